@@ -1,0 +1,33 @@
+include(GoogleTest)
+
+# korvan_tests(<name> <sources...> LIBS <libs...>): the one GoogleTest program of a folder.
+function(korvan_tests name)
+  cmake_parse_arguments(KT "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KORVAN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KORVAN_BUILD=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# korvan_library(<name> DEPS <libs...>): the folder's sources as one static library,
+# and its tests/ folder (when present) as one test program.
+function(korvan_library name)
+  cmake_parse_arguments(KL "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC ${KL_DEPS})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tsrcs)
+    korvan_tests(${name}_tests ${tsrcs} LIBS ${name} ${KL_TEST_DEPS})
+  endif()
+endfunction()
+
+# Adds every child folder that has a CMakeLists.txt, in name order.
+function(korvan_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(dir ${child} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()

@@ -1,0 +1,287 @@
+// toolbox/memory/Arena.cpp
+#include "toolbox/memory/Arena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace arena {
+namespace {
+
+// The region: [kWantedBase, kWantedBase + kWantedSize), below 2 GiB. Reserved with
+// MAP_NORESERVE, so pages cost nothing until they are touched.
+constexpr uintptr_t kWantedBase = 0x10000000;
+constexpr size_t kWantedSize = 0x6F000000;        // up to 0x7F000000
+constexpr uint32_t kStretchSizes[] = {64u << 20, 16u << 20, 48u << 20};
+constexpr uint32_t kReservedTotal = 128u << 20;    // the stretches, then the heap
+
+constexpr uint32_t kAlign = 16;
+constexpr uint32_t kHeaderSize = 16;
+constexpr uint32_t kSmallLimit = 4096;             // total sizes served by exact free lists
+constexpr uint32_t kSmallClasses = kSmallLimit / kAlign + 1;
+constexpr uint32_t kMinSplit = 32;
+
+struct Header {
+    uint32_t total;    // the block's bytes, header included; a multiple of 16
+    uint32_t size;     // bytes requested
+    uint64_t owner;
+};
+static_assert(sizeof(Header) == kHeaderSize);
+
+struct State {
+    uintptr_t base = 0;
+    uintptr_t limit = 0;
+    uintptr_t heapBase = 0;
+    uintptr_t top = 0;                           // first byte never handed out
+    size_t budget = SIZE_MAX;
+    size_t inUse = 0;
+    std::array<uint32_t, kSmallClasses> smallFree{};   // heads of free lists, 0 = empty
+    std::map<uint32_t, uint32_t> freeByAddr;            // large free extents: addr -> total
+    std::set<std::pair<uint32_t, uint32_t>> freeBySize; // (total, addr)
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+Header* HeaderOf(const void* p) {
+    return reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(p) - kHeaderSize);
+}
+
+void* Payload(uintptr_t block) {
+    return reinterpret_cast<void*>(block + kHeaderSize);
+}
+
+// Every block has room after its header for the free-list link it carries once freed.
+uint32_t TotalFor(size_t bytes) {
+    const size_t payload = std::max<size_t>(bytes, kAlign);
+    return static_cast<uint32_t>((payload + kHeaderSize + kAlign - 1) & ~size_t{kAlign - 1});
+}
+
+void Reserve() {
+    State& s = S();
+    void* p = mmap(reinterpret_cast<void*>(kWantedBase), kWantedSize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+    size_t size = kWantedSize;
+    if (p == MAP_FAILED || reinterpret_cast<uintptr_t>(p) != kWantedBase) {
+        if (p != MAP_FAILED) munmap(p, kWantedSize);
+        // Somebody holds the wanted range: take what the kernel gives in the low 2 GiB.
+        for (size = kWantedSize; size >= (256u << 20); size /= 2) {
+            p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+            if (p != MAP_FAILED) break;
+        }
+    }
+    if (p == MAP_FAILED || reinterpret_cast<uintptr_t>(p) + size > 0x80000000u) {
+        std::fprintf(stderr, "Korvan: cannot reserve memory below 2 GiB (%s)\n", std::strerror(errno));
+        std::abort();
+    }
+    s.base = reinterpret_cast<uintptr_t>(p);
+    s.limit = s.base + size;
+    s.heapBase = s.base + kReservedTotal;
+    s.top = s.heapBase;
+}
+
+State& Ready() {
+    State& s = S();
+    if (s.base == 0) Reserve();
+    return s;
+}
+
+void InsertFree(State& s, uint32_t addr, uint32_t total) {
+    s.freeByAddr.emplace(addr, total);
+    s.freeBySize.emplace(total, addr);
+}
+
+void EraseFree(State& s, std::map<uint32_t, uint32_t>::iterator it) {
+    s.freeBySize.erase({it->second, it->first});
+    s.freeByAddr.erase(it);
+}
+
+// Returns a free extent to the large pool, merging it with its neighbours and with the top.
+void ReleaseLarge(State& s, uint32_t addr, uint32_t total) {
+    auto next = s.freeByAddr.lower_bound(addr);
+    if (next != s.freeByAddr.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == addr) {
+            addr = prev->first;
+            total += prev->second;
+            EraseFree(s, prev);
+        }
+    }
+    next = s.freeByAddr.lower_bound(addr);
+    if (next != s.freeByAddr.end() && addr + total == next->first) {
+        total += next->second;
+        EraseFree(s, next);
+    }
+    if (addr + total == s.top) {
+        s.top = addr;
+        return;
+    }
+    InsertFree(s, addr, total);
+}
+
+// Finds `total` bytes: the exact small list, then the best-fitting large extent, then the
+// top. An extent too small to split is taken whole, so `total` may grow.
+uintptr_t Take(State& s, uint32_t& total) {
+    if (total <= kSmallLimit) {
+        uint32_t& head = s.smallFree[total / kAlign];
+        if (head != 0) {
+            const uint32_t block = head;
+            std::memcpy(&head, Payload(block), sizeof head);
+            return block;
+        }
+    }
+    auto it = s.freeBySize.lower_bound({total, 0});
+    if (it != s.freeBySize.end()) {
+        const auto [extent, addr] = *it;
+        EraseFree(s, s.freeByAddr.find(addr));
+        if (extent - total >= kMinSplit) {
+            InsertFree(s, addr + total, extent - total);
+        } else {
+            total = extent;
+        }
+        return addr;
+    }
+    if (s.limit - s.top < total) return 0;
+    const uintptr_t block = s.top;
+    s.top += total;
+    return block;
+}
+
+}  // namespace
+
+void Init() {
+    Ready();
+}
+
+void* Allocate(size_t bytes, bool zeroFill) {
+    State& s = Ready();
+    if (bytes > 0x7FFFFFF0u) return nullptr;
+    uint32_t total = TotalFor(bytes);
+    if (s.inUse + total > s.budget) return nullptr;
+    const uintptr_t block = Take(s, total);
+    if (block == 0) return nullptr;
+    auto* h = reinterpret_cast<Header*>(block);
+    h->total = total;
+    h->size = static_cast<uint32_t>(bytes);
+    h->owner = 0;
+    s.inUse += h->total;
+    void* p = Payload(block);
+    if (zeroFill) std::memset(p, 0, h->total - kHeaderSize);
+    return p;
+}
+
+void Free(void* p) {
+    if (p == nullptr) return;
+    State& s = S();
+    Header* h = HeaderOf(p);
+    const uint32_t total = h->total;
+    const auto block = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+    s.inUse -= total;
+    if (total <= kSmallLimit) {
+        uint32_t& head = s.smallFree[total / kAlign];
+        std::memcpy(p, &head, sizeof head);
+        head = block;
+        return;
+    }
+    ReleaseLarge(s, block, total);
+}
+
+size_t BlockSize(const void* p) {
+    return HeaderOf(p)->size;
+}
+
+uint64_t Owner(const void* p) {
+    return HeaderOf(p)->owner;
+}
+
+void SetOwner(void* p, uint64_t owner) {
+    HeaderOf(p)->owner = owner;
+}
+
+bool ResizeInPlace(void* p, size_t bytes) {
+    State& s = S();
+    if (bytes > 0x7FFFFFF0u) return false;
+    Header* h = HeaderOf(p);
+    const uint32_t want = TotalFor(bytes);
+    if (want <= h->total) {
+        h->size = static_cast<uint32_t>(bytes);
+        return true;
+    }
+    // Small blocks keep their exact class; they grow by moving.
+    if (h->total <= kSmallLimit) return false;
+    const uint32_t extra = want - h->total;
+    if (s.inUse + extra > s.budget) return false;
+    const auto block = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+    const uint32_t end = block + h->total;
+    if (end == s.top) {
+        if (s.limit - s.top < extra) return false;
+        s.top += extra;
+    } else {
+        auto next = s.freeByAddr.find(end);
+        if (next == s.freeByAddr.end() || next->second < extra) return false;
+        const uint32_t rest = next->second - extra;
+        EraseFree(s, next);
+        if (rest > 0) InsertFree(s, end + extra, rest);
+    }
+    h->total = want;
+    h->size = static_cast<uint32_t>(bytes);
+    s.inUse += extra;
+    return true;
+}
+
+void* Reallocate(void* p, size_t bytes) {
+    if (p == nullptr) return Allocate(bytes, false);
+    if (ResizeInPlace(p, bytes)) return p;
+    void* q = Allocate(bytes, false);
+    if (q == nullptr) return nullptr;
+    Header* old = HeaderOf(p);
+    std::memcpy(q, p, std::min<size_t>(old->size, bytes));
+    HeaderOf(q)->owner = old->owner;
+    Free(p);
+    return q;
+}
+
+bool Contains(const void* p, size_t bytes) {
+    const State& s = Ready();
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    return a >= s.base && a <= s.limit && bytes <= s.limit - a;
+}
+
+uint32_t Base() {
+    return static_cast<uint32_t>(Ready().base);
+}
+
+uint32_t Limit() {
+    return static_cast<uint32_t>(Ready().limit);
+}
+
+Stretch ReservedStretch(int index) {
+    const State& s = Ready();
+    uint32_t at = static_cast<uint32_t>(s.base);
+    for (int i = 0; i < index; ++i) at += kStretchSizes[i];
+    return {at, kStretchSizes[index]};
+}
+
+void SetBudget(size_t bytes) {
+    Ready().budget = bytes;
+}
+
+size_t Budget() {
+    return Ready().budget;
+}
+
+size_t BytesInUse() {
+    return Ready().inUse;
+}
+
+}  // namespace arena

@@ -1,0 +1,53 @@
+// toolbox/memory/Arena.h
+#pragma once
+// The low arena: one region reserved below 2 GiB at start-up, from which every
+// handle, pointer, master pointer and framework object is allocated. Block code holds
+// addresses as 32-bit words, so an address in the arena is usable there as it stands.
+// The program runs on one thread; the arena takes no locks.
+#include <cstddef>
+#include <cstdint>
+
+namespace arena {
+
+// Reserves the region on first use; idempotent. Ends the program with a message when
+// no region below 2 GiB can be had (nothing else could run).
+void Init();
+
+// A 16-byte aligned block of at least `bytes`, or nullptr when the budget or the region
+// is exhausted. Every block carries a requested size and an owner word for its user.
+void* Allocate(size_t bytes, bool zeroFill);
+void Free(void* p);
+// The size last requested for the block (Allocate or a resize).
+size_t BlockSize(const void* p);
+// Resizes in place when it can; otherwise moves the contents to a new block. Answers
+// the block's address, or nullptr (and nothing changed) when no memory can be had.
+void* Reallocate(void* p, size_t bytes);
+// Resizes without moving; false (and nothing changed) when the block cannot grow there.
+bool ResizeInPlace(void* p, size_t bytes);
+
+// A word that the block's user keeps in its header (the Memory Manager: the owning
+// master pointer of a relocatable block, 0 for a pointer block).
+uint64_t Owner(const void* p);
+void SetOwner(void* p, uint64_t owner);
+
+// True when [p, p + bytes) lies inside the reserved region.
+bool Contains(const void* p, size_t bytes = 1);
+uint32_t Base();
+uint32_t Limit();
+
+// A fixed stretch at the bottom of the region that the allocator never hands out, for
+// users that need addresses of their own inside the arena (master pointers, the
+// machine's host-call addresses). `index` 0 is the master-pointer table.
+struct Stretch {
+    uint32_t base;
+    uint32_t size;
+};
+Stretch ReservedStretch(int index);
+
+// The heap budget: how many bytes of blocks (headers included) may be live at once.
+// Tests lower it to provoke the out-of-memory paths; the default is the whole region.
+void SetBudget(size_t bytes);
+size_t Budget();
+size_t BytesInUse();
+
+}  // namespace arena

@@ -1,0 +1,247 @@
+#include "toolbox/memory/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "toolbox/memory/Arena.h"
+
+namespace {
+
+bool Below2G(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) < 0x80000000u;
+}
+
+// Restores the budget and grow zone whatever a test did to them.
+class MemoryTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetHeapBudget(SIZE_MAX);
+        SetGrowZone(nullptr);
+    }
+    // A budget that leaves `room` bytes above what is live now.
+    static void LeaveRoom(size_t room) { SetHeapBudget(arena::BytesInUse() + room); }
+};
+
+TEST_F(MemoryTest, EverythingLiesBelowTwoGigabytes) {
+    Handle h = NewHandle(100);
+    Ptr p = NewPtr(5'000'000);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Below2G(h));
+    EXPECT_TRUE(Below2G(*h));
+    EXPECT_TRUE(Below2G(p + 4'999'999));
+    EXPECT_TRUE(arena::Contains(*h, 100));
+    // Block code reads a master pointer as one 32-bit word.
+    uint32_t word;
+    std::memcpy(&word, h, 4);
+    EXPECT_EQ(word, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*h)));
+    DisposeHandle(h);
+    DisposePtr(p);
+}
+
+TEST_F(MemoryTest, ResizingKeepsContents) {
+    Handle h = NewHandle(10);
+    std::memcpy(*h, "0123456789", 10);
+    for (Size size : {5000, 20, 100000, 10}) {
+        SCOPED_TRACE(size);
+        SetHandleSize(h, size);
+        ASSERT_EQ(MemError(), noErr);
+        EXPECT_EQ(GetHandleSize(h), size);
+        EXPECT_EQ(std::memcmp(*h, "0123456789", 10), 0);
+    }
+    DisposeHandle(h);
+}
+
+TEST_F(MemoryTest, ClearHandlesAndPointersAreZeroed) {
+    // Dirty a block, free it, and take it again: the clear forms must zero it.
+    Handle dirty = NewHandle(256);
+    std::memset(*dirty, 0xAB, 256);
+    DisposeHandle(dirty);
+    Handle h = NewHandleClear(256);
+    Ptr p = NewPtrClear(256);
+    std::vector<char> zeros(256, 0);
+    EXPECT_EQ(std::memcmp(*h, zeros.data(), 256), 0);
+    EXPECT_EQ(std::memcmp(p, zeros.data(), 256), 0);
+    DisposeHandle(h);
+    DisposePtr(p);
+}
+
+TEST_F(MemoryTest, LockedHandleNeverMoves) {
+    Handle h = NewHandle(64);
+    Handle blocker = NewHandle(64);   // sits right after h, so h cannot grow in place
+    HLock(h);
+    Ptr before = *h;
+    SetHandleSize(h, 100000);
+    EXPECT_EQ(*h, before);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(GetHandleSize(h), 64);
+    HUnlock(h);
+    SetHandleSize(h, 100000);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_EQ(GetHandleSize(h), 100000);
+    DisposeHandle(blocker);
+    DisposeHandle(h);
+}
+
+TEST_F(MemoryTest, StateBitsRoundTrip) {
+    Handle h = NewHandle(8);
+    EXPECT_EQ(HGetState(h), 0);
+    HLock(h);
+    HPurge(h);
+    HSetRBit(h);
+    const SignedByte all = static_cast<SignedByte>(0xE0);
+    EXPECT_EQ(HGetState(h), all);
+    HSetState(h, kHandlePurgeableBit);
+    EXPECT_EQ(HGetState(h), kHandlePurgeableBit);
+    HSetState(h, all);
+    HUnlock(h);
+    HNoPurge(h);
+    HClrRBit(h);
+    EXPECT_EQ(HGetState(h), 0);
+    DisposeHandle(h);
+}
+
+TEST_F(MemoryTest, CopyingAndAppending) {
+    Handle a;
+    ASSERT_EQ(PtrToHand("abc", &a, 3), noErr);
+    Handle b = a;
+    ASSERT_EQ(HandToHand(&b), noErr);
+    EXPECT_NE(a, b);
+    ASSERT_EQ(HandAndHand(a, b), noErr);
+    ASSERT_EQ(HandAndHand(b, b), noErr);           // appending a handle to itself
+    EXPECT_EQ(std::string(*b, GetHandleSize(b)), "abcabcabcabc");
+    ASSERT_EQ(PtrAndHand(*b + 3, b, 3), noErr);    // source inside the growing handle
+    EXPECT_EQ(std::string(*b, GetHandleSize(b)), "abcabcabcabcabc");
+    ASSERT_EQ(PtrToXHand("xy", a, 2), noErr);
+    EXPECT_EQ(std::string(*a, GetHandleSize(a)), "xy");
+    DisposeHandle(a);
+    DisposeHandle(b);
+}
+
+TEST_F(MemoryTest, BadHandlesAnswerErrors) {
+    Handle h = NewHandle(4);
+    DisposeHandle(h);
+    struct Case { const char* what; Handle h; };
+    char notAHandle[16];
+    const Case cases[] = {{"disposed", h}, {"null", nullptr}, {"host pointer", reinterpret_cast<Handle>(notAHandle)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(IsValidHandle(c.h));
+        EXPECT_EQ(GetHandleSize(c.h), 0);
+        EXPECT_EQ(MemError(), nilHandleErr);
+        DisposeHandle(c.h);
+        EXPECT_EQ(MemError(), nilHandleErr);
+    }
+    EXPECT_EQ(NewHandle(-1), nullptr);
+    EXPECT_EQ(MemError(), memSCErr);
+}
+
+TEST_F(MemoryTest, RecoverHandleFindsTheMaster) {
+    Handle h = NewHandle(40);
+    EXPECT_EQ(RecoverHandle(*h), h);
+    Ptr p = NewPtr(40);
+    EXPECT_EQ(RecoverHandle(p), nullptr);
+    EXPECT_EQ(MemError(), memAdrErr);
+    DisposePtr(p);
+    DisposeHandle(h);
+}
+
+TEST_F(MemoryTest, BudgetGivesMemFullErr) {
+    LeaveRoom(64 * 1024);
+    EXPECT_EQ(NewHandle(1 << 20), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(NewPtr(1 << 20), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    Handle small = NewHandle(1000);
+    EXPECT_NE(small, nullptr);
+    SetHandleSize(small, 1 << 20);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(GetHandleSize(small), 1000);
+    DisposeHandle(small);
+}
+
+TEST_F(MemoryTest, PurgeableHandlesAreEmptiedBeforeFailing) {
+    Handle purgeable = NewHandle(200 * 1024);
+    Handle lockedPurgeable = NewHandle(1024);
+    HPurge(purgeable);
+    HPurge(lockedPurgeable);
+    HLock(lockedPurgeable);
+    LeaveRoom(100 * 1024);
+    Handle big = NewHandle(200 * 1024);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(*purgeable, nullptr);             // purged, still a valid handle
+    EXPECT_EQ(GetHandleSize(purgeable), 0);
+    EXPECT_NE(*lockedPurgeable, nullptr);       // locked blocks are never purged
+    DisposeHandle(big);
+    DisposeHandle(purgeable);
+    DisposeHandle(lockedPurgeable);
+}
+
+Handle gReserve = nullptr;
+int gGrowCalls = 0;
+
+int32_t FreeTheReserve(Size) {
+    ++gGrowCalls;
+    if (gReserve == nullptr) return 0;
+    const Size n = GetHandleSize(gReserve);
+    DisposeHandle(gReserve);
+    gReserve = nullptr;
+    return n;
+}
+
+TEST_F(MemoryTest, GrowZoneFreesTheReserve) {
+    gReserve = NewHandle(512 * 1024);
+    gGrowCalls = 0;
+    SetGrowZone(FreeTheReserve);
+    LeaveRoom(100 * 1024);
+    Handle h = NewHandle(300 * 1024);
+    EXPECT_NE(h, nullptr);
+    EXPECT_EQ(gGrowCalls, 1);
+    EXPECT_EQ(gReserve, nullptr);
+    // With the reserve gone the grow zone can do no more: -108.
+    EXPECT_EQ(NewHandle(1 << 20), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(gGrowCalls, 2);
+    DisposeHandle(h);
+}
+
+TEST(Arena, RandomTrafficReturnsEveryByte) {
+    const size_t before = arena::BytesInUse();
+    std::mt19937 rng(7);
+    std::vector<std::pair<void*, size_t>> live;
+    for (int i = 0; i < 20000; ++i) {
+        if (live.empty() || rng() % 3 != 0) {
+            const size_t n = rng() % 3 == 0 ? rng() % 200000 : rng() % 300;
+            void* p = arena::Allocate(n, false);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            std::memset(p, static_cast<int>(n & 0xFF), n);
+            live.emplace_back(p, n);
+        } else {
+            const size_t k = rng() % live.size();
+            auto [p, n] = live[k];
+            // Contents survive neighbours coming and going.
+            const auto* bytes = static_cast<unsigned char*>(p);
+            ASSERT_TRUE(n == 0 || (bytes[0] == (n & 0xFF) && bytes[n - 1] == (n & 0xFF)));
+            if (rng() % 2) {
+                const size_t m = rng() % 250000;
+                void* q = arena::Reallocate(p, m);
+                ASSERT_NE(q, nullptr);
+                std::memset(q, static_cast<int>(m & 0xFF), m);
+                live[k] = {q, m};
+            } else {
+                arena::Free(p);
+                live[k] = live.back();
+                live.pop_back();
+            }
+        }
+    }
+    for (auto [p, n] : live) arena::Free(p);
+    EXPECT_EQ(arena::BytesInUse(), before);
+}
+
+}  // namespace
