@@ -1,0 +1,188 @@
+// toolbox/files/CatalogChanges.cpp
+// Creating, deleting, renaming and moving files and folders.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "toolbox/files/DirectoryTable.h"
+#include "toolbox/files/FileErrors.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/files/FinderInfo.h"
+#include "toolbox/files/MacNames.h"
+#include "toolbox/files/NameResolver.h"
+#include "toolbox/files/OpenFiles.h"
+
+namespace {
+
+// An item that must exist, named by the Toolbox's triple.
+OSErr ExistingItem(int16_t vRefNum, int32_t dirID, ConstStr255Param name, CatalogItem* item, struct stat* st) {
+    if (OSErr err = ResolveMacName(vRefNum, dirID, name, item)) return err;
+    if (OSErr err = CheckParentFolder(*item)) return err;
+    if (lstat(item->path.c_str(), st) != 0) return MacErrorFromErrno(errno);
+    return noErr;
+}
+
+// A new item's place: its name must be given, and its folder must exist.
+OSErr NewItem(int16_t vRefNum, int32_t dirID, ConstStr255Param name, CatalogItem* item) {
+    if (PStringView(name).empty()) return bdNamErr;
+    if (OSErr err = ResolveMacName(vRefNum, dirID, name, item)) return err;
+    if (item->path == "/") return dupFNErr;
+    return CheckParentFolder(*item);
+}
+
+// The disk form of a new name for an item that stays in its folder: one component,
+// optionally marked as a folder by one trailing colon.
+OSErr SimpleHostName(ConstStr255Param name, std::string* hostName) {
+    std::string_view mac = PStringView(name);
+    if (!mac.empty() && mac.back() == ':') mac.remove_suffix(1);
+    if (mac.empty() || mac.find(':') != std::string_view::npos) return bdNamErr;
+    MacPath path;
+    if (OSErr err = ParseMacName(mac, &path)) return err;
+    *hostName = path.steps.front().hostName;
+    return noErr;
+}
+
+// True when a folder with only our side file in it could be removed once that is gone.
+bool HoldsOnlySideFile(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    bool onlySide = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && name != kFinderInfoSideFile) onlySide = false;
+    }
+    closedir(dir);
+    return onlySide;
+}
+
+// Renames without replacing anything. itemStat is the item's lstat, to recognise a target
+// that is the item itself under another case.
+OSErr MoveItem(const CatalogItem& item, const struct stat& itemStat, const std::string& newFolder,
+               const std::string& newHostName) {
+    const std::string newPath = JoinPath(newFolder, newHostName);
+    if (newPath == item.path) return noErr;
+    struct stat existing;
+    const std::string clash = JoinPath(newFolder, MatchComponent(newFolder, newHostName));
+    if (lstat(clash.c_str(), &existing) == 0 &&
+        !(existing.st_dev == itemStat.st_dev && existing.st_ino == itemStat.st_ino))
+        return dupFNErr;
+    if (renameat2(AT_FDCWD, item.path.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0) {
+        // File systems without the no-replace form: the clash was looked for above.
+        if ((errno != EINVAL && errno != ENOSYS) || rename(item.path.c_str(), newPath.c_str()) != 0)
+            return MacErrorFromErrno(errno, dirNFErr);
+    }
+    if (S_ISDIR(itemStat.st_mode)) MoveFolderPaths(item.path, newPath);
+    else MoveFinderInfo(item.path, newPath);
+    MoveOpenFilePaths(item.path, newPath);
+    return noErr;
+}
+
+}  // namespace
+
+OSErr HCreate(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, OSType creator, OSType fileType) {
+    CatalogItem item;
+    if (OSErr err = NewItem(vRefNum, dirID, fileName, &item)) return err;
+    const int fd = open(item.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return MacErrorFromErrno(errno, dirNFErr);
+    close(fd);
+    FInfo info{};
+    info.fdType = fileType;
+    info.fdCreator = creator;
+    if (OSErr err = WriteFinderInfo(item.path, info)) {
+        unlink(item.path.c_str());                        // a file is made whole or not at all
+        return err;
+    }
+    return noErr;
+}
+
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t /*scriptTag*/) {
+    if (spec == nullptr) return paramErr;
+    return HCreate(spec->vRefNum, spec->parID, spec->name, creator, fileType);
+}
+
+OSErr Create(ConstStr255Param fileName, int16_t vRefNum, OSType creator, OSType fileType) {
+    return HCreate(vRefNum, 0, fileName, creator, fileType);
+}
+
+OSErr DirCreate(int16_t vRefNum, int32_t parentDirID, ConstStr255Param directoryName, int32_t* createdDirID) {
+    CatalogItem item;
+    if (OSErr err = NewItem(vRefNum, parentDirID, directoryName, &item)) return err;
+    if (mkdir(item.path.c_str(), 0777) != 0) return MacErrorFromErrno(errno, dirNFErr);
+    const int32_t id = DirIDForFolderPath(item.path);
+    if (createdDirID) *createdDirID = id;
+    return noErr;
+}
+
+OSErr FSpDirCreate(const FSSpec* spec, int16_t /*scriptTag*/, int32_t* createdDirID) {
+    if (spec == nullptr) return paramErr;
+    return DirCreate(spec->vRefNum, spec->parID, spec->name, createdDirID);
+}
+
+OSErr HDelete(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName) {
+    CatalogItem item;
+    struct stat st;
+    if (OSErr err = ExistingItem(vRefNum, dirID, fileName, &item, &st)) return err;
+    if (S_ISDIR(st.st_mode)) {
+        if (rmdir(item.path.c_str()) != 0) {
+            if ((errno != ENOTEMPTY && errno != EEXIST) || !HoldsOnlySideFile(item.path)) return MacErrorFromErrno(errno);
+            unlink(JoinPath(item.path, kFinderInfoSideFile).c_str());
+            if (rmdir(item.path.c_str()) != 0) return MacErrorFromErrno(errno);
+        }
+        ForgetFolderPath(item.path);
+        return noErr;
+    }
+    if (FileIsOpen(item.path, nullptr, nullptr, nullptr) && !S_ISLNK(st.st_mode)) return fBsyErr;
+    if (unlink(item.path.c_str()) != 0) return MacErrorFromErrno(errno);
+    ForgetFinderInfo(item.path);
+    return noErr;
+}
+
+OSErr FSpDelete(const FSSpec* spec) {
+    if (spec == nullptr) return paramErr;
+    return HDelete(spec->vRefNum, spec->parID, spec->name);
+}
+
+OSErr FSDelete(ConstStr255Param fileName, int16_t vRefNum) { return HDelete(vRefNum, 0, fileName); }
+
+OSErr HRename(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, ConstStr255Param newName) {
+    std::string newHostName;
+    if (OSErr err = SimpleHostName(newName, &newHostName)) return err;
+    CatalogItem item;
+    struct stat st;
+    if (OSErr err = ExistingItem(vRefNum, dirID, oldName, &item, &st)) return err;
+    if (item.path == "/") return bdNamErr;                // the volume keeps its name
+    return MoveItem(item, st, item.parentPath, newHostName);
+}
+
+OSErr FSpRename(const FSSpec* spec, ConstStr255Param newName) {
+    if (spec == nullptr) return paramErr;
+    return HRename(spec->vRefNum, spec->parID, spec->name, newName);
+}
+
+OSErr Rename(ConstStr255Param oldName, int16_t vRefNum, ConstStr255Param newName) {
+    return HRename(vRefNum, 0, oldName, newName);
+}
+
+OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t newDirID, ConstStr255Param newName) {
+    CatalogItem item;
+    struct stat st;
+    if (OSErr err = ExistingItem(vRefNum, dirID, oldName, &item, &st)) return err;
+    if (item.path == "/") return badMovErr;
+    CatalogItem destination;
+    struct stat destinationStat;
+    if (OSErr err = ExistingItem(vRefNum, newDirID, newName, &destination, &destinationStat))
+        return err == fnfErr ? OSErr{dirNFErr} : err;
+    if (!S_ISDIR(destinationStat.st_mode)) return dirNFErr;
+    // A folder cannot go into itself or one of its own folders.
+    if (S_ISDIR(st.st_mode) && PathIsWithin(destination.path, item.path)) return badMovErr;
+    return MoveItem(item, st, destination.path, item.hostName);
+}
+
+OSErr FSpCatMove(const FSSpec* source, const FSSpec* dest) {
+    if (source == nullptr || dest == nullptr) return paramErr;
+    return CatMove(source->vRefNum, source->parID, source->name, dest->parID, dest->name);
+}
