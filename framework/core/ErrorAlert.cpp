@@ -6,9 +6,15 @@
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/CError.h"
+#include "framework/core/Failure.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+
+void ReportFailure(int16_t error, int32_t message) {
+    if (error == kSilentCancel || error == kSilentAbort) return;
+    ErrorAlert(error, message);
+}
 
 bool CopyStringResource(Handle h, Str255 text) {
     text[0] = 0;

@@ -16,6 +16,10 @@ void GetErrorText(int16_t error, int32_t message, Str255 text);
 
 void ErrorAlert(int16_t error, int32_t message);
 
+// A failure that reached the top (no handler, or the event loop): ErrorAlert, except
+// for the cancel (1) and the silent abort (4321), which are never shown.
+void ReportFailure(int16_t error, int32_t message);
+
 // Copies a length-prefixed string resource ('Estr', 'STR ') into `text`, never past the
 // handle's end; false when the handle is null or empty.
 bool CopyStringResource(Handle h, Str255 text);

@@ -18,7 +18,7 @@ void Failure(int16_t error, int32_t message) {
         throw FailureUnwind{};
     }
     // No handler: start-up before the event loop, or after it ended.
-    ErrorAlert(error, message);
+    ReportFailure(error, message);
     if (gApplication != nullptr) AppExit();
     EndProgram();
 }

@@ -1,0 +1,6 @@
+// framework/core/CChore.cpp
+#include "framework/core/CChore.h"
+
+DEFINE_CLASS_INFO(CChore, CObject)
+
+void CChore::Perform(int32_t*) {}
