@@ -1,0 +1,29 @@
+// framework/docs/CDataFile.h
+#pragma once
+// A file's data fork, opened for reading and writing at a position. Every File Manager
+// error, reading past the end included, raises a failure with its number.
+#include "framework/docs/CFile.h"
+
+class CDataFile : public CFile {
+    DECLARE_CLASS_INFO(CDataFile)
+public:
+    void IDataFile();
+
+    void Open(SInt8 permission) override;
+    // Closing a fork that is not open does nothing.
+    void Close() override;
+
+    virtual void SetLength(int32_t length);
+    virtual int32_t GetLength();
+    virtual void SetMark(int32_t offset, int16_t positionMode);
+    virtual int32_t GetMark();
+    // A new handle with the whole fork; the caller owns it.
+    virtual Handle ReadAll();
+    // Exactly `count` bytes from the current position.
+    virtual void ReadSome(void* buffer, int32_t count);
+    // Replaces the whole fork with the handle's bytes.
+    virtual void WriteAll(Handle data);
+    virtual void WriteSome(const void* buffer, int32_t count);
+
+    int16_t refNum;    // the open fork, 0 while it is not open
+};

@@ -1,0 +1,128 @@
+// framework/docs/CFile.cpp
+#include "framework/docs/CFile.h"
+
+#include <cstring>
+
+#include "framework/core/Failure.h"
+#include "framework/docs/FileServices.h"
+
+DEFINE_CLASS_INFO(CFile, CObject)
+
+namespace {
+
+void CopyPString(Str255 dst, ConstStr255Param src) {
+    std::memmove(dst, src, size_t(src[0]) + 1);
+}
+
+}  // namespace
+
+void CFile::IFile() {
+    name[0] = 0;
+    volNum = 0;
+    dirID = 0;
+}
+
+void CFile::Specify(ConstStr255Param aName, int16_t aVolNum) {
+    CopyPString(name, aName);
+    volNum = aVolNum;
+    dirID = 0;
+}
+
+void CFile::SpecifyHFS(ConstStr255Param aName, int16_t aVolNum, int32_t aDirID) {
+    FSSpec spec;
+    spec.vRefNum = aVolNum;
+    spec.parID = aDirID;
+    CopyPString(spec.name, aName);
+    SpecifyFSSpec(spec);
+}
+
+void CFile::SFSpecify(const SFReply& reply) {
+    int16_t vol = 0;
+    int32_t dir = 0;
+    int32_t procID = 0;
+    FailOSErr(GetWDInfo(reply.vRefNum, &vol, &dir, &procID));
+    SpecifyHFS(reply.fName, vol, dir);
+}
+
+void CFile::SpecifyFSSpec(const FSSpec& spec) {
+    volNum = spec.vRefNum;
+    dirID = spec.parID;
+    CopyPString(name, spec.name);
+}
+
+void CFile::ResolveFileAlias() {
+    if ((gSystem.flags & kSystemHasAliasManager) == 0)
+        return;
+    FSSpec spec;
+    FailOSErr(FSMakeFSSpec(volNum, dirID, name, &spec));
+    Boolean targetIsFolder = false;
+    Boolean wasAliased = false;
+    FailOSErr(ResolveAliasFile(&spec, true, &targetIsFolder, &wasAliased));
+    if (wasAliased) {
+        CopyPString(name, spec.name);
+        dirID = spec.parID;
+        volNum = spec.vRefNum;
+    }
+    if (targetIsFolder)
+        Failure(paramErr, 0);
+}
+
+void CFile::Open(SInt8) {}
+
+void CFile::Close() {}
+
+Boolean CFile::ExistsOnDisk() {
+    Str255 copy;
+    CopyPString(copy, name);
+    FInfo info;
+    return HGetFInfo(volNum, dirID, copy, &info) == noErr;
+}
+
+void CFile::GetName(Str255 aName) {
+    CopyPString(aName, name);
+}
+
+void CFile::GetMacFileInfo(FInfo* info) {
+    Str255 copy;
+    CopyPString(copy, name);
+    FailOSErr(HGetFInfo(volNum, dirID, copy, info));
+}
+
+void CFile::SetMacFileInfo(const FInfo* info) {
+    Str255 copy;
+    CopyPString(copy, name);
+    FailOSErr(HSetFInfo(volNum, dirID, copy, info));
+}
+
+void CFile::GetFSSpec(FSSpec* spec) {
+    GetName(spec->name);
+    spec->parID = dirID;
+    spec->vRefNum = volNum;
+}
+
+void CFile::CreateNew(OSType creator, OSType fileType) {
+    // The host may put up its own boxes while the file is made; the flag lets the
+    // program's windows repaint under them.
+    gl_InWinDialog = 1;
+    OSErr err = HCreate(volNum, dirID, name, creator, fileType);
+    gl_InWinDialog = 0;
+    FailOSErr(err);
+}
+
+void CFile::ThrowOut() {
+    Close();
+    Boolean wasLocked = Lock(true);
+    OSErr err = HDelete(volNum, dirID, name);
+    Lock(wasLocked);
+    FailOSErr(err);
+}
+
+void CFile::ChangeName(ConstStr255Param newName) {
+    FailOSErr(HRename(volNum, dirID, name, newName));
+    CopyPString(name, newName);
+}
+
+void CFile::Dispose() {
+    Close();
+    CObject::Dispose();
+}

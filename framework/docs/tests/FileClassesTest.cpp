@@ -1,0 +1,293 @@
+// CFile, CDataFile and CResFile over real files in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "framework/core/Failure.h"
+#include "framework/docs/CDataFile.h"
+#include "framework/docs/CResFile.h"
+#include "framework/docs/FileServices.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The failure number a piece of work raised, 0 when it raised none.
+int16_t FailureOf(const std::function<void()>& work) {
+    int16_t error = 0;
+    TRY {
+        work();
+    } CATCH {
+        error = gLastError;
+        NO_PROPAGATE;
+    } ENDTRY
+    return error;
+}
+
+struct PName {
+    Str255 s;
+    explicit PName(const std::string& text) {
+        s[0] = uint8_t(text.size());
+        std::memcpy(s + 1, text.data(), text.size());
+    }
+};
+
+std::string Text(ConstStr255Param s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+class FileClasses : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvan-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr);
+    }
+    void TearDown() override {
+        gSystem = {};
+        fs::remove_all(folder_);
+    }
+
+    void MakeFile(const std::string& name, const std::string& content) {
+        std::ofstream(folder_ + "/" + name, std::ios::binary) << content;
+    }
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // A data file named in the scratch folder (not opened).
+    CDataFile* NewDataFile(const std::string& name) {
+        CDataFile* f = new CDataFile;
+        f->IDataFile();
+        f->SpecifyHFS(PName(name).s, kHostVRefNum, dirID_);
+        return f;
+    }
+
+    std::string folder_;
+    int32_t dirID_ = 0;
+};
+
+TEST_F(FileClasses, InitialisersClearTheFields) {
+    CResFile* r = new CResFile;
+    r->IResFile();
+    EXPECT_EQ(r->name[0], 0);
+    EXPECT_EQ(r->volNum, 0);
+    EXPECT_EQ(r->dirID, 0);
+    EXPECT_EQ(r->refNum, 0);
+    EXPECT_TRUE(member(r, CFile));
+    EXPECT_FALSE(member(r, CDataFile));
+    r->Dispose();
+}
+
+TEST_F(FileClasses, ClosingWhatWasNeverOpenedDoesNothing) {
+    CDataFile* d = NewDataFile("absent");
+    CResFile* r = new CResFile;
+    r->IResFile();
+    EXPECT_EQ(FailureOf([&] { d->Close(); d->Close(); r->Close(); }), 0);
+    EXPECT_FALSE(r->IsOpen());
+    d->Dispose();
+    r->Dispose();
+}
+
+TEST_F(FileClasses, NamingOperations) {
+    CDataFile* f = NewDataFile("a.txt");
+    EXPECT_EQ(f->dirID, dirID_);
+    EXPECT_EQ(f->volNum, kHostVRefNum);
+    f->Specify(PName("b.txt").s, 7);
+    EXPECT_EQ(f->dirID, 0);                              // Specify forgets the directory
+    EXPECT_EQ(f->volNum, 7);
+    EXPECT_EQ(Text(f->name), "b.txt");
+
+    // A standard-file reply names its folder by a working directory.
+    int16_t wd = 0;
+    ASSERT_EQ(OpenWD(kHostVRefNum, dirID_, 'test', &wd), noErr);
+    SFReply reply = {};
+    reply.good = 1;
+    reply.vRefNum = wd;
+    std::memcpy(reply.fName, PName("c.txt").s, 6);
+    f->SFSpecify(reply);
+    EXPECT_EQ(f->volNum, kHostVRefNum);
+    EXPECT_EQ(f->dirID, dirID_);
+    FSSpec spec;
+    f->GetFSSpec(&spec);
+    EXPECT_EQ(spec.parID, dirID_);
+    EXPECT_EQ(Text(spec.name), "c.txt");
+    reply.vRefNum = 99;                                  // no such working directory
+    EXPECT_NE(FailureOf([&] { f->SFSpecify(reply); }), 0);
+    f->Dispose();
+}
+
+TEST_F(FileClasses, ExistsCreateDeleteAndFinderInfo) {
+    CDataFile* f = NewDataFile("made");
+    EXPECT_EQ(FailureOf([&] { EXPECT_FALSE(f->ExistsOnDisk()); }), 0);
+    FInfo info;
+    EXPECT_EQ(FailureOf([&] { f->GetMacFileInfo(&info); }), fnfErr);
+
+    f->CreateNew('KORV', 'TEXT');
+    EXPECT_EQ(gl_InWinDialog, 0);
+    EXPECT_TRUE(f->ExistsOnDisk());
+    EXPECT_EQ(FailureOf([&] { f->CreateNew('KORV', 'TEXT'); }), dupFNErr);
+    EXPECT_EQ(gl_InWinDialog, 0);                        // cleared after a failure too
+
+    f->GetMacFileInfo(&info);
+    EXPECT_EQ(info.fdType, OSType('TEXT'));
+    EXPECT_EQ(info.fdCreator, OSType('KORV'));
+    info.fdType = 'MODL';
+    f->SetMacFileInfo(&info);
+    f->GetMacFileInfo(&info);
+    EXPECT_EQ(info.fdType, OSType('MODL'));
+
+    f->Open(fsRdWrPerm);
+    f->ThrowOut();                                       // closes, then deletes
+    EXPECT_EQ(f->refNum, 0);
+    EXPECT_FALSE(fs::exists(Path("made")));
+    EXPECT_EQ(FailureOf([&] { f->ThrowOut(); }), fnfErr);
+    f->Dispose();
+}
+
+TEST_F(FileClasses, ChangeNameOnlyAfterTheRename) {
+    CDataFile* f = NewDataFile("old");
+    EXPECT_EQ(FailureOf([&] { f->ChangeName(PName("new").s); }), fnfErr);
+    EXPECT_EQ(Text(f->name), "old");
+    MakeFile("old", "x");
+    f->ChangeName(PName("new").s);
+    EXPECT_EQ(Text(f->name), "new");
+    EXPECT_TRUE(fs::exists(Path("new")));
+    EXPECT_FALSE(fs::exists(Path("old")));
+    f->Dispose();
+}
+
+TEST_F(FileClasses, ReadingAndWritingTheDataFork) {
+    MakeFile("data", std::string(100, 'a'));
+    CDataFile* f = NewDataFile("data");
+    EXPECT_EQ(FailureOf([&] { f->ReadSome(nullptr, 0); }), rfNumErr);   // not open yet
+    f->Open(fsRdWrPerm);
+    EXPECT_GT(f->refNum, 0);
+    EXPECT_EQ(f->GetLength(), 100);
+
+    Handle ten = NewHandle(10);
+    std::memcpy(*ten, "0123456789", 10);
+    f->WriteAll(ten);
+    EXPECT_EQ(f->GetLength(), 10);
+    EXPECT_EQ(fs::file_size(Path("data")), 10u);         // the longer old content is cut off
+    DisposeHandle(ten);
+
+    f->SetMark(4, fsFromStart);
+    EXPECT_EQ(f->GetMark(), 4);
+    char buffer[8] = {};
+    f->ReadSome(buffer, 3);
+    EXPECT_EQ(std::string(buffer, 3), "456");
+    EXPECT_EQ(FailureOf([&] { f->ReadSome(buffer, 8); }), eofErr);
+
+    EXPECT_EQ(f->GetMark(), 10);                         // the short read went to the end
+    f->SetMark(-3, fsFromLEOF);
+    f->WriteSome("AB", 2);
+    Handle all = f->ReadAll();
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(std::string(*all, GetHandleSize(all)), "0123456AB9");
+    DisposeHandle(all);
+
+    f->SetLength(0);
+    all = f->ReadAll();
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(GetHandleSize(all), 0);                    // an empty fork gives an empty handle
+    DisposeHandle(all);
+
+    f->Close();
+    EXPECT_EQ(f->refNum, 0);
+    f->Dispose();
+}
+
+TEST_F(FileClasses, OpeningAMissingFileFails) {
+    CDataFile* f = NewDataFile("missing");
+    EXPECT_EQ(FailureOf([&] { f->Open(fsRdPerm); }), fnfErr);
+    EXPECT_EQ(f->refNum, 0);
+    Handle h = nullptr;
+    EXPECT_NE(FailureOf([&] { h = f->ReadAll(); }), 0);
+    EXPECT_EQ(h, nullptr);
+    f->Dispose();
+}
+
+TEST_F(FileClasses, DisposeClosesTheFork) {
+    MakeFile("kept", "abc");
+    CDataFile* f = NewDataFile("kept");
+    f->Open(fsRdPerm);
+    int16_t ref = f->refNum;
+    f->Dispose();
+    int32_t length = 0;
+    EXPECT_EQ(GetEOF(ref, &length), rfNumErr);
+}
+
+TEST_F(FileClasses, AliasesAreFollowedOnlyWithTheAliasManager) {
+    MakeFile("target", "t");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("alias").c_str()), 0);
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(Path("folder").c_str(), Path("folderAlias").c_str()), 0);
+
+    CDataFile* f = NewDataFile("alias");
+    f->ResolveFileAlias();                               // no Alias Manager: nothing happens
+    EXPECT_EQ(Text(f->name), "alias");
+
+    gSystem.flags |= kSystemHasAliasManager;
+    f->ResolveFileAlias();
+    EXPECT_EQ(Text(f->name), "target");
+    EXPECT_EQ(f->dirID, dirID_);
+    f->ResolveFileAlias();                               // not an alias: unchanged
+    EXPECT_EQ(Text(f->name), "target");
+
+    f->SpecifyHFS(PName("folderAlias").s, kHostVRefNum, dirID_);
+    EXPECT_EQ(FailureOf([&] { f->ResolveFileAlias(); }), paramErr);
+    EXPECT_EQ(Text(f->name), "folder");                  // the fields changed before the failure
+    f->SpecifyHFS(PName("none").s, kHostVRefNum, dirID_);
+    EXPECT_EQ(FailureOf([&] { f->ResolveFileAlias(); }), fnfErr);
+    f->Dispose();
+}
+
+TEST_F(FileClasses, ResourceFileLifecycle) {
+    CResFile* r = new CResFile;
+    r->IResFile();
+    r->SpecifyHFS(PName("prefs.rsr").s, kHostVRefNum, dirID_);
+    EXPECT_NE(FailureOf([&] { r->Open(fsRdWrPerm); }), 0);
+    EXPECT_EQ(r->refNum, 0);
+    EXPECT_FALSE(r->IsOpen());
+
+    r->CreateNew(0, 0);
+    EXPECT_TRUE(r->HasResFork());
+    r->Open(fsRdWrPerm);
+    ASSERT_TRUE(r->IsOpen());
+    r->MakeCurrent();
+    EXPECT_EQ(CurResFile(), r->refNum);
+
+    Handle data = NewHandle(4);
+    std::memcpy(*data, "abcd", 4);
+    AddResource(data, 'tEST', 128, PName("").s);
+    ASSERT_EQ(ResError(), noErr);
+    r->Update();
+    r->Close();
+    EXPECT_EQ(r->refNum, 0);
+    r->Close();
+
+    r->Open(fsRdPerm);
+    r->MakeCurrent();
+    Handle back = Get1Resource('tEST', 128);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(*back, 4), "abcd");
+    r->Dispose();                                        // closes the resource file
+
+    CResFile* missing = new CResFile;
+    missing->IResFile();
+    missing->SpecifyHFS(PName("nowhere").s, kHostVRefNum, dirID_);
+    EXPECT_EQ(FailureOf([&] { missing->HasResFork(); }), fnfErr);
+    missing->Dispose();
+}
+
+}  // namespace
