@@ -111,8 +111,9 @@ Handle LoadEntry(ResFile& file, ResEntry& entry, bool load) {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
     if (!StoredData(file, entry, &data, &size)) {
-        // A resource added since the file was written whose handle was purged: its data
-        // is gone, as it would be on the Macintosh.
+        // A resource added since the file was written: its handle is all there is (empty
+        // when it holds nothing, or when it was purged, as on the Macintosh).
+        if (h != nullptr) return h;
         SetError(resNotFound);
         return nullptr;
     }
