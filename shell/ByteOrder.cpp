@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/docs/CDataFile.h"
+
 int16_t gMachineType = kMachineIntel;
 
 namespace {
@@ -256,4 +258,13 @@ void ConvertDoubleToMacAndPad(bool swap, void* first8, void* last2) {
         ByteSwap10(ext);
     std::memcpy(first8, ext, 8);
     std::memcpy(last2, ext + 8, 2);
+}
+
+void PutInFile(CDataFile* file, int32_t tag, int32_t length, const void* data) {
+    if (tag != 0)
+        file->WriteSome(&tag, 4);
+    if (data != nullptr) {
+        file->WriteSome(&length, 4);
+        file->WriteSome(data, length);
+    }
 }
