@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
 
 namespace {
@@ -336,6 +342,46 @@ TEST(ResourceSwap, TypesWithoutConversionAndUnknownPositionsAreLeft) {
         EXPECT_EQ(myAppByteSwap(kLoad, index, int32_t(b.size()), b.data()), 1);
         EXPECT_EQ(b, stored);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Through the Resource Manager: once installed, the callback stores the program's types
+// big-endian and hands them back in this machine's order.
+TEST(InstallResourceSwap, ResourceManagerConvertsTheProgramsTypes) {
+    char pattern[] = "/tmp/korvan-swap-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/swap.rsr";
+    InstallResourceSwap();
+    ASSERT_EQ(CreateResFileAtPath(path), noErr);
+    int16_t ref = OpenResFileAtPath(path, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle grid = NewHandle(20);
+    for (int16_t i = 0; i < 10; ++i)
+        std::memcpy(*grid + 2 * i, &i, 2);
+    const unsigned char noName[1] = {0};
+    AddResource(grid, 'ChGd', 128, noName);
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+
+    ref = OpenResFileAtPath(path, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    Handle loaded = Get1Resource('ChGd', 128);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(N16(Bytes(*loaded, *loaded + 20), 18), 9);
+    CloseResFile(ref);
+
+    SetAppByteSwap(nullptr, nullptr);                    // the stored bytes as they are
+    ref = OpenResFileAtPath(path, fsRdPerm);
+    Handle stored = Get1Resource('ChGd', 128);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(uint8_t((*stored)[18]), 0);
+    EXPECT_EQ(uint8_t((*stored)[19]), 9);
+    CloseResFile(ref);
+    InstallResourceSwap();
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
