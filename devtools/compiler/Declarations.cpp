@@ -1,0 +1,343 @@
+// devtools/compiler/Declarations.cpp
+#include "devtools/compiler/Declarations.h"
+
+#include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/Semantics.h"
+#include "devtools/compiler/Tokenizer.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+namespace vorl {
+
+uint8_t globType = 0;
+int16_t numDims = 0;
+int32_t staticAddr = 0, staticAddr8 = 0, staticAddr10 = 0;
+int32_t frameAddr = 0;
+int16_t handleNum = 0;
+std::vector<Symbol*> relinkStaticVars;
+int32_t numMstt = 0;
+bool stillDeclVars = true;
+int32_t funcFirstLine = 0;
+Symbol* funcID = nullptr;
+Symbol* mainSymp = nullptr;
+bool userFunction = false;
+bool hasReturned = false;
+bool createUsed = false;
+int32_t createOffset = 0;
+int32_t dataStat = 0;
+
+namespace {
+
+constexpr int16_t kErrNoMemory = 40;
+constexpr int16_t kErrTooManyParms = 65;
+constexpr int16_t kErrParmPassing = 66;
+constexpr int16_t kErrRedeclaredFunction = 67;
+constexpr int16_t kErrNotAMessage = 68;
+constexpr int16_t kErrNoReturn = 69;
+constexpr int16_t kErrUnknownHandler = 70;
+constexpr int16_t kErrDimNotConstant = 74;
+constexpr int16_t kErrDimNegative = 75;
+constexpr int16_t kErrDimEmpty = 76;
+constexpr int16_t kErrTooManyDims = 77;
+constexpr int16_t kErrRedeclared = 78;
+constexpr int16_t kErrTooMuchData = 79;
+constexpr int16_t kErrTooManyArrays = 80;
+constexpr int16_t kErrLocalDynamic = 81;
+constexpr int16_t kErrLateDynamic = 97;
+constexpr int32_t kHandleTableBase = 12;   // the block data's handle table
+
+// Texts of the symbol kinds, used in messages.
+constexpr const char* kKindText[] = {"symerr", "user", "compiler reserved word", "variable",
+                                     "function", "constant", "label", "system message name"};
+
+void AlreadyDefined(const Symbol* sym) {
+    std::string text = "This identifier is already defined as a ";
+    text += sym->kind < 8 ? kKindText[sym->kind] : kKindText[0];
+    errorStr(0, text.c_str(), sym);
+}
+
+// Strides from sizes, last dimension first; returns the total size.
+int32_t MakeStrides(int32_t* dims, int16_t count, int32_t elementSize) {
+    int32_t total = elementSize;
+    for (int k = 0; k < count; ++k) total *= dims[k];
+    int32_t stride = elementSize;
+    for (int k = count - 1; k >= 0; --k) {
+        int32_t size = dims[k];
+        dims[k] = stride;
+        stride *= size;
+    }
+    return total;
+}
+
+void DeclareOne(SemRec* var) {
+    SemRec* ident = var->child[0];
+    Symbol* sym = ident->sym;
+    if (sym->kind == symVariable) {
+        if (sym->level < pLevel) {
+            sym = forcesym(sym->name, symVariable, pLevel);
+            ident->sym = sym;
+        } else {
+            errorStr(kErrRedeclared, nullptr, sym);
+        }
+    } else if (sym->kind != symUser) {
+        AlreadyDefined(sym);
+    }
+    sym->kind = symVariable;
+    sym->mathType = globType;
+    sym->level = pLevel;
+    sym->varClass = 0;
+    numDims = getDeclDims(sym, var->child[1]);
+    sym->dimCount = static_cast<uint8_t>(numDims);
+    const bool dynamic = numDims > 0 && sym->dims[0] == 0;
+    int32_t size = MakeStrides(sym->dims, numDims, TypeSize(globType));
+    int32_t size10 = globType == mtReal ? size / 8 * 10 : size;
+    if (dynamic) size = size10 = 0;
+    sym->totalSize = size;
+
+    if (pLevel == 0) {
+        sym->storage = stBlockData;
+        sym->address = staticAddr;
+        staticAddr += size;
+        staticAddr8 += size;
+        staticAddr10 += size10;
+        if (staticAddr10 > 32767) errorStr(kErrTooMuchData, nullptr, sym);
+        if (dynamic) {
+            if (!stillDeclVars) errorStr(kErrLateDynamic, nullptr, sym);
+            if (++handleNum > 254) errorStr(kErrTooManyArrays, nullptr, sym);
+            sym->dynHandle = static_cast<uint8_t>(handleNum);
+            sym->address = kHandleTableBase + 8 * handleNum;
+        }
+        relinkStaticVars.push_back(sym);
+        sym->staticSeq = ++numMstt;
+    } else {
+        sym->storage = stFrame;
+        const bool parameter = frameAddr > 0;
+        if (dynamic && !parameter) errorStr(kErrLocalDynamic, nullptr, sym);
+        if (parameter) size = ParmFrameSize(3, globType, sym->dimCount);
+        frameAddr -= size;
+        sym->address = frameAddr;
+        if (frameAddr < -32767) errorStr(kErrTooMuchData, nullptr, sym);
+    }
+}
+
+const SemRec* TypeOf(const SemRec* spec) { return spec->child[0]; }
+SemRec* VariableOf(const SemRec* spec) { return spec->child[1]; }
+
+void OneParm(Symbol* fsym, SemRec* spec, int checkMode) {
+    int32_t index = fsym->parmCount++;
+    if (index > 255) errorStr(kErrTooManyParms, nullptr, fsym);
+    ParmDesc d{};
+    d.mathType = transMathType(TypeOf(spec));
+    if (checkMode == 0 && (d.mathType == mtNone || spec->kind == FUNCPTR || spec->kind == CALLREF))
+        errorStr(kErrParmPassing, nullptr, fsym);
+    d.kind = 3;
+    d.byRef = 0;
+    SemRec* var = VariableOf(spec);
+    if (pLevel == 0) {
+        Symbol scratch{};
+        d.dimCount = static_cast<uint8_t>(getDeclDims(&scratch, var->child[1]));
+        MakeStrides(scratch.dims, d.dimCount, TypeSize(d.mathType));
+        for (int k = 0; k < kMaxDims; ++k) d.strides[k] = scratch.dims[k];
+    } else {
+        uint8_t saved = globType;
+        globType = d.mathType;
+        DeclareOne(var);
+        globType = saved;
+        Symbol* p = var->child[0]->sym;
+        d.dimCount = p->dimCount;
+        for (int k = 0; k < kMaxDims; ++k) d.strides[k] = p->dims[k];
+    }
+    // Appended: the last parameter comes first, the order in which arguments are pushed.
+    fsym->parms->push_back(d);
+}
+
+SemRec* VarDeclAction(SemRec* node) { return varDecl(node); }
+SemRec* FwdEndAction(SemRec* node) { return fwdEnd(node, true); }
+SemRec* MessDeclAction(SemRec* node) {
+    if (stillDeclVars) RelinkStaticVarsNow();
+    return messDecl(node);
+}
+SemRec* MessEndAction(SemRec* node) { return messEnd(node); }
+
+}  // namespace
+
+int32_t TypeSize(uint8_t mathType) {
+    static constexpr int32_t kSizes[] = {0, 1, 2, 4, 4, 8, 8, 256, 16, 32};
+    return mathType < 10 ? kSizes[mathType] : 0;
+}
+
+int32_t ParmFrameSize(uint8_t kind, uint8_t mathType, uint8_t dimCount) {
+    if (kind == 4) return 8;
+    if (dimCount > 0) return 20;
+    if (mathType >= mtString && mathType <= mtStr31) return 4;
+    return TypeSize(mathType);
+}
+
+uint8_t transMathType(const SemRec* typeNode) {
+    if (!typeNode) return mtNone;
+    switch (typeNode->kind) {
+    case REAL: return mtReal;
+    case INTEGER: return mtInteger;
+    case STRING: return mtString;
+    case STRING15: return mtStr15;
+    case STRING31: return mtStr31;
+    default: return mtNone;
+    }
+}
+
+SemRec* varDecl(SemRec* node) {
+    globType = transMathType(node->child[0]);
+    declareVars(node->child[1]);
+    disp_semp(node);
+    return nullptr;
+}
+
+void declareVars(SemRec* list) {
+    if (!list) return;
+    if (list->kind == VARLIST) {
+        declareVars(list->child[0]);
+        declareVars(list->child[1]);
+    } else if (list->kind == VARIABLE) {
+        DeclareOne(list);
+    }
+}
+
+int16_t getDeclDims(Symbol* sym, const SemRec* dimList) {
+    int16_t count = 0;
+    // The list is left-recursive: collect the dimensions, then walk them left to right.
+    const SemRec* dims[kMaxDims + 1];
+    int n = 0;
+    for (const SemRec* d = dimList; d; d = (d->kind == DIMLIST) ? d->child[0] : nullptr) {
+        const SemRec* dim = d->kind == DIMLIST ? d->child[1] : d;
+        if (n > kMaxDims) break;
+        dims[n++] = dim;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        if (count == kMaxDims) errorStr(kErrTooManyDims, nullptr, sym);
+        const SemRec* dim = dims[i];
+        int32_t size = 0;
+        if (dim->kind == DIM) {
+            const SemRec* e = dim->child[0];
+            if (e && e->kind == FIXED) size = e->fixed;
+            else if (e && e->kind == FLOAT) size = static_cast<int32_t>(std::lround(e->flt));
+            else errorStr(kErrDimNotConstant, nullptr, sym);
+        }
+        if (size < 0) {
+            errorStr(kErrDimNegative, nullptr, sym);
+            size = 0;
+        }
+        if (size == 0 && count > 0) errorStr(kErrDimEmpty, nullptr, sym);
+        sym->dims[count++] = size;
+    }
+    return count;
+}
+
+SemRec* fwdEnd(SemRec* node, bool dispose) {
+    // FWDEND and FUNCEXT hold FuncParms as their first child; REALFUNC hands it directly.
+    SemRec* parms = (node->kind == FWDEND || node->kind == FUNCEXT || node->kind == REALFUNC)
+                        ? node->child[0] : node;
+    Symbol* fsym = parms->child[1]->sym;
+    if (fsym->kind == symUser) {
+        fsym->kind = symFunction;
+        fsym->level = 0;
+        fsym->mathType = transMathType(parms->child[0]);
+        fsym->returnsString = fsym->mathType > mtReal;
+        fsym->storage = stSourceFunction;
+        fsym->bodyOffset = 0;
+        fsym->parmCount = 0;
+        fsym->parms = new (std::nothrow) std::vector<ParmDesc>();
+        if (!fsym->parms) errorStr(kErrNoMemory, nullptr, fsym);
+        makeParmList(fsym, parms->child[2], 0);
+        int32_t size = 8 + (fsym->returnsString ? 4 : 0);
+        for (const ParmDesc& d : *fsym->parms) size += ParmFrameSize(d.kind, d.mathType, d.dimCount);
+        fsym->argSize = size;
+    } else if (node->kind == FWDEND) {
+        errorStr(fsym->kind == symFunction ? kErrRedeclaredFunction : kErrNotAMessage, nullptr, fsym);
+    }
+    if (dispose) {
+        clearsym(1);
+        disp_semp(node);
+        return nullptr;
+    }
+    return node;
+}
+
+void makeParmList(Symbol* fsym, const SemRec* list, int checkMode) {
+    if (!list) return;
+    if (list->kind == SPECLIST) {
+        if (list->child[1]) OneParm(fsym, list->child[1], checkMode);
+        makeParmList(fsym, list->child[0], checkMode);
+    } else if (list->kind == CALLVAL || list->kind == CALLREF || list->kind == FUNCPTR) {
+        OneParm(fsym, const_cast<SemRec*>(list), checkMode);
+    }
+}
+
+SemRec* messDecl(SemRec* node) {
+    funcFirstLine = errorLinesCompiled;
+    Symbol* sym = node->child[0]->sym;
+    const bool message = (sym->kind == symMessage || (sym->kind == symVariable && sym->varClass != 0)) &&
+                         sym->handlerOffset != 0;
+    if (sym->kind == symUser) errorStr(kErrUnknownHandler, nullptr, sym);
+    if (!message) errorStr(kErrNotAMessage, nullptr, sym);
+    if (sym->handlerOffset == createOffset) {
+        if (createUsed) errorStr(kErrNotAMessage, nullptr, sym);
+        createUsed = true;
+    }
+    // The handler-table entry now belongs to this handler: a second one fails.
+    sym->handlerOffset = 0;
+    pLevel = 1;
+    userFunction = false;
+    hasReturned = true;
+    frameAddr = 0;
+    funcID = sym;
+    disp_semp(node);
+    return nullptr;
+}
+
+SemRec* messEnd(SemRec* node) {
+    if (userFunction && !hasReturned) errorStr(kErrNoReturn, nullptr, funcID);
+    clearsym(1);
+    pLevel = 0;
+    funcID = nullptr;
+    userFunction = false;
+    disp_semp(node);
+    return nullptr;
+}
+
+void RelinkStaticVarsNow() {
+    const int32_t table = kHandleTableBase + 8 * (handleNum + 1);
+    staticAddr += table;
+    staticAddr8 += table;
+    staticAddr10 += table;
+    dataStat += table;
+    for (Symbol* s : relinkStaticVars)
+        if (s->dynHandle == 0 && s->storage == stBlockData) s->address += table;
+    stillDeclVars = false;
+}
+
+void ResetDeclarations() {
+    globType = 0;
+    numDims = 0;
+    staticAddr = staticAddr8 = staticAddr10 = 0;
+    frameAddr = 0;
+    handleNum = 0;
+    relinkStaticVars.clear();
+    numMstt = 0;
+    stillDeclVars = true;
+    funcFirstLine = 0;
+    funcID = nullptr;
+    mainSymp = nullptr;
+    userFunction = false;
+    hasReturned = false;
+    createUsed = false;
+    dataStat = 0;
+    SetSemanticAction(VARDECL, VarDeclAction);
+    SetSemanticAction(FWDEND, FwdEndAction);
+    SetSemanticAction(FUNCEXT, FwdEndAction);
+    SetSemanticAction(MESSDECL, MessDeclAction);
+    SetSemanticAction(MESSEND, MessEndAction);
+}
+
+}  // namespace vorl
