@@ -51,7 +51,7 @@ std::vector<TypeByExtension>& TypeMap() {
 }  // namespace
 
 void SetFileTypeMap(const FileTypeMapEntry* entries, size_t count) {
-    TypeMap() = MakeMap(entries, entries ? count : 0);
+    TypeMap() = entries ? MakeMap(entries, count) : MakeMap(kBuiltInTypes, std::size(kBuiltInTypes));
 }
 
 OSType FileTypeForName(const std::string& utf8Name) {

@@ -258,7 +258,8 @@ OSErr MacNameToPath(int16_t vRefNum, int32_t dirID, ConstStr255Param name, std::
 
 // Type derivation for files that carry no Finder information: a table of extensions (with
 // their point, compared ignoring case) and types; the first match wins. The program hands
-// its own table at start-up; until then a built-in one of the program's types serves.
+// its own table at start-up; until then (and after a null table) a built-in one of the
+// program's types serves.
 struct FileTypeMapEntry {
     OSType type;
     const char* extension;
