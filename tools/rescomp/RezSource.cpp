@@ -337,11 +337,24 @@ private:
         return true;
     }
 
+    // string "text", or string N "text" for item N of a list indexed by number (the
+    // items skipped are empty).
     void StringItem(const std::vector<Token>& t, std::string* error) {
         if (!ItemAllowed('STR#', "string", error)) return;
-        Expect(t, 2, error);
+        if (t.size() == 3) {
+            int64_t index;
+            if (!Number(t[1], 1, 0x7FFF, &index, error)) return;
+            if (index <= itemCount_) {
+                *error = "string " + t[1].text + " comes after item " + std::to_string(itemCount_);
+                return;
+            }
+            for (; itemCount_ < index - 1; ++itemCount_) items_.push_back(0);
+        } else {
+            Expect(t, 2, error);
+            if (!error->empty()) return;
+        }
         std::string s;
-        if (!error->empty() || !String(t[1], &s, error)) return;
+        if (!String(t.back(), &s, error)) return;
         if (s.size() > 255) {
             *error = "a string has at most 255 characters";
             return;

@@ -90,6 +90,8 @@ end
 resource 'DITL' 252
 end
 resource 'STR#' 132
+  string 3 "Third"
+  string "Fourth"
 end
 )";
     std::vector<CompiledResource> out;
@@ -112,7 +114,7 @@ end
     };
     EXPECT_EQ(out[2].data, ditl);
     EXPECT_EQ(out[3].data, (Bytes{0xFF, 0xFF}));                           // no items
-    EXPECT_EQ(out[4].data, (Bytes{0, 0}));
+    EXPECT_EQ(out[4].data, (Bytes{0, 4, 0, 0, 5, 'T', 'h', 'i', 'r', 'd', 6, 'F', 'o', 'u', 'r', 't', 'h'}));
     EXPECT_EQ(out[2].where, "s.rtext:11");
 }
 
@@ -124,6 +126,7 @@ TEST(RezSource, ErrorsNameTheFileAndLine) {
     const Case cases[] = {
         {"resource 'STR ' 1\n  pstring \"unterminated\nend\n", "e.rtext:2: unterminated literal"},
         {"resource 'STR ' 1\n  int8 256\nend\n", "e.rtext:2: number out of range"},
+        {"resource 'STR#' 1\n  string 2 \"b\"\n  string 2 \"c\"\nend\n", "e.rtext:3: string 2 comes after item 2"},
         {"resource 'STR ' 1\n  int16 12ab\nend\n", "e.rtext:2: not a number"},
         {"resource 'STR ' 1\n  bogus 1\nend\n", "e.rtext:2: unknown statement `bogus`"},
         {"resource 'STR ' 1\n  string \"x\"\nend\n", "e.rtext:2: `string` lines belong to 'STR#'"},
@@ -192,4 +195,20 @@ TEST_F(TempFolder, DuplicateResourcesFailAndLeaveNoFile) {
     EXPECT_FALSE(WriteCompiledResources(output, resources, &error));
     EXPECT_EQ(error, "b.rtext:2: 'STR ' 1 is already defined at a.rtext:1");
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// The program's own resource file, as the build made it from resources/*.rtext.
+TEST(KorvanRSR, BuiltFileOpensAndHoldsTheMessageLists) {
+    const char* build = std::getenv("KORVAN_BUILD");
+    const std::string path = std::string(build ? build : "") + "/app/Korvan.RSR";
+    if (!build || !std::filesystem::exists(path)) GTEST_SKIP() << "Korvan.RSR not built";
+    const int16_t refNum = OpenResFileAtPath(path, 1);
+    ASSERT_GT(refNum, 0) << ResError();
+    Str255 s;
+    GetIndString(s, 330, 19);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s + 1), s[0]), "The file was not found.");
+    GetIndString(s, 330, 1);
+    EXPECT_EQ(s[0], 0);
+    EXPECT_GT(Count1Resources('STR#'), 1);
+    CloseResFile(refNum);
 }
