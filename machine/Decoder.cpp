@@ -1,0 +1,252 @@
+// machine/Decoder.cpp
+#include "machine/Decoder.h"
+
+#include <cstring>
+#include <utility>
+
+namespace machine {
+namespace {
+
+struct Reader {
+    const uint8_t* p;
+    int at = 0;
+    uint8_t U8() { return p[at++]; }
+    int8_t S8() { return static_cast<int8_t>(p[at++]); }
+    uint16_t U16() {
+        uint16_t v = static_cast<uint16_t>(p[at] | p[at + 1] << 8);
+        at += 2;
+        return v;
+    }
+    uint32_t U32() {
+        uint32_t v;
+        std::memcpy(&v, p + at, 4);
+        at += 4;
+        return v;
+    }
+};
+
+// Reads a ModRM byte with its SIB and displacement. Answers true when it names memory
+// (the address parts go into op), false when it names the register op.rm.
+bool ModRM(Reader& r, Op& op) {
+    const uint8_t m = r.U8();
+    const int mod = m >> 6;
+    op.reg = (m >> 3) & 7;
+    const int rm = m & 7;
+    if (mod == 3) {
+        op.rm = static_cast<uint8_t>(rm);
+        return false;
+    }
+    op.base = kNoReg;
+    op.index = kNoReg;
+    op.scale = 0;
+    if (rm == 4) {
+        const uint8_t sib = r.U8();
+        op.scale = sib >> 6;
+        const int index = (sib >> 3) & 7;
+        const int base = sib & 7;
+        if (index != 4) op.index = static_cast<uint8_t>(index);
+        if (base == 5 && mod == 0) {
+            op.disp = static_cast<int32_t>(r.U32());
+        } else {
+            op.base = static_cast<uint8_t>(base);
+        }
+    } else if (rm == 5 && mod == 0) {
+        op.disp = static_cast<int32_t>(r.U32());
+        return true;
+    } else {
+        op.base = static_cast<uint8_t>(rm);
+    }
+    if (mod == 1) op.disp = r.S8();
+    if (mod == 2) op.disp = static_cast<int32_t>(r.U32());
+    return true;
+}
+
+uint8_t PeekReg(const uint8_t* p) { return (p[0] >> 3) & 7; }
+
+// x87 memory forms: DC (m64 real) and DA (m32 integer) by ModRM reg field.
+OpKind X87Arith(bool integer, int digit) {
+    static constexpr OpKind real[8] = {OpKind::FaddM, OpKind::FmulM, OpKind::Bad, OpKind::FcompM,
+                                       OpKind::FsubM, OpKind::Bad,   OpKind::FdivM, OpKind::Bad};
+    static constexpr OpKind intg[8] = {OpKind::FiaddM, OpKind::FimulM, OpKind::Bad, OpKind::FicompM,
+                                       OpKind::FisubM, OpKind::Bad,    OpKind::FidivM, OpKind::Bad};
+    return integer ? intg[digit] : real[digit];
+}
+
+OpKind DecodeBody(Reader& r, Op& op) {
+    const uint32_t start = op.addr;
+    uint8_t b = r.U8();
+    bool opsize16 = false;
+    if (b == 0x66) {
+        opsize16 = true;
+        b = r.U8();
+    }
+    auto rel = [&](int32_t offset) { return start + static_cast<uint32_t>(r.at) + static_cast<uint32_t>(offset); };
+    if (opsize16) {
+        switch (b) {
+        case 0x89: return ModRM(r, op) ? OpKind::MovM16R : OpKind::MovR16R;
+        case 0xFF:
+            if (PeekReg(r.p + r.at) != 1) return OpKind::Bad;
+            return ModRM(r, op) ? OpKind::DecM16 : OpKind::DecR16;
+        default: return OpKind::Bad;
+        }
+    }
+    if (b >= 0x50 && b <= 0x57) { op.reg = b & 7; return OpKind::PushR; }
+    if (b >= 0x58 && b <= 0x5F) { op.reg = b & 7; return OpKind::PopR; }
+    if (b >= 0xB8 && b <= 0xBF) { op.reg = b & 7; op.imm = r.U32(); return OpKind::MovRI; }
+    if (b >= 0x70 && b <= 0x7F) {
+        op.cc = b & 15;
+        const int8_t d = r.S8();
+        op.imm = rel(d);
+        return OpKind::Jcc;
+    }
+    switch (b) {
+    case 0x03: return ModRM(r, op) ? OpKind::AddRM : OpKind::AddRR;
+    case 0x2B: return ModRM(r, op) ? OpKind::SubRM : OpKind::SubRR;
+    case 0x3B: return ModRM(r, op) ? OpKind::CmpRM : OpKind::CmpRR;
+    case 0x39:
+        if (ModRM(r, op)) return OpKind::CmpMR;
+        std::swap(op.reg, op.rm);   // cmp r/m, reg with both registers: a = r/m
+        return OpKind::CmpRR;
+    case 0x05: op.reg = EAX; op.imm = r.U32(); return OpKind::AddRI;
+    case 0x81:
+    case 0x83: {
+        const bool wide = b == 0x81;
+        const bool mem = ModRM(r, op);
+        const int digit = op.reg;
+        op.imm = wide ? r.U32() : static_cast<uint32_t>(static_cast<int32_t>(r.S8()));
+        if (!mem) op.reg = op.rm;
+        switch (digit) {
+        case 0: return mem ? OpKind::AddMI : OpKind::AddRI;
+        case 5: return mem ? OpKind::SubMI : OpKind::SubRI;
+        case 7: return mem ? OpKind::CmpMI : OpKind::CmpRI;
+        default: return OpKind::Bad;
+        }
+    }
+    case 0x89:
+        if (ModRM(r, op)) return OpKind::MovMR;
+        std::swap(op.reg, op.rm);   // mov r/m, reg: destination is r/m
+        return OpKind::MovRR;
+    case 0x8B: return ModRM(r, op) ? OpKind::MovRM : OpKind::MovRR;
+    case 0x8D: return ModRM(r, op) ? OpKind::Lea : OpKind::Bad;
+    case 0xC7: {
+        const bool mem = ModRM(r, op);
+        if (op.reg != 0) return OpKind::Bad;
+        op.imm = r.U32();
+        if (mem) return OpKind::MovMI;
+        op.reg = op.rm;
+        return OpKind::MovRI;
+    }
+    case 0xC1: {
+        const bool mem = ModRM(r, op);
+        if (op.reg != 4) return OpKind::Bad;
+        op.imm = r.U8() & 31;
+        if (mem) return OpKind::ShlMI;
+        op.reg = op.rm;
+        return OpKind::ShlRI;
+    }
+    case 0xF7: {
+        const bool mem = ModRM(r, op);
+        if (op.reg != 3) return OpKind::Bad;
+        if (mem) return OpKind::NegM;
+        op.reg = op.rm;
+        return OpKind::NegR;
+    }
+    case 0xFF: {
+        const bool mem = ModRM(r, op);
+        const int digit = op.reg;
+        if (!mem) op.reg = op.rm;
+        switch (digit) {
+        case 2: return mem ? OpKind::CallM : OpKind::CallR;
+        case 4: return mem ? OpKind::JmpM : OpKind::JmpR;
+        case 6: return mem ? OpKind::PushM : OpKind::PushR;
+        default: return OpKind::Bad;
+        }
+    }
+    case 0x68: op.imm = r.U32(); return OpKind::PushI;
+    case 0xE8: { const int32_t d = static_cast<int32_t>(r.U32()); op.imm = rel(d); return OpKind::CallRel; }
+    case 0xE9: { const int32_t d = static_cast<int32_t>(r.U32()); op.imm = rel(d); return OpKind::JmpRel; }
+    case 0xEB: { const int8_t d = r.S8(); op.imm = rel(d); return OpKind::JmpRel; }
+    case 0xE2: { const int8_t d = r.S8(); op.imm = rel(d); return OpKind::Loop; }
+    case 0xC3: return OpKind::Ret;
+    case 0xC9: return OpKind::Leave;
+    case 0xC8:
+        op.imm = r.U16();
+        op.imm2 = r.U8();
+        return op.imm2 == 0 ? OpKind::Enter : OpKind::Bad;
+    case 0x9E: return OpKind::Sahf;
+    case 0x9B: return OpKind::Wait;
+    case 0x0F: {
+        const uint8_t b2 = r.U8();
+        if (b2 >= 0x80 && b2 <= 0x8F) {
+            op.cc = b2 & 15;
+            const int32_t d = static_cast<int32_t>(r.U32());
+            op.imm = rel(d);
+            return OpKind::Jcc;
+        }
+        if (b2 >= 0x90 && b2 <= 0x9F) {
+            op.cc = b2 & 15;
+            const bool mem = ModRM(r, op);
+            if (op.reg != 0) return OpKind::Bad;
+            if (mem) return OpKind::SetccM8;
+            op.reg = op.rm;
+            return OpKind::SetccR8;
+        }
+        switch (b2) {
+        case 0xB7: return ModRM(r, op) ? OpKind::MovzxRM16 : OpKind::MovzxRR16;
+        case 0xBF: return ModRM(r, op) ? OpKind::MovsxRM16 : OpKind::MovsxRR16;
+        case 0xB6: return ModRM(r, op) ? OpKind::MovzxRM8 : OpKind::MovzxRR8;
+        default: return OpKind::Bad;
+        }
+    }
+    case 0xD9: {
+        const uint8_t m = r.U8();
+        if (m == 0xE0) return OpKind::Fchs;
+        if (m == 0xE4) return OpKind::Ftst;
+        return OpKind::Bad;
+    }
+    case 0xDD: {
+        if ((r.p[r.at] & 0xF8) == 0xD8) { op.cc = r.U8() & 7; return OpKind::FstpSt; }
+        if (!ModRM(r, op)) return OpKind::Bad;
+        if (op.reg == 0) return OpKind::Fld;
+        if (op.reg == 3) return OpKind::Fstp;
+        return OpKind::Bad;
+    }
+    case 0xDB:
+        if (!ModRM(r, op)) return OpKind::Bad;
+        if (op.reg == 0) return OpKind::Fild;
+        if (op.reg == 3) return OpKind::Fistp;
+        return OpKind::Bad;
+    case 0xDC:
+    case 0xDA:
+        if (!ModRM(r, op)) return OpKind::Bad;
+        return X87Arith(b == 0xDA, op.reg);
+    case 0xDF:
+        if (r.U8() == 0xE0) return OpKind::FnstswAx;
+        return OpKind::Bad;
+    default: return OpKind::Bad;
+    }
+}
+
+}  // namespace
+
+int Decode(const uint8_t* code, uint32_t addr, Op& op) {
+    op = Op{};
+    op.addr = addr;
+    Reader r{code};
+    OpKind kind = DecodeBody(r, op);
+    if (r.at > kMaxInstruction) kind = OpKind::Bad;
+    op.kind = kind;
+    std::memcpy(&op.guard, code, 8);
+    op.fetch = code;
+    if (kind == OpKind::Bad) {
+        op.len = 0;
+        op.mask = ~uint64_t{0};   // decoded again when any of these bytes changes
+        return 0;
+    }
+    op.len = static_cast<uint8_t>(r.at);
+    op.mask = op.len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * op.len)) - 1;
+    op.guard &= op.mask;
+    return op.len;
+}
+
+}  // namespace machine

@@ -1,0 +1,102 @@
+// machine/HostCall.h
+#pragma once
+// Binds C++ functions of the run-time library to host-call addresses. The signature of
+// the C++ function decides how its arguments are read from the machine's stack (the
+// run-time library's calling convention: 4-byte slots pushed right to left, a double in
+// two slots, strings and arrays by address) and where its result goes (EAX or ST0).
+//   int32_t/uint32_t/int16_t/uint16_t/int8_t/uint8_t/bool  one slot (16-bit arguments
+//                                                           take a whole slot)
+//   double                                                  two slots
+//   T* (any pointer)                                        one slot: an arena address;
+//                                                           null stays null
+// Results: void; an integer or pointer in EAX; a double or long double in ST0.
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "machine/Machine.h"
+
+namespace machine {
+
+namespace detail {
+
+template <typename T>
+constexpr uint32_t SlotBytes() {
+    if constexpr (std::is_same_v<T, double>) return 8;
+    else return 4;
+}
+
+template <typename T>
+T ReadArg(Machine& m, uint32_t at, bool& ok) {
+    if constexpr (std::is_same_v<T, double>) {
+        const uint32_t lo = m.Read32(at), hi = m.Read32(at + 4);
+        const uint64_t bits = uint64_t{hi} << 32 | lo;
+        double d;
+        __builtin_memcpy(&d, &bits, 8);
+        return d;
+    } else if constexpr (std::is_pointer_v<T>) {
+        const uint32_t a = m.Read32(at);
+        if (a != 0 && !m.Readable(a, 1)) ok = false;
+        return reinterpret_cast<T>(static_cast<uintptr_t>(a));
+    } else {
+        static_assert(std::is_integral_v<T> && sizeof(T) <= 4, "unsupported argument type");
+        return static_cast<T>(m.Read32(at));
+    }
+}
+
+template <typename R>
+void PutResult(Machine& m, R value) {
+    if constexpr (std::is_floating_point_v<R>) {
+        m.PushReal(static_cast<long double>(value));
+    } else if constexpr (std::is_pointer_v<R>) {
+        m.R(EAX) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
+    } else {
+        static_assert(std::is_integral_v<R> && sizeof(R) <= 4, "unsupported result type");
+        m.R(EAX) = static_cast<uint32_t>(static_cast<int32_t>(value));
+    }
+}
+
+template <typename... A, size_t... I>
+constexpr auto Offsets(std::index_sequence<I...>) {
+    constexpr uint32_t sizes[] = {SlotBytes<A>()..., 0};
+    struct Result { uint32_t at[sizeof...(A) + 1]; } result{};
+    (void)sizes;
+    uint32_t sum = 0;
+    for (size_t k = 0; k < sizeof...(A); ++k) {
+        result.at[k] = sum;
+        sum += sizes[k];
+    }
+    return result;
+}
+
+template <auto F, typename R, typename... A, size_t... I>
+void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...> seq) {
+    constexpr auto offsets = Offsets<A...>(seq);
+    (void)offsets;
+    const uint32_t base = m.R(ESP) + 4;   // above the return address
+    constexpr uint32_t total = (SlotBytes<A>() + ... + 0u);
+    bool ok = m.Readable(base, total == 0 ? 1 : total);
+    std::tuple<A...> args{ReadArg<A>(m, base + offsets.at[I], ok)...};
+    if (!ok) {
+        m.Abandon(kErrorNoNumber, "A system function was given an address outside the block code's space.");
+        return;
+    }
+    if constexpr (std::is_void_v<R>) {
+        F(std::get<I>(args)...);
+    } else {
+        PutResult(m, F(std::get<I>(args)...));
+    }
+}
+
+}  // namespace detail
+
+// The host function that runs F with its arguments from the machine's stack.
+template <auto F>
+void Native(Machine& m) {
+    [&]<typename R, typename... A>(R (*fn)(A...)) {
+        detail::Invoke<F>(m, fn, std::index_sequence_for<A...>{});
+    }(F);
+}
+
+}  // namespace machine

@@ -1,0 +1,669 @@
+// machine/Machine.cpp
+#include "machine/Machine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "machine/Decoder.h"
+#include "toolbox/memory/Arena.h"
+
+namespace machine {
+namespace {
+
+struct HostEntry {
+    HostFn fn;
+    const char* name;
+    bool controlsFlow;
+};
+
+// Host-call addresses are 8 bytes apart in the arena's reserved stretch 1; entry 0 is the
+// return address of every entry from the host.
+constexpr uint32_t kHostStride = 8;
+
+std::vector<HostEntry>& Hosts() {
+    static std::vector<HostEntry> hosts{{nullptr, "(return to host)", false}};
+    return hosts;
+}
+
+ErrorReporter gReporter = nullptr;
+
+uint32_t HostBase() { return arena::ReservedStretch(1).base; }
+
+// The host x87 unit runs the machine's real arithmetic; while block code runs it carries
+// the block code's control word (all exceptions masked), so precision and rounding match.
+uint16_t HostControlWord() {
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw) : : "memory");
+    return cw;
+}
+void LoadHostControlWord(uint16_t cw) {
+    __asm__ volatile("fldcw %0" : : "m"(cw) : "memory");
+}
+uint16_t HostExceptionFlags() {
+    uint16_t sw;
+    __asm__ volatile("fnstsw %0" : "=m"(sw) : : "memory");
+    return sw & 0x3F;
+}
+void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
+
+inline uint8_t* Host(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
+inline void St32(uint32_t a, uint32_t v) { std::memcpy(Host(a), &v, 4); }
+inline uint16_t Ld16(uint32_t a) { uint16_t v; std::memcpy(&v, Host(a), 2); return v; }
+inline void St16(uint32_t a, uint16_t v) { std::memcpy(Host(a), &v, 2); }
+inline double LdF64(uint32_t a) { double v; std::memcpy(&v, Host(a), 8); return v; }
+inline void StF64(uint32_t a, double v) { std::memcpy(Host(a), &v, 8); }
+
+// Instructions that are not code in the arena (host calls, stray addresses) check their
+// guard against these zeros.
+const uint8_t kNoCode[8] = {};
+
+const long double kIndefinite = -std::numeric_limits<long double>::quiet_NaN();
+
+std::string Hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08X", v);
+    return b;
+}
+
+// 8-bit register operands: 0-3 are the low bytes of EAX..EBX, 4-7 the second bytes.
+inline uint8_t GetR8(const uint32_t* r, int n) { return static_cast<uint8_t>(r[n & 3] >> (n & 4 ? 8 : 0)); }
+inline void SetR8(uint32_t* r, int n, uint8_t v) {
+    const int shift = n & 4 ? 8 : 0;
+    r[n & 3] = (r[n & 3] & ~(0xFFu << shift)) | (uint32_t{v} << shift);
+}
+
+}  // namespace
+
+void SetErrorReporter(ErrorReporter reporter) { gReporter = reporter; }
+
+uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow) {
+    auto& hosts = Hosts();
+    hosts.push_back({fn, name, controlsFlow});
+    return HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
+}
+
+const char* HostCallName(uint32_t address) {
+    const uint32_t off = address - HostBase();
+    if (off % kHostStride != 0 || off / kHostStride >= Hosts().size()) return nullptr;
+    return Hosts()[off / kHostStride].name;
+}
+
+StackArea Stack() {
+    const arena::Stretch s = arena::ReservedStretch(2);
+    return {s.base + s.size - kStackBytes, s.base + s.size - 16};
+}
+
+struct Machine::Saved {
+    uint32_t r[8];
+    FlagKind fkind;
+    uint32_t fa, fb, fr;
+    bool fcf, fof;
+    uint8_t fbits;
+    long double st[8];
+    uint8_t valid;
+    int top;
+    uint16_t cc;
+};
+
+Machine& Machine::Get() {
+    static Machine m;
+    return m;
+}
+
+Machine::Machine() {
+    arena::Init();
+    Refresh();
+    const StackArea s = Stack();
+    stackLo_ = s.low;
+    r_[ESP] = s.high;
+    r_[kNoReg] = 0;
+    keys_.assign(1024, 0);
+    vals_.assign(1024, -1);
+}
+
+void Machine::Refresh() {
+    lo_ = arena::Base();
+    span_ = arena::Limit() - lo_;
+    hostLo_ = HostBase();
+    hostSpan_ = arena::ReservedStretch(1).size;
+}
+
+uint32_t Machine::Read32(uint32_t addr) const { return Readable(addr, 4) ? Ld32(addr) : 0; }
+
+void Machine::Push(uint32_t value) {
+    const uint32_t sp = r_[ESP] - 4;
+    if (sp < stackLo_ || !Readable(sp, 4)) {
+        Abandon(kErrorStackOverrun, "");
+        return;
+    }
+    St32(sp, value);
+    r_[ESP] = sp;
+}
+
+uint32_t Machine::Pop() {
+    const uint32_t v = Read32(r_[ESP]);
+    r_[ESP] += 4;
+    return v;
+}
+
+void Machine::ClearError() {
+    errorNumber_ = 0;
+    errorText_.clear();
+}
+
+void Machine::Abandon(int16_t number, const std::string& text) {
+    errorNumber_ = number;
+    errorText_ = text;
+    stop_ = true;
+    if (gReporter) gReporter(number, text.empty() ? nullptr : text.c_str());
+}
+
+bool Machine::Fault(int16_t number, const std::string& text) {
+    Abandon(number, text);
+    return false;
+}
+
+// ---- x87 ----
+
+void Machine::X87Overflow() {
+    xflags_ |= 0x41;   // invalid operation, stack fault
+    cc_ |= 0x0200;     // C1: overflow
+}
+
+long double Machine::X87Underflow() {
+    xflags_ |= 0x41;
+    cc_ &= ~0x0200;
+    return kIndefinite;
+}
+
+void Machine::PushReal(long double v) {
+    const int t = (top_ - 1) & 7;
+    if (valid_ & (1 << t)) {
+        X87Overflow();
+        v = kIndefinite;
+    }
+    st_[t] = v;
+    valid_ |= static_cast<uint8_t>(1 << t);
+    top_ = t;
+}
+
+long double Machine::St0() const {
+    return (valid_ & (1 << top_)) ? st_[top_] : kIndefinite;
+}
+
+long double Machine::PopReal() {
+    long double v = (valid_ & (1 << top_)) ? st_[top_] : X87Underflow();
+    valid_ &= static_cast<uint8_t>(~(1 << top_));
+    top_ = (top_ + 1) & 7;
+    return v;
+}
+
+int Machine::Depth() const { return __builtin_popcount(valid_); }
+
+uint16_t Machine::StatusWord() const {
+    const uint16_t flags = static_cast<uint16_t>(xflags_ | HostExceptionFlags());
+    const bool es = (flags & ~cw_ & 0x3F) != 0;
+    return static_cast<uint16_t>(flags | cc_ | (top_ << 11) | (es ? 0x8080 : 0));
+}
+
+// fcom/ficom/ftst: C3 C2 C0 = 000 greater, 001 less, 100 equal, 111 unordered.
+void Machine::X87Compare(long double a, long double b) {
+    uint16_t c;
+    if (std::isnan(a) || std::isnan(b)) {
+        xflags_ |= 0x01;
+        c = 0x4500;
+    } else if (a > b) {
+        c = 0;
+    } else if (a < b) {
+        c = 0x0100;
+    } else {
+        c = 0x4000;
+    }
+    cc_ = c;
+}
+
+int32_t Machine::TruncateToInt32(long double v) {
+    if (std::isnan(v)) return std::numeric_limits<int32_t>::min();
+    const long double t = truncl(v);
+    if (t < -2147483648.0L || t > 2147483647.0L) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(t);
+}
+
+// ---- flags ----
+
+bool Machine::CF() const {
+    switch (fkind_) {
+    case FAdd: return fr_ < fa_;
+    case FSub: return fa_ < fb_;
+    default: return fcf_;
+    }
+}
+
+bool Machine::OF() const {
+    switch (fkind_) {
+    case FAdd: return ((fa_ ^ fr_) & (fb_ ^ fr_)) >> 31;
+    case FSub: return ((fa_ ^ fb_) & (fa_ ^ fr_)) >> 31;
+    case FDec16: return (fa_ & 0xFFFF) == 0x8000;
+    default: return fof_;
+    }
+}
+
+void Machine::SetFlagsExplicit(uint8_t ah) {
+    fof_ = OF();
+    fbits_ = ah;
+    fcf_ = ah & 1;
+    fkind_ = FExplicit;
+}
+
+bool Machine::Cond(int cc) const {
+    if (fkind_ == FSub) {
+        const int32_t sa = static_cast<int32_t>(fa_), sb = static_cast<int32_t>(fb_);
+        switch (cc) {
+        case 0x2: return fa_ < fb_;
+        case 0x3: return fa_ >= fb_;
+        case 0x4: return fa_ == fb_;
+        case 0x5: return fa_ != fb_;
+        case 0x6: return fa_ <= fb_;
+        case 0x7: return fa_ > fb_;
+        case 0xC: return sa < sb;
+        case 0xD: return sa >= sb;
+        case 0xE: return sa <= sb;
+        case 0xF: return sa > sb;
+        default: break;
+        }
+    }
+    bool zf, sf, pf;
+    if (fkind_ == FExplicit) {
+        zf = fbits_ & 0x40;
+        sf = fbits_ & 0x80;
+        pf = fbits_ & 0x04;
+    } else if (fkind_ == FDec16) {
+        zf = (fr_ & 0xFFFF) == 0;
+        sf = fr_ & 0x8000;
+        pf = !__builtin_parity(fr_ & 0xFF);
+    } else {
+        zf = fr_ == 0;
+        sf = fr_ >> 31;
+        pf = !__builtin_parity(fr_ & 0xFF);
+    }
+    bool v;
+    switch (cc >> 1) {
+    case 0: v = OF(); break;
+    case 1: v = CF(); break;
+    case 2: v = zf; break;
+    case 3: v = CF() || zf; break;
+    case 4: v = sf; break;
+    case 5: v = pf; break;
+    case 6: v = sf != OF(); break;
+    default: v = zf || (sf != OF()); break;
+    }
+    return (cc & 1) ? !v : v;
+}
+
+// ---- the decoded-code cache ----
+
+void Machine::FlushCode() {
+    ops_.clear();
+    keys_.assign(1024, 0);
+    vals_.assign(1024, -1);
+    used_ = 0;
+}
+
+void Machine::Rehash() {
+    std::vector<uint32_t> keys(keys_.size() * 2, 0);
+    std::vector<int32_t> vals(keys.size(), -1);
+    const size_t mask = keys.size() - 1;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (!keys_[i]) continue;
+        size_t h = (keys_[i] * 0x9E3779B1u) & mask;
+        while (keys[h]) h = (h + 1) & mask;
+        keys[h] = keys_[i];
+        vals[h] = vals_[i];
+    }
+    keys_.swap(keys);
+    vals_.swap(vals);
+}
+
+int32_t Machine::Resolve(uint32_t addr) {
+    size_t mask = keys_.size() - 1;
+    size_t h = (addr * 0x9E3779B1u) & mask;
+    while (keys_[h]) {
+        if (keys_[h] == addr) return vals_[h];
+        h = (h + 1) & mask;
+    }
+    Op op;
+    op.fetch = kNoCode;
+    if (addr - hostLo_ < hostSpan_) {
+        const uint32_t off = addr - hostLo_;
+        op.addr = addr;
+        if (off % kHostStride == 0 && off / kHostStride < Hosts().size()) {
+            op.kind = off == 0 ? OpKind::Exit : OpKind::Host;
+            op.imm = off / kHostStride;
+        } else {
+            op.imm2 = 2;
+        }
+    } else if (addr == 0 || !Readable(addr, 16)) {
+        op.addr = addr;
+        op.imm2 = 1;
+    } else {
+        Decode(Host(addr), addr, op);
+    }
+    const int32_t index = static_cast<int32_t>(ops_.size());
+    ops_.push_back(op);
+    if (addr) {
+        keys_[h] = addr;
+        vals_[h] = index;
+        if (++used_ * 2 > keys_.size()) Rehash();
+    }
+    return index;
+}
+
+int32_t Machine::LinkNext(int32_t i) {
+    const int32_t n = Resolve(ops_[i].addr + ops_[i].len);
+    ops_[i].next = n;
+    return n;
+}
+
+int32_t Machine::LinkTarget(int32_t i) {
+    const int32_t t = Resolve(ops_[i].imm);
+    ops_[i].target = t;
+    return t;
+}
+
+void Machine::Redecode(int32_t i) {
+    const uint32_t addr = ops_[i].addr;
+    Op op;
+    Decode(Host(addr), addr, op);
+    ops_[i] = op;
+}
+
+// ---- calls from the host ----
+
+bool Machine::CallInPlace(uint32_t address) {
+    Push(HostBase());   // the return address leads to the Exit op
+    if (stop_) return false;
+    return Run(address, r_[ESP] + 4);
+}
+
+bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
+    Saved s;
+    std::memcpy(s.r, r_, sizeof s.r);
+    s.fkind = fkind_; s.fa = fa_; s.fb = fb_; s.fr = fr_; s.fcf = fcf_; s.fof = fof_; s.fbits = fbits_;
+    std::memcpy(s.st, st_, sizeof s.st);
+    s.valid = valid_; s.top = top_; s.cc = cc_;
+    const uint16_t hostCw = HostControlWord();
+    const bool wasStopped = stop_;
+    struct Restore {
+        Machine& m;
+        Saved& s;
+        uint16_t hostCw;
+        bool wasStopped;
+        ~Restore() {
+            const uint32_t eax = m.r_[EAX];
+            std::memcpy(m.r_, s.r, sizeof s.r);
+            m.r_[EAX] = eax;
+            m.fkind_ = s.fkind; m.fa_ = s.fa; m.fb_ = s.fb; m.fr_ = s.fr;
+            m.fcf_ = s.fcf; m.fof_ = s.fof; m.fbits_ = s.fbits;
+            std::memcpy(m.st_, s.st, sizeof s.st);
+            m.valid_ = s.valid; m.top_ = s.top; m.cc_ = s.cc;
+            m.stop_ = wasStopped;
+            --m.depth_;
+            LoadHostControlWord(hostCw);
+        }
+    } restore{*this, s, hostCw, wasStopped};
+    ++depth_;
+    stop_ = false;
+    if (depth_ == 1) ClearHostExceptions();
+    LoadHostControlWord(static_cast<uint16_t>(cw_ | 0x3F));
+    if (depth_ > 256) return Fault(kErrorStackOverrun, "");
+    // A fresh outermost call starts on the empty machine stack.
+    if (depth_ == 1) r_[ESP] = Stack().high;
+    for (size_t k = args.size(); k-- > 0;) {
+        Push(args[k]);
+        if (stop_) return false;
+    }
+    const bool ok = CallInPlace(address);
+    if (!ok) r_[EAX] = 0;
+    return ok;
+}
+
+// ---- the run loop ----
+
+bool Machine::Run(uint32_t start, uint32_t exitEsp) {
+    int32_t i = Resolve(start);
+    uint32_t* const r = r_;
+#define EA (r[op->base] + (r[op->index] << op->scale) + static_cast<uint32_t>(op->disp))
+#define NEED(a, n) \
+    if (!Readable((a), (n))) return Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ").");
+#define NEXT                                   \
+    {                                          \
+        const int32_t n_ = op->next;           \
+        i = n_ >= 0 ? n_ : LinkNext(i);        \
+        continue;                              \
+    }
+#define JUMP                                   \
+    {                                          \
+        const int32_t t_ = op->target;         \
+        i = t_ >= 0 ? t_ : LinkTarget(i);      \
+        continue;                              \
+    }
+#define JUMP_TO(a)                                           \
+    {                                                        \
+        const uint32_t a_ = (a);                             \
+        int32_t t_ = op->target;                             \
+        if (t_ < 0 || ops_[t_].addr != a_) {                 \
+            t_ = Resolve(a_);                                \
+            ops_[i].target = t_;                             \
+        }                                                    \
+        i = t_;                                              \
+        continue;                                            \
+    }
+#define PUSH(v)                                                         \
+    {                                                                   \
+        const uint32_t sp_ = r[ESP] - 4;                                \
+        if (sp_ < stackLo_ || !Readable(sp_, 4)) return Fault(kErrorStackOverrun, ""); \
+        St32(sp_, (v));                                                 \
+        r[ESP] = sp_;                                                   \
+    }
+#define POP(dst)                 \
+    {                            \
+        const uint32_t sp_ = r[ESP]; \
+        NEED(sp_, 4);            \
+        dst = Ld32(sp_);         \
+        r[ESP] = sp_ + 4;        \
+    }
+#define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
+#define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
+
+    for (;;) {
+        const Op* op = &ops_[i];
+        uint64_t bytes;
+        std::memcpy(&bytes, op->fetch, 8);
+        if ((bytes & op->mask) != op->guard) {
+            Redecode(i);
+            op = &ops_[i];
+        }
+        ++executed_;
+        switch (op->kind) {
+        case OpKind::Bad:
+            if (op->imm2 == 1) return Fault(kErrorNoNumber, "Block code jumped outside its space to " + Hex(op->addr) + ".");
+            if (op->imm2 == 2) return Fault(kErrorNoNumber, "Block code called " + Hex(op->addr) + ", which is no system function.");
+            return Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + ".");
+        case OpKind::Exit:
+            if (r[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
+            return true;
+        case OpKind::Host: {
+            const HostEntry h = Hosts()[op->imm];
+            if (h.controlsFlow) {
+                next_ = 0;
+                h.fn(*this);
+                if (stop_) return false;
+                i = Resolve(next_);
+                continue;
+            }
+            h.fn(*this);
+            if (stop_) return false;
+            uint32_t ret;
+            POP(ret);
+            i = Resolve(ret);
+            continue;
+        }
+        case OpKind::MovRR: r[op->reg] = r[op->rm]; NEXT
+        case OpKind::MovRM: { const uint32_t a = EA; NEED(a, 4); r[op->reg] = Ld32(a); NEXT }
+        case OpKind::MovMR: { const uint32_t a = EA; NEED(a, 4); St32(a, r[op->reg]); NEXT }
+        case OpKind::MovRI: r[op->reg] = op->imm; NEXT
+        case OpKind::MovMI: { const uint32_t a = EA; NEED(a, 4); St32(a, op->imm); NEXT }
+        case OpKind::MovM16R: { const uint32_t a = EA; NEED(a, 2); St16(a, static_cast<uint16_t>(r[op->reg])); NEXT }
+        case OpKind::MovR16R: r[op->rm] = (r[op->rm] & 0xFFFF0000u) | (r[op->reg] & 0xFFFF); NEXT
+        case OpKind::MovzxRR16: r[op->reg] = r[op->rm] & 0xFFFF; NEXT
+        case OpKind::MovzxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = Ld16(a); NEXT }
+        case OpKind::MovsxRR16: r[op->reg] = static_cast<uint32_t>(static_cast<int16_t>(r[op->rm])); NEXT
+        case OpKind::MovsxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = static_cast<uint32_t>(static_cast<int16_t>(Ld16(a))); NEXT }
+        case OpKind::MovzxRR8: r[op->reg] = GetR8(r, op->rm); NEXT
+        case OpKind::MovzxRM8: { const uint32_t a = EA; NEED(a, 1); r[op->reg] = *Host(a); NEXT }
+        case OpKind::Lea: r[op->reg] = EA; NEXT
+        case OpKind::AddRR: ADDF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
+        case OpKind::AddRM: { const uint32_t a = EA; NEED(a, 4); ADDF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
+        case OpKind::AddRI: ADDF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
+        case OpKind::AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, fr_); NEXT }
+        case OpKind::SubRR: SUBF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
+        case OpKind::SubRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
+        case OpKind::SubRI: SUBF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
+        case OpKind::SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, fr_); NEXT }
+        case OpKind::CmpRR: SUBF(r[op->reg], r[op->rm]); NEXT
+        case OpKind::CmpRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); NEXT }
+        case OpKind::CmpMR: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), r[op->reg]); NEXT }
+        case OpKind::CmpRI: SUBF(r[op->reg], op->imm); NEXT
+        case OpKind::CmpMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); NEXT }
+        case OpKind::NegR: SUBF(0, r[op->reg]); fcf_ = fr_ != 0; r[op->reg] = fr_; NEXT
+        case OpKind::NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, fr_); NEXT }
+        case OpKind::ShlRI:
+        case OpKind::ShlMI: {
+            uint32_t a = 0, v;
+            if (op->kind == OpKind::ShlMI) {
+                a = EA;
+                NEED(a, 4);
+                v = Ld32(a);
+            } else {
+                v = r[op->reg];
+            }
+            const uint32_t c = op->imm;
+            if (c != 0) {
+                const uint32_t res = v << c;
+                fcf_ = (v >> (32 - c)) & 1;
+                fof_ = ((res >> 31) & 1) != static_cast<uint32_t>(fcf_);
+                fr_ = res;
+                fkind_ = FShl;
+                v = res;
+            }
+            if (op->kind == OpKind::ShlMI) St32(a, v); else r[op->reg] = v;
+            NEXT
+        }
+        case OpKind::DecR16:
+        case OpKind::DecM16: {
+            uint32_t a = 0;
+            uint16_t v;
+            if (op->kind == OpKind::DecM16) {
+                a = EA;
+                NEED(a, 2);
+                v = Ld16(a);
+            } else {
+                v = static_cast<uint16_t>(r[op->reg]);
+            }
+            fcf_ = CF();
+            fa_ = v;
+            fr_ = static_cast<uint16_t>(v - 1);
+            fkind_ = FDec16;
+            if (op->kind == OpKind::DecM16) St16(a, static_cast<uint16_t>(fr_));
+            else r[op->reg] = (r[op->reg] & 0xFFFF0000u) | fr_;
+            NEXT
+        }
+        case OpKind::PushR: PUSH(r[op->reg]); NEXT
+        case OpKind::PushI: PUSH(op->imm); NEXT
+        case OpKind::PushM: { const uint32_t a = EA; NEED(a, 4); PUSH(Ld32(a)); NEXT }
+        case OpKind::PopR: { uint32_t v; POP(v); r[op->reg] = v; NEXT }
+        case OpKind::CallRel: PUSH(op->addr + op->len); JUMP
+        case OpKind::CallR: { const uint32_t t = r[op->reg]; PUSH(op->addr + op->len); JUMP_TO(t) }
+        case OpKind::CallM: { const uint32_t a = EA; NEED(a, 4); const uint32_t t = Ld32(a); PUSH(op->addr + op->len); JUMP_TO(t) }
+        case OpKind::Ret: { uint32_t t; POP(t); JUMP_TO(t) }
+        case OpKind::Leave: { r[ESP] = r[EBP]; uint32_t v; POP(v); r[EBP] = v; NEXT }
+        case OpKind::Enter: {
+            PUSH(r[EBP]);
+            r[EBP] = r[ESP];
+            const uint32_t sp = r[ESP] - op->imm;
+            if (sp < stackLo_ || sp > r[ESP]) return Fault(kErrorStackOverrun, "");
+            r[ESP] = sp;
+            NEXT
+        }
+        case OpKind::JmpRel: JUMP
+        case OpKind::JmpR: JUMP_TO(r[op->reg])
+        case OpKind::JmpM: { const uint32_t a = EA; NEED(a, 4); JUMP_TO(Ld32(a)) }
+        case OpKind::Jcc: if (Cond(op->cc)) JUMP NEXT
+        case OpKind::Loop: if (--r[ECX] != 0) JUMP NEXT
+        case OpKind::SetccR8: SetR8(r, op->reg, Cond(op->cc) ? 1 : 0); NEXT
+        case OpKind::SetccM8: { const uint32_t a = EA; NEED(a, 1); *Host(a) = Cond(op->cc) ? 1 : 0; NEXT }
+        case OpKind::Sahf: SetFlagsExplicit(static_cast<uint8_t>(r[EAX] >> 8)); NEXT
+        case OpKind::Wait: NEXT
+        case OpKind::Fld: { const uint32_t a = EA; NEED(a, 8); PushReal(LdF64(a)); NEXT }
+        case OpKind::Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); NEXT }
+        case OpKind::Fild: { const uint32_t a = EA; NEED(a, 4); PushReal(static_cast<int32_t>(Ld32(a))); NEXT }
+        case OpKind::Fistp: {
+            const uint32_t a = EA;
+            NEED(a, 4);
+            // Rounded by the control word's rounding mode (the host unit carries it).
+            const long double v = nearbyintl(PopReal());
+            int32_t n = std::numeric_limits<int32_t>::min();
+            if (!std::isnan(v) && v >= -2147483648.0L && v <= 2147483647.0L) n = static_cast<int32_t>(v);
+            else xflags_ |= 0x01;
+            St32(a, static_cast<uint32_t>(n));
+            NEXT
+        }
+#define X87M64(expr) { const uint32_t a = EA; NEED(a, 8); const long double m = LdF64(a); \
+            long double& s0 = st_[top_]; if (!(valid_ & (1 << top_))) { s0 = X87Underflow(); valid_ |= static_cast<uint8_t>(1 << top_); } expr; NEXT }
+#define X87M32(expr) { const uint32_t a = EA; NEED(a, 4); const long double m = static_cast<int32_t>(Ld32(a)); \
+            long double& s0 = st_[top_]; if (!(valid_ & (1 << top_))) { s0 = X87Underflow(); valid_ |= static_cast<uint8_t>(1 << top_); } expr; NEXT }
+        case OpKind::FaddM: X87M64(s0 = s0 + m)
+        case OpKind::FmulM: X87M64(s0 = s0 * m)
+        case OpKind::FsubM: X87M64(s0 = s0 - m)
+        case OpKind::FdivM: X87M64(s0 = s0 / m)
+        case OpKind::FcompM: X87M64((X87Compare(s0, m), PopReal()))
+        case OpKind::FiaddM: X87M32(s0 = s0 + m)
+        case OpKind::FimulM: X87M32(s0 = s0 * m)
+        case OpKind::FisubM: X87M32(s0 = s0 - m)
+        case OpKind::FidivM: X87M32(s0 = s0 / m)
+        case OpKind::FicompM: X87M32((X87Compare(s0, m), PopReal()))
+        case OpKind::Fchs: {
+            if (!(valid_ & (1 << top_))) { st_[top_] = X87Underflow(); valid_ |= static_cast<uint8_t>(1 << top_); }
+            st_[top_] = -st_[top_];
+            NEXT
+        }
+        case OpKind::Ftst: X87Compare(St0(), 0.0L); if (!(valid_ & (1 << top_))) X87Underflow(); NEXT
+        case OpKind::FstpSt: {
+            const long double v = St0();
+            const int dst = (top_ + op->cc) & 7;
+            st_[dst] = v;
+            valid_ |= static_cast<uint8_t>(1 << dst);
+            PopReal();
+            NEXT
+        }
+        case OpKind::FnstswAx: r[EAX] = (r[EAX] & 0xFFFF0000u) | StatusWord(); NEXT
+        }
+        return Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + ".");
+    }
+#undef EA
+#undef NEED
+#undef NEXT
+#undef JUMP
+#undef JUMP_TO
+#undef PUSH
+#undef POP
+#undef SUBF
+#undef ADDF
+#undef X87M64
+#undef X87M32
+}
+
+}  // namespace machine

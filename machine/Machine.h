@@ -1,0 +1,157 @@
+// machine/Machine.h
+#pragma once
+// The block-code machine: executes compiled block code (the 32-bit x86 vocabulary of the
+// emit templates) over addresses in the low arena, with registers EAX..EDI, the flags
+// those instructions use and an x87 stack of 80-bit reals. Code is decoded once per
+// address and cached. Host calls: every run-time library function has a 32-bit address
+// in the arena's host-call stretch; reaching it calls the bound C++ function.
+// One machine per program (one thread); calls into it nest.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/Op.h"
+
+namespace machine {
+
+class Machine;
+
+// Run-time errors of block code that the machine itself finds, and the ones a host
+// function raises through Machine::Abandon. The program plugs its run-time error reporter
+// in here; a reporter may leave by a failure (an exception), which unwinds through the
+// machine. When it returns, the machine ends the call of block code in progress.
+using ErrorReporter = void (*)(int16_t number, const char* text);
+void SetErrorReporter(ErrorReporter reporter);
+
+// Error numbers the machine raises (the program's run-time error numbers).
+constexpr int16_t kErrorUnbound = 2;        // an unbound jump-table slot was called
+constexpr int16_t kErrorStackOverrun = 30;  // the stack reached its limit
+constexpr int16_t kErrorNoNumber = 0;       // the text says it all
+
+// A host function: called when control reaches its address. An ordinary one reads its
+// arguments above the return address at [ESP] and leaves its result in EAX or ST0; the
+// machine then returns to the caller. One that steers (`controlsFlow`) sets the next
+// instruction address itself (`SetNext`) and pops what it must.
+using HostFn = void (*)(Machine&);
+
+// Binds a host function to the next free host-call address and answers that address.
+uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow = false);
+// The name a host-call address was registered with, or nullptr.
+const char* HostCallName(uint32_t address);
+
+// The guest stack of the machine: a fixed stretch at the top of the arena's spare
+// reserved stretch (index 2); the rest of that stretch is free for fixed records.
+struct StackArea {
+    uint32_t low;    // lowest usable address
+    uint32_t high;   // initial ESP
+};
+StackArea Stack();
+constexpr uint32_t kStackBytes = 4u << 20;
+
+class Machine {
+public:
+    static Machine& Get();
+
+    // Calls guest code at `address` as a C function with 4-byte arguments pushed right to
+    // left. Every register but EAX, the flags and the x87 stack are as they were afterwards.
+    // Answers true when the code returned; false after a run-time error whose reporter
+    // returned (EAX is then 0).
+    bool Call(uint32_t address, std::span<const uint32_t> args);
+    // Calls guest code at `address` in the current state, as a `call` instruction would:
+    // pushes a return address and runs until the code returns through it. Registers and
+    // the x87 stack are left as the code leaves them (results in EAX, EDX or ST0).
+    bool CallInPlace(uint32_t address);
+
+    // Reports a run-time error from inside a host function: the reporter is called, and
+    // when it returns the call of block code in progress ends once the host function is done.
+    void Abandon(int16_t number, const std::string& text);
+    // The last run-time error the machine saw (number and text); cleared by ClearError.
+    int16_t ErrorNumber() const { return errorNumber_; }
+    const std::string& ErrorText() const { return errorText_; }
+    void ClearError();
+
+    // Registers.
+    uint32_t& R(Reg reg) { return r_[reg]; }
+    uint32_t Eax() const { return r_[EAX]; }
+    void SetNext(uint32_t eip) { next_ = eip; }
+
+    // Checked guest memory access: false (and nothing touched) when [addr, addr+n) is not
+    // in the arena.
+    bool Readable(uint32_t addr, uint32_t n) const {
+        return addr - lo_ <= span_ && n <= span_ - (addr - lo_);
+    }
+    uint32_t Read32(uint32_t addr) const;   // 0 when not readable
+    void Push(uint32_t value);              // faults on stack overrun
+    uint32_t Pop();
+
+    // x87 stack.
+    void PushReal(long double v);
+    long double PopReal();
+    long double St0() const;
+    int Depth() const;              // registers in use
+    uint16_t ControlWord() const { return cw_; }
+    void SetControlWord(uint16_t cw) { cw_ = cw; }
+    uint16_t StatusWord() const;
+
+    // Forgets every decoded instruction (code is also checked against its bytes as it
+    // runs, so this is only needed to give memory back).
+    void FlushCode();
+    size_t DecodedCount() const { return ops_.size(); }
+    uint64_t InstructionCount() const { return executed_; }
+
+    // A real converted to a 32-bit integer as block code defines it: truncated toward
+    // zero; outside the 32-bit range or not a number gives -2147483648.
+    static int32_t TruncateToInt32(long double v);
+
+private:
+    Machine();
+    struct Saved;
+    bool Run(uint32_t start, uint32_t exitEsp);
+    bool Fault(int16_t number, const std::string& text);
+    int32_t Resolve(uint32_t addr);
+    int32_t LinkNext(int32_t i);
+    int32_t LinkTarget(int32_t i);
+    void Redecode(int32_t i);
+    void Rehash();
+    bool Cond(int cc) const;
+    void SetFlagsExplicit(uint8_t ah);
+    bool CF() const;
+    bool OF() const;
+    void X87Compare(long double a, long double b);
+    void X87Overflow();
+    long double X87Underflow();
+    void Refresh();
+
+    uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
+    uint32_t next_ = 0;
+    // Flags, kept lazily: the last operation's operands and result.
+    enum FlagKind : uint8_t { FAdd, FSub, FShl, FDec16, FExplicit };
+    FlagKind fkind_ = FExplicit;
+    uint32_t fa_ = 0, fb_ = 0, fr_ = 0;
+    bool fcf_ = false, fof_ = false;   // carried CF/OF for FShl, FDec16, FExplicit
+    uint8_t fbits_ = 0x02;             // SF ZF - AF - PF - CF for FExplicit
+
+    long double st_[8] = {};
+    uint8_t valid_ = 0;                // bit per physical register
+    int top_ = 0;
+    uint16_t cw_ = 0x027F;             // 53-bit precision, round to nearest, all masked
+    uint16_t cc_ = 0;                  // C0 C1 C2 C3 bits of the status word
+    uint16_t xflags_ = 0;              // exception flags of the status word
+
+    uint32_t lo_ = 0, span_ = 0;       // the arena: [lo_, lo_ + span_]
+    uint32_t hostLo_ = 0, hostSpan_ = 0;
+    uint32_t stackLo_ = 0;
+    int depth_ = 0;
+    bool stop_ = false;
+    int16_t errorNumber_ = 0;
+    std::string errorText_;
+    uint64_t executed_ = 0;
+
+    std::vector<Op> ops_;
+    std::vector<uint32_t> keys_;       // open-addressed map guest address -> op index
+    std::vector<int32_t> vals_;
+    size_t used_ = 0;
+};
+
+}  // namespace machine

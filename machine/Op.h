@@ -1,0 +1,53 @@
+// machine/Op.h
+#pragma once
+// One decoded instruction of block code: what the run loop executes. Decoded once per
+// code address and kept in the machine's cache; `guard` and `mask` hold the instruction's
+// bytes so that a reused code address is noticed and decoded again.
+#include <cstdint>
+
+namespace machine {
+
+// Register numbers as x86 encodes them; kNoReg reads as 0 in address arithmetic.
+enum Reg : uint8_t { EAX, ECX, EDX, EBX, ESP, EBP, ESI, EDI, kNoReg };
+
+enum class OpKind : uint8_t {
+    Bad,          // not in the vocabulary: a run-time error when reached
+    Host,         // a host-call address: the machine calls the bound C++ function
+    Exit,         // the return address of an entry from the host
+    MovRR, MovRM, MovMR, MovRI, MovMI,
+    MovM16R, MovR16R,
+    MovzxRR16, MovzxRM16, MovsxRR16, MovsxRM16, MovzxRR8, MovzxRM8,
+    Lea,
+    AddRR, AddRM, AddRI, AddMI,
+    SubRR, SubRM, SubRI, SubMI,
+    CmpRR, CmpRM, CmpMR, CmpRI, CmpMI,
+    NegR, NegM, ShlRI, ShlMI, DecR16, DecM16,
+    PushR, PushI, PushM, PopR,
+    CallRel, CallR, CallM, Ret, Leave, Enter,
+    JmpRel, JmpR, JmpM, Jcc, Loop,
+    SetccR8, SetccM8, Sahf, Wait,
+    Fld, Fstp, Fild, Fistp,
+    FaddM, FmulM, FsubM, FdivM, FcompM,
+    FiaddM, FimulM, FisubM, FidivM, FicompM,
+    Fchs, Ftst, FstpSt, FnstswAx,
+};
+
+struct Op {
+    OpKind kind = OpKind::Bad;
+    uint8_t len = 0;      // instruction bytes
+    uint8_t reg = 0;      // the register operand (ModRM reg, or the opcode's low bits)
+    uint8_t rm = 0;       // the r/m register when ModRM names a register
+    uint8_t base = kNoReg, index = kNoReg, scale = 0;
+    uint8_t cc = 0;       // condition code of Jcc/Setcc, x87 register of FstpSt
+    uint32_t addr = 0;    // guest address of the instruction
+    int32_t disp = 0;     // memory displacement
+    uint32_t imm = 0;     // immediate; branch target address for relative branches
+    uint32_t imm2 = 0;    // second immediate (ENTER's nesting level)
+    const uint8_t* fetch = nullptr;   // where the guard is checked: the code, or zeros
+    uint64_t guard = 0;   // the instruction's bytes, masked by `mask`
+    uint64_t mask = 0;
+    int32_t next = -1;    // op index of the following instruction, -1 until linked
+    int32_t target = -1;  // op index of the branch target, -1 until linked
+};
+
+}  // namespace machine

@@ -1,0 +1,225 @@
+// machine/tests/MachineTest.cpp
+// The machine on raw instruction bytes: flags, the x87 unit, run-time errors, the code
+// cache and host calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "machine/HostCall.h"
+#include "machine/Machine.h"
+#include "toolbox/memory/Arena.h"
+
+namespace {
+
+using machine::Machine;
+
+struct Reported {
+    int count = 0;
+    int16_t number = -1;
+    std::string text;
+};
+Reported gReported;
+void Capture(int16_t number, const char* text) {
+    ++gReported.count;
+    gReported.number = number;
+    gReported.text = text ? text : "";
+}
+
+uint32_t Place(const std::vector<uint8_t>& code) {
+    void* p = arena::Allocate(code.size() + 32, true);
+    std::memcpy(p, code.data(), code.size());
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+std::vector<uint8_t> Imm(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+}
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class MachineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        machine::SetErrorReporter(Capture);
+        gReported = {};
+        Machine::Get().ClearError();
+    }
+    void TearDown() override { machine::SetErrorReporter(nullptr); }
+    // Runs code as a function without arguments; answers EAX.
+    static uint32_t Run(const std::vector<uint8_t>& code, bool* ok = nullptr) {
+        const bool done = Machine::Get().Call(Place(code), {});
+        if (ok) *ok = done;
+        return Machine::Get().Eax();
+    }
+};
+
+TEST_F(MachineTest, ComparisonsSetTheConditions) {
+    // mov edx, a; mov ebx, b; cmp edx, ebx; setcc al; movzx eax, al; ret
+    struct Case { uint32_t a, b; uint8_t setcc; uint32_t expected; };
+    const Case cases[] = {
+        {1, 2, 0x9C, 1}, {2, 1, 0x9C, 0}, {0xFFFFFFFF, 1, 0x9C, 1},      // setl: signed
+        {0xFFFFFFFF, 1, 0x92, 0}, {1, 0xFFFFFFFF, 0x92, 1},               // setb: unsigned
+        {0x80000000, 1, 0x9C, 1}, {0x7FFFFFFF, 0xFFFFFFFF, 0x9F, 1},      // overflow cases
+        {5, 5, 0x94, 1}, {5, 5, 0x9E, 1}, {5, 5, 0x9D, 1}, {5, 5, 0x95, 0},
+        {4, 5, 0x9E, 1}, {6, 5, 0x9F, 1}, {6, 5, 0x96, 0}, {4, 5, 0x96, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " ? " << c.b << " setcc " << int(c.setcc));
+        const auto code = std::vector<uint8_t>{0xBA} + Imm(c.a) + std::vector<uint8_t>{0xBB} + Imm(c.b) +
+                          std::vector<uint8_t>{0x3B, 0xD3, 0x0F, c.setcc, 0xC0, 0x0F, 0xB6, 0xC0, 0xC3};
+        EXPECT_EQ(Run(code), c.expected);
+    }
+}
+
+TEST_F(MachineTest, ArithmeticAndEightBitRegisters) {
+    struct Case { const char* what; std::vector<uint8_t> code; uint32_t expected; };
+    const Case cases[] = {
+        // mov edx, 5; neg edx; mov eax, edx
+        {"neg", std::vector<uint8_t>{0xBA} + Imm(5) + std::vector<uint8_t>{0xF7, 0xDA, 0x8B, 0xC2, 0xC3}, 0xFFFFFFFBu},
+        // mov ecx, 3; shl ecx, 2; mov eax, ecx
+        {"shl", std::vector<uint8_t>{0xB9} + Imm(3) + std::vector<uint8_t>{0xC1, 0xE1, 0x02, 0x8B, 0xC1, 0xC3}, 12},
+        // mov eax, 0x1234; mov ebx, 0x10; add eax, ebx; sub eax, 4; add eax, 0x7FFFFFFF
+        {"add sub", std::vector<uint8_t>{0xB8} + Imm(0x1234) + std::vector<uint8_t>{0xBB} + Imm(0x10) +
+                        std::vector<uint8_t>{0x03, 0xC3, 0x83, 0xE8, 0x04, 0x81, 0xC0} + Imm(1) + std::vector<uint8_t>{0xC3},
+         0x1241},
+        // mov eax, 0xFFFF8001; movsx eax, ax
+        {"movsx", std::vector<uint8_t>{0xB8} + Imm(0x00018001) + std::vector<uint8_t>{0x0F, 0xBF, 0xC0, 0xC3}, 0xFFFF8001u},
+        // mov eax, 0x11223344; mov ebx, 0; cmp ebx, 0; sete ah; movzx eax, ah... (0f b6 c4)
+        {"sete ah", std::vector<uint8_t>{0xB8} + Imm(0x11223344) + std::vector<uint8_t>{0xBB} + Imm(0) +
+                        std::vector<uint8_t>{0x83, 0xFB, 0x00, 0x0F, 0x94, 0xC4, 0x0F, 0xB6, 0xC4, 0xC3},
+         1},
+        // mov ecx, 4; mov eax, 0; loop: add eax, 3; loop
+        {"loop", std::vector<uint8_t>{0xB9} + Imm(4) + std::vector<uint8_t>{0xB8} + Imm(0) +
+                     std::vector<uint8_t>{0x83, 0xC0, 0x03, 0xE2, 0xFB, 0xC3},
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.code), c.expected);
+    }
+}
+
+TEST_F(MachineTest, RunTimeErrorsEndTheCallWithoutACrash) {
+    const uint32_t outside = 0x1000;   // below the arena
+    struct Case { const char* what; std::vector<uint8_t> code; int16_t number; };
+    const Case cases[] = {
+        {"instruction outside the vocabulary", {0x90, 0xC3}, 0},            // nop is not in it
+        {"load outside the arena", std::vector<uint8_t>{0x8B, 0x15} + Imm(outside) + std::vector<uint8_t>{0xC3}, 0},
+        {"jump outside the arena", std::vector<uint8_t>{0xB8} + Imm(outside) + std::vector<uint8_t>{0xFF, 0xE0}, 0},
+        {"endless recursion", {0xE8, 0xFB, 0xFF, 0xFF, 0xFF}, 30},           // call self
+        {"huge frame", {0xC8, 0xFF, 0xFF, 0x00, 0xC8, 0xFF, 0xFF, 0x00, 0xEB, 0xF6}, 30},
+        {"unbalanced return", {0x50, 0x50, 0x8B, 0x44, 0x24, 0x08, 0x50, 0xC3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gReported = {};
+        bool ok = true;
+        EXPECT_EQ(Run(c.code, &ok), 0u);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(gReported.count, 1);
+        EXPECT_EQ(gReported.number, c.number);
+        EXPECT_EQ(Machine::Get().ErrorNumber(), c.number);
+    }
+    // The machine runs normally afterwards.
+    EXPECT_EQ(Run(std::vector<uint8_t>{0xB8} + Imm(9) + std::vector<uint8_t>{0xC3}), 9u);
+}
+
+TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
+    auto code = std::vector<uint8_t>{0xB8} + Imm(1) + std::vector<uint8_t>{0xC3};
+    const uint32_t at = Place(code);
+    EXPECT_TRUE(Machine::Get().Call(at, {}));
+    EXPECT_EQ(Machine::Get().Eax(), 1u);
+    // The same address now holds other code: mov edx, 7; mov eax, edx; ret
+    const auto other = std::vector<uint8_t>{0xBA} + Imm(7) + std::vector<uint8_t>{0x8B, 0xC2, 0xC3};
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), other.data(), other.size());
+    EXPECT_TRUE(Machine::Get().Call(at, {}));
+    EXPECT_EQ(Machine::Get().Eax(), 7u);
+}
+
+TEST_F(MachineTest, RealToIntegerConversion) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    struct Case { long double v; int32_t expected; };
+    const Case cases[] = {{2.9L, 2}, {-2.9L, -2}, {2147483647.9L, 2147483647}, {2147483648.0L, INT32_MIN},
+                          {-2147483648.5L, INT32_MIN}, {-2147483649.0L, INT32_MIN}, {nan, INT32_MIN}, {1e30L, INT32_MIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.v));
+        EXPECT_EQ(Machine::TruncateToInt32(c.v), c.expected);
+    }
+}
+
+TEST_F(MachineTest, X87ArithmeticUsesTheControlWord) {
+    // fld [a]; fdiv [b]; fstp [r]; ret. With 53-bit precision 1/3 rounds to the double
+    // nearest; the stored double is the same under 64-bit precision, so check the result
+    // of 1 + 2^-60 - 1 instead: under 53-bit precision the sum rounds to 1.
+    double* data = static_cast<double*>(arena::Allocate(32, true));
+    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    data[0] = 1.0;
+    data[1] = 0x1p-60;
+    // fld [d]; fadd [d+8]; fsub [d]; fstp [d+16]; ret
+    const auto code = std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x05} + Imm(d + 8) +
+                      std::vector<uint8_t>{0xDC, 0x25} + Imm(d) + std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16) +
+                      std::vector<uint8_t>{0xC3};
+    Machine& m = Machine::Get();
+    const uint16_t saved = m.ControlWord();
+    m.SetControlWord(0x027F);
+    Run(code);
+    EXPECT_EQ(data[2], 0.0);
+    m.SetControlWord(0x037F);
+    Run(code);
+    EXPECT_EQ(data[2], 0x1p-60);
+    m.SetControlWord(saved);
+    EXPECT_EQ(m.Depth(), 0);
+}
+
+int16_t gLastShort;
+double gLastReal;
+const unsigned char* gLastText;
+int32_t Mixed(int16_t s, double r, const unsigned char* text) {
+    gLastShort = s;
+    gLastReal = r;
+    gLastText = text;
+    return text ? text[0] : -1;
+}
+long double Pi() { return 3.25L; }
+
+TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
+    const uint32_t mixed = machine::RegisterHostCall(machine::Native<&Mixed>, "Mixed");
+    const uint32_t pi = machine::RegisterHostCall(machine::Native<&Pi>, "Pi");
+    EXPECT_STREQ(machine::HostCallName(mixed), "Mixed");
+    unsigned char* text = static_cast<unsigned char*>(arena::Allocate(8, true));
+    text[0] = 3;
+    const uint32_t textAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text));
+    double r = -1.5;
+    uint32_t halves[2];
+    std::memcpy(halves, &r, 8);
+    const uint32_t args[] = {0x0001FFFE, halves[0], halves[1], textAt};
+    Machine& m = Machine::Get();
+    EXPECT_TRUE(m.Call(mixed, args));
+    EXPECT_EQ(m.Eax(), 3u);
+    EXPECT_EQ(gLastShort, -2);
+    EXPECT_EQ(gLastReal, -1.5);
+    EXPECT_EQ(gLastText, text);
+
+    // An address argument outside the arena is refused before the function runs.
+    gLastShort = 0;
+    const uint32_t bad[] = {1, 0, 0, 0x1000};
+    EXPECT_FALSE(m.Call(mixed, bad));
+    EXPECT_EQ(gLastShort, 0);
+    EXPECT_EQ(gReported.count, 1);
+
+    // A real result arrives in ST0: call pi; fstp [d]; ret
+    double* out = static_cast<double*>(arena::Allocate(8, true));
+    const uint32_t o = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out));
+    std::vector<uint8_t> code{0xB8};
+    code = code + Imm(pi) + std::vector<uint8_t>{0xFF, 0xD0, 0xDD, 0x1D} + Imm(o) + std::vector<uint8_t>{0xC3};
+    Run(code);
+    EXPECT_EQ(*out, 3.25);
+    EXPECT_EQ(m.Depth(), 0);
+}
+
+}  // namespace
