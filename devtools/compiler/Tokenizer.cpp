@@ -378,8 +378,7 @@ void nextch() {
         }
         grabline();
     }
-    ch = curLine[lx];
-    if (!(atEnd && ch == kEndOfInput)) ++lx;
+    ch = curLine[lx++];
 }
 
 void backch() {

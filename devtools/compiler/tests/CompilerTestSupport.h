@@ -3,6 +3,7 @@
 // Helpers of the compiler tests: scanning a text into tokens, and compiling a source
 // through the front half.
 #include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/Declarations.h"
 #include "devtools/compiler/FrontHalf.h"
 #include "devtools/compiler/SemRec.h"
 #include "devtools/compiler/Semantics.h"
@@ -54,5 +55,29 @@ inline std::vector<Scanned> Scan(const std::string& src, int* error = nullptr) {
 inline bool Compile(const std::string& src) {
     return CompileFrontHalf(reinterpret_cast<const unsigned char*>(src.data()), static_cast<int32_t>(src.size()));
 }
+
+}  // namespace vorl::test
+
+namespace vorl::test {
+
+// Message names as the predefined symbols give them: CREATEBLOCK with its alias
+// CREATEMODULE on handler-table entry 4, SIMULATE on entry 8.
+inline void EnterTestMessages() {
+    struct Msg { const char* name; int32_t entry; };
+    static constexpr Msg kMessages[] = {{"CREATEBLOCK", 4}, {"CREATEMODULE", 4}, {"SIMULATE", 8}};
+    for (const Msg& m : kMessages) {
+        Symbol* s = makesym(m.name, symMessage, 0);
+        s->varClass = 11;
+        s->handlerOffset = m.entry;
+    }
+    createOffset = 4;
+}
+
+// Installs the test messages for the duration of a test.
+class WithMessages {
+public:
+    WithMessages() { gCodeGenReset = EnterTestMessages; }
+    ~WithMessages() { gCodeGenReset = nullptr; }
+};
 
 }  // namespace vorl::test
