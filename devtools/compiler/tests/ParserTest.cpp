@@ -80,14 +80,10 @@ TEST_F(ParserTest, SyntaxErrorsGiveTheExpectedTokensAndPlace) {
 }
 
 TEST_F(ParserTest, LongExpectedListsStopAtFiftyCharacters) {
+    // ", expecting: ! ( - <identifier>" counts 31; the next name brings it past 50.
     EXPECT_FALSE(Compile("ON simulate { x = ; }"));
-    const std::string& m = gCompileError.message;
-    ASSERT_GT(m.size(), 3u);
-    EXPECT_EQ(m.substr(m.size() - 3), "...");
-    std::string list = m.substr(m.find(", expecting:"));
-    list = list.substr(0, list.size() - 3);
-    EXPECT_GE(list.size(), 50u);
-    EXPECT_LT(list.rfind(' '), 50u) << "the list was shorter than 50 before its last name";
+    EXPECT_EQ(gCompileError.message,
+              "Found ;, expecting: ! ( - <identifier> integer number or a declared constant...");
 }
 
 TEST_F(ParserTest, ElseBelongsToTheNearestIf) {
