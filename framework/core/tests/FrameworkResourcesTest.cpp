@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/core/CError.h"
 #include "framework/core/ErrorAlert.h"
@@ -15,13 +16,23 @@
 
 namespace {
 
+// KORVAN_BUILD, else three folders above this program (build/framework/core/<program>).
+std::string BuildFolder() {
+    if (const char* build = std::getenv("KORVAN_BUILD")) return build;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string path(exe, static_cast<size_t>(n));
+    for (int i = 0; i < 3; ++i) path = path.substr(0, path.rfind('/'));
+    return path;
+}
+
 class ProgramResources : public testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("KORVAN_BUILD");
-        std::string path = std::string(build ? build : "") + "/app/Korvan.RSR";
+        std::string path = BuildFolder() + "/app/Korvan.RSR";
         struct stat st;
-        if (build == nullptr || stat(path.c_str(), &st) != 0) GTEST_SKIP() << "Korvan.RSR is not built";
+        if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not built";
         refNum_ = OpenResFileAtPath(path, 1);
         ASSERT_GT(refNum_, 0);
         dialogs::ClearAlertLog();
