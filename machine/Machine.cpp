@@ -118,6 +118,7 @@ Machine::Machine() {
     Refresh();
     const StackArea s = Stack();
     stackLo_ = s.low;
+    stackHi_ = s.high;
     r_[ESP] = s.high;
     r_[kNoReg] = 0;
     keys_.assign(1024, 0);
@@ -383,7 +384,7 @@ void Machine::Redecode(int32_t i) {
 // ---- calls from the host ----
 
 bool Machine::CallInPlace(uint32_t address) {
-    Push(HostBase());   // the return address leads to the Exit op
+    Push(hostLo_);   // the return address leads to the Exit op
     if (stop_) return false;
     return Run(address, r_[ESP] + 4);
 }
@@ -396,10 +397,13 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     s.valid = valid_; s.top = top_; s.cc = cc_;
     const uint16_t hostCw = HostControlWord();
     const bool wasStopped = stop_;
+    const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
+    const bool switched = hostCw != wanted;
     struct Restore {
         Machine& m;
         Saved& s;
         uint16_t hostCw;
+        bool switched;
         bool wasStopped;
         ~Restore() {
             const uint32_t eax = m.r_[EAX];
@@ -411,16 +415,16 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
             m.valid_ = s.valid; m.top_ = s.top; m.cc_ = s.cc;
             m.stop_ = wasStopped;
             --m.depth_;
-            LoadHostControlWord(hostCw);
+            if (switched) LoadHostControlWord(hostCw);
         }
-    } restore{*this, s, hostCw, wasStopped};
+    } restore{*this, s, hostCw, switched, wasStopped};
     ++depth_;
     stop_ = false;
     if (depth_ == 1) ClearHostExceptions();
-    LoadHostControlWord(static_cast<uint16_t>(cw_ | 0x3F));
+    if (switched) LoadHostControlWord(wanted);
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
     // A fresh outermost call starts on the empty machine stack.
-    if (depth_ == 1) r_[ESP] = Stack().high;
+    if (depth_ == 1) r_[ESP] = stackHi_;
     for (size_t k = args.size(); k-- > 0;) {
         Push(args[k]);
         if (stop_) return false;
@@ -438,17 +442,29 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define EA (r[op->base] + (r[op->index] << op->scale) + static_cast<uint32_t>(op->disp))
 #define NEED(a, n) \
     if (!Readable((a), (n))) return Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ").");
+#define DISPATCH                                                            \
+    {                                                                       \
+        op = &ops_[i];                                                      \
+        uint64_t w_;                                                        \
+        std::memcpy(&w_, op->fetch, 8);                                     \
+        if (__builtin_expect((w_ & op->mask) != op->guard, 0)) {            \
+            Redecode(i);                                                    \
+            op = &ops_[i];                                                  \
+        }                                                                   \
+        ++executed_;                                                        \
+        goto *kLabels[static_cast<int>(op->kind)];                          \
+    }
 #define NEXT                                   \
     {                                          \
         const int32_t n_ = op->next;           \
         i = n_ >= 0 ? n_ : LinkNext(i);        \
-        continue;                              \
+        DISPATCH                               \
     }
 #define JUMP                                   \
     {                                          \
         const int32_t t_ = op->target;         \
         i = t_ >= 0 ? t_ : LinkTarget(i);      \
-        continue;                              \
+        DISPATCH                               \
     }
 #define JUMP_TO(a)                                           \
     {                                                        \
@@ -459,7 +475,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             ops_[i].target = t_;                             \
         }                                                    \
         i = t_;                                              \
-        continue;                                            \
+        DISPATCH                                             \
     }
 #define PUSH(v)                                                         \
     {                                                                   \
@@ -478,70 +494,65 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
 #define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
 
-    for (;;) {
-        const Op* op = &ops_[i];
-        uint64_t bytes;
-        std::memcpy(&bytes, op->fetch, 8);
-        if ((bytes & op->mask) != op->guard) {
-            Redecode(i);
-            op = &ops_[i];
-        }
-        ++executed_;
-        switch (op->kind) {
-        case OpKind::Bad:
+    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::FnstswAx) + 1);
+    const Op* op;
+    DISPATCH
+    {
+        L_Bad:
             if (op->imm2 == 1) return Fault(kErrorNoNumber, "Block code jumped outside its space to " + Hex(op->addr) + ".");
             if (op->imm2 == 2) return Fault(kErrorNoNumber, "Block code called " + Hex(op->addr) + ", which is no system function.");
             return Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + ".");
-        case OpKind::Exit:
+        L_Exit:
             if (r[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
             return true;
-        case OpKind::Host: {
+        L_Host: {
             const HostEntry h = Hosts()[op->imm];
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);
                 if (stop_) return false;
                 i = Resolve(next_);
-                continue;
+                DISPATCH
             }
             h.fn(*this);
             if (stop_) return false;
             uint32_t ret;
             POP(ret);
             i = Resolve(ret);
-            continue;
+            DISPATCH
         }
-        case OpKind::MovRR: r[op->reg] = r[op->rm]; NEXT
-        case OpKind::MovRM: { const uint32_t a = EA; NEED(a, 4); r[op->reg] = Ld32(a); NEXT }
-        case OpKind::MovMR: { const uint32_t a = EA; NEED(a, 4); St32(a, r[op->reg]); NEXT }
-        case OpKind::MovRI: r[op->reg] = op->imm; NEXT
-        case OpKind::MovMI: { const uint32_t a = EA; NEED(a, 4); St32(a, op->imm); NEXT }
-        case OpKind::MovM16R: { const uint32_t a = EA; NEED(a, 2); St16(a, static_cast<uint16_t>(r[op->reg])); NEXT }
-        case OpKind::MovR16R: r[op->rm] = (r[op->rm] & 0xFFFF0000u) | (r[op->reg] & 0xFFFF); NEXT
-        case OpKind::MovzxRR16: r[op->reg] = r[op->rm] & 0xFFFF; NEXT
-        case OpKind::MovzxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = Ld16(a); NEXT }
-        case OpKind::MovsxRR16: r[op->reg] = static_cast<uint32_t>(static_cast<int16_t>(r[op->rm])); NEXT
-        case OpKind::MovsxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = static_cast<uint32_t>(static_cast<int16_t>(Ld16(a))); NEXT }
-        case OpKind::MovzxRR8: r[op->reg] = GetR8(r, op->rm); NEXT
-        case OpKind::MovzxRM8: { const uint32_t a = EA; NEED(a, 1); r[op->reg] = *Host(a); NEXT }
-        case OpKind::Lea: r[op->reg] = EA; NEXT
-        case OpKind::AddRR: ADDF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
-        case OpKind::AddRM: { const uint32_t a = EA; NEED(a, 4); ADDF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
-        case OpKind::AddRI: ADDF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
-        case OpKind::AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, fr_); NEXT }
-        case OpKind::SubRR: SUBF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
-        case OpKind::SubRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
-        case OpKind::SubRI: SUBF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
-        case OpKind::SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, fr_); NEXT }
-        case OpKind::CmpRR: SUBF(r[op->reg], r[op->rm]); NEXT
-        case OpKind::CmpRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); NEXT }
-        case OpKind::CmpMR: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), r[op->reg]); NEXT }
-        case OpKind::CmpRI: SUBF(r[op->reg], op->imm); NEXT
-        case OpKind::CmpMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); NEXT }
-        case OpKind::NegR: SUBF(0, r[op->reg]); fcf_ = fr_ != 0; r[op->reg] = fr_; NEXT
-        case OpKind::NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, fr_); NEXT }
-        case OpKind::ShlRI:
-        case OpKind::ShlMI: {
+        L_MovRR: r[op->reg] = r[op->rm]; NEXT
+        L_MovRM: { const uint32_t a = EA; NEED(a, 4); r[op->reg] = Ld32(a); NEXT }
+        L_MovMR: { const uint32_t a = EA; NEED(a, 4); St32(a, r[op->reg]); NEXT }
+        L_MovRI: r[op->reg] = op->imm; NEXT
+        L_MovMI: { const uint32_t a = EA; NEED(a, 4); St32(a, op->imm); NEXT }
+        L_MovM16R: { const uint32_t a = EA; NEED(a, 2); St16(a, static_cast<uint16_t>(r[op->reg])); NEXT }
+        L_MovR16R: r[op->rm] = (r[op->rm] & 0xFFFF0000u) | (r[op->reg] & 0xFFFF); NEXT
+        L_MovzxRR16: r[op->reg] = r[op->rm] & 0xFFFF; NEXT
+        L_MovzxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = Ld16(a); NEXT }
+        L_MovsxRR16: r[op->reg] = static_cast<uint32_t>(static_cast<int16_t>(r[op->rm])); NEXT
+        L_MovsxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = static_cast<uint32_t>(static_cast<int16_t>(Ld16(a))); NEXT }
+        L_MovzxRR8: r[op->reg] = GetR8(r, op->rm); NEXT
+        L_MovzxRM8: { const uint32_t a = EA; NEED(a, 1); r[op->reg] = *Host(a); NEXT }
+        L_Lea: r[op->reg] = EA; NEXT
+        L_AddRR: ADDF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
+        L_AddRM: { const uint32_t a = EA; NEED(a, 4); ADDF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
+        L_AddRI: ADDF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
+        L_AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, fr_); NEXT }
+        L_SubRR: SUBF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
+        L_SubRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
+        L_SubRI: SUBF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
+        L_SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, fr_); NEXT }
+        L_CmpRR: SUBF(r[op->reg], r[op->rm]); NEXT
+        L_CmpRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); NEXT }
+        L_CmpMR: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), r[op->reg]); NEXT }
+        L_CmpRI: SUBF(r[op->reg], op->imm); NEXT
+        L_CmpMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); NEXT }
+        L_NegR: SUBF(0, r[op->reg]); fcf_ = fr_ != 0; r[op->reg] = fr_; NEXT
+        L_NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, fr_); NEXT }
+        L_ShlRI:
+        L_ShlMI: {
             uint32_t a = 0, v;
             if (op->kind == OpKind::ShlMI) {
                 a = EA;
@@ -562,8 +573,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (op->kind == OpKind::ShlMI) St32(a, v); else r[op->reg] = v;
             NEXT
         }
-        case OpKind::DecR16:
-        case OpKind::DecM16: {
+        L_DecR16:
+        L_DecM16: {
             uint32_t a = 0;
             uint16_t v;
             if (op->kind == OpKind::DecM16) {
@@ -581,16 +592,16 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             else r[op->reg] = (r[op->reg] & 0xFFFF0000u) | fr_;
             NEXT
         }
-        case OpKind::PushR: PUSH(r[op->reg]); NEXT
-        case OpKind::PushI: PUSH(op->imm); NEXT
-        case OpKind::PushM: { const uint32_t a = EA; NEED(a, 4); PUSH(Ld32(a)); NEXT }
-        case OpKind::PopR: { uint32_t v; POP(v); r[op->reg] = v; NEXT }
-        case OpKind::CallRel: PUSH(op->addr + op->len); JUMP
-        case OpKind::CallR: { const uint32_t t = r[op->reg]; PUSH(op->addr + op->len); JUMP_TO(t) }
-        case OpKind::CallM: { const uint32_t a = EA; NEED(a, 4); const uint32_t t = Ld32(a); PUSH(op->addr + op->len); JUMP_TO(t) }
-        case OpKind::Ret: { uint32_t t; POP(t); JUMP_TO(t) }
-        case OpKind::Leave: { r[ESP] = r[EBP]; uint32_t v; POP(v); r[EBP] = v; NEXT }
-        case OpKind::Enter: {
+        L_PushR: PUSH(r[op->reg]); NEXT
+        L_PushI: PUSH(op->imm); NEXT
+        L_PushM: { const uint32_t a = EA; NEED(a, 4); PUSH(Ld32(a)); NEXT }
+        L_PopR: { uint32_t v; POP(v); r[op->reg] = v; NEXT }
+        L_CallRel: PUSH(op->addr + op->len); JUMP
+        L_CallR: { const uint32_t t = r[op->reg]; PUSH(op->addr + op->len); JUMP_TO(t) }
+        L_CallM: { const uint32_t a = EA; NEED(a, 4); const uint32_t t = Ld32(a); PUSH(op->addr + op->len); JUMP_TO(t) }
+        L_Ret: { uint32_t t; POP(t); JUMP_TO(t) }
+        L_Leave: { r[ESP] = r[EBP]; uint32_t v; POP(v); r[EBP] = v; NEXT }
+        L_Enter: {
             PUSH(r[EBP]);
             r[EBP] = r[ESP];
             const uint32_t sp = r[ESP] - op->imm;
@@ -598,19 +609,19 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             r[ESP] = sp;
             NEXT
         }
-        case OpKind::JmpRel: JUMP
-        case OpKind::JmpR: JUMP_TO(r[op->reg])
-        case OpKind::JmpM: { const uint32_t a = EA; NEED(a, 4); JUMP_TO(Ld32(a)) }
-        case OpKind::Jcc: if (Cond(op->cc)) JUMP NEXT
-        case OpKind::Loop: if (--r[ECX] != 0) JUMP NEXT
-        case OpKind::SetccR8: SetR8(r, op->reg, Cond(op->cc) ? 1 : 0); NEXT
-        case OpKind::SetccM8: { const uint32_t a = EA; NEED(a, 1); *Host(a) = Cond(op->cc) ? 1 : 0; NEXT }
-        case OpKind::Sahf: SetFlagsExplicit(static_cast<uint8_t>(r[EAX] >> 8)); NEXT
-        case OpKind::Wait: NEXT
-        case OpKind::Fld: { const uint32_t a = EA; NEED(a, 8); PushReal(LdF64(a)); NEXT }
-        case OpKind::Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); NEXT }
-        case OpKind::Fild: { const uint32_t a = EA; NEED(a, 4); PushReal(static_cast<int32_t>(Ld32(a))); NEXT }
-        case OpKind::Fistp: {
+        L_JmpRel: JUMP
+        L_JmpR: JUMP_TO(r[op->reg])
+        L_JmpM: { const uint32_t a = EA; NEED(a, 4); JUMP_TO(Ld32(a)) }
+        L_Jcc: if (Cond(op->cc)) JUMP NEXT
+        L_Loop: if (--r[ECX] != 0) JUMP NEXT
+        L_SetccR8: SetR8(r, op->reg, Cond(op->cc) ? 1 : 0); NEXT
+        L_SetccM8: { const uint32_t a = EA; NEED(a, 1); *Host(a) = Cond(op->cc) ? 1 : 0; NEXT }
+        L_Sahf: SetFlagsExplicit(static_cast<uint8_t>(r[EAX] >> 8)); NEXT
+        L_Wait: NEXT
+        L_Fld: { const uint32_t a = EA; NEED(a, 8); PushReal(LdF64(a)); NEXT }
+        L_Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); NEXT }
+        L_Fild: { const uint32_t a = EA; NEED(a, 4); PushReal(static_cast<int32_t>(Ld32(a))); NEXT }
+        L_Fistp: {
             const uint32_t a = EA;
             NEED(a, 4);
             // Rounded by the control word's rounding mode (the host unit carries it).
@@ -625,23 +636,23 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             long double& s0 = st_[top_]; if (!(valid_ & (1 << top_))) { s0 = X87Underflow(); valid_ |= static_cast<uint8_t>(1 << top_); } expr; NEXT }
 #define X87M32(expr) { const uint32_t a = EA; NEED(a, 4); const long double m = static_cast<int32_t>(Ld32(a)); \
             long double& s0 = st_[top_]; if (!(valid_ & (1 << top_))) { s0 = X87Underflow(); valid_ |= static_cast<uint8_t>(1 << top_); } expr; NEXT }
-        case OpKind::FaddM: X87M64(s0 = s0 + m)
-        case OpKind::FmulM: X87M64(s0 = s0 * m)
-        case OpKind::FsubM: X87M64(s0 = s0 - m)
-        case OpKind::FdivM: X87M64(s0 = s0 / m)
-        case OpKind::FcompM: X87M64((X87Compare(s0, m), PopReal()))
-        case OpKind::FiaddM: X87M32(s0 = s0 + m)
-        case OpKind::FimulM: X87M32(s0 = s0 * m)
-        case OpKind::FisubM: X87M32(s0 = s0 - m)
-        case OpKind::FidivM: X87M32(s0 = s0 / m)
-        case OpKind::FicompM: X87M32((X87Compare(s0, m), PopReal()))
-        case OpKind::Fchs: {
+        L_FaddM: X87M64(s0 = s0 + m)
+        L_FmulM: X87M64(s0 = s0 * m)
+        L_FsubM: X87M64(s0 = s0 - m)
+        L_FdivM: X87M64(s0 = s0 / m)
+        L_FcompM: X87M64((X87Compare(s0, m), PopReal()))
+        L_FiaddM: X87M32(s0 = s0 + m)
+        L_FimulM: X87M32(s0 = s0 * m)
+        L_FisubM: X87M32(s0 = s0 - m)
+        L_FidivM: X87M32(s0 = s0 / m)
+        L_FicompM: X87M32((X87Compare(s0, m), PopReal()))
+        L_Fchs: {
             if (!(valid_ & (1 << top_))) { st_[top_] = X87Underflow(); valid_ |= static_cast<uint8_t>(1 << top_); }
             st_[top_] = -st_[top_];
             NEXT
         }
-        case OpKind::Ftst: X87Compare(St0(), 0.0L); if (!(valid_ & (1 << top_))) X87Underflow(); NEXT
-        case OpKind::FstpSt: {
+        L_Ftst: X87Compare(St0(), 0.0L); if (!(valid_ & (1 << top_))) X87Underflow(); NEXT
+        L_FstpSt: {
             const long double v = St0();
             const int dst = (top_ + op->cc) & 7;
             st_[dst] = v;
@@ -649,13 +660,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             PopReal();
             NEXT
         }
-        case OpKind::FnstswAx: r[EAX] = (r[EAX] & 0xFFFF0000u) | StatusWord(); NEXT
-        }
-        return Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + ".");
+        L_FnstswAx: r[EAX] = (r[EAX] & 0xFFFF0000u) | StatusWord(); NEXT
     }
 #undef EA
 #undef NEED
 #undef NEXT
+#undef DISPATCH
 #undef JUMP
 #undef JUMP_TO
 #undef PUSH

@@ -141,7 +141,7 @@ private:
 
     uint32_t lo_ = 0, span_ = 0;       // the arena: [lo_, lo_ + span_]
     uint32_t hostLo_ = 0, hostSpan_ = 0;
-    uint32_t stackLo_ = 0;
+    uint32_t stackLo_ = 0, stackHi_ = 0;
     int depth_ = 0;
     bool stop_ = false;
     int16_t errorNumber_ = 0;
