@@ -1,10 +1,50 @@
 // app/main.cpp: the program's start-up on Linux.
-#include <cstdio>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "shell/ResourceSwap.h"
+#include "toolbox/files/Files.h"
 #include "toolbox/memory/Arena.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+// The folder that holds the program; its resource file lies beside it.
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string s(path, static_cast<size_t>(n));
+    return s.substr(0, s.find_last_of('/'));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     arena::Init();
-    for (int i = 1; i < argc; ++i) std::printf("Korvan: %s\n", argv[i]);
-    return 0;
+    InstallResourceSwap();
+
+    const std::string rsrc = ProgramFolder() + "/Korvan.RSR";
+    const int16_t appRes = OpenResFileAtPath(rsrc, 1 /* read only */);
+    if (appRes == -1) {
+        std::fprintf(stderr, "Korvan: cannot open the resource file %s (error %d)\n", rsrc.c_str(), ResError());
+        return 1;
+    }
+    std::printf("Korvan: resource file %s open, %d resource types\n", rsrc.c_str(), Count1Types());
+
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        FSSpec spec;
+        if (PathToFSSpec(argv[i], &spec) != noErr) {
+            std::fprintf(stderr, "Korvan: %s was not found\n", argv[i]);
+            status = 1;
+            continue;
+        }
+        std::printf("Korvan: document %s found; this build does not open models yet\n", argv[i]);
+    }
+    CloseResFile(appRes);
+    return status;
 }

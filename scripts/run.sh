@@ -5,4 +5,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 build=${KORVAN_BUILD_DIR:-$top/build}
-exec "$build/app/korvan" "$top/examples/models/Tank.mok" "$@"
+sample=$top/examples/models/Tank.mok
+if [ $# -eq 0 ] && [ -f "$sample" ]; then set -- "$sample"; fi
+exec "$build/app/korvan" "$@"
