@@ -16,7 +16,9 @@
 //   treat any answer below 1 as an error code. A WD stands for (vRefNum -1, dirID); with a
 //   dirID of 0 a call uses the WD's folder, with a non-zero dirID that folder.
 // - A name may be a plain name, a partial path (":Folder:File", "::" for the parent) or a full
-//   path ("/:home:File", starting with the volume name). Names are Mac Roman; on disk each
+//   path ("/:home:File", starting with the volume name). As there is no other volume, a name
+//   like "Folder:File" whose first part is not the volume's name is partial too. Names are
+//   Mac Roman; on disk each
 //   component is UTF-8, and a '/' in a Mac name is ':' on disk (and back). The components "."
 //   and ".." are refused (bdNamErr): going up is written "::". A component that is missing
 //   exactly is looked up ignoring ASCII case, as on the Macintosh.
@@ -328,6 +330,9 @@ OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
 OSErr PBGetCatInfo(CInfoPBPtr paramBlock, Boolean async);
 
 // ---- Volumes, the default directory, working directories -------------------------------
+// GetVol answers a working directory (owner 0) for the default folder, or -1 when that is
+// the root; HGetVol and PBHGetVolSync answer the volume (-1) and the folder's dirID.
+// Setting the default changes the process's current folder.
 OSErr GetVol(StringPtr volName, int16_t* vRefNum);
 OSErr SetVol(ConstStr255Param volName, int16_t vRefNum);
 OSErr HGetVol(StringPtr volName, int16_t* vRefNum, int32_t* dirID);

@@ -47,11 +47,12 @@ OSErr ParseMacName(std::string_view macName, MacPath* path) {
         rest = macName;                                  // a plain name
     } else if (firstColon == 0) {
         rest = macName.substr(1);                        // partial: ":a:b", "::a"
-    } else {
-        if (!EqualIgnoringAsciiCase(macName.substr(0, firstColon), kHostVolumeName))
-            return nsvErr;
-        path->full = true;
+    } else if (EqualIgnoringAsciiCase(macName.substr(0, firstColon), kHostVolumeName)) {
+        path->full = true;                               // "/:home:file"
         rest = macName.substr(firstColon + 1);
+    } else {
+        // With one volume, "Folder:File" can only mean a folder in the folder given.
+        rest = macName;
     }
     // Within the rest, each empty component (a doubled colon) goes up one folder; one
     // trailing colon only says that the last component is a folder.

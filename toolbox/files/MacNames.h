@@ -24,8 +24,7 @@ struct MacPath {
     bool full = false;
     std::vector<MacPathStep> steps;
 };
-// bdNamErr for an empty component name ("." and ".."), a NUL, or a component too long for
-// the disk; nsvErr when a full path names another volume.
+// bdNamErr for the components "." and "..", a NUL, or a component too long for the disk.
 OSErr ParseMacName(std::string_view macName, MacPath* path);
 
 std::string_view PStringView(ConstStr255Param s);

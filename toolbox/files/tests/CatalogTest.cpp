@@ -39,11 +39,12 @@ TEST_F(Catalog, FSMakeFSSpecNamesAndPartialPaths) {
         {-1, subID, "::", noErr, aboveID, folderLeaf},               // one folder up
         {-1, subID, "", noErr, folderID, "sub"},                      // the folder itself
         {-1, folderID, ":sub:", noErr, folderID, "sub"},
-        {-1, folderID, "sub:", nsvErr, 0, ""},                        // "name:" is a volume
+        {-1, folderID, "sub:", noErr, folderID, "sub"},               // no other volume: partial
+        {-1, folderID, "sub:inner.txt", noErr, subID, "inner.txt"},
         {-1, 0, fullPath, noErr, folderID, "top.txt"},
         {-1, subID, "..", bdNamErr, 0, ""},                           // never the host's parent
         {-1, subID, ":a:.:b", bdNamErr, 0, ""},
-        {-1, subID, "Other:file", nsvErr, 0, ""},
+        {-1, subID, "Other:file", dirNFErr, 0, ""},
         {42, 0, "file", nsvErr, 0, ""},                               // no such working directory
         {-1, 999999, "file", dirNFErr, 0, ""},
         {-1, fsRtParID, "/", noErr, fsRtParID, "/"},                  // the root, by the volume's name

@@ -166,7 +166,7 @@ TEST_F(OpenFiles, WhatCannotBeOpened) {
         {"missing", fnfErr},
         {"sub", fnfErr},                                  // a folder is no file
         {":nowhere:file", dirNFErr},
-        {"Nowhere:file", nsvErr},                         // a full path on no volume of ours
+        {"nowhere:file", dirNFErr},
         {"", bdNamErr},
     };
     for (const Case& c : cases) {
