@@ -116,7 +116,8 @@ void PreloadResources(ResFile& file) {
 }
 
 OSErr UpdateFile(ResFile& file) {
-    if (!(file.attrs & mapChanged)) return noErr;
+    // A read-only map is never written, as on the Macintosh.
+    if (!(file.attrs & mapChanged) || (file.attrs & mapReadOnly)) return noErr;
     if (!file.writable) return wrPermErr;
     std::vector<std::vector<uint8_t>> data;
     for (const auto& t : file.types)
