@@ -81,6 +81,9 @@ void SetErrorReporter(ErrorReporter reporter) { gReporter = reporter; }
 
 uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow) {
     auto& hosts = Hosts();
+    for (size_t k = 1; k < hosts.size(); ++k) {
+        if (hosts[k].fn == fn) return HostBase() + static_cast<uint32_t>(k) * kHostStride;
+    }
     hosts.push_back({fn, name, controlsFlow});
     return HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
 }

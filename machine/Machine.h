@@ -35,7 +35,8 @@ constexpr int16_t kErrorNoNumber = 0;       // the text says it all
 // instruction address itself (`SetNext`) and pops what it must.
 using HostFn = void (*)(Machine&);
 
-// Binds a host function to the next free host-call address and answers that address.
+// Binds a host function to the next free host-call address and answers that address;
+// a function bound before keeps its address.
 uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow = false);
 // The name a host-call address was registered with, or nullptr.
 const char* HostCallName(uint32_t address);

@@ -7,8 +7,6 @@ uint32_t myEveryRa3 = 0;
 uint32_t myEveryRa4 = 0;
 uint32_t saveReturn = 0;
 
-namespace {
-
 // Reached by `call [esi + 554]` with EAX = the address of the wanted slot's target field
 // and the system function's arguments above the return address.
 void callEveryOne(machine::Machine& m) {
@@ -28,8 +26,6 @@ void callEveryOne(machine::Machine& m) {
     m.R(EDI) = myEveryRa4;
     m.SetNext(saveReturn);
 }
-
-}  // namespace
 
 uint32_t CallEveryOneAddress() {
     static const uint32_t address = machine::RegisterHostCall(callEveryOne, "callEveryOne", true);

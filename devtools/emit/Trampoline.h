@@ -11,6 +11,12 @@ extern uint32_t myEveryRa3;
 extern uint32_t myEveryRa4;
 extern uint32_t saveReturn;
 
+namespace machine { class Machine; }
+
+// The trampoline through which compiled code calls every system function (slot 44): keeps
+// the caller's ESI, EDI and return address in the three globals, calls the slot's target
+// with the caller's arguments in place, then restores ESI and EDI and returns.
+void callEveryOne(machine::Machine& m);
 // The host-call address of `callEveryOne`, the target of slot 44.
 uint32_t CallEveryOneAddress();
 

@@ -1,0 +1,48 @@
+// runtime/GlobalsRecord.cpp
+#include "runtime/GlobalsRecord.h"
+
+#include <cstring>
+
+#include "devtools/emit/Trampoline.h"
+#include "machine/Machine.h"
+#include "runtime/GlobalDefs.h"
+#include "runtime/SlotBindings.h"
+#include "toolbox/memory/Arena.h"
+
+namespace {
+
+globRec& PlaceGlobals() {
+    // Kept below 2 GiB at a fixed place: block code holds its address in 32 bits.
+    static_assert(sizeof(globRec) < machine::kStackBytes);
+    return *reinterpret_cast<globRec*>(static_cast<uintptr_t>(arena::ReservedStretch(2).base));
+}
+
+uint8_t* RecordBytes() { return reinterpret_cast<uint8_t*>(&globals); }
+
+}  // namespace
+
+globRec& globals = PlaceGlobals();
+
+uint32_t GlobalsAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&globals)); }
+
+uint32_t SlotTarget(int slot) {
+    if (!IsSlot(slot)) return 0;
+    uint32_t v;
+    std::memcpy(&v, RecordBytes() + SlotTargetOffset(slot), 4);
+    return v;
+}
+
+void SetSlotTarget(int slot, uint32_t address) {
+    if (!IsSlot(slot)) return;
+    const uint8_t marker[2] = {0xF9, 0x4E};
+    std::memcpy(RecordBytes() + SlotTargetOffset(slot) - 2, marker, 2);
+    std::memcpy(RecordBytes() + SlotTargetOffset(slot), &address, 4);
+}
+
+void InitGlobals() {
+    std::memset(RecordBytes(), 0, sizeof(globRec));
+    BindJumpTables();
+    globals.stackLimit = machine::Stack().high - kStackReserve;
+    FillGlobalDefs();
+    myEveryRa3 = GlobalsAddress();
+}

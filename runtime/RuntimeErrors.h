@@ -1,0 +1,22 @@
+// runtime/RuntimeErrors.h
+#pragma once
+// The functions that compiled code calls when a check fails, and the target of every
+// unbound slot. Each reports its run-time error through the machine's error interface,
+// which ends the block's call.
+#include <cstdint>
+
+void undefined();    // every unbound slot: run-time error 2
+void stackOver();    // slot 39: run-time error 30
+void dimError();     // slot 11: run-time error 28
+void nilArray();     // slot 38: run-time error 29
+// Slots 24, 26, 219, 29: the failed index or nil-array check of a statement, with the
+// array's name code, the source line and the include number.
+void dimError2(int32_t nameCode, int32_t line, int32_t include);
+void nilArray2(int32_t nameCode, int32_t line, int32_t include);
+void dimErrorV5(int32_t nameCode, int32_t line, int32_t include);
+void nilArrayV5(int32_t nameCode, int32_t line, int32_t include);
+
+constexpr int16_t kErrUndefined = 2;
+constexpr int16_t kErrIndex = 28;
+constexpr int16_t kErrNilArray = 29;
+constexpr int16_t kErrStack = 30;
