@@ -238,7 +238,7 @@ void CloseResFile(int16_t refNum) {
             Handle h = e->handle;
             s.homes.erase(h);
             e->handle = nullptr;
-            if (IsValidHandle(h)) DisposeHandle(h);
+            if (StillOurs(h)) DisposeHandle(h);
         }
     }
     const int16_t closed = file->refNum;

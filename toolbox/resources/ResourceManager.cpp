@@ -19,6 +19,11 @@ OSErr SetError(OSErr err) {
     return err;
 }
 
+bool StillOurs(Handle h) {
+    return IsValidHandle(h) && (HGetState(h) & kHandleResourceBit);
+}
+
+
 ResFile* FileOf(int16_t refNum) {
     State& s = S();
     // 0 names the bottom of the chain, as it named the system file, which the program's
@@ -46,6 +51,11 @@ bool Locate(Handle h, Home* home) {
     if (h == nullptr) return false;
     auto it = S().homes.find(h);
     if (it == S().homes.end() || it->second.entry->handle != h) return false;
+    if (!StillOurs(h)) {
+        it->second.entry->handle = nullptr;
+        S().homes.erase(it);
+        return false;
+    }
     *home = it->second;
     return true;
 }
@@ -53,7 +63,7 @@ bool Locate(Handle h, Home* home) {
 void Unhome(ResEntry& entry) {
     if (entry.handle == nullptr) return;
     S().homes.erase(entry.handle);
-    if (IsValidHandle(entry.handle)) HClrRBit(entry.handle);
+    if (StillOurs(entry.handle)) HClrRBit(entry.handle);
     entry.handle = nullptr;
 }
 
@@ -83,7 +93,7 @@ bool StoredData(const ResFile& file, const ResEntry& entry, const uint8_t** data
 Handle LoadEntry(ResFile& file, ResEntry& entry, bool load) {
     State& s = S();
     // A handle the caller disposed of behind our back is forgotten, never touched.
-    if (entry.handle != nullptr && !IsValidHandle(entry.handle)) {
+    if (entry.handle != nullptr && !StillOurs(entry.handle)) {
         s.homes.erase(entry.handle);
         entry.handle = nullptr;
     }
@@ -152,7 +162,7 @@ Handle LoadEntry(ResFile& file, ResEntry& entry, bool load) {
 }
 
 std::vector<uint8_t> DataForWrite(const ResFile& file, const ResEntry& entry) {
-    const bool fromHandle = entry.handle != nullptr && IsValidHandle(entry.handle) &&
+    const bool fromHandle = entry.handle != nullptr && StillOurs(entry.handle) &&
                             *entry.handle != nullptr &&
                             ((entry.attrs & resChanged) || (!entry.hasWritten && !entry.hasDiskData));
     if (fromHandle) {

@@ -52,6 +52,10 @@ Handle LoadEntry(ResFile& file, ResEntry& entry, bool load);
 // The entry's data as it would be written, in file byte order.
 std::vector<uint8_t> DataForWrite(const ResFile& file, const ResEntry& entry);
 
+// False for a handle the caller disposed of, even when its master pointer was handed
+// out again (the new handle has no resource bit).
+bool StillOurs(Handle h);
+
 // Forgets a handle as a resource (map and resource bit); the handle itself stays.
 void Unhome(ResEntry& entry);
 

@@ -45,8 +45,8 @@ int16_t FSpOpenResFile(const FSSpec* spec, SInt8 permission);
 void CreateResFile(ConstStr255Param fileName);
 void HCreateResFile(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName);
 void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, int16_t scriptTag);
-// Writes the file when its map changed, disposes of its resource handles and takes it
-// off the chain.
+// Writes the file when its map changed (and is not read-only), disposes of its resource
+// handles and takes it off the chain; the file below it becomes current when it was.
 void CloseResFile(int16_t refNum);
 // Writes the whole file anew when the map changed (deterministic layout: types and
 // resources in map order, data in the same order, names in the same order).
@@ -56,7 +56,9 @@ void UpdateResFile(int16_t refNum);
 int16_t OpenResFileAtPath(const std::string& utf8Path, SInt8 permission);
 OSErr CreateResFileAtPath(const std::string& utf8Path);
 
-int16_t CurResFile();
+int16_t CurResFile();               // 0 when no file is open
+// 0 selects the bottom of the chain (the program's own file stands where the system
+// file stood).
 void UseResFile(int16_t refNum);
 int16_t HomeResFile(Handle theResource);
 

@@ -347,3 +347,45 @@ TEST_F(ResourceFilesTest, StringsFromStringLists) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(*str + 1), (*str)[0]), "No ^");
     EXPECT_EQ(GetString(302), nullptr);
 }
+
+// A resource handle disposed of by its user is forgotten; a new handle that takes its
+// master pointer is not mistaken for the resource, nor disposed of when the file closes.
+TEST_F(ResourceFilesTest, DisposedResourceHandleIsForgotten) {
+    SetResByteSwapping(kFalse);
+    const int16_t refNum = Create("disposed.rsrc");
+    Add('DATA', 1, {4, 5});
+    Handle h = Get1Resource('DATA', 1);
+    ChangedResource(h);
+    UpdateResFile(refNum);
+    DisposeHandle(h);
+    Handle other = NewHandle(8);
+    EXPECT_EQ(HomeResFile(other), -1);
+    Handle again = Get1Resource('DATA', 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(BytesOf(again), (std::vector<uint8_t>{4, 5}));
+    CloseResFile(refNum);
+    EXPECT_TRUE(IsValidHandle(other));
+    DisposeHandle(other);
+}
+
+TEST_F(ResourceFilesTest, ReadOnlyMapIsNeitherChangedNorWritten) {
+    SetResByteSwapping(kFalse);
+    int16_t refNum = Create("locked.rsrc");
+    Add('DATA', 1, {1});
+    CloseResFile(refNum);
+    const std::vector<uint8_t> before = ReadBytes(PathOf("locked.rsrc"));
+
+    refNum = Open("locked.rsrc");
+    SetResFileAttrs(refNum, mapReadOnly);
+    Handle h = Get1Resource('DATA', 1);
+    ChangedResource(h);
+    EXPECT_EQ(ResError(), resAttrErr);
+    AddResource(NewHandle(1), 'DATA', 2, nullptr);
+    EXPECT_EQ(ResError(), addResFailed);
+    RemoveResource(h);
+    EXPECT_EQ(ResError(), rmvResFailed);
+    SetResFileAttrs(refNum, mapReadOnly | mapChanged);
+    CloseResFile(refNum);
+    EXPECT_EQ(ResError(), noErr);
+    EXPECT_EQ(ReadBytes(PathOf("locked.rsrc")), before);
+}
