@@ -46,7 +46,8 @@ void CreateResFile(ConstStr255Param fileName);
 void HCreateResFile(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName);
 void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, int16_t scriptTag);
 // Writes the file when its map changed (and is not read-only), disposes of its resource
-// handles and takes it off the chain; the file below it becomes current when it was.
+// handles and takes it off the chain; when it was current, the top of the chain becomes
+// current.
 void CloseResFile(int16_t refNum);
 // Writes the whole file anew when the map changed (deterministic layout: types and
 // resources in map order, data in the same order, names in the same order).

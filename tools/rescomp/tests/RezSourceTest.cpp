@@ -199,9 +199,8 @@ TEST_F(TempFolder, DuplicateResourcesFailAndLeaveNoFile) {
 
 // The program's own resource file, as the build made it from resources/*.rtext.
 TEST(KorvanRSR, BuiltFileOpensAndHoldsTheMessageLists) {
-    const char* build = std::getenv("KORVAN_BUILD");
-    const std::string path = std::string(build ? build : "") + "/app/Korvan.RSR";
-    if (!build || !std::filesystem::exists(path)) GTEST_SKIP() << "Korvan.RSR not built";
+    const std::string path = KORVAN_RSR_PATH;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const int16_t refNum = OpenResFileAtPath(path, 1);
     ASSERT_GT(refNum, 0) << ResError();
     Str255 s;
