@@ -32,7 +32,7 @@ enum class OpKind : uint8_t {
     Fchs, Ftst, FstpSt, FnstswAx,
 };
 
-struct Op {
+struct alignas(64) Op {
     OpKind kind = OpKind::Bad;
     uint8_t len = 0;      // instruction bytes
     uint8_t reg = 0;      // the register operand (ModRM reg, or the opcode's low bits)
