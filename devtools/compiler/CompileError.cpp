@@ -3,17 +3,41 @@
 
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokenizer.h"
+#include "framework/core/Failure.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/resources/Resources.h"
+
+#include <cstring>
 
 namespace vorl {
 
 CompileErrorReport gCompileError;
 int32_t gCompileErrorCount = 0;
+CompileErrorPlaceProc gShowCompileErrorPlace = nullptr;
+
+namespace {
+
+void ToPascal(const std::string& text, Str255 out) {
+    size_t n = text.size() > 255 ? 255 : text.size();
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
+std::string FromPascal(const Str255 s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+}  // namespace
 
 void errorStr(int16_t error, const char* text, const Symbol* sym) {
     if (error == 0 && !text) return;
     CompileErrorReport r;
     r.number = error;
-    if (text) r.message = text;
+    if (text) {
+        r.message = text;
+    } else {
+        Str255 listed;
+        GetIndString(listed, kCompileErrorList, error);
+        r.message = FromPascal(listed);
+    }
     if (sym) {
         r.symbolName = sym->name;
         bool function = sym->kind == symFunction;
@@ -26,9 +50,16 @@ void errorStr(int16_t error, const char* text, const Symbol* sym) {
     r.includeNumber = inclFileNumber[r.level];
     gCompileError = r;
     ++gCompileErrorCount;
-    RaiseCompileFailure();
-}
+    if (gShowCompileErrorPlace) gShowCompileErrorPlace(r);
 
-void RaiseCompileFailure() { throw CompileAborted{}; }
+    Str255 name, message, kind, empty;
+    ToPascal(r.symbolName, name);
+    ToPascal(r.message, message);
+    kind[0] = empty[0] = 0;
+    if (r.kindText) GetIndString(kind, kCompileErrorList, r.kindText);
+    ParamText(name, message, kind, empty);
+    NoteAlert(kCompileErrorAlert, nullptr);
+    Failure(kSilentCancel, 1);
+}
 
 }  // namespace vorl

@@ -21,7 +21,7 @@ constexpr int16_t kCompileErrorAlert = 137;
 // What the last compile error said and where it lies.
 struct CompileErrorReport {
     int16_t number = 0;        // 0 for a syntax error (the text says it all)
-    std::string message;       // the given text (Mac Roman bytes); empty: entry `number` of list 320
+    std::string message;       // the text shown: the given one, else entry `number` of list 320
     std::string symbolName;    // the symbol the error names, if any
     int16_t kindText = 0;      // entry of list 320 describing the symbol, 0 when none
     int32_t offset = 0;        // caret offset in the text of `level`
@@ -37,10 +37,9 @@ extern int32_t gCompileErrorCount;
 // text or null; with error number 0 and no text nothing happens.
 void errorStr(int16_t error, const char* text, const Symbol* sym);
 
-// The failure that ends a compile: silent (error 1, message 1).
-[[noreturn]] void RaiseCompileFailure();
-
-// The marker that travels from RaiseCompileFailure to the guarded compile.
-struct CompileAborted {};
+// Shows where an error lies before its alert: the structure window puts the caret in
+// its source pane, the application opens an include file's window (set by them).
+using CompileErrorPlaceProc = void (*)(const CompileErrorReport& report);
+extern CompileErrorPlaceProc gShowCompileErrorPlace;
 
 }  // namespace vorl

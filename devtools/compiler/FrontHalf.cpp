@@ -5,19 +5,20 @@
 #include "devtools/compiler/Parser.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
+#include "framework/core/Failure.h"
 
 namespace vorl {
 
 bool CompileFrontHalf(const unsigned char* text, int32_t size) {
     SetSourceText(text, size);
     bool accepted = false;
-    try {
+    TRY {
         inittables();
         parser();
         accepted = true;
-    } catch (const CompileAborted&) {
-        accepted = false;
-    }
+    } CATCH {
+        NO_PROPAGATE;   // the error has been shown
+    } ENDTRY
     ClearInputLevels();
     return accepted;
 }

@@ -9,6 +9,7 @@
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokenizer.h"
+#include "framework/core/Failure.h"
 
 #include <string>
 #include <vector>
@@ -23,13 +24,25 @@ struct Scanned {
     std::string text;    // identifier name or string literal
 };
 
+// Runs `f`; answers the number of the compile error that ended it, or -1.
+template <class F>
+int ErrorOf(F&& f) {
+    int error = -1;
+    TRY {
+        f();
+    } CATCH {
+        NO_PROPAGATE;
+        error = gCompileError.number;
+    } ENDTRY
+    return error;
+}
+
 // The tokens of `src` up to the end of input; *error receives the number of an error
 // that ended the scan (or -1 when none did).
 inline std::vector<Scanned> Scan(const std::string& src, int* error = nullptr) {
     std::vector<Scanned> out;
-    if (error) *error = -1;
     SetSourceText(reinterpret_cast<const unsigned char*>(src.data()), static_cast<int32_t>(src.size()));
-    try {
+    int e = ErrorOf([&] {
         inittables();
         do {
             get_token();
@@ -46,9 +59,8 @@ inline std::vector<Scanned> Scan(const std::string& src, int* error = nullptr) {
             }
             out.push_back(s);
         } while (token != 29);
-    } catch (const CompileAborted&) {
-        if (error) *error = gCompileError.number;
-    }
+    });
+    if (error) *error = e;
     return out;
 }
 

@@ -111,11 +111,7 @@ TEST(SymbolTable, ScopesShadowAndClear) {
     Symbol* inner = forcesym("X", symVariable, 1);
     EXPECT_EQ(findsym("x"), inner) << "the newest symbol of a chain is found first";
     makesym("seen", symUser, 0);
-    try {
-        clearsym(1);
-    } catch (const CompileAborted&) {
-        FAIL() << "no error expected";
-    }
+    EXPECT_EQ(ErrorOf([] { clearsym(1); }), -1);
     EXPECT_EQ(findsym("x"), outer);
     EXPECT_EQ(findsym("seen"), nullptr) << "user symbols go with every clear";
 }
@@ -123,26 +119,14 @@ TEST(SymbolTable, ScopesShadowAndClear) {
 TEST(SymbolTable, ClearReportsUndefinedLabelsAndFunctions) {
     Compile("REAL f(REAL a);");
     ASSERT_NE(findsym("f"), nullptr);
-    int error = 0;
-    try {
-        clearsym(0);
-    } catch (const CompileAborted&) {
-        error = gCompileError.number;
-    }
-    EXPECT_EQ(error, 85);
+    EXPECT_EQ(ErrorOf([] { clearsym(0); }), 85);
     EXPECT_EQ(gCompileError.symbolName, "f");
     EXPECT_EQ(gCompileError.kindText, kKindFunction);
 
     Compile("REAL x;");
     Symbol* label = makesym("there", symLabel, 1);
     label->level = 1;
-    error = 0;
-    try {
-        clearsym(1);
-    } catch (const CompileAborted&) {
-        error = gCompileError.number;
-    }
-    EXPECT_EQ(error, 84);
+    EXPECT_EQ(ErrorOf([] { clearsym(1); }), 84);
 }
 
 TEST(SemanticRecords, RecordsAreCountedAndFreedWithTheirChildren) {
