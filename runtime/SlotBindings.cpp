@@ -4,6 +4,7 @@
 #include "devtools/emit/Trampoline.h"
 #include "machine/HostCall.h"
 #include "runtime/GlobalsRecord.h"
+#include "runtime/NoValue.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace {
@@ -63,7 +64,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {43, "strConvert", nullptr, false},
     {44, "callEveryOne", callEveryOne, true},
     {45, "pstrcmp", nullptr, false},
-    {46, "mNoValue", nullptr, false},
+    {46, "mNoValue", machine::Native<&mNoValue>, false},
     {47, "userError", nullptr, false},
     {48, "userPrompt", nullptr, false},
     {49, "integrateInit", nullptr, false},
@@ -72,7 +73,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {52, "myInt", nullptr, false},
     {53, "max2", nullptr, false},
     {54, "min2", nullptr, false},
-    {55, "myPow", nullptr, false},
+    {55, "myPow", machine::Native<&myPow>, false},
     {56, "gaussian", nullptr, false},
     {57, "randomReal", nullptr, false},
     {58, "mean", nullptr, false},

@@ -142,7 +142,7 @@ TEST_F(Globals, PredefinedGlobals) {
 }
 
 TEST_F(Globals, UnboundSlotsGiveRunTimeError2) {
-    std::vector<int> slots = {66, 242, 1387, 55 /* bound, not part of this system yet */};
+    std::vector<int> slots = {66, 242, 1387, 0 /* bound, not part of this system yet */};
     for (int s = 2082; s <= 2181; ++s) slots.push_back(s);
     for (int s : slots) {
         SCOPED_TRACE(s);
