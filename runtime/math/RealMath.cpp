@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "runtime/RuntimeErrorHook.h"
 #include "runtime/math/RealValues.h"
@@ -130,6 +131,9 @@ double MyRound(double x, int32_t digits) {
         const auto& powers = NegativePowers();
         int i = 0;
         while (i < kPowers - 1 && powers[i] > a) ++i;
+        // Below 10^-307 the table ends in 0; the count goes on among the subnormals.
+        if (i == kPowers - 1)
+            while (ScaleUp(1.0, -i) > a) ++i;
         k = i + digits - 1;
     }
     a = std::floor(ScaleUp(a, k) + 0.5);
