@@ -1,0 +1,114 @@
+// toolbox/quickdraw/QDInternal.h
+#pragma once
+// What the QuickDraw files share among themselves: the port being drawn in, region
+// coding, clipping, and painting a rasterised shape with a pattern and transfer mode.
+#include <cstdint>
+#include <vector>
+
+#include "toolbox/quickdraw/Bands.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace qdraw {
+
+void SetError(OSErr err);
+// The current port; ports opened before InitGraf still work, drawing needs one.
+GrafPtr Port();
+
+// --- Pixels ------------------------------------------------------------------------------------
+inline uint32_t ToPixel(const RGBColor& c) {
+    return (uint32_t{c.red} >> 8) << 16 | (uint32_t{c.green} >> 8) << 8 | (uint32_t{c.blue} >> 8);
+}
+inline RGBColor ToRGB(uint32_t p) {
+    const auto ch = [](uint32_t v) { return static_cast<uint16_t>((v & 0xFF) * 0x101); };
+    return RGBColor{ch(p >> 16), ch(p >> 8), ch(p)};
+}
+constexpr uint32_t kWhitePixel = 0xFFFFFF;
+constexpr uint32_t kBlackPixel = 0;
+constexpr uint32_t kRGBMask = 0xFFFFFF;
+
+// A bitmap's pixels addressed in its own local coordinates.
+struct Target {
+    uint32_t* base = nullptr;             // the pixel at (bounds.left, bounds.top)
+    int32_t stride = 0;                   // in pixels
+    Rect bounds{};
+    bool Valid() const { return base != nullptr; }
+    uint32_t* Row(int32_t v) const { return base + static_cast<intptr_t>(v - bounds.top) * stride - bounds.left; }
+};
+// The 32-bit pixels a BitMap describes; invalid for 1-bit bitmaps.
+Target TargetOf(const BitMap* bm);
+
+// --- Regions ------------------------------------------------------------------------------------
+// Words of a stored region (in host order) into bands; false when damaged.
+bool DecodeRgnWords(const int16_t* words, size_t count, Bands& out);
+std::vector<int16_t> EncodeRgnWords(const Bands& b);
+// A region handle's bands; a damaged or invalid handle answers empty and sets paramErr.
+Bands RgnBands(RgnHandle rgn);
+void StoreRgn(RgnHandle rgn, const Bands& b);
+
+// --- Drawing ---------------------------------------------------------------------------------------
+// How pixels are painted: a pattern (1-bits take the foreground, 0-bits the background)
+// through a transfer mode, aligned so that local (0, 0) takes the pattern's first bit.
+struct Ink {
+    int16_t mode = patCopy;
+    Pattern pat{};
+    uint32_t fg = kBlackPixel;
+    uint32_t bk = kWhitePixel;
+    uint32_t op = 0x808080;               // blend weight and pin colour
+    bool invertOnly = false;              // the invert verb: every pixel inverted
+};
+Ink PenInk(GrafPtr port);
+Ink VerbInk(GrafPtr port, GrafVerb verb);
+
+// The pixels the port may draw: visRgn, clipRgn and its bitmap's bounds together.
+Bands PortClip(GrafPtr port);
+// Paints a shape (local coordinates) in the port, clipped.
+void PaintBands(GrafPtr port, const Bands& shape, const Ink& ink);
+// One pixel through a transfer mode: bit-source (pattern, glyph) and 32-bit source forms.
+void ApplyBit(uint32_t& d, bool bit, const Ink& ink);
+void ApplyColor(uint32_t& d, uint32_t s, const Ink& ink);
+
+// Transfers srcRect of a bitmap to dstRect of the target within clip, scaling by
+// nearest pixel; with a mask bitmap only where the mask (over maskRect) is set.
+void Blit(const BitMap* srcBits, const Rect& srcRect, const Target& dst, const Rect& dstRect,
+          const Bands& clip, const Ink& ink, const BitMap* maskBits, const Rect* maskRect);
+void FillPixMap(PixMap& pm, Ptr base, int16_t rowBytes, const Rect& bounds);
+
+// --- Shapes ---------------------------------------------------------------------------------------
+Bands RectShape(const Rect& r);
+Bands OvalShape(const Rect& r);
+Bands RRectShape(const Rect& r, int32_t ovalWidth, int32_t ovalHeight);
+Bands ArcShape(const Rect& r, int32_t startAngle, int32_t arcAngle, bool frameOnly, Point pen);
+Bands FrameShape(const Bands& outer, const Bands& inner);
+// The pixels a pen of the given size covers moving from a to b, both ends included.
+Bands LineShape(Point a, Point b, Point penSize);
+// Even-odd fill of a closed outline, sampled at pixel centres.
+struct Edge {
+    int32_t x0, y0, x1, y1;
+};
+Bands PolygonShape(const std::vector<Edge>& edges);
+std::vector<Edge> PolyEdges(PolyHandle poly, bool close);
+
+// --- Recording (regions, polygons, pictures) --------------------------------------------------------
+// Called by the standard procedures while the port records.
+void RgnRecordShape(GrafPtr port, const Bands& shape);
+void RgnRecordLine(GrafPtr port, Point a, Point b);
+void PolyRecordLine(GrafPtr port, Point a, Point b);
+
+// Picture recording: each records the port state it depends on, then its opcode.
+void PicRecordLine(GrafPtr port, Point from, Point to);
+void PicRecordRect(GrafPtr port, GrafVerb verb, const Rect& r);
+void PicRecordRRect(GrafPtr port, GrafVerb verb, const Rect& r, int16_t ow, int16_t oh);
+void PicRecordOval(GrafPtr port, GrafVerb verb, const Rect& r);
+void PicRecordArc(GrafPtr port, GrafVerb verb, const Rect& r, int16_t start, int16_t arc);
+void PicRecordPoly(GrafPtr port, GrafVerb verb, PolyHandle poly);
+void PicRecordRgn(GrafPtr port, GrafVerb verb, RgnHandle rgn);
+void PicRecordText(GrafPtr port, const unsigned char* text, int16_t count, Point numer, Point denom);
+void PicRecordBits(GrafPtr port, const BitMap* src, const Rect& srcRect, const Rect& dstRect,
+                   int16_t mode, RgnHandle mask);
+void PicRecordComment(GrafPtr port, int16_t kind, int16_t size, Handle data);
+void PicRecordOrigin(GrafPtr port, int16_t dh, int16_t dv);
+
+// The port's bottleneck procedures, the standard ones where the port has none.
+const QDProcs& ProcsOf(GrafPtr port);
+
+}  // namespace qdraw

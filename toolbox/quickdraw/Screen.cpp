@@ -1,0 +1,91 @@
+// toolbox/quickdraw/Screen.cpp
+// The screen's pixel buffer, QuickDraw's globals and the one graphics device.
+#include "toolbox/quickdraw/Screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QDInternal.h"
+
+namespace {
+
+constexpr int16_t kMaxScreenWidth = kRowBytesMask / 4;
+constexpr Pattern kWhite{{0, 0, 0, 0, 0, 0, 0, 0}};
+constexpr Pattern kBlack{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+constexpr Pattern kGray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+constexpr Pattern kLtGray{{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}};
+constexpr Pattern kDkGray{{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}};
+constexpr Cursor kArrow{
+    {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00, 0x4600,
+     0x0600, 0x0300, 0x0300, 0x0000},
+    {static_cast<int16_t>(0xC000), static_cast<int16_t>(0xE000), static_cast<int16_t>(0xF000),
+     static_cast<int16_t>(0xF800), static_cast<int16_t>(0xFC00), static_cast<int16_t>(0xFE00),
+     static_cast<int16_t>(0xFF00), static_cast<int16_t>(0xFF80), static_cast<int16_t>(0xFFC0),
+     static_cast<int16_t>(0xFFE0), static_cast<int16_t>(0xFE00), static_cast<int16_t>(0xEF00),
+     static_cast<int16_t>(0xCF00), static_cast<int16_t>(0x8780), 0x0780, 0x0380},
+    {1, 1}};
+
+struct ScreenState {
+    int16_t width = 1024;
+    int16_t height = 768;
+    std::vector<uint32_t> pixels;
+    GDHandle mainDevice = nullptr;
+    GDHandle current = nullptr;
+};
+
+ScreenState& S() {
+    static ScreenState s;
+    return s;
+}
+
+void MakeDevice() {
+    ScreenState& s = S();
+    if (s.mainDevice == nullptr) {
+        s.mainDevice = reinterpret_cast<GDHandle>(NewHandleClear(sizeof(GDevice)));
+        if (s.mainDevice == nullptr) return;
+        (**s.mainDevice).gdPMap = reinterpret_cast<PixMapHandle>(NewHandleClear(sizeof(PixMap)));
+        (**s.mainDevice).gdType = 2;                 // direct device
+        (**s.mainDevice).gdFlags = 0x3;              // main screen, colour
+    }
+    GDevice& gd = **s.mainDevice;
+    gd.gdRect = qd.screenBits.bounds;
+    if (gd.gdPMap != nullptr)
+        qdraw::FillPixMap(**gd.gdPMap, qd.screenBits.baseAddr, qd.screenBits.rowBytes, gd.gdRect);
+    s.current = s.mainDevice;
+}
+
+}  // namespace
+
+void SetScreenSize(int16_t width, int16_t height) {
+    S().width = std::clamp<int16_t>(width, 1, kMaxScreenWidth);
+    S().height = std::max<int16_t>(height, 1);
+}
+
+void InitGraf(void* /*globalPtr*/) {
+    ScreenState& s = S();
+    qd.white = kWhite;
+    qd.black = kBlack;
+    qd.gray = kGray;
+    qd.ltGray = kLtGray;
+    qd.dkGray = kDkGray;
+    qd.arrow = kArrow;
+    qd.randSeed = 1;
+    qd.thePort = nullptr;
+    s.pixels.assign(static_cast<size_t>(s.width) * s.height, qdraw::kWhitePixel);
+    qd.screenBits.baseAddr = reinterpret_cast<Ptr>(s.pixels.data());
+    qd.screenBits.rowBytes = static_cast<int16_t>(kPixMapFlag | (s.width * 4));
+    qd.screenBits.bounds = Rect{0, 0, s.height, s.width};
+    MakeDevice();
+}
+
+uint32_t* ScreenPixels() { return S().pixels.empty() ? nullptr : S().pixels.data(); }
+int16_t ScreenWidth() { return S().pixels.empty() ? 0 : S().width; }
+int16_t ScreenHeight() { return S().pixels.empty() ? 0 : S().height; }
+
+GDHandle GetMainDevice() { return S().mainDevice; }
+GDHandle GetGDevice() { return S().current; }
+void SetGDevice(GDHandle gd) { S().current = gd; }
+GDHandle GetDeviceList() { return S().mainDevice; }
+GDHandle GetNextDevice(GDHandle /*curDevice*/) { return nullptr; }

@@ -1,0 +1,18 @@
+// toolbox/quickdraw/Screen.h
+#pragma once
+// The screen: one 32-bit pixel buffer the size of the frame, which the display backend
+// shows (or, headless, which tests read), and PNG pictures of it or of any port.
+#include <cstdint>
+
+#include "toolbox/quickdraw/QDTypes.h"
+
+// The screen's pixels (0x00RRGGBB), valid after InitGraf.
+uint32_t* ScreenPixels();
+int16_t ScreenWidth();
+int16_t ScreenHeight();
+
+// Writes the pixels of `area` (local coordinates of the bitmap) as an RGB PNG file;
+// a null area writes the whole bitmap. 1-bit bitmaps come out black on white.
+OSErr WriteBitMapPNG(const BitMap* bits, const Rect* area, const char* path);
+OSErr WritePortPNG(GrafPtr port, const char* path);
+OSErr WriteScreenPNG(const char* path);

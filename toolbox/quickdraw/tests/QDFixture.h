@@ -1,0 +1,58 @@
+// toolbox/quickdraw/tests/QDFixture.h
+#pragma once
+// A white off-screen world of a given size as the current port, and pixel helpers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "toolbox/quickdraw/QuickDraw.h"
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+
+class QDTest : public testing::Test {
+protected:
+    void SetUp() override { Open(64, 64); }
+    void TearDown() override {
+        if (world_ != nullptr) DisposeGWorld(world_);
+    }
+    void Open(int16_t width, int16_t height) {
+        static bool started = false;
+        if (!started) {
+            InitGraf(&qd.thePort);
+            started = true;
+        }
+        if (world_ != nullptr) DisposeGWorld(world_);
+        const Rect bounds{0, 0, height, width};
+        ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world_, nullptr);
+    }
+    // The pixel at local (h, v) of the current port.
+    static uint32_t Px(int h, int v) {
+        const BitMap& b = qd.thePort->portBits;
+        const auto* row = reinterpret_cast<const uint32_t*>(b.baseAddr + (v - b.bounds.top) * (b.rowBytes & 0x3FFF));
+        return row[h - b.bounds.left] & 0xFFFFFF;
+    }
+    // The pixels of a rectangle as rows of '#' (not white) and '.' (white).
+    static std::string Picture(int left, int top, int right, int bottom) {
+        std::string s;
+        for (int v = top; v < bottom; ++v) {
+            for (int h = left; h < right; ++h) s += Px(h, v) == kWhite ? '.' : '#';
+            s += '\n';
+        }
+        return s;
+    }
+    static int CountInk(const Rect& r) {
+        int n = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) n += Px(h, v) != kWhite;
+        return n;
+    }
+    static std::string BuildPath(const char* name) {
+        const char* dir = std::getenv("KORVAN_BUILD");
+        return std::string(dir ? dir : ".") + "/" + name;
+    }
+
+    GWorldPtr world_ = nullptr;
+};
