@@ -2,6 +2,7 @@
 #include "devtools/compiler/Declarations.h"
 
 #include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/PredefinedSymbols.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
 
@@ -338,6 +339,7 @@ void ResetDeclarations() {
     SetSemanticAction(FUNCEXT, FwdEndAction);
     SetSemanticAction(MESSDECL, MessDeclAction);
     SetSemanticAction(MESSEND, MessEndAction);
+    SetSemanticAction(CONST, constant);
 }
 
 }  // namespace vorl

@@ -3,6 +3,7 @@
 
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/Parser.h"
+#include "devtools/compiler/PredefinedSymbols.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
 #include "framework/core/Failure.h"
@@ -14,6 +15,7 @@ bool CompileFrontHalf(const unsigned char* text, int32_t size) {
     bool accepted = false;
     TRY {
         inittables();
+        EnterPredefinedSymbols();
         parser();
         accepted = true;
     } CATCH {

@@ -1,7 +1,7 @@
 // devtools/compiler/FrontHalf.h
 #pragma once
-// Runs the compiler's front half over one source: reset, tokenize, parse, semantic
-// actions. The first error ends it; gCompileError then says what and where.
+// Runs the compiler's front half over one source: reset, the predefined symbols,
+// tokenize, parse, semantic actions. The first error ends it; gCompileError then says what and where.
 #include <cstdint>
 
 namespace vorl {

@@ -7,6 +7,7 @@
 #include "devtools/compiler/ParserTables.h"
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokenizer.h"
+#include "runtime/NoValue.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +138,7 @@ void FoldBinary(SemRec* node) {
     case DIV: case MOD1: case MOD2: errorStr(kErrRealOperands, nullptr, nullptr); return;
     case EXPOPR:
         isInt = false;
-        rr = x > 0 ? std::exp2(y * std::log2(x)) : std::pow(x, y);
+        rr = static_cast<double>(myPow(x, y));
         break;
     default: return;
     }

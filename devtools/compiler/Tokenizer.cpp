@@ -6,6 +6,7 @@
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokens.h"
+#include "runtime/math/RealValues.h"
 
 #include <array>
 #include <cmath>
@@ -232,13 +233,15 @@ void addNumberChar(unsigned char c) {
 
 void finish_real() {
     numberBuffer[0] = static_cast<unsigned char>(numberCharIndex);
-    // The collected text converts to the value (the accumulated value only decides
-    // between integer and real).
+    // The collected text converts to the value, by the run-time library's rule for
+    // numbers in text: with no digit before the exponent (a lone ".") it is NoValue.
     char text[kNumberLimit + 1];
     std::memcpy(text, numberBuffer + 1, numberCharIndex);
     text[numberCharIndex] = 0;
+    bool digit = false;
+    for (const char* p = text; *p && *p != 'e'; ++p) digit = digit || (*p >= '0' && *p <= '9');
     lsemp = new_sem(FLOAT);
-    lsemp->flt = std::strtod(text, nullptr);
+    lsemp->flt = digit ? std::strtod(text, nullptr) : runtime::NoValue();
     token = tokReal;
 }
 
