@@ -2,6 +2,7 @@
 #include "runtime/random/RandomDistributions.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "runtime/RuntimeErrorHook.h"
