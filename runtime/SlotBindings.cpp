@@ -4,7 +4,9 @@
 #include "devtools/emit/Trampoline.h"
 #include "machine/HostCall.h"
 #include "runtime/GlobalsRecord.h"
+#include "runtime/FormatString.h"
 #include "runtime/NoValue.h"
+#include "runtime/NumberFormat.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace {
@@ -263,7 +265,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {244, "FileGetPathName", nullptr, false},
     {245, "FileDelete", nullptr, false},
     {246, "FileExists", nullptr, false},
-    {247, "RealToStr", nullptr, false},
+    {247, "RealToStr", machine::Native<&RealToStr>, false},
     {248, "MatAdd", nullptr, false},
     {249, "MatAddC", nullptr, false},
     {250, "MatSub", nullptr, false},
@@ -353,8 +355,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1246, "AbortSilent", nullptr, false},
     {1247, "FreeMemory", nullptr, false},
     {1248, "GetDialogNames", nullptr, false},
-    {1249, "FormatStringReal", nullptr, false},
-    {1250, "FormatString", nullptr, false},
+    {1249, "FormatStringReal", machine::Native<&FormatStringReal>, false},
+    {1250, "FormatString", machine::Native<&FormatString>, false},
     {1251, "GetMouseX", nullptr, false},
     {1252, "GetMouseY", nullptr, false},
     {1253, "SpinCursor", nullptr, false},
@@ -389,7 +391,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1290, "DisableTabName", nullptr, false},
     {1291, "SetDialogVariableNoMsg", nullptr, false},
     {1292, "WhichDialogItemClicked", nullptr, false},
-    {1293, "NumToFormat", nullptr, false},
+    {1293, "NumToFormat", machine::Native<&NumToFormat>, false},
     {1294, "GetTickCount", nullptr, false},
     {1295, "GetTimeUnits", nullptr, false},
     {1296, "convertTimeUnits", nullptr, false},
