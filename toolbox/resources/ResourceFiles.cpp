@@ -2,11 +2,13 @@
 // Opening, creating, writing and closing resource files on host paths, and the chain.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/ResourceManager.h"
@@ -75,8 +77,28 @@ OSErr WriteAll(int fd, const std::vector<uint8_t>& bytes) {
     return noErr;
 }
 
+// Gives the new file the old one's extended attributes (the File Manager keeps a file's
+// type and creator there). Where the file system has none, there is nothing to copy.
+void CopyExtendedAttributes(const std::string& from, int toFd) {
+    const ssize_t listSize = ::listxattr(from.c_str(), nullptr, 0);
+    if (listSize <= 0) return;
+    std::vector<char> names(static_cast<size_t>(listSize));
+    const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+    if (got <= 0) return;
+    for (size_t at = 0; at < static_cast<size_t>(got);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t valueSize = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (valueSize < 0) continue;
+        std::vector<char> value(static_cast<size_t>(valueSize));
+        const ssize_t read = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (read >= 0) ::fsetxattr(toFd, name, value.data(), static_cast<size_t>(read), 0);
+    }
+}
+
 // Replaces the file's bytes: written to a new file beside it and renamed over it, so a
-// full disk or a failed write leaves the old file whole.
+// full disk or a failed write leaves the old file whole. The new file keeps the old
+// one's permissions and extended attributes.
 OSErr ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string target = path;
     if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -89,7 +111,10 @@ OSErr ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return ErrnoToOSErr(errno);
     OSErr err = WriteAll(fd, bytes);
-    if (err == noErr && exists) ::fchmod(fd, st.st_mode & 07777);
+    if (err == noErr && exists) {
+        ::fchmod(fd, st.st_mode & 07777);
+        CopyExtendedAttributes(target, fd);
+    }
     if (err == noErr && ::fsync(fd) != 0) err = ErrnoToOSErr(errno);
     if (::close(fd) != 0 && err == noErr) err = ErrnoToOSErr(errno);
     if (err == noErr && ::rename(temp.c_str(), target.c_str()) != 0) err = ErrnoToOSErr(errno);

@@ -22,6 +22,8 @@ TEST_F(ResourceFilesTest, FileSpecificationsNameResourceFiles) {
     EXPECT_EQ(HOpenResFile(spec.vRefNum, spec.parID, spec.name, fsRdPerm), refNum);
     CloseResFile(refNum);
     EXPECT_EQ(ResError(), noErr);
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);                 // writing keeps the Finder information
+    EXPECT_EQ(info.fdType, static_cast<OSType>('KLIB'));
 
     const int16_t again = HOpenResFile(spec.vRefNum, spec.parID, spec.name, fsRdPerm);
     ASSERT_GT(again, 0);
