@@ -292,12 +292,15 @@ int16_t CurResFile() {
 }
 
 void UseResFile(int16_t refNum) {
-    ResFile* file = FileOf(refNum);
+    State& s = S();
+    // 0 named the system file, at the bottom of the chain, where the program's own
+    // resource file now stands.
+    ResFile* file = refNum == 0 ? (s.chain.empty() ? nullptr : s.chain.front().get()) : FileOf(refNum);
     if (file == nullptr) {
         SetError(resFNotFound);
         return;
     }
-    S().current = file->refNum;
+    s.current = file->refNum;
     SetError(noErr);
 }
 

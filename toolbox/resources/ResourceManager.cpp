@@ -26,9 +26,6 @@ bool StillOurs(Handle h) {
 
 ResFile* FileOf(int16_t refNum) {
     State& s = S();
-    // 0 names the bottom of the chain, as it named the system file, which the program's
-    // own resource file stands in for.
-    if (refNum == 0) return s.chain.empty() ? nullptr : s.chain.front().get();
     for (const auto& f : s.chain)
         if (f->refNum == refNum) return f.get();
     return nullptr;

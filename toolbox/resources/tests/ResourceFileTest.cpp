@@ -231,6 +231,8 @@ TEST_F(ResourceFilesTest, ChainOfOpenFiles) {
     EXPECT_EQ(Open("library.rsrc", 1), library);
     EXPECT_EQ(CurResFile(), program);
 
+    UseResFile(0);                                         // the bottom of the chain
+    EXPECT_EQ(CurResFile(), program);
     UseResFile(library);
     CloseResFile(library);
     EXPECT_EQ(CurResFile(), program);
