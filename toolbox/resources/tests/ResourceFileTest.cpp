@@ -231,6 +231,7 @@ TEST_F(ResourceFilesTest, ChainOfOpenFiles) {
     EXPECT_EQ(Open("library.rsrc", 1), library);
     EXPECT_EQ(CurResFile(), program);
 
+    UseResFile(library);
     UseResFile(0);                                         // the bottom of the chain
     EXPECT_EQ(CurResFile(), program);
     UseResFile(library);
