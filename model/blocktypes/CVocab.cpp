@@ -70,6 +70,7 @@ Handle libResCheck(Handle resource, ConstStr255Param libraryName, ConstStr255Par
     if (err == resNotFound && optional)
         return nullptr;
     if (*badFlag == 0) {
+        SetResLoad(true);
         Str255 text;
         GetIndString(text, kErrorMessageList, kLibraryReadMessage);
         Append(text, libraryName);
@@ -77,7 +78,6 @@ Handle libResCheck(Handle resource, ConstStr255Param libraryName, ConstStr255Par
         Append(text, blockName);
         Append(text, ", error ");
         Append(text, std::to_string(err).c_str());
-        SetResLoad(true);
         error(0, text, false);
         if (loadingWasOff)
             SetResLoad(false);

@@ -53,6 +53,7 @@ public:
         Put16(list, 244);
         for (int i = 1; i <= 244; ++i) PutName(list, messages.count(i) ? messages[i] : "", false);
         file_.Add('STR#', 300, list);
+        file_.AddStrings(138, {"The library ", " holds the block ", ", compiled for debugging."});
         file_.Reopen();
     }
     int16_t refNum() const { return file_.refNum(); }
@@ -142,7 +143,8 @@ inline Bytes MakeDITL(const std::vector<std::string>& texts) {
         Put32(b, 0);
         Put16(b, 0); Put16(b, 0); Put16(b, 10); Put16(b, 50);
         Put8(b, 8);
-        PutName(b, t, true);
+        PutName(b, t, false);
+        if (t.size() % 2 != 0) Put8(b, 0);   // items are padded to an even length
     }
     return b;
 }

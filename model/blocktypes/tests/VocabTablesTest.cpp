@@ -1,0 +1,125 @@
+// model/blocktypes/tests/VocabTablesTest.cpp
+#include <gtest/gtest.h>
+
+#include "model/blocktypes/VocabTables.h"
+#include "model/blocktypes/tests/ModelTestSupport.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+using namespace modeltest;
+
+Handle ToHandle(const Bytes& b) {
+    Handle h = NewHandle(static_cast<Size>(b.size()));
+    if (!b.empty()) std::memcpy(*h, b.data(), b.size());
+    return h;
+}
+
+TEST(ItemTables, MstaRecordsAndDataOffsets) {
+    Handle msta = ToHandle(MakeMSTA({
+        {2, 3, "A"},                       // check box: 2 bytes
+        {7, 700, "Table", 10, 3},          // data table 10 x 3: 240 bytes
+        {13, 5, "Texts", 10, 3, 0x02},     // text table 10 x 3: 480 bytes, tab 2
+        {5, 6, "Number"},                  // 8 bytes
+    }));
+    EXPECT_EQ(GetMstaNumItems(msta), 4);
+    const struct { int request, position, offset, length; } cases[] = {
+        {3, 1, 0, 10},      // item 3: a 1-character name gives a 10-byte record
+        {700, 2, 2, 14},
+        {-3, 3, 242, 14},   // by position
+        {6, 4, 722, 16},
+        {99, 0, 0, 0},      // no such item
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "request " << c.request);
+        const unsigned char* record = nullptr;
+        int32_t length = -1, offset = 0;
+        EXPECT_EQ(GetMstaItem(msta, static_cast<int16_t>(c.request), &record, &length, &offset),
+                  c.position);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(offset, c.offset);
+    }
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    int16_t item = 0, position = 0;
+    EXPECT_EQ(GetMstaNameOffset(msta, PStr("texts"), &record, &offset, &item, &position), 13);
+    EXPECT_EQ(offset, 242);
+    EXPECT_EQ(item, 5);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(GetMstaNameOffset(msta, PStr("Missing"), nullptr, &offset, &item, nullptr), -1);
+    DisposeHandle(msta);
+}
+
+TEST(ItemTables, DialogItemNumberSplitsAcrossTwoBytes) {
+    unsigned char record[10] = {5, 0, 0, 0, 0, 0, 0, 0x15, 1, 'x'};
+    SetMstaDItem(record, 700);
+    EXPECT_EQ(record[2], 188);
+    EXPECT_EQ(record[7] >> 6, 2);
+    EXPECT_EQ(record[7] & 0x3F, 0x15);   // the tab and carried bits stay
+    EXPECT_EQ(GetMstaDItem(record), 700);
+}
+
+TEST(ItemTables, WalksStopAtTheHandlesEnd) {
+    Bytes b = MakeMSTA({{5, 1, "One"}, {5, 2, "Two"}});
+    b[16] = 50;              // count claims 50 records
+    b.resize(b.size() - 2);  // and the last record is cut
+    Handle msta = ToHandle(b);
+    const unsigned char* record = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(GetMstaItem(msta, -1, &record, &length, nullptr), 1);
+    EXPECT_EQ(GetMstaItem(msta, -2, &record, &length, nullptr), 0);
+    EXPECT_EQ(GetMstaItem(msta, 60, &record, &length, nullptr), 0);
+    EXPECT_EQ(GetMstaNameOffset(msta, PStr("Two"), nullptr, nullptr, nullptr, nullptr), -1);
+    DisposeHandle(msta);
+
+    Handle tiny = ToHandle({1, 2, 3});
+    EXPECT_EQ(GetMstaNumItems(tiny), 0);
+    EXPECT_EQ(GetMstaItem(tiny, -1, &record, &length, nullptr), 0);
+    DisposeHandle(tiny);
+}
+
+TEST(ItemTables, StaticVariables) {
+    Bytes b;
+    Put32(b, 0); Put32(b, 0); Put16(b, 3); Put16(b, 0);
+    auto add = [&](int kind, int count, const std::string& name) {
+        Put8(b, kind); Put8(b, 0); Put16(b, 0); Put32(b, count); PutName(b, name, true);
+    };
+    add(6, 10, "reals");    // 80 bytes
+    add(7, 2, "texts");     // 512 bytes
+    add(3, 1, "n");
+    Handle mstt = ToHandle(b);
+    int32_t offset = 0;
+    EXPECT_EQ(GetMsttNameOffset(mstt, PStr("N"), nullptr, &offset), 3);
+    EXPECT_EQ(offset, 592);
+    const unsigned char* record = nullptr;
+    GetMsttItem(mstt, 0, &record);
+    EXPECT_EQ(ToString(record + 8), "reals");
+    GetMsttItem(mstt, 2, &record);
+    EXPECT_EQ(ToString(record + 8), "texts");
+    GetMsttItem(mstt, 9, &record);
+    EXPECT_EQ(ToString(record + 8), "n");
+    DisposeHandle(mstt);
+}
+
+TEST(ItemTables, DitlItems) {
+    Handle ditl = ToHandle(MakeDITL({"OK", "Three", ""}));
+    int32_t length = 0;
+    const unsigned char* item = GetDitl(ditl, 2, &length);
+    EXPECT_EQ(length, 20);                // 14 + 5, padded
+    EXPECT_EQ(ToString(item + 13), "Three");
+    GetDitl(ditl, 3, &length);
+    EXPECT_EQ(length, 14);
+    const unsigned char* end = GetDitl(ditl, 4, &length);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(end, reinterpret_cast<unsigned char*>(*ditl) + GetHandleSize(ditl));
+    DisposeHandle(ditl);
+
+    Bytes cut = MakeDITL({"OK", "Three"});
+    cut.resize(cut.size() - 4);
+    Handle damaged = ToHandle(cut);
+    GetDitl(damaged, 2, &length);
+    EXPECT_EQ(length, 0);
+    DisposeHandle(damaged);
+}
+
+}  // namespace
