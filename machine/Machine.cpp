@@ -125,7 +125,7 @@ Machine::Machine() {
     r_[ESP] = s.high;
     r_[kNoReg] = 0;
     keys_.assign(1024, 0);
-    vals_.assign(1024, -1);
+    vals_.assign(1024, nullptr);
 }
 
 void Machine::Refresh() {
@@ -312,13 +312,13 @@ bool Machine::Cond(int cc) const {
 void Machine::FlushCode() {
     ops_.clear();
     keys_.assign(1024, 0);
-    vals_.assign(1024, -1);
+    vals_.assign(1024, nullptr);
     used_ = 0;
 }
 
 void Machine::Rehash() {
     std::vector<uint32_t> keys(keys_.size() * 2, 0);
-    std::vector<int32_t> vals(keys.size(), -1);
+    std::vector<Op*> vals(keys.size(), nullptr);
     const size_t mask = keys.size() - 1;
     for (size_t i = 0; i < keys_.size(); ++i) {
         if (!keys_[i]) continue;
@@ -331,7 +331,7 @@ void Machine::Rehash() {
     vals_.swap(vals);
 }
 
-int32_t Machine::Resolve(uint32_t addr) {
+Op* Machine::Resolve(uint32_t addr) {
     size_t mask = keys_.size() - 1;
     size_t h = (addr * 0x9E3779B1u) & mask;
     while (keys_[h]) {
@@ -355,33 +355,33 @@ int32_t Machine::Resolve(uint32_t addr) {
     } else {
         Decode(Host(addr), addr, op);
     }
-    const int32_t index = static_cast<int32_t>(ops_.size());
     ops_.push_back(op);
+    Op* placed = &ops_.back();
     if (addr) {
         keys_[h] = addr;
-        vals_[h] = index;
+        vals_[h] = placed;
         if (++used_ * 2 > keys_.size()) Rehash();
     }
-    return index;
+    return placed;
 }
 
-int32_t Machine::LinkNext(int32_t i) {
-    const int32_t n = Resolve(ops_[i].addr + ops_[i].len);
-    ops_[i].next = n;
+Op* Machine::LinkNext(Op* op) {
+    Op* n = Resolve(op->addr + op->len);
+    op->next = n;
     return n;
 }
 
-int32_t Machine::LinkTarget(int32_t i) {
-    const int32_t t = Resolve(ops_[i].imm);
-    ops_[i].target = t;
+Op* Machine::LinkTarget(Op* op) {
+    Op* t = Resolve(op->imm);
+    op->target = t;
     return t;
 }
 
-void Machine::Redecode(int32_t i) {
-    const uint32_t addr = ops_[i].addr;
-    Op op;
-    Decode(Host(addr), addr, op);
-    ops_[i] = op;
+// The bytes at an op's address changed: decode them again in place, so that every link
+// to this address stays valid.
+void Machine::Redecode(Op* op) {
+    const uint32_t addr = op->addr;
+    Decode(Host(addr), addr, *op);
 }
 
 // ---- calls from the host ----
@@ -440,50 +440,52 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 // ---- the run loop ----
 
 bool Machine::Run(uint32_t start, uint32_t exitEsp) {
-    int32_t i = Resolve(start);
+    Op* op = Resolve(start);
     uint32_t* const r = r_;
+    uint64_t count = 0;   // instructions run, added to executed_ on the way out
+#define LEAVE(x)               \
+    {                          \
+        executed_ += count;    \
+        return (x);            \
+    }
 #define EA (r[op->base] + (r[op->index] << op->scale) + static_cast<uint32_t>(op->disp))
 #define NEED(a, n) \
-    if (!Readable((a), (n))) return Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ").");
+    if (!Readable((a), (n))) LEAVE(Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ")."));
 #define DISPATCH                                                            \
     {                                                                       \
-        op = &ops_[i];                                                      \
         uint64_t w_;                                                        \
         std::memcpy(&w_, op->fetch, 8);                                     \
-        if (__builtin_expect((w_ & op->mask) != op->guard, 0)) {            \
-            Redecode(i);                                                    \
-            op = &ops_[i];                                                  \
-        }                                                                   \
-        ++executed_;                                                        \
+        if (__builtin_expect((w_ & op->mask) != op->guard, 0)) Redecode(op); \
+        ++count;                                                            \
         goto *kLabels[static_cast<int>(op->kind)];                          \
     }
 #define NEXT                                   \
     {                                          \
-        const int32_t n_ = op->next;           \
-        i = n_ >= 0 ? n_ : LinkNext(i);        \
+        Op* n_ = op->next;                     \
+        op = n_ ? n_ : LinkNext(op);           \
         DISPATCH                               \
     }
 #define JUMP                                   \
     {                                          \
-        const int32_t t_ = op->target;         \
-        i = t_ >= 0 ? t_ : LinkTarget(i);      \
+        Op* t_ = op->target;                   \
+        op = t_ ? t_ : LinkTarget(op);         \
         DISPATCH                               \
     }
 #define JUMP_TO(a)                                           \
     {                                                        \
         const uint32_t a_ = (a);                             \
-        int32_t t_ = op->target;                             \
-        if (t_ < 0 || ops_[t_].addr != a_) {                 \
+        Op* t_ = op->target;                                 \
+        if (!t_ || t_->addr != a_) {                         \
             t_ = Resolve(a_);                                \
-            ops_[i].target = t_;                             \
+            op->target = t_;                                 \
         }                                                    \
-        i = t_;                                              \
+        op = t_;                                             \
         DISPATCH                                             \
     }
 #define PUSH(v)                                                         \
     {                                                                   \
         const uint32_t sp_ = r[ESP] - 4;                                \
-        if (sp_ < stackLo_ || !Readable(sp_, 4)) return Fault(kErrorStackOverrun, ""); \
+        if (sp_ < stackLo_ || !Readable(sp_, 4)) LEAVE(Fault(kErrorStackOverrun, "")); \
         St32(sp_, (v));                                                 \
         r[ESP] = sp_;                                                   \
     }
@@ -499,30 +501,32 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 
     static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx};
     static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::FnstswAx) + 1);
-    const Op* op;
     DISPATCH
     {
         L_Bad:
-            if (op->imm2 == 1) return Fault(kErrorNoNumber, "Block code jumped outside its space to " + Hex(op->addr) + ".");
-            if (op->imm2 == 2) return Fault(kErrorNoNumber, "Block code called " + Hex(op->addr) + ", which is no system function.");
-            return Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + ".");
+            if (op->imm2 == 1) LEAVE(Fault(kErrorNoNumber, "Block code jumped outside its space to " + Hex(op->addr) + "."));
+            if (op->imm2 == 2) LEAVE(Fault(kErrorNoNumber, "Block code called " + Hex(op->addr) + ", which is no system function."));
+            LEAVE(Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + "."));
         L_Exit:
-            if (r[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
-            return true;
+            if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, "Block code returned with its stack out of balance."));
+            LEAVE(true);
         L_Host: {
             const HostEntry h = Hosts()[op->imm];
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);
-                if (stop_) return false;
-                i = Resolve(next_);
+                if (stop_) LEAVE(false);
+                op = Resolve(next_);
                 DISPATCH
             }
             h.fn(*this);
-            if (stop_) return false;
-            uint32_t ret;
-            POP(ret);
-            i = Resolve(ret);
+            if (stop_) LEAVE(false);
+            // The function may have run other code, even flushed the decoded code: `op`
+            // is not used again; the return address is looked up afresh.
+            const uint32_t sp = r[ESP];
+            if (!Readable(sp, 4)) LEAVE(Fault(kErrorNoNumber, "Block code lost its stack in a system call."));
+            r[ESP] = sp + 4;
+            op = Resolve(Ld32(sp));
             DISPATCH
         }
         L_MovRR: r[op->reg] = r[op->rm]; NEXT
@@ -608,7 +612,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             PUSH(r[EBP]);
             r[EBP] = r[ESP];
             const uint32_t sp = r[ESP] - op->imm;
-            if (sp < stackLo_ || sp > r[ESP]) return Fault(kErrorStackOverrun, "");
+            if (sp < stackLo_ || sp > r[ESP]) LEAVE(Fault(kErrorStackOverrun, ""));
             r[ESP] = sp;
             NEXT
         }
@@ -668,6 +672,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #undef EA
 #undef NEED
 #undef NEXT
+#undef LEAVE
 #undef DISPATCH
 #undef JUMP
 #undef JUMP_TO

@@ -7,6 +7,7 @@
 // in the arena's host-call stretch; reaching it calls the bound C++ function.
 // One machine per program (one thread); calls into it nest.
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,10 +111,10 @@ private:
     struct Saved;
     bool Run(uint32_t start, uint32_t exitEsp);
     bool Fault(int16_t number, const std::string& text);
-    int32_t Resolve(uint32_t addr);
-    int32_t LinkNext(int32_t i);
-    int32_t LinkTarget(int32_t i);
-    void Redecode(int32_t i);
+    Op* Resolve(uint32_t addr);
+    Op* LinkNext(Op* op);
+    Op* LinkTarget(Op* op);
+    void Redecode(Op* op);
     void Rehash();
     bool Cond(int cc) const;
     void SetFlagsExplicit(uint8_t ah);
@@ -149,9 +150,9 @@ private:
     std::string errorText_;
     uint64_t executed_ = 0;
 
-    std::vector<Op> ops_;
-    std::vector<uint32_t> keys_;       // open-addressed map guest address -> op index
-    std::vector<int32_t> vals_;
+    std::deque<Op> ops_;               // decoded instructions; they never move
+    std::vector<uint32_t> keys_;       // open-addressed map guest address -> op
+    std::vector<Op*> vals_;
     size_t used_ = 0;
 };
 

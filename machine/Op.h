@@ -46,8 +46,8 @@ struct alignas(64) Op {
     const uint8_t* fetch = nullptr;   // where the guard is checked: the code, or zeros
     uint64_t guard = 0;   // the instruction's bytes, masked by `mask`
     uint64_t mask = 0;
-    int32_t next = -1;    // op index of the following instruction, -1 until linked
-    int32_t target = -1;  // op index of the branch target, -1 until linked
+    Op* next = nullptr;   // the following instruction, once linked
+    Op* target = nullptr; // the branch target, once linked
 };
 
 }  // namespace machine
