@@ -5,8 +5,12 @@ function(korvan_tests name)
   cmake_parse_arguments(KT "" "" "LIBS" ${ARGN})
   add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main)
+  # The build folder (where app/Korvan.RSR lies) and the folder's fixtures, for tests
+  # that read them.
+  target_compile_definitions(${name} PRIVATE
+    KORVAN_BUILD_DIR="${CMAKE_BINARY_DIR}" KORVAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KORVAN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;KORVAN_BUILD=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "KORVAN_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # korvan_library(<name> DEPS <libs...>): the folder's sources as one static library,
@@ -14,8 +18,13 @@ endfunction()
 function(korvan_library name)
   cmake_parse_arguments(KL "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC ${KL_DEPS})
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC ${KL_DEPS})
+  else()
+    add_library(${name} INTERFACE)    # headers only, so far
+    target_link_libraries(${name} INTERFACE ${KL_DEPS})
+  endif()
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tsrcs)
     korvan_tests(${name}_tests ${tsrcs} LIBS ${name} ${KL_TEST_DEPS})
