@@ -86,7 +86,9 @@ OpKind DecodeBody(Reader& r, Op& op) {
         case 0x89: return ModRM(r, op) ? OpKind::MovM16R : OpKind::MovR16R;
         case 0xFF:
             if (PeekReg(r.p + r.at) != 1) return OpKind::Bad;
-            return ModRM(r, op) ? OpKind::DecM16 : OpKind::DecR16;
+            if (ModRM(r, op)) return OpKind::DecM16;
+            op.reg = op.rm;
+            return OpKind::DecR16;
         default: return OpKind::Bad;
         }
     }

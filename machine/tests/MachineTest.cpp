@@ -93,6 +93,9 @@ TEST_F(MachineTest, ArithmeticAndEightBitRegisters) {
         {"sete ah", std::vector<uint8_t>{0xB8} + Imm(0x11223344) + std::vector<uint8_t>{0xBB} + Imm(0) +
                         std::vector<uint8_t>{0x83, 0xFB, 0x00, 0x0F, 0x94, 0xC4, 0x0F, 0xB6, 0xC4, 0xC3},
          1},
+        // mov ecx, 0x10000; dec cx; mov eax, ecx
+        {"dec cx", std::vector<uint8_t>{0xB9} + Imm(0x10000) + std::vector<uint8_t>{0x66, 0xFF, 0xC9, 0x8B, 0xC1, 0xC3},
+         0x1FFFF},
         // mov ecx, 4; mov eax, 0; loop: add eax, 3; loop
         {"loop", std::vector<uint8_t>{0xB9} + Imm(4) + std::vector<uint8_t>{0xB8} + Imm(0) +
                      std::vector<uint8_t>{0x83, 0xC0, 0x03, 0xE2, 0xFB, 0xC3},
