@@ -6,6 +6,7 @@
 #include "devtools/emit/Trampoline.h"
 #include "machine/Machine.h"
 #include "runtime/GlobalDefs.h"
+#include "runtime/RuntimeErrorHook.h"
 #include "runtime/SlotBindings.h"
 #include "toolbox/memory/Arena.h"
 
@@ -18,6 +19,12 @@ globRec& PlaceGlobals() {
 }
 
 uint8_t* RecordBytes() { return reinterpret_cast<uint8_t*>(&globals); }
+
+// Errors that the library's functions raise go the way of the machine's own: to the
+// program's reporter, and the block's call ends.
+void RaiseThroughMachine(int32_t number, const char* context) {
+    machine::Machine::Get().Abandon(static_cast<int16_t>(number), context ? context : "");
+}
 
 }  // namespace
 
@@ -45,4 +52,5 @@ void InitGlobals() {
     globals.stackLimit = machine::Stack().high - kStackReserve;
     FillGlobalDefs();
     myEveryRa3 = GlobalsAddress();
+    if (!runtime::gRuntimeErrorHandler) runtime::SetRuntimeErrorHandler(RaiseThroughMachine);
 }

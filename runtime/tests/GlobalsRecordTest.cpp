@@ -10,6 +10,7 @@
 #include "machine/Machine.h"
 #include "runtime/GlobalDefs.h"
 #include "runtime/GlobalsRecord.h"
+#include "runtime/RuntimeErrorHook.h"
 #include "runtime/RuntimeErrors.h"
 #include "runtime/SlotBindings.h"
 
@@ -170,6 +171,12 @@ TEST_F(Globals, BoundSlotsRun) {
         EXPECT_EQ(gReported.count, c.reports);
         EXPECT_EQ(gReported.number, c.number);
     }
+}
+
+TEST_F(Globals, LibraryErrorsReachTheMachinesReporter) {
+    runtime::RaiseRuntimeError(36, "FFT");
+    EXPECT_EQ(gReported.number, 36);
+    EXPECT_EQ(machine::Machine::Get().ErrorText(), "FFT");
 }
 
 TEST_F(Globals, StackCheckReachesStackOver) {

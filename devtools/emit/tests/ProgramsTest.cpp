@@ -169,6 +169,22 @@ TEST_F(Programs, AbortCountdownReachesSlot64) {
     }
 }
 
+TEST_F(Programs, AbortStatementCallsSlot63Directly) {
+    Bind(63, machine::RegisterHostCall(machine::Native<&CountAbort>, "CountAbort"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    b.Put32(b.T(59) + 2, kSlotField(63));   // call [esi + 668], no trampoline
+    LoadImm(b, EDX, 8);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    gAbortCalls = 0;
+    myEveryRa4 = 0x5555;
+    EXPECT_EQ(Run(b, 0), 8);
+    EXPECT_EQ(gAbortCalls, 1);
+    EXPECT_EQ(myEveryRa4, 0x5555u);
+}
+
 TEST_F(Programs, StackLimitAtOrAboveEspReachesSlot39) {
     Bind(39, machine::RegisterHostCall(machine::Native<&CountStackOver>, "CountStackOver"));
     Block b(1);
