@@ -149,7 +149,7 @@ using namespace qdraw;
 void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode, RgnHandle maskRgn) {
     GrafPtr port = Port();
     if (port == nullptr || srcRect == nullptr || dstRect == nullptr) return;
-    if (port->picSave != nullptr) PicRecordBits(port, srcBits, *srcRect, *dstRect, mode, maskRgn);
+    if (RecordingPicture(port)) PicRecordBits(port, srcBits, *srcRect, *dstRect, mode, maskRgn);
     if (port->pnVis < 0) return;
     Bands clip = PortClip(port);
     if (maskRgn != nullptr) clip = Bands::Combine(clip, RgnBands(maskRgn), Bands::Op::kSect);

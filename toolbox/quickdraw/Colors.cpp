@@ -119,7 +119,7 @@ void RGB2HSV(const RGBColor* rgb, HSVColor* hsv) {
 
 void HSV2RGB(const HSVColor* hsv, RGBColor* rgb) {
     if (hsv == nullptr || rgb == nullptr) return;
-    const double h = hsv->hue / 65536.0 * 6, s = hsv->saturation / 65535.0, v = hsv->value / 65535.0;
+    const double h = hsv->hue / 65535.0 * 6, s = hsv->saturation / 65535.0, v = hsv->value / 65535.0;
     const int sector = static_cast<int>(h) % 6;
     const double f = h - std::floor(h);
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));

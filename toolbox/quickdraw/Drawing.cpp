@@ -53,7 +53,7 @@ void SetStdCProcs(CQDProcs* procs) { SetStdProcs(procs); }
 void StdRect(GrafVerb verb, const Rect* r) {
     GrafPtr port = Port();
     if (port == nullptr || r == nullptr) return;
-    if (port->picSave != nullptr) PicRecordRect(port, verb, *r);
+    if (RecordingPicture(port)) PicRecordRect(port, verb, *r);
     if (verb == kQDGrafVerbFrame && port->rgnSave != nullptr) RgnRecordShape(port, RectShape(*r));
     if (!Drawing(port)) return;
     if (verb == kQDGrafVerbFrame) {
@@ -69,15 +69,16 @@ void StdRect(GrafVerb verb, const Rect* r) {
 void StdRRect(GrafVerb verb, const Rect* r, int16_t ow, int16_t oh) {
     GrafPtr port = Port();
     if (port == nullptr || r == nullptr) return;
-    if (port->picSave != nullptr) PicRecordRRect(port, verb, *r, ow, oh);
+    if (RecordingPicture(port)) PicRecordRRect(port, verb, *r, ow, oh);
     if (verb == kQDGrafVerbFrame && port->rgnSave != nullptr) RgnRecordShape(port, RRectShape(*r, ow, oh));
     if (!Drawing(port)) return;
-    const Bands outer = RRectShape(*r, ow, oh);
+    const Limit lim = ClipLimit(port);
+    const Bands outer = RRectShape(*r, ow, oh, lim);
     if (verb == kQDGrafVerbFrame) {
         if (port->pnSize.h <= 0 || port->pnSize.v <= 0) return;
         Rect in = *r;
         InsetRect(&in, port->pnSize.h, port->pnSize.v);
-        PaintVerb(port, verb, FrameShape(outer, RRectShape(in, ow - 2 * port->pnSize.h, oh - 2 * port->pnSize.v)));
+        PaintVerb(port, verb, FrameShape(outer, RRectShape(in, ow - 2 * port->pnSize.h, oh - 2 * port->pnSize.v, lim)));
     } else {
         PaintVerb(port, verb, outer);
     }
@@ -86,15 +87,16 @@ void StdRRect(GrafVerb verb, const Rect* r, int16_t ow, int16_t oh) {
 void StdOval(GrafVerb verb, const Rect* r) {
     GrafPtr port = Port();
     if (port == nullptr || r == nullptr) return;
-    if (port->picSave != nullptr) PicRecordOval(port, verb, *r);
+    if (RecordingPicture(port)) PicRecordOval(port, verb, *r);
     if (verb == kQDGrafVerbFrame && port->rgnSave != nullptr) RgnRecordShape(port, OvalShape(*r));
     if (!Drawing(port)) return;
-    const Bands outer = OvalShape(*r);
+    const Limit lim = ClipLimit(port);
+    const Bands outer = OvalShape(*r, lim);
     if (verb == kQDGrafVerbFrame) {
         if (port->pnSize.h <= 0 || port->pnSize.v <= 0) return;
         Rect in = *r;
         InsetRect(&in, port->pnSize.h, port->pnSize.v);
-        PaintVerb(port, verb, FrameShape(outer, OvalShape(in)));
+        PaintVerb(port, verb, FrameShape(outer, OvalShape(in, lim)));
     } else {
         PaintVerb(port, verb, outer);
     }
@@ -103,16 +105,17 @@ void StdOval(GrafVerb verb, const Rect* r) {
 void StdArc(GrafVerb verb, const Rect* r, int16_t startAngle, int16_t arcAngle) {
     GrafPtr port = Port();
     if (port == nullptr || r == nullptr) return;
-    if (port->picSave != nullptr) PicRecordArc(port, verb, *r, startAngle, arcAngle);
+    if (RecordingPicture(port)) PicRecordArc(port, verb, *r, startAngle, arcAngle);
     if (!Drawing(port)) return;
     if (verb == kQDGrafVerbFrame && (port->pnSize.h <= 0 || port->pnSize.v <= 0)) return;
-    PaintVerb(port, verb, ArcShape(*r, startAngle, arcAngle, verb == kQDGrafVerbFrame, port->pnSize));
+    PaintVerb(port, verb, ArcShape(*r, startAngle, arcAngle, verb == kQDGrafVerbFrame, port->pnSize,
+                                    ClipLimit(port)));
 }
 
 void StdPoly(GrafVerb verb, PolyHandle poly) {
     GrafPtr port = Port();
     if (port == nullptr) return;
-    if (port->picSave != nullptr) PicRecordPoly(port, verb, poly);
+    if (RecordingPicture(port)) PicRecordPoly(port, verb, poly);
     if (verb == kQDGrafVerbFrame) {
         const std::vector<Edge> edges = PolyEdges(poly, false);
         if (port->rgnSave != nullptr)
@@ -121,22 +124,23 @@ void StdPoly(GrafVerb verb, PolyHandle poly) {
                               Point{static_cast<int16_t>(e.y1), static_cast<int16_t>(e.x1)});
         if (!Drawing(port)) return;
         Bands all;
+        const Limit lim = ClipLimit(port);
         for (const Edge& e : edges)
             all = Bands::Combine(all, LineShape(Point{static_cast<int16_t>(e.y0), static_cast<int16_t>(e.x0)},
                                                 Point{static_cast<int16_t>(e.y1), static_cast<int16_t>(e.x1)},
-                                                port->pnSize),
+                                                port->pnSize, lim),
                                  Bands::Op::kUnion);
         PaintVerb(port, verb, all);
         return;
     }
     if (!Drawing(port)) return;
-    PaintVerb(port, verb, PolygonShape(PolyEdges(poly, true)));
+    PaintVerb(port, verb, PolygonShape(PolyEdges(poly, true), ClipLimit(port)));
 }
 
 void StdRgn(GrafVerb verb, RgnHandle rgn) {
     GrafPtr port = Port();
     if (port == nullptr) return;
-    if (port->picSave != nullptr) PicRecordRgn(port, verb, rgn);
+    if (RecordingPicture(port)) PicRecordRgn(port, verb, rgn);
     const Bands shape = RgnBands(rgn);
     if (verb == kQDGrafVerbFrame && port->rgnSave != nullptr) RgnRecordShape(port, shape);
     if (!Drawing(port)) return;

@@ -121,10 +121,10 @@ void StdLine(Point newPt) {
     GrafPtr port = Port();
     if (port == nullptr) return;
     const Point from = port->pnLoc;
-    if (port->picSave != nullptr) PicRecordLine(port, from, newPt);
+    if (RecordingPicture(port)) PicRecordLine(port, from, newPt);
     if (port->rgnSave != nullptr) RgnRecordLine(port, from, newPt);
     if (port->polySave != nullptr) PolyRecordLine(port, from, newPt);
-    if (port->pnVis >= 0) PaintBands(port, LineShape(from, newPt, port->pnSize), PenInk(port));
+    if (port->pnVis >= 0) PaintBands(port, LineShape(from, newPt, port->pnSize, ClipLimit(port)), PenInk(port));
     port->pnLoc = newPt;
 }
 

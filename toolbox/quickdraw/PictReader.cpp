@@ -91,6 +91,8 @@ public:
         if (pos_ & 1) Skip(1);
     }
     size_t pos() const { return pos_; }
+    // Bytes left in the picture; unknown (as much as asked) when a procedure delivers them.
+    size_t Remaining(size_t asked) const { return proc_ ? asked : n_ - pos_; }
 
 private:
     const uint8_t* p_;
@@ -220,6 +222,12 @@ Image ReadImage(PictReader& r, const PixHeader& h, bool packed, bool direct) {
     else if (depth == 16) wordUnits = true;
     const bool rowsPacked = packed && rowBytes >= 8 && !(direct && h.packType == 1) && !(depth == 32 && h.packType == 2);
 
+    // Each row takes at least a byte of the picture: no image larger than its data allows.
+    const size_t minRow = rowsPacked ? 1 : static_cast<size_t>(rowSize);
+    if (r.Remaining(minRow * height) < minRow * height) {
+        r.Fail();
+        return img;
+    }
     if (depth == 1 && !pixmap) {
         img.data.assign(static_cast<size_t>(rowBytes) * height, 0);
         img.bm.rowBytes = static_cast<int16_t>(rowBytes);

@@ -74,18 +74,25 @@ void Blit(const BitMap* srcBits, const Rect& srcRect, const Target& dst, const R
 void FillPixMap(PixMap& pm, Ptr base, int16_t rowBytes, const Rect& bounds);
 
 // --- Shapes ---------------------------------------------------------------------------------------
+// Shapes are rasterised only within a limit (the box of what the port may draw), so a
+// huge shape costs no more than the port it is drawn in.
+struct Limit {
+    int32_t left = -65536, top = -65536, right = 65536, bottom = 65536;
+};
+Limit ClipLimit(GrafPtr port);
 Bands RectShape(const Rect& r);
-Bands OvalShape(const Rect& r);
-Bands RRectShape(const Rect& r, int32_t ovalWidth, int32_t ovalHeight);
-Bands ArcShape(const Rect& r, int32_t startAngle, int32_t arcAngle, bool frameOnly, Point pen);
+Bands OvalShape(const Rect& r, const Limit& lim = Limit{});
+Bands RRectShape(const Rect& r, int32_t ovalWidth, int32_t ovalHeight, const Limit& lim = Limit{});
+Bands ArcShape(const Rect& r, int32_t startAngle, int32_t arcAngle, bool frameOnly, Point pen,
+               const Limit& lim = Limit{});
 Bands FrameShape(const Bands& outer, const Bands& inner);
 // The pixels a pen of the given size covers moving from a to b, both ends included.
-Bands LineShape(Point a, Point b, Point penSize);
+Bands LineShape(Point a, Point b, Point penSize, const Limit& lim = Limit{});
 // Even-odd fill of a closed outline, sampled at pixel centres.
 struct Edge {
     int32_t x0, y0, x1, y1;
 };
-Bands PolygonShape(const std::vector<Edge>& edges);
+Bands PolygonShape(const std::vector<Edge>& edges, const Limit& lim = Limit{});
 std::vector<Edge> PolyEdges(PolyHandle poly, bool close);
 
 // --- Recording (regions, polygons, pictures) --------------------------------------------------------
@@ -94,6 +101,11 @@ void RgnRecordShape(GrafPtr port, const Bands& shape);
 void RgnRecordLine(GrafPtr port, Point a, Point b);
 void PolyRecordLine(GrafPtr port, Point a, Point b);
 
+// True while the port records a picture and no polygon or region is open (what defines
+// a polygon or region is not drawing, so the picture does not keep it).
+inline bool RecordingPicture(GrafPtr port) {
+    return port->picSave != nullptr && port->rgnSave == nullptr && port->polySave == nullptr;
+}
 // Picture recording: each records the port state it depends on, then its opcode.
 void PicRecordLine(GrafPtr port, Point from, Point to);
 void PicRecordRect(GrafPtr port, GrafVerb verb, const Rect& r);

@@ -27,24 +27,30 @@ bool OvalRow(int32_t l, int32_t t, int32_t r, int32_t b, int32_t y, int32_t& x0,
 
 }  // namespace
 
+Limit ClipLimit(GrafPtr port) {
+    Limit lim;
+    PortClip(port).Bounds(lim.left, lim.top, lim.right, lim.bottom);
+    return lim;
+}
+
 Bands RectShape(const Rect& r) { return Bands::FromRect(r); }
 
-Bands OvalShape(const Rect& r) {
+Bands OvalShape(const Rect& r, const Limit& lim) {
     Bands out;
     int32_t x0, x1;
-    for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t y = std::max<int32_t>(r.top, lim.top); y < std::min<int32_t>(r.bottom, lim.bottom); ++y)
         if (OvalRow(r.left, r.top, r.right, r.bottom, y, x0, x1)) out.AddSpanRow(y, x0, x1);
     return out;
 }
 
-Bands RRectShape(const Rect& r, int32_t ow, int32_t oh) {
+Bands RRectShape(const Rect& r, int32_t ow, int32_t oh, const Limit& lim) {
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     ow = std::min(ow, w);
     oh = std::min(oh, h);
     if (ow <= 0 || oh <= 0) return RectShape(r);
     Bands out;
     int32_t x0, x1;
-    for (int32_t y = r.top; y < r.bottom; ++y) {
+    for (int32_t y = std::max<int32_t>(r.top, lim.top); y < std::min<int32_t>(r.bottom, lim.bottom); ++y) {
         int32_t inset = 0;
         if (2 * (y - r.top) + 1 < oh) {                          // the upper corners
             if (OvalRow(r.left, r.top, r.left + ow, r.top + oh, y, x0, x1)) inset = x0 - r.left;
@@ -63,12 +69,13 @@ Bands FrameShape(const Bands& outer, const Bands& inner) {
 }
 
 // Angles are measured on the rectangle made square, so 45 degrees points at a corner.
-Bands ArcShape(const Rect& r, int32_t startAngle, int32_t arcAngle, bool frameOnly, Point pen) {
-    Bands oval = OvalShape(r);
+Bands ArcShape(const Rect& r, int32_t startAngle, int32_t arcAngle, bool frameOnly, Point pen, const Limit& lim) {
+    Bands oval = Bands::Combine(OvalShape(r, lim), Bands::FromRect(lim.left, lim.top, lim.right, lim.bottom),
+                                Bands::Op::kSect);
     if (frameOnly) {
         Rect in = r;
         InsetRect(&in, pen.h, pen.v);
-        oval = FrameShape(oval, OvalShape(in));
+        oval = FrameShape(oval, OvalShape(in, lim));
     }
     if (arcAngle == 0) return Bands();
     if (arcAngle < 0) {
@@ -110,16 +117,18 @@ Bands ArcShape(const Rect& r, int32_t startAngle, int32_t arcAngle, bool frameOn
 
 // Bresenham steps from a to b; at every step the pen's rectangle is covered. The union
 // of consecutive pen rectangles is one span per row, so each row keeps its extremes.
-Bands LineShape(Point a, Point b, Point pen) {
+Bands LineShape(Point a, Point b, Point pen, const Limit& lim) {
     if (pen.h <= 0 || pen.v <= 0) return Bands();
-    const int32_t top = std::min(a.v, b.v), bottom = std::max(a.v, b.v) + pen.v;
+    const int32_t top = std::max<int32_t>(std::min(a.v, b.v), lim.top);
+    const int32_t bottom = std::min<int32_t>(std::max(a.v, b.v) + pen.v, lim.bottom);
+    if (top >= bottom) return Bands();
     std::vector<int32_t> lo(static_cast<size_t>(bottom - top), INT32_MAX), hi(lo.size(), INT32_MIN);
     int32_t x = a.h, y = a.v;
     const int32_t dx = std::abs(b.h - a.h), dy = -std::abs(b.v - a.v);
     const int32_t sx = a.h < b.h ? 1 : -1, sy = a.v < b.v ? 1 : -1;
     int32_t err = dx + dy;
     for (;;) {
-        for (int32_t row = y; row < y + pen.v; ++row) {
+        for (int32_t row = std::max(y, top); row < std::min(y + pen.v, bottom); ++row) {
             const size_t i = static_cast<size_t>(row - top);
             lo[i] = std::min(lo[i], x);
             hi[i] = std::max(hi[i], x + pen.h);
@@ -141,13 +150,15 @@ Bands LineShape(Point a, Point b, Point pen) {
     return out;
 }
 
-Bands PolygonShape(const std::vector<Edge>& edges) {
+Bands PolygonShape(const std::vector<Edge>& edges, const Limit& lim) {
     if (edges.empty()) return Bands();
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (const Edge& e : edges) {
         top = std::min({top, e.y0, e.y1});
         bottom = std::max({bottom, e.y0, e.y1});
     }
+    top = std::max(top, lim.top);
+    bottom = std::min(bottom, lim.bottom);
     Bands out;
     std::vector<double> xs;
     std::vector<int32_t> spans;

@@ -13,12 +13,16 @@ namespace qdraw {
 
 namespace {
 
+// Glyphs are rendered at most this tall; a larger size (a damaged picture, a wild scale)
+// would only cost memory.
+constexpr int32_t kMaxTextPixels = 1024;
+
 // The size after scaling by numer / denom (vertical ratio), at least 1.
 int16_t ScaledSize(GrafPtr port, Point numer, Point denom) {
     int32_t size = port->txSize > 0 ? port->txSize : 12;
     if (denom.v > 0 && numer.v > 0 && numer.v != denom.v)
         size = std::max<int32_t>(1, (size * numer.v + denom.v / 2) / denom.v);
-    return static_cast<int16_t>(std::min<int32_t>(size, 32767));
+    return static_cast<int16_t>(std::min<int32_t>(size, kMaxTextPixels));
 }
 
 // The pen offsets of each character (16.16) and the whole width.
@@ -82,7 +86,7 @@ void StdText(int16_t byteCount, const void* textBuf, Point numer, Point denom) {
     GrafPtr port = Port();
     if (port == nullptr || textBuf == nullptr || byteCount <= 0) return;
     const auto* text = static_cast<const unsigned char*>(textBuf);
-    if (port->picSave != nullptr) PicRecordText(port, text, byteCount, numer, denom);
+    if (RecordingPicture(port)) PicRecordText(port, text, byteCount, numer, denom);
     const FontKey key{port->txFont, ScaledSize(port, numer, denom), port->txFace};
     std::vector<Fixed> starts;
     const Fixed width = Layout(port, key, text, byteCount, &starts);

@@ -12,6 +12,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 
 class QDTest : public testing::Test {
+public:
+    static uint32_t Px(int h, int v);
 protected:
     void SetUp() override { Open(64, 64); }
     void TearDown() override {
@@ -27,12 +29,6 @@ protected:
         const Rect bounds{0, 0, height, width};
         ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
         SetGWorld(world_, nullptr);
-    }
-    // The pixel at local (h, v) of the current port.
-    static uint32_t Px(int h, int v) {
-        const BitMap& b = qd.thePort->portBits;
-        const auto* row = reinterpret_cast<const uint32_t*>(b.baseAddr + (v - b.bounds.top) * (b.rowBytes & 0x3FFF));
-        return row[h - b.bounds.left] & 0xFFFFFF;
     }
     // The pixels of a rectangle as rows of '#' (not white) and '.' (white).
     static std::string Picture(int left, int top, int right, int bottom) {
@@ -56,3 +52,10 @@ protected:
 
     GWorldPtr world_ = nullptr;
 };
+
+// The pixel at local (h, v) of the current port.
+inline uint32_t QDTest::Px(int h, int v) {
+    const BitMap& b = qd.thePort->portBits;
+    const auto* row = reinterpret_cast<const uint32_t*>(b.baseAddr + (v - b.bounds.top) * (b.rowBytes & 0x3FFF));
+    return row[h - b.bounds.left] & 0xFFFFFF;
+}
