@@ -1,12 +1,14 @@
 // devtools/compiler/Declarations.cpp
 #include "devtools/compiler/Declarations.h"
 
+#include "devtools/compiler/CodeEmitter.h"
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/PredefinedSymbols.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -28,6 +30,12 @@ bool hasReturned = false;
 bool createUsed = false;
 int32_t createOffset = 0;
 int32_t dataStat = 0;
+bool scriptConMsg = false;
+bool gHasDragCloneToBlockMsg = false;
+bool generateStackCheck = false;
+int32_t beginJumpTable = 0, endJumpTable = 0;
+int32_t prologueOffset = 0;
+BodyHooks gBodyHooks;
 
 namespace {
 
@@ -48,6 +56,20 @@ constexpr int16_t kErrTooManyArrays = 80;
 constexpr int16_t kErrLocalDynamic = 81;
 constexpr int16_t kErrLateDynamic = 97;
 constexpr int32_t kHandleTableBase = 12;   // the block data's handle table
+constexpr int16_t kTemplateEpilogue = 2;       // mov eax, 0; leave; ret
+constexpr int16_t kTemplateCheckedPrologue = 3;
+constexpr int16_t kTemplatePrologue = 62;
+constexpr int kCheckedFrameSizeAt = 15;
+constexpr int kFrameSizeAt = 1;
+constexpr int32_t kEntryHookMark = 3 << 28;
+
+void Put32(Ptr at, int32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+}
+void Put16(Ptr at, int16_t v) {
+    at[0] = static_cast<char>(v & 0xFF);
+    at[1] = static_cast<char>((static_cast<uint16_t>(v) >> 8) & 0xFF);
+}
 
 // Texts of the symbol kinds, used in messages.
 constexpr const char* kKindText[] = {"symerr", "user", "compiler reserved word", "variable",
@@ -277,6 +299,7 @@ void makeParmList(Symbol* fsym, const SemRec* list, int checkMode) {
 
 SemRec* messDecl(SemRec* node) {
     funcFirstLine = errorLinesCompiled;
+    if (gBodyHooks.resetRegisters) gBodyHooks.resetRegisters();
     Symbol* sym = node->child[0]->sym;
     const bool message = (sym->kind == symMessage || (sym->kind == symVariable && sym->varClass != 0)) &&
                          sym->handlerOffset != 0;
@@ -286,19 +309,45 @@ SemRec* messDecl(SemRec* node) {
         if (createUsed) errorStr(kErrNotAMessage, nullptr, sym);
         createUsed = true;
     }
-    // The handler-table entry now belongs to this handler: a second one fails.
+    // The handler-table entry now holds the handler's offset from the table start, and
+    // belongs to this handler: a second one fails.
+    const int32_t entry = sym->handlerOffset;
+    if (entry >= beginJumpTable && entry + 4 <= endJumpTable && gMcod)
+        Put32(codeStart + entry, codeAddrOffset - beginJumpTable);
     sym->handlerOffset = 0;
+    if (sym->varClass == 10) scriptConMsg = true;
+    if (std::strcmp(sym->name, "DRAGCLONETOBLOCK") == 0) gHasDragCloneToBlockMsg = true;
     pLevel = 1;
     userFunction = false;
     hasReturned = true;
     frameAddr = 0;
     funcID = sym;
+    if (gMcod) {
+        prologueOffset = codeAddrOffset;
+        Ptr at = nullptr;
+        if (generateStackCheck) {
+            emitCode(kTemplateCheckedPrologue, &at);
+            Put32(at + 2, kStackLimitOffset);
+            Put32(at + 10, kStackOverOffset);
+        } else {
+            emitCode(kTemplatePrologue, &at);
+        }
+    }
+    if (gBodyHooks.emitDebuggerCode) {
+        gBodyHooks.emitDebuggerCode(kEntryHookMark);
+        gBodyHooks.emitDebuggerCode(0);
+    }
     disp_semp(node);
     return nullptr;
 }
 
 SemRec* messEnd(SemRec* node) {
     if (userFunction && !hasReturned) errorStr(kErrNoReturn, nullptr, funcID);
+    if (gMcod) {
+        emitCode(kTemplateEpilogue, nullptr);
+        Put16(codeStart + prologueOffset + (generateStackCheck ? kCheckedFrameSizeAt : kFrameSizeAt),
+              static_cast<int16_t>(-frameAddr));
+    }
     clearsym(1);
     pLevel = 0;
     funcID = nullptr;
@@ -334,6 +383,9 @@ void ResetDeclarations() {
     hasReturned = false;
     createUsed = false;
     dataStat = 0;
+    prologueOffset = 0;
+    scriptConMsg = false;
+    gHasDragCloneToBlockMsg = false;
     SetSemanticAction(VARDECL, VarDeclAction);
     SetSemanticAction(FWDEND, FwdEndAction);
     SetSemanticAction(FUNCEXT, FwdEndAction);

@@ -27,7 +27,27 @@ extern bool userFunction;
 extern bool hasReturned;
 extern bool createUsed;
 extern int32_t createOffset;   // handler-table entry of message 0
-extern int32_t dataStat;       // the block data's size as the compile driver records it
+extern int32_t dataStat;
+extern bool scriptConMsg;             // a handler for a connector was compiled
+extern bool gHasDragCloneToBlockMsg;  // a handler named DRAGCLONETOBLOCK was compiled       // the block data's size as the compile driver records it
+
+// Code state that the compile driver sets up: stack checks in handler prologues (on for
+// blocks), and the bounds of the handler table in the code (empty when there is none).
+extern bool generateStackCheck;
+extern int32_t beginJumpTable, endJumpTable;
+extern int32_t prologueOffset;    // code offset of the current body's prologue
+
+// Offsets in the globals record that prologues reach.
+constexpr int32_t kStackLimitOffset = 32;
+constexpr int32_t kStackOverOffset = 524;
+
+// What the code generator and the compile driver do at a body's entry: reset the
+// registers, and emit a debugger line hook (the value's top four bits mark an entry).
+struct BodyHooks {
+    void (*resetRegisters)() = nullptr;
+    void (*emitDebuggerCode)(int32_t value) = nullptr;
+};
+extern BodyHooks gBodyHooks;
 
 // The size in bytes of a math type.
 int32_t TypeSize(uint8_t mathType);

@@ -1,7 +1,11 @@
 // devtools/compiler/tests/DeclarationsTest.cpp
 #include "devtools/compiler/tests/CompilerTestSupport.h"
 
+#include "devtools/compiler/CodeEmitter.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace vorl::test {
 namespace {
@@ -155,6 +159,66 @@ TEST_F(DeclarationsTest, AtMost254DynamicArrays) {
     EXPECT_TRUE(Compile(src));
     EXPECT_FALSE(Compile(src + "REAL one[];"));
     EXPECT_EQ(gCompileError.number, 80);
+}
+
+}  // namespace
+}  // namespace vorl::test
+
+namespace vorl::test {
+namespace {
+
+// A handler table of two entries at offset 37, as the compile driver lays it out:
+// CREATEBLOCK (and its alias) at 37, SIMULATE at 41.
+void EnterMessagesWithTable() {
+    EnterTestMessages();
+    findsym("CREATEBLOCK")->handlerOffset = 37;
+    findsym("CREATEMODULE")->handlerOffset = 37;
+    findsym("SIMULATE")->handlerOffset = 41;
+    createOffset = 37;
+    beginJumpTable = 37;
+    endJumpTable = 45;
+    codeAddrOffset = 45;
+}
+
+std::vector<int32_t> gHooks;
+
+int32_t Read32(int32_t offset) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(codeStart + offset);
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+int32_t Read16(int32_t offset) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(codeStart + offset);
+    return p[0] | p[1] << 8;
+}
+
+TEST(HandlerCode, ProloguesEpiloguesAndTableEntries) {
+    struct Case { bool stackCheck; int32_t prologueLength; int32_t frameSizeAt; };
+    const Case cases[] = {{true, 18, 15}, {false, 19, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stackCheck);
+        gCodeGenReset = EnterMessagesWithTable;
+        gBodyHooks.emitDebuggerCode = [](int32_t v) { gHooks.push_back(v); };
+        generateStackCheck = c.stackCheck;
+        gHooks.clear();
+        bool ok = Compile("ON simulate { REAL a; INTEGER b; } ON createblock { }");
+        gCodeGenReset = nullptr;
+        gBodyHooks.emitDebuggerCode = nullptr;
+        generateStackCheck = false;
+        ASSERT_TRUE(ok) << gCompileError.number;
+        const int32_t second = 45 + c.prologueLength + 7;
+        EXPECT_EQ(Read32(41), 45 - 37) << "SIMULATE's entry";
+        EXPECT_EQ(Read32(37), second - 37) << "CREATEBLOCK's entry";
+        EXPECT_EQ(Read16(45 + c.frameSizeAt), 12) << "a REAL and an INTEGER";
+        EXPECT_EQ(Read16(second + c.frameSizeAt), 0);
+        if (c.stackCheck) {
+            EXPECT_EQ(Read32(45 + 2), 32) << "the stack limit in the globals record";
+            EXPECT_EQ(Read32(45 + 10), 524) << "the stack-overflow routine's field";
+        }
+        const unsigned char epilogue[] = {0xB8, 0, 0, 0, 0, 0xC9, 0xC3};
+        EXPECT_EQ(std::memcmp(codeStart + 45 + c.prologueLength, epilogue, 7), 0);
+        EXPECT_EQ(codeAddrOffset, second + c.prologueLength + 7);
+        EXPECT_EQ(gHooks, (std::vector<int32_t>{3 << 28, 0, 3 << 28, 0}));
+    }
 }
 
 }  // namespace
