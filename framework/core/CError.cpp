@@ -7,6 +7,7 @@
 #include "framework/core/MenuHooks.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CError, CObject)
@@ -73,7 +74,12 @@ void CError::MissingResources() {
     // Built in memory: the resources that would describe it are what is missing.
     dialogs::AlertRequest box{};
     box.kind = dialogs::AlertKind::kDialog;
-    box.bounds = Rect{0, 0, 115, 255};
+    // 255 by 115, centred horizontally, its top at a third of the free height (at least 52).
+    const Rect& screen = qd.screenBits.bounds;
+    int16_t left = static_cast<int16_t>((screen.right - screen.left - 255) / 2);
+    int16_t top = static_cast<int16_t>((screen.bottom - screen.top - 115) / 3);
+    if (top < 52) top = 52;
+    box.bounds = Rect{top, left, static_cast<int16_t>(top + 115), static_cast<int16_t>(left + 255)};
     box.defaultItem = 0;
     dialogs::AlertItem item{};
     item.type = statText;

@@ -6,6 +6,7 @@
 #include "framework/core/Failure.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
 const __StatClassStruct CObject::classCObject = {nullptr, "CObject"};
@@ -86,5 +87,29 @@ void __ForgetResource(Handle& h) {
         // Resources of the system and of the program's own file (numbers 1 and below)
         // stay loaded: others may share them.
         if (HomeResFile(old) > 1) ReleaseResource(old);
+    }
+}
+
+void __ForgetRgn(RgnHandle& rgn) {
+    if (rgn != nullptr) {
+        RgnHandle old = rgn;
+        rgn = nullptr;
+        DisposeRgn(old);
+    }
+}
+
+void __ForgetPicture(PicHandle& pict) {
+    if (pict != nullptr) {
+        PicHandle old = pict;
+        pict = nullptr;
+        KillPicture(old);
+    }
+}
+
+void __ForgetPoly(PolyHandle& poly) {
+    if (poly != nullptr) {
+        PolyHandle old = poly;
+        poly = nullptr;
+        KillPoly(old);
     }
 }

@@ -4,6 +4,7 @@
 // arena, two-phase creation, Dispose, byte-copy, and the class-information records
 // that carry class identity (no language run-time type information is used).
 #include "toolbox/MacTypes.h"
+#include "toolbox/quickdraw/QDTypes.h"
 
 // One record per class, chained to its base class's record up to CObject's.
 struct __StatClassStruct {
@@ -64,7 +65,11 @@ inline void __ForgetObject(T*& obj) {
 
 void __ForgetHandle(Handle& h);
 void __ForgetPtr(Ptr& p);
+// Releases only resources of files numbered above 1; the variable is cleared in any case.
 void __ForgetResource(Handle& h);
+void __ForgetRgn(RgnHandle& rgn);
+void __ForgetPicture(PicHandle& pict);
+void __ForgetPoly(PolyHandle& poly);
 
 // Typed handles and pointers (StringHandle, CursHandle ...) go through the same calls.
 template <class T>

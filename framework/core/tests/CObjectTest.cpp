@@ -7,6 +7,7 @@
 #include "framework/core/CObject.h"
 #include "framework/core/tests/TestSupport.h"
 #include "toolbox/memory/Arena.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -169,6 +170,20 @@ TEST_F(ObjectModel, ForgetResourceReleasesOnlyFileResources) {
     EXPECT_EQ(variable, nullptr);
     EXPECT_TRUE(IsValidHandle(plain));
     DisposeHandle(plain);
+}
+
+TEST_F(ObjectModel, ForgetDrawingRecords) {
+    RgnHandle rgn = NewRgn();
+    ASSERT_NE(rgn, nullptr);
+    __ForgetRgn(rgn);
+    EXPECT_EQ(rgn, nullptr);
+    __ForgetRgn(rgn);   // null: nothing happens
+    PicHandle pict = nullptr;
+    __ForgetPicture(pict);
+    PolyHandle poly = nullptr;
+    __ForgetPoly(poly);
+    EXPECT_EQ(pict, nullptr);
+    EXPECT_EQ(poly, nullptr);
 }
 
 TEST(OLEObjectDefaults, AnswerNoEmbeddedObject) {

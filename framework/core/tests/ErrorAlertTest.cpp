@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/tests/TestSupport.h"
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -219,15 +220,18 @@ TEST_F(CErrorReports, MissingResourcesShowsTheEmergencyBoxAndEnds) {
             hooks.Exit = [] {
                 const auto& log = dialogs::AlertLog();
                 if (!log.empty() && log.back().alert.kind == dialogs::AlertKind::kDialog &&
-                    log.back().alert.items[0].text.find("Some resources were not found.") == 0)
-                    std::fputs("emergency box shown\n", stderr);
+                    log.back().alert.items[0].text.find("Some resources were not found.") == 0) {
+                    const Rect& r = log.back().alert.bounds;
+                    std::fprintf(stderr, "emergency box shown at %d %d %d %d\n", r.top, r.left, r.bottom, r.right);
+                }
             };
             SetAppHooks(hooks);
+            InitGraf(&qd.thePort);   // a 1024 by 768 screen
             delete file_;   // the program's alerts are gone
             file_ = nullptr;
             ErrorAlert(-43, 0);
         },
-        testing::ExitedWithCode(1), "emergency box shown");
+        testing::ExitedWithCode(1), "emergency box shown at 217 384 332 639");
 }
 
 TEST_F(ErrorAlerts, CanFailAllocationsGoThroughTheApplicationFlag) {

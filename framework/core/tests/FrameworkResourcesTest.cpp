@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/core/CError.h"
 #include "framework/core/ErrorAlert.h"
@@ -16,15 +15,10 @@
 
 namespace {
 
-// KORVAN_BUILD, else three folders above this program (build/framework/core/<program>).
+// KORVAN_BUILD when ctest sets it, else the build folder this program was built in.
 std::string BuildFolder() {
     if (const char* build = std::getenv("KORVAN_BUILD")) return build;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    for (int i = 0; i < 3; ++i) path = path.substr(0, path.rfind('/'));
-    return path;
+    return KORVAN_BUILD_DIR;
 }
 
 class ProgramResources : public testing::Test {
