@@ -5,6 +5,7 @@
 #include "devtools/compiler/SemRec.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
+#include "model/blocktypes/BlockMessages.h"
 #include "runtime/GlobalDefs.h"
 #include "runtime/math/RealValues.h"
 
@@ -47,6 +48,15 @@ void EnterPredefinedSymbols() {
             s->mathType = mtInteger;
             s->constFixed = c.value;
         }
+    }
+    // One constant per system message: its name followed by "MSG", its number as value.
+    for (int16_t m = 0; m < kSysMsgCount && sysStrs[m][0]; ++m) {
+        std::string name = std::string(sysStrs[m]) + "MSG";
+        Symbol* s = makesym(name.c_str(), symConstant, 0);
+        s->kind = symConstant;
+        s->level = 0;
+        s->mathType = mtInteger;
+        s->constFixed = m;
     }
     const PredefinedGlobal* globals = PredefinedGlobals();
     for (int i = 0; i < kPredefinedGlobalCount; ++i) {

@@ -19,7 +19,8 @@ struct NamedConstant {
 extern const NamedConstant kNamedConstants[];
 extern const int kNamedConstantCount;
 
-// Enters the named constants and the predefined globals (storage class 6, each at its
+// Enters the named constants, one constant per system message (its name and "MSG",
+// valued by its number) and the predefined globals (storage class 6, each at its
 // offset in the globals record).
 void EnterPredefinedSymbols();
 

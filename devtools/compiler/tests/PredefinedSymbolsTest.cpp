@@ -102,3 +102,24 @@ TEST(ConstantDeclarations, Errors) {
 
 }  // namespace
 }  // namespace vorl::test
+
+namespace vorl::test {
+namespace {
+
+TEST(PredefinedSymbols, MessageConstantsCarryTheMessageNumbers) {
+    ASSERT_TRUE(Compile("REAL x;"));
+    struct Case { const char* name; int32_t value; };
+    const Case cases[] = {{"CREATEBLOCKMSG", 0}, {"SimulateMsg", 6}, {"DRAGCLONETOBLOCKMSG", 56},
+                          {"DATATABLESCROLLEDMSG", 83}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Symbol* s = findsym(c.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->kind, symConstant);
+        EXPECT_EQ(s->mathType, mtInteger);
+        EXPECT_EQ(s->constFixed, c.value);
+    }
+}
+
+}  // namespace
+}  // namespace vorl::test
