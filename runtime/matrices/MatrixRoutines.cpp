@@ -1,0 +1,276 @@
+// runtime/matrices/MatrixRoutines.cpp
+#include "runtime/matrices/MatrixRoutines.h"
+
+#include <utility>
+
+#include "runtime/math/RealValues.h"
+
+namespace runtime {
+
+namespace {
+
+// Dimension tests come first, in argument order: below 1 gives -1, above the limit -2.
+int32_t Dimension(int32_t d, int32_t limit) {
+    if (d < 1) return kMatDimensionLow;
+    if (d > limit) return kMatDimensionHigh;
+    return kMatDone;
+}
+template <typename... D>
+int32_t Dimensions(int32_t limit, D... dims) {
+    int32_t status = kMatDone;
+    ((status == kMatDone ? status = Dimension(dims, limit) : 0), ...);
+    return status;
+}
+
+template <typename T> T One();
+template <> double One<double>() { return 1.0; }
+template <> Complex One<Complex>() { return {1.0, 0.0}; }
+
+bool NotFinite(double x) { return IsNoValue(x); }
+
+template <typename T>
+int32_t Identity(T* a, int32_t n) {
+    if (const int32_t s = Dimensions(kMatLimit, n); s != kMatDone) return s;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) a[i * n + j] = i == j ? One<T>() : T{};
+    return kMatDone;
+}
+
+template <typename T>
+int32_t Scale(T* a, const T* b, int32_t r, int32_t c, T s) {
+    if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
+    for (int64_t i = 0, e = int64_t{r} * c; i < e; ++i) a[i] = b[i] * s;
+    return kMatDone;
+}
+
+template <typename T>
+int32_t Copy(T* a, const T* b, int32_t r, int32_t c) {
+    if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
+    for (int64_t i = 0, e = int64_t{r} * c; i < e; ++i) a[i] = b[i];
+    return kMatDone;
+}
+
+template <typename T>
+int32_t Transpose(T* a, const T* b, int32_t r, int32_t c) {
+    if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
+    for (int32_t i = 0; i < r; ++i)
+        for (int32_t j = 0; j < c; ++j) a[j * r + i] = b[i * c + j];
+    return kMatDone;
+}
+
+template <typename T>
+int32_t Inner(T& result, const T* a, int32_t n, const T* b, int32_t m) {
+    if (const int32_t st = Dimensions(kMatLimit, n, m); st != kMatDone) return st;
+    if (m > n) return kMatIncompatible;
+    T sum{};
+    for (int32_t i = 0; i < m; ++i) sum = sum + a[i] * b[i];
+    result = sum;
+    return m != n ? kMatLengthsDiffer : kMatDone;
+}
+
+template <typename T>
+int32_t Outer(T* a, const T* x, int32_t m, const T* y, int32_t n) {
+    if (const int32_t st = Dimensions(kMatLimit, m, n); st != kMatDone) return st;
+    if (m < n) return kMatIncompatible;
+    for (int32_t i = 0; i < m; ++i)
+        for (int32_t j = 0; j < n; ++j) a[i * n + j] = x[i] * y[j];
+    return m != n ? kMatLengthsDiffer : kMatDone;
+}
+
+template <typename T>
+int32_t Mvp(T* y, const T* a, int32_t r, int32_t c, const T* x, int32_t n) {
+    if (const int32_t st = Dimensions(kMatLimit, r, c, n); st != kMatDone) return st;
+    if (c < n) return kMatIncompatible;
+    for (int32_t i = 0; i < r; ++i) {
+        T sum{};
+        for (int32_t j = 0; j < n; ++j) sum = sum + a[i * c + j] * x[j];
+        y[i] = sum;
+    }
+    return c != n ? kMatLengthsDiffer : kMatDone;
+}
+
+template <typename T>
+int32_t Mmp(T* c, const T* a, int32_t m, int32_t k, const T* b, int32_t k2, int32_t n) {
+    if (const int32_t st = Dimensions(kMatLimit, m, k, k2); st != kMatDone) return st;
+    if (k != k2) return kMatIncompatible;
+    for (int32_t i = 0; i < m; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            T sum{};
+            for (int32_t l = 0; l < k; ++l) sum = sum + a[i * k + l] * b[l * n + j];
+            c[i * n + j] = sum;
+        }
+    return kMatDone;
+}
+
+// Crout's method with implicit partial pivoting. A zero pivot marks the matrix singular
+// and is left as it is (no small number replaces it); the decomposition runs to the end.
+template <typename T, bool kTestFinite>
+int32_t Decompose(T* a, int32_t n, int32_t* index, double& parity) {
+    if (n < 1) return kMatDimensionLow;
+    double scale[kLuLimit + 1];
+    parity = 1.0;
+    int32_t status = kMatDone;
+    const auto at = [a, n](int32_t i, int32_t j) -> T& { return a[i * n + j]; };
+    for (int32_t i = 0; i < n; ++i) {
+        double big = 0.0;
+        for (int32_t j = 0; j < n; ++j) {
+            if constexpr (kTestFinite)
+                if (NotFinite(at(i, j))) return kMatNotFinite;
+            const double m = Magnitude(at(i, j));
+            if (m > big) big = m;
+        }
+        if (big == 0.0) {
+            status = kMatSingular;
+            scale[i] = 1.0;   // a zero row stays zero; any scale serves
+        } else {
+            scale[i] = 1.0 / big;
+        }
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        for (int32_t i = 0; i < j; ++i) {
+            T sum = at(i, j);
+            for (int32_t k = 0; k < i; ++k) sum = sum - at(i, k) * at(k, j);
+            at(i, j) = sum;
+        }
+        double big = 0.0;
+        int32_t pivot = j;
+        for (int32_t i = j; i < n; ++i) {
+            T sum = at(i, j);
+            for (int32_t k = 0; k < j; ++k) sum = sum - at(i, k) * at(k, j);
+            at(i, j) = sum;
+            const double dum = scale[i] * Magnitude(sum);
+            if (dum >= big) {   // on equal values the later row wins
+                big = dum;
+                pivot = i;
+            }
+        }
+        if (pivot != j) {
+            for (int32_t k = 0; k < n; ++k) std::swap(at(pivot, k), at(j, k));
+            parity = -parity;
+            scale[pivot] = scale[j];
+        }
+        index[j] = pivot;
+        if (IsZero(at(j, j))) status = kMatSingular;
+        else if (j != n - 1) {
+            const T d = at(j, j);
+            for (int32_t i = j + 1; i < n; ++i) at(i, j) = at(i, j) / d;
+        }
+    }
+    return status;
+}
+
+template <typename T>
+void BackSubstitute(const T* a, int32_t n, const int32_t* index, T* b) {
+    int32_t first = -1;   // the first nonzero element of b, once found
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t ip = index[i];
+        T sum = b[ip];
+        b[ip] = b[i];
+        if (first >= 0) {
+            for (int32_t j = first; j < i; ++j) sum = sum - a[i * n + j] * b[j];
+        } else if (!IsZero(sum)) {
+            first = i;
+        }
+        b[i] = sum;
+    }
+    for (int32_t i = n - 1; i >= 0; --i) {
+        T sum = b[i];
+        for (int32_t j = i + 1; j < n; ++j) sum = sum - a[i * n + j] * b[j];
+        b[i] = sum / a[i * n + i];
+    }
+}
+
+template <typename T, bool kTestFinite>
+int32_t Invert(T* a, T* b, int32_t n, int32_t limit) {
+    if (const int32_t st = Dimensions(limit, n); st != kMatDone) return st;
+    int32_t index[kLuLimit];
+    double parity;
+    const int32_t status = Decompose<T, kTestFinite>(b, n, index, parity);
+    if (status != kMatDone) return status;
+    T column[kLuLimit];
+    for (int32_t j = 0; j < n; ++j) {
+        for (int32_t i = 0; i < n; ++i) column[i] = i == j ? One<T>() : T{};
+        BackSubstitute(b, n, index, column);
+        for (int32_t i = 0; i < n; ++i) a[i * n + j] = column[i];
+    }
+    return kMatDone;
+}
+
+template <typename T, bool kTestFinite>
+int32_t Determinant(T& result, T* a, int32_t n) {
+    if (const int32_t st = Dimensions(kLuLimit, n); st != kMatDone) return st;
+    int32_t index[kLuLimit];
+    double parity;
+    const int32_t status = Decompose<T, kTestFinite>(a, n, index, parity);
+    if (status != kMatDone && status != kMatSingular) return status;
+    T product = One<T>();
+    if (parity < 0) product = T{} - product;
+    for (int32_t i = 0; i < n; ++i) product = product * a[i * n + i];
+    result = product;
+    return kMatDone;
+}
+
+}  // namespace
+
+int32_t mmidentity(double* a, int32_t n) { return Identity(a, n); }
+int32_t msp(double* a, const double* b, int32_t r, int32_t c, double s) { return Scale(a, b, r, c, s); }
+int32_t mcopy(double* a, const double* b, int32_t r, int32_t c) { return Copy(a, b, r, c); }
+int32_t transpose(double* a, const double* b, int32_t r, int32_t c) { return Transpose(a, b, r, c); }
+int32_t inner(double& result, const double* a, int32_t n, const double* b, int32_t m) {
+    return Inner(result, a, n, b, m);
+}
+int32_t outer(double* a, const double* x, int32_t m, const double* y, int32_t n) {
+    return Outer(a, x, m, y, n);
+}
+int32_t mvp(double* y, const double* a, int32_t r, int32_t c, const double* x, int32_t n) {
+    return Mvp(y, a, r, c, x, n);
+}
+int32_t mmp(double* c, const double* a, int32_t m, int32_t k, const double* b, int32_t k2, int32_t n) {
+    return Mmp(c, a, m, k, b, k2, n);
+}
+int32_t inv(double* a, double* b, int32_t n) { return Invert<double, true>(a, b, n, kLuLimit); }
+int32_t det(double& result, double* a, int32_t n) { return Determinant<double, true>(result, a, n); }
+int32_t LUdcmp(double* a, int32_t n, int32_t* index, double& parity) {
+    if (n > kLuLimit) return kMatDimensionHigh;
+    return Decompose<double, true>(a, n, index, parity);
+}
+void LUbksb(const double* a, int32_t n, const int32_t* index, double* b) { BackSubstitute(a, n, index, b); }
+
+int32_t cidentity(Complex* a, int32_t n) { return Identity(a, n); }
+int32_t cmsp(Complex* a, const Complex* b, int32_t r, int32_t c, Complex s) { return Scale(a, b, r, c, s); }
+int32_t cmcopy(Complex* a, const Complex* b, int32_t r, int32_t c) { return Copy(a, b, r, c); }
+int32_t ctranspose(Complex* a, const Complex* b, int32_t r, int32_t c) { return Transpose(a, b, r, c); }
+int32_t cinner(Complex& result, const Complex* a, int32_t n, const Complex* b, int32_t m) {
+    return Inner(result, a, n, b, m);
+}
+int32_t couter(Complex* a, const Complex* x, int32_t m, const Complex* y, int32_t n) {
+    return Outer(a, x, m, y, n);
+}
+int32_t cmvp(Complex* y, const Complex* a, int32_t r, int32_t c, const Complex* x, int32_t n) {
+    return Mvp(y, a, r, c, x, n);
+}
+int32_t cmmp(Complex* c, const Complex* a, int32_t m, int32_t k, const Complex* b, int32_t k2, int32_t n) {
+    return Mmp(c, a, m, k, b, k2, n);
+}
+int32_t cinv(Complex* a, Complex* b, int32_t n) { return Invert<Complex, false>(a, b, n, kLuLimit - 1); }
+int32_t cdet(Complex& result, Complex* a, int32_t n) { return Determinant<Complex, false>(result, a, n); }
+int32_t cLUdcmp(Complex* a, int32_t n, int32_t* index, double& parity) {
+    if (n > kLuLimit) return kMatDimensionHigh;
+    return Decompose<Complex, false>(a, n, index, parity);
+}
+void cLUbksb(const Complex* a, int32_t n, const int32_t* index, Complex* b) { BackSubstitute(a, n, index, b); }
+
+int32_t conjugate(Complex* a, const Complex* b, int32_t r, int32_t c) {
+    if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
+    for (int64_t i = 0, e = int64_t{r} * c; i < e; ++i) a[i] = Conjugate(b[i]);
+    return kMatDone;
+}
+
+int32_t madd(double* c, const double* a, const double* b, int32_t r, int32_t cols, int32_t width,
+             double sign) {
+    if (const int32_t st = Dimensions(kMatLimit, r, cols); st != kMatDone) return st;
+    for (int64_t i = 0, e = int64_t{r} * cols * width; i < e; ++i) c[i] = a[i] + sign * b[i];
+    return kMatDone;
+}
+
+}  // namespace runtime
