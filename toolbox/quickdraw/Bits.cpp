@@ -21,6 +21,20 @@ struct Source {
     std::vector<uint32_t> copy;           // a snapshot when source and destination overlap
     Rect copyRect{};
 
+    // The 32-bit pixels of row v and the columns they cover, or null outside.
+    const uint32_t* DeepRow(int32_t v, int32_t& left, int32_t& right) const {
+        if (!copy.empty()) {
+            if (v < copyRect.top || v >= copyRect.bottom) return nullptr;
+            left = copyRect.left;
+            right = copyRect.right;
+            return copy.data() + static_cast<size_t>(v - copyRect.top) * (copyRect.right - copyRect.left);
+        }
+        if (v < bounds.top || v >= bounds.bottom) return nullptr;
+        left = bounds.left;
+        right = bounds.right;
+        return reinterpret_cast<const uint32_t*>(base + static_cast<intptr_t>(v - bounds.top) * rowBytes);
+    }
+
     bool Get(int32_t h, int32_t v, uint32_t& pixel, bool& bit) const {
         if (!copy.empty()) {
             if (h < copyRect.left || h >= copyRect.right || v < copyRect.top || v >= copyRect.bottom) return false;
@@ -82,26 +96,28 @@ void Blit(const BitMap* srcBits, const Rect& sr, const Target& dst, const Rect& 
     const Rect db = dst.bounds;
     area = Bands::Combine(area, Bands::FromRect(db), Bands::Op::kSect);
     const bool plain = src.deep && ink.mode == srcCopy && sw == dw && sh == dh && maskBits == nullptr &&
-                       ink.fg == kBlackPixel && ink.bk == kWhitePixel && src.copy.empty();
+                       ink.fg == kBlackPixel && ink.bk == kWhitePixel;
+    // Source columns of each destination column, worked out once.
+    std::vector<int32_t> mapX(static_cast<size_t>(dw));
+    for (int32_t x = 0; x < dw; ++x) mapX[static_cast<size_t>(x)] = MapBack(dr.left + x, dr.left, dw, sr.left, sw);
     for (const Bands::Band& band : area.bands()) {
         const int32_t* e = area.edges(band);
         for (int32_t y = band.top; y < band.bottom; ++y) {
             uint32_t* row = dst.Row(y);
             const int32_t sy = MapBack(y, dr.top, dh, sr.top, sh);
             for (uint32_t k = 0; k < band.count; k += 2) {
-                if (plain && sy >= src.bounds.top && sy < src.bounds.bottom) {
+                if (plain) {
                     // Unscaled copy: whole spans at once, clipped to the source.
-                    const int32_t x0 = std::max(e[k], dr.left + (src.bounds.left - sr.left));
-                    const int32_t x1 = std::min(e[k + 1], dr.left + (src.bounds.right - sr.left));
-                    if (x0 < x1) {
-                        const auto* s = reinterpret_cast<const uint32_t*>(
-                            src.base + static_cast<intptr_t>(sy - src.bounds.top) * src.rowBytes);
-                        std::memcpy(row + x0, s + (x0 - dr.left + sr.left - src.bounds.left), (x1 - x0) * 4u);
-                    }
+                    int32_t sl = 0, sright = 0;
+                    const uint32_t* s = src.DeepRow(sy, sl, sright);
+                    if (s == nullptr) continue;
+                    const int32_t x0 = std::max(e[k], dr.left + (sl - sr.left));
+                    const int32_t x1 = std::min(e[k + 1], dr.left + (sright - sr.left));
+                    if (x0 < x1) std::memcpy(row + x0, s + (x0 - dr.left + sr.left - sl), (x1 - x0) * 4u);
                     continue;
                 }
                 for (int32_t x = e[k]; x < e[k + 1]; ++x) {
-                    const int32_t sx = MapBack(x, dr.left, dw, sr.left, sw);
+                    const int32_t sx = mapX[static_cast<size_t>(x - dr.left)];
                     uint32_t pixel = 0;
                     bool bit = false;
                     if (maskBits != nullptr) {

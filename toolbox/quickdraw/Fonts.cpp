@@ -60,7 +60,7 @@ const FontEntry& EntryOf(int16_t font) {
 struct FreeType {
     FT_Library lib = nullptr;
     std::map<std::string, FT_Face> faces;
-    std::map<std::tuple<int, int, int, int>, GlyphImage> glyphs;   // file index, size, face, char
+    std::map<std::tuple<int, int, int, int>, GlyphImage> glyphs;   // family, size, face, char
     FreeType() {
         if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     }
@@ -160,12 +160,14 @@ bool GetFontMetrics(const FontKey& key, FontInfo& info) {
 }
 
 const GlyphImage* GetGlyph(const FontKey& key, unsigned char macChar) {
-    const Resolved r = Resolve(key);
-    if (r.face == nullptr) return nullptr;
-    const auto cacheKey = std::make_tuple(r.fileIndex, int{r.pixels}, int{key.face}, int{macChar});
+    // The cache is keyed without touching FreeType: family, size, face and character.
+    const int family = EntryOf(key.font).family;
+    const auto cacheKey = std::make_tuple(family, int{key.size > 0 ? key.size : 12}, int{key.face}, int{macChar});
     FreeType& ft = FT();
     auto it = ft.glyphs.find(cacheKey);
     if (it != ft.glyphs.end()) return &it->second;
+    const Resolved r = Resolve(key);
+    if (r.face == nullptr) return nullptr;
     GlyphImage g;
     if (macChar >= 0x20) {
         const FT_UInt index = FT_Get_Char_Index(r.face, MacRomanToUnicode(macChar));

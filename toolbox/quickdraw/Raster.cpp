@@ -187,6 +187,13 @@ void PaintBands(GrafPtr port, const Bands& shape, const Ink& ink) {
                     for (int32_t i = 0; i < n; ++i) ApplyBit(p[i], bits != 0, ink);
                     continue;
                 }
+                if (bitModes && (ink.mode & 3) == 0) {
+                    // Copy modes: the row of the pattern as eight colours, repeated.
+                    uint32_t colors[8];
+                    for (int b = 0; b < 8; ++b) ApplyBit(colors[b], (bits >> (7 - b)) & 1, ink);
+                    for (int32_t i = 0; i < n; ++i) p[i] = colors[(e[k] + i) & 7];
+                    continue;
+                }
                 for (int32_t i = 0; i < n; ++i) {
                     const int32_t x = e[k] + i;
                     ApplyBit(p[i], (bits >> (7 - (x & 7))) & 1, ink);
