@@ -231,6 +231,83 @@ OpKind DecodeBody(Reader& r, Op& op) {
 
 }  // namespace
 
+namespace {
+
+uint64_t MaskOf(int bytes) { return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1; }
+
+// Joins op (already decoded, `op.len` bytes) with the instructions that follow it when they
+// make one of the fused pairs. Every effect of the pair is kept by the fused op.
+void Fuse(const uint8_t* code, Op& op) {
+    Op second;
+    if (Decode(code + op.len, op.addr + op.len, second) == 0) return;
+    if (second.kind == OpKind::SetccR8) Fuse(code + op.len, second);
+    int total = op.len + second.len;
+    int instructions = 1 + (second.imm2 ? static_cast<int>(second.imm2) : 1);
+    OpKind fused = OpKind::Bad;
+    switch (op.kind) {
+    case OpKind::SetccR8:
+        if (second.kind == OpKind::MovzxRR8 && second.rm == op.reg) {
+            fused = OpKind::SetccMovzx;
+            op.r8 = op.reg;
+            op.dst = second.reg;
+        }
+        break;
+    case OpKind::CmpRR:
+        if (second.kind == OpKind::Jcc) {
+            fused = OpKind::CmpRRJcc;
+            op.cc = second.cc;
+            op.imm = second.imm;
+        } else if (second.kind == OpKind::SetccMovzx) {
+            fused = OpKind::CmpRRSetcc;
+            op.cc = second.cc;
+            op.r8 = second.r8;
+            op.dst = second.dst;
+        }
+        break;
+    case OpKind::CmpRI:
+        if (second.kind == OpKind::Jcc) {
+            fused = OpKind::CmpRIJcc;
+            op.disp = static_cast<int32_t>(op.imm);
+            op.cc = second.cc;
+            op.imm = second.imm;
+        }
+        break;
+    case OpKind::DecM16:
+        if (second.kind == OpKind::Jcc) {
+            fused = OpKind::DecM16Jcc;
+            op.cc = second.cc;
+            op.imm = second.imm;
+        }
+        break;
+    case OpKind::FcompM:
+    case OpKind::FicompM: {
+        static constexpr uint8_t kToFlags[] = {0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58};
+        if (std::memcmp(code + op.len, kToFlags, sizeof kToFlags) == 0) {
+            fused = op.kind == OpKind::FcompM ? OpKind::FcompFlags : OpKind::FicompFlags;
+            total = op.len + static_cast<int>(sizeof kToFlags);
+            instructions = 6;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (fused == OpKind::Bad || total > 16) return;
+    op.kind = fused;
+    op.imm2 = static_cast<uint32_t>(instructions);
+    op.len = static_cast<uint8_t>(total);
+    op.mask = MaskOf(total);
+    std::memcpy(&op.guard, code, 8);
+    op.guard &= op.mask;
+    if (total > 8) {
+        op.mask2 = MaskOf(total - 8);
+        std::memcpy(&op.guard2, code + 8, 8);
+        op.guard2 &= op.mask2;
+    }
+}
+
+}  // namespace
+
 int Decode(const uint8_t* code, uint32_t addr, Op& op) {
     op = Op{};
     op.addr = addr;
@@ -246,8 +323,14 @@ int Decode(const uint8_t* code, uint32_t addr, Op& op) {
         return 0;
     }
     op.len = static_cast<uint8_t>(r.at);
-    op.mask = op.len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * op.len)) - 1;
+    op.mask = MaskOf(op.len);
     op.guard &= op.mask;
+    return op.len;
+}
+
+int DecodeFused(const uint8_t* code, uint32_t addr, Op& op) {
+    if (Decode(code, addr, op) == 0) return 0;
+    Fuse(code, op);
     return op.len;
 }
 

@@ -349,11 +349,11 @@ Op* Machine::Resolve(uint32_t addr) {
         } else {
             op.imm2 = 2;
         }
-    } else if (addr == 0 || !Readable(addr, 16)) {
+    } else if (addr == 0 || !Readable(addr, 32)) {
         op.addr = addr;
         op.imm2 = 1;
     } else {
-        Decode(Host(addr), addr, op);
+        DecodeFused(Host(addr), addr, op);
     }
     ops_.push_back(op);
     Op* placed = &ops_.back();
@@ -381,7 +381,7 @@ Op* Machine::LinkTarget(Op* op) {
 // to this address stays valid.
 void Machine::Redecode(Op* op) {
     const uint32_t addr = op->addr;
-    Decode(Host(addr), addr, *op);
+    DecodeFused(Host(addr), addr, *op);
 }
 
 // ---- calls from the host ----
@@ -499,8 +499,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
 #define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
 
-    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx};
-    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::FnstswAx) + 1);
+    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::FicompFlags) + 1);
     DISPATCH
     {
         L_Bad:
@@ -668,10 +668,73 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             NEXT
         }
         L_FnstswAx: r[EAX] = (r[EAX] & 0xFFFF0000u) | StatusWord(); NEXT
+// A fused op checks its bytes beyond the first eight itself.
+#define TAIL                                                       \
+    {                                                              \
+        uint64_t t_;                                               \
+        std::memcpy(&t_, op->fetch + 8, 8);                        \
+        if (__builtin_expect((t_ & op->mask2) != op->guard2, 0)) { \
+            Redecode(op);                                          \
+            DISPATCH                                               \
+        }                                                          \
+        count += op->imm2 - 1;                                     \
+    }
+        L_SetccMovzx: {
+            TAIL
+            const uint8_t v = Cond(op->cc) ? 1 : 0;
+            SetR8(r, op->r8, v);
+            r[op->dst] = v;
+            NEXT
+        }
+        L_CmpRRSetcc: {
+            TAIL
+            SUBF(r[op->reg], r[op->rm]);
+            const uint8_t v = Cond(op->cc) ? 1 : 0;
+            SetR8(r, op->r8, v);
+            r[op->dst] = v;
+            NEXT
+        }
+        L_CmpRRJcc: TAIL SUBF(r[op->reg], r[op->rm]); if (Cond(op->cc)) JUMP NEXT
+        L_CmpRIJcc: TAIL SUBF(r[op->reg], static_cast<uint32_t>(op->disp)); if (Cond(op->cc)) JUMP NEXT
+        L_DecM16Jcc: {
+            TAIL
+            const uint32_t a = EA;
+            NEED(a, 2);
+            const uint16_t v = Ld16(a);
+            fcf_ = CF();
+            fa_ = v;
+            fr_ = static_cast<uint16_t>(v - 1);
+            fkind_ = FDec16;
+            St16(a, static_cast<uint16_t>(fr_));
+            if (Cond(op->cc)) JUMP
+            NEXT
+        }
+        L_FcompFlags:
+        L_FicompFlags: {
+            TAIL
+            const uint32_t a = EA;
+            long double m;
+            if (op->kind == OpKind::FcompFlags) {
+                NEED(a, 8);
+                m = LdF64(a);
+            } else {
+                NEED(a, 4);
+                m = static_cast<int32_t>(Ld32(a));
+            }
+            X87Compare(St0(), m);
+            PopReal();
+            // push eax; fnstsw ax; sahf; pop eax: EAX comes back, the slot below ESP keeps it.
+            const uint32_t sp = r[ESP] - 4;
+            if (sp < stackLo_ || !Readable(sp, 4)) LEAVE(Fault(kErrorStackOverrun, ""));
+            St32(sp, r[EAX]);
+            SetFlagsExplicit(static_cast<uint8_t>(StatusWord() >> 8));
+            NEXT
+        }
     }
 #undef EA
 #undef NEED
 #undef NEXT
+#undef TAIL
 #undef LEAVE
 #undef DISPATCH
 #undef JUMP

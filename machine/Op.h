@@ -30,6 +30,14 @@ enum class OpKind : uint8_t {
     FaddM, FmulM, FsubM, FdivM, FcompM,
     FiaddM, FimulM, FisubM, FidivM, FicompM,
     Fchs, Ftst, FstpSt, FnstswAx,
+    // Fused pairs of the templates, decoded as one op (their effects are all kept).
+    SetccMovzx,   // setcc r8; movzx r32, r8 (templates 53-58)
+    CmpRRSetcc,   // cmp r, r; setcc r8; movzx r32, r8
+    CmpRRJcc,     // cmp r, r; jcc
+    CmpRIJcc,     // cmp r, imm; jcc (the immediate in disp)
+    DecM16Jcc,    // dec word [m]; jcc (template 60)
+    FcompFlags,   // fcomp m64; push eax; wait; fnstsw ax; sahf; pop eax (template 72)
+    FicompFlags,  // the same with ficomp m32 (template 73)
 };
 
 struct alignas(64) Op {
@@ -39,15 +47,19 @@ struct alignas(64) Op {
     uint8_t rm = 0;       // the r/m register when ModRM names a register
     uint8_t base = kNoReg, index = kNoReg, scale = 0;
     uint8_t cc = 0;       // condition code of Jcc/Setcc, x87 register of FstpSt
+    uint8_t r8 = 0;       // fused ops: the setcc's byte register
+    uint8_t dst = 0;      // fused ops: the movzx destination
     uint32_t addr = 0;    // guest address of the instruction
     int32_t disp = 0;     // memory displacement
     uint32_t imm = 0;     // immediate; branch target address for relative branches
-    uint32_t imm2 = 0;    // second immediate (ENTER's nesting level)
+    uint32_t imm2 = 0;    // ENTER's nesting level; a fused op's instruction count
     const uint8_t* fetch = nullptr;   // where the guard is checked: the code, or zeros
     uint64_t guard = 0;   // the instruction's bytes, masked by `mask`
     uint64_t mask = 0;
     Op* next = nullptr;   // the following instruction, once linked
     Op* target = nullptr; // the branch target, once linked
+    uint64_t guard2 = 0;  // fused ops: bytes 8-15, checked by the fused op itself
+    uint64_t mask2 = 0;
 };
 
 }  // namespace machine

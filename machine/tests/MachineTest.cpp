@@ -142,6 +142,21 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), other.data(), other.size());
     EXPECT_TRUE(Machine::Get().Call(at, {}));
     EXPECT_EQ(Machine::Get().Eax(), 7u);
+
+    // A change past the eighth byte of a fused pair (dec word [m]; jns): the branch
+    // offset of the jns is byte 8.
+    int16_t* counter = static_cast<int16_t*>(arena::Allocate(4, true));
+    *counter = 5;
+    const uint32_t c = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(counter));
+    const auto loop = std::vector<uint8_t>{0x66, 0xFF, 0x0D} + Imm(c) +
+                      std::vector<uint8_t>{0x79, 0x06, 0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
+    const uint32_t at2 = Place(loop);
+    EXPECT_TRUE(Machine::Get().Call(at2, {}));
+    EXPECT_EQ(Machine::Get().Eax(), 9u);
+    reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at2))[8] = 0;   // jns +0
+    EXPECT_TRUE(Machine::Get().Call(at2, {}));
+    EXPECT_EQ(Machine::Get().Eax(), 7u);
+    EXPECT_EQ(*counter, 3);
 }
 
 TEST_F(MachineTest, RealToIntegerConversion) {
