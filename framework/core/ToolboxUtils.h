@@ -1,0 +1,21 @@
+// framework/core/ToolboxUtils.h
+#pragma once
+// Small services over the Toolbox that the whole program shares: font numbers by
+// name, placement of dialogs and alerts on the screen, and small icons.
+#include "toolbox/MacTypes.h"
+
+// GetFNum, except that an unknown name answers -1: font 0 is answered only when asked
+// for by its own name (compared ignoring case, diacritics significant).
+void GetFontNumber(ConstStr255Param name, int16_t* number);
+
+// Centres the 'DLOG' or 'ALRT' resource's rectangle horizontally on the main screen and
+// puts its top at a third of the free height (never above 46), in the loaded resource.
+// A missing resource raises the Resource Manager's failure.
+void PositionDialog(ResType type, int16_t id);
+// The same place as a top-left point, changing nothing. The standard file dialogs
+// (ids -4000 open and -3999 save) have fixed sizes; other ids read their resource.
+void FindDlogPosition(ResType type, int16_t id, Point* where);
+
+// Draws icon `index` (from 1) of 'SICN' `id` at `where` in the current port. An index
+// past the icons of the resource draws nothing.
+void DrawSICN(int16_t id, int16_t index, Point where);
