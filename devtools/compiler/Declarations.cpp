@@ -4,6 +4,7 @@
 #include "devtools/compiler/CodeEmitter.h"
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/PredefinedSymbols.h"
+#include "devtools/compiler/ScopeRecords.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
 
@@ -348,6 +349,8 @@ SemRec* messEnd(SemRec* node) {
         Put16(codeStart + prologueOffset + (generateStackCheck ? kCheckedFrameSizeAt : kFrameSizeAt),
               static_cast<int16_t>(-frameAddr));
     }
+    if (debuggingVorl)
+        AppendLocalScope(funcID, funcFirstLine, errorLinesCompiled, inclFileNumber[inclFileNestedStackIndex]);
     clearsym(1);
     pLevel = 0;
     funcID = nullptr;
@@ -364,6 +367,7 @@ void RelinkStaticVarsNow() {
     dataStat += table;
     for (Symbol* s : relinkStaticVars)
         if (s->dynHandle == 0 && s->storage == stBlockData) s->address += table;
+    if (debuggingVorl) AppendStaticScope(relinkStaticVars);
     stillDeclVars = false;
 }
 
@@ -384,6 +388,7 @@ void ResetDeclarations() {
     createUsed = false;
     dataStat = 0;
     prologueOffset = 0;
+    debugData.clear();
     scriptConMsg = false;
     gHasDragCloneToBlockMsg = false;
     SetSemanticAction(VARDECL, VarDeclAction);
