@@ -1,0 +1,283 @@
+// model/worksheet/CWorkSht.cpp
+#include "model/worksheet/CWorkSht.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/core/CFastStack.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/core/PStrings.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/blocktypes/ModelError.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "toolbox/memory/Memory.h"
+
+DEFINE_CLASS_INFO(CWorkSht, CObject)
+
+Boolean gShowNamedSigs = false;
+
+namespace {
+constexpr int32_t kDisplayScaleOffset = 2;
+constexpr int16_t kIntegrityError = 220;
+
+int32_t TrackField(Handle track, int32_t offset) {
+    int32_t v;
+    std::memcpy(&v, *track + offset, 4);
+    return v;
+}
+void SetTrackField(Handle track, int32_t offset, int32_t v) {
+    std::memcpy(*track + offset, &v, 4);
+}
+uint8_t* TrackFlags(Handle track) {
+    return reinterpret_cast<uint8_t*>(*track + kNodeTrackFlags);
+}
+
+CWorkShtObj* ObjectAt(CKorvanArray* array, int32_t i) {
+    return static_cast<CWorkShtObj*>(array->NthItem(i));
+}
+}  // namespace
+
+void CWorkSht::IWorkSht(CWorkShtDoc* model, CWorkShtDoc* window, Handle values, Handle track,
+                        CKorvanArray* global) {
+    modelDoc = model;
+    windowDoc = window;
+    parentBlock = nullptr;
+    pane = nullptr;
+    notebook = breakpointWindow = debuggerWindow = nullptr;
+    reserved = 0;
+    dirty = 0;
+    std::memset(displayRecord, 0, sizeof displayRecord);
+    name[0] = 0;
+    selectionCount = 0;
+    selectedWires = nullptr;
+    simOrder = nullptr;
+    moveList = nullptr;
+    cloneList = nullptr;
+    clearState = nullptr;
+    conMsgSimulation = 1;
+    version = kWorkShtVersion;
+    // The draw list belongs to the drawing subsystem; it is made when that exists.
+    drawList = nullptr;
+
+    objects = new CKorvanArray;
+    objects->IKorvanArray();
+    nets = new CKorvanArray;
+    nets->IKorvanArray();
+
+    if (values == nullptr) {
+        valueStore = NewHandleClear(kValueStoreReserve * static_cast<Size>(sizeof(double)));
+        FailNIL(valueStore);
+        HLockHi(valueStore);
+        nodeTrack = NewHandleClear(kValueSlotStep + 10);
+        FailNIL(nodeTrack);
+        SetTrackField(nodeTrack, kNodeTrackCapacity, kValueSlotStep);
+        SetTrackField(nodeTrack, kNodeTrackLast, 0);
+        TrackFlags(nodeTrack)[0] = 1;   // slot 0 means none
+        globalBlocks = new CKorvanArray;
+        globalBlocks->IKorvanArray();
+        blockCallStack = new CFastStack;
+        blockCallStack->IFastStack(kBlockCallStackSize);
+    } else {
+        valueStore = values;
+        nodeTrack = track;
+        globalBlocks = global;
+        blockCallStack = nullptr;
+    }
+}
+
+void CWorkSht::Dispose() {
+    __ForgetObject(debuggerWindow);
+    __ForgetObject(notebook);
+    if (objects != nullptr) {
+        // Objects leave the arrays as they go, so each slot is read afresh.
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+            if (CWorkShtObj* obj = ObjectAt(objects, i))
+                obj->Dispose();
+        __ForgetObject(objects);
+    }
+    __ForgetObject(selectedWires);
+    if (nets != nullptr) {
+        for (int32_t i = 1; i <= nets->GetNumItems(); ++i)
+            if (CObject* net = nets->NthItem(i)) {
+                nets->RemoveAtIndex(i);
+                net->Dispose();
+            }
+        __ForgetObject(nets);
+    }
+    __ForgetObject(drawList);
+    __ForgetObject(simOrder);
+    __ForgetObject(moveList);
+    if (IsTopLevel() && blockCallStack != nullptr) {
+        HUnlock(valueStore);
+        __ForgetHandle(valueStore);
+        __ForgetHandle(nodeTrack);
+        __ForgetObject(globalBlocks);
+        __ForgetObject(blockCallStack);
+        __ForgetObject(breakpointWindow);
+    }
+    __ForgetHandle(cloneList);
+    __ForgetObject(clearState);
+    CObject::Dispose();
+}
+
+void CWorkSht::DisposeBitPics() {
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
+            obj->DisposeBitPic();
+}
+
+void CWorkSht::DoDocOpening(CWorkShtDoc* doc, CWorkShtPane* newPane) {
+    windowDoc = doc;
+    pane = newPane;
+}
+
+void CWorkSht::DoDocClosing() {
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(objects, i))
+            obj->UnselectWkObj(false);
+    UnselectWires();
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(objects, i))
+            obj->CloseTextAnimation();
+    windowDoc = nullptr;
+    pane = nullptr;
+}
+
+void CWorkSht::SetName(ConstStr255Param newName) { CopyPString(newName, name); }
+void CWorkSht::GetName(Str255 out) { CopyPString(name, out); }
+
+int16_t CWorkSht::GetScale() const {
+    int16_t scale;
+    std::memcpy(&scale, displayRecord + kDisplayScaleOffset, 2);
+    return scale;
+}
+void CWorkSht::SetScale(int16_t scale) {
+    std::memcpy(displayRecord + kDisplayScaleOffset, &scale, 2);
+}
+
+int32_t CWorkSht::ValueCapacity() const {
+    return TrackField(nodeTrack, kNodeTrackCapacity);
+}
+
+double* CWorkSht::ValueSlot(int32_t slot) const {
+    slot = std::abs(slot);
+    if (slot >= ValueCapacity())
+        return nullptr;
+    return reinterpret_cast<double*>(*valueStore) + slot;
+}
+
+CNetList* CWorkSht::NetAt(int32_t node) const {
+    if (node <= 0 || node > nets->GetNumItems())
+        return nullptr;
+    return static_cast<CNetList*>(nets->NthItem(node));
+}
+
+// The value store was reserved at its largest once and never moves; growing only widens
+// the in-use map. Block pointers are rebuilt all the same, as after every growth.
+void CWorkSht::GrowStores() {
+    int32_t capacity = ValueCapacity();
+    if (capacity + kValueSlotStep > kValueStoreReserve)
+        Failure(memFullErr, 0);
+    SetHandleSize(nodeTrack, capacity + kValueSlotStep + 10);
+    FailMemError();
+    std::memset(TrackFlags(nodeTrack) + capacity + 2, 0, kValueSlotStep);
+    SetTrackField(nodeTrack, kNodeTrackCapacity, capacity + kValueSlotStep);
+    RelinkAllBlockNodes();
+}
+
+int32_t CWorkSht::GetNewStorageNode() {
+    int32_t capacity = ValueCapacity();
+    int32_t slot = TrackField(nodeTrack, kNodeTrackLast) + 1;
+    const uint8_t* flags = TrackFlags(nodeTrack);
+    while (slot < capacity && flags[slot] != 0)
+        ++slot;
+    if (slot >= capacity) {
+        GrowStores();
+        slot = capacity;
+    }
+    TrackFlags(nodeTrack)[slot] = 1;
+    SetTrackField(nodeTrack, kNodeTrackLast, slot);
+    *ValueSlot(slot) = 0.0;
+    return -slot;
+}
+
+void CWorkSht::ReleaseStorageNode(int32_t slot) {
+    slot = std::abs(slot);
+    if (slot == 0 || slot >= ValueCapacity())
+        return;
+    TrackFlags(nodeTrack)[slot] = 0;
+    if (slot <= TrackField(nodeTrack, kNodeTrackLast))
+        SetTrackField(nodeTrack, kNodeTrackLast, slot - 1);
+}
+
+int32_t CWorkSht::GetNewNode(char inOut, char conType, CNetList** net, int32_t storage) {
+    CNetList* made = new CNetList;
+    made->INetList(this, inOut, conType, storage);
+    *net = made;
+    return nets->PutInArray(made);
+}
+
+void CWorkSht::ReleaseNode(int32_t node) {
+    if (node < 0) {
+        ReleaseStorageNode(-node);
+        return;
+    }
+    CNetList* net = NetAt(node);
+    if (net == nullptr)
+        return;
+    nets->RemoveAtIndex(node);
+    net->Dispose();
+}
+
+void CWorkSht::RelinkAllBlockNodes() {
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
+            obj->RelinkAllNodes();
+}
+
+CObject* CWorkSht::_ReadObjFromScrap() { return nullptr; }
+CObject* CWorkSht::_ReadObjFromFile() { return nullptr; }
+
+Boolean CWorkSht::CheckChangedVocab(CVocab* vocab) {
+    Boolean changed = false;
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
+            changed = obj->CheckChangedVocab(vocab) || changed;
+    return changed;
+}
+
+void CWorkSht::UpdateAllHBlocks(CVocab* vocab, CWorkShtObj* caller) {
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
+            obj->oldGlobalIndex = obj->globalIndex;
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
+            obj->UpdateFromVocab(vocab, caller);
+}
+
+void CWorkSht::SetDirty() { dirty = 1; }
+
+// Open dialogs of library and control blocks show the new run setup.
+void CWorkSht::ChangedRunSetup() {
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i) {
+        CWorkShtObj* obj = ObjectAt(globalBlocks, i);
+        if (obj == nullptr || obj->objKind == kObjOther || obj->objKind == kObjHBlock ||
+            obj->itsWindow == nullptr)
+            continue;
+        obj->CallMod(DIALOGOPEN, false, true);
+    }
+}
+
+void CWorkSht::CheckModelIntegrity() { error(kIntegrityError, nullptr, false); }
+
+void CWorkSht::ToggleDesignMode() {
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+        if (CWorkShtObj* obj = ObjectAt(objects, i))
+            obj->ToggleDesignMode();
+}
+
+void CWorkSht::OleActivateWkDoc(unsigned char) {}
+void CWorkSht::OleActivateFrame(unsigned char) {}

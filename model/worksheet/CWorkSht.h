@@ -1,0 +1,118 @@
+// model/worksheet/CWorkSht.h
+#pragma once
+// The worksheet: everything placed in a model or inside a hierarchical block, the nets
+// between them and, at top level, the stores the whole model shares (connector values,
+// their in-use map, the global block array, the block call stack).
+#include "framework/core/CObject.h"
+#include "model/worksheet/NetRec2.h"
+
+class CDotBlock;
+class CFastStack;
+class CHBlock;
+class CKorvanArray;
+class CList;
+class CNetList;
+class CVocab;
+class CWorkShtObj;
+class CWorkShtDoc;
+class CWorkShtPane;
+
+// The in-use map of value slots: capacity, last slot handed out, one flag per slot.
+constexpr int32_t kNodeTrackCapacity = 0;
+constexpr int32_t kNodeTrackLast = 4;
+constexpr int32_t kNodeTrackFlags = 8;
+constexpr int32_t kValueSlotStep = 10000;
+// The value store is reserved at this many slots once, so that it never moves while
+// block code holds addresses into it; the in-use map counts the slots in use.
+constexpr int32_t kValueStoreReserve = 500000;
+constexpr int16_t kWorkShtVersion = 2805;
+constexpr int32_t kDisplayRecordSize = 20;
+constexpr int32_t kBlockCallStackSize = 2000;
+// Attributes of connections made without a model document: visible, 1 pixel, colour 0.
+constexpr NetAttributes kPlainConnection = netattr::kVisible | (1u << netattr::kWidthShift);
+
+class CWorkSht : public CObject {
+    DECLARE_CLASS_INFO(CWorkSht)
+public:
+    // A null value store makes a top-level worksheet with stores of its own; otherwise
+    // the three stores are the top level's.
+    virtual void IWorkSht(CWorkShtDoc* modelDoc, CWorkShtDoc* windowDoc, Handle valueStore,
+                          Handle nodeTrack, CKorvanArray* globalBlocks);
+    void Dispose() override;
+    virtual void DisposeBitPics();
+    virtual void DoDocClosing();
+    virtual void DoDocOpening(CWorkShtDoc* doc, CWorkShtPane* pane);
+    virtual void SetName(ConstStr255Param name);
+    virtual void GetName(Str255 name);
+    virtual CNetList* FindNetsBetweenBlocks(int32_t blockA, uint8_t conA, int32_t blockB,
+                                            uint8_t conB, CWorkSht** worksheet);
+    virtual int32_t GetNewNode(char inOut, char conType, CNetList** net, int32_t storage);
+    virtual void ReleaseNode(int32_t node);
+    virtual int32_t GetNewStorageNode();
+    virtual void ReleaseStorageNode(int32_t slot);
+    virtual void RelinkAllBlockNodes();
+    virtual CNetList* FindNetList(const NetRec2* wire, int32_t* index);
+    virtual Boolean IsWireSelected(const NetRec2* wire);
+    virtual void SelectWire(const NetRec2* wire);
+    virtual void UnselectWire(const NetRec2* wire);
+    virtual void UnselectWires();
+    virtual unsigned char MakeCon(NetRec2* wire, Boolean draw);
+    virtual unsigned char MakeRightAngleCon(NetRec2* wire, Boolean draw, CDotBlock** dot1,
+                                            CDotBlock** dot2);
+    virtual unsigned char CutWire(const NetRec2* wire);
+    virtual void SplitNode(CNetList* source, CNetList* target, CWorkShtObj* obj, uint8_t con);
+    virtual Boolean GetWirePts(const NetRec2* wire, Point* a, Point* b, Boolean unscaled);
+    virtual Boolean GetWireHit(Point pt, CNetList* net, NetRec2* wire);
+    virtual CObject* _ReadObjFromScrap();
+    virtual CObject* _ReadObjFromFile();
+    virtual Boolean CheckChangedVocab(CVocab* vocab);
+    virtual void UpdateAllHBlocks(CVocab* vocab, CWorkShtObj* obj);
+    virtual void SetDirty();
+    virtual void ChangedRunSetup();
+    virtual void CheckModelIntegrity();
+    virtual void ToggleDesignMode();
+    virtual void OleActivateWkDoc(unsigned char activate);
+    virtual void OleActivateFrame(unsigned char activate);
+
+    // The display record's scale in percent; 0 unscaled.
+    int16_t GetScale() const;
+    void SetScale(int16_t scale);
+    bool IsTopLevel() const { return parentBlock == nullptr; }
+    bool ConnectionsHidden() const { return displayRecord[0] != 0; }
+    int32_t ValueCapacity() const;
+    double* ValueSlot(int32_t slot) const;   // null outside the capacity
+    CNetList* NetAt(int32_t node) const;      // null for no net
+
+    CWorkShtDoc* modelDoc;
+    CHBlock* parentBlock;
+    CWorkShtDoc* windowDoc;
+    CWorkShtPane* pane;
+    CObject* notebook;
+    CObject* breakpointWindow;
+    CObject* debuggerWindow;
+    CFastStack* blockCallStack;
+    int32_t reserved;
+    uint8_t dirty;
+    uint8_t conMsgSimulation;
+    uint8_t displayRecord[kDisplayRecordSize];
+    Str255 name;
+    int16_t version;
+    int16_t selectionCount;
+    CNetList* selectedWires;
+    CObject* drawList;
+    CKorvanArray* objects;
+    CObject* simOrder;
+    CList* moveList;
+    CKorvanArray* nets;
+    Handle valueStore;
+    Handle nodeTrack;
+    CKorvanArray* globalBlocks;
+    Handle cloneList;
+    CObject* clearState;
+
+private:
+    void GrowStores();
+};
+
+// Wires shown while named connections are shown, whatever their visible bit.
+extern Boolean gShowNamedSigs;
