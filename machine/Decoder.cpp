@@ -328,8 +328,46 @@ int Decode(const uint8_t* code, uint32_t addr, Op& op) {
     return op.len;
 }
 
-int DecodeFused(const uint8_t* code, uint32_t addr, Op& op) {
+namespace {
+
+bool X87Arithmetic(OpKind k) {
+    switch (k) {
+    case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::Fchs:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// op is a fld or fild: gathers the run up to its fstp, when there is one.
+bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
+    run = X87Run{};
+    int at = 0;
+    Op cur = op;
+    for (;;) {
+        if (run.count == X87Run::kMaxOps) return false;
+        run.ops[run.count++] = {cur.kind, cur.base, cur.index, cur.scale, cur.disp};
+        at += cur.len;
+        if (cur.kind == OpKind::Fstp) break;
+        if (Decode(code + at, op.addr + static_cast<uint32_t>(at), cur) == 0) return false;
+        if (!X87Arithmetic(cur.kind) && cur.kind != OpKind::Fstp) return false;
+    }
+    if (run.count < 2 || at > static_cast<int>(sizeof run.bytes)) return false;
+    run.len = static_cast<uint8_t>(at);
+    std::memcpy(run.bytes, code, static_cast<size_t>(at));
+    op.kind = OpKind::X87Run;
+    op.len = run.len;
+    op.imm2 = run.count;
+    return true;
+}
+
+}  // namespace
+
+int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run) {
     if (Decode(code, addr, op) == 0) return 0;
+    if ((op.kind == OpKind::Fld || op.kind == OpKind::Fild) && GatherX87Run(code, op, run)) return op.len;
     Fuse(code, op);
     return op.len;
 }

@@ -13,7 +13,8 @@ constexpr int kMaxInstruction = 8;
 // when the bytes are outside the vocabulary) and answers its length (0 for Bad).
 int Decode(const uint8_t* code, uint32_t addr, Op& op);
 // The same, joining the instruction with the ones after it when they form one of the
-// fused pairs (the op then spans them all, up to 16 bytes; `code` holds 32 readable bytes).
-int DecodeFused(const uint8_t* code, uint32_t addr, Op& op);
+// fused pairs (the op then spans them all, up to 16 bytes) or an x87 run (described in
+// `run`, which the caller keeps for the op). `code` holds 96 readable bytes.
+int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run);
 
 }  // namespace machine

@@ -311,6 +311,7 @@ bool Machine::Cond(int cc) const {
 
 void Machine::FlushCode() {
     ops_.clear();
+    runs_.clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
@@ -349,11 +350,11 @@ Op* Machine::Resolve(uint32_t addr) {
         } else {
             op.imm2 = 2;
         }
-    } else if (addr == 0 || !Readable(addr, 32)) {
+    } else if (addr == 0 || !Readable(addr, 96)) {
         op.addr = addr;
         op.imm2 = 1;
     } else {
-        DecodeFused(Host(addr), addr, op);
+        DecodeAt(addr, op);
     }
     ops_.push_back(op);
     Op* placed = &ops_.back();
@@ -381,7 +382,16 @@ Op* Machine::LinkTarget(Op* op) {
 // to this address stays valid.
 void Machine::Redecode(Op* op) {
     const uint32_t addr = op->addr;
-    DecodeFused(Host(addr), addr, *op);
+    DecodeAt(addr, *op);
+}
+
+void Machine::DecodeAt(uint32_t addr, Op& op) {
+    X87Run run;
+    DecodeFused(Host(addr), addr, op, run);
+    if (op.kind == OpKind::X87Run) {
+        runs_.push_back(run);
+        op.run = &runs_.back();
+    }
 }
 
 // ---- calls from the host ----
@@ -499,8 +509,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
 #define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
 
-    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags};
-    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::FicompFlags) + 1);
+    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::X87Run) + 1);
     DISPATCH
     {
         L_Bad:
@@ -728,6 +738,46 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (sp < stackLo_ || !Readable(sp, 4)) LEAVE(Fault(kErrorStackOverrun, ""));
             St32(sp, r[EAX]);
             SetFlagsExplicit(static_cast<uint8_t>(StatusWord() >> 8));
+            NEXT
+        }
+        L_X87Run: {
+            const X87Run& run = *op->run;
+            if (__builtin_expect(std::memcmp(op->fetch, run.bytes, run.len) != 0, 0)) {
+                Redecode(op);
+                DISPATCH
+            }
+            count += run.count - 1;
+            // The push of the first op; a full stack gives the indefinite value and loses
+            // the register, as the x87 does.
+            const int t = (top_ - 1) & 7;
+            const bool overflow = valid_ & (1 << t);
+            long double acc = 0;
+            for (int k = 0; k < run.count; ++k) {
+                const X87Micro& u = run.ops[k];
+                const uint32_t a = r[u.base] + (r[u.index] << u.scale) + static_cast<uint32_t>(u.disp);
+                switch (u.kind) {
+                case OpKind::Fld: NEED(a, 8); acc = LdF64(a); break;
+                case OpKind::Fild: NEED(a, 4); acc = static_cast<int32_t>(Ld32(a)); break;
+                case OpKind::FaddM: NEED(a, 8); acc = acc + LdF64(a); break;
+                case OpKind::FmulM: NEED(a, 8); acc = acc * LdF64(a); break;
+                case OpKind::FsubM: NEED(a, 8); acc = acc - LdF64(a); break;
+                case OpKind::FdivM: NEED(a, 8); acc = acc / LdF64(a); break;
+                case OpKind::FiaddM: NEED(a, 4); acc = acc + static_cast<int32_t>(Ld32(a)); break;
+                case OpKind::FimulM: NEED(a, 4); acc = acc * static_cast<int32_t>(Ld32(a)); break;
+                case OpKind::FisubM: NEED(a, 4); acc = acc - static_cast<int32_t>(Ld32(a)); break;
+                case OpKind::FidivM: NEED(a, 4); acc = acc / static_cast<int32_t>(Ld32(a)); break;
+                case OpKind::Fchs: acc = -acc; break;
+                case OpKind::Fstp: NEED(a, 8); break;
+                default: break;
+                }
+                if (k == 0 && overflow) acc = kIndefinite;
+                if (u.kind == OpKind::Fstp) StF64(a, static_cast<double>(acc));
+            }
+            if (overflow) {
+                X87Overflow();
+                st_[t] = acc;
+                valid_ &= static_cast<uint8_t>(~(1 << t));
+            }
             NEXT
         }
     }

@@ -115,6 +115,7 @@ private:
     Op* LinkNext(Op* op);
     Op* LinkTarget(Op* op);
     void Redecode(Op* op);
+    void DecodeAt(uint32_t addr, Op& op);
     void Rehash();
     bool Cond(int cc) const;
     void SetFlagsExplicit(uint8_t ah);
@@ -151,6 +152,7 @@ private:
     uint64_t executed_ = 0;
 
     std::deque<Op> ops_;               // decoded instructions; they never move
+    std::deque<X87Run> runs_;          // the x87 runs of fused ops
     std::vector<uint32_t> keys_;       // open-addressed map guest address -> op
     std::vector<Op*> vals_;
     size_t used_ = 0;

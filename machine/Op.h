@@ -38,6 +38,22 @@ enum class OpKind : uint8_t {
     DecM16Jcc,    // dec word [m]; jcc (template 60)
     FcompFlags,   // fcomp m64; push eax; wait; fnstsw ax; sahf; pop eax (template 72)
     FicompFlags,  // the same with ficomp m32 (template 73)
+    X87Run,       // fld/fild m; arithmetic with memory operands; fstp m (see X87Run)
+};
+
+// A run of x87 instructions that pushes one value, works on it with memory operands and
+// stores it back with fstp: run as one op, the value held in a host register throughout.
+struct X87Micro {
+    OpKind kind;
+    uint8_t base, index, scale;
+    int32_t disp;
+};
+struct X87Run {
+    static constexpr int kMaxOps = 8;
+    uint8_t count = 0;
+    uint8_t len = 0;
+    X87Micro ops[kMaxOps];
+    uint8_t bytes[64];    // the run's code, checked before every run
 };
 
 struct alignas(64) Op {
@@ -60,6 +76,7 @@ struct alignas(64) Op {
     Op* target = nullptr; // the branch target, once linked
     uint64_t guard2 = 0;  // fused ops: bytes 8-15, checked by the fused op itself
     uint64_t mask2 = 0;
+    const X87Run* run = nullptr;
 };
 
 }  // namespace machine

@@ -194,6 +194,32 @@ TEST_F(MachineTest, X87ArithmeticUsesTheControlWord) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
+    double* data = static_cast<double*>(arena::Allocate(32, true));
+    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    data[0] = 1.5;
+    data[1] = 2.0;
+    std::vector<uint8_t> code;
+    for (int k = 0; k < 8; ++k) code = code + std::vector<uint8_t>{0xDD, 0x05} + Imm(d);   // fld [d] x 8
+    // fld [d]; fmul [d + 8]; fstp [d + 16]: the ninth push overflows
+    code = code + std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x0D} + Imm(d + 8) +
+           std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16);
+    // fstp [d + 24]: the top of the stack is still the eighth value
+    code = code + std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 24);
+    for (int k = 0; k < 6; ++k) code = code + std::vector<uint8_t>{0xDD, 0xD8};   // fstp st(0)
+    code.push_back(0xC3);
+    Machine& m = Machine::Get();
+    Run(code);
+    EXPECT_TRUE(std::isnan(data[2]));
+    EXPECT_EQ(data[3], 1.5);
+    EXPECT_EQ(m.Depth(), 0);
+    // Without the overflow the same run multiplies.
+    const auto plain = std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x0D} + Imm(d + 8) +
+                       std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16) + std::vector<uint8_t>{0xC3};
+    Run(plain);
+    EXPECT_EQ(data[2], 3.0);
+}
+
 int16_t gLastShort;
 double gLastReal;
 const unsigned char* gLastText;
