@@ -459,8 +459,11 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         return (x);            \
     }
 #define EA (r[op->base] + (r[op->index] << op->scale) + static_cast<uint32_t>(op->disp))
+    // The arena bounds, held in registers: an access of n bytes at a is inside when
+    // a - lo <= span - n (span is far larger than any n).
+    const uint32_t lo = lo_, span = span_;
 #define NEED(a, n) \
-    if (!Readable((a), (n))) LEAVE(Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ")."));
+    if ((a) - lo > span - (n)) LEAVE(Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ")."));
 #define DISPATCH                                                            \
     {                                                                       \
         uint64_t w_;                                                        \
