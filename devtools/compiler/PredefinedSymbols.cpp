@@ -2,6 +2,7 @@
 #include "devtools/compiler/PredefinedSymbols.h"
 
 #include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/Prototypes.h"
 #include "devtools/compiler/SemRec.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
@@ -58,6 +59,7 @@ void EnterPredefinedSymbols() {
         s->mathType = mtInteger;
         s->constFixed = m;
     }
+    EnterPrototypes(gPrototypeTable);
     const PredefinedGlobal* globals = PredefinedGlobals();
     for (int i = 0; i < kPredefinedGlobalCount; ++i) {
         Symbol* s = makesym(globals[i].name, symVariable, 0);

@@ -20,7 +20,8 @@ extern const NamedConstant kNamedConstants[];
 extern const int kNamedConstantCount;
 
 // Enters the named constants, one constant per system message (its name and "MSG",
-// valued by its number) and the predefined globals (storage class 6, each at its
+// valued by its number), the system functions of the prototype table and the predefined
+// globals (storage class 6, each at its
 // offset in the globals record).
 void EnterPredefinedSymbols();
 
