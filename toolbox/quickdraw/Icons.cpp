@@ -103,7 +103,10 @@ void PlotCIcon(const Rect* theRect, CIconHandle theIcon) {
     c.iconPMap.baseAddr = *c.iconData;
     c.iconMask.baseAddr = reinterpret_cast<Ptr>(c.iconMaskData);
     const BitMap* pm = reinterpret_cast<const BitMap*>(&c.iconPMap);
-    CopyMask(pm, &c.iconMask, &port->portBits, &c.iconPMap.bounds, &c.iconMask.bounds, theRect);
+    qdraw::Ink ink;                                      // icons keep their own colours
+    ink.mode = srcCopy;
+    qdraw::Blit(pm, c.iconPMap.bounds, qdraw::TargetOf(&port->portBits), *theRect, qdraw::PortClip(port), ink,
+                &c.iconMask, &c.iconMask.bounds);
 }
 
 void DisposeCIcon(CIconHandle theIcon) {

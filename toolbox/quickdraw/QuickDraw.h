@@ -261,3 +261,27 @@ void PlotIcon(const Rect* theRect, Handle theIcon);
 CIconHandle NewCIconFromData(Handle cicnData);
 void PlotCIcon(const Rect* theRect, CIconHandle theIcon);
 void DisposeCIcon(CIconHandle theIcon);
+// The mask of a one-bit image: every pixel that cannot be reached from the image's edges
+// through 0-bits (the drawing and what it encloses). Rows are rowBytes apart; width in
+// 16-bit words.
+void CalcMask(const void* srcPtr, void* dstPtr, int16_t srcRow, int16_t dstRow, int16_t height,
+              int16_t words);
+
+// --- From resources -------------------------------------------------------------------------------------------------------------
+// Each loads from the open resource files; null (ResError set) when missing.
+PicHandle GetPicture(int16_t picID);
+Handle GetIcon(int16_t iconID);
+CIconHandle GetCIcon(int16_t iconID);
+CursHandle GetCursor(int16_t cursorID);
+PatHandle GetPattern(int16_t patID);
+// Entry index (from 1) of a 'PAT#' list; the pattern is left alone when there is none.
+void GetIndPattern(Pattern* thePattern, int16_t patternListID, int16_t index);
+
+// Icon families: the best of 'ics8'/'ics4'/'ics#' (rectangles up to 16 pixels high) or
+// 'icl8'/'icl4'/'ICN#', drawn through the family's mask. Only kAlignNone and
+// kTransformNone are supported; other values answer paramErr.
+using IconAlignmentType = int16_t;
+using IconTransformType = int16_t;
+constexpr IconAlignmentType kAlignNone = 0;
+constexpr IconTransformType kTransformNone = 0;
+OSErr PlotIconID(const Rect* theRect, IconAlignmentType align, IconTransformType transform, int16_t theResID);
