@@ -12,6 +12,7 @@
 #include "model/blocktypes/CLibrary.h"
 #include "model/blocktypes/ModelError.h"
 #include "model/blocktypes/NameCompare.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -385,6 +386,8 @@ int16_t CVocab::MCODLoad(int32_t /*unused*/) {
     if (*code == nullptr)
         return 2;
     HNoPurge(code);
+    if (gSimulation)
+        MoveHHi(code);   // locked code must not split the heap during a run
     HLock(code);
     return 0;
 }

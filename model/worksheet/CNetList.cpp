@@ -16,7 +16,6 @@
 DEFINE_CLASS_INFO(CNetList, CCollection)
 
 Boolean gConMessageBreak = false;
-Boolean gSimulation = false;
 
 namespace {
 constexpr int32_t kWireSize = sizeof(NetRec2);

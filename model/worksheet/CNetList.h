@@ -4,6 +4,7 @@
 // and the endpoint table (blocks and connector texts, the output first) that connector
 // messages travel along. Also serves as a plain container of wire records.
 #include "framework/core/CCollection.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/NetRec2.h"
 
 class CKorvanFile;
@@ -11,8 +12,6 @@ class CWorkSht;
 
 // Set by block code during a connector-message delivery to stop it.
 extern Boolean gConMessageBreak;
-// Set while a simulation runs.
-extern Boolean gSimulation;
 
 // Delivery modes of connector messages.
 enum : int16_t { kToInputs = 0, kToOutput = 1, kToAll = 2 };

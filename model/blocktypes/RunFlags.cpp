@@ -1,0 +1,4 @@
+// model/blocktypes/RunFlags.cpp
+#include "model/blocktypes/RunFlags.h"
+
+Boolean gSimulation = false;
