@@ -663,7 +663,7 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     port->chExtra = 0;
     while (body.ok() && player.Step()) {
     }
-    if (!body.ok()) SetError(paramErr);
+    const OSErr result = body.ok() ? noErr : paramErr;
     HSetState(h, state);
     port->txFont = saved.txFont;
     port->txFace = saved.txFace;
@@ -681,6 +681,7 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     SetPenState(&pen);
     CopyRgn(portClip, port->clipRgn);
     DisposeRgn(portClip);
+    SetError(result);
 }
 
 void StdGetPic(void* dataPtr, int16_t byteCount) {

@@ -157,30 +157,41 @@ void DisposeRgn(RgnHandle rgn) {
 }
 
 void CopyRgn(RgnHandle srcRgn, RgnHandle dstRgn) {
+    qdraw::SetError(noErr);
     if (srcRgn == dstRgn) return;
     StoreRgn(dstRgn, RgnBands(srcRgn));
 }
 
-void SetEmptyRgn(RgnHandle rgn) { StoreRgn(rgn, Bands()); }
+void SetEmptyRgn(RgnHandle rgn) {
+    qdraw::SetError(noErr);
+    StoreRgn(rgn, Bands());
+}
 
 void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    qdraw::SetError(noErr);
     StoreRgn(rgn, Bands::FromRect(left, top, right, bottom));
 }
 
 void RectRgn(RgnHandle rgn, const Rect* r) {
+    qdraw::SetError(noErr);
     if (r != nullptr) StoreRgn(rgn, Bands::FromRect(*r));
 }
 
 void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+    qdraw::SetError(noErr);
     Bands b = RgnBands(rgn);
     b.Offset(dh, dv);
     StoreRgn(rgn, b);
 }
 void MacOffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) { OffsetRgn(rgn, dh, dv); }
 
-void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) { StoreRgn(rgn, RgnBands(rgn).Inset(dh, dv)); }
+void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+    qdraw::SetError(noErr);
+    StoreRgn(rgn, RgnBands(rgn).Inset(dh, dv));
+}
 
 static void RgnOp(RgnHandle a, RgnHandle b, RgnHandle dst, Bands::Op op) {
+    qdraw::SetError(noErr);
     StoreRgn(dst, Bands::Combine(RgnBands(a), RgnBands(b), op));
 }
 void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { RgnOp(a, b, dst, Bands::Op::kSect); }
@@ -191,14 +202,24 @@ void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { RgnOp(a, b, dst, Bands::O
 void MacXorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { XorRgn(a, b, dst); }
 
 Boolean RectInRgn(const Rect* r, RgnHandle rgn) {
+    qdraw::SetError(noErr);
     return r != nullptr && RgnBands(rgn).IntersectsRect(r->left, r->top, r->right, r->bottom);
 }
 
-Boolean EqualRgn(RgnHandle rgnA, RgnHandle rgnB) { return RgnBands(rgnA) == RgnBands(rgnB); }
+Boolean EqualRgn(RgnHandle rgnA, RgnHandle rgnB) {
+    qdraw::SetError(noErr);
+    return RgnBands(rgnA) == RgnBands(rgnB);
+}
 
-Boolean EmptyRgn(RgnHandle rgn) { return RgnBands(rgn).Empty(); }
+Boolean EmptyRgn(RgnHandle rgn) {
+    qdraw::SetError(noErr);
+    return RgnBands(rgn).Empty();
+}
 
-Boolean PtInRgn(Point pt, RgnHandle rgn) { return RgnBands(rgn).Contains(pt.h, pt.v); }
+Boolean PtInRgn(Point pt, RgnHandle rgn) {
+    qdraw::SetError(noErr);
+    return RgnBands(rgn).Contains(pt.h, pt.v);
+}
 Boolean MacPtInRgn(Point pt, RgnHandle rgn) { return PtInRgn(pt, rgn); }
 
 OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap) {

@@ -281,3 +281,36 @@ TEST_F(DrawingTest, PolygonsFillByTheEvenOddRule) {
     EXPECT_EQ((**star).polyPoints[0].h, 33);
     KillPoly(star);
 }
+
+TEST_F(DrawingTest, ArithmeticModes) {
+    // Each channel: destination 0x80, source 0x90, weight and pin 0x80 unless set.
+    struct Case {
+        int16_t mode;
+        uint16_t op;                       // OpColor channel (16-bit)
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {addOver, 0x8000, 0x101010}, {addMax, 0x8000, 0x909090}, {adMin, 0x8000, 0x808080},
+        {subOver, 0x8000, 0xF0F0F0}, {addPin, 0x8000, 0x808080}, {addPin, 0xFFFF, 0xFFFFFF},
+        {subPin, 0x8000, 0x808080},  {subPin, 0x0000, 0x000000}, {blend, 0x8000, 0x888888},
+        {blend, 0xFFFF, 0x909090},   {transparent, 0x8000, 0x909090},
+    };
+    const RGBColor grey{0x8080, 0x8080, 0x8080}, ink{0x9090, 0x9090, 0x9090};
+    const Rect r = R(0, 0, 4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " op " << c.op);
+        PenNormal();
+        RGBForeColor(&grey);
+        PaintRect(&r);
+        const RGBColor op{c.op, c.op, c.op};
+        OpColor(&op);
+        RGBForeColor(&ink);
+        PenMode(c.mode);
+        PaintRect(&r);
+        EXPECT_EQ(Px(1, 1), c.result);
+    }
+    const RGBColor half{0x8000, 0x8000, 0x8000};
+    OpColor(&half);
+    ForeColor(blackColor);
+    PenNormal();
+}
