@@ -5,6 +5,7 @@
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
 #include "framework/core/MenuHooks.h"
+#include "framework/core/ToolboxUtils.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -44,6 +45,7 @@ void CError::SevereMacError(int16_t error) {
     Str255 number;
     ErrorNumberText(error, number);
     ParamText(text, number, kEmpty, kEmpty);
+    PositionDialog('ALRT', kSevereErrorAlert);
     if (StopAlert(kSevereErrorAlert, nullptr) == 2) {
         AppExit();
         EndProgram();
@@ -59,6 +61,7 @@ Boolean CError::CheckOSError(int16_t error) {
     Str255 number;
     ErrorNumberText(error, number);
     ParamText(text, number, kEmpty, kEmpty);
+    PositionDialog('ALRT', kOSErrorAlert);
     StopAlert(kOSErrorAlert, nullptr);
     return false;
 }
@@ -67,6 +70,7 @@ void CError::PostAlert(int16_t list, int16_t index) {
     Str255 text;
     GetIndString(text, list, index);
     ParamText(text, kEmpty, kEmpty, kEmpty);
+    PositionDialog('ALRT', kPostAlert);
     Alert(kPostAlert, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/CError.h"
 #include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -71,7 +72,6 @@ void ErrorAlert(int16_t error, int32_t message) {
         if (gError != nullptr) gError->MissingResources();
         EndProgram();
     }
-    // Placement on the screen (PositionDialog) and the cursor reset (InitCursor) come
-    // with the windowing layer; the headless presenter has no screen.
+    PositionDialog('ALRT', alertID);
     StopAlert(alertID, nullptr);
 }

@@ -118,6 +118,16 @@ TEST_F(ErrorAlerts, AlertByPhase) {
     }
 }
 
+TEST_F(ErrorAlerts, AlertIsPlacedOnTheScreen) {
+    ErrorAlert(-43, 0);
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    const Rect& r = dialogs::AlertLog()[0].alert.bounds;   // 360 by 120
+    EXPECT_EQ(r.left, (1024 - 360) / 2);
+    EXPECT_EQ(r.top, (768 - 120) / 3);
+    EXPECT_EQ(r.right - r.left, 360);
+    EXPECT_EQ(r.bottom - r.top, 120);
+}
+
 TEST_F(ErrorAlerts, CancelAndSilentAbortAreNeverShown) {
     ReportFailure(kSilentCancel, 1);
     ReportFailure(kSilentAbort, 0);
@@ -226,7 +236,6 @@ TEST_F(CErrorReports, MissingResourcesShowsTheEmergencyBoxAndEnds) {
                 }
             };
             SetAppHooks(hooks);
-            InitGraf(&qd.thePort);   // a 1024 by 768 screen
             delete file_;   // the program's alerts are gone
             file_ = nullptr;
             ErrorAlert(-43, 0);
