@@ -141,5 +141,47 @@ TEST(EigenRoutines, EigenvaluesAndRoots) {
     EXPECT_EQ(eig(wr, wi, huge.data(), 101), kMatEigenTooLarge);
 }
 
+TEST(EigenRoutines, GeneralMatricesKeepTraceAndDeterminant) {
+    for (int n : {4, 8, 16}) {
+        SCOPED_TRACE(n);
+        std::vector<double> a(size_t(n) * n);
+        uint32_t s = 99u + n;
+        for (double& x : a) {
+            s = s * 1103515245u + 12345u;
+            x = ((s >> 8) % 2001) / 1000.0 - 1.0;
+        }
+        double trace = 0;
+        for (int i = 0; i < n; ++i) trace += a[size_t(i) * n + i];
+        std::vector<double> lu = a, work = a, wr(n), wi(n);
+        double d = 0;
+        ASSERT_EQ(det(d, lu.data(), n), kMatDone);
+        ASSERT_EQ(eig(wr.data(), wi.data(), work.data(), n), kMatDone);
+        double sum = 0, imag = 0, pre = 1, pim = 0;
+        for (int i = 0; i < n; ++i) {
+            sum += wr[i];
+            imag += wi[i];
+            const double re = pre * wr[i] - pim * wi[i];
+            pim = pre * wi[i] + pim * wr[i];
+            pre = re;
+        }
+        EXPECT_NEAR(sum, trace, 1e-9);
+        EXPECT_NEAR(imag, 0.0, 1e-9);          // complex eigenvalues come in conjugate pairs
+        EXPECT_NEAR(pre, d, 1e-9 * std::max(1.0, std::fabs(d)));
+        EXPECT_NEAR(pim, 0.0, 1e-9 * std::max(1.0, std::fabs(d)));
+    }
+}
+
+TEST(EigenRoutines, CubeRootsOfUnity) {
+    const double poly[3] = {0, 0, -1};   // x^3 - 1
+    double rr[3], ri[3];
+    ASSERT_EQ(roots(rr, ri, poly, 3), kMatDone);
+    auto v = Sorted(rr, ri, 3);
+    EXPECT_NEAR(v[0].first, -0.5, 1e-12);
+    EXPECT_NEAR(v[0].second, -std::sqrt(3.0) / 2, 1e-12);
+    EXPECT_NEAR(v[1].second, std::sqrt(3.0) / 2, 1e-12);
+    EXPECT_NEAR(v[2].first, 1.0, 1e-12);
+    EXPECT_NEAR(v[2].second, 0.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace runtime
