@@ -2,7 +2,9 @@
 #include "runtime/random/RandomGenerator.h"
 
 #include <chrono>
+#include <cstddef>
 
+#include "runtime/GlobalsRecord.h"
 #include "runtime/math/RealValues.h"
 
 namespace runtime {
@@ -13,8 +15,22 @@ constexpr uint32_t kInitialised = 0x80000000u;   // modern: the state has been m
 constexpr int32_t kModulus = 2147483647;         // 2^31 - 1
 constexpr uint32_t kModernTop = 2147483645;      // largest modern draw
 
-int32_t sModern = 0, sAntithetic = 0, sSeed = 0;
-RandomGlobals sGlobals{&sModern, &sAntithetic, &sSeed};
+RandomGlobals sGlobals{nullptr, nullptr, nullptr};
+
+// A field of the globals record; the record is packed, but these fields lie on 4-byte
+// boundaries of a 16-byte aligned record.
+int32_t* RecordField(size_t offset) {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<unsigned char*>(&globals) + offset);
+}
+
+// The predefined globals of the record, unless others were bound.
+const RandomGlobals& Globals() {
+    if (!sGlobals.modern)
+        sGlobals = {RecordField(offsetof(globRec, MODERNRANDOM)),
+                    RecordField(offsetof(globRec, ANTITHETICRANDOMVARIATES)),
+                    RecordField(offsetof(globRec, RANDOMSEED))};
+    return sGlobals;
+}
 
 TickSource sTickSource = nullptr;
 ModelSeedSource sModelSeedSource = nullptr;
@@ -58,7 +74,7 @@ uint32_t ModernDraw() {
     }
     const uint32_t z = ModernStep(x);
     const uint32_t draw = z - 1;
-    return *sGlobals.antithetic ? kModernTop - draw : draw;
+    return *Globals().antithetic ? kModernTop - draw : draw;
 }
 
 uint32_t ClassicDraw() {
@@ -70,13 +86,13 @@ uint32_t ClassicDraw() {
     gKorvanRandSeed = t;
     uint32_t v = t & 0xFFFF;
     if (v == 32768) v = 0;
-    return *sGlobals.antithetic ? 65535 - v : v;
+    return *Globals().antithetic ? 65535 - v : v;
 }
 
 }  // namespace
 
-void BindRandomGlobals(const RandomGlobals& globals) { sGlobals = globals; }
-RandomGlobals BoundRandomGlobals() { return sGlobals; }
+void BindRandomGlobals(const RandomGlobals& bound) { sGlobals = bound; }
+RandomGlobals BoundRandomGlobals() { return Globals(); }
 
 void SetRandomTickSource(TickSource source) { sTickSource = source; }
 uint32_t RandomTicks() { return sTickSource ? sTickSource() : SteadyTicks(); }
@@ -85,7 +101,7 @@ void SetModelSeedSource(ModelSeedSource source) { sModelSeedSource = source; }
 
 uint32_t RandomState() { return gKorvanRandSeed; }
 void SetRandomState(uint32_t state) { gKorvanRandSeed = state; }
-bool ModernRandomOn() { return *sGlobals.modern != 0; }
+bool ModernRandomOn() { return *Globals().modern != 0; }
 
 int32_t LcgRand() {
     gLcgState = gLcgState * 1103515245u + 12345u;
@@ -118,7 +134,7 @@ void RandomSetSeed(int32_t seed) {
 int32_t RandomGetSeed() { return static_cast<int32_t>(gKorvanRandSeed); }
 
 void UseRandomizedSeed() {
-    *sGlobals.seed = 0;
+    *Globals().seed = 0;
     gKorvanRandSeed = RandomTicks() & 0x7FFFFFFFu;
 }
 

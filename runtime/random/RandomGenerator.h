@@ -9,14 +9,14 @@
 namespace runtime {
 
 // The three predefined globals the generator reads (MODERNRANDOM,
-// ANTITHETICRANDOMVARIATES) and writes (RANDOMSEED). Until the globals record is bound
-// they are kept here; BindRandomGlobals points them at the record's fields.
+// ANTITHETICRANDOMVARIATES) and writes (RANDOMSEED): the fields of the globals record
+// unless BindRandomGlobals points them elsewhere.
 struct RandomGlobals {
     int32_t* modern;
     int32_t* antithetic;
     int32_t* seed;
 };
-void BindRandomGlobals(const RandomGlobals& globals);
+void BindRandomGlobals(const RandomGlobals& bound);
 RandomGlobals BoundRandomGlobals();
 
 // Ticks (sixtieths of a second since start-up) used for clock seeds. The default counts

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "runtime/GlobalsRecord.h"
 #include "runtime/random/tests/RandomFixture.h"
 
 namespace runtime {
@@ -140,6 +141,28 @@ TEST_F(Generator, ClockSeeds) {
     EXPECT_EQ(RandomState(), 0x1234u);
     SetRandomTickSource(nullptr);
     EXPECT_EQ(RandomGetModelSeedUsed(), 0);
+}
+
+TEST(RandomGlobalsRecord, GeneratorFollowsThePredefinedGlobals) {
+    const RandomGlobals saved = BoundRandomGlobals();
+    const uint32_t state = RandomState();
+    BindRandomGlobals({nullptr, nullptr, nullptr});
+    globals.MODERNRANDOM = 0;
+    globals.ANTITHETICRANDOMVARIATES = 0;
+    RandomSetSeed(1);
+    EXPECT_EQ(RandomKorvan(), 16807u);
+    globals.ANTITHETICRANDOMVARIATES = 1;
+    RandomSetSeed(1);
+    EXPECT_EQ(RandomKorvan(), 48728u);
+    globals.MODERNRANDOM = 1;
+    EXPECT_TRUE(ModernRandomOn());
+    globals.RANDOMSEED = 5;
+    UseRandomizedSeed();
+    EXPECT_EQ(globals.RANDOMSEED, 0);
+    globals.MODERNRANDOM = 0;
+    globals.ANTITHETICRANDOMVARIATES = 0;
+    BindRandomGlobals(saved);
+    SetRandomState(state);
 }
 
 TEST(LcgRand, IsTheIsoSampleGenerator) {
