@@ -56,6 +56,12 @@ public:
     virtual void SelectWire(const NetRec2* wire);
     virtual void UnselectWire(const NetRec2* wire);
     virtual void UnselectWires();
+    virtual void DrawNetList(const Rect* clip, CNetList* net, int16_t mode, Boolean unscaled);
+    virtual void DrawSelectedNetList();
+    virtual void DrawWire(const Rect* clip, const NetRec2* wire, int16_t mode, Boolean selected,
+                          Boolean unscaled);
+    virtual void DrawHollowWires(Boolean unscaled);
+    virtual void DrawCopiedWires(Boolean unscaled);
     virtual unsigned char MakeCon(NetRec2* wire, Boolean draw);
     virtual unsigned char MakeRightAngleCon(NetRec2* wire, Boolean draw, CDotBlock** dot1,
                                             CDotBlock** dot2);
@@ -116,3 +122,16 @@ private:
 
 // Wires shown while named connections are shown, whatever their visible bit.
 extern Boolean gShowNamedSigs;
+
+// Drawing modes of wires: QuickDraw's pattern copy draws, inverse pattern copy erases;
+// the hollow pass draws the inner lines of hollow wires.
+constexpr int16_t kWireDraw = 8;
+constexpr int16_t kWireErase = 12;
+constexpr int16_t kWireHollowPass = 32000;
+
+// Hollow wires of the current drawing pass, waiting for their inner line.
+extern CNetList* gHollowWires;
+// Wires of a paste, waiting to be drawn.
+extern CNetList* gCopiedWires;
+// Width, hollow and pattern bits per net kind while connections are drawn by kind.
+extern NetAttributes gDefaultNetAttrs[4];

@@ -50,7 +50,7 @@ int32_t RealNode(CWorkShtObj* obj, uint8_t con) {
 
 }  // namespace
 
-unsigned char CWorkSht::MakeCon(NetRec2* wire, Boolean /*draw*/) {
+unsigned char CWorkSht::MakeCon(NetRec2* wire, Boolean draw) {
     CWorkShtObj* a = wire->objA;
     CWorkShtObj* b = wire->objB;
     if (a == nullptr || b == nullptr || (a == b && wire->conA == wire->conB))
@@ -135,6 +135,8 @@ unsigned char CWorkSht::MakeCon(NetRec2* wire, Boolean /*draw*/) {
     survivor->SetAllNetTypes();
     ++a->wireCount;
     ++b->wireCount;
+    if (draw)
+        DrawNetList(nullptr, survivor, kWireDraw, false);
     if (survivor->GetNodeStorageIndex() == 0)
         survivor->SetNodeStorageIndex(GetNewStorageNode());
     survivor->LinkHConnectorNodes();
@@ -200,6 +202,7 @@ unsigned char CWorkSht::CutWire(const NetRec2* wire) {
     CWorkShtObj* a = wire->objA;
     CWorkShtObj* b = wire->objB;
     net->RemoveNet(index);
+    DrawWire(nullptr, wire, kWireErase, false, false);
     net->SetNodeInOut(a->GetConInOut(wire->conA));
     net->SetNodeConType(a->GetConType(wire->conA));
 
@@ -239,6 +242,10 @@ unsigned char CWorkSht::CutWire(const NetRec2* wire) {
     newNet->SetAllNetTypes();
     if (double* v = ValueSlot(net->GetNodeStorageIndex())) *v = 0.0;
     if (double* v = ValueSlot(newNet->GetNodeStorageIndex())) *v = 0.0;
+    if (pane != nullptr) {
+        DrawNetList(nullptr, net, kWireDraw, false);
+        DrawNetList(nullptr, newNet, kWireDraw, false);
+    }
     return 1;
 }
 

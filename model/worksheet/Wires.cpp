@@ -8,6 +8,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetScale.h"
+#include "model/worksheet/WorksheetView.h"
 
 namespace {
 
@@ -87,16 +88,27 @@ void CWorkSht::SelectWire(const NetRec2* wire) {
     }
     if (selectedWires->GetNetIndex(wire) == 0)
         selectedWires->AppendNet(wire);
+    DrawWire(nullptr, wire, kWireDraw, true, false);
+    if (ViewHooks().colorScreen && ViewHooks().SelectColor != nullptr && pane != nullptr) {
+        RGBColor color = {0, 0, 0};
+        if (ViewHooks().GetColor != nullptr)
+            ViewHooks().GetColor(netattr::ColorIndex(wire->attributes), &color);
+        ViewHooks().SelectColor(&color);
+        if (ViewHooks().PreparePane != nullptr)
+            ViewHooks().PreparePane(pane);
+    }
 }
 
 void CWorkSht::UnselectWire(const NetRec2* wire) {
     if (selectedWires == nullptr)
         return;
     selectedWires->RemoveTheNet(wire);
+    DrawWire(nullptr, wire, kWireErase, true, false);
     if (selectedWires->GetNumItems() == 0)
         __ForgetObject(selectedWires);
 }
 
 void CWorkSht::UnselectWires() {
+    DrawNetList(nullptr, selectedWires, kWireErase, false);
     __ForgetObject(selectedWires);
 }
