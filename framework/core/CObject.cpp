@@ -84,9 +84,9 @@ void __ForgetResource(Handle& h) {
     if (h != nullptr) {
         Handle old = h;
         h = nullptr;
-        // Resources of the system and of the program's own file (numbers 1 and below)
-        // stay loaded: others may share them.
-        if (HomeResFile(old) > 1) ReleaseResource(old);
+        // Resources of the program's own file stay loaded: others may share them.
+        const int16_t home = HomeResFile(old);
+        if (home > 1 && home != LMGetCurApRefNum()) ReleaseResource(old);
     }
 }
 

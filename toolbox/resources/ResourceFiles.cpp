@@ -304,6 +304,11 @@ void UseResFile(int16_t refNum) {
     SetError(noErr);
 }
 
+int16_t LMGetCurApRefNum() {
+    const State& s = S();
+    return s.chain.empty() ? 0 : s.chain.front()->refNum;
+}
+
 int16_t HomeResFile(Handle theResource) {
     Home home;
     if (!Locate(theResource, &home)) {

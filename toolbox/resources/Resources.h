@@ -62,6 +62,9 @@ int16_t CurResFile();               // 0 when no file is open
 // file stood).
 void UseResFile(int16_t refNum);
 int16_t HomeResFile(Handle theResource);
+// The reference number of the program's own resource file, the first one opened (the
+// bottom of the chain); 0 while no file is open.
+int16_t LMGetCurApRefNum();
 
 // --- Finding resources ----------------------------------------------------------------
 // Get* searches the chain from the current file down; Get1* the current file alone.

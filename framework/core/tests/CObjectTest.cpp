@@ -152,17 +152,27 @@ TEST_F(ObjectModel, ForgetClearsTheVariableBeforeReleasing) {
     EXPECT_EQ(p, nullptr);
 }
 
-TEST_F(ObjectModel, ForgetResourceReleasesOnlyFileResources) {
+TEST_F(ObjectModel, ForgetResourceReleasesAllButTheProgramsOwn) {
     {
-        coretest::ScratchResources file;
-        file.AddPString('STR ', 500, "kept");
-        file.Reopen();
+        coretest::ScratchResources program;   // opened first: the bottom of the chain
+        program.AddPString('STR ', 501, "shared");
+        program.Reopen();
+        coretest::ScratchResources library;
+        library.AddPString('STR ', 500, "released");
+        library.Reopen();
+        ASSERT_EQ(LMGetCurApRefNum(), program.refNum());
+        Handle own = GetResource('STR ', 501);
         Handle res = GetResource('STR ', 500);
+        ASSERT_NE(own, nullptr);
         ASSERT_NE(res, nullptr);
         Handle variable = res;
         __ForgetResource(variable);
         EXPECT_EQ(variable, nullptr);
-        EXPECT_FALSE(IsValidHandle(res));   // released: the file's number is above 1
+        EXPECT_FALSE(IsValidHandle(res));
+        variable = own;
+        __ForgetResource(variable);
+        EXPECT_EQ(variable, nullptr);
+        EXPECT_TRUE(IsValidHandle(own));      // stays loaded for its other users
     }
     Handle plain = NewHandle(8);   // belongs to no file: cleared, not released
     Handle variable = plain;
