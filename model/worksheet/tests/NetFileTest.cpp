@@ -1,0 +1,82 @@
+// model/worksheet/tests/NetFileTest.cpp
+// Wire records read from model files of either byte order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "framework/core/Failure.h"
+#include "model/worksheet/CNetList.h"
+#include "model/blocktypes/tests/ModelTestSupport.h"
+#include "shell/ByteOrder.h"
+#include "shell/CKorvanFile.h"
+#include "toolbox/files/Files.h"
+
+namespace {
+
+using modeltest::PStr;
+
+// 'WIRE' record bodies: the length and the 16 bytes, in big-endian order.
+std::vector<uint8_t> BigEndianWire(uint32_t attributes, int32_t a, int32_t b, uint8_t ca, uint8_t cb,
+                                   uint16_t flags) {
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+    };
+    put32(16);
+    put32(attributes);
+    put32(static_cast<uint32_t>(a));
+    put32(static_cast<uint32_t>(b));
+    out.push_back(ca);
+    out.push_back(cb);
+    out.push_back(static_cast<uint8_t>(flags >> 8));
+    out.push_back(static_cast<uint8_t>(flags));
+    return out;
+}
+
+TEST(NetFile, ReadsSwappedRecordsAndGivesOldOnesColour5) {
+    char pattern[] = "/tmp/korvan-wires-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    int32_t dirID = 0;
+    ASSERT_EQ(DirIDForPath(folder, &dirID), noErr);
+    std::vector<uint8_t> bytes = BigEndianWire(0x8012F0C0u, 4, 9, 1, 2, 0x4C00);
+    std::vector<uint8_t> second = BigEndianWire(0x8012F0C0u, 5, 6, 0, 0, 0);
+    second[3] = 20;   // a record of the wrong length
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    std::ofstream(folder + "/wires.mok", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    CKorvanFile* file = new CKorvanFile;
+    file->IKorvanFile(kModelFile);
+    file->SpecifyHFS(PStr("wires.mok"), kHostVRefNum, dirID);
+    file->Open(fsRdPerm);
+    file->SetMachine(gMachineType, kMachinePowerPC);
+    CNetList* net = new CNetList;
+    net->INetList(nullptr, 0, 0, 0);
+    EXPECT_TRUE(net->ReadNetFromFile(file, 2601));
+    NetRec2 w;
+    net->GetNet(1, &w);
+    EXPECT_EQ(w.attributes, 0x8005F0C0u);   // colour index 0x12 becomes 5
+    EXPECT_EQ(reinterpret_cast<intptr_t>(w.objA), 4);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(w.objB), 9);
+    EXPECT_EQ(w.conA, 1);
+    EXPECT_EQ(w.conB, 2);
+    EXPECT_EQ(w.flags, 0x4C00);
+
+    int16_t failure = 0;
+    TRY {
+        net->ReadNetFromFile(file, 2805);
+    } CATCH {
+        failure = gLastError;
+        NO_PROPAGATE;
+    } ENDTRY
+    EXPECT_EQ(failure, kSilentCancel);
+    EXPECT_EQ(net->GetNumItems(), 1);
+    net->Dispose();
+    file->Dispose();
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
