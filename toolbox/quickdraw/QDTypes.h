@@ -320,13 +320,14 @@ struct Cursor {
 using CursPtr = Cursor*;
 using CursHandle = CursPtr*;
 
-// A colour icon as 'cicn' stores it: the pixel map, the mask and black-and-white bitmaps,
-// then the colour table and the image data, all kept as stored (big-endian) in iconData.
+// A colour icon: its pixel map (indexed pixels in iconData, colours in pmTable, which the
+// program may change between drawings), the mask and black-and-white bitmaps, whose bits
+// follow in iconMaskData (mask first). Fields are in this machine's order.
 struct CIcon {
     PixMap iconPMap;
     BitMap iconMask;
     BitMap iconBMap;
-    Handle iconData;                      // the 'cicn' resource's bytes
+    Handle iconData;
     int16_t iconMaskData[1];
 };
 using CIconPtr = CIcon*;

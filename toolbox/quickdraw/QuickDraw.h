@@ -256,16 +256,27 @@ void QDGetPictureBounds(PicHandle picH, Rect* outRect);
 // --- Icons -------------------------------------------------------------------------------------------------------------------------
 // PlotIcon draws an 'ICON' (32x32, 128 bytes as stored) scaled into the rectangle, in
 // copy mode with the port's colours. A colour icon is made from the bytes of a 'cicn'
-// resource as stored (null when they are damaged) and drawn through its mask.
+// resource as stored (null when they are damaged) and drawn through its mask in the
+// colours its table holds at the time.
 void PlotIcon(const Rect* theRect, Handle theIcon);
 CIconHandle NewCIconFromData(Handle cicnData);
 void PlotCIcon(const Rect* theRect, CIconHandle theIcon);
 void DisposeCIcon(CIconHandle theIcon);
+void DisposeCTable(CTabHandle cTable);
 // The mask of a one-bit image: every pixel that cannot be reached from the image's edges
 // through 0-bits (the drawing and what it encloses). Rows are rowBytes apart; width in
 // 16-bit words.
 void CalcMask(const void* srcPtr, void* dstPtr, int16_t srcRow, int16_t dstRow, int16_t height,
               int16_t words);
+
+// --- The cursor --------------------------------------------------------------------------------------------------------------
+// The cursor the display shows: InitCursor makes it the arrow and visible; HideCursor and
+// ShowCursor nest; ObscureCursor hides it until the mouse moves (CursorMoved).
+void InitCursor();
+void SetCursor(const Cursor* crsr);
+void HideCursor();
+void ShowCursor();
+void ObscureCursor();
 
 // --- From resources -------------------------------------------------------------------------------------------------------------
 // Each loads from the open resource files; null (ResError set) when missing.

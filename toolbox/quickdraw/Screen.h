@@ -16,3 +16,10 @@ int16_t ScreenHeight();
 OSErr WriteBitMapPNG(const BitMap* bits, const Rect* area, const char* path);
 OSErr WritePortPNG(GrafPtr port, const char* path);
 OSErr WriteScreenPNG(const char* path);
+
+// The cursor as the display backend draws it: the current record, whether it shows, and
+// a count that changes whenever either does. CursorMoved ends ObscureCursor.
+const Cursor& CurrentCursor();
+bool CursorShown();
+uint32_t CursorChangeCount();
+void CursorMoved();

@@ -1,4 +1,5 @@
 // CopyBits, CopyMask, ScrollRect, off-screen worlds, coordinates and colours.
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/quickdraw/tests/QDFixture.h"
 
 namespace {
@@ -174,4 +175,30 @@ TEST_F(BitsTest, HSVRoundTrip) {
         EXPECT_NEAR(back.green, c.rgb.green, 2);
         EXPECT_NEAR(back.blue, c.rgb.blue, 2);
     }
+}
+
+TEST_F(BitsTest, CursorVisibilityNests) {
+    InitCursor();
+    EXPECT_TRUE(CursorShown());
+    EXPECT_EQ(CurrentCursor().hotSpot.h, qd.arrow.hotSpot.h);
+    const uint32_t changes = CursorChangeCount();
+    HideCursor();
+    HideCursor();
+    ShowCursor();
+    EXPECT_FALSE(CursorShown());
+    ShowCursor();
+    EXPECT_TRUE(CursorShown());
+    ShowCursor();                                    // extra shows do not bank up
+    HideCursor();
+    EXPECT_FALSE(CursorShown());
+    ShowCursor();
+    ObscureCursor();
+    EXPECT_FALSE(CursorShown());
+    CursorMoved();
+    EXPECT_TRUE(CursorShown());
+    Cursor cross{};
+    cross.hotSpot = Point{7, 7};
+    SetCursor(&cross);
+    EXPECT_EQ(CurrentCursor().hotSpot.v, 7);
+    EXPECT_GT(CursorChangeCount(), changes);
 }

@@ -79,6 +79,13 @@ TEST_F(IconTest, ColourIconDrawsThroughItsMask) {
     EXPECT_EQ(Px(5, 5), 0xFF0000u);
     EXPECT_EQ(Px(1, 2), kWhite);
     EXPECT_EQ(CountInk(R(0, 0, 64, 64)), 16);
+    // A changed colour table shows at the next drawing (the darkened highlight).
+    CTabHandle table = (**icon).iconPMap.pmTable;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ((**table).ctSize, 1);
+    (**table).ctTable[1].rgb.red = 0x8000;
+    PlotCIcon(&r, icon);
+    EXPECT_EQ(Px(3, 3), 0x800000u);
     DisposeCIcon(icon);
     // Damaged: cut short, or a colour table larger than the data.
     for (Size cut : {Size{40}, Size{100}, Size{120}}) {

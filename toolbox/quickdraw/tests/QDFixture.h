@@ -47,7 +47,7 @@ protected:
     }
     static std::string BuildPath(const char* name) {
         const char* dir = std::getenv("KORVAN_BUILD");
-        return std::string(dir ? dir : ".") + "/" + name;
+        return (dir ? std::string(dir) + "/" : testing::TempDir()) + name;
     }
 
     GWorldPtr world_ = nullptr;
