@@ -184,6 +184,12 @@ SemRec* MessDeclAction(SemRec* node) {
     return messDecl(node);
 }
 SemRec* MessEndAction(SemRec* node) { return messEnd(node); }
+SemRec* RealFuncAction(SemRec* node) {
+    if (stillDeclVars) RelinkStaticVarsNow();
+    return gBodyHooks.realFunc ? gBodyHooks.realFunc(node) : node;
+}
+// A function body is closed like a handler's once its entry has opened it.
+SemRec* FuncEndAction(SemRec* node) { return funcID ? messEnd(node) : node; }
 
 }  // namespace
 
@@ -397,6 +403,8 @@ void ResetDeclarations() {
     SetSemanticAction(MESSDECL, MessDeclAction);
     SetSemanticAction(MESSEND, MessEndAction);
     SetSemanticAction(CONST, constant);
+    SetSemanticAction(REALFUNC, RealFuncAction);
+    SetSemanticAction(FUNCEND, FuncEndAction);
 }
 
 }  // namespace vorl

@@ -43,9 +43,12 @@ constexpr int32_t kStackOverOffset = 524;
 
 // What the code generator and the compile driver do at a body's entry: reset the
 // registers, and emit a debugger line hook (the value's top four bits mark an entry).
+// `realFunc` is a function definition's entry (its parameters, the comparison with its
+// declaration and its entry code), reached from the REALFUNC action.
 struct BodyHooks {
     void (*resetRegisters)() = nullptr;
     void (*emitDebuggerCode)(int32_t value) = nullptr;
+    SemRec* (*realFunc)(SemRec* node) = nullptr;
 };
 extern BodyHooks gBodyHooks;
 

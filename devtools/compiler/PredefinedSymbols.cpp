@@ -36,6 +36,23 @@ const NamedConstant kNamedConstants[] = {
 };
 const int kNamedConstantCount = sizeof(kNamedConstants) / sizeof(kNamedConstants[0]);
 
+const std::vector<std::string>& myTokens() {
+    static const std::vector<std::string> names = [] {
+        static constexpr const char* kReserved[] = {
+            "ABORT", "AND", "AT", "BREAK", "CASE", "CONSTANT", "CONTINUE", "DEFAULT", "DIV", "DO",
+            "DOUBLE", "ELSE", "FALSE", "FOR", "GOTO", "IF", "INTEGER", "IS", "LONG", "MOD", "NOT",
+            "ON", "OR", "PROCEDURE", "REAL", "RETURN", "START", "STEP", "STRING", "STR15", "STR31",
+            "STR255", "SUBSCRIPTS", "SWITCH", "TO", "TRUE", "WHILE", "STRING15", "STRING31"};
+        std::vector<std::string> v;
+        for (int i = 0; i < 12; ++i) v.push_back(kNamedConstants[i].name);
+        for (const char* r : kReserved) v.push_back(r);
+        for (int i = 12; i < kNamedConstantCount; ++i) v.push_back(kNamedConstants[i].name);
+        for (int16_t m = 0; m < kSysMsgCount; ++m) v.push_back(std::string(sysStrs[m]) + "MSG");
+        return v;
+    }();
+    return names;
+}
+
 void EnterPredefinedSymbols() {
     for (const NamedConstant& c : kNamedConstants) {
         Symbol* s = makesym(c.name, symConstant, 0);

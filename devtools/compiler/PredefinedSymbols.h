@@ -4,6 +4,8 @@
 // predefined globals of the globals record, entered into the symbol table before each
 // compile reads its first line.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vorl {
 
@@ -18,6 +20,11 @@ struct NamedConstant {
 // BLANK's value is NoValue, PI's is pi).
 extern const NamedConstant kNamedConstants[];
 extern const int kNamedConstantCount;
+
+// The name table `myTokens`, 147 names: constants 0 to 11, the reserved words 12 to 50,
+// constants 51 to 62 and the message constants 63 to 146. Dialog items and connectors may
+// not take these names.
+const std::vector<std::string>& myTokens();
 
 // Enters the named constants, one constant per system message (its name and "MSG",
 // valued by its number), the system functions of the prototype table and the predefined

@@ -123,3 +123,19 @@ TEST(PredefinedSymbols, MessageConstantsCarryTheMessageNumbers) {
 
 }  // namespace
 }  // namespace vorl::test
+
+namespace vorl::test {
+namespace {
+
+TEST(PredefinedSymbols, TheNameTableHoldsItsFourGroups) {
+    const std::vector<std::string>& names = myTokens();
+    ASSERT_EQ(names.size(), 147u);
+    struct Case { size_t index; const char* name; };
+    const Case cases[] = {{0, "BLACKPATTERN"}, {11, "PI"}, {12, "ABORT"}, {50, "STRING31"},
+                          {51, "VALUECONNECTOR"}, {62, "GASTRING31"}, {63, "CREATEBLOCKMSG"},
+                          {146, "DATATABLESCROLLEDMSG"}};
+    for (const Case& c : cases) EXPECT_EQ(names[c.index], c.name) << c.index;
+}
+
+}  // namespace
+}  // namespace vorl::test
