@@ -13,7 +13,9 @@
 #include "model/blocktypes/ModelError.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CWorkSht, CObject)
 
@@ -132,6 +134,11 @@ void CWorkSht::DisposeBitPics() {
 void CWorkSht::DoDocOpening(CWorkShtDoc* doc, CWorkShtPane* newPane) {
     windowDoc = doc;
     pane = newPane;
+    if (pane != nullptr && ViewHooks().PreparePane != nullptr) {
+        ViewHooks().PreparePane(pane);
+        Rect all = {0, 0, 32767, 32767};
+        EraseRect(&all);
+    }
 }
 
 void CWorkSht::DoDocClosing() {

@@ -11,6 +11,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetScale.h"
+#include "model/worksheet/WorksheetView.h"
 #include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CWorkShtObj, COLEObject)
@@ -144,14 +145,25 @@ int32_t CWorkShtObj::GetPartHit(Point pt, uint8_t*) {
     return inside ? kPartBody : 0;
 }
 
-void CWorkShtObj::Move(int16_t h, int16_t v, Boolean) {
+void CWorkShtObj::Move(int16_t h, int16_t v, Boolean redraw) {
     int16_t scale = itsWorkSht != nullptr ? itsWorkSht->GetScale() : 0;
     int16_t dh = InverseScaleValue(h, scale);
     int16_t dv = InverseScaleValue(v, scale);
+    bool refresh = redraw && itsWorkSht != nullptr && itsWorkSht->pane != nullptr &&
+                   ViewHooks().RefreshRect != nullptr;
+    Rect frame;
+    if (refresh) {
+        GetModWhere(&frame, true, false);
+        ViewHooks().RefreshRect(itsWorkSht->pane, &frame);
+    }
     modWhere.top = static_cast<int16_t>(modWhere.top + dv);
     modWhere.bottom = static_cast<int16_t>(modWhere.bottom + dv);
     modWhere.left = static_cast<int16_t>(modWhere.left + dh);
     modWhere.right = static_cast<int16_t>(modWhere.right + dh);
+    if (refresh) {
+        GetModWhere(&frame, true, false);
+        ViewHooks().RefreshRect(itsWorkSht->pane, &frame);
+    }
 }
 
 void CWorkShtObj::MoveRightAngle(CWorkShtObj*, uint8_t, int16_t, int16_t, Boolean) {}

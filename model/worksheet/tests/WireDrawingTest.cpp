@@ -167,3 +167,27 @@ TEST_F(WireDrawing, CopiedWiresAreDrawnOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace modeltest;
+
+TEST_F(WireDrawing, MovingConvertsScreenOffsetsAndRefreshesBothFrames) {
+    Pin* p = new Pin;
+    p->IPin(ws_, 0, 0);
+    p->modWhere = Rect{10, 20, 30, 60};
+    ws_->SetScale(50);
+    p->Move(10, 5, true);   // screen pixels at 50 percent
+    EXPECT_EQ(p->modWhere.top, 20);
+    EXPECT_EQ(p->modWhere.left, 40);
+    EXPECT_EQ(p->modWhere.bottom, 40);
+    EXPECT_EQ(p->modWhere.right, 80);
+    ASSERT_EQ(Refreshed().size(), 2u);
+    EXPECT_EQ(Refreshed()[0].left, 10);   // the old frame at the view's scale
+    EXPECT_EQ(Refreshed()[1].left, 20);
+    p->Move(4, 4, false);
+    EXPECT_EQ(Refreshed().size(), 2u);
+    ws_->SetScale(0);
+}
+
+}  // namespace
