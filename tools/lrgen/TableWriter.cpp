@@ -120,20 +120,24 @@ Tables EncodeTables(const Grammar& g, const Automaton& a) {
             t.tostate.push_back(0);
         }
         if (sh.look) {
-            // The default: the read state when the state shifts (a wrong token then gets
-            // the read state's list of expected tokens), else its most frequent reduction.
+            // The default is the action that the most look-ahead tokens take: the read
+            // state (for all the tokens it shifts) or one reduction; a tie goes to the
+            // read state, so that a wrong token gets the read state's expected tokens.
+            std::map<int, int> count;
+            for (const auto& [tok, prod] : s.reduces) ++count[reduceStateFor(st, prod)];
             int defaultState = sh.read;
-            if (!defaultState) {
-                std::map<int, int> count;
-                for (const auto& [tok, prod] : s.reduces) ++count[prod];
-                int best = -1;
-                for (const auto& [prod, c] : count)
-                    if (best < 0 || c > count[best]) best = prod;
-                defaultState = reduceStateFor(st, best);
-            }
+            int best = sh.read ? static_cast<int>(s.shifts.size()) : 0;
+            for (const auto& [state, c] : count)
+                if (c > best) {
+                    best = c;
+                    defaultState = state;
+                }
             t.statex[sh.look] = static_cast<int>(t.toknum.size());
-            for (const auto& [tok, prod] : s.reduces) {
-                int target = reduceStateFor(st, prod);
+            std::map<int, int> entries;   // token -> state, in token order
+            for (const auto& [tok, prod] : s.reduces) entries[tok] = reduceStateFor(st, prod);
+            if (sh.read)
+                for (const auto& [tok, target] : s.shifts) entries[tok] = sh.read;
+            for (const auto& [tok, target] : entries) {
                 if (target == defaultState) continue;
                 t.toknum.push_back(tok);
                 t.tostate.push_back(target);

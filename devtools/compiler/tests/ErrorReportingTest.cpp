@@ -58,7 +58,7 @@ TEST_F(CompileErrorAlert, ShowsTheMessageAndTheSymbol) {
     const Case cases[] = {
         {"REAL x; REAL x;", "This variable is already declared.|name x|"},
         {"REAL f(REAL @a);", "Parameters of Vorl functions are passed by value and cannot be procedures.|function f|"},
-        {"REAL x = 1;", "Found =, expecting: (| |"},
+        {"REAL x = 1;", "Found =, expecting: , ;| |"},
         {"ON simulate { x = 1 / 0; }", "Division by zero.| |"},
     };
     for (const Case& c : cases) {

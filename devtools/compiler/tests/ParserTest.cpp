@@ -56,7 +56,7 @@ TEST_F(ParserTest, SyntaxErrorsGiveTheExpectedTokensAndPlace) {
         {"", "Found No Vorl\xB4 Script, expecting: CONSTANT INTEGER ON PROCEDURE REAL STR15...", 0},
         {"ON simulate { x = 1; REAL y; }",
          "Found REAL, expecting: ++ -- <identifier> ABORT BREAK CONTINUE...", 21},
-        {"REAL x", "Found No Vorl\xB4 Script, expecting: (", 6},
+        {"REAL x", "Found No Vorl\xB4 Script, expecting: , ;", 6},
         {"REAL x;\r  y;", "Found y, expecting: CONSTANT INTEGER ON PROCEDURE REAL STR15...", 10},
         {"ON simulate { x = (1; }", "Found ;, expecting: ) OR ||", 20},
         {"ON simulate { x = a < b < c; }", "Found <, expecting:", 24},
