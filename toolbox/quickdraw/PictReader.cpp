@@ -451,6 +451,32 @@ struct Player {
         }
     }
 
+    // A colour pattern: type 1 carries a pixel image, type 2 a colour to dither. The
+    // image is read past and its one-bit form used; the dithered colour paints solid.
+    void PixPat(uint16_t op) {
+        const int16_t type = in.Word();
+        Pattern pat = Pat();
+        if (type == 1) {
+            PixHeader h = ReadPixMapFields(in, in.Word());
+            ReadClut(in, h);
+            ReadImage(in, h, true, false);
+        } else if (type == 2) {
+            RGBColor c;
+            c.red = static_cast<uint16_t>(in.Word());
+            c.green = static_cast<uint16_t>(in.Word());
+            c.blue = static_cast<uint16_t>(in.Word());
+            std::memset(pat.pat, 0xFF, sizeof pat.pat);
+            if (op == kOpBkPixPat) RGBBackColor(&c);
+            else RGBForeColor(&c);
+        } else if (type != 0) {
+            in.Fail();
+            return;
+        }
+        if (op == kOpBkPixPat) port->bkPat = pat;
+        else if (op == kOpPnPixPat) port->pnPat = pat;
+        else port->fillPat = pat;
+    }
+
     // Skips an opcode this player does not draw, by the format's size rules.
     void SkipReserved(uint16_t op) {
         if (!v2) {                                       // version 1 has no reserved sizes
@@ -524,6 +550,9 @@ struct Player {
                 return true;
             }
             case kOpPnLocHFrac: in.Word(); return true;
+            case kOpBkPixPat:
+            case kOpPnPixPat:
+            case kOpFillPixPat: PixPat(op); return true;
             case kOpChExtra: port->chExtra = in.Word(); return true;
             case kOpRGBFgCol:
             case kOpRGBBkCol:

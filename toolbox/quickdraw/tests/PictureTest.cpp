@@ -184,3 +184,30 @@ TEST_F(PictureTest, ReadsAVersionOnePicture) {
     EXPECT_EQ(Px(2, 2), kBlack);
     DisposeHandle(h);
 }
+
+TEST_F(PictureTest, ReadsColourPatterns) {
+    // Version 2: a pen colour pattern to dither (type 2), PaintRect, then a full colour
+    // pattern (type 1, an 8x8 image at 4 bits, unpacked) that must be read past, PaintRect again.
+    std::vector<uint8_t> p = {0, 0, 0, 0, 0, 0, 0, 20, 0, 40, 0x00, 0x11, 0x02, 0xFF,
+                              0x00, 0x13, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC,
+                              0x00, 0x31, 0, 2, 0, 2, 0, 10, 0, 10};
+    const uint8_t full[] = {0x00, 0x13, 0, 1, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,           // pattern rows
+                            0x80, 4, 0, 0, 0, 0, 0, 8, 0, 8,                                // rowBytes, bounds
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0,           // version, pack, res
+                            0, 0, 0, 4, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // type, size, cmp, ...
+                            0, 0, 0, 0, 0, 0, 0, 0,                                         // table: 1 entry
+                            0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
+    p.insert(p.end(), std::begin(full), std::end(full));
+    p.insert(p.end(), 32, 0x11);                                                     // 8 rows of 4 bytes
+    const uint8_t tail[] = {0x00, 0x31, 0, 2, 0, 20, 0, 10, 0, 28, 0x00, 0xFF};
+    p.insert(p.end(), std::begin(tail), std::end(tail));
+    Handle h = NewHandle(static_cast<Size>(p.size()));
+    std::memcpy(*h, p.data(), p.size());
+    const Rect frame = R(0, 0, 40, 20);
+    DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
+    EXPECT_EQ(QDError(), noErr);
+    EXPECT_EQ(Px(5, 5), 0x12569Au);
+    EXPECT_EQ(Px(20, 2), 0x12569Au);                     // 1-bits of the one-bit form
+    EXPECT_EQ(Px(20, 3), kWhite);
+    DisposeHandle(h);
+}
