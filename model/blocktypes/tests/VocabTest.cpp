@@ -283,6 +283,30 @@ TEST_F(Vocabs, CopySharesResourcesAndOwnsItsHeader) {
     EXPECT_EQ(GetMstaNumItems(orig->Res(kVocabMSTA)), 1);
 }
 
+TEST_F(Vocabs, CopiesSizesAndRemoval) {
+    AddCodeBlock("Gone", MakePARM(2800, kThree));
+    lib_.Add('VORL', "Gone", Bytes(100, 'x'));
+    AddCodeBlock("Kept", MakePARM(2800, kThree));
+    Read();
+    CVocab* gone = Find("Gone");
+    Handle source = CopyResToHandle(gone->Res(kVocabVORL));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(GetHandleSize(source), 100);
+    EXPECT_EQ(HomeResFile(source), -1);   // not a resource
+    DisposeHandle(source);
+    EXPECT_EQ(CopyResToHandle(nullptr), nullptr);
+    int32_t both = SizeOfVocabList(library_->blockList);
+    EXPECT_EQ(both, gone->SizeOfVocab() + Find("Kept")->SizeOfVocab());
+    EXPECT_EQ(gone->SizeOfVocab() - Find("Kept")->SizeOfVocab(), 100);
+
+    gone->RemoveResources();
+    for (int i = 0; i < kVocabResCount; ++i) EXPECT_EQ(gone->Res(static_cast<VocabRes>(i)), nullptr);
+    UseResFile(lib_.refNum());
+    EXPECT_EQ(Get1NamedResource('VORL', PStr("Gone")), nullptr);
+    EXPECT_EQ(Get1NamedResource('PARM', PStr("Gone")), nullptr);
+    EXPECT_NE(Get1NamedResource('PARM', PStr("Kept")), nullptr);
+}
+
 TEST_F(Vocabs, RenameKeepsNumbers) {
     AddCodeBlock("Old", MakePARM(2800, kThree));
     Read();
