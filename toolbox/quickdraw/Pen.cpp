@@ -25,6 +25,8 @@ std::map<GrafPtr, RgnRecording>& Recordings() {
 
 }  // namespace
 
+void ForgetRgnRecording(GrafPtr port) { Recordings().erase(port); }
+
 void RgnRecordShape(GrafPtr port, const Bands& shape) {
     RgnRecording& r = Recordings()[port];
     r.shapes = Bands::Combine(r.shapes, shape, Bands::Op::kXor);

@@ -122,6 +122,8 @@ void ShapeOp(GrafPtr port, uint16_t op, const Rect& r) {
 
 }  // namespace
 
+void ForgetPicRecording(GrafPtr port) { Recorders().erase(port); }
+
 void PicRecordLine(GrafPtr port, Point from, Point to) {
     PictWriter w;
     SyncState(port, w);
@@ -311,7 +313,10 @@ using namespace qdraw;
 
 PicHandle OpenPicture(const Rect* picFrame) {
     GrafPtr port = Port();
-    if (port == nullptr || picFrame == nullptr) return nullptr;
+    if (port == nullptr || picFrame == nullptr || port->picSave != nullptr) {   // one picture at a time
+        SetError(paramErr);
+        return nullptr;
+    }
     PictWriter w;
     w.Word(0);                                           // size, set when closed
     w.RectField(*picFrame);

@@ -97,6 +97,10 @@ void OpenPort(GrafPtr port) {
 
 void ClosePort(GrafPtr port) {
     if (port == nullptr) return;
+    qdraw::ForgetRgnRecording(port);
+    qdraw::ForgetPicRecording(port);
+    if (port->rgnSave != nullptr) DisposeHandle(port->rgnSave);
+    port->rgnSave = nullptr;
     DisposeRgn(port->visRgn);
     DisposeRgn(port->clipRgn);
     if (port->portPixMap != nullptr) DisposeHandle(reinterpret_cast<Handle>(port->portPixMap));

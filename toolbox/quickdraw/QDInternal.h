@@ -100,6 +100,9 @@ std::vector<Edge> PolyEdges(PolyHandle poly, bool close);
 void RgnRecordShape(GrafPtr port, const Bands& shape);
 void RgnRecordLine(GrafPtr port, Point a, Point b);
 void PolyRecordLine(GrafPtr port, Point a, Point b);
+// A closing port drops what it was recording.
+void ForgetRgnRecording(GrafPtr port);
+void ForgetPicRecording(GrafPtr port);
 
 // True while the port records a picture and no polygon or region is open (what defines
 // a polygon or region is not drawing, so the picture does not keep it).
