@@ -133,6 +133,24 @@ TEST_F(Nets, NetOfDotsAndTextsHasNoEndpoints) {
     EXPECT_EQ(net->CalcNodeInOut(), 0);
 }
 
+TEST_F(Nets, CopyOwnsItsWiresAndNoSlot) {
+    TestBlock* a = Block({{1, 14}});
+    TestBlock* b = Block({{0, 15}});
+    ASSERT_EQ(Connect(a, 0, b, 0), 1);
+    CNetList* net = ws_->NetAt(a->node[0]);
+    CNetList* copy = static_cast<CNetList*>(net->Copy());
+    EXPECT_EQ(copy->GetNodeStorageIndex(), 0);
+    EXPECT_NE(copy->data, net->data);
+    EXPECT_EQ(copy->GetNumItems(), 1);
+    EXPECT_EQ(copy->GetNodeConType(), 14);
+    copy->RemoveNet(1);
+    EXPECT_EQ(net->GetNumItems(), 1);
+    int32_t slot = net->GetNodeStorageIndex();
+    copy->Dispose();   // releases no slot
+    EXPECT_EQ(ws_->ValueSlot(slot) != nullptr, true);
+    EXPECT_NE(ws_->GetNewStorageNode(), -slot);
+}
+
 TEST_F(Nets, SplitMovesWhatIsReachable) {
     TestBlock* a = Block({{1, 15}});
     TestBlock* b = Block({{0, 15}});
