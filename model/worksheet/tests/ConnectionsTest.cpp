@@ -260,3 +260,38 @@ TEST_F(Connections, RightAngleConnectionThroughTwoDots) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace modeltest;
+
+TEST_F(Connections, PathAvoidsDeadEnds) {
+    TestBlock* a = Block({{1, 15}});
+    TestBlock* b = Block({{0, 15}});
+    TestBlock* c = Block({{0, 15}});
+    CDotBlock* dot = new CDotBlock;
+    dot->IDotBlock(ws_, Point{50, 50});
+    dot->PutInBlockLists(false);
+    ASSERT_EQ(Connect(a, 0, dot, 0), 1);
+    ASSERT_EQ(Connect(dot, 0, c, 0), 1);   // tried first, leads nowhere
+    ASSERT_EQ(Connect(dot, 0, b, 0), 1);
+    CWorkSht* where = nullptr;
+    CNetList* path = ws_->FindNetsBetweenBlocks(a->globalIndex - 1, 0, b->globalIndex - 1, 0, &where);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->GetNumItems(), 2);
+    NetRec2 first, second;
+    path->GetNet(1, &first);
+    path->GetNet(2, &second);
+    EXPECT_TRUE((first.objA == a && first.objB == dot) || (first.objA == dot && first.objB == a));
+    EXPECT_TRUE((second.objA == dot && second.objB == b) || (second.objA == b && second.objB == dot));
+    path->Dispose();
+    // From b back to a works the same way.
+    path = ws_->FindNetsBetweenBlocks(b->globalIndex - 1, 0, a->globalIndex - 1, 0, &where);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetNumItems(), 2);
+    path->Dispose();
+    // Blocks on different worksheets or without such a block: none.
+    EXPECT_EQ(ws_->FindNetsBetweenBlocks(a->globalIndex - 1, 0, 999, 0, &where), nullptr);
+}
+
+}  // namespace
