@@ -91,9 +91,12 @@ void parser() {
     while (cstate != 0) {
         if (cstate <= kLastReduceState) {
             const int16_t p = cstate;
-            SemRec* v = apply(p);
             const int16_t i = statex[p];
             const int16_t pop = popno[p];
+            // A one-symbol production that passes its child up has no action: its value
+            // is the one already on the stack.
+            const bool passUp = pop == 1 && map[p] == GENL_KIND && psmpos[psmx[p]] == 1;
+            SemRec* v = passUp ? lsemstk[stackx] : apply(p);
             if (pop == 0) {
                 parse_pushread(stk_state[i], v);
                 cstate = stk_tostate[i];
