@@ -8,6 +8,8 @@
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -82,17 +84,18 @@ void AlreadyDefined(const Symbol* sym) {
     errorStr(0, text.c_str(), sym);
 }
 
-// Strides from sizes, last dimension first; returns the total size.
-int32_t MakeStrides(int32_t* dims, int16_t count, int32_t elementSize) {
-    int32_t total = elementSize;
-    for (int k = 0; k < count; ++k) total *= dims[k];
-    int32_t stride = elementSize;
+// Strides from sizes, last dimension first; returns the total size, or -1 when a stride
+// or the total does not fit 32 bits.
+int64_t MakeStrides(int32_t* dims, int16_t count, int32_t elementSize) {
+    int64_t stride = elementSize;
+    bool fits = true;
     for (int k = count - 1; k >= 0; --k) {
-        int32_t size = dims[k];
-        dims[k] = stride;
-        stride *= size;
+        const int64_t size = dims[k];
+        if (stride > INT32_MAX) fits = false;
+        dims[k] = static_cast<int32_t>(std::min<int64_t>(stride, INT32_MAX));
+        stride = (size != 0 && stride > (int64_t{1} << 40) / size) ? (int64_t{1} << 40) : stride * size;
     }
-    return total;
+    return fits && stride <= INT32_MAX ? stride : -1;
 }
 
 void DeclareOne(SemRec* var) {
@@ -115,18 +118,20 @@ void DeclareOne(SemRec* var) {
     numDims = getDeclDims(sym, var->child[1]);
     sym->dimCount = static_cast<uint8_t>(numDims);
     const bool dynamic = numDims > 0 && sym->dims[0] == 0;
-    int32_t size = MakeStrides(sym->dims, numDims, TypeSize(globType));
-    int32_t size10 = globType == mtReal ? size / 8 * 10 : size;
+    const int64_t total = MakeStrides(sym->dims, numDims, TypeSize(globType));
+    if (total < 0) errorStr(kErrTooMuchData, nullptr, sym);
+    int32_t size = static_cast<int32_t>(total);
+    int32_t size10 = globType == mtReal ? static_cast<int32_t>(total / 8 * 10) : size;
     if (dynamic) size = size10 = 0;
     sym->totalSize = size;
 
     if (pLevel == 0) {
         sym->storage = stBlockData;
         sym->address = staticAddr;
+        if (int64_t{staticAddr10} + size10 > 32767) errorStr(kErrTooMuchData, nullptr, sym);
         staticAddr += size;
         staticAddr8 += size;
         staticAddr10 += size10;
-        if (staticAddr10 > 32767) errorStr(kErrTooMuchData, nullptr, sym);
         if (dynamic) {
             if (!stillDeclVars) errorStr(kErrLateDynamic, nullptr, sym);
             if (++handleNum > 254) errorStr(kErrTooManyArrays, nullptr, sym);
@@ -140,9 +145,9 @@ void DeclareOne(SemRec* var) {
         const bool parameter = frameAddr > 0;
         if (dynamic && !parameter) errorStr(kErrLocalDynamic, nullptr, sym);
         if (parameter) size = ParmFrameSize(3, globType, sym->dimCount);
+        if (int64_t{frameAddr} - size < -32767) errorStr(kErrTooMuchData, nullptr, sym);
         frameAddr -= size;
         sym->address = frameAddr;
-        if (frameAddr < -32767) errorStr(kErrTooMuchData, nullptr, sym);
     }
 }
 
@@ -162,7 +167,8 @@ void OneParm(Symbol* fsym, SemRec* spec, int checkMode) {
     if (pLevel == 0) {
         Symbol scratch{};
         d.dimCount = static_cast<uint8_t>(getDeclDims(&scratch, var->child[1]));
-        MakeStrides(scratch.dims, d.dimCount, TypeSize(d.mathType));
+        if (MakeStrides(scratch.dims, d.dimCount, TypeSize(d.mathType)) < 0)
+            errorStr(kErrTooMuchData, nullptr, fsym);
         for (int k = 0; k < kMaxDims; ++k) d.strides[k] = scratch.dims[k];
     } else {
         uint8_t saved = globType;

@@ -55,6 +55,7 @@ constexpr int16_t kErrExponentDigits = 83;
 constexpr int16_t kErrStringTableFull = 86;
 constexpr int16_t kErrOpenString = 87;
 constexpr int16_t kErrNumberTooLong = 88;
+constexpr int16_t kErrIncludeDepth = 102;
 
 std::string includeTexts[kInputLevels];   // the copied texts of include levels
 int16_t curLen = 0;                       // bytes in curLine
@@ -339,6 +340,7 @@ void SetSourceText(const unsigned char* text, int32_t size) {
 }
 
 void PushInputLevel(const unsigned char* text, int32_t size, int16_t includeNumber) {
+    if (inclFileNestedStackIndex >= kInputLevels - 1) errorStr(kErrIncludeDepth, nullptr, nullptr);
     int16_t level = inclFileNestedStackIndex + 1;
     includeTexts[level].assign(reinterpret_cast<const char*>(text), size);
     inputText[level] = reinterpret_cast<const unsigned char*>(includeTexts[level].data());

@@ -59,7 +59,7 @@ extern IncludeOpenerProc gOpenIncludeFile;
 // Level 0: the block's own source (the text stays owned by the caller).
 void SetSourceText(const unsigned char* text, int32_t size);
 // Pushes an include file's text (copied) as the next level; the level is popped when its
-// text is used up.
+// text is used up. With all 10 include levels in use: error 102.
 void PushInputLevel(const unsigned char* text, int32_t size, int16_t includeNumber);
 // Clears the input stack (after a compile, whatever its outcome).
 void ClearInputLevels();

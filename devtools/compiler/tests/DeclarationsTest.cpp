@@ -223,3 +223,25 @@ TEST(HandlerCode, ProloguesEpiloguesAndTableEntries) {
 
 }  // namespace
 }  // namespace vorl::test
+
+namespace vorl::test {
+namespace {
+
+TEST(DeclarationSizes, SizesBeyond32BitsAreTooMuchData) {
+    WithMessages messages;
+    const char* cases[] = {
+        "REAL t[100000][100000];",
+        "REAL t[][100000][100000][1000];",
+        "ON simulate { REAL t[65536][65536]; }",
+        "ON simulate { STRING s[200]; }",
+        "REAL f(REAL a[][100000][100000][100000]);",
+    };
+    for (const char* src : cases) {
+        SCOPED_TRACE(src);
+        EXPECT_FALSE(Compile(src));
+        EXPECT_EQ(gCompileError.number, 79);
+    }
+}
+
+}  // namespace
+}  // namespace vorl::test

@@ -207,3 +207,23 @@ TEST(Tokenizer, ErrorInsideAnIncludeNamesItsLine) {
 
 }  // namespace
 }  // namespace vorl::test
+
+namespace vorl::test {
+namespace {
+
+TEST(Tokenizer, TenIncludeLevelsAtMost) {
+    static const std::string include = "#again\r";
+    gOpenIncludeFile = [] {
+        while (ch != 13) nextch();
+        PushInputLevel(reinterpret_cast<const unsigned char*>(include.data()),
+                       static_cast<int32_t>(include.size()), 1);
+    };
+    int error = 0;
+    Scan("#first\r", &error);
+    gOpenIncludeFile = nullptr;
+    EXPECT_EQ(error, 102);
+    EXPECT_EQ(gCompileError.level, 10);
+}
+
+}  // namespace
+}  // namespace vorl::test
