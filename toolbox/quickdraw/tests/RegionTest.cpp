@@ -206,3 +206,18 @@ TEST_F(RegionTest, BitMapToRegionTakesTheSetBits) {
     }
     DisposeRgn(r);
 }
+
+TEST_F(RegionTest, TooBigARegionIsRefused) {
+    // Random bits change at about every other pixel from row to row: far beyond the
+    // 16-bit size of a region.
+    std::mt19937 rng(3);
+    std::vector<uint8_t> bits(64 * 256);
+    for (uint8_t& b : bits) b = static_cast<uint8_t>(rng());
+    const BitMap bm{reinterpret_cast<Ptr>(bits.data()), 64, Rect{0, 0, 256, 512}};
+    RgnHandle r = NewRgn();
+    SetRectRgn(r, 0, 0, 5, 5);
+    BitMapToRegion(r, &bm);
+    EXPECT_EQ(QDError(), rgnTooBigErr);
+    EXPECT_TRUE(EmptyRgn(r));                       // left valid and empty
+    DisposeRgn(r);
+}
