@@ -257,7 +257,11 @@ int16_t getDeclDims(Symbol* sym, const SemRec* dimList) {
         if (dim->kind == DIM) {
             const SemRec* e = dim->child[0];
             if (e && e->kind == FIXED) size = e->fixed;
-            else if (e && e->kind == FLOAT) size = static_cast<int32_t>(std::lround(e->flt));
+            else if (e && e->kind == FLOAT) {
+                // Nearest integer; a size past 32 bits (or not a number) is too large.
+                const double r = std::round(e->flt);
+                size = !(r < 2147483647.0) ? INT32_MAX : r < -2147483647.0 ? -1 : static_cast<int32_t>(r);
+            }
             else errorStr(kErrDimNotConstant, nullptr, sym);
         }
         if (size < 0) {

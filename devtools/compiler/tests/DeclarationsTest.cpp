@@ -235,6 +235,7 @@ TEST(DeclarationSizes, SizesBeyond32BitsAreTooMuchData) {
         "ON simulate { REAL t[65536][65536]; }",
         "ON simulate { STRING s[200]; }",
         "REAL f(REAL a[][100000][100000][100000]);",
+        "REAL t[1e300];",
     };
     for (const char* src : cases) {
         SCOPED_TRACE(src);
