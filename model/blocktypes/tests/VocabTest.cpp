@@ -6,6 +6,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/ModelError.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "toolbox/memory/Memory.h"
@@ -321,6 +322,39 @@ TEST_F(Vocabs, RenameKeepsNumbers) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(ToString(v->vocabName), "New");
     EXPECT_EQ(library_->blockList->GetNumItems(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace modeltest;
+
+TEST(VocabLifetime, LibraryAndCopiesLeaveNothingBehind) {
+    ProgramTexts texts;
+    error(82, nullptr, false);   // the alert's resources stay loaded with their file
+    size_t before = arena::BytesInUse();
+    {
+        ScratchLibrary lib;
+        lib.Add('PARM', "One", MakePARM(2799, kThree, 0, {"Type", "Tab"}));
+        lib.Add('MSTA', "One", MakeMSTA({{5, 1, "Value"}}));
+        lib.Add('DITL', "One", MakeDITL({"Value"}));
+        lib.Add('MCOD', "One", Bytes(16, 0x90));
+        lib.Add('PARM', "Bad", MakePARM(2800, kThree));
+        lib.Reopen();
+        CLibrary* library = new CLibrary;
+        library->ILibrary(PStr("L"), lib.refNum());
+        library->ReadLibrary();
+        ASSERT_EQ(library->blockList->GetNumItems(), 2);
+        CVocab* one = static_cast<CVocab*>(library->blockList->NthItem(1));
+        one->MCODLoad(0);
+        one->MCODUnload(true);
+        CObject* copy = one->Copy();
+        copy->Dispose();
+        library->Dispose();
+    }
+    dialogs::ClearAlertLog();
+    EXPECT_EQ(arena::BytesInUse(), before);
 }
 
 }  // namespace

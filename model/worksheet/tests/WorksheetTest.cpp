@@ -188,3 +188,31 @@ TEST_F(BlockLists, ModelWideOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace modeltest;
+
+// Everything a worksheet made goes with it: objects, nets, stores.
+TEST(WorksheetLifetime, DisposeLeavesNothingBehind) {
+    ProgramTexts texts;
+    size_t before = arena::BytesInUse();
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    TestBlock* a = new TestBlock;
+    a->ITestBlock(ws, {0, 0, 40, 40}, {{1, 15}}, "a");
+    TestBlock* b = new TestBlock;
+    b->ITestBlock(ws, {100, 200, 140, 240}, {{0, 15}, {0, 15}}, "b");
+    NetRec2 w = {kPlainConnection, a, b, 0, 1, 0};
+    CDotBlock* d1 = nullptr;
+    CDotBlock* d2 = nullptr;
+    ASSERT_EQ(ws->MakeRightAngleCon(&w, false, &d1, &d2), 1);
+    NetRec2 direct = {kPlainConnection, a, b, 0, 0, 0};
+    ASSERT_EQ(ws->MakeCon(&direct, false), 1);
+    ASSERT_EQ(ws->CutWire(&direct), 1);
+    ws->SelectWire(&w);
+    ws->Dispose();
+    EXPECT_EQ(arena::BytesInUse(), before);
+}
+
+}  // namespace
