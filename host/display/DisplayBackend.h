@@ -1,0 +1,61 @@
+// host/display/DisplayBackend.h
+#pragma once
+// The one interface between the toolbox and the display: where input comes from and where
+// the screen's pixels go. The Event Manager reads host events from the current backend
+// one at a time; the screen is handed over whole whenever the toolbox wants it shown.
+// Key codes are the Macintosh virtual key codes and modifiers the Event Manager's bits, so
+// each backend converts at its own edge.
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+enum class HostEventKind : uint8_t {
+    kMouseDown,
+    kMouseUp,
+    kMouseMove,
+    kKeyDown,
+    kAutoKey,            // a key held down repeating
+    kKeyUp,
+    kWheel,              // wheel turned: wheelDelta lines, positive away from the user
+    kMiddleDown,         // the wheel pressed
+    kMiddleUp,
+    kSuspend,            // the frame lost the input focus
+    kResume,             // the frame got it back
+    kQuit,               // the frame's close box
+    kNothing,            // a scripted pause: nothing happens, the button stays as it was
+};
+
+struct HostEvent {
+    HostEventKind kind = HostEventKind::kNothing;
+    int16_t h = 0;                  // the mouse, in screen coordinates
+    int16_t v = 0;
+    uint8_t keyCode = 0;            // Macintosh virtual key code
+    uint8_t charCode = 0;           // Mac Roman character, 0 for keys without one
+    uint16_t modifiers = 0;         // cmdKey 0x100, shiftKey 0x200, optionKey 0x800, controlKey 0x1000
+    int16_t wheelDelta = 0;
+};
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+    // The next input event when one is ready; false when there is none now.
+    virtual bool NextEvent(HostEvent& event) = 0;
+    // Waits until input may be ready, at most `milliseconds`.
+    virtual void WaitForEvent(uint32_t milliseconds) = 0;
+    // False when no input can come any more but what NextEvent still holds (a script
+    // played to its end): a button still held is then taken as released.
+    virtual bool Live() const = 0;
+    // Shows the screen's pixels (0x00RRGGBB rows, width * 4 bytes apart).
+    virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+    // The host clipboard as UTF-8 text.
+    virtual std::string ClipboardText() = 0;
+    virtual void SetClipboardText(const std::string& utf8) = 0;
+};
+
+// The current backend: the headless one until another is installed.
+DisplayBackend& Display();
+// Installs a backend (null goes back to the headless one); answers the previous one.
+DisplayBackend* SetDisplay(DisplayBackend* backend);
+
+}  // namespace host

@@ -1,0 +1,273 @@
+// toolbox/events/EventQueue.cpp
+// The event queue and the state of the mouse and keyboard, both fed from the display
+// backend's host events one at a time, so that a tracking loop sees the mouse move and
+// the button come up in the order the user (or a test's script) made them.
+#include <deque>
+
+#include "toolbox/events/EventSources.h"
+#include "toolbox/events/EventState.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace events {
+
+namespace {
+
+// The queue keeps the classic size; when full, the oldest event gives way.
+constexpr size_t kQueueSize = 20;
+
+struct Queue {
+    std::deque<EventRecord> events;
+    EventMask postMask = everyEvent & ~keyUpMask;
+    EventSource activateSource = nullptr;
+    EventSource updateSource = nullptr;
+    HostEventHook hook = nullptr;
+    uint32_t lastPresent = 0;
+};
+
+Queue& Q() {
+    static Queue q;
+    return q;
+}
+
+bool Matches(const EventRecord& e, EventMask mask) {
+    return e.what < 16 && (mask & (1u << e.what)) != 0;
+}
+
+// The key-map bits of the modifier keys follow the modifiers.
+void SetModifierKeys(uint16_t modifiers) {
+    InputState& s = Input();
+    struct Bit { uint16_t modifier; uint8_t key; };
+    constexpr Bit kBits[] = {{cmdKey, kVKCommand}, {shiftKey, kVKShift}, {alphaLock, kVKCapsLock},
+                             {optionKey, kVKOption}, {controlKey, kVKControl}};
+    for (const Bit& b : kBits) SetKeyBit(b.key, (modifiers & b.modifier) != 0);
+    s.modifiers = modifiers & (cmdKey | shiftKey | alphaLock | optionKey | controlKey);
+}
+
+void Enqueue(EventKind what, uintptr_t message) {
+    Queue& q = Q();
+    if (what < 16 && (q.postMask & (1u << what)) == 0) return;
+    EventRecord e{};
+    e.what = what;
+    e.message = message;
+    e.when = TickCount();
+    e.where = MouseGlobal();
+    e.modifiers = GetCurrentKeyModifiers();
+    if (q.events.size() >= kQueueSize) q.events.pop_front();
+    q.events.push_back(e);
+}
+
+uint32_t KeyMessage(const host::HostEvent& e) {
+    return static_cast<uint32_t>(e.keyCode) << 8 | e.charCode;
+}
+
+void Apply(const host::HostEvent& e) {
+    InputState& s = Input();
+    using K = host::HostEventKind;
+    switch (e.kind) {
+        case K::kMouseMove:
+            if (s.mouse.h != e.h || s.mouse.v != e.v) CursorMoved();
+            s.mouse = Point{e.v, e.h};
+            break;
+        case K::kMouseDown:
+            s.mouse = Point{e.v, e.h};
+            SetModifierKeys(e.modifiers);
+            s.button = true;
+            Enqueue(mouseDown, 0);
+            break;
+        case K::kMouseUp:
+            s.mouse = Point{e.v, e.h};
+            SetModifierKeys(e.modifiers);
+            s.button = false;
+            Enqueue(mouseUp, 0);
+            break;
+        case K::kKeyDown:
+        case K::kAutoKey:
+            SetModifierKeys(e.modifiers);
+            SetKeyBit(e.keyCode, true);
+            Enqueue(e.kind == K::kKeyDown ? keyDown : autoKey, KeyMessage(e));
+            break;
+        case K::kKeyUp:
+            SetModifierKeys(e.modifiers);
+            SetKeyBit(e.keyCode, false);
+            Enqueue(keyUp, KeyMessage(e));
+            break;
+        case K::kSuspend:
+            Enqueue(osEvt, static_cast<uint32_t>(suspendResumeMessage) << 24);
+            break;
+        case K::kResume:
+            // The host clipboard may have changed while the program was behind.
+            Enqueue(osEvt, static_cast<uint32_t>(suspendResumeMessage) << 24 | resumeFlag |
+                               convertClipboardFlag);
+            break;
+        case K::kQuit: {
+            // The frame's close box asks the program to quit, as the required Apple
+            // event does: the class in the message, the id in where.
+            Queue& q = Q();
+            EventRecord r{};
+            r.what = kHighLevelEvent;
+            r.message = 'aevt';
+            r.when = TickCount();
+            r.where = Point{static_cast<int16_t>('quit' >> 16), static_cast<int16_t>('quit' & 0xFFFF)};
+            r.modifiers = GetCurrentKeyModifiers();
+            if (q.events.size() >= kQueueSize) q.events.pop_front();
+            q.events.push_back(r);
+            break;
+        }
+        case K::kWheel:
+        case K::kMiddleDown:
+        case K::kMiddleUp:
+            s.mouse = Point{e.v, e.h};
+            break;
+        case K::kNothing:
+            break;
+    }
+}
+
+// Pumps until the queue holds an event of the mask or the display has nothing.
+void PumpFor(EventMask mask) {
+    for (const EventRecord& e : Q().events)
+        if (Matches(e, mask)) return;
+    while (PumpHostEvent()) {
+        const EventRecord& last = Q().events.empty() ? EventRecord{} : Q().events.back();
+        if (!Q().events.empty() && Matches(last, mask)) return;
+    }
+}
+
+bool FromQueue(EventMask mask, EventRecord* out, bool remove) {
+    auto& events = Q().events;
+    for (auto it = events.begin(); it != events.end(); ++it) {
+        if (!Matches(*it, mask)) continue;
+        *out = *it;
+        if (remove) events.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void NullEvent(EventRecord* e) {
+    *e = EventRecord{};
+    e->what = nullEvent;
+    e->when = TickCount();
+    e->where = MouseGlobal();
+    e->modifiers = GetCurrentKeyModifiers();
+}
+
+}  // namespace
+
+void SetActivateSource(EventSource source) { Q().activateSource = source; }
+void SetUpdateSource(EventSource source) { Q().updateSource = source; }
+
+HostEventHook SetHostEventHook(HostEventHook hook) {
+    HostEventHook previous = Q().hook;
+    Q().hook = hook;
+    return previous;
+}
+
+bool PumpHostEvent() {
+    host::HostEvent e;
+    if (!host::Display().NextEvent(e)) {
+        if (host::Display().Live() || !Input().button) return false;
+        // The script ended with the button held: it comes up where the mouse is.
+        e.kind = host::HostEventKind::kMouseUp;
+        e.h = Input().mouse.h;
+        e.v = Input().mouse.v;
+        e.modifiers = Input().modifiers;
+    }
+    if (Q().hook && Q().hook(e)) return true;
+    Apply(e);
+    return true;
+}
+
+bool TrackingPoll() {
+    if (PumpHostEvent()) return true;
+    if (!host::Display().Live()) return false;
+    if (TickCount() != Q().lastPresent) PresentScreen();
+    host::Display().WaitForEvent(8);
+    return PumpHostEvent();
+}
+
+void PresentScreen() {
+    if (ScreenPixels() == nullptr) return;
+    host::Display().Present(ScreenPixels(), ScreenWidth(), ScreenHeight());
+    Q().lastPresent = TickCount();
+}
+
+// Activate events first, then the queue, then updates.
+bool NextEvent(EventMask mask, EventRecord* e, bool remove, bool queueOnly) {
+    PumpFor(mask);
+    Queue& q = Q();
+    if (!queueOnly && (mask & activMask) && q.activateSource && q.activateSource(e, remove)) return true;
+    if (FromQueue(mask, e, remove)) return true;
+    if (!queueOnly && (mask & updateMask) && q.updateSource && q.updateSource(e, remove)) return true;
+    NullEvent(e);
+    return false;
+}
+
+void ClearQueue() {
+    Q().events.clear();
+    Q().postMask = everyEvent & ~keyUpMask;
+}
+
+}  // namespace events
+
+Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) {
+    if (theEvent == nullptr) return false;
+    events::PresentScreen();
+    return events::NextEvent(eventMask, theEvent, true, false);
+}
+
+Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
+    if (theEvent == nullptr) return false;
+    return events::NextEvent(eventMask, theEvent, false, false);
+}
+
+Boolean OSEventAvail(EventMask eventMask, EventRecord* theEvent) {
+    if (theEvent == nullptr) return false;
+    return events::NextEvent(eventMask, theEvent, false, true);
+}
+
+Boolean GetOSEvent(EventMask eventMask, EventRecord* theEvent) {
+    if (theEvent == nullptr) return false;
+    return events::NextEvent(eventMask, theEvent, true, true);
+}
+
+// Input the display has not handed over yet has not arrived, so it stays.
+void FlushEvents(EventMask whichMask, EventMask stopMask) {
+    auto& q = events::Q().events;
+    for (auto it = q.begin(); it != q.end();) {
+        if (events::Matches(*it, stopMask)) break;
+        if (events::Matches(*it, whichMask))
+            it = q.erase(it);
+        else
+            ++it;
+    }
+}
+
+OSErr PostEvent(EventKind eventNum, uintptr_t eventMsg) {
+    if (eventNum >= 16 || (events::Q().postMask & (1u << eventNum)) == 0) return evtNotEnb;
+    events::Enqueue(eventNum, eventMsg);
+    return noErr;
+}
+
+void SetEventMask(EventMask mask) { events::Q().postMask = mask; }
+
+namespace events {
+
+bool MouseEventQueued() {
+    for (const EventRecord& e : Q().events)
+        if (e.what == mouseDown || e.what == mouseUp) return true;
+    return false;
+}
+
+bool TakeMouseUp() {
+    auto& q = Q().events;
+    for (auto it = q.begin(); it != q.end(); ++it)
+        if (it->what == mouseUp) {
+            q.erase(it);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace events

@@ -1,0 +1,31 @@
+// toolbox/events/EventSources.h
+#pragma once
+// How the layers above feed the Event Manager: the Window Manager's activate and update
+// events, a hook that takes host input the queue has no event for (the wheel, the middle
+// button), and the pump that tracking loops turn.
+#include "host/display/DisplayBackend.h"
+#include "toolbox/events/Events.h"
+
+namespace events {
+
+// A source answers its next event (removing it when `remove`), or false.
+using EventSource = bool (*)(EventRecord* event, bool remove);
+void SetActivateSource(EventSource source);
+void SetUpdateSource(EventSource source);
+
+// Sees every host event before the queue does; answering true keeps it from the queue.
+// Wheel turns and middle-button presses reach only the hook.
+using HostEventHook = bool (*)(const host::HostEvent& event);
+HostEventHook SetHostEventHook(HostEventHook hook);
+
+// Takes one host event from the display and applies it (mouse, keyboard, queue);
+// false when the display had none.
+bool PumpHostEvent();
+
+// The mouse in global (screen) coordinates.
+Point MouseGlobal();
+
+// Hands the screen to the display; tracking loops call it so their feedback shows.
+void PresentScreen();
+
+}  // namespace events

@@ -1,0 +1,57 @@
+// toolbox/events/WaitNextEvent.cpp
+// Waiting for an event: the queue and the Window Manager's events first; without one, a
+// mouse-moved event when the mouse is outside the caller's region; otherwise a wait of at
+// most `sleep` ticks for the display to bring input.
+#include "toolbox/events/EventSources.h"
+#include "toolbox/events/EventState.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace events {
+bool FakeClock();
+}
+
+namespace {
+
+// A wait is cut into slices so that input is seen soon after it arrives.
+constexpr uint32_t kSliceMs = 10;
+
+bool MouseMoved(EventMask mask, RgnHandle mouseRgn, EventRecord* e) {
+    if (!(mask & osMask) || mouseRgn == nullptr || EmptyRgn(mouseRgn)) return false;
+    const Point where = events::MouseGlobal();
+    if (PtInRgn(where, mouseRgn)) return false;
+    *e = EventRecord{};
+    e->what = osEvt;
+    e->message = static_cast<uint32_t>(mouseMovedMessage) << 24;
+    e->when = TickCount();
+    e->where = where;
+    e->modifiers = GetCurrentKeyModifiers();
+    return true;
+}
+
+}  // namespace
+
+Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep, RgnHandle mouseRgn) {
+    if (theEvent == nullptr) return false;
+    events::PresentScreen();
+    if (events::NextEvent(eventMask, theEvent, true, false)) return true;
+    if (MouseMoved(eventMask, mouseRgn, theEvent)) return true;
+    if (sleep == 0) return false;
+
+    host::DisplayBackend& display = host::Display();
+    if (events::FakeClock() || !display.Live()) {
+        // Nothing more can arrive during the wait; the time passes all the same.
+        if (events::FakeClock()) events::AdvanceFakeClock(sleep);
+        return false;
+    }
+    const uint32_t until = TickCount() + sleep;
+    while (TickCount() < until) {
+        display.WaitForEvent(kSliceMs);
+        if (events::NextEvent(eventMask, theEvent, true, false)) return true;
+        if (MouseMoved(eventMask, mouseRgn, theEvent)) return true;
+    }
+    return false;
+}
+
+void MacSetCursor(const Cursor* crsr) { SetCursor(crsr); }
+
+CursHandle MacGetCursor(int16_t cursorID) { return GetCursor(cursorID); }
