@@ -21,6 +21,7 @@ namespace qdraw {
 namespace {
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr size_t kMaxCacheBytes = 32u << 20;
 
 enum Family { kSans, kSansBold, kSerif, kMono };
 
@@ -61,6 +62,7 @@ struct FreeType {
     FT_Library lib = nullptr;
     std::map<std::string, FT_Face> faces;
     std::map<std::tuple<int, int, int, int>, GlyphImage> glyphs;   // family, size, face, char
+    size_t glyphBytes = 0;
     FreeType() {
         if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     }
@@ -201,6 +203,13 @@ const GlyphImage* GetGlyph(const FontKey& key, unsigned char macChar) {
             g.advance = std::max(0, g.advance + FaceExtra(key.face, r.synthBold));
         }
     }
+    // The cache starts over when it grows large (many sizes and faces); no caller keeps a
+    // glyph across calls.
+    if (ft.glyphBytes > kMaxCacheBytes) {
+        ft.glyphs.clear();
+        ft.glyphBytes = 0;
+    }
+    ft.glyphBytes += g.mask.size() + sizeof(GlyphImage);
     return &ft.glyphs.emplace(cacheKey, std::move(g)).first->second;
 }
 
