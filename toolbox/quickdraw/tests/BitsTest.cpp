@@ -129,6 +129,16 @@ TEST_F(BitsTest, OriginAndGlobalCoordinates) {
     PortSize(20, 10);
     const Rect small = R(0, 0, 20, 10);
     EXPECT_TRUE(EqualRect(&qd.thePort->portRect, &small));
+    // Moving the port on its bitmap: local (0, 0) now lies at (30, 40) of the bitmap.
+    MovePortTo(30, 40);
+    Point q{0, 0};
+    LocalToGlobal(&q);
+    EXPECT_EQ(q.h, 30);
+    EXPECT_EQ(q.v, 40);
+    const Rect dot = R(0, 0, 1, 1);
+    PaintRect(&dot);
+    MovePortTo(0, 0);
+    EXPECT_EQ(Px(30, 40), kBlack);
 }
 
 TEST_F(BitsTest, WorldsRefuseBadRequests) {

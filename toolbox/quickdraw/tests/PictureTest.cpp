@@ -211,3 +211,25 @@ TEST_F(PictureTest, ReadsColourPatterns) {
     EXPECT_EQ(Px(20, 3), kWhite);
     DisposeHandle(h);
 }
+
+TEST_F(PictureTest, TextScalesWithThePicture) {
+    const Rect frame = R(0, 0, 64, 32), half = R(0, 32, 32, 48);
+    const unsigned char s[] = "\x04Wide";
+    TextFont(geneva);
+    TextSize(20);
+    const int16_t width = StringWidth(s);
+    PicHandle pic = OpenPicture(&frame);
+    MoveTo(2, 24);
+    DrawString(s);
+    ClosePicture();
+    DrawPicture(pic, &frame);
+    const int full = CountInk(frame);
+    EXPECT_EQ(CountInk(R(2 + width + 1, 0, 64, 32)), 0);
+    DrawPicture(pic, &half);
+    const int small = CountInk(half);
+    EXPECT_GT(small, full / 8);                          // about a quarter of the ink
+    EXPECT_LT(small, full / 2);
+    EXPECT_EQ(CountInk(R(1 + width / 2 + 2, 32, 64, 48)), 0);
+    EXPECT_EQ(qd.thePort->txSize, 20);
+    KillPicture(pic);
+}
