@@ -95,8 +95,9 @@ void Blit(const BitMap* srcBits, const Rect& sr, const Target& dst, const Rect& 
     Bands area = Bands::Combine(Bands::FromRect(dr), clip, Bands::Op::kSect);
     const Rect db = dst.bounds;
     area = Bands::Combine(area, Bands::FromRect(db), Bands::Op::kSect);
-    const bool plain = src.deep && ink.mode == srcCopy && sw == dw && sh == dh && maskBits == nullptr &&
-                       ink.fg == kBlackPixel && ink.bk == kWhitePixel;
+    const bool copyOnly = src.deep && ink.mode == srcCopy && maskBits == nullptr && ink.fg == kBlackPixel &&
+                          ink.bk == kWhitePixel;
+    const bool plain = copyOnly && sw == dw && sh == dh;
     // Source columns of each destination column, worked out once.
     std::vector<int32_t> mapX(static_cast<size_t>(dw));
     for (int32_t x = 0; x < dw; ++x) mapX[static_cast<size_t>(x)] = MapBack(dr.left + x, dr.left, dw, sr.left, sw);
@@ -114,6 +115,17 @@ void Blit(const BitMap* srcBits, const Rect& sr, const Target& dst, const Rect& 
                     const int32_t x0 = std::max(e[k], dr.left + (sl - sr.left));
                     const int32_t x1 = std::min(e[k + 1], dr.left + (sright - sr.left));
                     if (x0 < x1) std::memcpy(row + x0, s + (x0 - dr.left + sr.left - sl), (x1 - x0) * 4u);
+                    continue;
+                }
+                if (copyOnly) {
+                    // Scaled copy: each pixel taken as it is.
+                    int32_t sl = 0, sright = 0;
+                    const uint32_t* s = src.DeepRow(sy, sl, sright);
+                    if (s == nullptr) continue;
+                    for (int32_t x = e[k]; x < e[k + 1]; ++x) {
+                        const int32_t sx = mapX[static_cast<size_t>(x - dr.left)];
+                        if (sx >= sl && sx < sright) row[x] = s[sx - sl] & kRGBMask;
+                    }
                     continue;
                 }
                 for (int32_t x = e[k]; x < e[k + 1]; ++x) {
