@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test, then each fuzz target for a minute.
+# Installs what is missing, builds, runs each fuzz target for a minute, then every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
+"$top/scripts/fuzz.sh" "${KORVAN_FUZZ_SECONDS:-60}"
 build=${KORVAN_BUILD_DIR:-$top/build}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
-"$top/scripts/fuzz.sh" "${KORVAN_FUZZ_SECONDS:-60}"
