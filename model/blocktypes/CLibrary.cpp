@@ -6,7 +6,7 @@
 #include "framework/core/PStrings.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"
 #include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CLibrary, CObject)

@@ -10,7 +10,7 @@
 #include "framework/core/PStrings.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CLibrary.h"
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"
 #include "model/blocktypes/NameCompare.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"

@@ -11,6 +11,7 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "shell/ScrapItems.h"
 #include "toolbox/memory/Memory.h"
 
 DEFINE_CLASS_INFO(CNetList, CCollection)
@@ -363,6 +364,19 @@ unsigned char CNetList::NetSendConnectionMakeMsg() {
             return result;
     }
     return result;
+}
+
+Boolean CNetList::ReadNetFromScrap(int16_t dataVersion) {
+    int32_t length = 0;
+    GetTypeOrSizeFromScrap(&length);
+    uint8_t stored[kStoredWireSize];
+    KorvanGetScrapData(stored, kStoredWireSize);
+    NetRec2 wire;
+    ReadStoredWire(stored, false, &wire);
+    if (dataVersion < kOldColorVersion)
+        wire.attributes = (wire.attributes & ~netattr::kColorMask) | (kOldColor << netattr::kColorShift);
+    AppendNet(&wire);
+    return true;
 }
 
 Boolean CNetList::ReadNetFromFile(CKorvanFile* file, int16_t dataVersion) {

@@ -53,6 +53,10 @@ public:
     virtual Boolean NetSendConnectorMsg(int16_t mode, CWorkShtObj* sender, int32_t senderCon);
     virtual unsigned char NetSendConnectionMakeMsg();
     virtual Boolean NotSentAlready(int32_t index, CWorkShtObj* obj, int16_t con);
+    // One wire record of the private scrap (this machine's order), or of a model file
+    // (swapped when the writer's byte order differs); `dataVersion` is the version of the
+    // data being read: before 2602 wires take colour index 5.
+    virtual Boolean ReadNetFromScrap(int16_t dataVersion);
     virtual Boolean ReadNetFromFile(CKorvanFile* file, int16_t dataVersion);
     virtual Boolean GetModFromIsConText(const NetRec2* wire);
 

@@ -10,7 +10,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
 #include "model/blocktypes/BlockMessages.h"
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"

@@ -6,11 +6,11 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/PStrings.h"
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"
+#include "shell/Scaling.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
-#include "model/worksheet/WorksheetScale.h"
 #include "model/worksheet/WorksheetView.h"
 #include "toolbox/resources/Resources.h"
 
@@ -130,8 +130,12 @@ int16_t CWorkShtObj::HowConnected() {
 
 void CWorkShtObj::GetModWhere(Rect* r, Boolean, Boolean unscaled) {
     *r = modWhere;
-    if (!unscaled && itsWorkSht != nullptr)
-        ScaleRect(r, itsWorkSht->GetScale());
+    if (!unscaled && itsWorkSht != nullptr) {
+        int16_t saved = gCurrentScale;
+        gCurrentScale = itsWorkSht->GetScale();
+        ScaleWRect(r);
+        gCurrentScale = saved;
+    }
 }
 
 void CWorkShtObj::GetConRect(uint8_t, Rect* r, Boolean unscaled) {
@@ -146,9 +150,11 @@ int32_t CWorkShtObj::GetPartHit(Point pt, uint8_t*) {
 }
 
 void CWorkShtObj::Move(int16_t h, int16_t v, Boolean redraw) {
-    int16_t scale = itsWorkSht != nullptr ? itsWorkSht->GetScale() : 0;
-    int16_t dh = InverseScaleValue(h, scale);
-    int16_t dv = InverseScaleValue(v, scale);
+    int16_t saved = gCurrentScale;
+    gCurrentScale = itsWorkSht != nullptr ? itsWorkSht->GetScale() : 0;
+    int16_t dh = static_cast<int16_t>(InverseScaleWValue(h));
+    int16_t dv = static_cast<int16_t>(InverseScaleWValue(v));
+    gCurrentScale = saved;
     bool refresh = redraw && itsWorkSht != nullptr && itsWorkSht->pane != nullptr &&
                    ViewHooks().RefreshRect != nullptr;
     Rect frame;

@@ -7,7 +7,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"

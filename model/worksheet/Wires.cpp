@@ -7,7 +7,6 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
-#include "model/worksheet/WorksheetScale.h"
 #include "model/worksheet/WorksheetView.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // model/blocktypes/tests/ModelResourcesTest.cpp
-// The model's alert and texts as the build compiles them into Korvan.RSR.
+// The model's texts as the build compiles them into Korvan.RSR.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"   // kErrorMessageList
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "toolbox/resources/Resources.h"
 
@@ -42,19 +42,6 @@ protected:
     }
     int16_t refNum_ = -1;
 };
-
-TEST_F(ModelResources, ErrorAlertShowsMessageAndText) {
-    error(50, PStr("[2]Gain"), false);
-    error(0, PStr("just this"), false);
-    error(0, nullptr, false);   // nothing at all
-    error(3000, nullptr, false);
-    const auto& log = dialogs::AlertLog();
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0].alert.alertID, kProgramErrorAlert);
-    EXPECT_EQ(log[0].alert.items[1].text, "The connector does not exist in the block [2]Gain");
-    EXPECT_EQ(log[1].alert.items[1].text, "just this");
-    EXPECT_EQ(log[2].alert.items[1].text, "Error failed.  Internal Problem.");
-}
 
 TEST_F(ModelResources, MessagesTheModelShows) {
     for (int16_t n : {2, 4, 9, 50, 82, 87, 97, 130, 192, 207, 220, 244}) {

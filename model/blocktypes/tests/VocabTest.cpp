@@ -6,7 +6,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
-#include "model/blocktypes/ModelError.h"
+#include "shell/ErrorAlert.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "toolbox/memory/Memory.h"

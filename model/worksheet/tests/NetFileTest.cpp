@@ -11,6 +11,7 @@
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "shell/ScrapItems.h"
 #include "toolbox/files/Files.h"
 
 namespace {
@@ -77,6 +78,37 @@ TEST(NetFile, ReadsSwappedRecordsAndGivesOldOnesColour5) {
     net->Dispose();
     file->Dispose();
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetScrap, ReadsRecordsInThisMachinesOrder) {
+    NetRec2 wire = {0x80120000u | (2u << netattr::kWidthShift), nullptr, nullptr, 1, 0, 0x0800};
+    uint8_t stored[kStoredWireSize];
+    WriteStoredWire(wire, 3, 8, stored);
+    gScrapHandle = NewHandle(0);
+    gScrapOffset = 0;
+    PutInScrap('WIRE', kStoredWireSize, stored, true);
+    PutInScrap('WIRE', kStoredWireSize, stored, true);
+    gScrapOffset = 4;   // past the first tag
+    CNetList* net = new CNetList;
+    net->INetList(nullptr, 0, 0, 0);
+    EXPECT_TRUE(net->ReadNetFromScrap(2805));
+    gScrapOffset += 4;
+    EXPECT_TRUE(net->ReadNetFromScrap(2601));
+    NetRec2 now, old;
+    net->GetNet(1, &now);
+    net->GetNet(2, &old);
+    EXPECT_EQ(now.attributes, wire.attributes);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(now.objB), 8);
+    EXPECT_EQ(now.flags, 0x0800);
+    EXPECT_EQ(netattr::ColorIndex(old.attributes), 5);
+    EXPECT_EQ(netattr::Width(old.attributes), 2);
+    net->Dispose();
+    DisposeHandle(gScrapHandle);
+    gScrapHandle = nullptr;
 }
 
 }  // namespace
