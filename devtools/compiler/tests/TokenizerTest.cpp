@@ -227,3 +227,38 @@ TEST(Tokenizer, TenIncludeLevelsAtMost) {
 
 }  // namespace
 }  // namespace vorl::test
+
+namespace vorl::test {
+namespace {
+
+int gProgressCalls = 0;
+std::vector<int32_t> gProgressLines;
+
+TEST(Tokenizer, ProgressIsReportedEvery256LinesAndAtTheEnd) {
+    gCompileProgress = [] {
+        ++gProgressCalls;
+        gProgressLines.push_back(linesCompiled);
+    };
+    std::string src;
+    for (int i = 0; i < 600; ++i) src += "a\r";
+    gProgressCalls = 0;
+    gProgressLines.clear();
+    Scan(src);
+    gCompileProgress = nullptr;
+    EXPECT_EQ(gProgressLines, (std::vector<int32_t>{1, 257, 513, 600}));
+}
+
+TEST(Tokenizer, TheErrorPlaceIsShownBeforeTheAlert) {
+    static CompileErrorReport seen;
+    gShowCompileErrorPlace = [](const CompileErrorReport& r) { seen = r; };
+    int error = 0;
+    Scan("a\r  b ~", &error);
+    gShowCompileErrorPlace = nullptr;
+    EXPECT_EQ(error, 47);
+    EXPECT_EQ(seen.number, 47);
+    EXPECT_EQ(seen.line, 2);
+    EXPECT_EQ(seen.offset, 6);
+}
+
+}  // namespace
+}  // namespace vorl::test
