@@ -657,8 +657,8 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     SetError(noErr);
     const Size size = GetHandleSize(h);
     QDGetPicProcPtr proc = ProcsOf(port).getPicProc == StdGetPic ? nullptr : ProcsOf(port).getPicProc;
-    // A port's own getPicProc delivers everything after the picture's header.
-    PictReader header(reinterpret_cast<const uint8_t*>(*h), static_cast<size_t>(size), nullptr);
+    // A port's own getPicProc delivers everything after the picture's header. The
+    // header (size and frame) is in this machine's order; the opcodes stay as stored.
     PictReader body(reinterpret_cast<const uint8_t*>(*h), static_cast<size_t>(size), proc);
 
     // What the picture may change is put back afterwards.
@@ -673,8 +673,9 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     CopyRgn(port->clipRgn, portClip);
     const SignedByte state = HGetState(h);
     HLock(h);
-    header.Word();
-    const Rect frame = header.RectField();
+    const bool hasHeader = size >= kPictHeaderSize;
+    Rect frame{};
+    if (hasHeader) frame = reinterpret_cast<const Picture*>(*h)->picFrame;
     if (proc == nullptr) body.Skip(10);
     Player player(port, body, frame, *dstRect, portClip);
     // Version 1 opens with 0x11 0x01, version 2 with 0x0011 0x02FF.
@@ -682,7 +683,7 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     const uint8_t second = body.Byte();
     if (first == 0x11 && second == 0x01) player.v2 = false;
     else if (!(first == 0x00 && second == 0x11 && body.Word() == 0x02FF)) body.Fail();
-    if (!header.ok() || EmptyRect(&frame)) body.Fail();
+    if (!hasHeader || EmptyRect(&frame)) body.Fail();
     PenNormal();
     port->txFont = 0;
     port->txFace = normal;
@@ -724,7 +725,5 @@ void QDGetPictureBounds(PicHandle picH, Rect* outRect) {
     *outRect = Rect{0, 0, 0, 0};
     const auto h = reinterpret_cast<Handle>(picH);
     if (h == nullptr || !IsValidHandle(h) || *h == nullptr || GetHandleSize(h) < 10) return;
-    const auto* p = reinterpret_cast<const uint8_t*>(*h);
-    const auto word = [&](int at) { return static_cast<int16_t>(p[at] << 8 | p[at + 1]); };
-    *outRect = Rect{word(2), word(4), word(6), word(8)};
+    *outRect = reinterpret_cast<const Picture*>(*h)->picFrame;
 }

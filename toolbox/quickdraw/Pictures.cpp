@@ -335,6 +335,7 @@ PicHandle OpenPicture(const Rect* picFrame) {
         return nullptr;
     }
     std::memcpy(*h, w.bytes().data(), w.bytes().size());
+    reinterpret_cast<Picture*>(*h)->picFrame = *picFrame;   // the header in this machine's order
     Recorders()[port] = Recorder{};
     port->picSave = h;
     HidePen();
@@ -350,10 +351,7 @@ void ClosePicture() {
     Put(port, w);
     Handle h = port->picSave;
     const Size size = GetHandleSize(h);
-    if (size >= 2) {
-        (*h)[0] = static_cast<char>(size >> 8);
-        (*h)[1] = static_cast<char>(size);
-    }
+    if (size >= kPictHeaderSize) reinterpret_cast<Picture*>(*h)->picSize = static_cast<int16_t>(size);
     port->picSave = nullptr;
     Recorders().erase(port);
     ShowPen();

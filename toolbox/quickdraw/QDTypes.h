@@ -180,11 +180,14 @@ using PolyPtr = Polygon*;
 using PolyHandle = PolyPtr*;
 
 // --- Pictures ------------------------------------------------------------------------------
+// In memory the header (size and frame) is in this machine's order, as the Resource
+// Manager loads it; the opcodes after it stay big-endian, as stored.
 struct Picture {
     int16_t picSize;                      // low 16 bits of the whole size
     Rect picFrame;
     // version 2 opcodes follow, big-endian
 };
+constexpr int32_t kPictHeaderSize = 10;
 using PicPtr = Picture*;
 using PicHandle = PicPtr*;
 

@@ -166,6 +166,11 @@ void ConvertClut(Fields& f) {
         for (uint64_t w = 0; w < 4; ++w) f.S16(8 + 8 * i + 2 * w);
 }
 
+// 'PICT': the header (size and frame) only; the opcodes are a big-endian stream.
+void ConvertPICT(Fields& f) {
+    for (uint64_t at = 0; at < 10; at += 2) f.S16(at);
+}
+
 struct StandardType {
     ResType type;
     void (*convert)(Fields&);
@@ -177,7 +182,7 @@ constexpr StandardType kStandardTypes[] = {
     {'CNTL', ConvertCNTL},  {'DITL', ConvertDITL},  {'MENU', ConvertMENU},
     {'MBAR', ConvertMBAR},  {'STR#', ConvertCount}, {'PAT#', ConvertCount},
     {'CURS', ConvertCURS},  {'acur', ConvertAcur},  {'vers', ConvertVers},
-    {'clut', ConvertClut},
+    {'clut', ConvertClut},  {'PICT', ConvertPICT},
 };
 
 const StandardType* FindStandard(ResType type) {

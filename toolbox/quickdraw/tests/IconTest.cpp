@@ -124,8 +124,8 @@ TEST_F(IconTest, LoadsFromResources) {
     ASSERT_GT(ref, 0);
 
     // A picture: version 1, PaintRect {2,2,10,10}.
-    AddResource(HandleOf({0, 0, 0, 0, 0, 0, 0, 20, 0, 20, 0x11, 0x01, 0x31, 0, 2, 0, 2, 0, 10, 0, 10, 0xFF}), 'PICT',
-                128, reinterpret_cast<const unsigned char*>("\x00"));
+    const uint8_t v1[] = {0, 0, 0, 0, 0, 0, 0, 20, 0, 20, 0x11, 0x01, 0x31, 0, 2, 0, 2, 0, 10, 0, 10, 0xFF};
+    AddResource(PictureFromStored(v1, sizeof v1), 'PICT', 128, reinterpret_cast<const unsigned char*>("\x00"));
     // A pattern list of two patterns.
     std::vector<uint8_t> pats(2 + 16, 0);
     const int16_t count = 2;

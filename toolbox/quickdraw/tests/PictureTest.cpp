@@ -76,8 +76,8 @@ TEST_F(PictureTest, PlaybackMatchesDirectDrawing) {
     Rect bounds;
     QDGetPictureBounds(pic, &bounds);
     EXPECT_TRUE(EqualRect(&bounds, &frame));
-    EXPECT_EQ(static_cast<uint16_t>(((*reinterpret_cast<uint8_t**>(pic))[0] << 8) | (*reinterpret_cast<uint8_t**>(pic))[1]),
-              static_cast<uint16_t>(GetHandleSize(reinterpret_cast<Handle>(pic))));
+    EXPECT_EQ(static_cast<uint16_t>((**pic).picSize), static_cast<uint16_t>(GetHandleSize(reinterpret_cast<Handle>(pic))));
+    EXPECT_TRUE(EqualRect(&(**pic).picFrame, &frame));   // the header in this machine's order
 
     DrawScene();
     const std::vector<uint32_t> direct = Pixels(64, 48);
@@ -175,8 +175,7 @@ TEST_F(PictureTest, DamagedPicturesAreRefused) {
 TEST_F(PictureTest, ReadsAVersionOnePicture) {
     // size, frame {0,0,20,20}, version 1, PaintRect {2,2,10,10}, end.
     const uint8_t v1[] = {0, 0, 0, 0, 0, 0, 0, 20, 0, 20, 0x11, 0x01, 0x31, 0, 2, 0, 2, 0, 10, 0, 10, 0xFF};
-    Handle h = NewHandle(sizeof v1);
-    std::memcpy(*h, v1, sizeof v1);
+    Handle h = PictureFromStored(v1, sizeof v1);
     const Rect frame = R(0, 0, 20, 20);
     DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
     EXPECT_EQ(QDError(), noErr);
@@ -201,8 +200,7 @@ TEST_F(PictureTest, ReadsColourPatterns) {
     p.insert(p.end(), 32, 0x11);                                                     // 8 rows of 4 bytes
     const uint8_t tail[] = {0x00, 0x31, 0, 2, 0, 20, 0, 10, 0, 28, 0x00, 0xFF};
     p.insert(p.end(), std::begin(tail), std::end(tail));
-    Handle h = NewHandle(static_cast<Size>(p.size()));
-    std::memcpy(*h, p.data(), p.size());
+    Handle h = PictureFromStored(p.data(), p.size());
     const Rect frame = R(0, 0, 40, 20);
     DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
     EXPECT_EQ(QDError(), noErr);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <string>
 
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -52,6 +55,15 @@ protected:
 
     GWorldPtr world_ = nullptr;
 };
+
+// A picture as stored (big-endian throughout) made into its form in memory: the header's
+// five 16-bit words in this machine's order, as the Resource Manager loads a 'PICT'.
+inline Handle PictureFromStored(const uint8_t* stored, size_t size) {
+    Handle h = NewHandle(static_cast<Size>(size));
+    std::memcpy(*h, stored, size);
+    for (size_t at = 0; at + 1 < size && at < 10; at += 2) std::swap((*h)[at], (*h)[at + 1]);
+    return h;
+}
 
 // The pixel at local (h, v) of the current port.
 inline uint32_t QDTest::Px(int h, int v) {
