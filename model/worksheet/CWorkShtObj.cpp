@@ -12,6 +12,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CWorkShtObj, COLEObject)
@@ -67,7 +68,28 @@ CObject* CWorkShtObj::Copy() {
     return copy;
 }
 
-void CWorkShtObj::SelectWkObj(Boolean /*redraw*/, Boolean force) {
+// Shows a change of the selection: with `redraw` the area is erased and drawn at once;
+// either way it is invalidated so that it is drawn again.
+void CWorkShtObj::RedrawSelection(Boolean redraw, int16_t grow) {
+    if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr || !ObjectReallyVisible())
+        return;
+    const WorksheetViewHooks& hooks = ViewHooks();
+    CWorkShtPane* pane = itsWorkSht->pane;
+    Rect area;
+    GetModWhere(&area, true, false);
+    InsetRect(&area, static_cast<int16_t>(-grow), static_cast<int16_t>(-grow));
+    if (hooks.PreparePane != nullptr)
+        hooks.PreparePane(pane);
+    if (redraw && hooks.PreparePane != nullptr) {
+        EraseRect(&area);
+        if (hooks.DrawArea != nullptr)
+            hooks.DrawArea(pane, &area);
+    }
+    if (hooks.RefreshRect != nullptr)
+        hooks.RefreshRect(pane, &area);
+}
+
+void CWorkShtObj::SelectWkObj(Boolean redraw, Boolean force) {
     if (invisible && !force)
         return;
     if (selected)
@@ -75,15 +97,16 @@ void CWorkShtObj::SelectWkObj(Boolean /*redraw*/, Boolean force) {
     selected = 1;
     if (itsWorkSht != nullptr)
         ++itsWorkSht->selectionCount;
-    // Redrawing the grown frame belongs to the worksheet pane, when one shows it.
+    RedrawSelection(redraw, kSelectionMargin);
 }
 
-void CWorkShtObj::UnselectWkObj(Boolean /*redraw*/) {
+void CWorkShtObj::UnselectWkObj(Boolean redraw) {
     if (!selected)
         return;
     selected = 0;
     if (itsWorkSht != nullptr && --itsWorkSht->selectionCount < 0)
         itsWorkSht->selectionCount = 0;
+    RedrawSelection(redraw, 0);
 }
 
 int32_t CWorkShtObj::GetItsEmbedAsALong() { return 0; }
@@ -200,6 +223,12 @@ void CWorkShtObj::SelectAndScrollTo(Boolean redraw, Boolean force) {
     }
     for (int i = levels - 1; i >= 0; --i)
         enclosing[i]->DoubleClick(Point{0, 0}, 0, 0, false);
+    if (itsWorkSht != nullptr && itsWorkSht->pane != nullptr) {
+        const WorksheetViewHooks& hooks = ViewHooks();
+        if (hooks.PreparePane != nullptr) hooks.PreparePane(itsWorkSht->pane);
+        if (hooks.ScrollToSelection != nullptr) hooks.ScrollToSelection(itsWorkSht->pane);
+        if (hooks.ActivateWindow != nullptr) hooks.ActivateWindow(itsWorkSht->windowDoc);
+    }
 }
 
 Boolean CWorkShtObj::BlockOrParentSelected(CWorkSht*) { return false; }
@@ -299,8 +328,14 @@ Boolean CWorkShtObj::OpenDebuggingWindow() { return false; }
 int32_t CWorkShtObj::LineIsBreakPoint(int32_t, int32_t, Boolean, int32_t) { return 0; }
 void CWorkShtObj::UpdateDialog() {}
 
-// The frame must intersect the pane's frame; with no pane nothing is visible.
-Boolean CWorkShtObj::ObjectReallyVisible() { return false; }
+Boolean CWorkShtObj::ObjectReallyVisible() {
+    if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr || ViewHooks().GetFrame == nullptr)
+        return false;
+    Rect frame, paneFrame, common;
+    GetModWhere(&frame, true, false);
+    ViewHooks().GetFrame(itsWorkSht->pane, &paneFrame);
+    return SectRect(&frame, &paneFrame, &common);
+}
 
 void CWorkShtObj::TweekMenu() {}
 Boolean CWorkShtObj::GetReportOn() { return false; }

@@ -144,6 +144,9 @@ public:
     int32_t simIndex;
     uint8_t animateOn;
     CObject* dynTableList;
+
+private:
+    void RedrawSelection(Boolean redraw, int16_t grow);
 };
 
 // Seconds since 1 January 1904, the toolbox clock.

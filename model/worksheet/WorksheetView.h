@@ -12,6 +12,10 @@ class CWorkShtPane;
 struct WorksheetViewHooks {
     void (*PreparePane)(CWorkShtPane* pane) = nullptr;               // make it the port
     void (*RefreshRect)(CWorkShtPane* pane, const Rect* r) = nullptr;
+    void (*GetFrame)(CWorkShtPane* pane, Rect* frame) = nullptr;      // in worksheet units
+    void (*DrawArea)(CWorkShtPane* pane, const Rect* area) = nullptr; // draw it at once
+    void (*ScrollToSelection)(CWorkShtPane* pane) = nullptr;
+    void (*ActivateWindow)(CWorkShtDoc* windowDoc) = nullptr;         // activate, bring to front
     Boolean (*DrawsConnectionsByKind)(CWorkShtDoc* modelDoc) = nullptr;
     void (*GetColor)(int32_t colorIndex, RGBColor* color) = nullptr;  // gRGBColors
     void (*SelectColor)(const RGBColor* color) = nullptr;             // the Tools window's

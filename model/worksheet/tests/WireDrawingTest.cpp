@@ -191,3 +191,53 @@ TEST_F(WireDrawing, MovingConvertsScreenOffsetsAndRefreshesBothFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace modeltest;
+
+std::vector<std::string>& ViewCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+TEST_F(WireDrawing, SelectionRedrawsWhatThePaneShows) {
+    WorksheetViewHooks hooks = ViewHooks();
+    hooks.GetFrame = [](CWorkShtPane*, Rect* r) { *r = Rect{0, 0, 60, 100}; };
+    hooks.PreparePane = [](CWorkShtPane*) { ViewCalls().push_back("prepare"); };
+    hooks.DrawArea = [](CWorkShtPane*, const Rect*) { ViewCalls().push_back("draw"); };
+    hooks.ScrollToSelection = [](CWorkShtPane*) { ViewCalls().push_back("scroll"); };
+    hooks.ActivateWindow = [](CWorkShtDoc*) { ViewCalls().push_back("activate"); };
+    SetWorksheetViewHooks(hooks);
+    ViewCalls().clear();
+
+    Pin* shown = new Pin;
+    shown->IPin(ws_, 0, 0);
+    shown->modWhere = Rect{10, 10, 30, 30};
+    Pin* away = new Pin;
+    away->IPin(ws_, 0, 0);
+    away->modWhere = Rect{200, 300, 220, 320};
+    EXPECT_TRUE(shown->ObjectReallyVisible());
+    EXPECT_FALSE(away->ObjectReallyVisible());
+
+    shown->SelectWkObj(true, false);
+    EXPECT_EQ(ViewCalls(), (std::vector<std::string>{"prepare", "draw"}));
+    ASSERT_EQ(Refreshed().size(), 1u);
+    EXPECT_EQ(Refreshed()[0].top, -10);     // grown by 20
+    EXPECT_EQ(Refreshed()[0].right, 50);
+    shown->UnselectWkObj(false);
+    ASSERT_EQ(Refreshed().size(), 2u);
+    EXPECT_EQ(Refreshed()[1].top, 10);      // not grown
+    away->SelectWkObj(true, false);
+    EXPECT_EQ(Refreshed().size(), 2u);
+    EXPECT_EQ(away->selected, 1);
+
+    ViewCalls().clear();
+    shown->SelectAndScrollTo(false, false);
+    EXPECT_EQ(shown->selected, 1);
+    EXPECT_EQ(away->selected, 0);
+    EXPECT_EQ(ViewCalls().back(), "activate");
+    EXPECT_EQ(ViewCalls()[ViewCalls().size() - 2], "scroll");
+}
+
+}  // namespace
