@@ -28,6 +28,10 @@ TEST(SystemMessages, TableOrder) {
         EXPECT_EQ(SysMessageNumber(c.name), c.number);
     }
     EXPECT_EQ(SysMessageNumber("NOSUCHMESSAGE"), -1);
+    for (int i = 0; i < kSysMsgCount; ++i) {   // every slot named, each name once
+        ASSERT_NE(sysStrs[i], nullptr) << "message " << i;
+        EXPECT_EQ(SysMessageNumber(sysStrs[i]), i);
+    }
     EXPECT_EQ(SIMULATE, 6);
     EXPECT_EQ(DATATABLESCROLLED, kSysMsgCount - 1);
 }
