@@ -217,6 +217,7 @@ void CWorkShtObj::SelectAndScrollTo(Boolean redraw, Boolean force) {
     CWorkShtObj* enclosing[kMaxEnclosingLevels];
     int levels = 0;
     for (CWorkSht* ws = itsWorkSht; ws != nullptr && ws->parentBlock != nullptr && levels < kMaxEnclosingLevels;) {
+        // A hierarchical block is a placed object (single inheritance: same address).
         CWorkShtObj* parent = reinterpret_cast<CWorkShtObj*>(ws->parentBlock);
         enclosing[levels++] = parent;
         ws = parent->itsWorkSht;
