@@ -7,6 +7,7 @@
 
 #include "devtools/emit/Trampoline.h"
 #include "devtools/emit/tests/TestAssembler.h"
+#include "framework/core/Failure.h"
 #include "machine/Machine.h"
 #include "runtime/GlobalDefs.h"
 #include "runtime/GlobalsRecord.h"
@@ -194,8 +195,16 @@ TEST_F(Globals, StackCheckReachesStackOver) {
     const uint32_t code = b.Place();
     EXPECT_EQ(CallBlockCode(code, 0, 0, GlobalsAddress()), 5);
     EXPECT_EQ(gReported.count, 0);
+    // The call ends by failure 1 even outside block code.
     globals.stackLimit = 0xFFFFFF00u;
-    EXPECT_EQ(CallBlockCode(code, 0, 0, GlobalsAddress()), 0);
+    int16_t failed = 0;
+    TRY {
+        CallBlockCode(code, 0, 0, GlobalsAddress());
+    } CATCH {
+        failed = gLastError;
+        NO_PROPAGATE;
+    } ENDTRY
+    EXPECT_EQ(failed, kSilentCancel);
     EXPECT_EQ(gReported.number, kErrStack);
 }
 

@@ -1,0 +1,270 @@
+// The run-time error reporter: messages with and without the block context, the array
+// checks, and errors raised by block code running on the machine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "devtools/emit/Trampoline.h"
+#include "devtools/emit/tests/TestAssembler.h"
+#include "framework/core/Failure.h"
+#include "machine/Machine.h"
+#include "runtime/ErrorContext.h"
+#include "runtime/ErrorReporter.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/RuntimeErrorHook.h"
+#include "runtime/RuntimeErrors.h"
+#include "shell/ErrorState.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/memory/Arena.h"
+#include "toolbox/resources/Resources.h"
+
+using namespace testasm;
+
+namespace {
+
+constexpr uint32_t kSlotField(int slot) { return 290 + 6 * slot; }
+
+std::string BuildFolder() {
+    if (const char* build = std::getenv("KORVAN_BUILD")) return build;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string path(exe, static_cast<size_t>(n));
+    for (int i = 0; i < 2; ++i) path = path.substr(0, path.rfind('/'));
+    return path;
+}
+
+uint8_t* At(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+uint32_t Alloc(size_t n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true))); }
+
+void ToP(const char* s, Str255 p) {
+    p[0] = static_cast<unsigned char>(std::strlen(s));
+    std::memcpy(p + 1, s, p[0]);
+}
+
+// The fake block's model side.
+bool gSimulating = false;
+void Describe(CBlock*, Str255 d) { ToP("[3][1]Gain", d); }
+int16_t Handling(CBlock*) { return 6; }   // SIMULATE
+Boolean Tables(CBlock*, int32_t* msgBase, int32_t* conMsgBase, Handle* msta, Handle* clst) {
+    *msgBase = 84;
+    *conMsgBase = 0;
+    *msta = *clst = nullptr;
+    return true;
+}
+Boolean Simulating() { return gSimulating; }
+void IncludeName(CBlock*, int32_t include, Str255 name) { ToP(include == 2 ? "Queues.h" : "?", name); }
+
+class RuntimeErrors : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string path = BuildFolder() + "/app/Korvan.RSR";
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not built";
+        refNum_ = OpenResFileAtPath(path, 1);
+        ASSERT_GT(refNum_, 0);
+        InitGlobals();
+        InstallRuntimeErrorReporting();
+        dialogs::ClearAlertLog();
+        context_ = Alloc(256);
+        block_ = Alloc(16);
+        std::memcpy(At(context_ + 8), &block_, 4);
+    }
+    void TearDown() override {
+        if (refNum_ > 0) CloseResFile(refNum_);
+        machine::SetErrorReporter(nullptr);
+        SetErrorContextHooks({});
+        dialogs::ClearAlertLog();
+        gInBlock = false;
+        gAbortedBlock = nullptr;
+        gSimulating = false;
+        myEveryRa4 = 0;
+    }
+    static std::string Shown() {
+        const auto& log = dialogs::AlertLog();
+        return log.empty() ? "(none)" : log.back().alert.items[1].text;
+    }
+    static void ModelHooks() {
+        ErrorContextHooks hooks;
+        hooks.DescribeBlock = Describe;
+        hooks.HandlingMessage = Handling;
+        hooks.MessageTables = Tables;
+        hooks.SimulateMsgsPhase = Simulating;
+        hooks.IncludeFileName = IncludeName;
+        SetErrorContextHooks(hooks);
+    }
+    CBlock* TheBlock() const { return reinterpret_cast<CBlock*>(static_cast<uintptr_t>(block_)); }
+
+    // Runs `body` in a guarded block; answers the failure's error, 0 when none came.
+    template <typename F>
+    static int16_t Failed(F body) {
+        int16_t failed = 0;
+        TRY {
+            body();
+        } CATCH {
+            failed = gLastError;
+            NO_PROPAGATE;
+        } ENDTRY
+        return failed;
+    }
+
+    int16_t refNum_ = -1;
+    uint32_t context_ = 0, block_ = 0;
+};
+
+TEST_F(RuntimeErrors, OutsideBlockCodeOnlyTheMessage) {
+    postError(0, nullptr);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+    EXPECT_EQ(Failed([] { postErrorJmp(28, nullptr); }), 0);
+    EXPECT_EQ(Shown(), "Array index out of range.");
+    EXPECT_EQ(gAbortedBlock, nullptr);
+    EXPECT_EQ(Failed([] { checkArray(nullptr, "MatInvert"); }), 0);
+    EXPECT_EQ(Shown(), "Calling MatInvert with an unallocated dynamic array");
+    EXPECT_TRUE(checkArray(&gInBlock, "MatInvert"));
+}
+
+TEST_F(RuntimeErrors, BlockContextOfTheMessage) {
+    struct Case { const char* what; bool hooks; uint32_t ra4; bool simulating; const char* text; };
+    const Case cases[] = {
+        {"no model hooks", false, 1, false, "Oops\rBlock Unknown Block., message ."},
+        {"no current block", true, 0, false, "Oops\rBlock Unknown Block., message ."},
+        {"block, not simulating", true, 1, false, "Oops\rBlock [3][1]Gain, message SIMULATE."},
+        {"block, simulating", true, 1, true, "Oops\rBlock [3][1]Gain, message SIMULATE, at time 12.5"},
+    };
+    globals.CURRENTTIME = 12.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetErrorContextHooks({});
+        if (c.hooks) ModelHooks();
+        gInBlock = true;
+        myEveryRa4 = c.ra4 ? context_ : 0;
+        gSimulating = c.simulating;
+        char buffer[256];
+        const unsigned char* p = makeErrStr(buffer, sizeof buffer, "Oops");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), c.text);
+    }
+}
+
+TEST_F(RuntimeErrors, MessageNames) {
+    ModelHooks();
+    Str255 name;
+    makeMsgNameStr(TheBlock(), -1, name);
+    EXPECT_EQ(name[0], 0);   // outside block code
+    gInBlock = true;
+    makeMsgNameStr(TheBlock(), -1, name);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "dialog operation");
+    makeMsgNameStr(TheBlock(), 7, name);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "ENDSIM");
+    makeMsgNameStr(nullptr, 7, name);
+    EXPECT_EQ(name[0], 0);
+}
+
+TEST_F(RuntimeErrors, MessagesAreBounded) {
+    const std::string longText(400, 'x');
+    char buffer[256];
+    EXPECT_EQ(makeErrStr(buffer, sizeof buffer, longText.c_str())[0], 255);
+    gInBlock = true;   // the context is cut too
+    EXPECT_EQ(makeErrStr(buffer, sizeof buffer, longText.c_str())[0], 255);
+    char small[10];
+    const unsigned char* p = makeErrStr(small, sizeof small, "abcdefghijklmnop");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), "abcdefghi");
+}
+
+TEST_F(RuntimeErrors, ArrayNames) {
+    struct Case { int32_t code; const char* name; };
+    const Case cases[] = {{0x41424344, "ABCD"}, {0x58590000, "XY"}, {0x8000, "\x80"}, {0, ""}, {12, ""}, {-3, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ArrayNameFromCode(c.code), std::string(c.name));
+    }
+}
+
+TEST_F(RuntimeErrors, StackOverEndsTheCallEvenOutsideBlockCode) {
+    EXPECT_EQ(Failed([] { stackOver(); }), kSilentCancel);
+    EXPECT_EQ(gLastMessage, 1);
+    EXPECT_EQ(Shown(), "Stack overflow: too many nested calls or local variables.");
+}
+
+// Block code that pushes (include, line, name code) and calls `slot`, then returns 5.
+class BlockCodeErrors : public RuntimeErrors {
+protected:
+    uint32_t Program(int slot, int32_t nameCode, int32_t line, int32_t include) {
+        const int32_t words[] = {include, line, nameCode};
+        std::memcpy(At(context_ + 16), words, sizeof words);
+        Block b(1);
+        const size_t h = b.Size();
+        b.Put16(b.T(62) + 1, 16);
+        for (uint32_t off : {16u, 20u, 24u}) {
+            const size_t at = b.T(32);   // push [edi + off]
+            b.RmOnly(at + 1, EDI);
+            b.Put32(at + 2, off);
+        }
+        const size_t call = b.T(34);
+        b.Put32(call + 2, kSlotField(slot));
+        b.Put32(call + 8, kSlotField(44));
+        b.Put32(call + 14, 12);
+        const size_t load = b.T(8);
+        b.OpReg(load, EDX);
+        b.Put32(load + 1, 5);
+        b.ModRM(b.T(37) + 1, EAX, EDX);
+        b.T(4);
+        b.Entry(0, h);
+        return b.Place();
+    }
+};
+
+TEST_F(BlockCodeErrors, ArrayChecksFailTheBlockCall) {
+    ModelHooks();
+    struct Case { int slot; int32_t include; const char* text; };
+    const Case cases[] = {
+        {24, 0, "Array index out of range. Array ABCD, line 12"},
+        {26, 2, "The dynamic array has not been given a size. Array ABCD, line 12, include file 2"},
+        {219, 2, "Array index out of range. Array ABCD, line 12, include file Queues.h"},
+        {29, 0, "The dynamic array has not been given a size. Array ABCD, line 12"},
+        {66, 0, "A system function that this version does not have was called."},   // unbound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const uint32_t code = Program(c.slot, 0x41424344, 12, c.include);
+        gInBlock = true;
+        gAbortedBlock = nullptr;
+        myEveryRa3 = 0x111;
+        myEveryRa4 = 0x222;
+        saveReturn = 0x333;
+        EXPECT_EQ(Failed([&] { CallBlockCode(code, 0, context_, GlobalsAddress()); }), kSilentCancel);
+        EXPECT_EQ(gLastMessage, 1);
+        EXPECT_EQ(Shown(), std::string(c.text) + "\rBlock [3][1]Gain, message SIMULATE.");
+        EXPECT_EQ(gAbortedBlock, TheBlock());
+        EXPECT_EQ(myEveryRa3, 0x111u);
+        EXPECT_EQ(myEveryRa4, 0x222u);
+        EXPECT_EQ(saveReturn, 0x333u);
+        EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+    }
+}
+
+TEST_F(BlockCodeErrors, OutsideBlockCodeTheCallEndsWithoutFailure) {
+    const uint32_t code = Program(24, 0x41424344, 7, 0);
+    int32_t result = -1;
+    EXPECT_EQ(Failed([&] { result = CallBlockCode(code, 0, context_, GlobalsAddress()); }), 0);
+    EXPECT_EQ(result, 0);   // the code after the call did not run
+    EXPECT_EQ(Shown(), "Array index out of range. Array ABCD, line 7");
+    EXPECT_EQ(gAbortedBlock, nullptr);
+}
+
+TEST_F(BlockCodeErrors, LibraryErrorsTakeTheSameWay) {
+    gInBlock = true;
+    myEveryRa4 = context_;
+    EXPECT_EQ(Failed([] { runtime::RaiseRuntimeError(62, "myBitSet"); }), kSilentCancel);
+    EXPECT_EQ(Shown(), "The bit number must be from 0 to 31 in myBitSet\rBlock Unknown Block., message .");
+    EXPECT_EQ(gAbortedBlock, TheBlock());
+    EXPECT_EQ(Failed([] { runtime::RaiseRuntimeError(0, "Whole text"); }), kSilentCancel);
+    EXPECT_EQ(Shown(), "Whole text\rBlock Unknown Block., message .");
+    EXPECT_EQ(Failed([] { runtime::RaiseRuntimeError(175); }), kSilentCancel);
+    EXPECT_EQ(Shown(), "The number of significant digits must be from 1 to 16.\rBlock Unknown Block., message .");
+}
+
+}  // namespace
