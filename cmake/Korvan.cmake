@@ -9,6 +9,8 @@ function(korvan_tests name)
   # that read them.
   target_compile_definitions(${name} PRIVATE
     KORVAN_BUILD_DIR="${CMAKE_BINARY_DIR}" KORVAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # Tests may read the program's resource file: build it first.
+  add_dependencies(${name} korvan_resources)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KORVAN_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -1,55 +1,17 @@
 // devtools/compiler/tests/ErrorReportingTest.cpp
 // Compile errors as the user sees them: the alert with the texts of the program's
-// resource file (when the build has made it).
+// resource file.
 #include "devtools/compiler/tests/CompilerTestSupport.h"
-#include "toolbox/dialogs/AlertLog.h"
-#include "toolbox/dialogs/Dialogs.h"
-#include "toolbox/resources/Resources.h"
+#include "testsupport/ProgramResources.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorl::test {
 namespace {
 
-// KORVAN_BUILD, else three folders above this program (build/devtools/compiler/<program>).
-std::string BuildFolder() {
-    if (const char* build = std::getenv("KORVAN_BUILD")) return build;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    for (int i = 0; i < 3; ++i) path = path.substr(0, path.rfind('/'));
-    return path;
-}
-
-class CompileErrorAlert : public testing::Test {
+class CompileErrorAlert : public testsupport::ProgramResourcesTest {
 protected:
-    void SetUp() override {
-        std::string path = BuildFolder() + "/app/Korvan.RSR";
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not built";
-        refNum_ = OpenResFileAtPath(path, 1);
-        ASSERT_GT(refNum_, 0);
-        dialogs::ClearAlertLog();
-    }
-    void TearDown() override {
-        if (refNum_ > 0) CloseResFile(refNum_);
-        dialogs::ClearAlertLog();
-    }
-    // The static texts of the last alert, joined with "|".
-    static std::string Shown() {
-        const auto& log = dialogs::AlertLog();
-        if (log.empty()) return "";
-        std::string all;
-        for (const dialogs::AlertItem& item : log.back().alert.items)
-            if (item.type == statText) all += item.text + "|";
-        return all;
-    }
-    int16_t refNum_ = -1;
+    static std::string Shown() { return testsupport::LastAlertText(); }
     WithMessages messages_;
 };
 

@@ -2,51 +2,17 @@
 // The framework's own alerts and texts as the build compiles them into Korvan.RSR.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 #include "framework/core/CError.h"
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/tests/TestSupport.h"
-#include "toolbox/dialogs/AlertLog.h"
-#include "toolbox/dialogs/Dialogs.h"
-#include "toolbox/resources/Resources.h"
+#include "testsupport/ProgramResources.h"
 
 namespace {
 
-// KORVAN_BUILD when ctest sets it, else the build folder this program was built in.
-std::string BuildFolder() {
-    if (const char* build = std::getenv("KORVAN_BUILD")) return build;
-    return KORVAN_BUILD_DIR;
-}
-
-class ProgramResources : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string path = BuildFolder() + "/app/Korvan.RSR";
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not built";
-        refNum_ = OpenResFileAtPath(path, 1);
-        ASSERT_GT(refNum_, 0);
-        dialogs::ClearAlertLog();
-    }
-    void TearDown() override {
-        if (refNum_ > 0) CloseResFile(refNum_);
-        dialogs::ClearAlertLog();
-    }
-    int16_t refNum_ = -1;
-};
-
-// Every static text of the last alert, joined.
-std::string ShownText() {
-    const auto& log = dialogs::AlertLog();
-    if (log.empty()) return "";
-    std::string all;
-    for (const dialogs::AlertItem& item : log.back().alert.items)
-        if (item.type == statText) all += item.text + "|";
-    return all;
-}
+using ProgramResources = testsupport::ProgramResourcesTest;
+using testsupport::LastAlertText;
 
 TEST_F(ProgramResources, ErrorAlertShowsTheProgramsTexts) {
     struct Case {
@@ -66,7 +32,7 @@ TEST_F(ProgramResources, ErrorAlertShowsTheProgramsTexts) {
         ASSERT_FALSE(dialogs::AlertLog().empty());
         EXPECT_EQ(dialogs::AlertLog().back().alert.alertID, 252);
         EXPECT_EQ(dialogs::AlertLog().back().alert.kind, dialogs::AlertKind::kStop);
-        EXPECT_EQ(ShownText(), c.text);
+        EXPECT_EQ(LastAlertText(), c.text);
     }
 }
 
