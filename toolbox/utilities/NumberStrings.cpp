@@ -1,0 +1,23 @@
+// toolbox/utilities/NumberStrings.cpp
+#include "toolbox/utilities/NumberStrings.h"
+
+#include <cstdio>
+#include <cstring>
+
+void NumToString(int32_t theNum, Str255 theString) {
+    if (theString == nullptr) return;
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%d", static_cast<int>(theNum));
+    theString[0] = static_cast<unsigned char>(n);
+    std::memcpy(theString + 1, text, static_cast<size_t>(n));
+}
+
+void StringToNum(ConstStr255Param theString, int32_t* theNum) {
+    if (theString == nullptr || theNum == nullptr) return;
+    int i = 1;
+    bool negative = false;
+    if (i <= theString[0] && (theString[i] == '-' || theString[i] == '+')) negative = theString[i++] == '-';
+    uint32_t v = 0;
+    for (; i <= theString[0]; ++i) v = v * 10 + static_cast<uint32_t>(theString[i] - '0');
+    *theNum = static_cast<int32_t>(negative ? 0u - v : v);
+}
