@@ -1,0 +1,113 @@
+// toolbox/menus/Menus.h
+#pragma once
+// The Menu Manager: menus kept as the Toolbox keeps them (a handle holding the menu's id,
+// size, enable flags, title and items), the menu bar at the top of the frame, pulling
+// down and choosing with the mouse or with command keys, hierarchical and pop-up menus,
+// and menu definition procedures the program installs for its own definition ids.
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QDTypes.h"
+
+// menuData holds the title (length-prefixed) and then, for each item, its text
+// (length-prefixed) and four bytes: icon, command key, mark, style; a zero length ends it.
+struct MenuInfo {
+    int16_t menuID;
+    int16_t menuWidth;
+    int16_t menuHeight;
+    Handle menuProc;              // not used: definitions are found by menuDefID
+    int32_t enableFlags;          // bit 0: the menu; bit i: item i (items past 31 are enabled)
+    int16_t menuDefID;            // the 'MDEF' id; 0 is the standard definition
+    unsigned char menuData[1];
+};
+using MenuPtr = MenuInfo*;
+using MenuHandle = MenuInfo**;
+using MenuRef = MenuHandle;
+
+// Marks and the command-key byte that makes an item a hierarchical menu's parent.
+enum : uint8_t {
+    noMark = 0,
+    commandMark = 0x11,
+    checkMark = 0x12,
+    diamondMark = 0x13,
+    hMenuCmd = 0x1B,
+};
+constexpr int16_t hierMenu = -1;        // InsertMenu's beforeID for the hierarchical list
+
+// Messages to a menu definition procedure.
+enum : int16_t { mDrawMsg = 0, mChooseMsg = 1, mSizeMsg = 2, mPopUpMsg = 3 };
+using MenuDefProcPtr = void (*)(int16_t message, MenuHandle theMenu, Rect* menuRect, Point hitPt,
+                                int16_t* whichItem);
+using MenuDefUPP = MenuDefProcPtr;
+
+// --- Menus ----------------------------------------------------------------------------------
+void InitMenus();
+MenuHandle NewMenu(int16_t menuID, ConstStr255Param menuTitle);
+// From a 'MENU' resource; null (ResError) when missing or damaged.
+MenuHandle GetMenu(int16_t resourceID);
+void DisposeMenu(MenuHandle theMenu);
+void CalcMenuSize(MenuHandle theMenu);
+int16_t CountMItems(MenuHandle theMenu);
+int16_t CountMenuItems(MenuHandle theMenu);
+// Items from text with the meta-characters ; (item break) ^ (icon) ! (mark) < (style)
+// / (command key) ( (disabled); "-" alone or "(-" is a dividing line.
+void AppendMenu(MenuHandle menu, ConstStr255Param data);
+void MacAppendMenu(MenuHandle menu, ConstStr255Param data);
+void InsertMenuItem(MenuHandle theMenu, ConstStr255Param itemString, int16_t afterItem);
+void MacInsertMenuItem(MenuHandle theMenu, ConstStr255Param itemString, int16_t afterItem);
+void DeleteMenuItem(MenuHandle theMenu, int16_t item);
+// The names of every resource of a type, in alphabetical order (names starting with '.'
+// or '%' left out).
+void AppendResMenu(MenuHandle theMenu, ResType theType);
+void InsertResMenu(MenuHandle theMenu, ResType theType, int16_t afterItem);
+
+void SetMenuItemText(MenuHandle theMenu, int16_t item, ConstStr255Param itemString);
+void GetMenuItemText(MenuHandle theMenu, int16_t item, Str255 itemString);
+void SetItem(MenuHandle theMenu, int16_t item, ConstStr255Param itemString);
+void GetItem(MenuHandle theMenu, int16_t item, Str255 itemString);
+void EnableItem(MenuHandle theMenu, int16_t item);      // item 0: the whole menu
+void DisableItem(MenuHandle theMenu, int16_t item);
+void EnableMenuItem(MenuHandle theMenu, int16_t item);
+void DisableMenuItem(MenuHandle theMenu, int16_t item);
+void CheckItem(MenuHandle theMenu, int16_t item, Boolean checked);
+void CheckMenuItem(MenuHandle theMenu, int16_t item, Boolean checked);
+void SetItemMark(MenuHandle theMenu, int16_t item, int16_t markChar);
+void GetItemMark(MenuHandle theMenu, int16_t item, int16_t* markChar);
+void SetItemCmd(MenuHandle theMenu, int16_t item, int16_t cmdChar);
+void GetItemCmd(MenuHandle theMenu, int16_t item, int16_t* cmdChar);
+void SetItemStyle(MenuHandle theMenu, int16_t item, int16_t chStyle);
+void GetItemStyle(MenuHandle theMenu, int16_t item, Style* chStyle);
+void SetItemIcon(MenuHandle theMenu, int16_t item, int16_t iconIndex);
+void GetItemIcon(MenuHandle theMenu, int16_t item, int16_t* iconIndex);
+// The menu's title (menuData's first string).
+void SetMenuTitle(MenuHandle theMenu, ConstStr255Param title);
+
+// --- The menu bar ------------------------------------------------------------------------------
+// beforeID 0 (or not in the bar) appends; hierMenu puts it in the hierarchical list.
+void InsertMenu(MenuHandle theMenu, int16_t beforeID);
+void MacInsertMenu(MenuHandle theMenu, int16_t beforeID);
+void DeleteMenu(int16_t menuID);
+void ClearMenuBar();
+MenuHandle GetMenuHandle(int16_t menuID);
+MenuHandle GetMHandle(int16_t menuID);
+void DrawMenuBar();
+void InvalMenuBar();
+// Highlights the title of menuID (0: none).
+void HiliteMenu(int16_t menuID);
+int16_t LMGetTheMenu();
+void FlashMenuBar(int16_t menuID);
+// 'MBAR': the menus of the list, each loaded with GetMenu; the bar is a handle of ids.
+Handle GetNewMBar(int16_t menuBarID);
+Handle GetMenuBar();
+void SetMenuBar(Handle menuList);
+
+// --- Choosing ----------------------------------------------------------------------------------
+// Each answers the menu id in the high word and the item in the low word; 0 for none.
+int32_t MenuSelect(Point startPt);
+int32_t MenuKey(int16_t ch);
+int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem);
+// The menu and item under the mouse at the end of the last MenuSelect (item 0 when none).
+int32_t LMGetMenuDisable();
+void LMSetMenuDisable(int32_t value);
+
+// Installs the procedure that serves menus of definition id `mdefID` (null removes it).
+void SetMenuDefinition(int16_t mdefID, MenuDefUPP proc);
+void SetMenuDefID(MenuHandle theMenu, int16_t mdefID);
