@@ -143,7 +143,7 @@ void GetCPixel(int16_t h, int16_t v, RGBColor* cPix) {
     if (p == nullptr || cPix == nullptr) return;
     const qdraw::Target t = qdraw::TargetOf(&p->portBits);
     const Point pt{v, h};
-    *cPix = (t.Valid() && PtInRect(pt, &t.bounds)) ? qdraw::ToRGB(t.Row(v)[h]) : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+    *cPix = (t.Valid() && PtInRect(pt, &t.bounds)) ? qdraw::ToRGB(t.Get(h, v)) : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
 }
 
 void SetCPixel(int16_t h, int16_t v, const RGBColor* cPix) {

@@ -175,7 +175,10 @@ void DoRgn(GrafVerb verb, RgnHandle rgn) {
 }
 // The fill verbs take their pattern through the port's fill pattern.
 void SetFill(const Pattern* pat) {
-    if (GrafPtr p = Port(); p != nullptr && pat != nullptr) p->fillPat = *pat;
+    if (GrafPtr p = Port(); p != nullptr && pat != nullptr) {
+        p->fillPat = *pat;
+        p->fillPixPat = nullptr;
+    }
 }
 }  // namespace
 

@@ -88,10 +88,16 @@ void PenMode(int16_t mode) {
     if (GrafPtr p = Port()) p->pnMode = mode;
 }
 void PenPat(const Pattern* pat) {
-    if (GrafPtr p = Port(); p != nullptr && pat != nullptr) p->pnPat = *pat;
+    if (GrafPtr p = Port(); p != nullptr && pat != nullptr) {
+        p->pnPat = *pat;
+        p->pnPixPat = nullptr;
+    }
 }
 void BackPat(const Pattern* pat) {
-    if (GrafPtr p = Port(); p != nullptr && pat != nullptr) p->bkPat = *pat;
+    if (GrafPtr p = Port(); p != nullptr && pat != nullptr) {
+        p->bkPat = *pat;
+        p->bkPixPat = nullptr;
+    }
 }
 
 void PenNormal() {
@@ -100,6 +106,7 @@ void PenNormal() {
     p->pnSize = Point{1, 1};
     p->pnMode = patCopy;
     std::memset(&p->pnPat, 0xFF, sizeof p->pnPat);
+    p->pnPixPat = nullptr;
 }
 
 void MoveTo(int16_t h, int16_t v) {

@@ -34,7 +34,7 @@ OSErr WriteBitMapPNG(const BitMap* bits, const Rect* area, const char* path) {
     for (int v = r.top; v < r.bottom; ++v) {
         for (int h = r.left; h < r.right; ++h) {
             uint32_t p;
-            if (t.Valid()) {
+            if (t.Deep()) {
                 p = t.Row(v)[h];
             } else {
                 const auto* src = reinterpret_cast<const uint8_t*>(bits->baseAddr) + (v - bits->bounds.top) * rowBytes;

@@ -77,7 +77,10 @@ void InitPort(GrafPtr port) {
     port->chExtra = 0;
     port->pnLocHFrac = 0;
     port->rgbOpColor = RGBColor{0x8000, 0x8000, 0x8000};
-    port->rgbHiliteColor = RGBColor{0, 0, 0xFFFF};
+    LMGetHiliteRGB(&port->rgbHiliteColor);
+    port->pnPixPat = nullptr;
+    port->bkPixPat = nullptr;
+    port->fillPixPat = nullptr;
     if (port->portPixMap != nullptr && *port->portPixMap != nullptr)
         qdraw::FillPixMap(**port->portPixMap, port->portBits.baseAddr, port->portBits.rowBytes,
                           port->portBits.bounds);

@@ -2,6 +2,7 @@
 #pragma once
 // What the QuickDraw files share among themselves: the port being drawn in, region
 // coding, clipping, and painting a rasterised shape with a pattern and transfer mode.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,16 +27,43 @@ constexpr uint32_t kWhitePixel = 0xFFFFFF;
 constexpr uint32_t kBlackPixel = 0;
 constexpr uint32_t kRGBMask = 0xFFFFFF;
 
-// A bitmap's pixels addressed in its own local coordinates.
+// A bitmap's pixels addressed in its own local coordinates: 32-bit pixels, or one bit
+// per pixel (1 black, 0 white), which drawing reaches a row at a time through RowAccess.
 struct Target {
-    uint32_t* base = nullptr;             // the pixel at (bounds.left, bounds.top)
+    uint32_t* base = nullptr;             // 32-bit: the pixel at (bounds.left, bounds.top)
     int32_t stride = 0;                   // in pixels
+    uint8_t* bits = nullptr;              // one-bit: the first byte of the top row
+    int32_t rowBytes = 0;
     Rect bounds{};
-    bool Valid() const { return base != nullptr; }
+    bool Valid() const { return base != nullptr || bits != nullptr; }
+    bool Deep() const { return base != nullptr; }
     uint32_t* Row(int32_t v) const { return base + static_cast<intptr_t>(v - bounds.top) * stride - bounds.left; }
+    // Either kind: the pixel at (h, v), which must lie within bounds.
+    uint32_t Get(int32_t h, int32_t v) const;
 };
-// The 32-bit pixels a BitMap describes; invalid for 1-bit bitmaps.
+// The pixels a BitMap describes, 32-bit or one-bit; invalid without pixels.
 Target TargetOf(const BitMap* bm);
+// A colour written to a one-bit pixel: black (1) when darker than middle grey.
+inline bool DarkPixel(uint32_t p) {
+    const uint32_t y = ((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11;
+    return y < 128 * 100;
+}
+
+// Rows of a target as 32-bit pixels: a 32-bit row is used in place; a one-bit row is
+// widened into a scratch row and narrowed back by End, so every drawing loop serves both.
+class RowAccess {
+public:
+    explicit RowAccess(const Target& t) : t_(t) {
+        if (!t.Deep()) scratch_.resize(static_cast<size_t>(std::max(0, t.bounds.right - t.bounds.left)));
+    }
+    // The row, indexed by local h.
+    uint32_t* Begin(int32_t v);
+    void End(int32_t v);
+
+private:
+    const Target& t_;
+    std::vector<uint32_t> scratch_;
+};
 
 // --- Regions ------------------------------------------------------------------------------------
 // Words of a stored region (in host order) into bands; false when damaged.
@@ -54,10 +82,33 @@ struct Ink {
     uint32_t fg = kBlackPixel;
     uint32_t bk = kWhitePixel;
     uint32_t op = 0x808080;               // blend weight and pin colour
+    uint32_t hi = 0x0000FF;               // highlight colour of the hilite mode
     bool invertOnly = false;              // the invert verb: every pixel inverted
+    // A colour pattern in place of pat for the pattern modes: width x height pixels,
+    // aligned like pat; it lives in its PixPat handle while the drawing lasts.
+    const uint32_t* colorPat = nullptr;
+    int32_t patWidth = 0;
+    int32_t patHeight = 0;
 };
 Ink PenInk(GrafPtr port);
 Ink VerbInk(GrafPtr port, GrafVerb verb);
+// A colour pattern of width x height 0x00RRGGBB pixels (null: black) with its one-bit form
+// (null: made from the pixels); null when too large or out of memory.
+PixPatHandle MakePixPat(int32_t width, int32_t height, const uint32_t* pixels, const Pattern* pat1);
+// A 'ppat' resource's bytes as stored; null when damaged. Reads only within size.
+PixPatHandle PixPatFromStored(const uint8_t* bytes, size_t size);
+// Puts a colour pattern (or, for a classic one, its pattern) into the ink.
+void SetInkPixPat(Ink& ink, PixPatHandle pp);
+// The highlight: with the hilite bit of LMGetHiliteMode cleared, the next XOR or invert
+// drawing highlights instead (hilite mode) and the bit is set again. Every drawing call
+// passes its ink through here once.
+void TakeHiliteMode(Ink& ink);
+// One pixel of the hilite mode: the background and highlight colours trade places.
+inline void HilitePixel(uint32_t& d, const Ink& ink) {
+    const uint32_t c = d & kRGBMask;
+    if (c == (ink.bk & kRGBMask)) d = ink.hi;
+    else if (c == (ink.hi & kRGBMask)) d = ink.bk;
+}
 
 // The pixels the port may draw: visRgn, clipRgn and its bitmap's bounds together.
 Bands PortClip(GrafPtr port);
@@ -68,9 +119,11 @@ void ApplyBit(uint32_t& d, bool bit, const Ink& ink);
 void ApplyColor(uint32_t& d, uint32_t s, const Ink& ink);
 
 // Transfers srcRect of a bitmap to dstRect of the target within clip, scaling by
-// nearest pixel; with a mask bitmap only where the mask (over maskRect) is set.
+// nearest pixel; with a mask bitmap only where the mask (over maskRect) is set, and with
+// blendByMask a 32-bit mask's grey levels weigh the result against what was there.
 void Blit(const BitMap* srcBits, const Rect& srcRect, const Target& dst, const Rect& dstRect,
-          const Bands& clip, const Ink& ink, const BitMap* maskBits, const Rect* maskRect);
+          const Bands& clip, const Ink& ink, const BitMap* maskBits, const Rect* maskRect,
+          bool blendByMask = false);
 void FillPixMap(PixMap& pm, Ptr base, int16_t rowBytes, const Rect& bounds);
 
 // --- Shapes ---------------------------------------------------------------------------------------

@@ -63,6 +63,29 @@ using PatPtr = Pattern*;
 using PatHandle = PatPtr*;
 using ConstPatternParam = const Pattern*;
 
+// A colour pattern. patType 0 is a classic pattern (pat1Data, drawn in the port's
+// colours); 1 a pixel image: patMap describes it (bounds (0, 0, height, width), 32-bit
+// pixels) and patData holds its pixels, rows of width 0x00RRGGBB words; 2 one colour
+// (MakeRGBPat), kept as a 1 x 1 image. pat1Data is the pattern's one-bit form.
+enum : int16_t {
+    kPixPatOld = 0,
+    kPixPatColor = 1,
+    kPixPatRGB = 2,
+};
+struct PixPat;
+using PixPatPtr = PixPat*;
+using PixPatHandle = PixPatPtr*;
+
+struct PixPat {
+    int16_t patType;
+    PixMapHandle patMap;
+    Handle patData;
+    Handle patXData;
+    int16_t patXValid;
+    Handle patXMap;
+    Pattern pat1Data;
+};
+
 struct RGBColor {
     uint16_t red;
     uint16_t green;
@@ -113,6 +136,7 @@ enum : int16_t {
     addMax = 37,
     subOver = 38,
     adMin = 39,
+    hilite = 50,                          // swaps the background and highlight colours under the ink
     ditherCopy = 64,
 };
 
@@ -286,6 +310,12 @@ struct GrafPort {
     int16_t pnLocHFrac;
     RGBColor rgbOpColor;                  // weight of the blend mode, the pin of addPin/subPin
     RGBColor rgbHiliteColor;
+    // Colour patterns of the pen, background and fill; null: the classic patterns above.
+    // PenPixPat/BackPixPat set them, PenPat/BackPat/PenNormal return to the classic ones.
+    // The port does not own them.
+    PixPatHandle pnPixPat;
+    PixPatHandle bkPixPat;
+    PixPatHandle fillPixPat;
 };
 using GrafPtr = GrafPort*;
 using CGrafPort = GrafPort;

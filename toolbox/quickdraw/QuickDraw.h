@@ -74,6 +74,39 @@ void GetCPixel(int16_t h, int16_t v, RGBColor* cPix);
 void SetCPixel(int16_t h, int16_t v, const RGBColor* cPix);
 Boolean GetPixel(int16_t h, int16_t v);
 
+// --- The highlight ----------------------------------------------------------------------------
+// Clearing the hilite bit (LMSetHiliteMode(LMGetHiliteMode() & ~(1 << hiliteBit))) makes
+// the next XOR or invert drawing highlight: pixels of the background colour take the
+// highlight colour and those of the highlight colour the background colour. The bit is
+// set again after every drawing. On one-bit pixels the highlight inverts.
+constexpr int16_t hiliteBit = 7;
+constexpr int16_t pHiliteBit = 0;         // the same bit in the other numbering (BitClr)
+UInt8 LMGetHiliteMode();
+void LMSetHiliteMode(UInt8 value);
+// The system's highlight colour, which new ports take.
+void LMGetHiliteRGB(RGBColor* color);
+void LMSetHiliteRGB(const RGBColor* color);
+void HiliteColor(const RGBColor* color);
+void GetHiliteColor(RGBColor* color);
+
+// --- Colour patterns ---------------------------------------------------------------------------
+// Patterns of pixels, drawn in their own colours by the pattern modes (on one-bit pixels,
+// dark pixels draw black). The port refers to them without owning them.
+PixPatHandle NewPixPat();
+void DisposePixPat(PixPatHandle pp);
+void CopyPixPat(PixPatHandle srcPP, PixPatHandle dstPP);
+void MakeRGBPat(PixPatHandle pp, const RGBColor* myColor);
+// A new colour pattern from 'ppat' patID; null when missing or damaged.
+PixPatHandle GetPixPat(int16_t patID);
+void PenPixPat(PixPatHandle pp);
+void BackPixPat(PixPatHandle pp);
+void FillCRect(const Rect* r, PixPatHandle pp);
+void FillCOval(const Rect* r, PixPatHandle pp);
+void FillCRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight, PixPatHandle pp);
+void FillCArc(const Rect* r, int16_t startAngle, int16_t arcAngle, PixPatHandle pp);
+void FillCPoly(PolyHandle poly, PixPatHandle pp);
+void FillCRgn(RgnHandle rgn, PixPatHandle pp);
+
 // --- Rectangles and points --------------------------------------------------------------------------------
 void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void MacSetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom);
@@ -194,6 +227,11 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
               const Rect* dstRect, int16_t mode, RgnHandle maskRgn);
 void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
               const Rect* srcRect, const Rect* maskRect, const Rect* dstRect);
+// CopyMask with a transfer mode and a mask region. A one-bit mask selects pixels; a 32-bit
+// mask weighs each pixel: black takes the source, white keeps the destination, greys mix.
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                  const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, int16_t mode,
+                  RgnHandle maskRgn);
 void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn);
 // The port's pixels as CopyBits takes them.
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);

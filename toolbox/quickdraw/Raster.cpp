@@ -15,12 +15,44 @@ namespace qdraw {
 
 Target TargetOf(const BitMap* bm) {
     Target t;
-    if (bm == nullptr || bm->baseAddr == nullptr || (bm->rowBytes & kPixMapFlag) == 0) return t;
-    t.base = reinterpret_cast<uint32_t*>(bm->baseAddr);
-    t.stride = (bm->rowBytes & kRowBytesMask) / 4;
+    if (bm == nullptr || bm->baseAddr == nullptr || (bm->rowBytes & kRowBytesMask) == 0) return t;
     t.bounds = bm->bounds;
-    // Row() works from the bounds' top-left; base already is that pixel.
+    if (bm->rowBytes & kPixMapFlag) {
+        // Row() works from the bounds' top-left; base already is that pixel.
+        t.base = reinterpret_cast<uint32_t*>(bm->baseAddr);
+        t.stride = (bm->rowBytes & kRowBytesMask) / 4;
+    } else {
+        t.bits = reinterpret_cast<uint8_t*>(bm->baseAddr);
+        t.rowBytes = bm->rowBytes & kRowBytesMask;
+        // A row too short for the bounds is drawn only as far as its bytes reach.
+        t.bounds.right = static_cast<int16_t>(std::min<int32_t>(t.bounds.right, t.bounds.left + t.rowBytes * 8));
+    }
     return t;
+}
+
+uint32_t Target::Get(int32_t h, int32_t v) const {
+    if (base != nullptr) return Row(v)[h];
+    const int32_t x = h - bounds.left;
+    const uint8_t byte = bits[static_cast<intptr_t>(v - bounds.top) * rowBytes + (x >> 3)];
+    return ((byte >> (7 - (x & 7))) & 1) ? kBlackPixel : kWhitePixel;
+}
+
+uint32_t* RowAccess::Begin(int32_t v) {
+    if (t_.Deep()) return t_.Row(v);
+    const uint8_t* row = t_.bits + static_cast<intptr_t>(v - t_.bounds.top) * t_.rowBytes;
+    for (size_t x = 0; x < scratch_.size(); ++x)
+        scratch_[x] = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? kBlackPixel : kWhitePixel;
+    return scratch_.data() - t_.bounds.left;
+}
+
+void RowAccess::End(int32_t v) {
+    if (t_.Deep()) return;
+    uint8_t* row = t_.bits + static_cast<intptr_t>(v - t_.bounds.top) * t_.rowBytes;
+    for (size_t x = 0; x < scratch_.size(); ++x) {
+        const auto bit = static_cast<uint8_t>(0x80u >> (x & 7));
+        if (DarkPixel(scratch_[x])) row[x >> 3] |= bit;
+        else row[x >> 3] &= static_cast<uint8_t>(~bit);
+    }
 }
 
 namespace {
@@ -66,7 +98,9 @@ uint32_t PerChannel(uint32_t d, uint32_t s, const Ink& ink, int16_t mode) {
 void ApplyColor(uint32_t& d, uint32_t s, const Ink& ink) {
     s &= kRGBMask;
     if (ink.mode >= 16) {
-        if (ink.mode == transparent) {
+        if (ink.mode == hilite) {
+            if (s != kWhitePixel) HilitePixel(d, ink);
+        } else if (ink.mode == transparent) {
             if (s != (ink.bk & kRGBMask)) d = s;
         } else if (ink.mode == ditherCopy) {
             d = Colorize(s, ink);
@@ -86,6 +120,10 @@ void ApplyColor(uint32_t& d, uint32_t s, const Ink& ink) {
 }
 
 void ApplyBit(uint32_t& d, bool bit, const Ink& ink) {
+    if (ink.mode == hilite) {
+        if (bit) HilitePixel(d, ink);
+        return;
+    }
     if (ink.mode >= 16) {
         ApplyColor(d, bit ? ink.fg : ink.bk, ink);
         return;
@@ -107,6 +145,8 @@ Ink PenInk(GrafPtr port) {
     ink.fg = ToPixel(port->rgbFgColor);
     ink.bk = ToPixel(port->rgbBkColor);
     ink.op = ToPixel(port->rgbOpColor);
+    ink.hi = ToPixel(port->rgbHiliteColor);
+    SetInkPixPat(ink, port->pnPixPat);
     return ink;
 }
 
@@ -116,6 +156,8 @@ Ink VerbInk(GrafPtr port, GrafVerb verb) {
         case kQDGrafVerbErase:
             ink.mode = patCopy;
             ink.pat = port->bkPat;
+            ink.colorPat = nullptr;
+            SetInkPixPat(ink, port->bkPixPat);
             break;
         case kQDGrafVerbInvert:
             ink.invertOnly = true;
@@ -123,6 +165,8 @@ Ink VerbInk(GrafPtr port, GrafVerb verb) {
         case kQDGrafVerbFill:
             ink.mode = patCopy;
             ink.pat = port->fillPat;
+            ink.colorPat = nullptr;
+            SetInkPixPat(ink, port->fillPixPat);
             break;
         default:
             break;
@@ -151,56 +195,89 @@ Bands PortClip(GrafPtr port) {
     return clip;
 }
 
-void PaintBands(GrafPtr port, const Bands& shape, const Ink& ink) {
-    if (port == nullptr || shape.Empty()) return;
-    const Target t = TargetOf(&port->portBits);
-    if (!t.Valid()) return;
-    const Bands area = Bands::Combine(shape, PortClip(port), Bands::Op::kSect);
-    const bool bitModes = ink.mode < 16;
-    for (const Bands::Band& band : area.bands()) {
-        const int32_t* e = area.edges(band);
-        for (int32_t y = band.top; y < band.bottom; ++y) {
-            uint32_t* row = t.Row(y);
-            const uint8_t bits = ink.pat.pat[y & 7];
-            for (uint32_t k = 0; k < band.count; k += 2) {
-                uint32_t* p = row + e[k];
-                const int32_t n = e[k + 1] - e[k];
-                if (ink.invertOnly) {
-                    for (int32_t i = 0; i < n; ++i) p[i] ^= kRGBMask;
-                    continue;
-                }
-                if (bitModes && (bits == 0 || bits == 0xFF)) {
-                    // A solid row: one colour or nothing for the whole span.
-                    uint32_t probe = 0;
-                    ApplyBit(probe, bits != 0, ink);
-                    uint32_t probe2 = kRGBMask;
-                    ApplyBit(probe2, bits != 0, ink);
-                    if (probe == 0 && probe2 == kRGBMask) continue;                  // leaves pixels alone
-                    if (probe == (probe2 ^ kRGBMask) && probe == kRGBMask) {          // inverts
-                        for (int32_t i = 0; i < n; ++i) p[i] ^= kRGBMask;
-                        continue;
-                    }
-                    if (probe == probe2) {                                            // one colour
-                        std::fill_n(p, n, probe);
-                        continue;
-                    }
-                    for (int32_t i = 0; i < n; ++i) ApplyBit(p[i], bits != 0, ink);
-                    continue;
-                }
-                if (bitModes && (ink.mode & 3) == 0) {
-                    // Copy modes: the row of the pattern as eight colours, repeated.
-                    uint32_t colors[8];
-                    for (int b = 0; b < 8; ++b) ApplyBit(colors[b], (bits >> (7 - b)) & 1, ink);
-                    for (int32_t i = 0; i < n; ++i) p[i] = colors[(e[k] + i) & 7];
-                    continue;
-                }
-                for (int32_t i = 0; i < n; ++i) {
-                    const int32_t x = e[k] + i;
-                    ApplyBit(p[i], (bits >> (7 - (x & 7))) & 1, ink);
-                }
+namespace {
+
+// One row of a shape: the spans e[0..count) of row y.
+void PaintRow(uint32_t* row, int32_t y, const int32_t* e, uint32_t count, const Ink& ink, bool bitModes) {
+    const uint8_t bits = ink.pat.pat[y & 7];
+    if (ink.colorPat != nullptr && !ink.invertOnly && ink.mode >= patCopy && ink.mode != hilite) {
+        // A colour pattern's pixels are the source, taken as they are; the pattern modes
+        // act as the source modes do on pixels.
+        const auto wrap = [](int32_t v, int32_t n) { return ((v % n) + n) % n; };
+        const uint32_t* pr = ink.colorPat + static_cast<size_t>(wrap(y, ink.patHeight)) * ink.patWidth;
+        Ink pix = ink;
+        pix.fg = kBlackPixel;
+        pix.bk = kWhitePixel;
+        if (pix.mode < 16) pix.mode = static_cast<int16_t>(pix.mode & 7);
+        for (uint32_t k = 0; k < count; k += 2)
+            for (int32_t x = e[k]; x < e[k + 1]; ++x) {
+                const uint32_t s = pr[wrap(x, ink.patWidth)];
+                if (pix.mode == srcCopy) row[x] = s;
+                else ApplyColor(row[x], s, pix);
             }
+        return;
+    }
+    for (uint32_t k = 0; k < count; k += 2) {
+        uint32_t* p = row + e[k];
+        const int32_t n = e[k + 1] - e[k];
+        if (ink.invertOnly) {
+            for (int32_t i = 0; i < n; ++i) p[i] ^= kRGBMask;
+            continue;
+        }
+        if (bitModes && (bits == 0 || bits == 0xFF)) {
+            // A solid row: one colour or nothing for the whole span.
+            uint32_t probe = 0;
+            ApplyBit(probe, bits != 0, ink);
+            uint32_t probe2 = kRGBMask;
+            ApplyBit(probe2, bits != 0, ink);
+            if (probe == 0 && probe2 == kRGBMask) continue;                  // leaves pixels alone
+            if (probe == (probe2 ^ kRGBMask) && probe == kRGBMask) {          // inverts
+                for (int32_t i = 0; i < n; ++i) p[i] ^= kRGBMask;
+                continue;
+            }
+            if (probe == probe2) {                                            // one colour
+                std::fill_n(p, n, probe);
+                continue;
+            }
+            for (int32_t i = 0; i < n; ++i) ApplyBit(p[i], bits != 0, ink);
+            continue;
+        }
+        if (bitModes && (ink.mode & 3) == 0) {
+            // Copy modes: the row of the pattern as eight colours, repeated.
+            uint32_t colors[8];
+            for (int b = 0; b < 8; ++b) ApplyBit(colors[b], (bits >> (7 - b)) & 1, ink);
+            for (int32_t i = 0; i < n; ++i) p[i] = colors[(e[k] + i) & 7];
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t x = e[k] + i;
+            ApplyBit(p[i], (bits >> (7 - (x & 7))) & 1, ink);
         }
     }
 }
 
+}  // namespace
+
+void PaintBands(GrafPtr port, const Bands& shape, const Ink& inkIn) {
+    if (port == nullptr || shape.Empty()) return;
+    const Target t = TargetOf(&port->portBits);
+    if (!t.Valid()) return;
+    Ink ink = inkIn;
+    TakeHiliteMode(ink);
+    if (ink.mode == hilite && !t.Deep()) {
+        // One bit has no highlight colour: the highlight inverts.
+        ink.invertOnly = true;
+    }
+    const Bands area = Bands::Combine(shape, PortClip(port), Bands::Op::kSect);
+    const bool bitModes = ink.mode < 16;
+    RowAccess rows(t);
+    for (const Bands::Band& band : area.bands()) {
+        const int32_t* e = area.edges(band);
+        for (int32_t y = band.top; y < band.bottom; ++y) {
+            uint32_t* row = rows.Begin(y);
+            PaintRow(row, y, e, band.count, ink, bitModes);
+            rows.End(y);
+        }
+    }
+}
 }  // namespace qdraw

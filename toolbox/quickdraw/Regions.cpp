@@ -234,7 +234,7 @@ OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap) {
         bool in = false;
         for (int32_t h = r.left; h < r.right; ++h) {
             bool on;
-            if (t.Valid()) {
+            if (t.Deep()) {
                 on = (t.Row(v)[h] & qdraw::kRGBMask) != qdraw::kWhitePixel;
             } else {
                 const auto* row = reinterpret_cast<const uint8_t*>(bMap->baseAddr) + (v - r.top) * rowBytes;

@@ -133,14 +133,18 @@ void StdText(int16_t byteCount, const void* textBuf, Point numer, Point denom) {
     if (!t.Valid()) return;
     Ink ink = PenInk(port);
     ink.mode = port->txMode;
+    TakeHiliteMode(ink);
+    if (ink.mode == hilite && !t.Deep()) ink.mode = srcXor;
     const Bands area = Bands::Combine(Bands::FromRect(left, top, right, bottom), PortClip(port), Bands::Op::kSect);
+    RowAccess rows(t);
     for (const Bands::Band& band : area.bands()) {
         const int32_t* e = area.edges(band);
         for (int32_t y = band.top; y < band.bottom; ++y) {
-            uint32_t* row = t.Row(y);
+            uint32_t* row = rows.Begin(y);
             const uint8_t* m = &mask[static_cast<size_t>(y - top) * w];
             for (uint32_t k = 0; k < band.count; k += 2)
                 for (int32_t x = e[k]; x < e[k + 1]; ++x) ApplyBit(row[x], m[x - left] != 0, ink);
+            rows.End(y);
         }
     }
 }
