@@ -7,7 +7,7 @@
 #include "machine/Machine.h"
 #include "runtime/GlobalDefs.h"
 #include "runtime/RuntimeErrorHook.h"
-#include "runtime/SlotBindings.h"
+#include "runtime/RuntimeErrors.h"
 #include "toolbox/memory/Arena.h"
 
 namespace {
@@ -48,7 +48,9 @@ void SetSlotTarget(int slot, uint32_t address) {
 
 void InitGlobals() {
     std::memset(RecordBytes(), 0, sizeof(globRec));
-    BindJumpTables();
+    const uint32_t none = UndefinedAddress();
+    for (int slot = 0; slot <= 2181; ++slot)
+        if (IsSlot(slot)) SetSlotTarget(slot, none);
     globals.stackLimit = machine::Stack().high - kStackReserve;
     FillGlobalDefs();
     myEveryRa3 = GlobalsAddress();

@@ -119,10 +119,11 @@ constexpr int kSlotCount = 756;
 uint32_t SlotTarget(int slot);
 void SetSlotTarget(int slot, uint32_t address);
 
-// Start-up: every field zero, the jump tables filled from the slot bindings, the stack
-// limit 850,000 bytes below the top of the machine's stack, and the record made the base
-// that block code sees (`myEveryRa3`). Run-time errors raised by the library's functions
-// go to the machine's error reporter unless another handler was installed.
+// Start-up: every field zero, every jump-table slot leading to `undefined` (the slot
+// bindings, runtime/bindings, then bind the functions: BindJumpTables), the stack limit
+// 850,000 bytes below the top of the machine's stack, and the record made the base that
+// block code sees (`myEveryRa3`). Run-time errors raised by the library's functions go to
+// the machine's error reporter unless another handler was installed.
 void InitGlobals();
 // The stack limit's distance below the stack top.
 constexpr uint32_t kStackReserve = 850000;

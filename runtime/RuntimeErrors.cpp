@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/core/Failure.h"
+#include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "runtime/ErrorContext.h"
 #include "runtime/ErrorReporter.h"
@@ -70,6 +71,7 @@ std::string ArrayCheckSuffix(int32_t nameCode, int32_t line, int32_t include, bo
 }
 
 void undefined() { Raise(kErrUndefined); }
+uint32_t UndefinedAddress() { return machine::RegisterHostCall(machine::Native<&undefined>, "undefined"); }
 void dimError() { Raise(kErrIndex); }
 void nilArray() { Raise(kErrNilArray); }
 

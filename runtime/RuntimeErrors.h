@@ -7,6 +7,8 @@
 #include <string>
 
 void undefined();    // every unbound slot: run-time error 2
+// The host-call address of `undefined`, the target of every slot without a function.
+uint32_t UndefinedAddress();
 void stackOver();    // slot 39: run-time error 30
 void dimError();     // slot 11: run-time error 28
 void nilArray();     // slot 38: run-time error 29

@@ -11,6 +11,7 @@
 #include "devtools/emit/Trampoline.h"
 #include "devtools/emit/tests/TestAssembler.h"
 #include "framework/core/Failure.h"
+#include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "runtime/ErrorContext.h"
 #include "runtime/ErrorReporter.h"
@@ -68,6 +69,12 @@ protected:
         refNum_ = OpenResFileAtPath(path, 1);
         ASSERT_GT(refNum_, 0);
         InitGlobals();
+        // The slots these tests call (the full table is bound by runtime/bindings).
+        SetSlotTarget(44, CallEveryOneAddress());
+        SetSlotTarget(24, machine::RegisterHostCall(machine::Native<&dimError2>, "dimError2"));
+        SetSlotTarget(26, machine::RegisterHostCall(machine::Native<&nilArray2>, "nilArray2"));
+        SetSlotTarget(29, machine::RegisterHostCall(machine::Native<&nilArrayV5>, "nilArrayV5"));
+        SetSlotTarget(219, machine::RegisterHostCall(machine::Native<&dimErrorV5>, "dimErrorV5"));
         InstallRuntimeErrorReporting();
         dialogs::ClearAlertLog();
         context_ = Alloc(256);

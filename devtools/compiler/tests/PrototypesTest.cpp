@@ -1,7 +1,7 @@
 // devtools/compiler/tests/PrototypesTest.cpp
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/compiler/tests/CompilerTestSupport.h"
-#include "runtime/SlotBindings.h"
+#include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"

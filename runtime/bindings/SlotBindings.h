@@ -1,4 +1,4 @@
-// runtime/SlotBindings.h
+// runtime/bindings/SlotBindings.h
 #pragma once
 // The one table that binds the jump-table slots to the run-time library's functions.
 #include <cstdint>
@@ -14,7 +14,6 @@ struct SlotBinding {
 };
 
 std::span<const SlotBinding> SlotBindings();
-// The host-call address of `undefined`, the target of every slot without a function.
-uint32_t UndefinedAddress();
-// Fills the five jump tables of `globals`.
+// Fills the five jump tables of `globals`: every slot leads to its function, or to
+// `undefined` (UndefinedAddress) when it has none.
 void BindJumpTables();
