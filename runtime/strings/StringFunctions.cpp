@@ -7,6 +7,7 @@
 
 #include "runtime/math/RealValues.h"
 #include "runtime/strings/MacRomanText.h"
+#include "toolbox/text/TextUtils.h"
 
 namespace runtime {
 
@@ -58,8 +59,12 @@ PStr strPart(PStr result, PStr s, int32_t start, int32_t count) {
 int32_t strFind(PStr s, PStr t, int32_t caseSensitive, int32_t diacriticsSensitive) {
     const int32_t ls = s[0], lt = t[0];
     const bool cs = (caseSensitive & 0xFF) != 0, ds = (diacriticsSensitive & 0xFF) != 0;
-    for (int32_t i = 0; i <= ls - lt; ++i)
-        if (EqualMacRoman(s + 1 + i, t + 1, static_cast<size_t>(lt), cs, ds)) return i;
+    Str255 part;
+    part[0] = static_cast<unsigned char>(lt);
+    for (int32_t i = 0; i <= ls - lt; ++i) {
+        std::memcpy(part + 1, s + 1 + i, static_cast<size_t>(lt));
+        if (EqualString(part, t, cs, ds)) return i;
+    }
     return -1;
 }
 
@@ -98,10 +103,10 @@ PStr strPutAscii(PStr result, int32_t code) {
 
 int32_t strGetAscii(PStr s) { return s[0] == 0 ? 0 : s[1]; }
 
-int32_t pstrcmp(PStr a, PStr b) { return CompareMacRoman(a + 1, a[0], b + 1, b[0], false, false); }
+int32_t pstrcmp(PStr a, PStr b) { return RelString(a, b, false, false); }
 
 int32_t stringCompare(PStr a, PStr b, int32_t caseSensitive, int32_t diacriticsSensitive) {
-    return CompareMacRoman(a + 1, a[0], b + 1, b[0], (caseSensitive & 0xFF) != 0, (diacriticsSensitive & 0xFF) != 0);
+    return RelString(a, b, (caseSensitive & 0xFF) != 0, (diacriticsSensitive & 0xFF) != 0);
 }
 
 PStr StringCase(PStr result, PStr s, int32_t mode) {
