@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "toolbox/files/Files.h"
+
 namespace {
 
 constexpr unsigned char kSeparator = '\\';
@@ -34,4 +36,13 @@ void VolFromFilePath(ConstStr255Param path, Str255 dest) {
     for (int i = 1; i < path[0]; ++i)
         if (path[i] == kSeparator) return Copy(path, 1, i, dest);
     Copy(path, 1, path[0], dest);
+}
+
+void refNumToFInfo(int16_t refNum, int16_t* vRefNum, int32_t* dirID) {
+    FCBPBRec pb{};
+    pb.ioRefNum = refNum;
+    pb.ioFCBIndx = 0;
+    const OSErr err = PBGetFCBInfoSync(&pb);
+    *vRefNum = err == noErr ? pb.ioFCBVRefNum : 0;
+    *dirID = err == noErr ? pb.ioFCBParID : 0;
 }

@@ -10,3 +10,7 @@ void DirPathFromFilePath(ConstStr255Param path, Str255 dest);
 // The path up to and including its first separator before the last character, or the
 // whole path.
 void VolFromFilePath(ConstStr255Param path, Str255 dest);
+
+// The volume and the parent directory of an open file; both 0 when the reference is not an
+// open file.
+void refNumToFInfo(int16_t refNum, int16_t* vRefNum, int32_t* dirID);

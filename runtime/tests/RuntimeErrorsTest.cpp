@@ -2,11 +2,8 @@
 // checks, and errors raised by block code running on the machine.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "devtools/emit/Trampoline.h"
 #include "devtools/emit/tests/TestAssembler.h"
@@ -19,6 +16,7 @@
 #include "runtime/RuntimeErrorHook.h"
 #include "runtime/RuntimeErrors.h"
 #include "shell/ErrorState.h"
+#include "testsupport/ProgramResources.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/resources/Resources.h"
@@ -28,16 +26,6 @@ using namespace testasm;
 namespace {
 
 constexpr uint32_t kSlotField(int slot) { return 290 + 6 * slot; }
-
-std::string BuildFolder() {
-    if (const char* build = std::getenv("KORVAN_BUILD")) return build;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    for (int i = 0; i < 2; ++i) path = path.substr(0, path.rfind('/'));
-    return path;
-}
 
 uint8_t* At(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t Alloc(size_t n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true))); }
@@ -60,14 +48,10 @@ Boolean Tables(CBlock*, int32_t* msgBase, int32_t* conMsgBase, Handle* msta, Han
 Boolean Simulating() { return gSimulating; }
 void IncludeName(CBlock*, int32_t include, Str255 name) { ToP(include == 2 ? "Queues.h" : "?", name); }
 
-class RuntimeErrors : public testing::Test {
+class RuntimeErrors : public testsupport::ProgramResourcesTest {
 protected:
     void SetUp() override {
-        const std::string path = BuildFolder() + "/app/Korvan.RSR";
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not built";
-        refNum_ = OpenResFileAtPath(path, 1);
-        ASSERT_GT(refNum_, 0);
+        ProgramResourcesTest::SetUp();
         InitGlobals();
         // The slots these tests call (the full table is bound by runtime/bindings).
         SetSlotTarget(44, CallEveryOneAddress());
@@ -76,16 +60,14 @@ protected:
         SetSlotTarget(29, machine::RegisterHostCall(machine::Native<&nilArrayV5>, "nilArrayV5"));
         SetSlotTarget(219, machine::RegisterHostCall(machine::Native<&dimErrorV5>, "dimErrorV5"));
         InstallRuntimeErrorReporting();
-        dialogs::ClearAlertLog();
         context_ = Alloc(256);
         block_ = Alloc(16);
         std::memcpy(At(context_ + 8), &block_, 4);
     }
     void TearDown() override {
-        if (refNum_ > 0) CloseResFile(refNum_);
+        ProgramResourcesTest::TearDown();
         machine::SetErrorReporter(nullptr);
         SetErrorContextHooks({});
-        dialogs::ClearAlertLog();
         gInBlock = false;
         gAbortedBlock = nullptr;
         gSimulating = false;
@@ -119,7 +101,6 @@ protected:
         return failed;
     }
 
-    int16_t refNum_ = -1;
     uint32_t context_ = 0, block_ = 0;
 };
 

@@ -2,16 +2,14 @@
 // the headless alert presenter.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/core/Failure.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "shell/UserMessages.h"
+#include "testsupport/ProgramResources.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/resources/Resources.h"
@@ -26,30 +24,15 @@ struct P {
     }
 };
 
-std::string BuildFolder() {
-    if (const char* build = std::getenv("KORVAN_BUILD")) return build;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    for (int i = 0; i < 2; ++i) path = path.substr(0, path.rfind('/'));
-    return path;
-}
-
 CBlock* const kBlock = reinterpret_cast<CBlock*>(0x1000);
 CBlock* gRunning = nullptr;
 bool gDebugCompiled = false;
 int gOpened = 0, gStopped = 0;
 
-class ErrorAlerts : public testing::Test {
+class ErrorAlerts : public testsupport::ProgramResourcesTest {
 protected:
     void SetUp() override {
-        std::string path = BuildFolder() + "/app/Korvan.RSR";
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not built";
-        refNum_ = OpenResFileAtPath(path, 1);
-        ASSERT_GT(refNum_, 0);
-        dialogs::ClearAlertLog();
+        ProgramResourcesTest::SetUp();
         ErrorAlertHooks hooks;
         hooks.RunningBlock = [] { return gRunning; };
         hooks.CompiledForDebugging = [](CBlock*) -> Boolean { return gDebugCompiled; };
@@ -58,8 +41,7 @@ protected:
         SetErrorAlertHooks(hooks);
     }
     void TearDown() override {
-        if (refNum_ > 0) CloseResFile(refNum_);
-        dialogs::ClearAlertLog();
+        ProgramResourcesTest::TearDown();
         SetErrorAlertHooks({});
         gRunning = nullptr;
         gDebugCompiled = false;
@@ -68,7 +50,6 @@ protected:
         gAbortedBlock = nullptr;
     }
     static const dialogs::AlertShown& Last() { return dialogs::AlertLog().back(); }
-    int16_t refNum_ = -1;
 };
 
 TEST_F(ErrorAlerts, MessageTextAndNothing) {
