@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libfreetype-dev fonts-dejavu-core libpng-dev)
+          clang libclang-rt-14-dev libfreetype-dev fonts-dejavu-core libpng-dev
+          libcairo2-dev poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

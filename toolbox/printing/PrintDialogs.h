@@ -1,0 +1,42 @@
+// toolbox/printing/PrintDialogs.h
+#pragma once
+// What the page setup and job dialogs answer. The dialogs on the screen are presenters
+// the Dialog Manager's side installs; headless runs and tests script the answers instead.
+// Without either, a dialog answers "cancel".
+#include <string>
+
+#include "toolbox/printing/Printing.h"
+
+enum class PaperSize {
+    letter,     // 8.5 x 11 inches
+    a4,         // 210 x 297 mm
+};
+
+struct PrStyleAnswer {
+    bool confirmed = true;
+    PaperSize paper = PaperSize::letter;
+    bool landscape = false;
+};
+
+struct PrJobAnswer {
+    bool confirmed = true;
+    std::string pdfPath;            // the file the job writes
+    int16_t firstPage = 1;
+    int16_t lastPage = 9999;
+    int16_t copies = 1;
+};
+
+// The presenters get the record's present settings (and for the job, the file the last
+// job wrote) and answer the user's choice.
+using PrStylePresenter = PrStyleAnswer (*)(const PrStyleAnswer& current);
+using PrJobPresenter = PrJobAnswer (*)(const PrJobAnswer& current);
+void PrSetDialogPresenters(PrStylePresenter style, PrJobPresenter job);
+
+// Scripted answers are taken first, one per dialog, in order.
+void PrScriptStyleAnswer(const PrStyleAnswer& answer);
+void PrScriptJobAnswer(const PrJobAnswer& answer);
+void PrClearScriptedAnswers();
+
+// The file the next job writes: the one the last job dialog chose, else "print.pdf" in
+// the user's home folder.
+std::string PrOutputPath();

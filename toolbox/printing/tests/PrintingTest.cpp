@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "toolbox/memory/Memory.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/Printing.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PdfPages(const std::string& path) {
+    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// A page of the file rendered at 72 dots per inch, read back from the PPM pdftoppm writes.
+struct Rendered {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // Dark when all three channels are below the middle.
+    bool Dark(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128;
+    }
+};
+
+Rendered RenderPage(const std::string& pdf, int page) {
+    const std::string stem = pdf + ".page";
+    Shell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" + pdf +
+        "' '" + stem + "'");
+    Rendered r;
+    std::ifstream in(stem + ".ppm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> r.width >> r.height >> maxval;
+    in.get();
+    if (magic != "P6" || r.width <= 0 || r.height <= 0) return Rendered{};
+    r.rgb.resize(static_cast<size_t>(r.width) * r.height * 3);
+    in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
+    std::remove((stem + ".ppm").c_str());
+    return r;
+}
+
+class Printing : public testing::Test {
+protected:
+    void SetUp() override {
+        static bool started = false;
+        if (!started) {
+            InitGraf(&qd.thePort);
+            started = true;
+        }
+        PrClearScriptedAnswers();
+        char dir[] = "/tmp/korvan-print-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        record_ = reinterpret_cast<THPrint>(NewHandleClear(kPrintRecordSize));
+        ASSERT_NE(record_, nullptr);
+        PrOpen();
+        PrintDefault(record_);
+    }
+    void TearDown() override {
+        PrClose();
+        DisposeHandle(reinterpret_cast<Handle>(record_));
+        Shell("rm -rf '" + dir_ + "'");
+    }
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+    // Runs the job dialog for the file, then three pages: a black rectangle whose
+    // position tells the page (page n at n * 100 points from the page's left edge).
+    void PrintThreePages(const std::string& pdf) {
+        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 3, 1});
+        ASSERT_TRUE(PrJobDialog(record_));
+        TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+        ASSERT_NE(port, nullptr);
+        ASSERT_EQ(PrError(), noErr);
+        for (int16_t page = 1; page <= 3; ++page) {
+            PrOpenPage(port, nullptr);
+            ASSERT_EQ(qd.thePort, &port->gPort);
+            const Rect r{20, static_cast<int16_t>(page * 100), 120, static_cast<int16_t>(page * 100 + 60)};
+            PaintRect(&r);
+            MoveTo(10, 200);
+            Line(300, 0);
+            PrClosePage(port);
+        }
+        PrCloseDoc(port);
+    }
+    // Checks the three pages the job above drew, seen on paper (18 points of margin).
+    void CheckThreePages(const std::string& pdf) {
+        ASSERT_EQ(PdfPages(pdf), 3);
+        for (int page = 1; page <= 3; ++page) {
+            SCOPED_TRACE(page);
+            const Rendered r = RenderPage(pdf, page);
+            ASSERT_EQ(r.width, 612);
+            ASSERT_EQ(r.height, 792);
+            for (int n = 1; n <= 3; ++n)
+                EXPECT_EQ(r.Dark(18 + n * 100 + 30, 18 + 70), n == page) << "rectangle of page " << n;
+            EXPECT_TRUE(r.Dark(18 + 150, 18 + 200));    // the line
+            EXPECT_FALSE(r.Dark(18 + 150, 18 + 203));
+        }
+    }
+
+    std::string dir_;
+    THPrint record_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Printing, RecordDefaultsAndValidation) {
+    const TPrint& r = **record_;
+    EXPECT_EQ(r.prInfo.iHRes, 72);
+    EXPECT_EQ(r.rPaper.right - r.rPaper.left, 612);    // US Letter
+    EXPECT_EQ(r.rPaper.bottom - r.rPaper.top, 792);
+    EXPECT_EQ(r.prInfo.rPage.left, 0);
+    EXPECT_EQ(r.prJob.iFstPage, 1);
+    EXPECT_EQ(r.prJob.iLstPage, 9999);
+    EXPECT_FALSE(PrValidate(record_));                // the defaults need nothing
+    (**record_).prInfo.rPage.right = 5000;            // a page larger than its paper
+    (**record_).prJob.iCopies = 0;
+    EXPECT_TRUE(PrValidate(record_));
+    EXPECT_EQ((**record_).prInfo.rPage.right, 576);
+    EXPECT_EQ((**record_).prJob.iCopies, 1);
+    EXPECT_FALSE(PrValidate(record_));
+}
+
+TEST_F(Printing, PageSetupTurnsThePaper) {
+    PrScriptStyleAnswer(PrStyleAnswer{true, PaperSize::a4, true});
+    EXPECT_TRUE(PrStlDialog(record_));
+    const TPrint& r = **record_;
+    EXPECT_EQ(r.rPaper.right - r.rPaper.left, 842);   // A4 on its side
+    EXPECT_EQ(r.rPaper.bottom - r.rPaper.top, 595);
+    EXPECT_FALSE(PrValidate(record_));                // the setup is a valid record
+
+    Handle rotation = NewHandleClear(sizeof(TGetRotnBlk));
+    auto* b = reinterpret_cast<TGetRotnBlk*>(*rotation);
+    b->iOpCode = getRotnOp;
+    b->hPrint = record_;
+    PrGeneral(rotation);
+    EXPECT_EQ(b->iError, noErr);
+    EXPECT_TRUE(b->fLandscape);
+    DisposeHandle(rotation);
+
+    PrScriptStyleAnswer(PrStyleAnswer{false, PaperSize::letter, false});
+    EXPECT_FALSE(PrStlDialog(record_));               // cancelled: the record stays
+    EXPECT_EQ((**record_).rPaper.right - (**record_).rPaper.left, 842);
+}
+
+TEST_F(Printing, GeneralCallOperations) {
+    struct Case { int16_t op; int16_t error; };
+    const Case cases[] = {{getRslDataOp, noErr}, {noDraftBitsOp, noErr}, {draftBitsOp, noErr}, {99, opNotImpl}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        Handle h = NewHandleClear(sizeof(TGetRslBlk));
+        reinterpret_cast<TGnlData*>(*h)->iOpCode = c.op;
+        PrGeneral(h);
+        EXPECT_EQ(reinterpret_cast<TGnlData*>(*h)->iError, c.error);
+        if (c.op == getRslDataOp) {
+            EXPECT_EQ(reinterpret_cast<TGetRslBlk*>(*h)->rgRslRec[0].iXRsl, 72);
+        }
+        DisposeHandle(h);
+    }
+    Handle set = NewHandleClear(sizeof(TSetRslBlk));
+    auto* s = reinterpret_cast<TSetRslBlk*>(*set);
+    *s = TSetRslBlk{setRslOp, 0, 0, record_, 300, 300};
+    PrGeneral(set);
+    EXPECT_EQ(s->iError, noSuchRsl);
+    DisposeHandle(set);
+}
+
+TEST_F(Printing, JobDialogChoosesRangeAndFile) {
+    PrScriptJobAnswer(PrJobAnswer{true, Path("a.pdf"), 5, 3, 2});
+    EXPECT_TRUE(PrJobDialog(record_));
+    EXPECT_EQ((**record_).prJob.iFstPage, 3);         // a backward range is put in order
+    EXPECT_EQ((**record_).prJob.iLstPage, 5);
+    EXPECT_EQ((**record_).prJob.iCopies, 2);
+    EXPECT_EQ(PrOutputPath(), Path("a.pdf"));
+    PrScriptJobAnswer(PrJobAnswer{false, Path("b.pdf"), 1, 1, 1});
+    EXPECT_FALSE(PrJobDialog(record_));               // cancelled: nothing changes
+    EXPECT_EQ((**record_).prJob.iFstPage, 3);
+    EXPECT_EQ(PrOutputPath(), Path("a.pdf"));
+    EXPECT_FALSE(PrJobDialog(record_));               // no script and no presenter: cancel
+}
+
+TEST_F(Printing, ThreePageJobMakesThreePagePdf) {
+    const std::string pdf = Path("three.pdf");
+    PrintThreePages(pdf);
+    ASSERT_EQ(PrError(), noErr);
+    CheckThreePages(pdf);
+}
+
+TEST_F(Printing, SpooledPagesReachTheFileThroughPrPicFile) {
+    (**record_).prJob.bJDocLoop = bSpoolLoop;
+    const std::string pdf = Path("spooled.pdf");
+    PrintThreePages(pdf);
+    ASSERT_EQ(PrError(), noErr);
+    EXPECT_NE(PdfPages(pdf), 3);                      // nothing printed before PrPicFile
+    TPrStatus status{};
+    PrPicFile(record_, nullptr, nullptr, nullptr, &status);
+    ASSERT_EQ(PrError(), noErr);
+    EXPECT_EQ(status.iTotPages, 3);
+    EXPECT_EQ(status.iCurPage, 3);
+    CheckThreePages(pdf);
+}
+
+TEST_F(Printing, FailuresLeaveNoFile) {
+    // A folder that does not exist: the document cannot open.
+    PrScriptJobAnswer(PrJobAnswer{true, Path("missing/x.pdf"), 1, 1, 1});
+    ASSERT_TRUE(PrJobDialog(record_));
+    EXPECT_EQ(PrOpenDoc(record_, nullptr, nullptr), nullptr);
+    EXPECT_EQ(PrError(), ioErr);
+
+    // A job the user stops writes nothing.
+    const std::string pdf = Path("stopped.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 1, 1});
+    ASSERT_TRUE(PrJobDialog(record_));
+    TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    PrOpenPage(port, nullptr);
+    PrSetError(iPrAbort);
+    PrClosePage(port);
+    PrCloseDoc(port);
+    EXPECT_EQ(access(pdf.c_str(), F_OK), -1);
+
+    // A handle too small for a print record.
+    Handle small = NewHandleClear(20);
+    PrOpen();
+    PrintDefault(reinterpret_cast<THPrint>(small));
+    EXPECT_EQ(PrError(), paramErr);
+    PrClose();
+    DisposeHandle(small);
+}
