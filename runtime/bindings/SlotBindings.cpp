@@ -20,6 +20,7 @@
 #include "runtime/strings/DateText.h"
 #include "runtime/strings/StringFunctions.h"
 #include "runtime/strings/ValueText.h"
+#include "shell/UserMessages.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace {
@@ -150,7 +151,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {115, "makeScatter", nullptr, false},
     {116, "plotNewScatter", nullptr, false},
     {117, "openDialogBox", nullptr, false},
-    {118, "speak", nullptr, false},
+    {118, "speak", machine::Native<&speak>, false},
     {119, "plotSignalFormat", nullptr, false},
     {120, "serialReset", nullptr, false},
     {121, "serialRead", nullptr, false},

@@ -221,6 +221,7 @@ TEST_F(Globals, FamilySlotsLeadToTheirFunctions) {
         EXPECT_NE(SlotTarget(s), UndefinedAddress()) << bound->name;
         EXPECT_STREQ(machine::HostCallName(SlotTarget(s)), bound->name);
     }
+    EXPECT_STREQ(machine::HostCallName(SlotTarget(118)), "speak");   // the shell's
 }
 
 TEST_F(Globals, BlockCodeCallsTheFamilies) {
@@ -229,6 +230,8 @@ TEST_F(Globals, BlockCodeCallsTheFamilies) {
     const IntCase ints[] = {
         {"longDiv", 8, {static_cast<uint32_t>(-7), 2}, -3},
         {"longMod", 9, {static_cast<uint32_t>(-7), 2}, -1},
+        {"longDiv of the most negative by -1", 8, {0x80000000u, 0xFFFFFFFFu}, INT32_MIN},
+        {"longMod of the most negative by -1", 9, {0x80000000u, 0xFFFFFFFFu}, 0},
         {"myBitSet", 107, {1, 4}, 0x08000001},   // bits count from the high bit
         {"myBitTst", 106, {1, 31}, 1},
         {"myStrlen", 99, {hello}, 5},
