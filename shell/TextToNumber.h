@@ -6,10 +6,10 @@
 
 #include "toolbox/MacTypes.h"
 
-// The no-value real: a not-a-number with the code 0x11 in its low bits. Copy it as bits.
+// The no-value real: a quiet not-a-number with the code 0x11 in its low bits. Copy it as
+// bits, never through arithmetic.
 constexpr uint64_t kDoubleNanUBits = 0xFFFF000000000011ull;
-inline double DoubleNanU() { return std::bit_cast<double>(kDoubleNanUBits); }
-#define DOUBLENANU (DoubleNanU())
+inline constexpr double DOUBLENANU = std::bit_cast<double>(kDoubleNanUBits);
 
 // True when the text is not a plain integer: it is converted to a number and back, and
 // the two texts differ. `result` gets the number.
