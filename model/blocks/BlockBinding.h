@@ -1,0 +1,30 @@
+// model/blocks/BlockBinding.h
+#pragma once
+// What binding a block to its block type by name asks of the user and of the model:
+// the libraries handler's prompt for a missing library, the block chooser, and the
+// active model's changed flag. Without them nothing is asked and a missing block type
+// stays unbound.
+#include "toolbox/MacTypes.h"
+
+class CLibrary;
+
+// Set once the user declined to supply a missing library; no further questions are
+// asked until the libraries handler opens a library without a block name.
+extern Boolean stopLink;
+
+struct BindingHooks {
+    // The open-library prompt naming the missing block, then the file dialog: the
+    // library opened, or null.
+    CLibrary* (*OpenLibraryForBlock)(ConstStr255Param blockName) = nullptr;
+    // The block chooser with `*library` preselected and `name` proposed: on OK sets both
+    // to the user's choice; on Cancel changes neither.
+    void (*ChooseBlock)(CLibrary** library, Str255 name) = nullptr;
+    // Marks the active model document changed, when there is one.
+    void (*MarkActiveModelChanged)() = nullptr;
+};
+
+void SetBindingHooks(const BindingHooks& hooks);
+const BindingHooks& GetBindingHooks();
+
+// The kind of block type a library block binds to: one with compiled code.
+constexpr int16_t kCodeBlockKind = 0;

@@ -1,0 +1,323 @@
+// model/blocks/BlockCall.cpp
+// Loading a block's code, and the one door through which every message enters it.
+#include <cstdlib>
+#include <cstring>
+
+#include "devtools/emit/Trampoline.h"
+#include "framework/core/CFastStack.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/HandlerTable.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/WorksheetView.h"
+#include "runtime/ErrorReporter.h"
+#include "runtime/GlobalsRecord.h"
+#include "shell/ErrorState.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+constexpr int16_t kErrMemoryReserve = 142;
+
+uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// The globals base that block code receives: the running code's, or the record's.
+uint32_t GlobalsBase() { return myEveryRa3 != 0 ? myEveryRa3 : GlobalsAddress(); }
+
+CFastStack* DebuggerStack() {
+    return gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
+}
+
+// The run's pause and poll before a block call.
+void PauseAndPoll(int16_t message) {
+    if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused && message == SIMULATE)) {
+        gAlreadyPaused = true;
+        gSimPause = true;
+        myAbort();
+    } else if (gSimStepMode) {
+        myAbort();
+    } else if (--globals.abortCountdown < 0) {
+        myAbort();
+    }
+}
+
+// Cuts the debugger's call stack back to `depth` after a call.
+void CutDebuggerStack(int32_t depth) {
+    CFastStack* stack = DebuggerStack();
+    if (stack == nullptr || stack->GetNumItems() == 0)
+        return;
+    gDebuggerLastStackNumItems = stack->GetNumItems();
+    while (stack->GetNumItems() > depth)
+        stack->Pop();
+    if (depth == 0) {
+        gDebugState = 0;
+        if (GetBlockCallHooks().HideDebugger != nullptr)
+            GetBlockCallHooks().HideDebugger(gActiveModelWorkSht);
+    }
+}
+
+}  // namespace
+
+// Shows which block receives a message: selected, its window in front when asked, its
+// pane scrolled to it and the block drawn.
+void CBlock::ShowBlockCall() {
+    SelectWkObj(false, false);
+    if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr)
+        return;
+    const WorksheetViewHooks& view = ViewHooks();
+    if (gAutoScrollToBlock && view.ActivateWindow != nullptr && itsWorkSht->windowDoc != nullptr)
+        view.ActivateWindow(itsWorkSht->windowDoc);
+    if (view.PreparePane != nullptr)
+        view.PreparePane(itsWorkSht->pane);
+    if (view.ScrollToSelection != nullptr)
+        view.ScrollToSelection(itsWorkSht->pane);
+    if (view.DrawArea != nullptr) {
+        Rect r;
+        GetModWhere(&r, true, false);
+        view.DrawArea(itsWorkSht->pane, &r);
+    }
+}
+
+int16_t CBlock::LoadMod(int16_t message) {
+    objKind = kObjLibraryBlock;
+    if (++loadCount >= 2)
+        return 0;
+    executing = messageGuard = 0;
+    currentMessage = -1;
+    loadCount = 1;
+    if (Handle data0 = DataHandle(0)) {
+        const int32_t size0 = GetHandleSize(data0);
+        for (int32_t i = 0; i < numVars; ++i) {
+            const int32_t pair = kData0Fixed + 8 * i;
+            Handle h = DataHandle(i);
+            uint32_t address = 0;
+            int32_t size = 0;
+            if (h != nullptr) {
+                HUnlock(h);
+                if (gSimulation)
+                    MoveHHi(h);
+                HLock(h);
+                address = Addr(*h);
+                size = GetHandleSize(h);
+            }
+            if (pair + 8 <= size0) {   // data handle 0 may move while it is locked here
+                parm::Put32(*data0, pair, static_cast<int32_t>(address));
+                parm::Put32(*data0, pair + 4, size);
+            }
+        }
+        RelinkAllNodes();
+    }
+    int16_t result = itsVocab != nullptr ? itsVocab->MCODLoad(message) : 1;
+    if (result != 0) {
+        UnloadMod(true);
+        SelectWkObj(false, false);
+        return result;
+    }
+    return 0;
+}
+
+void CBlock::UnloadMod(Boolean force) {
+    if (!force && loadCount - 1 >= 1) {
+        --loadCount;
+        return;
+    }
+    const uint8_t wasExecuting = executing;
+    executing = messageGuard = 0;
+    currentMessage = -1;
+    loadCount = 0;
+    if (wasExecuting != 0)
+        return;   // the running code keeps its code and data until it returns
+    if (itsVocab != nullptr)
+        itsVocab->MCODUnload(force);
+    CleanMod();
+    for (int32_t i = 0; i < numVars; ++i)
+        if (Handle h = DataHandle(i))
+            HUnlock(h);
+}
+
+void CBlock::CleanMod() {
+    simulateFlag = 1;
+    messageGuard = 0;
+    Handle data0 = DataHandle(0);
+    if (data0 == nullptr)
+        return;
+    const int32_t size0 = GetHandleSize(data0);
+    for (int32_t i = 0; i < numVars; ++i) {
+        const int32_t pair = kData0Fixed + 8 * i;
+        if (DataHandle(i) == nullptr && pair + 8 <= size0) {
+            parm::Put32(*data0, pair, 0);
+            parm::Put32(*data0, pair + 4, 0);
+        }
+    }
+}
+
+Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
+    if (message < 0 || (checkLimit && message >= msgLimit) || (message == SIMULATE && simulateFlag == 0))
+        return false;
+    const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
+    const double report = globals.SYSGLOBAL0_9[1];
+    const double trace = globals.SYSGLOBAL0_9[2];
+    if (gReportOn)
+        globals.SYSGLOBAL0_9[1] = reportOn ? gReportRefNum : 0;
+    if (gTraceOn)
+        globals.SYSGLOBAL0_9[2] = traceOn ? gTraceRefNum : 0;
+    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
+
+    if (!gSimulation)
+        LoadMod(message);
+    const int16_t oldMessage = currentMessage;
+    const Boolean oldInBlock = gInBlock;
+    const uint8_t oldExecuting = executing;
+    currentMessage = message;
+    executing = 1;
+    gInBlock = true;
+    myEveryRa4 = Addr(BlockContext());
+    messageCount = 0;
+
+    if (gShowBlockMessages) {
+        ShowBlockCall();
+        myAbort();
+        globals.abortCountdown = -1;
+    }
+
+    Handle code = itsVocab != nullptr ? itsVocab->Res(kVocabMCOD) : nullptr;
+    // A message the code's handler table does not reach is not sent: the entry stub
+    // would jump through whatever lies past the table.
+    if (code == nullptr || *code == nullptr || message >= HandlerTableSize(code)) {
+        globalError = 0;
+    } else if (inRun) {
+        PauseAndPoll(message);
+        globalError = 0;
+        const BlockCallHooks& hooks = GetBlockCallHooks();
+        if (hooks.ReserveUsed != nullptr && hooks.ReserveUsed()) {
+            globals.stopFlag = 1;
+            globals.abortCountdown = gResetCmdAbort;
+            gInAbort = false;
+            if (hooks.ForceNextPrepare != nullptr)
+                hooks.ForceNextPrepare();
+            postErrorJmp(kErrMemoryReserve, nullptr);
+        }
+        const bool profiled = gUseProfile && profile != nullptr && deep + 1 < kProfileDepth;
+        int64_t start = 0;
+        if (profiled) {
+            ++deep;
+            start = ProfileGetTime();
+        }
+        CallBlockCode(Addr(*code), message, myEveryRa4, GlobalsBase());
+        globalError = 0;
+        if (profiled) {
+            const int64_t elapsed = std::llabs(ProfileGetTime() - start);
+            const int64_t child = inside[deep + 1];
+            if (elapsed > child) {
+                profile[globalIndex - 1] += static_cast<double>(elapsed - child);
+                profile[totalIndex] += static_cast<double>(elapsed - child);
+            }
+            if (deep > 1)
+                inside[deep] += elapsed;
+            inside[deep + 1] = 0;
+            --deep;
+        }
+    } else {
+        TRY {
+            PauseAndPoll(message);
+            globalError = 0;
+            CallBlockCode(Addr(*code), message, myEveryRa4, GlobalsBase());
+        } CATCH {
+            globalError = 1;
+            NO_PROPAGATE;
+        } ENDTRY
+    }
+
+    gInBlock = oldInBlock;
+    executing = oldExecuting;
+    currentMessage = oldMessage;
+    if (!gSimulation)
+        UnloadMod(false);
+    const BlockCallHooks& hooks = GetBlockCallHooks();
+    if (!gInBlock && hooks.AbortDialogOpen != nullptr && hooks.AbortDialogOpen() &&
+        hooks.DisposeAbortDialog != nullptr)
+        hooks.DisposeAbortDialog();
+    if (gShowBlockMessages && executing == 0) {
+        selected = 0;
+        RefreshArea(0, false);
+    }
+    myEveryRa3 = ra3;
+    myEveryRa4 = ra4;
+    saveReturn = ret;
+    if (gReportOn)
+        globals.SYSGLOBAL0_9[1] = report;
+    if (gTraceOn)
+        globals.SYSGLOBAL0_9[2] = trace;
+    CutDebuggerStack(stackDepth);
+    return static_cast<uint8_t>(globalError & 0xFF);
+}
+
+Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
+    if (message < 0 || itsVocab == nullptr || objKind == kObjHBlock)
+        return false;
+    if (checkLimit && message >= itsVocab->MessageBase())
+        return false;
+    const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
+    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
+    itsVocab->MCODLoad(message);
+    const int16_t oldMessage = currentMessage;
+    const Boolean oldInBlock = gInBlock;
+    const uint8_t oldExecuting = executing;
+    currentMessage = message;
+    executing = 1;
+    gInBlock = true;
+    messageCount = 0;
+    myEveryRa4 = 0;
+    Handle code = itsVocab->Res(kVocabMCOD);
+    // A stale result of an earlier call must not make this one look failed.
+    globalError = 0;
+    if (code != nullptr && *code != nullptr && message < HandlerTableSize(code)) {
+        TRY {
+            CallBlockCode(Addr(*code), message, 0, GlobalsBase());
+        } CATCH {
+            globalError = 1;
+            NO_PROPAGATE;
+        } ENDTRY
+    }
+    itsVocab->MCODUnload(static_cast<Boolean>(message & 0xFF));
+    myEveryRa3 = ra3;
+    myEveryRa4 = ra4;
+    saveReturn = ret;
+    gInBlock = oldInBlock;
+    executing = oldExecuting;
+    currentMessage = oldMessage;
+    CutDebuggerStack(stackDepth);
+    return static_cast<uint8_t>(globalError & 0xFF);
+}
+
+void CBlock::DoStepSizeMsg(double step, double* smallest) {
+    globals.DELTATIME = step;
+    const int32_t steps = globals.NUMSTEPS;
+    CallMod(STEPSIZE, true, true);
+    const double proposed = globals.DELTATIME;
+    if (proposed > 0 && proposed < *smallest)
+        *smallest = proposed;
+    globals.NUMSTEPS = steps;
+    UpdateAllTables();
+}
+
+void CBlock::DoResumeSim() {
+    const Boolean show = gShowBlockMessages, scroll = gAutoScrollToBlock, movie = gMovieOn,
+                  animation = gAnimationOn;
+    gShowBlockMessages = false;
+    gAutoScrollToBlock = false;
+    gAnimationOn = true;
+    gMovieOn = true;
+    const Boolean failed = CallMod(RESUMESIM, false, true);
+    gShowBlockMessages = show;
+    gAutoScrollToBlock = scroll;
+    gMovieOn = movie;
+    gAnimationOn = animation;
+    if (failed)
+        userAbort();
+}

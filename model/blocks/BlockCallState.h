@@ -1,0 +1,84 @@
+// model/blocks/BlockCallState.h
+#pragma once
+// The program state that a block call reads and changes: the run's display, pause and
+// report switches, the result of the last call, profiling, and the entry points of the
+// run-time library and the run that a block call uses (abort polling, abandoning a chain
+// of calls, the clock). Those layers fill the hooks in when they are made; until then
+// polling and abandoning do nothing and profiling reads the monotonic clock.
+#include <cstdint>
+
+#include "toolbox/MacTypes.h"
+
+class CWorkSht;
+
+// The active model's worksheet: its debugger call stack and its connector-message flag.
+extern CWorkSht* gActiveModelWorkSht;
+
+// Display of block messages during a run.
+extern Boolean gShowBlockMessages;
+extern Boolean gAutoScrollToBlock;
+extern Boolean gMovieOn;
+extern Boolean gAnimationOn;
+
+// Pausing.
+extern Boolean gSimPauseAtMCOD;       // pause at the next block call
+extern Boolean gSimPauseBeginning;    // pause at the first SIMULATE of a run
+extern Boolean gAlreadyPaused;
+extern Boolean gSimPause;
+extern Boolean gSimStepMode;
+extern Boolean gInAbort;
+
+// Phases and switches of connector messages.
+extern Boolean gSimulateMsgsPhase;    // the run is sending SIMULATE
+extern Boolean gEmulationOptimize;    // set by block code, cleared at the start of a run
+
+// The run's report and trace files; their file numbers are handed to block code as reals.
+extern Boolean gReportOn;
+extern Boolean gTraceOn;
+extern double gReportRefNum;
+extern double gTraceRefNum;
+
+// Result of the last block call (its low byte is the call's answer), and the polls made
+// during the current call outside a run.
+extern int16_t globalError;
+extern int32_t messageCount;
+// The poll period that the countdown restarts from.
+constexpr int16_t gResetCmdAbort = 127;
+
+// The debugger's state that a block call cuts back.
+extern int16_t gDebugState;
+extern int32_t gDebuggerLastStackNumItems;
+
+// Profiling: one time per block (block number - 1) and the total at `totalIndex`; the
+// nesting depth and, per depth, the time spent in nested calls.
+constexpr int16_t kProfileDepth = 2000;
+extern Boolean gUseProfile;
+extern double* profile;
+extern int32_t totalIndex;
+extern int16_t deep;
+extern int64_t inside[kProfileDepth + 1];
+
+struct BlockCallHooks {
+    // The pause and abort dialog of the run-time library; restarts the poll countdown.
+    void (*myAbort)() = nullptr;
+    // Abandons the block code that started the current chain of calls.
+    void (*userAbort)() = nullptr;
+    // The application's memory reserve has been drawn on.
+    Boolean (*ReserveUsed)() = nullptr;
+    // Forces the next view preparation (after the reserve was drawn on).
+    void (*ForceNextPrepare)() = nullptr;
+    // The abort dialog that myAbort left open; disposed when the outermost call ends.
+    Boolean (*AbortDialogOpen)() = nullptr;
+    void (*DisposeAbortDialog)() = nullptr;
+    // Hides the debugger of a worksheet.
+    void (*HideDebugger)(CWorkSht* worksheet) = nullptr;
+    // A time for profiling; the monotonic clock in nanoseconds when not set.
+    int64_t (*ProfileGetTime)() = nullptr;
+};
+
+void SetBlockCallHooks(const BlockCallHooks& hooks);
+const BlockCallHooks& GetBlockCallHooks();
+
+void myAbort();
+void userAbort();
+int64_t ProfileGetTime();

@@ -1,0 +1,147 @@
+// model/blocks/CBlock.h
+#pragma once
+// One placed instance of a library block type: its label, its dialog values and static
+// variables in data handle 0 (whose contents are the block context that its compiled
+// code receives), its dynamic arrays, the links of its connectors into the worksheet's
+// nets and value store, and the one door through which its code is called.
+#include "model/worksheet/CWorkShtObj.h"
+
+class CKorvanFile;
+class CList;
+
+// The start of data handle 0: header size, code entry, the block, then per variable an
+// (address, size) pair and per connector the address of its value.
+constexpr int32_t kData0Fixed = 12;
+constexpr int32_t kData0CodeEntry = 4;
+constexpr int32_t kData0Block = 8;
+constexpr int32_t Data0HeaderSize(int32_t variables, int32_t connectors) {
+    return kData0Fixed + 8 * variables + 4 * connectors;
+}
+
+constexpr uint8_t kDefaultMessageLimit = 16;   // until the block type sets it
+constexpr int32_t kLabelLength = 15;
+constexpr char kUniversalConType = 15;
+
+class CBlock : public CWorkShtObj {
+    DECLARE_CLASS_INFO(CBlock)
+public:
+    // A fully made block of `vocab` placed at `where`; with a null block type only the
+    // base and the cleared fields (a block about to be read or pasted).
+    virtual void IBlock(CVocab* vocab, CWorkSht* worksheet, Point where);
+    void Dispose() override;
+
+    void DisposeBitPic() override;
+    void CloseTextAnimation() override;
+    void CloseDocs(CVocab* vocab) override;
+    void CloseDebuggerDocs(CVocab* vocab) override;
+    void GetLabel(Str255 label) override;
+    void SetLabel(ConstStr255Param label) override;   // cut to 15 characters
+    void GetName(Str255 name) override;
+    void GetTypeName(Str255 name) override;
+
+    // Connector links: minus a value slot, a 1-based net number, or 0.
+    int32_t GetNode(uint8_t con) override;
+    void SetNode(uint8_t con, int32_t node) override;
+    uint8_t GetConInOut(uint8_t con) override;
+    char GetConType(uint8_t con) override;
+    CNetList* GetNetList(uint8_t con) override;
+    void AllocateNodes() override;
+    void DisposeNodes() override;
+    void RelinkAllNodes() override;
+    // The links of a block just read or pasted (`file` is for hierarchical blocks).
+    virtual void LinkNodes(CKorvanFile* file);
+    // A connector's value through data handle 0; run-time errors 147 and 146 when the
+    // index is outside the connectors.
+    virtual void SetIndexedConVal(int32_t con, double value);
+    virtual double GetIndexedConVal(int32_t con);
+
+    Boolean GetReportOn() override { return reportOn; }
+    void SetReportOn(Boolean on) override { reportOn = on ? 1 : 0; }
+    Boolean GetTraceOn() override { return traceOn; }
+    void SetTraceOn(Boolean on) override { traceOn = on ? 1 : 0; }
+
+    // Binding to the block type by name (BlockBinding.cpp).
+    Boolean LinkModVocab() override;
+    virtual Boolean FindModVocab(int16_t kind);
+    Boolean CheckChangedVocab(CVocab* vocab) override;
+    void FlagUsed() override;
+
+    // Calling the code (BlockCall.cpp).
+    int16_t LoadMod(int16_t message) override;
+    void UnloadMod(Boolean force) override;
+    void CleanMod() override;
+    Boolean CallMod(int16_t message, Boolean inRun, Boolean checkLimit) override;
+    virtual Boolean CallModDirectly(int16_t message, Boolean ignored, Boolean checkLimit);
+    void DoStepSizeMsg(double step, double* smallest) override;
+    void DoResumeSim() override;
+
+    // Connector messages (ConnectorMessages.cpp).
+    virtual void SendConnectorMsg(int16_t routing, uint8_t con);
+    void ReceiveConnectorMsg(int16_t routing, int16_t con) override;
+    virtual void GetConMsgsFirst(uint8_t con);
+
+    // The default of every dialog item of 'MSTA' `msta` that starts at or after byte
+    // `start` of the dialog-value area at `dest`.
+    virtual void CreateData0(Handle msta, Ptr dest, int32_t start);
+
+    // Data handle `i` (0: the block context's handle), null when absent.
+    Handle DataHandle(int32_t i) const;
+    // The block context: the contents of data handle 0, null without it.
+    Ptr BlockContext() const;
+    int32_t HeaderSize() const { return Data0HeaderSize(numVars, numCons); }
+
+    Str31 blockTypeName;
+    CVocab* itsVocab;
+    int16_t libIndex;
+    int32_t staticSize;
+    int32_t dialogSize;
+    int16_t loadCount;
+    uint8_t executing;
+    uint8_t messageGuard;
+    CObject* openDoc;
+    Rect savedRect;
+    Point savedPoint;
+    CObject* plotters[4];
+    CObject* serverList;
+    Handle columnWidths;
+    CObject* sections;
+    CList* radioList;
+    CObject* drawList;
+    CObject* hWorkSht;
+    CObject* hConTexts;
+    uint8_t libraryFlag;
+    uint8_t simulateFlag;
+    CObject* controlPane;
+    CObject* sensitivity;
+    uint8_t reportOn;
+    uint8_t traceOn;
+    uint8_t msgLimit;
+    uint8_t feedback;
+    uint8_t lastTab;
+    uint8_t reportSent;
+    uint8_t highlight;
+    uint8_t optimizer;
+    int16_t numVars;
+    int16_t conMsgBase;
+    Handle dataHandles;
+    Str15 label;
+    CObject* adviseRecords;
+    CObject* debugDoc;
+    int16_t currentMessage;
+    int16_t zero;
+    CObject* embeds;
+    int32_t reservedWords[8];
+
+protected:
+    // Sizes of the static-variable and dialog-value areas that `vocab` asks for.
+    static void AreaSizes(CVocab* vocab, int32_t* statics, int32_t* dialog);
+    // The 10-byte 'PARM' record of connector `con`, null outside the block type's.
+    const unsigned char* ConnectorRecord(uint8_t con) const;
+    void RefreshArea(int16_t grow, Boolean withLabel);
+    void ShowBlockCall();
+
+private:
+    void ResizeVariables(int16_t newCount);
+    void ResizeConnectors(int16_t newCount);
+    void UpdateData0(CVocab* vocab);
+};

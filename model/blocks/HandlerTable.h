@@ -1,0 +1,14 @@
+// model/blocks/HandlerTable.h
+#pragma once
+// The message handler table of compiled block code: right after the entry stub, one
+// 32-bit offset per message, each leading to code that lies after the table. The entry
+// stub indexes the table by the message number without a bound, so a message at or past
+// the table's end must never be sent.
+#include "toolbox/MacTypes.h"
+
+// The number of entries of the table in the code `code` of `size` bytes: entries are
+// counted until one would overlap the nearest handler that an earlier entry names, or
+// the code's end. 0 when the code is shorter than the entry stub.
+int32_t HandlerTableSize(const unsigned char* code, int32_t size);
+// The same for a loaded code handle, remembered per handle while its contents stay put.
+int32_t HandlerTableSize(Handle code);

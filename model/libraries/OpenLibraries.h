@@ -1,0 +1,22 @@
+// model/libraries/OpenLibraries.h
+#pragma once
+// The open libraries as the model sees them: their list in menu order, and while a model
+// or stored worksheet image is read, the libraries of its library list by position.
+#include "toolbox/MacTypes.h"
+
+class CLibrary;
+class CList;
+
+// The open libraries (CLibrary), at most kMaxOpenLibraries, in alphabetical order of
+// their file names, which is also their order in the Library menu. Null until the
+// libraries handler makes it.
+extern CList* gLibs;
+constexpr int32_t kMaxOpenLibraries = 30;
+
+// While a model file or stored worksheet image is read: the open library of each entry
+// of the model's library list ('LIBS', kModelLibraries entries), or null; null otherwise.
+constexpr int32_t kModelLibraries = 30;
+extern CLibrary** gLibLink;
+
+// The 0-based position of `library` in gLibs, -1 when it is not there.
+int16_t LibraryPosition(CLibrary* library);
