@@ -306,6 +306,11 @@ void DisposeCTable(CTabHandle cTable);
 // 16-bit words.
 void CalcMask(const void* srcPtr, void* dstPtr, int16_t srcRow, int16_t dstRow, int16_t height,
               int16_t words);
+// Where paint poured at (seedH, seedV) of a one-bit image would spread: the 0-bits reached
+// from the seed through 0-bits, edge to edge, are the destination's 1-bits. A seed on a
+// 1-bit or outside the image reaches nothing. Same layout as CalcMask.
+void SeedFill(const void* srcPtr, void* dstPtr, int16_t srcRow, int16_t dstRow, int16_t height,
+              int16_t words, int16_t seedH, int16_t seedV);
 
 // --- The cursor --------------------------------------------------------------------------------------------------------------
 // The cursor the display shows: InitCursor makes it the arrow and visible; HideCursor and
@@ -327,10 +332,47 @@ PatHandle GetPattern(int16_t patID);
 void GetIndPattern(Pattern* thePattern, int16_t patternListID, int16_t index);
 
 // Icon families: the best of 'ics8'/'ics4'/'ics#' (rectangles up to 16 pixels high) or
-// 'icl8'/'icl4'/'ICN#', drawn through the family's mask. Only kAlignNone and
-// kTransformNone are supported; other values answer paramErr.
+// 'icl8'/'icl4'/'ICN#', drawn through the family's mask. With kAlignNone the icon fills
+// the rectangle; with any other alignment it keeps its square shape, at its own size
+// when that fits, and sits in the rectangle as the alignment says. Transforms change how
+// it looks: disabled (faded halfway to the background), offline (its mask in grey),
+// open (its mask in dark grey), selected (darkened; a black-and-white icon inverts), and
+// the seven label colours, which tint it. Unknown values answer paramErr.
 using IconAlignmentType = int16_t;
 using IconTransformType = int16_t;
-constexpr IconAlignmentType kAlignNone = 0;
-constexpr IconTransformType kTransformNone = 0;
+enum : IconAlignmentType {
+    kAlignNone = 0x00,
+    kAlignVerticalCenter = 0x01,
+    kAlignTop = 0x02,
+    kAlignBottom = 0x03,
+    kAlignHorizontalCenter = 0x04,
+    kAlignAbsoluteCenter = kAlignVerticalCenter | kAlignHorizontalCenter,
+    kAlignCenterTop = kAlignTop | kAlignHorizontalCenter,
+    kAlignCenterBottom = kAlignBottom | kAlignHorizontalCenter,
+    kAlignLeft = 0x08,
+    kAlignCenterLeft = kAlignVerticalCenter | kAlignLeft,
+    kAlignTopLeft = kAlignTop | kAlignLeft,
+    kAlignBottomLeft = kAlignBottom | kAlignLeft,
+    kAlignRight = 0x0C,
+    kAlignCenterRight = kAlignVerticalCenter | kAlignRight,
+    kAlignTopRight = kAlignTop | kAlignRight,
+    kAlignBottomRight = kAlignBottom | kAlignRight,
+};
+enum : IconTransformType {
+    kTransformNone = 0x00,
+    kTransformDisabled = 0x01,
+    kTransformOffline = 0x02,
+    kTransformOpen = 0x03,
+    kTransformLabel1 = 0x0100,
+    kTransformLabel2 = 0x0200,
+    kTransformLabel3 = 0x0300,
+    kTransformLabel4 = 0x0400,
+    kTransformLabel5 = 0x0500,
+    kTransformLabel6 = 0x0600,
+    kTransformLabel7 = 0x0700,
+    kTransformSelected = 0x4000,
+    kTransformSelectedDisabled = kTransformSelected | kTransformDisabled,
+    kTransformSelectedOffline = kTransformSelected | kTransformOffline,
+    kTransformSelectedOpen = kTransformSelected | kTransformOpen,
+};
 OSErr PlotIconID(const Rect* theRect, IconAlignmentType align, IconTransformType transform, int16_t theResID);

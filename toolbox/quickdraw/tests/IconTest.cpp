@@ -163,7 +163,8 @@ TEST_F(IconTest, LoadsFromResources) {
     EXPECT_EQ(Px(30, 22), 0xFFFF00u);
     EXPECT_EQ(Px(30, 30), kWhite);                    // outside the mask
     EXPECT_EQ(PlotIconID(&icon, kAlignNone, kTransformNone, 999), resNotFound);
-    EXPECT_EQ(PlotIconID(&icon, 5, kTransformNone, 140), paramErr);
+    EXPECT_EQ(PlotIconID(&icon, 0x10, kTransformNone, 140), paramErr);    // no such alignment
+    EXPECT_EQ(PlotIconID(&icon, kAlignNone, 0x0800, 140), paramErr);      // no such label
 
     CIconHandle c = GetCIcon(150);
     ASSERT_NE(c, nullptr);
