@@ -104,6 +104,25 @@ protected:
     uint32_t context_ = 0, block_ = 0;
 };
 
+TEST_F(RuntimeErrors, EveryRaisedNumberHasItsMessage) {
+    // The numbers the reporter, the machine and the built families raise.
+    const int16_t numbers[] = {2, 26, 27, 28, 29, 30, 36, 37, 38, 39, 40, 41, 42, 43, 44, 58, 59, 60, 61, 62, 63,
+                               66, 71, 155, 156, 157, 158, 159, 160, 161, 162, 163, 169, 170, 171, 175, 184,
+                               200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 229};
+    for (int16_t n : numbers) {
+        SCOPED_TRACE(n);
+        Str255 text;
+        GetIndString(text, kRuntimeErrorList, n);
+        EXPECT_GT(text[0], 0);
+    }
+    for (int16_t n : {54, 55, 56, 57, 100, 101, 102}) {
+        SCOPED_TRACE(n);
+        Str255 text;
+        GetIndString(text, kRuntimeFragmentList, n);
+        EXPECT_GT(text[0], 0);
+    }
+}
+
 TEST_F(RuntimeErrors, OutsideBlockCodeOnlyTheMessage) {
     postError(0, nullptr);
     EXPECT_TRUE(dialogs::AlertLog().empty());
