@@ -2,6 +2,7 @@
 // Kept alone in its file: `error` is the one entry of this object.
 #include "shell/ErrorAlert.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/Failure.h"

@@ -2,7 +2,6 @@
 #include "shell/UserMessages.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
