@@ -295,6 +295,7 @@ struct Player {
     std::vector<uint8_t> lastPoly;
     std::vector<int16_t> lastRgn;
     Point penSizePic{1, 1};
+    std::vector<PixPatHandle> made;       // colour patterns of the picture, disposed at the end
 
     Point Map(Point p) const {
         p.h = static_cast<int16_t>(p.h - origin.h);
@@ -451,30 +452,44 @@ struct Player {
         }
     }
 
-    // A colour pattern: type 1 carries a pixel image, type 2 a colour to dither. The
-    // image is read past and its one-bit form used; the dithered colour paints solid.
+    // A colour pattern: type 1 carries a pixel image, type 2 one colour. Either becomes a
+    // colour pattern of the port for the rest of the playback; the player owns it.
     void PixPat(uint16_t op) {
         const int16_t type = in.Word();
-        Pattern pat = Pat();
-        if (type == 1) {
+        const Pattern pat = Pat();
+        PixPatHandle pp = nullptr;
+        if (type == kPixPatColor) {
             PixHeader h = ReadPixMapFields(in, in.Word());
             ReadClut(in, h);
-            ReadImage(in, h, true, false);
-        } else if (type == 2) {
+            const Image img = ReadImage(in, h, true, false);
+            if (!in.ok()) return;
+            const int32_t width = img.bm.bounds.right - img.bm.bounds.left;
+            const int32_t height = img.bm.bounds.bottom - img.bm.bounds.top;
+            if (img.bm.rowBytes & kPixMapFlag) {
+                pp = MakePixPat(width, height, reinterpret_cast<const uint32_t*>(img.data.data()), &pat);
+            }
+        } else if (type == kPixPatRGB) {
             RGBColor c;
             c.red = static_cast<uint16_t>(in.Word());
             c.green = static_cast<uint16_t>(in.Word());
             c.blue = static_cast<uint16_t>(in.Word());
-            std::memset(pat.pat, 0xFF, sizeof pat.pat);
-            if (op == kOpBkPixPat) RGBBackColor(&c);
-            else RGBForeColor(&c);
-        } else if (type != 0) {
+            const uint32_t pixel = ToPixel(c);
+            pp = MakePixPat(1, 1, &pixel, &pat);
+        } else if (type != kPixPatOld) {
             in.Fail();
             return;
         }
-        if (op == kOpBkPixPat) port->bkPat = pat;
-        else if (op == kOpPnPixPat) port->pnPat = pat;
-        else port->fillPat = pat;
+        if (pp != nullptr) made.push_back(pp);
+        if (op == kOpBkPixPat) {
+            port->bkPat = pat;
+            port->bkPixPat = pp;
+        } else if (op == kOpPnPixPat) {
+            port->pnPat = pat;
+            port->pnPixPat = pp;
+        } else {
+            port->fillPat = pat;
+            port->fillPixPat = pp;
+        }
     }
 
     // Skips an opcode this player does not draw, by the format's size rules.
@@ -518,15 +533,15 @@ struct Player {
             case kOpNOP: return true;
             case kOpEndPic: return false;
             case kOpClip: SetClip(ReadRgnWords(in)); return true;
-            case kOpBkPat: { const Pattern p = Pat(); port->bkPat = p; return true; }
+            case kOpBkPat: { const Pattern p = Pat(); port->bkPat = p; port->bkPixPat = nullptr; return true; }
             case kOpTxFont: port->txFont = in.Word(); return true;
             case kOpTxFace: port->txFace = in.Byte(); return true;
             case kOpTxMode: port->txMode = in.Word(); return true;
             case kOpSpExtra: port->spExtra = in.Long(); return true;
             case kOpPnSize: SetPenSize(in.PointField()); return true;
             case kOpPnMode: port->pnMode = in.Word(); return true;
-            case kOpPnPat: { const Pattern p = Pat(); port->pnPat = p; return true; }
-            case kOpFillPat: { const Pattern p = Pat(); port->fillPat = p; return true; }
+            case kOpPnPat: { const Pattern p = Pat(); port->pnPat = p; port->pnPixPat = nullptr; return true; }
+            case kOpFillPat: { const Pattern p = Pat(); port->fillPat = p; port->fillPixPat = nullptr; return true; }
             case kOpOvSize: ovSize = in.PointField(); return true;
             case kOpOrigin: {
                 const int16_t dh = in.Word(), dv = in.Word();
@@ -708,6 +723,10 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     port->rgbOpColor = saved.rgbOpColor;
     port->bkPat = saved.bkPat;
     port->fillPat = saved.fillPat;
+    port->pnPixPat = saved.pnPixPat;
+    port->bkPixPat = saved.bkPixPat;
+    port->fillPixPat = saved.fillPixPat;
+    for (PixPatHandle pp : player.made) DisposePixPat(pp);
     SetPenState(&pen);
     CopyRgn(portClip, port->clipRgn);
     DisposeRgn(portClip);

@@ -2,6 +2,7 @@
 // Recording pictures: OpenPicture hides the pen and the standard procedures write their
 // opcodes, each preceded by the port state it depends on that changed since the last
 // one, through the port's putPicProc (by default appended to the picture's handle).
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -20,7 +21,7 @@ struct Recorder {
     std::optional<int16_t> pnMode, txFont, txMode, txSize, chExtra;
     std::optional<Style> txFace;
     std::optional<Fixed> spExtra;
-    std::optional<Pattern> pnPat, fillPat, bkPat;
+    std::optional<std::vector<uint8_t>> pnPat, fillPat, bkPat;     // the pattern opcodes last written
     std::optional<uint32_t> fg, bk, op;
     std::optional<std::vector<int16_t>> clip;
 };
@@ -45,8 +46,76 @@ void Put(GrafPtr port, PictWriter& w) {
     w.bytes().clear();
 }
 
-bool SamePat(const std::optional<Pattern>& a, const Pattern& b) {
-    return a && std::memcmp(a->pat, b.pat, 8) == 0;
+// PackBits of one row as literal runs, with its byte count first (a word past 250 bytes).
+void PackRowLiterally(PictWriter& w, const uint8_t* row, int32_t rowBytes) {
+    PictWriter packed;
+    for (int32_t at = 0; at < rowBytes; at += 128) {
+        const int32_t n = std::min<int32_t>(128, rowBytes - at);
+        packed.Byte(static_cast<uint8_t>(n - 1));
+        packed.Bytes(row + at, static_cast<size_t>(n));
+    }
+    if (rowBytes > 250) w.Word(static_cast<int32_t>(packed.bytes().size()));
+    else w.Byte(static_cast<uint8_t>(packed.bytes().size()));
+    w.Bytes(packed.bytes().data(), packed.bytes().size());
+}
+
+// The opcode of a pattern: a colour pattern as type 1 (8-bit pixels and their colour
+// table), a classic one (or a colour one of more than 256 colours) as its 8 bytes.
+std::vector<uint8_t> PatOpcode(const Pattern& pat, PixPatHandle pp, uint16_t classicOp, uint16_t pixOp) {
+    PictWriter w;
+    const uint32_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> colours;
+    std::vector<uint8_t> indexes;
+    if (PixPatImage(pp, pixels, width, height)) {
+        indexes.resize(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < indexes.size() && colours.size() <= 256; ++i) {
+            const uint32_t c = pixels[i] & kRGBMask;
+            auto it = std::find(colours.begin(), colours.end(), c);
+            if (it == colours.end()) it = colours.insert(colours.end(), c);
+            indexes[i] = static_cast<uint8_t>(it - colours.begin());
+        }
+    }
+    if (colours.empty() || colours.size() > 256) {
+        w.Word(classicOp);
+        w.Bytes(pat.pat, 8);
+        return std::move(w.bytes());
+    }
+    const int32_t rowBytes = (width + 1) & ~1;
+    w.Word(pixOp);
+    w.Word(kPixPatColor);
+    w.Bytes((**pp).pat1Data.pat, 8);
+    w.Word(kPixMapFlag | rowBytes);
+    w.RectField(Rect{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)});
+    w.Word(0);                                           // pmVersion
+    w.Word(0);                                           // packType: PackBits rows
+    w.Long(0);                                           // packSize
+    w.Long(72 << 16);
+    w.Long(72 << 16);
+    w.Word(0);                                           // chunky pixels
+    w.Word(8);                                           // pixelSize
+    w.Word(1);                                           // cmpCount
+    w.Word(8);                                           // cmpSize
+    w.Long(0);
+    w.Long(0);
+    w.Long(0);
+    w.Long(0);                                           // ctSeed
+    w.Word(0);                                           // ctFlags
+    w.Word(static_cast<int32_t>(colours.size()) - 1);    // ctSize
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const RGBColor c = ToRGB(colours[i]);
+        w.Word(static_cast<int32_t>(i));
+        w.Word(c.red);
+        w.Word(c.green);
+        w.Word(c.blue);
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        std::copy_n(&indexes[static_cast<size_t>(y) * width], width, row.begin());
+        if (rowBytes < 8) w.Bytes(row.data(), row.size());
+        else PackRowLiterally(w, row.data(), rowBytes);
+    }
+    return std::move(w.bytes());
 }
 
 void WriteRgn(PictWriter& w, const std::vector<int16_t>& words) {
@@ -62,11 +131,13 @@ void SyncState(GrafPtr port, PictWriter& w) {
         w.Word(v);
         slot = v;
     };
-    const auto pat = [&](std::optional<Pattern>& slot, const Pattern& p, uint16_t op) {
-        if (SamePat(slot, p)) return;
-        w.Word(op);
-        w.Bytes(p.pat, 8);
-        slot = p;
+    const auto pat = [&](std::optional<std::vector<uint8_t>>& slot, const Pattern& p, PixPatHandle pp,
+                         uint16_t op, uint16_t pixOp) {
+        std::vector<uint8_t> bytes = PatOpcode(p, pp, op, pixOp);
+        if (slot && *slot == bytes) return;
+        w.Bytes(bytes.data(), bytes.size());
+        w.Align();                                       // the next opcode starts on a word
+        slot = std::move(bytes);
     };
     const auto rgb = [&](std::optional<uint32_t>& slot, const RGBColor& c, uint16_t op) {
         const uint32_t key = ToPixel(c);
@@ -89,9 +160,9 @@ void SyncState(GrafPtr port, PictWriter& w) {
         r.pnSize = port->pnSize;
     }
     word(r.pnMode, port->pnMode, kOpPnMode);
-    pat(r.pnPat, port->pnPat, kOpPnPat);
-    pat(r.fillPat, port->fillPat, kOpFillPat);
-    pat(r.bkPat, port->bkPat, kOpBkPat);
+    pat(r.pnPat, port->pnPat, port->pnPixPat, kOpPnPat, kOpPnPixPat);
+    pat(r.fillPat, port->fillPat, port->fillPixPat, kOpFillPat, kOpFillPixPat);
+    pat(r.bkPat, port->bkPat, port->bkPixPat, kOpBkPat, kOpBkPixPat);
     word(r.txFont, port->txFont, kOpTxFont);
     if (!r.txFace || *r.txFace != port->txFace) {
         w.Word(kOpTxFace);

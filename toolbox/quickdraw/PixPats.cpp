@@ -19,8 +19,11 @@ bool Usable(PixPatHandle pp) {
     return h != nullptr && IsValidHandle(h) && *h != nullptr && GetHandleSize(h) >= Size{sizeof(PixPat)};
 }
 
+}  // namespace
+
 // The pattern's image: its pixels and size, or false when it has none that can be drawn.
-bool ImageOf(PixPatHandle pp, const uint32_t*& pixels, int32_t& width, int32_t& height) {
+bool PixPatImage(PixPatHandle pp, const uint32_t*& pixels, int32_t& width, int32_t& height) {
+    if (!Usable(pp)) return false;
     const PixPat& p = **pp;
     if (p.patType == kPixPatOld || p.patMap == nullptr || p.patData == nullptr) return false;
     if (!IsValidHandle(reinterpret_cast<Handle>(p.patMap)) || *p.patMap == nullptr ||
@@ -34,6 +37,8 @@ bool ImageOf(PixPatHandle pp, const uint32_t*& pixels, int32_t& width, int32_t& 
     pixels = reinterpret_cast<const uint32_t*>(*p.patData);
     return true;
 }
+
+namespace {
 
 // A pattern's one-bit form from its pixels: the dark ones are 1-bits.
 Pattern OneBitForm(const uint32_t* pixels, int32_t width, int32_t height) {
@@ -84,7 +89,7 @@ void SetInkPixPat(Ink& ink, PixPatHandle pp) {
     if (!Usable(pp)) return;
     const uint32_t* pixels = nullptr;
     int32_t width = 0, height = 0;
-    if (ImageOf(pp, pixels, width, height)) {
+    if (PixPatImage(pp, pixels, width, height)) {
         ink.colorPat = pixels;
         ink.patWidth = width;
         ink.patHeight = height;
@@ -178,7 +183,7 @@ void CopyPixPat(PixPatHandle srcPP, PixPatHandle dstPP) {
     if (!Usable(srcPP) || !Usable(dstPP) || srcPP == dstPP) return;
     const uint32_t* pixels = nullptr;
     int32_t width = 0, height = 0;
-    PixPatHandle fresh = ImageOf(srcPP, pixels, width, height)
+    PixPatHandle fresh = PixPatImage(srcPP, pixels, width, height)
                              ? MakePixPat(width, height, pixels, &(**srcPP).pat1Data)
                              : nullptr;
     DisposeHandle(reinterpret_cast<Handle>((**dstPP).patMap));

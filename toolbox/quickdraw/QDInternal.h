@@ -97,6 +97,9 @@ Ink VerbInk(GrafPtr port, GrafVerb verb);
 PixPatHandle MakePixPat(int32_t width, int32_t height, const uint32_t* pixels, const Pattern* pat1);
 // A 'ppat' resource's bytes as stored; null when damaged. Reads only within size.
 PixPatHandle PixPatFromStored(const uint8_t* bytes, size_t size);
+// A colour pattern's image (width x height 0x00RRGGBB pixels); false for a classic
+// pattern or a damaged one.
+bool PixPatImage(PixPatHandle pp, const uint32_t*& pixels, int32_t& width, int32_t& height);
 // Puts a colour pattern (or, for a classic one, its pattern) into the ink.
 void SetInkPixPat(Ink& ink, PixPatHandle pp);
 // The highlight: with the hilite bit of LMGetHiliteMode cleared, the next XOR or invert

@@ -253,3 +253,34 @@ TEST_F(ColorPatternTest, CopyDeepMaskBlendsByGreyAndSelectsByBits) {
     DisposeRgn(clip);
     DisposeGWorld(maskWorld);
 }
+
+TEST_F(ColorPatternTest, PicturesRecordColourPatternsAndPlayThemBackInColour) {
+    // An 8 x 8 pattern (rows packed when stored) and a 2 x 2 one (stored unpacked).
+    PixPatHandle small = Checker(), large = NewPixPat();
+    auto* px = reinterpret_cast<uint32_t*>(*(**large).patData);
+    for (int i = 0; i < 64; ++i) px[i] = static_cast<uint32_t>(i * 0x030201);
+    const Rect frame = R(0, 0, 32, 16);
+    PicHandle pic = OpenPicture(&frame);
+    const Rect a = R(0, 0, 16, 16), b = R(16, 0, 32, 8);
+    FillCRect(&a, large);
+    PenPixPat(small);
+    PaintRect(&b);
+    PenNormal();
+    const Rect c = R(16, 8, 32, 16);
+    PaintRect(&c);
+    ClosePicture();
+    ASSERT_EQ(QDError(), noErr);
+    const Rect all = R(0, 0, 64, 64);
+    EraseRect(&all);
+    const Rect there = R(0, 32, 32, 48);                // the same size, 32 pixels lower
+    DrawPicture(pic, &there);
+    ASSERT_EQ(QDError(), noErr);
+    EXPECT_EQ(Px(3, 32 + 5), 5u * 8 * 0x030201 + 3 * 0x030201);
+    EXPECT_EQ(Px(16, 32), 0xFF0000u);
+    EXPECT_EQ(Px(17, 33), kBlack);
+    EXPECT_EQ(Px(16, 33), 0x0000FFu);
+    EXPECT_EQ(Px(20, 32 + 12), kBlack);                 // the classic pen again
+    KillPicture(pic);
+    DisposePixPat(small);
+    DisposePixPat(large);
+}

@@ -185,8 +185,9 @@ TEST_F(PictureTest, ReadsAVersionOnePicture) {
 }
 
 TEST_F(PictureTest, ReadsColourPatterns) {
-    // Version 2: a pen colour pattern to dither (type 2), PaintRect, then a full colour
-    // pattern (type 1, an 8x8 image at 4 bits, unpacked) that must be read past, PaintRect again.
+    // Version 2: a pen colour pattern of one colour (type 2), PaintRect, then a full colour
+    // pattern (type 1, an 8x8 image at 4 bits, unpacked: red and blue columns by turns),
+    // PaintRect again, drawn in the pattern's colours.
     std::vector<uint8_t> p = {0, 0, 0, 0, 0, 0, 0, 20, 0, 40, 0x00, 0x11, 0x02, 0xFF,
                               0x00, 0x13, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC,
                               0x00, 0x31, 0, 2, 0, 2, 0, 10, 0, 10};
@@ -194,10 +195,11 @@ TEST_F(PictureTest, ReadsColourPatterns) {
                             0x80, 4, 0, 0, 0, 0, 0, 8, 0, 8,                                // rowBytes, bounds
                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0,           // version, pack, res
                             0, 0, 0, 4, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // type, size, cmp, ...
-                            0, 0, 0, 0, 0, 0, 0, 0,                                         // table: 1 entry
-                            0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
+                            0, 0, 0, 0, 0, 0, 0, 1,                                         // table: 2 entries
+                            0, 0, 0xFF, 0xFF, 0, 0, 0, 0,                                   // 0 red
+                            0, 1, 0, 0, 0, 0, 0xFF, 0xFF};                                  // 1 blue
     p.insert(p.end(), std::begin(full), std::end(full));
-    p.insert(p.end(), 32, 0x11);                                                     // 8 rows of 4 bytes
+    p.insert(p.end(), 32, 0x01);                                                     // 8 rows of 4 bytes
     const uint8_t tail[] = {0x00, 0x31, 0, 2, 0, 20, 0, 10, 0, 28, 0x00, 0xFF};
     p.insert(p.end(), std::begin(tail), std::end(tail));
     Handle h = PictureFromStored(p.data(), p.size());
@@ -205,8 +207,9 @@ TEST_F(PictureTest, ReadsColourPatterns) {
     DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
     EXPECT_EQ(QDError(), noErr);
     EXPECT_EQ(Px(5, 5), 0x12569Au);
-    EXPECT_EQ(Px(20, 2), 0x12569Au);                     // 1-bits of the one-bit form
-    EXPECT_EQ(Px(20, 3), kWhite);
+    EXPECT_EQ(Px(20, 2), 0xFF0000u);                     // aligned to the port's origin
+    EXPECT_EQ(Px(21, 3), 0x0000FFu);
+    EXPECT_EQ(qd.thePort->pnPixPat, nullptr);            // the picture's patterns are not kept
     DisposeHandle(h);
 }
 
