@@ -1,0 +1,367 @@
+// devtools/codegen/Calls.cpp
+// Calls of system functions through the slots and of the block's own functions, the
+// arguments of a call, function entries, RETURN, forward references and debugger hooks.
+#include "devtools/codegen/CodeGen.h"
+
+#include "devtools/compiler/CodeEmitter.h"
+#include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/Declarations.h"
+#include "devtools/compiler/ScopeRecords.h"
+#include "devtools/compiler/Semantics.h"
+#include "devtools/compiler/Symbol.h"
+#include "devtools/compiler/Tokenizer.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace vorl {
+
+bool gDebugMsgsIncluded = false;
+std::vector<int32_t> debugLineList;
+
+namespace {
+
+constexpr int16_t kErrValueInHandler = 14, kErrNoValue = 15, kErrCallUndeclared = 16,
+                  kErrCallMessage = 17, kErrCallReserved = 18, kErrCallVariable = 19,
+                  kErrCallLabel = 20, kErrArgCount = 21, kErrReservedFunction = 43,
+                  kErrFunctionTwice = 44, kErrDefinitionDiffers = 45, kErrNotFunction = 46,
+                  kErrNotArrayName = 51, kErrNotArray = 52, kErrArrayType = 53, kErrArrayDims = 54,
+                  kErrArraySubscripts = 55, kErrArrayExpression = 56, kErrNotFunctionArg = 57,
+                  kErrFunctionNotReal = 59, kErrAtArgument = 60, kErrNotConnector = 98;
+constexpr int32_t kCallMark = 1 << 28, kAfterCallMark = 2 << 28;
+
+std::unordered_map<Symbol*, std::vector<int32_t>> gPending;
+
+bool IsIntResult(uint8_t t) { return t >= mtByte && t <= mtPointer; }
+
+void CollectArgs(SemRec* list, std::vector<SemRec*>& out) {
+    if (!list) return;
+    if (list->kind == PARMLIST) {
+        CollectArgs(list->child[0], out);
+        if (list->child[1]) out.push_back(list->child[1]);
+    } else {
+        out.push_back(list);
+    }
+}
+
+int32_t PushImmediate(int32_t value) {
+    const int32_t at = Emit(47);
+    Put32At(at + 1, value);
+    return at;
+}
+
+// Pushes 32-bit memory [base + disp].
+void PushMemory(uint8_t base, int32_t disp) {
+    regType m{};
+    m.kind = rkMem;
+    m.reg = base;
+    m.disp = disp;
+    putSadr(&m, nullptr, Emit(32) + 1);
+}
+
+// A whole array as a 20-byte descriptor, fields from offset 16 down to 0.
+int32_t PushArray(const ParmDesc& d, SemRec* arg) {
+    if (!arg || arg->kind != VARIABLE) errorStr(kErrArrayExpression, nullptr, nullptr);
+    Symbol* sym = arg->child[0]->sym;
+    if (sym->kind == symUser) errorStr(kErrNotArrayName, nullptr, sym);
+    if (sym->kind != symVariable) errorStr(kErrNotArrayName, nullptr, sym);
+    if (sym->dimCount == 0) errorStr(kErrNotArray, nullptr, sym);
+    if (arg->child[1]) errorStr(kErrArraySubscripts, nullptr, sym);
+    if (sym->dimCount != d.dimCount && !d.byRef) errorStr(kErrArrayDims, nullptr, sym);
+    const bool strings = IsStringType(sym->mathType) && IsStringType(d.mathType);
+    if (sym->mathType != d.mathType && !(d.byRef && strings)) errorStr(kErrArrayType, nullptr, sym);
+    sym->used = 1;
+    if (sym->storage == stFrame && sym->address > 0) {
+        for (int32_t off = 16; off >= 0; off -= 4) PushMemory(kEBP, sym->address + off);
+        return 20;
+    }
+    if (sym->dynHandle != 0) {
+        PushMemory(sym->storage, sym->address);
+        PushMemory(sym->storage, sym->address + 4);
+    } else {
+        regType base{};
+        base.kind = rkMem;
+        base.reg = sym->storage;
+        base.disp = sym->address;
+        RegP scratch = getDReg(mtInteger);
+        const int32_t at = Emit(26);
+        putSadr(&base, scratch, at + 1);
+        SetOpReg(at + 6, scratch->reg);
+        releaseReg(&scratch);
+        PushImmediate(sym->totalSize);
+    }
+    PushImmediate(sym->dims[0]);
+    PushImmediate(sym->mathType);
+    PushImmediate(sym->dynHandle);
+    return 20;
+}
+
+// Pushes the arguments of a prototyped call, last first; string copies stay in `temps`.
+int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector<RegP>& temps) {
+    int32_t bytes = 0;
+    const int32_t count = static_cast<int32_t>(args.size());
+    for (int32_t i = count - 1; i >= 0; --i) {
+        SemRec* arg = args[i];
+        if (arg->kind == PARMREF) errorStr(kErrAtArgument, nullptr, fsym);
+        if (i >= static_cast<int32_t>(fsym->parms->size()))
+            errorStr(0, "Internal compiler error - too many params in pushParmList", fsym);
+        const ParmDesc& d = (*fsym->parms)[fsym->parms->size() - 1 - i];
+        SemRec* e = arg->kind == PARM ? arg->child[0] : arg;
+        if (d.kind == 4) {
+            if (!e || e->kind != VARIABLE || e->child[0]->sym->kind != symFunction)
+                errorStr(kErrNotFunctionArg, nullptr, fsym);
+            Symbol* f = e->child[0]->sym;
+            if (f->mathType != mtReal) errorStr(kErrFunctionNotReal, nullptr, f);
+            PushImmediate(f->storage);
+            const int32_t at = PushImmediate(f->bodyOffset);
+            if (f->storage == stSourceFunction) funcPatchSave(f, at + 1);
+            bytes += 8;
+            continue;
+        }
+        if (d.dimCount > 0) {
+            bytes += PushArray(d, e);
+            continue;
+        }
+        if (d.mathType == mtPointer) {
+            if (!e || e->kind != VARIABLE || e->child[0]->sym->varClass != 10)
+                errorStr(kErrNotConnector, nullptr, fsym);
+            PushImmediate(e->child[0]->sym->itemNumber);
+            bytes += 4;
+            continue;
+        }
+        if (d.byRef) {
+            if (!e || e->kind != VARIABLE) errorStr(kErrNotArrayName, nullptr, fsym);
+            RegP v = varToReg(e, true, true, nullptr);
+            pushAddr(v);
+            releaseReg(&v);
+            bytes += 4;
+            continue;
+        }
+        RegP v = convertType(d.mathType, EvalExpr(e));
+        if (IsStringType(v->mathType)) {
+            if (v->kind != rkTemp) v = makeRealReg(v);
+            pushAddr(v);
+            temps.push_back(v);
+            bytes += 4;
+        } else {
+            bytes += pushValAndRelease(v);
+        }
+    }
+    return bytes;
+}
+
+void ResolvePending(Symbol* sym, int32_t position) {
+    auto it = gPending.find(sym);
+    if (it == gPending.end()) return;
+    for (int32_t field : it->second) {
+        if (static_cast<uint8_t>(codeStart[field - 1]) == 0x68) Put32At(field, position);
+        else Put32At(field, position - (field + 4));
+    }
+    gPending.erase(it);
+}
+
+bool SameParms(const std::vector<ParmDesc>& a, const std::vector<ParmDesc>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].mathType != b[i].mathType) return false;
+        if (a[i].kind == 3) {
+            if (a[i].dimCount != b[i].dimCount) return false;
+            for (int k = 0; k < a[i].dimCount; ++k)
+                if (a[i].strides[k] != b[i].strides[k]) return false;
+        }
+    }
+    return true;
+}
+
+RegP callFunc(Symbol* fsym, int32_t argumentBytes) {
+    if (SameName(fsym->name, "DEBUGMSG") || SameName(fsym->name, "DEBUGWRITE")) gDebugMsgsIncluded = true;
+    RegP result = nullptr;
+    if (fsym->mathType == mtReal) {
+        result = getRealReg(mtReal);
+    } else if (IsStringType(fsym->mathType)) {
+        result = getRealReg(fsym->mathType);
+        pushAddr(result);
+        argumentBytes += 4;
+    }
+    saveRegs();
+    if (fsym->storage == stGlobals) {
+        const int32_t at = Emit(34);
+        Put32At(at + 2, fsym->bodyOffset + 2);
+        Put32At(at + 8, SlotField(slot::callEveryOne));
+        Put32At(at + 14, argumentBytes);
+    } else {
+        const int32_t at = Emit(35);
+        if (fsym->bodyOffset != 0) Put32At(at + 1, fsym->bodyOffset - (at + 5));
+        else funcPatchSave(fsym, at + 1);
+        Put32At(at + 7, argumentBytes);
+    }
+    if (IsIntResult(fsym->mathType)) {
+        result = getDReg(mtInteger);
+        if (result->reg != kEAX) SetModRM(Emit(37) + 1, result->reg, kEAX);
+    } else if (fsym->mathType == mtReal) {
+        putSadr(result, nullptr, Emit(67) + 1);
+    }
+    restoreAREGTEMPs();
+    return result;
+}
+
+}  // namespace
+
+RegP callSysRoutine(int32_t s, int32_t argumentBytes, uint8_t resultType) {
+    RegP result = nullptr;
+    if (resultType == mtReal) result = getRealReg(mtReal);
+    saveRegs();
+    const int32_t at = Emit(34);
+    Put32At(at + 2, SlotField(s));
+    Put32At(at + 8, SlotField(slot::callEveryOne));
+    Put32At(at + 14, argumentBytes);
+    if (resultType == mtInteger) {
+        result = getDReg(mtInteger);
+        if (result->reg != kEAX) SetModRM(Emit(37) + 1, result->reg, kEAX);
+    } else if (resultType == mtReal) {
+        putSadr(result, nullptr, Emit(67) + 1);
+    }
+    restoreAREGTEMPs();
+    return result;
+}
+
+RegP funcCall(SemRec* call, bool statement) {
+    Symbol* fsym = call->child[0]->sym;
+    switch (fsym->kind) {
+    case symFunction: break;
+    case symUser: errorStr(kErrCallUndeclared, nullptr, fsym); break;
+    case symMessage: errorStr(kErrCallMessage, nullptr, fsym); break;
+    case symReserved: errorStr(kErrCallReserved, nullptr, fsym); break;
+    case symLabel: errorStr(kErrCallLabel, nullptr, fsym); break;
+    default: errorStr(kErrCallVariable, nullptr, fsym); break;
+    }
+    std::vector<SemRec*> args;
+    CollectArgs(call->child[1], args);
+    if (static_cast<int32_t>(args.size()) != fsym->parmCount || !fsym->parms) errorStr(kErrArgCount, nullptr, fsym);
+    std::vector<RegP> temps;
+    const int32_t bytes = pushParmList(fsym, args, temps);
+    emitDebuggerCode(kCallMark);
+    RegP result = callFunc(fsym, bytes);
+    for (RegP& t : temps) releaseReg(&t);
+    if (statement && result) releaseReg(&result);
+    emitDebuggerCode(kAfterCallMark);
+    return result;
+}
+
+void funcPatchSave(Symbol* sym, int32_t field) {
+    const bool defined = sym->kind == symLabel ? sym->labelDefined != 0 : sym->bodyOffset != 0;
+    if (field >= 0 && !defined) {
+        gPending[sym].push_back(field);
+        return;
+    }
+    const int32_t position = sym->kind == symLabel ? sym->labelPos : sym->bodyOffset;
+    if (field >= 0) {
+        if (static_cast<uint8_t>(codeStart[field - 1]) == 0x68) Put32At(field, position);
+        else Put32At(field, position - (field + 4));
+        return;
+    }
+    ResolvePending(sym, position);
+}
+
+SemRec* realFunc(SemRec* node) {
+    funcFirstLine = errorLinesCompiled;
+    initRegisters();
+    SemRec* parms = node->child[0];
+    Symbol* fsym = parms->child[1]->sym;
+    if (fsym->kind == symUser) fwdEnd(node, false);
+    else if (fsym->kind == symReserved) errorStr(kErrReservedFunction, nullptr, fsym);
+    else if (fsym->kind != symFunction || fsym->storage != stSourceFunction) errorStr(kErrNotFunction, nullptr, fsym);
+    else if (fsym->bodyOffset != 0) errorStr(kErrFunctionTwice, nullptr, fsym);
+
+    fsym->bodyOffset = codeAddrOffset;
+    funcPatchSave(fsym, -1);
+
+    // The parameters become variables of the body, the last one highest in the frame.
+    pLevel = 1;
+    frameAddr = fsym->argSize;
+    Symbol definition{};
+    std::vector<ParmDesc> defined;
+    definition.parms = &defined;
+    std::strcpy(definition.name, fsym->name);
+    makeParmList(&definition, parms->child[2], 1);
+    if (!SameParms(defined, *fsym->parms) || transMathType(parms->child[0]) != fsym->mathType)
+        errorStr(kErrDefinitionDiffers, nullptr, fsym);
+    frameAddr = 0;
+    for (Symbol* chain : symtab)
+        for (Symbol* s = chain; s; s = s->next)
+            if (s->level >= 1 && s->kind == symVariable) s->assigned = 1;   // parameters hold values
+
+    funcID = fsym;
+    userFunction = fsym->mathType != mtNone;
+    hasReturned = !userFunction;
+    prologueOffset = codeAddrOffset;
+    if (generateStackCheck) {
+        const int32_t at = Emit(3);
+        Put32At(at + 2, kStackLimitOffset);
+        Put32At(at + 10, kStackOverOffset);
+        callAbortPeriod();
+    } else {
+        Emit(62);
+        fsym->bodyOffset = prologueOffset;
+    }
+    emitDebuggerCode(3 << 28);
+    emitDebuggerCode(0);
+    disp_semp(node);
+    return nullptr;
+}
+
+SemRec* funcReturn(SemRec* node) {
+    SemRec* value = node ? node->child[0] : nullptr;
+    emitDebuggerCode(0);
+    if (value && !userFunction) errorStr(kErrValueInHandler, nullptr, funcID);
+    if (!value && userFunction) errorStr(kErrNoValue, nullptr, funcID);
+    if (value) {
+        const uint8_t type = funcID->mathType;
+        RegP r = EvalExpr(value);
+        if (IsStringType(type)) {
+            RegP dest = getAReg(type);
+            const int32_t at = Emit(6);
+            SetModRM(at + 1, dest->reg, kEBP);
+            Put32At(at + 2, 8);
+            store(dest, r, nullptr);
+            releaseReg(&dest);
+        } else if (type == mtReal) {
+            r = convertType(mtReal, r);
+            if (r->kind == rkDReg) r = makeRealReg(r);
+            putSadr(r, nullptr, Emit(65) + 1);
+            releaseReg(&r);
+        } else {
+            r = convertToLongD(r);
+            if (r->reg != kEAX) SetModRM(Emit(37) + 1, kEAX, r->reg);
+            releaseReg(&r);
+        }
+    }
+    Emit(4);
+    hasReturned = true;
+    disp_semp(node);
+    return nullptr;
+}
+
+void emitDebuggerCode(int32_t kind) {
+    if (!debuggingVorl || !gMcod) return;
+    const int32_t include = inclFileNumber[inclFileNestedStackIndex];
+    if (kind == 0) {
+        debugLineList.push_back(errorLinesCompiled);
+        debugLineList.push_back(include);
+    }
+    SetOpReg(Emit(25), kEBP);
+    Put32At(Emit(48) + 1, include);
+    Put32At(Emit(48) + 1, errorLinesCompiled | kind);
+    callSysRoutine(slot::DebuggerCall, 12, 0);
+}
+
+void ResetCalls() {
+    gPending.clear();
+    gDebugMsgsIncluded = false;
+    debugLineList.clear();
+    gStringFixups.clear();
+}
+
+SemRec* FuncReturnAction(SemRec* node) { return funcReturn(node); }
+
+}  // namespace vorl

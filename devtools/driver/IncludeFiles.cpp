@@ -1,0 +1,121 @@
+// devtools/driver/IncludeFiles.cpp
+#include "devtools/driver/IncludeFiles.h"
+
+#include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/Tokenizer.h"
+#include "runtime/random/RandomGenerator.h"
+#include "toolbox/memory/Memory.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace vorl {
+
+std::string gExtensionsFolder;
+std::vector<std::string> includeFileNames;
+int32_t numIncludesOpened = 0;
+
+namespace {
+
+constexpr int16_t kErrIncludeSyntax = 100, kErrIncludeOpen = 101, kErrIncludeDepth = 102;
+constexpr uint16_t kScrambleSeed = 0x5A3C;
+constexpr unsigned char kOpenQuote = 0xD2, kCloseQuote = 0xD3;
+
+bool IsOpening(unsigned char c) { return c == '"' || c == '<' || c == kOpenQuote || c == kCloseQuote; }
+bool IsClosing(unsigned char c) { return c == '"' || c == '>' || c == kOpenQuote || c == kCloseQuote; }
+
+void Scramble(Handle h, int sign) {
+    runtime::LcgSeedRand(kScrambleSeed);
+    const Size n = GetHandleSize(h);
+    unsigned char* p = reinterpret_cast<unsigned char*>(*h);
+    for (Size i = 0; i < n; ++i) {
+        const int key = (runtime::LcgRand() >> 8) & 0xFF;
+        p[i] = static_cast<unsigned char>(p[i] + sign * key);
+    }
+}
+
+bool EndsWithHc(const std::string& name) {
+    if (name.size() < 3) return false;
+    const std::string tail = name.substr(name.size() - 3);
+    return std::tolower(static_cast<unsigned char>(tail[0])) == '.' &&
+           std::tolower(static_cast<unsigned char>(tail[1])) == 'h' &&
+           std::tolower(static_cast<unsigned char>(tail[2])) == 'c';
+}
+
+}  // namespace
+
+bool IncludeNameAllowed(const std::string& name) {
+    if (name.empty() || name.size() > kMaxIncludeNameLength) return false;
+    if (name[0] == '\\' || name[0] == '/') return false;
+    if (name.size() > 1 && name[1] == ':') return false;   // a drive letter
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+int16_t EncodeInclData(Handle h) {
+    if (!h || !*h) return 1;
+    Scramble(h, 1);
+    return 0;
+}
+
+int16_t DecodeInclData(Handle h) {
+    if (!h || !*h) return 1;
+    Scramble(h, -1);
+    return 0;
+}
+
+void OpenIncludeFile() {
+    char word[8] = {};
+    for (int i = 0; i < 7; ++i) {
+        nextch();
+        word[i] = static_cast<char>(std::toupper(ch));
+    }
+    if (std::string(word) != "INCLUDE") errorStr(kErrIncludeSyntax, nullptr, nullptr);
+    if (inclFileNestedStackIndex >= kInputLevels - 1) errorStr(kErrIncludeDepth, nullptr, nullptr);
+    // The name lies on the directive's line, between its delimiters.
+    do {
+        nextch();
+        if (ch == kEndOfInput || ch == 13) errorStr(kErrIncludeSyntax, nullptr, nullptr);
+    } while (!IsOpening(ch));
+    std::string name;
+    for (;;) {
+        nextch();
+        if (ch == kEndOfInput || ch == 13) errorStr(kErrIncludeSyntax, nullptr, nullptr);
+        if (IsClosing(ch)) break;
+        if (name.size() < 64) name += static_cast<char>(ch == ':' ? '\\' : ch);
+    }
+    if (!IncludeNameAllowed(name)) errorStr(kErrIncludeOpen, nullptr, nullptr);
+    std::string path = gExtensionsFolder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    for (char c : name) path += c == '\\' ? '/' : c;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) errorStr(kErrIncludeOpen, nullptr, nullptr);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) errorStr(kErrIncludeOpen, nullptr, nullptr);
+    if (EndsWithHc(name)) {
+        Handle h = NewHandle(static_cast<Size>(text.size()));
+        if (!h) errorStr(kErrIncludeOpen, nullptr, nullptr);
+        if (!text.empty()) BlockMoveData(text.data(), *h, static_cast<Size>(text.size()));
+        DecodeInclData(h);
+        text.assign(*h, text.size());
+        DisposeHandle(h);
+    }
+    text += "\r\r";
+    ++numIncludesOpened;
+    if (includeFileNames.size() < kMaxIncludeNames) includeFileNames.push_back(name);
+    PushInputLevel(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int32_t>(text.size()),
+                   static_cast<int16_t>(numIncludesOpened));
+    // The include's first line; the rest of the directive's line is not read.
+    grabline();
+    nextch();
+}
+
+}  // namespace vorl
