@@ -139,6 +139,7 @@ protected:
     const unsigned char* ConnectorRecord(uint8_t con) const;
     void RefreshArea(int16_t grow, Boolean withLabel);
     void ShowBlockCall();
+    Boolean Simulate();
 
 private:
     void ResizeVariables(int16_t newCount);

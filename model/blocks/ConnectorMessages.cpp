@@ -38,6 +38,16 @@ uint8_t* SlotFlag(CWorkSht* ws, int32_t slot) {
 
 int32_t ConnectorMessageDepth() { return gConnectorMsgDepth; }
 
+// SIMULATE during a propagation. Outside a run the call loads and unloads the code, and
+// unloading clears the message guard; the guard is put back so that the propagation
+// still knows the block is in it when the message comes round again.
+Boolean CBlock::Simulate() {
+    const uint8_t guard = messageGuard;
+    const Boolean failed = CallMod(SIMULATE, gSimulation, true);
+    messageGuard = guard;
+    return failed;
+}
+
 void CBlock::SendConnectorMsg(int16_t routing, uint8_t con) {
     CNetList* net = GetNetList(con);
     if (net == nullptr)
@@ -73,7 +83,7 @@ void CBlock::ReceiveConnectorMsg(int16_t, int16_t con) {
         // The message came back to a block that is propagating: simulate once more.
         const uint8_t flag = simulateFlag;
         simulateFlag = 1;
-        if (gSimulateMsgsPhase && CallMod(SIMULATE, gSimulation, true))
+        if (gSimulateMsgsPhase && Simulate())
             userAbort();
         if (gShowBlockMessages)
             SelectWkObj(false, false);
@@ -112,7 +122,7 @@ void CBlock::ReceiveConnectorMsg(int16_t, int16_t con) {
     if (!broken) {
         const uint8_t flag = simulateFlag;
         simulateFlag = 1;
-        if (gSimulateMsgsPhase && CallMod(SIMULATE, gSimulation, true)) {
+        if (gSimulateMsgsPhase && Simulate()) {
             messageGuard = 0;
             userAbort();
         }

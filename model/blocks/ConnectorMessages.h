@@ -6,7 +6,9 @@
 // (30) and ends the propagation.
 #include <cstdint>
 
-constexpr int32_t kMaxConnectorMsgDepth = 500;
+// Below the machine's own bound on nested calls of block code (256), so that a loop of
+// handlers always ends here with this error.
+constexpr int32_t kMaxConnectorMsgDepth = 200;
 
 // Deliveries now in progress, one inside another.
 int32_t ConnectorMessageDepth();

@@ -1,0 +1,263 @@
+// model/blocks/tests/BlockCallTest.cpp
+// Hand-assembled block code receiving messages through CallMod: message limits and the
+// handler table, nesting, failures in and out of a run, polling and profiling.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/core/Failure.h"
+#include "machine/HostCall.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/HandlerTable.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/blocktypes/RunFlags.h"
+#include "shell/ErrorState.h"
+
+namespace {
+
+using namespace blocktest;
+using namespace testasm;
+
+constexpr int kRecordSlot = 200, kNestSlot = 201, kFailSlot = 202;
+
+struct Call {
+    CBlock* block;
+    int32_t message;
+    uint32_t context;
+    Boolean inBlock;
+    uint8_t executing;
+    int16_t current;
+};
+std::vector<Call> gCalls;
+CBlock* gNestTarget = nullptr;
+int32_t gNestMessage = 0;
+struct Seen { uint32_t ra3, ra4, ret; Boolean result; };
+std::vector<Seen> gAfterNest;
+
+void Record(CBlock* block, int32_t message) {
+    gCalls.push_back({block, message, myEveryRa4, gInBlock, block->executing, block->currentMessage});
+}
+void Nest(CBlock*, int32_t) {
+    Boolean r = gNestTarget->CallMod(static_cast<int16_t>(gNestMessage), gSimulation, false);
+    gAfterNest.push_back({myEveryRa3, myEveryRa4, saveReturn, r});
+}
+void Fail() { Failure(5, 0); }
+
+uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// Code whose handler for each message m in `handlers` calls `slot` with (block, m);
+// `tableSize` messages in the handler table.
+std::vector<uint8_t> Code(int tableSize, const std::vector<std::pair<int, int>>& handlers) {
+    Block b(tableSize);
+    for (auto [message, slot] : handlers) {
+        const size_t at = b.Size();
+        b.Put16(b.T(62) + 1, 16);                    // enter 16, 0
+        b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));   // push message
+        const size_t push = b.T(32);                 // push [edi + 8]: the block
+        b.RmOnly(push + 1, EDI);
+        b.Put32(push + 2, 8);
+        const size_t call = b.T(34);
+        b.Put32(call + 2, SlotTargetOffset(slot));
+        b.Put32(call + 8, SlotTargetOffset(44));
+        b.Put32(call + 14, 8);
+        b.T(2);                                      // result 0, leave, return
+        b.Entry(message, at);
+    }
+    return b.Code();
+}
+
+class BlockCalls : public BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        SetSlotTarget(44, CallEveryOneAddress());
+        SetSlotTarget(kRecordSlot, machine::RegisterHostCall(machine::Native<&Record>, "Record"));
+        SetSlotTarget(kNestSlot, machine::RegisterHostCall(machine::Native<&Nest>, "Nest"));
+        SetSlotTarget(kFailSlot, machine::RegisterHostCall(machine::Native<&Fail>, "Fail"));
+        gCalls.clear();
+        gAfterNest.clear();
+        gSimulation = false;
+        gInBlock = false;
+        globalError = 0;
+    }
+    void TearDown() override {
+        gSimulation = false;
+        gUseProfile = false;
+        profile = nullptr;
+        SetBlockCallHooks({});
+        BlockFixture::TearDown();
+    }
+    void AddCoded(const std::string& name, int msgLimit, std::vector<uint8_t> code) {
+        BlockTypeSpec s;
+        s.name = name;
+        s.msgLimit = msgLimit;
+        s.items = {{5, 1, "V"}};
+        s.code = std::move(code);
+        AddType(s);
+    }
+};
+
+TEST_F(BlockCalls, MessageLimitsAndTheHandlerTable) {
+    // Messages 0-4 in the table; the block type knows 3 system messages.
+    AddCoded("Lim", 3, Code(5, {{1, kRecordSlot}, {3, kRecordSlot}, {4, kRecordSlot}}));
+    Read();
+    CBlock* b = Place("Lim");
+    ASSERT_EQ(HandlerTableSize(Type("Lim")->Res(kVocabMCOD)), 0);   // not loaded yet
+    struct Case { int16_t message; Boolean check; bool delivered; };
+    const Case cases[] = {
+        {-1, false, false},
+        {1, true, true},
+        {3, true, false},    // at the limit: a system message the block does not know
+        {3, false, true},    // its first dialog item's message
+        {4, false, true},
+        {5, false, false},   // past the handler table
+        {200, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message << " check " << int(c.check));
+        gCalls.clear();
+        EXPECT_FALSE(b->CallMod(c.message, false, c.check));
+        ASSERT_EQ(gCalls.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(gCalls[0].block, b);
+            EXPECT_EQ(gCalls[0].message, c.message);
+            EXPECT_EQ(gCalls[0].context, Addr(b->BlockContext()));
+            EXPECT_TRUE(gCalls[0].inBlock);
+            EXPECT_EQ(gCalls[0].executing, 1);
+            EXPECT_EQ(gCalls[0].current, c.message);
+        }
+        EXPECT_EQ(b->loadCount, 0);   // loaded and unloaded around the call
+        EXPECT_FALSE(gInBlock);
+        EXPECT_EQ(b->currentMessage, -1);
+    }
+    // SIMULATE to a block whose simulate flag is off is not sent, and nothing is loaded.
+    b->simulateFlag = 0;
+    EXPECT_FALSE(b->CallMod(SIMULATE, false, true));
+    EXPECT_EQ(Type("Lim")->loadCount, 0);
+    b->Dispose();
+}
+
+TEST_F(BlockCalls, HandlerTableEndsAtTheFirstHandler) {
+    struct Case { int size; };
+    for (int size : {1, 4, 84, 120}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> code = Code(size, {{0, kRecordSlot}});
+        EXPECT_EQ(HandlerTableSize(code.data(), static_cast<int32_t>(code.size())), size);
+    }
+    std::vector<uint8_t> stub(20, 0);
+    EXPECT_EQ(HandlerTableSize(stub.data(), 20), 0);
+}
+
+TEST_F(BlockCalls, NestedCallsRestoreTheGlobals) {
+    AddCoded("Outer", 84, Code(10, {{1, kNestSlot}}));
+    AddCoded("Inner", 84, Code(10, {{2, kRecordSlot}, {3, kFailSlot}}));
+    Read();
+    CBlock* a = Place("Outer");
+    CBlock* b = Place("Inner");
+    gNestTarget = b;
+    gNestMessage = 2;
+    myEveryRa3 = 0;
+    myEveryRa4 = 0x2222;
+    saveReturn = 0x3333;
+    EXPECT_FALSE(a->CallMod(1, false, true));
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].block, b);
+    EXPECT_EQ(gCalls[0].context, Addr(b->BlockContext()));
+    ASSERT_EQ(gAfterNest.size(), 1u);
+    EXPECT_EQ(gAfterNest[0].ra4, Addr(a->BlockContext()));   // back to the outer block's
+    EXPECT_EQ(gAfterNest[0].ra3, GlobalsAddress());
+    EXPECT_EQ(myEveryRa3, 0u);
+    EXPECT_EQ(myEveryRa4, 0x2222u);
+    EXPECT_EQ(saveReturn, 0x3333u);
+    EXPECT_FALSE(gInBlock);
+    EXPECT_EQ(a->executing, 0);
+
+    // A failure caught in the nested call makes the outer call's result true as well.
+    gNestMessage = 3;
+    gAfterNest.clear();
+    EXPECT_TRUE(a->CallMod(1, false, true));
+    ASSERT_EQ(gAfterNest.size(), 1u);
+    EXPECT_TRUE(gAfterNest[0].result);
+    EXPECT_EQ(myEveryRa4, 0x2222u);
+    a->Dispose();
+    b->Dispose();
+}
+
+TEST_F(BlockCalls, FailureOutsideARunIsReturnedInsideARunPassesOn) {
+    AddCoded("Fails", 84, Code(10, {{3, kFailSlot}}));
+    Read();
+    CBlock* b = Place("Fails");
+    Handle code = Type("Fails")->Res(kVocabMCOD);
+    gInBlock = false;
+    b->currentMessage = -1;
+    EXPECT_TRUE(b->CallMod(3, false, true));
+    EXPECT_EQ(globalError, 1);
+    EXPECT_FALSE(gInBlock);
+    EXPECT_EQ(b->executing, 0);
+    EXPECT_EQ(b->currentMessage, -1);
+    EXPECT_EQ(b->loadCount, 0);
+    EXPECT_EQ(HGetState(code) & kHandleLockedBit, 0);   // the code was unloaded
+
+    // During a run the run loop has loaded the code and handles the failure itself.
+    gSimulation = true;
+    ASSERT_EQ(b->LoadMod(0), 0);
+    bool passed = false;
+    TRY {
+        b->CallMod(3, true, true);
+    } CATCH {
+        passed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+    EXPECT_TRUE(passed);
+    gSimulation = false;
+    b->UnloadMod(true);
+    b->Dispose();
+}
+
+int gPolls = 0;
+int64_t gClock = 0;
+
+TEST_F(BlockCalls, RunCallsPollWhenTheCountdownRunsOutAndAreProfiled) {
+    AddCoded("Run", 84, Code(10, {{SIMULATE, kRecordSlot}}));
+    Read();
+    CBlock* b = Place("Run");
+    BlockCallHooks hooks;
+    hooks.myAbort = [] {
+        ++gPolls;
+        globals.abortCountdown = gResetCmdAbort;
+    };
+    hooks.ProfileGetTime = [] { return gClock += 10; };
+    SetBlockCallHooks(hooks);
+    gPolls = 0;
+    gSimulation = true;
+    b->LoadMod(0);
+    globals.abortCountdown = 1;
+    b->CallMod(SIMULATE, true, true);
+    EXPECT_EQ(gPolls, 0);
+    b->CallMod(SIMULATE, true, true);
+    EXPECT_EQ(gPolls, 1);
+    EXPECT_EQ(globals.abortCountdown, gResetCmdAbort);
+
+    double times[4] = {};
+    profile = times;
+    totalIndex = 3;
+    gUseProfile = true;
+    deep = 0;
+    b->CallMod(SIMULATE, true, true);
+    EXPECT_EQ(times[b->globalIndex - 1], 10.0);
+    EXPECT_EQ(times[3], 10.0);
+    EXPECT_EQ(deep, 0);
+    // At the depth bound a call is not profiled.
+    deep = kProfileDepth - 1;
+    b->CallMod(SIMULATE, true, true);
+    EXPECT_EQ(times[3], 10.0);
+    EXPECT_EQ(deep, kProfileDepth - 1);
+    deep = 0;
+    EXPECT_EQ(gCalls.size(), 4u);
+    gSimulation = false;
+    b->UnloadMod(true);
+    b->Dispose();
+}
+
+}  // namespace
