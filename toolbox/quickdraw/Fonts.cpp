@@ -225,6 +225,19 @@ const char* FontName(int16_t font) {
     return nullptr;
 }
 
+std::vector<int16_t> FontFamilies() {
+    std::vector<int16_t> out;
+    for (const FontEntry& e : kFontTable)
+        if (e.number != applFont) out.push_back(e.number);
+    const auto lower = [](const char* n) {
+        std::string s(n);
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](int16_t a, int16_t b) { return lower(FontName(a)) < lower(FontName(b)); });
+    return out;
+}
+
 // Names compare without regard to case; the first entry of a name wins, so "Geneva" is 3
 // and not the application font's alias 1.
 int16_t FontNumber(const unsigned char* name, int32_t length) {

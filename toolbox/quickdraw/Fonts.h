@@ -35,5 +35,7 @@ const GlyphImage* GetGlyph(const FontKey& key, unsigned char macChar);
 bool KnownFont(int16_t font);
 const char* FontName(int16_t font);
 int16_t FontNumber(const unsigned char* name, int32_t length);
+// Every family once (the application font's alias left out), by name without regard to case.
+std::vector<int16_t> FontFamilies();
 
 }  // namespace qdraw

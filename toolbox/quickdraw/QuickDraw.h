@@ -280,6 +280,11 @@ void GetFontInfo(FontInfo* info);
 void GetFNum(ConstStr255Param name, int16_t* familyID);
 void GetFontName(int16_t familyID, Str255 name);
 Boolean RealFont(int16_t fontNum, int16_t size);
+// The installed font families, for a Font menu: each family once, in alphabetical order
+// (without regard to case), the same every time. Index from 1; outside the range the
+// name is empty and the number 0. The names are those GetFNum knows.
+int16_t CountFontFamilies();
+void GetIndFontFamily(int16_t index, Str255 name, int16_t* familyID);
 
 // --- Pictures ----------------------------------------------------------------------------------------------------------------
 PicHandle OpenPicture(const Rect* picFrame);

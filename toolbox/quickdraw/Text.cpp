@@ -215,4 +215,16 @@ void GetFontName(int16_t familyID, Str255 name) {
 }
 
 // Every family of the table is an outline font, real at any size.
+int16_t CountFontFamilies() { return static_cast<int16_t>(FontFamilies().size()); }
+
+void GetIndFontFamily(int16_t index, Str255 name, int16_t* familyID) {
+    const std::vector<int16_t> families = FontFamilies();
+    const bool known = index >= 1 && index <= static_cast<int16_t>(families.size());
+    if (familyID != nullptr) *familyID = known ? families[static_cast<size_t>(index - 1)] : 0;
+    if (name != nullptr) {
+        if (known) GetFontName(families[static_cast<size_t>(index - 1)], name);
+        else name[0] = 0;
+    }
+}
+
 Boolean RealFont(int16_t fontNum, int16_t size) { return KnownFont(fontNum) && size > 0; }

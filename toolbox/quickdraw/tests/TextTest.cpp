@@ -153,3 +153,36 @@ TEST_F(TextTest, TextModes) {
     EXPECT_EQ(CountInk(all), 0);
     TextMode(srcOr);
 }
+
+TEST(FontFamilies, ListsEveryFamilyOnceInAlphabeticalOrder) {
+    const int16_t count = CountFontFamilies();
+    ASSERT_EQ(count, 16);                                // the seventeen numbers less the application font's alias
+    std::string previous;
+    bool sawGeneva = false;
+    for (int16_t i = 1; i <= count; ++i) {
+        Str255 name{};
+        int16_t number = -1;
+        GetIndFontFamily(i, name, &number);
+        const std::string n(reinterpret_cast<const char*>(name + 1), name[0]);
+        SCOPED_TRACE(n);
+        ASSERT_FALSE(n.empty());
+        EXPECT_LT(previous, n);                          // the table's names all start with a capital
+        previous = n;
+        int16_t back = -1;
+        GetFNum(name, &back);
+        EXPECT_EQ(back, number);                         // the number the name stands for
+        if (n == "Geneva") {
+            sawGeneva = true;
+            EXPECT_EQ(number, geneva);
+        }
+    }
+    EXPECT_TRUE(sawGeneva);
+    Str255 name{};
+    name[0] = 5;
+    int16_t number = -1;
+    GetIndFontFamily(0, name, &number);
+    EXPECT_EQ(name[0], 0);
+    EXPECT_EQ(number, 0);
+    GetIndFontFamily(count + 1, name, &number);
+    EXPECT_EQ(name[0], 0);
+}
