@@ -6,7 +6,9 @@
 #include "runtime/random/RandomGenerator.h"
 #include "toolbox/memory/Memory.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -41,6 +43,40 @@ bool EndsWithHc(const std::string& name) {
     return std::tolower(static_cast<unsigned char>(tail[0])) == '.' &&
            std::tolower(static_cast<unsigned char>(tail[1])) == 'h' &&
            std::tolower(static_cast<unsigned char>(tail[2])) == 'c';
+}
+
+// The file for an include name inside the folder; names are matched without regard to
+// case, as the program's file system did.
+std::string FindInFolder(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path at = folder.empty() ? fs::path(".") : fs::path(folder);
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('\\', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        std::error_code ec;
+        if (fs::exists(at / part, ec)) {
+            at /= part;
+            continue;
+        }
+        bool found = false;
+        for (const fs::directory_entry& e : fs::directory_iterator(at, ec)) {
+            const std::string candidate = e.path().filename().string();
+            if (candidate.size() == part.size() &&
+                std::equal(candidate.begin(), candidate.end(), part.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                })) {
+                at = e.path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::string();
+    }
+    return at.string();
 }
 
 }  // namespace
@@ -93,9 +129,8 @@ void OpenIncludeFile() {
         if (name.size() < 64) name += static_cast<char>(ch == ':' ? '\\' : ch);
     }
     if (!IncludeNameAllowed(name)) errorStr(kErrIncludeOpen, nullptr, nullptr);
-    std::string path = gExtensionsFolder;
-    if (!path.empty() && path.back() != '/') path += '/';
-    for (char c : name) path += c == '\\' ? '/' : c;
+    const std::string path = FindInFolder(gExtensionsFolder, name);
+    if (path.empty()) errorStr(kErrIncludeOpen, nullptr, nullptr);
     std::ifstream in(path, std::ios::binary);
     if (!in) errorStr(kErrIncludeOpen, nullptr, nullptr);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
