@@ -270,8 +270,9 @@ void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn) {
         MakeSource(&port->portBits, src);
         Snapshot(src, *r);
         RowAccess rows(t);
-        for (const Bands::Band& band : moved.bands()) {
-            const int32_t* e = moved.edges(band);
+        const Bands onTarget = OnTarget(moved, t);
+        for (const Bands::Band& band : onTarget.bands()) {
+            const int32_t* e = onTarget.edges(band);
             for (int32_t y = band.top; y < band.bottom; ++y) {
                 uint32_t* row = rows.Begin(y);
                 for (uint32_t k = 0; k < band.count; k += 2)

@@ -21,6 +21,12 @@ void SyncPixMap(GrafPtr port) {
     pm.baseAddr = port->portBits.baseAddr;
     pm.rowBytes = port->portBits.rowBytes;
     pm.bounds = port->portBits.bounds;
+    // A one-bit bitmap as the port's pixels: its pixel map says one bit, one component.
+    const bool deep = (port->portBits.rowBytes & kPixMapFlag) != 0;
+    pm.pixelType = deep ? 16 : 0;
+    pm.pixelSize = deep ? 32 : 1;
+    pm.cmpCount = deep ? 3 : 1;
+    pm.cmpSize = deep ? 8 : 1;
 }
 }  // namespace
 

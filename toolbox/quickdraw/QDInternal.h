@@ -49,6 +49,11 @@ inline bool DarkPixel(uint32_t p) {
     return y < 128 * 100;
 }
 
+// What of `area` lies on the target's pixels (a one-bit row may end before its bounds).
+inline Bands OnTarget(const Bands& area, const Target& t) {
+    return t.Deep() ? area : Bands::Combine(area, Bands::FromRect(t.bounds), Bands::Op::kSect);
+}
+
 // Rows of a target as 32-bit pixels: a 32-bit row is used in place; a one-bit row is
 // widened into a scratch row and narrowed back by End, so every drawing loop serves both.
 class RowAccess {

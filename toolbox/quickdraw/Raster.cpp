@@ -268,7 +268,7 @@ void PaintBands(GrafPtr port, const Bands& shape, const Ink& inkIn) {
         // One bit has no highlight colour: the highlight inverts.
         ink.invertOnly = true;
     }
-    const Bands area = Bands::Combine(shape, PortClip(port), Bands::Op::kSect);
+    const Bands area = OnTarget(Bands::Combine(shape, PortClip(port), Bands::Op::kSect), t);
     const bool bitModes = ink.mode < 16;
     RowAccess rows(t);
     for (const Bands::Band& band : area.bands()) {

@@ -135,7 +135,8 @@ void StdText(int16_t byteCount, const void* textBuf, Point numer, Point denom) {
     ink.mode = port->txMode;
     TakeHiliteMode(ink);
     if (ink.mode == hilite && !t.Deep()) ink.mode = srcXor;
-    const Bands area = Bands::Combine(Bands::FromRect(left, top, right, bottom), PortClip(port), Bands::Op::kSect);
+    const Bands area =
+        OnTarget(Bands::Combine(Bands::FromRect(left, top, right, bottom), PortClip(port), Bands::Op::kSect), t);
     RowAccess rows(t);
     for (const Bands::Band& band : area.bands()) {
         const int32_t* e = area.edges(band);

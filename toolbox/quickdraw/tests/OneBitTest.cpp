@@ -237,3 +237,27 @@ TEST_F(OneBitCopy, OneBitSourcesTakeTheColoursOfThePort) {
         BackColor(whiteColor);
     }
 }
+
+TEST_F(OneBitCopy, APortOnAShortRowDrawsOnlyWhereItsBytesReach) {
+    // Bounds 32 pixels wide, rows of 2 bytes: only 16 pixels per row exist.
+    std::vector<uint8_t> bytes(2 * 4 + 4, 0);
+    BitMap thin{reinterpret_cast<Ptr>(bytes.data()), 2, R(0, 0, 32, 4)};
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    GrafPort port{};
+    OpenPort(&port);
+    SetPortBits(&thin);
+    const Rect all = R(0, 0, 32, 4);
+    PaintRect(&all);
+    MoveTo(0, 3);
+    TextFont(monaco);
+    const unsigned char text[] = "\x08WWWWWWWW";
+    DrawString(text);
+    RgnHandle update = NewRgn();
+    ScrollRect(&all, 5, 0, update);
+    DisposeRgn(update);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], i % 2 == 0 ? 0x07 : 0xFF) << i;   // erased where scrolled from
+    for (size_t i = 8; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << i;
+    ClosePort(&port);
+    SetPort(saved);
+}
