@@ -4,6 +4,7 @@
 
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/dialogs/ParamTexts.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -142,3 +143,11 @@ void ResetAlertStage() {
 int16_t GetAlertStage() {
     return sAlertStage;
 }
+
+namespace dialogs {
+
+std::string SubstituteParamText(const std::string& text) {
+    return Substitute(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+}  // namespace dialogs
