@@ -184,6 +184,13 @@ TEST_F(ColorPatternTest, ReadsPpatResourcesAndRefusesDamagedOnes) {
         DisposePixPat(pp);
     }
     EXPECT_EQ(GetPixPat(200), nullptr);
+    // Cut anywhere, the resource is refused: every part is needed.
+    Handle stored = GetResource('ppat', 128);
+    ASSERT_NE(stored, nullptr);
+    for (size_t n = 0; n < good.size(); ++n) {
+        SetHandleSize(stored, static_cast<Size>(n));
+        EXPECT_EQ(GetPixPat(128), nullptr) << "cut at " << n;
+    }
     CloseResFile(ref);
     unlink(path);
 }
@@ -280,6 +287,16 @@ TEST_F(ColorPatternTest, PicturesRecordColourPatternsAndPlayThemBackInColour) {
     EXPECT_EQ(Px(17, 33), kBlack);
     EXPECT_EQ(Px(16, 33), 0x0000FFu);
     EXPECT_EQ(Px(20, 32 + 12), kBlack);                 // the classic pen again
+    // Cut anywhere, the picture stops cleanly.
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(pic));
+    for (Size n = 0; n < size; ++n) {
+        Handle h = NewHandle(n);
+        if (n > 0) std::memcpy(*h, *pic, static_cast<size_t>(n));
+        DrawPicture(reinterpret_cast<PicHandle>(h), &there);
+        ASSERT_EQ(QDError(), paramErr) << "cut at " << n;
+        DisposeHandle(h);
+    }
+    EXPECT_EQ(qd.thePort->fillPixPat, nullptr);
     KillPicture(pic);
     DisposePixPat(small);
     DisposePixPat(large);
