@@ -8,6 +8,7 @@
 
 class CKorvanFile;
 class CList;
+struct TableBinding;
 
 // The start of data handle 0: header size, code entry, the block, then per variable an
 // (address, size) pair and per connector the address of its value.
@@ -84,6 +85,20 @@ public:
     // `start` of the dialog-value area at `dest`.
     virtual void CreateData0(Handle msta, Ptr dest, int32_t start);
 
+    // Cells of the block's data tables by row and column (DialogData.cpp).
+    virtual double getValue(int32_t row, int32_t column, const TableBinding& binding);
+    virtual void setValue(double value, int32_t row, int32_t column, const TableBinding& binding);
+    virtual void getString(int32_t row, int32_t column, Str255 text, const TableBinding& binding);
+    // Shortens the caller's string to the cell.
+    virtual void setString(int32_t row, int32_t column, StringPtr text, const TableBinding& binding);
+    virtual int32_t lastRowWithData(int32_t first, int32_t last, int32_t firstColumn, int32_t lastColumn,
+                                    const TableBinding& binding);
+    // The selection's cells as text (tabs between cells, returns after rows), or null.
+    virtual Handle createData(const TableBinding& binding);
+    virtual void addData(Handle text, const TableBinding& binding);
+    virtual void ClearDynamicDTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array);
+    virtual void ClearGADTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array);
+
     // Data handle `i` (0: the block context's handle), null when absent.
     Handle DataHandle(int32_t i) const;
     // The block context: the contents of data handle 0, null without it.
@@ -140,6 +155,8 @@ protected:
     void RefreshArea(int16_t grow, Boolean withLabel);
     void ShowBlockCall();
     Boolean Simulate();
+    CObject* PlotterOf(const TableBinding& binding) const;
+    void StoreCell(int32_t row, int32_t column, StringPtr text, const TableBinding& binding);
 
 private:
     void ResizeVariables(int16_t newCount);
