@@ -31,7 +31,7 @@ TEST(Programs, RealResults) {
         {"power", "i = 2; r = i ^ 0.5 * 2.0;", 2 * std::sqrt(2.0)},
         {"negation", "r = 2.5; r = -r * 2;", -5.0},
         {"five live registers spill", "INTEGER a, b, c, d, e; a = 1; b = 2; c = 3; d = 4; e = 5;"
-                                      " r = (a + (b + (c + (d + (e + a))))) * 1.0;", 16.0},
+                                      " r = (-a + (-b + (-c + (-d + (-e + a))))) * 1.0;", -14.0},
         {"compound assignments", "r = 10; r += 5; r -= 1; r *= 2; r /= 4;", 7.0},
         {"increment", "i = 1; i++; ++i; i--; r = i;", 2.0},
     };
