@@ -1,0 +1,272 @@
+// toolbox/appleevents/AESingleInstance.cpp
+#include "toolbox/appleevents/AESingleInstance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolbox/files/Files.h"
+
+namespace {
+
+// A hand-off message, big-endian:
+//   0 'KAEV'   4 version (2 bytes)   6 event id (4)   10 document count (2)
+//   12 per document: path length (2), the path (UTF-8, absolute)
+// The answer is one byte: 0 taken, 1 not.
+constexpr uint32_t kMagic = 'KAEV';
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kMaxDocuments = 1024;
+constexpr uint16_t kMaxPath = 4096;
+constexpr int kIOTimeoutMs = 5000;
+constexpr const char* kSocketName = "instance";
+
+struct Listener {
+    int fd = -1;
+    uid_t allowedUid = 0;
+    std::string path;
+};
+Listener gListener;
+
+void PutU16(std::string& out, uint16_t v) {
+    out += static_cast<char>(v >> 8);
+    out += static_cast<char>(v & 0xFF);
+}
+void PutU32(std::string& out, uint32_t v) {
+    PutU16(out, static_cast<uint16_t>(v >> 16));
+    PutU16(out, static_cast<uint16_t>(v & 0xFFFF));
+}
+
+// Reads exactly n bytes within the time limit.
+bool ReadAll(int fd, void* buf, size_t n) {
+    auto* p = static_cast<char*>(buf);
+    while (n > 0) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (poll(&pfd, 1, kIOTimeoutMs) <= 0) return false;
+        const ssize_t got = read(fd, p, n);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            return false;
+        }
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* buf, size_t n) {
+    const auto* p = static_cast<const char*>(buf);
+    while (n > 0) {
+        const ssize_t put = send(fd, p, n, MSG_NOSIGNAL);
+        if (put <= 0) {
+            if (put < 0 && errno == EINTR) continue;
+            return false;
+        }
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t U32(const unsigned char* p) { return static_cast<uint32_t>(U16(p)) << 16 | U16(p + 2); }
+
+bool SocketAddress(const std::string& folder, sockaddr_un& addr) {
+    const std::string path = folder + "/" + kSocketName;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// Reads one hand-off from an accepted connection and queues its event.
+bool TakeHandOff(int fd, pid_t sender) {
+    unsigned char head[12];
+    if (!ReadAll(fd, head, sizeof head)) return false;
+    const AEEventID id = U32(head + 6);
+    const uint16_t count = U16(head + 10);
+    if (U32(head) != kMagic || U16(head + 4) != kVersion || count > kMaxDocuments) return false;
+    if (id != kAEOpenApplication && id != kAEOpenDocuments && id != kAEPrintDocuments) return false;
+    std::vector<std::string> paths;
+    for (uint16_t i = 0; i < count; ++i) {
+        unsigned char len[2];
+        if (!ReadAll(fd, len, 2)) return false;
+        const uint16_t n = U16(len);
+        if (n == 0 || n > kMaxPath) return false;
+        std::string path(n, '\0');
+        if (!ReadAll(fd, path.data(), n)) return false;
+        if (path[0] != '/' || path.find('\0') != std::string::npos) return false;
+        paths.push_back(std::move(path));
+    }
+    AppleEvent event{typeNull, nullptr};
+    OSErr err = id == kAEOpenApplication
+                    ? AECreateAppleEvent(kCoreEventClass, kAEOpenApplication, nullptr, kAutoGenerateReturnID,
+                                         kAnyTransactionID, &event)
+                    : AEMakeDocumentsEvent(id, paths, static_cast<int32_t>(sender), &event);
+    if (err == noErr && id == kAEOpenApplication) {
+        const int32_t from = static_cast<int32_t>(sender);
+        err = AEPutAttributePtr(&event, keyOriginalAddressAttr, typeLongInteger, &from, sizeof from);
+    }
+    if (err != noErr) {
+        AEDisposeDesc(&event);
+        return false;
+    }
+    AEQueueAppleEvent(&event);
+    return true;
+}
+
+}  // namespace
+
+OSErr AEMakeDocumentsEvent(AEEventID eventID, const std::vector<std::string>& paths, int32_t sender,
+                           AppleEvent* result) {
+    if (result == nullptr) return paramErr;
+    *result = AEDesc{typeNull, nullptr};
+    AEDescList list{typeNull, nullptr};
+    OSErr err = AECreateList(nullptr, 0, kFalse, &list);
+    for (size_t i = 0; err == noErr && i < paths.size(); ++i) {
+        FSSpec spec{};
+        err = PathToFSSpec(Absolute(paths[i]), &spec);
+        if (err == fnfErr) err = noErr;     // opening it will tell the user it is gone
+        if (err == noErr) err = AEPutPtr(&list, 0, typeFSS, &spec, sizeof spec);
+    }
+    if (err == noErr)
+        err = AECreateAppleEvent(kCoreEventClass, eventID, nullptr, kAutoGenerateReturnID, kAnyTransactionID, result);
+    if (err == noErr) err = AEPutParamDesc(result, keyDirectObject, &list);
+    if (err == noErr) err = AEPutAttributePtr(result, keyOriginalAddressAttr, typeLongInteger, &sender, sizeof sender);
+    AEDisposeDesc(&list);
+    if (err != noErr) AEDisposeDesc(result);
+    return err;
+}
+
+OSErr AEPostStartupEvents(const std::vector<std::string>& documents, bool print) {
+    AppleEvent event{typeNull, nullptr};
+    const OSErr err = documents.empty()
+                          ? AECreateAppleEvent(kCoreEventClass, kAEOpenApplication, nullptr, kAutoGenerateReturnID,
+                                               kAnyTransactionID, &event)
+                          : AEMakeDocumentsEvent(print ? kAEPrintDocuments : kAEOpenDocuments, documents, 0, &event);
+    if (err != noErr) return err;
+    AEQueueAppleEvent(&event);
+    return noErr;
+}
+
+std::string AEInstanceFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/korvan";
+    return "/tmp/korvan-" + std::to_string(geteuid());
+}
+
+OSErr AEPrepareInstanceFolder(const std::string& folder, uid_t owner) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ioErr;
+    struct stat st{};
+    if (lstat(folder.c_str(), &st) != 0) return ioErr;
+    // Someone else's folder, a link, or one others can enter could hand us their socket.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != owner || (st.st_mode & 077) != 0) return permErr;
+    return noErr;
+}
+
+AEHandOffResult AEHandOffAt(const std::string& folder, const std::vector<std::string>& documents, bool print) {
+    sockaddr_un addr{};
+    if (!SocketAddress(folder, addr)) return AEHandOffResult::noInstance;
+    struct stat st{};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return AEHandOffResult::noInstance;     // never talk through a folder we cannot trust
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return AEHandOffResult::noInstance;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return AEHandOffResult::noInstance;
+    }
+    std::string message;
+    PutU32(message, kMagic);
+    PutU16(message, kVersion);
+    PutU32(message, documents.empty() ? kAEOpenApplication : print ? kAEPrintDocuments : kAEOpenDocuments);
+    const size_t count = std::min<size_t>(documents.size(), kMaxDocuments);
+    PutU16(message, static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        std::string path = Absolute(documents[i]);
+        if (path.size() > kMaxPath) path.resize(kMaxPath);
+        PutU16(message, static_cast<uint16_t>(path.size()));
+        message += path;
+    }
+    unsigned char answer = 1;
+    const bool sent = WriteAll(fd, message.data(), message.size()) && ReadAll(fd, &answer, 1);
+    close(fd);
+    return sent && answer == 0 ? AEHandOffResult::handedOff : AEHandOffResult::refused;
+}
+
+AEHandOffResult AEHandOffToRunningInstance(const std::vector<std::string>& documents, bool print) {
+    return AEHandOffAt(AEInstanceFolder(), documents, print);
+}
+
+OSErr AEStartListeningAt(const std::string& folder, uid_t allowedUid) {
+    AEStopListening();
+    if (OSErr err = AEPrepareInstanceFolder(folder, geteuid())) return err;
+    sockaddr_un addr{};
+    if (!SocketAddress(folder, addr)) return bdNamErr;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return ioErr;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        // A socket left by a program that ended is taken over; a live one is not.
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+        if (probe >= 0) close(probe);
+        if (live || errno != ECONNREFUSED || unlink(addr.sun_path) != 0 ||
+            bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return live ? fBsyErr : ioErr;
+        }
+    }
+    if (listen(fd, 8) != 0) {
+        close(fd);
+        unlink(addr.sun_path);
+        return ioErr;
+    }
+    gListener = Listener{fd, allowedUid, addr.sun_path};
+    return noErr;
+}
+
+OSErr AEStartListening() { return AEStartListeningAt(AEInstanceFolder(), geteuid()); }
+
+void AEStopListening() {
+    if (gListener.fd < 0) return;
+    close(gListener.fd);
+    unlink(gListener.path.c_str());
+    gListener = Listener{};
+}
+
+int AEListeningDescriptor() { return gListener.fd; }
+
+int32_t AECheckIncoming() {
+    int32_t queued = 0;
+    while (gListener.fd >= 0) {
+        const int fd = accept4(gListener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) break;
+        ucred peer{};
+        socklen_t len = sizeof peer;
+        const bool allowed = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && len == sizeof peer &&
+                             peer.uid == gListener.allowedUid;
+        if (allowed && TakeHandOff(fd, peer.pid)) {
+            const unsigned char taken = 0;
+            WriteAll(fd, &taken, 1);
+            ++queued;
+        }
+        close(fd);
+    }
+    return queued;
+}

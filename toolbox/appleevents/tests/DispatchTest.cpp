@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "toolbox/appleevents/AESingleInstance.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/files/Files.h"
+
+namespace {
+
+// What the handlers saw.
+struct Seen {
+    std::vector<std::string> calls;          // "class/id/refCon"
+    std::vector<std::string> documents;      // paths of the direct object's files
+    OSErr interaction = 1;
+};
+Seen gSeen;
+std::vector<std::pair<AEEventClass, AEEventID>> gPosted;
+
+std::string Code(OSType c) {
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>(c >> shift);
+    return s;
+}
+
+OSErr Record(const AppleEvent* event, AppleEvent* /*reply*/, int32_t refCon) {
+    OSType cls = 0, id = 0;
+    AEGetAttributePtr(event, keyEventClassAttr, typeType, nullptr, &cls, 4, nullptr);
+    AEGetAttributePtr(event, keyEventIDAttr, typeType, nullptr, &id, 4, nullptr);
+    gSeen.calls.push_back(Code(cls) + "/" + Code(id) + "/" + std::to_string(refCon));
+    return refCon == 99 ? OSErr{errAEEventNotHandled} : OSErr{noErr};
+}
+
+// The open-documents handler as the program writes it: the direct object as a list of
+// file specifications.
+OSErr OpenDocuments(const AppleEvent* event, AppleEvent* /*reply*/, int32_t /*refCon*/) {
+    AEDescList list{};
+    if (OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &list)) return err;
+    int32_t count = 0;
+    AECountItems(&list, &count);
+    for (int32_t i = 1; i <= count; ++i) {
+        FSSpec spec{};
+        AEKeyword key = 0;
+        DescType type = 0;
+        Size size = 0;
+        if (OSErr err = AEGetNthPtr(&list, i, typeFSS, &key, &type, &spec, sizeof spec, &size)) return err;
+        std::string path;
+        FSSpecToPath(&spec, &path);
+        gSeen.documents.push_back(path);
+    }
+    AEDisposeDesc(&list);
+    gSeen.interaction = AEInteractWithUser(60, nullptr, nullptr);
+    return noErr;
+}
+
+void Poster(AEEventClass cls, AEEventID id) { gPosted.emplace_back(cls, id); }
+
+// Handles every waiting event the way the program's switchboard does on a high-level event.
+void ProcessAll() {
+    while (AEWaitingEventCount() > 0) {
+        EventRecord e{};
+        e.what = kHighLevelEvent;
+        e.message = 0;
+        AEProcessAppleEvent(&e);
+    }
+}
+
+class AppleEventDispatch : public testing::Test {
+protected:
+    void SetUp() override {
+        gSeen = Seen{};
+        gPosted.clear();
+        ProcessAll();
+        AESetEventPoster(Poster);
+        char dir[] = "/tmp/korvan-ae-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        for (const char* name : {"b.wks", "a.wks", "c.wks"}) {
+            const std::string path = dir_ + "/" + name;
+            std::ofstream(path) << "x";
+            files_.push_back(path);
+        }
+        folder_ = dir_ + "/run";
+        AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, OpenDocuments, 0, kFalse);
+    }
+    void TearDown() override {
+        AEStopListening();
+        AERemoveEventHandler(kCoreEventClass, kAEOpenDocuments, nullptr, kFalse);
+        AESetEventPoster(nullptr);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    // A second start in a child process hands the files over; the parent serves until it
+    // ends. Answers the child's hand-off result.
+    AEHandOffResult SecondStart(const std::vector<std::string>& docs) {
+        const pid_t child = fork();
+        if (child == 0) _exit(static_cast<int>(AEHandOffAt(folder_, docs, false)));
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+            AECheckIncoming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return static_cast<AEHandOffResult>(WEXITSTATUS(status));
+    }
+
+    std::string dir_, folder_;
+    std::vector<std::string> files_;
+};
+
+}  // namespace
+
+TEST_F(AppleEventDispatch, HandlersChosenExactBeforeWildcards) {
+    AEInstallEventHandler(typeWildCard, typeWildCard, Record, 1, kFalse);
+    AEInstallEventHandler('KORV', typeWildCard, Record, 2, kFalse);
+    AEInstallEventHandler('KORV', 'exac', Record, 3, kFalse);
+    AEInstallEventHandler('KORV', 'pass', Record, 99, kFalse);   // declines: the system's handler follows
+    AEInstallEventHandler(typeWildCard, typeWildCard, Record, 4, kTrue);
+    struct Case { AEEventClass cls; AEEventID id; const char* call; OSErr result; };
+    const Case cases[] = {
+        {'KORV', 'exac', "KORV/exac/3", noErr},
+        {'KORV', 'othr', "KORV/othr/2", noErr},
+        {'misc', 'othr', "misc/othr/1", noErr},
+        {'KORV', 'pass', "KORV/pass/4", noErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        gSeen.calls.clear();
+        AppleEvent event{};
+        AECreateAppleEvent(c.cls, c.id, nullptr, kAutoGenerateReturnID, 0, &event);
+        AEQueueAppleEvent(&event);
+        EXPECT_EQ(event.dataHandle, nullptr);                 // the queue owns it
+        EventRecord e{};
+        e.what = kHighLevelEvent;
+        e.message = c.cls;
+        EXPECT_EQ(AEProcessAppleEvent(&e), c.result);
+        ASSERT_FALSE(gSeen.calls.empty());
+        EXPECT_EQ(gSeen.calls.back(), c.call);
+    }
+    EXPECT_EQ(gPosted.size(), 4u);                            // each arrival was announced
+    for (auto [cls, id] : std::vector<std::pair<AEEventClass, AEEventID>>{
+             {typeWildCard, typeWildCard}, {'KORV', typeWildCard}, {'KORV', 'exac'}, {'KORV', 'pass'}})
+        EXPECT_EQ(AERemoveEventHandler(cls, id, Record, kFalse), noErr);
+    EXPECT_EQ(AERemoveEventHandler(typeWildCard, typeWildCard, Record, kTrue), noErr);
+    EXPECT_EQ(AERemoveEventHandler('KORV', 'exac', Record, kFalse), errAEHandlerNotFound);
+
+    AppleEvent event{};
+    AECreateAppleEvent('none', 'none', nullptr, 0, 0, &event);
+    AEQueueAppleEvent(&event);
+    EventRecord e{};
+    EXPECT_EQ(AEProcessAppleEvent(&e), errAEEventNotHandled);  // nobody handles it
+    EXPECT_EQ(AEProcessAppleEvent(&e), errAEEventNotHandled);  // and nothing waits
+}
+
+TEST_F(AppleEventDispatch, CommandLineDocumentsReachHandlerInOrder) {
+    ASSERT_EQ(AEPostStartupEvents(files_, false), noErr);
+    ASSERT_EQ(gPosted.size(), 1u);
+    EXPECT_EQ(gPosted[0].second, static_cast<AEEventID>(kAEOpenDocuments));
+    ProcessAll();
+    EXPECT_EQ(gSeen.documents, files_);
+    EXPECT_EQ(gSeen.interaction, noErr);
+
+    // No documents: open application.
+    AEInstallEventHandler(kCoreEventClass, kAEOpenApplication, Record, 7, kFalse);
+    ASSERT_EQ(AEPostStartupEvents({}, false), noErr);
+    ProcessAll();
+    ASSERT_EQ(gSeen.calls.size(), 1u);
+    EXPECT_EQ(gSeen.calls[0], "aevt/oapp/7");
+    AERemoveEventHandler(kCoreEventClass, kAEOpenApplication, nullptr, kFalse);
+}
+
+TEST_F(AppleEventDispatch, SecondStartHandsDocumentsToTheFirst) {
+    EXPECT_EQ(AEHandOffAt(folder_, files_, false), AEHandOffResult::noInstance);   // nobody listens yet
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);
+    struct stat st{};
+    ASSERT_EQ(stat(folder_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);   // its own socket is taken over after a stop
+
+    EXPECT_EQ(SecondStart(files_), AEHandOffResult::handedOff);
+    ProcessAll();
+    EXPECT_EQ(gSeen.documents, files_);
+    // An event from another process may interact only when the program allows it.
+    AESetInteractionAllowed(kAEInteractWithSelf);
+    gSeen.documents.clear();
+    EXPECT_EQ(SecondStart({files_[0]}), AEHandOffResult::handedOff);
+    ProcessAll();
+    EXPECT_EQ(gSeen.interaction, errAENoUserInteraction);
+    AESetInteractionAllowed(kAEInteractWithLocal);
+}
+
+TEST_F(AppleEventDispatch, ConnectionFromAnotherUserIsRefused) {
+    // The listener expects a user other than the one the child runs as.
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid() + 1), noErr);
+    EXPECT_EQ(SecondStart(files_), AEHandOffResult::refused);
+    EXPECT_EQ(AEWaitingEventCount(), 0);
+    EXPECT_TRUE(gSeen.documents.empty());
+}
+
+TEST_F(AppleEventDispatch, RealOtherUserIsRefusedByCredentials) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as nobody";
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);
+    // Open the way to the socket so that only the credential check stands between.
+    chmod(dir_.c_str(), 0711);
+    chmod(folder_.c_str(), 0711);
+    const std::string socketPath = folder_ + "/instance";
+    chmod(socketPath.c_str(), 0666);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(11);
+        // A well-formed open-application hand-off.
+        const unsigned char message[] = {'K', 'A', 'E', 'V', 0, 1, 'o', 'a', 'p', 'p', 0, 0};
+        if (write(fd, message, sizeof message) != static_cast<ssize_t>(sizeof message)) _exit(12);
+        unsigned char answer = 0;
+        _exit(read(fd, &answer, 1) == 1 ? 13 : 0);     // closed unanswered (end or reset): refused
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+        AECheckIncoming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AEWaitingEventCount(), 0);
+}
+
+TEST_F(AppleEventDispatch, FolderOthersCanEnterIsNotUsed) {
+    ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+    EXPECT_EQ(AEPrepareInstanceFolder(folder_, geteuid()), permErr);
+    EXPECT_EQ(AEStartListeningAt(folder_, geteuid()), permErr);
+    EXPECT_EQ(AEPrepareInstanceFolder(folder_, geteuid() + 1), permErr);   // not that user's
+    chmod(folder_.c_str(), 0700);
+    EXPECT_EQ(AEPrepareInstanceFolder(folder_, geteuid()), noErr);
+}
+
+TEST_F(AppleEventDispatch, SenderCanForbidInteraction) {
+    AppleEvent event{};
+    ASSERT_EQ(AEMakeDocumentsEvent(kAEOpenDocuments, {files_[0]}, 0, &event), noErr);
+    const int16_t never = kAENeverInteract;
+    AEPutAttributePtr(&event, keyInteractLevelAttr, typeShortInteger, &never, sizeof never);
+    AEQueueAppleEvent(&event);
+    ProcessAll();
+    EXPECT_EQ(gSeen.interaction, errAENoUserInteraction);
+}
