@@ -173,7 +173,7 @@ TPPrPort PrOpenDoc(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/) {
     return stored.port;
 }
 
-void PrOpenPage(TPPrPort pPrPort, const Rect* /*pPageFrame*/) {
+void PrOpenPage(TPPrPort pPrPort, const Rect* pPageFrame) {
     Job* job = JobOf(pPrPort);
     if (job == nullptr) return SetError(paramErr);
     if (PrError() != noErr) return;
@@ -181,8 +181,11 @@ void PrOpenPage(TPPrPort pPrPort, const Rect* /*pPageFrame*/) {
     ClearPage(*job);
     PreparePort(*job);
     job->pageOpen = true;
-    if (job->spool) {
-        job->recording = OpenPicture(&job->page);
+    // A page drawn in a frame of its own is scaled onto the page: it is kept as a picture
+    // of that frame and drawn into the page when it closes (spooled pages always are).
+    const bool scaled = pPageFrame != nullptr && !EqualRect(pPageFrame, &job->page) && !EmptyRect(pPageFrame);
+    if (job->spool || scaled) {
+        job->recording = OpenPicture(scaled ? pPageFrame : &job->page);
         if (job->recording == nullptr) SetError(iMemFullErr);
     }
 }
@@ -192,17 +195,25 @@ void PrClosePage(TPPrPort pPrPort) {
     if (job == nullptr) return SetError(paramErr);
     if (!job->pageOpen) return;
     job->pageOpen = false;
-    if (job->spool) {
-        if (job->recording == nullptr) return;
+    if (job->recording != nullptr) {
         GrafPtr saved = nullptr;
         GetPort(&saved);
         SetPort(&pPrPort->gPort);
         ClosePicture();
-        SetPort(saved);
-        job->pictures.push_back(job->recording);
+        PicHandle page = job->recording;
         job->recording = nullptr;
-        return;
+        if (job->spool) {
+            job->pictures.push_back(page);
+            SetPort(saved);
+            return;
+        }
+        ClearPage(*job);
+        PreparePort(*job);
+        DrawPicture(page, &job->page);
+        KillPicture(page);
+        SetPort(saved);
     }
+    if (job->spool) return;
     if (PrError() == noErr && !EmitPage(*job)) SetError(ioErr);
 }
 

@@ -186,8 +186,10 @@ void PrGeneral(Handle pData);
 
 // A print job: the document opens the PDF file the job dialog chose; every page drawn
 // between PrOpenPage and PrClosePage becomes one page of it. With bSpoolLoop the pages
-// are kept as pictures and reach the file through PrPicFile.
+// are kept as pictures and reach the file through PrPicFile. Every page is written once,
+// whatever the number of copies asked for: the file is printed as often as wanted.
 TPPrPort PrOpenDoc(THPrint hPrint, TPPrPort pPrPort, Ptr pIOBuf);
+// pPageFrame null (or rPage) draws the page as it is; another frame is scaled onto rPage.
 void PrOpenPage(TPPrPort pPrPort, const Rect* pPageFrame);
 void PrClosePage(TPPrPort pPrPort);
 void PrCloseDoc(TPPrPort pPrPort);

@@ -219,6 +219,29 @@ TEST_F(Printing, SpooledPagesReachTheFileThroughPrPicFile) {
     CheckThreePages(pdf);
 }
 
+TEST_F(Printing, PageFrameScalesThePage) {
+    // Drawn in a frame twice the page's size, everything lands at half size.
+    const std::string pdf = Path("scaled.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 1, 1});
+    ASSERT_TRUE(PrJobDialog(record_));
+    TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    const Rect page = (**record_).prInfo.rPage;
+    const Rect frame{0, 0, static_cast<int16_t>(page.bottom * 2), static_cast<int16_t>(page.right * 2)};
+    PrOpenPage(port, &frame);
+    const Rect r{200, 200, 400, 400};
+    PaintRect(&r);
+    PrClosePage(port);
+    PrCloseDoc(port);
+    ASSERT_EQ(PrError(), noErr);
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const Rendered out = RenderPage(pdf, 1);
+    ASSERT_EQ(out.width, 612);
+    EXPECT_TRUE(out.Dark(18 + 150, 18 + 150));
+    EXPECT_FALSE(out.Dark(18 + 250, 18 + 250));     // where it would be unscaled
+    EXPECT_FALSE(out.Dark(18 + 95, 18 + 95));
+}
+
 TEST_F(Printing, FailuresLeaveNoFile) {
     // A folder that does not exist: the document cannot open.
     PrScriptJobAnswer(PrJobAnswer{true, Path("missing/x.pdf"), 1, 1, 1});
