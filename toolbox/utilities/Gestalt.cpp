@@ -13,6 +13,7 @@ constexpr int16_t kSystemVersion = 0x0710;
 
 constexpr Selector kSelectors[] = {
     {'evnt', 0x1},       // Apple Event Manager present
+    {'alis', 0x1},       // aliases: the File Manager resolves symbolic links as alias files
     {'qd  ', 0x0230},    // Color QuickDraw with 32-bit pixels
     {'scr#', 1},         // one installed script: Roman
     {'sysv', kSystemVersion},

@@ -12,7 +12,7 @@ enum : OSErr {
 };
 
 // Answers the value of a selector this system knows; gestaltUndefSelectorErr for the
-// others (managers that are not there: aliases, editions, help balloons).
+// others (managers that are not there: editions, help balloons).
 OSErr Gestalt(OSType selector, int32_t* response);
 
 struct SysEnvRec {

@@ -172,8 +172,8 @@ TEST(SystemAnswers, GestaltSelectors) {
     struct Case { OSType selector; OSErr err; int32_t bit0; };
     const Case cases[] = {
         {'evnt', noErr, 1},                       // Apple events are here
-        {'alis', gestaltUndefSelectorErr, 0},     // no alias, edition or help manager
-        {'edtn', gestaltUndefSelectorErr, 0},
+        {'alis', noErr, 1},                       // alias files are resolved
+        {'edtn', gestaltUndefSelectorErr, 0},     // no edition or help manager
         {'help', gestaltUndefSelectorErr, 0},
         {'scr#', noErr, 1},
     };
