@@ -2,13 +2,15 @@
 #pragma once
 // QuickDraw's records and constants under their Toolbox names: bitmaps and pixel maps,
 // patterns, colours, regions, polygons, pictures, the bottleneck record and the graphics
-// port. Every port here draws in 32-bit pixels (0x00RRGGBB in a host-order word), so
+// port. Every port here is a colour port drawing in 32-bit pixels (0x00RRGGBB in a
+// host-order word) or, given a one-bit bitmap (SetPortBits), in one bit per pixel, so
 // GrafPort and CGrafPort are one record carrying both the classic and the colour fields.
 #include "toolbox/MacTypes.h"
 
 // --- Bitmaps and pixel maps ------------------------------------------------------------
 // A BitMap whose rowBytes has the high bit set describes 32-bit pixels (a PixMap or a
-// port's pixels); without it, one bit per pixel, most significant bit first.
+// port's pixels); without it, one bit per pixel, most significant bit first, 1 black.
+// Colours drawn into one bit are black when darker than middle grey, white otherwise.
 constexpr int16_t kPixMapFlag = static_cast<int16_t>(0x8000);
 constexpr int16_t kRowBytesMask = 0x3FFF;
 
@@ -277,7 +279,7 @@ using CQDProcsPtr = QDProcs*;
 // --- The graphics port -------------------------------------------------------------------------
 struct GrafPort {
     int16_t device;
-    BitMap portBits;                      // kPixMapFlag set: the port's 32-bit pixels
+    BitMap portBits;                      // kPixMapFlag set: 32-bit pixels; else one bit per pixel
     Rect portRect;
     RgnHandle visRgn;
     RgnHandle clipRgn;

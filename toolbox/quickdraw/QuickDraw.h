@@ -1,7 +1,8 @@
 // toolbox/quickdraw/QuickDraw.h
 #pragma once
 // QuickDraw and Color QuickDraw: ports, the pen, shapes, regions, colours, transfer modes,
-// bit transfers, text, pictures, off-screen worlds and icons, drawn into 32-bit pixels.
+// bit transfers, text, pictures, off-screen worlds and icons, drawn into 32-bit pixels
+// or one-bit bitmaps.
 // Coordinates are the Toolbox's: integers on the lines between pixels, the pen hanging
 // below and to the right of its location.
 #include "toolbox/quickdraw/QDTypes.h"
