@@ -261,3 +261,23 @@ TEST_F(OneBitCopy, APortOnAShortRowDrawsOnlyWhereItsBytesReach) {
     ClosePort(&port);
     SetPort(saved);
 }
+
+TEST_F(OneBitCopy, SrcCopyColourisesPixelSourcesToo) {
+    // Black source pixels take the foreground colour, white ones the background colour,
+    // greys lie between.
+    const Rect dot = R(0, 0, 1, 1), grey = R(2, 0, 3, 1);
+    PaintRect(&dot);
+    const RGBColor mid{0x8080, 0x8080, 0x8080};
+    RGBForeColor(&mid);
+    PaintRect(&grey);
+    const RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF};
+    RGBForeColor(&red);
+    RGBBackColor(&blue);
+    const Rect src = R(0, 0, 3, 1), dst = R(0, 10, 3, 11);
+    CopyBits(&qd.thePort->portBits, &qd.thePort->portBits, &src, &dst, srcCopy, nullptr);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    EXPECT_EQ(Px(0, 10), 0xFF0000u);
+    EXPECT_EQ(Px(1, 10), 0x0000FFu);
+    EXPECT_EQ(Px(2, 10), 0x7F0080u);                    // 0x80 of the way from red to blue
+}
