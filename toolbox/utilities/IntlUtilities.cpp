@@ -75,10 +75,7 @@ int16_t IUEqualString(ConstStr255Param aStr, ConstStr255Param bStr) {
 }
 
 int16_t IUCompPString(ConstStr255Param aStr, ConstStr255Param bStr, Handle /*itl2Handle*/) {
-    const int16_t primary = RelString(aStr, bStr, kFalse, kFalse);
-    if (primary != 0) return primary;
-    const int16_t accents = RelString(aStr, bStr, kFalse, kTrue);
-    if (accents != 0) return accents;
+    // RelString's order already puts letters first, then accents, then case.
     return RelString(aStr, bStr, kTrue, kTrue);
 }
 

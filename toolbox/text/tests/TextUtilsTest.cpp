@@ -29,8 +29,21 @@ TEST(TextUtils, EqualStringBySensitivity) {
 }
 
 TEST(TextUtils, RelStringOrders) {
-    EXPECT_EQ(RelString(P("abc").s, P("abd").s, true, true), -1);
-    EXPECT_EQ(RelString(P("abd").s, P("ABC").s, false, true), 1);
-    EXPECT_EQ(RelString(P("ab").s, P("abc").s, true, true), -1);   // a prefix sorts first
-    EXPECT_EQ(RelString(P("ABC").s, P("abc").s, false, true), 0);
+    struct Case { const char* a; const char* b; bool caseSens, diacSens; int order; };
+    const Case cases[] = {
+        {"abc", "abd", true, true, -1},
+        {"abd", "ABC", false, true, 1},
+        {"ab", "abc", true, true, -1},                      // a prefix sorts first
+        {"ABC", "abc", false, true, 0},
+        {"a", "B", true, true, -1},                         // letters before case
+        {"ABC", "abc", true, true, -1},                     // then capitals first
+        {"\xC3\xA9", "f", true, true, -1},                   // e acute sorts before f
+        {"\xC3\xA9", "e", true, true, 1},                    // and after plain e
+        {"\xC3\xA9", "e", true, false, 0},                   // unless accents are ignored
+        {"\xC3\xA9" "a", "eb", true, true, -1},              // letters decide before accents
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+        EXPECT_EQ(RelString(P(c.a).s, P(c.b).s, c.caseSens, c.diacSens), c.order);
+    }
 }
