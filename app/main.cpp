@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "devtools/compiler/Prototypes.h"
+#include "runtime/ErrorReporter.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Arena.h"
@@ -33,7 +37,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Korvan: cannot open the resource file %s (error %d)\n", rsrc.c_str(), ResError());
         return 1;
     }
-    std::printf("Korvan: resource file %s open, %d resource types\n", rsrc.c_str(), Count1Types());
+    // The base that block code sees: the globals record with its jump tables bound, and
+    // run-time errors reported through the program's alert.
+    InitGlobals();
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+    std::printf("Korvan: resource file %s open, %d resource types, %s function prototypes\n", rsrc.c_str(),
+                Count1Types(), vorl::gPrototypeTable != nullptr ? "with" : "without");
 
     int status = 0;
     for (int i = 1; i < argc; ++i) {
