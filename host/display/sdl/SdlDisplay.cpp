@@ -1,0 +1,247 @@
+// host/display/sdl/SdlDisplay.cpp
+#include "host/display/sdl/SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <cctype>
+
+namespace host {
+
+namespace {
+
+// Event Manager modifier bits.
+constexpr uint16_t kCmd = 0x0100, kShift = 0x0200, kAlphaLock = 0x0400, kOption = 0x0800, kControl = 0x1000;
+
+struct KeyCode {
+    SDL_Scancode scancode;
+    uint8_t mac;
+};
+
+// Macintosh virtual key codes of the keys of a PC keyboard (US positions).
+constexpr KeyCode kKeyCodes[] = {
+    {SDL_SCANCODE_A, 0x00}, {SDL_SCANCODE_S, 0x01}, {SDL_SCANCODE_D, 0x02}, {SDL_SCANCODE_F, 0x03},
+    {SDL_SCANCODE_H, 0x04}, {SDL_SCANCODE_G, 0x05}, {SDL_SCANCODE_Z, 0x06}, {SDL_SCANCODE_X, 0x07},
+    {SDL_SCANCODE_C, 0x08}, {SDL_SCANCODE_V, 0x09}, {SDL_SCANCODE_B, 0x0B}, {SDL_SCANCODE_Q, 0x0C},
+    {SDL_SCANCODE_W, 0x0D}, {SDL_SCANCODE_E, 0x0E}, {SDL_SCANCODE_R, 0x0F}, {SDL_SCANCODE_Y, 0x10},
+    {SDL_SCANCODE_T, 0x11}, {SDL_SCANCODE_1, 0x12}, {SDL_SCANCODE_2, 0x13}, {SDL_SCANCODE_3, 0x14},
+    {SDL_SCANCODE_4, 0x15}, {SDL_SCANCODE_6, 0x16}, {SDL_SCANCODE_5, 0x17}, {SDL_SCANCODE_EQUALS, 0x18},
+    {SDL_SCANCODE_9, 0x19}, {SDL_SCANCODE_7, 0x1A}, {SDL_SCANCODE_MINUS, 0x1B}, {SDL_SCANCODE_8, 0x1C},
+    {SDL_SCANCODE_0, 0x1D}, {SDL_SCANCODE_RIGHTBRACKET, 0x1E}, {SDL_SCANCODE_O, 0x1F}, {SDL_SCANCODE_U, 0x20},
+    {SDL_SCANCODE_LEFTBRACKET, 0x21}, {SDL_SCANCODE_I, 0x22}, {SDL_SCANCODE_P, 0x23}, {SDL_SCANCODE_RETURN, 0x24},
+    {SDL_SCANCODE_L, 0x25}, {SDL_SCANCODE_J, 0x26}, {SDL_SCANCODE_APOSTROPHE, 0x27}, {SDL_SCANCODE_K, 0x28},
+    {SDL_SCANCODE_SEMICOLON, 0x29}, {SDL_SCANCODE_BACKSLASH, 0x2A}, {SDL_SCANCODE_COMMA, 0x2B},
+    {SDL_SCANCODE_SLASH, 0x2C}, {SDL_SCANCODE_N, 0x2D}, {SDL_SCANCODE_M, 0x2E}, {SDL_SCANCODE_PERIOD, 0x2F},
+    {SDL_SCANCODE_TAB, 0x30}, {SDL_SCANCODE_SPACE, 0x31}, {SDL_SCANCODE_GRAVE, 0x32},
+    {SDL_SCANCODE_BACKSPACE, 0x33}, {SDL_SCANCODE_ESCAPE, 0x35}, {SDL_SCANCODE_LGUI, 0x37},
+    {SDL_SCANCODE_LSHIFT, 0x38}, {SDL_SCANCODE_RSHIFT, 0x38}, {SDL_SCANCODE_CAPSLOCK, 0x39},
+    {SDL_SCANCODE_LALT, 0x3A}, {SDL_SCANCODE_RALT, 0x3A}, {SDL_SCANCODE_LCTRL, 0x37}, {SDL_SCANCODE_RCTRL, 0x37},
+    {SDL_SCANCODE_KP_PERIOD, 0x41}, {SDL_SCANCODE_KP_MULTIPLY, 0x43}, {SDL_SCANCODE_KP_PLUS, 0x45},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x47}, {SDL_SCANCODE_KP_DIVIDE, 0x4B}, {SDL_SCANCODE_KP_ENTER, 0x4C},
+    {SDL_SCANCODE_KP_MINUS, 0x4E}, {SDL_SCANCODE_KP_EQUALS, 0x51}, {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_1, 0x53}, {SDL_SCANCODE_KP_2, 0x54}, {SDL_SCANCODE_KP_3, 0x55}, {SDL_SCANCODE_KP_4, 0x56},
+    {SDL_SCANCODE_KP_5, 0x57}, {SDL_SCANCODE_KP_6, 0x58}, {SDL_SCANCODE_KP_7, 0x59}, {SDL_SCANCODE_KP_8, 0x5B},
+    {SDL_SCANCODE_KP_9, 0x5C}, {SDL_SCANCODE_F5, 0x60}, {SDL_SCANCODE_F6, 0x61}, {SDL_SCANCODE_F7, 0x62},
+    {SDL_SCANCODE_F3, 0x63}, {SDL_SCANCODE_F8, 0x64}, {SDL_SCANCODE_F9, 0x65}, {SDL_SCANCODE_F11, 0x67},
+    {SDL_SCANCODE_F13, 0x69}, {SDL_SCANCODE_F10, 0x6D}, {SDL_SCANCODE_F12, 0x6F}, {SDL_SCANCODE_INSERT, 0x72},
+    {SDL_SCANCODE_HOME, 0x73}, {SDL_SCANCODE_PAGEUP, 0x74}, {SDL_SCANCODE_DELETE, 0x75}, {SDL_SCANCODE_F4, 0x76},
+    {SDL_SCANCODE_END, 0x77}, {SDL_SCANCODE_F2, 0x78}, {SDL_SCANCODE_PAGEDOWN, 0x79}, {SDL_SCANCODE_F1, 0x7A},
+    {SDL_SCANCODE_LEFT, 0x7B}, {SDL_SCANCODE_RIGHT, 0x7C}, {SDL_SCANCODE_DOWN, 0x7D}, {SDL_SCANCODE_UP, 0x7E},
+};
+
+struct KeyChar {
+    SDL_Keycode sym;
+    uint8_t ch;
+};
+
+// Characters of the keys that type none of their own.
+constexpr KeyChar kKeyChars[] = {
+    {SDLK_RETURN, 0x0D}, {SDLK_KP_ENTER, 0x03}, {SDLK_TAB, 0x09}, {SDLK_BACKSPACE, 0x08},
+    {SDLK_ESCAPE, 0x1B}, {SDLK_LEFT, 0x1C}, {SDLK_RIGHT, 0x1D}, {SDLK_UP, 0x1E}, {SDLK_DOWN, 0x1F},
+    {SDLK_DELETE, 0x7F}, {SDLK_HOME, 0x01}, {SDLK_END, 0x04}, {SDLK_PAGEUP, 0x0B}, {SDLK_PAGEDOWN, 0x0C},
+    {SDLK_INSERT, 0x05}, {SDLK_F1, 0x10}, {SDLK_F2, 0x10}, {SDLK_F3, 0x10}, {SDLK_F4, 0x10},
+    {SDLK_F5, 0x10}, {SDLK_F6, 0x10}, {SDLK_F7, 0x10}, {SDLK_F8, 0x10}, {SDLK_F9, 0x10},
+    {SDLK_F10, 0x10}, {SDLK_F11, 0x10}, {SDLK_F12, 0x10},
+};
+
+// The shifted characters of a US keyboard's punctuation and digit keys.
+constexpr char kUnshifted[] = "1234567890-=[]\\;',./`";
+constexpr char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+
+}  // namespace
+
+SdlDisplay::~SdlDisplay() { Close(); }
+
+bool SdlDisplay::Open(int width, int height, const std::string& title) {
+    Close();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error_ = SDL_GetError();
+            return false;
+        }
+        ownsVideo_ = true;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ != nullptr) {
+        // The screen keeps its size; the frame scales it, and mouse positions come back in
+        // screen coordinates.
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    }
+    if (texture_ == nullptr) {
+        error_ = SDL_GetError();
+        Close();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void SdlDisplay::Close() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = false;
+}
+
+uint32_t SdlDisplay::WindowID() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+uint8_t SdlDisplay::MacKeyCode(int scancode) {
+    for (const KeyCode& k : kKeyCodes)
+        if (k.scancode == scancode) return k.mac;
+    return 0xFF;
+}
+
+uint16_t SdlDisplay::MacModifiers(int sdlMods) {
+    uint16_t m = 0;
+    if (sdlMods & KMOD_CTRL) m |= kCmd;       // Ctrl on the PC keyboard is the command key
+    if (sdlMods & KMOD_SHIFT) m |= kShift;
+    if (sdlMods & KMOD_ALT) m |= kOption;
+    if (sdlMods & KMOD_CAPS) m |= kAlphaLock;
+    return m;
+}
+
+uint8_t SdlDisplay::MacCharCode(int keySym, uint16_t modifiers) {
+    for (const KeyChar& k : kKeyChars)
+        if (k.sym == keySym) return k.ch;
+    if (keySym >= SDLK_KP_1 && keySym <= SDLK_KP_9) return static_cast<uint8_t>('1' + (keySym - SDLK_KP_1));
+    if (keySym == SDLK_KP_0) return '0';
+    if (keySym < 0x20 || keySym > 0x7E) return 0;
+    char ch = static_cast<char>(keySym);
+    const bool shift = (modifiers & kShift) != 0;
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+        const bool upper = shift != ((modifiers & kAlphaLock) != 0);
+        return static_cast<uint8_t>(upper ? std::toupper(ch) : ch);
+    }
+    if (shift)
+        for (size_t i = 0; kUnshifted[i]; ++i)
+            if (kUnshifted[i] == ch) return static_cast<uint8_t>(kShifted[i]);
+    return static_cast<uint8_t>(ch);
+}
+
+bool SdlDisplay::Convert(const SDL_Event& e, HostEvent& out) {
+    out = HostEvent{};
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            out.kind = HostEventKind::kMouseMove;
+            out.h = static_cast<int16_t>(e.motion.x);
+            out.v = static_cast<int16_t>(e.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            out.h = static_cast<int16_t>(e.button.x);
+            out.v = static_cast<int16_t>(e.button.y);
+            out.modifiers = MacModifiers(SDL_GetModState());
+            if (e.button.button == SDL_BUTTON_MIDDLE) {
+                out.kind = down ? HostEventKind::kMiddleDown : HostEventKind::kMiddleUp;
+            } else {
+                // The right button is a control-click, which the program reads as a right click.
+                if (e.button.button == SDL_BUTTON_RIGHT) out.modifiers |= kControl;
+                out.kind = down ? HostEventKind::kMouseDown : HostEventKind::kMouseUp;
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            out.kind = HostEventKind::kWheel;
+            out.wheelDelta = static_cast<int16_t>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            out.modifiers = MacModifiers(SDL_GetModState());
+            out.h = static_cast<int16_t>(x);
+            out.v = static_cast<int16_t>(y);
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            out.keyCode = MacKeyCode(e.key.keysym.scancode);
+            if (out.keyCode == 0xFF) return false;
+            out.modifiers = MacModifiers(e.key.keysym.mod);
+            out.charCode = MacCharCode(e.key.keysym.sym, out.modifiers);
+            out.kind = e.type == SDL_KEYUP ? HostEventKind::kKeyUp
+                                           : (e.key.repeat ? HostEventKind::kAutoKey : HostEventKind::kKeyDown);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                out.kind = HostEventKind::kSuspend;
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                out.kind = HostEventKind::kResume;
+                return true;
+            }
+            return false;
+        case SDL_QUIT:
+            out.kind = HostEventKind::kQuit;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SdlDisplay::NextEvent(HostEvent& event) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Convert(e, event)) return true;
+    return false;
+}
+
+void SdlDisplay::WaitForEvent(uint32_t milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }
+
+void SdlDisplay::Present(const uint32_t* pixels, int width, int height) {
+    if (texture_ == nullptr || pixels == nullptr || width != width_ || height != height_) return;
+    SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlDisplay::ReadShown(std::vector<uint32_t>& out) {
+    if (renderer_ == nullptr) return false;
+    out.assign(static_cast<size_t>(width_) * height_, 0);
+    // What was presented last is drawn again and read before it is shown, since a shown
+    // buffer's contents are not kept by every renderer.
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_Rect all{0, 0, width_, height_};
+    return SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, out.data(), width_ * 4) == 0;
+}
+
+std::string SdlDisplay::ClipboardText() {
+    char* text = SDL_GetClipboardText();
+    std::string s = text ? text : "";
+    SDL_free(text);
+    return s;
+}
+
+void SdlDisplay::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+
+}  // namespace host

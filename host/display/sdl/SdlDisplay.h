@@ -1,0 +1,59 @@
+// host/display/sdl/SdlDisplay.h
+#pragma once
+// The display in a real window: one resizable SDL2 window (the frame) showing the screen's
+// pixels scaled to fit, keyboard with key repeat, mouse, wheel and the clipboard. Under
+// X11, or Xvfb where there is no display.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/display/DisplayBackend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+class SdlDisplay : public DisplayBackend {
+public:
+    ~SdlDisplay() override;
+    // Opens the frame for a screen of the given size; false (with Error()) when SDL
+    // cannot make it.
+    bool Open(int width, int height, const std::string& title);
+    void Close();
+    const std::string& Error() const { return error_; }
+    // The window's id, for events addressed to it.
+    uint32_t WindowID() const;
+
+    bool NextEvent(HostEvent& event) override;
+    void WaitForEvent(uint32_t milliseconds) override;
+    bool Live() const override { return true; }
+    void Present(const uint32_t* pixels, int width, int height) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& utf8) override;
+
+    // The pixels the frame shows now (0x00RRGGBB, the screen's size), read back from the
+    // renderer; false when there is no frame.
+    bool ReadShown(std::vector<uint32_t>& out);
+
+    // Mac virtual key code and character of an SDL key (scancode and key symbol) with the
+    // Event Manager's modifiers; exposed for tests.
+    static uint8_t MacKeyCode(int scancode);
+    static uint8_t MacCharCode(int keySym, uint16_t modifiers);
+    static uint16_t MacModifiers(int sdlMods);
+
+private:
+    bool Convert(const SDL_Event& e, HostEvent& out);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    bool ownsVideo_ = false;
+    std::string error_;
+};
+
+}  // namespace host
