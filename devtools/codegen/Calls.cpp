@@ -6,6 +6,7 @@
 #include "devtools/compiler/CodeEmitter.h"
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/Declarations.h"
+#include "devtools/compiler/Prototypes.h"
 #include "devtools/compiler/ScopeRecords.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
@@ -27,7 +28,9 @@ constexpr int16_t kErrValueInHandler = 14, kErrNoValue = 15, kErrCallUndeclared 
                   kErrFunctionTwice = 44, kErrDefinitionDiffers = 45, kErrNotFunction = 46,
                   kErrNotArrayName = 51, kErrNotArray = 52, kErrArrayType = 53, kErrArrayDims = 54,
                   kErrArraySubscripts = 55, kErrArrayExpression = 56, kErrNotFunctionArg = 57,
-                  kErrFunctionNotReal = 59, kErrAtArgument = 60, kErrNotConnector = 98;
+                  kErrFunctionNotReal = 59, kErrAtArgument = 60, kErrNotConnector = 98,
+                  kErrDynamicOnlyParm = 95, kErrDynamicOnlyFixed = 96, kErrAddressNotInteger = 109,
+                  kErrNotAVariable = 110;
 constexpr int32_t kCallMark = 1 << 28, kAfterCallMark = 2 << 28;
 
 std::unordered_map<Symbol*, std::vector<int32_t>> gPending;
@@ -60,7 +63,7 @@ void PushMemory(uint8_t base, int32_t disp) {
 }
 
 // A whole array as a 20-byte descriptor, fields from offset 16 down to 0.
-int32_t PushArray(const ParmDesc& d, SemRec* arg) {
+int32_t PushArray(const ParmDesc& d, SemRec* arg, bool dynamicOnly) {
     if (!arg || arg->kind != VARIABLE) errorStr(kErrArrayExpression, nullptr, nullptr);
     Symbol* sym = arg->child[0]->sym;
     if (sym->kind == symUser) errorStr(kErrNotArrayName, nullptr, sym);
@@ -71,6 +74,8 @@ int32_t PushArray(const ParmDesc& d, SemRec* arg) {
     const bool strings = IsStringType(sym->mathType) && IsStringType(d.mathType);
     if (sym->mathType != d.mathType && !(d.byRef && strings)) errorStr(kErrArrayType, nullptr, sym);
     sym->used = 1;
+    if (dynamicOnly && sym->storage == stFrame && sym->address > 0) errorStr(kErrDynamicOnlyParm, nullptr, sym);
+    if (dynamicOnly && sym->dynHandle == 0) errorStr(kErrDynamicOnlyFixed, nullptr, sym);
     if (sym->storage == stFrame && sym->address > 0) {
         for (int32_t off = 16; off >= 0; off -= 4) PushMemory(kEBP, sym->address + off);
         return 20;
@@ -97,7 +102,7 @@ int32_t PushArray(const ParmDesc& d, SemRec* arg) {
 }
 
 // Pushes the arguments of a prototyped call, last first; string copies stay in `temps`.
-int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector<RegP>& temps) {
+int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector<RegP>& temps, bool dynamicOnly) {
     int32_t bytes = 0;
     const int32_t count = static_cast<int32_t>(args.size());
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -119,7 +124,7 @@ int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector
             continue;
         }
         if (d.dimCount > 0) {
-            bytes += PushArray(d, e);
+            bytes += PushArray(d, e, dynamicOnly);
             continue;
         }
         if (d.mathType == mtPointer) {
@@ -148,6 +153,56 @@ int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector
         }
     }
     return bytes;
+}
+
+// One argument of a call through a function address: a variable with its own type and
+// size; an array by its data address alone (a dynamic array by its handle).
+int32_t PushVariableArgument(SemRec* arg) {
+    if (arg->kind == PARMREF) errorStr(kErrAtArgument, nullptr, nullptr);
+    SemRec* e = arg->kind == PARM ? arg->child[0] : arg;
+    if (!e || e->kind != VARIABLE) errorStr(kErrNotAVariable, nullptr, nullptr);
+    Symbol* sym = e->child[0]->sym;
+    if (sym->kind != symVariable) errorStr(kErrNotArrayName, nullptr, sym);
+    if (sym->dimCount > 0 && !e->child[1]) {
+        sym->used = 1;
+        if (sym->storage == stFrame && sym->address > 0) PushMemory(kEBP, sym->address + 16);
+        else if (sym->dynHandle != 0) PushMemory(sym->storage, sym->address);
+        else {
+            regType base{};
+            base.kind = rkMem;
+            base.reg = sym->storage;
+            base.disp = sym->address;
+            RegP scratch = getDReg(mtInteger);
+            const int32_t at = Emit(26);
+            putSadr(&base, scratch, at + 1);
+            SetOpReg(at + 6, scratch->reg);
+            releaseReg(&scratch);
+        }
+        return 4;
+    }
+    RegP v = varToReg(e, true, true, nullptr);
+    if (IsStringType(v->mathType)) {
+        pushAddr(v);
+        releaseReg(&v);
+        return 4;
+    }
+    return pushValAndRelease(v);
+}
+
+// The call kind of a DLL-call function: 1 C, 2 Pascal, 3 stdcall; 0 for any other.
+int DllCallKind(const Symbol* fsym) {
+    if (fsym->storage != stGlobals) return 0;
+    for (int i = 0; i < 4; ++i) {
+        if (fsym->bodyOffset == SlotEntry(1197 + i)) return 1;
+        if (fsym->bodyOffset == SlotEntry(1201 + i)) return 2;
+        if (fsym->bodyOffset == SlotEntry(1225 + i)) return 3;
+    }
+    return 0;
+}
+
+bool DynamicOnly(const Symbol* fsym) {
+    return fsym->storage == stGlobals &&
+           (fsym->bodyOffset == SlotEntry(35) || fsym->bodyOffset == SlotEntry(37) || fsym->bodyOffset == SlotEntry(89));
 }
 
 void ResolvePending(Symbol* sym, int32_t position) {
@@ -205,6 +260,44 @@ RegP callFunc(Symbol* fsym, int32_t argumentBytes) {
     return result;
 }
 
+// A call through a function address held in the first argument (a DLL entry point): the
+// other arguments are pushed as the convention asks, and the callee of the Pascal and
+// stdcall conventions removes them itself.
+RegP DllCall(Symbol* fsym, int kind, const std::vector<SemRec*>& args, bool statement) {
+    if (args.empty()) errorStr(kErrArgCount, nullptr, fsym);
+    int32_t bytes = 0;
+    const int32_t n = static_cast<int32_t>(args.size());
+    if (kind == 2) {
+        for (int32_t i = 1; i < n; ++i) bytes += PushVariableArgument(args[i]);
+    } else {
+        for (int32_t i = n - 1; i >= 1; --i) bytes += PushVariableArgument(args[i]);
+    }
+    SemRec* first = args[0]->kind == PARM ? args[0]->child[0] : args[0];
+    if (args[0]->kind == PARMREF) errorStr(kErrAtArgument, nullptr, fsym);
+    RegP address = EvalExpr(first);
+    if (address->mathType != mtInteger) errorStr(kErrAddressNotInteger, nullptr, fsym);
+    if (address->kind != rkMem && address->kind != rkTemp) address = makeRealReg(address);
+    emitDebuggerCode(kCallMark);
+    RegP result = fsym->mathType == mtReal ? getRealReg(mtReal) : nullptr;
+    saveRegs();
+    const int32_t at = Emit(64);   // lea eax, [the variable]; call [esi + 554]; add esp, n
+    SetModRM(at + 1, kEAX, address->reg);
+    Put32At(at + 2, address->disp);
+    Put32At(at + 8, SlotField(slot::callEveryOne));
+    Put32At(at + 14, kind == 1 ? bytes : 0);
+    releaseReg(&address);
+    if (IsIntResult(fsym->mathType)) {
+        result = getDReg(mtInteger);
+        if (result->reg != kEAX) SetModRM(Emit(37) + 1, result->reg, kEAX);
+    } else if (fsym->mathType == mtReal) {
+        putSadr(result, nullptr, Emit(67) + 1);
+    }
+    restoreAREGTEMPs();
+    if (statement && result) releaseReg(&result);
+    emitDebuggerCode(kAfterCallMark);
+    return result;
+}
+
 }  // namespace
 
 RegP callSysRoutine(int32_t s, int32_t argumentBytes, uint8_t resultType) {
@@ -237,9 +330,10 @@ RegP funcCall(SemRec* call, bool statement) {
     }
     std::vector<SemRec*> args;
     CollectArgs(call->child[1], args);
+    if (const int kind = DllCallKind(fsym)) return DllCall(fsym, kind, args, statement);
     if (static_cast<int32_t>(args.size()) != fsym->parmCount || !fsym->parms) errorStr(kErrArgCount, nullptr, fsym);
     std::vector<RegP> temps;
-    const int32_t bytes = pushParmList(fsym, args, temps);
+    const int32_t bytes = pushParmList(fsym, args, temps, DynamicOnly(fsym));
     emitDebuggerCode(kCallMark);
     RegP result = callFunc(fsym, bytes);
     for (RegP& t : temps) releaseReg(&t);

@@ -71,7 +71,7 @@ void AddLImD(int32_t value, RegP reg);
 RegP convertToLongD(RegP r);
 RegP convertType(uint8_t mathType, RegP r);
 RegP makeRealReg(RegP r);
-void pushAddr(RegP r);
+void pushAddr(RegP& r);   // r may be replaced by the record it was moved into
 int32_t pushValAndRelease(RegP r);                 // answers the bytes pushed
 void store(RegP destination, RegP value, const Symbol* sym);
 RegP convertToLogical(RegP r);

@@ -311,7 +311,11 @@ RegP makeRealReg(RegP r) {
     return t;
 }
 
-void pushAddr(RegP r) {
+void pushAddr(RegP& r) {
+    if (r->kind == rkTemp && r->form == 2) {         // a saved address: push it as it is
+        putSadr(r, nullptr, Emit(32) + 1);
+        return;
+    }
     if (r->mathType == mtShort) r = convertType(mtInteger, r);
     if (r->kind == rkDReg) r = makeRealReg(r);
     if (r->kind == rkAReg && r->disp == 0) {

@@ -15,6 +15,7 @@ namespace {
 double TestMix(int32_t a, double b) { return a * 10 + b; }
 int32_t TestLength(const unsigned char* s) { return s[0]; }
 int32_t TestConnector(int32_t index) { return 100 + index; }
+int32_t Subtract(int32_t a, int32_t b) { return a - b; }
 
 constexpr int16_t kMixSlot = 2180, kLengthSlot = 2181, kConnectorSlot = 2179;
 
@@ -27,7 +28,7 @@ protected:
         saved_ = vorl::gPrototypeTable;
         std::vector<uint8_t> t;
         auto put16 = [&](int16_t v) { t.insert(t.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2); };
-        put16(3);
+        put16(5);
         auto record = [&](const std::string& name, int16_t result, int16_t slot, std::vector<uint8_t> parms) {
             t.push_back(static_cast<uint8_t>(name.size()));
             t.insert(t.end(), name.begin(), name.end());
@@ -40,6 +41,8 @@ protected:
         record("TestMix", vorl::mtReal, kMixSlot, {vorl::mtReal, 3, 0, 0, vorl::mtInteger, 3, 0, 0});
         record("TestLength", vorl::mtInteger, kLengthSlot, {vorl::mtString, 3, 0, 0});
         record("TestConnector", vorl::mtInteger, kConnectorSlot, {vorl::mtPointer, 3, 0, 0});
+        record("CallDLLLong", vorl::mtInteger, 1197, {});
+        record("CallPascalDLLLong", vorl::mtInteger, 1201, {});
         table_ = NewHandle(static_cast<Size>(t.size()));
         BlockMoveData(t.data(), *table_, static_cast<Size>(t.size()));
         vorl::gPrototypeTable = table_;
@@ -67,6 +70,25 @@ TEST_F(SystemCalls, ArgumentsAndResultsThroughTheSlots) {
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
     EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 8), 40.5 + 14.0);   // after the two connector fields
     EXPECT_EQ(b.At<int32_t>(kFirstStatic + 16), 5 + 101 * 1000);
+}
+
+TEST_F(SystemCalls, CallsThroughAFunctionAddress) {
+    RunBlock b("INTEGER fn, i, j; on simulate { INTEGER a, b; a = 10; b = 3;"
+               " i = CallDLLLong(fn, a, b); j = CallPascalDLLLong(fn, a, b); }");
+    ASSERT_EQ(b.errors, 0) << b.error.message;
+    const uint32_t address = machine::RegisterHostCall(machine::Native<&Subtract>, "Subtract");
+    std::memcpy(b.data + kFirstStatic, &address, 4);
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 4), 7);     // C order: the first argument pushed last
+    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), -7);    // Pascal order: left to right
+
+    RunBlock expression("INTEGER fn, i; on simulate { i = CallDLLLong(fn, fn + 1); }");
+    EXPECT_EQ(expression.error.number, 110);
+    RunBlock noAddress("INTEGER i; on simulate { i = CallDLLLong(); }");
+    EXPECT_EQ(noAddress.error.number, 21);
+    RunBlock realAddress("REAL fn; INTEGER i; on simulate { i = CallDLLLong(fn); }");
+    EXPECT_EQ(realAddress.error.number, 109);
 }
 
 TEST_F(SystemCalls, CompileErrors) {
