@@ -36,6 +36,17 @@ struct HostEvent {
     int16_t wheelDelta = 0;
 };
 
+// The cursor to show: 16 rows of 16 pixels, each row two bytes, leftmost pixel in the high
+// bit of the first byte. Mask 1: the data bit (1 black, 0 white); mask 0: data 1 inverts
+// what lies under it, data 0 leaves it.
+struct CursorImage {
+    uint8_t data[32] = {};
+    uint8_t mask[32] = {};
+    int16_t hotH = 0;
+    int16_t hotV = 0;
+    bool visible = true;
+};
+
 class DisplayBackend {
 public:
     virtual ~DisplayBackend() = default;
@@ -48,6 +59,8 @@ public:
     virtual bool Live() const = 0;
     // Shows the screen's pixels (0x00RRGGBB rows, width * 4 bytes apart).
     virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+    // Shows the cursor over the frame (or hides it).
+    virtual void SetCursorImage(const CursorImage& cursor) = 0;
     // The host clipboard as UTF-8 text.
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& utf8) = 0;

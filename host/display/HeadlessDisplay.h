@@ -15,6 +15,7 @@ public:
     void WaitForEvent(uint32_t milliseconds) override;
     bool Live() const override { return false; }
     void Present(const uint32_t* pixels, int width, int height) override;
+    void SetCursorImage(const CursorImage& cursor) override { cursor_ = cursor; ++cursorChanges_; }
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& utf8) override;
 
@@ -33,11 +34,15 @@ public:
     void Clear() { script_.clear(); }
 
     int PresentCount() const { return presents_; }
+    const CursorImage& Cursor() const { return cursor_; }
+    int CursorChanges() const { return cursorChanges_; }
 
 private:
     std::deque<HostEvent> script_;
     std::string clipboard_;
     int presents_ = 0;
+    CursorImage cursor_;
+    int cursorChanges_ = 0;
 };
 
 // The headless backend the toolbox uses when no other is installed.

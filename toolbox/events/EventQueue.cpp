@@ -2,6 +2,7 @@
 // The event queue and the state of the mouse and keyboard, both fed from the display
 // backend's host events one at a time, so that a tracking loop sees the mouse move and
 // the button come up in the order the user (or a test's script) made them.
+#include <cstring>
 #include <deque>
 
 #include "toolbox/events/EventSources.h"
@@ -187,7 +188,24 @@ bool TrackingPoll() {
     return PumpHostEvent();
 }
 
+// The cursor goes to the display whenever QuickDraw's record of it has changed.
+void ShowCursorChanges() {
+    static uint32_t shown = ~0u;
+    if (CursorChangeCount() == shown) return;
+    shown = CursorChangeCount();
+    const Cursor& c = CurrentCursor();
+    host::CursorImage image;
+    // Rows are kept as stored: two bytes each, the left pixels in the first.
+    std::memcpy(image.data, c.data, sizeof image.data);
+    std::memcpy(image.mask, c.mask, sizeof image.mask);
+    image.hotH = c.hotSpot.h;
+    image.hotV = c.hotSpot.v;
+    image.visible = CursorShown();
+    host::Display().SetCursorImage(image);
+}
+
 void PresentScreen() {
+    ShowCursorChanges();
     if (ScreenPixels() == nullptr) return;
     host::Display().Present(ScreenPixels(), ScreenWidth(), ScreenHeight());
     Q().lastPresent = TickCount();
@@ -196,6 +214,7 @@ void PresentScreen() {
 // Activate events first, then the queue, then updates.
 bool NextEvent(EventMask mask, EventRecord* e, bool remove, bool queueOnly) {
     PumpFor(mask);
+    ShowCursorChanges();   // the input may have ended an obscured cursor
     Queue& q = Q();
     if (!queueOnly && (mask & activMask) && q.activateSource && q.activateSource(e, remove)) return true;
     if (FromQueue(mask, e, remove)) return true;

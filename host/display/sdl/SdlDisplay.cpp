@@ -101,6 +101,8 @@ bool SdlDisplay::Open(int width, int height, const std::string& title) {
 }
 
 void SdlDisplay::Close() {
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -233,6 +235,19 @@ bool SdlDisplay::ReadShown(std::vector<uint32_t>& out) {
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_Rect all{0, 0, width_, height_};
     return SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, out.data(), width_ * 4) == 0;
+}
+
+// The Toolbox's cursor bits mean what SDL's do: data 1 black, mask 1 and data 0 white,
+// both 0 transparent, data 1 without mask inverted.
+void SdlDisplay::SetCursorImage(const CursorImage& cursor) {
+    if (window_ == nullptr) return;
+    SDL_Cursor* made = SDL_CreateCursor(cursor.data, cursor.mask, 16, 16, cursor.hotH, cursor.hotV);
+    if (made != nullptr) {
+        SDL_SetCursor(made);
+        if (cursor_) SDL_FreeCursor(cursor_);
+        cursor_ = made;
+    }
+    SDL_ShowCursor(cursor.visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 std::string SdlDisplay::ClipboardText() {

@@ -12,6 +12,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 union SDL_Event;
 
 namespace host {
@@ -31,6 +32,7 @@ public:
     void WaitForEvent(uint32_t milliseconds) override;
     bool Live() const override { return true; }
     void Present(const uint32_t* pixels, int width, int height) override;
+    void SetCursorImage(const CursorImage& cursor) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& utf8) override;
 
@@ -52,6 +54,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    SDL_Cursor* cursor_ = nullptr;
     bool ownsVideo_ = false;
     std::string error_;
 };

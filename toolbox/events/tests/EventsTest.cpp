@@ -1,6 +1,8 @@
 // Event Manager over the headless display: scripted input arrives as Toolbox events.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "host/display/HeadlessDisplay.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
@@ -226,6 +228,44 @@ TEST_F(EventsTest, GetMouseAnswersTheCurrentPortsCoordinates) {
     EXPECT_EQ(p.h, 30);
     EXPECT_EQ(p.v, 20);
     ClosePort(&port);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventsCursor, TheDisplayShowsTheCursorAsItChanges) {
+    InitGraf(&qd.thePort);
+    host::Headless().Clear();
+    events::ResetEvents();
+    InitCursor();
+    Cursor cross{};
+    for (int i = 0; i < 16; ++i) {
+        cross.data[i] = static_cast<int16_t>(i == 7 ? 0xFFFF : 0x0100);
+        cross.mask[i] = cross.data[i];
+    }
+    cross.hotSpot = Point{7, 8};
+    MacSetCursor(&cross);
+    EventRecord e;
+    GetNextEvent(everyEvent, &e);
+    const host::CursorImage& shown = host::Headless().Cursor();
+    EXPECT_EQ(std::memcmp(shown.data, cross.data, 32), 0);
+    EXPECT_EQ(shown.hotH, 8);
+    EXPECT_EQ(shown.hotV, 7);
+    EXPECT_TRUE(shown.visible);
+
+    struct Step { void (*act)(); bool visible; };
+    const Step steps[] = {
+        {[] { HideCursor(); }, false},
+        {[] { ShowCursor(); }, true},
+        {[] { ObscureCursor(); }, false},
+        {[] { host::Headless().PostMouseMove(50, 60); }, true},   // moving ends the obscuring
+    };
+    for (const Step& s : steps) {
+        s.act();
+        GetNextEvent(everyEvent, &e);
+        EXPECT_EQ(host::Headless().Cursor().visible, s.visible);
+    }
 }
 
 }  // namespace
