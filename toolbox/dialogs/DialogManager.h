@@ -64,6 +64,21 @@ DialogItemIndex GetDialogKeyboardFocusItem(DialogPtr theDialog);
 void DrawDialog(DialogPtr theDialog);
 void UpdateDialog(DialogPtr theDialog, RgnHandle updateRgn);
 
+// The edit calls on the active edit item, through the scrap's 'TEXT'.
+void DialogCut(DialogPtr theDialog);
+void DialogCopy(DialogPtr theDialog);
+void DialogPaste(DialogPtr theDialog);
+void DialogDelete(DialogPtr theDialog);
+
+// The older names.
+inline void GetDItem(DialogPtr d, DialogItemIndex i, DialogItemType* t, Handle* h, Rect* r) { GetDialogItem(d, i, t, h, r); }
+inline void SetDItem(DialogPtr d, DialogItemIndex i, DialogItemType t, Handle h, const Rect* r) { SetDialogItem(d, i, t, h, r); }
+inline void GetIText(Handle h, Str255 s) { GetDialogItemText(h, s); }
+inline void SetIText(Handle h, ConstStr255Param s) { SetDialogItemText(h, s); }
+inline void SelIText(DialogPtr d, DialogItemIndex i, int16_t a, int16_t b) { SelectDialogItemText(d, i, a, b); }
+inline void HideDItem(DialogPtr d, DialogItemIndex i) { HideDialogItem(d, i); }
+inline void ShowDItem(DialogPtr d, DialogItemIndex i) { ShowDialogItem(d, i); }
+
 // --- Events ----------------------------------------------------------------------------------
 Boolean IsDialogEvent(const EventRecord* theEvent);
 // Handles an event of a dialog; true with the dialog and item when an enabled item was hit.

@@ -358,6 +358,51 @@ TEST_F(DialogSession, AlertsShowAsDialogsWithTheirParametersAndSounds) {
     dialogs::SetAlertPresenter(previous);
 }
 
+TEST_F(DialogSession, CutCopyAndPasteGoThroughTheScrap) {
+    DialogPtr d = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+    ASSERT_NE(d, nullptr);
+    SelectDialogItemText(d, 6, 0, 5);          // "Untit"
+    DialogCopy(d);
+    SelectDialogItemText(d, 7, 0, 32767);
+    DialogPaste(d);
+    EXPECT_EQ(ItemText(d, 7), "Untit");
+    SelectDialogItemText(d, 6, 5, 8);          // "led"
+    DialogCut(d);
+    EXPECT_EQ(ItemText(d, 6), "Untit");
+    SelectDialogItemText(d, 7, 0, 0);
+    DialogPaste(d);
+    EXPECT_EQ(ItemText(d, 7), "ledUntit");
+    SelectDialogItemText(d, 7, 0, 3);
+    DialogDelete(d);
+    EXPECT_EQ(ItemText(d, 7), "Untit");
+}
+
+// Writes the screen once, when only the closing key is left.
+class SnapshotDisplay : public host::HeadlessDisplay {
+public:
+    void Present(const uint32_t* pixels, int width, int height) override {
+        HeadlessDisplay::Present(pixels, width, height);
+        if (Pending() == 2 && !written) written = WriteScreenPNG(path) == noErr;
+    }
+    const char* path = nullptr;
+    bool written = false;
+};
+
+TEST_F(DialogSession, ScreenshotOfAStopAlertWithItsParameters) {
+    SnapshotDisplay snap;
+    snap.path = KORVAN_BUILD_DIR "/alert-stop.png";
+    host::SetDisplay(&snap);
+    dialogs::WindowAlertPresenter presenter;
+    dialogs::AlertPresenter* previous = dialogs::SetAlertPresenter(&presenter);
+    ResetAlertStage();
+    ParamText(P("Model 1"), P("closing"), nullptr, nullptr);
+    snap.PostKey(kVKReturn, 0x0D);
+    EXPECT_EQ(StopAlert(300, nullptr), 1);
+    dialogs::SetAlertPresenter(previous);
+    host::SetDisplay(nullptr);
+    EXPECT_TRUE(snap.written);
+}
+
 TEST_F(DialogSession, ScreenshotOfADialogWithEveryItemKind) {
     MenuHandle file = NewMenu(128, P("File"));
     AppendMenu(file, P("New/N;Open/O"));
