@@ -20,6 +20,7 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kLeftArrow = 0x1C;
 constexpr uint8_t kRightArrow = 0x1D;
 constexpr uint8_t kDelete = 0x7F;
+constexpr uint32_t kModalSleep = 6;   // ticks
 
 bool Enabled(const DialogItem& item) { return (item.type & itemDisable) == 0 && !item.hidden; }
 
@@ -236,7 +237,8 @@ void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit) {
     if (!IsDialog(d)) return;
     for (;;) {
         EventRecord e;
-        const Boolean got = GetNextEvent(everyEvent, &e);
+        // A short wait, so that a dialog waiting for the user leaves the processor alone.
+        const Boolean got = WaitNextEvent(everyEvent, &e, kModalSleep, nullptr);
         if (!got && !host::Display().Live()) {
             // A script played to its end: the dialog closes as a user pressing Return would.
             *itemHit = Peek(d)->aDefItem > 0 ? Peek(d)->aDefItem : 1;

@@ -329,6 +329,15 @@ TEST_F(MenuSession, MenusAndMenuBarsFromResources) {
     menu.push_back(0);
     add('MENU', 300, menu);
     add('MBAR', 128, {0, 1, 0x01, 0x2C});
+    auto addNamed = [&](int16_t id, const char* name) {
+        Handle h = NewHandle(2);
+        UseResFile(ref);
+        AddResource(h, 'DRVR', id, P(name).data());
+    };
+    addNamed(1, "Zeta");
+    addNamed(2, "alpha");
+    addNamed(3, ".Hidden");
+    addNamed(4, "%Private");
     CloseResFile(ref);
     SetResByteSwapping(true);
     ref = OpenResFileAtPath(name, 1);
@@ -345,6 +354,11 @@ TEST_F(MenuSession, MenusAndMenuBarsFromResources) {
     EXPECT_EQ(MenuKey('.'), 0);                    // item 2 is disabled
     HiliteMenu(0);
     EXPECT_EQ(GetMenu(999), nullptr);
+    // Resource names come in alphabetical order, without those of drivers and private ones.
+    AppendResMenu(m, 'DRVR');
+    ASSERT_EQ(CountMItems(m), 5);
+    EXPECT_EQ(Text(m, 4), "alpha");
+    EXPECT_EQ(Text(m, 5), "Zeta");
     ClearMenuBar();
     DisposeMenu(m);
     DisposeHandle(bar);
