@@ -7,6 +7,8 @@
 
 CApplication* gApplication = nullptr;
 int32_t gSleepTime = 0;
+Boolean gInBackground = false;
+RgnHandle gUtilRgn = nullptr;
 
 static AppHooks sHooks;
 

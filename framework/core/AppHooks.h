@@ -5,12 +5,17 @@
 // when it is made (SetAppHooks) and sets gApplication; until then the core behaves as
 // when no application exists.
 #include "toolbox/MacTypes.h"
+#include "toolbox/quickdraw/QDTypes.h"
 
 class CApplication;
 extern CApplication* gApplication;
 
 // Ticks that the next event wait may last; set to 0 whenever something must happen at once.
 extern int32_t gSleepTime;
+// True while the application is suspended (another program is in front).
+extern Boolean gInBackground;
+// A scratch region of the framework, made at start-up (or when first needed).
+extern RgnHandle gUtilRgn;
 
 struct AppHooks {
     int16_t (*GetPhase)() = nullptr;              // 0 initialising, 1 in the event loop, 2 after

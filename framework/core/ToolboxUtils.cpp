@@ -3,11 +3,16 @@
 
 #include <algorithm>
 
+#include "framework/core/AppHooks.h"
 #include "framework/core/CanFail.h"
 #include "framework/core/Failure.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/text/TextUtils.h"
+#include "toolbox/utilities/Gestalt.h"
+#include "toolbox/utilities/Traps.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -79,3 +84,68 @@ void DrawSICN(int16_t id, int16_t index, Point where) {
     CopyBits(&icon, GetPortBitMapForCopyBits(port), &icon.bounds, &dst, srcCopy, nullptr);
     HSetState(icons, state);
 }
+
+Boolean KeyIsDown(int16_t keyCode) {
+    KeyMap keys;
+    GetKeys(keys);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(keys);
+    return (bytes[(keyCode / 8) & 15] >> (keyCode % 8)) & 1;
+}
+
+Boolean IsCancelEvent(const EventRecord* event) {
+    return (event->modifiers & cmdKey) != 0 && (event->message & charCodeMask) == '.';
+}
+
+Boolean AbortInQueueTCL() {
+    if (gInBackground) return false;
+    EventRecord event;
+    if (EventAvail(keyDownMask, &event) && IsCancelEvent(&event)) {
+        FlushEvents(keyDownMask, 0);
+        return true;
+    }
+    return false;
+}
+
+Boolean IsSystemWindow(WindowPtr window) {
+    return window != nullptr && reinterpret_cast<WindowPeek>(window)->windowKind < 0;
+}
+
+void BringBehind(WindowPtr window, WindowPtr behind) {
+    if (gUtilRgn == nullptr) gUtilRgn = NewRgn();
+    GrafPtr savedPort;
+    GetPort(&savedPort);
+    // The window's visible part before the move, in global coordinates.
+    SetPort(window);
+    CopyRgn(window->visRgn, gUtilRgn);
+    const Rect& bounds = window->portBits.bounds;
+    OffsetRgn(gUtilRgn, static_cast<int16_t>(-bounds.left), static_cast<int16_t>(-bounds.top));
+    SendBehind(window, behind);
+    // What of the frame and content was hidden before is painted now.
+    DiffRgn(reinterpret_cast<WindowPeek>(window)->strucRgn, gUtilRgn, gUtilRgn);
+    PaintOne(window, gUtilRgn);
+    CalcVisBehind(window, gUtilRgn);
+    SetPort(savedPort);
+}
+
+Boolean TrapAvailable(uint16_t trap) {
+    const UniversalProcPtr unimplemented = NGetTrapAddress(kUnimplementedTrap, ToolTrap);
+    TrapType type = OSTrap;
+    if (trap & 0x0800) {
+        type = ToolTrap;
+        trap &= 0x07FF;
+        // A short table when InitGraf and its twin share one entry.
+        const uint16_t tableSize =
+            NGetTrapAddress(0xA86E, ToolTrap) == NGetTrapAddress(0xAA6E, ToolTrap) ? 0x200 : 0x400;
+        if (trap >= tableSize) return false;
+    }
+    return NGetTrapAddress(trap, type) != unimplemented;
+}
+
+Boolean WNEIsImplemented() {
+    SysEnvRec world{};
+    SysEnvirons(1, &world);
+    if (world.machineType < 0) return false;
+    return TrapAvailable(0xA860);
+}
+
+void FlushCache() {}

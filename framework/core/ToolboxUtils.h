@@ -3,6 +3,7 @@
 // Small services over the Toolbox that the whole program shares: font numbers by
 // name, placement of dialogs and alerts on the screen, and small icons.
 #include "toolbox/MacTypes.h"
+#include "toolbox/quickdraw/QDTypes.h"
 
 // GetFNum, except that an unknown name answers -1: font 0 is answered only when asked
 // for by its own name (compared ignoring case, diacritics significant).
@@ -19,3 +20,25 @@ void FindDlogPosition(ResType type, int16_t id, Point* where);
 // Draws icon `index` (from 1) of 'SICN' `id` at `where` in the current port. An index
 // past the icons of the resource draws nothing.
 void DrawSICN(int16_t id, int16_t index, Point where);
+
+struct EventRecord;
+
+// Keyboard and event queue.
+// Whether the key with this Macintosh virtual key code is down now.
+Boolean KeyIsDown(int16_t keyCode);
+// Command-period: the command key with "." as the event's character (its kind is not tested).
+Boolean IsCancelEvent(const EventRecord* event);
+// For long operations: when the next pending key-down is command-period, removes every
+// key-down from the queue and answers true. Always false in the background.
+Boolean AbortInQueueTCL();
+
+// Windows.
+// A desk accessory's window: not null and of negative window kind.
+Boolean IsSystemWindow(WindowPtr window);
+// Sends the window behind `behind` and repaints the parts of it that came into view.
+void BringBehind(WindowPtr window, WindowPtr behind);
+
+// Toolbox capabilities, asked once at start.
+Boolean TrapAvailable(uint16_t trap);
+Boolean WNEIsImplemented();
+void FlushCache();
