@@ -58,10 +58,9 @@ constexpr KeyChar kKeyChars[] = {
     {SDLK_RETURN, 0x0D}, {SDLK_KP_ENTER, 0x03}, {SDLK_TAB, 0x09}, {SDLK_BACKSPACE, 0x08},
     {SDLK_ESCAPE, 0x1B}, {SDLK_LEFT, 0x1C}, {SDLK_RIGHT, 0x1D}, {SDLK_UP, 0x1E}, {SDLK_DOWN, 0x1F},
     {SDLK_DELETE, 0x7F}, {SDLK_HOME, 0x01}, {SDLK_END, 0x04}, {SDLK_PAGEUP, 0x0B}, {SDLK_PAGEDOWN, 0x0C},
-    {SDLK_INSERT, 0x05}, {SDLK_F1, 0x10}, {SDLK_F2, 0x10}, {SDLK_F3, 0x10}, {SDLK_F4, 0x10},
-    {SDLK_F5, 0x10}, {SDLK_F6, 0x10}, {SDLK_F7, 0x10}, {SDLK_F8, 0x10}, {SDLK_F9, 0x10},
-    {SDLK_F10, 0x10}, {SDLK_F11, 0x10}, {SDLK_F12, 0x10},
+    {SDLK_INSERT, 0x05},
 };
+// Function keys type no character: the program tells them apart by their key codes.
 
 // The shifted characters of a US keyboard's punctuation and digit keys.
 constexpr char kUnshifted[] = "1234567890-=[]\\;',./`";

@@ -34,7 +34,7 @@ TEST(SdlDisplay, KeysBecomeMacKeyCodesCharactersAndModifiers) {
         {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, 0x4C, 0x03, 0},
         {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 0x35, 0x1B, 0},
         {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT, 0x7B, 0x1C, optionKey},
-        {SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0x7A, 0x10, 0},
+        {SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0x7A, 0, 0},        // help: character 0, key code 122
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
