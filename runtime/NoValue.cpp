@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "toolbox/events/Events.h"
+
 namespace {
 
 // The x87 operations the power is defined by.
@@ -35,6 +37,8 @@ int isNan(double x) {
 int isNanD(double x) { return isNan(x); }
 
 int32_t mNoValue(double x) { return isNan(x); }
+
+int32_t myTickCount() { return static_cast<int32_t>(TickCount()); }
 
 long double myPow(double x, double y) {
     if (!(x > 0)) return std::pow(x, y);

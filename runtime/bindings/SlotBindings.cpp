@@ -138,7 +138,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {102, "strReplace", machine::Native<&runtime::strReplace>, false},
     {103, "strPutAscii", machine::Native<&runtime::strPutAscii>, false},
     {104, "strGetAscii", machine::Native<&runtime::strGetAscii>, false},
-    {105, "myTickCount", nullptr, false},
+    {105, "myTickCount", machine::Native<&myTickCount>, false},
     {106, "myBitTst", machine::Native<&runtime::myBitTst>, false},
     {107, "myBitSet", machine::Native<&runtime::myBitSet>, false},
     {108, "myBitClr", machine::Native<&runtime::myBitClr>, false},

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/NoValue.h"
+#include "toolbox/events/Events.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ TEST(NoValue, Power) {
     EXPECT_TRUE(std::isnan(static_cast<double>(myPow(-2, 0.5))));
     // The 80-bit result carries more than a double's precision.
     EXPECT_NEAR(static_cast<double>(myPow(3, 1.0 / 3) * myPow(3, 1.0 / 3) * myPow(3, 1.0 / 3)), 3.0, 1e-15);
+}
+
+TEST(TickCount, BlockCodeReadsTheToolboxClock) {
+    events::UseFakeClock(123456);
+    EXPECT_EQ(myTickCount(), 123456);
+    events::AdvanceFakeClock(60);
+    EXPECT_EQ(myTickCount(), 123516);
+    events::UseRealClock();
 }
 
 }  // namespace
