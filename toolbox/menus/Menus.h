@@ -85,6 +85,7 @@ void SetMenuTitle(MenuHandle theMenu, ConstStr255Param title);
 void InsertMenu(MenuHandle theMenu, int16_t beforeID);
 void MacInsertMenu(MenuHandle theMenu, int16_t beforeID);
 void DeleteMenu(int16_t menuID);
+inline void MacDeleteMenu(int16_t menuID) { DeleteMenu(menuID); }
 void ClearMenuBar();
 MenuHandle GetMenuHandle(int16_t menuID);
 MenuHandle GetMHandle(int16_t menuID);
