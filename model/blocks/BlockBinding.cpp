@@ -19,8 +19,6 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
-Boolean stopLink = false;
-
 namespace {
 BindingHooks gBindingHooks;
 

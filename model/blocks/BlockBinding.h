@@ -4,13 +4,10 @@
 // the libraries handler's prompt for a missing library, the block chooser, and the
 // active model's changed flag. Without them nothing is asked and a missing block type
 // stays unbound.
+#include "model/libraries/OpenLibraries.h"
 #include "toolbox/MacTypes.h"
 
 class CLibrary;
-
-// Set once the user declined to supply a missing library; no further questions are
-// asked until the libraries handler opens a library without a block name.
-extern Boolean stopLink;
 
 struct BindingHooks {
     // The open-library prompt naming the missing block, then the file dialog: the

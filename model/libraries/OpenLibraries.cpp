@@ -6,6 +6,7 @@
 
 CList* gLibs = nullptr;
 CLibrary** gLibLink = nullptr;
+Boolean stopLink = false;
 
 int16_t LibraryPosition(CLibrary* library) {
     if (gLibs == nullptr || library == nullptr)

@@ -18,5 +18,9 @@ constexpr int32_t kMaxOpenLibraries = 30;
 constexpr int32_t kModelLibraries = 30;
 extern CLibrary** gLibLink;
 
+// Set once the user declined to supply a missing library; no further library questions
+// are asked until a library is opened without a block name.
+extern Boolean stopLink;
+
 // The 0-based position of `library` in gLibs, -1 when it is not there.
 int16_t LibraryPosition(CLibrary* library);

@@ -222,11 +222,12 @@ TEST_F(Vocabs, MissingOrDamagedResourcesMakeABadBlockType) {
     Str255 text;
     tiny->GetTabString(0, text);
     EXPECT_EQ(text[0], 0);
+    // Libraries keep their file names in upper case.
     EXPECT_NE(Find("Hier"), nullptr);
     std::vector<std::string> alerts = AlertTexts();
     ASSERT_EQ(alerts.size(), 3u);   // one per bad block type
-    EXPECT_EQ(alerts[0], "Could not read the library Test.lbr, reading block NoMsta, error -192");
-    EXPECT_EQ(alerts[1], "Could not read the library Test.lbr, reading block Short, error -190");
+    EXPECT_EQ(alerts[0], "Could not read the library TEST.LBR, reading block NoMsta, error -192");
+    EXPECT_EQ(alerts[1], "Could not read the library TEST.LBR, reading block Short, error -190");
 }
 
 TEST_F(Vocabs, DebugMessagesNoticeOncePerLibrary) {
@@ -238,7 +239,7 @@ TEST_F(Vocabs, DebugMessagesNoticeOncePerLibrary) {
     EXPECT_EQ(library_->blockList->GetNumItems(), 2);
     std::vector<std::string> alerts = AlertTexts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].rfind("The library Test.lbr holds the block ", 0), 0u);
+    EXPECT_EQ(alerts[0].rfind("The library TEST.LBR holds the block ", 0), 0u);
     EXPECT_TRUE(library_->debugNoticeShown);
 }
 

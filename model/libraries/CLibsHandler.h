@@ -1,0 +1,130 @@
+// model/libraries/CLibsHandler.h
+#pragma once
+// The libraries handler: opens library files as CLibrary objects in gLibs (alphabetical
+// by file name, at most 30), makes new libraries, tells which libraries are in use,
+// copies block types into libraries, and keeps this user's records in the shared-library
+// registry "libshare.dat" beside each open library.
+#include "framework/core/CObject.h"
+
+class CLibrary;
+class CList;
+class CVocab;
+class CWorkSht;
+
+// Where a library lies: the entry of a model's library list ('LIBS'). A volume reference
+// of 0 marks an empty entry.
+struct fileGet {
+    int16_t vRefNum;
+    Str255 volName;
+    int32_t dirID;
+    Str255 fileName;
+};
+
+constexpr int16_t kFirstLibraryMenu = 20;
+constexpr int16_t kLastLibraryMenu = 49;
+constexpr int32_t kMaxLibraryNameLength = 31;
+
+// What the handler asks of the user and of the rest of the program. Without a hook
+// nothing is asked: the answer is "cancel" or "no".
+struct LibsHandlerHooks {
+    // The prompt dialog `dialogID` (508, 510 or 518) with `message`, then the get-file
+    // dialog: true with the chosen file's place and name.
+    Boolean (*ChooseLibraryFile)(int16_t dialogID, ConstStr255Param message, int16_t* vRefNum,
+                                 int32_t* dirID, Str255 fileName) = nullptr;
+    // The put-file dialog of New Library with `defaultName`: true with the place and name.
+    Boolean (*ChooseNewLibraryFile)(ConstStr255Param defaultName, int16_t* vRefNum, int32_t* dirID,
+                                    Str255 fileName) = nullptr;
+    // The question before an older library is opened: true to open it.
+    Boolean (*userPrompt)(ConstStr255Param text) = nullptr;
+    // The top-level worksheets of the open models (used-library scan without a worksheet).
+    CList* (*OpenWorksheets)() = nullptr;
+    // Marks the active model document changed.
+    void (*MarkActiveModelChanged)() = nullptr;
+};
+
+void SetLibsHandlerHooks(const LibsHandlerHooks& hooks);
+const LibsHandlerHooks& GetLibsHandlerHooks();
+
+// The preferences the handler reads.
+extern Boolean gAutoSearch;
+extern Str255 gLibPath;              // a folder's host path; empty for none
+extern int16_t gLibsFolderVRefNum;   // the libraries folder beside the program
+extern int32_t libsFolderDirID;      // 0 when there is none
+// The program's own short version string ('vers' 1 of the program).
+extern Str255 gProgramShortVersion;
+// Where the last library was found or chosen.
+extern int16_t libVRefNum;
+extern int32_t libDirID;
+extern Str255 libVolName;
+
+class CLibsHandler : public CObject {
+    DECLARE_CLASS_INFO(CLibsHandler)
+public:
+    virtual void ILibsHandler();
+    virtual void CloseAllVocabDocs();
+    virtual CLibrary* NewLibrary();
+    // Opens the library that `where` names (null: the user picks one). `blockName` is
+    // given when a block needs a library; `flag` by the same caller. Without
+    // `allowDialog` the user is never asked.
+    virtual CLibrary* OpenLibrary(fileGet* where, ConstStr255Param blockName, int16_t* flag,
+                                  Boolean allowDialog);
+    // -1 on failure.
+    virtual int16_t LibHOpenResFile(int16_t vRefNum, int32_t dirID, Str255 fileName, SInt8 permission);
+    virtual Boolean CopyVocabs(CList* vocabs, CLibrary* library);
+    // Marks the libraries that the worksheet (null: every open model) uses; with `list`
+    // fills its 30 entries; with `makeList` answers a new list of the used libraries.
+    virtual CList* GetUsedLibsList(CWorkSht* worksheet, Boolean selectedOnly, fileGet* list,
+                                   Boolean makeList, Boolean countOpenStructures);
+
+    // The shared-library registry.
+    virtual Boolean IsLibraryShared(CLibrary* library);
+    virtual int16_t UpdateSharedLibraries();
+    virtual void RemoveSharedLibrary(CLibrary* library);
+    virtual void SetShareLibData(CLibrary* library, ConstStr255Param stamp);
+    virtual int16_t ReadShareLibFile(int16_t vRefNum, int32_t dirID, Boolean fromChore);
+    virtual int16_t WriteShareLibFile(int16_t vRefNum, int32_t dirID);
+    virtual int32_t GetUser(int32_t position, int32_t size);
+    virtual int32_t GetMinutes(int32_t position, int32_t size);
+    virtual void GetLibraryName(int32_t position, int32_t size, Str255 name);
+    virtual int32_t NextUserRecord(int32_t position, int32_t size);
+    virtual int32_t DeleteUserRecord(int32_t position, int32_t size);
+
+    // The close-libraries command's work: closes every selected library that nothing
+    // uses and names each used one with error 83. Answers the number closed.
+    virtual int32_t CloseSelectedLibs();
+
+    // The registry file now read: its place, and its whole contents.
+    int16_t shareVRefNum;
+    int32_t shareDirID;
+    Handle shareData;
+
+private:
+    void DropShareData();
+};
+
+extern CLibsHandler* gLibsHandler;
+extern CLibrary* gOpenedLib;
+
+// An open library that `fileName` denotes: by name alone when `where` is given, else by
+// name, volume name and directory id.
+CLibrary* FindOpenLibrary(const fileGet* where, ConstStr255Param fileName, ConstStr255Param volName,
+                          int32_t dirID);
+// Compares two short version strings as numbers, part by part ("10.0" is newer than
+// "5.0.4"); text after a part's digits ("b2") compares after the number. <0, 0, >0.
+int CompareVersions(ConstStr255Param a, ConstStr255Param b);
+
+// Whether a library may be changed: 0 yes; 1 no, after error 76 (file locked or no
+// registry beside it) or 206 (another user has it open). A null library gives 1.
+int16_t lockedResFile(CLibrary* library);
+// Copies every resource of `vocab` into `library` under `name` and enters the new block
+// type in its block list; null when there was no room.
+CVocab* CopyVocabToLib(CVocab* vocab, ConstStr255Param name, CLibrary* library);
+void copyRes(ResType type, Handle source, ConstStr255Param name);
+int32_t putResource(Boolean doIt, Handle h, ResType type, ConstStr255Param name);
+void chuckResource(Boolean remove, Handle h);
+
+// The current minute of the hour as the registry stamps it; replaceable for tests.
+extern int16_t (*gRegistryMinute)();
+// This copy of the program's user number, and its decimal text.
+extern int32_t gKorvanUserNumber;
+extern Str255 gKorvanUserNumberStr;
