@@ -58,8 +58,9 @@ MenuHandle FindMenu(int16_t menuID) {
 }
 
 MenuDefUPP DefinitionOf(MenuHandle menu) {
-    if (menu == nullptr || (*menu)->menuDefID == 0) return nullptr;
-    auto it = Definitions().find((*menu)->menuDefID);
+    const int16_t id = menu ? static_cast<int16_t>((*menu)->menuProc >> 16) : 0;
+    if (id == 0) return nullptr;
+    auto it = Definitions().find(id);
     return it == Definitions().end() ? nullptr : it->second;
 }
 

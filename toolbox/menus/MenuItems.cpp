@@ -13,7 +13,7 @@ namespace menus {
 
 namespace {
 
-constexpr size_t kHeader = offsetof(MenuInfo, menuData);
+constexpr size_t kHeader = offsetof(MenuInfo, menuData);   // 14
 
 std::string FromPascal(ConstStr255Param s) {
     return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
@@ -192,37 +192,25 @@ MenuHandle NewMenu(int16_t menuID, ConstStr255Param menuTitle) {
     return menu;
 }
 
-// 'MENU' in this machine's order: id (0), width (2), height (4), definition id and a
-// spare word (6), enable flags (10), then the title and items as menuData holds them.
+// The resource is checked (its items must lie inside it) and given its end byte when the
+// stored menu lacks it.
 MenuHandle GetMenu(int16_t resourceID) {
     Handle h = GetResource('MENU', resourceID);
     if (h == nullptr || *h == nullptr) return nullptr;
     const Size size = GetHandleSize(h);
-    if (size < 15) return nullptr;
-    MenuHandle menu = NewMenu(0, nullptr);
-    if (menu == nullptr) return nullptr;
-    const char* p = *h;
-    int16_t id;
-    int32_t proc, flags;
-    std::memcpy(&id, p, 2);
-    std::memcpy(&proc, p + 6, 4);
-    std::memcpy(&flags, p + 10, 4);
-    SetHandleSize(reinterpret_cast<Handle>(menu), static_cast<Size>(offsetof(MenuInfo, menuData) + size - 14 + 1));
-    if (MemError() != noErr) {
-        DisposeMenu(menu);
-        return nullptr;
-    }
-    std::memset((*menu)->menuData, 0, static_cast<size_t>(size - 14 + 1));
-    std::memcpy((*menu)->menuData, *h + 14, static_cast<size_t>(size - 14));
+    if (size < static_cast<Size>(offsetof(MenuInfo, menuData) + 1)) return nullptr;
+    MenuHandle menu = reinterpret_cast<MenuHandle>(h);
     MenuContents c;
     if (!Read(menu, c)) {
-        DisposeMenu(menu);
-        return nullptr;
+        // A list that runs to the very end without its zero is taken with one added.
+        SetHandleSize(h, size + 1);
+        if (MemError() != noErr) return nullptr;
+        (*h)[size] = 0;
+        if (!Read(menu, c)) {
+            SetHandleSize(h, size);
+            return nullptr;
+        }
     }
-    Write(menu, c);   // normalised: a missing end byte is supplied
-    (*menu)->menuID = id;
-    (*menu)->enableFlags = flags;
-    (*menu)->menuDefID = static_cast<int16_t>(proc >> 16);
     return menu;
 }
 
@@ -231,7 +219,10 @@ void DisposeMenu(MenuHandle theMenu) {
     MenuState& s = menus::State();
     std::erase_if(s.bar, [&](const BarMenu& b) { return b.menu == theMenu; });
     std::erase(s.hier, theMenu);
-    DisposeHandle(reinterpret_cast<Handle>(theMenu));
+    if (HGetState(reinterpret_cast<Handle>(theMenu)) & kHandleResourceBit)
+        ReleaseResource(reinterpret_cast<Handle>(theMenu));
+    else
+        DisposeHandle(reinterpret_cast<Handle>(theMenu));
 }
 
 int16_t CountMItems(MenuHandle theMenu) {
@@ -372,5 +363,5 @@ void SetMenuTitle(MenuHandle theMenu, ConstStr255Param title) {
 }
 
 void SetMenuDefID(MenuHandle theMenu, int16_t mdefID) {
-    if (theMenu && *theMenu) (*theMenu)->menuDefID = mdefID;
+    if (theMenu && *theMenu) (*theMenu)->menuProc = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(mdefID)) << 16);
 }

@@ -4,20 +4,26 @@
 // size, enable flags, title and items), the menu bar at the top of the frame, pulling
 // down and choosing with the mouse or with command keys, hierarchical and pop-up menus,
 // and menu definition procedures the program installs for its own definition ids.
+#include <cstddef>
+
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QDTypes.h"
 
-// menuData holds the title (length-prefixed) and then, for each item, its text
-// (length-prefixed) and four bytes: icon, command key, mark, style; a zero length ends it.
+// A menu is laid out as its 'MENU' resource is (in this machine's order), so GetMenu hands
+// out the resource itself: menuData holds the title (length-prefixed) and then, for each
+// item, its text (length-prefixed) and four bytes: icon, command key, mark, style; a zero
+// length ends it.
+#pragma pack(push, 2)
 struct MenuInfo {
-    int16_t menuID;
-    int16_t menuWidth;
-    int16_t menuHeight;
-    Handle menuProc;              // not used: definitions are found by menuDefID
-    int32_t enableFlags;          // bit 0: the menu; bit i: item i (items past 31 are enabled)
-    int16_t menuDefID;            // the 'MDEF' id; 0 is the standard definition
-    unsigned char menuData[1];
+    int16_t menuID;               //  0
+    int16_t menuWidth;            //  2
+    int16_t menuHeight;           //  4
+    int32_t menuProc;             //  6: the 'MDEF' id in the high word; 0 is the standard one
+    int32_t enableFlags;          // 10: bit 0 the menu, bit i item i (items past 31 are enabled)
+    unsigned char menuData[1];    // 14
 };
+#pragma pack(pop)
+static_assert(offsetof(MenuInfo, menuData) == 14);
 using MenuPtr = MenuInfo*;
 using MenuHandle = MenuInfo**;
 using MenuRef = MenuHandle;
@@ -41,7 +47,8 @@ using MenuDefUPP = MenuDefProcPtr;
 // --- Menus ----------------------------------------------------------------------------------
 void InitMenus();
 MenuHandle NewMenu(int16_t menuID, ConstStr255Param menuTitle);
-// From a 'MENU' resource; null (ResError) when missing or damaged.
+// The 'MENU' resource itself; null (ResError) when missing or damaged. Such a menu goes
+// with ReleaseResource (DisposeMenu does that for it).
 MenuHandle GetMenu(int16_t resourceID);
 void DisposeMenu(MenuHandle theMenu);
 void CalcMenuSize(MenuHandle theMenu);

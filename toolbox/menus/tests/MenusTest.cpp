@@ -350,6 +350,7 @@ TEST_F(MenuSession, MenusAndMenuBarsFromResources) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(CountMItems(m), 3);
     EXPECT_EQ(Text(m, 2), "Stop");
+    EXPECT_EQ(GetMenu(300), m);                    // the menu is its resource
     EXPECT_EQ(MenuKey('r'), 300 << 16 | 1);
     EXPECT_EQ(MenuKey('.'), 0);                    // item 2 is disabled
     HiliteMenu(0);
