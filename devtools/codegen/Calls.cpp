@@ -27,7 +27,7 @@ constexpr int16_t kErrValueInHandler = 14, kErrNoValue = 15, kErrCallUndeclared 
                   kErrCallLabel = 20, kErrArgCount = 21, kErrReservedFunction = 43,
                   kErrFunctionTwice = 44, kErrDefinitionDiffers = 45, kErrNotFunction = 46,
                   kErrNotArrayName = 51, kErrNotArray = 52, kErrArrayType = 53, kErrArrayDims = 54,
-                  kErrArraySubscripts = 55, kErrArrayExpression = 56, kErrNotFunctionArg = 57,
+                  kErrArraySubscripts = 55, kErrSubscriptCount = 63, kErrArrayExpression = 56, kErrNotFunctionArg = 57,
                   kErrFunctionNotReal = 59, kErrAtArgument = 60, kErrNotConnector = 98,
                   kErrDynamicOnlyParm = 95, kErrDynamicOnlyFixed = 96, kErrAddressNotInteger = 109,
                   kErrNotAVariable = 110;
@@ -69,6 +69,20 @@ int32_t PushArray(const ParmDesc& d, SemRec* arg, bool dynamicOnly) {
     if (sym->kind == symUser) errorStr(kErrNotArrayName, nullptr, sym);
     if (sym->kind != symVariable) errorStr(kErrNotArrayName, nullptr, sym);
     if (sym->dimCount == 0) errorStr(kErrNotArray, nullptr, sym);
+    if (!d.byRef && sym->dimCount > d.dimCount) {
+        // The sub-array that the subscripts select: its address, size and first stride.
+        if (sym->mathType != d.mathType) errorStr(kErrArrayType, nullptr, sym);
+        int16_t given = 0;
+        RegP element = varToReg(arg, true, false, &given);
+        if (sym->dimCount != d.dimCount + given || given == 0) errorStr(kErrSubscriptCount, nullptr, sym);
+        pushAddr(element);
+        releaseReg(&element);
+        PushImmediate(sym->dims[given - 1]);
+        PushImmediate(sym->dims[given]);
+        PushImmediate(sym->mathType);
+        PushImmediate(0);
+        return 20;
+    }
     if (arg->child[1]) errorStr(kErrArraySubscripts, nullptr, sym);
     if (sym->dimCount != d.dimCount && !d.byRef) errorStr(kErrArrayDims, nullptr, sym);
     const bool strings = IsStringType(sym->mathType) && IsStringType(d.mathType);

@@ -318,7 +318,13 @@ void pushAddr(RegP& r) {
     }
     if (r->mathType == mtShort) r = convertType(mtInteger, r);
     if (r->kind == rkDReg) r = makeRealReg(r);
-    if (r->kind == rkAReg && r->disp == 0) {
+    if (r->kind == rkAReg) {
+        if (r->disp != 0) {                            // the address register takes its displacement
+            const int32_t at = Emit(27);
+            SetModRM(at + 1, r->reg, r->reg);
+            Put32At(at + 2, r->disp);
+            r->disp = 0;
+        }
         SetOpReg(Emit(25), r->reg);
         return;
     }
@@ -334,13 +340,18 @@ int32_t pushValAndRelease(RegP r) {
     if (r->mathType == mtShort) r = convertType(mtInteger, r);
     if (r->mathType == mtReal) {
         if (r->kind == rkDReg) r = makeRealReg(r);
-        RegP scratch = getDReg(mtInteger);
+        // An address register serves as its own scratch register.
+        RegP scratch = r->kind == rkAReg ? nullptr : getDReg(mtInteger);
+        const uint8_t reg = scratch ? scratch->reg : r->reg;
         const int32_t at = Emit(29);
-        putSadr(r, scratch, at + 1);
+        regType target{};
+        target.kind = rkDReg;
+        target.reg = reg;
+        putSadr(r, &target, at + 1);
         Put32At(at + 2, r->disp + 4);
-        SetRm(at + 7, scratch->reg);
-        SetRm(at + 9, scratch->reg);
-        SetRm(at + 12, scratch->reg);
+        SetRm(at + 7, reg);
+        SetRm(at + 9, reg);
+        SetRm(at + 12, reg);
         releaseReg(&scratch);
         releaseReg(&r);
         return 8;
@@ -508,11 +519,7 @@ RegP compareOp(int16_t op, RegP left, RegP right) {
     if (left->mathType == mtInteger && right->mathType == mtInteger) {
         left = LoadD(left);
         if (right->kind == rkDReg) putSadr(right, left, Emit(45) + 1);
-        else if (right->kind == rkAReg && right->disp == 0) {
-            RegP r = LoadD(right);
-            right = r;
-            putSadr(right, left, Emit(45) + 1);
-        } else putSadr(right, left, Emit(46) + 1);
+        else putSadr(right, left, Emit(46) + 1);      // cmp reg, [base + disp] (an address register too)
         releaseReg(&right);
         releaseReg(&left);
         RegP d = getDReg(mtInteger);

@@ -77,12 +77,8 @@ RegP calcOffset(Symbol* sym, SemRec* dimList, int32_t* constOffset, int16_t* cou
             }
             bytes += pushValAndRelease(v);
             RegP product = callSysRoutine(slot::longMpy, bytes, mtInteger);
-            if (index) {
-                putSadr(product, index, Emit(21) + 1);   // add index, product
-                releaseReg(&product);
-            } else {
-                index = product;
-            }
+            // The call saved an earlier index into the frame; the sum takes either form.
+            index = index ? CombineOperands(ADDOPR, index, product) : product;
         }
         ++*count;
     }
@@ -159,6 +155,7 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
             index = LImmedToD(constOffset);
         }
         constOffset = 0;
+        index = convertToLongD(index);
         if (parm || dynamic) {
             regType bound{};
             bound.kind = rkMem;
@@ -167,7 +164,8 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
             putSadr(&bound, index, Emit(46) + 1);
         } else {
             RegP bound = LImmedToD(sym->totalSize);
-            putSadr(bound, index, Emit(45) + 1);
+            index = convertToLongD(index);            // may move the bound into the frame
+            putSadr(bound, index, Emit(bound->kind == rkDReg ? 45 : 46) + 1);
             releaseReg(&bound);
         }
         CheckReport(44, sym, kDimErrorField);
@@ -194,7 +192,9 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
         putSadr(&base, a, Emit(27) + 1);
     }
     if (index) {
-        putSadr(index, a, Emit(7) + 1);                 // add a, index
+        // add a, index (from the frame when the address register took its register)
+        if (index->kind == rkDReg) putSadr(index, a, Emit(7) + 1);
+        else putSadr(index, a, Emit(20) + 1);
         releaseReg(&index);
     }
     a->disp = 0;
@@ -213,6 +213,17 @@ void assignStmt(SemRec* node) {
         value = EvalExpr(node->child[1]);
     }
     Symbol* sym = target->child[0]->sym;
+    if (op == ASSIGNSTMT && sym->kind == symVariable && (sym->varClass == 9 || sym->varClass == 1)) {
+        // An item without storage: the dialog takes the text itself.
+        sym->used = 1;
+        RegP text = convertType(mtString, value);
+        if (text->kind != rkTemp) text = makeRealReg(text);
+        pushAddr(text);
+        Put32At(Emit(47) + 1, (int32_t{sym->varClass} << 10) | sym->itemNumber);
+        releaseReg(&text);
+        callSysRoutine(slot::mstaAction, 8, 0);
+        return;
+    }
     if (op == ASSIGNSTMT) {
         sym->assigned = 1;
         RegP dest = varToReg(target, true, true, nullptr);

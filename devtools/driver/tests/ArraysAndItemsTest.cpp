@@ -1,0 +1,71 @@
+// devtools/driver/tests/ArraysAndItemsTest.cpp
+// Arrays passed to functions (whole, as parameters passed on, and sub-arrays) and the
+// dialog items a handler stores into.
+#include <gtest/gtest.h>
+
+#include "devtools/driver/tests/RunBlock.h"
+
+using vorl::test::RunBlock;
+using vorl::test::kFirstStatic;
+
+namespace {
+
+struct MstaCall { uint32_t address; int32_t code; int count; std::string text; };
+MstaCall gMsta;
+// The code is pushed last, so it is the first argument.
+void CaptureMsta(int32_t code, unsigned char* value) {
+    gMsta.address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
+    gMsta.code = code;
+    ++gMsta.count;
+    if ((code >> 10) == 9) gMsta.text.assign(reinterpret_cast<const char*>(value + 1), value[0]);
+}
+
+TEST(ArraysAndItems, ArraysPassedToFunctions) {
+    const std::string source =
+        "REAL t[3][4], r, q;\r"
+        "REAL sum(REAL v[]) { INTEGER k; REAL s; s = 0; FOR k = 0 TO 3 s += v[k]; RETURN s; }\r"
+        "REAL total(REAL m[][4]) { RETURN sum(m[0]) + sum(m[2]); }\r"
+        "on simulate { INTEGER i, j; FOR i = 0 TO 2 FOR j = 0 TO 3 t[i][j] = i * 10 + j;\r"
+        " r = sum(t[1]); q = total(t); }";
+    RunBlock b(source);
+    ASSERT_EQ(b.errors, 0) << b.error.message << " line " << b.error.line;
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+    EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 96), 46.0);         // 10 + 11 + 12 + 13
+    EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 104), 6.0 + 86.0);  // rows 0 and 2
+}
+
+TEST(ArraysAndItems, AnIndexPastASubArrayIsCaught) {
+    RunBlock b("REAL t[3][4], r;\rREAL fifth(REAL v[]) { RETURN v[4]; }\ron simulate { r = fifth(t[0]); }");
+    ASSERT_EQ(b.errors, 0) << b.error.message;
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 28);
+}
+
+TEST(ArraysAndItems, StoresTellTheDialog) {
+    const std::string text = "on simulate { amount = 2.5; caption = \"x\" + 1; }";
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(text.data());
+    src.size = static_cast<int32_t>(text.size());
+    src.items = {{5, 3, 0, 0, 0, "amount"}, {9, 4, 0, 0, 0, "caption"}};
+    vorl::CompiledBlock block;
+    ASSERT_EQ(vorl::Compile(src, block), 0);
+    RunBlock runner("");   // the globals and error capture
+    SetSlotTarget(12, machine::RegisterHostCall(machine::Native<&CaptureMsta>, "test __mstaAction"));
+    Ptr data = NewPtrClear(block.dataSize);
+    HLock(block.code);
+    gMsta = {};
+    CallBlockCode(RunBlock::Addr(*block.code), 6, RunBlock::Addr(data), GlobalsAddress());
+    BindJumpTables();
+    EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+    EXPECT_EQ(gMsta.count, 2);
+    double amount = 0;
+    std::memcpy(&amount, data + 20, 8);
+    EXPECT_DOUBLE_EQ(amount, 2.5);
+    EXPECT_EQ(gMsta.code, (9 << 10) | 4);
+    EXPECT_EQ(gMsta.text, "x1");
+    DisposePtr(data);
+    block.Dispose();
+}
+
+}  // namespace
