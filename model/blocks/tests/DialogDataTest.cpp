@@ -9,6 +9,7 @@
 #include "model/blocks/TableBinding.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "shell/TextToNumber.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ class DialogData : public BlockFixture {
 protected:
     void SetUp() override {
         BlockFixture::SetUp();
+        // Numbers are fitted to their field in the current port's font.
+        InitGraf(&qd.thePort);
+        Rect bounds = {0, 0, 20, 20};
+        ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world_, nullptr);
         BlockTypeSpec s;
         s.name = "Tab";
         s.variables = 2;
@@ -39,6 +45,7 @@ protected:
     }
     void TearDown() override {
         block_->Dispose();
+        DisposeGWorld(world_);
         BlockFixture::TearDown();
     }
     double Element(int e) {
@@ -51,6 +58,7 @@ protected:
         DisposeHandle(h);
         return s;
     }
+    GWorldPtr world_ = nullptr;
     CBlock* block_ = nullptr;
     TableBinding table_;
 };
