@@ -13,6 +13,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
@@ -62,7 +63,13 @@ Boolean CBlock::FindModVocab(int16_t kind) {
         // 4. The user.
         if (found == nullptr && !stopLink) {
             const BindingHooks& hooks = gBindingHooks;
-            CLibrary* opened = hooks.OpenLibraryForBlock != nullptr ? hooks.OpenLibraryForBlock(name) : nullptr;
+            CLibrary* opened = nullptr;
+            if (hooks.OpenLibraryForBlock != nullptr) {
+                opened = hooks.OpenLibraryForBlock(name);
+            } else if (gLibsHandler != nullptr) {
+                int16_t flag = 1;
+                opened = gLibsHandler->OpenLibrary(nullptr, name, &flag, true);
+            }
             if (opened == nullptr) {
                 stopLink = true;
                 itsVocab = nullptr;

@@ -1,17 +1,16 @@
 // model/blocks/BlockBinding.h
 #pragma once
-// What binding a block to its block type by name asks of the user and of the model:
-// the libraries handler's prompt for a missing library, the block chooser, and the
-// active model's changed flag. Without them nothing is asked and a missing block type
-// stays unbound.
+// What binding a block to its block type by name asks of the user and of the model
+// besides the libraries handler's prompt for a missing library: the block chooser and
+// the active model's changed flag.
 #include "model/libraries/OpenLibraries.h"
 #include "toolbox/MacTypes.h"
 
 class CLibrary;
 
 struct BindingHooks {
-    // The open-library prompt naming the missing block, then the file dialog: the
-    // library opened, or null.
+    // In place of the libraries handler's prompt naming the missing block and its file
+    // dialog: the library opened, or null.
     CLibrary* (*OpenLibraryForBlock)(ConstStr255Param blockName) = nullptr;
     // The block chooser with `*library` preselected and `name` proposed: on OK sets both
     // to the user's choice; on Cancel changes neither.
