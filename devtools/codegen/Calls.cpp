@@ -470,6 +470,4 @@ void ResetCalls() {
     gStringFixups.clear();
 }
 
-SemRec* FuncReturnAction(SemRec* node) { return funcReturn(node); }
-
 }  // namespace vorl

@@ -325,6 +325,33 @@ Handle CompileFreeStanding(const unsigned char* text, int32_t size, CompileError
     return code;
 }
 
+std::vector<DialogItemSpec> ItemsFromMsta(Handle msta) {
+    std::vector<DialogItemSpec> items;
+    if (!msta || !*msta) return items;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(*msta);
+    const Size size = GetHandleSize(msta);
+    if (size < 18) return items;
+    int16_t count = 0;
+    std::memcpy(&count, p + 16, 2);
+    Size at = 18;
+    for (int16_t i = 0; i < count; ++i) {
+        if (at + 9 > size) break;
+        const uint8_t n = p[at + 8];
+        const Size length = (n & ~1) + 10;
+        if (at + length > size) break;
+        DialogItemSpec item;
+        item.kind = p[at];
+        item.itemNumber = static_cast<int16_t>(p[at + 2] | ((p[at + 7] >> 6) & 3) << 8);
+        std::memcpy(&item.rows, p + at + 4, 2);
+        item.textLength = item.rows;
+        item.columns = p[at + 6];
+        item.messageName.assign(reinterpret_cast<const char*>(p + at + 9), n);
+        items.push_back(item);
+        at += length;
+    }
+    return items;
+}
+
 int32_t HandlerOffset(Handle code, int32_t messageCount, int32_t message) {
     if (!code || message < 0 || message >= messageCount) return -1;
     const int32_t at = kEntryStubSize + 4 * message;

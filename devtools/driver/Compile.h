@@ -52,6 +52,11 @@ struct CompiledBlock {
 constexpr int32_t kEntryStubSize = 37;
 constexpr int32_t kSystemMessages = 84;
 
+// The valued dialog items of an 'MSTA' handle (in memory order: byte 6 the columns,
+// byte 7 the flags whose bits 6 and 7 are the item number's bits 8 and 9). A record that
+// runs past the handle's end ends the list.
+std::vector<DialogItemSpec> ItemsFromMsta(Handle msta);
+
 // Compiles a block type. Answers the number of errors (0: `block` now holds the new
 // code; its previous handles are disposed). On an error `block` is left untouched and
 // `error` (when given) says what and where.

@@ -104,6 +104,67 @@ TEST(CompileDriver, MessageTableSizedByHighestItemNumber) {
     block.Dispose();
 }
 
+TEST(CompileDriver, ItemsReadFromMsta) {
+    // Two records: a data table (item 700, 10 rows, 3 columns, message "t") and a number
+    // field (item 2, message "nf").
+    std::vector<uint8_t> m(18, 0);
+    const int16_t count = 2;
+    std::memcpy(m.data() + 16, &count, 2);
+    const int16_t rows = 10;
+    std::vector<uint8_t> table = {7, 0, 700 & 0xFF, 0, 0, 0, 3, (700 >> 8) << 6, 1, 't'};
+    std::memcpy(table.data() + 4, &rows, 2);
+    std::vector<uint8_t> number = {5, 0, 2, 0, 0, 0, 0, 0, 2, 'n', 'f', 0};
+    m.insert(m.end(), table.begin(), table.end());
+    m.insert(m.end(), number.begin(), number.end());
+    Handle h = NewHandle(static_cast<Size>(m.size()));
+    BlockMoveData(m.data(), *h, static_cast<Size>(m.size()));
+    const std::vector<vorl::DialogItemSpec> items = vorl::ItemsFromMsta(h);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, 7);
+    EXPECT_EQ(items[0].itemNumber, 700);
+    EXPECT_EQ(items[0].rows, 10);
+    EXPECT_EQ(items[0].columns, 3);
+    EXPECT_EQ(items[0].messageName, "t");
+    EXPECT_EQ(items[1].itemNumber, 2);
+    EXPECT_EQ(items[1].messageName, "nf");
+    SetHandleSize(h, static_cast<Size>(m.size() - 2));   // the second record cut short
+    EXPECT_EQ(vorl::ItemsFromMsta(h).size(), 1u);
+    DisposeHandle(h);
+}
+
+struct Hook { int32_t value, include; };
+std::vector<Hook> hooks;
+void CaptureDebuggerCall(int32_t value, int32_t include, int32_t /*frame*/) { hooks.push_back({value, include}); }
+
+TEST(CompileDriver, DebuggerCallsAroundStatementsAndCalls) {
+    hooks.clear();
+    vorl::BlockSource src;
+    const std::string text = "INTEGER n;\rINTEGER f(INTEGER x) { RETURN x + 1; }\ron simulate {\r n = f(1);\r}";
+    src.text = reinterpret_cast<const unsigned char*>(text.data());
+    src.size = static_cast<int32_t>(text.size());
+    src.debugging = true;
+    vorl::CompiledBlock block;
+    ASSERT_EQ(vorl::Compile(src, block), 0);
+    RunBlock runner("");
+    SetSlotTarget(1406, machine::RegisterHostCall(machine::Native<&CaptureDebuggerCall>, "test DebuggerCall"));
+    Ptr data = NewPtrClear(block.dataSize);
+    HLock(block.code);
+    CallBlockCode(RunBlock::Addr(*block.code), 6, RunBlock::Addr(data), GlobalsAddress());
+    BindJumpTables();
+    std::vector<int32_t> kinds;
+    for (const Hook& h : hooks) kinds.push_back(static_cast<int32_t>(static_cast<uint32_t>(h.value) >> 28));
+    // Handler entry, its first line, the statement, before the call, the function's entry,
+    // its first line, its RETURN, after the call.
+    EXPECT_EQ(kinds, (std::vector<int32_t>{3, 0, 0, 1, 3, 0, 0, 2}));
+    ASSERT_GE(hooks.size(), 3u);
+    EXPECT_EQ(hooks[2].value & 0x0FFFFFFF, 4);
+    int32_t n = 0;
+    std::memcpy(&n, data + 20, 4);
+    EXPECT_EQ(n, 2);
+    DisposePtr(data);
+    block.Dispose();
+}
+
 TEST(CompileDriver, FailedCompileLeavesThePreviousCodeUntouched) {
     RunBlock b("INTEGER n; on simulate { n = 1; }");
     ASSERT_EQ(b.errors, 0);

@@ -114,10 +114,17 @@ TEST_F(SystemCalls, CompileErrors) {
         {"REAL a[4]; on simulate { REAL r; r = a[]; }", 116},
         {"on simulate { INTEGER i; i = j; }", 61},
         {"SUBSCRIPTS START AT 2;", 42},
+        {"on simulate { GOTO nowhere; }", 84},
+        {"INTEGER g(INTEGER x); on simulate { INTEGER i; i = g(1); }", 85},
+        {"on simulate { INTEGER i; i = 1; WHILE (i) { STRING s; } }", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         RunBlock b(c.source);
+        if (c.error < 0) {   // a syntax error: its text names what was expected
+            EXPECT_EQ(b.errors, 1);
+            continue;
+        }
         EXPECT_EQ(b.errors, 1);
         EXPECT_EQ(b.error.number, c.error) << b.error.message;
     }
