@@ -8,12 +8,12 @@
 
 #include "runtime/NoValue.h"
 #include "toolbox/MacTypes.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
-CharWidthFn gCharWidth = nullptr;
-
-int16_t WidthOf(char ch) { return gCharWidth ? gCharWidth(static_cast<unsigned char>(ch)) : 1; }
+// Widths in the current port's font.
+int16_t WidthOf(char ch) { return CharWidth(static_cast<unsigned char>(ch)); }
 
 void SetPString(unsigned char* dst, const char* text, size_t length) {
     length = std::min<size_t>(length, 255);
@@ -24,8 +24,6 @@ void SetPString(unsigned char* dst, const char* text, size_t length) {
 double Pow10(int n) { return std::pow(10.0, n); }
 
 }  // namespace
-
-void SetFormatterCharWidth(CharWidthFn fn) { gCharWidth = fn; }
 
 int16_t ftoa(double v, char* destination, int16_t digits, int16_t formatCode) {
     char* p = destination;

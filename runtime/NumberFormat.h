@@ -12,11 +12,6 @@ struct Rect;
 inline bool gEuropean = false;
 inline unsigned char gDecimalPt = '.';
 
-// Character widths in the current port's font, for `myFormatter`; the drawing layer
-// installs its CharWidth here. Without one, every character counts one unit wide.
-using CharWidthFn = int16_t (*)(int16_t ch);
-void SetFormatterCharWidth(CharWidthFn fn);
-
 // Format codes of `ftoa`.
 constexpr int16_t kFtoaExponent = 0;   // "%.*e"
 constexpr int16_t kFtoaFixed = 1;      // "%.*f"
@@ -33,7 +28,8 @@ int16_t sizePower(double v);
 
 // Format codes of `myFormatter` and `NumToFormat`: 0 general, 1 two decimals, 2 integer,
 // 3 exponent; others count as 0.
-// Fits v into a field: `field` in pixels when given, else `width` characters (0: 31);
+// Fits v into a field: `field` in pixels when given (measured in the current port's
+// font), else `width` characters (0: 31);
 // `digits` 0 means as many as fit. The destination gets a length-prefixed text, empty for
 // NoValue, "#######" when nothing fits.
 void myFormatter(double v, int16_t formatCode, unsigned char* destination, const Rect* field, int16_t digits,

@@ -7,13 +7,27 @@
 
 #include "runtime/FormatString.h"
 #include "runtime/NumberFormat.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
 std::string P(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+// Widths are measured in the current port's font, as the program always has a port.
+class NumberFormat : public testing::Test {
+protected:
+    void SetUp() override {
+        InitGraf(&qd.thePort);
+        const Rect bounds{0, 0, 20, 200};
+        ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world_, nullptr);
+    }
+    void TearDown() override { DisposeGWorld(world_); }
+    GWorldPtr world_ = nullptr;
+};
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-TEST(NumberFormat, Ftoa) {
+TEST_F(NumberFormat, Ftoa) {
     struct Case { double v; int16_t digits, code; const char* text; };
     const Case cases[] = {
         {-2.5, 1, kFtoaFixed, "-2.5"},
@@ -39,7 +53,7 @@ TEST(NumberFormat, Ftoa) {
     gDecimalPt = '.';
 }
 
-TEST(NumberFormat, NumToFormat) {
+TEST_F(NumberFormat, NumToFormat) {
     struct Case { double v; int32_t width, digits, code; const char* text; };
     const Case cases[] = {
         {kNoValue, 8, 0, 0, ""},
@@ -65,7 +79,7 @@ TEST(NumberFormat, NumToFormat) {
     }
 }
 
-TEST(NumberFormat, RealToStr) {
+TEST_F(NumberFormat, RealToStr) {
     struct Case { double v; int32_t digits; const char* text; };
     const Case cases[] = {
         {1.5, 4, "1.500"}, {100, 5, "100.00"}, {0.5, 4, "0.500"}, {-1.5, 4, "-1.500"},
@@ -80,7 +94,7 @@ TEST(NumberFormat, RealToStr) {
     }
 }
 
-TEST(NumberFormat, FormattedPrintTakesOnlyMatchingConversions) {
+TEST_F(NumberFormat, FormattedPrintTakesOnlyMatchingConversions) {
     auto pstr = [](const char* s) {
         std::basic_string<unsigned char> p(1, static_cast<unsigned char>(std::strlen(s)));
         p.append(reinterpret_cast<const unsigned char*>(s));
@@ -118,6 +132,29 @@ TEST(NumberFormat, FormattedPrintTakesOnlyMatchingConversions) {
     FormatString(text, 2, fmt.data(), a.data(), b.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(P(text), "[ab|cde |%f]");
     EXPECT_EQ(P(a.data()), "ab");
+}
+
+TEST_F(NumberFormat, FieldInPixelsIsMeasuredInThePortsFont) {
+    TextFont(4);
+    TextSize(12);
+    // A field as wide as '.' and n digits holds n characters; with a field and no width the
+    // general form may use one more.
+    struct Case { int chars; double v; const char* text; };
+    const Case cases[] = {
+        {4, 3.14159265, "3.142"},        // four digits, the point not counted
+        {9, 3.14159265, "3.14159265"},
+        {9, 1e12, "1.000e+12"},          // at least 10^9: the exponent form
+        {4, 1e12, "1e+12"},
+        {6, 0.000123, "0.00012"},        // below 0.001 four digits go to the zeros
+        {4, -1234.5678, "#######"},      // nothing fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chars << " characters, " << c.v);
+        const Rect field{0, 0, 12, static_cast<int16_t>(CharWidth('.') + c.chars * CharWidth('8'))};
+        unsigned char text[256];
+        myFormatter(c.v, 0, text, &field, 0, 0);
+        EXPECT_EQ(P(text), c.text);
+    }
 }
 
 }  // namespace
