@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/NoValue.h"
+#include "shell/TextToNumber.h"
 #include "toolbox/MacTypes.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -184,4 +185,15 @@ unsigned char* RealToStr(unsigned char* result, double v, int32_t digits) {
     }
     SetPString(result, text, std::strlen(text));
     return result;
+}
+
+uint8_t testNoValueAndConvert(const unsigned char* text, double* value1, double* value2) {
+    // The conversion rewrites commas in the text it is given: it gets a copy.
+    unsigned char copy[256];
+    std::memcpy(copy, text, size_t{text[0]} + 1);
+    const double v = str2numKor(copy);
+    // NoValue carries its code in the bits: copied as bits, never through arithmetic.
+    if (value1 != nullptr) std::memcpy(value1, &v, sizeof v);
+    if (value2 != nullptr) std::memcpy(value2, &v, sizeof v);
+    return isNan(v) ? 1 : 0;
 }

@@ -39,3 +39,6 @@ void myFormatter(double v, int16_t formatCode, unsigned char* destination, const
 unsigned char* NumToFormat(unsigned char* result, double v, int32_t width, int32_t digits, int32_t formatCode);
 // Slot 247: v with `digits` significant digits (0-50), padded with zeros to show them.
 unsigned char* RealToStr(unsigned char* result, double v, int32_t digits);
+// Converts a length-prefixed text as typed numbers are converted, into each destination
+// that is not null (the text itself is left as it is); 1 when it gave NoValue, else 0.
+uint8_t testNoValueAndConvert(const unsigned char* text, double* value1, double* value2);

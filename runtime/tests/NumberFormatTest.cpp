@@ -157,4 +157,24 @@ TEST_F(NumberFormat, FieldInPixelsIsMeasuredInThePortsFont) {
     }
 }
 
+TEST_F(NumberFormat, TextToValueLeavesTheTextAlone) {
+    struct Case { const char* text; uint8_t noValue; double value; };
+    const Case cases[] = {{"\x04" "12,5", 0, 12.5}, {"\x03" "abc", 1, 0}, {"\x02" "-7", 0, -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + 1);
+        const auto* text = reinterpret_cast<const unsigned char*>(c.text);
+        const std::string before = P(text);
+        double a = 0, b = 0;
+        EXPECT_EQ(testNoValueAndConvert(text, &a, &b), c.noValue);
+        EXPECT_EQ(P(text), before);
+        uint64_t bitsA, bitsB;
+        std::memcpy(&bitsA, &a, 8);
+        std::memcpy(&bitsB, &b, 8);
+        EXPECT_EQ(bitsA, bitsB);
+        if (c.noValue) EXPECT_EQ(bitsA, 0xFFFF000000000011u);   // NoValue's own bits
+        else EXPECT_EQ(a, c.value);
+        EXPECT_EQ(testNoValueAndConvert(text, nullptr, nullptr), c.noValue);
+    }
+}
+
 }  // namespace
