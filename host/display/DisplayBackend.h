@@ -32,6 +32,8 @@ struct HostEvent {
     int16_t v = 0;
     uint8_t keyCode = 0;            // Macintosh virtual key code
     uint8_t charCode = 0;           // Mac Roman character, 0 for keys without one
+    uint32_t codePoint = 0;         // the character typed, as Unicode, when the host gave one;
+                                    // it takes the place of charCode
     uint16_t modifiers = 0;         // cmdKey 0x100, shiftKey 0x200, optionKey 0x800, controlKey 0x1000
     int16_t wheelDelta = 0;
 };

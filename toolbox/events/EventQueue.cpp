@@ -4,11 +4,13 @@
 // the button come up in the order the user (or a test's script) made them.
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/EventState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/text/MacRoman.h"
 
 namespace events {
 
@@ -58,8 +60,26 @@ void Enqueue(EventKind what, uintptr_t message) {
     q.events.push_back(e);
 }
 
+// A typed Unicode character becomes its Mac Roman byte ('?' when there is none).
+uint8_t MacCharacter(const host::HostEvent& e) {
+    if (e.codePoint == 0) return e.charCode;
+    if (e.codePoint < 0x80) return static_cast<uint8_t>(e.codePoint);
+    std::string utf8;
+    const uint32_t c = e.codePoint;
+    if (c < 0x800) {
+        utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+        utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+        return '?';
+    }
+    const std::string roman = Utf8ToMacRoman(utf8);
+    return roman.size() == 1 ? static_cast<uint8_t>(roman[0]) : static_cast<uint8_t>('?');
+}
+
 uint32_t KeyMessage(const host::HostEvent& e) {
-    return static_cast<uint32_t>(e.keyCode) << 8 | e.charCode;
+    return static_cast<uint32_t>(e.keyCode) << 8 | MacCharacter(e);
 }
 
 void Apply(const host::HostEvent& e) {

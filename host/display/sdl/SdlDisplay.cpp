@@ -96,6 +96,7 @@ bool SdlDisplay::Open(int width, int height, const std::string& title) {
     }
     width_ = width;
     height_ = height;
+    SDL_StartTextInput();
     return true;
 }
 
@@ -188,8 +189,22 @@ bool SdlDisplay::Convert(const SDL_Event& e, HostEvent& out) {
             out.charCode = MacCharCode(e.key.keysym.sym, out.modifiers);
             out.kind = e.type == SDL_KEYUP ? HostEventKind::kKeyUp
                                            : (e.key.repeat ? HostEventKind::kAutoKey : HostEventKind::kKeyDown);
+            if (e.type == SDL_KEYUP) {
+                // A key whose text never came (a dead key) goes without a key-down.
+                if (keyPending_ && pendingKey_.keyCode == out.keyCode) keyPending_ = false;
+                return true;
+            }
+            // Without the command and option keys, a character key waits for its text.
+            if (!(out.modifiers & (kCmd | kOption)) && out.charCode >= 0x20 && out.charCode < 0x7F) {
+                pendingKey_ = out;
+                keyPending_ = true;
+                return false;
+            }
             return true;
         }
+        case SDL_TEXTINPUT:
+            TakeText(e.text.text);
+            return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 out.kind = HostEventKind::kSuspend;
@@ -208,11 +223,42 @@ bool SdlDisplay::Convert(const SDL_Event& e, HostEvent& out) {
     }
 }
 
+// Each character of the text becomes a key event: the first with the key that typed it,
+// the rest (from an input method) without a key.
+void SdlDisplay::TakeText(const char* utf8) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        uint32_t c = *p;
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        c &= extra == 0 ? 0x7F : (0x3F >> extra);
+        ++p;
+        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) c = c << 6 | (*p & 0x3F);
+        HostEvent key;
+        if (keyPending_) {
+            key = pendingKey_;
+            keyPending_ = false;
+        } else {
+            key.kind = HostEventKind::kKeyDown;
+            key.modifiers = MacModifiers(SDL_GetModState());
+        }
+        key.codePoint = c;
+        key.charCode = 0;
+        ready_.push_back(key);
+    }
+}
+
 bool SdlDisplay::NextEvent(HostEvent& event) {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        if (Convert(e, event)) return true;
-    return false;
+    while (ready_.empty() && SDL_PollEvent(&e)) {
+        if (Convert(e, event)) {
+            if (ready_.empty()) return true;
+            ready_.push_back(event);
+        }
+    }
+    if (ready_.empty()) return false;
+    event = ready_.front();
+    ready_.pop_front();
+    return true;
 }
 
 void SdlDisplay::WaitForEvent(uint32_t milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }

@@ -4,6 +4,7 @@
 // pixels scaled to fit, keyboard with key repeat, mouse, wheel and the clipboard. Under
 // X11, or Xvfb where there is no display.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ public:
 
 private:
     bool Convert(const SDL_Event& e, HostEvent& out);
+    void TakeText(const char* utf8);
+
+    // A key that types text waits for the text the window system makes of it, so that the
+    // keyboard's layout decides the character.
+    bool keyPending_ = false;
+    HostEvent pendingKey_;
+    std::deque<HostEvent> ready_;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

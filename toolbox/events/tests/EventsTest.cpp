@@ -66,6 +66,23 @@ TEST_F(EventsTest, KeysCarryCodeCharacterAndModifiersAndSetTheKeyMap) {
     EXPECT_EQ(e.what, keyUp);
 }
 
+TEST_F(EventsTest, TypedUnicodeCharactersArriveInMacRoman) {
+    struct Case { uint32_t codePoint; uint8_t mac; };
+    const Case cases[] = {{'q', 'q'}, {0xE9, 0x8E}, {0x20AC, 0xDB}, {0x4E2D, '?'}, {0x1F600, '?'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePoint);
+        host::HostEvent k;
+        k.kind = host::HostEventKind::kKeyDown;
+        k.keyCode = 0x0E;
+        k.codePoint = c.codePoint;
+        display.Post(k);
+        EventRecord e;
+        ASSERT_TRUE(GetNextEvent(keyDownMask, &e));
+        EXPECT_EQ(e.message & charCodeMask, c.mac);
+        EXPECT_EQ((e.message & keyCodeMask) >> 8, 0x0Eu);
+    }
+}
+
 TEST_F(EventsTest, MasksSelectEventsAndFlushStopsAtTheStopMask) {
     ASSERT_EQ(PostEvent(keyDown, 'a'), noErr);
     ASSERT_EQ(PostEvent(mouseDown, 0), noErr);

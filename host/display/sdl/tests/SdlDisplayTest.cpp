@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,10 +133,24 @@ TEST(SdlDisplayUnderX, AWindowReceivesAClickAndAKeyAndShowsTheScreen) {
     e.key.keysym.mod = KMOD_LCTRL;
     SDL_PushEvent(&e);
 
-    EventRecord down{}, key{};
-    bool gotDown = false, gotKey = false;
+    // An e-acute typed as the keyboard's layout makes it: the key, then its text.
+    e = SDL_Event{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = frame.WindowID();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_E;
+    e.key.keysym.sym = SDLK_e;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = frame.WindowID();
+    std::strcpy(e.text.text, "\xC3\xA9");
+    SDL_PushEvent(&e);
+
+    EventRecord down{}, key{}, typed{};
+    bool gotDown = false, gotKey = false, gotTyped = false;
     const uint32_t until = TickCount() + 5 * 60;
-    while ((!gotDown || !gotKey) && TickCount() < until) {
+    while ((!gotDown || !gotKey || !gotTyped) && TickCount() < until) {
         EventRecord ev;
         if (!WaitNextEvent(mDownMask | keyDownMask, &ev, 2, nullptr)) continue;
         if (ev.what == mouseDown && !gotDown) {
@@ -144,8 +159,14 @@ TEST(SdlDisplayUnderX, AWindowReceivesAClickAndAKeyAndShowsTheScreen) {
         } else if (ev.what == keyDown && !gotKey) {
             key = ev;
             gotKey = true;
+        } else if (ev.what == keyDown) {
+            typed = ev;
+            gotTyped = true;
         }
     }
+    ASSERT_TRUE(gotTyped);
+    EXPECT_EQ(typed.message & charCodeMask, 0x8Eu);
+    EXPECT_EQ((typed.message & keyCodeMask) >> 8, 0x0Eu);
     ASSERT_TRUE(gotDown);
     ASSERT_TRUE(gotKey);
     EXPECT_EQ(down.where.h, 100);
