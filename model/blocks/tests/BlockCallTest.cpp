@@ -19,7 +19,7 @@ namespace {
 using namespace blocktest;
 using namespace testasm;
 
-constexpr int kRecordSlot = 200, kNestSlot = 201, kFailSlot = 202;
+constexpr int kRecordSlot = 200, kNestSlot = 201, kFailSlot = 202, kStepSlot = 203;
 
 struct Call {
     CBlock* block;
@@ -43,6 +43,11 @@ void Nest(CBlock*, int32_t) {
     gAfterNest.push_back({myEveryRa3, myEveryRa4, saveReturn, r});
 }
 void Fail() { Failure(5, 0); }
+double gProposedStep = 0;
+void ProposeStep(CBlock*, int32_t) {
+    globals.DELTATIME = gProposedStep;
+    globals.NUMSTEPS = 999;   // a block cannot change the step count here
+}
 
 uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -75,6 +80,7 @@ protected:
         SetSlotTarget(kRecordSlot, machine::RegisterHostCall(machine::Native<&Record>, "Record"));
         SetSlotTarget(kNestSlot, machine::RegisterHostCall(machine::Native<&Nest>, "Nest"));
         SetSlotTarget(kFailSlot, machine::RegisterHostCall(machine::Native<&Fail>, "Fail"));
+        SetSlotTarget(kStepSlot, machine::RegisterHostCall(machine::Native<&ProposeStep>, "ProposeStep"));
         gCalls.clear();
         gAfterNest.clear();
         gSimulation = false;
@@ -210,6 +216,28 @@ TEST_F(BlockCalls, FailureOutsideARunIsReturnedInsideARunPassesOn) {
         NO_PROPAGATE;
     } ENDTRY
     EXPECT_TRUE(passed);
+    gSimulation = false;
+    b->UnloadMod(true);
+    b->Dispose();
+}
+
+TEST_F(BlockCalls, StepSizeKeepsTheSmallestPositiveProposal) {
+    AddCoded("Step", 84, Code(10, {{STEPSIZE, kStepSlot}}));
+    Read();
+    CBlock* b = Place("Step");
+    gSimulation = true;
+    b->LoadMod(0);
+    struct Case { double proposed; double smallest; };
+    const Case cases[] = {{0.5, 0.5}, {2.0, 1.0}, {0.0, 1.0}, {-1.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        double smallest = 1.0;
+        gProposedStep = c.proposed;
+        globals.NUMSTEPS = 10;
+        b->DoStepSizeMsg(1.0, &smallest);
+        EXPECT_EQ(smallest, c.smallest);
+        EXPECT_EQ(globals.NUMSTEPS, 10);
+    }
     gSimulation = false;
     b->UnloadMod(true);
     b->Dispose();
