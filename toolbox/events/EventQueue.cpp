@@ -203,7 +203,7 @@ bool PumpHostEvent() {
 bool TrackingPoll() {
     if (PumpHostEvent()) return true;
     if (!host::Display().Live()) return false;
-    if (TickCount() != Q().lastPresent) PresentScreen();
+    PresentScreen(true);
     host::Display().WaitForEvent(8);
     return PumpHostEvent();
 }
@@ -224,11 +224,16 @@ void ShowCursorChanges() {
     host::Display().SetCursorImage(image);
 }
 
-void PresentScreen() {
+// A real frame is given the screen at most once a tick unless the caller is about to
+// wait; a script's display sees every call.
+void PresentScreen(bool beforeWait) {
     ShowCursorChanges();
     if (ScreenPixels() == nullptr) return;
-    host::Display().Present(ScreenPixels(), ScreenWidth(), ScreenHeight());
-    Q().lastPresent = TickCount();
+    host::DisplayBackend& display = host::Display();
+    const uint32_t now = TickCount();
+    if (display.Live() && !beforeWait && now == Q().lastPresent) return;
+    display.Present(ScreenPixels(), ScreenWidth(), ScreenHeight());
+    Q().lastPresent = now;
 }
 
 // Activate events first, then the queue, then updates.

@@ -25,7 +25,8 @@ bool PumpHostEvent();
 // The mouse in global (screen) coordinates.
 Point MouseGlobal();
 
-// Hands the screen to the display; tracking loops call it so their feedback shows.
-void PresentScreen();
+// Hands the screen to the display; tracking loops call it so their feedback shows. A
+// real frame takes it at most once a tick, unless the caller is about to wait for input.
+void PresentScreen(bool beforeWait = false);
 
 }  // namespace events

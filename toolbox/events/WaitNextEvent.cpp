@@ -43,6 +43,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep
         if (events::FakeClock()) events::AdvanceFakeClock(sleep);
         return false;
     }
+    events::PresentScreen(true);
     const uint32_t until = TickCount() + sleep;
     while (TickCount() < until) {
         display.WaitForEvent(kSliceMs);
