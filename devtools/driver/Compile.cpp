@@ -238,7 +238,9 @@ void CompiledBlock::Dispose() {
     code = mstt = dbug = nullptr;
 }
 
-int16_t Compile(const BlockSource& src, CompiledBlock& block, CompileErrorReport* error) {
+int16_t Compile(const BlockSource& given, CompiledBlock& block, CompileErrorReport* error) {
+    BlockSource src = given;
+    if (src.msta) src.items = ItemsFromMsta(src.msta);
     ResetDriverState(src.debugging);
     int16_t errors = 0;
     CompiledBlock fresh;
@@ -291,6 +293,11 @@ int16_t Compile(const BlockSource& src, CompiledBlock& block, CompileErrorReport
     if (errors == 0) {
         block.Dispose();
         block = fresh;
+        // 'MSTA' header: static variables at 8, dialog-item values at 12 (10-byte count).
+        if (src.msta && GetHandleSize(src.msta) >= 16) {
+            std::memcpy(*src.msta + 8, &block.staticSize10, 4);
+            std::memcpy(*src.msta + 12, &block.dialogSize10, 4);
+        }
     }
     return errors;
 }

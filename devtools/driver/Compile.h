@@ -27,6 +27,8 @@ struct BlockSource {
     const unsigned char* text = nullptr;
     int32_t size = 0;
     std::vector<DialogItemSpec> items;
+    Handle msta = nullptr;               // when given: the items come from it, and a
+                                         // successful compile writes its two data sizes
     std::vector<std::string> connectors;
     bool debugging = false;
     bool fromStructureWindow = false;   // locals must be assigned before they are read

@@ -127,6 +127,23 @@ TEST(CompileDriver, ItemsReadFromMsta) {
     EXPECT_EQ(items[0].messageName, "t");
     EXPECT_EQ(items[1].itemNumber, 2);
     EXPECT_EQ(items[1].messageName, "nf");
+
+    // Compiled with the handle: the sizes land in its header (10-byte count).
+    const std::string text = "REAL x; on simulate { nf = 1; }";
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(text.data());
+    src.size = static_cast<int32_t>(text.size());
+    src.msta = h;
+    vorl::CompiledBlock block;
+    ASSERT_EQ(vorl::Compile(src, block), 0);
+    int32_t staticSize = 0, dialogSize = 0;
+    std::memcpy(&staticSize, *h + 8, 4);
+    std::memcpy(&dialogSize, *h + 12, 4);
+    EXPECT_EQ(dialogSize, 10 * 10 * 3 + 10);
+    EXPECT_EQ(staticSize, 20 + 10);   // the header and x
+    EXPECT_EQ(block.messageCount, 84 + 700);
+    block.Dispose();
+
     SetHandleSize(h, static_cast<Size>(m.size() - 2));   // the second record cut short
     EXPECT_EQ(vorl::ItemsFromMsta(h).size(), 1u);
     DisposeHandle(h);
