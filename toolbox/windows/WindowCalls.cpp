@@ -258,9 +258,10 @@ void BringToFront(WindowPtr theWindow) {
 
 void SelectWindow(WindowPtr theWindow) {
     if (!IsWindow(theWindow)) return;
-    WindowPtr oldActive = nullptr;
-    for (WindowPeek p : Windows())
-        if (p->hilited && reinterpret_cast<WindowPtr>(p) != theWindow) oldActive = reinterpret_cast<WindowPtr>(p);
+    // The window that was in front was the active one; others keep their highlighting
+    // (floating windows the program highlights itself).
+    WindowPtr oldActive = FrontWindow();
+    if (oldActive == theWindow || (oldActive != nullptr && !Peek(oldActive)->hilited)) oldActive = nullptr;
     BringToFront(theWindow);
     if (oldActive != nullptr) {
         SetHilite(Peek(oldActive), false);
