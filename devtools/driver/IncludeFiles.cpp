@@ -49,7 +49,8 @@ bool EndsWithHc(const std::string& name) {
 // case, as the program's file system did.
 std::string FindInFolder(const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
-    fs::path at = folder.empty() ? fs::path(".") : fs::path(folder);
+    if (folder.empty()) return std::string();   // no Extensions folder: nothing to include
+    fs::path at(folder);
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('\\', start);

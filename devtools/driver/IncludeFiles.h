@@ -10,7 +10,8 @@
 
 namespace vorl {
 
-// The folder that include names are looked up in (set by the program or the tool).
+// The folder that include names are looked up in (set by the program or the tool);
+// while it is empty every include directive fails with error 101.
 extern std::string gExtensionsFolder;
 // The names opened during the current compile, in opening order (at most 200 kept), and
 // the number of openings.

@@ -1,7 +1,8 @@
 // tools/vorlc/vorlc.cpp
 // vorlc LIBRARY SOURCE BLOCKNAME [-c CONNECTOR]... [-I EXTENSIONS] [-r KORVAN.RSR] [-g]
 // Compiles the Vorl source file into the block type BLOCKNAME of the library LIBRARY
-// (made when missing). The program's resource file gives the system-function prototypes.
+// (made when missing). The program's resource file gives the system-function prototypes;
+// include files are read from EXTENSIONS, by default the folder "Extensions" beside the source.
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "shell/ResourceSwap.h"
@@ -9,6 +10,7 @@
 #include "tools/vorlc/LibraryWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorlc LIBRARY SOURCE BLOCKNAME [-c CONNECTOR]... [-I EXTENSIONS] [-r KORVAN.RSR] [-g]\n");
         return 2;
     }
+    if (vorl::gExtensionsFolder.empty())
+        vorl::gExtensionsFolder = (std::filesystem::path(sourcePath).parent_path() / "Extensions").string();
     std::ifstream in(sourcePath, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "vorlc: cannot read %s\n", sourcePath.c_str());
