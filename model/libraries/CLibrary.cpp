@@ -12,6 +12,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
 #include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -23,6 +24,7 @@ DEFINE_CLASS_INFO(CLibrary, CObject)
 namespace {
 constexpr int16_t kNeedsRecompile = 192;
 constexpr int16_t kNearSizeLimit = 198;
+constexpr int16_t kOldLibraryAlert = 511;
 constexpr int16_t kCompactMap = 0x40;
 constexpr int32_t kSizeMargin = 50000;
 constexpr int16_t kCurrentDefinitionVersion = 2601;
@@ -183,6 +185,12 @@ uint8_t CLibrary::CheckVersion() {
         if (VocabAt(blockList, i)->HeaderVersion() >= kCurrentDefinitionVersion)
             return 3;
     return info.fdType == kLibraryType ? 2 : 0;
+}
+
+Boolean CLibrary::CheckVersionPrompt() {
+    if (CheckVersion() != 0)
+        return true;
+    return CautionAlert(kOldLibraryAlert, nullptr) != 2;
 }
 
 void CLibrary::RemoveFromModList(CVocab* vocab) {

@@ -39,6 +39,8 @@ public:
     virtual Boolean UpdateLibraryFile(Boolean warn);
     // 0 old, 2 or 3 current.
     virtual uint8_t CheckVersion();
+    // Asks (alert 511) before an old library is changed; false when the user declines.
+    virtual Boolean CheckVersionPrompt();
     virtual void RemoveFromModList(CVocab* vocab);
     // Enters `vocab` in name order, replacing (not disposing) an entry of the same name.
     virtual void AddToModList(CVocab* vocab);

@@ -177,6 +177,8 @@ CVocab* CopyVocabToLib(CVocab* vocab, ConstStr255Param name, CLibrary* library) 
 Boolean CLibsHandler::CopyVocabs(CList* vocabs, CLibrary* library) {
     if (lockedResFile(library) != 0)
         return true;
+    if (!library->CheckVersionPrompt())
+        return true;
     const int32_t length = FileLength(library);
     if (FreeSpace(library->vRefNum) < static_cast<uint32_t>(length + SizeOfVocabList(vocabs) + kSpaceMargin)) {
         error(kErrNoRoom, nullptr, true);

@@ -194,4 +194,37 @@ TEST_F(Libraries, FailedWriteLeavesTheOldLibrary) {
     EXPECT_EQ(BlockNames(again), std::vector<std::string>{"One"});
 }
 
+TEST_F(Libraries, AnOldLibraryIsChangedOnlyWhenTheUserAgrees) {
+    const int16_t program = OpenResFileAtPath(std::string(KORVAN_BUILD_DIR) + "/app/Korvan.RSR", 1);
+    ASSERT_GT(program, 0);
+    auto block = [](const char* name, int version) {
+        return std::vector<std::tuple<ResType, int16_t, std::string, Bytes>>{
+            {'PARM', 1024, name, MakePARM(version, {})},
+            {'MSTA', 1024, name, MakeMSTA({{5, 1, "V"}})},
+            {'DITL', 1024, name, MakeDITL({"V"})}};
+    };
+    MakeFile("Old.lik", block("Aged", 2500), kOldLibraryType);
+    MakeFile("Src.lik", block("Fresh", 2800));
+    CLibrary* old = Open("Old.lik");
+    CLibrary* src = Open("Src.lik");
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(old->CheckVersion(), 0);
+    EXPECT_EQ(src->CheckVersion(), 3);
+
+    UseResFile(program);   // the alert comes from the program's resource file
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(2);   // Cancel
+    EXPECT_TRUE(gLibsHandler->CopyVocabs(src->blockList, old));
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_EQ(BlockNames(old), std::vector<std::string>{"Aged"});
+    UseResFile(program);
+    dialogs::QueueAlertAnswer(1);   // Update
+    EXPECT_FALSE(gLibsHandler->CopyVocabs(src->blockList, old));
+    EXPECT_EQ(BlockNames(old), (std::vector<std::string>{"Aged", "Fresh"}));
+    EXPECT_EQ(old->CheckVersion(), 3);   // a current block makes it current
+    CloseAll();
+    CloseResFile(program);
+}
+
 }  // namespace

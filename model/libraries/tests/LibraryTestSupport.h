@@ -69,10 +69,11 @@ protected:
     }
     // An empty library file in the folder, with the given resources (memory order).
     void MakeFile(const std::string& name,
-                  const std::vector<std::tuple<ResType, int16_t, std::string, Bytes>>& resources = {}) {
+                  const std::vector<std::tuple<ResType, int16_t, std::string, Bytes>>& resources = {},
+                  OSType type = kLibraryType) {
         Str255 n;
         CtoP(n, name.c_str());
-        HCreate(vRefNum_, dirID_, n, 'KORV', kLibraryType);
+        HCreate(vRefNum_, dirID_, n, 'KORV', type);
         HCreateResFile(vRefNum_, dirID_, n);
         const int16_t ref = HOpenResFile(vRefNum_, dirID_, n, 3);
         UseResFile(ref);
