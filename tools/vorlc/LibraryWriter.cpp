@@ -3,9 +3,11 @@
 
 #include "devtools/compiler/CompileError.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "shell/NameChecks.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -41,8 +43,35 @@ void Write(Handle h, ResType type, ConstStr255Param name) {
     AddResource(h, type, FreshNumber(type), name);
 }
 
-Handle MakeParm(const vorl::CompiledBlock& block, int16_t connectors, bool debugging) {
+constexpr uint8_t kAnyConnectorType = 15;
+constexpr int16_t kConnectorSide = 10, kConnectorPitch = 14, kIconWidth = 60;
+
+bool IsOutputName(const std::string& name) {
+    Str255 n;
+    n[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(n + 1, name.data(), name.size());
+    Boolean output = false;
+    ConNameBad(n, &output);
+    return output;
+}
+
+Handle MakeParm(const vorl::CompiledBlock& block, const std::vector<std::string>& names, bool debugging) {
+    const int16_t connectors = static_cast<int16_t>(names.size());
     std::vector<uint8_t> p(parm::kHeaderSize + parm::kConnectorSize * connectors, 0);
+    // Connectors without an icon: inputs down the left side, outputs down the right.
+    int16_t inputs = 0, outputs = 0;
+    for (int16_t k = 0; k < connectors; ++k) {
+        const bool output = IsOutputName(names[k]);
+        uint8_t* r = p.data() + parm::kHeaderSize + parm::kConnectorSize * k;
+        r[0] = output ? 1 : 0;
+        r[1] = kAnyConnectorType;
+        const int16_t top = static_cast<int16_t>(kConnectorPitch * (output ? outputs++ : inputs++));
+        const int16_t left = output ? kIconWidth - kConnectorSide : 0;
+        parm::Put16(r, 2, top);
+        parm::Put16(r, 4, left);
+        parm::Put16(r, 6, static_cast<int16_t>(top + kConnectorSide));
+        parm::Put16(r, 8, static_cast<int16_t>(left + kConnectorSide));
+    }
     p[parm::kNumDataHandles] = static_cast<uint8_t>(block.numDataHandles);
     p[parm::kBlockKind] = 0;
     parm::Put16(p.data(), parm::kVersion, parm::kCurrentVersion);
@@ -92,6 +121,14 @@ void RemoveBlockType(ConstStr255Param name) {
 
 std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     if (files.blockName.empty() || files.blockName.size() > 31) return "A block type's name has 1 to 31 characters.";
+    for (const std::string& c : files.connectors) {
+        Str255 n;
+        n[0] = static_cast<unsigned char>(std::min<size_t>(c.size(), 255));
+        std::memcpy(n + 1, c.data(), n[0]);
+        Boolean output = false;
+        if (c.size() > 255 || ConNameBad(n, &output))
+            return "\"" + c + "\" is not a connector name (letters, digits and underscores ending in In or Out).";
+    }
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(files.source.data());
     src.size = static_cast<int32_t>(files.source.size());
@@ -124,7 +161,7 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     RemoveBlockType(name);
     Write(HandleOf(files.source.data(), files.source.size()), 'VORL', name);
     Write(MakeClst(files.connectors), 'CLST', name);
-    Write(MakeParm(block, static_cast<int16_t>(files.connectors.size()), files.debugging), 'PARM', name);
+    Write(MakeParm(block, files.connectors, files.debugging), 'PARM', name);
     Write(MakeMsta(block), 'MSTA', name);
     Write(block.code, 'MCOD', name);
     Write(block.mstt, 'MSTT', name);

@@ -16,11 +16,14 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     InstallResourceSwap();
     const std::string path = testing::TempDir() + "vorlc_test.lik";
     std::filesystem::remove(path);
-    vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { Out = In * 2; }\r", {"In", "Out"}, false};
+    vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { ValueOut = ValueIn * 2; }\r", {"ValueIn", "ValueOut"}, false};
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
     // Compiling again replaces the block type rather than adding a second one.
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
-    files.source = "on simulate { Out = ; }";
+    files.connectors = {"Middle"};
+    EXPECT_NE(vorlc::CompileIntoLibrary(files).find("not a connector name"), std::string::npos);
+    files.connectors = {"ValueIn", "ValueOut"};
+    files.source = "on simulate { ValueOut = ; }";
     EXPECT_NE(vorlc::CompileIntoLibrary(files).find("line 1"), std::string::npos);
 
     const int16_t ref = OpenResFileAtPath(path, 1);
@@ -43,6 +46,8 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     EXPECT_EQ(parm::Get16(*parmH, parm::kVersion), parm::kCurrentVersion);
     EXPECT_EQ(parm::Get16(*parmH, parm::kNumConnectors), 2);
     EXPECT_EQ(static_cast<uint8_t>((*parmH)[parm::kMachineFlags]), 2);
+    EXPECT_EQ((*parmH)[48], 0);        // ValueIn is an input
+    EXPECT_EQ((*parmH)[58], 1);        // ValueOut an output
     Handle code = Get1NamedResource('MCOD', name);
     EXPECT_EQ(static_cast<uint8_t>((*code)[0]), 0xe8);   // the entry stub
     EXPECT_EQ(Get1NamedResource('DBUG', name), nullptr);
