@@ -187,6 +187,16 @@ TEST_F(BitsTest, HSVRoundTrip) {
     }
 }
 
+TEST_F(BitsTest, ArrowRowsLieAsALoadedCursorsDo) {
+    // High byte first, as 'CURS' data stays as stored.
+    const auto* data = reinterpret_cast<const uint8_t*>(qd.arrow.data);
+    const auto* mask = reinterpret_cast<const uint8_t*>(qd.arrow.mask);
+    EXPECT_EQ(data[2], 0x40);
+    EXPECT_EQ(data[3], 0x00);
+    EXPECT_EQ(mask[0], 0xC0);
+    EXPECT_EQ(mask[31], 0x80);   // last row 0x0380
+}
+
 TEST_F(BitsTest, CursorVisibilityNests) {
     InitCursor();
     EXPECT_TRUE(CursorShown());
