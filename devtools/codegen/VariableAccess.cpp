@@ -213,7 +213,9 @@ void assignStmt(SemRec* node) {
         value = EvalExpr(node->child[1]);
     }
     Symbol* sym = target->child[0]->sym;
-    if (op == ASSIGNSTMT && sym->kind == symVariable && (sym->varClass == 9 || sym->varClass == 1)) {
+    const bool textItem = sym->kind == symVariable && (sym->varClass == 9 || sym->varClass == 1);
+    if (textItem && op == ASSIGNPLUS) value = CombineOperands(ADDOPR, varToReg(target, true, true, nullptr), value);
+    if (textItem && (op == ASSIGNSTMT || op == ASSIGNPLUS)) {
         // An item without storage: the dialog takes the text itself.
         sym->used = 1;
         RegP text = convertType(mtString, value);

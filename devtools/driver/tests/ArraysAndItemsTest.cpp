@@ -13,6 +13,14 @@ namespace {
 struct MstaCall { uint32_t address; int32_t code; int count; std::string text; };
 MstaCall gMsta;
 // The code is pushed last, so it is the first argument.
+int gTextItemReads = 0;
+// The item's current text, as the dialog would give it.
+void FakeItemText(int32_t /*item*/, unsigned char* text) {
+    ++gTextItemReads;
+    text[0] = 2;
+    text[1] = 'x';
+    text[2] = '1';
+}
 void CaptureMsta(int32_t code, unsigned char* value) {
     gMsta.address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
     gMsta.code = code;
@@ -43,7 +51,7 @@ TEST(ArraysAndItems, AnIndexPastASubArrayIsCaught) {
 }
 
 TEST(ArraysAndItems, StoresTellTheDialog) {
-    const std::string text = "on simulate { amount = 2.5; caption = \"x\" + 1; }";
+    const std::string text = "on simulate { amount = 2.5; caption = \"x\" + 1; caption += \"y\"; }";
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(text.data());
     src.size = static_cast<int32_t>(text.size());
@@ -52,18 +60,20 @@ TEST(ArraysAndItems, StoresTellTheDialog) {
     ASSERT_EQ(vorl::Compile(src, block), 0);
     RunBlock runner("");   // the globals and error capture
     SetSlotTarget(12, machine::RegisterHostCall(machine::Native<&CaptureMsta>, "test __mstaAction"));
+    SetSlotTarget(42, machine::RegisterHostCall(machine::Native<&FakeItemText>, "test getDStr"));
     Ptr data = NewPtrClear(block.dataSize);
     HLock(block.code);
     gMsta = {};
     CallBlockCode(RunBlock::Addr(*block.code), 6, RunBlock::Addr(data), GlobalsAddress());
     BindJumpTables();
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
-    EXPECT_EQ(gMsta.count, 2);
+    EXPECT_EQ(gMsta.count, 3);
+    EXPECT_EQ(gTextItemReads, 1);
     double amount = 0;
     std::memcpy(&amount, data + 20, 8);
     EXPECT_DOUBLE_EQ(amount, 2.5);
     EXPECT_EQ(gMsta.code, (9 << 10) | 4);
-    EXPECT_EQ(gMsta.text, "x1");
+    EXPECT_EQ(gMsta.text, "x1y");
     DisposePtr(data);
     block.Dispose();
 }
