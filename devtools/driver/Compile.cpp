@@ -242,6 +242,7 @@ int16_t Compile(const BlockSource& given, CompiledBlock& block, CompileErrorRepo
     BlockSource src = given;
     if (src.msta) src.items = ItemsFromMsta(src.msta);
     ResetDriverState(src.debugging);
+    gCompileProgress = src.progress;
     int16_t errors = 0;
     CompiledBlock fresh;
     SetSourceText(src.text, src.size);
@@ -290,6 +291,7 @@ int16_t Compile(const BlockSource& given, CompiledBlock& block, CompileErrorRepo
     } ENDTRY
     ClearInputLevels();
     freeAllSymbols();
+    gCompileProgress = nullptr;
     if (errors == 0) {
         block.Dispose();
         block = fresh;

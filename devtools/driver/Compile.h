@@ -32,6 +32,9 @@ struct BlockSource {
     std::vector<std::string> connectors;
     bool debugging = false;
     bool fromStructureWindow = false;   // locals must be assigned before they are read
+    // Called every 256 lines read and at the end of each text (the lines dialog and the
+    // command-period test); a failure raised there abandons the compile.
+    void (*progress)() = nullptr;
 };
 
 // What a successful compile gives the block type. The handles belong to the holder.

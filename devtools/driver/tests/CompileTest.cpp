@@ -8,6 +8,7 @@
 
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
+#include "framework/core/Failure.h"
 
 using vorl::test::RunBlock;
 
@@ -195,6 +196,27 @@ TEST(CompileDriver, FailedCompileLeavesThePreviousCodeUntouched) {
     EXPECT_EQ(vorl::Compile(src, b.block, &report), 1);
     EXPECT_EQ(b.block.code, code);
     EXPECT_EQ(Bytes(b.block.code), before);
+}
+
+int gProgressCalls = 0;
+void AbandonOnSecondCall() {
+    if (++gProgressCalls == 2) Failure(kSilentCancel, 0);
+}
+
+TEST(CompileDriver, AProgressHookMayAbandonTheCompile) {
+    RunBlock b("INTEGER n;");
+    ASSERT_EQ(b.errors, 0);
+    Handle before = b.block.code;
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "INTEGER v" + std::to_string(i) + ";\r";
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(text.data());
+    src.size = static_cast<int32_t>(text.size());
+    src.progress = AbandonOnSecondCall;
+    gProgressCalls = 0;
+    EXPECT_EQ(vorl::Compile(src, b.block), 1);
+    EXPECT_EQ(gProgressCalls, 2);
+    EXPECT_EQ(b.block.code, before);
 }
 
 TEST(CompileDriver, DebugInformation) {
