@@ -8,6 +8,11 @@
 #include "framework/core/Failure.h"
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/BlockErrorHooks.h"
+#include "runtime/ErrorContext.h"
+#include "runtime/ErrorReporter.h"
+#include "runtime/RuntimeErrors.h"
+#include "testsupport/ProgramResources.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/BlockMessages.h"
@@ -241,6 +246,30 @@ TEST_F(BlockCalls, StepSizeKeepsTheSmallestPositiveProposal) {
     gSimulation = false;
     b->UnloadMod(true);
     b->Dispose();
+}
+
+TEST_F(BlockCalls, RunTimeErrorsNameTheBlockAndEndItsCall) {
+    const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
+    ASSERT_GT(program, 0);
+    InstallRuntimeErrorReporting();
+    InstallBlockErrorHooks();
+    SetSlotTarget(kRecordSlot, UndefinedAddress());   // run-time error 2
+    AddCoded("Faulty", 84, Code(10, {{CHECKDATA, kRecordSlot}}));
+    Read();
+    CBlock* b = Place("Faulty");
+    dialogs::ClearAlertLog();
+    EXPECT_TRUE(b->CallMod(CHECKDATA, false, true));
+    EXPECT_FALSE(gInBlock);
+    const std::string shown = testsupport::LastAlertText();
+    EXPECT_NE(shown.find("[0]Faulty"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("CHECKDATA"), std::string::npos) << shown;
+    EXPECT_EQ(gAbortedBlock, b);
+    b->Dispose();
+    EXPECT_EQ(gAbortedBlock, nullptr);
+    machine::SetErrorReporter(nullptr);
+    SetErrorContextHooks({});
+    SetErrorAlertHooks({});
+    CloseResFile(program);
 }
 
 int gPolls = 0;
