@@ -97,6 +97,8 @@ void assignStmt(SemRec* node);
 RegP callSysRoutine(int32_t slot, int32_t argumentBytes, uint8_t resultType);
 RegP funcCall(SemRec* call, bool statement);
 SemRec* realFunc(SemRec* node);
+SemRec* funcReturn(SemRec* node);
+void ResetCalls();   // forward references, string loads and debug lines of a new compile
 void funcPatchSave(Symbol* sym, int32_t field);
 void emitDebuggerCode(int32_t kind);
 extern bool gDebugMsgsIncluded;

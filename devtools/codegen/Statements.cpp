@@ -13,9 +13,6 @@
 
 namespace vorl {
 
-SemRec* funcReturn(SemRec* node);
-void ResetCalls();
-
 namespace {
 
 constexpr int16_t kErrDuplicateCase = 4, kErrCaseOutside = 5, kErrSecondDefault = 6,
