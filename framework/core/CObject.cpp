@@ -64,52 +64,30 @@ void CObject::GetClassNameTCL(Str255 className) {
     std::memcpy(className + 1, name, len);
 }
 
-void __ForgetHandle(Handle& h) {
-    if (h != nullptr) {
-        Handle old = h;
-        h = nullptr;
-        DisposeHandle(old);
+namespace {
+
+// Clears the variable first, then releases what it held.
+template <class T, class Release>
+void Forget(T& variable, Release release) {
+    if (variable != nullptr) {
+        T old = variable;
+        variable = nullptr;
+        release(old);
     }
 }
 
-void __ForgetPtr(Ptr& p) {
-    if (p != nullptr) {
-        Ptr old = p;
-        p = nullptr;
-        DisposePtr(old);
-    }
-}
+}  // namespace
+
+void __ForgetHandle(Handle& h) { Forget(h, DisposeHandle); }
+void __ForgetPtr(Ptr& p) { Forget(p, DisposePtr); }
+void __ForgetRgn(RgnHandle& rgn) { Forget(rgn, DisposeRgn); }
+void __ForgetPicture(PicHandle& pict) { Forget(pict, KillPicture); }
+void __ForgetPoly(PolyHandle& poly) { Forget(poly, KillPoly); }
 
 void __ForgetResource(Handle& h) {
-    if (h != nullptr) {
-        Handle old = h;
-        h = nullptr;
-        // Resources of the program's own file stay loaded: others may share them.
+    // Resources of the program's own file stay loaded: others may share them.
+    Forget(h, [](Handle old) {
         const int16_t home = HomeResFile(old);
         if (home > 1 && home != LMGetCurApRefNum()) ReleaseResource(old);
-    }
-}
-
-void __ForgetRgn(RgnHandle& rgn) {
-    if (rgn != nullptr) {
-        RgnHandle old = rgn;
-        rgn = nullptr;
-        DisposeRgn(old);
-    }
-}
-
-void __ForgetPicture(PicHandle& pict) {
-    if (pict != nullptr) {
-        PicHandle old = pict;
-        pict = nullptr;
-        KillPicture(old);
-    }
-}
-
-void __ForgetPoly(PolyHandle& poly) {
-    if (poly != nullptr) {
-        PolyHandle old = poly;
-        poly = nullptr;
-        KillPoly(old);
-    }
+    });
 }

@@ -16,35 +16,16 @@
 
 #include "framework/core/Failure.h"
 #include "shell/ByteOrder.h"
+#include "testsupport/Failures.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FailureOf;
+using testsupport::PName;
+using testsupport::Text;
 using Bytes = std::vector<uint8_t>;
-
-int16_t FailureOf(const std::function<void()>& work) {
-    int16_t error = 0;
-    TRY {
-        work();
-    } CATCH {
-        error = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
-    return error;
-}
-
-struct PName {
-    Str255 s;
-    explicit PName(const std::string& text) {
-        s[0] = uint8_t(text.size());
-        std::memcpy(s + 1, text.data(), text.size());
-    }
-};
-
-std::string Text(ConstStr255Param s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
 
 uint64_t Bits(double d) { uint64_t b; std::memcpy(&b, &d, 8); return b; }
 double FromBits(uint64_t b) { double d; std::memcpy(&d, &b, 8); return d; }

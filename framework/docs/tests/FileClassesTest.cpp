@@ -17,34 +17,14 @@
 #include "framework/docs/FileServices.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The failure number a piece of work raised, 0 when it raised none.
-int16_t FailureOf(const std::function<void()>& work) {
-    int16_t error = 0;
-    TRY {
-        work();
-    } CATCH {
-        error = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
-    return error;
-}
-
-struct PName {
-    Str255 s;
-    explicit PName(const std::string& text) {
-        s[0] = uint8_t(text.size());
-        std::memcpy(s + 1, text.data(), text.size());
-    }
-};
-
-std::string Text(ConstStr255Param s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
+using testsupport::FailureOf;
+using testsupport::PName;
+using testsupport::Text;
 
 class FileClasses : public testing::Test {
 protected:
