@@ -12,23 +12,18 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
+#include "testsupport/HeadlessDesktop.h"
 
 namespace {
 
 class HeadlessDesk : public testing::Test {
 protected:
     void SetUp() override {
-        SetScreenSize(640, 480);
-        InitGraf(&qd.thePort);
-        host::Headless().Clear();
-        events::ResetEvents();
-        events::UseFakeClock(100);
-        InitWindows();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
         gInBackground = false;
     }
     void TearDown() override {
-        while (WindowPeek w = LMGetWindowList()) DisposeWindow(reinterpret_cast<WindowPtr>(w));
-        events::UseRealClock();
+        testsupport::StopHeadlessDesktop();
         gInBackground = false;
     }
     static void PumpAll() {

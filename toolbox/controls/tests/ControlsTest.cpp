@@ -13,30 +13,18 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/HeadlessDesktop.h"
 
 namespace {
 
-const unsigned char* P(const char* s) {
-    static unsigned char buffers[8][256];
-    static int next = 0;
-    unsigned char* b = buffers[next++ % 8];
-    b[0] = static_cast<unsigned char>(std::strlen(s));
-    std::memcpy(b + 1, s, b[0]);
-    return b;
-}
+using testsupport::P;
 
 // A window at (100, 50) global with controls in it; clicks are scripted in local
 // coordinates and turned global here.
 class ControlSession : public testing::Test {
 protected:
     void SetUp() override {
-        SetScreenSize(640, 480);
-        InitGraf(&qd.thePort);
-        host::Headless().Clear();
-        events::ResetEvents();
-        events::UseFakeClock(100);
-        InitWindows();
-        InitMenus();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
         Rect bounds{50, 100, 350, 500};
         window = NewWindow(nullptr, &bounds, P("Controls"), true, documentProc,
                            reinterpret_cast<WindowPtr>(intptr_t{-1}), true, 0);

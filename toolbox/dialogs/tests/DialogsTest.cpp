@@ -22,6 +22,7 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
+#include "testsupport/HeadlessDesktop.h"
 
 namespace {
 
@@ -57,14 +58,7 @@ std::vector<unsigned char> ItemList(const std::vector<Item>& items) {
     return b;
 }
 
-const unsigned char* P(const char* s) {
-    static unsigned char buffers[4][256];
-    static int next = 0;
-    unsigned char* b = buffers[next++ % 4];
-    b[0] = static_cast<unsigned char>(std::strlen(s));
-    std::memcpy(b + 1, s, b[0]);
-    return b;
-}
+using testsupport::P;
 
 // Dialog 200 at (100, 120) global, 360 x 220, with one item of every kind:
 // 1 OK, 2 Cancel, 3 check box, 4 radio, 5 static text, 6 edit text, 7 second edit text,
@@ -72,13 +66,7 @@ const unsigned char* P(const char* s) {
 class DialogSession : public testing::Test {
 protected:
     void SetUp() override {
-        SetScreenSize(640, 480);
-        InitGraf(&qd.thePort);
-        host::Headless().Clear();
-        events::ResetEvents();
-        events::UseFakeClock(100);
-        InitWindows();
-        InitMenus();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
         char name[] = "/tmp/korvan-dialogs-XXXXXX";
         int fd = mkstemp(name);
         if (fd >= 0) close(fd);
@@ -143,15 +131,9 @@ protected:
         ParamText(P("Queue model"), nullptr, nullptr, nullptr);
     }
     void TearDown() override {
-        while (WindowPeek w = LMGetWindowList()) {
-            if (w->windowKind == dialogKind)
-                DisposeDialog(reinterpret_cast<WindowPtr>(w));
-            else
-                DisposeWindow(reinterpret_cast<WindowPtr>(w));
-        }
+        testsupport::StopHeadlessDesktop();
         CloseResFile(refNum_);
         std::remove(path_.c_str());
-        events::UseRealClock();
     }
     static void Add(int16_t ref, ResType type, int16_t id, const std::vector<unsigned char>& bytes) {
         Handle h = NewHandle(static_cast<Size>(bytes.size()));

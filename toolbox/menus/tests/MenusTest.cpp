@@ -15,6 +15,7 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
+#include "testsupport/HeadlessDesktop.h"
 
 namespace {
 
@@ -36,13 +37,7 @@ std::string Text(MenuHandle m, int16_t item) {
 class MenuSession : public testing::Test {
 protected:
     void SetUp() override {
-        SetScreenSize(640, 480);
-        InitGraf(&qd.thePort);
-        host::Headless().Clear();
-        events::ResetEvents();
-        events::UseFakeClock(100);
-        InitWindows();
-        InitMenus();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
         file = NewMenu(128, P("File").data());
         AppendMenu(file, P("New/N;Open\xC9/O;(Print/P;-;Quit/Q").data());
         edit = NewMenu(129, P("Edit").data());

@@ -8,20 +8,15 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
+#include "testsupport/HeadlessDesktop.h"
 
 class WindowSession : public testing::Test {
 protected:
     void SetUp() override {
-        SetScreenSize(640, 480);
-        InitGraf(&qd.thePort);
-        host::Headless().Clear();
-        events::ResetEvents();
-        events::UseFakeClock(100);
-        InitWindows();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
     }
     void TearDown() override {
-        while (WindowPeek w = LMGetWindowList()) DisposeWindow(reinterpret_cast<WindowPtr>(w));
-        events::UseRealClock();
+        testsupport::StopHeadlessDesktop();
     }
     static WindowPtr Make(Rect bounds, int16_t procID, const char* title = "Untitled") {
         Str255 t;
