@@ -9,6 +9,8 @@
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Tokenizer.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace vorl {
@@ -62,9 +64,11 @@ RegP calcOffset(Symbol* sym, SemRec* dimList, int32_t* constOffset, int16_t* cou
         const int32_t stride = sym->dims[i];
         SemRec* e = d->child[0];
         if (e && e->kind == FIXED) {
-            const int64_t off = int64_t{e->fixed - subStart} * stride;
-            if (e->fixed - subStart < 0) errorStr(kErrNegativeSubscript, nullptr, sym);
-            *constOffset += static_cast<int32_t>(off);
+            const int64_t k = int64_t{e->fixed} - subStart;
+            if (k < 0) errorStr(kErrNegativeSubscript, nullptr, sym);
+            // An offset past 32 bits stays past the array, for the run-time check to report.
+            const int64_t sum = *constOffset + k * stride;
+            *constOffset = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
         } else {
             RegP v = convertToLongD(EvalExpr(e));
             if (subStart == 1) AddLImD(-1, v);

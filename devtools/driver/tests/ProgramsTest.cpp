@@ -132,6 +132,13 @@ TEST(Programs, IndexOutOfRangeReportsIncludeLineAndName) {
     EXPECT_EQ(gDim.name, 4);      // the fourth block variable
     EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 256 + 12 + 32), 2.0);
 
+    // A constant subscript far past the array is caught too, not wrapped around.
+    RunBlock far(kHead + "REAL arr[5];\ron simulate { arr[536870912] = 1; }");
+    ASSERT_EQ(far.errors, 0);
+    far.Send(kSimulate);
+    EXPECT_EQ(vorl::test::gRuntimeError, 28);
+    EXPECT_DOUBLE_EQ(far.At<double>(kFirstStatic + 256 + 12), 0.0);
+
     // Without the capture the run-time error ends the handler.
     RunBlock c(kHead + "REAL arr[5];\ron simulate {\r i = -1;\r arr[i] = 1;\r i = 9;\r}");
     ASSERT_EQ(c.errors, 0);
