@@ -175,6 +175,47 @@ TEST_F(ConnectorMessages, OwnHandlersAreCalledWhateverTheRouting) {
     own->Dispose();
 }
 
+TEST_F(ConnectorMessages, ABlockAskingToBeServedFirstIs) {
+    AddEmulated("Source", {{1, 15}});
+    AddEmulated("Sink", {{0, 15}});
+    Read();
+    CBlock* a = Named("Source", "A");
+    CBlock* b = Named("Sink", "B");
+    CBlock* c = Named("Sink", "C");
+    ASSERT_EQ(Connect(a, 0, b, 0), 1);
+    ASSERT_EQ(Connect(a, 0, c, 0), 1);
+    a->SendConnectorMsg(kToInputs, 0);
+    EXPECT_EQ(Order(), "BC");
+    gHeard.clear();
+    c->GetConMsgsFirst(0);
+    a->SendConnectorMsg(kToInputs, 0);
+    EXPECT_EQ(Order(), "CB");
+    for (CBlock* x : {a, b, c}) x->Dispose();
+}
+
+TEST_F(ConnectorMessages, ShownMessagesSelectTheBlockWhileItPropagates) {
+    AddEmulated("Source", {{1, 15}});
+    AddEmulated("Sink", {{0, 15}});
+    Read();
+    CBlock* a = Named("Source", "A");
+    CBlock* b = Named("Sink", "B");
+    ASSERT_EQ(Connect(a, 0, b, 0), 1);
+    static int polls;
+    polls = 0;
+    BlockCallHooks hooks;
+    hooks.myAbort = [] { ++polls; };
+    SetBlockCallHooks(hooks);
+    gShowBlockMessages = true;
+    a->SendConnectorMsg(kToInputs, 0);
+    gShowBlockMessages = false;
+    SetBlockCallHooks({});
+    EXPECT_EQ(Order(), "B");
+    EXPECT_EQ(polls, 2);           // a shown call polls, and makes its own poll step poll too
+    EXPECT_EQ(b->selected, 0);     // and is deselected afterwards
+    a->Dispose();
+    b->Dispose();
+}
+
 TEST_F(ConnectorMessages, HandlersSendingRoundALoopAreBounded) {
     BlockTypeSpec s;
     s.name = "Echo";
