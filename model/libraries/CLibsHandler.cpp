@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
@@ -262,8 +263,22 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
             }
             if (chosen || (err != resFNotFound && err != fnfErr && err != eofErr && err != noErr))
                 FailOSErr(err != noErr ? err : static_cast<OSErr>(fnfErr));
+            // The folder of the preference LibPath.
+            if (gLibPath[0] != 0) {
+                FSSpec folder;
+                const std::string path(reinterpret_cast<const char*>(gLibPath + 1), gLibPath[0]);
+                if (PathToFSSpec(path + "/x", &folder) != dirNFErr && folder.parID != 0) {
+                    ref = LibHOpenResFile(folder.vRefNum, folder.parID, name, kSharedReadWrite);
+                    if (ref == -1)
+                        ref = LibHOpenResFile(folder.vRefNum, folder.parID, name, 0);
+                    if (ref != -1) {
+                        vRefNum = folder.vRefNum;
+                        dirID = folder.parID;
+                    }
+                }
+            }
             // The libraries folder beside the program.
-            if (libsFolderDirID != 0) {
+            if (ref == -1 && libsFolderDirID != 0) {
                 libDirID = libsFolderDirID;
                 libVRefNum = gLibsFolderVRefNum;
                 ref = LibHOpenResFile(libVRefNum, libDirID, name, kSharedReadWrite);

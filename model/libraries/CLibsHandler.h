@@ -47,7 +47,7 @@ const LibsHandlerHooks& GetLibsHandlerHooks();
 
 // The preferences the handler reads.
 extern Boolean gAutoSearch;
-extern Str255 gLibPath;              // a folder's host path; empty for none
+extern Str255 gLibPath;              // a folder's host path (UTF-8); empty for none
 extern int16_t gLibsFolderVRefNum;   // the libraries folder beside the program
 extern int32_t libsFolderDirID;      // 0 when there is none
 // The program's own short version string ('vers' 1 of the program).

@@ -152,6 +152,30 @@ TEST_F(Libraries, VersionsCompareAsNumbers) {
     EXPECT_EQ(gLibs->GetNumItems(), 1);
 }
 
+TEST_F(Libraries, ALibraryMissingFromItsPlaceIsFoundInTheLibraryFolder) {
+    const std::string other = folder_ + "/elsewhere";
+    std::filesystem::create_directory(other);
+    const std::string moved = folder_ + "/moved";
+    std::filesystem::create_directory(moved);
+    MakeFile("Wander.lik");
+    std::filesystem::rename(folder_ + "/Wander.lik", moved + "/Wander.lik");
+    CtoP(gLibPath, moved.c_str());
+    FSSpec spec;
+    PathToFSSpec(other + "/x", &spec);
+    fileGet where = Where("Wander.lik");
+    where.dirID = spec.parID;   // recorded where it no longer is
+    CLibrary* lib = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    gLibPath[0] = 0;
+    ASSERT_NE(lib, nullptr);
+    PathToFSSpec(moved + "/x", &spec);
+    EXPECT_EQ(where.dirID, spec.parID);   // the record receives the place it was found
+    EXPECT_EQ(lib->dirID, spec.parID);
+
+    // Without the preference's folder, and with no dialog allowed, it stays missing.
+    fileGet lost = Where("Nowhere.lik");
+    EXPECT_EQ(gLibsHandler->OpenLibrary(&lost, nullptr, nullptr, false), nullptr);
+}
+
 TEST_F(Libraries, FailedWriteLeavesTheOldLibrary) {
     MakeFile("Keep.lik", {{'PARM', 1024, "One", MakePARM(2800, {})},
                           {'MSTA', 1024, "One", MakeMSTA({{5, 1, "V"}})},
