@@ -180,11 +180,9 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
         field.kind = rkMem;
         field.reg = sym->storage;
         field.disp = parm ? sym->address + 16 : sym->address;
+        // The data address (the descriptor's last field, or the first word of a dynamic
+        // array's table entry), null while the array has no storage.
         putSadr(&field, a, Emit(17) + 1);
-        if (dynamic) {                                   // the handle's master pointer
-            const int32_t at = Emit(16);
-            SetModRM(at + 1, a->reg, a->reg);
-        }
         SetRm(Emit(61) + 1, a->reg);
         CheckReport(42, sym, kNilArrayField);
         if (constOffset != 0) AddLImD(constOffset, a);

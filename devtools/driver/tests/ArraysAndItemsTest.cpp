@@ -50,6 +50,33 @@ TEST(ArraysAndItems, AnIndexPastASubArrayIsCaught) {
     EXPECT_EQ(vorl::test::gRuntimeError, 28);
 }
 
+TEST(ArraysAndItems, DynamicArraysThroughTheirTableEntry) {
+    // d is dynamic array 1: its table entry at 20 holds the data address and byte size;
+    // the header then takes 28 bytes, so r lies at 28.
+    RunBlock b("REAL d[], r;\ron simulate { d[3] = 2.5; r = d[3] + d[0]; }");
+    ASSERT_EQ(b.errors, 0) << b.error.message;
+    EXPECT_EQ(b.block.numDataHandles, 2);
+    Ptr storage = NewPtrClear(80);
+    const uint32_t address = RunBlock::Addr(storage);
+    const int32_t size = 80;
+    std::memcpy(b.data + 20, &address, 4);
+    std::memcpy(b.data + 24, &size, 4);
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+    EXPECT_DOUBLE_EQ(b.At<double>(28), 2.5);
+
+    const int32_t small = 24;                 // three elements: d[3] lies past them
+    std::memcpy(b.data + 24, &small, 4);
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 28);
+    const uint32_t none = 0;                  // no storage yet
+    std::memcpy(b.data + 20, &none, 4);
+    std::memcpy(b.data + 24, &size, 4);
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 29);
+    DisposePtr(storage);
+}
+
 TEST(ArraysAndItems, StoresTellTheDialog) {
     const std::string text = "on simulate { amount = 2.5; caption = \"x\" + 1; caption += \"y\"; }";
     vorl::BlockSource src;
