@@ -1,18 +1,18 @@
 // model/blocks/HandlerTable.cpp
 #include "model/blocks/HandlerTable.h"
 
+#include <climits>
 #include <cstring>
-#include <unordered_map>
 
 #include "devtools/emit/EmitTemplates.h"
 #include "toolbox/memory/Memory.h"
 
-int32_t HandlerTableSize(const unsigned char* code, int32_t size) {
+int32_t HandlerTableSize(const unsigned char* code, int32_t size, int32_t enough) {
     if (code == nullptr || size < kEntryStubLength)
         return 0;
     int64_t nearest = size;   // the lowest handler offset named so far
     int32_t count = 0;
-    for (;;) {
+    while (count < enough) {
         const int64_t at = kEntryStubLength + 4 * static_cast<int64_t>(count);
         if (at + 4 > nearest)
             break;
@@ -30,27 +30,15 @@ int32_t HandlerTableSize(const unsigned char* code, int32_t size) {
     return count;
 }
 
-namespace {
-struct Known {
-    Ptr contents;
-    Size size;
-    int32_t count;
-};
-std::unordered_map<Handle, Known>& KnownTables() {
-    static std::unordered_map<Handle, Known> known;
-    return known;
+int32_t HandlerTableSize(const unsigned char* code, int32_t size) {
+    return HandlerTableSize(code, size, INT32_MAX);
 }
-}  // namespace
 
-int32_t HandlerTableSize(Handle code) {
-    if (code == nullptr || *code == nullptr)
-        return 0;
-    const Size size = GetHandleSize(code);
-    auto& known = KnownTables();
-    auto it = known.find(code);
-    if (it != known.end() && it->second.contents == *code && it->second.size == size)
-        return it->second.count;
-    int32_t count = HandlerTableSize(reinterpret_cast<const unsigned char*>(*code), size);
-    known[code] = Known{*code, size, count};
-    return count;
+bool HandlerTableHolds(Handle code, int32_t message) {
+    if (code == nullptr || *code == nullptr || message < 0)
+        return false;
+    // Looked at afresh on every call (a handle may be refilled with other code of the
+    // same size), and only as far as the message: a handful of entries for SIMULATE.
+    return HandlerTableSize(reinterpret_cast<const unsigned char*>(*code), GetHandleSize(code), message + 1) >
+           message;
 }

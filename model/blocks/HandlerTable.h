@@ -10,5 +10,7 @@
 // counted until one would overlap the nearest handler that an earlier entry names, or
 // the code's end. 0 when the code is shorter than the entry stub.
 int32_t HandlerTableSize(const unsigned char* code, int32_t size);
-// The same for a loaded code handle, remembered per handle while its contents stay put.
-int32_t HandlerTableSize(Handle code);
+// The first `enough` entries at most.
+int32_t HandlerTableSize(const unsigned char* code, int32_t size, int32_t enough);
+// True when the table of the loaded code `code` has an entry for `message`.
+bool HandlerTableHolds(Handle code, int32_t message);

@@ -114,7 +114,7 @@ TEST_F(BlockCalls, MessageLimitsAndTheHandlerTable) {
     AddCoded("Lim", 3, Code(5, {{1, kRecordSlot}, {3, kRecordSlot}, {4, kRecordSlot}}));
     Read();
     CBlock* b = Place("Lim");
-    ASSERT_EQ(HandlerTableSize(Type("Lim")->Res(kVocabMCOD)), 0);   // not loaded yet
+    EXPECT_FALSE(HandlerTableHolds(Type("Lim")->Res(kVocabMCOD), 0));   // not loaded yet
     struct Case { int16_t message; Boolean check; bool delivered; };
     const Case cases[] = {
         {-1, false, false},
@@ -150,11 +150,11 @@ TEST_F(BlockCalls, MessageLimitsAndTheHandlerTable) {
 }
 
 TEST_F(BlockCalls, HandlerTableEndsAtTheFirstHandler) {
-    struct Case { int size; };
     for (int size : {1, 4, 84, 120}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> code = Code(size, {{0, kRecordSlot}});
         EXPECT_EQ(HandlerTableSize(code.data(), static_cast<int32_t>(code.size())), size);
+        EXPECT_EQ(HandlerTableSize(code.data(), static_cast<int32_t>(code.size()), 3), size < 3 ? size : 3);
     }
     std::vector<uint8_t> stub(20, 0);
     EXPECT_EQ(HandlerTableSize(stub.data(), 20), 0);
