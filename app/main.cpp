@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "devtools/bindings/CompilerSlots.h"
 #include "devtools/compiler/Prototypes.h"
 #include "runtime/ErrorReporter.h"
 #include "runtime/GlobalsRecord.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     // run-time errors reported through the program's alert.
     InitGlobals();
     BindJumpTables();
+    BindCompilerSlots();
     InstallRuntimeErrorReporting();
     vorl::gPrototypeTable = vorl::LoadPrototypeTable();
     std::printf("Korvan: resource file %s open, %d resource types, %s function prototypes\n", rsrc.c_str(),
