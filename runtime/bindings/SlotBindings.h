@@ -11,6 +11,7 @@ struct SlotBinding {
     const char* name;
     machine::HostFn fn;      // null: the function is not part of this system yet
     bool controlsFlow;       // the trampoline steers the machine itself
+    int16_t argBytes = -1;   // bytes of arguments the function reads; -1 unknown
 };
 
 std::span<const SlotBinding> SlotBindings();
