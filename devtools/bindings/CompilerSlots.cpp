@@ -7,14 +7,22 @@
 
 namespace {
 
-constexpr int kEquationCalculateSlot = 195;
-constexpr int kEquationCalculate20Slot = 1237;
+template <typename R, typename... A>
+constexpr int16_t ArgBytes(R (*)(A...)) {
+    return static_cast<int16_t>((machine::detail::SlotBytes<A>() + ... + 0u));
+}
+
+constexpr SlotBinding kCompilerSlots[] = {
+    {195, "EquationCalculate", machine::Native<&vorl::EquationCalculate>, false, ArgBytes(&vorl::EquationCalculate)},
+    {1237, "EquationCalculate20", machine::Native<&vorl::EquationCalculate20>, false,
+     ArgBytes(&vorl::EquationCalculate20)},
+};
 
 }  // namespace
 
+std::span<const SlotBinding> CompilerSlotBindings() { return kCompilerSlots; }
+
 void BindCompilerSlots() {
-    SetSlotTarget(kEquationCalculateSlot,
-                  machine::RegisterHostCall(machine::Native<&vorl::EquationCalculate>, "EquationCalculate"));
-    SetSlotTarget(kEquationCalculate20Slot,
-                  machine::RegisterHostCall(machine::Native<&vorl::EquationCalculate20>, "EquationCalculate20"));
+    for (const SlotBinding& b : kCompilerSlots)
+        SetSlotTarget(b.slot, machine::RegisterHostCall(b.fn, b.name, b.controlsFlow));
 }
