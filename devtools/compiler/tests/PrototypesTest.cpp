@@ -1,6 +1,7 @@
 // devtools/compiler/tests/PrototypesTest.cpp
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/compiler/tests/CompilerTestSupport.h"
+#include "devtools/bindings/CompilerSlots.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"
@@ -159,6 +160,7 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
     int16_t count;
     std::memcpy(&count, data, 2);
     EXPECT_GT(count, 0);
+    int checked = 0;
     size_t pos = 2;
     for (int i = 0; i < count; ++i) {
         std::string name(reinterpret_cast<const char*>(data + pos + 1), data[pos]);
@@ -171,13 +173,21 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
         const SlotBinding* bound = nullptr;
         for (const SlotBinding& b : SlotBindings())
             if (b.slot == slot) bound = &b;
+        for (const SlotBinding& b : CompilerSlotBindings())
+            if (b.slot == slot) bound = &b;
         ASSERT_NE(bound, nullptr) << "slot " << slot;
         EXPECT_TRUE(name == bound->name || name + "Extended" == bound->name) << bound->name;
         Symbol* s = findsym(name.c_str());
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->address, 288 + 6 * slot);
+        // The call pushes what the bound function reads: the parameter area less its 8.
+        if (bound->argBytes >= 0) {
+            ++checked;
+            EXPECT_EQ(s->argSize - 8, bound->argBytes) << "argument bytes of " << bound->name;
+        }
     }
     EXPECT_EQ(pos, static_cast<size_t>(GetHandleSize(gPrototypeTable)));
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
