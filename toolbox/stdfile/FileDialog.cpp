@@ -1,0 +1,399 @@
+// toolbox/stdfile/FileDialog.cpp
+// The file dialog's modal loop. One dialog runs at a time (it is modal), so the session
+// lives in one file-level pointer that the item procedures and the event filter read.
+#include "toolbox/stdfile/FileDialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/display/DisplayBackend.h"
+#include "toolbox/lists/Lists.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/sound/Sound.h"
+
+namespace stdfile {
+namespace {
+
+constexpr int16_t kScrollBarWidth = 16;
+constexpr char kUpArrow = 0x1E;
+constexpr char kDownArrow = 0x1F;
+
+struct Entry {
+    Str255 name;
+    bool folder;
+    int32_t dirID;      // a folder's own id
+    OSType type;
+    uint16_t flags;
+};
+
+struct Session {
+    const FileDialogOptions* options = nullptr;
+    DialogPtr dialog = nullptr;
+    ListHandle list = nullptr;
+    Rect listBox{};
+    int16_t listItem = 0;
+    int16_t pathItem = 0;
+    int32_t dirID = 0;
+    Str255 folderName{};
+    std::vector<Entry> entries;
+    bool doubleClick = false;
+};
+
+Session* gSession = nullptr;
+
+void CopyPString(unsigned char* to, ConstStr255Param from) {
+    if (!from) {
+        to[0] = 0;
+        return;
+    }
+    std::memcpy(to, from, static_cast<size_t>(from[0]) + 1);
+}
+
+bool Wanted(const FileDialogOptions& o, CInfoPBRec& pb) {
+    if (o.mode == Mode::put) return true;
+    const OSType type = pb.hFileInfo.ioFlFndrInfo.fdType;
+    if (o.numTypes >= 0 && o.typeList) {
+        bool listed = false;
+        for (int i = 0; i < o.numTypes && !listed; ++i) listed = o.typeList[i] == type;
+        if (!listed) return false;
+    }
+    return !(o.fileFilter && o.fileFilter(&pb));
+}
+
+// The folder's visible entries the dialog offers, in the File Manager's name order.
+std::vector<Entry> ReadFolder(const FileDialogOptions& o, int32_t dirID) {
+    std::vector<Entry> entries;
+    for (int16_t index = 1; index > 0; ++index) {
+        Entry e{};
+        CInfoPBRec pb{};
+        pb.hFileInfo.ioNamePtr = e.name;
+        pb.hFileInfo.ioVRefNum = kHostVRefNum;
+        pb.hFileInfo.ioFDirIndex = index;
+        pb.hFileInfo.ioDirID = dirID;
+        if (PBGetCatInfoSync(&pb) != noErr) break;
+        // Names starting with a point are hidden on this system, whatever Finder flags
+        // the file carries.
+        if (e.name[0] > 0 && e.name[1] == '.') continue;
+        e.folder = (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) != 0;
+        if (e.folder) {
+            if (pb.dirInfo.ioDrUsrWds.frFlags & kIsInvisible) continue;
+            e.dirID = pb.dirInfo.ioDrDirID;
+        } else {
+            const FInfo& info = pb.hFileInfo.ioFlFndrInfo;
+            if ((info.fdFlags & kIsInvisible) || info.fdType == kContainerFolderAliasType) continue;
+            e.type = info.fdType;
+            e.flags = info.fdFlags;
+            if (!Wanted(o, pb)) continue;
+            pb.hFileInfo.ioNamePtr = e.name;     // a filter may have pointed it elsewhere
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The folder's own name and its parent (0 for the root).
+int32_t FolderInfo(int32_t dirID, Str255 name) {
+    CInfoPBRec pb{};
+    name[0] = 0;
+    pb.dirInfo.ioNamePtr = name;
+    pb.dirInfo.ioVRefNum = kHostVRefNum;
+    pb.dirInfo.ioFDirIndex = -1;
+    pb.dirInfo.ioDrDirID = dirID;
+    if (PBGetCatInfoSync(&pb) != noErr) return 0;
+    return dirID == fsRtDirID ? 0 : pb.dirInfo.ioDrParID;
+}
+
+void DrawPath(DialogPtr dialog, DialogItemIndex item) {
+    DialogItemType type;
+    Handle h;
+    Rect box;
+    GetDialogItem(dialog, item, &type, &h, &box);
+    EraseRect(&box);
+    // The name cut from the end until it fits the item.
+    Str255 text;
+    CopyPString(text, gSession->folderName);
+    while (text[0] > 0 && StringWidth(text) > box.right - box.left - 4) --text[0];
+    MoveTo(static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.bottom - 5));
+    DrawString(text);
+    MoveTo(box.left, static_cast<int16_t>(box.bottom - 1));
+    LineTo(box.right, static_cast<int16_t>(box.bottom - 1));
+}
+
+void DrawList(DialogPtr, DialogItemIndex) {
+    FrameRect(&gSession->listBox);
+    LUpdate(nullptr, gSession->list);
+}
+
+int SelectedRow(const Session& s) {
+    Cell c{0, 0};
+    return LGetSelect(true, &c, s.list) ? c.v : -1;
+}
+
+ControlHandle ButtonOf(DialogPtr d, int16_t item) {
+    DialogItemType type;
+    Handle h;
+    Rect box;
+    GetDialogItem(d, item, &type, &h, &box);
+    return (type & ~itemDisable) == (ctrlItem + btnCtrl) ? reinterpret_cast<ControlHandle>(h) : nullptr;
+}
+
+// Open answers only with a selection; Up only below the root.
+void UpdateButtons(Session& s) {
+    const bool get = s.options->mode == Mode::get;
+    if (get)
+        if (ControlHandle open = ButtonOf(s.dialog, getOpen)) HiliteControl(open, SelectedRow(s) >= 0 ? 0 : 255);
+    if (ControlHandle up = ButtonOf(s.dialog, get ? getParent : putParent))
+        HiliteControl(up, s.dirID == fsRtDirID ? 255 : 0);
+}
+
+void ShowFolder(Session& s, int32_t dirID) {
+    s.dirID = dirID;
+    FolderInfo(dirID, s.folderName);
+    s.entries = ReadFolder(*s.options, dirID);
+    LSetDrawingMode(false, s.list);
+    LDelRow(0, 0, s.list);
+    LAddRow(static_cast<int16_t>(std::min<size_t>(s.entries.size(), INT16_MAX)), 0, s.list);
+    for (size_t i = 0; i < s.entries.size() && i < INT16_MAX; ++i) {
+        const Entry& e = s.entries[i];
+        // Folders show with a trailing slash, as file listings on this system do.
+        unsigned char text[257];
+        std::memcpy(text, e.name + 1, e.name[0]);
+        int16_t length = e.name[0];
+        if (e.folder) text[length++] = '/';
+        LSetCell(text, length, Cell{static_cast<int16_t>(i), 0}, s.list);
+    }
+    LSetDrawingMode(true, s.list);
+    DrawPath(s.dialog, s.pathItem);
+    FrameRect(&s.listBox);
+    UpdateButtons(s);
+}
+
+void GoUp(Session& s) {
+    Str255 name;
+    if (const int32_t parent = FolderInfo(s.dirID, name); parent >= fsRtDirID) ShowFolder(s, parent);
+}
+
+void MoveSelection(Session& s, int delta) {
+    if (s.entries.empty()) return;
+    const int row = SelectedRow(s);
+    const int next = std::clamp(row < 0 ? 0 : row + delta, 0, static_cast<int>(s.entries.size()) - 1);
+    LSetSelect(true, Cell{static_cast<int16_t>(next), 0}, s.list);
+    LAutoScroll(s.list);
+}
+
+Boolean Filter(DialogPtr d, EventRecord* e, DialogItemIndex* item) {
+    Session& s = *gSession;
+    if (s.options->filterProc && s.options->filterProc(d, e, item)) return true;
+    if (e->what == mouseDown) {
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(d);
+        Point p = e->where;
+        GlobalToLocal(&p);
+        const bool inList = PtInRect(p, &s.listBox);
+        if (inList) s.doubleClick = LClick(p, e->modifiers, s.list);
+        SetPort(saved);
+        if (inList) {
+            *item = s.listItem;
+            return true;
+        }
+    }
+    if (e->what == keyDown && s.options->mode == Mode::get) {
+        const char key = static_cast<char>(e->message & charCodeMask);
+        if (key == kUpArrow || key == kDownArrow) {
+            MoveSelection(s, key == kUpArrow ? -1 : 1);
+            *item = s.listItem;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The folder the dialog opens in: the last one used while it still exists, else the
+// current folder.
+int32_t StartFolder() {
+    const int32_t last = LMGetCurDirStore();
+    if (last >= fsRtDirID && !PathForDirID(kHostVRefNum, last).empty()) return last;
+    int16_t vRefNum = 0;
+    int32_t dirID = fsRtDirID;
+    if (HGetVol(nullptr, &vRefNum, &dirID) != noErr) dirID = fsRtDirID;
+    return dirID;
+}
+
+void PlaceDialog(DialogPtr d, Point where) {
+    const Rect& bounds = d->portRect;
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    if (where.h == -1 && where.v == -1) {
+        where.h = static_cast<int16_t>(std::max(0, (ScreenWidth() - width) / 2));
+        where.v = static_cast<int16_t>(std::max(46, (ScreenHeight() - height) / 3));
+    }
+    MoveWindow(d, where.h, where.v, true);
+    ShowWindow(d);
+    SelectWindow(d);
+}
+
+// Saving: the name typed must be a plain name; an existing file is replaced only when the
+// user agrees. Answers whether the dialog ends with this name.
+bool AcceptName(Session& s, FileDialogAnswer& answer) {
+    DialogItemType type;
+    Handle h;
+    Rect box;
+    GetDialogItem(s.dialog, putName, &type, &h, &box);
+    Str255 name;
+    GetDialogItemText(h, name);
+    // A colon would make the name a path into another folder.
+    const bool plain = name[0] > 0 && std::find(name + 1, name + 1 + name[0], ':') == name + 1 + name[0];
+    FSSpec spec;
+    const OSErr err = plain ? FSMakeFSSpec(kHostVRefNum, s.dirID, name, &spec) : OSErr{bdNamErr};
+    if (err != noErr && err != fnfErr) {
+        SysBeep(1);
+        return false;
+    }
+    bool replacing = false;
+    if (err == noErr) {
+        CInfoPBRec pb{};
+        Str255 found;
+        CopyPString(found, name);
+        pb.hFileInfo.ioNamePtr = found;
+        pb.hFileInfo.ioVRefNum = kHostVRefNum;
+        pb.hFileInfo.ioDirID = s.dirID;
+        if (PBGetCatInfoSync(&pb) == noErr && (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)) {
+            SysBeep(1);
+            return false;
+        }
+        ParamText(name, nullptr, nullptr, nullptr);
+        if (CautionAlert(sfReplaceAlertID, nullptr) != 2) return false;
+        replacing = true;
+    }
+    answer.good = true;
+    answer.dirID = s.dirID;
+    CopyPString(answer.name, name);
+    answer.replacing = replacing;
+    return true;
+}
+
+}  // namespace
+
+FileDialogAnswer RunFileDialog(const FileDialogOptions& options) {
+    FileDialogAnswer answer;
+    const bool get = options.mode == Mode::get;
+    GrafPtr savedPort;
+    GetPort(&savedPort);
+    DialogPtr d = GetNewDialog(options.dlgID, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+    if (!d || CountDITL(d) < (get ? getNmList : putNmList)) {
+        if (d) DisposeDialog(d);
+        SysBeep(1);
+        return answer;
+    }
+    Session s;
+    s.options = &options;
+    s.dialog = d;
+    s.listItem = get ? getNmList : putNmList;
+    s.pathItem = get ? getPath : putPath;
+    Session* outer = gSession;
+    gSession = &s;
+
+    PlaceDialog(d, options.where);
+    SetPort(d);
+    SetDialogDefaultItem(d, get ? getOpen : putSave);
+    SetDialogCancelItem(d, get ? getCancel : putCancel);
+
+    DialogItemType type;
+    Handle h;
+    GetDialogItem(d, s.listItem, &type, &h, &s.listBox);
+    SetDialogItem(d, s.listItem, userItem, reinterpret_cast<Handle>(DrawList), &s.listBox);
+    Rect box;
+    GetDialogItem(d, s.pathItem, &type, &h, &box);
+    SetDialogItem(d, s.pathItem, userItem | itemDisable, reinterpret_cast<Handle>(DrawPath), &box);
+    // The cells inside the frame, the scroll bar along its right side.
+    Rect view = s.listBox;
+    InsetRect(&view, 1, 1);
+    view.right = static_cast<int16_t>(s.listBox.right - kScrollBarWidth);
+    const ListBounds none{0, 0, 0, 1};
+    s.list = LNew(&view, &none, Point{0, 0}, 0, d, true, false, false, true);
+    if (!s.list) {
+        gSession = outer;
+        DisposeDialog(d);
+        SetPort(savedPort);
+        SysBeep(1);
+        return answer;
+    }
+    (*s.list)->selFlags = lOnlyOne;
+
+    if (!get) {
+        GetDialogItem(d, putPrompt, &type, &h, &box);
+        if (options.prompt) SetDialogItemText(h, options.prompt);
+        GetDialogItem(d, putName, &type, &h, &box);
+        Str255 name;
+        CopyPString(name, options.origName);
+        SetDialogItemText(h, name);
+        SelectDialogItemText(d, putName, 0, 32767);
+    }
+    ShowFolder(s, StartFolder());
+    if (options.dlgHook) options.dlgHook(sfHookFirstItem, d);
+
+    for (bool done = false; !done;) {
+        s.doubleClick = false;
+        const DialogItemIndex defaultItem = get ? getOpen : putSave;
+        DialogItemIndex item = 0;
+        ModalDialog(Filter, &item);
+        if (options.dlgHook) item = options.dlgHook(item, d);
+        const int row = SelectedRow(s);
+        const Entry* chosen = row >= 0 && row < static_cast<int>(s.entries.size()) ? &s.entries[row] : nullptr;
+        if (get) {
+            if (item == getCancel) {
+                done = true;
+            } else if (item == getParent) {
+                GoUp(s);
+            } else if (item == getOpen || (item == getNmList && s.doubleClick)) {
+                if (chosen && chosen->folder) {
+                    ShowFolder(s, chosen->dirID);
+                } else if (chosen) {
+                    answer.good = true;
+                    answer.dirID = s.dirID;
+                    CopyPString(answer.name, chosen->name);
+                    answer.type = chosen->type;
+                    answer.flags = chosen->flags;
+                    done = true;
+                }
+            } else if (item == getNmList) {
+                UpdateButtons(s);
+            }
+        } else {
+            if (item == putCancel) {
+                done = true;
+            } else if (item == putParent) {
+                GoUp(s);
+            } else if (item == putNmList) {
+                // Only folders can be chosen here: a double-click goes into one.
+                if (chosen && !chosen->folder)
+                    LSetSelect(false, Cell{static_cast<int16_t>(row), 0}, s.list);
+                else if (chosen && s.doubleClick)
+                    ShowFolder(s, chosen->dirID);
+            } else if (item == putSave) {
+                if (chosen && chosen->folder)
+                    ShowFolder(s, chosen->dirID);
+                else
+                    done = AcceptName(s, answer);
+            }
+        }
+        // Without a screen, a played-out script keeps answering the default item; when
+        // that cannot end the dialog, nobody else can, so it ends as cancelled.
+        if (!done && item == defaultItem && !host::Display().Live() && !(chosen && chosen->folder))
+            done = true;
+    }
+
+    LDispose(s.list);
+    DisposeDialog(d);
+    gSession = outer;
+    SetPort(savedPort);
+    if (answer.good) {
+        LMSetCurDirStore(answer.dirID);
+        LMSetSFSaveDisk(static_cast<int16_t>(-kHostVRefNum));
+    }
+    return answer;
+}
+
+}  // namespace stdfile
