@@ -147,10 +147,15 @@ void TECalText(TEHandle hTE) {
             const int32_t lineEnd = hard < length ? hard + 1 : length;   // after the return
             int32_t end = lineEnd;
             if (te->crOnly >= 0) {
-                CharWidths(te, s, hard, w);
-                int32_t sum = 0;
+                // Widths are measured a piece at a time: a line is seldom long.
+                int32_t sum = 0, measuredFrom = s, measuredTo = s;
                 for (int32_t p = s; p < hard; ++p) {
-                    sum += w[size_t(p - s)];
+                    if (p >= measuredTo) {
+                        measuredFrom = p;
+                        measuredTo = std::min(hard, p + 256);
+                        CharWidths(te, measuredFrom, measuredTo, w);
+                    }
+                    sum += w[size_t(p - measuredFrom)];
                     // Spaces may hang past the edge; the first other character that does
                     // not fit breaks the line after the last word break before it.
                     if (sum <= width || IsWordBreak(te, p)) continue;
