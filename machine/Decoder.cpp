@@ -2,6 +2,7 @@
 #include "machine/Decoder.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace machine {
@@ -363,11 +364,103 @@ bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
     return true;
 }
 
+// The instructions an integer run is made of: no control flow, no stack, no x87.
+bool IntMicroKind(OpKind k) {
+    switch (k) {
+    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovRI: case OpKind::MovMI:
+    case OpKind::MovM16R: case OpKind::MovR16R:
+    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
+    case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::AddMI:
+    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI: case OpKind::SubMI:
+    case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::SetccR8: case OpKind::Wait:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// op is an instruction of the integer set: gathers the straight run it starts, with the
+// jcc or jmp that ends it, and makes it one op when it has one of the run shapes.
+bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
+    run = IntRun{};
+    int at = 0;
+    uint8_t cc = 0;
+    uint32_t target = 0;
+    Op cur = op;
+    for (;;) {
+        const int end = at + cur.len;
+        if (end > IntRun::kMaxBytes) break;
+        if (IntMicroKind(cur.kind) && run.count < IntRun::kMaxOps) {
+            run.ops[run.count++] = {cur.kind, cur.reg, cur.rm, cur.base, cur.index, cur.scale, cur.cc,
+                                    static_cast<uint8_t>(at), static_cast<uint8_t>(end), cur.disp, cur.imm};
+            at = end;
+        } else {
+            if (cur.kind == OpKind::Jcc || cur.kind == OpKind::JmpRel) {
+                if (run.count < 2) return false;
+                run.branch = cur.kind;
+                cc = cur.cc;
+                target = cur.imm;
+                at = end;
+            }
+            break;
+        }
+        if (Decode(code + at, op.addr + static_cast<uint32_t>(at), cur) == 0) break;
+    }
+    const auto kinds = [&](std::initializer_list<OpKind> want) {
+        int k = 0;
+        for (OpKind w : want) {
+            if (k >= run.count || run.ops[k].kind != w) return false;
+            ++k;
+        }
+        return true;
+    };
+    OpKind shape = OpKind::Bad;
+    if (run.count >= 6 && run.branch == OpKind::Jcc &&
+        kinds({OpKind::MovRM, OpKind::MovRM, OpKind::CmpRR, OpKind::SetccR8, OpKind::MovzxRR8, OpKind::CmpRI})) {
+        const IntMicro* u = run.ops;
+        // The jcc follows the sixth instruction; the registers are the usual ones.
+        if (run.count > 6 || u[0].reg == u[1].reg || u[2].reg != u[0].reg || u[2].rm != u[1].reg ||
+            u[3].reg >= 4 || u[4].rm != u[3].reg || u[5].reg != u[4].reg) {
+            return false;
+        }
+        shape = OpKind::RunCompare;
+    } else if (run.count >= 3 && run.ops[0].kind == OpKind::MovRM &&
+               (run.ops[1].kind == OpKind::AddRI || run.ops[1].kind == OpKind::SubRI) && run.ops[2].kind == OpKind::MovMR) {
+        const IntMicro* u = run.ops;
+        if (u[1].reg != u[0].reg || u[2].reg != u[0].reg) return false;
+        if (run.count > 3) {   // the update ends here: any branch after it is its own op
+            run.count = 3;
+            run.branch = OpKind::Bad;
+            at = run.ops[2].end;
+        }
+        shape = OpKind::RunUpdate;
+    }
+    if (shape == OpKind::Bad) return false;
+    run.len = static_cast<uint8_t>(at);
+    run.words = static_cast<uint8_t>((at + 7) / 8);
+    std::memcpy(run.bytes, code, static_cast<size_t>(run.words) * 8);
+    run.lastMask = MaskOf(at - 8 * (run.words - 1));
+    run.bytes[run.words - 1] &= run.lastMask;
+    // The op's own guard covers the first word; the run checks the rest.
+    op.kind = shape;
+    op.cc = cc;
+    op.imm = target;
+    op.len = run.len;
+    op.imm2 = static_cast<uint32_t>(run.count + (run.branch != OpKind::Bad ? 1 : 0));
+    op.mask = MaskOf(at);
+    std::memcpy(&op.guard, code, 8);
+    op.guard &= op.mask;
+    return true;
+}
+
 }  // namespace
 
-int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run) {
+int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run, IntRun& irun) {
     if (Decode(code, addr, op) == 0) return 0;
     if ((op.kind == OpKind::Fld || op.kind == OpKind::Fild) && GatherX87Run(code, op, run)) return op.len;
+    if (IntMicroKind(op.kind) && GatherIntRun(code, op, irun)) return op.len;
     Fuse(code, op);
     return op.len;
 }

@@ -14,7 +14,8 @@ constexpr int kMaxInstruction = 8;
 int Decode(const uint8_t* code, uint32_t addr, Op& op);
 // The same, joining the instruction with the ones after it when they form one of the
 // fused pairs (the op then spans them all, up to 16 bytes) or an x87 run (described in
-// `run`, which the caller keeps for the op). `code` holds 96 readable bytes.
-int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run);
+// `run`, which the caller keeps for the op) or a run of integer instructions (described
+// in `irun`, kept the same way). `code` holds 96 readable bytes.
+int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run, IntRun& irun);
 
 }  // namespace machine

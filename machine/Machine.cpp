@@ -1,6 +1,7 @@
 // machine/Machine.cpp
 #include "machine/Machine.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,26 @@ inline uint16_t Ld16(uint32_t a) { uint16_t v; std::memcpy(&v, Host(a), 2); retu
 inline void St16(uint32_t a, uint16_t v) { std::memcpy(Host(a), &v, 2); }
 inline double LdF64(uint32_t a) { double v; std::memcpy(&v, Host(a), 8); return v; }
 inline void StF64(uint32_t a, double v) { std::memcpy(Host(a), &v, 8); }
+
+// Whether the code at `code` still holds the `len` bytes saved in `saved` (zeros after them);
+// whole words are read, so `code` must be readable up to len rounded up to 8.
+inline bool SameBytes(const uint8_t* code, const uint8_t* saved, int len) {
+    uint64_t diff = 0;
+    int k = 0;
+    for (; k + 8 <= len; k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, code + k, 8);
+        std::memcpy(&b, saved + k, 8);
+        diff |= a ^ b;
+    }
+    if (k < len) {
+        uint64_t a, b;
+        std::memcpy(&a, code + k, 8);
+        std::memcpy(&b, saved + k, 8);
+        diff |= (a ^ b) & ((uint64_t{1} << (8 * (len - k))) - 1);
+    }
+    return diff == 0;
+}
 
 // Instructions that are not code in the arena (host calls, stray addresses) check their
 // guard against these zeros.
@@ -262,49 +283,64 @@ void Machine::SetFlagsExplicit(uint8_t ah) {
     fkind_ = FExplicit;
 }
 
-bool Machine::Cond(int cc) const {
-    if (fkind_ == FSub) {
-        const int32_t sa = static_cast<int32_t>(fa_), sb = static_cast<int32_t>(fb_);
-        switch (cc) {
-        case 0x2: return fa_ < fb_;
-        case 0x3: return fa_ >= fb_;
-        case 0x4: return fa_ == fb_;
-        case 0x5: return fa_ != fb_;
-        case 0x6: return fa_ <= fb_;
-        case 0x7: return fa_ > fb_;
-        case 0xC: return sa < sb;
-        case 0xD: return sa >= sb;
-        case 0xE: return sa <= sb;
-        case 0xF: return sa > sb;
-        default: break;
+namespace {
+
+// Condition codes by flags: bit (CF | ZF << 1 | SF << 2 | OF << 3 | PF << 4) of entry cc
+// tells whether condition cc holds.
+constexpr std::array<uint32_t, 16> kCondTable = [] {
+    std::array<uint32_t, 16> t{};
+    for (int cc = 0; cc < 16; ++cc) {
+        for (int i = 0; i < 32; ++i) {
+            const bool cf = i & 1, zf = i & 2, sf = i & 4, of = i & 8, pf = i & 16;
+            bool v = false;
+            switch (cc >> 1) {
+            case 0: v = of; break;
+            case 1: v = cf; break;
+            case 2: v = zf; break;
+            case 3: v = cf || zf; break;
+            case 4: v = sf; break;
+            case 5: v = pf; break;
+            case 6: v = sf != of; break;
+            default: v = zf || sf != of; break;
+            }
+            if (cc & 1) v = !v;
+            if (v) t[cc] |= 1u << i;
         }
     }
-    bool zf, sf, pf;
-    if (fkind_ == FExplicit) {
-        zf = fbits_ & 0x40;
-        sf = fbits_ & 0x80;
-        pf = fbits_ & 0x04;
-    } else if (fkind_ == FDec16) {
-        zf = (fr_ & 0xFFFF) == 0;
-        sf = fr_ & 0x8000;
-        pf = !__builtin_parity(fr_ & 0xFF);
-    } else {
-        zf = fr_ == 0;
-        sf = fr_ >> 31;
-        pf = !__builtin_parity(fr_ & 0xFF);
+    return t;
+}();
+
+inline uint32_t ParityBit(uint32_t result) { return (__builtin_parity(result & 0xFF) ^ 1) << 4; }
+
+// The flags index of a - b (cmp, sub).
+inline uint32_t SubFlags(uint32_t a, uint32_t b) {
+    const uint32_t r = a - b;
+    return (a < b) | (a == b) << 1 | (r >> 31) << 2 | (((a ^ b) & (a ^ r)) >> 31) << 3 | ParityBit(r);
+}
+
+inline bool CondOf(int cc, uint32_t flags) { return (kCondTable[cc] >> flags) & 1; }
+
+}  // namespace
+
+inline __attribute__((always_inline)) bool Machine::Cond(int cc) const {
+    uint32_t i;
+    switch (fkind_) {
+    case FSub:
+        return CondOf(cc, SubFlags(fa_, fb_));
+    case FAdd:
+        i = (fr_ < fa_) | (fr_ == 0) << 1 | (fr_ >> 31) << 2 | (((fa_ ^ fr_) & (fb_ ^ fr_)) >> 31) << 3 | ParityBit(fr_);
+        break;
+    case FDec16:
+        i = fcf_ | ((fr_ & 0xFFFF) == 0) << 1 | ((fr_ >> 15) & 1) << 2 | ((fa_ & 0xFFFF) == 0x8000) << 3 | ParityBit(fr_);
+        break;
+    case FShl:
+        i = fcf_ | (fr_ == 0) << 1 | (fr_ >> 31) << 2 | fof_ << 3 | ParityBit(fr_);
+        break;
+    default:
+        i = fcf_ | ((fbits_ >> 6) & 1) << 1 | ((fbits_ >> 7) & 1) << 2 | fof_ << 3 | ((fbits_ >> 2) & 1) << 4;
+        break;
     }
-    bool v;
-    switch (cc >> 1) {
-    case 0: v = OF(); break;
-    case 1: v = CF(); break;
-    case 2: v = zf; break;
-    case 3: v = CF() || zf; break;
-    case 4: v = sf; break;
-    case 5: v = pf; break;
-    case 6: v = sf != OF(); break;
-    default: v = zf || (sf != OF()); break;
-    }
-    return (cc & 1) ? !v : v;
+    return CondOf(cc, i);
 }
 
 // ---- the decoded-code cache ----
@@ -312,6 +348,7 @@ bool Machine::Cond(int cc) const {
 void Machine::FlushCode() {
     ops_.clear();
     runs_.clear();
+    iruns_.clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
@@ -387,10 +424,14 @@ void Machine::Redecode(Op* op) {
 
 void Machine::DecodeAt(uint32_t addr, Op& op) {
     X87Run run;
-    DecodeFused(Host(addr), addr, op, run);
+    IntRun irun;
+    DecodeFused(Host(addr), addr, op, run, irun);
     if (op.kind == OpKind::X87Run) {
         runs_.push_back(run);
         op.run = &runs_.back();
+    } else if (op.kind == OpKind::RunCompare || op.kind == OpKind::RunUpdate) {
+        iruns_.push_back(irun);
+        op.irun = &iruns_.back();
     }
 }
 
@@ -512,8 +553,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
 #define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
 
-    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run};
-    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::X87Run) + 1);
+    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::RunUpdate) + 1);
     DISPATCH
     {
         L_Bad:
@@ -714,12 +755,15 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t a = EA;
             NEED(a, 2);
             const uint16_t v = Ld16(a);
-            fcf_ = CF();
+            const uint16_t res = static_cast<uint16_t>(v - 1);
+            const bool cf = CF();
+            fcf_ = cf;
             fa_ = v;
-            fr_ = static_cast<uint16_t>(v - 1);
+            fr_ = res;
             fkind_ = FDec16;
-            St16(a, static_cast<uint16_t>(fr_));
-            if (Cond(op->cc)) JUMP
+            St16(a, res);
+            const uint32_t flags = cf | (res == 0) << 1 | (res >> 15) << 2 | (v == 0x8000) << 3 | ParityBit(res);
+            if (CondOf(op->cc, flags)) JUMP
             NEXT
         }
         L_FcompFlags:
@@ -745,7 +789,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         }
         L_X87Run: {
             const X87Run& run = *op->run;
-            if (__builtin_expect(std::memcmp(op->fetch, run.bytes, run.len) != 0, 0)) {
+            if (__builtin_expect(!SameBytes(op->fetch, run.bytes, run.len), 0)) {
                 Redecode(op);
                 DISPATCH
             }
@@ -783,6 +827,93 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             }
             NEXT
         }
+// Runs of integer instructions that the code generator emits again and again, each run as
+// one straight piece of code. The op's guard covers the first eight bytes; the rest are
+// checked here. Every access faults as the single instruction would (at its own address);
+// a store into the run's own bytes ends the run there, so that the changed code is decoded
+// before it runs.
+#define RUN_GUARD                                                               \
+    const IntRun& run = *op->irun;                                              \
+    {                                                                           \
+        uint64_t w_;                                                            \
+        bool same_ = true;                                                      \
+        for (int k_ = 1; k_ < run.words - 1; ++k_) {                            \
+            std::memcpy(&w_, op->fetch + 8 * k_, 8);                            \
+            same_ &= w_ == run.bytes[k_];                                       \
+        }                                                                       \
+        if (run.words > 1) {                                                    \
+            std::memcpy(&w_, op->fetch + 8 * (run.words - 1), 8);              \
+            same_ &= (w_ & run.lastMask) == run.bytes[run.words - 1];           \
+        }                                                                       \
+        if (__builtin_expect(!same_, 0)) {                                      \
+            Redecode(op);                                                       \
+            DISPATCH                                                            \
+        }                                                                       \
+    }                                                                           \
+    count += op->imm2 - 1;
+#define UEA(u) (r[(u).base] + (r[(u).index] << (u).scale) + static_cast<uint32_t>((u).disp))
+#define UNEED(u, a, n) \
+    if ((a) - lo > span - (n)) LEAVE(Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr + (u).at) + ")."));
+#define RUN_END                                                 \
+    if (run.branch == OpKind::JmpRel) JUMP                      \
+    if (run.branch == OpKind::Jcc && Cond(op->cc)) JUMP         \
+    NEXT
+        L_RunCompare: {
+            // mov x, m0; mov y, m1; cmp x, y; setcc r8; movzx d, r8; cmp d, imm; jcc. The
+            // decoder takes only the usual registers (x != y, r8 a low byte, the movzx
+            // reading r8 and the last cmp testing d), so the values stay in host registers.
+            RUN_GUARD
+            const IntMicro& l0 = run.ops[0];
+            const IntMicro& l1 = run.ops[1];
+            const IntMicro& set = run.ops[3];
+            const IntMicro& test = run.ops[5];
+            const uint32_t a0 = UEA(l0);
+            UNEED(l0, a0, 4);
+            const uint32_t x = Ld32(a0);
+            const uint32_t a1 = UEA(l1);
+            UNEED(l1, a1, 4);
+            const uint32_t y = Ld32(a1);
+            const uint32_t bit = CondOf(set.cc, SubFlags(x, y));
+            uint32_t low = set.reg == l0.reg ? x : set.reg == l1.reg ? y : r[set.reg];
+            low = (low & ~0xFFu) | bit;
+            r[l0.reg] = x;
+            r[l1.reg] = y;
+            r[set.reg] = low;
+            r[test.reg] = bit;
+            SUBF(bit, test.imm);
+            if (run.branch == OpKind::Jcc && CondOf(op->cc, SubFlags(bit, test.imm))) JUMP
+            NEXT
+        }
+        L_RunUpdate: {
+            // mov x, m; add/sub x, imm; mov m2, x; (jmp or jcc), all on one register x.
+            RUN_GUARD
+            const IntMicro& l = run.ops[0];
+            const IntMicro& c = run.ops[1];
+            const IntMicro& st = run.ops[2];
+            const uint32_t a0 = UEA(l);
+            UNEED(l, a0, 4);
+            const uint32_t v = Ld32(a0);
+            const bool add = c.kind == OpKind::AddRI;
+            const uint32_t res = add ? v + c.imm : v - c.imm;
+            r[l.reg] = res;
+            fa_ = v;
+            fb_ = c.imm;
+            fr_ = res;
+            fkind_ = add ? FAdd : FSub;
+            const uint32_t a2 = UEA(st);
+            UNEED(st, a2, 4);
+            St32(a2, res);
+            if (__builtin_expect(a2 + 3u - op->addr < run.len + 3u, 0)) {
+                count -= run.branch != OpKind::Bad;
+                op = Resolve(op->addr + st.end);
+                DISPATCH
+            }
+            RUN_END
+        }
+#undef RUN_GUARD
+#undef RUN_END
+#undef UEA
+#undef UNEED
     }
 #undef EA
 #undef NEED

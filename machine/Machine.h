@@ -153,6 +153,7 @@ private:
 
     std::deque<Op> ops_;               // decoded instructions; they never move
     std::deque<X87Run> runs_;          // the x87 runs of fused ops
+    std::deque<IntRun> iruns_;         // the integer runs
     std::vector<uint32_t> keys_;       // open-addressed map guest address -> op
     std::vector<Op*> vals_;
     size_t used_ = 0;

@@ -39,6 +39,9 @@ enum class OpKind : uint8_t {
     FcompFlags,   // fcomp m64; push eax; wait; fnstsw ax; sahf; pop eax (template 72)
     FicompFlags,  // the same with ficomp m32 (template 73)
     X87Run,       // fld/fild m; arithmetic with memory operands; fstp m (see X87Run)
+    // Runs of integer instructions the code generator emits, described in an IntRun:
+    RunCompare,   // mov r, m; mov r, m; cmp r, r; setcc r8; movzx r, r8; cmp r, imm; jcc
+    RunUpdate,    // mov r, m; add/sub r, imm; mov m, r; optionally jmp or jcc
 };
 
 // A run of x87 instructions that pushes one value, works on it with memory operands and
@@ -54,6 +57,27 @@ struct X87Run {
     uint8_t len = 0;
     X87Micro ops[kMaxOps];
     uint8_t bytes[64];    // the run's code, checked before every run
+};
+
+// A straight run of integer instructions (moves, arithmetic, compares, setcc), optionally
+// ended by a jcc or jmp, run as one op when it has one of the shapes above.
+struct IntMicro {
+    OpKind kind;
+    uint8_t reg, rm, base, index, scale, cc;
+    uint8_t at, end;      // the instruction's bytes, as offsets from the run's start
+    int32_t disp;
+    uint32_t imm;
+};
+struct IntRun {
+    static constexpr int kMaxOps = 12;
+    static constexpr int kMaxBytes = 88;   // the run's bytes, read as whole words, stay within 96
+    uint8_t count = 0;        // instructions before the branch
+    uint8_t len = 0;
+    uint8_t words = 0;        // 8-byte words the guard covers
+    OpKind branch = OpKind::Bad;   // Jcc, JmpRel, or Bad when the run falls through
+    IntMicro ops[kMaxOps];
+    uint64_t bytes[kMaxBytes / 8];  // the run's code, checked before every run
+    uint64_t lastMask = 0;          // of the last guard word
 };
 
 struct alignas(64) Op {
@@ -77,6 +101,7 @@ struct alignas(64) Op {
     uint64_t guard2 = 0;  // fused ops: bytes 8-15, checked by the fused op itself
     uint64_t mask2 = 0;
     const X87Run* run = nullptr;
+    const IntRun* irun = nullptr;
 };
 
 }  // namespace machine

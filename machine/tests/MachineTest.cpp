@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/HostCall.h"
@@ -67,6 +70,8 @@ TEST_F(MachineTest, ComparisonsSetTheConditions) {
         {0x80000000, 1, 0x9C, 1}, {0x7FFFFFFF, 0xFFFFFFFF, 0x9F, 1},      // overflow cases
         {5, 5, 0x94, 1}, {5, 5, 0x9E, 1}, {5, 5, 0x9D, 1}, {5, 5, 0x95, 0},
         {4, 5, 0x9E, 1}, {6, 5, 0x9F, 1}, {6, 5, 0x96, 0}, {4, 5, 0x96, 1},
+        {3, 0, 0x9A, 1}, {1, 0, 0x9A, 0}, {0x100, 0, 0x9A, 1}, {7, 0, 0x9B, 1},  // parity of the low byte
+        {0, 1, 0x98, 1}, {0x80000000, 1, 0x90, 1}, {1, 1, 0x90, 0},               // sign, overflow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " ? " << c.b << " setcc " << int(c.setcc));
@@ -264,6 +269,149 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
     Run(code);
     EXPECT_EQ(*out, 3.25);
     EXPECT_EQ(m.Depth(), 0);
+}
+
+
+// The runs the code generator emits for a comparison and for an update of a variable are
+// run as one op each; the same instructions with a `wait` between them are run one by
+// one. Both must leave the same registers, memory and flags (seen through the branch).
+class FusedRuns : public MachineTest {
+protected:
+    // Runs `body` followed by `tail`; answers EAX, and how many ops were decoded for it.
+    static std::pair<uint32_t, size_t> RunCounted(const std::vector<uint8_t>& code) {
+        const size_t before = Machine::Get().DecodedCount();
+        const uint32_t eax = Run(code);
+        return {eax, Machine::Get().DecodedCount() - before};
+    }
+    // The instructions with a wait after each: decoded and run singly.
+    static std::vector<uint8_t> Unfused(const std::vector<std::vector<uint8_t>>& instructions) {
+        std::vector<uint8_t> code;
+        for (const auto& i : instructions) code = code + i + std::vector<uint8_t>{0x9B};
+        return code;
+    }
+    static std::vector<uint8_t> Fused(const std::vector<std::vector<uint8_t>>& instructions) {
+        std::vector<uint8_t> code;
+        for (const auto& i : instructions) code = code + i;
+        return code;
+    }
+    static uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+};
+
+TEST_F(FusedRuns, ComparisonMatchesSingleInstructions) {
+    uint32_t* data = static_cast<uint32_t*>(arena::Allocate(8, true));
+    const uint32_t d = Address(data);
+    const uint32_t values[] = {0, 1, 5, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x100};
+    const uint8_t setccs[] = {0x9C, 0x9E, 0x9F, 0x9D, 0x94, 0x95, 0x92, 0x97, 0x98, 0x9A, 0x90};
+    const uint8_t jccs[] = {0x74, 0x75, 0x7A, 0x7B, 0x78, 0x70, 0x7C, 0x7F};
+    // not taken: mov eax, edx; add eax, 10; ret.  taken: mov eax, ebx; add eax, 20; ret
+    const std::vector<uint8_t> tails{0x8B, 0xC2, 0x83, 0xC0, 0x0A, 0xC3, 0x8B, 0xC3, 0x83, 0xC0, 0x14, 0xC3};
+    int cases = 0;
+    for (const uint32_t a : values) {
+        for (const uint32_t b : values) {
+            for (const uint8_t setcc : setccs) {
+                for (const uint8_t jcc : jccs) {
+                    SCOPED_TRACE(testing::Message() << a << " ? " << b << " setcc " << int(setcc) << " jcc " << int(jcc));
+                    data[0] = a;
+                    data[1] = b;
+                    // mov edx, [d]; mov ebx, [d + 4]; cmp edx, ebx; setcc dl; movzx edx, dl; cmp edx, 0
+                    const std::vector<std::vector<uint8_t>> body{
+                        std::vector<uint8_t>{0x8B, 0x15} + Imm(d), std::vector<uint8_t>{0x8B, 0x1D} + Imm(d + 4),
+                        {0x3B, 0xD3}, {0x0F, setcc, 0xC2}, {0x0F, 0xB6, 0xD2}, {0x83, 0xFA, 0x00}};
+                    const std::vector<uint8_t> branch{jcc, 0x06};
+                    const auto fused = RunCounted(Fused(body) + branch + tails);
+                    const auto single = RunCounted(Unfused(body) + branch + tails);
+                    EXPECT_EQ(fused.first, single.first);
+                    EXPECT_LT(fused.second, single.second);
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+    EXPECT_GT(cases, 0);
+}
+
+TEST_F(FusedRuns, UpdateMatchesSingleInstructions) {
+    uint32_t* data = static_cast<uint32_t*>(arena::Allocate(8, true));
+    const uint32_t d = Address(data);
+    const uint32_t values[] = {0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFF, 0x7F};
+    struct Step { const char* what; uint8_t modrm; uint8_t imm; };
+    const Step steps[] = {{"add 1", 0xC2, 1}, {"add -1", 0xC2, 0xFF}, {"add 127", 0xC2, 0x7F},
+                          {"sub 1", 0xEA, 1}, {"sub -1", 0xEA, 0xFF}};
+    // jcc forms and a jmp: the branch is part of the run.
+    const std::vector<uint8_t> branches[] = {{0x70, 0x06}, {0x72, 0x06}, {0x74, 0x06}, {0x78, 0x06},
+                                             {0x7A, 0x06}, {0x7C, 0x06}, {0x7E, 0x06}, {0x77, 0x06},
+                                             {0xEB, 0x06}, {0x9B, 0x9B}};
+    // mov eax, edx; add eax, 10; ret   /   mov eax, edx; add eax, 20; ret
+    const std::vector<uint8_t> tails{0x8B, 0xC2, 0x83, 0xC0, 0x0A, 0xC3, 0x8B, 0xC2, 0x83, 0xC0, 0x14, 0xC3};
+    for (const uint32_t v : values) {
+        for (const Step& s : steps) {
+            for (const auto& branch : branches) {
+                SCOPED_TRACE(testing::Message() << v << " " << s.what << " branch " << int(branch[0]));
+                // mov edx, [d]; add/sub edx, imm8; mov [d + 4], edx
+                const std::vector<std::vector<uint8_t>> body{std::vector<uint8_t>{0x8B, 0x15} + Imm(d),
+                                                             {0x83, s.modrm, s.imm},
+                                                             std::vector<uint8_t>{0x89, 0x15} + Imm(d + 4)};
+                data[0] = v;
+                data[1] = 0;
+                const auto fused = RunCounted(Fused(body) + branch + tails);
+                const uint32_t fusedStored = data[1];
+                data[1] = 0;
+                const auto single = RunCounted(Unfused(body) + branch + tails);
+                EXPECT_EQ(fused.first, single.first);
+                EXPECT_EQ(fusedStored, data[1]);
+                EXPECT_LT(fused.second, single.second);
+            }
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+}
+
+TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
+    uint32_t* data = static_cast<uint32_t*>(arena::Allocate(8, true));
+    const uint32_t d = Address(data);
+    data[0] = 3;
+    data[1] = 4;
+    // mov edx, [d]; mov ebx, [d + 4]; cmp edx, ebx; setl dl; movzx edx, dl; cmp edx, 0;
+    // je +6; mov eax, 7; ret; mov eax, 9; ret
+    const auto compare = [&](uint32_t second) {
+        return std::vector<uint8_t>{0x8B, 0x15} + Imm(d) + std::vector<uint8_t>{0x8B, 0x1D} + Imm(second) +
+               std::vector<uint8_t>{0x3B, 0xD3, 0x0F, 0x9C, 0xC2, 0x0F, 0xB6, 0xD2, 0x83, 0xFA, 0x00, 0x74, 0x06,
+                                    0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
+    };
+    const uint32_t at = Place(compare(d + 4));
+    uint8_t* code = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at));
+    Machine& m = Machine::Get();
+    EXPECT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 7u);   // 3 < 4
+    // The setl (byte 15) becomes setg, past the run's first eight bytes: decoded again.
+    code[15] = 0x9F;
+    EXPECT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 9u);
+
+    // A load outside the arena in the run's second instruction faults at that instruction.
+    const uint32_t bad = Place(compare(0x1000));
+    EXPECT_FALSE(m.Call(bad, {}));
+    EXPECT_EQ(gReported.count, 1);
+    char where[16];
+    std::snprintf(where, sizeof where, "0x%08X", bad + 6);
+    EXPECT_NE(m.ErrorText().find(std::string("instruction at ") + where), std::string::npos) << m.ErrorText();
+
+    // A store into the run's own branch: mov eax, 3; mov edx, [d]; add edx, 0;
+    // mov [jmp], edx; jmp +5; mov eax, 7; ret. The stored EB 00 makes the jmp fall
+    // through to mov eax, 7, which the run must notice before it branches.
+    gReported = {};
+    data[0] = 0x07B800EB;
+    std::vector<uint8_t> self = std::vector<uint8_t>{0xB8} + Imm(3) + std::vector<uint8_t>{0x8B, 0x15} + Imm(d) +
+                                std::vector<uint8_t>{0x83, 0xC2, 0x00, 0x89, 0x15};
+    const size_t storeAt = self.size();
+    self = self + Imm(0) + std::vector<uint8_t>{0xEB, 0x05, 0xB8, 0x07, 0, 0, 0, 0xC3};
+    const uint32_t selfAt = Place(self);
+    const uint32_t jmpAt = selfAt + static_cast<uint32_t>(storeAt) + 4;
+    std::memcpy(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(selfAt)) + storeAt, &jmpAt, 4);
+    EXPECT_TRUE(m.Call(selfAt, {}));
+    EXPECT_EQ(m.Eax(), 7u);
+    EXPECT_EQ(gReported.count, 0);
 }
 
 }  // namespace
