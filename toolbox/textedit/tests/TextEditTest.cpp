@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display/HeadlessDisplay.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
@@ -333,6 +334,33 @@ TEST_F(TextEditTest, DoubleClickSelectsAWord) {
     TEClick(q, true, h);
     EXPECT_EQ((*h)->selStart, 8);
     EXPECT_EQ((*h)->selEnd, 14);
+}
+
+int gLoopCalls = 0;
+Boolean CountingLoop() {
+    ++gLoopCalls;
+    return true;
+}
+
+TEST_F(TextEditTest, DraggingSelectsAndCallsTheClickLoop) {
+    TEHandle h = Make(false);
+    TESetText("alpha beta gamma", 16, h);
+    TEActivate(h);
+    TESetClickLoop(CountingLoop, h);
+    gLoopCalls = 0;
+    Point from = TEGetPoint(2, h), to = TEGetPoint(13, h);
+    // Window content starts at 40, 40 on the screen.
+    host::Headless().PostMouseDown(static_cast<int16_t>(from.h + 40), static_cast<int16_t>(from.v - 2 + 40));
+    host::Headless().PostMouseMove(static_cast<int16_t>(to.h + 40), static_cast<int16_t>(to.v - 2 + 40));
+    host::Headless().PostPause(1);
+    host::Headless().PostMouseUp(static_cast<int16_t>(to.h + 40), static_cast<int16_t>(to.v - 2 + 40));
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+    GlobalToLocal(&e.where);
+    TEClick(e.where, false, h);
+    EXPECT_EQ((*h)->selStart, 2);
+    EXPECT_EQ((*h)->selEnd, 13);
+    EXPECT_GT(gLoopCalls, 0);
 }
 
 TEST_F(TextEditTest, CaretBlinksAtTheCaretTime) {
