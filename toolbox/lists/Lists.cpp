@@ -230,7 +230,7 @@ void AutoScrollToward(ListHandle lh, Point pt) {
 }  // namespace
 
 ListHandle LNew(const Rect* rView, const ListBounds* dataBounds, Point cSize, int16_t /*theProc*/,
-                WindowPtr theWindow, Boolean drawIt, Boolean /*hasGrow*/, Boolean scrollHoriz,
+                WindowPtr theWindow, Boolean drawIt, Boolean hasGrow, Boolean scrollHoriz,
                 Boolean scrollVert) {
     if (!rView || !dataBounds || !theWindow || dataBounds->right < dataBounds->left ||
         dataBounds->bottom < dataBounds->top || cSize.h < 0 || cSize.v < 0)
@@ -265,16 +265,20 @@ ListHandle LNew(const Rect* rView, const ListBounds* dataBounds, Point cSize, in
     l.visible.left = dataBounds->left;
     ComputeVisible(l);
 
-    // The bars lie outside the view, overlapping its one-pixel frame.
+    // The bars lie outside the view, overlapping its one-pixel frame; with a size box the
+    // bars stop short of the corner it takes.
+    const int16_t corner = hasGrow ? kScrollBarWidth - 1 : 0;
     if (scrollVert) {
         const Rect bar{static_cast<int16_t>(rView->top - 1), rView->right,
-                       static_cast<int16_t>(rView->bottom + 1), static_cast<int16_t>(rView->right + kScrollBarWidth)};
+                       static_cast<int16_t>(rView->bottom + 1 - corner),
+                       static_cast<int16_t>(rView->right + kScrollBarWidth)};
         ControlHandle c = NewScrollBar(lh, bar);
         (*lh)->vScroll = c;
     }
     if (scrollHoriz) {
         const Rect bar{rView->bottom, static_cast<int16_t>(rView->left - 1),
-                       static_cast<int16_t>(rView->bottom + kScrollBarWidth), static_cast<int16_t>(rView->right + 1)};
+                       static_cast<int16_t>(rView->bottom + kScrollBarWidth),
+                       static_cast<int16_t>(rView->right + 1 - corner)};
         ControlHandle c = NewScrollBar(lh, bar);
         (*lh)->hScroll = c;
     }

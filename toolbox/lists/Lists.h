@@ -43,7 +43,8 @@ using ListHandle = ListRec**;
 
 // A null handle when memory runs out or the arguments make no list (dataBounds reversed,
 // a cell size below zero). A cell size of zero takes the width of the view divided among
-// the columns (at least 1) and the height of a line of the port's font.
+// the columns (at least 1) and the height of a line of the port's font. hasGrow keeps the
+// scroll bars clear of a size box at the view's bottom right corner.
 ListHandle LNew(const Rect* rView, const ListBounds* dataBounds, Point cSize, int16_t theProc,
                 WindowPtr theWindow, Boolean drawIt, Boolean hasGrow, Boolean scrollHoriz,
                 Boolean scrollVert);

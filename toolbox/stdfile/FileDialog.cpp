@@ -4,7 +4,9 @@
 #include "toolbox/stdfile/FileDialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/display/DisplayBackend.h"
@@ -39,6 +41,8 @@ struct Session {
     Str255 folderName{};
     std::vector<Entry> entries;
     bool doubleClick = false;
+    std::string typed;          // the keys of a type-select, while they come quickly
+    uint32_t lastKeyTime = 0;
 };
 
 Session* gSession = nullptr;
@@ -175,6 +179,25 @@ void GoUp(Session& s) {
     if (const int32_t parent = FolderInfo(s.dirID, name); parent >= fsRtDirID) ShowFolder(s, parent);
 }
 
+// Typing selects the first entry whose name is not before the keys typed, ignoring case,
+// as the list is sorted; a pause of a second starts a new name.
+void TypeSelect(Session& s, char key, uint32_t when) {
+    constexpr uint32_t kTypeSelectPause = 60;
+    if (when - s.lastKeyTime > kTypeSelectPause) s.typed.clear();
+    s.lastKeyTime = when;
+    s.typed += static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+    for (size_t i = 0; i < s.entries.size() && i < INT16_MAX; ++i) {
+        const Entry& e = s.entries[i];
+        std::string name(reinterpret_cast<const char*>(e.name + 1), e.name[0]);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name.compare(0, s.typed.size(), s.typed) >= 0) {
+            LSetSelect(true, Cell{static_cast<int16_t>(i), 0}, s.list);
+            LAutoScroll(s.list);
+            return;
+        }
+    }
+}
+
 void MoveSelection(Session& s, int delta) {
     if (s.entries.empty()) return;
     const int row = SelectedRow(s);
@@ -204,6 +227,11 @@ Boolean Filter(DialogPtr d, EventRecord* e, DialogItemIndex* item) {
         const char key = static_cast<char>(e->message & charCodeMask);
         if (key == kUpArrow || key == kDownArrow) {
             MoveSelection(s, key == kUpArrow ? -1 : 1);
+            *item = s.listItem;
+            return true;
+        }
+        if (static_cast<unsigned char>(key) >= 0x20 && key != 0x7F && !(e->modifiers & cmdKey)) {
+            TypeSelect(s, key, e->when);
             *item = s.listItem;
             return true;
         }

@@ -2,7 +2,9 @@
 #pragma once
 // The Standard File Package: the modal dialogs that ask for a file to open (a list of the
 // folder's files of the wanted types) or a name to save under, and the reply records they
-// answer. The dialogs come from 'DLOG' -4000 and -3999 in the open resource files.
+// answer. The dialogs come from 'DLOG' -4000 and -3999 in the open resource files. In the
+// open dialog the arrow keys and typing a name's first letters move the selection; a
+// double-click or Open on a folder goes into it, "Up a Folder" out of it.
 #include "toolbox/MacTypes.h"
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"

@@ -214,6 +214,13 @@ TEST(ListArguments, BadBoundsMakeNoList) {
     ListBounds reversed{0, 0, -1, 1};
     EXPECT_EQ(LNew(&view, &reversed, Point{0, 0}, 0, w, true, false, false, false), nullptr);
     EXPECT_EQ(LNew(&view, nullptr, Point{0, 0}, 0, w, true, false, false, false), nullptr);
+    // With a size box the scroll bar stops short of its corner.
+    ListBounds data{0, 0, 3, 1};
+    ListHandle grow = LNew(&view, &data, Point{0, 0}, 0, w, true, true, false, true);
+    ASSERT_NE(grow, nullptr);
+    EXPECT_EQ((*(*grow)->vScroll)->contrlRect.bottom, 50 + 1 - 15);
+    EXPECT_EQ((*(*grow)->vScroll)->contrlRect.left, 50);
+    LDispose(grow);
     // Calls on a null list do nothing.
     Cell c{0, 0};
     EXPECT_FALSE(LGetSelect(true, &c, nullptr));

@@ -102,6 +102,8 @@ TEST_F(FileDialogSession, TheOpenDialogAnswersTheFileChosen) {
         {"text files: the second is Gamma", 1, nullptr, [&] { Down(2); Return(); }, "Gamma", 'TEXT', false},
         {"every type: the second is Beta", -1, nullptr, [&] { Down(2); Return(); }, "Beta", 'KV2L', false},
         {"the filter leaves Alpha out", -1, LeaveOutAlpha, [&] { Down(1); Return(); }, "Beta", 'KV2L', false},
+        {"typing selects by name", 1, nullptr, [&] { Type("g"); Return(); }, "Gamma", 'TEXT', false},
+        {"typing past the last name", -1, nullptr, [&] { Type("BZ"); Return(); }, "Gamma", 'TEXT', false},
         {"a double-click on the first row", 1, nullptr, [&] { Click(60, 40); Click(60, 40); }, "Alpha", 'TEXT', false},
         {"into Sub and its first file", 1, nullptr, [&] { Down(3); Return(); Down(1); Return(); }, "Delta", 'TEXT', true},
         {"Escape cancels", 1, nullptr, [&] { Down(1); display.PostKey(kVKEscape, 0x1B); }, "", 0, false},
