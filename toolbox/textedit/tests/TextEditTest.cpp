@@ -308,6 +308,45 @@ TEST_F(TextEditTest, StyledLinesAreAsHighAsTheirTallestRun) {
     EXPECT_EQ(TENumStyles(0, 3, h), 1);
 }
 
+TEST_F(TextEditTest, StyleScrapsCarryRunsBackAndIntoInserts) {
+    TEHandle h = Make(true);
+    TESetText("abcdef", 6, h);
+    TESetSelect(1, 3, h);
+    TextStyle st{};
+    st.tsFace = bold;
+    TESetStyle(doFace, &st, false, h);
+    TESetSelect(0, 4, h);
+    StScrpHandle scrap = TEGetStyleScrapHandle(h);
+    ASSERT_NE(scrap, nullptr);
+    ASSERT_EQ((*scrap)->scrpNStyles, 3);
+    EXPECT_EQ((*scrap)->scrpStyleTab[1].scrpStartChar, 1);
+    EXPECT_EQ((*scrap)->scrpStyleTab[2].scrpStartChar, 3);
+    EXPECT_EQ((*scrap)->scrpStyleTab[1].scrpFace, bold);
+    EXPECT_GT((*scrap)->scrpStyleTab[0].scrpHeight, 0);
+    // Plain again, then the saved runs put back (as an undo does).
+    st.tsFace = normal;
+    TESetSelect(0, 6, h);
+    TESetStyle(doFace, &st, false, h);
+    EXPECT_EQ(Runs(h), "0:0/12");
+    TEUseStyleScrap(0, 4, scrap, false, h);
+    EXPECT_EQ(Runs(h), "0:0/12 1:1/12 3:0/12");
+    // An insert with the scrap takes its runs; without one, the style at the insertion.
+    TESetSelect(6, 6, h);
+    TEStyleInsert("wxyz", 4, scrap, h);
+    EXPECT_EQ(Runs(h), "0:0/12 1:1/12 3:0/12 7:1/12 9:0/12");
+    EXPECT_EQ((*h)->selStart, 10);
+    TEStyleInsert("!", 1, nullptr, h);
+    EXPECT_EQ(Runs(h), "0:0/12 1:1/12 3:0/12 7:1/12 9:0/12");
+    // A damaged scrap (more runs than bytes) is read only as far as it goes.
+    (*scrap)->scrpNStyles = 400;
+    TESetSelect(0, 0, h);
+    TEStyleInsert("q", 1, scrap, h);
+    EXPECT_EQ((*h)->teLength, 12);
+    DisposeHandle(reinterpret_cast<Handle>(scrap));
+    EXPECT_EQ(TEGetStyleScrapHandle(hTE_ = Make(false)), nullptr);
+    TEDispose(h);
+}
+
 TEST_F(TextEditTest, DoubleClickSelectsAWord) {
     TEHandle h = Make(false);
     TESetText("alpha beta gamma", 16, h);
