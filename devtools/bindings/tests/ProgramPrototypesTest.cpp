@@ -64,6 +64,21 @@ TEST_F(ProgramPrototypes, FamiliesCalledByTheirVorlNames) {
     EXPECT_EQ(b.StringAt(kFirstStatic + 64 + 256), "1.5 and 2");
 }
 
+TEST_F(ProgramPrototypes, MixedParametersArriveInTheirPlaces) {
+    RunBlock b(
+        "REAL r0, r1, r2, r3, x[3];\r"
+        "on simulate { x[0] = 1; x[1] = 2; x[2] = 6;\r"
+        "  r0 = MyRound(2.346, 2); r1 = mean(x, 3); r2 = fixDecimal(1.23456, 3); r3 = calcPV(0, 2, -10, 0, 0); }\r");
+    ASSERT_EQ(b.errors, 0) << b.error.message;
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+    const double expected[] = {2.3, 3.0, 1.234, 20.0};   // two significant digits; cut to 3 places
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(b.At<double>(kFirstStatic + 8 * k), expected[k], 1e-9);
+    }
+}
+
 TEST_F(ProgramPrototypes, ArgumentsOfTheWrongShapeAreCompileErrors) {
     struct Case { const char* source; int16_t error; };
     const Case cases[] = {
