@@ -138,7 +138,6 @@ void Draw(TEHandle hTE, const Rect* rUpdate) {
                     MoveTo(Clamp16(x), Clamp16(top + asc));
                     DrawText(text, static_cast<int16_t>(i), static_cast<int16_t>(j - i));
                     x += Width(te, i, j);
-                    UseStyle(s, false);
                     i = j;
                 }
             }

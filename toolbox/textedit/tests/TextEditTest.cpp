@@ -347,6 +347,45 @@ TEST_F(TextEditTest, StyleScrapsCarryRunsBackAndIntoInserts) {
     TEDispose(h);
 }
 
+// Counts the black pixels of a rectangle of the current port.
+int BlackPixels(const Rect& r) {
+    int n = 0;
+    for (int16_t v = r.top; v < r.bottom; ++v)
+        for (int16_t h = r.left; h < r.right; ++h) n += GetPixel(h, v) ? 1 : 0;
+    return n;
+}
+
+TEST_F(TextEditTest, DrawingShowsTextCaretAndHighlight) {
+    TEHandle h = Make(false);
+    TESetText("Hello", 5, h);
+    Rect view = (*h)->viewRect;
+    EraseRect(&view);
+    TEUpdate(&view, h);
+    const int text = BlackPixels(view);
+    EXPECT_GT(text, 0);
+    // The caret of an active record is drawn and blinks away.
+    TEActivate(h);
+    const Point caret = TEGetPoint(5, h);
+    Rect caretRect{static_cast<int16_t>(caret.v - 4), static_cast<int16_t>(caret.h - 1),
+                   caret.v, caret.h};
+    EXPECT_GT(BlackPixels(caretRect), 0);
+    events::AdvanceFakeClock(GetCaretTime());
+    TEIdle(h);
+    EXPECT_EQ(BlackPixels(caretRect), 0);
+    // A highlighted selection inverts its characters.
+    TESetSelect(0, 5, h);
+    EXPECT_GT(BlackPixels(view), text);
+    TEDeactivate(h);
+    EXPECT_EQ(BlackPixels(view), text);
+    // A text box erases its box and draws there.
+    Rect box{100, 20, 160, 200};
+    PaintRect(&box);
+    TETextBox("Boxed words", 11, &box, teCenter);
+    const int boxed = BlackPixels(box);
+    EXPECT_GT(boxed, 0);
+    EXPECT_LT(boxed, (box.bottom - box.top) * (box.right - box.left) / 4);
+}
+
 TEST_F(TextEditTest, DoubleClickSelectsAWord) {
     TEHandle h = Make(false);
     TESetText("alpha beta gamma", 16, h);
