@@ -79,6 +79,16 @@ TEST_F(ProgramPrototypes, MixedParametersArriveInTheirPlaces) {
     }
 }
 
+// Functions on a connector of the current block take the connector itself; one that is
+// not a connector is refused.
+TEST_F(ProgramPrototypes, ConnectorParametersTakeTheBlocksConnectors) {
+    RunBlock good("REAL r; on simulate { SendMsgToInputs(In); r = GetIndexedConValue(Out); SetIndexedConValue(Out, r); }",
+                  {"In", "Out"});
+    EXPECT_EQ(good.errors, 0) << good.error.message;
+    RunBlock bad("REAL r; on simulate { SendMsgToInputs(r); }", {"In"});
+    EXPECT_EQ(bad.errors, 1);
+}
+
 TEST_F(ProgramPrototypes, ArgumentsOfTheWrongShapeAreCompileErrors) {
     struct Case { const char* source; int16_t error; };
     const Case cases[] = {
