@@ -798,13 +798,25 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             // the register, as the x87 does.
             const int t = (top_ - 1) & 7;
             const bool overflow = valid_ & (1 << t);
-            long double acc = 0;
-            for (int k = 0; k < run.count; ++k) {
-                const X87Micro& u = run.ops[k];
-                const uint32_t a = r[u.base] + (r[u.index] << u.scale) + static_cast<uint32_t>(u.disp);
-                switch (u.kind) {
-                case OpKind::Fld: NEED(a, 8); acc = LdF64(a); break;
-                case OpKind::Fild: NEED(a, 4); acc = static_cast<int32_t>(Ld32(a)); break;
+            // The run is a load, arithmetic, and the fstp that ends it.
+            const X87Micro* u = run.ops;
+            const X87Micro* const last = run.ops + run.count - 1;
+#define XEA (r[u->base] + (r[u->index] << u->scale) + static_cast<uint32_t>(u->disp))
+            long double acc;
+            {
+                const uint32_t a = XEA;
+                if (u->kind == OpKind::Fld) {
+                    NEED(a, 8);
+                    acc = LdF64(a);
+                } else {
+                    NEED(a, 4);
+                    acc = static_cast<int32_t>(Ld32(a));
+                }
+            }
+            if (overflow) acc = kIndefinite;
+            for (++u; u != last; ++u) {
+                const uint32_t a = XEA;
+                switch (u->kind) {
                 case OpKind::FaddM: NEED(a, 8); acc = acc + LdF64(a); break;
                 case OpKind::FmulM: NEED(a, 8); acc = acc * LdF64(a); break;
                 case OpKind::FsubM: NEED(a, 8); acc = acc - LdF64(a); break;
@@ -813,13 +825,15 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 case OpKind::FimulM: NEED(a, 4); acc = acc * static_cast<int32_t>(Ld32(a)); break;
                 case OpKind::FisubM: NEED(a, 4); acc = acc - static_cast<int32_t>(Ld32(a)); break;
                 case OpKind::FidivM: NEED(a, 4); acc = acc / static_cast<int32_t>(Ld32(a)); break;
-                case OpKind::Fchs: acc = -acc; break;
-                case OpKind::Fstp: NEED(a, 8); break;
-                default: break;
+                default: acc = -acc; break;   // Fchs
                 }
-                if (k == 0 && overflow) acc = kIndefinite;
-                if (u.kind == OpKind::Fstp) StF64(a, static_cast<double>(acc));
             }
+            {
+                const uint32_t a = XEA;
+                NEED(a, 8);
+                StF64(a, static_cast<double>(acc));
+            }
+#undef XEA
             if (overflow) {
                 X87Overflow();
                 st_[t] = acc;
