@@ -191,6 +191,12 @@ bool Machine::Fault(int16_t number, const std::string& text) {
     return false;
 }
 
+// Kept out of the run loop, so that the loop's code stays small.
+bool Machine::FaultOutside(uint32_t address, uint32_t instruction) {
+    return Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(address) + " (instruction at " +
+                                     Hex(instruction) + ").");
+}
+
 // ---- x87 ----
 
 void Machine::X87Overflow() {
@@ -504,7 +510,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     // a - lo <= span - n (span is far larger than any n).
     const uint32_t lo = lo_, span = span_;
 #define NEED(a, n) \
-    if ((a) - lo > span - (n)) LEAVE(Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr) + ")."));
+    if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
 #define DISPATCH                                                            \
     {                                                                       \
         uint64_t w_;                                                        \
@@ -867,7 +873,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     count += op->imm2 - 1;
 #define UEA(u) (r[(u).base] + (r[(u).index] << (u).scale) + static_cast<uint32_t>((u).disp))
 #define UNEED(u, a, n) \
-    if ((a) - lo > span - (n)) LEAVE(Fault(kErrorNoNumber, "Block code reached memory outside its space at " + Hex(a) + " (instruction at " + Hex(op->addr + (u).at) + ")."));
+    if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + (u).at));
 #define RUN_END                                                 \
     if (run.branch == OpKind::JmpRel) JUMP                      \
     if (run.branch == OpKind::Jcc && Cond(op->cc)) JUMP         \

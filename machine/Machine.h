@@ -111,6 +111,7 @@ private:
     struct Saved;
     bool Run(uint32_t start, uint32_t exitEsp);
     bool Fault(int16_t number, const std::string& text);
+    [[gnu::cold, gnu::noinline]] bool FaultOutside(uint32_t address, uint32_t instruction);
     Op* Resolve(uint32_t addr);
     Op* LinkNext(Op* op);
     Op* LinkTarget(Op* op);
