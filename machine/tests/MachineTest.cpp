@@ -389,6 +389,19 @@ TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     EXPECT_TRUE(m.Call(at, {}));
     EXPECT_EQ(m.Eax(), 9u);
 
+    // The second load addresses through the register the first one loaded: mov edx, 0;
+    // mov edx, [c + 8]; mov ebx, [edx + 4]; cmp edx, ebx; setb dl; ... with [c + 8] = c, so
+    // ebx = [c + 4] = 0xFFFFFFFF and the address in edx is below it.
+    uint32_t* chained = static_cast<uint32_t*>(arena::Allocate(12, true));
+    chained[1] = 0xFFFFFFFF;
+    chained[2] = Address(chained);
+    const auto through = std::vector<uint8_t>{0xBA, 0, 0, 0, 0, 0x8B, 0x15} + Imm(Address(chained) + 8) +
+                         std::vector<uint8_t>{0x8B, 0x5A, 0x04, 0x3B, 0xD3, 0x0F, 0x92, 0xC2, 0x0F, 0xB6, 0xD2, 0x83,
+                                              0xFA, 0x00, 0x74, 0x06, 0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
+    EXPECT_TRUE(m.Call(Place(through), {}));
+    EXPECT_EQ(m.Eax(), 7u);
+    EXPECT_EQ(gReported.count, 0);
+
     // A load outside the arena in the run's second instruction faults at that instruction.
     const uint32_t bad = Place(compare(0x1000));
     EXPECT_FALSE(m.Call(bad, {}));
