@@ -24,6 +24,8 @@ enum class HostEventKind : uint8_t {
     kResume,             // the frame got it back
     kQuit,               // the frame's close box
     kNothing,            // a scripted pause: nothing happens, the button stays as it was
+    kDropText,           // another program dropped text (or files, as their paths, one a
+                         // line) on the frame at h, v: the text in UTF-8
 };
 
 struct HostEvent {
@@ -36,6 +38,7 @@ struct HostEvent {
                                     // it takes the place of charCode
     uint16_t modifiers = 0;         // cmdKey 0x100, shiftKey 0x200, optionKey 0x800, controlKey 0x1000
     int16_t wheelDelta = 0;
+    std::string text = {};          // kDropText: what was dropped, UTF-8
 };
 
 // The cursor to show: 16 rows of 16 pixels, each row two bytes, leftmost pixel in the high
@@ -66,6 +69,8 @@ public:
     // The host clipboard as UTF-8 text.
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& utf8) = 0;
+    // Sounds the alert sound; a display without sound stays silent.
+    virtual void Beep() {}
 };
 
 // The current backend: the headless one until another is installed.

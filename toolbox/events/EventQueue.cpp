@@ -138,6 +138,7 @@ void Apply(const host::HostEvent& e) {
         case K::kWheel:
         case K::kMiddleDown:
         case K::kMiddleUp:
+        case K::kDropText:          // reaches the program through the Drag Manager's hook
             s.mouse = Point{e.v, e.h};
             break;
         case K::kNothing:
