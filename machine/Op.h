@@ -70,7 +70,9 @@ struct IntMicro {
 };
 struct IntRun {
     static constexpr int kMaxOps = 12;
-    static constexpr int kMaxBytes = 88;   // the run's bytes, read as whole words, stay within 96
+    // The run and the instruction decoded after it (16 bytes) stay within the 96 bytes known
+    // to be readable at an op's address.
+    static constexpr int kMaxBytes = 80;
     uint8_t count = 0;        // instructions before the branch
     uint8_t len = 0;
     uint8_t words = 0;        // 8-byte words the guard covers
