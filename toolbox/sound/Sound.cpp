@@ -3,13 +3,16 @@
 
 #include <atomic>
 
+#include "host/display/DisplayBackend.h"
+
 namespace {
 std::atomic<int32_t> beepCount{0};
 }
 
+// The display sounds it (a short tone where it has audio); the count is kept either way.
 void SysBeep(int16_t) {
-    // No audio device is opened for the alert sound; the count is what is observable.
     ++beepCount;
+    host::Display().Beep();
 }
 
 int32_t SysBeepCount() {

@@ -3,11 +3,24 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <vector>
 
 namespace host {
 
 namespace {
+
+// The alert sound: a tone of kBeepHz for kBeepMs, faded in and out so it does not click,
+// then a pause so that beeps in a row are heard apart.
+constexpr int kAudioRate = 22050;
+constexpr double kBeepHz = 880.0;
+constexpr int kBeepMs = 150;
+constexpr int kFadeMs = 8;
+constexpr int kPauseMs = 60;
+// Beeps beyond this much waiting sound are dropped rather than queued without end.
+constexpr uint32_t kMaxQueuedBytes = kAudioRate * 2;
 
 // Event Manager modifier bits.
 constexpr uint16_t kCmd = 0x0100, kShift = 0x0200, kAlphaLock = 0x0400, kOption = 0x0800, kControl = 0x1000;
@@ -97,6 +110,8 @@ bool SdlDisplay::Open(int width, int height, const std::string& title) {
     width_ = width;
     height_ = height;
     SDL_StartTextInput();
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
     return true;
 }
 
@@ -111,6 +126,11 @@ void SdlDisplay::Close() {
     window_ = nullptr;
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (ownsAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsAudio_ = false;
+    audioTried_ = false;
 }
 
 uint32_t SdlDisplay::WindowID() const { return window_ ? SDL_GetWindowID(window_) : 0; }
@@ -218,10 +238,87 @@ bool SdlDisplay::Convert(const SDL_Event& e, HostEvent& out) {
         case SDL_QUIT:
             out.kind = HostEventKind::kQuit;
             return true;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPCOMPLETE:
+            return TakeDrop(e, out);
         default:
             return false;
     }
 }
+
+// Text and files dropped from other programs: the items of one drop (file names as their
+// paths) become one text, one item a line, delivered where the mouse is.
+bool SdlDisplay::TakeDrop(const SDL_Event& e, HostEvent& out) {
+    if (e.type == SDL_DROPBEGIN) {
+        dropping_ = true;
+        dropText_.clear();
+        dropItems_ = 0;
+        return false;
+    }
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) {
+        if (e.drop.file != nullptr) {
+            if (dropItems_++ > 0) dropText_ += '\n';
+            dropText_ += e.drop.file;
+            SDL_free(e.drop.file);
+        }
+        // A drop without its begin (older window systems) is delivered at once.
+        if (dropping_) return false;
+    }
+    dropping_ = false;
+    if (dropItems_ == 0) return false;
+    out.kind = HostEventKind::kDropText;
+    out.text = std::move(dropText_);
+    dropText_.clear();
+    dropItems_ = 0;
+    out.modifiers = MacModifiers(SDL_GetModState());
+    DropPoint(out);
+    return true;
+}
+
+// Drop events carry no position: the pointer's, in the screen's coordinates.
+void SdlDisplay::DropPoint(HostEvent& out) const {
+    if (window_ == nullptr || renderer_ == nullptr) return;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, gx - wx, gy - wy, &lx, &ly);
+    out.h = static_cast<int16_t>(std::lround(lx));
+    out.v = static_cast<int16_t>(std::lround(ly));
+}
+
+void SdlDisplay::Beep() {
+    if (!audioTried_) {
+        audioTried_ = true;
+        if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+            ownsAudio_ = true;
+        }
+        SDL_AudioSpec want{};
+        want.freq = kAudioRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        SDL_AudioSpec have{};
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_ == 0) return;
+        SDL_PauseAudioDevice(audio_, 0);
+    }
+    if (audio_ == 0 || SDL_GetQueuedAudioSize(audio_) > kMaxQueuedBytes) return;
+    const int tone = kAudioRate * kBeepMs / 1000;
+    const int fade = kAudioRate * kFadeMs / 1000;
+    std::vector<int16_t> samples(static_cast<size_t>(tone + kAudioRate * kPauseMs / 1000), 0);
+    for (int i = 0; i < tone; ++i) {
+        const double edge = std::min({1.0, double(i) / fade, double(tone - i) / fade});
+        samples[static_cast<size_t>(i)] =
+            static_cast<int16_t>(8000.0 * edge * std::sin(2.0 * M_PI * kBeepHz * i / kAudioRate));
+    }
+    SDL_QueueAudio(audio_, samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+}
+
+uint32_t SdlDisplay::QueuedAudio() const { return audio_ != 0 ? SDL_GetQueuedAudioSize(audio_) : 0; }
 
 // Each character of the text becomes a key event: the first with the key that typed it,
 // the rest (from an input method) without a key.

@@ -36,6 +36,12 @@ public:
     void SetCursorImage(const CursorImage& cursor) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& utf8) override;
+    // A short tone on the default audio device, opened at the first beep; silent when no
+    // device opens.
+    void Beep() override;
+    // Whether an audio device is open, and how many bytes of sound wait to be played.
+    bool AudioOpen() const { return audio_ != 0; }
+    uint32_t QueuedAudio() const;
 
     // The pixels the frame shows now (0x00RRGGBB, the screen's size), read back from the
     // renderer; false when there is no frame.
@@ -50,6 +56,8 @@ public:
 private:
     bool Convert(const SDL_Event& e, HostEvent& out);
     void TakeText(const char* utf8);
+    bool TakeDrop(const SDL_Event& e, HostEvent& out);
+    void DropPoint(HostEvent& out) const;
 
     // A key that types text waits for the text the window system makes of it, so that the
     // keyboard's layout decides the character.
@@ -64,6 +72,13 @@ private:
     int height_ = 0;
     SDL_Cursor* cursor_ = nullptr;
     bool ownsVideo_ = false;
+    // Items of one drop (between its begin and complete), one a line.
+    bool dropping_ = false;
+    std::string dropText_;
+    int dropItems_ = 0;
+    uint32_t audio_ = 0;            // the audio device, 0 while none is open
+    bool audioTried_ = false;
+    bool ownsAudio_ = false;
     std::string error_;
 };
 
