@@ -37,6 +37,15 @@ void HeadlessDisplay::SetClipboardText(const std::string& utf8) { clipboard_ = u
 
 void HeadlessDisplay::Post(const HostEvent& event) { script_.push_back(event); }
 
+void HeadlessDisplay::PostDropText(int16_t h, int16_t v, const std::string& utf8) {
+    HostEvent e;
+    e.kind = HostEventKind::kDropText;
+    e.h = h;
+    e.v = v;
+    e.text = utf8;
+    script_.push_back(e);
+}
+
 void HeadlessDisplay::PostMouseDown(int16_t h, int16_t v, uint16_t modifiers) {
     HostEvent e;
     e.kind = HostEventKind::kMouseDown;

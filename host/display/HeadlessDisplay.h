@@ -28,6 +28,8 @@ public:
     void PostDrag(int16_t fromH, int16_t fromV, int16_t toH, int16_t toV, int steps = 4);
     void PostClick(int16_t h, int16_t v, uint16_t modifiers = 0);
     void PostKey(uint8_t keyCode, uint8_t charCode, uint16_t modifiers = 0);   // down and up
+    // Text (UTF-8) that another program drops at h, v.
+    void PostDropText(int16_t h, int16_t v, const std::string& utf8);
     // `count` polls that find nothing new, as time passing with the button held.
     void PostPause(int count);
     size_t Pending() const { return script_.size(); }

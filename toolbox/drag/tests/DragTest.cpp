@@ -194,6 +194,35 @@ TEST_F(DragSession, ADragFromOneWindowToAnotherTellsBothHandlersInOrderAndDropsT
     DisposeRgn(region);
 }
 
+OSErr Refuse(WindowPtr, void* refCon, DragReference drag) {
+    Point mouse{};
+    GetDragMouse(drag, &mouse, nullptr);
+    gSeen.push_back({static_cast<const char*>(refCon), 0, mouse});
+    return dragNotAcceptedErr;
+}
+
+// A handler for every window is entered once and left once however many windows the
+// drag crosses; a drop that the receiver refuses is canceled.
+TEST_F(DragSession, AHandlerForEveryWindowIsEnteredOnceAndARefusedDropIsCanceled) {
+    RemoveTrackingHandler(Track, a);
+    RemoveReceiveHandler(Receive, a);
+    RemoveTrackingHandler(TrackWithHilite, b);
+    RemoveReceiveHandler(Receive, b);
+    ASSERT_EQ(InstallTrackingHandler(Track, nullptr, const_cast<char*>("D")), noErr);
+    ASSERT_EQ(InstallReceiveHandler(Refuse, nullptr, const_cast<char*>("D")), noErr);
+    RgnHandle region = NewRgn();
+    Rect r{100, 100, 112, 130};
+    RectRgn(region, &r);
+    display.PostMouseDown(100, 100);
+    display.PostMouseMove(400, 120);
+    display.PostMouseUp(400, 120);
+    EXPECT_EQ(Drag(Point{100, 100}, region), userCanceledErr);
+    EXPECT_EQ(Messages(), "D1 D2 D3 D4 D2 D3 D0 D4 D5 ");
+    EXPECT_EQ(RemoveTrackingHandler(Track, nullptr), noErr);
+    EXPECT_EQ(RemoveReceiveHandler(Refuse, nullptr), noErr);
+    DisposeRgn(region);
+}
+
 TEST_F(DragSession, ADropOnTheDeskIsCanceledAndTheScreenIsLeftAsItWas) {
     RgnHandle region = NewRgn();
     Rect r{100, 100, 112, 130};
@@ -268,12 +297,7 @@ TEST_F(DragSession, TextDroppedByAnotherProgramReachesTheWindowUnderTheMouse) {
         SCOPED_TRACE(c.utf8);
         gSeen.clear();
         gReceived.clear();
-        host::HostEvent e;
-        e.kind = host::HostEventKind::kDropText;
-        e.h = c.h;
-        e.v = c.v;
-        e.text = c.utf8;
-        display.Post(e);
+        display.PostDropText(c.h, c.v, c.utf8);
         EventRecord ev;
         GetNextEvent(everyEvent, &ev);
         EXPECT_EQ(gReceived, c.mac);
@@ -282,6 +306,21 @@ TEST_F(DragSession, TextDroppedByAnotherProgramReachesTheWindowUnderTheMouse) {
                                          : "";
         EXPECT_EQ(Messages(), want);
     }
+}
+
+// A drop from another program while the program's own drag is followed waits for its end.
+TEST_F(DragSession, AHostDropDuringADragIsDeliveredAfterIt) {
+    RgnHandle region = NewRgn();
+    Rect r{100, 100, 112, 130};
+    RectRgn(region, &r);
+    display.PostMouseDown(100, 100);
+    display.PostMouseMove(400, 120);
+    display.PostDropText(100, 150, "later");
+    display.PostMouseUp(400, 120);
+    EXPECT_EQ(Drag(Point{100, 100}, region), noErr);
+    EXPECT_EQ(Messages(), "A1 A2 A3 A4 A5 B1 B2 B3 B0 B4 B5 A1 A2 A3 A0 A4 A5 ");
+    EXPECT_EQ(gReceived, "later");
+    DisposeRgn(region);
 }
 
 }  // namespace
