@@ -186,6 +186,23 @@ TEST(SdlDisplayUnderX, AWindowReceivesAClickAndAKeyAndShowsTheScreen) {
     BitMap bits{reinterpret_cast<Ptr>(shown.data()), static_cast<int16_t>(kPixMapFlag | (320 * 4)), Rect{0, 0, 240, 320}};
     EXPECT_EQ(WriteBitMapPNG(&bits, nullptr, KORVAN_BUILD_DIR "/sdl-frame.png"), noErr);
 
+    // Text dropped by another program lands where the pointer is, in screen coordinates.
+    SDL_WarpMouseInWindow(SDL_GetWindowFromID(frame.WindowID()), 120, 90);
+    SDL_PumpEvents();
+    e = SDL_Event{};
+    e.type = SDL_DROPTEXT;
+    e.drop.file = SDL_strdup("dropped");
+    e.drop.windowID = frame.WindowID();
+    SDL_PushEvent(&e);
+    host::HostEvent drop;
+    bool gotDrop = false;
+    for (int i = 0; i < 100 && !gotDrop; ++i)
+        gotDrop = frame.NextEvent(drop) && drop.kind == host::HostEventKind::kDropText;
+    ASSERT_TRUE(gotDrop);
+    EXPECT_EQ(drop.text, "dropped");
+    EXPECT_EQ(drop.h, 120);
+    EXPECT_EQ(drop.v, 90);
+
     DisposeWindow(w);
     host::SetDisplay(nullptr);
     frame.Close();
