@@ -95,7 +95,7 @@ OSErr RemoveTrackingHandler(DragTrackingHandlerUPP trackingHandler, WindowPtr th
 OSErr RemoveReceiveHandler(DragReceiveHandlerUPP receiveHandler, WindowPtr theWindow);
 
 // --- Highlighting the place of a drop ------------------------------------------------------------
-// Frames hiliteFrame (local to the current port) with a 2-pixel band, outside it unless
+// Frames hiliteFrame (local to the current port, a window's) with a 2-pixel band, outside it unless
 // inside; the band stays until HideDragHilite, which takes it away again.
 OSErr ShowDragHilite(DragReference theDrag, RgnHandle hiliteFrame, Boolean inside);
 OSErr HideDragHilite(DragReference theDrag);

@@ -216,9 +216,21 @@ bool DropHook(const host::HostEvent& e) {
 
 }  // namespace
 
+// A highlight is drawn only in a window's port; a window closed meanwhile took it along.
+static bool IsOpenWindowPort(GrafPtr port) {
+    for (WindowPeek w = LMGetWindowList(); w != nullptr; w = w->nextWindow)
+        if (&w->port == port) return true;
+    return false;
+}
+
 void RemoveHilite(DragRecord& d) {
     Hilite& h = d.hilite;
     if (h.band == nullptr) return;
+    if (!IsOpenWindowPort(h.port)) {
+        DisposeRgn(h.band);
+        h = Hilite{};
+        return;
+    }
     GrafPtr saved;
     GetPort(&saved);
     SetPort(h.port);
@@ -359,7 +371,7 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP receiveHandler, WindowPtr theWi
 OSErr ShowDragHilite(DragReference theDrag, RgnHandle hiliteFrame, Boolean inside) {
     DragRecord* d = Find(theDrag);
     if (d == nullptr) return badDragRefErr;
-    if (hiliteFrame == nullptr || qd.thePort == nullptr) return paramErr;
+    if (hiliteFrame == nullptr || !IsOpenWindowPort(qd.thePort)) return paramErr;
     RemoveHilite(*d);
     RgnHandle band = NewRgn();
     RgnHandle other = NewRgn();

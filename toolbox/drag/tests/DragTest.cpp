@@ -323,4 +323,22 @@ TEST_F(DragSession, AHostDropDuringADragIsDeliveredAfterIt) {
     DisposeRgn(region);
 }
 
+// A highlight belongs to a window: none outside one, and a closed window takes its own along.
+TEST_F(DragSession, HighlightsAreDrawnOnlyInOpenWindows) {
+    RgnHandle r = NewRgn();
+    Rect inner{20, 20, 60, 100};
+    RectRgn(r, &inner);
+    GrafPtr wm;
+    GetWMgrPort(&wm);
+    SetPort(wm);
+    EXPECT_EQ(ShowDragHilite(drag, r, true), paramErr);
+    SetPort(b);
+    EXPECT_EQ(ShowDragHilite(drag, r, true), noErr);
+    EXPECT_NE(ScreenPixels()[(60 + 40) * ScreenWidth() + 320 + 20], ScreenPixels()[(60 + 40) * ScreenWidth() + 320 + 30]);
+    DisposeWindow(b);
+    EXPECT_EQ(HideDragHilite(drag), noErr);
+    EXPECT_EQ(ShowDragHilite(0xFFFF, r, true), badDragRefErr);
+    DisposeRgn(r);
+}
+
 }  // namespace
