@@ -1,0 +1,301 @@
+// model/run/SimOrder.cpp
+#include "model/run/SimOrder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+
+int16_t gRunPhase = 0;
+Str255 gExecutiveName = {9, 'E', 'x', 'e', 'c', 'u', 't', 'i', 'v', 'e'};
+
+namespace {
+
+// One model-wide counter shared by every worksheet of the model.
+int32_t sGlobalSimCounter = 0;
+
+bool IsConText(CWorkShtObj* obj) { return member(obj, CConTextBlock); }
+
+std::vector<CWorkShtObj*> Objects(CWorkSht* ws) {
+    std::vector<CWorkShtObj*> out;
+    if (ws->objects == nullptr) return out;
+    int32_t n = ws->objects->GetNumItems();
+    for (int32_t i = 0; i < n; ++i)
+        if (CObject* o = ws->objects->Slot(i)) out.push_back(static_cast<CWorkShtObj*>(o));
+    return out;
+}
+
+// Case-insensitive substring search of a Pascal string in another.
+bool ContainsIgnoringCase(const unsigned char* text, const unsigned char* part) {
+    if (part[0] == 0) return true;
+    for (int start = 1; start + part[0] - 1 <= text[0]; ++start) {
+        int k = 0;
+        while (k < part[0] && std::tolower(text[start + k]) == std::tolower(part[1 + k])) ++k;
+        if (k == part[0]) return true;
+    }
+    return false;
+}
+
+void DisposeOrder(CWorkSht* ws) {
+    if (ws->simOrder != nullptr) {
+        ws->simOrder->Dispose();   // the list only: the blocks belong to the worksheet
+        ws->simOrder = nullptr;
+    }
+}
+
+// Builds a flow order out of the left-to-right list.
+class FlowOrder {
+public:
+    explicit FlowOrder(CList* order) : order_(order) {}
+
+    void Build(const std::vector<CWorkShtObj*>& leftToRight) {
+        std::vector<CWorkShtObj*> starts;
+        bool connectedSeen = false;
+        for (size_t i = 0; i < leftToRight.size(); ++i) {
+            CWorkShtObj* x = leftToRight[i];
+            int16_t k = ConnectionState(x);
+            if (k == 0) continue;
+            taking_.push_back(x);
+            x->simIndex = 0;
+            if (k > 1) connectedSeen = true;
+            Str255 typeName;
+            if (i == 0) {
+                x->GetTypeName(typeName);
+            }
+            if (i == 0 && ContainsIgnoringCase(typeName, gExecutiveName)) {
+                order_->Append(x);
+                x->simIndex = -1;
+            } else if (!connectedSeen && k == kConNone) {
+                order_->Append(x);
+                x->simIndex = -1;
+            } else if (k == kConOutputsOnly) {
+                starts.push_back(x);
+            }
+        }
+        Traverse(starts);
+        // Loops without a source: each first unreached block of a loop starts one.
+        for (bool started = true; started;) {
+            started = false;
+            for (CWorkShtObj* x : taking_) {
+                if (x->conState == kConBoth && x->simIndex == 0) {
+                    Traverse({x});
+                    started = true;
+                }
+            }
+        }
+        for (CWorkShtObj* x : taking_)
+            if (x->simIndex == 0) order_->Append(x);
+        int32_t n = order_->GetNumItems();
+        for (int32_t i = 1; i <= n; ++i) static_cast<CWorkShtObj*>(order_->NthItem(i))->simIndex = i;
+    }
+
+private:
+    struct Frame {
+        CWorkShtObj* obj;
+        int32_t con;     // connector being searched
+        int32_t wire;    // 1-based wire record of its net, counting down; 0 before the first
+        int32_t end;     // 0 end A next, 1 end B next, 2 record done
+    };
+
+    void Traverse(const std::vector<CWorkShtObj*>& s) {
+        int32_t n = static_cast<int32_t>(s.size());
+        for (int32_t k = 1; k <= n; ++k) s[k - 1]->simIndex = k;
+        int32_t base = order_->GetNumItems();
+        for (int32_t k = 1; k <= n; ++k) {
+            order_->InsertAt(s[k - 1], base + k);
+            SearchOnward(s[k - 1], k);
+        }
+    }
+
+    // Depth first along outputs: every block reached is put directly after the block
+    // it was reached from.
+    void SearchOnward(CWorkShtObj* start, int32_t mark) {
+        std::vector<Frame> stack;
+        stack.push_back({start, start->conState == kConInputsOnly ? start->numCons : 0, 0, 2});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            CWorkShtObj* x = f.obj;
+            CNetList* net = (f.con < x->numCons) ? x->GetNetList(static_cast<uint8_t>(f.con)) : nullptr;
+            if (f.con >= x->numCons) {
+                stack.pop_back();
+                continue;
+            }
+            bool usable = net != nullptr &&
+                          (x->GetConInOut(static_cast<uint8_t>(f.con)) != 0 || IsConText(x));
+            if (!usable) {
+                NextConnector(f);
+                continue;
+            }
+            if (f.wire == 0) {
+                if (!net->optimised) net->OptimizeNetList();
+                f.wire = net->GetNumItems() + 1;
+                f.end = 2;
+            }
+            if (f.end == 2) {
+                --f.wire;
+                f.end = 0;
+                if (f.wire < 1) {
+                    NextConnector(f);
+                    continue;
+                }
+            }
+            const NetRec2* w = net->WireAt(f.wire);
+            CWorkShtObj* y = nullptr;
+            if (f.end == 0) {
+                f.end = 1;
+                if ((w->flags & netflag::kAEntered) && (w->flags & netflag::kABlock) &&
+                    !(w->objA == x && w->conA == f.con) && w->objA->simIndex == 0)
+                    y = w->objA;
+            } else {
+                f.end = 2;
+                if ((w->flags & netflag::kBEntered) && (w->flags & netflag::kBBlock) &&
+                    !(w->objB == x && w->conB == f.con) && w->objB->simIndex == 0)
+                    y = w->objB;
+            }
+            if (y != nullptr) {
+                y->simIndex = mark;
+                order_->InsertAfter(y, x);
+                stack.push_back({y, y->conState == kConInputsOnly ? y->numCons : 0, 0, 2});
+            }
+        }
+    }
+
+    static void NextConnector(Frame& f) {
+        ++f.con;
+        f.wire = 0;
+        f.end = 2;
+    }
+
+    CList* order_;
+    std::vector<CWorkShtObj*> taking_;
+};
+
+}  // namespace
+
+bool IsLibraryBlock(CWorkShtObj* obj) {
+    if (obj == nullptr) return false;
+    return member(obj, CBlock) || obj->objKind == kObjLibraryBlock || obj->objKind == kObjHBlock ||
+           obj->objKind == kObjControl;
+}
+
+int16_t ConnectionState(CWorkShtObj* obj) {
+    if (IsConText(obj)) {
+        Str255 name;
+        obj->GetName(name);
+        int len = name[0];
+        bool endsInIn = len >= 2 && std::tolower(name[len - 1]) == 'i' && std::tolower(name[len]) == 'n';
+        return endsInIn ? kConOutputsOnly : 0;
+    }
+    if (!IsLibraryBlock(obj)) return 0;
+    bool inputs = false, outputs = false;
+    for (int c = 0; c < obj->numCons; ++c) {
+        CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
+        if (net == nullptr || net->CountWiresToCon(obj, static_cast<uint8_t>(c)) == 0) continue;
+        (obj->GetConInOut(static_cast<uint8_t>(c)) ? outputs : inputs) = true;
+    }
+    bool feedback = member(obj, CBlock) && static_cast<CBlock*>(obj)->feedback != 0;
+    int16_t state = kConNone;
+    if (feedback || (inputs && !outputs)) state = kConInputsOnly;
+    else if (inputs && outputs) state = kConBoth;
+    else if (outputs) state = kConOutputsOnly;
+    obj->conState = static_cast<uint8_t>(state);
+    return state;
+}
+
+Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
+    if (gRunPhase != 0) return false;
+    DisposeOrder(ws);
+    Boolean failed = false;
+    CList* order = nullptr;
+    TRY {
+        for (CWorkShtObj* obj : Objects(ws))
+            if (obj->CalcSimOrder()) Failure(kSilentCancel, 0);
+        std::vector<CWorkShtObj*> sorted;
+        for (CWorkShtObj* obj : Objects(ws))
+            if (IsLibraryBlock(obj) || IsConText(obj)) sorted.push_back(obj);
+        if (orderSetting == kOrderCustom) {
+            std::stable_sort(sorted.begin(), sorted.end(), [](CWorkShtObj* a, CWorkShtObj* b) {
+                return a->simIndex < b->simIndex;
+            });
+        } else {
+            std::stable_sort(sorted.begin(), sorted.end(), [](CWorkShtObj* a, CWorkShtObj* b) {
+                if (a->modWhere.left != b->modWhere.left) return a->modWhere.left < b->modWhere.left;
+                return a->modWhere.top < b->modWhere.top;
+            });
+        }
+        for (size_t i = 0; i < sorted.size(); ++i) sorted[i]->simIndex = static_cast<int32_t>(i + 1);
+        order = new CList;
+        order->IList();
+        if (orderSetting == kOrderFlow) {
+            FlowOrder(order).Build(sorted);
+        } else {
+            for (CWorkShtObj* obj : sorted) order->Append(obj);
+        }
+        // Only library blocks stay; connector texts only guide the flow.
+        CList* blocks = new CList;
+        blocks->IList();
+        int32_t n = order->GetNumItems();
+        for (int32_t i = 1; i <= n; ++i) {
+            auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+            if (!IsLibraryBlock(obj)) continue;
+            blocks->Append(obj);
+            obj->simIndex = blocks->GetNumItems();
+        }
+        order->Dispose();
+        order = nullptr;
+        ws->simOrder = blocks;
+    } CATCH {
+        if (order != nullptr) order->Dispose();
+        DisposeOrder(ws);
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+    return failed;
+}
+
+CList* GetSimOrder(CWorkSht* ws, int16_t orderSetting) {
+    if (ws->simOrder == nullptr && CalcSimOrders(ws, orderSetting)) Failure(kSilentCancel, 0);
+    return static_cast<CList*>(ws->simOrder);
+}
+
+Boolean ChangedSimOrder(CWorkSht* ws, CWorkSht* top, int16_t orderSetting) {
+    if (CalcSimOrders(ws, orderSetting)) return true;
+    CalcGlobalSimIndexes(top, top);
+    return false;
+}
+
+void CalcGlobalSimIndexes(CWorkSht* ws, CWorkSht* top) {
+    if (ws == top) sGlobalSimCounter = 0;
+    auto* order = static_cast<CList*>(ws->simOrder);
+    if (order == nullptr) return;
+    int32_t n = order->GetNumItems();
+    for (int32_t i = 1; i <= n; ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+        if (obj == nullptr) continue;
+        obj->simIndex = ++sGlobalSimCounter;
+        obj->CalcGlobalSimIndexes();
+    }
+}
+
+Boolean CallMods(CWorkSht* ws, int16_t orderSetting, int16_t message, Boolean inRun,
+                 CWorkShtObj** current, Boolean check) {
+    CList* order = GetSimOrder(ws, orderSetting);
+    int32_t n = order->GetNumItems();
+    Boolean result = false;
+    for (int32_t i = 1; i <= n; ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+        if (current != nullptr) *current = obj;
+        if (obj == nullptr) continue;
+        result = obj->CallMod(message, inRun, check);
+        if (result) break;
+    }
+    return result;
+}
