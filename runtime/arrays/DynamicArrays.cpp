@@ -1,0 +1,302 @@
+// runtime/arrays/DynamicArrays.cpp
+#include "runtime/arrays/DynamicArrays.h"
+
+#include <cmath>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devtools/emit/Trampoline.h"
+#include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/worksheet/CWorkSht.h"
+#include "framework/core/CanFail.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/RunFlags.h"
+#include "runtime/ErrorContext.h"
+#include "runtime/ErrorReporter.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/queues/DynArrayAccess.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+namespace runtime {
+namespace {
+
+uint32_t* HandleTable(CBlock* b) {
+    return b != nullptr && b->dataHandles != nullptr ? reinterpret_cast<uint32_t*>(*b->dataHandles) : nullptr;
+}
+
+Handle StorageOf(CBlock* b, int16_t n) { return b != nullptr ? b->DataHandle(n) : nullptr; }
+
+void SetStorage(CBlock* b, int16_t n, Handle h) {
+    if (uint32_t* table = HandleTable(b); table != nullptr && n > 0 && n < b->numVars)
+        table[n] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+}
+
+// The {address, size} pair of array n in the block context.
+void SetPair(CBlock* b, int16_t n, const void* data, int32_t size) {
+    Ptr context = b != nullptr ? b->BlockContext() : nullptr;
+    if (context == nullptr || n <= 0 || n >= b->numVars) return;
+    const int32_t address = static_cast<int32_t>(reinterpret_cast<uintptr_t>(data));
+    std::memcpy(context + 12 + 8 * n, &address, 4);
+    std::memcpy(context + 16 + 8 * n, &size, 4);
+}
+
+// Arrays that a block took over from another block with getPassedArray. The receiver's
+// pair points into the source's storage, so it is cleared whenever that storage moves or
+// goes away.
+struct Alias {
+    CBlock* receiver;
+    int16_t receiverArray;
+    CBlock* source;
+    int16_t sourceArray;
+};
+std::vector<Alias> gAliases;
+
+void ForgetAliasOf(CBlock* receiver, int16_t m) {
+    std::erase_if(gAliases, [&](const Alias& a) { return a.receiver == receiver && a.receiverArray == m; });
+}
+
+// Clears the pairs of every array taken over from array n of `source`.
+void ClearAliasesTo(CBlock* source, int16_t n) {
+    std::erase_if(gAliases, [&](const Alias& a) {
+        if (a.source != source || a.sourceArray != n) return false;
+        SetPair(a.receiver, a.receiverArray, nullptr, 0);
+        return true;
+    });
+}
+
+// Item `messageIndex` of the run-time messages, then " (Dynamic array <what>)".
+void ReportAllocation(int16_t messageIndex, const std::string& what) {
+    Str255 item = {0};
+    if (messageIndex > 0) GetIndString(item, kRuntimeErrorList, messageIndex);
+    std::string text(reinterpret_cast<const char*>(item + 1), item[0]);
+    text += " (Dynamic array " + what + ")";
+    Str255 message;
+    message[0] = static_cast<unsigned char>(std::min<size_t>(text.size(), 255));
+    std::memcpy(message + 1, text.data(), message[0]);
+    postErrorJmp(0, message);
+}
+
+Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
+    if (b == nullptr || n <= 0 || n >= b->numVars) return nullptr;
+    if (bytes < 0 || bytes > INT32_MAX) {
+        ReportAllocation(messageIndex, std::to_string(n));
+        return nullptr;
+    }
+    ForgetAliasOf(b, n);       // fresh storage of its own from here on
+    ClearAliasesTo(b, n);      // the storage is about to move
+    Handle h = StorageOf(b, n);
+    if (h == nullptr) {
+        const Boolean old = SetAllocation(true);
+        h = NewHandleClear(static_cast<Size>(bytes));
+        SetAllocation(old);
+        if (h == nullptr) {
+            SetPair(b, n, nullptr, 0);
+            ReportAllocation(messageIndex, std::to_string(n));
+            return nullptr;
+        }
+        SetStorage(b, n, h);
+    } else {
+        HUnlock(h);
+        const Size oldSize = GetHandleSize(h);
+        const Boolean old = SetAllocation(true);
+        SetHandleSize(h, static_cast<Size>(bytes));
+        const OSErr err = MemError();
+        SetAllocation(old);
+        if (err != noErr) {
+            // The variable table's names are not reachable from here yet; the number names it.
+            ReportAllocation(messageIndex, std::to_string(n));
+            return nullptr;
+        }
+        if (bytes > oldSize) std::memset(*h + oldSize, 0, static_cast<size_t>(bytes - oldSize));
+    }
+    MoveHHi(h);
+    HLock(h);
+    SetPair(b, n, *h, static_cast<int32_t>(bytes));
+    return h;
+}
+
+DynArrayStorage FindForQueues(int16_t number, void* data) {
+    CBlock* b = CurrentBlock();
+    Handle h = StorageOf(b, number);
+    if (h != nullptr) return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(GetHandleSize(h))};
+    (void)data;
+    return {nullptr, 0};
+}
+
+DynArrayStorage ResizeForQueues(int16_t number, uint32_t bytes, int32_t messageIndex) {
+    Handle h = Resize(CurrentBlock(), number, bytes, static_cast<int16_t>(messageIndex));
+    if (h == nullptr) return {nullptr, 0};
+    return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(GetHandleSize(h))};
+}
+
+}  // namespace
+
+Handle ResizeDynArray(CBlock* block, int16_t number, int64_t bytes, int16_t messageIndex) {
+    return Resize(block, number, bytes, messageIndex);
+}
+
+Handle ResizeDynArray(int16_t number, int32_t bytes, int16_t messageIndex) {
+    return Resize(CurrentBlock(), number, bytes, messageIndex);
+}
+
+int32_t makeArray(KORVAN_ARRAY_PARAMS(a), int32_t rows) {
+    (void)aType; (void)aBytes; (void)aData;
+    if (aNumber == 0) {
+        RaiseRuntimeError(31);
+        return 0;
+    }
+    // Computed in 64 bits so that a large row count cannot wrap to a small size.
+    const int64_t bytes = static_cast<int64_t>(aRowBytes) * rows;
+    if (bytes < 0) {
+        RaiseRuntimeError(32);
+        return 0;
+    }
+    Resize(CurrentBlock(), aNumber, bytes, 34);
+    return 0;
+}
+
+int32_t getDimension(KORVAN_ARRAY_PARAMS(a)) {
+    (void)aType; (void)aData;
+    Handle h = aNumber != 0 ? StorageOf(CurrentBlock(), aNumber) : nullptr;
+    if (h == nullptr && aRowBytes != 0) return aBytes / aRowBytes;
+    if (h == nullptr || aRowBytes == 0) return 0;
+    return static_cast<int32_t>(GetHandleSize(h) / aRowBytes);
+}
+
+void disposeArray(KORVAN_ARRAY_PARAMS(a)) {
+    (void)aType; (void)aRowBytes; (void)aBytes; (void)aData;
+    if (aNumber == 0) {
+        RaiseRuntimeError(35);
+        return;
+    }
+    CBlock* b = CurrentBlock();
+    ClearAliasesTo(b, aNumber);
+    ForgetAliasOf(b, aNumber);
+    if (Handle h = StorageOf(b, aNumber)) {
+        HUnlock(h);
+        DisposeHandle(h);
+    }
+    SetStorage(b, aNumber, nullptr);
+    SetPair(b, aNumber, nullptr, 0);
+}
+
+double passArray(KORVAN_ARRAY_PARAMS(a)) {
+    (void)aType; (void)aRowBytes; (void)aBytes; (void)aData;
+    if (aNumber == 0) {
+        RaiseRuntimeError(54);
+        return 0.0;
+    }
+    CBlock* b = CurrentBlock();
+    if (StorageOf(b, aNumber) == nullptr) {
+        RaiseRuntimeError(55);
+        return 0.0;
+    }
+    const uint32_t internal = static_cast<uint32_t>(b->globalIndex);   // global block number + 1
+    const uint64_t bits = (kPassedArrayTag << 48) | (static_cast<uint64_t>(static_cast<uint16_t>(aNumber)) << 32) | internal;
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+int32_t getPassedArray(double passed, KORVAN_ARRAY_PARAMS(a)) {
+    (void)aType; (void)aRowBytes; (void)aBytes; (void)aData;
+    uint64_t bits;
+    std::memcpy(&bits, &passed, 8);
+    if ((bits >> 48) != kPassedArrayTag) return 0;
+    const int16_t n = static_cast<int16_t>(static_cast<uint16_t>(bits >> 32));
+    const uint32_t internal = static_cast<uint32_t>(bits);
+    CWorkSht* ws = gActiveModelWorkSht;
+    if (ws == nullptr || ws->globalBlocks == nullptr || internal < 1 ||
+        internal > static_cast<uint32_t>(ws->globalBlocks->GetNumItems()))
+        return 0;
+    CObject* obj = ws->globalBlocks->NthItem(static_cast<int32_t>(internal));
+    CWorkShtObj* wo = dynamic_cast<CWorkShtObj*>(obj);
+    if (wo == nullptr || wo->objKind != kObjLibraryBlock) return 0;
+    CBlock* source = dynamic_cast<CBlock*>(wo);
+    if (source == nullptr || n < 0 || n >= source->numVars) return 0;
+    Handle h = StorageOf(source, n);
+    if (h == nullptr) return 0;
+    if (aNumber == 0) {
+        RaiseRuntimeError(57);
+        return 0;
+    }
+    CBlock* b = CurrentBlock();
+    if (b == nullptr || aNumber < 0 || aNumber >= b->numVars) return 0;
+    Handle own = StorageOf(b, aNumber);
+    if (own != nullptr && own != h) {
+        ClearAliasesTo(b, aNumber);
+        HUnlock(own);
+        DisposeHandle(own);
+        SetStorage(b, aNumber, nullptr);
+    }
+    if (!gSimulation && !(HGetState(h) & kHandleLockedBit)) {
+        MoveHHi(h);
+        HLock(h);
+    }
+    SetPair(b, aNumber, *h, static_cast<int32_t>(GetHandleSize(h)));
+    ForgetAliasOf(b, aNumber);
+    if (own != h) gAliases.push_back({b, aNumber, source, n});
+    return 1;
+}
+
+void ForgetBlockArrays(CBlock* block) {
+    std::erase_if(gAliases, [&](const Alias& a) {
+        if (a.receiver == block) return true;
+        if (a.source != block) return false;
+        SetPair(a.receiver, a.receiverArray, nullptr, 0);
+        return true;
+    });
+}
+
+void delayInit(KORVAN_ARRAY_PARAMS(a), double delayTime) {
+    (void)aType; (void)aRowBytes; (void)aBytes; (void)aData;
+    if (aNumber == 0) {
+        RaiseRuntimeError(67);
+        return;
+    }
+    const double steps = delayTime / globals.DELTATIME + 1.5;
+    if (std::isnan(steps) || steps < 1.0 || steps > 0x0FFFFFFF) {
+        RaiseRuntimeError(68);
+        return;
+    }
+    const int64_t k = static_cast<int64_t>(steps);
+    Handle h = Resize(CurrentBlock(), aNumber, 8 * k, 0);
+    if (h == nullptr) return;
+    unsigned char* p = reinterpret_cast<unsigned char*>(*h);
+    const int32_t marker = kDelayMarker, index = 0;
+    std::memcpy(p, &marker, 4);
+    std::memcpy(p + 4, &index, 4);
+    std::memset(p + 8, 0, static_cast<size_t>(8 * (k - 1)));   // +0.0 in every ring element
+}
+
+double delay(KORVAN_ARRAY_PARAMS(a), double value) {
+    (void)aType; (void)aRowBytes; (void)aBytes; (void)aData;
+    Handle h = aNumber != 0 ? StorageOf(CurrentBlock(), aNumber) : nullptr;
+    int32_t marker = 0;
+    if (h != nullptr && GetHandleSize(h) >= 8) std::memcpy(&marker, *h, 4);
+    if (marker != kDelayMarker) {
+        RaiseRuntimeError(70);
+        return value;
+    }
+    const int32_t ring = static_cast<int32_t>(GetHandleSize(h) / 8) - 1;
+    if (ring < 1) return value;
+    unsigned char* p = reinterpret_cast<unsigned char*>(*h);
+    int32_t index;
+    std::memcpy(&index, p + 4, 4);
+    // A damaged index (negative or past the ring) starts over rather than reading outside.
+    index = index >= 0 && index < ring ? (index + 1) % ring : 0;
+    std::memcpy(p + 4, &index, 4);
+    double old;
+    std::memcpy(&old, p + 8 * (1 + index), 8);
+    std::memcpy(p + 8 * (1 + index), &value, 8);
+    return old;
+}
+
+void InstallDynArrayAccess() { SetDynArrayAccess({&FindForQueues, &ResizeForQueues}); }
+
+}  // namespace runtime

@@ -1,0 +1,42 @@
+// runtime/arrays/DynamicArrays.h
+#pragma once
+// Dynamic arrays of the current block: storage in the block's handle table, the
+// {address, size} pair of each array in the block context, and the delay line kept in a
+// dynamic array. Every function here works on the block whose code runs (myEveryRa4).
+#include <cstdint>
+
+#include "runtime/ArrayArgument.h"
+#include "toolbox/MacTypes.h"
+
+class CBlock;
+
+namespace runtime {
+
+// Marker in the first word of a delay line's header element.
+constexpr int32_t kDelayMarker = 0x7FFFFFFF;
+// Top 16 bits of a passed-array value (a quiet not-a-number).
+constexpr uint64_t kPassedArrayTag = 0x7FF9;
+
+// Sizes array `number` of `block` to `bytes`, keeping the contents and zero-filling growth;
+// a failure is reported with item `messageIndex` of the run-time messages and leaves the
+// block's call. Answers the array's handle (null after a reported failure).
+Handle ResizeDynArray(CBlock* block, int16_t number, int64_t bytes, int16_t messageIndex);
+Handle ResizeDynArray(int16_t number, int32_t bytes, int16_t messageIndex);
+
+// Slot functions.
+int32_t makeArray(KORVAN_ARRAY_PARAMS(a), int32_t rows);          // 35
+int32_t getDimension(KORVAN_ARRAY_PARAMS(a));                     // 36
+void disposeArray(KORVAN_ARRAY_PARAMS(a));                        // 37
+double passArray(KORVAN_ARRAY_PARAMS(a));                         // 88
+int32_t getPassedArray(double passed, KORVAN_ARRAY_PARAMS(a));    // 89
+void delayInit(KORVAN_ARRAY_PARAMS(a), double delayTime);         // 76
+double delay(KORVAN_ARRAY_PARAMS(a), double value);               // 77
+
+// Clears every array taken over from `block` and forgets those it took over; called when
+// the block is disposed.
+void ForgetBlockArrays(CBlock* block);
+
+// Makes these arrays the storage that the queue functions reach.
+void InstallDynArrayAccess();
+
+}  // namespace runtime
