@@ -7,6 +7,7 @@
 #include "runtime/FormatString.h"
 #include "runtime/NoValue.h"
 #include "runtime/NumberFormat.h"
+#include "runtime/arrays/DynamicArrays.h"
 #include "runtime/math/Bits.h"
 #include "runtime/math/Fft.h"
 #include "runtime/math/Finance.h"
@@ -75,9 +76,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {32, "sqrtExtended", machine::Native<&runtime::sqrtExtended>, false, ArgBytes(&runtime::sqrtExtended)},
     {33, "tanExtended", machine::Native<&runtime::tanExtended>, false, ArgBytes(&runtime::tanExtended)},
     {34, "tanhExtended", machine::Native<&runtime::tanhExtended>, false, ArgBytes(&runtime::tanhExtended)},
-    {35, "makeArray", nullptr, false},
-    {36, "getDimension", nullptr, false},
-    {37, "disposeArray", nullptr, false},
+    {35, "makeArray", machine::Native<&runtime::makeArray>, false, ArgBytes(&runtime::makeArray)},
+    {36, "getDimension", machine::Native<&runtime::getDimension>, false, ArgBytes(&runtime::getDimension)},
+    {37, "disposeArray", machine::Native<&runtime::disposeArray>, false, ArgBytes(&runtime::disposeArray)},
     {38, "nilArray", machine::Native<&nilArray>, false, ArgBytes(&nilArray)},
     {39, "stackOver", machine::Native<&stackOver>, false, ArgBytes(&stackOver)},
     {40, "myStrcpy", machine::Native<&runtime::myStrcpy>, false, ArgBytes(&runtime::myStrcpy)},
@@ -115,8 +116,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {73, "PutFront", machine::Native<&runtime::PutFront>, false, ArgBytes(&runtime::PutFront)},
     {74, "GetRear", machine::Native<&runtime::GetRear>, false, ArgBytes(&runtime::GetRear)},
     {75, "PutRear", machine::Native<&runtime::PutRear>, false, ArgBytes(&runtime::PutRear)},
-    {76, "delayInit", nullptr, false},
-    {77, "delay", nullptr, false},
+    {76, "delayInit", machine::Native<&runtime::delayInit>, false, ArgBytes(&runtime::delayInit)},
+    {77, "delay", machine::Native<&runtime::delay>, false, ArgBytes(&runtime::delay)},
     {78, "now", nullptr, false},
     {79, "dateToString", machine::Native<&runtime::dateToString>, false, ArgBytes(&runtime::dateToString)},
     {80, "timeToString", machine::Native<&runtime::timeToString>, false, ArgBytes(&runtime::timeToString)},
@@ -127,8 +128,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {85, "calcRATE", machine::Native<&runtime::calcRATE>, false, ArgBytes(&runtime::calcRATE)},
     {86, "beep", nullptr, false},
     {87, "getSignalValue", nullptr, false},
-    {88, "passArray", nullptr, false},
-    {89, "getPassedArray", nullptr, false},
+    {88, "passArray", machine::Native<&runtime::passArray>, false, ArgBytes(&runtime::passArray)},
+    {89, "getPassedArray", machine::Native<&runtime::getPassedArray>, false, ArgBytes(&runtime::getPassedArray)},
     {90, "fileOpen", nullptr, false},
     {91, "fileRead", nullptr, false},
     {92, "fileGetDelimiter", nullptr, false},
@@ -646,4 +647,6 @@ void BindJumpTables() {
     for (const SlotBinding& b : kSlotBindings) {
         if (b.fn) SetSlotTarget(b.slot, machine::RegisterHostCall(b.fn, b.name, b.controlsFlow));
     }
+    // The queue functions reach the blocks' dynamic arrays through the array layer.
+    runtime::InstallDynArrayAccess();
 }
