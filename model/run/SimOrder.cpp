@@ -14,7 +14,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 
-int16_t gRunPhase = 0;
+int16_t gSimulationPhase = 0;
 Str255 gExecutiveName = {9, 'E', 'x', 'e', 'c', 'u', 't', 'i', 'v', 'e'};
 
 namespace {
@@ -211,7 +211,7 @@ int16_t ConnectionState(CWorkShtObj* obj) {
 }
 
 Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
-    if (gRunPhase != 0) return false;
+    if (gSimulationPhase != 0) return false;
     DisposeOrder(ws);
     Boolean failed = false;
     CList* order = nullptr;

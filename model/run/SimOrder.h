@@ -18,8 +18,9 @@ constexpr int32_t kUnorderedSimIndex = 2000000000;
 // Connection states answered by ConnectionState.
 enum : uint8_t { kConNone = 1, kConOutputsOnly = 2, kConInputsOnly = 3, kConBoth = 4 };
 
-// Non-zero while a run is in progress: the order is frozen then.
-extern int16_t gRunPhase;
+// The phase of the run in progress (0 none, 1 CHECKDATA, 2 STEPSIZE, 3 INITSIM, 4 steps,
+// 5 FINALCALC, 6 BLOCKREPORT, 7 ENDSIM, 8 end); the order is frozen while it is set.
+extern int16_t gSimulationPhase;
 // The executive block's name; a flow order starts with the leftmost block whose type
 // name contains it.
 extern Str255 gExecutiveName;

@@ -178,10 +178,10 @@ TEST_F(SimOrder, TheOrderIsFrozenDuringARunAndNumberedModelWide) {
     EXPECT_FALSE(ChangedSimOrder(ws_, ws_, kOrderLeftToRight));
     EXPECT_EQ(a->simIndex, 1);
     CObject* before = ws_->simOrder;
-    gRunPhase = 1;
+    gSimulationPhase = 1;
     a->modWhere.left = 500;
     EXPECT_FALSE(CalcSimOrders(ws_, kOrderLeftToRight));
-    gRunPhase = 0;
+    gSimulationPhase = 0;
     EXPECT_EQ(ws_->simOrder, before);
     EXPECT_EQ(Order(kOrderLeftToRight), "B A");
 }

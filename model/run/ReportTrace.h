@@ -1,0 +1,42 @@
+// model/run/ReportTrace.h
+#pragma once
+// The report and trace text files of a simulation: created when it starts, a header for
+// every run and a line for every step of the trace, closed when it ends.
+#include <cstdio>
+#include <string>
+
+#include "toolbox/MacTypes.h"
+
+class CList;
+class CWorkShtObj;
+
+// The model's report and trace settings for the next simulation.
+struct ReportTraceSettings {
+    Boolean reportOn = false;
+    Boolean traceOn = false;
+    uint8_t reportType = 0;
+    std::string reportPath;   // the file written last, empty when none
+    std::string tracePath;
+};
+extern ReportTraceSettings gReportTraceSettings;
+
+// Asks the modeller where to write a file (prompt and default name); empty to cancel.
+using ChooseFileProc = std::string (*)(const char* prompt, const char* defaultName);
+extern ChooseFileProc gChooseReportFile;
+// The moment written into run headers, in seconds since 1904; null for the clock.
+using ClockProc = uint32_t (*)();
+extern ClockProc gReportClock;
+// Set to 1 for the first block reported of each type.
+extern int32_t gReportOrderFlag;
+
+// The open file behind a report or trace file number; null when none.
+std::FILE* ReportTraceFile(double refNum);
+
+void ReportTraceOpen();
+void ReportTraceClose();
+// The headers of a run, at its start, to the open files.
+void WriteRunHeaders();
+// The trace line of a step other than step 0.
+void WriteTraceStep();
+// BLOCKREPORT to the blocks marked for the report, type by type.
+void SendReports(CList* order, CWorkShtObj** current);

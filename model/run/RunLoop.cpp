@@ -1,0 +1,352 @@
+// model/run/RunLoop.cpp
+#include "model/run/RunLoop.h"
+
+#include <cstring>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/SimOrder.h"
+#include "model/run/StepSizeRule.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "runtime/GlobalsRecord.h"
+#include "shell/ErrorState.h"
+#include "toolbox/events/Events.h"
+
+Boolean gStructWindows = false;
+Boolean gShowSimulateMsgs = false;
+Boolean gForceUnload = true;
+int16_t gRunAlerts[16];
+
+namespace {
+
+constexpr int16_t kAbortCountdownStart = 127;
+constexpr int16_t kWorksheetVersion = 2805;
+
+Boolean sSaveShowBlockMessages = false;
+Boolean sAborted = false;
+
+void Alert(int16_t error) {
+    for (int i = 0; i < 15; ++i) {
+        if (gRunAlerts[i] == 0) {
+            gRunAlerts[i] = error;
+            return;
+        }
+    }
+}
+
+// The blocks of the order, fetched once per run so that the step loop allocates nothing.
+struct Order {
+    CList* list;
+    int32_t count;
+    CWorkShtObj* At(int32_t i) const { return static_cast<CWorkShtObj*>(list->NthItem(i)); }
+};
+
+// Sends one phase message to each block in order; a failure passes on with `current`
+// naming the block.
+void SendPhase(const Order& order, int16_t message, CWorkShtObj** current, bool updateTables) {
+    for (int32_t i = 1; i <= order.count; ++i) {
+        CWorkShtObj* obj = order.At(i);
+        *current = obj;
+        if (obj == nullptr) continue;
+        obj->CallMod(message, true, true);
+        if (updateTables) obj->UpdateAllTables();
+    }
+}
+
+// What every phase handler does before its own alert: the phase ends and the block's
+// call is over. The program's silent abort becomes the plain silent failure.
+void PhaseFailed(bool setAborted) {
+    gSimulationPhase = kPhaseNone;
+    if (setAborted) sAborted = true;
+    gInBlock = false;
+    if (gLastError == kSilentAbort) gLastError = kSilentCancel;
+}
+
+void AlertFor(int16_t error, CWorkShtObj* block) {
+    if (gLastError != kSilentCancel) Alert(error);
+    if (member(block, CBlock)) gAbortedBlock = static_cast<CBlock*>(block);
+}
+
+void SimUnload(CWorkSht* ws) {
+    if (gShowSimulateMsgs) gShowBlockMessages = sSaveShowBlockMessages;
+    gSimulateMsgsPhase = false;
+    gSimulation = false;
+    gInBlock = false;
+    gInAbort = false;
+    gSimPause = false;
+    gSimStepMode = false;
+    gAnimationOn = gMovieOn = true;
+    globals.runWord0 = globals.runWord1 = 0;
+    UnloadMods(ws, gForceUnload);
+    gForceUnload = true;
+    if (gAbortedBlock != nullptr) gAbortedBlock = nullptr;
+}
+
+void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
+    CWorkShtObj* current = nullptr;
+    gAlreadyPaused = false;
+    gEmulationOptimize = false;
+    WriteRunHeaders();
+    gSimulateMsgsPhase = false;
+    globals.CURRENTTIME = globals.STARTTIME;
+    globals.CURRENTSTEP = 0;
+    gAbortedBlock = nullptr;
+    if (gShowBlockMessages) {
+        if (!gShowSimulateMsgs) gSimStepMode = true;
+        else gShowBlockMessages = false;
+    }
+    sAborted = false;
+    globals.runWord0 = globals.runWord1 = 0;
+    for (int32_t i = 1; i <= order.count; ++i)
+        if (CWorkShtObj* obj = order.At(i)) obj->CleanMod();
+    SetNodeValues(ws, true, 0.0, true, 1.0);
+
+    TRY {
+        gSimulationPhase = kPhaseCheckData;
+        int32_t seed = globals.RANDOMSEED != 0 ? globals.RANDOMSEED : static_cast<int32_t>(TickCount());
+        seed &= 0x7FFFFFFF;
+        setup.lastSeed = seed;
+        SendPhase(order, CHECKDATA, &current, true);
+    } CATCH {
+        PhaseFailed(true);
+        AlertFor(kRunErrCheckData, current);
+    } ENDTRY
+    SetNodeValues(ws, true, 0.0, true, 0.0);
+
+    int32_t stepsBefore = globals.NUMSTEPS;
+    double proposal = setup.deltaTime;
+    TRY {
+        globals.DELTATIME = setup.deltaTime;
+        gSimulationPhase = kPhaseStepSize;
+        for (int32_t i = 1; i <= order.count; ++i) {
+            current = order.At(i);
+            if (current == nullptr) continue;
+            globals.DELTATIME = setup.deltaTime;
+            current->DoStepSizeMsg(setup.deltaTime, &proposal);
+            globals.NUMSTEPS = stepsBefore;   // a block's change of the count is undone
+        }
+    } CATCH {
+        PhaseFailed(true);
+        AlertFor(kRunErrStepSize, current);
+    } ENDTRY
+    StepSize rule = ApplyStepSizeRule(globals.SIMMODE, setup.deltaTime, proposal, globals.STARTTIME,
+                                      globals.ENDTIME, stepsBefore);
+    globals.DELTATIME = rule.deltaTime;
+    globals.NUMSTEPS = rule.numSteps;
+
+    TRY {
+        gSimulationPhase = kPhaseInitSim;
+        SendPhase(order, INITSIM, &current, true);
+    } CATCH {
+        PhaseFailed(true);
+        AlertFor(kRunErrInitSim, current);
+    } ENDTRY
+
+    globals.CURRENTTIME = globals.STARTTIME;
+    if (gShowSimulateMsgs) {
+        gShowBlockMessages = sSaveShowBlockMessages;
+        if (gShowBlockMessages) gSimStepMode = true;
+    }
+    gAnimationOn = gMovieOn = false;
+
+    TRY {
+        gSimulationPhase = kPhaseSteps;
+        for (globals.CURRENTSTEP = 0; globals.CURRENTSTEP < globals.NUMSTEPS; ++globals.CURRENTSTEP) {
+            globals.runWord0 = globals.runWord1 = 0;
+            TRY {
+                if (globals.CURRENTSTEP != 0) WriteTraceStep();
+                gSimulateMsgsPhase = true;
+                for (int32_t i = 1; i <= order.count; ++i) {
+                    current = order.At(i);
+                    if (current != nullptr) current->CallMod(SIMULATE, true, true);
+                }
+                gSimulateMsgsPhase = false;
+            } CATCH {
+                PhaseFailed(true);
+                gSimulateMsgsPhase = false;
+            } ENDTRY
+            globals.CURRENTTIME += globals.DELTATIME;
+        }
+    } CATCH {
+        NO_PROPAGATE;   // a failed step ends the steps quietly
+    } ENDTRY
+
+    gAnimationOn = gMovieOn = true;
+    sSaveShowBlockMessages = gShowBlockMessages;
+    if (gShowSimulateMsgs) gShowBlockMessages = false;
+    if (sAborted) CallMods(ws, setup.simOrder, ABORTSIM, false, &current, true);
+
+    TRY {
+        sAborted = false;
+        gSimulationPhase = kPhaseFinalCalc;
+        gSimulateMsgsPhase = true;
+        SendPhase(order, FINALCALC, &current, false);
+        gSimulateMsgsPhase = false;
+        for (int32_t i = 1; i <= order.count; ++i)
+            if (CWorkShtObj* obj = order.At(i)) obj->UpdateAllTables();
+    } CATCH {
+        PhaseFailed(false);
+        gSimulateMsgsPhase = false;
+        AlertFor(kRunErrFinalCalc, current);
+        NO_PROPAGATE;
+    } ENDTRY
+    TRY {
+        sAborted = false;
+        gSimulationPhase = kPhaseBlockReport;
+        SendReports(order.list, &current);
+    } CATCH {
+        PhaseFailed(false);
+        AlertFor(kRunErrBlockReport, current);
+        NO_PROPAGATE;
+    } ENDTRY
+    TRY {
+        sAborted = false;
+        gSimulationPhase = kPhaseEndSim;
+        SendPhase(order, ENDSIM, &current, false);
+    } CATCH {
+        PhaseFailed(false);
+        AlertFor(kRunErrFinalCalc, current);
+        NO_PROPAGATE;
+    } ENDTRY
+    ++globals.CURRENTSIM;
+    ++globals.CURRENTSENSE;
+}
+
+}  // namespace
+
+int16_t LoadMods(CWorkSht* ws, int16_t value) {
+    if (ws->objects == nullptr) return 0;
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
+        if (obj == nullptr) continue;
+        if (int16_t result = obj->LoadMod(value)) return result;
+    }
+    return 0;
+}
+
+void UnloadMods(CWorkSht* ws, Boolean force) {
+    if (ws->objects == nullptr) return;
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i)
+        if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->UnloadMod(force);
+}
+
+void CleanMods(CWorkSht* ws) {
+    if (ws->objects == nullptr) return;
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i)
+        if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->CleanMod();
+}
+
+void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnected, double connectedValue) {
+    if (ws->IsTopLevel()) {
+        for (int32_t slot = 0; slot < ws->ValueCapacity(); ++slot)
+            if (double* v = ws->ValueSlot(slot)) *v = value;
+    }
+    if (connectedValue != value && ws->nets != nullptr) {
+        for (int32_t i = 1; i <= ws->nets->GetNumItems(); ++i) {
+            auto* net = static_cast<CNetList*>(ws->nets->Slot(i - 1));
+            if (net == nullptr) continue;
+            if (net->storageIndex < 0) net->storageIndex = -net->storageIndex;
+            if (!net->optimised) net->OptimizeNetList();
+            int inputs = 0;
+            for (int32_t w = 1; w <= net->GetNumItems() && inputs < 2; ++w) {
+                const NetRec2* r = net->WireAt(w);
+                using namespace netflag;
+                if ((r->flags & kAEntered) && (r->flags & kABlock) && !(r->flags & kAOutput)) ++inputs;
+                if (inputs < 2 && (r->flags & kBEntered) && (r->flags & kBBlock) && !(r->flags & kBOutput)) ++inputs;
+            }
+            if (setConnected && ((net->GetNodeInOut() && inputs >= 1) || inputs >= 2))
+                if (double* v = ws->ValueSlot(net->storageIndex)) *v = connectedValue;
+        }
+    }
+    if (ws->objects == nullptr) return;
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i)
+        if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i)))
+            obj->SetNodeValues(setAll, value, setConnected, connectedValue);
+}
+
+Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
+    std::memset(gRunAlerts, 0, sizeof gRunAlerts);
+    gInAbort = false;
+    ws->conMsgSimulation = 1;
+    globals.abortCountdown = kAbortCountdownStart;
+    if (ws->globalBlocks == nullptr || ws->globalBlocks->GetNumItems() == 0) return false;
+    ReportTraceOpen();
+    // Refusals close what was just opened.
+    if (gStructWindows) {
+        Alert(kRunErrStructWindows);
+        ReportTraceClose();
+        return false;
+    }
+
+    Boolean failed = false;
+    sSaveShowBlockMessages = gShowBlockMessages;
+    TRY {
+        gSimulation = true;
+        gSimulationPhase = kPhaseNone;
+        ws->SetDirty();
+        globals.ANIMATIONON = setup.animationOn;
+        globals.MOVIEON = setup.movieOn;
+        gAnimationOn = gMovieOn = true;
+        globals.runWord0 = globals.runWord1 = 0;
+        globals.runWorksheet = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ws));
+        globals.stopFlag = 0;
+        globals.blockCount = ws->globalBlocks->GetNumItems();
+        globals.NUMSTEPS = setup.numSteps;
+        globals.RANDOMSEED = setup.randomSeed;
+        globals.SIMMODE = setup.stepMode == 20 ? 1 : setup.stepMode == 100 ? 2 : 0;
+        globals.CURRENTSIM = 0;
+        globals.NUMSIMS = setup.numSims;
+        globals.SIMDELAY = setup.simOrder;
+        globals.CURRENTSENSE = 0;
+        globals.MODERNRANDOM = setup.modernRandom;
+        globals.ANTITHETICRANDOMVARIATES = setup.antithetic;
+        globals.STARTTIME = setup.startTime;
+        globals.ENDTIME = setup.endTime;
+        globals.DELTATIME = setup.deltaTime;
+
+        int16_t loaded = LoadMods(ws, 6);
+        if (loaded != 0) {
+            Alert(loaded == 1 ? kRunErrNoCode : kRunErrNoMemory);
+            Failure(kSilentCancel, 0);
+        }
+        ws->RelinkAllBlockNodes();
+        if (ChangedSimOrder(ws, ws, setup.simOrder)) {
+            Alert(kRunErrNoMemory);
+            Failure(kSilentCancel, 0);
+        }
+        Order order{GetSimOrder(ws, setup.simOrder), 0};
+        order.count = order.list->GetNumItems();
+        gSimPause = false;
+        gSimStepMode = false;
+        globals.CURRENTSIM = 0;
+        globals.CURRENTSENSE = 0;
+        while (globals.CURRENTSIM < globals.NUMSIMS && globals.stopFlag == 0) OneRun(ws, setup, order);
+        if (gShowSimulateMsgs) gShowBlockMessages = sSaveShowBlockMessages;
+    } CATCH {
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+
+    TRY {
+        gSimulationPhase = kPhaseEnd;
+        CWorkShtObj* current = nullptr;
+        if (sAborted && ws->simOrder != nullptr) CallMods(ws, setup.simOrder, ABORTSIM, false, &current, true);
+        gSimulateMsgsPhase = false;
+        SimUnload(ws);
+        ReportTraceClose();
+    } CATCH {
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+    globals.CURRENTSIM = -1;
+    gSimulationPhase = kPhaseNone;
+    return failed;
+}
