@@ -1,0 +1,113 @@
+// model/run/tests/ReportMarksTest.cpp
+// Blocks with code see the report and trace file numbers only when they are marked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "machine/HostCall.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunLoop.h"
+
+namespace {
+
+using namespace blocktest;
+using namespace testasm;
+
+constexpr int kSeenSlot = 200;
+
+struct Seen {
+    CBlock* block;
+    double report;
+    double trace;
+};
+std::vector<Seen> gSeen;
+
+void RecordFiles(CBlock* block, int32_t) {
+    gSeen.push_back({block, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2]});
+}
+
+// Code whose SIMULATE handler calls the recording slot with (block, message).
+std::vector<uint8_t> SimulateCode() {
+    Block b(84);
+    const size_t at = b.Size();
+    b.Put16(b.T(62) + 1, 16);
+    b.Put32(b.T(47) + 1, static_cast<uint32_t>(SIMULATE));
+    const size_t push = b.T(32);
+    b.RmOnly(push + 1, EDI);
+    b.Put32(push + 2, 8);
+    const size_t call = b.T(34);
+    b.Put32(call + 2, SlotTargetOffset(kSeenSlot));
+    b.Put32(call + 8, SlotTargetOffset(44));
+    b.Put32(call + 14, 8);
+    b.T(2);
+    b.Entry(SIMULATE, at);
+    return b.Code();
+}
+
+std::string FileFor(const char* prompt, const char*) {
+    return testing::TempDir() + (std::string(prompt).find("report") != std::string::npos ? "marks_report.txt"
+                                                                                        : "marks_trace.txt");
+}
+
+class ReportMarks : public BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        SetSlotTarget(44, CallEveryOneAddress());
+        SetSlotTarget(kSeenSlot, machine::RegisterHostCall(machine::Native<&RecordFiles>, "RecordFiles"));
+        gSeen.clear();
+        BlockTypeSpec s;
+        s.name = "Marked";
+        s.items = {{5, 1, "V"}};
+        s.code = SimulateCode();
+        AddType(s);
+        Read();
+        gChooseReportFile = FileFor;
+        gReportTraceSettings = ReportTraceSettings{};
+        gReportTraceSettings.reportOn = true;
+        gReportTraceSettings.traceOn = true;
+    }
+    void TearDown() override {
+        gChooseReportFile = nullptr;
+        gReportTraceSettings = ReportTraceSettings{};
+        BlockFixture::TearDown();
+    }
+};
+
+TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
+    CBlock* reported = Place("Marked", {0, 0});
+    CBlock* traced = Place("Marked", {0, 100});
+    reported->SetReportOn(true);
+    traced->SetTraceOn(true);
+    RunSetupValues setup;
+    setup.endTime = 1;
+    setup.numSteps = 2;
+    setup.randomSeed = 1;
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    ASSERT_EQ(gSeen.size(), 4u);
+    for (const Seen& s : gSeen) {
+        SCOPED_TRACE(s.block == reported ? "report block" : "trace block");
+        EXPECT_EQ(s.report, s.block == reported ? 1.0 : 0.0);
+        EXPECT_EQ(s.trace, s.block == traced ? 2.0 : 0.0);
+    }
+    EXPECT_EQ(globals.SYSGLOBAL0_9[1], 0.0);   // put back after every call
+    EXPECT_EQ(gReportRefNum, 0.0);             // both files are closed after the run
+    EXPECT_EQ(gTraceRefNum, 0.0);
+
+    // The trace has a line before every step but the first.
+    std::ifstream in(gReportTraceSettings.tracePath, std::ios::binary);
+    std::stringstream trace;
+    trace << in.rdbuf();
+    EXPECT_NE(trace.str().find("Run 0\r\r\n-----------------------" " Step 1  -----------------------\r\n"),
+              std::string::npos);
+    EXPECT_EQ(trace.str().find("Step 0"), std::string::npos);
+}
+
+}  // namespace
