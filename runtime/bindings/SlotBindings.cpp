@@ -8,6 +8,7 @@
 #include "runtime/NoValue.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
+#include "runtime/control/AbortPoll.h"
 #include "runtime/math/Bits.h"
 #include "runtime/math/Fft.h"
 #include "runtime/math/Finance.h"
@@ -104,8 +105,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {60, "stdDevPop", machine::Native<&runtime::stdDevPop>, false, ArgBytes(&runtime::stdDevPop)},
     {61, "disposePlot", nullptr, false},
     {62, "removeSignal", nullptr, false},
-    {63, "userAbort", nullptr, false},
-    {64, "myAbort", nullptr, false},
+    {63, "userAbort", machine::Native<&userAbortCode>, false, ArgBytes(&userAbortCode)},
+    {64, "myAbort", machine::Native<&myAbortPoll>, false, ArgBytes(&myAbortPoll)},
     {65, "retimeAxis", nullptr, false},
     {67, "getAxis", nullptr, false},
     {68, "myRandom", machine::Native<&runtime::myRandom>, false, ArgBytes(&runtime::myRandom)},
@@ -649,4 +650,6 @@ void BindJumpTables() {
     }
     // The queue functions reach the blocks' dynamic arrays through the array layer.
     runtime::InstallDynArrayAccess();
+    // The block-call path polls through the same functions as compiled code.
+    InstallAbortPolling();
 }
