@@ -11,6 +11,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/SimOrder.h"
 #include "model/run/StepSizeRule.h"
@@ -179,6 +180,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         NO_PROPAGATE;   // a failed step ends the steps quietly
     } ENDTRY
 
+    if (gUseProfile && profile != nullptr) ProfileWrite(ws);
     gAnimationOn = gMovieOn = true;
     sSaveShowBlockMessages = gShowBlockMessages;
     if (gShowSimulateMsgs) gShowBlockMessages = false;
@@ -279,9 +281,11 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     globals.abortCountdown = kAbortCountdownStart;
     if (ws->globalBlocks == nullptr || ws->globalBlocks->GetNumItems() == 0) return false;
     ReportTraceOpen();
+    if (gUseProfile) ProfileStart(ws->globalBlocks->GetNumItems());
     // Refusals close what was just opened.
     if (gStructWindows) {
         Alert(kRunErrStructWindows);
+        ProfileEnd();
         ReportTraceClose();
         return false;
     }
@@ -341,6 +345,7 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         if (sAborted && ws->simOrder != nullptr) CallMods(ws, setup.simOrder, ABORTSIM, false, &current, true);
         gSimulateMsgsPhase = false;
         SimUnload(ws);
+        ProfileEnd();   // a run that failed before its steps ended never wrote it
         ReportTraceClose();
     } CATCH {
         failed = true;

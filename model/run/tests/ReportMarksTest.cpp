@@ -12,6 +12,7 @@
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 
@@ -108,6 +109,39 @@ TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
     EXPECT_NE(trace.str().find("Run 0\r\r\n-----------------------" " Step 1  -----------------------\r\n"),
               std::string::npos);
     EXPECT_EQ(trace.str().find("Step 0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+int64_t sFakeClock = 0;
+int64_t FakeClock() { return sFakeClock += 500000000; }   // every reading half a second on
+
+TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
+    gReportTraceSettings = ReportTraceSettings{};
+    Place("Marked", {0, 0});
+    BlockCallHooks hooks;
+    hooks.ProfileGetTime = FakeClock;
+    SetBlockCallHooks(hooks);
+    gUseProfile = true;
+    gProfilePath = testing::TempDir() + "profile_run.txt";
+    RunSetupValues setup;
+    setup.endTime = 1;
+    setup.numSteps = 2;
+    setup.numSims = 2;
+    setup.randomSeed = 1;
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    gUseProfile = false;
+    SetBlockCallHooks({});
+    EXPECT_EQ(profile, nullptr);
+    std::ifstream in(gProfilePath);
+    std::stringstream text;
+    text << in.rdbuf();
+    // CHECKDATA, STEPSIZE, INITSIM and two SIMULATE calls of the first run, half a second
+    // each and all of the time: one row, and the total.
+    EXPECT_NE(text.str().find("     0                 2.50            100.0\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("       2.50\t\t       100.0 * \n"), std::string::npos);
 }
 
 }  // namespace
