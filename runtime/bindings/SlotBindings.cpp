@@ -8,6 +8,7 @@
 #include "runtime/NoValue.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
+#include "runtime/arrays/Sorting.h"
 #include "runtime/control/AbortPoll.h"
 #include "runtime/math/Bits.h"
 #include "runtime/math/Fft.h"
@@ -371,7 +372,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1240, "IPCGetDocName", nullptr, false},
     {1241, "MyRound", machine::Native<&runtime::MyRound>, false, ArgBytes(&runtime::MyRound)},
     {1242, "ResumeSimulation", nullptr, false},
-    {1243, "SortArray", nullptr, false},
+    {1243, "SortArray", machine::Native<&runtime::SortArray>, false, ArgBytes(&runtime::SortArray)},
     {1244, "FileIsOpen", nullptr, false},
     {1245, "GetCurrentPlatform", nullptr, false},
     {1246, "AbortSilent", nullptr, false},
@@ -603,7 +604,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1509, "OLEVariantResult", nullptr, false},
     {1510, "OLEVariantParam", nullptr, false},
     {1511, "FindMinimumWithThreshhold", machine::Native<&runtime::FindMinimumWithThreshhold>, false, ArgBytes(&runtime::FindMinimumWithThreshhold)},
-    {1512, "ArrayDataMove", nullptr, false},
+    {1512, "ArrayDataMove", machine::Native<&runtime::ArrayDataMove>, false, ArgBytes(&runtime::ArrayDataMove)},
     {1513, "SetDataTableCornerLabel", nullptr, false},
     {1514, "SelectConnection", nullptr, false},
     {1515, "SetSelectedConnectionColor", nullptr, false},
