@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "model/worksheet/CWorkSht.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/BlockMessages.h"
@@ -157,3 +159,26 @@ void SendReports(CList* order, CWorkShtObj** current) {
         gReportOrderFlag = 0;
     }
 }
+
+namespace {
+
+void Mark(CWorkSht* ws, bool selectedOnly, bool report, Boolean on) {
+    if (ws->objects == nullptr) return;
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
+        if (obj == nullptr || (selectedOnly && !obj->selected)) continue;
+        if (report) obj->SetReportOn(on);
+        else obj->SetTraceOn(on);
+    }
+}
+
+}  // namespace
+
+void ReportAddSelected(CWorkSht* ws) { Mark(ws, true, true, true); }
+void ReportRemoveSelected(CWorkSht* ws) { Mark(ws, true, true, false); }
+void ReportAddAll(CWorkSht* ws) { Mark(ws, false, true, true); }
+void ReportRemoveAll(CWorkSht* ws) { Mark(ws, false, true, false); }
+void TraceAddSelected(CWorkSht* ws) { Mark(ws, true, false, true); }
+void TraceRemoveSelected(CWorkSht* ws) { Mark(ws, true, false, false); }
+void TraceAddAll(CWorkSht* ws) { Mark(ws, false, false, true); }
+void TraceRemoveAll(CWorkSht* ws) { Mark(ws, false, false, false); }

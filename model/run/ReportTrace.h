@@ -8,6 +8,7 @@
 #include "toolbox/MacTypes.h"
 
 class CList;
+class CWorkSht;
 class CWorkShtObj;
 
 // The model's report and trace settings for the next simulation.
@@ -40,3 +41,14 @@ void WriteRunHeaders();
 void WriteTraceStep();
 // BLOCKREPORT to the blocks marked for the report, type by type.
 void SendReports(CList* order, CWorkShtObj** current);
+
+// Marks for the report and the trace, on the selected objects or on every object of one
+// worksheet (the blocks inside a hierarchical block are marked from its own window).
+void ReportAddSelected(CWorkSht* ws);
+void ReportRemoveSelected(CWorkSht* ws);
+void ReportAddAll(CWorkSht* ws);
+void ReportRemoveAll(CWorkSht* ws);
+void TraceAddSelected(CWorkSht* ws);
+void TraceRemoveSelected(CWorkSht* ws);
+void TraceAddAll(CWorkSht* ws);
+void TraceRemoveAll(CWorkSht* ws);

@@ -18,6 +18,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "runtime/GlobalsRecord.h"
+#include "runtime/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
 
@@ -111,10 +112,15 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     SetNodeValues(ws, true, 0.0, true, 1.0);
 
     TRY {
+        if (!setup.sensitivityOff && ws->globalBlocks != nullptr) {
+            for (int32_t i = 0; i < ws->globalBlocks->GetNumItems(); ++i)
+                if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i))) obj->checkSensitivity();
+        }
         gSimulationPhase = kPhaseCheckData;
         int32_t seed = globals.RANDOMSEED != 0 ? globals.RANDOMSEED : static_cast<int32_t>(TickCount());
         seed &= 0x7FFFFFFF;
         setup.lastSeed = seed;
+        runtime::SetRandomState(static_cast<uint32_t>(seed));
         SendPhase(order, CHECKDATA, &current, true);
     } CATCH {
         PhaseFailed(true);

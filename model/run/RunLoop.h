@@ -22,6 +22,7 @@ struct RunSetupValues {
     int32_t lastSeed = 0;      // written: the seed of the last run
     Boolean animationOn = false;
     Boolean movieOn = false;
+    Boolean sensitivityOff = false;   // the model's switch that suspends sensitivity settings
 };
 
 // Alert numbers of the run.

@@ -27,28 +27,32 @@ struct Seen {
     CBlock* block;
     double report;
     double trace;
+    int32_t message;
+    int32_t orderFlag;
 };
 std::vector<Seen> gSeen;
 
-void RecordFiles(CBlock* block, int32_t) {
-    gSeen.push_back({block, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2]});
+void RecordFiles(CBlock* block, int32_t message) {
+    gSeen.push_back({block, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2], message, gReportOrderFlag});
 }
 
-// Code whose SIMULATE handler calls the recording slot with (block, message).
+// Code whose SIMULATE and BLOCKREPORT handlers call the recording slot with (block, message).
 std::vector<uint8_t> SimulateCode() {
     Block b(84);
-    const size_t at = b.Size();
-    b.Put16(b.T(62) + 1, 16);
-    b.Put32(b.T(47) + 1, static_cast<uint32_t>(SIMULATE));
-    const size_t push = b.T(32);
-    b.RmOnly(push + 1, EDI);
-    b.Put32(push + 2, 8);
-    const size_t call = b.T(34);
-    b.Put32(call + 2, SlotTargetOffset(kSeenSlot));
-    b.Put32(call + 8, SlotTargetOffset(44));
-    b.Put32(call + 14, 8);
-    b.T(2);
-    b.Entry(SIMULATE, at);
+    for (int message : {SIMULATE, BLOCKREPORT}) {
+        const size_t at = b.Size();
+        b.Put16(b.T(62) + 1, 16);
+        b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));
+        const size_t push = b.T(32);
+        b.RmOnly(push + 1, EDI);
+        b.Put32(push + 2, 8);
+        const size_t call = b.T(34);
+        b.Put32(call + 2, SlotTargetOffset(kSeenSlot));
+        b.Put32(call + 8, SlotTargetOffset(44));
+        b.Put32(call + 14, 8);
+        b.T(2);
+        b.Entry(message, at);
+    }
     return b.Code();
 }
 
@@ -92,7 +96,9 @@ TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
     setup.numSteps = 2;
     setup.randomSeed = 1;
     EXPECT_FALSE(RunSimulation(ws_, setup));
-    ASSERT_EQ(gSeen.size(), 4u);
+    ASSERT_EQ(gSeen.size(), 5u);   // two steps of two blocks, one report
+    EXPECT_EQ(gSeen.back().block, reported);
+    EXPECT_EQ(gSeen.back().message, BLOCKREPORT);
     for (const Seen& s : gSeen) {
         SCOPED_TRACE(s.block == reported ? "report block" : "trace block");
         EXPECT_EQ(s.report, s.block == reported ? 1.0 : 0.0);
@@ -142,6 +148,38 @@ TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
     // each and all of the time: one row, and the total.
     EXPECT_NE(text.str().find("     0                 2.50            100.0\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("       2.50\t\t       100.0 * \n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportMarks, MarkedBlocksReportOnceEachAndTheFirstOfATypeIsFlagged) {
+    gReportTraceSettings.traceOn = false;
+    CBlock* a = Place("Marked", {0, 0});
+    CBlock* b = Place("Marked", {0, 100});
+    CBlock* c = Place("Marked", {0, 200});
+    a->selected = b->selected = 1;
+    ReportAddAll(ws_);
+    ReportRemoveSelected(ws_);   // only c stays marked
+    EXPECT_FALSE(a->GetReportOn());
+    EXPECT_TRUE(c->GetReportOn());
+    ReportAddSelected(ws_);
+    TraceAddAll(ws_);
+    TraceRemoveAll(ws_);
+    EXPECT_FALSE(b->GetTraceOn());
+    c->SetReportOn(false);
+    RunSetupValues setup;
+    setup.endTime = 0;
+    setup.numSteps = 0;
+    setup.numSims = 2;
+    setup.randomSeed = 0;
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    std::vector<std::pair<CBlock*, int32_t>> reports;
+    for (const Seen& s : gSeen)
+        if (s.message == BLOCKREPORT) reports.push_back({s.block, s.orderFlag});
+    std::vector<std::pair<CBlock*, int32_t>> expected = {{a, 1}, {b, 0}, {a, 1}, {b, 0}};
+    EXPECT_EQ(reports, expected);
 }
 
 }  // namespace
