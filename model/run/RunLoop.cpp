@@ -31,11 +31,14 @@ namespace {
 
 constexpr int16_t kAbortCountdownStart = 127;
 constexpr int16_t kWorksheetVersion = 2805;
+constexpr size_t kVersionOffset = 66;   // the version word of the globals record
 
 Boolean sSaveShowBlockMessages = false;
 Boolean sAborted = false;
 
-void Alert(int16_t error) {
+}  // namespace
+
+void RunAlert(int16_t error) {
     for (int i = 0; i < 15; ++i) {
         if (gRunAlerts[i] == 0) {
             gRunAlerts[i] = error;
@@ -43,6 +46,8 @@ void Alert(int16_t error) {
         }
     }
 }
+
+namespace {
 
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
 struct Order {
@@ -73,7 +78,7 @@ void PhaseFailed(bool setAborted) {
 }
 
 void AlertFor(int16_t error, CWorkShtObj* block) {
-    if (gLastError != kSilentCancel) Alert(error);
+    if (gLastError != kSilentCancel) RunAlert(error);
     if (member(block, CBlock)) gAbortedBlock = static_cast<CBlock*>(block);
 }
 
@@ -290,7 +295,7 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     if (gUseProfile) ProfileStart(ws->globalBlocks->GetNumItems());
     // Refusals close what was just opened.
     if (gStructWindows) {
-        Alert(kRunErrStructWindows);
+        RunAlert(kRunErrStructWindows);
         ProfileEnd();
         ReportTraceClose();
         return false;
@@ -308,6 +313,7 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.runWord0 = globals.runWord1 = 0;
         globals.runWorksheet = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ws));
         globals.stopFlag = 0;
+        std::memcpy(globals.reserved0024 + (kVersionOffset - 0x24), &kWorksheetVersion, sizeof kWorksheetVersion);
         globals.blockCount = ws->globalBlocks->GetNumItems();
         globals.NUMSTEPS = setup.numSteps;
         globals.RANDOMSEED = setup.randomSeed;
@@ -324,12 +330,12 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
 
         int16_t loaded = LoadMods(ws, 6);
         if (loaded != 0) {
-            Alert(loaded == 1 ? kRunErrNoCode : kRunErrNoMemory);
+            RunAlert(loaded == 1 ? kRunErrNoCode : kRunErrNoMemory);
             Failure(kSilentCancel, 0);
         }
         ws->RelinkAllBlockNodes();
         if (ChangedSimOrder(ws, ws, setup.simOrder)) {
-            Alert(kRunErrNoMemory);
+            RunAlert(kRunErrNoMemory);
             Failure(kSilentCancel, 0);
         }
         Order order{GetSimOrder(ws, setup.simOrder), 0};

@@ -46,6 +46,8 @@ enum : int16_t {
 extern Boolean gStructWindows;     // a block structure window is open: runs are refused
 extern Boolean gShowSimulateMsgs;  // block messages are shown only during the steps
 extern Boolean gForceUnload;
+// Adds an alert to the list of the last run.
+void RunAlert(int16_t error);
 // The alerts of the last run, in order (0 terminated; the last slot stays 0).
 extern int16_t gRunAlerts[16];
 

@@ -12,6 +12,7 @@
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/run/OptimizerRun.h"
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
@@ -37,9 +38,9 @@ void RecordFiles(CBlock* block, int32_t message) {
 }
 
 // Code whose SIMULATE and BLOCKREPORT handlers call the recording slot with (block, message).
-std::vector<uint8_t> SimulateCode() {
+std::vector<uint8_t> SimulateCode(std::vector<int> messages = {SIMULATE, BLOCKREPORT}) {
     Block b(84);
-    for (int message : {SIMULATE, BLOCKREPORT}) {
+    for (int message : messages) {
         const size_t at = b.Size();
         b.Put16(b.T(62) + 1, 16);
         b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));
@@ -180,6 +181,43 @@ TEST_F(ReportMarks, MarkedBlocksReportOnceEachAndTheFirstOfATypeIsFlagged) {
         if (s.message == BLOCKREPORT) reports.push_back({s.block, s.orderFlag});
     std::vector<std::pair<CBlock*, int32_t>> expected = {{a, 1}, {b, 0}, {a, 1}, {b, 0}};
     EXPECT_EQ(reports, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
+    std::vector<int> all;
+    for (int m = 16; m < 84; ++m) all.push_back(m);
+    BlockTypeSpec s;
+    s.name = "Optimizer";
+    s.msgLimit = 40;   // its dialog messages follow the 40 system messages
+    s.items = {{5, 1, "Goal"}, {2, 2, "RUN"}};
+    s.code = SimulateCode(all);
+    AddType(s);
+    Read();
+
+    EXPECT_TRUE(RunOptimizerBlock(ws_));   // none
+    EXPECT_EQ(gRunAlerts[0], kRunErrNoOptimizer);
+    gRunAlerts[0] = 0;
+
+    CBlock* plain = Place("Marked", {0, 0});
+    plain->optimizer = 1;
+    EXPECT_TRUE(RunOptimizerBlock(ws_));   // no item named RUN
+    EXPECT_EQ(gRunAlerts[0], kRunErrNoRunItem);
+    gRunAlerts[0] = 0;
+    plain->optimizer = 0;
+
+    CBlock* opt = Place("Optimizer", {0, 100});
+    opt->optimizer = 1;
+    ASSERT_EQ(opt->LoadMod(6), 0);
+    EXPECT_FALSE(RunOptimizerBlock(ws_));
+    EXPECT_EQ(gRunAlerts[0], 0);
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].block, opt);
+    EXPECT_EQ(gSeen[0].message, Type("Optimizer")->MessageBase() + 1);   // item 2
+    opt->UnloadMod(true);
 }
 
 }  // namespace
