@@ -8,7 +8,10 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/run/RunLoop.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -298,4 +301,24 @@ Boolean CallMods(CWorkSht* ws, int16_t orderSetting, int16_t message, Boolean in
         if (result) break;
     }
     return result;
+}
+
+void DoResumeSims(CWorkSht* ws, int16_t orderSetting, uint32_t lastPauseTime) {
+    CList* order = GetSimOrder(ws, orderSetting);
+    for (int32_t i = 1; i <= order->GetNumItems(); ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+        if (obj != nullptr && obj->modifiedStamp >= lastPauseTime) obj->DoResumeSim();
+    }
+}
+
+void DoPauseSimulationMsgs(CWorkSht* ws, int16_t orderSetting) {
+    const Boolean inAbort = gInAbort, autoScroll = gAutoScrollToBlock, show = gShowBlockMessages;
+    gInAbort = true;
+    gAutoScrollToBlock = false;
+    if (gShowSimulateMsgs) gShowBlockMessages = false;
+    CWorkShtObj* current = nullptr;
+    CallMods(ws, orderSetting, PAUSESIMULATION, false, &current, true);
+    gInAbort = inAbort;
+    gAutoScrollToBlock = autoScroll;
+    gShowBlockMessages = show;
 }

@@ -45,3 +45,7 @@ void CalcGlobalSimIndexes(CWorkSht* ws, CWorkSht* top);
 // answers its result, with `current` naming the block being called.
 Boolean CallMods(CWorkSht* ws, int16_t orderSetting, int16_t message, Boolean inRun,
                  CWorkShtObj** current, Boolean check);
+// Sends RESUMESIM to the blocks changed since the pause began (`lastPauseTime`).
+void DoResumeSims(CWorkSht* ws, int16_t orderSetting, uint32_t lastPauseTime);
+// Sends PAUSESIMULATION to every block, quietly.
+void DoPauseSimulationMsgs(CWorkSht* ws, int16_t orderSetting);

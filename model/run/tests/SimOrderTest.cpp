@@ -20,6 +20,7 @@ public:
     static const __StatClassStruct classNamedBlock;
     const __StatClassStruct* KorvanGetClassInfo() const override { return &classNamedBlock; }
     void GetTypeName(Str255 out) override { GetName(out); }
+    void DoResumeSim() override { CallMod(8, false, true); }   // as a library block sends RESUMESIM
 };
 inline const __StatClassStruct NamedBlock::classNamedBlock = {&TestBlock::classTestBlock, "NamedBlock"};
 
@@ -184,6 +185,20 @@ TEST_F(SimOrder, TheOrderIsFrozenDuringARunAndNumberedModelWide) {
     gSimulationPhase = 0;
     EXPECT_EQ(ws_->simOrder, before);
     EXPECT_EQ(Order(kOrderLeftToRight), "B A");
+}
+
+TEST_F(SimOrder, PauseGoesToAllAndResumeOnlyToBlocksChangedSincePausing) {
+    TestBlock* a = At("A", 0, 0);
+    TestBlock* b = At("B", 10, 0);
+    DoPauseSimulationMsgs(ws_, kOrderLeftToRight);
+    EXPECT_EQ(a->messageCount, 1);
+    EXPECT_EQ(b->messages[0], 31);
+    a->modifiedStamp = 100;
+    b->modifiedStamp = 99;
+    DoResumeSims(ws_, kOrderLeftToRight, 100);
+    EXPECT_EQ(a->messageCount, 2);
+    EXPECT_EQ(a->messages[1], 8);
+    EXPECT_EQ(b->messageCount, 1);
 }
 
 }  // namespace
