@@ -9,6 +9,7 @@
 
 #include "toolbox/MacTypes.h"
 
+class CBlock;
 class CWorkSht;
 
 // The active model's worksheet: its debugger call stack and its connector-message flag.
@@ -74,6 +75,8 @@ struct BlockCallHooks {
     void (*HideDebugger)(CWorkSht* worksheet) = nullptr;
     // A time for profiling; the monotonic clock in nanoseconds when not set.
     int64_t (*ProfileGetTime)() = nullptr;
+    // A block is being disposed: arrays that other blocks took over from it go with it.
+    void (*BlockDisposed)(CBlock* block) = nullptr;
 };
 
 void SetBlockCallHooks(const BlockCallHooks& hooks);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "model/blocks/BlockCallState.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -161,6 +162,8 @@ Ptr CBlock::BlockContext() const {
 void CBlock::Dispose() {
     if (gAbortedBlock == this)
         gAbortedBlock = nullptr;
+    if (GetBlockCallHooks().BlockDisposed != nullptr)
+        GetBlockCallHooks().BlockDisposed(this);
     CloseDocs(nullptr);
     __ForgetObject(radioList);
     for (int32_t i = 0; i < numVars; ++i) {

@@ -297,6 +297,11 @@ double delay(KORVAN_ARRAY_PARAMS(a), double value) {
     return old;
 }
 
-void InstallDynArrayAccess() { SetDynArrayAccess({&FindForQueues, &ResizeForQueues}); }
+void InstallDynArrayAccess() {
+    SetDynArrayAccess({&FindForQueues, &ResizeForQueues});
+    BlockCallHooks hooks = GetBlockCallHooks();
+    hooks.BlockDisposed = &ForgetBlockArrays;
+    SetBlockCallHooks(hooks);
+}
 
 }  // namespace runtime

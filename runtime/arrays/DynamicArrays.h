@@ -36,7 +36,8 @@ double delay(KORVAN_ARRAY_PARAMS(a), double value);               // 77
 // the block is disposed.
 void ForgetBlockArrays(CBlock* block);
 
-// Makes these arrays the storage that the queue functions reach.
+// Makes these arrays the storage that the queue functions reach, and has a disposed
+// block take its arrays' aliases along.
 void InstallDynArrayAccess();
 
 }  // namespace runtime

@@ -170,9 +170,11 @@ TEST_F(DynamicArrays, TakenOverArraysAreClearedWhenTheSourceChanges) {
         {"source resized", [](DynamicArrays* t) { t->Run(t->a_); Make(1, 400); }},
         {"source freed", [](DynamicArrays* t) { t->Run(t->a_); disposeArray(1, kTypeReal, 8, 0, nullptr); }},
         {"source block gone", [](DynamicArrays* t) { ForgetBlockArrays(t->a_); }},
+        {"source block disposed", [](DynamicArrays* t) { InstallDynArrayAccess(); __ForgetObject(t->a_); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (a_ == nullptr) a_ = Place("Arrays", {0, 200});
         Run(a_);
         Make(1, 4);
         const double passed = passArray(1, kTypeReal, 8, 32, nullptr);
