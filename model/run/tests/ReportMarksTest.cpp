@@ -221,3 +221,25 @@ TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
+    BlockTypeSpec s;
+    s.name = "Uncompiled";
+    s.items = {{5, 1, "V"}};
+    AddType(s);
+    Read();
+    gReportTraceSettings = ReportTraceSettings{};
+    Place("Marked", {0, 0});
+    Place("Uncompiled", {0, 100});
+    RunSetupValues setup;
+    setup.numSteps = 2;
+    EXPECT_TRUE(RunSimulation(ws_, setup));
+    EXPECT_EQ(gRunAlerts[0], kRunErrNoCode);
+    EXPECT_TRUE(gSeen.empty());
+    EXPECT_FALSE(gSimulation);
+    EXPECT_EQ(globals.CURRENTSIM, -1);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/core/CList.h"
+#include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
@@ -185,6 +186,30 @@ TEST_F(SimOrder, TheOrderIsFrozenDuringARunAndNumberedModelWide) {
     gSimulationPhase = 0;
     EXPECT_EQ(ws_->simOrder, before);
     EXPECT_EQ(Order(kOrderLeftToRight), "B A");
+}
+
+TEST_F(SimOrder, NodeValuesMarkNetsThatJoinAnOutputToAnInput) {
+    TestBlock* src = At("Src", 0, 0, {{1, 15}});
+    TestBlock* dst = At("Dst", 50, 0, {{0, 14}, {0, 14}});
+    TestBlock* other = At("Other", 100, 0, {{0, 14}});
+    ASSERT_EQ(Connect(src, 0, dst, 0), 1);
+    ASSERT_EQ(Connect(dst, 1, other, 0), 1);   // two inputs joined
+    TestBlock* lone = At("Lone", 150, 0, {{0, 14}});
+    auto value = [&](TestBlock* b, int con) {
+        CNetList* net = b->GetNetList(static_cast<uint8_t>(con));
+        int32_t slot = net != nullptr ? net->GetNodeStorageIndex() : b->node[con];
+        return *ws_->ValueSlot(slot);
+    };
+    SetNodeValues(ws_, true, 0.0, true, 0.0);
+    EXPECT_EQ(value(src, 0), 0.0);
+    SetNodeValues(ws_, true, 0.0, true, 1.0);
+    EXPECT_EQ(value(src, 0), 1.0);
+    EXPECT_EQ(value(dst, 0), 1.0);
+    EXPECT_EQ(value(other, 0), 1.0);
+    EXPECT_EQ(value(lone, 0), 0.0);
+    SetNodeValues(ws_, true, 2.0, true, 2.0);
+    EXPECT_EQ(value(src, 0), 2.0);
+    EXPECT_EQ(value(lone, 0), 2.0);
 }
 
 TEST_F(SimOrder, PauseGoesToAllAndResumeOnlyToBlocksChangedSincePausing) {
