@@ -14,7 +14,9 @@
 #include "model/worksheet/CWorkSht.h"
 #include "framework/core/CanFail.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/blocktypes/VocabTables.h"
 #include "runtime/ErrorContext.h"
 #include "runtime/ErrorReporter.h"
 #include "runtime/GlobalsRecord.h"
@@ -81,10 +83,29 @@ void ReportAllocation(int16_t messageIndex, const std::string& what) {
     postErrorJmp(0, message);
 }
 
+// The name of the first variable of the block type kept in handle n; n in decimal when
+// the type has no variable table, empty when no variable matches.
+std::string ArrayName(CBlock* b, int16_t n) {
+    Handle mstt = b->itsVocab != nullptr ? b->itsVocab->Res(kVocabMSTT) : nullptr;
+    if (mstt == nullptr) return std::to_string(n);
+    const unsigned char* previous = nullptr;
+    for (int16_t i = 1; i < INT16_MAX; ++i) {
+        const unsigned char* record = nullptr;
+        GetMsttItem(mstt, i, &record);
+        if (record == nullptr || record == previous) break;   // past the last record
+        if (record[1] == static_cast<uint8_t>(n)) {
+            const unsigned char* name = record + kMsttNameOffset;
+            return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+        }
+        previous = record;
+    }
+    return "";
+}
+
 Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
     if (b == nullptr || n <= 0 || n >= b->numVars) return nullptr;
-    if (bytes < 0 || bytes > INT32_MAX) {
-        ReportAllocation(messageIndex, std::to_string(n));
+    if (bytes < 0 || bytes > INT32_MAX) {   // no handle can hold it
+        ReportAllocation(messageIndex, StorageOf(b, n) != nullptr ? ArrayName(b, n) : std::to_string(n));
         return nullptr;
     }
     ForgetAliasOf(b, n);       // fresh storage of its own from here on
@@ -108,8 +129,7 @@ Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
         const OSErr err = MemError();
         SetAllocation(old);
         if (err != noErr) {
-            // The variable table's names are not reachable from here yet; the number names it.
-            ReportAllocation(messageIndex, std::to_string(n));
+            ReportAllocation(messageIndex, ArrayName(b, n));
             return nullptr;
         }
         if (bytes > oldSize) std::memset(*h + oldSize, 0, static_cast<size_t>(bytes - oldSize));

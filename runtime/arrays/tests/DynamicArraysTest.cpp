@@ -107,6 +107,11 @@ TEST_F(DynamicArrays, MakeArraySizeIsComputedWithoutWrapping) {
     makeArray(1, kTypeReal, 0x10000, 0, nullptr, 0x10000);
     EXPECT_EQ(a_->DataHandle(1), nullptr);
     EXPECT_EQ(Pair(a_, 1), std::make_pair(0u, 0));
+    Make(1, 2);   // a refused resize leaves the storage and its pair as they were
+    const auto before = Pair(a_, 1);
+    makeArray(1, kTypeReal, 0x10000, 0, nullptr, 0x10000);
+    EXPECT_EQ(Pair(a_, 1), before);
+    EXPECT_EQ(GetHandleSize(a_->DataHandle(1)), 16);
 }
 
 TEST_F(DynamicArrays, DelayLineRingLengths) {
