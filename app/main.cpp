@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        FSSpec spec;
-        if (PathToFSSpec(argv[i], &spec) != noErr) {
+        FSSpec document;
+        if (PathToFSSpec(argv[i], &document) != noErr) {
             std::fprintf(stderr, "Korvan: %s was not found\n", argv[i]);
             status = 1;
             continue;

@@ -151,19 +151,19 @@ void DeclareOne(SemRec* var) {
     }
 }
 
-const SemRec* TypeOf(const SemRec* spec) { return spec->child[0]; }
-SemRec* VariableOf(const SemRec* spec) { return spec->child[1]; }
+const SemRec* TypeOf(const SemRec* decl) { return decl->child[0]; }
+SemRec* VariableOf(const SemRec* decl) { return decl->child[1]; }
 
-void OneParm(Symbol* fsym, SemRec* spec, int checkMode) {
+void OneParm(Symbol* fsym, SemRec* decl, int checkMode) {
     int32_t index = fsym->parmCount++;
     if (index > 255) errorStr(kErrTooManyParms, nullptr, fsym);
     ParmDesc d{};
-    d.mathType = transMathType(TypeOf(spec));
-    if (checkMode == 0 && (d.mathType == mtNone || spec->kind == FUNCPTR || spec->kind == CALLREF))
+    d.mathType = transMathType(TypeOf(decl));
+    if (checkMode == 0 && (d.mathType == mtNone || decl->kind == FUNCPTR || decl->kind == CALLREF))
         errorStr(kErrParmPassing, nullptr, fsym);
     d.kind = 3;
     d.byRef = 0;
-    SemRec* var = VariableOf(spec);
+    SemRec* var = VariableOf(decl);
     if (pLevel == 0) {
         Symbol scratch{};
         d.dimCount = static_cast<uint8_t>(getDeclDims(&scratch, var->child[1]));
