@@ -235,7 +235,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {190, "SendMsgToAllCons", nullptr, false},
     {191, "GetSimulateMsgs", nullptr, false},
     {192, "SelectBlock", nullptr, false},
-    {193, "PauseSim", nullptr, false},
+    {193, "PauseSim", machine::Native<&PauseSim>, false, ArgBytes(&PauseSim)},
     {194, "EquationCompile", nullptr, false},
     {195, "EquationCalculate", nullptr, false},
     {196, "animationRectangle", nullptr, false},

@@ -231,6 +231,15 @@ void userAbortCode() {
     Failure(kSilentCancel, 1);
 }
 
+void PauseSim() {
+    // Marked as changed now, so that the block receives RESUMESIM when the pause ends.
+    if (CBlock* block = CurrentBlock()) block->MakeDirtyNow();
+    if (gSimulation) {
+        gSimPause = true;
+        myAbortPoll();
+    }
+}
+
 void InstallAbortPolling() {
     BlockCallHooks hooks = GetBlockCallHooks();
     hooks.myAbort = &myAbortPoll;

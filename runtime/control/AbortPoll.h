@@ -46,6 +46,8 @@ void SetAbortPollHooks(const AbortPollHooks& hooks);
 // The poll (slot 64) and the user stop (slot 63).
 void myAbortPoll();
 void userAbortCode();
+// Block code pauses the run (slot 193); the block is told when the pause ends.
+void PauseSim();
 // Sets the period back to its start and loads the countdown.
 void ResetAbortPeriod();
 // Installs both into the block-call hooks.

@@ -184,6 +184,19 @@ TEST_F(AbortPoll, StopDuringAPauseShowsTheAbortAlert) {
     EXPECT_EQ(dialogs::AlertLog().size(), 1u);
 }
 
+TEST_F(AbortPoll, PauseSimHoldsTheRunOnlyDuringASimulation) {
+    gEventsServed = 0;
+    gSimulation = false;
+    PauseSim();
+    EXPECT_FALSE(gSimPause);
+    EXPECT_EQ(gEventsServed, 0);
+    gSimulation = true;
+    gScript = {0, 30002};
+    PauseSim();
+    EXPECT_EQ(gEventsServed, 2);
+    EXPECT_FALSE(gSimPause);
+}
+
 TEST_F(AbortPoll, UserAbortEndsBlockCodeOnlyInsideIt) {
     gInBlock = false;
     EXPECT_NO_THROW(userAbortCode());
