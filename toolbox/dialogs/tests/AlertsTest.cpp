@@ -12,40 +12,13 @@
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/StoredBytes.h"
 
 namespace {
 
-void Put16(std::vector<unsigned char>& b, int16_t v) {
-    b.push_back(static_cast<unsigned char>(v >> 8));   // file order: big-endian
-    b.push_back(static_cast<unsigned char>(v & 0xFF));
-}
-
-void PutRect(std::vector<unsigned char>& b, Rect r) {
-    Put16(b, r.top);
-    Put16(b, r.left);
-    Put16(b, r.bottom);
-    Put16(b, r.right);
-}
-
-struct Item {
-    uint8_t type;
-    Rect bounds;
-    std::string data;
-};
-
-std::vector<unsigned char> ItemList(const std::vector<Item>& items) {
-    std::vector<unsigned char> b;
-    Put16(b, static_cast<int16_t>(items.size() - 1));
-    for (const Item& item : items) {
-        b.insert(b.end(), 4, 0);
-        PutRect(b, item.bounds);
-        b.push_back(item.type);
-        b.push_back(static_cast<unsigned char>(item.data.size()));
-        b.insert(b.end(), item.data.begin(), item.data.end());
-        if (item.data.size() & 1) b.push_back(0);
-    }
-    return b;
-}
+using testsupport::ItemList;
+using testsupport::Put16;
+using testsupport::PutRect;
 
 std::vector<unsigned char> AlertTemplate(int16_t itemsID, uint16_t stages) {
     std::vector<unsigned char> b;

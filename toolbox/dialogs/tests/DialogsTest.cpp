@@ -23,40 +23,13 @@
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/StoredBytes.h"
 
 namespace {
 
-void Put16(std::vector<unsigned char>& b, int16_t v) {
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    b.push_back(static_cast<unsigned char>(v & 0xFF));
-}
-
-void PutRect(std::vector<unsigned char>& b, Rect r) {
-    Put16(b, r.top);
-    Put16(b, r.left);
-    Put16(b, r.bottom);
-    Put16(b, r.right);
-}
-
-struct Item {
-    uint8_t type;
-    Rect box;
-    std::string data;
-};
-
-std::vector<unsigned char> ItemList(const std::vector<Item>& items) {
-    std::vector<unsigned char> b;
-    Put16(b, static_cast<int16_t>(items.size() - 1));
-    for (const Item& item : items) {
-        for (int i = 0; i < 4; ++i) b.push_back(0);
-        PutRect(b, item.box);
-        b.push_back(item.type);
-        b.push_back(static_cast<unsigned char>(item.data.size()));
-        for (char ch : item.data) b.push_back(static_cast<unsigned char>(ch));
-        if (item.data.size() & 1) b.push_back(0);
-    }
-    return b;
-}
+using testsupport::ItemList;
+using testsupport::Put16;
+using testsupport::PutRect;
 
 using testsupport::P;
 
