@@ -197,6 +197,21 @@ TEST_F(AbortPoll, PauseSimHoldsTheRunOnlyDuringASimulation) {
     EXPECT_FALSE(gSimPause);
 }
 
+TEST_F(AbortPoll, UsedMemoryReserveStopsTheRun) {
+    BlockCallHooks saved = GetBlockCallHooks();
+    BlockCallHooks hooks = saved;
+    hooks.ReserveUsed = [] { return Boolean(true); };
+    SetBlockCallHooks(hooks);
+    globals.stopFlag = 0;
+    Poll(20);   // outside block code the report returns and the poll goes on
+    EXPECT_EQ(globals.stopFlag, 1);
+    gSimulation = false;
+    globals.stopFlag = 0;
+    Poll(20);   // only a running simulation is stopped
+    EXPECT_EQ(globals.stopFlag, 0);
+    SetBlockCallHooks(saved);
+}
+
 TEST_F(AbortPoll, UserAbortEndsBlockCodeOnlyInsideIt) {
     gInBlock = false;
     EXPECT_NO_THROW(userAbortCode());
