@@ -35,25 +35,6 @@ void SendOn(CBlock* block, int32_t) {
     block->SendConnectorMsg(kToInputs, static_cast<uint8_t>(block->numCons - 1));
 }
 
-// Code with one handler per message in `messages`, each calling `slot` with (block, m).
-std::vector<uint8_t> Code(int tableSize, const std::vector<int>& messages, int slot) {
-    Block b(tableSize);
-    for (int message : messages) {
-        const size_t at = b.Size();
-        b.Put16(b.T(62) + 1, 16);
-        b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));
-        const size_t push = b.T(32);
-        b.RmOnly(push + 1, EDI);
-        b.Put32(push + 2, 8);
-        const size_t call = b.T(34);
-        b.Put32(call + 2, SlotTargetOffset(slot));
-        b.Put32(call + 8, SlotTargetOffset(44));
-        b.Put32(call + 14, 8);
-        b.T(2);
-        b.Entry(message, at);
-    }
-    return b.Code();
-}
 
 class ConnectorMessages : public BlockFixture {
 protected:
@@ -80,7 +61,7 @@ protected:
         s.name = name;
         s.cons = std::move(cons);
         s.items = {{5, 1, "V"}};
-        s.code = Code(84, {SIMULATE}, kLogSlot);
+        s.code = RecordingCode(84, {SIMULATE}, kLogSlot);
         AddType(s);
     }
     std::string Order() {
@@ -156,7 +137,7 @@ TEST_F(ConnectorMessages, OwnHandlersAreCalledWhateverTheRouting) {
     s.cons = {{0, 15}, {1, 15}};
     s.conMsgBase = 90;
     s.items = {{5, 1, "V"}};
-    s.code = Code(92, {90, 91, SIMULATE}, kLogSlot);
+    s.code = RecordingCode(92, {90, 91, SIMULATE}, kLogSlot);
     AddType(s);
     AddEmulated("Source", {{1, 15}});
     Read();
@@ -222,7 +203,7 @@ TEST_F(ConnectorMessages, HandlersSendingRoundALoopAreBounded) {
     s.cons = {{0, 15}, {1, 15}};
     s.conMsgBase = 90;
     s.items = {{5, 1, "V"}};
-    s.code = Code(92, {90}, kSendOnSlot);
+    s.code = RecordingCode(92, {90}, kSendOnSlot);
     AddType(s);
     Read();
     CBlock* a = Named("Echo", "A");

@@ -40,23 +40,8 @@ void RecordFiles(CBlock* block, int32_t message) {
 }
 
 // Code whose SIMULATE and BLOCKREPORT handlers call the recording slot with (block, message).
-std::vector<uint8_t> SimulateCode(std::vector<int> messages = {SIMULATE, BLOCKREPORT}) {
-    Block b(84);
-    for (int message : messages) {
-        const size_t at = b.Size();
-        b.Put16(b.T(62) + 1, 16);
-        b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));
-        const size_t push = b.T(32);
-        b.RmOnly(push + 1, EDI);
-        b.Put32(push + 2, 8);
-        const size_t call = b.T(34);
-        b.Put32(call + 2, SlotTargetOffset(kSeenSlot));
-        b.Put32(call + 8, SlotTargetOffset(44));
-        b.Put32(call + 14, 8);
-        b.T(2);
-        b.Entry(message, at);
-    }
-    return b.Code();
+std::vector<uint8_t> SimulateCode(const std::vector<int>& messages = {SIMULATE, BLOCKREPORT}) {
+    return RecordingCode(84, messages, kSeenSlot);
 }
 
 std::string FileFor(const char* prompt, const char*) {
