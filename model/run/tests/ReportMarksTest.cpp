@@ -2,7 +2,6 @@
 // Blocks with code see the report and trace file numbers only when they are marked.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -227,45 +226,6 @@ TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
     EXPECT_TRUE(gSeen.empty());
     EXPECT_FALSE(gSimulation);
     EXPECT_EQ(globals.CURRENTSIM, -1);
-}
-
-}  // namespace
-
-namespace {
-
-// Block calls per second of runs of N blocks whose SIMULATE handler does nothing;
-// run by hand with --gtest_also_run_disabled_tests.
-std::vector<uint8_t> EmptySimulateCode() {
-    Block b(84);
-    const size_t at = b.Size();
-    b.Put16(b.T(62) + 1, 16);
-    b.T(2);
-    b.Entry(SIMULATE, at);
-    return b.Code();
-}
-
-TEST_F(ReportMarks, DISABLED_BlockCallsPerSecond) {
-    BlockTypeSpec s;
-    s.name = "Empty";
-    s.items = {{5, 1, "V"}};
-    s.code = EmptySimulateCode();
-    AddType(s);
-    Read();
-    gReportTraceSettings = ReportTraceSettings{};
-    int placed = 0;
-    for (int n : {10, 100, 1000}) {
-        for (; placed < n; ++placed)
-            Place("Empty", {static_cast<int16_t>(placed / 40 * 50), static_cast<int16_t>(placed % 40 * 50)});
-        RunSetupValues setup;
-        setup.endTime = 9999;
-        setup.numSteps = 10000;
-        setup.randomSeed = 1;
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_FALSE(RunSimulation(ws_, setup));
-        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("N=%d S=10000: %.3f s, %.2f million block calls per second\n", n, secs,
-                    n * 10000.0 / secs / 1e6);
-    }
 }
 
 }  // namespace
