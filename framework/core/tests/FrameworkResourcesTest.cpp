@@ -37,7 +37,7 @@ TEST_F(ProgramResources, ErrorAlertShowsTheProgramsTexts) {
 }
 
 TEST_F(ProgramResources, EveryFrameworkAlertCanBeShown) {
-    for (int16_t id : {128, 200, 251, 252, 300}) {
+    for (int16_t id : {128, 139, 160, 200, 251, 252, 300}) {
         SCOPED_TRACE(testing::Message() << "alert " << id);
         ResetAlertStage();
         dialogs::ClearAlertLog();
@@ -49,6 +49,11 @@ TEST_F(ProgramResources, EveryFrameworkAlertCanBeShown) {
     GetIndString(name, 130, 14);
     EXPECT_EQ(coretest::ToString(name), "Typing");
     EXPECT_NE(GetString(300), nullptr);
+    for (int16_t item : {1, 2, 3, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << "'STR#' 128 item " << item);
+        GetIndString(name, 128, item);
+        EXPECT_GT(name[0], 0);
+    }
 }
 
 }  // namespace
