@@ -4,17 +4,9 @@
 // of 1 January 1904, which reaches to 6 February 2040, 06:28:15.
 #include <cstdint>
 
+// The calendar is the Toolbox's (toolbox/utilities/DateTime.h).
+
 namespace runtime {
-
-struct DateTimeRec {
-    int32_t year, month, day, hour, minute, second, dayOfWeek;   // dayOfWeek 1 = Sunday
-};
-
-// The date and time of a count of seconds (never wraps: all 32 bits count).
-DateTimeRec SecondsToDate(uint32_t seconds);
-// Seconds of a date and time; fields out of their ranges carry into the next larger ones.
-// False when the moment lies before 1904 or after the last second the count holds.
-bool DateToSeconds(const DateTimeRec& date, uint32_t& seconds);
 
 // Slot functions; `seconds` is the unsigned count in a 32-bit slot.
 void dateToString(unsigned char* result, int32_t seconds);                  // 79

@@ -46,10 +46,6 @@ TEST(DateText, MomentsOutsideTheCountAreReported) {
     }
 }
 
-TEST(DateText, DayOfWeek) {
-    EXPECT_EQ(SecondsToDate(0).dayOfWeek, 6);                 // Friday
-    EXPECT_EQ(SecondsToDate(3879964799u).dayOfWeek, 7);       // Saturday 12 December 2026
-}
 
 }  // namespace
 }  // namespace runtime
