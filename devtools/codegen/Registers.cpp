@@ -67,6 +67,17 @@ void MakeTemp(RegP r, int32_t size) {
     r->disp = stackRegs[s].offset;
 }
 
+// The spilled register is free again and its record now names the frame temporary
+// (form 1: the value itself, form 2: a string's address).
+void BecomeTemp(RegP victim, uint8_t phys, uint8_t form, int slot, int32_t disp) {
+    usedDRegs[phys] = -1;
+    victim->kind = rkTemp;
+    victim->form = form;
+    victim->reg = kEBP;
+    victim->temp = static_cast<uint8_t>(slot);
+    victim->disp = disp;
+}
+
 // Moves the value of the data register `victim` into a new 4-byte temporary.
 void SpillDReg(RegP victim) {
     const uint8_t phys = victim->reg;
@@ -76,12 +87,7 @@ void SpillDReg(RegP victim) {
     const int s = getStackReg(4);
     temp.disp = stackRegs[s].offset;
     putSadr(victim, &temp, Emit(12) + 1);   // mov [ebp + t], reg
-    usedDRegs[phys] = -1;
-    victim->kind = rkTemp;
-    victim->form = 1;
-    victim->reg = kEBP;
-    victim->temp = static_cast<uint8_t>(s);
-    victim->disp = temp.disp;
+    BecomeTemp(victim, phys, 1, s, temp.disp);
 }
 
 // Moves what the address register `victim` points at into a new temporary, through its
@@ -105,12 +111,7 @@ void SpillAReg(RegP victim) {
         src.kind = rkDReg;
         src.reg = phys;
         putSadr(&src, &temp, Emit(10) + 1);         // mov [ebp + t], reg
-        usedDRegs[phys] = -1;
-        victim->kind = rkTemp;
-        victim->form = 2;
-        victim->reg = kEBP;
-        victim->temp = static_cast<uint8_t>(s);
-        victim->disp = temp.disp;
+        BecomeTemp(victim, phys, 2, s, temp.disp);
         return;
     }
     const int s = getStackReg(size == 8 ? 8 : 4);
@@ -135,12 +136,7 @@ void SpillAReg(RegP victim) {
         src.reg = phys;
         putSadr(&src, &temp, Emit(12) + 1);
     }
-    usedDRegs[phys] = -1;
-    victim->kind = rkTemp;
-    victim->form = 1;
-    victim->reg = kEBP;
-    victim->temp = static_cast<uint8_t>(s);
-    victim->disp = temp.disp;
+    BecomeTemp(victim, phys, 1, s, temp.disp);
 }
 
 // Frees a physical register by spilling the first record of `preferKind` in pool order,
