@@ -59,6 +59,15 @@ void ChangeItem(MenuHandle menu, int16_t item, Change change) {
     Write(menu, c);
 }
 
+// Reads one field of an item into *out; 0 when there is no such item.
+template <typename T, typename Field>
+void ReadItem(MenuHandle menu, int16_t item, T* out, Field field) {
+    MenuContents c;
+    Read(menu, c);
+    Item* it = ItemAt(c, item);
+    if (out) *out = it ? static_cast<T>(field(*it)) : 0;
+}
+
 // Parses AppendMenu's text into items; meta-characters do not become part of the text.
 std::vector<std::pair<Item, bool>> Parse(ConstStr255Param data) {
     std::vector<std::pair<Item, bool>> out;
@@ -322,37 +331,25 @@ void SetItemMark(MenuHandle theMenu, int16_t item, int16_t markChar) {
     });
 }
 void GetItemMark(MenuHandle theMenu, int16_t item, int16_t* markChar) {
-    MenuContents c;
-    Read(theMenu, c);
-    Item* it = ItemAt(c, item);
-    if (markChar) *markChar = it && it->key != hMenuCmd ? it->mark : 0;
+    ReadItem(theMenu, item, markChar, [](const Item& it) { return it.key != hMenuCmd ? it.mark : 0; });
 }
 void SetItemCmd(MenuHandle theMenu, int16_t item, int16_t cmdChar) {
     ChangeItem(theMenu, item, [&](Item& it) { it.key = static_cast<uint8_t>(cmdChar); });
 }
 void GetItemCmd(MenuHandle theMenu, int16_t item, int16_t* cmdChar) {
-    MenuContents c;
-    Read(theMenu, c);
-    Item* it = ItemAt(c, item);
-    if (cmdChar) *cmdChar = it ? it->key : 0;
+    ReadItem(theMenu, item, cmdChar, [](const Item& it) { return it.key; });
 }
 void SetItemStyle(MenuHandle theMenu, int16_t item, int16_t chStyle) {
     ChangeItem(theMenu, item, [&](Item& it) { it.style = static_cast<uint8_t>(chStyle); });
 }
 void GetItemStyle(MenuHandle theMenu, int16_t item, Style* chStyle) {
-    MenuContents c;
-    Read(theMenu, c);
-    Item* it = ItemAt(c, item);
-    if (chStyle) *chStyle = it ? it->style : 0;
+    ReadItem(theMenu, item, chStyle, [](const Item& it) { return it.style; });
 }
 void SetItemIcon(MenuHandle theMenu, int16_t item, int16_t iconIndex) {
     ChangeItem(theMenu, item, [&](Item& it) { it.icon = static_cast<uint8_t>(iconIndex); });
 }
 void GetItemIcon(MenuHandle theMenu, int16_t item, int16_t* iconIndex) {
-    MenuContents c;
-    Read(theMenu, c);
-    Item* it = ItemAt(c, item);
-    if (iconIndex) *iconIndex = it ? it->icon : 0;
+    ReadItem(theMenu, item, iconIndex, [](const Item& it) { return it.icon; });
 }
 
 void SetMenuTitle(MenuHandle theMenu, ConstStr255Param title) {
