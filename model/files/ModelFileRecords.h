@@ -131,8 +131,9 @@ struct LibraryTable {
 // Writes the header at the current position: byte 0, the machine byte of this machine and
 // the version big-endian; leaves the file in this machine's order.
 void WriteModelFileHeader(CKorvanFile* file);
-// Reads the header and sets the file's machines. Fails with message 167 (oldest format),
-// 15 (newer version) or 85 (unknown machine byte).
+// Reads the header and sets the file's machines. Fails with message 15 (newer version) or
+// 85 (unknown machine byte); a file of the oldest format fails silently (kSilentCancel)
+// carrying message 167 for the caller to show.
 void ReadModelFileHeader(CKorvanFile* file, ModelFileHeader* header);
 
 // 'DOCU' and the record, in this machine's order.

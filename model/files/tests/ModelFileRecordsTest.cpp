@@ -275,6 +275,7 @@ void ExpectFixtureValues(const ModelTop& t, int16_t version) {
     EXPECT_EQ(t.doc.showBlockNumbers, 0);        // cleared after reading
     EXPECT_EQ(t.doc.showSimOrder, 0);
     EXPECT_EQ(t.doc.locked, 1);
+    EXPECT_EQ(t.doc.showBlockLabels, version <= 2101 ? 1 : 0);
     EXPECT_EQ(t.doc.modelVersion, version);
     if (version >= 2602) {
         EXPECT_EQ(t.doc.timeUnits, version < 2803 ? 3 : 2);
@@ -303,7 +304,7 @@ void ExpectFixtureValues(const ModelTop& t, int16_t version) {
 }
 
 TEST_F(ModelFileTop, BigEndianKindsReadToTheSameValuesAsTheirIntelTwin) {
-    for (int16_t version : {2805, 2802, 2700, 2600, 2500}) {
+    for (int16_t version : {2805, 2802, 2700, 2600, 2500, 2101}) {
         std::string intelName = "intel" + std::to_string(version);
         WriteBytes(intelName, FixtureWriter(kMachineIntel, version).Build());
         ModelTop intel;
