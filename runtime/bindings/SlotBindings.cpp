@@ -17,6 +17,8 @@
 #include "runtime/math/RealMath.h"
 #include "runtime/math/Statistics.h"
 #include "runtime/matrices/MatrixFunctions.h"
+#include "runtime/messages/BlockMessages.h"
+#include "runtime/messages/BlockNumbers.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -166,11 +168,11 @@ constexpr SlotBinding kSlotBindings[] = {
     {121, "serialRead", nullptr, false},
     {122, "serialWrite", nullptr, false},
     {123, "blockName", nullptr, false},
-    {124, "myBlockNumber", nullptr, false},
+    {124, "myBlockNumber", machine::Native<&myBlockNumber>, false, ArgBytes(&myBlockNumber)},
     {125, "closeDialogBox", nullptr, false},
     {126, "mAutoScaleX", nullptr, false},
     {127, "mAutoScaleY", nullptr, false},
-    {128, "getNumBlocks", nullptr, false},
+    {128, "getNumBlocks", machine::Native<&getNumBlocks>, false, ArgBytes(&getNumBlocks)},
     {129, "dLogNormal", machine::Native<&runtime::dLogNormal>, false, ArgBytes(&runtime::dLogNormal)},
     {130, "dExponential", machine::Native<&runtime::dExponential>, false, ArgBytes(&runtime::dExponential)},
     {131, "dGamma", machine::Native<&runtime::dGamma>, false, ArgBytes(&runtime::dGamma)},
@@ -230,9 +232,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {185, "PlaySound", nullptr, false},
     {186, "XCMDArray", nullptr, false},
     {187, "numPlotPoints", nullptr, false},
-    {188, "SendMsgToInputs", nullptr, false},
-    {189, "SendMsgToOutputs", nullptr, false},
-    {190, "SendMsgToAllCons", nullptr, false},
+    {188, "SendMsgToInputs", machine::Native<&SendMsgToInputs>, false, ArgBytes(&SendMsgToInputs)},
+    {189, "SendMsgToOutputs", machine::Native<&SendMsgToOutputs>, false, ArgBytes(&SendMsgToOutputs)},
+    {190, "SendMsgToAllCons", machine::Native<&SendMsgToAllCons>, false, ArgBytes(&SendMsgToAllCons)},
     {191, "GetSimulateMsgs", nullptr, false},
     {192, "SelectBlock", nullptr, false},
     {193, "PauseSim", machine::Native<&PauseSim>, false, ArgBytes(&PauseSim)},
@@ -252,8 +254,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {207, "animationGetTop", nullptr, false},
     {208, "animationGetWidth", nullptr, false},
     {209, "animationGetHeight", nullptr, false},
-    {210, "SendMsgToBlock", nullptr, false},
-    {211, "ConnectorMsgBreak", nullptr, false},
+    {210, "SendMsgToBlock", machine::Native<&SendMsgToBlock>, false, ArgBytes(&SendMsgToBlock)},
+    {211, "ConnectorMsgBreak", machine::Native<&ConnectorMsgBreak>, false, ArgBytes(&ConnectorMsgBreak)},
     {212, "GetConnectedType", nullptr, false},
     {213, "ShowFunctionHelp", nullptr, false},
     {214, "saneFONEG", machine::Native<&runtime::saneFONEG>, false, ArgBytes(&runtime::saneFONEG)},
@@ -282,7 +284,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {237, "RandomGetSeed", machine::Native<&runtime::RandomGetSeed>, false, ArgBytes(&runtime::RandomGetSeed)},
     {238, "AnimationPicture", nullptr, false},
     {239, "AnimationMovie", nullptr, false},
-    {240, "GetNumCons", nullptr, false},
+    {240, "GetNumCons", machine::Native<&GetNumCons>, false, ArgBytes(&GetNumCons)},
     {241, "GetConBlocks", nullptr, false},
     {243, "GetConName", nullptr, false},
     {244, "FileGetPathName", nullptr, false},
@@ -293,9 +295,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {249, "MatAddC", machine::Native<&runtime::MatAddC>, false, ArgBytes(&runtime::MatAddC)},
     {250, "MatSub", machine::Native<&runtime::MatSub>, false, ArgBytes(&runtime::MatSub)},
     {251, "MatSubC", machine::Native<&runtime::MatSubC>, false, ArgBytes(&runtime::MatSubC)},
-    {252, "LocalNumBlocks", nullptr, false},
-    {253, "__LocalToGlobal", nullptr, false},
-    {254, "MyLocalBlockNumber", nullptr, false},
+    {252, "LocalNumBlocks", machine::Native<&LocalNumBlocks>, false, ArgBytes(&LocalNumBlocks)},
+    {253, "__LocalToGlobal", machine::Native<&__LocalToGlobal>, false, ArgBytes(&__LocalToGlobal)},
+    {254, "MyLocalBlockNumber", machine::Native<&MyLocalBlockNumber>, false, ArgBytes(&MyLocalBlockNumber)},
     {255, "AnimationMovieFinish", nullptr, false},
     {1156, "ImportText", nullptr, false},
     {1157, "ExportText", nullptr, false},
@@ -545,7 +547,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1449, "OLEInsertObject", nullptr, false},
     {1450, "ODBCConnectName", nullptr, false},
     {1451, "ODBCSetRows", nullptr, false},
-    {1453, "RestrictConnectorMsgs", nullptr, false},
+    {1453, "RestrictConnectorMsgs", machine::Native<&RestrictConnectorMsgs>, false, ArgBytes(&RestrictConnectorMsgs)},
     {1454, "GetLibraryPathName", nullptr, false},
     {1455, "AddBlockToSelection", nullptr, false},
     {1456, "animationTextAlign", nullptr, false},

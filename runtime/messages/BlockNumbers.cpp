@@ -1,0 +1,52 @@
+// runtime/messages/BlockNumbers.cpp
+#include "runtime/messages/BlockNumbers.h"
+
+#include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "runtime/ErrorContext.h"
+
+namespace runtime {
+
+CWorkShtObj* BlockObject(int32_t n) {
+    if (gActiveModelWorkSht == nullptr || n < 0 || n == INT32_MAX) return nullptr;
+    CKorvanArray* list = gActiveModelWorkSht->globalBlocks;
+    if (list == nullptr || n + 1 > list->GetNumItems()) return nullptr;
+    return static_cast<CWorkShtObj*>(list->NthItem(n + 1));
+}
+
+}  // namespace runtime
+
+int32_t getNumBlocks() {
+    if (gActiveModelWorkSht == nullptr || gActiveModelWorkSht->globalBlocks == nullptr) return 0;
+    CKorvanArray* list = gActiveModelWorkSht->globalBlocks;
+    int32_t n = list->GetNumItems();
+    while (n > 0 && list->NthItem(n) == nullptr) --n;
+    return n;
+}
+
+int32_t myBlockNumber() {
+    CBlock* b = CurrentBlock();
+    return b != nullptr ? b->globalIndex - 1 : -1;
+}
+
+int32_t MyLocalBlockNumber() {
+    CBlock* b = CurrentBlock();
+    return b != nullptr ? b->objIndex - 1 : -1;
+}
+
+int32_t LocalNumBlocks() {
+    CBlock* b = CurrentBlock();
+    if (b == nullptr || b->itsWorkSht == nullptr || b->itsWorkSht->objects == nullptr) return 0;
+    return b->itsWorkSht->objects->GetNumItems();
+}
+
+int32_t __LocalToGlobal(int32_t k) {
+    CBlock* b = CurrentBlock();
+    if (b == nullptr || b->itsWorkSht == nullptr || b->itsWorkSht->objects == nullptr) return -1;
+    CKorvanArray* list = b->itsWorkSht->objects;
+    if (k < 0 || k >= list->GetNumItems()) return -1;
+    auto* obj = static_cast<CWorkShtObj*>(list->NthItem(k + 1));
+    return obj != nullptr ? obj->globalIndex - 1 : -1;
+}

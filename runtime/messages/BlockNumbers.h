@@ -1,0 +1,26 @@
+// runtime/messages/BlockNumbers.h
+#pragma once
+// Block numbers for block code: the global number of an object is its position in the
+// model's global block list (from 0), its local number the position in the block list
+// of the worksheet it lies in.
+#include <cstdint>
+
+class CWorkShtObj;
+
+namespace runtime {
+
+// Object n of the active model's global block list; null without a model or object.
+CWorkShtObj* BlockObject(int32_t n);
+
+}  // namespace runtime
+
+// Highest used global number + 1 (deleted blocks inside the range still count); 0
+// without a model.
+int32_t getNumBlocks();
+// The current block's global and local numbers; -1 outside block code.
+int32_t myBlockNumber();
+int32_t MyLocalBlockNumber();
+// The number of entries of the local block list the current block lies in.
+int32_t LocalNumBlocks();
+// The global number of local object k of the current block's worksheet, or -1.
+int32_t __LocalToGlobal(int32_t k);
