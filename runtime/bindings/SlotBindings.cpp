@@ -19,6 +19,7 @@
 #include "runtime/matrices/MatrixFunctions.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
+#include "runtime/messages/ConnectedBlocks.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -285,7 +286,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {238, "AnimationPicture", nullptr, false},
     {239, "AnimationMovie", nullptr, false},
     {240, "GetNumCons", machine::Native<&GetNumCons>, false, ArgBytes(&GetNumCons)},
-    {241, "GetConBlocks", nullptr, false},
+    {241, "GetConBlocks", machine::Native<&GetConBlocks>, false, ArgBytes(&GetConBlocks)},
     {243, "GetConName", nullptr, false},
     {244, "FileGetPathName", nullptr, false},
     {245, "FileDelete", nullptr, false},

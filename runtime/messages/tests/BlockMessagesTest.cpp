@@ -2,6 +2,8 @@
 // Block numbers and messages between blocks on a worksheet of three wired blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "machine/HostCall.h"
@@ -12,6 +14,7 @@
 #include "model/run/SimOrder.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
+#include "runtime/messages/ConnectedBlocks.h"
 #include "runtime/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 
@@ -71,6 +74,7 @@ protected:
         s.name = name;
         s.cons = std::move(cons);
         s.items = {{5, 1, "V"}};
+        s.variables = 2;
         s.conMsgBase = 90;
         s.code = RecordingCode(92, {SIMULATE, 90}, kLogSlot);
         AddType(s);
@@ -151,6 +155,67 @@ TEST_F(BlockMessagesTest, RestrictedConnectorMessagesReportError221OutsidePhases
             EXPECT_EQ(gHeard[0].message, 90);
         }
         EXPECT_EQ(errors.Only(), c.sent ? -1 : kErrRestrictedConMsg);
+    }
+}
+
+// The {block, connector} pairs in array 1 of `b`.
+std::vector<std::pair<int32_t, int32_t>> Pairs(CBlock* b) {
+    Ptr context = b->BlockContext();
+    int32_t address, size;
+    std::memcpy(&address, context + 12 + 8, 4);
+    std::memcpy(&size, context + 16 + 8, 4);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    const auto* data = reinterpret_cast<const int32_t*>(static_cast<uintptr_t>(static_cast<uint32_t>(address)));
+    for (int32_t i = 0; i + 8 <= size; i += 8) pairs.push_back({data[i / 4], data[i / 4 + 1]});
+    return pairs;
+}
+
+TEST_F(BlockMessagesTest, GetConBlocksListsTheOutputFirst) {
+    runtime::test::ErrorRecorder errors;
+    RunAs(c_);
+    using P = std::vector<std::pair<int32_t, int32_t>>;
+    // Asked from either end of each wire, the output connector leads.
+    struct Case {
+        int32_t block, con;
+        P pairs;
+    };
+    const Case cases[] = {{1, 0, {{0, 0}, {1, 0}}}, {0, 0, {{0, 0}, {1, 0}}}, {2, 0, {{1, 1}, {2, 0}}},
+                          {1, 1, {{1, 1}, {2, 0}}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << k.block << " connector " << k.con);
+        EXPECT_EQ(GetConBlocks(k.block, k.con, 1, runtime::kTypeInteger, 8, 0, nullptr),
+                  static_cast<int32_t>(k.pairs.size()));
+        EXPECT_EQ(Pairs(c_), k.pairs);
+    }
+    EXPECT_TRUE(errors.None());
+
+    // Two inputs wired first and the output joined last: the output is moved to the front.
+    CBlock* e = Place("Sink");
+    CBlock* f = Place("Sink");
+    CBlock* g = Place("Source");
+    ASSERT_EQ(Connect(e, 0, f, 0), 1);
+    ASSERT_EQ(Connect(e, 0, g, 0), 1);
+    EXPECT_EQ(GetConBlocks(3, 0, 1, runtime::kTypeInteger, 8, 0, nullptr), 3);
+    const P pairs = Pairs(c_);
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0], std::make_pair(5, 0));
+    for (CBlock* x : {e, f, g}) x->Dispose();
+
+    // A connector that does not exist or no object: the array is emptied.
+    EXPECT_EQ(GetConBlocks(1, 2, 1, runtime::kTypeInteger, 8, 0, nullptr), 0);
+    EXPECT_TRUE(Pairs(c_).empty());
+    EXPECT_EQ(GetConBlocks(9, 0, 1, runtime::kTypeInteger, 8, 0, nullptr), 0);
+
+    // Not a dynamic two-column integer array: error 135.
+    struct Bad {
+        int16_t number, type;
+        int32_t rowBytes;
+    };
+    for (const Bad& b : {Bad{0, runtime::kTypeInteger, 8}, Bad{1, runtime::kTypeReal, 16}, Bad{1, runtime::kTypeInteger, 4}}) {
+        SCOPED_TRACE(testing::Message() << "array " << b.number << " type " << b.type << " row " << b.rowBytes);
+        errors.Clear();
+        EXPECT_EQ(GetConBlocks(1, 0, b.number, b.type, b.rowBytes, 0, nullptr), 0);
+        EXPECT_EQ(errors.Only(), kErrConBlocksArray);
     }
 }
 

@@ -1,0 +1,14 @@
+// runtime/messages/ConnectedBlocks.h
+#pragma once
+// The blocks and connectors on the net of a connector, as block code asks for them.
+#include <cstdint>
+
+#include "runtime/ArrayArgument.h"
+
+constexpr int16_t kErrConBlocksArray = 135;
+constexpr int16_t kErrConBlocksMemory = 136;
+
+// Fills R (a dynamic two-column integer array) with the {block number, connector} pairs
+// on the net of connector c of object n, an output connector first; answers the number
+// of pairs.
+int32_t GetConBlocks(int32_t n, int32_t c, KORVAN_ARRAY_PARAMS(r));
