@@ -12,8 +12,6 @@
 
 Boolean gRestrictConnectorMsgs = false;
 
-namespace {
-
 // Reports error 221 (leaving the block's call inside block code) and answers false when
 // connector messages are restricted to phases 0, 4 and 5 and the run is in another one.
 bool ConnectorMsgsAllowed() {
@@ -24,6 +22,8 @@ bool ConnectorMsgsAllowed() {
     }
     return true;
 }
+
+namespace {
 
 void SendFromCurrent(int16_t routing, int32_t c) {
     if (!ConnectorMsgsAllowed()) return;

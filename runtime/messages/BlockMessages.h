@@ -11,6 +11,10 @@ extern Boolean gRestrictConnectorMsgs;
 
 constexpr int16_t kErrRestrictedConMsg = 221;
 
+// Reports error 221 and answers false when connector messages are restricted to phases
+// 0, 4 and 5 and the run is in another one.
+bool ConnectorMsgsAllowed();
+
 // Runs message m of object n's code; a failure of the receiver ends the sender too.
 void SendMsgToBlock(int32_t n, int32_t m);
 // A connector message from connector c of the current block to the inputs, outputs or

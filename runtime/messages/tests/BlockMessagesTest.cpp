@@ -12,9 +12,11 @@
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/SimOrder.h"
+#include "model/worksheet/CNetList.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/messages/ConnectedBlocks.h"
+#include "runtime/messages/ConnectorValues.h"
 #include "runtime/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 
@@ -217,6 +219,59 @@ TEST_F(BlockMessagesTest, GetConBlocksListsTheOutputFirst) {
         EXPECT_EQ(GetConBlocks(1, 0, b.number, b.type, b.rowBytes, 0, nullptr), 0);
         EXPECT_EQ(errors.Only(), kErrConBlocksArray);
     }
+}
+
+TEST_F(BlockMessagesTest, ConnectorValuesByIndexShareTheNet) {
+    for (CBlock* x : {a_, b_, c_}) ASSERT_EQ(x->LoadMod(0), 0);   // links the connectors to their values
+    RunAs(a_);
+    SetIndexedConValue(0, 2.5);
+    EXPECT_EQ(GetIndexedConValue2(1, 0), 2.5);
+    SetIndexedConValue2(1, 1, -4.0);
+    RunAs(c_);
+    EXPECT_EQ(GetIndexedConValue(0), -4.0);
+    // No library block: the read gives 0 and the write changes nothing.
+    EXPECT_EQ(GetIndexedConValue2(9, 0), 0.0);
+    SetIndexedConValue2(9, 0, 1.0);
+    for (CBlock* x : {a_, b_, c_}) x->UnloadMod(true);
+}
+
+TEST_F(BlockMessagesTest, ConnectorMessageSwitchesAndDirectDelivery) {
+    runtime::test::ErrorRecorder errors;
+    ws_->conMsgSimulation = 0;
+    EXPECT_EQ(SimulateConnectorMsgs(5), 0);
+    EXPECT_EQ(ws_->conMsgSimulation, 1);
+    EXPECT_EQ(SimulateConnectorMsgs(0), 1);
+    EXPECT_EQ(ws_->conMsgSimulation, 0);
+
+    // A block that turned SIMULATE off is not sent it.
+    RunAs(c_);
+    GetSimulateMsgs(0);
+    SendMsgToBlock(2, SIMULATE);
+    EXPECT_TRUE(gHeard.empty());
+    RunAs(c_);
+    GetSimulateMsgs(1);
+    SendMsgToBlock(2, SIMULATE);
+    EXPECT_EQ(gHeard.size(), 1u);
+
+    // Straight to a block's connector: its handler runs; a missing connector or block is an error.
+    gHeard.clear();
+    RunAs(a_);
+    SendConnectorMsgToBlock(2, 0);
+    ASSERT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(gHeard[0].block, c_);
+    EXPECT_EQ(gHeard[0].message, 90);
+    EXPECT_TRUE(errors.None());
+    SendConnectorMsgToBlock(2, 1);
+    EXPECT_EQ(errors.Only(), kErrConnectorNumber);
+    errors.Clear();
+    SendConnectorMsgToBlock(7, 0);
+    EXPECT_EQ(errors.Only(), kErrNoBlock);
+    EXPECT_FALSE(gConMessageBreak);
+
+    // The type of an unconnected or missing connector is 0.
+    EXPECT_EQ(GetConnectedType2(2, 1), 0);
+    EXPECT_EQ(GetConnectedType2(7, 0), 0);
+    EXPECT_EQ(GetConnectedType2(1, 0), GetConnectedType2(0, 0));
 }
 
 }  // namespace
