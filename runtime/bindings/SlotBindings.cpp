@@ -20,6 +20,7 @@
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/messages/ConnectedBlocks.h"
+#include "runtime/messages/ConnectorNames.h"
 #include "runtime/messages/ConnectorValues.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
@@ -288,7 +289,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {239, "AnimationMovie", nullptr, false},
     {240, "GetNumCons", machine::Native<&GetNumCons>, false, ArgBytes(&GetNumCons)},
     {241, "GetConBlocks", machine::Native<&GetConBlocks>, false, ArgBytes(&GetConBlocks)},
-    {243, "GetConName", nullptr, false},
+    {243, "GetConName", machine::Native<&GetConName>, false, ArgBytes(&GetConName)},
     {244, "FileGetPathName", nullptr, false},
     {245, "FileDelete", nullptr, false},
     {246, "FileExists", nullptr, false},
@@ -437,7 +438,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1309, "MoveBlock", nullptr, false},
     {1310, "GetWorksheetFrame", nullptr, false},
     {1311, "MoveBlockTo", nullptr, false},
-    {1312, "GetConNumber", nullptr, false},
+    {1312, "GetConNumber", machine::Native<&GetConNumber>, false, ArgBytes(&GetConNumber)},
     {1313, "MakeConnection", nullptr, false},
     {1314, "pictureList", nullptr, false},
     {1315, "GAGetString31", nullptr, false},

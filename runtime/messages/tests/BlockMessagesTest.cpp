@@ -17,6 +17,7 @@
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/messages/ConnectedBlocks.h"
 #include "runtime/messages/ConnectorValues.h"
+#include "runtime/messages/ConnectorNames.h"
 #include "runtime/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 
@@ -80,6 +81,7 @@ protected:
         s.conMsgBase = 90;
         s.code = RecordingCode(92, {SIMULATE, 90}, kLogSlot);
         AddType(s);
+        if (name == "Pass") lib_.Add('CLST', name, MakeCLST({"Input", "Output"}));
     }
     void RunAs(CBlock* b) { myEveryRa4 = Addr(b->BlockContext()); }
     CBlock* a_ = nullptr;
@@ -272,6 +274,33 @@ TEST_F(BlockMessagesTest, ConnectorMessageSwitchesAndDirectDelivery) {
     EXPECT_EQ(GetConnectedType2(2, 1), 0);
     EXPECT_EQ(GetConnectedType2(7, 0), 0);
     EXPECT_EQ(GetConnectedType2(1, 0), GetConnectedType2(0, 0));
+}
+
+TEST_F(BlockMessagesTest, ConnectorNamesComeFromTheNameList) {
+    struct Case {
+        int32_t block, con;
+        const char* name;
+    };
+    const Case cases[] = {{1, 0, "Input"}, {1, 1, "Output"}, {1, 2, ""}, {1, -1, ""}, {0, 0, ""}, {9, 0, ""}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << k.block << " connector " << k.con);
+        Str255 dest = {3, 'x', 'y', 'z'};
+        EXPECT_EQ(GetConName(dest, k.block, k.con), dest);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(dest + 1), dest[0]), k.name);
+    }
+    struct Lookup {
+        int32_t block;
+        const char* name;
+        int32_t number;
+    };
+    const Lookup lookups[] = {{1, "input", 0}, {1, "OUTPUT", 1}, {1, "Inputs", -1}, {1, "Inpu", -1}, {0, "Output", -1}};
+    for (const Lookup& k : lookups) {
+        SCOPED_TRACE(k.name);
+        Str255 name;
+        name[0] = static_cast<unsigned char>(std::strlen(k.name));
+        std::memcpy(name + 1, k.name, name[0]);
+        EXPECT_EQ(GetConNumber(k.block, name), k.number);
+    }
 }
 
 }  // namespace
