@@ -17,6 +17,7 @@
 #include "runtime/math/RealMath.h"
 #include "runtime/math/Statistics.h"
 #include "runtime/matrices/MatrixFunctions.h"
+#include "runtime/messages/BlockKinds.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/messages/ConnectedBlocks.h"
@@ -325,7 +326,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1176, "SwitchPlotterRedraw", nullptr, false},
     {1177, "__CrackTheMonitor", nullptr, false},
     {1178, "RenamePlotter", nullptr, false},
-    {1179, "GetBlockTypePosition", nullptr, false},
+    {1179, "GetBlockTypePosition", machine::Native<&GetBlockTypePosition>, false, ArgBytes(&GetBlockTypePosition)},
     {1180, "vorlOpenNotebook", nullptr, false},
     {1181, "MsgEmulationOptimize", machine::Native<&MsgEmulationOptimize>, false, ArgBytes(&MsgEmulationOptimize)},
     {1182, "GetAttributeValue", nullptr, false},
@@ -388,7 +389,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1251, "GetMouseX", nullptr, false},
     {1252, "GetMouseY", nullptr, false},
     {1253, "SpinCursor", nullptr, false},
-    {1254, "GetBlockType", nullptr, false},
+    {1254, "GetBlockType", machine::Native<&GetBlockType>, false, ArgBytes(&GetBlockType)},
     {1255, "ScrollDTTo", nullptr, false},
     {1263, "SetDTRowStart", nullptr, false},
     {1264, "stringCompare", machine::Native<&runtime::stringCompare>, false, ArgBytes(&runtime::stringCompare)},
@@ -582,7 +583,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1482, "StripPathIfLocal", nullptr, false},
     {1483, "IPCServerAsync", nullptr, false},
     {1484, "DLLCtoPString", machine::Native<&runtime::DLLCtoPString>, false, ArgBytes(&runtime::DLLCtoPString)},
-    {1485, "MakeOptimizerBlock", nullptr, false},
+    {1485, "MakeOptimizerBlock", machine::Native<&MakeOptimizerBlock>, false, ArgBytes(&MakeOptimizerBlock)},
     {1486, "ProofEncodeReset", nullptr, false},
     {1487, "ProofEncode", nullptr, false},
     {1488, "plotNewBarPoint", nullptr, false},

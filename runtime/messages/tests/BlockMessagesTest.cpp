@@ -13,6 +13,8 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
+#include "runtime/messages/BlockKinds.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/messages/ConnectedBlocks.h"
@@ -301,6 +303,52 @@ TEST_F(BlockMessagesTest, ConnectorNamesComeFromTheNameList) {
         std::memcpy(name + 1, k.name, name[0]);
         EXPECT_EQ(GetConNumber(k.block, name), k.number);
     }
+}
+
+TEST_F(BlockMessagesTest, KindsFramesAndTypesOfObjects) {
+    runtime::test::ErrorRecorder errors;
+    auto* text = new CTextBlock;
+    const Rect textFrame = {10, 20, 30, 140};
+    text->ITextBlock(&textFrame, ws_);
+    text->PutInBlockLists(false);   // number 3
+    b_->modWhere = Rect{5, 6, 7, 8};
+
+    struct Case {
+        int32_t block, kind;
+        std::vector<int32_t> frame;
+    };
+    const Case cases[] = {{1, kFrameBlock, {5, 6, 7, 8}}, {3, kFrameText, {10, 20, 30, 140}}, {8, 0, {0, 0, 0, 0}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.block);
+        int32_t r[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(GetBlockTypePosition(k.block, 1, runtime::kTypeInteger, 4, 16, r), k.kind);
+        EXPECT_EQ(std::vector<int32_t>(r, r + 4), k.frame);
+    }
+    EXPECT_TRUE(errors.None());
+    int32_t small[3] = {};
+    EXPECT_EQ(GetBlockTypePosition(1, 1, runtime::kTypeInteger, 4, 12, small), 0);
+    EXPECT_EQ(errors.Only(), kErrFrameArray);
+    errors.Clear();
+    EXPECT_EQ(GetBlockTypePosition(1, 1, runtime::kTypeInteger, 4, 16, nullptr), 0);
+    EXPECT_EQ(errors.Only(), kErrFrameArray);
+
+    // The block type string of a library block; nothing for a text block.
+    Str255 expected = {0};
+    Boolean star = false;
+    b_->itsVocab->GetBlockTypeString(expected, &star);
+    Str255 dest = {2, 'x', 'y'};
+    GetBlockType(dest, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dest + 1), dest[0]),
+              std::string(reinterpret_cast<char*>(expected + 1), expected[0]));
+    GetBlockType(dest, 3);
+    EXPECT_EQ(dest[0], 0);
+
+    RunAs(b_);
+    MakeOptimizerBlock(7);
+    EXPECT_EQ(b_->optimizer, 1);
+    MakeOptimizerBlock(0);
+    EXPECT_EQ(b_->optimizer, 0);
+    text->Dispose();
 }
 
 }  // namespace
