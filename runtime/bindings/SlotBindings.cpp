@@ -23,6 +23,7 @@
 #include "runtime/messages/ConnectedBlocks.h"
 #include "runtime/messages/ConnectorNames.h"
 #include "runtime/messages/ConnectorValues.h"
+#include "runtime/messages/FindBlock.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -577,8 +578,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1476, "UseRandomizedSeed", machine::Native<&runtime::UseRandomizedSeed>, false, ArgBytes(&runtime::UseRandomizedSeed)},
     {1477, "ODBCCreateTable", nullptr, false},
     {1478, "ODBCInsertRow", nullptr, false},
-    {1479, "FindBlock", nullptr, false},
-    {1480, "FindNext", nullptr, false},
+    {1479, "FindBlock", machine::Native<&FindBlock>, false, ArgBytes(&FindBlock)},
+    {1480, "FindNext", machine::Native<&FindNext>, false, ArgBytes(&FindNext)},
     {1481, "getPreference", nullptr, false},
     {1482, "StripPathIfLocal", nullptr, false},
     {1483, "IPCServerAsync", nullptr, false},

@@ -20,6 +20,7 @@
 #include "runtime/messages/ConnectedBlocks.h"
 #include "runtime/messages/ConnectorValues.h"
 #include "runtime/messages/ConnectorNames.h"
+#include "runtime/messages/FindBlock.h"
 #include "runtime/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 
@@ -348,6 +349,49 @@ TEST_F(BlockMessagesTest, KindsFramesAndTypesOfObjects) {
     EXPECT_EQ(b_->optimizer, 1);
     MakeOptimizerBlock(0);
     EXPECT_EQ(b_->optimizer, 0);
+    text->Dispose();
+}
+
+struct PText {
+    Str255 s;
+    explicit PText(const char* t) {
+        s[0] = static_cast<unsigned char>(std::strlen(t));
+        std::memcpy(s + 1, t, s[0]);
+    }
+};
+
+TEST_F(BlockMessagesTest, FindBlockAndFindNextWalkTheMatches) {
+    a_->SetLabel(PText("Queue A").s);
+    b_->SetLabel(PText("my queue").s);
+    c_->SetLabel(PText("Sink").s);
+    auto* text = new CTextBlock;
+    const Rect frame = {0, 0, 20, 100};
+    text->ITextBlock(&frame, ws_);
+    text->PutInBlockLists(false);   // number 3
+
+    struct Case {
+        const char* text;
+        int32_t which, whole;
+        std::vector<int32_t> found;   // FindBlock, then FindNext until -1
+    };
+    const Case cases[] = {
+        {"que", kFindLabel, 0, {0, 1}},
+        {"QUEUE", kFindLabel, 0, {0, 1}},
+        {"Sink", kFindLabel, 1, {2}},
+        {"sink", kFindLabel, 1, {}},
+        {"Queue", kFindLabel, 1, {}},
+        {"", kFindLabel, 0, {}},
+        {"que", 9, 0, {}},
+        {"que", kFindText, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        std::vector<int32_t> found;
+        for (int32_t n = FindBlock(PText(k.text).s, k.which, 1, k.whole, 1); n != -1 && found.size() < 10; n = FindNext())
+            found.push_back(n);
+        EXPECT_EQ(found, k.found);
+        EXPECT_EQ(FindNext(), -1);
+    }
     text->Dispose();
 }
 
