@@ -24,6 +24,7 @@
 #include "runtime/messages/ConnectorNames.h"
 #include "runtime/messages/ConnectorValues.h"
 #include "runtime/messages/FindBlock.h"
+#include "runtime/messages/Selection.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -241,7 +242,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {189, "SendMsgToOutputs", machine::Native<&SendMsgToOutputs>, false, ArgBytes(&SendMsgToOutputs)},
     {190, "SendMsgToAllCons", machine::Native<&SendMsgToAllCons>, false, ArgBytes(&SendMsgToAllCons)},
     {191, "GetSimulateMsgs", machine::Native<&GetSimulateMsgs>, false, ArgBytes(&GetSimulateMsgs)},
-    {192, "SelectBlock", nullptr, false},
+    {192, "SelectBlock", machine::Native<&SelectBlock>, false, ArgBytes(&SelectBlock)},
     {193, "PauseSim", machine::Native<&PauseSim>, false, ArgBytes(&PauseSim)},
     {194, "EquationCompile", nullptr, false},
     {195, "EquationCalculate", nullptr, false},
@@ -465,7 +466,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1334, "GetIndexedConValue2", machine::Native<&GetIndexedConValue2>, false, ArgBytes(&GetIndexedConValue2)},
     {1335, "SetIndexedConValue2", machine::Native<&SetIndexedConValue2>, false, ArgBytes(&SetIndexedConValue2)},
     {1336, "GetConnectedType2", machine::Native<&GetConnectedType2>, false, ArgBytes(&GetConnectedType2)},
-    {1337, "SelectBlock2", nullptr, false},
+    {1337, "SelectBlock2", machine::Native<&SelectBlock2>, false, ArgBytes(&SelectBlock2)},
     {1338, "LocalNumBlocks2", nullptr, false},
     {1339, "GANonSaving", nullptr, false},
     {1341, "ClearBlock", nullptr, false},
@@ -554,7 +555,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1451, "ODBCSetRows", nullptr, false},
     {1453, "RestrictConnectorMsgs", machine::Native<&RestrictConnectorMsgs>, false, ArgBytes(&RestrictConnectorMsgs)},
     {1454, "GetLibraryPathName", nullptr, false},
-    {1455, "AddBlockToSelection", nullptr, false},
+    {1455, "AddBlockToSelection", machine::Native<&AddBlockToSelection>, false, ArgBytes(&AddBlockToSelection)},
     {1456, "animationTextAlign", nullptr, false},
     {1457, "myTextWidth", nullptr, false},
     {1458, "OLEActivate", nullptr, false},

@@ -21,6 +21,7 @@
 #include "runtime/messages/ConnectorValues.h"
 #include "runtime/messages/ConnectorNames.h"
 #include "runtime/messages/FindBlock.h"
+#include "runtime/messages/Selection.h"
 #include "runtime/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 
@@ -393,6 +394,25 @@ TEST_F(BlockMessagesTest, FindBlockAndFindNextWalkTheMatches) {
         EXPECT_EQ(FindNext(), -1);
     }
     text->Dispose();
+}
+
+TEST_F(BlockMessagesTest, SelectionFromBlockCode) {
+    auto selection = [&] {
+        std::vector<int> on;
+        for (CBlock* x : {a_, b_, c_}) on.push_back(x->selected);
+        return on;
+    };
+    RunAs(b_);
+    SelectBlock(1);
+    EXPECT_EQ(selection(), (std::vector<int>{0, 1, 0}));
+    AddBlockToSelection(2);
+    EXPECT_EQ(selection(), (std::vector<int>{0, 1, 1}));
+    SelectBlock2(0, 1);   // the selection is replaced
+    EXPECT_EQ(selection(), (std::vector<int>{1, 0, 0}));
+    SelectBlock2(0, 0);
+    SelectBlock2(9, 1);
+    EXPECT_EQ(AddBlockToSelection(9), 0);
+    EXPECT_EQ(selection(), (std::vector<int>{0, 0, 0}));
 }
 
 }  // namespace
