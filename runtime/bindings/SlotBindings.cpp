@@ -467,7 +467,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1335, "SetIndexedConValue2", machine::Native<&SetIndexedConValue2>, false, ArgBytes(&SetIndexedConValue2)},
     {1336, "GetConnectedType2", machine::Native<&GetConnectedType2>, false, ArgBytes(&GetConnectedType2)},
     {1337, "SelectBlock2", machine::Native<&SelectBlock2>, false, ArgBytes(&SelectBlock2)},
-    {1338, "LocalNumBlocks2", nullptr, false},
+    {1338, "LocalNumBlocks2", machine::Native<&LocalNumBlocks2>, false, ArgBytes(&LocalNumBlocks2)},
     {1339, "GANonSaving", nullptr, false},
     {1341, "ClearBlock", nullptr, false},
     {1342, "createHBlock", nullptr, false},

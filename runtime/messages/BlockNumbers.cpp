@@ -42,6 +42,14 @@ int32_t LocalNumBlocks() {
     return b->itsWorkSht->objects->GetNumItems();
 }
 
+int32_t LocalNumBlocks2(int32_t n) {
+    CWorkShtObj* obj = runtime::BlockObject(n);
+    if (obj == nullptr || obj->objKind != kObjLibraryBlock || obj->itsWorkSht == nullptr ||
+        obj->itsWorkSht->objects == nullptr)
+        return 0;
+    return obj->itsWorkSht->objects->GetNumItems();
+}
+
 int32_t __LocalToGlobal(int32_t k) {
     CBlock* b = CurrentBlock();
     if (b == nullptr || b->itsWorkSht == nullptr || b->itsWorkSht->objects == nullptr) return -1;

@@ -22,5 +22,7 @@ int32_t myBlockNumber();
 int32_t MyLocalBlockNumber();
 // The number of entries of the local block list the current block lies in.
 int32_t LocalNumBlocks();
+// The entries of the local block list that library block n lies in; 0 for other objects.
+int32_t LocalNumBlocks2(int32_t n);
 // The global number of local object k of the current block's worksheet, or -1.
 int32_t __LocalToGlobal(int32_t k);

@@ -99,6 +99,8 @@ TEST_F(BlockMessagesTest, BlockNumbersFollowTheGlobalList) {
     EXPECT_EQ(myBlockNumber(), 1);
     EXPECT_EQ(MyLocalBlockNumber(), 1);
     EXPECT_EQ(LocalNumBlocks(), 3);
+    EXPECT_EQ(LocalNumBlocks2(2), 3);
+    EXPECT_EQ(LocalNumBlocks2(5), 0);
     EXPECT_EQ(__LocalToGlobal(2), 2);
     EXPECT_EQ(__LocalToGlobal(3), -1);
     EXPECT_EQ(__LocalToGlobal(-1), -1);
