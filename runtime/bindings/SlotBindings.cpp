@@ -376,7 +376,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1236, "EquationCompile20", nullptr, false},
     {1237, "EquationCalculate20", nullptr, false},
     {1238, "makeFeedbackBlock", nullptr, false},
-    {1239, "SendMsgToHBlock", nullptr, false},
+    {1239, "SendMsgToHBlock", machine::Native<&SendMsgToHBlock>, false, ArgBytes(&SendMsgToHBlock)},
     {1240, "IPCGetDocName", nullptr, false},
     {1241, "MyRound", machine::Native<&runtime::MyRound>, false, ArgBytes(&runtime::MyRound)},
     {1242, "ResumeSimulation", nullptr, false},

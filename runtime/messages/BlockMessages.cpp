@@ -47,6 +47,12 @@ void SendMsgToBlock(int32_t n, int32_t m) {
     if (failed) userAbortCode();
 }
 
+void SendMsgToHBlock(int32_t n, int32_t m) {
+    CWorkShtObj* obj = runtime::BlockObject(n);
+    if (obj == nullptr || obj->objKind != kObjHBlock) return;
+    if (obj->CallMod(static_cast<int16_t>(m), gSimulation, true)) userAbortCode();
+}
+
 void SendMsgToInputs(int32_t c) { SendFromCurrent(kToInputs, c); }
 void SendMsgToOutputs(int32_t c) { SendFromCurrent(kToOutput, c); }
 void SendMsgToAllCons(int32_t c) { SendFromCurrent(kToAll, c); }

@@ -17,6 +17,9 @@ bool ConnectorMsgsAllowed();
 
 // Runs message m of object n's code; a failure of the receiver ends the sender too.
 void SendMsgToBlock(int32_t n, int32_t m);
+// Runs message m in hierarchical block n (which passes it to the blocks inside); other
+// objects are not sent it.
+void SendMsgToHBlock(int32_t n, int32_t m);
 // A connector message from connector c of the current block to the inputs, outputs or
 // all connectors on its net.
 void SendMsgToInputs(int32_t c);

@@ -138,6 +138,7 @@ TEST_F(BlockMessagesTest, SendMsgToBlockRunsTheOtherBlocksCodeAndRestoresTheGlob
     SendMsgToBlock(3, SIMULATE);
     SendMsgToBlock(-1, SIMULATE);
     SendMsgToBlock(1, 90);
+    SendMsgToHBlock(2, SIMULATE);   // not a hierarchical block
     EXPECT_TRUE(gHeard.empty());
     EXPECT_TRUE(dialogs::AlertLog().empty());   // nothing reported
 }
