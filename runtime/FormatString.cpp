@@ -17,13 +17,13 @@ struct Args {
     const std::string* s;
 };
 
-// Reads one conversion at format[at] (just after '%'). Answers the spec ("%-10.3f") in
-// `spec`, the conversion letter, and where the conversion ends; letter 0 when the text is
+// Reads one conversion at format[at] (just after '%'). Answers the conversion ("%-10.3f") in
+// `conversion`, the conversion letter, and where the conversion ends; letter 0 when the text is
 // no conversion this formatter makes.
-size_t ParseSpec(const std::string& f, size_t at, std::string& spec, char& letter) {
-    spec = "%";
+size_t ParseSpec(const std::string& f, size_t at, std::string& conversion, char& letter) {
+    conversion = "%";
     letter = 0;
-    while (at < f.size() && std::strchr("-+ #0", f[at])) spec += f[at++];
+    while (at < f.size() && std::strchr("-+ #0", f[at])) conversion += f[at++];
     auto number = [&] {
         int n = 0;
         bool any = false;
@@ -31,16 +31,16 @@ size_t ParseSpec(const std::string& f, size_t at, std::string& spec, char& lette
             n = std::min(kMaxField, n * 10 + (f[at++] - '0'));
             any = true;
         }
-        if (any) spec += std::to_string(n);
+        if (any) conversion += std::to_string(n);
     };
     number();
     if (at < f.size() && f[at] == '.') {
-        spec += f[at++];
+        conversion += f[at++];
         number();
     }
     if (at < f.size() && f[at] == 'l') ++at;   // "%lf" is "%f"
     if (at < f.size()) letter = f[at++];
-    spec += letter;
+    conversion += letter;
     return at;
 }
 
@@ -60,9 +60,9 @@ std::string Format(const std::string& format, const Args& args) {
             at += 2;
             continue;
         }
-        std::string spec;
+        std::string conversion;
         char letter;
-        const size_t end = ParseSpec(format, at + 1, spec, letter);
+        const size_t end = ParseSpec(format, at + 1, conversion, letter);
         const bool fits = args.reals ? (letter && std::strchr("eEfFgGaA", letter)) : letter == 's';
         if (!fits || next >= args.count) {
             out.append(format, at, end - at);   // not converted: shown as written
@@ -70,8 +70,8 @@ std::string Format(const std::string& format, const Args& args) {
             continue;
         }
         char buffer[1024];   // room for "%.255f" of the largest double
-        if (args.reals) std::snprintf(buffer, sizeof buffer, spec.c_str(), args.x[next]);
-        else std::snprintf(buffer, sizeof buffer, spec.c_str(), args.s[next].c_str());
+        if (args.reals) std::snprintf(buffer, sizeof buffer, conversion.c_str(), args.x[next]);
+        else std::snprintf(buffer, sizeof buffer, conversion.c_str(), args.s[next].c_str());
         ++next;
         out += buffer;
         at = end;

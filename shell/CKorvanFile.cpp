@@ -88,8 +88,8 @@ void CKorvanFile::SpecifyHFS(ConstStr255Param aName, int16_t aVolNum, int32_t aD
     addExtension();
 }
 
-void CKorvanFile::SpecifyFSSpec(const FSSpec& spec) {
-    CDataFile::SpecifyFSSpec(spec);
+void CKorvanFile::SpecifyFSSpec(const FSSpec& fsSpec) {
+    CDataFile::SpecifyFSSpec(fsSpec);
     addExtension();
 }
 

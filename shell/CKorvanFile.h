@@ -66,7 +66,7 @@ public:
     virtual void UpdateType();
 
     void SpecifyHFS(ConstStr255Param aName, int16_t aVolNum, int32_t aDirID) override;
-    void SpecifyFSSpec(const FSSpec& spec) override;
+    void SpecifyFSSpec(const FSSpec& fsSpec) override;
     // Opens the fork, enters the file in the recent-file list (not include files, not
     // while backing up), then calls UpdateType.
     void Open(SInt8 permission) override;

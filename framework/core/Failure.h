@@ -8,7 +8,7 @@
 //     CLibrary* lib = nullptr;          // what the clean-up reads gets its safe value
 //     TRY {
 //         lib = new CLibrary;
-//         lib->ILibrary(spec);
+//         lib->ILibrary(location);
 //     } CATCH {
 //         __ForgetObject(lib);          // the failure goes on to the caller
 //     } ENDTRY

@@ -29,11 +29,11 @@ void CFile::Specify(ConstStr255Param aName, int16_t aVolNum) {
 }
 
 void CFile::SpecifyHFS(ConstStr255Param aName, int16_t aVolNum, int32_t aDirID) {
-    FSSpec spec;
-    spec.vRefNum = aVolNum;
-    spec.parID = aDirID;
-    CopyPString(spec.name, aName);
-    SpecifyFSSpec(spec);
+    FSSpec fsSpec;
+    fsSpec.vRefNum = aVolNum;
+    fsSpec.parID = aDirID;
+    CopyPString(fsSpec.name, aName);
+    SpecifyFSSpec(fsSpec);
 }
 
 void CFile::SFSpecify(const SFReply& reply) {
@@ -44,24 +44,24 @@ void CFile::SFSpecify(const SFReply& reply) {
     SpecifyHFS(reply.fName, vol, dir);
 }
 
-void CFile::SpecifyFSSpec(const FSSpec& spec) {
-    volNum = spec.vRefNum;
-    dirID = spec.parID;
-    CopyPString(name, spec.name);
+void CFile::SpecifyFSSpec(const FSSpec& fsSpec) {
+    volNum = fsSpec.vRefNum;
+    dirID = fsSpec.parID;
+    CopyPString(name, fsSpec.name);
 }
 
 void CFile::ResolveFileAlias() {
     if ((gSystem.flags & kSystemHasAliasManager) == 0)
         return;
-    FSSpec spec;
-    FailOSErr(FSMakeFSSpec(volNum, dirID, name, &spec));
+    FSSpec fsSpec;
+    FailOSErr(FSMakeFSSpec(volNum, dirID, name, &fsSpec));
     Boolean targetIsFolder = false;
     Boolean wasAliased = false;
-    FailOSErr(ResolveAliasFile(&spec, true, &targetIsFolder, &wasAliased));
+    FailOSErr(ResolveAliasFile(&fsSpec, true, &targetIsFolder, &wasAliased));
     if (wasAliased) {
-        CopyPString(name, spec.name);
-        dirID = spec.parID;
-        volNum = spec.vRefNum;
+        CopyPString(name, fsSpec.name);
+        dirID = fsSpec.parID;
+        volNum = fsSpec.vRefNum;
     }
     if (targetIsFolder)
         Failure(paramErr, 0);
@@ -94,10 +94,10 @@ void CFile::SetMacFileInfo(const FInfo* info) {
     FailOSErr(HSetFInfo(volNum, dirID, copy, info));
 }
 
-void CFile::GetFSSpec(FSSpec* spec) {
-    GetName(spec->name);
-    spec->parID = dirID;
-    spec->vRefNum = volNum;
+void CFile::GetFSSpec(FSSpec* fsSpec) {
+    GetName(fsSpec->name);
+    fsSpec->parID = dirID;
+    fsSpec->vRefNum = volNum;
 }
 
 void CFile::CreateNew(OSType creator, OSType fileType) {

@@ -15,7 +15,7 @@ public:
     virtual void Specify(ConstStr255Param aName, int16_t aVolNum);
     virtual void SpecifyHFS(ConstStr255Param aName, int16_t aVolNum, int32_t aDirID);
     virtual void SFSpecify(const SFReply& reply);
-    virtual void SpecifyFSSpec(const FSSpec& spec);
+    virtual void SpecifyFSSpec(const FSSpec& fsSpec);
     // Follows an alias to its target; a target that is a folder raises -50.
     virtual void ResolveFileAlias();
 
@@ -27,7 +27,7 @@ public:
     virtual void GetName(Str255 aName);
     virtual void GetMacFileInfo(FInfo* info);
     virtual void SetMacFileInfo(const FInfo* info);
-    virtual void GetFSSpec(FSSpec* spec);
+    virtual void GetFSSpec(FSSpec* fsSpec);
     virtual void CreateNew(OSType creator, OSType fileType);
     // Closes, then deletes the file.
     virtual void ThrowOut();

@@ -178,15 +178,15 @@ void CLibsHandler::CloseAllVocabDocs() {
 }
 
 int16_t CLibsHandler::LibHOpenResFile(int16_t vRefNum, int32_t dirID, Str255 fileName, SInt8 permission) {
-    FSSpec spec;
-    OSErr err = FSMakeFSSpec(vRefNum, dirID, fileName, &spec);
+    FSSpec fsSpec;
+    OSErr err = FSMakeFSSpec(vRefNum, dirID, fileName, &fsSpec);
     if (err == noErr) {
         Boolean folder = false, alias = false;
-        if (ResolveAliasFile(&spec, true, &folder, &alias) != noErr || folder)
+        if (ResolveAliasFile(&fsSpec, true, &folder, &alias) != noErr || folder)
             return -1;
         if (alias)
-            std::memcpy(fileName, spec.name, spec.name[0] + 1u);
-        return FSpOpenResFile(&spec, permission);
+            std::memcpy(fileName, fsSpec.name, fsSpec.name[0] + 1u);
+        return FSpOpenResFile(&fsSpec, permission);
     }
     return HOpenResFile(vRefNum, dirID, fileName, permission);
 }

@@ -61,15 +61,15 @@ TEST(PathNames, FolderOfAnOpenFile) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    FSSpec spec;
-    ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
+    FSSpec fsSpec;
+    ASSERT_EQ(PathToFSSpec(path, &fsSpec), noErr);
     int16_t refNum = 0;
-    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &refNum), noErr);
+    ASSERT_EQ(FSpOpenDF(&fsSpec, fsRdPerm, &refNum), noErr);
     int16_t vRefNum = -99;
     int32_t dirID = -99;
     refNumToFInfo(refNum, &vRefNum, &dirID);
-    EXPECT_EQ(vRefNum, spec.vRefNum);
-    EXPECT_EQ(dirID, spec.parID);
+    EXPECT_EQ(vRefNum, fsSpec.vRefNum);
+    EXPECT_EQ(dirID, fsSpec.parID);
     FSClose(refNum);
     refNumToFInfo(refNum, &vRefNum, &dirID);   // closed: nothing to tell
     EXPECT_EQ(vRefNum, 0);

@@ -140,10 +140,10 @@ OSErr AEMakeDocumentsEvent(AEEventID eventID, const std::vector<std::string>& pa
     AEDescList list{typeNull, nullptr};
     OSErr err = AECreateList(nullptr, 0, kFalse, &list);
     for (size_t i = 0; err == noErr && i < paths.size(); ++i) {
-        FSSpec spec{};
-        err = PathToFSSpec(Absolute(paths[i]), &spec);
+        FSSpec fsSpec{};
+        err = PathToFSSpec(Absolute(paths[i]), &fsSpec);
         if (err == fnfErr) err = noErr;     // opening it will tell the user it is gone
-        if (err == noErr) err = AEPutPtr(&list, 0, typeFSS, &spec, sizeof spec);
+        if (err == noErr) err = AEPutPtr(&list, 0, typeFSS, &fsSpec, sizeof fsSpec);
     }
     if (err == noErr)
         err = AECreateAppleEvent(kCoreEventClass, eventID, nullptr, kAutoGenerateReturnID, kAnyTransactionID, result);

@@ -99,9 +99,9 @@ OSErr HCreate(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, OSType 
     return noErr;
 }
 
-OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t /*scriptTag*/) {
-    if (spec == nullptr) return paramErr;
-    return HCreate(spec->vRefNum, spec->parID, spec->name, creator, fileType);
+OSErr FSpCreate(const FSSpec* fsSpec, OSType creator, OSType fileType, int16_t /*scriptTag*/) {
+    if (fsSpec == nullptr) return paramErr;
+    return HCreate(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, creator, fileType);
 }
 
 OSErr Create(ConstStr255Param fileName, int16_t vRefNum, OSType creator, OSType fileType) {
@@ -117,9 +117,9 @@ OSErr DirCreate(int16_t vRefNum, int32_t parentDirID, ConstStr255Param directory
     return noErr;
 }
 
-OSErr FSpDirCreate(const FSSpec* spec, int16_t /*scriptTag*/, int32_t* createdDirID) {
-    if (spec == nullptr) return paramErr;
-    return DirCreate(spec->vRefNum, spec->parID, spec->name, createdDirID);
+OSErr FSpDirCreate(const FSSpec* fsSpec, int16_t /*scriptTag*/, int32_t* createdDirID) {
+    if (fsSpec == nullptr) return paramErr;
+    return DirCreate(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, createdDirID);
 }
 
 OSErr HDelete(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName) {
@@ -141,9 +141,9 @@ OSErr HDelete(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName) {
     return noErr;
 }
 
-OSErr FSpDelete(const FSSpec* spec) {
-    if (spec == nullptr) return paramErr;
-    return HDelete(spec->vRefNum, spec->parID, spec->name);
+OSErr FSpDelete(const FSSpec* fsSpec) {
+    if (fsSpec == nullptr) return paramErr;
+    return HDelete(fsSpec->vRefNum, fsSpec->parID, fsSpec->name);
 }
 
 OSErr FSDelete(ConstStr255Param fileName, int16_t vRefNum) { return HDelete(vRefNum, 0, fileName); }
@@ -158,9 +158,9 @@ OSErr HRename(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, ConstStr
     return MoveItem(item, st, item.parentPath, newHostName);
 }
 
-OSErr FSpRename(const FSSpec* spec, ConstStr255Param newName) {
-    if (spec == nullptr) return paramErr;
-    return HRename(spec->vRefNum, spec->parID, spec->name, newName);
+OSErr FSpRename(const FSSpec* fsSpec, ConstStr255Param newName) {
+    if (fsSpec == nullptr) return paramErr;
+    return HRename(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, newName);
 }
 
 OSErr Rename(ConstStr255Param oldName, int16_t vRefNum, ConstStr255Param newName) {

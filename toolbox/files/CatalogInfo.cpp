@@ -276,14 +276,14 @@ OSErr HSetFInfo(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, const
     return SetFileInfoByName(vRefNum, dirID, fileName, fndrInfo);
 }
 
-OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo) {
-    if (spec == nullptr) return paramErr;
-    return HGetFInfo(spec->vRefNum, spec->parID, spec->name, fndrInfo);
+OSErr FSpGetFInfo(const FSSpec* fsSpec, FInfo* fndrInfo) {
+    if (fsSpec == nullptr) return paramErr;
+    return HGetFInfo(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, fndrInfo);
 }
 
-OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* fndrInfo) {
-    if (spec == nullptr) return paramErr;
-    return HSetFInfo(spec->vRefNum, spec->parID, spec->name, fndrInfo);
+OSErr FSpSetFInfo(const FSSpec* fsSpec, const FInfo* fndrInfo) {
+    if (fsSpec == nullptr) return paramErr;
+    return HSetFInfo(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, fndrInfo);
 }
 
 OSErr GetFInfo(ConstStr255Param fileName, int16_t vRefNum, FInfo* fndrInfo) {

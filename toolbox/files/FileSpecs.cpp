@@ -17,15 +17,15 @@
 
 namespace {
 
-// Fills the specification when the item's folder exists; answers fnfErr (spec filled) when
+// Fills the specification when the item's folder exists; answers fnfErr (fsSpec filled) when
 // only the item is missing. A dangling link still exists: it is an alias whose target is gone.
-OSErr FillSpec(const CatalogItem& item, FSSpec* spec) {
+OSErr FillSpec(const CatalogItem& item, FSSpec* fsSpec) {
     if (OSErr err = CheckParentFolder(item)) return err;
     std::string macName;
     if (OSErr err = MacNameOfItem(item, &macName)) return err;
-    spec->vRefNum = kHostVRefNum;
-    spec->parID = ParentDirID(item);
-    SetPString(macName, spec->name);
+    fsSpec->vRefNum = kHostVRefNum;
+    fsSpec->parID = ParentDirID(item);
+    SetPString(macName, fsSpec->name);
     struct stat st;
     if (lstat(item.path.c_str(), &st) != 0) return MacErrorFromErrno(errno);
     return noErr;
@@ -57,11 +57,11 @@ OSErr FollowLink(const std::string& linkPath, bool wholeChain, std::string* targ
 
 }  // namespace
 
-OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* spec) {
-    if (spec == nullptr) return paramErr;
+OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* fsSpec) {
+    if (fsSpec == nullptr) return paramErr;
     CatalogItem item;
     if (OSErr err = ResolveMacName(vRefNum, dirID, fileName, &item)) return err;
-    return FillSpec(item, spec);
+    return FillSpec(item, fsSpec);
 }
 
 OSErr ResolveAliasFile(FSSpec* fileSpec, Boolean resolveAliasChains, Boolean* targetIsFolder,
@@ -86,9 +86,9 @@ OSErr ResolveAliasFile(FSSpec* fileSpec, Boolean resolveAliasChains, Boolean* ta
     return noErr;
 }
 
-OSErr FSSpecToPath(const FSSpec* spec, std::string* utf8Path) {
-    if (spec == nullptr || utf8Path == nullptr) return paramErr;
-    return MacNameToPath(spec->vRefNum, spec->parID, spec->name, utf8Path);
+OSErr FSSpecToPath(const FSSpec* fsSpec, std::string* utf8Path) {
+    if (fsSpec == nullptr || utf8Path == nullptr) return paramErr;
+    return MacNameToPath(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, utf8Path);
 }
 
 OSErr MacNameToPath(int16_t vRefNum, int32_t dirID, ConstStr255Param name, std::string* utf8Path) {
@@ -100,9 +100,9 @@ OSErr MacNameToPath(int16_t vRefNum, int32_t dirID, ConstStr255Param name, std::
     return noErr;
 }
 
-OSErr PathToFSSpec(const std::string& utf8Path, FSSpec* spec) {
-    if (spec == nullptr || utf8Path.empty()) return paramErr;
-    return FillSpec(CatalogItemForPath(CleanPath(utf8Path)), spec);
+OSErr PathToFSSpec(const std::string& utf8Path, FSSpec* fsSpec) {
+    if (fsSpec == nullptr || utf8Path.empty()) return paramErr;
+    return FillSpec(CatalogItemForPath(CleanPath(utf8Path)), fsSpec);
 }
 
 std::string PathForDirID(int16_t vRefNum, int32_t dirID) {

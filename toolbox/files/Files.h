@@ -245,11 +245,11 @@ using FCBPBPtr = FCBPBRec*;
 
 // The UTF-8 path of what a specification names. The item itself need not exist; its folder
 // must (dirNFErr), and the volume must be known (nsvErr).
-OSErr FSSpecToPath(const FSSpec* spec, std::string* utf8Path);
+OSErr FSSpecToPath(const FSSpec* fsSpec, std::string* utf8Path);
 // A specification for a host path (absolute, or relative to the current folder). Answers
 // like FSMakeFSSpec: fnfErr with the specification filled when only the item is missing,
 // dirNFErr when its folder is missing, bdNamErr when its name has no Mac Roman form.
-OSErr PathToFSSpec(const std::string& utf8Path, FSSpec* spec);
+OSErr PathToFSSpec(const std::string& utf8Path, FSSpec* fsSpec);
 // The host path of a folder named by volume (or working directory) and dirID; empty when
 // the pair names no folder known to the table. (0, 0) is the current folder.
 std::string PathForDirID(int16_t vRefNum, int32_t dirID);
@@ -270,13 +270,13 @@ void SetFileTypeMap(const FileTypeMapEntry* entries, size_t count);
 OSType FileTypeForName(const std::string& utf8Name);
 
 // ---- Specifications ------------------------------------------------------------------
-OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* spec);
+OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* fsSpec);
 OSErr ResolveAliasFile(FSSpec* fileSpec, Boolean resolveAliasChains, Boolean* targetIsFolder,
                        Boolean* wasAliased);
 
 // ---- Opening, reading, writing --------------------------------------------------------
-OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, int16_t* refNum);
-OSErr FSpOpenRF(const FSSpec* spec, SInt8 permission, int16_t* refNum);
+OSErr FSpOpenDF(const FSSpec* fsSpec, SInt8 permission, int16_t* refNum);
+OSErr FSpOpenRF(const FSSpec* fsSpec, SInt8 permission, int16_t* refNum);
 OSErr HOpen(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, SInt8 permission,
             int16_t* refNum);
 OSErr HOpenDF(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, SInt8 permission,
@@ -301,16 +301,16 @@ OSErr PBGetFCBInfoSync(FCBPBPtr paramBlock);
 // ---- Creating, deleting, renaming, moving ---------------------------------------------
 OSErr HCreate(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, OSType creator,
               OSType fileType);
-OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, int16_t scriptTag);
+OSErr FSpCreate(const FSSpec* fsSpec, OSType creator, OSType fileType, int16_t scriptTag);
 OSErr Create(ConstStr255Param fileName, int16_t vRefNum, OSType creator, OSType fileType);
 OSErr DirCreate(int16_t vRefNum, int32_t parentDirID, ConstStr255Param directoryName,
                 int32_t* createdDirID);
-OSErr FSpDirCreate(const FSSpec* spec, int16_t scriptTag, int32_t* createdDirID);
+OSErr FSpDirCreate(const FSSpec* fsSpec, int16_t scriptTag, int32_t* createdDirID);
 OSErr HDelete(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName);
-OSErr FSpDelete(const FSSpec* spec);
+OSErr FSpDelete(const FSSpec* fsSpec);
 OSErr FSDelete(ConstStr255Param fileName, int16_t vRefNum);
 OSErr HRename(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, ConstStr255Param newName);
-OSErr FSpRename(const FSSpec* spec, ConstStr255Param newName);
+OSErr FSpRename(const FSSpec* fsSpec, ConstStr255Param newName);
 OSErr Rename(ConstStr255Param oldName, int16_t vRefNum, ConstStr255Param newName);
 OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t newDirID,
               ConstStr255Param newName);
@@ -319,8 +319,8 @@ OSErr FSpCatMove(const FSSpec* source, const FSSpec* dest);
 // ---- File and catalog information ------------------------------------------------------
 OSErr HGetFInfo(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FInfo* fndrInfo);
 OSErr HSetFInfo(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, const FInfo* fndrInfo);
-OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo);
-OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* fndrInfo);
+OSErr FSpGetFInfo(const FSSpec* fsSpec, FInfo* fndrInfo);
+OSErr FSpSetFInfo(const FSSpec* fsSpec, const FInfo* fndrInfo);
 OSErr GetFInfo(ConstStr255Param fileName, int16_t vRefNum, FInfo* fndrInfo);
 OSErr SetFInfo(ConstStr255Param fileName, int16_t vRefNum, const FInfo* fndrInfo);
 OSErr PBHGetFInfoSync(HParmBlkPtr paramBlock);

@@ -143,9 +143,9 @@ OSErr OpenByName(int16_t vRefNum, int32_t dirID, ConstStr255Param name, SInt8 pe
     return OpenItem(item, permission, resourceFork, refNum);
 }
 
-OSErr OpenBySpec(const FSSpec* spec, SInt8 permission, bool resourceFork, int16_t* refNum) {
-    if (spec == nullptr) return paramErr;
-    return OpenByName(spec->vRefNum, spec->parID, spec->name, permission, resourceFork, refNum);
+OSErr OpenBySpec(const FSSpec* fsSpec, SInt8 permission, bool resourceFork, int16_t* refNum) {
+    if (fsSpec == nullptr) return paramErr;
+    return OpenByName(fsSpec->vRefNum, fsSpec->parID, fsSpec->name, permission, resourceFork, refNum);
 }
 
 OSErr SyncPath(const std::string& path) {
@@ -158,12 +158,12 @@ OSErr SyncPath(const std::string& path) {
 
 }  // namespace
 
-OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, int16_t* refNum) {
-    return OpenBySpec(spec, permission, false, refNum);
+OSErr FSpOpenDF(const FSSpec* fsSpec, SInt8 permission, int16_t* refNum) {
+    return OpenBySpec(fsSpec, permission, false, refNum);
 }
 
-OSErr FSpOpenRF(const FSSpec* spec, SInt8 permission, int16_t* refNum) {
-    return OpenBySpec(spec, permission, true, refNum);
+OSErr FSpOpenRF(const FSSpec* fsSpec, SInt8 permission, int16_t* refNum) {
+    return OpenBySpec(fsSpec, permission, true, refNum);
 }
 
 OSErr HOpen(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, SInt8 permission, int16_t* refNum) {

@@ -20,9 +20,9 @@ int16_t HOpenResFile(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, 
     return OpenResFileAtPath(path, permission);
 }
 
-int16_t FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
+int16_t FSpOpenResFile(const FSSpec* fsSpec, SInt8 permission) {
     std::string path;
-    if (OSErr err = FSSpecToPath(spec, &path); err != noErr) {
+    if (OSErr err = FSSpecToPath(fsSpec, &path); err != noErr) {
         resmgr::SetError(err);
         return kResFileNotOpened;
     }
@@ -42,9 +42,9 @@ void HCreateResFile(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName) {
     CreateResFileAtPath(path);
 }
 
-void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, int16_t scriptTag) {
+void FSpCreateResFile(const FSSpec* fsSpec, OSType creator, OSType fileType, int16_t scriptTag) {
     std::string path;
-    if (OSErr err = FSSpecToPath(spec, &path); err != noErr) {
+    if (OSErr err = FSSpecToPath(fsSpec, &path); err != noErr) {
         resmgr::SetError(err);
         return;
     }
@@ -52,7 +52,7 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, int16
     // keeps what it has, as only its resource map is new.
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
-        if (OSErr err = FSpCreate(spec, creator, fileType, scriptTag); err != noErr) {
+        if (OSErr err = FSpCreate(fsSpec, creator, fileType, scriptTag); err != noErr) {
             resmgr::SetError(err);
             return;
         }

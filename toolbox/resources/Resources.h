@@ -39,12 +39,12 @@ constexpr int16_t kResFileNotOpened = -1;
 // file allows it), 1 read, 2 write, 3 read/write, 4 shared read/write.
 int16_t OpenResFile(ConstStr255Param fileName);
 int16_t HOpenResFile(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, SInt8 permission);
-int16_t FSpOpenResFile(const FSSpec* spec, SInt8 permission);
+int16_t FSpOpenResFile(const FSSpec* fsSpec, SInt8 permission);
 // Creating writes an empty resource map into a new or empty file; a file that already
 // holds bytes is left alone and answers dupFNErr.
 void CreateResFile(ConstStr255Param fileName);
 void HCreateResFile(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName);
-void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, int16_t scriptTag);
+void FSpCreateResFile(const FSSpec* fsSpec, OSType creator, OSType fileType, int16_t scriptTag);
 // Writes the file when its map changed (and is not read-only), disposes of its resource
 // handles and takes it off the chain; when it was current, the top of the chain becomes
 // current.

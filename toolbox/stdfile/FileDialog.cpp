@@ -273,8 +273,8 @@ bool AcceptName(Session& s, FileDialogAnswer& answer) {
     GetDialogItemText(h, name);
     // A colon would make the name a path into another folder.
     const bool plain = name[0] > 0 && std::find(name + 1, name + 1 + name[0], ':') == name + 1 + name[0];
-    FSSpec spec;
-    const OSErr err = plain ? FSMakeFSSpec(kHostVRefNum, s.dirID, name, &spec) : OSErr{bdNamErr};
+    FSSpec fsSpec;
+    const OSErr err = plain ? FSMakeFSSpec(kHostVRefNum, s.dirID, name, &fsSpec) : OSErr{bdNamErr};
     if (err != noErr && err != fnfErr) {
         SysBeep(1);
         return false;

@@ -97,10 +97,10 @@ TEST_F(FileClasses, NamingOperations) {
     f->SFSpecify(reply);
     EXPECT_EQ(f->volNum, kHostVRefNum);
     EXPECT_EQ(f->dirID, dirID_);
-    FSSpec spec;
-    f->GetFSSpec(&spec);
-    EXPECT_EQ(spec.parID, dirID_);
-    EXPECT_EQ(Text(spec.name), "c.txt");
+    FSSpec fsSpec;
+    f->GetFSSpec(&fsSpec);
+    EXPECT_EQ(fsSpec.parID, dirID_);
+    EXPECT_EQ(Text(fsSpec.name), "c.txt");
     reply.vRefNum = 99;                                  // no such working directory
     EXPECT_NE(FailureOf([&] { f->SFSpecify(reply); }), 0);
     f->Dispose();

@@ -34,10 +34,10 @@ protected:
         // The user picks "Used.lik" in the file dialog.
         hooks.ChooseLibraryFile = [](int16_t, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) {
             ++gAsked;
-            FSSpec spec;
-            PathToFSSpec(gFolder + "/probe", &spec);
-            *v = spec.vRefNum;
-            *d = spec.parID;
+            FSSpec fsSpec;
+            PathToFSSpec(gFolder + "/probe", &fsSpec);
+            *v = fsSpec.vRefNum;
+            *d = fsSpec.parID;
             CtoP(name, "Used.lik");
             return Boolean(true);
         };

@@ -57,10 +57,10 @@ TEST_F(Libraries, NewLibraryTakesThreeBlockTypesAndReopensInNameOrder) {
 
     LibsHandlerHooks hooks;
     hooks.ChooseNewLibraryFile = [](ConstStr255Param, int16_t* v, int32_t* d, Str255 name) {
-        FSSpec spec;
-        PathToFSSpec(gNewName + "/probe", &spec);
-        *v = spec.vRefNum;
-        *d = spec.parID;
+        FSSpec fsSpec;
+        PathToFSSpec(gNewName + "/probe", &fsSpec);
+        *v = fsSpec.vRefNum;
+        *d = fsSpec.parID;
         CtoP(name, "Made.lik");
         return Boolean(true);
     };
@@ -160,16 +160,16 @@ TEST_F(Libraries, ALibraryMissingFromItsPlaceIsFoundInTheLibraryFolder) {
     MakeFile("Wander.lik");
     std::filesystem::rename(folder_ + "/Wander.lik", moved + "/Wander.lik");
     CtoP(gLibPath, moved.c_str());
-    FSSpec spec;
-    PathToFSSpec(other + "/x", &spec);
+    FSSpec fsSpec;
+    PathToFSSpec(other + "/x", &fsSpec);
     fileGet where = Where("Wander.lik");
-    where.dirID = spec.parID;   // recorded where it no longer is
+    where.dirID = fsSpec.parID;   // recorded where it no longer is
     CLibrary* lib = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
     gLibPath[0] = 0;
     ASSERT_NE(lib, nullptr);
-    PathToFSSpec(moved + "/x", &spec);
-    EXPECT_EQ(where.dirID, spec.parID);   // the record receives the place it was found
-    EXPECT_EQ(lib->dirID, spec.parID);
+    PathToFSSpec(moved + "/x", &fsSpec);
+    EXPECT_EQ(where.dirID, fsSpec.parID);   // the record receives the place it was found
+    EXPECT_EQ(lib->dirID, fsSpec.parID);
 
     // Without the preference's folder, and with no dialog allowed, it stays missing.
     fileGet lost = Where("Nowhere.lik");

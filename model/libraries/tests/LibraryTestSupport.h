@@ -29,10 +29,10 @@ protected:
         dialogs::ClearAlertLog();
         char dir[] = "/tmp/korvan-libs-XXXXXX";
         folder_ = mkdtemp(dir);
-        FSSpec spec;
-        PathToFSSpec(folder_ + "/probe", &spec);
-        vRefNum_ = spec.vRefNum;
-        dirID_ = spec.parID;
+        FSSpec fsSpec;
+        PathToFSSpec(folder_ + "/probe", &fsSpec);
+        vRefNum_ = fsSpec.vRefNum;
+        dirID_ = fsSpec.parID;
         gKorvanUserNumber = 1;
         CtoP(gKorvanUserNumberStr, "1");
         gRegistryMinute = [] { return static_cast<int16_t>(gMinute); };

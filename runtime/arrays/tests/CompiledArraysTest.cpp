@@ -30,10 +30,10 @@ protected:
         ASSERT_NE(vorl::gPrototypeTable, nullptr);
     }
     void Attach(RunBlock& code) {
-        blocktest::BlockTypeSpec spec;
-        spec.name = "Arrays";
-        spec.variables = code.block.numDataHandles;
-        AddType(spec);
+        blocktest::BlockTypeSpec fsSpec;
+        fsSpec.name = "Arrays";
+        fsSpec.variables = code.block.numDataHandles;
+        AddType(fsSpec);
         Read();
         block_ = Place("Arrays");
         uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);

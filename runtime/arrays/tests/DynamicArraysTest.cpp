@@ -20,10 +20,10 @@ class DynamicArrays : public blocktest::BlockFixture {
 public:
     void SetUp() override {
         BlockFixture::SetUp();
-        blocktest::BlockTypeSpec spec;
-        spec.name = "Arrays";
-        spec.variables = 4;
-        AddType(spec);
+        blocktest::BlockTypeSpec fsSpec;
+        fsSpec.name = "Arrays";
+        fsSpec.variables = 4;
+        AddType(fsSpec);
         Read();
         a_ = Place("Arrays");
         b_ = Place("Arrays", {0, 100});

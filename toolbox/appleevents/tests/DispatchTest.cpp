@@ -52,13 +52,13 @@ OSErr OpenDocuments(const AppleEvent* event, AppleEvent* /*reply*/, int32_t /*re
     int32_t count = 0;
     AECountItems(&list, &count);
     for (int32_t i = 1; i <= count; ++i) {
-        FSSpec spec{};
+        FSSpec fsSpec{};
         AEKeyword key = 0;
         DescType type = 0;
         Size size = 0;
-        if (OSErr err = AEGetNthPtr(&list, i, typeFSS, &key, &type, &spec, sizeof spec, &size)) return err;
+        if (OSErr err = AEGetNthPtr(&list, i, typeFSS, &key, &type, &fsSpec, sizeof fsSpec, &size)) return err;
         std::string path;
-        FSSpecToPath(&spec, &path);
+        FSSpecToPath(&fsSpec, &path);
         gSeen.documents.push_back(path);
     }
     AEDisposeDesc(&list);

@@ -51,12 +51,12 @@ TEST_F(Catalog, FSMakeFSSpecNamesAndPartialPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vRefNum << " " << c.dirID << " \"" << c.name << "\"");
-        FSSpec spec = {};
-        EXPECT_EQ(FSMakeFSSpec(c.vRefNum, c.dirID, PStr(c.name), &spec), c.err);
+        FSSpec fsSpec = {};
+        EXPECT_EQ(FSMakeFSSpec(c.vRefNum, c.dirID, PStr(c.name), &fsSpec), c.err);
         if (c.err != noErr && c.err != fnfErr) continue;
-        EXPECT_EQ(spec.vRefNum, kHostVRefNum);
-        EXPECT_EQ(spec.parID, c.parID);
-        EXPECT_EQ(Text(spec.name), c.specName);
+        EXPECT_EQ(fsSpec.vRefNum, kHostVRefNum);
+        EXPECT_EQ(fsSpec.parID, c.parID);
+        EXPECT_EQ(Text(fsSpec.name), c.specName);
     }
 }
 
@@ -73,19 +73,19 @@ TEST_F(Catalog, DirIDsAndPathsBothWays) {
     EXPECT_EQ(DirIDForPath(PathOf("nothing"), &id), dirNFErr);
     EXPECT_EQ(DirIDForPath(PathOf("top.txt"), &id), dirNFErr);
 
-    FSSpec spec;
-    EXPECT_EQ(PathToFSSpec(PathOf("sub/inner.txt"), &spec), noErr);
-    EXPECT_EQ(spec.parID, subID);
-    EXPECT_EQ(Text(spec.name), "inner.txt");
+    FSSpec fsSpec;
+    EXPECT_EQ(PathToFSSpec(PathOf("sub/inner.txt"), &fsSpec), noErr);
+    EXPECT_EQ(fsSpec.parID, subID);
+    EXPECT_EQ(Text(fsSpec.name), "inner.txt");
     std::string path;
-    EXPECT_EQ(FSSpecToPath(&spec, &path), noErr);
+    EXPECT_EQ(FSSpecToPath(&fsSpec, &path), noErr);
     EXPECT_EQ(path, PathOf("sub/inner.txt"));
-    EXPECT_EQ(PathToFSSpec(PathOf("sub/new.txt"), &spec), fnfErr);
-    EXPECT_EQ(Text(spec.name), "new.txt");
-    EXPECT_EQ(PathToFSSpec(PathOf("gone/new.txt"), &spec), dirNFErr);
-    EXPECT_EQ(PathToFSSpec("/", &spec), noErr);
-    EXPECT_EQ(spec.parID, fsRtParID);
-    EXPECT_EQ(FSSpecToPath(&spec, &path), noErr);
+    EXPECT_EQ(PathToFSSpec(PathOf("sub/new.txt"), &fsSpec), fnfErr);
+    EXPECT_EQ(Text(fsSpec.name), "new.txt");
+    EXPECT_EQ(PathToFSSpec(PathOf("gone/new.txt"), &fsSpec), dirNFErr);
+    EXPECT_EQ(PathToFSSpec("/", &fsSpec), noErr);
+    EXPECT_EQ(fsSpec.parID, fsRtParID);
+    EXPECT_EQ(FSSpecToPath(&fsSpec, &path), noErr);
     EXPECT_EQ(path, "/");
 
     // A renamed or moved folder keeps its id, and so do the folders inside it.
@@ -260,15 +260,15 @@ TEST_F(Catalog, SymbolicLinksAreAliases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FSSpec spec;
-        ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr(c.name), &spec), noErr);
+        FSSpec fsSpec;
+        ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr(c.name), &fsSpec), noErr);
         Boolean isFolder = 9, wasAliased = 9;
-        EXPECT_EQ(ResolveAliasFile(&spec, true, &isFolder, &wasAliased), c.err);
+        EXPECT_EQ(ResolveAliasFile(&fsSpec, true, &isFolder, &wasAliased), c.err);
         if (c.err != noErr) continue;
         EXPECT_EQ(wasAliased != 0, c.aliased);
         EXPECT_EQ(isFolder != 0, c.folder);
-        EXPECT_EQ(spec.parID, folderID);
-        EXPECT_EQ(Text(spec.name), c.target);
+        EXPECT_EQ(fsSpec.parID, folderID);
+        EXPECT_EQ(Text(fsSpec.name), c.target);
     }
     // A link to a folder lists as an alias file, so a walk of the tree does not follow it.
     CInfoPBRec pb = {};

@@ -201,10 +201,10 @@ TEST_F(OpenFiles, TheTableOfOpenFilesFills) {
 
 TEST_F(OpenFiles, ResourceForkIsTheWholeFileAndAllocateKeepsTheEnd) {
     WriteHostFile("both", "RSRC");
-    FSSpec spec;
-    ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr("both"), &spec), noErr);
+    FSSpec fsSpec;
+    ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr("both"), &fsSpec), noErr);
     int16_t ref = 0;
-    ASSERT_EQ(FSpOpenRF(&spec, fsRdWrPerm, &ref), noErr);
+    ASSERT_EQ(FSpOpenRF(&fsSpec, fsRdWrPerm, &ref), noErr);
     char buffer[4];
     int32_t count = 4;
     EXPECT_EQ(FSRead(ref, &count, buffer), noErr);
@@ -216,7 +216,7 @@ TEST_F(OpenFiles, ResourceForkIsTheWholeFileAndAllocateKeepsTheEnd) {
     EXPECT_EQ(length, 4);
     // The data fork is the same file: a writer on one shuts out exclusive writers on the other.
     int16_t data = 0;
-    EXPECT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &data), opWrErr);
+    EXPECT_EQ(FSpOpenDF(&fsSpec, fsRdWrPerm, &data), opWrErr);
 
     FCBPBRec fcb = {};
     Str255 name;

@@ -38,12 +38,12 @@ TEST_F(Volumes, WorkingDirectoriesStandForFolders) {
     EXPECT_EQ(FSClose(ref), noErr);
     ASSERT_EQ(FSOpen(PStr("inner"), wd, &ref), noErr);
     EXPECT_EQ(FSClose(ref), noErr);
-    FSSpec spec;
-    EXPECT_EQ(FSMakeFSSpec(wd, 0, PStr("::sub:inner"), &spec), noErr);
-    EXPECT_EQ(spec.parID, subID);
-    EXPECT_EQ(spec.vRefNum, kHostVRefNum);
-    EXPECT_EQ(FSMakeFSSpec(wd, folderID, PStr("sub"), &spec), noErr);    // a dirID wins over the WD's
-    EXPECT_EQ(spec.parID, folderID);
+    FSSpec fsSpec;
+    EXPECT_EQ(FSMakeFSSpec(wd, 0, PStr("::sub:inner"), &fsSpec), noErr);
+    EXPECT_EQ(fsSpec.parID, subID);
+    EXPECT_EQ(fsSpec.vRefNum, kHostVRefNum);
+    EXPECT_EQ(FSMakeFSSpec(wd, folderID, PStr("sub"), &fsSpec), noErr);    // a dirID wins over the WD's
+    EXPECT_EQ(fsSpec.parID, folderID);
 
     EXPECT_EQ(CloseWD(wd), noErr);
     EXPECT_EQ(CloseWD(other), noErr);
@@ -74,9 +74,9 @@ TEST_F(Volumes, TheDefaultDirectoryIsTheCurrentFolder) {
     EXPECT_EQ(Text(volName), kHostVolumeName);
     EXPECT_EQ(vRefNum, kHostVRefNum);
     EXPECT_EQ(dirID, subID);
-    FSSpec spec;
-    EXPECT_EQ(FSMakeFSSpec(0, 0, PStr("inner"), &spec), noErr);
-    EXPECT_EQ(spec.parID, subID);
+    FSSpec fsSpec;
+    EXPECT_EQ(FSMakeFSSpec(0, 0, PStr("inner"), &fsSpec), noErr);
+    EXPECT_EQ(fsSpec.parID, subID);
     EXPECT_EQ(PathForDirID(0, 0), PathOf("sub"));
 
     int16_t defaultRef = 0;
