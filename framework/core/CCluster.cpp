@@ -42,64 +42,29 @@ Boolean CCluster::Includes(CObject* theObject) {
 // The walks re-read numItems and the slots at every step: the callback may allocate
 // (moving the handle), and the count is what it is now.
 void CCluster::DoForEach(DoFunc function) {
-    Boolean previous = lockChanges;
-    TRY {
-        lockChanges = true;
+    Locked([&] {
         for (int32_t i = 0; i < numItems; ++i) function(Slot(i));
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
+    });
 }
 
 void CCluster::DoForEach1(DoFunc1 function, void* param1) {
-    Boolean previous = lockChanges;
-    TRY {
-        lockChanges = true;
+    Locked([&] {
         for (int32_t i = 0; i < numItems; ++i) function(Slot(i), param1);
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
+    });
 }
 
 void CCluster::DoForEach2(DoFunc2 function, void* param1, void* param2) {
-    Boolean previous = lockChanges;
-    TRY {
-        lockChanges = true;
+    Locked([&] {
         for (int32_t i = 0; i < numItems; ++i) function(Slot(i), param1, param2);
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
+    });
 }
 
 CObject* CCluster::FindItem(TestFunc test) {
-    Boolean previous = lockChanges;
-    CObject* found = nullptr;
-    TRY {
-        lockChanges = true;
-        for (int32_t i = 0; i < numItems && found == nullptr; ++i)
-            if (test(Slot(i))) found = Slot(i);
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
-    return found;
+    return FindLocked(false, [&](CObject* item) { return test(item); });
 }
 
 CObject* CCluster::FindItem1(TestFunc1 test, void* param1) {
-    Boolean previous = lockChanges;
-    CObject* found = nullptr;
-    TRY {
-        lockChanges = true;
-        for (int32_t i = 0; i < numItems && found == nullptr; ++i)
-            if (test(Slot(i), param1)) found = Slot(i);
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
-    return found;
+    return FindLocked(false, [&](CObject* item) { return test(item, param1); });
 }
 
 int32_t CCluster::Offset(CObject* theObject) {

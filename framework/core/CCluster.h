@@ -5,6 +5,7 @@
 // The walks (DoForEach, FindItem) lock the cluster: an Add or Remove made by their
 // callback on the same cluster is lost, not deferred.
 #include "framework/core/CArray.h"
+#include "framework/core/Failure.h"
 
 using DoFunc = void (*)(CObject* item);
 using DoFunc1 = void (*)(CObject* item, void* param1);
@@ -35,4 +36,32 @@ public:
     CObject*& Slot(int32_t offset) { return (*objects)[offset]; }
 
     CObject*** objects;   // the same handle as items
+
+protected:
+    // Runs `walk` with the cluster locked against Add and Remove; the lock is put back
+    // as it was also when a failure passes through.
+    template <class Walk>
+    void Locked(Walk walk) {
+        const Boolean previous = lockChanges;
+        TRY {
+            lockChanges = true;
+            walk();
+            lockChanges = previous;
+        } CATCH {
+            lockChanges = previous;
+        } ENDTRY
+    }
+    // The first object that `test` accepts, or the last when walking backwards. The walk
+    // re-reads numItems at every step: the test may allocate, and the count is what it is now.
+    template <class Test>
+    CObject* FindLocked(bool backwards, Test test) {
+        CObject* found = nullptr;
+        Locked([&] {
+            for (int32_t k = 0; k < numItems && found == nullptr; ++k) {
+                const int32_t i = backwards ? numItems - 1 - k : k;
+                if (test(Slot(i))) found = Slot(i);
+            }
+        });
+        return found;
+    }
 };

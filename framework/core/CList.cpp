@@ -77,29 +77,9 @@ CObject* CList::FirstSuccess1(TestFunc1 test, void* param1) {
 }
 
 CObject* CList::LastSuccess(TestFunc test) {
-    Boolean previous = lockChanges;
-    CObject* found = nullptr;
-    TRY {
-        lockChanges = true;
-        for (int32_t i = numItems - 1; i >= 0 && found == nullptr; --i)
-            if (test(Slot(i))) found = Slot(i);
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
-    return found;
+    return FindLocked(true, [&](CObject* item) { return test(item); });
 }
 
 CObject* CList::LastSuccess1(TestFunc1 test, void* param1) {
-    Boolean previous = lockChanges;
-    CObject* found = nullptr;
-    TRY {
-        lockChanges = true;
-        for (int32_t i = numItems - 1; i >= 0 && found == nullptr; --i)
-            if (test(Slot(i), param1)) found = Slot(i);
-        lockChanges = previous;
-    } CATCH {
-        lockChanges = previous;
-    } ENDTRY
-    return found;
+    return FindLocked(true, [&](CObject* item) { return test(item, param1); });
 }
