@@ -9,6 +9,7 @@
 class CKorvanFile;
 class CList;
 struct TableBinding;
+struct senseStuff;
 
 // The start of data handle 0: header size, code entry, the block, then per variable an
 // (address, size) pair and per connector the address of its value.
@@ -81,6 +82,15 @@ public:
     void ReceiveConnectorMsg(int16_t routing, int16_t con) override;
     virtual void GetConMsgsFirst(uint8_t con);
 
+    // Copy, paste and clear through the private scrap, and duplicates (BlockClipboard.cpp).
+    CObject* Copy() override;
+    int32_t GetSize(Boolean withIcon) override;
+    void CopyCmd(Boolean selectedOnly) override;
+    void PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) override;
+    void ClearCmd() override;
+    virtual void CopyNets(Boolean selectedOnly);
+    virtual void CopyTypeHandle(Boolean ignored);
+
     // The default of every dialog item of 'MSTA' `msta` that starts at or after byte
     // `start` of the dialog-value area at `dest`.
     virtual void CreateData0(Handle msta, Ptr dest, int32_t start);
@@ -98,6 +108,13 @@ public:
     virtual void addData(Handle text, const TableBinding& binding);
     virtual void ClearDynamicDTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array);
     virtual void ClearGADTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array);
+
+    // Sensitivity records applied before each run (Sensitivity.cpp). `readFromFile` and
+    // `getValueFromFile` take a 0-based row and column.
+    void checkSensitivity() override;
+    virtual double randomSensitivity(senseStuff record, int32_t run, int32_t index);
+    virtual double readFromFile(ConstStr255Param fileName, int32_t row, int32_t column);
+    virtual double getValueFromFile(Handle text, int32_t row, int32_t column);
 
     // Data handle `i` (0: the block context's handle), null when absent.
     Handle DataHandle(int32_t i) const;
