@@ -11,5 +11,10 @@ class CDotBlock : public CConnectObj {
 public:
     virtual void IDotBlock(CWorkSht* worksheet, Point where);
 
+    // The 'DOTB' record (ConnectObjRecord.cpp): the dot's wires, then its 80-byte image.
+    void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile) override;
+    void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
+
     uint8_t routingKind;
+    uint8_t rightAngle;   // the dot joins right-angle connections
 };

@@ -8,11 +8,26 @@ class CTextBlock : public CConnectObj {
     DECLARE_CLASS_INFO(CTextBlock)
 public:
     virtual void ITextBlock(const Rect* frame, CWorkSht* worksheet);
+    void Dispose() override;
+
+    // The 'TEXB' record (ConnectObjRecord.cpp): wires, then the object image, 'TEXT' and
+    // 'STYL'. The text object's own fields, text and style runs are kept as read.
+    void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile) override;
+    void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
+    virtual int32_t RecordTag() const { return 'TEXB'; }
+    virtual int32_t ImageSize() const { return 98; }
+
+    Handle storedImage;   // image bytes from offset 56, this machine's order; null for none
+    Handle text;          // the text's characters
+    Handle style;         // style runs
 };
 
 class CConTextBlock : public CTextBlock {
     DECLARE_CLASS_INFO(CConTextBlock)
 public:
+    int32_t RecordTag() const override { return 'CONB'; }
+    int32_t ImageSize() const override { return 100; }
+
     uint8_t parentCon;   // the hierarchical block's connector number
     uint8_t spare;
 };

@@ -110,6 +110,7 @@ void CWorkSht::Dispose() {
         __ForgetObject(nets);
     }
     __ForgetObject(drawList);
+    __ForgetObject(keptRecords);
     __ForgetObject(simOrder);
     __ForgetObject(moveList);
     if (IsTopLevel() && blockCallStack != nullptr) {

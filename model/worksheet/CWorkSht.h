@@ -9,6 +9,8 @@
 class CDotBlock;
 class CFastStack;
 class CHBlock;
+class CKorvanFile;
+class CResFile;
 class CKorvanArray;
 class CList;
 class CNetList;
@@ -80,6 +82,13 @@ public:
     virtual void OleActivateWkDoc(unsigned char activate);
     virtual void OleActivateFrame(unsigned char activate);
 
+    // The 'WKST' section of a model file (WorkShtRecord.cpp). Reading with a null paste
+    // point fills this (empty) worksheet; with one, merges what it reads at that point,
+    // selected. `bounds` (may be null) receives the rectangle covered, grown by 5.
+    virtual void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly);
+    virtual void ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* pastePoint,
+                                    Rect* bounds);
+
     // The display record's scale in percent; 0 unscaled.
     int16_t GetScale() const;
     void SetScale(int16_t scale);
@@ -115,6 +124,7 @@ public:
     CKorvanArray* globalBlocks;
     Handle cloneList;
     CObject* clearState;
+    CObject* keptRecords;   // CKeptRecords: notebook, clones, draw objects as read
 
 private:
     void GrowStores();

@@ -1,0 +1,113 @@
+// model/worksheet/KeptRecordReaders.cpp
+#include "model/worksheet/KeptRecordReaders.h"
+
+#include <vector>
+
+#include "model/worksheet/RecordFile.h"
+#include "shell/ByteOrder.h"
+#include "shell/CKorvanFile.h"
+
+namespace {
+
+constexpr int32_t kDrawObjectSize = 44;
+constexpr uint8_t kDrawKindPolygon = 8;
+constexpr uint8_t kDrawKindPicture = 17;
+constexpr uint8_t kDrawKindPlainText = 19;
+
+std::vector<uint8_t> ReadBytes(CKorvanFile* file, int32_t length) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
+    if (length > 0)
+        file->ReadSome(bytes.data(), length);
+    return bytes;
+}
+
+void AppendChunk(CKeptRecords* kept, int16_t part, int32_t tag, const std::vector<uint8_t>& bytes) {
+    kept->AppendTag(part, tag);
+    int32_t length = int32_t(bytes.size());
+    kept->Append(part, &length, 4);
+    if (length > 0)
+        kept->Append(part, bytes.data(), length);
+}
+
+// A 'BLKD' chunk that must follow a draw object.
+std::vector<uint8_t> ReadDrawData(CKorvanFile* file) {
+    if (ReadRecordTag(file) != 'BLKD')
+        FailDamagedRecord();
+    return ReadBytes(file, ReadRecordLength(file));
+}
+
+}  // namespace
+
+void ReadKeptDraws(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
+    const bool swap = RecordSwapping(file);
+    while (RemainingBytes(file) >= 4) {
+        if (ReadRecordTag(file) != 'DRAW') {
+            StepBackTag(file);
+            return;
+        }
+        std::vector<uint8_t> object = ReadBytes(file, ReadRecordLength(file));
+        if (object.size() < size_t(kDrawObjectSize))
+            FailDamagedRecord();
+        uint8_t* o = object.data();
+        if (swap) {
+            ByteSwapRect(o + 0);
+            for (int32_t at : {8, 10, 12, 36, 40, 42}) ByteSwapShort(o + at);
+            ByteSwapRect(o + 28);
+        }
+        const uint8_t kind = o[23];
+        const bool hasShape = stored::Get32(o, 14) != 0;   // presence marks: order-free
+        const bool hasStyle = stored::Get32(o, 18) != 0;
+        AppendChunk(kept, part, 'DRAW', object);
+        if (hasShape) {
+            std::vector<uint8_t> shape = ReadDrawData(file);
+            if (swap && kind == kDrawKindPicture) {
+                if (shape.size() < 10) FailDamagedRecord();
+                ByteSwapPict(shape.data());
+            } else if (swap && kind == kDrawKindPolygon) {
+                if (!ByteSwapPoly(true, shape.data(), int32_t(shape.size()))) FailDamagedRecord();
+            }
+            AppendChunk(kept, part, 'BLKD', shape);
+        }
+        if (hasStyle) {
+            std::vector<uint8_t> style = ReadDrawData(file);
+            if (swap && kind != kDrawKindPicture && kind != kDrawKindPlainText &&
+                !ByteSwapStyle(true, style.data(), int32_t(style.size())))
+                FailDamagedRecord();
+            AppendChunk(kept, part, 'BLKD', style);
+        }
+    }
+}
+
+void ReadKeptClones(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
+    std::vector<uint8_t> clones = ReadBytes(file, ReadRecordLength(file));
+    if (RecordSwapping(file) && !ByteSwapCloneClient(true, clones.data(), int32_t(clones.size())))
+        FailDamagedRecord();
+    AppendChunk(kept, part, 'CLPN', clones);
+}
+
+void ReadKeptNotebook(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
+    // Window rectangle (0), scroll position (8), 16 reserved bytes (12), after the tag.
+    uint8_t fields[28];
+    file->ReadSome(fields, sizeof fields);
+    if (RecordSwapping(file)) {
+        ByteSwapRect(fields);
+        ByteSwapPoint(fields + 8);
+    }
+    kept->AppendTag(part, 'NTBK');
+    kept->Append(part, fields, sizeof fields);
+    for (;;) {
+        int32_t tag = ReadRecordTag(file);
+        if (tag == 'ENDN') {
+            kept->AppendTag(part, 'ENDN');
+            return;
+        }
+        if (tag == 'CLPN') {
+            ReadKeptClones(file, kept, part);
+        } else if (tag == 'DRAW') {
+            StepBackTag(file);
+            ReadKeptDraws(file, kept, part);
+        } else {
+            FailDamagedRecord();
+        }
+    }
+}

@@ -1,0 +1,94 @@
+// model/worksheet/RecordFile.cpp
+#include "model/worksheet/RecordFile.h"
+
+#include "framework/core/Failure.h"
+#include "shell/ByteOrder.h"
+#include "shell/CKorvanFile.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
+
+DEFINE_CLASS_INFO(CKeptRecords, CObject)
+
+int16_t gReadVersionNum = 2805;
+Boolean gBadLink = false;
+Boolean gDisconnErr = false;
+
+void FailDamagedRecord() { Failure(kSilentCancel, kMsgRecordDamaged); }
+
+int32_t RemainingBytes(CKorvanFile* file) { return file->GetLength() - file->GetMark(); }
+
+int32_t ReadRecordTag(CKorvanFile* file) {
+    int32_t tag;
+    file->ReadLong(&tag);
+    return tag;
+}
+
+void StepBackTag(CKorvanFile* file) { file->SetMark(-4, fsFromMark); }
+
+int32_t ReadRecordLength(CKorvanFile* file) {
+    int32_t length;
+    file->ReadLong(&length);
+    if (length < 0 || length > RemainingBytes(file))
+        FailDamagedRecord();
+    return length;
+}
+
+int32_t BoundRecordCount(CKorvanFile* file, int32_t count, int32_t minimumSize) {
+    if (count < 0 || (minimumSize > 0 && count > RemainingBytes(file) / minimumSize))
+        FailDamagedRecord();
+    return count;
+}
+
+void SkipRecordBytes(CKorvanFile* file, int32_t count) {
+    if (count < 0 || count > RemainingBytes(file))
+        FailOSErr(eofErr);
+    file->SetMark(count, fsFromMark);
+}
+
+void WriteRecordTag(CKorvanFile* file, int32_t tag) { file->WriteLong(&tag); }
+
+bool RecordSwapping(CKorvanFile* file) { return byteSwapNecessary(file->hostMachine, file->fileMachine); }
+
+void CKeptRecords::IKeptRecords() {
+    for (Handle& h : parts) h = nullptr;
+}
+
+void CKeptRecords::Dispose() {
+    for (Handle& h : parts) __ForgetHandle(h);
+    CObject::Dispose();
+}
+
+void CKeptRecords::Append(int16_t part, const void* bytes, int32_t count) {
+    Handle& h = parts[part];
+    if (h == nullptr) {
+        h = NewHandle(count);
+        FailNIL(h);
+        std::memcpy(*h, bytes, size_t(count));
+        return;
+    }
+    int32_t size = GetHandleSize(h);
+    SetHandleSize(h, size + count);
+    FailMemError();
+    std::memcpy(*h + size, bytes, size_t(count));
+}
+
+void CKeptRecords::Drop(int16_t part) { __ForgetHandle(parts[part]); }
+
+void CKeptRecords::WriteTo(CKorvanFile* file, int16_t part) const {
+    Handle h = parts[part];
+    if (h == nullptr)
+        return;
+    SInt8 state = HGetState(h);
+    HLock(h);
+    file->WriteSome(*h, GetHandleSize(h));
+    HSetState(h, state);
+}
+
+CKeptRecords* KeptRecordsOf(CObject*& slot) {
+    if (slot == nullptr) {
+        CKeptRecords* kept = new CKeptRecords;
+        kept->IKeptRecords();
+        slot = kept;
+    }
+    return static_cast<CKeptRecords*>(slot);
+}

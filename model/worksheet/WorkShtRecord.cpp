@@ -1,0 +1,250 @@
+// model/worksheet/WorkShtRecord.cpp
+// The worksheet section of a model file, written and read record by record. Objects read
+// enter the worksheet only after the whole section has been read and relinked, so a
+// failed read leaves the worksheet as it was.
+#include "model/worksheet/WorkShtRecord.h"
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/Failure.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/KeptRecordReaders.h"
+#include "model/worksheet/RecordFile.h"
+#include "shell/ByteOrder.h"
+#include "shell/CKorvanFile.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+ObjectRecordMaker gObjectRecordMaker = nullptr;
+
+constexpr int32_t kDisplayScaleOffset = 2;
+constexpr int16_t kBoundsMargin = 5;
+
+// '*' followed by three capital letters: a record of a later program, read past by length.
+bool SkippableTag(int32_t tag) {
+    if (((tag >> 24) & 0xFF) != '*')
+        return false;
+    for (int shift : {16, 8, 0}) {
+        int c = (tag >> shift) & 0xFF;
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return true;
+}
+
+int16_t ScaledCoordinate(int32_t value, int16_t scale) {
+    return scale == 0 ? int16_t(value) : int16_t(value * scale / 100);
+}
+
+// Grows `bounds` by `r`; an empty bounds takes `r` whole.
+void Include(Rect* bounds, const Rect& r) {
+    if (EmptyRect(bounds))
+        *bounds = r;
+    else
+        UnionRect(bounds, &r, bounds);
+}
+
+// What one read holds until its objects enter the worksheet; disposed on failure.
+struct SectionRead {
+    CNetList* wires = nullptr;
+    std::vector<CWorkShtObj*> objects;
+    CWorkShtObj* reading = nullptr;   // the object whose record is being read
+    CKeptRecords* kept = nullptr;
+
+    void DisposeAll() {
+        for (CWorkShtObj*& o : objects) __ForgetObject(o);
+        objects.clear();
+        __ForgetObject(reading);
+        __ForgetObject(wires);
+        __ForgetObject(kept);
+    }
+};
+
+}  // namespace
+
+void SetObjectRecordMaker(ObjectRecordMaker maker) { gObjectRecordMaker = maker; }
+
+void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
+    WriteRecordTag(file, kTagWorksheet);
+    WriteRecordTag(file, kTagDisplayRecord);
+    file->WriteSome(displayRecord, kDisplayRecordSize);
+    // The records kept as bytes hold the whole worksheet's notebook, clones and drawings;
+    // a selection carries none of them.
+    if (!selectedOnly && keptRecords != nullptr) {
+        const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
+        if (IsTopLevel())
+            kept->WriteTo(file, kKeptNotebook);
+        kept->WriteTo(file, kKeptClones);
+        kept->WriteTo(file, kKeptDraws);
+    }
+    for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
+        if (obj == nullptr || (selectedOnly && !obj->selected))
+            continue;
+        obj->WriteKorvanDataFile(file, resFile, selectedOnly);
+    }
+    WriteRecordTag(file, kTagWorksheetEnd);
+}
+
+void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* pastePoint, Rect* bounds) {
+    const bool merging = pastePoint != nullptr;
+    const bool swap = RecordSwapping(file);
+    // Stored indexes are bounded by the file's length: no valid file can hold more objects.
+    const int32_t indexLimit = file->GetLength();
+    Point paste = {0, 0};
+    if (merging) {
+        paste.h = ScaledCoordinate(pastePoint->h, GetScale());
+        paste.v = ScaledCoordinate(pastePoint->v, GetScale());
+    }
+
+    SectionRead read;
+    TRY {
+        read.wires = new CNetList;
+        read.wires->INetList(this, 0, 0, 0);
+        read.kept = new CKeptRecords;
+        read.kept->IKeptRecords();
+        std::unordered_set<int32_t> indexes;
+
+        for (int32_t tag = ReadRecordTag(file); tag != kTagWorksheetEnd; tag = ReadRecordTag(file)) {
+            if (tag == kTagDisplayRecord) {
+                uint8_t record[kDisplayRecordSize];
+                file->ReadSome(record, kDisplayRecordSize);
+                if (!merging) {
+                    if (swap)
+                        ByteSwapShort(record + kDisplayScaleOffset);
+                    std::memcpy(displayRecord, record, kDisplayRecordSize);
+                    if (GetScale() == 100)
+                        SetScale(0);
+                }
+            } else if (tag == 'NTBK') {
+                ReadKeptNotebook(file, read.kept, kKeptNotebook);
+                if (merging || !IsTopLevel())
+                    read.kept->Drop(kKeptNotebook);
+            } else if (tag == 'CLPN') {
+                ReadKeptClones(file, read.kept, kKeptClones);
+            } else if (tag == 'DRAW') {
+                StepBackTag(file);
+                ReadKeptDraws(file, read.kept, kKeptDraws);
+            } else if (tag == 'WIRE') {
+                read.wires->ReadNetFromFile(file, gReadVersionNum);
+            } else if (tag == 'TEXB' || tag == 'CONB' || tag == 'DOTB' || gObjectRecordMaker != nullptr) {
+                CWorkShtObj* obj = nullptr;
+                if (tag == 'TEXB' || tag == 'CONB') {
+                    CTextBlock* text = tag == 'TEXB' ? new CTextBlock : new CConTextBlock;
+                    read.reading = text;
+                    Rect none = {0, 0, 0, 0};
+                    text->ITextBlock(&none, this);
+                    obj = text;
+                } else if (tag == 'DOTB') {
+                    CDotBlock* dot = new CDotBlock;
+                    read.reading = dot;
+                    dot->IDotBlock(this, Point{0, 0});
+                    obj = dot;
+                } else {
+                    obj = read.reading = gObjectRecordMaker(tag, this);
+                }
+                if (obj == nullptr) {
+                    if (!SkippableTag(tag))
+                        FailDamagedRecord();
+                    SkipRecordBytes(file, ReadRecordLength(file));
+                    continue;
+                }
+                obj->ReadKorvanDataFile(this, file, resFile);
+                read.reading = nullptr;
+                if (tag == 'CONB' && IsTopLevel()) {
+                    obj->Dispose();   // connector texts belong to inner worksheets only
+                    continue;
+                }
+                read.objects.push_back(obj);
+                if (obj->objIndex < 1 || obj->objIndex > indexLimit || !indexes.insert(obj->objIndex).second ||
+                    obj->globalIndex < 0 || obj->globalIndex > indexLimit)
+                    FailDamagedRecord();
+            } else if (SkippableTag(tag)) {
+                SkipRecordBytes(file, ReadRecordLength(file));
+            } else {
+                FailDamagedRecord();
+            }
+        }
+    } CATCH {
+        if (gLastError != kSilentCancel)
+            SetFailInfo(gLastError, gLastError == eofErr ? kMsgRecordDamaged : kMsgRecordUnreadable);
+        read.DisposeAll();
+    } ENDTRY
+
+    // Relinking: wires name objects by their stored object numbers.
+    int32_t highest = 0;
+    for (CWorkShtObj* o : read.objects)
+        highest = o->objIndex > highest ? o->objIndex : highest;
+    std::vector<CWorkShtObj*> table(size_t(highest) + 1, nullptr);
+    for (CWorkShtObj* o : read.objects) {
+        o->selected = 0;
+        table[size_t(o->objIndex)] = o;
+    }
+    auto resolve = [&](CWorkShtObj*& end) {
+        intptr_t index = reinterpret_cast<intptr_t>(end);
+        end = index >= 1 && index <= highest ? table[size_t(index)] : nullptr;
+        if (end == nullptr)
+            gDisconnErr = true;
+    };
+    for (int32_t w = 1; w <= read.wires->GetNumItems(); ++w) {
+        NetRec2* wire = read.wires->WireAt(w);
+        resolve(wire->objA);
+        resolve(wire->objB);
+    }
+
+    Rect area = {0, 0, 0, 0};
+    for (CWorkShtObj* o : read.objects) {
+        Rect frame;
+        o->GetModWhere(&frame, true, false);
+        Include(&area, frame);
+    }
+    for (CWorkShtObj* o : read.objects)
+        o->Move(0, 0, false);
+    int16_t dh = 0, dv = 0;
+    if (merging) {
+        dh = int16_t(paste.h - area.left);
+        dv = int16_t(paste.v - area.top);
+        for (CWorkShtObj* o : read.objects) {
+            o->Move(dh, dv, false);
+            o->SelectWkObj(false, false);
+        }
+    }
+    for (CWorkShtObj* o : read.objects) {
+        o->PutInBlockLists(!merging);
+        if (merging)
+            o->TextConnect();
+    }
+    read.objects.clear();
+
+    // Clones and drawings are kept as read when a whole worksheet is read; a merge, which
+    // would have to move and relink them, leaves them out.
+    if (!merging) {
+        CKeptRecords* kept = KeptRecordsOf(keptRecords);
+        for (int16_t part : {kKeptNotebook, kKeptClones, kKeptDraws}) {
+            if (read.kept->Has(part)) {
+                kept->Drop(part);
+                std::swap(kept->parts[part], read.kept->parts[part]);
+            }
+        }
+    }
+    __ForgetObject(read.kept);
+
+    for (int32_t w = 1; w <= read.wires->GetNumItems(); ++w) {
+        NetRec2 wire = *read.wires->WireAt(w);
+        MakeCon(&wire, false);
+    }
+    __ForgetObject(read.wires);
+
+    if (merging)
+        OffsetRect(&area, dh, dv);
+    InsetRect(&area, -kBoundsMargin, -kBoundsMargin);
+    if (bounds != nullptr)
+        *bounds = area;
+}
