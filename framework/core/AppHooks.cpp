@@ -8,6 +8,7 @@
 CApplication* gApplication = nullptr;
 int32_t gSleepTime = 0;
 Boolean gInBackground = false;
+int32_t gKeyCode = 0;
 RgnHandle gUtilRgn = nullptr;
 
 static AppHooks sHooks;

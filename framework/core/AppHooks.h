@@ -14,6 +14,9 @@ extern CApplication* gApplication;
 extern int32_t gSleepTime;
 // True while the application is suspended (another program is in front).
 extern Boolean gInBackground;
+// The last key-down or auto-key: its character when between 1 and 127, else its virtual
+// key code; the switchboard sets it at every key event, block code reads and clears it.
+extern int32_t gKeyCode;
 // A scratch region of the framework, made at start-up (or when first needed).
 extern RgnHandle gUtilRgn;
 
