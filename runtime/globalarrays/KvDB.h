@@ -5,6 +5,7 @@
 // slot in the table; slots are never removed, so indexes never shift.
 #include <cstdint>
 
+#include "model/blocks/TableBinding.h"
 #include "toolbox/MacTypes.h"
 
 // Element types of a global array.
@@ -44,11 +45,8 @@ struct KvDB {
 int32_t mySizeOfType(int32_t type);
 int16_t getMathType(int32_t type);
 
-// NAN1 (a missing real cell) and NAN3 (the blank written when cells are cleared).
-constexpr uint64_t kNan1Bits = 0xFFFF000000000065ull;
-constexpr uint64_t kNan3Bits = 0xFFFF000000000067ull;
-double NAN1();
-double NAN3();
+// NAN1 (a missing real cell) and NAN3 (the blank written when cells are cleared) are
+// the data tables' special cell values (model/blocks/TableBinding.h).
 
 // A new, empty database with `slots` cleared descriptors (0 slots allowed); null when
 // memory is short.

@@ -382,3 +382,8 @@ enum : IconTransformType {
     kTransformSelectedOpen = kTransformSelected | kTransformOpen,
 };
 OSErr PlotIconID(const Rect* theRect, IconAlignmentType align, IconTransformType transform, int16_t theResID);
+
+// --- Random numbers -------------------------------------------------------------------------------------------------------------
+// The next pseudo-random integer from qd.randSeed (the seed times 16807 modulo 2^31 - 1):
+// its low 16 bits as a signed value, with -32768 answered as 0.
+int16_t Random();
