@@ -11,6 +11,11 @@ class CDotBlock : public CConnectObj {
 public:
     virtual void IDotBlock(CWorkSht* worksheet, Point where);
 
+    // The private scrap (DotBlockClipboard.cpp).
+    void CopyCmd(Boolean selectedOnly) override;
+    void PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) override;
+    void ClearCmd() override;
+
     // The 'DOTB' record (ConnectObjRecord.cpp): the dot's wires, then its 80-byte image.
     void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile) override;
     void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;

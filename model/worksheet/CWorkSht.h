@@ -89,6 +89,17 @@ public:
     virtual void ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* pastePoint,
                                     Rect* bounds);
 
+    // The clipboard commands on the private scrap (WorkShtClipboard.cpp). A paste point
+    // is in unscaled worksheet units and converted in place; the bounds come out at the
+    // display scale.
+    virtual void CopyCmd(Boolean selectedOnly, Boolean toClipboard);
+    virtual void PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes);
+    virtual void ClearCmd(Boolean selectedOnly);
+    // Stored worksheet images (model/blocks/WorkShtImage.cpp, beside the libraries they
+    // name). The caller owns the image; ExpandWKST fills an empty worksheet from one.
+    Handle GetWorkShtHandle();
+    void ExpandWKST(Handle image, Boolean keepIndexes);
+
     // The display record's scale in percent; 0 unscaled.
     int16_t GetScale() const;
     void SetScale(int16_t scale);

@@ -1,0 +1,291 @@
+// model/blocks/tests/WorkShtImageTest.cpp
+// Stored worksheet images: taking one of a worksheet and expanding it into an empty
+// worksheet, in both forms, the library tables of older versions, and damaged images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "model/blocks/SwapWKST.h"
+#include "model/blocks/WorkShtImage.h"
+#include "model/blocks/tests/CalcImageFixture.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/worksheet/CDotBlock.h"
+
+namespace {
+
+using namespace imagetest;
+
+std::vector<uint8_t> Bytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// The offsets where two images differ (at most a few), for a readable failure.
+std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) && out.size() < 8; ++i)
+        if (i >= a.size() || i >= b.size() || a[i] != b[i]) out.push_back(i);
+    return out;
+}
+
+// Records the library entries an image asks to open.
+class RecordingLibs : public CLibsHandler {
+public:
+    CLibrary* OpenLibrary(fileGet* where, ConstStr255Param, int16_t*, Boolean) override {
+        if (where != nullptr) opened.push_back(*where);
+        return nullptr;
+    }
+    static inline std::vector<fileGet> opened;
+};
+
+class WorkShtImage : public ImageFixture {
+protected:
+    void TearDown() override {
+        if (gLibsHandler == recorder_) gLibsHandler = nullptr;
+        __ForgetObject(recorder_);
+        RecordingLibs::opened.clear();
+        ImageFixture::TearDown();
+    }
+    void RecordLibraries() {
+        recorder_ = new RecordingLibs;
+        gLibsHandler = recorder_;
+    }
+    RecordingLibs* recorder_ = nullptr;
+};
+
+TEST_F(WorkShtImage, ImageOfAnEmptyWorksheetHoldsTheHeaderAndAnEmptySection) {
+    ws_->displayRecord[2] = 50;
+    Handle image = ws_->GetWorkShtHandle();
+    std::vector<uint8_t> b = Bytes(image);
+    ASSERT_EQ(b.size(), static_cast<size_t>(kImageHeaderSize + 4 + 28 + 4));
+    EXPECT_EQ(ImageVersionWord(image), 0x80000000u + 2805u);
+    EXPECT_EQ(Word(b, 4), static_cast<uint32_t>('LIBS'));
+    EXPECT_EQ(Word(b, 8), 15540u);
+    EXPECT_EQ(Word(b, kImageHeaderSize), static_cast<uint32_t>('WKST'));
+    EXPECT_EQ(Word(b, kImageHeaderSize + 4), static_cast<uint32_t>('WKDA'));
+    EXPECT_EQ(Word(b, kImageHeaderSize + 8), 20u);
+    EXPECT_EQ(b[kImageHeaderSize + 14], 50);
+    EXPECT_EQ(Word(b, kImageHeaderSize + 32), static_cast<uint32_t>('ENDW'));
+    EXPECT_EQ(gScrapHandle, nullptr);
+    DisposeHandle(image);
+}
+
+TEST_F(WorkShtImage, ExpandingAnImageGivesTheSameWorksheetAndTheSameImage) {
+    BuildSample();
+    Handle first = ws_->GetWorkShtHandle();
+    CWorkSht* copy = NewWorkSht();
+    copy->ExpandWKST(first, true);
+    ExpectSameWorkSht(ws_, copy);
+    EXPECT_EQ(gScrapHandle, nullptr);
+    EXPECT_EQ(gReadVersionNum, 2805);
+    // The dot and both blocks are on one net again.
+    CNetList* net = At(copy, 3)->GetNetList(0);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(At(copy, 1)->GetNetList(1), net);
+    EXPECT_EQ(At(copy, 2)->GetNetList(0), net);
+    EXPECT_EQ(At(copy, 1)->GetNetList(0), nullptr);
+
+    // Taken again, the image is the one it came from. (The first image differs from it
+    // only in the previous block numbers, which entering the blocks sets.)
+    Handle second = copy->GetWorkShtHandle();
+    CWorkSht* copy2 = NewWorkSht();
+    copy2->ExpandWKST(second, true);
+    ExpectSameWorkSht(ws_, copy2);
+    Handle third = copy2->GetWorkShtHandle();
+    EXPECT_EQ(Differences(Bytes(third), Bytes(second)), std::vector<size_t>{});
+    EXPECT_EQ(Bytes(first).size(), Bytes(second).size());
+    DisposeHandle(first);
+    DisposeHandle(second);
+    DisposeHandle(third);
+}
+
+TEST_F(WorkShtImage, MacintoshFormHoldsLongerRealsAndConvertsBackExactly) {
+    BuildSample();
+    Handle intel = ws_->GetWorkShtHandle();
+    const std::vector<uint8_t> want = Bytes(intel);
+    Handle mac = ToHandle(want);
+    swapWKST(kToMacForm, mac);
+    EXPECT_EQ(ImageVersionWord(mac), 2805u);
+    // Per block: seven reals in data handle 0 and three in the dynamic array.
+    const std::vector<uint8_t> macBytes = Bytes(mac);
+    EXPECT_GE(macBytes.size(), want.size() + 2 * 2 * (kCalcReals + 3));
+    swapWKST(kToMacForm, mac);   // already in that form: nothing happens
+    EXPECT_EQ(Bytes(mac), macBytes);
+
+    CWorkSht* fromMac = NewWorkSht();
+    fromMac->ExpandWKST(mac, true);
+    ExpectSameWorkSht(ws_, fromMac);
+    std::vector<uint8_t> back = Bytes(mac);
+    ASSERT_GE(back.size(), want.size());
+    back.resize(want.size());
+    EXPECT_EQ(Differences(back, want), std::vector<size_t>{});
+    // A second expansion finds the image converted and converts nothing.
+    CWorkSht* again = NewWorkSht();
+    again->ExpandWKST(mac, true);
+    ExpectSameWorkSht(ws_, again);
+    DisposeHandle(intel);
+    DisposeHandle(mac);
+}
+
+TEST_F(WorkShtImage, VersionsReadTheirLibraryTablesAndBlockImages) {
+    struct Case { int version; size_t entries; bool savedRect; bool reserved; int popupFromMac; };
+    const Case cases[] = {
+        {2500, 20, false, false, 0x0200},
+        {2803, 30, true, true, 0x0200},
+        {2804, 30, true, true, 0x0200},   // popup values are swapped from 2805 on
+        {2805, 30, true, true, 2},
+    };
+    RecordLibraries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version);
+        for (bool mac : {false, true}) {
+            SCOPED_TRACE(mac ? "Macintosh form" : "Intel form");
+            RecordingLibs::opened.clear();
+            CalcImage built = BuildCalcImage(mac, c.version, {}, {"Blocks.lbr", "Second.lbr"});
+            Handle h = ToHandle(built.bytes);
+            CWorkSht* ws = NewWorkSht();
+            ws->ExpandWKST(h, true);
+            EXPECT_EQ(gReadVersionNum, c.version);
+            // The Macintosh image is walked (libraries opened) and then read.
+            ASSERT_EQ(RecordingLibs::opened.size(), c.entries * (mac ? 2 : 1));
+            // The last pass is the reading's; entry 1 names the second library.
+            const fileGet& e = RecordingLibs::opened[RecordingLibs::opened.size() - c.entries + 1];
+            EXPECT_EQ(e.vRefNum, 4);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.fileName) + 1, e.fileName[0]), "Second.lbr");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.volName) + 1, e.volName[0]), "Disk");
+            if (!mac) {
+                EXPECT_EQ(e.dirID, 101);
+            }
+
+            ASSERT_EQ(ws->objects->GetNumItems(), 2);
+            CBlock* b = static_cast<CBlock*>(At(ws, 1));
+            ASSERT_TRUE(member(b, CBlock));
+            EXPECT_EQ(b->itsVocab, Type("Calc"));
+            EXPECT_EQ(b->savedRect.top, c.savedRect ? 1 : 0);
+            EXPECT_EQ(b->reservedWords[0], c.reserved ? 0x55 : 0);
+            Ptr d = b->BlockContext() + b->HeaderSize();
+            CalcValues v;
+            double number, cells[4], statics[2], dynamic[3];
+            std::memcpy(&number, d, 8);
+            std::memcpy(cells, d + 10, 32);
+            std::memcpy(statics, d + 44, 16);
+            std::memcpy(dynamic, *b->DataHandle(1), 24);
+            int16_t check, popup;
+            int32_t integer;
+            std::memcpy(&check, d + 8, 2);
+            std::memcpy(&popup, d + 42, 2);
+            std::memcpy(&integer, d + 60, 4);
+            EXPECT_EQ(number, v.number);
+            EXPECT_EQ(check, v.check);
+            EXPECT_EQ(std::memcmp(cells, v.cells, 32), 0);
+            EXPECT_EQ(std::memcmp(statics, v.statics, 16), 0);   // -0.0 keeps its sign
+            EXPECT_EQ(std::memcmp(dynamic, v.dynamic, 24), 0);
+            EXPECT_EQ(integer, v.integer);
+            EXPECT_EQ(popup, mac ? c.popupFromMac : 2);
+            CDotBlock* dot = static_cast<CDotBlock*>(At(ws, 2));
+            ASSERT_TRUE(member(dot, CDotBlock));
+            EXPECT_EQ(dot->routingKind, 2);
+            EXPECT_EQ(b->GetNetList(1), dot->GetNetList(0));
+            EXPECT_NE(dot->GetNetList(0), nullptr);
+            DisposeHandle(h);
+        }
+    }
+}
+
+TEST_F(WorkShtImage, AHandMadeMacintoshImageConvertsToItsIntelTwin) {
+    CalcImage intel = BuildCalcImage(false, 2805);
+    CalcImage mac = BuildCalcImage(true, 2805);
+    // Directory ids of library entries are left as they stand by the conversion.
+    std::memset(intel.bytes.data() + 12 + 258, 0, 4);
+    std::memset(mac.bytes.data() + 12 + 258, 0, 4);
+    Handle h = ToHandle(mac.bytes);
+    swapWKST(kToIntelForm, h);
+    std::vector<uint8_t> got = Bytes(h);
+    ASSERT_GE(got.size(), intel.bytes.size());
+    got.resize(intel.bytes.size());
+    EXPECT_EQ(Differences(got, intel.bytes), std::vector<size_t>{});
+    // Converting towards the same form again changes nothing; the other way gives the
+    // hand-made Macintosh bytes back.
+    swapWKST(kToIntelForm, h);
+    got = Bytes(h);
+    got.resize(intel.bytes.size());
+    EXPECT_EQ(Differences(got, intel.bytes), std::vector<size_t>{});
+    SetHandleSize(h, static_cast<int32_t>(intel.bytes.size()));
+    swapWKST(kToMacForm, h);
+    std::vector<uint8_t> back = Bytes(h);
+    ASSERT_GE(back.size(), mac.bytes.size());
+    back.resize(mac.bytes.size());
+    EXPECT_EQ(Differences(back, mac.bytes), std::vector<size_t>{});
+    DisposeHandle(h);
+}
+
+TEST_F(WorkShtImage, DamagedImagesFailCleanlyAndEnterNothing) {
+    const CalcImage base = BuildCalcImage(false, 2805);
+    const CalcImage macBase = BuildCalcImage(true, 2805);
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    struct Case {
+        const char* what;
+        bool mac;
+        std::function<void(std::vector<uint8_t>&, const CalcImage&)> damage;
+    };
+    const Case cases[] = {
+        {"only the version word", false, [](auto& b, auto&) { b.resize(4); }},
+        {"cut inside the library table", false, [](auto& b, auto&) { b.resize(2000); }},
+        {"cut inside the block image", false, [](auto& b, auto& c) { b.resize(c.blockImageLength + 100); }},
+        {"cut inside the data", false, [](auto& b, auto& c) { b.resize(c.data0Length + 12); }},
+        {"no end tag", false, [](auto& b, auto&) { b.resize(b.size() - 4); }},
+        {"wrong library tag", false, [&](auto& b, auto&) { put32(b, 4, 'LIBX'); }},
+        {"wrong section tag", false, [&](auto& b, auto&) { put32(b, kImageHeaderSize, 'WKSX'); }},
+        {"wrong table tag", false, [&](auto& b, auto& c) { put32(b, c.tableTag, 'BLKX'); }},
+        {"library table past the end", false, [&](auto& b, auto&) { put32(b, 8, 0x7FFFFFF0); }},
+        {"image length past the end", false, [&](auto& b, auto& c) { put32(b, c.blockImageLength, 0x40000000); }},
+        {"negative image length", false, [&](auto& b, auto& c) { put32(b, c.blockImageLength, 0xFFFFFFF0); }},
+        {"data length past the end", false, [&](auto& b, auto& c) { put32(b, c.data0Length, 0x7FFFFFFF); }},
+        {"more variables than the table holds", false, [&](auto& b, auto& c) {
+             b[c.numVars] = 0xE8; b[c.numVars + 1] = 0x03; }},
+        {"version too old", false, [](auto& b, auto&) { b[2] = 0x08; b[3] = 0x00; }},
+        {"Macintosh image cut in its data", true, [](auto& b, auto& c) { b.resize(c.data0Length + 30); }},
+        {"Macintosh image with an unknown record", true, [&](auto& b, auto& c) {
+             b[c.wireA - 12] = 'X'; }},
+        {"Macintosh data length past the end", true, [&](auto& b, auto& c) {
+             b[c.data0Length] = 0x7F; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CalcImage& from = c.mac ? macBase : base;
+        std::vector<uint8_t> bytes = from.bytes;
+        c.damage(bytes, from);
+        Handle h = ToHandle(bytes);
+        CWorkSht* ws = NewWorkSht();
+        int16_t error = FailureOf([&] { ws->ExpandWKST(h, true); });
+        EXPECT_EQ(error, kSilentCancel);
+        EXPECT_EQ(ws->objects->GetNumItems(), 0);
+        EXPECT_EQ(ws->nets->GetNumItems(), 0);
+        EXPECT_EQ(gScrapHandle, nullptr);
+        EXPECT_EQ(HGetState(h) & kHandleLockedBit, 0);
+        DisposeHandle(h);
+    }
+}
+
+TEST_F(WorkShtImage, AWireToAnObjectNotReadIsDropped) {
+    CalcImage built = BuildCalcImage(false, 2805);
+    std::memcpy(built.bytes.data() + built.wireA + 4, "\x63\0\0\0", 4);   // object 99
+    Handle h = ToHandle(built.bytes);
+    CWorkSht* ws = NewWorkSht();
+    ws->ExpandWKST(h, true);
+    ASSERT_EQ(ws->objects->GetNumItems(), 2);
+    EXPECT_EQ(At(ws, 1)->GetNetList(1), nullptr);
+    EXPECT_EQ(At(ws, 2)->wireCount, 0);
+    DisposeHandle(h);
+}
+
+TEST_F(WorkShtImage, ANullImageIsAResourceFailure) {
+    CWorkSht* ws = NewWorkSht();
+    EXPECT_NE(FailureOf([&] { ws->ExpandWKST(nullptr, true); }), 0);
+    swapWKST(kToIntelForm, nullptr);   // only beeps
+}
+
+}  // namespace

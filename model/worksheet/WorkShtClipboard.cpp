@@ -1,0 +1,305 @@
+// model/worksheet/WorkShtClipboard.cpp
+// The worksheet's side of Copy, Paste and Clear: its objects (or its selection) as the
+// scrap form of a 'WKST' section in the private scrap, read back at a paste point or in
+// place, and removed from the worksheet.
+#include "model/worksheet/WorkShtClipboard.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/CSpinner.h"
+#include "framework/core/Failure.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/RecordFile.h"
+#include "model/worksheet/ScrapReader.h"
+#include "shell/Scaling.h"
+#include "shell/ScrapItems.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+ScrapBlockMaker gScrapBlockMaker = nullptr;
+
+namespace {
+constexpr int16_t kCopyBlockMessage = 48;
+// A draw object: its two data handles, and its kind byte.
+constexpr int32_t kDrawObjectSize = 44;
+constexpr int32_t kDrawHandle1 = 14;
+constexpr int32_t kDrawHandle2 = 18;
+
+int32_t NumberOf(const CWorkShtObj* obj) { return obj != nullptr ? obj->objIndex : 0; }
+int32_t IndexIn(const CWorkShtObj* field) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(field));
+}
+
+void SpinCursor() {
+    if (gSpinCursor != nullptr)
+        gSpinCursor->Spin();
+}
+
+bool IsBlockTag(int32_t tag) {
+    return tag == 'BLOK' || tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3';
+}
+}  // namespace
+
+void CopyObjectNets(CWorkShtObj* obj, Boolean selectedOnly) {
+    for (int c = 0; c < obj->numCons; ++c) {
+        CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
+        if (net == nullptr)
+            continue;
+        int32_t index = 1;
+        uint8_t con;
+        CWorkShtObj* other;
+        uint8_t otherCon;
+        while (net->MSearchNet(obj, &con, &other, &otherCon, &index)) {
+            NetRec2 wire;
+            net->GetNet(index - 1, &wire);
+            if (wire.objA != obj || wire.conA != c)
+                continue;
+            if (selectedOnly && (wire.objB == nullptr || !wire.objB->selected))
+                continue;
+            if (selectedOnly && gCopiedWires != nullptr)
+                gCopiedWires->AppendNet(&wire);
+            uint8_t stored[kStoredWireSize];
+            WriteStoredWire(wire, NumberOf(wire.objA), NumberOf(wire.objB), stored);
+            PutInScrap('WIRE', kStoredWireSize, stored, true);
+        }
+    }
+}
+
+void DisconnectObject(CWorkShtObj* obj) {
+    CWorkSht* ws = obj->itsWorkSht;
+    if (ws == nullptr)
+        return;
+    for (int c = 0; c < obj->numCons; ++c) {
+        // Each cut may replace the net; look again until no wire is left at c.
+        for (;;) {
+            CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
+            if (net == nullptr)
+                break;
+            int32_t index = 1;
+            CWorkShtObj* other;
+            uint8_t otherCon;
+            if (!net->SearchNet(obj, static_cast<uint8_t>(c), &other, &otherCon, &index))
+                break;
+            NetRec2 wire;
+            net->GetNet(index - 1, &wire);
+            if (!ws->CutWire(&wire))
+                break;
+        }
+    }
+}
+
+void SkipDrawRecords() {
+    while (ScrapLeft() >= 4) {
+        if (ScrapLong() != 'DRAW') {
+            ScrapBack();
+            return;
+        }
+        int32_t length = ScrapLong();
+        if (length < kDrawObjectSize)
+            Failure(kSilentCancel, kScrapDamagedMessage);
+        uint8_t object[kDrawObjectSize];
+        ScrapBytes(object, kDrawObjectSize);
+        ScrapSkip(length - kDrawObjectSize);
+        int32_t handle1, handle2;
+        std::memcpy(&handle1, object + kDrawHandle1, 4);
+        std::memcpy(&handle2, object + kDrawHandle2, 4);
+        if (handle1 != 0)
+            ScrapSkip(ScrapChunk('BLKD'));
+        if (handle2 != 0)
+            ScrapSkip(ScrapChunk('BLKD'));
+    }
+}
+
+void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
+    if (gScrapHandle == nullptr)
+        return;
+    if (toClipboard && gCopiedWires == nullptr) {
+        gCopiedWires = new CNetList;
+        gCopiedWires->INetList(nullptr, 0, 0, 0);
+    }
+    PutInScrap('WKST', 0, nullptr, false);
+    PutInScrap('WKDA', kDisplayRecordSize, displayRecord, true);
+    // Draw objects: the draw list of the drawing tools writes its records here once it
+    // exists; a worksheet without one has none to write.
+
+    int32_t count = objects->GetNumItems();
+    for (int32_t i = 1; i <= count; ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
+        if (obj != nullptr && obj->selected) {
+            obj->CallMod(kCopyBlockMessage, false, true);
+            obj->selected = 1;   // whatever the block's code did with its selection
+        }
+    }
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
+        if (obj == nullptr || (selectedOnly && !obj->selected))
+            continue;
+        SpinCursor();
+        obj->CopyCmd(toClipboard);
+    }
+    if (toClipboard && gCopiedWires != nullptr) {
+        DrawCopiedWires(false);
+        __ForgetObject(gCopiedWires);
+    }
+    // Clones: the clone record belongs to the clone lists, which write it once they exist.
+    PutInScrap('ENDW', 0, nullptr, false);
+}
+
+void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
+    if (pastePoint != nullptr) {
+        int16_t saved = gCurrentScale;
+        gCurrentScale = GetScale();
+        ScaleWPoint(pastePoint);
+        gCurrentScale = saved;
+    }
+    CNetList* wires = nullptr;
+    CList* read = nullptr;
+    CWorkShtObj* current = nullptr;
+    TRY {
+        wires = new CNetList;
+        wires->INetList(this, 0, 0, 0);
+        read = new CList;
+        read->IList();
+
+        for (int32_t tag = ScrapLong(); tag != 'ENDW'; tag = ScrapLong()) {
+            SpinCursor();
+            if (tag == 'WKDA') {
+                int32_t length = ScrapLong();
+                if (length < kDisplayRecordSize)
+                    Failure(kSilentCancel, kScrapDamagedMessage);
+                ScrapBytes(displayRecord, kDisplayRecordSize);
+                ScrapSkip(length - kDisplayRecordSize);
+            } else if (IsBlockTag(tag)) {
+                current = gScrapBlockMaker != nullptr ? gScrapBlockMaker(tag, this) : nullptr;
+                if (current == nullptr)
+                    Failure(kSilentCancel, kScrapDamagedMessage);
+                current->PasteCmd(this, keepIndexes);
+                read->Append(current);
+                current = nullptr;
+            } else if (tag == 'DOTB') {
+                CDotBlock* dot = new CDotBlock;
+                current = dot;
+                dot->IDotBlock(this, Point{0, 0});
+                dot->PasteCmd(this, keepIndexes);
+                read->Append(dot);
+                current = nullptr;
+            } else if (tag == 'DRAW') {
+                // Draw objects come back once the drawing tools keep a draw list.
+                ScrapBack();
+                SkipDrawRecords();
+            } else if (tag == 'CLPN') {
+                // Clone records come back once the clone lists exist.
+                ScrapSkip(ScrapLong());
+            } else if (tag == 'WIRE') {
+                if (ScrapLong() != kStoredWireSize || ScrapLeft() < kStoredWireSize)
+                    Failure(kSilentCancel, kScrapDamagedMessage);
+                ScrapBack();
+                wires->ReadNetFromScrap(gReadVersionNum);
+            } else {
+                Failure(kSilentCancel, kScrapDamagedMessage);
+            }
+        }
+    } CATCH {
+        __ForgetObject(current);
+        if (read != nullptr) {
+            read->DisposeItems();
+            __ForgetObject(read);
+        }
+        __ForgetObject(wires);
+    } ENDTRY
+
+    // Relink: object numbers of the records name the objects read.
+    std::map<int32_t, CWorkShtObj*> byNumber;
+    int32_t count = read->GetNumItems();
+    for (int32_t i = 1; i <= count; ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(read->NthItem(i));
+        obj->selected = 0;
+        byNumber[obj->objIndex] = obj;
+    }
+    auto lookUp = [&](CWorkShtObj* field) -> CWorkShtObj* {
+        auto it = byNumber.find(IndexIn(field));
+        return it != byNumber.end() ? it->second : nullptr;
+    };
+    for (int32_t i = 1; i <= wires->GetNumItems(); ++i) {
+        NetRec2* w = wires->WireAt(i);
+        w->objA = lookUp(w->objA);
+        w->objB = lookUp(w->objB);
+    }
+
+    Rect area = {0, 0, 0, 0};
+    for (int32_t i = 1; i <= count; ++i) {
+        Rect r;
+        static_cast<CWorkShtObj*>(read->NthItem(i))->GetModWhere(&r, true, false);
+        if (EmptyRect(&area))
+            area = r;
+        else
+            UnionRect(&area, &r, &area);
+    }
+    Boolean objectsPresent = !EmptyRect(&area);
+    for (int32_t i = 1; i <= count; ++i)
+        static_cast<CWorkShtObj*>(read->NthItem(i))->Move(0, 0, false);
+    int16_t dh = 0, dv = 0;
+    if (pastePoint != nullptr) {
+        dh = static_cast<int16_t>(pastePoint->h - area.left);
+        dv = static_cast<int16_t>(pastePoint->v - area.top);
+        for (int32_t i = 1; i <= count; ++i) {
+            SpinCursor();
+            CWorkShtObj* obj = static_cast<CWorkShtObj*>(read->NthItem(i));
+            obj->Move(dh, dv, false);
+            obj->SelectWkObj(false, true);
+        }
+    }
+    for (int32_t i = 1; i <= count; ++i) {
+        SpinCursor();
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(read->NthItem(i));
+        obj->PutInBlockLists(keepIndexes);
+        obj->TextConnect();
+    }
+    __ForgetObject(read);
+    for (int32_t i = 1; i <= wires->GetNumItems(); ++i) {
+        SpinCursor();
+        NetRec2 w = *wires->WireAt(i);
+        if (w.objA != nullptr && w.objB != nullptr)
+            MakeCon(&w, false);
+    }
+    __ForgetObject(wires);
+
+    if (pastePoint != nullptr)
+        OffsetRect(&area, dh, dv);
+    InsetRect(&area, -5, -5);
+    if (objectsPresent)
+        InsetRect(&area, -50, -20);
+    if (bounds != nullptr)
+        *bounds = area;
+}
+
+void CWorkSht::ClearCmd(Boolean selectedOnly) {
+    // Draw objects, hot links and the delete task that keeps the cleared objects for an
+    // undo belong to subsystems that install them; without a delete task the cleared
+    // objects are disposed here, since nothing else would ever free them.
+    std::vector<CWorkShtObj*> cleared;
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
+        if (obj == nullptr || (selectedOnly && !obj->selected))
+            continue;
+        SpinCursor();
+        if (obj->selected) {
+            obj->selected = 0;
+            if (selectionCount > 0)
+                --selectionCount;
+        }
+        obj->ClearCmd();
+        // An object that took itself off the worksheet is the clear's to keep or free.
+        if (obj->objIndex < 1 || objects->NthItem(obj->objIndex) != obj)
+            cleared.push_back(obj);
+    }
+    if (clearState == nullptr)
+        for (CWorkShtObj* obj : cleared)
+            obj->Dispose();
+}
