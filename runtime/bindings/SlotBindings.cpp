@@ -10,7 +10,6 @@
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/arrays/Sorting.h"
 #include "runtime/control/AbortPoll.h"
-#include "runtime/files/FileWrite.h"
 #include "runtime/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
 #include "runtime/globalarrays/GlobalArrays.h"
@@ -29,11 +28,6 @@
 #include "runtime/messages/ConnectorValues.h"
 #include "runtime/messages/FindBlock.h"
 #include "runtime/messages/Selection.h"
-#include "runtime/modelstate/ModelState.h"
-#include "runtime/simcontrol/RunParameters.h"
-#include "runtime/simcontrol/SimControl.h"
-#include "runtime/simcontrol/TimeUnits.h"
-#include "runtime/debuginfo/DebugInfo.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -152,7 +146,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {90, "fileOpen", nullptr, false},
     {91, "fileRead", nullptr, false},
     {92, "fileGetDelimiter", nullptr, false},
-    {93, "fileWrite", machine::Native<&runtime::fileWrite>, false, ArgBytes(&runtime::fileWrite)},
+    {93, "fileWrite", nullptr, false},
     {94, "fileRewind", nullptr, false},
     {95, "fileNew", nullptr, false},
     {96, "fileClose", nullptr, false},
@@ -293,7 +287,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {231, "compareOpFOCMPFFLNG", machine::Native<&runtime::compareOpFOCMPFFLNG>, false, ArgBytes(&runtime::compareOpFOCMPFFLNG)},
     {232, "changeSignalColor", nullptr, false},
     {233, "changeSignalWidth", nullptr, false},
-    {234, "AbortAllSims", machine::Native<&AbortAllSims>, false, ArgBytes(&AbortAllSims)},
+    {234, "AbortAllSims", nullptr, false},
     {235, "changeSignalSymbol", nullptr, false},
     {236, "RandomSetSeed", machine::Native<&runtime::RandomSetSeed>, false, ArgBytes(&runtime::RandomSetSeed)},
     {237, "RandomGetSeed", machine::Native<&runtime::RandomGetSeed>, false, ArgBytes(&runtime::RandomGetSeed)},
@@ -317,7 +311,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1156, "ImportText", nullptr, false},
     {1157, "ExportText", nullptr, false},
     {1158, "closePlotter", nullptr, false},
-    {1159, "SaveModel", machine::Native<&SaveModel>, false, ArgBytes(&SaveModel)},
+    {1159, "SaveModel", nullptr, false},
     {1160, "SimulateConnectorMsgs", machine::Native<&SimulateConnectorMsgs>, false, ArgBytes(&SimulateConnectorMsgs)},
     {1161, "IPCOpenFile", nullptr, false},
     {1162, "PlotterSquare", nullptr, false},
@@ -331,14 +325,14 @@ constexpr SlotBinding kSlotBindings[] = {
     {1170, "CloseEnclosingHBlock", nullptr, false},
     {1171, "SendConnectorMsgToBlock", machine::Native<&SendConnectorMsgToBlock>, false, ArgBytes(&SendConnectorMsgToBlock)},
     {1172, "calcDate", machine::Native<&runtime::calcDate>, false, ArgBytes(&runtime::calcDate)},
-    {1173, "vorlRunSimulation", machine::Native<&vorlRunSimulation>, false, ArgBytes(&vorlRunSimulation)},
+    {1173, "vorlRunSimulation", nullptr, false},
     {1174, "AnimationPixelRect", nullptr, false},
     {1175, "AnimationPixelSet", nullptr, false},
     {1176, "SwitchPlotterRedraw", nullptr, false},
     {1177, "__CrackTheMonitor", nullptr, false},
     {1178, "RenamePlotter", nullptr, false},
     {1179, "GetBlockTypePosition", machine::Native<&GetBlockTypePosition>, false, ArgBytes(&GetBlockTypePosition)},
-    {1180, "vorlOpenNotebook", machine::Native<&vorlOpenNotebook>, false, ArgBytes(&vorlOpenNotebook)},
+    {1180, "vorlOpenNotebook", nullptr, false},
     {1181, "MsgEmulationOptimize", machine::Native<&MsgEmulationOptimize>, false, ArgBytes(&MsgEmulationOptimize)},
     {1182, "GetAttributeValue", nullptr, false},
     {1183, "RemoveAttribute", nullptr, false},
@@ -364,7 +358,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1211, "retimeAxisNStep", nullptr, false},
     {1212, "ChangePreference", nullptr, false},
     {1213, "DebugMsg", nullptr, false},
-    {1214, "fileWrite", machine::Native<&runtime::fileWrite>, false, ArgBytes(&runtime::fileWrite)},
+    {1214, "fileWrite", nullptr, false},
     {1215, "GetBlockDates", nullptr, false},
     {1216, "ModifyDate", nullptr, false},
     {1217, "DiffDate", nullptr, false},
@@ -384,15 +378,15 @@ constexpr SlotBinding kSlotBindings[] = {
     {1235, "CodeExecute", nullptr, false},
     {1236, "EquationCompile20", nullptr, false},
     {1237, "EquationCalculate20", nullptr, false},
-    {1238, "makeFeedbackBlock", machine::Native<&makeFeedbackBlock>, false, ArgBytes(&makeFeedbackBlock)},
+    {1238, "makeFeedbackBlock", nullptr, false},
     {1239, "SendMsgToHBlock", machine::Native<&SendMsgToHBlock>, false, ArgBytes(&SendMsgToHBlock)},
     {1240, "IPCGetDocName", nullptr, false},
     {1241, "MyRound", machine::Native<&runtime::MyRound>, false, ArgBytes(&runtime::MyRound)},
-    {1242, "ResumeSimulation", machine::Native<&ResumeSimulation>, false, ArgBytes(&ResumeSimulation)},
+    {1242, "ResumeSimulation", nullptr, false},
     {1243, "SortArray", machine::Native<&runtime::SortArray>, false, ArgBytes(&runtime::SortArray)},
     {1244, "FileIsOpen", nullptr, false},
     {1245, "GetCurrentPlatform", nullptr, false},
-    {1246, "AbortSilent", machine::Native<&AbortSilent>, false, ArgBytes(&AbortSilent)},
+    {1246, "AbortSilent", nullptr, false},
     {1247, "FreeMemory", nullptr, false},
     {1248, "GetDialogNames", nullptr, false},
     {1249, "FormatStringReal", machine::Native<&FormatStringReal>, false, ArgBytes(&FormatStringReal)},
@@ -404,7 +398,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1255, "ScrollDTTo", nullptr, false},
     {1263, "SetDTRowStart", nullptr, false},
     {1264, "stringCompare", machine::Native<&runtime::stringCompare>, false, ArgBytes(&runtime::stringCompare)},
-    {1265, "isFirstReport", machine::Native<&isFirstReport>, false, ArgBytes(&isFirstReport)},
+    {1265, "isFirstReport", nullptr, false},
     {1266, "GAGetIndex", machine::Native<&GAGetIndex>, false, ArgBytes(&GAGetIndex)},
     {1267, "GACreate", machine::Native<&GACreate>, false, ArgBytes(&GACreate)},
     {1268, "GAResize", machine::Native<&GAResize>, false, ArgBytes(&GAResize)},
@@ -419,7 +413,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1277, "GASetString15", machine::Native<&GASetString15>, false, ArgBytes(&GASetString15)},
     {1278, "GASetLong", machine::Native<&GASetLong>, false, ArgBytes(&GASetLong)},
     {1279, "GASetReal", machine::Native<&GASetReal>, false, ArgBytes(&GASetReal)},
-    {1281, "GetGlobalSimulationOrder", machine::Native<&GetGlobalSimulationOrder>, false, ArgBytes(&GetGlobalSimulationOrder)},
+    {1281, "GetGlobalSimulationOrder", nullptr, false},
     {1282, "GAGetColumns", machine::Native<&GAGetColumns>, false, ArgBytes(&GAGetColumns)},
     {1283, "GAGetType", machine::Native<&GAGetType>, false, ArgBytes(&GAGetType)},
     {1284, "GASort", machine::Native<&GASort>, false, ArgBytes(&GASort)},
@@ -433,9 +427,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {1292, "WhichDialogItemClicked", nullptr, false},
     {1293, "NumToFormat", machine::Native<&NumToFormat>, false, ArgBytes(&NumToFormat)},
     {1294, "GetTickCount", nullptr, false},
-    {1295, "GetTimeUnits", machine::Native<&GetTimeUnits>, false, ArgBytes(&GetTimeUnits)},
-    {1296, "convertTimeUnits", machine::Native<&convertTimeUnits>, false, ArgBytes(&convertTimeUnits)},
-    {1297, "setTimeConstants", machine::Native<&setTimeConstants>, false, ArgBytes(&setTimeConstants)},
+    {1295, "GetTimeUnits", nullptr, false},
+    {1296, "convertTimeUnits", nullptr, false},
+    {1297, "setTimeConstants", nullptr, false},
     {1298, "GetY1Y2Axis", nullptr, false},
     {1299, "IPCAdvise", nullptr, false},
     {1300, "IPCStopAdvise", nullptr, false},
@@ -444,7 +438,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1303, "dynamicDataTable", nullptr, false},
     {1304, "myStrcpy31", machine::Native<&runtime::myStrcpy31>, false, ArgBytes(&runtime::myStrcpy31)},
     {1305, "StringCase", machine::Native<&runtime::StringCase>, false, ArgBytes(&runtime::StringCase)},
-    {1306, "vorlRunSetup", machine::Native<&vorlRunSetup>, false, ArgBytes(&vorlRunSetup)},
+    {1306, "vorlRunSetup", nullptr, false},
     {1307, "ExecuteMenuCommand", nullptr, false},
     {1308, "ActivateWorksheet", nullptr, false},
     {1309, "MoveBlock", nullptr, false},
@@ -458,14 +452,14 @@ constexpr SlotBinding kSlotBindings[] = {
     {1317, "GASetArray", machine::Native<&GASetArray>, false, ArgBytes(&GASetArray)},
     {1318, "GAGetArray", machine::Native<&GAGetArray>, false, ArgBytes(&GAGetArray)},
     {1319, "SetDefaultTabName", nullptr, false},
-    {1320, "GetReportType", machine::Native<&GetReportType>, false, ArgBytes(&GetReportType)},
+    {1320, "GetReportType", nullptr, false},
     {1321, "CreatePopupMenu", nullptr, false},
     {1322, "WhichDTCellClicked", nullptr, false},
     {1323, "GetAxisName", nullptr, false},
     {1324, "SetAxisName", nullptr, false},
     {1325, "GAFindStringAny", machine::Native<&GAFindStringAny>, false, ArgBytes(&GAFindStringAny)},
     {1326, "DisableDialogItem", nullptr, false},
-    {1327, "GetSimulationPhase", machine::Native<&GetSimulationPhase>, false, ArgBytes(&GetSimulationPhase)},
+    {1327, "GetSimulationPhase", nullptr, false},
     {1328, "GetFileReadVersion", nullptr, false},
     {1329, "ResizeDTDuringRead", nullptr, false},
     {1330, "DialogPicture", nullptr, false},
@@ -487,7 +481,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1347, "GAPopupMenu", nullptr, false},
     {1348, "GetAppPath", nullptr, false},
     {1349, "CreateFolder", nullptr, false},
-    {1350, "setTimeUnits", machine::Native<&setTimeUnits>, false, ArgBytes(&setTimeUnits)},
+    {1350, "setTimeUnits", nullptr, false},
     {1351, "GetModifierKey", nullptr, false},
     {1352, "GetConnectedTextBlock", nullptr, false},
     {1353, "GetSignalName", nullptr, false},
@@ -502,7 +496,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1362, "FindMinimum", machine::Native<&runtime::FindMinimum>, false, ArgBytes(&runtime::FindMinimum)},
     {1388, "SaveModelAs", nullptr, false},
     {1389, "IsMenuItemOn", nullptr, false},
-    {1390, "SetRunParameters", machine::Native<&SetRunParameters>, false, ArgBytes(&SetRunParameters)},
+    {1390, "SetRunParameters", nullptr, false},
     {1391, "RandomCalculate", machine::Native<&runtime::RandomCalculate>, false, ArgBytes(&runtime::RandomCalculate)},
     {1392, "RandomCheckParam", machine::Native<&runtime::RandomCheckParam>, false, ArgBytes(&runtime::RandomCheckParam)},
     {1393, "GetModelPath", nullptr, false},
@@ -575,14 +569,14 @@ constexpr SlotBinding kSlotBindings[] = {
     {1463, "MailSlotClose", nullptr, false},
     {1464, "MailSlotRead", nullptr, false},
     {1465, "MailSlotSend", nullptr, false},
-    {1466, "SetDirty", machine::Native<&SetDirty>, false, ArgBytes(&SetDirty)},
+    {1466, "SetDirty", nullptr, false},
     {1467, "OpenAndSelectDialogItem", nullptr, false},
     {1468, "EquationSetStatic", nullptr, false},
     {1469, "EquationGetStatic", nullptr, false},
-    {1470, "isBlockSelected", machine::Native<&isBlockSelected>, false, ArgBytes(&isBlockSelected)},
+    {1470, "isBlockSelected", nullptr, false},
     {1471, "stripLFs", nullptr, false},
     {1472, "startTimer", nullptr, false},
-    {1473, "lastKeyPressed", machine::Native<&lastKeyPressed>, false, ArgBytes(&lastKeyPressed)},
+    {1473, "lastKeyPressed", nullptr, false},
     {1474, "stopTimer", nullptr, false},
     {1475, "PopupMenuArray", nullptr, false},
     {1476, "UseRandomizedSeed", machine::Native<&runtime::UseRandomizedSeed>, false, ArgBytes(&runtime::UseRandomizedSeed)},
@@ -605,8 +599,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1493, "IPCRequestArray", nullptr, false},
     {1494, "DebuggerBreakpoint", nullptr, false},
     {1495, "GetWindowsHndl", nullptr, false},
-    {1496, "SetBlockSimulationOrder", machine::Native<&SetBlockSimulationOrder>, false, ArgBytes(&SetBlockSimulationOrder)},
-    {1497, "SetModelSimulationOrder", machine::Native<&SetModelSimulationOrder>, false, ArgBytes(&SetModelSimulationOrder)},
+    {1496, "SetBlockSimulationOrder", nullptr, false},
+    {1497, "SetModelSimulationOrder", nullptr, false},
     {1498, "OLEDispatchInvoke", nullptr, false},
     {1499, "OLEDispatchPropertyPut", nullptr, false},
     {1500, "OLEDispatchPropertyGet", nullptr, false},
@@ -670,6 +664,4 @@ void BindJumpTables() {
     runtime::InstallDynArrayAccess();
     // The block-call path polls through the same functions as compiled code.
     InstallAbortPolling();
-    // Run-time errors name include files from the block type's debug information.
-    InstallIncludeFileNames();
 }
