@@ -76,6 +76,7 @@ void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
     adviseRecords = debugDoc = embeds = nullptr;
     zero = 0;
     for (int32_t& w : reservedWords) w = 0;
+    keptRecords = nullptr;
     label[0] = 0;
     blockTypeName[0] = 0;
     showLabel = 1;
@@ -180,6 +181,7 @@ void CBlock::Dispose() {
     __ForgetObject(drawList);
     __ForgetHandle(dataHandles);
     __ForgetObject(embeds);
+    __ForgetObject(keptRecords);
     CWorkShtObj::Dispose();
 }
 

@@ -116,6 +116,20 @@ public:
     virtual double readFromFile(ConstStr255Param fileName, int32_t row, int32_t column);
     virtual double getValueFromFile(Handle text, int32_t row, int32_t column);
 
+    // The block record of a model file (BlockRecord.cpp): the wires of its A ends, the
+    // type tag, the image, the data handles and the parts that follow them.
+    void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
+    void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile) override;
+    virtual void WriteKorvanNets(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly);
+    virtual void WriteKorvanTypeHandle(CKorvanFile* file);
+
+    // Stored data handles in another layout (BlockDataConversion.cpp): the handle in the
+    // current layout of the bound block type, built from the stored one.
+    virtual Handle ConvertDataHandle(int32_t index, int32_t length, int32_t headerSize, CKorvanFile* file);
+    virtual Handle ConvertDynamicArray(uint8_t kind, int32_t length, CKorvanFile* file);
+    virtual int32_t StaticDTChange(const unsigned char* item);
+    virtual Boolean DialogStringDelete(const unsigned char* item);
+
     // Data handle `i` (0: the block context's handle), null when absent.
     Handle DataHandle(int32_t i) const;
     // The block context: the contents of data handle 0, null without it.
@@ -163,6 +177,7 @@ public:
     int16_t zero;
     CObject* embeds;
     int32_t reservedWords[8];
+    CObject* keptRecords;   // CKeptRecords: plotters, drawings, links, embeds as read
 
 protected:
     // Sizes of the static-variable and dialog-value areas that `vocab` asks for.

@@ -56,9 +56,11 @@ void FinishConnectRead(CConnectObj* obj, CWorkSht* worksheet, const std::vector<
     obj->transparentText = image[kWrapOffset];
 }
 
+// The node is written as 0: a reader gives the object a fresh value slot, and the
+// writer's slot numbers would make two saves of the same model differ.
 void PutConnectFields(CConnectObj* obj, uint8_t* image) {
     WriteObjImage(obj, image);
-    Put32(image, kNodeOffset, obj->node);
+    Put32(image, kNodeOffset, 0);
     image[kDirectionOffset] = obj->conInOut;
     image[kTypeOffset] = uint8_t(obj->conType);
     image[kWrapOffset] = obj->transparentText;

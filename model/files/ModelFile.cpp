@@ -1,0 +1,210 @@
+// model/files/ModelFile.cpp
+#include "model/files/ModelFile.h"
+
+#include <cstring>
+
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockRecord.h"
+#include "model/files/DocumentRecords.h"
+#include "model/files/ModelConversion.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/OpenLibraries.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/RecordFile.h"
+#include "model/worksheet/WorkShtRecord.h"
+#include "runtime/globalarrays/GlobalArrayDatabase.h"
+#include "runtime/globalarrays/KvDB.h"
+#include "shell/ByteOrder.h"
+#include "shell/CKorvanFile.h"
+#include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+constexpr int16_t kBreakpointVersion = 2800;
+constexpr int16_t kOldAdviseVersion = 2603;
+constexpr int16_t kSuffixList = 1024 + 500;
+constexpr int16_t kSuffixIndex = 111;
+constexpr int16_t kCancelItem = 2;
+
+void ToFileGet(const FileGetEntry& e, fileGet* g) {
+    g->vRefNum = e.vRefNum;
+    std::memcpy(g->volName, e.path, e.path[0] + 1u);
+    g->dirID = e.dirID;
+    std::memcpy(g->fileName, e.name, e.name[0] + 1u);
+}
+
+void FromFileGet(const fileGet& g, FileGetEntry* e) {
+    e->vRefNum = g.vRefNum;
+    std::memcpy(e->path, g.volName, g.volName[0] + 1u);
+    e->dirID = g.dirID;
+    std::memcpy(e->name, g.fileName, g.fileName[0] + 1u);
+}
+
+void WriteBytes(CKorvanFile* file, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty())
+        file->WriteSome(bytes.data(), int32_t(bytes.size()));
+}
+
+// The libraries of the table, opened (asking the user only when one is not found) at the
+// positions the block records name.
+void OpenModelLibraries(const LibraryTable& table, CLibrary** links) {
+    for (int32_t i = 0; i < kLibraryEntries; ++i) {
+        links[i] = nullptr;
+        if (table.entries[i].name[0] == 0 || gLibsHandler == nullptr)
+            continue;
+        fileGet where;
+        ToFileGet(table.entries[i], &where);
+        links[i] = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+        if (links[i] == nullptr)
+            links[i] = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, true);
+    }
+}
+
+// The old model is renamed so that the converted one does not overwrite it, and the user
+// is told which major version it came from; cancelling ends the read silently.
+void ConfirmConversion(int16_t version, StringPtr name) {
+    Str255 suffix;
+    GetIndString(suffix, kSuffixList, kSuffixIndex);
+    MakeConvertedName(name, suffix);
+    Str255 major = {1, static_cast<unsigned char>(OldMajorVersion(version))};
+    ParamText(name, major, nullptr, nullptr);
+    if (NoteAlert(kConversionAlert, nullptr) == kCancelItem)
+        Failure(kSilentCancel, 0);
+}
+
+CKorvanFile* OpenModelPath(const std::string& path, bool create) {
+    FSSpec spec;
+    OSErr err = PathToFSSpec(path, &spec);
+    if (err != noErr && !(create && err == fnfErr))   // a new file need not exist yet
+        FailOSErr(err);
+    CKorvanFile* file = new CKorvanFile;
+    file->IKorvanFile(kModelFile);
+    TRY {
+        file->SpecifyFSSpec(spec);
+        if (create) {
+            FSpDelete(&spec);
+            file->CreateNew('DORO', 'KV2S');
+        }
+        file->Open(create ? fsRdWrPerm : fsRdPerm);
+    } CATCH {
+        file->Dispose();
+    } ENDTRY
+    return file;
+}
+
+}  // namespace
+
+void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet, const ModelDocument& document,
+                      Boolean selectedOnly) {
+    file->SetMark(0, fsFromStart);
+    file->SetLength(0);
+    WriteModelFileHeader(file);
+    ModelDocRecord doc = document.doc;
+    doc.modelVersion = kModelFileVersion;
+    WriteDocRecord(file, doc);
+    WriteModelNames(file, document.names);
+
+    LibraryTable table = {};
+    if (gLibsHandler != nullptr) {
+        fileGet used[kLibraryEntries] = {};
+        gLibsHandler->GetUsedLibsList(worksheet, selectedOnly, used, false, false);
+        for (int32_t i = 0; i < kLibraryEntries; ++i)
+            FromFileGet(used[i], &table.entries[i]);
+    } else {
+        table = document.libs;
+    }
+    WriteLibraryTable(file, table);
+
+    WriteKorvanDB(file, document.database.get());
+    WriteBytes(file, document.breakpoints);
+    worksheet->WriteKorvanDataFile(file, resFile, selectedOnly);
+    WriteRecordTag(file, 'ENDF');
+}
+
+Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet, ModelDocument* document,
+                        Point* target, Rect* area, StringPtr name) {
+    InstallBlockRecords();
+    gBadLink = false;
+    gDisconnErr = false;
+    gShownOffSheetError = false;
+    CLibrary* links[kModelLibraries] = {};
+    CLibrary** savedLinks = gLibLink;
+    const int16_t savedVersion = gReadVersionNum;
+    gLibLink = links;
+
+    ModelDocument read = *document;
+    Boolean converted = false;
+    TRY {
+        file->SetMark(0, fsFromStart);
+        ReadModelFileHeader(file, &read.header);
+        gReadVersionNum = read.header.version;
+        if (target == nullptr && name != nullptr && NeedsConversion(read.header.version, true, false)) {
+            ConfirmConversion(read.header.version, name);
+            converted = true;
+        }
+        // The merge form reads the document record past: the open model keeps its own.
+        ModelDocRecord scratch;
+        ReadDocRecord(file, read.header, target == nullptr ? &read.doc : &scratch);
+        if (target != nullptr && read.doc.timeUnits == 0)
+            read.doc.timeUnits = 1;
+        ModelNames names = read.names;
+        int32_t tag = ReadModelNames(file, &names);
+        if (target == nullptr)
+            read.names = names;
+        ReadLibraryTable(file, read.header, tag, &read.libs);
+        OpenModelLibraries(read.libs, links);
+
+        read.database.reset(ReadKorvanDB(file, gReadVersionNum), DisposeKvDB);
+        read.breakpoints.clear();
+        if (gReadVersionNum >= kBreakpointVersion)
+            read.breakpoints = ReadBreakpointRecords(file);
+        if (gReadVersionNum < kOldAdviseVersion)
+            SkipKorvanAdvise(file);
+
+        if (ReadRecordTag(file) != kTagWorksheet)
+            FailDamagedRecord();
+        worksheet->ReadKorvanDataFile(file, resFile, target, area);
+    } CATCH {
+        if (gLastError == eofErr)   // the file ends inside a record
+            SetFailInfo(gLastError, kMsgRecordDamaged);
+        gLibLink = savedLinks;
+        gReadVersionNum = savedVersion;
+    } ENDTRY
+    gLibLink = savedLinks;
+    gReadVersionNum = savedVersion;
+    if (target != nullptr)
+        read.doc.locked = 0;
+    *document = read;
+    if (gDisconnErr)
+        error(kMsgConnectionsLost, nullptr, false);
+    return converted;
+}
+
+void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document) {
+    CKorvanFile* file = OpenModelPath(path, true);
+    TRY {
+        WriteKorvanModel(file, nullptr, worksheet, document, false);
+    } CATCH {
+        file->Dispose();
+    } ENDTRY
+    file->Dispose();
+}
+
+CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document) {
+    CKorvanFile* file = OpenModelPath(path, false);
+    CWorkSht* worksheet = nullptr;
+    TRY {
+        worksheet = new CWorkSht;
+        worksheet->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+        ReadKorvanModel(file, nullptr, worksheet, document, nullptr, nullptr, nullptr);
+    } CATCH {
+        __ForgetObject(worksheet);
+        file->Dispose();
+    } ENDTRY
+    file->Dispose();
+    return worksheet;
+}

@@ -1,0 +1,66 @@
+// model/files/ModelFile.h
+#pragma once
+// The whole model file: header, 'DOCU', 'WDST', 'LIBS', the global-array database and
+// breakpoint records, the worksheet section and 'ENDF'. Nothing here needs a window, so
+// build-time programs and tests write and read models with it.
+//
+// Writing a model:
+//     CWorkSht* ws = new CWorkSht;
+//     ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+//     CBlock* b = new CBlock;
+//     b->IBlock(vocab, ws, Point{40, 60});      // a block type of an open library
+//     b->PutInBlockLists(false);
+//     ...                                       // wires: ws->MakeCon(&wire, false)
+//     ModelDocument doc;                        // the document fields; defaults of a new model
+//     doc.doc.endTime = 100.0;
+//     WriteModelFile("/path/Sample.mok", ws, doc);
+// Reading one (libraries of its 'LIBS' table are opened through gLibsHandler):
+//     ModelDocument doc;
+//     CWorkSht* ws = ReadModelFile("/path/Sample.mok", &doc);   // the caller disposes it
+// Both raise the framework failure on a bad file (error 1 with message 85 and friends of
+// string list 300, or the File Manager's error).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/files/ModelFileRecords.h"
+
+class CKorvanFile;
+class CResFile;
+class CWorkSht;
+struct KvDB;
+
+// The connection attributes of a new model: visible, colour 5, width 1.
+constexpr int32_t kNewModelConnectionAttributes = int32_t(0x80051000u);
+
+// What a model file holds besides its worksheet; a new one holds a new model's settings.
+struct ModelDocument {
+    ModelDocument() { doc.connectionAttributes = kNewModelConnectionAttributes; }
+
+    ModelFileHeader header;              // as read; writing always writes this machine, 2805
+    ModelDocRecord doc;
+    ModelNames names;
+    LibraryTable libs;                   // as read; the writer builds it from the blocks
+    std::shared_ptr<KvDB> database;      // the global arrays; null for none
+    // The breakpoint list, kept as its 'BRKP' chunk in this machine's byte order.
+    std::vector<uint8_t> breakpoints;
+};
+
+// Writes the whole file from its start; with `selectedOnly` only the selected objects.
+void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
+                      const ModelDocument& document, Boolean selectedOnly);
+// Reads the file into `document` and the empty `worksheet`. With a position target the
+// merge form: the document keeps its settings, what is read is merged at the target,
+// selected, and `area` receives the rectangle it covers. `name` (may be null) is the
+// file's name; a file older than 2800 read with a name and no target is converted: the
+// name gets the conversion suffix and the answer is true. On failure `document` and the
+// worksheet are left as they were.
+Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
+                        ModelDocument* document, Point* target, Rect* area, StringPtr name);
+
+// The same over a host path (UTF-8). ReadModelFile answers a new top-level worksheet.
+void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);
+CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
+
+constexpr int16_t kMsgConnectionsLost = 176;
+constexpr int16_t kConversionAlert = 149;

@@ -1,0 +1,569 @@
+// Whole model files: a model with every kind of record written, read and written again;
+// block records from the big-endian machine kinds and from older versions, laid down by
+// hand, read to the same block as their Intel twin; damaged files refused without
+// touching the open model.
+#include "model/files/ModelFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "framework/core/CArray.h"
+#include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockRecord.h"
+#include "model/blocks/CBlock.h"
+#include "model/libraries/tests/LibraryTestSupport.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/RecordFile.h"
+#include "shell/ByteOrder.h"
+#include "shell/CKorvanFile.h"
+#include "testsupport/Failures.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+using namespace libtest;
+using testsupport::FailureOf;
+
+constexpr int32_t kHeader = 12 + 8 * 2 + 4 * 2;   // two variables, two connectors
+constexpr int32_t kDialog = 42;                   // Rate 8, On 2, Table 2 x 2 reals
+constexpr int32_t kStatics = 12;                  // Count 4, Level 8
+constexpr int32_t kSense = 368;
+
+// An 'MSTT' in memory order: sizes, count, records (kind, handle, count, name).
+struct MsttVar { int kind; int handle; int32_t count; std::string name; };
+Bytes MakeMSTT(int32_t statics, int32_t dialog, const std::vector<MsttVar>& vars) {
+    Bytes b;
+    Put32(b, statics);
+    Put32(b, dialog);
+    Put16(b, int(vars.size()));
+    Put16(b, 0);
+    for (const MsttVar& v : vars) {
+        Put8(b, v.kind);
+        Put8(b, v.handle);
+        Put16(b, 0);
+        Put32(b, v.count);
+        PutName(b, v.name, true);
+    }
+    return b;
+}
+
+// Lays down a model file as a machine of `kind` writes it, by hand.
+class Fixture {
+public:
+    Fixture(int16_t kind, int16_t version) : kind_(kind), version_(version) {}
+    int realSize() const { return kind_ == kMachine68K ? 10 : 8; }
+    void i8(int v) { b_.push_back(uint8_t(v)); }
+    void i16(int v) { put(uint16_t(v), 2); }
+    void i32(int64_t v) { put(uint32_t(v), 4); }
+    void zeros(size_t n) { b_.insert(b_.end(), n, 0); }
+    void str(const std::string& s, size_t field) {
+        i8(int(s.size()));
+        b_.insert(b_.end(), s.begin(), s.end());
+        zeros(field - 1 - s.size());
+    }
+    void real(double v) {
+        if (kind_ == kMachine68K) {
+            uint8_t ext[10];
+            MacDouble8ToEXTENDED80(ext, v);
+            for (int i = 9; i >= 0; --i) i8(ext[i]);
+            return;
+        }
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        put(bits, 8);
+    }
+    // A 10-byte real slot: the 68K's extended real, else a double and two zero bytes.
+    void realSlot(double v) {
+        real(v);
+        if (kind_ != kMachine68K) zeros(2);
+    }
+    void mark(const std::string& name) { at[name] = b_.size(); }
+
+    void Top() {
+        i8(0);
+        i8(kind_ == kMachine68K ? 0 : kind_ == kMachineIntel ? 1 : 2);
+        i8(uint16_t(version_) >> 8);
+        i8(version_ & 0xFF);
+        i32('DOCU');
+        size_t record = 309 + (version_ >= 2602 ? 84 : 52) + (version_ >= 2801 ? 1021 : 0);
+        if (kind_ == kMachine68K) record += 2 * 3 + (version_ >= 2602 ? 2 * 4 : 0);
+        zeros(record);   // zero reals read as 0.0 in every format
+        i32('LIBS');
+        size_t table = version_ >= 2804 ? 15540 : (version_ < 2501 ? 20 : 30) * 70;
+        i32(int64_t(table));
+        zeros(table);
+        mark("WKST");
+        i32('WKST');
+        i32('WKDA');
+        zeros(20);
+    }
+
+    // One block of type "Tank" with its data handles and one sensitivity setting.
+    void Block(int32_t objIndex = 1) {
+        const int R = realSize();
+        const bool old = version_ < 2102;
+        mark("BLOK");
+        i32('BLOK');
+        mark("imageLength");
+        i32(old ? 220 + 16 : 256);
+        i32(0);                                  //   0
+        i16(2805);                               //   4
+        i32(objIndex);                           //   6 block number
+        mark("objIndex");
+        i32(objIndex);                           //  10
+        i8(0); i8(2); i8(0); i8(1);              //  14 selected, connectors, hidden, kind
+        i16(20); i16(30); i16(52); i16(62);      //  18 frame
+        i32(0x01020304); i32(0x05060708);        //  26 times
+        i16(0); i32(0);                          //  34 wires, 36 info window
+        i8(1); i8(0);                            //  40 connection state, label shown
+        i32(0); i32(2000000000);                 //  42, 46
+        i8(0); i8(0); i32(0);                    //  50, 51, 52
+        str("Tank", 32);                         //  56
+        i32(1);                                  //  88 block type
+        i16(0);                                  //  92 library index
+        i32(4 + R); i32(5 * R + 2);              //  94 statics, 98 dialog values (stored sizes)
+        i16(0); i8(0); i8(0); i32(0);            // 102..106
+        i16(1); i16(2); i16(3); i16(4);          // 110 saved rectangle
+        i16(5); i16(6);                          // 118 saved point
+        zeros(16); i32(0); i32(0); i32(0); i32(0); i32(0); i32(0); i32(0);   // 122..150, 154..162
+        i8(1); i8(1); i32(0);                    // 166, 167, 168
+        mark("sensMark");
+        i32(1);                                  // 172 sensitivity
+        for (int v : {0, 0, 16, 0, 0, 0, 0, 0}) i8(v);   // 176..183
+        mark("numVars");
+        i16(2); i16(0); i32(1);                  // 184 variables, 186, 188
+        str(old ? "" : "Main", 16);              // 192 label
+        i32(0); i32(0); i16(-1); i16(0);         // 208..218
+        if (!old) {
+            i32(0);                              // 220
+            for (int w = 11; w <= 18; ++w) i32(w);   // 224 reserved words
+        }
+        if (!old) {
+            mark("table");
+            i32('BLKD');
+            i32(16);
+        }
+        i32(1); i32(1); i32(0); i32(0);          // data handle table
+        mark("data0");
+        i32('BLKD');
+        i32(6 * R + 6);
+        real(2.5);                               // Rate
+        i16(1);                                  // On
+        for (double v : {1.0, 2.0, 3.0, 4.0}) real(v);   // Table
+        i32(7);                                  // Count
+        real(9.75);                              // Level
+        i32('BLKD');
+        i32(3 * R);
+        for (double v : {0.5, -1.0, 1e10}) real(v);      // History
+        mark("sensCount");
+        i32(1);
+        mark("SENS");
+        i32('SENS');
+        i32(kSense);
+        for (int i = 0; i < 14; ++i) i32(i == 0 ? 1 : i == 9 ? 1 : i == 10 ? kHeader : i == 12 ? 1 : 0);
+        for (double v : {1.5, 0.25, -3.0, 1e-3}) realSlot(v);
+        str("data.txt", 256);
+        i16(1);
+        zeros(14);
+    }
+    Bytes End() {
+        i32('ENDW');
+        i32('ENDF');
+        return b_;
+    }
+    // Overwrites 4 bytes at a mark (plus `offset`) with a value in this kind's order.
+    void Patch32(Bytes& b, const std::string& name, size_t offset, int64_t v) const {
+        for (int i = 0; i < 4; ++i) {
+            int shift = big() ? 8 * (3 - i) : 8 * i;
+            b[at.at(name) + offset + size_t(i)] = uint8_t(uint32_t(v) >> shift);
+        }
+    }
+
+    std::map<std::string, size_t> at;
+
+private:
+    bool big() const { return kind_ != kMachineIntel; }
+    void put(uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) b_.push_back(uint8_t(v >> (big() ? 8 * (width - 1 - i) : 8 * i)));
+    }
+    int16_t kind_, version_;
+    Bytes b_;
+};
+
+class ModelFileTest : public LibraryFixture {
+protected:
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        Bytes parm = MakePARM(2800, {{1, 0}, {0, 0}});
+        parm[0] = 2;   // two data handles
+        MakeFile("Tanks.lik",
+                 {{'PARM', 1024, "Tank", parm},
+                  {'MSTA', 1024, "Tank", MakeMSTA({{5, 1, "Rate"}, {2, 2, "On"}, {7, 3, "Table", 2, 2}})},
+                  {'MSTT', 1024, "Tank",
+                   MakeMSTT(kStatics, kDialog, {{3, 0, 1, "Count"}, {6, 0, 1, "Level"}, {6, 1, 0, "History"}})},
+                  {'DITL', 1024, "Tank", MakeDITL({"Rate", "On", "Table"})}});
+        library_ = Open("Tanks.lik");
+        ASSERT_NE(library_, nullptr);
+        ASSERT_TRUE(library_->FindModName(PStr("Tank"), &tank_, 0));
+    }
+    void TearDown() override {
+        for (CWorkSht*& ws : sheets_) __ForgetObject(ws);
+        LibraryFixture::TearDown();
+    }
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    Bytes FileBytes(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void PutFile(const std::string& name, const Bytes& b) const {
+        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    CWorkSht* NewSheet() {
+        CWorkSht* ws = new CWorkSht;
+        ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+        sheets_.push_back(ws);
+        return ws;
+    }
+    // The failure reading raised (0 for none); the worksheet read is kept for the test.
+    int16_t Read(const std::string& name, CWorkSht** out, ModelDocument* doc = nullptr) {
+        ModelDocument local;
+        CWorkSht* ws = nullptr;
+        int16_t error = FailureOf([&] { ws = ReadModelFile(Path(name), doc != nullptr ? doc : &local); });
+        if (ws != nullptr) sheets_.push_back(ws);
+        *out = ws;
+        return error;
+    }
+    static std::vector<CWorkShtObj*> Objects(CWorkSht* ws) {
+        std::vector<CWorkShtObj*> objs;
+        for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+            if (CObject* o = ws->objects->NthItem(i)) objs.push_back(static_cast<CWorkShtObj*>(o));
+        return objs;
+    }
+    static CBlock* FirstBlock(CWorkSht* ws) {
+        for (CWorkShtObj* o : Objects(ws))
+            if (member(o, CBlock)) return static_cast<CBlock*>(o);
+        return nullptr;
+    }
+    static Bytes HandleBytes(Handle h, int32_t from = 0) {
+        if (h == nullptr) return {};
+        return Bytes(reinterpret_cast<uint8_t*>(*h) + from, reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+    }
+    // The first offset where two files differ (either's length when one is a prefix of
+    // the other), -1 when they are equal: a failure then says where to look.
+    static long FirstDifference(const Bytes& a, const Bytes& b) {
+        if (a == b) return -1;
+        auto pair = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        return long(pair.first - a.begin());
+    }
+    static std::vector<int> Corners(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+    static Bytes SenseRecord(CBlock* b, int32_t index) {
+        Bytes r(kSense);
+        static_cast<CArray*>(b->sensitivity)->GetArrayItem(r.data(), index);
+        return r;
+    }
+
+    CBlock* PlaceTank(CWorkSht* ws, Point where, const char* label) {
+        CBlock* b = new CBlock;
+        b->IBlock(tank_, ws, where);
+        Enter(b);
+        b->SetLabel(PStr(label));
+        Ptr data = b->BlockContext() + b->HeaderSize();
+        double rate = 2.5, table[4] = {1, 2, 3, 4}, level = 9.75;
+        int16_t on = 1;
+        int32_t count = 7;
+        std::memcpy(data, &rate, 8);
+        std::memcpy(data + 8, &on, 2);
+        std::memcpy(data + 10, table, 32);
+        std::memcpy(data + kDialog, &count, 4);
+        std::memcpy(data + kDialog + 4, &level, 8);
+        Handle history = NewHandle(24);
+        double h[3] = {0.5, -1.0, 1e10};
+        std::memcpy(*history, h, 24);
+        reinterpret_cast<uint32_t*>(*b->dataHandles)[1] = uint32_t(reinterpret_cast<uintptr_t>(history));
+        CArray* list = new CArray;
+        list->IArray(kSense);
+        uint8_t record[kSense] = {};
+        stored::Put32(record, 0, 1);
+        stored::Put32(record, 36, 1);
+        stored::Put32(record, 40, kHeader);
+        stored::Put32(record, 48, 1);
+        double start = 1.5;
+        std::memcpy(record + 56, &start, 8);
+        std::memcpy(record + 96, "\x08" "data.txt", 9);
+        stored::Put16(record, 352, 1);
+        list->InsertAtIndex(record, 1);
+        record[0] = 0;
+        stored::Put32(record, 48, 0);
+        list->InsertAtIndex(record, 2);
+        b->sensitivity = list;
+        b->columnWidths = NewHandleClear(44);
+        stored::Put16(reinterpret_cast<uint8_t*>(*b->columnWidths), 32, 1);
+        return b;
+    }
+
+    // Enters a new object as a model read from a file has it: entered with its indexes
+    // kept, its previous block number is its block number.
+    static void Enter(CWorkShtObj* o) {
+        o->PutInBlockLists(false);
+        o->oldGlobalIndex = o->globalIndex;
+    }
+
+    CLibrary* library_ = nullptr;
+    CVocab* tank_ = nullptr;
+    std::vector<CWorkSht*> sheets_;
+};
+
+TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentically) {
+    CWorkSht* ws = NewSheet();
+    CBlock* a = PlaceTank(ws, Point{40, 40}, "First");
+    CBlock* b = PlaceTank(ws, Point{40, 200}, "Second");
+    NetRec2 wire = {kPlainConnection, a, b, 0, 1, 0};
+    ASSERT_NE(ws->MakeCon(&wire, false), 0);
+    Rect frame = {100, 100, 120, 180};
+    CTextBlock* text = new CTextBlock;
+    text->ITextBlock(&frame, ws);
+    text->text = NewHandle(5);
+    std::memcpy(*text->text, "Hello", 5);
+    Enter(text);
+    CDotBlock* dot = new CDotBlock;
+    dot->IDotBlock(ws, Point{150, 150});
+    dot->routingKind = 2;
+    Enter(dot);
+    ModelDocument doc;
+    doc.doc.endTime = 250.0;
+    std::memcpy(doc.names.names[0], "\x06Report", 7);
+
+    WriteModelFile(Path("first.mok"), ws, doc);
+    CWorkSht* read = nullptr;
+    ModelDocument readDoc;
+    ASSERT_EQ(Read("first.mok", &read, &readDoc), 0);
+    WriteModelFile(Path("second.mok"), read, readDoc);
+    EXPECT_EQ(FirstDifference(FileBytes("second.mok"), FileBytes("first.mok")), -1);
+
+    // What was read is the model that was written.
+    EXPECT_EQ(readDoc.doc.endTime, 250.0);
+    ASSERT_EQ(Objects(read).size(), 4u);
+    CBlock* ra = static_cast<CBlock*>(read->objects->NthItem(a->objIndex));
+    CBlock* rb = static_cast<CBlock*>(read->objects->NthItem(b->objIndex));
+    ASSERT_TRUE(member(ra, CBlock));
+    EXPECT_EQ(ra->itsVocab, tank_);
+    EXPECT_EQ(ToString(ra->label), "First");
+    EXPECT_EQ(HandleBytes(ra->DataHandle(0), kHeader), HandleBytes(a->DataHandle(0), kHeader));
+    EXPECT_EQ(HandleBytes(ra->DataHandle(1)), HandleBytes(a->DataHandle(1)));
+    EXPECT_EQ(stored::Get32(reinterpret_cast<uint8_t*>(*ra->DataHandle(0)), 8),
+              int32_t(reinterpret_cast<uintptr_t>(ra)));
+    ASSERT_TRUE(member(ra->sensitivity, CArray));
+    EXPECT_EQ(static_cast<CArray*>(ra->sensitivity)->GetNumItems(), 2);
+    EXPECT_EQ(SenseRecord(ra, 1), SenseRecord(a, 1));
+    EXPECT_EQ(GetHandleSize(ra->columnWidths), 44);
+    // The wire joins the same connectors.
+    CNetList* net = ra->GetNetList(0);
+    ASSERT_NE(net, nullptr);
+    CWorkShtObj* other = nullptr;
+    uint8_t otherCon = 0;
+    int32_t index = 0;
+    EXPECT_TRUE(net->SearchNet(ra, 0, &other, &otherCon, &index));
+    EXPECT_EQ(other, rb);
+    EXPECT_EQ(otherCon, 1);
+    auto* rtext = static_cast<CTextBlock*>(read->objects->NthItem(text->objIndex));
+    ASSERT_TRUE(member(rtext, CTextBlock));
+    EXPECT_EQ(HandleBytes(rtext->text), (Bytes{'H', 'e', 'l', 'l', 'o'}));
+    auto* rdot = static_cast<CDotBlock*>(read->objects->NthItem(dot->objIndex));
+    ASSERT_TRUE(member(rdot, CDotBlock));
+    EXPECT_EQ(rdot->routingKind, 2);
+}
+
+TEST_F(ModelFileTest, RecordsOfOwnersNotBuiltAreWrittenBackUnchanged) {
+    CWorkSht* ws = NewSheet();
+    PlaceTank(ws, Point{40, 40}, "Only");
+    WriteModelFile(Path("plain.mok"), ws, ModelDocument());
+    Bytes plain = FileBytes("plain.mok");
+    // A notebook, a clone list and a drawing with its shape, after the display record.
+    Fixture f(kMachineIntel, 2805);
+    f.i32('NTBK'); f.i16(1); f.i16(2); f.i16(3); f.i16(4); f.i16(5); f.i16(6); f.zeros(16);
+    f.i32('ENDN');
+    f.i32('CLPN'); f.i32(4); f.i32(0);
+    f.i32('DRAW'); f.i32(44);
+    for (int i = 0; i < 44; ++i) f.i8(i == 14 ? 1 : i == 23 ? 3 : 0);
+    f.i32('BLKD'); f.i32(6); f.zeros(6);
+    Bytes kept = f.End();
+    kept.resize(kept.size() - 8);
+    const size_t afterDisplay = 17742 + 28;
+    ASSERT_EQ(stored::Get32(plain.data(), int32_t(afterDisplay - 24)), int32_t('WKDA'));
+    Bytes spliced = plain;
+    spliced.insert(spliced.begin() + long(afterDisplay), kept.begin(), kept.end());
+    PutFile("spliced.mok", spliced);
+
+    CWorkSht* read = nullptr;
+    ModelDocument doc;
+    ASSERT_EQ(Read("spliced.mok", &read, &doc), 0);
+    WriteModelFile(Path("again.mok"), read, doc);
+    EXPECT_EQ(FirstDifference(FileBytes("again.mok"), spliced), -1);
+}
+
+TEST_F(ModelFileTest, BigEndianKindsReadToTheSameBlockAsTheirIntelTwin) {
+    Fixture intel(kMachineIntel, 2805);
+    intel.Top();
+    intel.Block();
+    PutFile("intel.mok", intel.End());
+    CWorkSht* twin = nullptr;
+    ASSERT_EQ(Read("intel.mok", &twin), 0);
+    CBlock* expected = FirstBlock(twin);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(expected->itsVocab, tank_);
+    EXPECT_EQ(expected->modWhere.bottom, 52);
+    EXPECT_EQ(expected->createdStamp, 0x01020304u);
+    double rate;
+    std::memcpy(&rate, expected->BlockContext() + kHeader, 8);
+    EXPECT_EQ(rate, 2.5);
+
+    for (int16_t kind : {kMachine68K, kMachinePowerPC}) {
+        SCOPED_TRACE(testing::Message() << "machine kind " << kind);
+        Fixture big(kind, 2805);
+        big.Top();
+        big.Block();
+        PutFile("big.mok", big.End());
+        CWorkSht* ws = nullptr;
+        ASSERT_EQ(Read("big.mok", &ws), 0);
+        CBlock* got = FirstBlock(ws);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->itsVocab, tank_);
+        EXPECT_EQ(Corners(got->modWhere), Corners(expected->modWhere));
+        EXPECT_EQ(Corners(got->savedRect), Corners(expected->savedRect));
+        EXPECT_EQ(got->savedPoint.h, expected->savedPoint.h);
+        EXPECT_EQ(got->createdStamp, expected->createdStamp);
+        EXPECT_EQ(got->modifiedStamp, expected->modifiedStamp);
+        EXPECT_EQ(got->simIndex, expected->simIndex);
+        EXPECT_EQ(got->currentMessage, -1);
+        EXPECT_EQ(ToString(got->label), "Main");
+        EXPECT_EQ(std::vector<int32_t>(got->reservedWords, got->reservedWords + 8),
+                  std::vector<int32_t>(expected->reservedWords, expected->reservedWords + 8));
+        EXPECT_EQ(got->staticSize, kStatics);
+        EXPECT_EQ(got->dialogSize, kDialog);
+        EXPECT_EQ(HandleBytes(got->DataHandle(0), kHeader), HandleBytes(expected->DataHandle(0), kHeader));
+        EXPECT_EQ(HandleBytes(got->DataHandle(1)), HandleBytes(expected->DataHandle(1)));
+        ASSERT_TRUE(member(got->sensitivity, CArray));
+        EXPECT_EQ(SenseRecord(got, 1), SenseRecord(expected, 1));
+    }
+}
+
+TEST_F(ModelFileTest, OldVersionsConvertTheFieldsTheyLacked) {
+    struct Case { int16_t version; bool label; bool savedRect; bool reserved; };
+    const Case cases[] = {
+        {2101, false, false, false},   // 220-byte image: no label (shown), no saved rectangle, no words
+        {2601, true, false, false},
+        {2802, true, true, false},
+        {2805, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version);
+        Fixture f(kMachineIntel, c.version);
+        f.Top();
+        f.Block();
+        PutFile("old.mok", f.End());
+        CWorkSht* ws = nullptr;
+        ASSERT_EQ(Read("old.mok", &ws), 0);
+        CBlock* b = FirstBlock(ws);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(ToString(b->label), c.label ? "Main" : "");
+        EXPECT_EQ(b->showLabel, c.label ? 0 : 1);
+        EXPECT_EQ(b->savedRect.bottom, c.savedRect ? 3 : 0);
+        EXPECT_EQ(b->reservedWords[0], c.reserved ? 11 : 0);
+        double level;
+        std::memcpy(&level, b->BlockContext() + kHeader + kDialog + 4, 8);
+        EXPECT_EQ(level, 9.75);
+    }
+}
+
+TEST_F(ModelFileTest, DamagedFilesFailWithoutTouchingTheOpenModel) {
+    Fixture f(kMachineIntel, 2805);
+    f.Top();
+    f.Block();
+    const Bytes good = f.End();
+    struct Case { const char* what; std::function<void(Bytes&)> damage; };
+    const Case cases[] = {
+        {"cut in the document record", [](Bytes& b) { b.resize(900); }},
+        {"cut in the block record", [&](Bytes& b) { b.resize(f.at.at("data0") + 20); }},
+        {"cut before the end tag", [](Bytes& b) { b.resize(b.size() - 9); }},
+        {"wrong tag for a data handle", [&](Bytes& b) { f.Patch32(b, "data0", 0, 'BLKX'); }},
+        {"unknown worksheet tag", [&](Bytes& b) { f.Patch32(b, "BLOK", 0, 'ABCD'); }},
+        {"image length past the end", [&](Bytes& b) { f.Patch32(b, "imageLength", 0, 0x7FFFFFF0); }},
+        {"data length past the end", [&](Bytes& b) { f.Patch32(b, "data0", 4, 1 << 30); }},
+        {"sensitivity count past the end", [&](Bytes& b) { f.Patch32(b, "sensCount", 0, 1000000000); }},
+        {"negative sensitivity length", [&](Bytes& b) { f.Patch32(b, "SENS", 4, -5); }},
+        {"variables past the table", [&](Bytes& b) { b[f.at.at("numVars")] = 0x40; }},
+        {"object index 0", [&](Bytes& b) { f.Patch32(b, "objIndex", 0, 0); }},
+        {"object index out of range", [&](Bytes& b) { f.Patch32(b, "objIndex", 0, 2000000000); }},
+        {"negative object index", [&](Bytes& b) { f.Patch32(b, "objIndex", 0, -3); }},
+    };
+    CWorkSht* open = NewSheet();
+    PlaceTank(open, Point{10, 10}, "Open");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bad = good;
+        c.damage(bad);
+        PutFile("bad.mok", bad);
+        CWorkSht* ws = nullptr;
+        gLastMessage = 0;
+        EXPECT_NE(Read("bad.mok", &ws), 0);
+        EXPECT_EQ(ws, nullptr);
+        EXPECT_EQ(gLastMessage, kMsgRecordDamaged);
+        // Merged into an open model, the same file leaves it as it was.
+        ModelDocument doc;
+        doc.doc.endTime = 77.0;
+        CKorvanFile* file = new CKorvanFile;
+        file->IKorvanFile(kModelFile);
+        FSSpec spec;
+        ASSERT_EQ(PathToFSSpec(Path("bad.mok"), &spec), noErr);
+        file->SpecifyFSSpec(spec);
+        file->Open(fsRdPerm);
+        Point target = {5, 5};
+        Rect area;
+        EXPECT_NE(FailureOf([&] { ReadKorvanModel(file, nullptr, open, &doc, &target, &area, nullptr); }), 0);
+        file->Dispose();
+        EXPECT_EQ(Objects(open).size(), 1u);
+        EXPECT_EQ(doc.doc.endTime, 77.0);
+        EXPECT_EQ(gLibLink, nullptr);
+    }
+}
+
+TEST_F(ModelFileTest, MergedModelLandsAtTheTargetSelected) {
+    Fixture f(kMachineIntel, 2805);
+    f.Top();
+    f.Block(1);
+    f.i32('*XYZ'); f.i32(12); f.zeros(12);   // a later program's record is read past
+    PutFile("insert.mok", f.End());
+    CWorkSht* open = NewSheet();
+    CBlock* there = PlaceTank(open, Point{10, 10}, "Open");
+    ModelDocument doc;
+    doc.doc.endTime = 77.0;
+    CKorvanFile* file = new CKorvanFile;
+    file->IKorvanFile(kModelFile);
+    FSSpec spec;
+    ASSERT_EQ(PathToFSSpec(Path("insert.mok"), &spec), noErr);
+    file->SpecifyFSSpec(spec);
+    file->Open(fsRdPerm);
+    Point target = {200, 300};
+    Rect area;
+    ASSERT_EQ(FailureOf([&] { ReadKorvanModel(file, nullptr, open, &doc, &target, &area, nullptr); }), 0);
+    file->Dispose();
+    EXPECT_EQ(doc.doc.endTime, 77.0);   // the open model keeps its settings
+    std::vector<CWorkShtObj*> objs = Objects(open);
+    ASSERT_EQ(objs.size(), 2u);
+    CWorkShtObj* merged = objs[0] == there ? objs[1] : objs[0];
+    EXPECT_NE(merged->objIndex, there->objIndex);
+    EXPECT_EQ(merged->modWhere.top, 200);
+    EXPECT_EQ(merged->modWhere.left, 300);
+    EXPECT_TRUE(merged->selected);
+    EXPECT_EQ(area.top, 195);
+    EXPECT_EQ(area.left, 295);
+}
+
+}  // namespace
