@@ -16,6 +16,10 @@ public:
     void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
     virtual int32_t RecordTag() const { return 'TEXB'; }
     virtual int32_t ImageSize() const { return 98; }
+    // The private scrap (TextBlockClipboard.cpp): the same items as the record.
+    void CopyCmd(Boolean selectedOnly) override;
+    void PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) override;
+    void ClearCmd() override;
 
     Handle storedImage;   // image bytes from offset 56, this machine's order; null for none
     Handle text;          // the text's characters

@@ -30,7 +30,7 @@ void CDotBlock::CopyCmd(Boolean selectedOnly) {
     image[kConInOut] = conInOut;                         // 60
     image[kConType] = static_cast<uint8_t>(conType);     // 61
     // 62..77: the text fields of connector objects, zero for a dot.
-    image[kRightAngle] = 0;                              // 78: the model's setting is not kept yet
+    image[kRightAngle] = rightAngle;                     // 78
     image[kBendCode] = routingKind;                      // 79
     PutInScrap('DOTB', kDotImageSize, image, true);
 }
@@ -47,6 +47,7 @@ void CDotBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
     // The value slot made with the dot stays its slot; the stored node named the writer's.
     conInOut = image[kConInOut];
     conType = static_cast<char>(image[kConType]);
+    rightAngle = image[kRightAngle];
     routingKind = image[kBendCode];
     itsWorkSht = worksheet;
     selected = 0;

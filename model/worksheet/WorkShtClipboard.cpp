@@ -13,6 +13,7 @@
 #include "framework/core/CSpinner.h"
 #include "framework/core/Failure.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -20,6 +21,7 @@
 #include "model/worksheet/ScrapReader.h"
 #include "shell/Scaling.h"
 #include "shell/ScrapItems.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 ScrapBlockMaker gScrapBlockMaker = nullptr;
@@ -39,6 +41,14 @@ int32_t IndexIn(const CWorkShtObj* field) {
 void SpinCursor() {
     if (gSpinCursor != nullptr)
         gSpinCursor->Spin();
+}
+
+// An object's stored numbers must be ones the data could hold: the worksheet's arrays
+// are made as long as the largest number they are asked to keep.
+void CheckIndexes(const CWorkShtObj* obj) {
+    const int32_t limit = gScrapHandle != nullptr ? GetHandleSize(gScrapHandle) : 0;
+    if (obj->objIndex < 1 || obj->objIndex > limit || obj->globalIndex < 0 || obj->globalIndex > limit)
+        Failure(kSilentCancel, kScrapDamagedMessage);
 }
 
 bool IsBlockTag(int32_t tag) {
@@ -182,6 +192,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                 current->PasteCmd(this, keepIndexes);
                 read->Append(current);
                 current = nullptr;
+                CheckIndexes(static_cast<CWorkShtObj*>(read->LastItem()));
             } else if (tag == 'DOTB') {
                 CDotBlock* dot = new CDotBlock;
                 current = dot;
@@ -189,6 +200,20 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                 dot->PasteCmd(this, keepIndexes);
                 read->Append(dot);
                 current = nullptr;
+                CheckIndexes(dot);
+            } else if (tag == 'TEXB' || tag == 'CONB') {
+                CTextBlock* text = tag == 'TEXB' ? new CTextBlock : new CConTextBlock;
+                current = text;
+                Rect none = {0, 0, 0, 0};
+                text->ITextBlock(&none, this);
+                text->PasteCmd(this, keepIndexes);
+                CheckIndexes(text);
+                current = nullptr;
+                // Connector texts come with images of inner worksheets, never with a paste.
+                if (tag == 'CONB' && pastePoint != nullptr)
+                    text->Dispose();
+                else
+                    read->Append(text);
             } else if (tag == 'DRAW') {
                 // Draw objects come back once the drawing tools keep a draw list.
                 ScrapBack();
@@ -221,6 +246,13 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(read->NthItem(i));
         obj->selected = 0;
         byNumber[obj->objIndex] = obj;
+    }
+    if (static_cast<int32_t>(byNumber.size()) != count) {
+        // Two records with one number: the wires between them could not be told apart.
+        read->DisposeItems();
+        __ForgetObject(read);
+        __ForgetObject(wires);
+        Failure(kSilentCancel, kScrapDamagedMessage);
     }
     auto lookUp = [&](CWorkShtObj* field) -> CWorkShtObj* {
         auto it = byNumber.find(IndexIn(field));
