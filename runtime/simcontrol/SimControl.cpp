@@ -1,0 +1,128 @@
+// runtime/simcontrol/SimControl.cpp
+#include "runtime/simcontrol/SimControl.h"
+
+#include "devtools/emit/Trampoline.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/files/ModelFileRecords.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunLoop.h"
+#include "model/run/SimOrder.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "runtime/ErrorContext.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/RuntimeErrorHook.h"
+#include "runtime/control/AbortPoll.h"
+#include "runtime/messages/BlockNumbers.h"
+#include "runtime/simcontrol/ModelDocument.h"
+#include "shell/ErrorState.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+Boolean gOpenModelRun = false;
+Boolean gOpenModelDlg = false;
+
+namespace {
+
+// The block-code state of the system call in progress, put back when a run or dialog
+// started from block code is over, also after a failure.
+struct SavedCallState {
+    SavedBlockCall calls;
+    Boolean inBlock = gInBlock;
+    ~SavedCallState() { gInBlock = inBlock; }
+};
+
+}  // namespace
+
+void AbortAllSims() {
+    InitCursor();
+    globals.CURRENTSIM = globals.NUMSIMS;
+    userAbortCode();
+}
+
+void AbortSilent() {
+    if (!gInBlock) return;
+    if (gAbortedBlock == nullptr) gAbortedBlock = CurrentBlock();
+    Failure(kSilentAbort, 0);
+}
+
+void ResumeSimulation() {
+    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
+    if (gSimulation && hooks.AppCommand != nullptr) hooks.AppCommand(kCmdResume);
+}
+
+int32_t vorlRunSimulation(int32_t showSetup) {
+    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
+    if (gActiveModelWorkSht == nullptr || hooks.RunSimulation == nullptr) return 0;
+    if (gSimulation) {
+        runtime::RaiseRuntimeError(kErrAlreadyRunning);
+        return 0;
+    }
+    SavedCallState saved;
+    CBlock* block = CurrentBlock();
+    if (block != nullptr && block->currentMessage == OPENMODEL) {
+        // The model is still being opened: its opening code runs it once it is open.
+        gOpenModelRun = true;
+        gOpenModelDlg = showSetup != 0;
+        return 1;
+    }
+    if (!gForceUnload) {   // a run that block code asked for is already on its way
+        runtime::RaiseRuntimeError(kErrAlreadyRunning);
+        return 0;
+    }
+    Boolean failed = false;
+    TRY {
+        gForceUnload = false;
+        int16_t setup = kRunSetupOK;
+        if (showSetup != 0) setup = hooks.RunSetup != nullptr ? hooks.RunSetup(1) : 0;
+        if (setup == kRunSetupOK) failed = hooks.RunSimulation();
+        if (setup == kRunSetupRunFailed) failed = true;
+    } CATCH {
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+    gForceUnload = true;
+    return failed ? 0 : 1;
+}
+
+int32_t vorlRunSetup() {
+    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
+    if (ActiveModelRecord() == nullptr || hooks.RunSetup == nullptr) return 0;
+    SavedCallState saved;
+    return hooks.RunSetup(0) == kRunSetupOK ? 1 : 0;
+}
+
+int32_t GetSimulationPhase() { return gSimulationPhase; }
+
+int32_t GetReportType() {
+    const ModelDocRecord* r = ActiveModelRecord();
+    return r != nullptr ? r->reportType : 0;
+}
+
+int32_t isFirstReport() { return gReportOrderFlag; }
+
+int32_t GetGlobalSimulationOrder(int32_t n) {
+    const CWorkShtObj* obj = runtime::BlockObject(n);
+    return obj != nullptr ? obj->simIndex : -1;
+}
+
+void makeFeedbackBlock(int32_t flag) {
+    CBlock* block = CurrentBlock();
+    if (gSimulation && (block == nullptr || block->currentMessage != ENDSIM)) {
+        runtime::RaiseRuntimeError(kErrFeedbackOutsideEndSim);
+        return;
+    }
+    if (block != nullptr) block->feedback = static_cast<uint8_t>(flag & 0xFF);
+}
+
+void SaveModel() {
+    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
+    if (ActiveModelRecord() != nullptr && hooks.DoCommand != nullptr) hooks.DoCommand(kCmdSave);
+}
+
+void vorlOpenNotebook() {
+    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
+    if (gActiveModelWorkSht != nullptr && hooks.OpenNotebook != nullptr) hooks.OpenNotebook();
+}

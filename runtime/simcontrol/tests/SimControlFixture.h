@@ -1,0 +1,98 @@
+// runtime/simcontrol/tests/SimControlFixture.h
+#pragma once
+// A worksheet of two placed blocks and a stand-in for the active model document that
+// records what the run-time library asks of it.
+#include <string>
+#include <vector>
+
+#include "devtools/emit/Trampoline.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/files/ModelFileRecords.h"
+#include "model/run/RunLoop.h"
+#include "model/run/SimOrder.h"
+#include "runtime/math/tests/ErrorRecorder.h"
+#include "runtime/simcontrol/ModelDocument.h"
+#include "shell/ErrorState.h"
+
+namespace simtest {
+
+struct FakeDocument {
+    static inline ModelDocRecord record;
+    static inline bool active = true;
+    static inline std::vector<std::string> calls;
+    static inline int16_t setupResult = 3;
+    static inline Boolean runFails = false;
+    static inline bool runRaises = false;
+    static inline bool changed = false;
+
+    static void Install() {
+        record = ModelDocRecord{};
+        active = true;
+        calls.clear();
+        setupResult = 3;
+        runFails = false;
+        runRaises = false;
+        changed = true;
+        ModelDocumentHooks hooks;
+        hooks.ActiveRecord = [] { return active ? &record : nullptr; };
+        hooks.DoCommand = [](int32_t c) { calls.push_back("command " + std::to_string(c)); };
+        hooks.RunSetup = [](int16_t flag) {
+            calls.push_back("setup " + std::to_string(flag));
+            return setupResult;
+        };
+        hooks.RunSimulation = []() -> Boolean {
+            calls.push_back(gForceUnload ? "run (forced unload)" : "run");
+            if (runRaises) Failure(kSilentCancel, 0);
+            return runFails;
+        };
+        hooks.SetChanged = [](Boolean c) { changed = c; };
+        hooks.OpenNotebook = [] { calls.push_back("notebook"); };
+        hooks.AppCommand = [](int32_t c) { calls.push_back("application " + std::to_string(c)); };
+        SetModelDocumentHooks(hooks);
+    }
+};
+
+class SimControlFixture : public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        FakeDocument::Install();
+        gActiveModelWorkSht = ws_;
+        gSimulation = false;
+        gInBlock = false;
+        gSimulationPhase = 0;
+        gAbortedBlock = nullptr;
+        blocktest::BlockTypeSpec s;
+        s.name = "Step";
+        s.cons = {{1, 15}};
+        s.items = {{5, 1, "V"}};
+        AddType(s);
+        Read();
+        a_ = Place("Step");
+        b_ = Place("Step");
+    }
+    void TearDown() override {
+        for (CBlock* x : {a_, b_})
+            if (x != nullptr) x->Dispose();
+        SetModelDocumentHooks({});
+        gActiveModelWorkSht = nullptr;
+        gSimulation = false;
+        gInBlock = false;
+        gAbortedBlock = nullptr;
+        myEveryRa4 = 0;
+        BlockFixture::TearDown();
+    }
+    // Block code of `b` handling `message` is running.
+    void RunAs(CBlock* b, int16_t message) {
+        myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b->BlockContext()));
+        b->currentMessage = message;
+        gInBlock = true;
+    }
+    runtime::test::ErrorRecorder errors_;
+    CBlock* a_ = nullptr;
+    CBlock* b_ = nullptr;
+};
+
+}  // namespace simtest
