@@ -13,11 +13,14 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/RunStatus.h"
+#include "model/run/CTimeWindow.h"
 #include "model/run/SimOrder.h"
 #include "model/run/StepSizeRule.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "runtime/GlobalsRecord.h"
+#include "runtime/control/AbortPoll.h"
 #include "runtime/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
@@ -32,6 +35,14 @@ namespace {
 constexpr int16_t kAbortCountdownStart = 127;
 constexpr int16_t kWorksheetVersion = 2805;
 constexpr size_t kVersionOffset = 66;   // the version word of the globals record
+constexpr uint32_t kStatusTicks = 60;   // the time-left estimate is recomputed at most once a second
+
+// Status texts of list 500 shown while a run starts and ends.
+constexpr int16_t kStatusStarting = 15;
+constexpr int16_t kStatusCheckData = 16;
+constexpr int16_t kStatusStepSize = 17;
+constexpr int16_t kStatusInitSim = 18;
+constexpr int16_t kStatusFinishing = 53;
 
 Boolean sSaveShowBlockMessages = false;
 Boolean sAborted = false;
@@ -94,6 +105,7 @@ void SimUnload(CWorkSht* ws) {
     globals.runWord0 = globals.runWord1 = 0;
     UnloadMods(ws, gForceUnload);
     gForceUnload = true;
+    CloseTimeWindow();
     if (gAbortedBlock != nullptr) gAbortedBlock = nullptr;
 }
 
@@ -105,6 +117,14 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     gSimulateMsgsPhase = false;
     globals.CURRENTTIME = globals.STARTTIME;
     globals.CURRENTSTEP = 0;
+    if (timeWindow != nullptr) {
+        timeWindow->SetNumSteps(0);
+        timeWindow->SetSimNumber(globals.CURRENTSIM);
+        timeWindow->EnablePauseButton();
+    }
+    gCurrentTimeStr[0] = 0;
+    std::memcpy(gTimeLeftStr, gWaitStr, gWaitStr[0] + 1u);
+    if (timeWindow != nullptr) timeWindow->SetTimeText(gTimeLeftStr, gCurrentTimeStr);
     gAbortedBlock = nullptr;
     if (gShowBlockMessages) {
         if (!gShowSimulateMsgs) gSimStepMode = true;
@@ -112,6 +132,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     }
     sAborted = false;
     globals.runWord0 = globals.runWord1 = 0;
+    ShowRunStatus(kStatusCheckData);
     for (int32_t i = 1; i <= order.count; ++i)
         if (CWorkShtObj* obj = order.At(i)) obj->CleanMod();
     SetNodeValues(ws, true, 0.0, true, 1.0);
@@ -132,6 +153,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         AlertFor(kRunErrCheckData, current);
     } ENDTRY
     SetNodeValues(ws, true, 0.0, true, 0.0);
+    ShowRunStatus(kStatusStepSize);
 
     int32_t stepsBefore = globals.NUMSTEPS;
     double proposal = setup.deltaTime;
@@ -153,6 +175,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
                                       globals.ENDTIME, stepsBefore);
     globals.DELTATIME = rule.deltaTime;
     globals.NUMSTEPS = rule.numSteps;
+    ShowRunStatus(kStatusInitSim);
 
     TRY {
         gSimulationPhase = kPhaseInitSim;
@@ -162,7 +185,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         AlertFor(kRunErrInitSim, current);
     } ENDTRY
 
+    if (timeWindow != nullptr) timeWindow->SetNumSteps(globals.NUMSTEPS);
     globals.CURRENTTIME = globals.STARTTIME;
+    myAbort();
+    uint32_t lastUpdate = TickCount();
     if (gShowSimulateMsgs) {
         gShowBlockMessages = sSaveShowBlockMessages;
         if (gShowBlockMessages) gSimStepMode = true;
@@ -172,6 +198,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     TRY {
         gSimulationPhase = kPhaseSteps;
         for (globals.CURRENTSTEP = 0; globals.CURRENTSTEP < globals.NUMSTEPS; ++globals.CURRENTSTEP) {
+            if (globals.CURRENTSTEP < 3) startTicks = lastUpdate = TickCount();
             globals.runWord0 = globals.runWord1 = 0;
             TRY {
                 if (globals.CURRENTSTEP != 0) WriteTraceStep();
@@ -185,6 +212,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
                 PhaseFailed(true);
                 gSimulateMsgsPhase = false;
             } ENDTRY
+            if (TickCount() - lastUpdate >= kStatusTicks) {
+                lastUpdate = TickCount();
+                UpdateSimulationStatusBar();
+            }
             globals.CURRENTTIME += globals.DELTATIME;
         }
     } CATCH {
@@ -196,6 +227,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     sSaveShowBlockMessages = gShowBlockMessages;
     if (gShowSimulateMsgs) gShowBlockMessages = false;
     if (sAborted) CallMods(ws, setup.simOrder, ABORTSIM, false, &current, true);
+    ShowRunStatus(kStatusFinishing);
 
     TRY {
         sAborted = false;
@@ -287,6 +319,9 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
 
 Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     std::memset(gRunAlerts, 0, sizeof gRunAlerts);
+    // A damaged setting would divide by zero in the speed buttons.
+    gAnimationPixelsPerDraw = setup.animationStep < 1 ? 1 : setup.animationStep > kMaxPixelsPerDraw ? kMaxPixelsPerDraw
+                                                                                            : setup.animationStep;
     gInAbort = false;
     ws->conMsgSimulation = 1;
     globals.abortCountdown = kAbortCountdownStart;
@@ -304,6 +339,9 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     Boolean failed = false;
     sSaveShowBlockMessages = gShowBlockMessages;
     TRY {
+        OpenTimeWindow(ws, &setup);
+        gTimeLeftStr[0] = 0;
+        ShowRunStatus(kStatusStarting);
         gSimulation = true;
         gSimulationPhase = kPhaseNone;
         ws->SetDirty();
@@ -345,6 +383,7 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.CURRENTSIM = 0;
         globals.CURRENTSENSE = 0;
         while (globals.CURRENTSIM < globals.NUMSIMS && globals.stopFlag == 0) OneRun(ws, setup, order);
+        CloseTimeWindow();
         if (gShowSimulateMsgs) gShowBlockMessages = sSaveShowBlockMessages;
     } CATCH {
         failed = true;

@@ -22,6 +22,7 @@ struct RunSetupValues {
     int32_t lastSeed = 0;      // written: the seed of the last run
     Boolean animationOn = false;
     Boolean movieOn = false;
+    int16_t animationStep = 1;        // pixels an animated object moves per drawing, 1 to 16
     Boolean sensitivityOff = false;   // the model's switch that suspends sensitivity settings
 };
 

@@ -37,6 +37,7 @@ uint32_t startTicks = 0;
 namespace {
 
 AbortPollHooks gHooks;
+RunStatusHooks gStatusHooks;
 uint32_t gLastPoll = 0;   // tick of the last real poll
 uint32_t gLastCall = 0;   // tick of the last call
 
@@ -105,6 +106,7 @@ bool Pause(uint32_t context, uint32_t entryTicks) {
         uint32_t now;
         GetDateTime(&now);
         gLastPauseTime = static_cast<int32_t>(now) - 1;
+        if (gStatusHooks.ShowPaused) gStatusHooks.ShowPaused();
         gSimStepMode = false;
         stepRa4 = 0;
         // Without an event loop nothing can resume the run; the pause then ends at once.
@@ -148,6 +150,7 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
 }  // namespace
 
 void SetAbortPollHooks(const AbortPollHooks& hooks) { gHooks = hooks; }
+void SetRunStatusHooks(const RunStatusHooks& hooks) { gStatusHooks = hooks; }
 
 void ResetAbortPeriod() {
     gResetCmdAbortPeriod = kInitialAbortPeriod;
@@ -210,7 +213,9 @@ void myAbortPoll() {
     Leave leave;
 
     if (gSimSlow || gSimFast) {
+        void (*clicked)() = gSimSlow ? gStatusHooks.SlowButtonClicked : gStatusHooks.FastButtonClicked;
         gSimFast = gSimSlow = gRecentAnimation = false;
+        if (clicked) clicked();
         ResetAbortPeriod();
     }
     bool alert = gCommandPeriod;

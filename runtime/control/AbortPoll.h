@@ -43,6 +43,16 @@ struct AbortPollHooks {
 };
 void SetAbortPollHooks(const AbortPollHooks& hooks);
 
+// The run status window, which the poll tells of speed changes and pauses; the run fills
+// these in when it opens its window.
+struct RunStatusHooks {
+    void (*SlowButtonClicked)() = nullptr;
+    void (*FastButtonClicked)() = nullptr;
+    // A pause begins: the current time is shown and the resume button enabled.
+    void (*ShowPaused)() = nullptr;
+};
+void SetRunStatusHooks(const RunStatusHooks& hooks);
+
 // The poll (slot 64) and the user stop (slot 63).
 void myAbortPoll();
 void userAbortCode();

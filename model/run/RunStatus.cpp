@@ -1,0 +1,107 @@
+// model/run/RunStatus.cpp
+#include "model/run/RunStatus.h"
+
+#include <cstring>
+#include <string>
+
+#include "model/run/CTimeWindow.h"
+#include "model/run/TimeLeft.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/control/AbortPoll.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+
+Str255 gTimeLeftStr = {0};
+Str255 gCurrentTimeStr = {0};
+Str255 gWaitStr = {0};
+int16_t gAnimationPixelsPerDraw = 1;
+int16_t gSimSlowAnimation = 15;
+
+namespace {
+
+constexpr int16_t kTimeFieldWidth = 80;   // pixels of the current-time item
+constexpr int16_t kSystemFont = 0;
+constexpr int16_t kSystemSize = 12;
+
+// CURRENTTIME as it fits the current-time item, measured in the system font.
+void FormatCurrentTime() {
+    GrafPtr saved;
+    GetPort(&saved);
+    if (timeWindow != nullptr && timeWindow->dialog != nullptr) SetPort(timeWindow->dialog);
+    GrafPtr port;
+    GetPort(&port);
+    const int16_t font = port->txFont, size = port->txSize;
+    const Style face = port->txFace;
+    TextFont(kSystemFont);
+    TextSize(kSystemSize);
+    TextFace(0);
+    const Rect field = {0, 0, 16, kTimeFieldWidth};
+    myFormatter(globals.CURRENTTIME, 0, gCurrentTimeStr, &field, 0, 0);
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    SetPort(saved);
+}
+
+void SlowerClicked() {
+    if (timeWindow != nullptr) timeWindow->SlowButtonClicked();
+}
+void FasterClicked() {
+    if (timeWindow != nullptr) timeWindow->FastButtonClicked();
+}
+
+void CopyText(const std::string& from, Str255 to) {
+    to[0] = static_cast<unsigned char>(from.size() > 255 ? 255 : from.size());
+    std::memcpy(to + 1, from.data(), to[0]);
+}
+
+}  // namespace
+
+void OpenTimeWindow(CWorkSht* ws, RunSetupValues* model) {
+    CloseTimeWindow();
+    if (gWaitStr[0] == 0) GetIndString(gWaitStr, kRunTexts, kWaitText);
+    RunStatusHooks hooks;
+    hooks.SlowButtonClicked = &SlowerClicked;
+    hooks.FastButtonClicked = &FasterClicked;
+    hooks.ShowPaused = &ShowRunPaused;
+    SetRunStatusHooks(hooks);
+    // The run goes on without its window when the dialog cannot be made.
+    Handle dlog = GetResource('DLOG', kTimeDialog);
+    if (dlog == nullptr) return;
+    CTimeWindow* window = new CTimeWindow;
+    window->ITimeWindow(ws, model);
+    timeWindow = window;
+}
+
+void CloseTimeWindow() {
+    if (timeWindow != nullptr) {
+        CTimeWindow* window = timeWindow;
+        timeWindow = nullptr;
+        window->Dispose();
+    }
+}
+
+void ShowRunStatus(int16_t index) {
+    if (timeWindow != nullptr) timeWindow->SetText(index);
+}
+
+void UpdateSimulationStatusBar() {
+    if (timeWindow == nullptr) return;
+    const std::string wait(reinterpret_cast<const char*>(gWaitStr + 1), gWaitStr[0]);
+    CopyText(TimeLeftText(globals.STARTTIME, globals.ENDTIME, globals.CURRENTTIME, TickCount() - startTicks, wait),
+             gTimeLeftStr);
+    FormatCurrentTime();
+    if (globals.CURRENTSTEP > 1 && timeWindow != nullptr) {
+        timeWindow->SetTimeText(gTimeLeftStr, gCurrentTimeStr);
+        timeWindow->SetNumSteps(globals.NUMSTEPS);
+    }
+}
+
+void ShowRunPaused() {
+    FormatCurrentTime();
+    if (timeWindow == nullptr) return;
+    timeWindow->SetTimeText(gTimeLeftStr, gCurrentTimeStr);
+    timeWindow->EnableResumeButton();
+}
