@@ -106,11 +106,6 @@ unsigned char* RowFor(int32_t index, int32_t row, const runtime::ArrayArg& block
     return reinterpret_cast<unsigned char*>(*a->storage) + row * rowBytes;
 }
 
-int32_t Truncate(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 double GAGetRealDoc(KvDB* database, int32_t index, int32_t row, int32_t column) {
@@ -186,7 +181,7 @@ void GASetDTValue(KvDB* database, double value, int32_t index, int32_t row, int3
     if (a->type == kGAReal) {
         std::memcpy(at, &value, 8);
     } else if (a->type == kGALong) {
-        const int32_t v = std::isnan(value) ? 0 : Truncate(value);
+        const int32_t v = std::isnan(value) ? 0 : TruncateToLong(value);
         std::memcpy(at, &v, 4);
     }
 }

@@ -86,13 +86,6 @@ void Fill(unsigned char* p, int64_t bytes, T value) {
         std::memcpy(p + i, &value, sizeof value);
 }
 
-// A real truncated toward zero as compiled code converts it: NaN and values outside the
-// 32-bit range become -2147483648.
-int32_t Truncate(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 int32_t GACreateX(KvDB** modelDB, ConstStr255Param name, int32_t type, int32_t columns, bool skipNameTest) {
@@ -320,7 +313,7 @@ void InitKvDBs(KvDB* database, int32_t run) {
             else if (a.initMode == 2) Fill(p, bytes, kNan3Bits);
             else if (a.initMode == 3) Fill(p, bytes, std::bit_cast<uint64_t>(a.initValue));
             break;
-        case kGALong: Fill(p, bytes, a.initMode == 3 ? Truncate(a.initValue) : int32_t{0}); break;
+        case kGALong: Fill(p, bytes, a.initMode == 3 ? TruncateToLong(a.initValue) : int32_t{0}); break;
         default: std::memset(p, 0, static_cast<size_t>(bytes > 0 ? bytes : 0)); break;
         }
     }

@@ -34,6 +34,11 @@ int16_t getMathType(int32_t type) {
     }
 }
 
+int32_t TruncateToLong(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 KvDB* NewKvDB(int32_t slots) {
     if (slots < 0) return nullptr;
     KvDB* database = reinterpret_cast<KvDB*>(NewPtrClear(sizeof(KvDB)));

@@ -48,6 +48,10 @@ int16_t getMathType(int32_t type);
 // NAN1 (a missing real cell) and NAN3 (the blank written when cells are cleared) are
 // the data tables' special cell values (model/blocks/TableBinding.h).
 
+// A real as compiled code converts it to an integer: truncated toward zero, with NaNs and
+// values outside the 32-bit range as -2147483648.
+int32_t TruncateToLong(double v);
+
 // A new, empty database with `slots` cleared descriptors (0 slots allowed); null when
 // memory is short.
 KvDB* NewKvDB(int32_t slots);
