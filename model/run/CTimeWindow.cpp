@@ -8,6 +8,7 @@
 #include "framework/core/Failure.h"
 #include "model/run/RunLoop.h"
 #include "model/run/RunStatus.h"
+#include "model/run/RunWindowHooks.h"
 #include "runtime/ErrorReporter.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -18,8 +19,6 @@ DEFINE_CLASS_INFO(CTimeWindow, CObject)
 CTimeWindow* timeWindow = nullptr;
 
 namespace {
-
-TimeWindowHooks sHooks;
 
 constexpr int16_t kDesktopLeft = 60;
 constexpr int16_t kInactive = 255;
@@ -33,8 +32,6 @@ void NumberText(int32_t n, Str255 text) {
 }
 
 }  // namespace
-
-void SetTimeWindowHooks(const TimeWindowHooks& hooks) { sHooks = hooks; }
 
 void CTimeWindow::ITimeWindow(CWorkSht* ws, RunSetupValues* setup) {
     worksheet = ws;
@@ -210,7 +207,8 @@ Boolean CTimeWindow::DoDialogEvent(const EventRecord* event) {
         else EnablePauseButton();
     }
     if (selected) {
-        if (int32_t command = ItemCommand(item); command != 0 && sHooks.DoCommand) sHooks.DoCommand(command);
+        if (int32_t command = ItemCommand(item); command != 0 && GetRunWindowHooks().DoCommand)
+            GetRunWindowHooks().DoCommand(command);
     }
     return true;
 }

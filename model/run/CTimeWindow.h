@@ -40,13 +40,6 @@ constexpr int16_t kWaitText = 31;
 
 constexpr int16_t kMaxPixelsPerDraw = 16;
 
-// What the window asks of the application, which fills these in when it is made.
-struct TimeWindowHooks {
-    // The application's handling of a command (CApplication::DoCommand).
-    void (*DoCommand)(int32_t command) = nullptr;
-};
-void SetTimeWindowHooks(const TimeWindowHooks& hooks);
-
 class CTimeWindow : public CObject {
     DECLARE_CLASS_INFO(CTimeWindow)
 public:

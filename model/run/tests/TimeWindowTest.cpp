@@ -13,6 +13,7 @@
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunLoop.h"
 #include "model/run/RunStatus.h"
+#include "model/run/RunWindowHooks.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 #include "runtime/GlobalsRecord.h"
 #include "runtime/control/AbortPoll.h"
@@ -86,11 +87,13 @@ protected:
         gInBackground = false;
         gWaitStr[0] = 0;
         Commands().clear();
-        SetTimeWindowHooks({[](int32_t command) { Commands().push_back(command); }});
+        RunWindowHooks hooks;
+        hooks.DoCommand = [](int32_t command) { Commands().push_back(command); };
+        SetRunWindowHooks(hooks);
     }
     void TearDown() override {
         CloseTimeWindow();
-        SetTimeWindowHooks({});
+        SetRunWindowHooks({});
         SetRunStatusHooks({});
         CloseResFile(refNum_);
         testsupport::StopHeadlessDesktop();
