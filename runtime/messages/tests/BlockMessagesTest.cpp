@@ -42,8 +42,8 @@ void Log(CBlock* block, int32_t message) { gHeard.push_back({block, message, myE
 
 uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// A -> B -> C: a source, a pass-through and a sink, each logging SIMULATE and its
-// connector message 90.
+// A -> B -> C: a source, a pass-through and a sink, each logging CHECKDATA, SIMULATE and
+// its connector message 90.
 class BlockMessagesTest : public BlockFixture {
 protected:
     void SetUp() override {
@@ -83,7 +83,7 @@ protected:
         s.items = {{5, 1, "V"}};
         s.variables = 2;
         s.conMsgBase = 90;
-        s.code = RecordingCode(92, {SIMULATE, 90}, kLogSlot);
+        s.code = RecordingCode(92, {SIMULATE, 90, CHECKDATA}, kLogSlot);
         AddType(s);
         if (name == "Pass") lib_.Add('CLST', name, MakeCLST({"Input", "Output"}));
     }
@@ -141,6 +141,21 @@ TEST_F(BlockMessagesTest, SendMsgToBlockRunsTheOtherBlocksCodeAndRestoresTheGlob
     SendMsgToHBlock(2, SIMULATE);   // not a hierarchical block
     EXPECT_TRUE(gHeard.empty());
     EXPECT_TRUE(dialogs::AlertLog().empty());   // nothing reported
+}
+
+TEST_F(BlockMessagesTest, CheckDataReachesItsHandlerLikeEveryOtherMessage) {
+    RunAs(a_);
+    SendMsgToBlock(2, CHECKDATA);
+    myEveryRa4 = 0;
+    EXPECT_FALSE(c_->CallMod(CHECKDATA, false, true));
+    EXPECT_FALSE(b_->CallMod(CHECKDATA, false, false));
+    const CBlock* receivers[] = {c_, c_, b_};
+    ASSERT_EQ(gHeard.size(), 3u);
+    for (size_t i = 0; i < gHeard.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gHeard[i].block, receivers[i]);
+        EXPECT_EQ(gHeard[i].message, CHECKDATA);
+    }
 }
 
 TEST_F(BlockMessagesTest, RestrictedConnectorMessagesReportError221OutsidePhases045) {
