@@ -71,16 +71,15 @@ void Spin() {
         gSpinCursor->Spin();
 }
 
-// The block type a stored block names, bound as a pasted block would be.
-CVocab* BindByName(const uint8_t* image) {
+// The block type a stored block names, bound as a pasted block would be: by its name,
+// first in the library at `libIndex` of the image's library list.
+CVocab* BindByName(const uint8_t* name, int16_t libIndex) {
     CBlock* probe = new CBlock;
     probe->IBlock(nullptr, nullptr, Point{0, 0});
-    int32_t n = image[blockimage::kTypeName] < 32 ? image[blockimage::kTypeName] : 31;
+    int32_t n = name[0] < 32 ? name[0] : 31;
     probe->blockTypeName[0] = static_cast<unsigned char>(n);
-    std::memcpy(probe->blockTypeName + 1, image + blockimage::kTypeName + 1, static_cast<size_t>(n));
-    int16_t lib;
-    std::memcpy(&lib, image + blockimage::kLibIndex, 2);
-    probe->libIndex = lib;
+    std::memcpy(probe->blockTypeName + 1, name + 1, static_cast<size_t>(n));
+    probe->libIndex = libIndex;
     probe->LinkModVocab();
     CVocab* vocab = probe->itsVocab;
     probe->itsVocab = nullptr;
@@ -388,8 +387,10 @@ void ImageSwapper::ReadBlock(int32_t tag, int32_t version) {
     marks.sections = NativeLong(image + blockimage::kSections, true);
     marks.sensitivity = NativeLong(image + blockimage::kSensitivity, true);
     marks.drawList = NativeLong(image + blockimage::kDrawList, true);
-    std::vector<uint8_t> copy(P(image), P(image) + n);
-    copy.resize(kBlockImageSize, 0);
+    uint8_t name[32] = {};
+    if (n >= blockimage::kTypeName + 32)
+        std::memcpy(name, P(image + blockimage::kTypeName), 32);
+    const int16_t libIndex = NativeShort(image + blockimage::kLibIndex, true);
     pos_ += n;
 
     if (GetLong() != 'BLKD') Failure(kSilentCancel, kMsgEndOfData);
@@ -400,7 +401,7 @@ void ImageSwapper::ReadBlock(int32_t tag, int32_t version) {
 
     // Only library blocks are bound here; control blocks come with their own subsystem,
     // and data of a block without a bound type is passed over as it stands.
-    CVocab* vocab = tag == 'BLOK' ? BindByName(copy.data()) : nullptr;
+    CVocab* vocab = tag == 'BLOK' ? BindByName(name, libIndex) : nullptr;
     if (vocab != nullptr && vocab->blockHeader != nullptr && *vocab->blockHeader != nullptr &&
         GetHandleSize(vocab->blockHeader) > parm::kMachineFlags &&
         ((*vocab->blockHeader)[parm::kMachineFlags] & gMachineType) == 0)

@@ -38,6 +38,7 @@ protected:
         std::memcpy(*scrap_, section.data(), section.size());
         gScrapHandle = scrap_;
         gScrapOffset = 4;
+        gReadVersionNum = 2805;
         ws->PasteCmd(at, bounds, false);
         gScrapHandle = nullptr;
     }

@@ -112,6 +112,19 @@ TEST_F(WorkShtImage, MacintoshFormHoldsLongerRealsAndConvertsBackExactly) {
     // Per block: seven reals in data handle 0 and three in the dynamic array.
     const std::vector<uint8_t> macBytes = Bytes(mac);
     EXPECT_GE(macBytes.size(), want.size() + 2 * 2 * (kCalcReals + 3));
+    // The first block: its wire, then the image; the area sizes and the length of data
+    // handle 0 grow by 2 bytes per real, high byte first.
+    auto bigEndian = [&](size_t at) {
+        return static_cast<int32_t>(static_cast<uint32_t>(macBytes[at]) << 24 | macBytes[at + 1] << 16 |
+                                    macBytes[at + 2] << 8 | macBytes[at + 3]);
+    };
+    const size_t image = kImageHeaderSize + 4 + 28 + 24 + 8;
+    EXPECT_EQ(bigEndian(image - 8), static_cast<int32_t>('BLOK'));
+    EXPECT_EQ(bigEndian(image + 98), kCalcDialog + 2 * 5);
+    EXPECT_EQ(bigEndian(image + 94), kCalcStatics + 2 * 2);
+    const size_t data0 = image + 256 + 8 + 16;
+    EXPECT_EQ(bigEndian(data0), static_cast<int32_t>('BLKD'));
+    EXPECT_EQ(bigEndian(data0 + 4), kCalcDialog + kCalcStatics + 2 * kCalcReals);
     swapWKST(kToMacForm, mac);   // already in that form: nothing happens
     EXPECT_EQ(Bytes(mac), macBytes);
 
@@ -268,6 +281,32 @@ TEST_F(WorkShtImage, DamagedImagesFailCleanlyAndEnterNothing) {
         EXPECT_EQ(HGetState(h) & kHandleLockedBit, 0);
         DisposeHandle(h);
     }
+}
+
+TEST_F(WorkShtImage, ColumnWidthsClaimingMoreThanRemainsAreCleared) {
+    BuildSample();
+    // Two width records: 3 values (48 bytes), then one claiming 9 with room for 2.
+    a_->columnWidths = NewHandleClear(48 + 48);
+    Ptr w = *a_->columnWidths;
+    int16_t three = 3, nine = 9, width = 70;
+    std::memcpy(w + 32, &three, 2);
+    for (int i = 0; i < 3; ++i) std::memcpy(w + 42 + 2 * i, &width, 2);
+    std::memcpy(w + 48 + 32, &nine, 2);
+    std::memset(w + 48 + 42, 0x11, 6);
+    Handle image = ws_->GetWorkShtHandle();
+    swapWKST(kToMacForm, image);
+    std::vector<uint8_t> b = Bytes(image);
+    // Find the widths chunk by its tag, high byte first.
+    const uint8_t tag[4] = {'*', 'W', 'I', 'D'};
+    auto at = std::search(b.begin(), b.end(), tag, tag + 4);
+    ASSERT_NE(at, b.end());
+    const size_t chunk = static_cast<size_t>(at - b.begin()) + 8;
+    EXPECT_EQ(b[chunk + 32], 0);   // the first count, high byte first
+    EXPECT_EQ(b[chunk + 33], 3);
+    EXPECT_EQ(b[chunk + 42], 0);
+    EXPECT_EQ(b[chunk + 43], 70);
+    for (size_t i = 48; i < 96; ++i) EXPECT_EQ(b[chunk + i], 0) << i;
+    DisposeHandle(image);
 }
 
 TEST_F(WorkShtImage, AWireToAnObjectNotReadIsDropped) {
