@@ -4,6 +4,8 @@
 
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
+#include "model/blocktypes/BlockMessages.h"
+#include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"
 #include "shell/ResourceSwap.h"
 #include "testsupport/ProgramResources.h"
@@ -17,6 +19,8 @@ using vorl::test::RunBlock;
 class CompiledSimControl : public testing::Test {
 protected:
     void SetUp() override {
+        InitGlobals();
+        BindJumpTables();
         InstallResourceSwap();
         program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
         ASSERT_GT(program_, 0);
@@ -47,6 +51,56 @@ TEST_F(CompiledSimControl, TimeUnitsAndRunParametersFromBlockCode) {
     EXPECT_EQ(b.At<int32_t>(kFirstStatic + 16), 0);
     EXPECT_EQ(b.At<int32_t>(kFirstStatic + 20), 6);
     EXPECT_EQ(FakeDocument::record.numSteps, 101);
+}
+
+// A block whose code asks for a run while the model opens: the run waits.
+class CompiledOpenModel : public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        InstallResourceSwap();
+        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
+        ASSERT_GT(program_, 0);
+        saved_ = vorl::gPrototypeTable;
+        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+        FakeDocument::Install();
+        gActiveModelWorkSht = ws_;
+        gOpenModelRun = gOpenModelDlg = false;
+    }
+    void TearDown() override {
+        if (block_ != nullptr) block_->Dispose();
+        SetModelDocumentHooks({});
+        gActiveModelWorkSht = nullptr;
+        gOpenModelRun = gOpenModelDlg = false;
+        if (vorl::gPrototypeTable) DisposeHandle(vorl::gPrototypeTable);
+        vorl::gPrototypeTable = saved_;
+        if (program_ > 0) CloseResFile(program_);
+        BlockFixture::TearDown();
+    }
+    int16_t program_ = -1;
+    Handle saved_ = nullptr;
+    CBlock* block_ = nullptr;
+};
+
+TEST_F(CompiledOpenModel, ARunAskedForFromOpenModelWaitsForTheModel) {
+    RunBlock compiled("INTEGER r, after;\ron openmodel { r = vorlRunSimulation(1); after = 7; }");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    blocktest::BlockTypeSpec s;
+    s.name = "Opener";
+    s.variables = compiled.block.numDataHandles;
+    s.staticSize = compiled.block.dataSize - kFirstStatic;
+    const auto* code = reinterpret_cast<const uint8_t*>(*compiled.block.code);
+    s.code.assign(code, code + GetHandleSize(compiled.block.code));
+    AddType(s);
+    Read();
+    block_ = Place("Opener");
+    BindJumpTables();   // the fixture's fresh globals record has empty jump tables
+    EXPECT_FALSE(block_->CallMod(OPENMODEL, false, true));
+    EXPECT_EQ(At<int32_t>(block_->BlockContext(), kFirstStatic), 1);
+    EXPECT_EQ(At<int32_t>(block_->BlockContext(), kFirstStatic + 4), 7);   // the handler went on
+    EXPECT_TRUE(FakeDocument::calls.empty());   // neither the setup nor the run yet
+    EXPECT_TRUE(gOpenModelRun);
+    EXPECT_TRUE(gOpenModelDlg);
 }
 
 }  // namespace
