@@ -32,6 +32,7 @@ void FormatCurrentTime() {
     if (timeWindow != nullptr && timeWindow->dialog != nullptr) SetPort(timeWindow->dialog);
     GrafPtr port;
     GetPort(&port);
+    if (port == nullptr) return;   // nothing to measure with before the screen exists
     const int16_t font = port->txFont, size = port->txSize;
     const Style face = port->txFace;
     TextFont(kSystemFont);
