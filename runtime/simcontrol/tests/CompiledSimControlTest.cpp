@@ -77,6 +77,20 @@ protected:
         if (program_ > 0) CloseResFile(program_);
         BlockFixture::TearDown();
     }
+    // Places a block of a type compiled from `source`.
+    void PlaceCompiled(const RunBlock& compiled) {
+        blocktest::BlockTypeSpec s;
+        s.name = "Compiled";
+        s.variables = compiled.block.numDataHandles;
+        s.staticSize = compiled.block.dataSize - kFirstStatic;
+        const auto* code = reinterpret_cast<const uint8_t*>(*compiled.block.code);
+        s.code.assign(code, code + GetHandleSize(compiled.block.code));
+        AddType(s);
+        Read();
+        block_ = Place("Compiled");
+        BindJumpTables();   // the fixture's fresh globals record has empty jump tables
+    }
+    int32_t Static(int32_t offset) const { return At<int32_t>(block_->BlockContext(), kFirstStatic + offset); }
     int16_t program_ = -1;
     Handle saved_ = nullptr;
     CBlock* block_ = nullptr;
@@ -85,22 +99,36 @@ protected:
 TEST_F(CompiledOpenModel, ARunAskedForFromOpenModelWaitsForTheModel) {
     RunBlock compiled("INTEGER r, after;\ron openmodel { r = vorlRunSimulation(1); after = 7; }");
     ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
-    blocktest::BlockTypeSpec s;
-    s.name = "Opener";
-    s.variables = compiled.block.numDataHandles;
-    s.staticSize = compiled.block.dataSize - kFirstStatic;
-    const auto* code = reinterpret_cast<const uint8_t*>(*compiled.block.code);
-    s.code.assign(code, code + GetHandleSize(compiled.block.code));
-    AddType(s);
-    Read();
-    block_ = Place("Opener");
-    BindJumpTables();   // the fixture's fresh globals record has empty jump tables
+    PlaceCompiled(compiled);
     EXPECT_FALSE(block_->CallMod(OPENMODEL, false, true));
-    EXPECT_EQ(At<int32_t>(block_->BlockContext(), kFirstStatic), 1);
-    EXPECT_EQ(At<int32_t>(block_->BlockContext(), kFirstStatic + 4), 7);   // the handler went on
+    EXPECT_EQ(Static(0), 1);
+    EXPECT_EQ(Static(4), 7);   // the handler went on
     EXPECT_TRUE(FakeDocument::calls.empty());   // neither the setup nor the run yet
     EXPECT_TRUE(gOpenModelRun);
     EXPECT_TRUE(gOpenModelDlg);
+}
+
+// The block's own click runs the whole model, itself included, inside its call.
+TEST_F(CompiledOpenModel, BlockCodeRunsTheModelItBelongsTo) {
+    RunBlock compiled("INTEGER r, steps, after;\r"
+                      "on dialogclick { r = vorlRunSimulation(0); after = steps; }\r"
+                      "on simulate { steps += 1; }");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    PlaceCompiled(compiled);
+    RunSetupValues setup;
+    setup.numSteps = 3;
+    FakeDocument::runLoopSetup = &setup;
+    const uint32_t ra3 = myEveryRa3;
+    EXPECT_FALSE(block_->CallMod(DIALOGCLICK, false, true));
+    EXPECT_EQ(Static(0), 1);
+    EXPECT_EQ(Static(4), 3);
+    EXPECT_EQ(Static(8), 3);   // the click handler went on after the run
+    EXPECT_EQ(FakeDocument::calls, (std::vector<std::string>{"run"}));
+    EXPECT_TRUE(gForceUnload);
+    EXPECT_FALSE(gSimulation);
+    EXPECT_FALSE(gInBlock);
+    EXPECT_EQ(myEveryRa3, ra3);
+    EXPECT_EQ(myEveryRa4, 0u);
 }
 
 }  // namespace

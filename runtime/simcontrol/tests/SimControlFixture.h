@@ -26,6 +26,8 @@ struct FakeDocument {
     static inline Boolean runFails = false;
     static inline bool runRaises = false;
     static inline bool changed = false;
+    // When set, the document runs the active worksheet through the run loop.
+    static inline RunSetupValues* runLoopSetup = nullptr;
 
     static void Install() {
         record = ModelDocRecord{};
@@ -35,6 +37,7 @@ struct FakeDocument {
         runFails = false;
         runRaises = false;
         changed = true;
+        runLoopSetup = nullptr;
         ModelDocumentHooks hooks;
         hooks.ActiveRecord = [] { return active ? &record : nullptr; };
         hooks.DoCommand = [](int32_t c) { calls.push_back("command " + std::to_string(c)); };
@@ -45,6 +48,7 @@ struct FakeDocument {
         hooks.RunSimulation = []() -> Boolean {
             calls.push_back(gForceUnload ? "run (forced unload)" : "run");
             if (runRaises) Failure(kSilentCancel, 0);
+            if (runLoopSetup != nullptr) return ::RunSimulation(gActiveModelWorkSht, *runLoopSetup);
             return runFails;
         };
         hooks.SetChanged = [](Boolean c) { changed = c; };
