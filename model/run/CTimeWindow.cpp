@@ -192,9 +192,6 @@ void CTimeWindow::Resume() {
     if (dialog != nullptr) ShowWindow(dialog);
 }
 
-void CTimeWindow::Activate() {}
-void CTimeWindow::Deactivate() {}
-
 Boolean CTimeWindow::DoDialogEvent(const EventRecord* event) {
     if (dialog == nullptr || !IsDialogEvent(event)) return false;
     DialogPtr hit = nullptr;

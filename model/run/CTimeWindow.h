@@ -65,8 +65,6 @@ public:
     // The program goes to the background and comes back: the window hides meanwhile.
     virtual void Suspend();
     virtual void Resume();
-    virtual void Activate();
-    virtual void Deactivate();
 
     // An event of the application's loop; true when it was this window's. A click on a
     // button sends the button's command to the application.
