@@ -36,6 +36,7 @@ constexpr unsigned char kLineFeed = '\n';
 
 // Opens `name` for reading in the tree below a folder; noErr with the file's reference.
 OSErr OpenInTree(ConstStr255Param name, int16_t vRefNum, int32_t dirID, int16_t* refNum) {
+    if (name[0] == 0) return fnfErr;   // no name: nothing to walk the tree for
     int32_t holder = FindFileInVol(name, vRefNum, dirID);
     if (holder == 0) return fnfErr;
     return HOpen(vRefNum, holder, name, fsRdPerm, refNum);
