@@ -66,6 +66,7 @@ protected:
         FakeDocument::Install();
         gActiveModelWorkSht = ws_;
         gOpenModelRun = gOpenModelDlg = false;
+        gForceUnload = true;
     }
     void TearDown() override {
         if (block_ != nullptr) block_->Dispose();

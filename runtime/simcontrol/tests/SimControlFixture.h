@@ -85,6 +85,7 @@ protected:
         gSimulation = false;
         gInBlock = false;
         gAbortedBlock = nullptr;
+        gForceUnload = true;
         myEveryRa4 = 0;
         BlockFixture::TearDown();
     }
