@@ -3,6 +3,7 @@
 // A stored image of one "Calc" block wired to a junction dot, written by hand in either
 // form, with the version gates of older images: library entries of 70 bytes before
 // 2804 and 20 of them before 2501.
+#include "model/blocks/BlockImage.h"
 #include "model/blocks/tests/ImageTestSupport.h"
 
 namespace imagetest {
@@ -121,6 +122,19 @@ inline CalcImage BuildCalcImage(bool mac, int version, const CalcValues& v = {},
     w.U8(0); w.U8(15); w.Zeros(16); w.U8(0); w.U8(2);
     w.Tag('ENDW');
     out.bytes = w.bytes();
+    if (version < 2102) {
+        // Older items: a 220-byte image and, within the same length, the table.
+        const size_t cut = (kBlockImageSize - kOldBlockImageSize) + 8;
+        out.bytes.erase(out.bytes.begin() + static_cast<long>(out.tableTag),
+                        out.bytes.begin() + static_cast<long>(out.tableTag) + 8);
+        out.bytes.erase(out.bytes.begin() + static_cast<long>(image) + kOldBlockImageSize,
+                        out.bytes.begin() + static_cast<long>(image) + kBlockImageSize);
+        ImageBuilder length(mac);
+        length.I32(kOldBlockImageSize + 16);
+        std::copy(length.bytes().begin(), length.bytes().end(), out.bytes.begin() + static_cast<long>(out.blockImageLength));
+        out.tableTag = 0;
+        out.data0Length -= cut;
+    }
     return out;
 }
 

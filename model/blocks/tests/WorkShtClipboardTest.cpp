@@ -144,6 +144,21 @@ TEST_F(Clipboard, TextObjectsTravelWithTheirTextAndConnectorTextsOnlyInPlace) {
     EXPECT_FALSE(kept->selected);   // a paste without a point selects nothing
 }
 
+TEST_F(Clipboard, EquationCodeOfAnotherMachinePastesAsAMissingArray) {
+    BuildSample();
+    // Compiled equation code of a 68K Macintosh: its marker word, then LINK A6 ... MOVE.L A2.
+    Handle code = NewHandleClear(24);
+    const uint8_t bytes[] = {0xFF, 0xFF, 0xFF, 0x7F, 0x4E, 0x56, 0, 0, 0x2F, 0x0A};
+    std::memcpy(*code, bytes, sizeof bytes);
+    DisposeHandle(a_->DataHandle(1));
+    parm::Put32(*a_->dataHandles, 4, static_cast<int32_t>(reinterpret_cast<uintptr_t>(code)));
+    CWorkSht* ws = NewWorkSht();
+    Paste(ws, Copy(ws_, false), nullptr, nullptr);
+    CBlock* pasted = static_cast<CBlock*>(At(ws, 1));
+    EXPECT_EQ(pasted->DataHandle(1), nullptr);
+    EXPECT_NE(static_cast<CBlock*>(At(ws, 2))->DataHandle(1), nullptr);   // the other block's reals
+}
+
 TEST_F(Clipboard, CopyingNothingSelectedWritesAnEmptySection) {
     BuildSample();
     const std::vector<int32_t> want = {'WKST', 'WKDA', 'ENDW'};

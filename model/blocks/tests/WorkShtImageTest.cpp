@@ -208,6 +208,26 @@ TEST_F(WorkShtImage, VersionsReadTheirLibraryTablesAndBlockImages) {
     }
 }
 
+TEST_F(WorkShtImage, ItemsOfVersion2101HoldAShortImageWithItsTable) {
+    CalcImage built = BuildCalcImage(false, 2101);
+    Handle h = ToHandle(built.bytes);
+    CWorkSht* ws = NewWorkSht();
+    ws->ExpandWKST(h, true);
+    ASSERT_EQ(ws->objects->GetNumItems(), 2);
+    CBlock* b = static_cast<CBlock*>(At(ws, 1));
+    EXPECT_EQ(b->itsVocab, Type("Calc"));
+    EXPECT_EQ(b->label[0], 0);          // labels came later
+    EXPECT_EQ(b->showLabel, 1);
+    EXPECT_EQ(b->savedRect.top, 0);
+    EXPECT_EQ(b->reservedWords[0], 0);
+    double number;
+    std::memcpy(&number, b->BlockContext() + b->HeaderSize(), 8);
+    EXPECT_EQ(number, CalcValues{}.number);
+    ASSERT_NE(b->DataHandle(1), nullptr);
+    EXPECT_EQ(b->GetNetList(1), At(ws, 2)->GetNetList(0));
+    DisposeHandle(h);
+}
+
 TEST_F(WorkShtImage, AHandMadeMacintoshImageConvertsToItsIntelTwin) {
     CalcImage intel = BuildCalcImage(false, 2805);
     CalcImage mac = BuildCalcImage(true, 2805);
