@@ -270,7 +270,8 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
 
     // The table holds one entry per variable and connector; only whether a variable's
     // entry is zero matters, and nothing of the writer's addresses is kept.
-    if (numVars < 0 || int64_t(table.size()) < 4 * (int64_t(numVars) + numCons))
+    if (numVars < 0 || int64_t(table.size()) < 4 * (int64_t(numVars) + numCons) || staticSize < 0 ||
+        dialogSize < 0)
         FailDamagedRecord();
     std::vector<bool> present(static_cast<size_t>(numVars), false);
     for (int32_t i = 0; i < numVars; ++i)
@@ -317,6 +318,10 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         int32_t header = i == 0 ? HeaderSize() : 0;
         Handle h = nullptr;
         if ((itsVocab == nullptr || sameMachine) && gHowManyDataTables == 0) {
+            // The stored areas must lie inside the stored values: the layout update that
+            // follows moves them by these sizes.
+            if (i == 0 && int64_t(staticSize) + dialogSize > stored)
+                FailDamagedRecord();
             h = NewHandleClear(stored + header);
             FailNIL(h);
             HLock(h);

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "framework/core/CArray.h"
 #include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockDataConversion.h"
 #include "model/blocks/BlockRecord.h"
 #include "model/blocks/CBlock.h"
 #include "model/libraries/tests/LibraryTestSupport.h"
@@ -23,6 +25,7 @@
 #include "model/worksheet/RecordFile.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "shell/TextToNumber.h"
 #include "testsupport/Failures.h"
 #include "toolbox/memory/Memory.h"
 
@@ -35,6 +38,8 @@ constexpr int32_t kHeader = 12 + 8 * 2 + 4 * 2;   // two variables, two connecto
 constexpr int32_t kDialog = 42;                   // Rate 8, On 2, Table 2 x 2 reals
 constexpr int32_t kStatics = 12;                  // Count 4, Level 8
 constexpr int32_t kSense = 368;
+// Rate 8, radio buttons A and B 2 each, static text 0, Table 3 x 4 reals, Name 8.
+constexpr int32_t kMixerDialog = 8 + 2 + 2 + 96 + 8;
 
 // An 'MSTT' in memory order: sizes, count, records (kind, handle, count, name).
 struct MsttVar { int kind; int handle; int32_t count; std::string name; };
@@ -208,10 +213,18 @@ protected:
                   {'MSTA', 1024, "Tank", MakeMSTA({{5, 1, "Rate"}, {2, 2, "On"}, {7, 3, "Table", 2, 2}})},
                   {'MSTT', 1024, "Tank",
                    MakeMSTT(kStatics, kDialog, {{3, 0, 1, "Count"}, {6, 0, 1, "Level"}, {6, 1, 0, "History"}})},
-                  {'DITL', 1024, "Tank", MakeDITL({"Rate", "On", "Table"})}});
+                  {'DITL', 1024, "Tank", MakeDITL({"Rate", "On", "Table"})},
+                  {'PARM', 1025, "Mixer", MakePARM(2800, {})},
+                  {'MSTA', 1025, "Mixer",
+                   MakeMSTA({{5, 1, "Rate"}, {3, 2, "A"}, {3, 3, "B"}, {9, 4, "Note"}, {7, 5, "Table", 3, 4},
+                             {8, 6, "Name", 8}})},
+                  {'MSTT', 1025, "Mixer",
+                   MakeMSTT(8, kMixerDialog, {{3, 0, 2, "Pair"}, {3, 1, 0, "Codes"}})},
+                  {'DITL', 1025, "Mixer", MakeDITL({"Rate", "A", "B", "Note", "Table", "Name"})}});
         library_ = Open("Tanks.lik");
         ASSERT_NE(library_, nullptr);
         ASSERT_TRUE(library_->FindModName(PStr("Tank"), &tank_, 0));
+        ASSERT_TRUE(library_->FindModName(PStr("Mixer"), &mixer_, 0));
     }
     void TearDown() override {
         for (CWorkSht*& ws : sheets_) __ForgetObject(ws);
@@ -317,6 +330,7 @@ protected:
 
     CLibrary* library_ = nullptr;
     CVocab* tank_ = nullptr;
+    CVocab* mixer_ = nullptr;
     std::vector<CWorkSht*> sheets_;
 };
 
@@ -564,6 +578,127 @@ TEST_F(ModelFileTest, MergedModelLandsAtTheTargetSelected) {
     EXPECT_TRUE(merged->selected);
     EXPECT_EQ(area.top, 195);
     EXPECT_EQ(area.left, 295);
+}
+
+TEST_F(ModelFileTest, StoredDataInAnotherLayoutIsConvertedItemByItem) {
+    // Stored values, Intel form: a builder per case and the changes the block's code
+    // registered while it answered BLOCKREAD.
+    struct Case {
+        const char* what;
+        int32_t storedDialog;
+        Bytes stored;
+        std::vector<std::pair<std::string, int32_t>> registered;
+        std::vector<double> cells;        // the table's 12 cells expected
+        double rate;
+        int16_t a, b;
+        std::string name;
+        int32_t pair0;
+    };
+    auto reals = [](Bytes& b, std::initializer_list<double> vs) {
+        for (double v : vs) { uint64_t bits; std::memcpy(&bits, &v, 8); for (int i = 0; i < 8; ++i) Put8(b, int(bits >> (8 * i))); }
+    };
+    const double nv = DOUBLENANU;
+    std::vector<double> zeros(12, 0.0), blank(12, nv), counted(12, 0.0);
+    for (int i = 0; i < 12; ++i) counted[size_t(i)] = i + 1;
+    std::vector<double> early(12, 0.0);
+    for (int i = 0; i < 5; ++i) early[size_t(i)] = i + 1;
+    Bytes full, none, resized, formerText, cut;
+    reals(full, {2.5}); Put16(full, 0); Put16(full, 1);
+    for (int i = 1; i <= 12; ++i) reals(full, {double(i)});
+    full.insert(full.end(), {'\x04', 'a', 'b', 'c', 'd', 0, 0, 0});
+    Put32(full, 7); Put32(full, 8);
+    Put32(none, 7); Put32(none, 8);   // saved before the block had a dialog
+    reals(resized, {2.5}); Put16(resized, 0); Put16(resized, 1);
+    for (int i = 1; i <= 6; ++i) reals(resized, {99.0});
+    resized.insert(resized.end(), {'\x04', 'a', 'b', 'c', 'd', 0, 0, 0});
+    Put32(resized, 7); Put32(resized, 8);
+    reals(formerText, {2.5}); Put16(formerText, 0); Put16(formerText, 1);
+    formerText.insert(formerText.end(), 256, 'x');
+    for (int i = 1; i <= 12; ++i) reals(formerText, {double(i)});
+    formerText.insert(formerText.end(), {'\x04', 'a', 'b', 'c', 'd', 0, 0, 0});
+    Put32(formerText, 7); Put32(formerText, 8);
+    reals(cut, {2.5}); Put16(cut, 0); Put16(cut, 1);
+    for (int i = 1; i <= 5; ++i) reals(cut, {double(i)});
+    Put32(cut, 0);   // half a real: not a cell; the text after the table reads it
+    const Case cases[] = {
+        {"same layout", kMixerDialog, full, {}, counted, 2.5, 0, 1, "abcd", 7},
+        {"no stored dialog: defaults, first radio button set", 0, none, {}, blank, nv, 1, 0, "", 7},
+        {"table resized from 6", 8 + 4 + 48 + 8, resized, {{"table", 6}}, zeros, 2.5, 0, 1, "abcd", 7},
+        {"former text item", kMixerDialog + 256, formerText, {{"NOTE", 0}}, counted, 2.5, 0, 1, "abcd", 7},
+        {"file ends inside the table", kMixerDialog, cut, {}, early, 2.5, 0, 1, "", 0},
+    };
+    CWorkSht* ws = NewSheet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutFile("data.bin", c.stored);
+        CKorvanFile* file = new CKorvanFile;
+        file->IKorvanFile(kModelFile);
+        FSSpec spec;
+        PathToFSSpec(Path("data.bin"), &spec);
+        file->SpecifyFSSpec(spec);
+        file->Open(fsRdPerm);
+        file->SetMachine(gMachineType, kMachineIntel);
+        CBlock* b = new CBlock;
+        b->IBlock(mixer_, ws, Point{0, 0});
+        b->dialogSize = c.storedDialog;
+        gHowManyDataTables = 0;
+        for (const auto& [name, old] : c.registered) RegisterDataTableChange(PStr(name.c_str()), old);
+        const int32_t header = b->HeaderSize();
+        Handle h = nullptr;
+        EXPECT_EQ(FailureOf([&] { h = b->ConvertDataHandle(0, int32_t(c.stored.size()), header, file); }), 0);
+        gHowManyDataTables = 0;
+        EXPECT_EQ(file->GetMark(), int32_t(c.stored.size()));
+        file->Dispose();
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(GetHandleSize(h), header + kMixerDialog + 8);
+        const uint8_t* d = reinterpret_cast<uint8_t*>(*h) + header;
+        double rate;
+        std::memcpy(&rate, d, 8);
+        EXPECT_EQ(std::bit_cast<uint64_t>(rate), std::bit_cast<uint64_t>(c.rate));
+        EXPECT_EQ(stored::Get16(d, 8), c.a);
+        EXPECT_EQ(stored::Get16(d, 10), c.b);
+        std::vector<double> cells(12);
+        std::memcpy(cells.data(), d + 12, 96);
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(std::bit_cast<uint64_t>(cells[i]), std::bit_cast<uint64_t>(c.cells[i])) << "cell " << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(d + 109), d[108]), c.name);
+        EXPECT_EQ(stored::Get32(d, kMixerDialog), c.pair0);
+        EXPECT_EQ(b->dialogSize, kMixerDialog);
+        DisposeHandle(h);
+        b->Dispose();
+    }
+}
+
+TEST_F(ModelFileTest, CompiledEquationCodeInAnIntegerArrayIsDropped) {
+    Bytes code;
+    Put32(code, 0x7FFFFFFE);
+    for (int v : {0xC8, 0, 0, 0, 0x53}) Put8(code, v);
+    code.resize(24, 0x90);
+    Bytes plain(24, 0);
+    plain[0] = 5;
+    CWorkSht* ws = NewSheet();
+    for (const Bytes* stored : {&code, &plain}) {
+        PutFile("array.bin", *stored);
+        CKorvanFile* file = new CKorvanFile;
+        file->IKorvanFile(kModelFile);
+        FSSpec spec;
+        PathToFSSpec(Path("array.bin"), &spec);
+        file->SpecifyFSSpec(spec);
+        file->Open(fsRdPerm);
+        file->SetMachine(gMachineType, kMachinePowerPC);
+        CBlock* b = new CBlock;
+        b->IBlock(mixer_, ws, Point{0, 0});
+        Handle h = b->ConvertDynamicArray(3, 24, file);
+        file->Dispose();
+        if (stored == &code) {
+            EXPECT_EQ(h, nullptr);
+        } else {
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(stored::Get32(reinterpret_cast<uint8_t*>(*h), 0), 5 << 24);   // swapped from big-endian
+            DisposeHandle(h);
+        }
+        b->Dispose();
+    }
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(BlockLists, ObjectsReadOffTheSheetAreMovedIn) {
     dot->IDotBlock(ws_, Point{-40, -40});
     a->ReadKorvanDataFile(ws_, nullptr, nullptr);
     b->ReadKorvanDataFile(ws_, nullptr, nullptr);
-    dot->ReadKorvanDataFile(ws_, nullptr, nullptr);
+    dot->CWorkShtObj::ReadKorvanDataFile(ws_, nullptr, nullptr);   // the step its record reader ends with
     EXPECT_EQ(a->modWhere.top, 0);
     EXPECT_EQ(a->modWhere.left, 0);
     EXPECT_EQ(a->modWhere.bottom, 40);
