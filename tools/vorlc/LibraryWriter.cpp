@@ -3,8 +3,10 @@
 
 #include "devtools/compiler/CompileError.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/VocabTables.h"
 #include "shell/NameChecks.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
 #include <algorithm>
@@ -100,12 +102,157 @@ Handle MakeClst(const std::vector<std::string>& names) {
     return HandleOf(c.data(), c.size());
 }
 
-// 'MSTA' without dialog items: the frame, the two sizes (10-byte count) and no records.
-Handle MakeMsta(const vorl::CompiledBlock& block) {
-    std::vector<uint8_t> m(18, 0);
-    parm::Put32(m.data(), 8, block.staticSize10);
-    parm::Put32(m.data(), 12, block.dialogSize10);
+// --- The dialog ---------------------------------------------------------------------------
+// Standard dialog item types.
+constexpr uint8_t kDitlUser = 0, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8, kDitlEdit = 16;
+constexpr int16_t kMargin = 10, kRowPitch = 24, kLabelRight = 150, kFieldLeft = 160, kFieldRight = 240,
+                  kControlRight = 300, kCellHeight = 16, kCellWidth = 60;
+constexpr int16_t kFrameWidening = 8;
+
+struct DitlItem {
+    Rect r;
+    uint8_t type;
+    std::string text;
+};
+
+Rect MakeRect(int top, int left, int bottom, int right) {
+    return Rect{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
+                static_cast<int16_t>(right)};
+}
+
+// The dialog's items: the given items first, so that item k of the list is dialog item
+// k, then the labels of the fields and tables.
+std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
+    std::vector<DitlItem> ditl, labels;
+    int top = kMargin;
+    for (const DialogItem& it : items) {
+        switch (it.kind) {
+        case kMstaCheckBox:
+        case kMstaRadio:
+            ditl.push_back({MakeRect(top, kMargin, top + 18, kControlRight),
+                            it.kind == kMstaCheckBox ? kDitlCheckBox : kDitlRadio, it.label});
+            top += kRowPitch;
+            break;
+        case kMstaStatic:
+            ditl.push_back({MakeRect(top, kMargin, top + 16, kControlRight), kDitlStatic, it.label});
+            top += kRowPitch;
+            break;
+        case kMstaDataTable: {
+            labels.push_back({MakeRect(top, kMargin, top + 16, kControlRight), kDitlStatic, it.label});
+            top += 20;
+            const int bottom = top + kCellHeight * std::max<int>(it.rows, 1);
+            ditl.push_back({MakeRect(top, kMargin, bottom, kMargin + kCellWidth * std::max<int>(it.columns, 1)),
+                            kDitlUser, std::string()});
+            top = bottom + kRowPitch - 16;
+            break;
+        }
+        default:   // number and text fields
+            labels.push_back({MakeRect(top + 2, kMargin, top + 18, kLabelRight), kDitlStatic, it.label});
+            ditl.push_back({MakeRect(top, kFieldLeft, top + 16, kFieldRight), kDitlEdit, std::string()});
+            top += kRowPitch;
+            break;
+        }
+    }
+    ditl.insert(ditl.end(), labels.begin(), labels.end());
+    return ditl;
+}
+
+// 'DITL' in memory order: the item count minus one, then per item a zero placeholder, the
+// rectangle, the type, the data's length and the data, padded to an even length.
+Handle MakeDitl(const std::vector<DitlItem>& items) {
+    std::vector<uint8_t> d(2);
+    parm::Put16(d.data(), 0, static_cast<int16_t>(items.size() - 1));
+    for (const DitlItem& it : items) {
+        const size_t at = d.size();
+        d.resize(at + 14, 0);                                    //  0 placeholder
+        parm::Put16(d.data(), static_cast<int32_t>(at + 4), it.r.top);     //  4 rectangle
+        parm::Put16(d.data(), static_cast<int32_t>(at + 6), it.r.left);
+        parm::Put16(d.data(), static_cast<int32_t>(at + 8), it.r.bottom);
+        parm::Put16(d.data(), static_cast<int32_t>(at + 10), it.r.right);
+        d[at + 12] = it.type;                                    // 12 type
+        const size_t n = std::min<size_t>(it.text.size(), 255);
+        d[at + 13] = static_cast<uint8_t>(n);                    // 13 data length
+        d.insert(d.end(), it.text.begin(), it.text.begin() + static_cast<std::ptrdiff_t>(n));
+        if (d.size() % 2) d.push_back(0);
+    }
+    return HandleOf(d.data(), d.size());
+}
+
+// 'MSTA' in memory order: the dialog's frame (the union of the items, widened by 8 at the
+// bottom and right), the two sizes (written by the compile), the count and one record per
+// item (kind, radio group, item number, format, rows or text length, columns, flags, name).
+Handle MakeMsta(const std::vector<DialogItem>& items, const std::vector<DitlItem>& ditl) {
+    std::vector<uint8_t> m(kMstaFirstRecord, 0);
+    if (!ditl.empty()) {
+        Rect frame = ditl[0].r;
+        for (const DitlItem& it : ditl) {
+            frame.top = std::min(frame.top, it.r.top);
+            frame.left = std::min(frame.left, it.r.left);
+            frame.bottom = std::max(frame.bottom, it.r.bottom);
+            frame.right = std::max(frame.right, it.r.right);
+        }
+        parm::Put16(m.data(), 0, frame.top);
+        parm::Put16(m.data(), 2, frame.left);
+        parm::Put16(m.data(), 4, static_cast<int16_t>(frame.bottom + kFrameWidening));
+        parm::Put16(m.data(), 6, static_cast<int16_t>(frame.right + kFrameWidening));
+    }
+    parm::Put16(m.data(), kMstaCountOffset, static_cast<int16_t>(items.size()));
+    int16_t number = 0;
+    for (const DialogItem& it : items) {
+        ++number;
+        const size_t at = m.size();
+        const size_t name = std::min<size_t>(it.message.size(), 31);
+        m.resize(at + ((name & ~size_t{1}) + 10), 0);
+        m[at + 0] = it.kind;
+        m[at + 1] = it.radioGroup;
+        m[at + 2] = static_cast<uint8_t>(number & 0xFF);
+        parm::Put16(m.data(), static_cast<int32_t>(at + kMstaRowsOffset), it.rows);
+        m[at + kMstaColumnsOffset] = it.columns;
+        m[at + kMstaFlagsOffset] = static_cast<uint8_t>((number >> 8) << 6);
+        m[at + kMstaNameOffset] = static_cast<uint8_t>(name);
+        std::memcpy(m.data() + at + kMstaNameOffset + 1, it.message.data(), name);
+    }
     return HandleOf(m.data(), m.size());
+}
+
+// --- The icon -------------------------------------------------------------------------------
+constexpr int16_t kIconTextSize = 9;
+
+// The icon's frame: the body between the connector columns, tall enough for every connector.
+Rect IconFrame(int16_t inputs, int16_t outputs) {
+    const int16_t rows = std::max<int16_t>(std::max(inputs, outputs), 2);
+    return MakeRect(0, 0, kConnectorPitch * rows, kIconWidth);
+}
+
+// A picture of a rounded body between the connectors, with the caption centred in it.
+Handle MakeIcon(const std::string& caption, const Rect& frame) {
+    static bool started = false;
+    static GWorldPtr world = nullptr;
+    if (!started) {
+        InitGraf(&qd.thePort);
+        const Rect bounds = MakeRect(0, 0, 64, 64);
+        if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return nullptr;
+        started = true;
+    }
+    if (world == nullptr) return nullptr;
+    SetGWorld(world, nullptr);
+    PicHandle pic = OpenPicture(&frame);
+    if (pic == nullptr) return nullptr;
+    Rect body = frame;
+    InsetRect(&body, kConnectorSide / 2, 1);
+    EraseRoundRect(&body, 8, 8);
+    FrameRoundRect(&body, 8, 8);
+    Str255 text;
+    text[0] = static_cast<unsigned char>(std::min<size_t>(caption.size(), 255));
+    std::memcpy(text + 1, caption.data(), text[0]);
+    TextFont(geneva);
+    TextSize(kIconTextSize);
+    const int16_t width = StringWidth(text);
+    MoveTo(static_cast<int16_t>((frame.left + frame.right - width) / 2),
+           static_cast<int16_t>((frame.top + frame.bottom + kIconTextSize) / 2 - 1));
+    DrawString(text);
+    ClosePicture();
+    return reinterpret_cast<Handle>(pic);
 }
 
 void RemoveBlockType(ConstStr255Param name) {
@@ -119,6 +266,51 @@ void RemoveBlockType(ConstStr255Param name) {
 
 }  // namespace
 
+bool ParseDialogItem(const std::string& text, DialogItem& item) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1)
+        parts.push_back(text.substr(from, colon - from));
+    parts.push_back(text.substr(from));
+    if (parts.size() < 3 || parts.size() > 5) return false;
+    struct Kind { const char* name; uint8_t kind; size_t numbers; };
+    constexpr Kind kKinds[] = {{"number", kMstaNumber, 0}, {"check", kMstaCheckBox, 0}, {"radio", kMstaRadio, 1},
+                               {"text", kMstaText, 1},     {"table", kMstaDataTable, 2}, {"static", kMstaStatic, 0}};
+    const Kind* kind = nullptr;
+    for (const Kind& k : kKinds)
+        if (parts[0] == k.name) kind = &k;
+    if (kind == nullptr || parts.size() != 3 + kind->numbers) return false;
+    if (parts[1].size() > 31 || (kind->kind != kMstaStatic && parts[1].empty()) || parts[2].size() > 255) return false;
+    int numbers[2] = {0, 0};
+    for (size_t i = 0; i < kind->numbers; ++i) {
+        const std::string& n = parts[3 + i];
+        if (n.empty() || n.size() > 5 || n.find_first_not_of("0123456789") != std::string::npos) return false;
+        numbers[i] = std::stoi(n);
+    }
+    item = DialogItem{};
+    item.kind = kind->kind;
+    item.message = parts[1];
+    item.label = parts[2];
+    switch (kind->kind) {
+    case kMstaRadio:
+        if (numbers[0] > 255) return false;
+        item.radioGroup = static_cast<uint8_t>(numbers[0]);
+        break;
+    case kMstaText:
+        if (numbers[0] < 1 || numbers[0] > 255) return false;
+        item.rows = static_cast<int16_t>(numbers[0]);
+        break;
+    case kMstaDataTable:
+        if (numbers[0] < 1 || numbers[0] > 1000 || numbers[1] < 1 || numbers[1] > 255) return false;
+        item.rows = static_cast<int16_t>(numbers[0]);
+        item.columns = static_cast<uint8_t>(numbers[1]);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     if (files.blockName.empty() || files.blockName.size() > 31) return "A block type's name has 1 to 31 characters.";
     for (const std::string& c : files.connectors) {
@@ -129,14 +321,19 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files) {
         if (c.size() > 255 || ConNameBad(n, &output))
             return "\"" + c + "\" is not a connector name (letters, digits and underscores ending in In or Out).";
     }
+    if (files.items.size() > 1023) return "A block has at most 1,023 dialog items.";
+    const std::vector<DitlItem> ditl = LayOut(files.items);
+    Handle msta = MakeMsta(files.items, ditl);
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(files.source.data());
     src.size = static_cast<int32_t>(files.source.size());
+    src.msta = msta;
     src.connectors = files.connectors;
     src.debugging = files.debugging;
     vorl::CompiledBlock block;
     vorl::CompileErrorReport error;
     if (vorl::Compile(src, block, &error) != 0) {
+        DisposeHandle(msta);
         std::string text = error.message;
         if (!error.symbolName.empty()) text += " (" + error.symbolName + ")";
         text += error.level > 0 ? " in include " + std::to_string(error.includeNumber) : "";
@@ -145,6 +342,7 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     if (!std::filesystem::exists(files.libraryPath)) {
         if (CreateResFileAtPath(files.libraryPath) != noErr) {
             block.Dispose();
+            DisposeHandle(msta);
             return "The library " + files.libraryPath + " cannot be made.";
         }
     }
@@ -152,6 +350,7 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     const int16_t ref = OpenResFileAtPath(files.libraryPath, 3);
     if (ref == kResFileNotOpened) {
         block.Dispose();
+        DisposeHandle(msta);
         return "The library " + files.libraryPath + " cannot be opened.";
     }
     UseResFile(ref);
@@ -162,10 +361,17 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     Write(HandleOf(files.source.data(), files.source.size()), 'VORL', name);
     Write(MakeClst(files.connectors), 'CLST', name);
     Write(MakeParm(block, files.connectors, files.debugging), 'PARM', name);
-    Write(MakeMsta(block), 'MSTA', name);
+    Write(MakeDitl(ditl), 'DITL', name);
+    Write(msta, 'MSTA', name);   // with the two sizes the compile wrote into it
     Write(block.code, 'MCOD', name);
     Write(block.mstt, 'MSTT', name);
     Write(block.dbug, 'DBUG', name);
+    if (!files.iconText.empty()) {
+        int16_t inputs = 0, outputs = 0;
+        for (const std::string& c : files.connectors) ++(IsOutputName(c) ? outputs : inputs);
+        Write(MakeIcon(files.iconText, IconFrame(inputs, outputs)), 'PICT', name);
+    }
+    if (!files.help.empty()) Write(HandleOf(files.help.data(), files.help.size()), 'HELP', name);
     block.code = block.mstt = block.dbug = nullptr;   // the resource map owns them now
     const OSErr written = ResError();
     UpdateResFile(ref);

@@ -1,8 +1,9 @@
 // tools/vorlc/LibraryWriter.h
 #pragma once
 // Writes a compiled block type into a library file: its source 'VORL', connector names
-// 'CLST', header 'PARM', dialog-item table 'MSTA', code 'MCOD', static-variable table
-// 'MSTT' and, when there is one, 'DBUG', each named with the block type's name.
+// 'CLST', header 'PARM', dialog item list 'DITL' and dialog-item table 'MSTA', code
+// 'MCOD', static-variable table 'MSTT', and when there are ones, 'DBUG', the icon 'PICT'
+// and the help text 'HELP', each named with the block type's name.
 #include "devtools/driver/Compile.h"
 
 #include <string>
@@ -10,12 +11,34 @@
 
 namespace vorlc {
 
+// One item of the block's dialog, laid out by the writer one row under the other: a
+// valued item (number or text field, check box, radio button, data table) with a label
+// on its left, or a static text.
+struct DialogItem {
+    uint8_t kind = 5;         // 'MSTA' item kind: 2 check box, 3 radio button, 5 number
+                              // field, 7 data table, 8 text field, 9 static text
+    std::string message;      // the item's message name in the block's code
+    std::string label;        // the text beside a field, the title of a check box or
+                              // radio button, the text of a static text
+    uint8_t radioGroup = 0;
+    int16_t rows = 0;         // data table rows, or the stored length of a text field
+    uint8_t columns = 0;      // data table columns
+};
+
+// Parses "KIND:MESSAGE:LABEL[:N[:M]]" (KIND number, check, radio, text, table or
+// static; N the radio group, the text length or the table's rows; M the table's
+// columns). False when the text is not such an item.
+bool ParseDialogItem(const std::string& text, DialogItem& item);
+
 struct BlockTypeFiles {
     std::string libraryPath;     // the library file; made when missing
     std::string blockName;       // at most 31 characters
     std::string source;          // the Vorl text (Mac Roman, lines ending in CR)
     std::vector<std::string> connectors;
     bool debugging = false;
+    std::vector<DialogItem> items;   // in dialog item number order, from 1
+    std::string iconText;    // the icon's caption; no icon when empty
+    std::string help;        // the help text (lines ending in CR); none when empty
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers

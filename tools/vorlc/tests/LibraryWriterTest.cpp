@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/VocabTables.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -16,7 +17,7 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     InstallResourceSwap();
     const std::string path = testing::TempDir() + "vorlc_test.lik";
     std::filesystem::remove(path);
-    vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { ValueOut = ValueIn * 2; }\r", {"ValueIn", "ValueOut"}, false};
+    vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { ValueOut = ValueIn * 2; }\r", {"ValueIn", "ValueOut"}, false, {}, "", ""};
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
     // Compiling again replaces the block type rather than adding a second one.
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
@@ -51,6 +52,95 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     Handle code = Get1NamedResource('MCOD', name);
     EXPECT_EQ(static_cast<uint8_t>((*code)[0]), 0xe8);   // the entry stub
     EXPECT_EQ(Get1NamedResource('DBUG', name), nullptr);
+    CloseResFile(ref);
+}
+
+TEST(Vorlc, DialogItemsAreParsedFromTheirText) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint8_t kind;
+        uint8_t group;
+        int16_t rows;
+        uint8_t columns;
+    };
+    const Case cases[] = {
+        {"number:Rate:Inflow rate", true, 5, 0, 0, 0},
+        {"check:Off:Switched off", true, 2, 0, 0, 0},
+        {"radio:Fast:Fast:3", true, 3, 3, 0, 0},
+        {"text:Title:Title:31", true, 8, 0, 31, 0},
+        {"table:Points:Points:10:2", true, 7, 0, 10, 2},
+        {"static::Some words", true, 9, 0, 0, 0},
+        {"number::No name", false, 0, 0, 0, 0},
+        {"radio:Fast:Fast", false, 0, 0, 0, 0},          // the group is missing
+        {"radio:Fast:Fast:256", false, 0, 0, 0, 0},
+        {"text:Title:Title:0", false, 0, 0, 0, 0},
+        {"table:T:T:10", false, 0, 0, 0, 0},
+        {"table:T:T:10:x", false, 0, 0, 0, 0},
+        {"slider:S:S", false, 0, 0, 0, 0},
+        {"number:ANameOfMoreThanThirtyOneCharacters:x", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        vorlc::DialogItem item;
+        ASSERT_EQ(vorlc::ParseDialogItem(c.text, item), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(item.kind, c.kind);
+        EXPECT_EQ(item.radioGroup, c.group);
+        EXPECT_EQ(item.rows, c.rows);
+        EXPECT_EQ(item.columns, c.columns);
+    }
+}
+
+TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
+    InstallResourceSwap();
+    const std::string path = testing::TempDir() + "vorlc_dialog.lik";
+    std::filesystem::remove(path);
+    vorlc::BlockTypeFiles files{path, "Gain", "REAL k;\ron simulate { k = Factor; if (Off) ValueOut = 0; else ValueOut = ValueIn * k; }\r",
+                                {"ValueIn", "ValueOut"}, false, {}, "", ""};
+    for (const char* text : {"number:Factor:Factor", "check:Off:Switched off", "text:Note:Note:20"}) {
+        vorlc::DialogItem item;
+        ASSERT_TRUE(vorlc::ParseDialogItem(text, item));
+        files.items.push_back(item);
+    }
+    files.iconText = "Gain";
+    files.help = "Gain\rMultiplies its input.";
+    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
+
+    const int16_t ref = OpenResFileAtPath(path, 1);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    const unsigned char name[] = "\x04" "Gain";
+    // 'MSTA': three records numbered 1 to 3 in the order given, the sizes of the values
+    // (8 + 2 + 20 bytes, counted with 10-byte reals: 10 + 2 + 20).
+    Handle msta = Get1NamedResource('MSTA', name);
+    ASSERT_NE(msta, nullptr);
+    ASSERT_EQ(GetMstaNumItems(msta), 3);
+    EXPECT_EQ(parm::Get32(*msta, 12), 32);
+    const uint8_t kinds[] = {5, 2, 8};
+    for (int16_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const unsigned char* record = nullptr;
+        int32_t length = 0;
+        ASSERT_EQ(GetMstaItem(msta, k, &record, &length, nullptr), k);
+        EXPECT_EQ(record[0], kinds[k - 1]);
+    }
+    // 'DITL': the three items, then the labels of the two fields; the frame holds them all.
+    Handle ditl = Get1NamedResource('DITL', name);
+    ASSERT_NE(ditl, nullptr);
+    EXPECT_EQ(parm::Get16(*ditl, 0), 4);
+    int32_t length = 0;
+    const unsigned char* label = GetDitl(ditl, 4, &length);
+    EXPECT_EQ(label[12], 8);   // static text
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 14), label[13]), "Factor");
+    EXPECT_GT(parm::Get16(*msta, 6), 0);
+    // The icon is a picture as wide as the connectors' columns; the help text as given.
+    Handle pict = Get1NamedResource('PICT', name);
+    ASSERT_NE(pict, nullptr);
+    EXPECT_EQ(parm::Get16(*pict, 8), 60);    // the frame's right
+    Handle help = Get1NamedResource('HELP', name);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(std::string(*help, static_cast<size_t>(GetHandleSize(help))), files.help);
     CloseResFile(ref);
 }
 
