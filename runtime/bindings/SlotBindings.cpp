@@ -10,6 +10,7 @@
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/arrays/Sorting.h"
 #include "runtime/control/AbortPoll.h"
+#include "runtime/files/FileWrite.h"
 #include "runtime/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
 #include "runtime/globalarrays/GlobalArrays.h"
@@ -151,7 +152,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {90, "fileOpen", nullptr, false},
     {91, "fileRead", nullptr, false},
     {92, "fileGetDelimiter", nullptr, false},
-    {93, "fileWrite", nullptr, false},
+    {93, "fileWrite", machine::Native<&runtime::fileWrite>, false, ArgBytes(&runtime::fileWrite)},
     {94, "fileRewind", nullptr, false},
     {95, "fileNew", nullptr, false},
     {96, "fileClose", nullptr, false},
@@ -363,7 +364,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1211, "retimeAxisNStep", nullptr, false},
     {1212, "ChangePreference", nullptr, false},
     {1213, "DebugMsg", nullptr, false},
-    {1214, "fileWrite", nullptr, false},
+    {1214, "fileWrite", machine::Native<&runtime::fileWrite>, false, ArgBytes(&runtime::fileWrite)},
     {1215, "GetBlockDates", nullptr, false},
     {1216, "ModifyDate", nullptr, false},
     {1217, "DiffDate", nullptr, false},
