@@ -425,6 +425,20 @@ RegP convertType(uint8_t target, RegP r) {
     return r;
 }
 
+// mov [destination], value through template `plain` ([areg]) or `withDisp` ([base + disp]),
+// whose ModRM byte is at `modrm`. Through an address register the value register goes into
+// the reg field and the address register into r/m, the other way round from putSadr's
+// register-to-register order.
+static void StoreDReg(RegP value, RegP destination, int16_t plain, int16_t withDisp, int32_t modrm) {
+    if (destination->kind != rkAReg) {
+        putSadr(value, destination, Emit(withDisp) + modrm);
+        return;
+    }
+    const int32_t at = Emit(destination->disp == 0 ? plain : withDisp) + modrm;
+    SetModRM(at, value->reg, destination->reg);
+    if (destination->disp != 0) Put32At(at + 1, destination->disp);
+}
+
 void store(RegP destination, RegP value, const Symbol* sym) {
     const uint8_t type = destination->mathType;
     value = convertType(type, value);
@@ -440,13 +454,11 @@ void store(RegP destination, RegP value, const Symbol* sym) {
         releaseReg(&value);
     } else if (type == mtShort) {
         value = LoadD(value);
-        if (destination->kind == rkAReg && destination->disp == 0) putSadr(value, destination, Emit(13) + 2);
-        else putSadr(value, destination, Emit(14) + 2);
+        StoreDReg(value, destination, 13, 14, 2);
         releaseReg(&value);
     } else {
         value = LoadD(value);
-        if (destination->kind == rkAReg && destination->disp == 0) putSadr(value, destination, Emit(11) + 1);
-        else putSadr(value, destination, Emit(12) + 1);
+        StoreDReg(value, destination, 11, 12, 1);
         releaseReg(&value);
     }
     // A dialog item is told that its value changed.

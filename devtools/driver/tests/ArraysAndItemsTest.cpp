@@ -43,6 +43,18 @@ TEST(ArraysAndItems, ArraysPassedToFunctions) {
     EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 104), 6.0 + 86.0);  // rows 0 and 2
 }
 
+// An integer element is stored through the element's address, whatever the value's register.
+TEST(ArraysAndItems, IntegerElementsAreStoredInPlace) {
+    RunBlock b("INTEGER a[3][2], n, m, i;\r"
+               "on simulate { a[1][1] = 12; n = 5; i = 2; a[i][0] = n; m = a[1][1] + a[2][0]; }");
+    ASSERT_EQ(b.errors, 0) << b.error.message;
+    b.Send(6);
+    EXPECT_EQ(vorl::test::gRuntimeText, "");
+    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 12), 12);   // a[1][1]
+    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 16), 5);    // a[2][0]
+    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 28), 17);   // m
+}
+
 TEST(ArraysAndItems, AnIndexPastASubArrayIsCaught) {
     RunBlock b("REAL t[3][4], r;\rREAL fifth(REAL v[]) { RETURN v[4]; }\ron simulate { r = fifth(t[0]); }");
     ASSERT_EQ(b.errors, 0) << b.error.message;
