@@ -6,6 +6,9 @@
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokens.h"
+#include "framework/core/CSpinner.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/control/AbortPoll.h"
 #include "runtime/math/RealValues.h"
 
 #include <array>
@@ -114,8 +117,12 @@ int ReadLine(unsigned char* buf, int limit) {
         int32_t size = inputTextSize[level];
         int32_t pos = inputTextPos[level];
         if ((linesCompiled & 0xFF) == 1 || pos >= size) {
+            // A long compile counts as a pause of block code: the next poll comes a
+            // full period later.
+            globals.abortCountdown = static_cast<int16_t>(gResetCmdAbortPeriod);
             if (gCompileProgress) gCompileProgress();
         }
+        if (gSpinCursor) gSpinCursor->Spin();
         oldTextPos[level] = pos;
         uint32_t crc = calcCodeCRC;
         while (pos < size && n < limit) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/CSpinner.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/control/AbortPoll.h"
+
 namespace vorl::test {
 namespace {
 
@@ -246,6 +250,29 @@ TEST(Tokenizer, ProgressIsReportedEvery256LinesAndAtTheEnd) {
     Scan(src);
     gCompileProgress = nullptr;
     EXPECT_EQ(gProgressLines, (std::vector<int32_t>{1, 257, 513, 600}));
+}
+
+// Reading lines holds off block code's abort poll for a full period (the countdown is
+// reloaded at the same points as the progress report) and turns the busy cursor once a line.
+TEST(Tokenizer, LineReadingReloadsTheAbortCountdownAndSpinsTheCursor) {
+    const int32_t savedPeriod = gResetCmdAbortPeriod;
+    CSpinner* savedSpinner = gSpinCursor;
+    CSpinner* spinner = new CSpinner;   // no frames: Spin only keeps its time
+    gSpinCursor = spinner;
+    gResetCmdAbortPeriod = 300;
+    globals.abortCountdown = -1;
+    int32_t countdownAtProgress = 0;
+    static int32_t* seen = nullptr;
+    seen = &countdownAtProgress;
+    gCompileProgress = [] { *seen = globals.abortCountdown; };
+    Scan("a\rb\r");
+    gCompileProgress = nullptr;
+    EXPECT_EQ(countdownAtProgress, 300);
+    EXPECT_EQ(globals.abortCountdown, 300);
+    EXPECT_NE(spinner->nextTick, 0) << "the cursor was never spun";
+    gSpinCursor = savedSpinner;
+    gResetCmdAbortPeriod = savedPeriod;
+    spinner->Dispose();
 }
 
 TEST(Tokenizer, TheErrorPlaceIsShownBeforeTheAlert) {

@@ -41,12 +41,12 @@ public:
         machine::SetErrorReporter(CaptureError);
         gRuntimeError = 0;
         gRuntimeText.clear();
-        globals.abortCountdown = 1000;
         BlockSource src;
         src.text = reinterpret_cast<const unsigned char*>(source.data());
         src.size = static_cast<int32_t>(source.size());
         src.connectors = std::move(connectors);
         errors = Compile(src, block, &error);
+        globals.abortCountdown = 1000;   // after the compile, which reloads the countdown
         if (errors == 0) {
             data = NewPtrClear(block.dataSize + 64);
             HLock(block.code);
