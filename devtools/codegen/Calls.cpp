@@ -69,9 +69,12 @@ int32_t PushArray(const ParmDesc& d, SemRec* arg, bool dynamicOnly) {
     if (sym->kind == symUser) errorStr(kErrNotArrayName, nullptr, sym);
     if (sym->kind != symVariable) errorStr(kErrNotArrayName, nullptr, sym);
     if (sym->dimCount == 0) errorStr(kErrNotArray, nullptr, sym);
+    // A parameter of no element type takes arrays of every type (the array functions of
+    // the run-time library read the type from the descriptor).
+    const bool anyType = d.mathType == mtNone;
     if (!d.byRef && sym->dimCount > d.dimCount) {
         // The sub-array that the subscripts select: its address, size and first stride.
-        if (sym->mathType != d.mathType) errorStr(kErrArrayType, nullptr, sym);
+        if (!anyType && sym->mathType != d.mathType) errorStr(kErrArrayType, nullptr, sym);
         int16_t given = 0;
         RegP element = varToReg(arg, true, false, &given);
         if (sym->dimCount != d.dimCount + given || given == 0) errorStr(kErrSubscriptCount, nullptr, sym);
@@ -86,7 +89,7 @@ int32_t PushArray(const ParmDesc& d, SemRec* arg, bool dynamicOnly) {
     if (arg->child[1]) errorStr(kErrArraySubscripts, nullptr, sym);
     if (sym->dimCount != d.dimCount && !d.byRef) errorStr(kErrArrayDims, nullptr, sym);
     const bool strings = IsStringType(sym->mathType) && IsStringType(d.mathType);
-    if (sym->mathType != d.mathType && !(d.byRef && strings)) errorStr(kErrArrayType, nullptr, sym);
+    if (!anyType && sym->mathType != d.mathType && !(d.byRef && strings)) errorStr(kErrArrayType, nullptr, sym);
     sym->used = 1;
     if (dynamicOnly && sym->storage == stFrame && sym->address > 0) errorStr(kErrDynamicOnlyParm, nullptr, sym);
     if (dynamicOnly && sym->dynHandle == 0) errorStr(kErrDynamicOnlyFixed, nullptr, sym);

@@ -89,6 +89,24 @@ TEST_F(ProgramPrototypes, ConnectorParametersTakeTheBlocksConnectors) {
     EXPECT_EQ(bad.errors, 1);
 }
 
+// Parameters that take arrays of any element type, any shape or strings of any length.
+TEST_F(ProgramPrototypes, ArraysOfEveryKindAreAccepted) {
+    RunBlock b(
+        "REAL d[], r2[][2], z[2], m[2][2], eq[]; STRING s[]; STR31 t[]; INTEGER k[][3], pairs[][2];\r"
+        "REAL x, e; INTEGER n; STRING when;\r"
+        "on simulate {\r"
+        "  makeArray(s, 3); makeArray(t, 3); makeArray(k, 2); n = getDimension(r2); x = passArray(k);\r"
+        "  n = getPassedArray(x, t); disposeArray(s); n = SortArray(t, 3, 0, 1, 0);\r"
+        "  n = ArrayDataMove(k, 0, 1, 1, 1); n = GAGetArray(0, 0, t); n = GetConBlocks(0, 0, pairs);\r"
+        "  addc(z, z, z); addc(r2, d, z); InnerC(z, r2, r2, 1); DeterminantC(z, m, 1);\r"
+        "  n = Import(\"a.txt\", \"\", \"\", m); n = ImportText(\"a.txt\", \"\", \"\", t);\r"
+        "  n = ODBCInsertRow(0, \"tab\", s, t);\r"
+        "  e = EquationCalculate(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, eq);\r"
+        "  when = dateToString(0); when = GetCurrentTabName(0); showPlot(0, \"Title\");\r"
+        "}\r");
+    EXPECT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " " << b.error.symbolName << " line " << b.error.line;
+}
+
 TEST_F(ProgramPrototypes, ArgumentsOfTheWrongShapeAreCompileErrors) {
     struct Case { const char* source; int16_t error; };
     const Case cases[] = {
@@ -96,6 +114,11 @@ TEST_F(ProgramPrototypes, ArgumentsOfTheWrongShapeAreCompileErrors) {
         {"REAL a[2][2]; on simulate { myInner(a, a, 2); }", 63},   // a row needs its subscript
         {"REAL r; on simulate { r = calcPV(1, 2, 3, 4); }", 21},   // one argument short
         {"STRING s; on simulate { s = RealToStr(1.5); }", 21},
+        {"REAL a[3]; on simulate { makeArray(a, 2); }", 96},          // only a dynamic array is made
+        {"REAL r; on simulate { r = getDimension(r); }", 52},         // not an array
+        {"INTEGER z[2]; on simulate { addc(z, z, z); }", 53},         // complex numbers are reals
+        {"REAL v[]; on simulate { GetConBlocks(0, 0, v); }", 54},     // pairs of integers
+        {"on simulate { showPlot(\"Title\"); }", 21},                 // the plot number comes first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +137,11 @@ TEST_F(PrototypeTest, TheTableJoinsTheResourcesInOrder) {
     EXPECT_EQ(findsym("d"), nullptr) << "257 ends the run of numbers";
 }
 
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // KORVAN_BUILD, else three folders above this program.
 std::string BuildFolder() {
     if (const char* build = std::getenv("KORVAN_BUILD")) return build;
@@ -162,9 +170,11 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
     EXPECT_GT(count, 0);
     int checked = 0;
     size_t pos = 2;
+    std::set<std::string> declared;   // upper case: Vorl names ignore case
     for (int i = 0; i < count; ++i) {
         std::string name(reinterpret_cast<const char*>(data + pos + 1), data[pos]);
         SCOPED_TRACE(name);
+        EXPECT_TRUE(declared.insert(Upper(name)).second) << "declared twice";
         pos += (data[pos] + 2) & ~1;
         int16_t slot, parms;
         std::memcpy(&slot, data + pos + 2, 2);
@@ -188,6 +198,22 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
     }
     EXPECT_EQ(pos, static_cast<size_t>(GetHandleSize(gPrototypeTable)));
     EXPECT_GT(checked, 0);
+
+    // Every function the run-time library runs can be called by its name, but for those
+    // that compiled code reaches by slot number and the do-nothing operations of old code.
+    const std::set<std::string> bySlotOnly = {
+        "CALLEVERYONE", "STACKOVER", "DIMERROR", "DIMERROR2", "DIMERRORV5", "NILARRAY", "NILARRAY2",
+        "NILARRAYV5", "MYSTRCPY", "MYSTRCPY15", "MYSTRCPY31", "MYSTRCAT", "STRCONVERT", "PSTRCMP",
+    };
+    auto reachable = [&](const SlotBinding& b) {
+        std::string name = Upper(b.name);
+        if (!b.fn || bySlotOnly.count(name) || name.rfind("SANE", 0) == 0 || name.rfind("COMPAREOP", 0) == 0)
+            return;
+        const std::string plain = name.size() > 8 && name.ends_with("EXTENDED") ? name.substr(0, name.size() - 8) : name;
+        EXPECT_TRUE(declared.count(name) || declared.count(plain)) << b.name << " (slot " << b.slot << ") has no prototype";
+    };
+    for (const SlotBinding& b : SlotBindings()) reachable(b);
+    for (const SlotBinding& b : CompilerSlotBindings()) reachable(b);
 }
 
 }  // namespace
