@@ -7,13 +7,23 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/SenseStuff.h"
 #include "model/blocktypes/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/files/ModelFileRecords.h"
+#include "model/run/ReportTrace.h"
 #include "model/worksheet/CWorkSht.h"
+#include "runtime/ErrorReporter.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/bindings/SlotBindings.h"
+#include "shell/ResourceSwap.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Arena.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/windows/Windows.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -49,6 +59,18 @@ Ptr ItemValue(CBlock* block, const char* item, uint8_t* kind, int32_t* size) {
 }
 
 }  // namespace
+
+bool StartProgram(const std::string& resourcePath) {
+    arena::Init();
+    InstallResourceSwap();
+    if (OpenResFileAtPath(resourcePath, 1) == kResFileNotOpened) return false;
+    InitGlobals();
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    InitGraf(&qd.thePort);
+    InitWindows();
+    return true;
+}
 
 CLibrary* OpenSampleLibrary(const std::string& path) {
     if (gLibsHandler == nullptr) {
@@ -190,6 +212,91 @@ double StaticReal(CBlock* block, const char* variable) {
     return v;
 }
 
+bool AddSteppedSensitivity(CBlock* block, const char* item, double start, double step) {
+    uint8_t kind = 0;
+    int32_t size = 0;
+    Ptr at = ItemValue(block, item, &kind, &size);
+    if (at == nullptr || kind != kMstaNumber) return false;
+    Handle msta = block->itsVocab->Res(kVocabMSTA);
+    Str255 name;
+    ToPascal(item, name);
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    int16_t number = 0, position = 0;
+    GetMstaNameOffset(msta, name, &record, &offset, &number, &position);
+    senseStuff s = DefaultSenseStuff(start);
+    s.stepOn = 1;
+    s.randomOn = s.fileOn = 0;
+    s.senseActive = 1;
+    s.senseItem = number;
+    s.senseMstaIndex = position;
+    s.senseDataOffset = static_cast<int32_t>(at - block->BlockContext());
+    s.startValue = start;
+    s.stepValue = step;
+    StoreSensitivity(block, s);
+    return true;
+}
+
+std::vector<std::string> UnboundBlocks(CWorkSht* ws) {
+    std::vector<std::string> out;
+    for (int32_t i = 1; ws != nullptr && ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
+        if (obj == nullptr || obj->objKind != kObjLibraryBlock) continue;
+        CBlock* b = static_cast<CBlock*>(obj);
+        if (b->itsVocab != nullptr) continue;
+        Str255 label;
+        b->GetLabel(label);
+        out.push_back(std::string(reinterpret_cast<char*>(label + 1), label[0]) + " (" +
+                      std::string(reinterpret_cast<char*>(b->blockTypeName + 1), b->blockTypeName[0]) + ")");
+    }
+    return out;
+}
+
+RunSetupValues RunSetupOf(const ModelDocRecord& doc) {
+    RunSetupValues s;
+    s.startTime = doc.startTime;
+    s.endTime = doc.endTime;
+    s.deltaTime = doc.timeStep;
+    s.numSteps = doc.numSteps;
+    s.numSims = doc.numRuns;
+    s.stepMode = doc.timeStepChoice;
+    s.randomSeed = doc.randomSeed;
+    s.simOrder = doc.simOrder;
+    s.modernRandom = doc.modernRandom;
+    s.antithetic = doc.antithetic;
+    s.lastSeed = doc.lastSeed;
+    s.animationOn = doc.animationOn;
+    s.movieOn = doc.movieOn;
+    s.sensitivityOff = doc.sensitivitySuspended;
+    return s;
+}
+
+ReportTraceSettings ReportSettingsOf(const ModelDocRecord& doc) {
+    ReportTraceSettings r;
+    r.reportOn = doc.generateReport;
+    r.traceOn = doc.generateTrace;
+    r.reportType = doc.reportType;
+    return r;
+}
+
+void StoreRunSetup(const RunSetupValues& s, bool report, ModelDocRecord* doc) {
+    doc->startTime = s.startTime;
+    doc->endTime = s.endTime;
+    doc->timeStep = s.deltaTime;
+    doc->numSteps = s.numSteps;
+    doc->numRuns = static_cast<int16_t>(s.numSims);
+    doc->timeStepChoice = s.stepMode;
+    doc->randomSeed = s.randomSeed;
+    doc->simOrder = s.simOrder;
+    doc->modernRandom = static_cast<uint8_t>(s.modernRandom);
+    doc->antithetic = static_cast<uint8_t>(s.antithetic);
+    doc->lastSeed = s.lastSeed;
+    doc->animationOn = s.animationOn;
+    doc->movieOn = s.movieOn;
+    doc->sensitivitySuspended = s.sensitivityOff;
+    doc->generateReport = report ? 1 : 0;
+}
+
 CWorkSht* BuildTankModel(const TankParameters& p) {
     CWorkSht* ws = new CWorkSht;
     ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -243,6 +350,15 @@ CWorkSht* BuildTankModel(const TankParameters& p) {
         return nullptr;
     }
     for (CBlock* b : {levelShown, drainedShown, alarmShown}) b->SetReportOn(true);
+    return ws;
+}
+
+CWorkSht* BuildTankRunsModel(const TankParameters& p, double start, double step) {
+    CWorkSht* ws = BuildTankModel(p);
+    if (ws != nullptr && !AddSteppedSensitivity(FindBlock(ws, kDemandFactor), "ConstantValue", start, step)) {
+        ws->Dispose();
+        return nullptr;
+    }
     return ws;
 }
 

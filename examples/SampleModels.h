@@ -5,6 +5,7 @@
 // dialog values set by message name, and the tank model with its run setup. The test,
 // the model writer, the program's start-up and the tank benchmark share these.
 #include <string>
+#include <vector>
 
 #include "model/run/RunLoop.h"
 #include "toolbox/MacTypes.h"
@@ -12,8 +13,17 @@
 class CBlock;
 class CLibrary;
 class CWorkSht;
+struct ModelDocRecord;
+struct ReportTraceSettings;
 
 namespace sample {
+
+// What a program needs before it opens libraries and runs models without windows: the
+// arena, the resource byte swapping, the program's resource file `resourcePath` (kept
+// open), the globals record with its jump tables, run-time errors through the alert,
+// and a headless screen for the run's status window. False when the resource file
+// cannot be opened.
+bool StartProgram(const std::string& resourcePath);
 
 // Opens the library file at `path` (UTF-8) through the libraries handler, making the
 // handler when there is none yet; null when it cannot be opened.
@@ -38,6 +48,19 @@ bool SetChoice(CBlock* block, const char* item, int16_t on);    // check boxes a
 bool SetText(CBlock* block, const char* item, const std::string& text);
 // A real static variable of the block's code by name (its 'MSTT' record); 0 when absent.
 double StaticReal(CBlock* block, const char* variable);
+
+// A block's sensitivity setting for a number item: start + run number x step before each
+// run. False when the block type has no such number item.
+bool AddSteppedSensitivity(CBlock* block, const char* item, double start, double step);
+
+// The blocks of `ws` that have no block type, as "label (block type)" in object order.
+std::vector<std::string> UnboundBlocks(CWorkSht* ws);
+
+// The run setup and the report and trace switches kept in a model document's record, and
+// back.
+RunSetupValues RunSetupOf(const ModelDocRecord& doc);
+ReportTraceSettings ReportSettingsOf(const ModelDocRecord& doc);
+void StoreRunSetup(const RunSetupValues& setup, bool report, ModelDocRecord* doc);
 
 // The tank model's settings.
 struct TankParameters {
@@ -80,5 +103,9 @@ constexpr const char* kAlarmDisplay = "Alarm shown";
 CWorkSht* BuildTankModel(const TankParameters& p);
 // Its run setup: time 0 to 50 in steps of 0.5 (101 steps), seed 1234.
 RunSetupValues TankRunSetup();
+// The tank model of several runs: the demand factor is stepped from `start` by `step`
+// before each of `runs` runs.
+CWorkSht* BuildTankRunsModel(const TankParameters& p, double start, double step);
+constexpr int32_t kTankRuns = 3;
 
 }  // namespace sample

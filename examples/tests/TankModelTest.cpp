@@ -16,11 +16,15 @@
 
 #include "devtools/compiler/Prototypes.h"
 #include "examples/SampleModels.h"
+#include "framework/core/CList.h"
 #include "model/blocks/BlockBinding.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/CLibrary.h"
+#include "model/files/ModelFile.h"
+#include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
+#include "toolbox/files/Files.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
@@ -201,15 +205,98 @@ TEST_F(TankModel, AConstantInflowFillsTheTankLinearly) {
     EXPECT_NEAR(sample::StaticReal(tank, sample::kTankSpilled), 10.0 + 0.8 * 0.5 * 201 - 60.0, 1e-9);
 }
 
-// A block type rebuilt in the library from changed source is what the next model bound
-// by name runs.
-TEST_F(TankModel, ABlockTypeRebuiltInTheLibraryIsTakenUpByName) {
+std::string ModelPath(const char* name) { return std::string(KORVAN_BUILD_DIR) + "/examples/models/" + name; }
+
+// The model files written at build time run as the models built here do: one run, and
+// three runs whose demand factor the sensitivity settings step through 2, 3 and 4.
+TEST_F(TankModel, TheSampleModelFilesRunAsTheModelsBuiltHere) {
+    struct Case {
+        const char* file;
+        int32_t runs;
+    };
+    for (const Case c : {Case{"Tank.mok", 1}, Case{"TankRuns.mok", sample::kTankRuns}}) {
+        SCOPED_TRACE(c.file);
+        ModelDocument doc;
+        ws_ = ReadModelFile(ModelPath(c.file), &doc);
+        ASSERT_NE(ws_, nullptr);
+        gActiveModelWorkSht = ws_;
+        EXPECT_TRUE(sample::UnboundBlocks(ws_).empty());
+        RunSetupValues setup = sample::RunSetupOf(doc.doc);
+        EXPECT_EQ(setup.numSims, c.runs);
+        gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
+        ASSERT_TRUE(gReportTraceSettings.reportOn);
+        EXPECT_FALSE(RunSimulation(ws_, setup));
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
+
+        // One header group per run, the later ones after the separator, each with the
+        // displays' lines of its run.
+        const std::string report = ReadAll(gReportFile);
+        const std::string separator = "\r\r" + std::string(64, '*') + "\r\r\r\n";
+        size_t at = 0;
+        for (int32_t run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(run);
+            if (run > 0) {
+                ASSERT_EQ(report.compare(at, separator.size(), separator), 0) << report;
+                at += separator.size();
+            }
+            const std::string head = "Report - 1/1/2024 12:00:00 AM\r\nRun " + std::to_string(run) + "\r\r\n";
+            ASSERT_EQ(report.compare(at, head.size(), head), 0) << report;
+            at += head.size();
+            sample::TankParameters p;
+            p.demandFactor = c.runs == 1 ? p.demandFactor : 2.0 + run;
+            const Expected e = ComputeTank(p, setup);
+            std::map<std::string, double> rows;
+            for (int k = 0; k < 3; ++k) {
+                const size_t end = report.find("\r\n", at);
+                ASSERT_NE(end, std::string::npos) << report;
+                const std::string line = report.substr(at, end - at);
+                at = end + 2;
+                rows[line.substr(0, line.find('\t'))] = std::strtod(line.c_str() + line.find('\t') + 1, nullptr);
+            }
+            EXPECT_NEAR(rows["Level"], e.level, 1e-10 * (1 + e.level));
+            EXPECT_NEAR(rows["Drained"], e.drained, 1e-10 * (1 + e.drained));
+            EXPECT_EQ(rows["Alarm"], e.alarm);
+        }
+        EXPECT_EQ(at, report.size());
+        ws_->Dispose();
+        ws_ = nullptr;
+    }
+}
+
+// A model written with the sample library, read again after the library changed.
+class TankModelFile : public TankModel {
+protected:
+    void WriteModel(const sample::TankParameters& p) {
+        Build(p);
+        ModelDocument doc;
+        sample::StoreRunSetup(sample::TankRunSetup(), true, &doc.doc);
+        model_ = folder_ + "/Tank.mok";
+        WriteModelFile(model_, ws_, doc);
+        ws_->Dispose();
+        ws_ = nullptr;
+        sample::CloseLibraries();
+    }
+    // Reads the model and runs it; false when the run ended by a failure.
+    bool ReadAndRun() {
+        ModelDocument doc;
+        ws_ = ReadModelFile(model_, &doc);
+        if (ws_ == nullptr) return false;
+        gActiveModelWorkSht = ws_;
+        RunSetupValues setup = sample::RunSetupOf(doc.doc);
+        return !RunSimulation(ws_, setup);
+    }
+    std::string model_;
+};
+
+// A block type rebuilt in the library from changed source is what the model, bound by
+// name when it is read, runs next.
+TEST_F(TankModelFile, ABlockTypeRebuiltInTheLibraryIsTakenUpByName) {
     sample::TankParameters p;
     p.randomMin = p.randomMax = 0.0;
     p.demandFactor = 0.0;
-    Build(p);
-    RunSetupValues setup = sample::TankRunSetup();
-    EXPECT_FALSE(RunSimulation(ws_, setup));
+    WriteModel(p);
+    ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
+    ASSERT_TRUE(ReadAndRun());
     EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 1.0 * 0.5 * 101, 1e-9);
     ws_->Dispose();
     ws_ = nullptr;
@@ -231,67 +318,67 @@ TEST_F(TankModel, ABlockTypeRebuiltInTheLibraryIsTakenUpByName) {
     vorl::gPrototypeTable = saved;
 
     ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
-    Build(p);
-    EXPECT_FALSE(RunSimulation(ws_, setup));
+    ASSERT_TRUE(ReadAndRun());
     EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 2.0 * 0.5 * 101, 1e-9);
 }
 
-// Blocks whose block types no open library has: the user is asked for a library once;
-// answered with the sample library they bind, cancelled they stay unbound and the run
-// stops with the alert for blocks without code.
-TEST_F(TankModel, BlocksOfAMissingLibraryAskForASubstitute) {
-    sample::CloseLibraries();
-    static std::string substitute;
-    static std::vector<std::string> asked;
+// A model whose library is no longer where it was written asks for it; cancelled, its
+// blocks stay unbound, are named, and the run stops with the alert for blocks without
+// code; answered with the library's new place, the model runs.
+TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
+    WriteModel({});
+    const std::string moved = folder_ + "/Moved.lik";
+    std::filesystem::rename(library_, moved);
+    static std::string answer;
+    static int asked = 0;
+    LibsHandlerHooks hooks;
+    hooks.ChooseLibraryFile = [](int16_t, ConstStr255Param, int16_t* vRefNum, int32_t* dirID, Str255 name) -> Boolean {
+        ++asked;
+        FSSpec spec;
+        if (answer.empty() || PathToFSSpec(answer, &spec) != noErr) return false;
+        *vRefNum = spec.vRefNum;
+        *dirID = spec.parID;
+        std::memcpy(name, spec.name, spec.name[0] + 1u);
+        return true;
+    };
+    SetLibsHandlerHooks(hooks);
+    gLibsHandler = new CLibsHandler;
+    gLibsHandler->ILibsHandler();
+
     struct Case {
         const char* what;
-        bool answer;
+        std::string answer;
     };
-    for (const Case c : {Case{"cancelled", false}, Case{"answered", true}}) {
+    for (const Case& c : {Case{"cancelled", ""}, Case{"answered", moved}}) {
         SCOPED_TRACE(c.what);
-        asked.clear();
-        substitute = c.answer ? library_ : std::string();
+        answer = c.answer;
+        asked = 0;
         stopLink = false;
-        BindingHooks hooks;
-        hooks.OpenLibraryForBlock = [](ConstStr255Param name) -> CLibrary* {
-            asked.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
-            return substitute.empty() ? nullptr : sample::OpenSampleLibrary(substitute);
-        };
-        SetBindingHooks(hooks);
-        ws_ = new CWorkSht;
-        ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
-        gActiveModelWorkSht = ws_;
-        // Two blocks that name their block types only, as a model read from a file does.
-        std::vector<CBlock*> blocks;
-        for (const char* type : {"Constant", "Display"}) {
-            CBlock* b = new CBlock;
-            b->IBlock(nullptr, ws_, Point{10, static_cast<int16_t>(10 + 60 * blocks.size())});
-            b->blockTypeName[0] = static_cast<unsigned char>(std::strlen(type));
-            std::memcpy(b->blockTypeName + 1, type, b->blockTypeName[0]);
-            b->libIndex = 0;
-            b->PutInBlockLists(false);
-            blocks.push_back(b);
-        }
-        std::vector<std::string> unbound;
-        for (CBlock* b : blocks)
-            if (!b->LinkModVocab()) unbound.emplace_back(reinterpret_cast<char*>(b->blockTypeName + 1), b->blockTypeName[0]);
-        // Asked once: a cancelled question is not asked again for the same model.
-        EXPECT_EQ(asked, std::vector<std::string>{"Constant"});
-        if (c.answer) {
-            EXPECT_TRUE(unbound.empty());
-            EXPECT_NE(blocks[1]->itsVocab, nullptr);
-        } else {
-            EXPECT_EQ(unbound, (std::vector<std::string>{"Constant", "Display"}));
-            RunSetupValues setup = sample::TankRunSetup();
-            dialogs::ClearAlertLog();
-            gRunAlerts[0] = 0;
-            EXPECT_TRUE(RunSimulation(ws_, setup));
+        gRunAlerts[0] = 0;
+        dialogs::ClearAlertLog();
+        const bool ran = ReadAndRun();
+        ASSERT_NE(ws_, nullptr);
+        EXPECT_GE(asked, 1);
+        const std::vector<std::string> unbound = sample::UnboundBlocks(ws_);
+        if (c.answer.empty()) {
+            ASSERT_EQ(unbound.size(), 12u);
+            EXPECT_EQ(unbound[0], "Inflow base (Constant)");
+            EXPECT_FALSE(ran);
             EXPECT_EQ(gRunAlerts[0], kRunErrNoCode);
+        } else {
+            EXPECT_TRUE(unbound.empty());
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(gRunAlerts[0], 0);
         }
         ws_->Dispose();
         ws_ = nullptr;
-        sample::CloseLibraries();
+        while (gLibs != nullptr && gLibs->GetNumItems() > 0) {
+            CObject* lib = gLibs->NthItem(1);
+            gLibs->Remove(lib);
+            lib->Dispose();
+        }
     }
+    SetLibsHandlerHooks({});
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// examples/writer/WriteSampleModels.cpp
+// write_sample_models KORVAN.RSR SAMPLE.LIK FOLDER
+// Writes the sample models with the program's model-file writer: Tank.mok, the tank model
+// of one run with its report, and TankRuns.mok, three runs whose demand factor is stepped
+// by the sensitivity settings (2, 3 and 4).
+#include <cstdio>
+#include <string>
+
+#include "examples/SampleModels.h"
+#include "framework/core/Failure.h"
+#include "model/files/ModelFile.h"
+#include "model/worksheet/CWorkSht.h"
+
+namespace {
+
+bool Write(const std::string& path, CWorkSht* ws, const RunSetupValues& setup) {
+    if (ws == nullptr) {
+        std::fprintf(stderr, "write_sample_models: a block type of the sample library is missing\n");
+        return false;
+    }
+    ModelDocument doc;
+    sample::StoreRunSetup(setup, true, &doc.doc);
+    bool ok = true;
+    TRY {
+        WriteModelFile(path, ws, doc);
+    } CATCH {
+        std::fprintf(stderr, "write_sample_models: %s could not be written (error %d)\n", path.c_str(), gLastError);
+        ok = false;
+        NO_PROPAGATE;
+    } ENDTRY
+    ws->Dispose();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: write_sample_models KORVAN.RSR SAMPLE.LIK FOLDER\n");
+        return 2;
+    }
+    if (!sample::StartProgram(argv[1])) {
+        std::fprintf(stderr, "write_sample_models: cannot open the resource file %s\n", argv[1]);
+        return 1;
+    }
+    if (sample::OpenSampleLibrary(argv[2]) == nullptr) {
+        std::fprintf(stderr, "write_sample_models: cannot open the library %s\n", argv[2]);
+        return 1;
+    }
+    const std::string folder = argv[3];
+    const sample::TankParameters p;
+    RunSetupValues runs = sample::TankRunSetup();
+    runs.numSims = sample::kTankRuns;
+    const bool ok = Write(folder + "/Tank.mok", sample::BuildTankModel(p), sample::TankRunSetup()) &&
+                    Write(folder + "/TankRuns.mok", sample::BuildTankRunsModel(p, 2.0, 1.0), runs);
+    sample::CloseLibraries();
+    return ok ? 0 : 1;
+}
