@@ -59,8 +59,8 @@ protected:
         gAbortedBlock = nullptr;
         BlockFixture::TearDown();
     }
-    // Compiles `source` into the block type "Checked" (with its debug information) and
-    // places a block of it.
+    // Makes the compiled code the block type "Checked" (with its debug information when it
+    // has one) and places a block of it.
     void Place(RunBlock& compiled) {
         blocktest::BlockTypeSpec s;
         s.name = "Checked";
@@ -68,8 +68,7 @@ protected:
         s.staticSize = compiled.block.dataSize - kFirstStatic;
         s.code = BytesOf(compiled.block.code);
         AddType(s);
-        ASSERT_NE(compiled.block.dbug, nullptr);
-        lib_.Add('DBUG', "Checked", BytesOf(compiled.block.dbug));
+        if (compiled.block.dbug != nullptr) lib_.Add('DBUG', "Checked", BytesOf(compiled.block.dbug));
         Read();
         block_ = BlockFixture::Place("Checked");
         BindJumpTables();   // the fixture's fresh globals record has empty jump tables
@@ -99,9 +98,26 @@ TEST_F(CompiledBlockError, CheckDataReachesItsHandler) {
     EXPECT_TRUE(dialogs::AlertLog().empty());
 }
 
+// The handler's place in the source does not matter.
+TEST_F(CompiledBlockError, CheckDataAfterOtherHandlers) {
+    RunBlock compiled("INTEGER i, n;\ron simulate { n = 1; }\ron initsim { n = 2; }\ron checkdata { n = 3; }");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    Place(compiled);
+    struct Case {
+        int16_t message;
+        int32_t n;
+    };
+    for (const Case& c : {Case{CHECKDATA, 3}, Case{SIMULATE, 1}, Case{INITSIM, 2}, Case{CHECKDATA, 3}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_FALSE(block_->CallMod(c.message, false, true));
+        EXPECT_EQ(Static<int32_t>(4), c.n);
+    }
+}
+
 TEST_F(CompiledBlockError, AFailedIndexCheckEndsTheCallWithTheWholeMessage) {
     RunBlock compiled(kSource);
     ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    ASSERT_NE(compiled.block.dbug, nullptr);   // it names the include file
     Place(compiled);
     dialogs::ClearAlertLog();
     gSimulateMsgsPhase = true;
