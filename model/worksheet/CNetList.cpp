@@ -9,6 +9,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/RecordFile.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ScrapItems.h"
@@ -383,7 +384,7 @@ Boolean CNetList::ReadNetFromFile(CKorvanFile* file, int16_t dataVersion) {
     int32_t length = 0;
     file->ReadLong(&length);
     if (length != kStoredWireSize)
-        Failure(kSilentCancel, 85);   // a damaged record ends the read
+        FailDamagedRecord();   // a damaged record ends the read with message 85
     uint8_t stored[kStoredWireSize];
     file->ReadSome(stored, kStoredWireSize);
     NetRec2 wire;

@@ -53,6 +53,10 @@ void ReadKeptDraws(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
             ByteSwapRect(o + 0);
             for (int32_t at : {8, 10, 12, 36, 40, 42}) ByteSwapShort(o + at);
             ByteSwapRect(o + 28);
+            // The two data marks are only tested against zero, but kept in this
+            // machine's order like every other number of the record.
+            ByteSwapLong(o + 14);
+            ByteSwapLong(o + 18);
         }
         const uint8_t kind = o[23];
         const bool hasShape = stored::Get32(o, 14) != 0;   // presence marks: order-free

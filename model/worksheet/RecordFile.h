@@ -56,7 +56,7 @@ inline int32_t Mark(const void* p) { return p != nullptr ? 1 : 0; }
 
 // Records of owners that are kept as their bytes, in this machine's byte order, and
 // written back where they were read. Each part is a run of whole records.
-enum KeptPart : int16_t {
+enum KeptRecordPart : int16_t {
     kKeptNotebook,      // worksheet: 'NTBK' ... 'ENDN'
     kKeptClones,        // worksheet: 'CLPN'
     kKeptDraws,         // worksheet or block: 'DRAW' records

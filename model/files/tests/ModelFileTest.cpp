@@ -23,6 +23,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
+#include "runtime/globalarrays/KvDB.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/TextToNumber.h"
@@ -110,8 +111,10 @@ public:
         zeros(20);
     }
 
-    // One block of type "Tank" with its data handles and one sensitivity setting.
-    void Block(int32_t objIndex = 1) {
+    // One block of type "Tank" with its data handles and one sensitivity setting; with
+    // `parts`, also a plotter, a drawing, column widths, dynamic tables, advise records
+    // and an embedded object.
+    void Block(int32_t objIndex = 1, bool parts = false) {
         const int R = realSize();
         const bool old = version_ < 2102;
         mark("BLOK");
@@ -137,7 +140,9 @@ public:
         i16(0); i8(0); i8(0); i32(0);            // 102..106
         i16(1); i16(2); i16(3); i16(4);          // 110 saved rectangle
         i16(5); i16(6);                          // 118 saved point
-        zeros(16); i32(0); i32(0); i32(0); i32(0); i32(0); i32(0); i32(0);   // 122..150, 154..162
+        i32(parts ? 1 : 0); zeros(12);           // 122 plotter slots
+        i32(0); i32(0); i32(0); i32(0);          // 138..150
+        i32(parts ? 1 : 0); i32(0); i32(0);      // 154 draw list, 158, 162
         i8(1); i8(1); i32(0);                    // 166, 167, 168
         mark("sensMark");
         i32(1);                                  // 172 sensitivity
@@ -152,6 +157,8 @@ public:
         }
         if (!old) {
             mark("table");
+            partsAt = b_.size() - 256;   // the image, for the marks of the parts
+            (void)partsAt;
             i32('BLKD');
             i32(16);
         }
@@ -167,6 +174,12 @@ public:
         i32('BLKD');
         i32(3 * R);
         for (double v : {0.5, -1.0, 1e10}) real(v);      // History
+        if (parts) {
+            mark("BLKP");
+            i32('BLKP'); i32(8); i16(1); i16(2); i32(3);
+            i32('PLTR'); i32(4); i32(0x11223344);
+            i32('PLPT'); i32(2); i16(9);
+        }
         mark("sensCount");
         i32(1);
         mark("SENS");
@@ -177,7 +190,28 @@ public:
         str("data.txt", 256);
         i16(1);
         zeros(14);
+        if (!parts)
+            return;
+        mark("DRAW");
+        i32('DRAW'); i32(44);
+        i16(10); i16(20); i16(30); i16(40); i16(5); i16(6); i16(7); i32(1); i32(0); i8(0); i8(3);
+        i16(0); i16(0); i16(50); i16(60); i16(70); i16(80); i16(1); i16(0); i16(2); i16(3);
+        i32('BLKD'); i32(4); i16(1); i16(2);
+        mark("WID");
+        i32('*WID'); i32(46);
+        zeros(32); i16(2); zeros(8); i16(100); i16(200);
+        mark("DTL");
+        i32('*DTL'); i32(28); i32(1); zeros(24);
+        i32('*DTI'); i32(64); str("Table", 32); i32(1); i32(8); i32(3); i32(2); i32(1); zeros(12);
+        mark("ADL");
+        i32('*ADL'); i32(28); i32(1); zeros(24);
+        i32('*ADI'); i32(8); zeros(8);
+        mark("EBL");
+        i32('*EBL'); i32(28); i32(1); zeros(24);
+        i32('*EBI'); i32(52); i16(3); zeros(42); i32(0); i32(1);
+        i32(5); for (int v : {1, 2, 3, 4, 5}) i8(v);
     }
+    size_t partsAt = 0;
     Bytes End() {
         i32('ENDW');
         i32('ENDF');
@@ -353,6 +387,17 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
     ModelDocument doc;
     doc.doc.endTime = 250.0;
     std::memcpy(doc.names.names[0], "\x06Report", 7);
+    doc.database.reset(NewKvDB(1), DisposeKvDB);
+    KvDBArray* array = KvDBSlot(doc.database.get(), 0);
+    array->type = kGAReal;
+    array->rows = 2;
+    array->columns = 1;
+    array->inUse = 1;
+    std::memcpy(array->name, "\x04" "Flow", 5);
+    array->storage = NewHandleClear(16);
+    doc.breakpoints = {'P', 'K', 'R', 'B', 4, 0, 0, 0, 1, 0, 0, 0, 244, 0, 0, 0};
+    doc.breakpoints.resize(16 + 244, 0);
+    doc.breakpoints[16] = 1;   // the block's number
 
     WriteModelFile(Path("first.mok"), ws, doc);
     CWorkSht* read = nullptr;
@@ -363,6 +408,9 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
 
     // What was read is the model that was written.
     EXPECT_EQ(readDoc.doc.endTime, 250.0);
+    ASSERT_NE(readDoc.database, nullptr);
+    EXPECT_EQ(KvDBSlot(readDoc.database.get(), 0)->rows, 2);
+    EXPECT_EQ(readDoc.breakpoints, doc.breakpoints);
     ASSERT_EQ(Objects(read).size(), 4u);
     CBlock* ra = static_cast<CBlock*>(read->objects->NthItem(a->objIndex));
     CBlock* rb = static_cast<CBlock*>(read->objects->NthItem(b->objIndex));
@@ -466,6 +514,68 @@ TEST_F(ModelFileTest, BigEndianKindsReadToTheSameBlockAsTheirIntelTwin) {
         ASSERT_TRUE(member(got->sensitivity, CArray));
         EXPECT_EQ(SenseRecord(got, 1), SenseRecord(expected, 1));
     }
+}
+
+TEST_F(ModelFileTest, BlockPartsOfOwnersNotBuiltAreKeptAndConverted) {
+    Fixture intel(kMachineIntel, 2805);
+    intel.Top();
+    intel.Block(1, true);
+    PutFile("parts.mok", intel.End());
+    CWorkSht* ws = nullptr;
+    ModelDocument doc;
+    ASSERT_EQ(Read("parts.mok", &ws, &doc), 0);
+    WriteModelFile(Path("first.mok"), ws, doc);
+    CWorkSht* again = nullptr;
+    ASSERT_EQ(Read("first.mok", &again, &doc), 0);
+    WriteModelFile(Path("second.mok"), again, doc);
+    const Bytes first = FileBytes("first.mok");
+    EXPECT_EQ(FirstDifference(FileBytes("second.mok"), first), -1);
+    // Every part stands in the rewritten file as it stood in the fixture.
+    const Bytes source = FileBytes("parts.mok");
+    for (const char* part : {"BLKP", "DRAW", "WID", "DTL", "ADL", "EBL"}) {
+        SCOPED_TRACE(part);
+        const size_t from = intel.at.at(part);
+        const Bytes chunk(source.begin() + long(from), source.begin() + long(from) + 16);
+        EXPECT_NE(std::search(first.begin(), first.end(), chunk.begin(), chunk.end()), first.end());
+    }
+    // From the big-endian machines the parts whose layout is known arrive converted.
+    Bytes widths = HandleBytes(FirstBlock(ws)->columnWidths);
+    for (int16_t kind : {kMachine68K, kMachinePowerPC}) {
+        SCOPED_TRACE(testing::Message() << "machine kind " << kind);
+        Fixture big(kind, 2805);
+        big.Top();
+        big.Block(1, true);
+        PutFile("big.mok", big.End());
+        CWorkSht* bws = nullptr;
+        ModelDocument bdoc;
+        ASSERT_EQ(Read("big.mok", &bws, &bdoc), 0);
+        EXPECT_EQ(HandleBytes(FirstBlock(bws)->columnWidths), widths);
+        WriteModelFile(Path("big-out.mok"), bws, bdoc);
+        const Bytes out = FileBytes("big-out.mok");
+        // The dynamic tables, drawing and embedded object as an Intel file holds them.
+        for (const char* part : {"DRAW", "DTL", "EBL"}) {
+            SCOPED_TRACE(part);
+            const size_t from = intel.at.at(part);
+            const Bytes chunk(source.begin() + long(from), source.begin() + long(from) + 60);
+            EXPECT_NE(std::search(out.begin(), out.end(), chunk.begin(), chunk.end()), out.end());
+        }
+    }
+}
+
+TEST_F(ModelFileTest, WireToAnObjectNotReadIsDroppedAndReported) {
+    Fixture f(kMachineIntel, 2805);
+    f.Top();
+    f.i32('WIRE'); f.i32(16); f.i32(int32_t(kPlainConnection)); f.i32(1); f.i32(7); f.i8(0); f.i8(1); f.i16(0);
+    f.Block(1);
+    PutFile("wire.mok", f.End());
+    dialogs::ClearAlertLog();
+    CWorkSht* ws = nullptr;
+    ASSERT_EQ(Read("wire.mok", &ws), 0);
+    EXPECT_TRUE(gDisconnErr);
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);   // error 176 after the read
+    CBlock* b = FirstBlock(ws);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetNetList(0), nullptr);
 }
 
 TEST_F(ModelFileTest, OldVersionsConvertTheFieldsTheyLacked) {
