@@ -3,17 +3,29 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "devtools/bindings/CompilerSlots.h"
 #include "devtools/compiler/Prototypes.h"
+#include "examples/SampleModels.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/files/ModelFile.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/CWorkSht.h"
 #include "runtime/ErrorReporter.h"
 #include "runtime/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Arena.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -24,6 +36,56 @@ std::string ProgramFolder() {
     if (n <= 0) return ".";
     std::string s(path, static_cast<size_t>(n));
     return s.substr(0, s.find_last_of('/'));
+}
+
+// The report of a run of the model at `modelPath`: beside it, named after it.
+std::string ReportPath(const std::string& modelPath) {
+    std::string base = std::filesystem::absolute(modelPath).string();
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mok") == 0) base.resize(base.size() - 4);
+    return base + " Report.txt";
+}
+
+std::string gReportPath;
+
+// Opens the model at `path` and runs it with its run setup; the report (when the model
+// asks for one) goes beside the model. The sample library beside the program is opened
+// first, so that the model's blocks find their block types wherever it was written.
+int RunModel(const std::string& path, const std::string& programFolder) {
+    for (const char* lib : {"/Sample.lik", "/../Sample.lik"})
+        if (access((programFolder + lib).c_str(), R_OK) == 0) {
+            sample::OpenSampleLibrary(programFolder + lib);
+            break;
+        }
+    ModelDocument doc;
+    CWorkSht* ws = nullptr;
+    TRY {
+        ws = ReadModelFile(path, &doc);
+    } CATCH {
+        std::fprintf(stderr, "Korvan: %s could not be read (error %d)\n", path.c_str(), gLastError);
+        NO_PROPAGATE;
+    } ENDTRY
+    if (ws == nullptr) return 1;
+    int status = 0;
+    const std::vector<std::string> unbound = sample::UnboundBlocks(ws);
+    for (const std::string& b : unbound) std::printf("Korvan: block %s has no block type in the open libraries\n", b.c_str());
+    RunSetupValues setup = sample::RunSetupOf(doc.doc);
+    gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
+    gReportPath = ReportPath(path);
+    gChooseReportFile = [](const char*, const char*) { return gReportPath; };
+    gActiveModelWorkSht = ws;
+    std::printf("Korvan: running %s: %d run(s) of %d steps from time %g to %g\n", path.c_str(), setup.numSims,
+                setup.numSteps, setup.startTime, setup.endTime);
+    if (RunSimulation(ws, setup) || gRunAlerts[0] != 0) {
+        std::printf("Korvan: the run of %s stopped (alert %d)\n", path.c_str(), gRunAlerts[0]);
+        status = 1;
+    } else {
+        std::printf("Korvan: the run of %s ended\n", path.c_str());
+    }
+    if (!gReportTraceSettings.reportPath.empty())
+        std::printf("Korvan: the report is in %s\n", gReportTraceSettings.reportPath.c_str());
+    gActiveModelWorkSht = nullptr;
+    ws->Dispose();
+    return status;
 }
 
 }  // namespace
@@ -44,6 +106,9 @@ int main(int argc, char** argv) {
     BindJumpTables();
     BindCompilerSlots();
     InstallRuntimeErrorReporting();
+    // No windows are shown yet: the run's status window lives on a headless screen.
+    InitGraf(&qd.thePort);
+    InitWindows();
     vorl::gPrototypeTable = vorl::LoadPrototypeTable();
     std::printf("Korvan: resource file %s open, %d resource types, %s function prototypes\n", rsrc.c_str(),
                 Count1Types(), vorl::gPrototypeTable != nullptr ? "with" : "without");
@@ -56,8 +121,9 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::printf("Korvan: document %s found; this build does not open models yet\n", argv[i]);
+        if (RunModel(argv[i], ProgramFolder()) != 0) status = 1;
     }
+    sample::CloseLibraries();
     CloseResFile(appRes);
     return status;
 }
