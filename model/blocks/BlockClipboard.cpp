@@ -65,6 +65,28 @@ Handle NewClearedAtLeast4(int32_t size) {
     return h;
 }
 
+// A part kept as the bytes it was read as, or null.
+Handle KeptBytes(CObject* keptRecords, int16_t part) {
+    CKeptRecords* kept = static_cast<CKeptRecords*>(keptRecords);
+    if (kept == nullptr || !kept->Has(part) || GetHandleSize(kept->parts[part]) == 0)
+        return nullptr;
+    return kept->parts[part];
+}
+
+// Kept records whose framing the scrap shares: appended as they stand.
+void PutKept(Handle h) {
+    SignedByte state = HGetState(h);
+    HLock(h);
+    PutInScrap(0, GetHandleSize(h), *h, false);
+    HSetState(h, state);
+}
+
+// The scrap bytes from `start` to the offset, kept in `part`.
+void KeepScrapBytes(CObject*& keptRecords, int16_t part, int32_t start) {
+    std::vector<uint8_t> bytes(*gScrapHandle + start, *gScrapHandle + gScrapOffset);
+    KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
 void PutHandle(int32_t tag, Handle h, int32_t skip) {
     SignedByte state = HGetState(h);
     HLock(h);
@@ -84,12 +106,12 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
 
     uint8_t image[kBlockImageSize];
     WriteBlockImage(*this, image);
-    // The parts that this copy cannot write are announced as absent: plotters and draw
-    // lists are written by their own subsystems, and dynamic data tables with them.
+    // Plotters, draw objects and dynamic data tables travel as the records kept of them.
     for (int i = 0; i < 4; ++i)
-        stored::Put32(image, blockimage::kPlotters + 4 * i, 0);
-    stored::Put32(image, blockimage::kDrawList, 0);
-    stored::Put32(image, blockimage::kDynTables, 0);
+        stored::Put32(image, blockimage::kPlotters + 4 * i,
+                      KeptBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i)) != nullptr);
+    stored::Put32(image, blockimage::kDrawList, KeptBytes(keptRecords, kKeptDraws) != nullptr);
+    stored::Put32(image, blockimage::kDynTables, KeptBytes(keptRecords, kKeptDynTables) != nullptr);
     stored::Put32(image, blockimage::kSections, 0);
     CArray* sense = static_cast<CArray*>(sensitivity);
     if (sense != nullptr && sense->GetNumItems() == 0)
@@ -121,6 +143,10 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
         PutHandle('BLKD', h, header);
     }
 
+    for (int i = 0; i < 4; ++i)
+        if (Handle plotter = KeptBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i)))
+            PutKept(plotter);
+
     if (sense != nullptr && sense->GetNumItems() > 0) {
         int32_t count = sense->GetNumItems();
         PutInScrap('LONG', 4, &count, true);
@@ -130,8 +156,26 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
             PutInScrap('SENS', kSenseStuffSize, record, true);
         }
     }
+    if (Handle draws = KeptBytes(keptRecords, kKeptDraws))
+        PutKept(draws);
     if (columnWidths != nullptr)
         PutHandle('*WID', columnWidths, 0);
+    // Dynamic data tables are kept in their file form; the scrap's items carry no lengths.
+    if (Handle tables = KeptBytes(keptRecords, kKeptDynTables)) {
+        SignedByte state = HGetState(tables);
+        HLock(tables);
+        const int32_t size = GetHandleSize(tables);
+        for (int32_t at = 0; at + 8 <= size;) {
+            int32_t tag, length;
+            std::memcpy(&tag, *tables + at, 4);
+            std::memcpy(&length, *tables + at + 4, 4);
+            if (length < 0 || at + 8 + length > size)
+                break;
+            PutInScrap(tag, length, *tables + at + 8, false);
+            at += 8 + length;
+        }
+        HSetState(tables, state);
+    }
 }
 
 void CBlock::CopyNets(Boolean selectedOnly) { CopyObjectNets(this, selectedOnly); }
@@ -240,10 +284,12 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
         SetTableEntry(dataHandles, i, h);
     }
 
-    // Plotters are rebuilt by the plotting subsystem; their records are passed over.
+    // Plotters, draw objects and dynamic data tables are kept as their records until
+    // their subsystems rebuild them.
     for (int i = 0; i < 4; ++i) {
         if (marks.plotters[i] == 0)
             continue;
+        const int32_t start = gScrapOffset;
         ScrapSkip(ScrapChunk('BLKP'));
         while (ScrapLeft() >= 4) {
             int32_t tag = ScrapLong();
@@ -253,6 +299,7 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
             }
             ScrapSkip(ScrapLong());
         }
+        KeepScrapBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i), start);
     }
     if (ScrapLong() == 'PLPT')
         ScrapSkip(ScrapLong());
@@ -278,9 +325,12 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
             list->InsertAtIndex(record, i);
         }
     }
-    // Draw objects of the block's animation come back with the drawing tools' draw list.
-    if (marks.drawList != 0)
+    if (marks.drawList != 0) {
+        const int32_t start = gScrapOffset;
         SkipDrawRecords();
+        if (gScrapOffset > start)
+            KeepScrapBytes(keptRecords, kKeptDraws, start);
+    }
     if (marks.widths != 0) {
         if (ScrapLong() == '*WID') {
             int32_t bytes = ScrapLong();
@@ -296,7 +346,7 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
             ScrapBack();
         }
     }
-    // Dynamic data tables are kept by the data-table subsystem; their items are passed over.
+    // Dynamic data tables are kept in their file form: each item with its length.
     if (marks.dynTables != 0) {
         if (ScrapLong() != '*DTL')
             Failure(kSilentCancel, kScrapDamagedMessage);
@@ -306,10 +356,20 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
         std::memcpy(&entries, header, 4);
         if (entries < 0 || entries > ScrapLeft() / (4 + kDynTableEntrySize))
             Failure(kSilentCancel, kScrapDamagedMessage);
+        CKeptRecords* kept = KeptRecordsOf(keptRecords);
+        kept->Drop(kKeptDynTables);
+        auto keep = [&](int32_t tag, const uint8_t* bytes, int32_t length) {
+            kept->AppendTag(kKeptDynTables, tag);
+            kept->Append(kKeptDynTables, &length, 4);
+            kept->Append(kKeptDynTables, bytes, length);
+        };
+        keep('*DTL', header, kDynTableHeaderSize);
         for (int32_t i = 0; i < entries; ++i) {
             if (ScrapLong() != '*DTI')
                 Failure(kSilentCancel, kScrapDamagedMessage);
-            ScrapSkip(kDynTableEntrySize);
+            uint8_t entry[kDynTableEntrySize];
+            ScrapBytes(entry, kDynTableEntrySize);
+            keep('*DTI', entry, kDynTableEntrySize);
         }
     }
     adviseRecords = nullptr;
@@ -361,7 +421,13 @@ CObject* CBlock::Copy() {
     for (CObject*& p : copy->plotters) p = nullptr;
     copy->sensitivity = nullptr;
     copy->dataHandles = nullptr;
+    copy->keptRecords = nullptr;
     TRY {
+        for (int16_t part = 0; part < kKeptPartCount; ++part)
+            if (Handle h = KeptBytes(keptRecords, part)) {
+                std::vector<uint8_t> bytes(*h, *h + GetHandleSize(h));
+                KeptRecordsOf(copy->keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
+            }
         if (sensitivity != nullptr)
             copy->sensitivity = sensitivity->Copy();
         if (dataHandles != nullptr) {

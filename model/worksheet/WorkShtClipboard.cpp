@@ -51,6 +51,23 @@ void CheckIndexes(const CWorkShtObj* obj) {
         Failure(kSilentCancel, kScrapDamagedMessage);
 }
 
+void PutKeptPart(CObject* keptRecords, int16_t part) {
+    CKeptRecords* kept = static_cast<CKeptRecords*>(keptRecords);
+    if (kept == nullptr || !kept->Has(part))
+        return;
+    Handle h = kept->parts[part];
+    SignedByte state = HGetState(h);
+    HLock(h);
+    PutInScrap(0, GetHandleSize(h), *h, false);
+    HSetState(h, state);
+}
+
+// The scrap bytes from `start` to the offset, kept in `part`.
+void KeepScrapBytes(CObject*& keptRecords, int16_t part, int32_t start) {
+    std::vector<uint8_t> bytes(*gScrapHandle + start, *gScrapHandle + gScrapOffset);
+    KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
 bool IsBlockTag(int32_t tag) {
     return tag == 'BLOK' || tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3';
 }
@@ -135,8 +152,10 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
     }
     PutInScrap('WKST', 0, nullptr, false);
     PutInScrap('WKDA', kDisplayRecordSize, displayRecord, true);
-    // Draw objects: the draw list of the drawing tools writes its records here once it
-    // exists; a worksheet without one has none to write.
+    // Draw objects and clones are kept as the records they were read as; they travel
+    // with the whole worksheet (images), not with a selection.
+    if (!selectedOnly)
+        PutKeptPart(keptRecords, kKeptDraws);
 
     int32_t count = objects->GetNumItems();
     for (int32_t i = 1; i <= count; ++i) {
@@ -157,7 +176,8 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
         DrawCopiedWires(false);
         __ForgetObject(gCopiedWires);
     }
-    // Clones: the clone record belongs to the clone lists, which write it once they exist.
+    if (!selectedOnly)
+        PutKeptPart(keptRecords, kKeptClones);
     PutInScrap('ENDW', 0, nullptr, false);
 }
 
@@ -171,6 +191,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     CNetList* wires = nullptr;
     CList* read = nullptr;
     CWorkShtObj* current = nullptr;
+    CObject* kept = nullptr;   // draw objects and clones, as records
     TRY {
         wires = new CNetList;
         wires->INetList(this, 0, 0, 0);
@@ -215,12 +236,14 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                 else
                     read->Append(text);
             } else if (tag == 'DRAW') {
-                // Draw objects come back once the drawing tools keep a draw list.
                 ScrapBack();
+                const int32_t start = gScrapOffset;
                 SkipDrawRecords();
+                KeepScrapBytes(kept, kKeptDraws, start);
             } else if (tag == 'CLPN') {
-                // Clone records come back once the clone lists exist.
+                const int32_t start = gScrapOffset - 4;
                 ScrapSkip(ScrapLong());
+                KeepScrapBytes(kept, kKeptClones, start);
             } else if (tag == 'WIRE') {
                 if (ScrapLong() != kStoredWireSize || ScrapLeft() < kStoredWireSize)
                     Failure(kSilentCancel, kScrapDamagedMessage);
@@ -231,6 +254,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
             }
         }
     } CATCH {
+        __ForgetObject(kept);
         __ForgetObject(current);
         if (read != nullptr) {
             read->DisposeItems();
@@ -249,6 +273,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     }
     if (static_cast<int32_t>(byNumber.size()) != count) {
         // Two records with one number: the wires between them could not be told apart.
+        __ForgetObject(kept);
         read->DisposeItems();
         __ForgetObject(read);
         __ForgetObject(wires);
@@ -301,6 +326,18 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
             MakeCon(&w, false);
     }
     __ForgetObject(wires);
+    // Kept draw objects and clones join an image's worksheet; at a paste point, where
+    // they would have to be moved and selected, they are left out until their owners
+    // can do that.
+    if (kept != nullptr && pastePoint == nullptr) {
+        CKeptRecords* from = static_cast<CKeptRecords*>(kept);
+        for (int16_t part : {kKeptDraws, kKeptClones})
+            if (from->Has(part)) {
+                std::vector<uint8_t> bytes(*from->parts[part], *from->parts[part] + GetHandleSize(from->parts[part]));
+                KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
+            }
+    }
+    __ForgetObject(kept);
 
     if (pastePoint != nullptr)
         OffsetRect(&area, dh, dv);

@@ -212,7 +212,12 @@ TEST_F(Clipboard, ADuplicateBlockOwnsCopiesOfItsDataAndSharesItsWidths) {
     sense->InsertAtIndex(record, 1);
     a_->sensitivity = sense;
     a_->columnWidths = NewHandleClear(44);
+    KeptRecordsOf(a_->keptRecords)->Append(kKeptDraws, "DRAW", 4);
     CBlock* copy = static_cast<CBlock*>(a_->Copy());
+    ASSERT_NE(copy->keptRecords, nullptr);
+    Handle keptCopy = static_cast<CKeptRecords*>(copy->keptRecords)->parts[kKeptDraws];
+    EXPECT_NE(keptCopy, static_cast<CKeptRecords*>(a_->keptRecords)->parts[kKeptDraws]);
+    EXPECT_EQ(BytesOf(keptCopy), BytesOf(static_cast<CKeptRecords*>(a_->keptRecords)->parts[kKeptDraws]));
     EXPECT_NE(copy->DataHandle(0), a_->DataHandle(0));
     EXPECT_EQ(Bytes0(copy), Bytes0(a_));
     EXPECT_EQ(BytesOf(copy->DataHandle(1)), BytesOf(a_->DataHandle(1)));

@@ -11,6 +11,7 @@
 #include "model/blocks/tests/CalcImageFixture.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/RecordFile.h"
 
 namespace {
 
@@ -301,6 +302,66 @@ TEST_F(WorkShtImage, DamagedImagesFailCleanlyAndEnterNothing) {
         EXPECT_EQ(HGetState(h) & kHandleLockedBit, 0);
         DisposeHandle(h);
     }
+}
+
+// A chunk in file form: tag, length, bytes.
+void KeepChunk(CObject*& slot, int16_t part, int32_t tag, const std::vector<uint8_t>& bytes) {
+    CKeptRecords* kept = KeptRecordsOf(slot);
+    kept->AppendTag(part, tag);
+    int32_t length = static_cast<int32_t>(bytes.size());
+    kept->Append(part, &length, 4);
+    kept->Append(part, bytes.data(), length);
+}
+std::vector<uint8_t> KeptOf(CObject* slot, int16_t part) {
+    CKeptRecords* kept = static_cast<CKeptRecords*>(slot);
+    if (kept == nullptr || !kept->Has(part)) return {};
+    return Bytes(kept->parts[part]);
+}
+
+TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
+    BuildSample();
+    // A plotter with one signal, a draw object, a dynamic data table; on the worksheet a
+    // draw object and an empty clone record.
+    std::vector<uint8_t> plotter(368, 0), signal(162, 0), draw(44, 0), header(28, 0), entry(64, 0);
+    const double half = 1.5, two = 2.0;
+    std::memcpy(plotter.data() + 16, &half, 8);
+    plotter[272] = 1;                        // one signal record
+    plotter[360] = 7;
+    std::memcpy(signal.data() + 44, &two, 8);
+    signal[74] = 3;
+    draw[8] = 9;
+    header[0] = 1;                           // one entry
+    entry[32] = 5;
+    KeepChunk(a_->keptRecords, kKeptPlotter0 + 1, 'BLKP', plotter);
+    KeepChunk(a_->keptRecords, kKeptPlotter0 + 1, 'PLTR', signal);
+    KeepChunk(a_->keptRecords, kKeptDraws, 'DRAW', draw);
+    KeepChunk(a_->keptRecords, kKeptDynTables, '*DTL', header);
+    KeepChunk(a_->keptRecords, kKeptDynTables, '*DTI', entry);
+    KeepChunk(ws_->keptRecords, kKeptDraws, 'DRAW', draw);
+    KeepChunk(ws_->keptRecords, kKeptClones, 'CLPN', std::vector<uint8_t>(4, 0));
+
+    Handle image = ws_->GetWorkShtHandle();
+    const std::vector<uint8_t> intel = Bytes(image);
+    swapWKST(kToMacForm, image);
+    swapWKST(kToIntelForm, image);
+    std::vector<uint8_t> back = Bytes(image);
+    back.resize(intel.size());
+    EXPECT_EQ(Differences(back, intel), std::vector<size_t>{});
+
+    CWorkSht* copy = NewWorkSht();
+    copy->ExpandWKST(image, true);
+    ExpectSameWorkSht(ws_, copy);
+    CBlock* b = static_cast<CBlock*>(At(copy, 1));
+    for (int16_t part : {int16_t(kKeptPlotter0 + 1), int16_t(kKeptDraws), int16_t(kKeptDynTables)}) {
+        SCOPED_TRACE(testing::Message() << "block part " << part);
+        EXPECT_EQ(KeptOf(b->keptRecords, part), KeptOf(a_->keptRecords, part));
+    }
+    EXPECT_TRUE(KeptOf(b->keptRecords, kKeptPlotter0).empty());
+    for (int16_t part : {int16_t(kKeptDraws), int16_t(kKeptClones)}) {
+        SCOPED_TRACE(testing::Message() << "worksheet part " << part);
+        EXPECT_EQ(KeptOf(copy->keptRecords, part), KeptOf(ws_->keptRecords, part));
+    }
+    DisposeHandle(image);
 }
 
 TEST_F(WorkShtImage, ColumnWidthsClaimingMoreThanRemainsAreCleared) {
