@@ -5,10 +5,12 @@
 
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockRecord.h"
+#include "model/blocks/CSubBlockList.h"
 #include "model/files/DocumentRecords.h"
 #include "model/files/ModelConversion.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/run/SimOrder.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/RecordFile.h"
@@ -20,6 +22,7 @@
 #include "shell/ErrorAlert.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
 namespace {
@@ -29,6 +32,7 @@ constexpr int16_t kOldAdviseVersion = 2603;
 constexpr int16_t kSuffixList = 1024 + 500;
 constexpr int16_t kSuffixIndex = 111;
 constexpr int16_t kCancelItem = 2;
+constexpr int16_t kMsgNoMemory = 37;
 
 void ToFileGet(const FileGetEntry& e, fileGet* g) {
     g->vRefNum = e.vRefNum;
@@ -128,6 +132,7 @@ void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
 Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet, ModelDocument* document,
                         Point* target, Rect* area, StringPtr name) {
     InstallBlockRecords();
+    __ForgetObject(gSubBlockList);   // substitutes chosen for another model do not carry over
     gBadLink = false;
     gDisconnErr = false;
     gShownOffSheetError = false;
@@ -139,6 +144,8 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
     ModelDocument read = *document;
     Boolean converted = false;
     TRY {
+        if (FreeMem() / 11 < file->GetLength() / 10)   // room for 1.1 times the file
+            Failure(kSilentCancel, ModelFileMessage(kMsgNoMemory));
         file->SetMark(0, fsFromStart);
         ReadModelFileHeader(file, &read.header);
         gReadVersionNum = read.header.version;
@@ -168,6 +175,7 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
         if (ReadRecordTag(file) != kTagWorksheet)
             FailDamagedRecord();
         worksheet->ReadKorvanDataFile(file, resFile, target, area);
+        ChangedSimOrder(worksheet, worksheet, read.doc.simOrder);
     } CATCH {
         if (gLastError == eofErr)   // the file ends inside a record
             SetFailInfo(gLastError, kMsgRecordDamaged);

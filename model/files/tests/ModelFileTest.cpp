@@ -18,6 +18,7 @@
 #include "model/blocks/BlockRecord.h"
 #include "model/blocks/CBlock.h"
 #include "model/libraries/tests/LibraryTestSupport.h"
+#include "model/run/SimOrder.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
@@ -384,6 +385,7 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
     dot->IDotBlock(ws, Point{150, 150});
     dot->routingKind = 2;
     Enter(dot);
+    ChangedSimOrder(ws, ws, 2);   // a model's blocks have their order, as after any read
     ModelDocument doc;
     doc.doc.endTime = 250.0;
     std::memcpy(doc.names.names[0], "\x06Report", 7);
@@ -445,6 +447,7 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
 TEST_F(ModelFileTest, RecordsOfOwnersNotBuiltAreWrittenBackUnchanged) {
     CWorkSht* ws = NewSheet();
     PlaceTank(ws, Point{40, 40}, "Only");
+    ChangedSimOrder(ws, ws, 2);
     WriteModelFile(Path("plain.mok"), ws, ModelDocument());
     Bytes plain = FileBytes("plain.mok");
     // A notebook, a clone list and a drawing with its shape, after the display record.
