@@ -169,7 +169,7 @@ private:
     }
     // `count` reals at `at` in the old form become the new form; the rest of the image
     // moves once. Answers the change of size.
-    int32_t ConvertReals(int32_t at, int32_t count);
+    int32_t GetMultipleEXTENDEDs(int32_t at, int32_t count);
     void SkipChunkOf(int32_t tag) {
         if (GetLong() != tag) Failure(kSilentCancel, kMsgEndOfData);
         int32_t n = GetLong();
@@ -178,14 +178,21 @@ private:
     }
 
     void ReadLibs(int32_t version);
-    void ReadWKST(int32_t version);
-    void ReadBlock(int32_t tag, int32_t version);
+    void readWKST(int32_t version);
+    void readBlock(int32_t tag, int32_t version);
     void ReadObjectImage(const int32_t* shorts, size_t ns, const int32_t* longs, size_t nl);
-    void ReadPlotters();
+    void readPlotter();
     void ReadDrawObj();
     void ReadWidths(int32_t length);
-    int32_t ConvertDataHandle0(CVocab* vocab, int32_t chunk, int32_t length, int32_t dialogSize,
-                               int32_t version, int32_t* paramMoved, int32_t* statMoved);
+    // The in-place data walk of data handle 0: dialog items, then static variables.
+    int32_t ConvertDataHandle(CVocab* vocab, int32_t chunk, int32_t length, int32_t dialogSize,
+                              int32_t version, int32_t* paramMoved, int32_t* statMoved);
+    void ConvertNextMSTAItem(const unsigned char* record, int32_t version);
+    void ConvertNextMSTTItem(const unsigned char* record);
+    void Within(int64_t bytes);
+    int32_t Fitting(int64_t wanted, int32_t size) const;
+    void WalkReals(int32_t count, int32_t* moved);
+    void WalkOver(int64_t bytes);
     int32_t ConvertDynamicArray(CVocab* vocab, int32_t index, int32_t chunk, int32_t length);
 
     Handle h_;
@@ -193,10 +200,17 @@ private:
     int32_t end_;       // the image's current end
     int32_t pos_ = 0;
     int32_t spare_ = 0; // room left behind the end from the last growth
+    // Where the data walk stands: the chunk's start, the position, the chunk's current
+    // end, the stored bytes passed, and the growth of the two areas so far.
+    struct DataWalk {
+        int32_t chunk, p, end;
+        int64_t old;
+        int32_t paramMoved, statMoved;
+    } walk_ = {};
     int32_t oldReal_, newReal_;
 };
 
-int32_t ImageSwapper::ConvertReals(int32_t at, int32_t count) {
+int32_t ImageSwapper::GetMultipleEXTENDEDs(int32_t at, int32_t count) {
     if (count <= 0) return 0;
     Need(at, count * oldReal_);
     std::vector<uint8_t> out(static_cast<size_t>(count) * static_cast<size_t>(newReal_));
@@ -251,7 +265,7 @@ void ImageSwapper::Run() {
     if (GetLong() != 'WKST')
         Failure(kSilentCancel, 0);
     TRY {
-        ReadWKST(version);
+        readWKST(version);
     } CATCH {
         if (gLastError != kSilentCancel)
             SetFailInfo(gLastError, kMsgUnreadable);
@@ -299,7 +313,7 @@ void ImageSwapper::ReadLibs(int32_t version) {
     pos_ += length;
 }
 
-void ImageSwapper::ReadWKST(int32_t version) {
+void ImageSwapper::readWKST(int32_t version) {
     for (;;) {
         Spin();
         int32_t tag = GetLong();
@@ -307,7 +321,7 @@ void ImageSwapper::ReadWKST(int32_t version) {
         case 'ENDW':
             return;
         case 'BLOK': case 'BLK1': case 'BLK2': case 'BLK3':
-            ReadBlock(tag, version);
+            readBlock(tag, version);
             break;
         case 'TEXB': case 'CONB': {
             ReadObjectImage(kTextShorts, std::size(kTextShorts), kTextLongs, std::size(kTextLongs));
@@ -364,7 +378,7 @@ void ImageSwapper::ReadObjectImage(const int32_t* shorts, size_t ns, const int32
     pos_ += n;
 }
 
-void ImageSwapper::ReadBlock(int32_t tag, int32_t version) {
+void ImageSwapper::readBlock(int32_t tag, int32_t version) {
     const int32_t n = GetLong();
     Need(pos_, n);
     const int32_t image = pos_;
@@ -421,7 +435,7 @@ void ImageSwapper::ReadBlock(int32_t tag, int32_t version) {
         if (vocab != nullptr) {
             if (i == 0) {
                 int32_t paramMoved = 0, statMoved = 0;
-                delta = ConvertDataHandle0(vocab, chunk, length, dialogSize, version, &paramMoved, &statMoved);
+                delta = ConvertDataHandle(vocab, chunk, length, dialogSize, version, &paramMoved, &statMoved);
                 if (paramMoved != 0)
                     PutLongInNewForm(image + blockimage::kDialogSize,
                                      NativeLong(image + blockimage::kDialogSize, true) + paramMoved);
@@ -438,7 +452,7 @@ void ImageSwapper::ReadBlock(int32_t tag, int32_t version) {
     }
 
     for (int32_t mark : marks.plotters)
-        if (mark != 0) ReadPlotters();
+        if (mark != 0) readPlotter();
     if (GetLong() == 'PLPT') {
         int32_t length = GetLong();
         Need(pos_, length);
@@ -507,114 +521,129 @@ void ImageSwapper::ReadBlock(int32_t tag, int32_t version) {
     }
 }
 
-int32_t ImageSwapper::ConvertDataHandle0(CVocab* vocab, int32_t chunk, int32_t length, int32_t dialogSize,
-                                         int32_t version, int32_t* paramMoved, int32_t* statMoved) {
+void ImageSwapper::Within(int64_t bytes) {
+    if (walk_.p < walk_.chunk || walk_.p + bytes > walk_.end)
+        Failure(kSilentCancel, kMsgEndOfData);
+}
+
+int32_t ImageSwapper::Fitting(int64_t wanted, int32_t size) const {
+    int64_t room = (walk_.end - walk_.p) / size;
+    if (room < 0) room = 0;
+    if (wanted < 0) wanted = 0;
+    return static_cast<int32_t>(wanted < room ? wanted : room);
+}
+
+void ImageSwapper::WalkReals(int32_t count, int32_t* moved) {
+    Within(static_cast<int64_t>(count) * oldReal_);
+    int32_t d = GetMultipleEXTENDEDs(walk_.p, count);
+    *moved += d;
+    walk_.end += d;
+    walk_.p += count * newReal_;
+    walk_.old += static_cast<int64_t>(count) * oldReal_;
+}
+
+void ImageSwapper::WalkOver(int64_t bytes) {
+    walk_.p += static_cast<int32_t>(bytes);
+    walk_.old += bytes;
+}
+
+void ImageSwapper::ConvertNextMSTAItem(const unsigned char* rec, int32_t version) {
+    const uint8_t kind = rec[0];
+    uint16_t rows;
+    std::memcpy(&rows, rec + kMstaRowsOffset, 2);
+    const int64_t cells = static_cast<int64_t>(rows) * rec[kMstaColumnsOffset];
+    switch (kind) {
+    case kMstaCheckBox: case kMstaRadio: case kMstaSwitch: case kMstaEmbedded: case kMstaPopup:
+        Within(2);
+        if (kind != kMstaPopup || version >= kPopupSwapVersion)
+            ByteSwapShort(P(walk_.p));
+        WalkOver(2);
+        break;
+    case kMstaMeter: case kMstaSlider:
+        WalkReals(3, &walk_.paramMoved);
+        break;
+    case kMstaNumber:
+        WalkReals(1, &walk_.paramMoved);
+        break;
+    case kMstaDataTable:
+        WalkReals(Fitting(cells, oldReal_), &walk_.paramMoved);
+        break;
+    case kMstaText:
+        WalkOver(rows);
+        break;
+    case kMstaTextTable:
+        WalkOver(cells * 16);
+        break;
+    default:
+        break;
+    }
+}
+
+void ImageSwapper::ConvertNextMSTTItem(const unsigned char* rec) {
+    const int32_t n = parm::Get32(rec, 4);
+    switch (rec[0]) {
+    case 3: {
+        int32_t fit = Fitting(n, 4);
+        for (int32_t k = 0; k < fit; ++k) ByteSwapLong(P(walk_.p + 4 * k));
+        WalkOver(4 * fit);
+        break;
+    }
+    case 6:
+        WalkReals(Fitting(n, oldReal_), &walk_.statMoved);
+        break;
+    case 7: case 8: case 9: {
+        int64_t bytes = static_cast<int64_t>(n < 0 ? 0 : n) * (rec[0] == 7 ? 256 : rec[0] == 8 ? 16 : 32);
+        if (bytes > walk_.end - walk_.p) bytes = walk_.end - walk_.p;
+        WalkOver(bytes);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int32_t ImageSwapper::ConvertDataHandle(CVocab* vocab, int32_t chunk, int32_t length, int32_t dialogSize,
+                                        int32_t version, int32_t* paramMoved, int32_t* statMoved) {
     Handle msta = vocab->Res(kVocabMSTA);
     Handle mstt = vocab->Res(kVocabMSTT);
     if (mstt == nullptr)
         Failure(kSilentCancel, kMsgNoStatics);
     LoadResource(mstt);
     if (msta != nullptr) LoadResource(msta);
-    int32_t p = chunk;
-    int32_t chunkEnd = chunk + length;
-    int64_t old = 0;
-    auto within = [&](int64_t bytes) {
-        if (p < chunk || p + bytes > chunkEnd) Failure(kSilentCancel, kMsgEndOfData);
-    };
-    auto reals = [&](int32_t count, int32_t* moved) {
-        within(static_cast<int64_t>(count) * oldReal_);
-        int32_t d = ConvertReals(p, count);
-        *moved += d;
-        chunkEnd += d;
-        p += count * newReal_;
-        old += static_cast<int64_t>(count) * oldReal_;
-    };
-    auto fitting = [&](int64_t wanted, int32_t size) {
-        int64_t room = (chunkEnd - p) / size;
-        return static_cast<int32_t>(wanted < room ? (wanted < 0 ? 0 : wanted) : (room < 0 ? 0 : room));
-    };
+    walk_ = DataWalk{chunk, chunk, chunk + length, 0, 0, 0};
 
+    // Dialog items while the stored dialog values last.
     if (msta != nullptr && *msta != nullptr) {
         const int32_t size = GetHandleSize(msta);
         int16_t count = GetMstaNumItems(msta);
         int32_t at = kMstaFirstRecord;
-        for (int16_t i = 0; i < count && old < dialogSize; ++i) {
+        for (int16_t i = 0; i < count && walk_.old < dialogSize; ++i) {
             if (at + kMstaNameOffset + 1 > size) break;
             const unsigned char* rec = reinterpret_cast<const unsigned char*>(*msta) + at;
-            const int32_t recLength = ItemRecordLength(rec);
-            const uint8_t kind = rec[0];
-            uint16_t rows;
-            std::memcpy(&rows, rec + kMstaRowsOffset, 2);
-            const int64_t cells = static_cast<int64_t>(rows) * rec[kMstaColumnsOffset];
-            switch (kind) {
-            case kMstaCheckBox: case kMstaRadio: case kMstaSwitch: case kMstaEmbedded: case kMstaPopup:
-                within(2);
-                if (kind != kMstaPopup || version >= kPopupSwapVersion)
-                    ByteSwapShort(P(p));
-                p += 2;
-                old += 2;
-                break;
-            case kMstaMeter: case kMstaSlider:
-                reals(3, paramMoved);
-                break;
-            case kMstaNumber:
-                reals(1, paramMoved);
-                break;
-            case kMstaDataTable:
-                reals(fitting(cells, oldReal_), paramMoved);
-                break;
-            case kMstaText:
-                p += rows;
-                old += rows;
-                break;
-            case kMstaTextTable:
-                p += static_cast<int32_t>(cells * 16);
-                old += cells * 16;
-                break;
-            default:
-                break;
-            }
-            at += recLength;
+            at += ItemRecordLength(rec);
+            ConvertNextMSTAItem(rec, version);
         }
     }
-    if (old != dialogSize) {
-        p += static_cast<int32_t>(dialogSize - old);
-        old = dialogSize;
+    if (walk_.old != dialogSize) {
+        walk_.p += static_cast<int32_t>(dialogSize - walk_.old);
+        walk_.old = dialogSize;
     }
-    within(0);
+    Within(0);
 
+    // Static variables of data handle 0 while the stored data lasts.
     const int32_t msttSize = GetHandleSize(mstt);
     int16_t count = msttSize >= kMsttFirstRecord ? parm::Get16(*mstt, kMsttCountOffset) : 0;
     int32_t at = kMsttFirstRecord;
-    for (int16_t i = 0; i < count && old < length; ++i) {
+    for (int16_t i = 0; i < count && walk_.old < length; ++i) {
         if (at + kMsttNameOffset + 1 > msttSize) break;
         const unsigned char* rec = reinterpret_cast<const unsigned char*>(*mstt) + at;
         at += ItemRecordLength(rec);
-        if (rec[1] != 0) continue;   // a dynamic array of its own handle
-        const int32_t n = parm::Get32(rec, 4);
-        switch (rec[0]) {
-        case 3: {
-            int32_t fit = fitting(n, 4);
-            for (int32_t k = 0; k < fit; ++k) ByteSwapLong(P(p + 4 * k));
-            p += 4 * fit;
-            old += 4 * fit;
-            break;
-        }
-        case 6:
-            reals(fitting(n, oldReal_), statMoved);
-            break;
-        case 7: case 8: case 9: {
-            int64_t bytes = static_cast<int64_t>(n < 0 ? 0 : n) * (rec[0] == 7 ? 256 : rec[0] == 8 ? 16 : 32);
-            if (bytes > chunkEnd - p) bytes = chunkEnd - p;
-            p += static_cast<int32_t>(bytes);
-            old += bytes;
-            break;
-        }
-        default:
-            break;
-        }
+        if (rec[1] == 0)   // others are dynamic arrays of their own handles
+            ConvertNextMSTTItem(rec);
     }
-    return *paramMoved + *statMoved;
+    *paramMoved = walk_.paramMoved;
+    *statMoved = walk_.statMoved;
+    return walk_.paramMoved + walk_.statMoved;
 }
 
 int32_t ImageSwapper::ConvertDynamicArray(CVocab* vocab, int32_t index, int32_t chunk, int32_t length) {
@@ -640,7 +669,7 @@ int32_t ImageSwapper::ConvertDynamicArray(CVocab* vocab, int32_t index, int32_t 
         }
         if (rec[0] == 6) {
             int32_t saved = pos_;
-            int32_t d = ConvertReals(chunk, length / oldReal_);
+            int32_t d = GetMultipleEXTENDEDs(chunk, length / oldReal_);
             pos_ = saved;
             return d;
         }
@@ -649,7 +678,7 @@ int32_t ImageSwapper::ConvertDynamicArray(CVocab* vocab, int32_t index, int32_t 
     return 0;
 }
 
-void ImageSwapper::ReadPlotters() {
+void ImageSwapper::readPlotter() {
     if (GetLong() != 'BLKP') Failure(kSilentCancel, kMsgEndOfData);
     const int32_t n = GetLong();
     Need(pos_, n);
