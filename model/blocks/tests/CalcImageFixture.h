@@ -84,7 +84,7 @@ inline CalcImage BuildCalcImage(bool mac, int version, const CalcValues& v = {},
     w.I16(2); w.I16(0); w.I32(0);                               // 184 .. 191
     w.Name("Mixer", 16);                                        // 192
     w.I32(0); w.I32(0); w.I16(-1); w.I16(0); w.I32(0);          // 208 .. 223
-    for (int i = 0; i < 8; ++i) w.I32(i == 0 ? 0 : 0);          // 224
+    w.Zeros(32);                                                // 224
     w.bytes()[image + 224] = 0x55;                              // a reserved word, kept as it stands
     EXPECT_EQ(w.Size() - image, 256u);
 
@@ -131,7 +131,8 @@ inline CalcImage BuildCalcImage(bool mac, int version, const CalcValues& v = {},
                         out.bytes.begin() + static_cast<long>(image) + kBlockImageSize);
         ImageBuilder length(mac);
         length.I32(kOldBlockImageSize + 16);
-        std::copy(length.bytes().begin(), length.bytes().end(), out.bytes.begin() + static_cast<long>(out.blockImageLength));
+        std::copy(length.bytes().begin(), length.bytes().end(),
+                  out.bytes.begin() + static_cast<long>(out.blockImageLength));
         out.tableTag = 0;
         out.data0Length -= cut;
     }
