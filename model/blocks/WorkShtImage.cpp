@@ -5,6 +5,7 @@
 #include "model/blocks/WorkShtImage.h"
 
 #include <cstring>
+#include <vector>
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/CKorvanArray.h"
@@ -75,8 +76,7 @@ int32_t WorksheetSize(CWorkSht* ws) {
 CLibrary** ImageLibLink() { return sLinks; }
 
 Handle CWorkSht::GetWorkShtHandle() {
-    static fileGet table[kEntries];
-    std::memset(table, 0, sizeof table);
+    std::vector<fileGet> table(kEntries, fileGet{});
     const int32_t estimate = WorksheetSize(this);
     if (GetAppHooks().RequestMemory != nullptr) GetAppHooks().RequestMemory(true);
     Handle image = NewHandle(2 * estimate + 4);
@@ -92,12 +92,11 @@ Handle CWorkSht::GetWorkShtHandle() {
                                   static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
         PutInScrap(0, 4, bytes, false);
         if (gLibsHandler != nullptr)
-            gLibsHandler->GetUsedLibsList(this, false, table, false, false);
-        static uint8_t stored[kTableSize];
-        std::memset(stored, 0, sizeof stored);
+            gLibsHandler->GetUsedLibsList(this, false, table.data(), false, false);
+        std::vector<uint8_t> stored(kTableSize, 0);
         for (int32_t i = 0; i < kEntries; ++i)
-            WriteEntry(table[i], stored + i * kEntrySize);
-        PutInScrap('LIBS', kTableSize, stored, true);
+            WriteEntry(table[static_cast<size_t>(i)], stored.data() + i * kEntrySize);
+        PutInScrap('LIBS', kTableSize, stored.data(), true);
         CopyCmd(false, false);
         FailMemError();
     } CATCH {
@@ -142,15 +141,14 @@ void CWorkSht::ExpandWKST(Handle image, Boolean keepIndexes) {
         const int32_t length = ScrapLong();
         if (length < 0 || length > kTableSize)
             Failure(kSilentCancel, kScrapDamagedMessage);
-        static uint8_t stored[kTableSize];
-        std::memset(stored, 0, sizeof stored);
-        ScrapBytes(stored, length);
+        std::vector<uint8_t> stored(kTableSize, 0);
+        ScrapBytes(stored.data(), length);
         for (int32_t i = 0; i < count; ++i) {
             fileGet entry = {};
             if (entrySize == kEntrySize)
-                ReadEntry(stored + i * kEntrySize, &entry);
+                ReadEntry(stored.data() + i * kEntrySize, &entry);
             else
-                ReadOldEntry(stored + i * kOldEntrySize, &entry);
+                ReadOldEntry(stored.data() + i * kOldEntrySize, &entry);
             if (gLibsHandler != nullptr)
                 sLinks[i] = gLibsHandler->OpenLibrary(&entry, nullptr, nullptr, true);
         }
