@@ -104,11 +104,11 @@ const Scratch& Setup() {
         s.first = s.folder + "/first.mok";
         s.second = s.folder + "/second.mok";
 
-        FSSpec spec;
-        PathToFSSpec(s.folder + "/Tanks.lik", &spec);
-        HCreate(spec.vRefNum, spec.parID, spec.name, 'KORV', kLibraryType);
-        HCreateResFile(spec.vRefNum, spec.parID, spec.name);
-        const int16_t ref = HOpenResFile(spec.vRefNum, spec.parID, spec.name, 3);
+        FSSpec fsSpec;
+        PathToFSSpec(s.folder + "/Tanks.lik", &fsSpec);
+        HCreate(fsSpec.vRefNum, fsSpec.parID, fsSpec.name, 'KORV', kLibraryType);
+        HCreateResFile(fsSpec.vRefNum, fsSpec.parID, fsSpec.name);
+        const int16_t ref = HOpenResFile(fsSpec.vRefNum, fsSpec.parID, fsSpec.name, 3);
         UseResFile(ref);
         const std::pair<ResType, Bytes> resources[] = {
             {'PARM', TankPARM()}, {'MSTA', TankMSTA()}, {'MSTT', TankMSTT()}, {'DITL', TankDITL()}};
@@ -122,9 +122,9 @@ const Scratch& Setup() {
         gLibsHandler = new CLibsHandler;
         gLibsHandler->ILibsHandler();
         fileGet where = {};
-        where.vRefNum = spec.vRefNum;
-        where.dirID = spec.parID;
-        std::memcpy(where.fileName, spec.name, spec.name[0] + 1u);
+        where.vRefNum = fsSpec.vRefNum;
+        where.dirID = fsSpec.parID;
+        std::memcpy(where.fileName, fsSpec.name, fsSpec.name[0] + 1u);
         if (gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false) == nullptr)
             std::abort();
         return s;

@@ -81,16 +81,16 @@ void ConfirmConversion(int16_t version, StringPtr name) {
 }
 
 CKorvanFile* OpenModelPath(const std::string& path, bool create) {
-    FSSpec spec;
-    OSErr err = PathToFSSpec(path, &spec);
+    FSSpec fsSpec;
+    OSErr err = PathToFSSpec(path, &fsSpec);
     if (err != noErr && !(create && err == fnfErr))   // a new file need not exist yet
         FailOSErr(err);
     CKorvanFile* file = new CKorvanFile;
     file->IKorvanFile(kModelFile);
     TRY {
-        file->SpecifyFSSpec(spec);
+        file->SpecifyFSSpec(fsSpec);
         if (create) {
-            FSpDelete(&spec);
+            FSpDelete(&fsSpec);
             file->CreateNew('DORO', 'KV2S');
         }
         file->Open(create ? fsRdWrPerm : fsRdPerm);
