@@ -342,6 +342,22 @@ bool X87Arithmetic(OpKind k) {
     }
 }
 
+X87Step StepOf(OpKind k) {
+    switch (k) {
+    case OpKind::FaddM: return X87Step::Add;
+    case OpKind::FmulM: return X87Step::Mul;
+    case OpKind::FsubM: return X87Step::Sub;
+    case OpKind::FdivM: return X87Step::Div;
+    case OpKind::FiaddM: return X87Step::IAdd;
+    case OpKind::FimulM: return X87Step::IMul;
+    case OpKind::FisubM: return X87Step::ISub;
+    case OpKind::FidivM: return X87Step::IDiv;
+    case OpKind::Fchs: return X87Step::Chs;
+    case OpKind::Fstp: return X87Step::Store;
+    default: return X87Step::Other;
+    }
+}
+
 // op is a fld or fild: gathers the run up to its fstp, when there is one.
 bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
     run = X87Run{};
@@ -349,7 +365,7 @@ bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
     Op cur = op;
     for (;;) {
         if (run.count == X87Run::kMaxOps) return false;
-        run.ops[run.count++] = {cur.kind, cur.base, cur.index, cur.scale, cur.disp};
+        run.ops[run.count++] = {cur.kind, cur.base, cur.index, cur.scale, static_cast<uint8_t>(at), StepOf(cur.kind), cur.disp};
         at += cur.len;
         if (cur.kind == OpKind::Fstp) break;
         if (Decode(code + at, op.addr + static_cast<uint32_t>(at), cur) == 0) return false;

@@ -1,11 +1,15 @@
 // machine/Machine.cpp
 #include "machine/Machine.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <sys/mman.h>
 
 #include "machine/Decoder.h"
 #include "toolbox/memory/Arena.h"
@@ -75,6 +79,13 @@ inline bool SameBytes(const uint8_t* code, const uint8_t* saved, int len) {
         diff |= (a ^ b) & ((uint64_t{1} << (8 * (len - k))) - 1);
     }
     return diff == 0;
+}
+
+// The code map: a bit per 8 bytes of the arena.
+constexpr int kCodeUnitShift = 3;
+inline bool InCode(const uint8_t* map, uint32_t offset) {
+    const uint32_t unit = offset >> kCodeUnitShift;
+    return (map[unit >> 3] >> (unit & 7)) & 1;
 }
 
 // Instructions that are not code in the arena (host calls, stray addresses) check their
@@ -147,6 +158,14 @@ Machine::Machine() {
     r_[kNoReg] = 0;
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
+    // Fresh zero pages, reserved only: just the parts of the map over code cost memory.
+    void* map = mmap(nullptr, (span_ >> (kCodeUnitShift + 3)) + 2, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    codeMap_ = map == MAP_FAILED ? nullptr : static_cast<uint8_t*>(map);
+    if (!codeMap_) {
+        std::fprintf(stderr, "The block-code machine could not get memory for its code map.\n");
+        std::abort();
+    }
 }
 
 void Machine::Refresh() {
@@ -326,13 +345,32 @@ inline uint32_t SubFlags(uint32_t a, uint32_t b) {
 
 inline bool CondOf(int cc, uint32_t flags) { return (kCondTable[cc] >> flags) & 1; }
 
+// Condition cc after a - b (cmp, sub): the conditions compilers use read straight off the
+// operands; the rest go through the flags.
+inline bool SubCond(int cc, uint32_t a, uint32_t b) {
+    const int32_t sa = static_cast<int32_t>(a), sb = static_cast<int32_t>(b);
+    switch (cc) {
+    case 0x2: return a < b;
+    case 0x3: return a >= b;
+    case 0x4: return a == b;
+    case 0x5: return a != b;
+    case 0x6: return a <= b;
+    case 0x7: return a > b;
+    case 0xC: return sa < sb;
+    case 0xD: return sa >= sb;
+    case 0xE: return sa <= sb;
+    case 0xF: return sa > sb;
+    default: return CondOf(cc, SubFlags(a, b));
+    }
+}
+
 }  // namespace
 
 inline __attribute__((always_inline)) bool Machine::Cond(int cc) const {
     uint32_t i;
     switch (fkind_) {
     case FSub:
-        return CondOf(cc, SubFlags(fa_, fb_));
+        return SubCond(cc, fa_, fb_);
     case FAdd:
         i = (fr_ < fa_) | (fr_ == 0) << 1 | (fr_ >> 31) << 2 | (((fa_ ^ fr_) & (fb_ ^ fr_)) >> 31) << 3 | ParityBit(fr_);
         break;
@@ -352,12 +390,21 @@ inline __attribute__((always_inline)) bool Machine::Cond(int cc) const {
 // ---- the decoded-code cache ----
 
 void Machine::FlushCode() {
+    if (mapTo_ >= mapFrom_) std::memset(codeMap_ + mapFrom_, 0, mapTo_ - mapFrom_ + 1);
+    mapFrom_ = UINT32_MAX;
+    mapTo_ = 0;
+    ++epoch_;
     ops_.clear();
     runs_.clear();
     iruns_.clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
+}
+
+void Machine::SetFusing(bool on) {
+    fusing_ = on;
+    FlushCode();
 }
 
 void Machine::Rehash() {
@@ -428,10 +475,53 @@ void Machine::Redecode(Op* op) {
     DecodeAt(addr, *op);
 }
 
+// Whether the bytes at the op's address are still the ones it was decoded from.
+bool Machine::SameCode(const Op& op) {
+    uint64_t w;
+    std::memcpy(&w, op.fetch, 8);
+    if ((w & op.mask) != op.guard) return false;
+    if (op.mask2) {
+        std::memcpy(&w, op.fetch + 8, 8);
+        if ((w & op.mask2) != op.guard2) return false;
+    }
+    if (op.run) return SameBytes(op.fetch, op.run->bytes, op.run->len);
+    if (op.irun) {
+        const IntRun& run = *op.irun;
+        for (int k = 1; k < run.words; ++k) {
+            std::memcpy(&w, op.fetch + 8 * k, 8);
+            if (k == run.words - 1) w &= run.lastMask;
+            if (w != run.bytes[k]) return false;
+        }
+    }
+    return true;
+}
+
+// An op is run for the first time in this epoch: its bytes are compared, and decoded again
+// when they changed.
+void Machine::Recheck(Op* op, uint64_t epoch) {
+    if (!SameCode(*op)) Redecode(op);
+    op->seen = epoch;
+}
+
+// Marks the units that hold [addr, addr + len), and the 7 bytes before, so that a store of
+// up to 8 bytes that reaches the code is seen by the unit of its first byte.
+void Machine::MarkCode(uint32_t addr, uint32_t len) {
+    const uint32_t from = (addr - lo_ < 7 ? 0 : addr - lo_ - 7) >> kCodeUnitShift;
+    const uint32_t to = (std::min(addr - lo_ + len, span_) - 1) >> kCodeUnitShift;
+    for (uint32_t unit = from; unit <= to; ++unit) codeMap_[unit >> 3] |= static_cast<uint8_t>(1 << (unit & 7));
+    mapFrom_ = std::min(mapFrom_, from >> 3);
+    mapTo_ = std::max(mapTo_, to >> 3);
+}
+
 void Machine::DecodeAt(uint32_t addr, Op& op) {
     X87Run run;
     IntRun irun;
-    DecodeFused(Host(addr), addr, op, run, irun);
+    if (fusing_) {
+        DecodeFused(Host(addr), addr, op, run, irun);
+    } else {
+        Decode(Host(addr), addr, op);
+    }
+    MarkCode(addr, std::max<uint32_t>(op.len, 8));
     if (op.kind == OpKind::X87Run) {
         runs_.push_back(run);
         op.run = &runs_.back();
@@ -439,6 +529,7 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
         iruns_.push_back(irun);
         op.irun = &iruns_.back();
     }
+    op.longer = op.mask2 != 0 || op.run || op.irun;
 }
 
 // ---- calls from the host ----
@@ -500,6 +591,14 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     Op* op = Resolve(start);
     uint32_t* const r = r_;
     uint64_t count = 0;   // instructions run, added to executed_ on the way out
+    // Host code may have changed any code since the last run: a new epoch.
+    uint64_t epoch = ++epoch_;
+    const uint8_t* const map = codeMap_;
+    // The state of an x87 run, kept here: its steps are labels of this loop.
+    long double acc = 0;
+    const X87Micro* u = nullptr;
+    int xt = 0;
+    bool xoverflow = false;
 #define LEAVE(x)               \
     {                          \
         executed_ += count;    \
@@ -511,14 +610,23 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     const uint32_t lo = lo_, span = span_;
 #define NEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
-#define DISPATCH                                                            \
-    {                                                                       \
-        uint64_t w_;                                                        \
-        std::memcpy(&w_, op->fetch, 8);                                     \
-        if (__builtin_expect((w_ & op->mask) != op->guard, 0)) Redecode(op); \
-        ++count;                                                            \
-        goto *kLabels[static_cast<int>(op->kind)];                          \
+#define DISPATCH                                                             \
+    {                                                                        \
+        if (__builtin_expect(op->seen != epoch, 0)) {                        \
+            uint64_t w_;                                                     \
+            std::memcpy(&w_, op->fetch, 8);                                  \
+            if ((w_ & op->mask) != op->guard || op->longer) Recheck(op, epoch); \
+            else op->seen = epoch;                                           \
+        }                                                                    \
+        ++count;                                                             \
+        goto *kLabels[static_cast<int>(op->kind)];                           \
     }
+// After a store of block code at a (inside the arena): a store into a line that holds
+// decoded code begins a new epoch, so that changed code is decoded again before it runs.
+#define WROTE(a) \
+    if (__builtin_expect(InCode(map, (a) - lo), 0)) epoch = ++epoch_;
+// After a host function: it may have written anywhere.
+#define HOST_DONE epoch = ++epoch_;
 #define NEXT                                   \
     {                                          \
         Op* n_ = op->next;                     \
@@ -547,6 +655,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         const uint32_t sp_ = r[ESP] - 4;                                \
         if (sp_ < stackLo_ || !Readable(sp_, 4)) LEAVE(Fault(kErrorStackOverrun, "")); \
         St32(sp_, (v));                                                 \
+        WROTE(sp_)                                                      \
         r[ESP] = sp_;                                                   \
     }
 #define POP(dst)                 \
@@ -575,11 +684,13 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);
+                HOST_DONE
                 if (stop_) LEAVE(false);
                 op = Resolve(next_);
                 DISPATCH
             }
             h.fn(*this);
+            HOST_DONE
             if (stop_) LEAVE(false);
             // The function may have run other code, even flushed the decoded code: `op`
             // is not used again; the return address is looked up afresh.
@@ -591,10 +702,10 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         }
         L_MovRR: r[op->reg] = r[op->rm]; NEXT
         L_MovRM: { const uint32_t a = EA; NEED(a, 4); r[op->reg] = Ld32(a); NEXT }
-        L_MovMR: { const uint32_t a = EA; NEED(a, 4); St32(a, r[op->reg]); NEXT }
+        L_MovMR: { const uint32_t a = EA; NEED(a, 4); St32(a, r[op->reg]); WROTE(a) NEXT }
         L_MovRI: r[op->reg] = op->imm; NEXT
-        L_MovMI: { const uint32_t a = EA; NEED(a, 4); St32(a, op->imm); NEXT }
-        L_MovM16R: { const uint32_t a = EA; NEED(a, 2); St16(a, static_cast<uint16_t>(r[op->reg])); NEXT }
+        L_MovMI: { const uint32_t a = EA; NEED(a, 4); St32(a, op->imm); WROTE(a) NEXT }
+        L_MovM16R: { const uint32_t a = EA; NEED(a, 2); St16(a, static_cast<uint16_t>(r[op->reg])); WROTE(a) NEXT }
         L_MovR16R: r[op->rm] = (r[op->rm] & 0xFFFF0000u) | (r[op->reg] & 0xFFFF); NEXT
         L_MovzxRR16: r[op->reg] = r[op->rm] & 0xFFFF; NEXT
         L_MovzxRM16: { const uint32_t a = EA; NEED(a, 2); r[op->reg] = Ld16(a); NEXT }
@@ -606,18 +717,18 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         L_AddRR: ADDF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
         L_AddRM: { const uint32_t a = EA; NEED(a, 4); ADDF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
         L_AddRI: ADDF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
-        L_AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, fr_); NEXT }
+        L_AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, fr_); WROTE(a) NEXT }
         L_SubRR: SUBF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
         L_SubRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
         L_SubRI: SUBF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
-        L_SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, fr_); NEXT }
+        L_SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, fr_); WROTE(a) NEXT }
         L_CmpRR: SUBF(r[op->reg], r[op->rm]); NEXT
         L_CmpRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); NEXT }
         L_CmpMR: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), r[op->reg]); NEXT }
         L_CmpRI: SUBF(r[op->reg], op->imm); NEXT
         L_CmpMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); NEXT }
         L_NegR: SUBF(0, r[op->reg]); fcf_ = fr_ != 0; r[op->reg] = fr_; NEXT
-        L_NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, fr_); NEXT }
+        L_NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, fr_); WROTE(a) NEXT }
         L_ShlRI:
         L_ShlMI: {
             uint32_t a = 0, v;
@@ -637,7 +748,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 fkind_ = FShl;
                 v = res;
             }
-            if (op->kind == OpKind::ShlMI) St32(a, v); else r[op->reg] = v;
+            if (op->kind == OpKind::ShlMI) {
+                St32(a, v);
+                WROTE(a)
+            } else {
+                r[op->reg] = v;
+            }
             NEXT
         }
         L_DecR16:
@@ -655,8 +771,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             fa_ = v;
             fr_ = static_cast<uint16_t>(v - 1);
             fkind_ = FDec16;
-            if (op->kind == OpKind::DecM16) St16(a, static_cast<uint16_t>(fr_));
-            else r[op->reg] = (r[op->reg] & 0xFFFF0000u) | fr_;
+            if (op->kind == OpKind::DecM16) {
+                St16(a, static_cast<uint16_t>(fr_));
+                WROTE(a)
+            } else {
+                r[op->reg] = (r[op->reg] & 0xFFFF0000u) | fr_;
+            }
             NEXT
         }
         L_PushR: PUSH(r[op->reg]); NEXT
@@ -682,11 +802,11 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         L_Jcc: if (Cond(op->cc)) JUMP NEXT
         L_Loop: if (--r[ECX] != 0) JUMP NEXT
         L_SetccR8: SetR8(r, op->reg, Cond(op->cc) ? 1 : 0); NEXT
-        L_SetccM8: { const uint32_t a = EA; NEED(a, 1); *Host(a) = Cond(op->cc) ? 1 : 0; NEXT }
+        L_SetccM8: { const uint32_t a = EA; NEED(a, 1); *Host(a) = Cond(op->cc) ? 1 : 0; WROTE(a) NEXT }
         L_Sahf: SetFlagsExplicit(static_cast<uint8_t>(r[EAX] >> 8)); NEXT
         L_Wait: NEXT
         L_Fld: { const uint32_t a = EA; NEED(a, 8); PushReal(LdF64(a)); NEXT }
-        L_Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); NEXT }
+        L_Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); WROTE(a) NEXT }
         L_Fild: { const uint32_t a = EA; NEED(a, 4); PushReal(static_cast<int32_t>(Ld32(a))); NEXT }
         L_Fistp: {
             const uint32_t a = EA;
@@ -697,6 +817,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (!std::isnan(v) && v >= -2147483648.0L && v <= 2147483647.0L) n = static_cast<int32_t>(v);
             else xflags_ |= 0x01;
             St32(a, static_cast<uint32_t>(n));
+            WROTE(a)
             NEXT
         }
 #define X87M64(expr) { const uint32_t a = EA; NEED(a, 8); const long double m = LdF64(a); \
@@ -728,17 +849,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             NEXT
         }
         L_FnstswAx: r[EAX] = (r[EAX] & 0xFFFF0000u) | StatusWord(); NEXT
-// A fused op checks its bytes beyond the first eight itself.
-#define TAIL                                                       \
-    {                                                              \
-        uint64_t t_;                                               \
-        std::memcpy(&t_, op->fetch + 8, 8);                        \
-        if (__builtin_expect((t_ & op->mask2) != op->guard2, 0)) { \
-            Redecode(op);                                          \
-            DISPATCH                                               \
-        }                                                          \
-        count += op->imm2 - 1;                                     \
-    }
+// A fused op counts the instructions it stands for.
+#define TAIL count += op->imm2 - 1;
         L_SetccMovzx: {
             TAIL
             const uint8_t v = Cond(op->cc) ? 1 : 0;
@@ -768,6 +880,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             fr_ = res;
             fkind_ = FDec16;
             St16(a, res);
+            WROTE(a)
+            // js/jns (the countdown's) read the sign alone.
+            if ((op->cc >> 1) == 4) {
+                if (((res >> 15) ^ op->cc) & 1) JUMP
+                NEXT
+            }
             const uint32_t flags = cf | (res == 0) << 1 | (res >> 15) << 2 | (v == 0x8000) << 3 | ParityBit(res);
             if (CondOf(op->cc, flags)) JUMP
             NEXT
@@ -790,86 +908,75 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t sp = r[ESP] - 4;
             if (sp < stackLo_ || !Readable(sp, 4)) LEAVE(Fault(kErrorStackOverrun, ""));
             St32(sp, r[EAX]);
+            WROTE(sp)
             SetFlagsExplicit(static_cast<uint8_t>(StatusWord() >> 8));
             NEXT
         }
         L_X87Run: {
             const X87Run& run = *op->run;
-            if (__builtin_expect(!SameBytes(op->fetch, run.bytes, run.len), 0)) {
-                Redecode(op);
-                DISPATCH
-            }
             count += run.count - 1;
             // The push of the first op; a full stack gives the indefinite value and loses
             // the register, as the x87 does.
-            const int t = (top_ - 1) & 7;
-            const bool overflow = valid_ & (1 << t);
-            // The run is a load, arithmetic, and the fstp that ends it.
-            const X87Micro* u = run.ops;
-            const X87Micro* const last = run.ops + run.count - 1;
+            xt = (top_ - 1) & 7;
+            xoverflow = valid_ & (1 << xt);
+            // The run is a load, arithmetic, and the fstp that ends it; each step goes
+            // straight on to the next (no loop or switch).
+            static const void* const kSteps[] = {&&S_Add, &&S_Mul, &&S_Sub, &&S_Div, &&S_IAdd, &&S_IMul,
+                                                 &&S_ISub, &&S_IDiv, &&S_Chs, &&S_Store};
+            static_assert(sizeof kSteps / sizeof kSteps[0] == static_cast<size_t>(X87Step::Store) + 1);
+            u = run.ops;
 #define XEA (r[u->base] + (r[u->index] << u->scale) + static_cast<uint32_t>(u->disp))
-            long double acc;
+#define XNEED(a, n) \
+    if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + u->at));
+#define STEP goto *kSteps[static_cast<int>(u->step)];
+#define STEP64(expr) { const uint32_t a = XEA; XNEED(a, 8); const double m = LdF64(a); expr; ++u; STEP }
+#define STEP32(expr) { const uint32_t a = XEA; XNEED(a, 4); const int32_t m = static_cast<int32_t>(Ld32(a)); expr; ++u; STEP }
             {
                 const uint32_t a = XEA;
                 if (u->kind == OpKind::Fld) {
-                    NEED(a, 8);
+                    XNEED(a, 8);
                     acc = LdF64(a);
                 } else {
-                    NEED(a, 4);
+                    XNEED(a, 4);
                     acc = static_cast<int32_t>(Ld32(a));
                 }
             }
-            if (overflow) acc = kIndefinite;
-            for (++u; u != last; ++u) {
+            if (xoverflow) acc = kIndefinite;
+            ++u;
+            STEP
+        S_Add: STEP64(acc = acc + m)
+        S_Mul: STEP64(acc = acc * m)
+        S_Sub: STEP64(acc = acc - m)
+        S_Div: STEP64(acc = acc / m)
+        S_IAdd: STEP32(acc = acc + m)
+        S_IMul: STEP32(acc = acc * m)
+        S_ISub: STEP32(acc = acc - m)
+        S_IDiv: STEP32(acc = acc / m)
+        S_Chs: acc = -acc; ++u; STEP
+        S_Store: {
                 const uint32_t a = XEA;
-                switch (u->kind) {
-                case OpKind::FaddM: NEED(a, 8); acc = acc + LdF64(a); break;
-                case OpKind::FmulM: NEED(a, 8); acc = acc * LdF64(a); break;
-                case OpKind::FsubM: NEED(a, 8); acc = acc - LdF64(a); break;
-                case OpKind::FdivM: NEED(a, 8); acc = acc / LdF64(a); break;
-                case OpKind::FiaddM: NEED(a, 4); acc = acc + static_cast<int32_t>(Ld32(a)); break;
-                case OpKind::FimulM: NEED(a, 4); acc = acc * static_cast<int32_t>(Ld32(a)); break;
-                case OpKind::FisubM: NEED(a, 4); acc = acc - static_cast<int32_t>(Ld32(a)); break;
-                case OpKind::FidivM: NEED(a, 4); acc = acc / static_cast<int32_t>(Ld32(a)); break;
-                default: acc = -acc; break;   // Fchs
-                }
-            }
-            {
-                const uint32_t a = XEA;
-                NEED(a, 8);
+                XNEED(a, 8);
                 StF64(a, static_cast<double>(acc));
+                WROTE(a)
             }
+#undef STEP
+#undef STEP64
+#undef STEP32
+#undef XNEED
 #undef XEA
-            if (overflow) {
+            if (xoverflow) {
                 X87Overflow();
-                st_[t] = acc;
-                valid_ &= static_cast<uint8_t>(~(1 << t));
+                st_[xt] = acc;
+                valid_ &= static_cast<uint8_t>(~(1 << xt));
             }
             NEXT
         }
 // Runs of integer instructions that the code generator emits again and again, each run as
-// one straight piece of code. The op's guard covers the first eight bytes; the rest are
-// checked here. Every access faults as the single instruction would (at its own address);
-// a store into the run's own bytes ends the run there, so that the changed code is decoded
-// before it runs.
-#define RUN_GUARD                                                               \
-    const IntRun& run = *op->irun;                                              \
-    {                                                                           \
-        uint64_t w_;                                                            \
-        bool same_ = true;                                                      \
-        for (int k_ = 1; k_ < run.words - 1; ++k_) {                            \
-            std::memcpy(&w_, op->fetch + 8 * k_, 8);                            \
-            same_ &= w_ == run.bytes[k_];                                       \
-        }                                                                       \
-        if (run.words > 1) {                                                    \
-            std::memcpy(&w_, op->fetch + 8 * (run.words - 1), 8);              \
-            same_ &= (w_ & run.lastMask) == run.bytes[run.words - 1];           \
-        }                                                                       \
-        if (__builtin_expect(!same_, 0)) {                                      \
-            Redecode(op);                                                       \
-            DISPATCH                                                            \
-        }                                                                       \
-    }                                                                           \
+// one straight piece of code. Every access faults as the single instruction would (at its
+// own address); a store into the run's own bytes ends the run there, so that the changed
+// code is decoded before it runs.
+#define RUN_GUARD                \
+    const IntRun& run = *op->irun; \
     count += op->imm2 - 1;
 #define UEA(u) (r[(u).base] + (r[(u).index] << (u).scale) + static_cast<uint32_t>((u).disp))
 #define UNEED(u, a, n) \
@@ -894,14 +1001,14 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t a1 = UEA(l1);
             UNEED(l1, a1, 4);
             const uint32_t y = Ld32(a1);
-            const uint32_t bit = CondOf(set.cc, SubFlags(x, y));
+            const uint32_t bit = SubCond(set.cc, x, y);
             uint32_t low = set.reg == l0.reg ? x : set.reg == l1.reg ? y : r[set.reg];
             low = (low & ~0xFFu) | bit;
             r[l1.reg] = y;
             r[set.reg] = low;
             r[test.reg] = bit;
             SUBF(bit, test.imm);
-            if (run.branch == OpKind::Jcc && CondOf(op->cc, SubFlags(bit, test.imm))) JUMP
+            if (run.branch == OpKind::Jcc && SubCond(op->cc, bit, test.imm)) JUMP
             NEXT
         }
         L_RunUpdate: {
@@ -923,10 +1030,13 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t a2 = UEA(st);
             UNEED(st, a2, 4);
             St32(a2, res);
-            if (__builtin_expect(a2 + 3u - op->addr < run.len + 3u, 0)) {
-                count -= run.branch != OpKind::Bad;
-                op = Resolve(op->addr + st.end);
-                DISPATCH
+            if (__builtin_expect(InCode(map, a2 - lo), 0)) {
+                epoch = ++epoch_;
+                if (a2 + 3u - op->addr < run.len + 3u) {
+                    count -= run.branch != OpKind::Bad;
+                    op = Resolve(op->addr + st.end);
+                    DISPATCH
+                }
             }
             RUN_END
         }
@@ -939,6 +1049,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #undef NEED
 #undef NEXT
 #undef TAIL
+#undef WROTE
+#undef HOST_DONE
 #undef LEAVE
 #undef DISPATCH
 #undef JUMP

@@ -99,6 +99,9 @@ public:
     // Forgets every decoded instruction (code is also checked against its bytes as it
     // runs, so this is only needed to give memory back).
     void FlushCode();
+    // With fusing off, every instruction is decoded and run on its own (no fused pairs or
+    // runs): the plain reference the fused forms are compared with. Forgets decoded code.
+    void SetFusing(bool on);
     size_t DecodedCount() const { return ops_.size(); }
     uint64_t InstructionCount() const { return executed_; }
 
@@ -116,6 +119,9 @@ private:
     Op* LinkNext(Op* op);
     Op* LinkTarget(Op* op);
     void Redecode(Op* op);
+    [[gnu::cold, gnu::noinline]] void Recheck(Op* op, uint64_t epoch);
+    static bool SameCode(const Op& op);
+    void MarkCode(uint32_t addr, uint32_t len);
     void DecodeAt(uint32_t addr, Op& op);
     void Rehash();
     bool Cond(int cc) const;
@@ -151,6 +157,15 @@ private:
     int16_t errorNumber_ = 0;
     std::string errorText_;
     uint64_t executed_ = 0;
+
+    // Decoded code is compared with its bytes once per code epoch. A new epoch begins at
+    // every entry into block code, after every host function (host code may have written
+    // anything) and when block code stores next to decoded code (codeMap_: a bit per 8
+    // bytes of the arena, set over decoded code and the 7 bytes before it).
+    uint64_t epoch_ = 1;
+    uint8_t* codeMap_ = nullptr;
+    uint32_t mapFrom_ = UINT32_MAX, mapTo_ = 0;   // the bytes of the map set so far
+    bool fusing_ = true;
 
     std::deque<Op> ops_;               // decoded instructions; they never move
     std::deque<X87Run> runs_;          // the x87 runs of fused ops

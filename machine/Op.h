@@ -46,9 +46,13 @@ enum class OpKind : uint8_t {
 
 // A run of x87 instructions that pushes one value, works on it with memory operands and
 // stores it back with fstp: run as one op, the value held in a host register throughout.
+// The steps after the load, in the order of the machine's table of their code.
+enum class X87Step : uint8_t { Add, Mul, Sub, Div, IAdd, IMul, ISub, IDiv, Chs, Store, Other };
 struct X87Micro {
     OpKind kind;
     uint8_t base, index, scale;
+    uint8_t at;           // the instruction's offset from the run's start
+    X87Step step;
     int32_t disp;
 };
 struct X87Run {
@@ -91,10 +95,14 @@ struct alignas(64) Op {
     uint8_t cc = 0;       // condition code of Jcc/Setcc, x87 register of FstpSt
     uint8_t r8 = 0;       // fused ops: the setcc's byte register
     uint8_t dst = 0;      // fused ops: the movzx destination
+    bool longer = false;  // the op's bytes go past what `guard` covers (see Machine::SameCode)
     uint32_t addr = 0;    // guest address of the instruction
     int32_t disp = 0;     // memory displacement
     uint32_t imm = 0;     // immediate; branch target address for relative branches
     uint32_t imm2 = 0;    // ENTER's nesting level; a fused op's instruction count
+    // The machine's code epoch in which the bytes were last found unchanged: the bytes are
+    // compared again only in a later epoch (see Machine).
+    uint64_t seen = 0;
     const uint8_t* fetch = nullptr;   // where the guard is checked: the code, or zeros
     uint64_t guard = 0;   // the instruction's bytes, masked by `mask`
     uint64_t mask = 0;

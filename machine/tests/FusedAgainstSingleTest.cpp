@@ -1,0 +1,375 @@
+// machine/tests/FusedAgainstSingleTest.cpp
+// Programs built from the instruction shapes of the code generator's templates, run twice:
+// with fused ops and code epochs (the fast path), and with fusing off, where every
+// instruction is decoded and run on its own. Both runs must leave the same result,
+// memory, instruction count, x87 stack and run-time error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "machine/HostCall.h"
+#include "machine/Machine.h"
+#include "toolbox/memory/Arena.h"
+
+namespace {
+
+using machine::Machine;
+using machine::EAX;
+using machine::ECX;
+using machine::EDX;
+using machine::EBX;
+using machine::ESP;
+using machine::EBP;
+using machine::ESI;
+using machine::EDI;
+
+// Condition codes as x86 numbers them.
+enum Cc : uint8_t { O = 0, B = 2, AE = 3, E = 4, NE = 5, BE = 6, A = 7, S = 8, NS = 9, P = 10, L = 12, GE = 13, LE = 14, G = 15 };
+
+// A small assembler: the instruction forms of the templates, memory operands as
+// [base + disp32], branches to labels.
+class Code {
+public:
+    Code& Bytes(std::initializer_list<uint8_t> b) {
+        for (const uint8_t x : b) b_.push_back(x);
+        return *this;
+    }
+    Code& D32(uint32_t v) {
+        for (int k = 0; k < 4; ++k) b_.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        return *this;
+    }
+    Code& Mem(int reg, int base, int32_t disp) {   // mod 10, no SIB: base is never ESP
+        b_.push_back(static_cast<uint8_t>(0x80 | reg << 3 | base));
+        return D32(static_cast<uint32_t>(disp));
+    }
+    Code& MovRM(int reg, int base, int32_t disp) { Bytes({0x8B}); return Mem(reg, base, disp); }
+    Code& MovMR(int base, int32_t disp, int reg) { Bytes({0x89}); return Mem(reg, base, disp); }
+    // mov [base + disp8], imm32 (with a disp32 it would pass the 8 bytes of the vocabulary)
+    Code& MovMI(int base, int8_t disp, uint32_t v) {
+        Bytes({0xC7, static_cast<uint8_t>(0x40 | base), static_cast<uint8_t>(disp)});
+        return D32(v);
+    }
+    Code& MovRI(int reg, uint32_t v) { Bytes({static_cast<uint8_t>(0xB8 + reg)}); return D32(v); }
+    Code& ArithRI8(int digit, int reg, int8_t v) {   // 0 add, 5 sub, 7 cmp
+        return Bytes({0x83, static_cast<uint8_t>(0xC0 | digit << 3 | reg), static_cast<uint8_t>(v)});
+    }
+    Code& CmpRR(int a, int b) { return Bytes({0x3B, static_cast<uint8_t>(0xC0 | a << 3 | b)}); }
+    Code& AddRM(int reg, int base, int32_t disp) { Bytes({0x03}); return Mem(reg, base, disp); }
+    Code& SetccMovzx(uint8_t cc, int r8, int dst) {
+        return Bytes({0x0F, static_cast<uint8_t>(0x90 + cc), static_cast<uint8_t>(0xC0 | r8), 0x0F, 0xB6,
+                      static_cast<uint8_t>(0xC0 | dst << 3 | r8)});
+    }
+    Code& DecM16(int base, int32_t disp) { Bytes({0x66, 0xFF}); return Mem(1, base, disp); }
+    Code& CallM(int base, int32_t disp) { Bytes({0xFF}); return Mem(2, base, disp); }
+    Code& PushM(int base, int32_t disp) { Bytes({0xFF}); return Mem(6, base, disp); }
+    Code& X87(uint8_t opcode, int digit, int base, int32_t disp) { Bytes({opcode}); return Mem(digit, base, disp); }
+    Code& ToFlags() { return Bytes({0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58}); }   // push eax ... pop eax
+    Code& LoadArg() { return Bytes({0x8B, 0x7C, 0x24, 0x04}); }                // mov edi, [esp + 4]
+
+    Code& Label(int id) { labels_[id] = b_.size(); return *this; }
+    Code& Jcc(uint8_t cc, int id) { Bytes({0x0F, static_cast<uint8_t>(0x80 + cc)}); return Rel(id); }
+    Code& Jcc8(uint8_t cc, int8_t d) { return Bytes({static_cast<uint8_t>(0x70 + cc), static_cast<uint8_t>(d)}); }
+    Code& Jmp(int id) { Bytes({0xE9}); return Rel(id); }
+    Code& Call(int id) { Bytes({0xE8}); return Rel(id); }
+
+    std::vector<uint8_t> Done() const {
+        std::vector<uint8_t> b = b_;
+        for (const auto& [at, id] : fixups_) {
+            const uint32_t rel = static_cast<uint32_t>(labels_.at(id) - (at + 4));
+            std::memcpy(&b[at], &rel, 4);
+        }
+        return b;
+    }
+
+private:
+    Code& Rel(int id) {
+        fixups_.emplace_back(b_.size(), id);
+        return D32(0);
+    }
+    std::vector<uint8_t> b_;
+    std::map<int, size_t> labels_;
+    std::vector<std::pair<size_t, int>> fixups_;
+};
+
+// The data block the programs work on (EDI); the countdown's host call reloads the
+// countdown word at offset 0x46 with 3, so that a loop calls it often.
+constexpr size_t kDataBytes = 256;
+uint8_t* gData = nullptr;
+void ReloadCountdown() {
+    const int16_t reload = 3;
+    std::memcpy(gData + 0x46, &reload, 2);
+}
+
+template <typename T>
+void Put(std::vector<uint8_t>& data, size_t at, T v) {
+    std::memcpy(&data[at], &v, sizeof v);
+}
+
+struct Outcome {
+    bool ok;
+    uint32_t eax;
+    std::vector<uint8_t> data;
+    uint64_t instructions;
+    size_t decoded;
+    int depth;
+    int16_t error;
+    std::string text;
+};
+
+class FusedAgainstSingle : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!gData) gData = static_cast<uint8_t*>(arena::Allocate(kDataBytes, true));
+        poll_ = machine::RegisterHostCall(machine::Native<&ReloadCountdown>, "ReloadCountdown");
+        machine::SetErrorReporter([](int16_t, const char*) {});
+    }
+    void TearDown() override {
+        Machine::Get().SetFusing(true);
+        machine::SetErrorReporter(nullptr);
+    }
+    // A fresh data block: zeros, the countdown's host address at 0x40 and the countdown.
+    std::vector<uint8_t> Data() const {
+        std::vector<uint8_t> d(kDataBytes, 0);
+        Put(d, 0x40, poll_);
+        Put<int16_t>(d, 0x46, 3);
+        return d;
+    }
+    // Runs the program (copied to `code` afresh: a program may change itself).
+    static Outcome RunOnce(uint32_t code, const std::vector<uint8_t>& program, const std::vector<uint8_t>& data) {
+        Machine& m = Machine::Get();
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(code)), program.data(), program.size());
+        std::memcpy(gData, data.data(), kDataBytes);
+        m.ClearError();
+        const uint64_t before = m.InstructionCount();
+        const size_t decodedBefore = m.DecodedCount();
+        const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData));
+        const uint32_t args[] = {arg};
+        const bool ok = m.Call(code, args);
+        return {ok, m.Eax(), std::vector<uint8_t>(gData, gData + kDataBytes), m.InstructionCount() - before,
+                m.DecodedCount() - decodedBefore, m.Depth(), m.ErrorNumber(), m.ErrorText()};
+    }
+    // Runs the program fused and single; answers the fused outcome.
+    static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data) {
+        void* p = arena::Allocate(program.size() + 128, true);
+        const uint32_t code = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+        Machine& m = Machine::Get();
+        m.SetFusing(true);
+        const Outcome fused = RunOnce(code, program, data);
+        const Outcome again = RunOnce(code, program, data);   // decoded code reused
+        m.SetFusing(false);
+        const Outcome single = RunOnce(code, program, data);
+        m.SetFusing(true);
+        arena::Free(p);
+        for (const Outcome* o : {&fused, &again}) {
+            EXPECT_EQ(o->ok, single.ok);
+            EXPECT_EQ(o->eax, single.eax);
+            EXPECT_EQ(o->data, single.data);
+            EXPECT_EQ(o->depth, single.depth);
+            EXPECT_EQ(o->error, single.error);
+            EXPECT_EQ(o->text, single.text);
+            // A fused op that faults counts the instructions it stands for.
+            if (single.ok) {
+                EXPECT_EQ(o->instructions, single.instructions);
+            }
+        }
+        EXPECT_LE(fused.decoded, single.decoded);
+        return fused;
+    }
+    uint32_t poll_ = 0;
+};
+
+// sum = 0; for (i = 1; i <= n; i++) sum += i * 0.5, with the countdown and its host call
+// on every pass: n at [edi], the sum at [edi + 8], 0.5 at [edi + 16]; answers i.
+std::vector<uint8_t> CountedLoop() {
+    Code c;
+    c.LoadArg().Bytes({0xC8, 0x20, 0x00, 0x00}).MovRI(EDX, 1).MovMR(EBP, -12, EDX);
+    c.Label(0).DecM16(EDI, 0x46).Jcc8(NS, 6).CallM(EDI, 0x40);
+    c.MovRM(EDX, EBP, -12).MovRM(EBX, EDI, 0).CmpRR(EDX, EBX).SetccMovzx(LE, EAX, EDX).ArithRI8(7, EDX, 0).Jcc(E, 1);
+    c.X87(0xDB, 0, EBP, -12).X87(0xDC, 1, EDI, 16).X87(0xDC, 0, EDI, 8).X87(0xDD, 3, EDI, 8);
+    c.MovRM(EDX, EBP, -12).ArithRI8(0, EDX, 1).MovMR(EBP, -12, EDX).Jmp(0);
+    c.Label(1).MovRM(EAX, EBP, -12).Bytes({0xC9, 0xC3});
+    return c.Done();
+}
+
+TEST_F(FusedAgainstSingle, CountedLoops) {
+    for (const int32_t n : {0, 1, 2, 7, 300}) {
+        SCOPED_TRACE(testing::Message() << "n " << n);
+        auto data = Data();
+        Put(data, 0, n);
+        Put(data, 16, 0.5);
+        const Outcome o = ExpectSame(CountedLoop(), data);
+        EXPECT_TRUE(o.ok);
+        double sum;
+        std::memcpy(&sum, &o.data[8], 8);
+        EXPECT_EQ(sum, 0.25 * n * (n + 1.0));
+        EXPECT_EQ(o.eax, static_cast<uint32_t>(n + 1));
+    }
+}
+
+// The comparison run and the update run of the code generator with every condition,
+// then the flags they leave, read by a setcc after the branch.
+TEST_F(FusedAgainstSingle, BranchesOnComparisonsAndUpdates) {
+    const uint32_t values[] = {0, 1, 5, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x100};
+    const uint8_t ccs[] = {O, B, AE, E, NE, BE, A, S, NS, P, L, GE, LE, G};
+    int runs = 0;
+    for (const uint8_t set : ccs) {
+        for (const uint8_t branch : {E, NE, L, A}) {
+            for (const uint8_t after : {B, O, P, S}) {
+                // mov edx, [edi]; mov ebx, [edi + 4]; cmp edx, ebx; setcc al; movzx edx, al;
+                // cmp edx, 0; jcc; then setcc on the flags left, on both paths
+                Code cmp;
+                cmp.LoadArg().MovRM(EDX, EDI, 0).MovRM(EBX, EDI, 4).CmpRR(EDX, EBX).SetccMovzx(set, EAX, EDX);
+                cmp.ArithRI8(7, EDX, 0).Jcc(branch, 1).MovMI(EDI, 8, 1).SetccMovzx(after, ECX, EAX).Bytes({0xC3});
+                cmp.Label(1).MovMI(EDI, 8, 2).SetccMovzx(after, ECX, EAX).Bytes({0xC3});
+                // mov edx, [edi]; add/sub edx, imm; mov [edi + 12], edx; jcc; setcc
+                Code upd;
+                upd.LoadArg().MovRM(EDX, EDI, 0).ArithRI8(set & 1 ? 0 : 5, EDX, set & 2 ? 1 : -1).MovMR(EDI, 12, EDX);
+                upd.Jcc(set, 1).MovMI(EDI, 8, 1).SetccMovzx(after, ECX, EAX).Bytes({0xC3});
+                upd.Label(1).MovMI(EDI, 8, 2).SetccMovzx(after, ECX, EAX).Bytes({0xC3});
+                for (const uint32_t a : values) {
+                    for (const uint32_t b : {values[1], values[4], values[6]}) {
+                        SCOPED_TRACE(testing::Message() << a << " ? " << b << " setcc " << int(set) << " jcc "
+                                                        << int(branch) << " then " << int(after));
+                        auto data = Data();
+                        Put(data, 0, a);
+                        Put(data, 4, b);
+                        EXPECT_TRUE(ExpectSame(cmp.Done(), data).ok);
+                        if (branch == E && b == values[1]) {
+                            EXPECT_TRUE(ExpectSame(upd.Done(), data).ok);
+                        }
+                        ++runs;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(runs, 0);
+}
+
+// A recursive sum through call, enter, push, compare-and-branch, leave and ret.
+TEST_F(FusedAgainstSingle, Calls) {
+    Code c;
+    c.LoadArg().PushM(EDI, 0).Call(0).Bytes({0x81, 0xC4}).D32(4).MovMR(EDI, 4, EAX).Bytes({0xC3});
+    c.Label(0).Bytes({0xC8, 0x00, 0x00, 0x00}).MovRM(EDX, EBP, 8).ArithRI8(7, EDX, 0).Jcc(NE, 1);
+    c.MovRI(EAX, 0).Bytes({0xC9, 0xC3});
+    c.Label(1).ArithRI8(5, EDX, 1).Bytes({0x52}).Call(0).Bytes({0x81, 0xC4}).D32(4).AddRM(EAX, EBP, 8);
+    c.Bytes({0xC9, 0xC3});
+    for (const int32_t n : {0, 1, 10, 200}) {
+        SCOPED_TRACE(testing::Message() << "n " << n);
+        auto data = Data();
+        Put(data, 0, n);
+        const Outcome o = ExpectSame(c.Done(), data);
+        EXPECT_TRUE(o.ok);
+        uint32_t result;
+        std::memcpy(&result, &o.data[4], 4);
+        EXPECT_EQ(result, static_cast<uint32_t>(n * (n + 1) / 2));
+    }
+}
+
+// x87 runs with real and integer memory operands, compares to flags, ftst and fistp, on
+// ordinary values, zero divisors, infinities and not-a-number.
+TEST_F(FusedAgainstSingle, X87Runs) {
+    Code c;
+    c.LoadArg();
+    // fld a; fmul b; fadd c; fsub d; fdiv e; fchs; fstp [edi + 40]
+    c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDC, 0, EDI, 16).X87(0xDC, 4, EDI, 24).X87(0xDC, 6, EDI, 32);
+    c.Bytes({0xD9, 0xE0}).X87(0xDD, 3, EDI, 40);
+    // fild i; fiadd j; fimul k; fisub i; fidiv j; fstp [edi + 64]
+    c.X87(0xDB, 0, EDI, 48).X87(0xDA, 0, EDI, 52).X87(0xDA, 1, EDI, 56).X87(0xDA, 4, EDI, 48).X87(0xDA, 6, EDI, 52);
+    c.X87(0xDD, 3, EDI, 64);
+    // fld a; fcomp b; to flags; setb; seta; sete; setp into bytes 72..75
+    for (const uint8_t cc : {B, A, E, P}) {
+        c.X87(0xDD, 0, EDI, 0).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(cc, EAX, EDX).MovMR(EDI, 72 + 4 * (cc & 3), EDX);
+    }
+    // fild i; ficomp j; to flags; setl... (jb over a store)
+    c.X87(0xDB, 0, EDI, 48).X87(0xDA, 3, EDI, 52).ToFlags().Jcc(B, 0).MovMI(EDI, 88, 7).Label(0);
+    // fld [edi + 40]; ftst; to flags; fstp st(0); setne bl; movzx edx, bl (template 74)
+    c.X87(0xDD, 0, EDI, 40).Bytes({0xD9, 0xE4}).ToFlags().Bytes({0xDD, 0xD8}).SetccMovzx(NE, EBX, EDX);
+    c.MovMR(EDI, 92, EDX);
+    // fld [edi + 64]; fistp [edi + 96]
+    c.X87(0xDD, 0, EDI, 64).X87(0xDB, 3, EDI, 96).MovRI(EAX, 1).Bytes({0xC3});
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { double a, b, c, d, e; int32_t i, j, k; };
+    const Case cases[] = {
+        {1.5, 2.0, 3.0, 0.25, 7.0, 3, 4, 5},
+        {-2.0, -2.0, 1e300, 1e300, 1e-300, -7, 2, 1000},
+        {0.1, 0.2, 0.3, 0.4, 0.0, 0, 0, 0},          // divisions by zero
+        {inf, 0.0, 1.0, inf, 2.0, INT32_MIN, -1, 3},   // inf * 0, overflow of fistp
+        {nan, 1.0, 2.0, 3.0, 4.0, 1, 1, 1},            // unordered compares
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a << " " << k.b << " " << k.e << " " << k.i << " " << k.j);
+        auto data = Data();
+        Put(data, 0, k.a);
+        Put(data, 8, k.b);
+        Put(data, 16, k.c);
+        Put(data, 24, k.d);
+        Put(data, 32, k.e);
+        Put(data, 48, k.i);
+        Put(data, 52, k.j);
+        Put(data, 56, k.k);
+        const Outcome o = ExpectSame(c.Done(), data);
+        EXPECT_TRUE(o.ok) << o.text;
+        EXPECT_EQ(o.depth, 0);
+    }
+}
+
+// Faults inside fused runs end the call at the same instruction, with the same text, as
+// the single instructions do; a store into the loop's own code changes what runs next.
+TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
+    const uint32_t outside = 0x1000;
+    // The second load of a comparison run reads through [edi + 4].
+    Code load;
+    load.LoadArg().MovRM(ECX, EDI, 4).MovRM(EDX, EDI, 0).MovRM(EBX, ECX, 0).CmpRR(EDX, EBX).SetccMovzx(L, EAX, EDX);
+    load.ArithRI8(7, EDX, 0).Jcc(E, 0).Label(0).MovRI(EAX, 1).Bytes({0xC3});
+    // The store of an update run writes through [edi + 4].
+    Code store;
+    store.LoadArg().MovRM(ECX, EDI, 4).MovRM(EDX, EDI, 0).ArithRI8(0, EDX, 1).MovMR(ECX, 0, EDX).Jmp(0);
+    store.Label(0).MovRI(EAX, 1).Bytes({0xC3});
+    // An x87 run's middle operand through [edi + 4].
+    Code x87;
+    x87.LoadArg().MovRM(ECX, EDI, 4).X87(0xDD, 0, EDI, 8).X87(0xDC, 0, ECX, 0).X87(0xDD, 3, EDI, 16);
+    x87.MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t inside = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData)) + 128;
+    for (const Code* c : {&load, &store, &x87}) {
+        for (const uint32_t at : {inside, outside}) {
+            SCOPED_TRACE(testing::Message() << "program " << (c - &load) << " at " << at);
+            auto data = Data();
+            Put(data, 4, at);
+            const Outcome o = ExpectSame(c->Done(), data);
+            EXPECT_EQ(o.ok, at == inside);
+        }
+    }
+
+    // A loop that rewrites the condition of its own comparison run on its third pass
+    // (setl becomes setg, past the run's first eight bytes). ECX counts five passes down;
+    // [edi + 8] counts the passes that found [edi] < [edi + 4].
+    Code self;
+    self.LoadArg().Bytes({0xE8, 0, 0, 0, 0, 0x5B});   // call +0; pop ebx: ebx = this address
+    const size_t popAt = self.Done().size() - 1;
+    self.Bytes({0x81, 0xC3}).D32(0).MovMR(EDI, 12, EBX).MovRI(ECX, 5);
+    self.Label(0).MovRM(EDX, EDI, 0).MovRM(EBX, EDI, 4).CmpRR(EDX, EBX);
+    const size_t setAt = self.Done().size();
+    self.SetccMovzx(L, EAX, EDX).ArithRI8(7, EDX, 0).Jcc(E, 1);
+    self.MovRM(EDX, EDI, 8).ArithRI8(0, EDX, 1).MovMR(EDI, 8, EDX);
+    self.Label(1).ArithRI8(7, ECX, 3).Jcc(NE, 2).MovRM(EDX, EDI, 12).MovRI(EAX, 0x0FC09F0F).MovMR(EDX, 0, EAX);
+    self.Label(2).ArithRI8(5, ECX, 1).Jcc(NE, 0).MovRM(EAX, EDI, 8).Bytes({0xC3});
+    std::vector<uint8_t> program = self.Done();
+    const uint32_t offset = static_cast<uint32_t>(setAt - popAt);
+    std::memcpy(&program[popAt + 3], &offset, 4);
+    auto data = Data();
+    Put(data, 0, 1);
+    Put(data, 4, 2);
+    const Outcome o = ExpectSame(program, data);
+    EXPECT_TRUE(o.ok);
+    EXPECT_EQ(o.eax, 3u);
+}
+
+}  // namespace
