@@ -365,7 +365,9 @@ bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
     Op cur = op;
     for (;;) {
         if (run.count == X87Run::kMaxOps) return false;
-        run.ops[run.count++] = {cur.kind, cur.base, cur.index, cur.scale, static_cast<uint8_t>(at), StepOf(cur.kind), cur.disp};
+        uint8_t step = static_cast<uint8_t>(StepOf(cur.kind));
+        if (cur.index == kNoReg && cur.kind != OpKind::Fchs) step += kX87Plain;
+        run.ops[run.count++] = {cur.kind, cur.base, cur.index, cur.scale, static_cast<uint8_t>(at), step, cur.disp};
         at += cur.len;
         if (cur.kind == OpKind::Fstp) break;
         if (Decode(code + at, op.addr + static_cast<uint32_t>(at), cur) == 0) return false;

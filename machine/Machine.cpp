@@ -81,12 +81,10 @@ inline bool SameBytes(const uint8_t* code, const uint8_t* saved, int len) {
     return diff == 0;
 }
 
-// The code map: a bit per 8 bytes of the arena.
-constexpr int kCodeUnitShift = 3;
-inline bool InCode(const uint8_t* map, uint32_t offset) {
-    const uint32_t unit = offset >> kCodeUnitShift;
-    return (map[unit >> 3] >> (unit & 7)) & 1;
-}
+// The code map: a byte per 16 bytes of the arena (blocks are 16-byte aligned, so the data
+// of a neighbouring block never shares a unit with code).
+constexpr int kCodeUnitShift = 4;
+inline bool InCode(const uint8_t* map, uint32_t offset) { return map[offset >> kCodeUnitShift] != 0; }
 
 // Instructions that are not code in the arena (host calls, stray addresses) check their
 // guard against these zeros.
@@ -159,7 +157,7 @@ Machine::Machine() {
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     // Fresh zero pages, reserved only: just the parts of the map over code cost memory.
-    void* map = mmap(nullptr, (span_ >> (kCodeUnitShift + 3)) + 2, PROT_READ | PROT_WRITE,
+    void* map = mmap(nullptr, (span_ >> kCodeUnitShift) + 2, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     codeMap_ = map == MAP_FAILED ? nullptr : static_cast<uint8_t*>(map);
     if (!codeMap_) {
@@ -508,9 +506,9 @@ void Machine::Recheck(Op* op, uint64_t epoch) {
 void Machine::MarkCode(uint32_t addr, uint32_t len) {
     const uint32_t from = (addr - lo_ < 7 ? 0 : addr - lo_ - 7) >> kCodeUnitShift;
     const uint32_t to = (std::min(addr - lo_ + len, span_) - 1) >> kCodeUnitShift;
-    for (uint32_t unit = from; unit <= to; ++unit) codeMap_[unit >> 3] |= static_cast<uint8_t>(1 << (unit & 7));
-    mapFrom_ = std::min(mapFrom_, from >> 3);
-    mapTo_ = std::max(mapTo_, to >> 3);
+    std::memset(codeMap_ + from, 1, to - from + 1);
+    mapFrom_ = std::min(mapFrom_, from);
+    mapTo_ = std::max(mapTo_, to);
 }
 
 void Machine::DecodeAt(uint32_t addr, Op& op) {
@@ -594,11 +592,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     // Host code may have changed any code since the last run: a new epoch.
     uint64_t epoch = ++epoch_;
     const uint8_t* const map = codeMap_;
-    // The state of an x87 run, kept here: its steps are labels of this loop.
-    long double acc = 0;
-    const X87Micro* u = nullptr;
-    int xt = 0;
-    bool xoverflow = false;
 #define LEAVE(x)               \
     {                          \
         executed_ += count;    \
@@ -917,20 +910,17 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             count += run.count - 1;
             // The push of the first op; a full stack gives the indefinite value and loses
             // the register, as the x87 does.
-            xt = (top_ - 1) & 7;
-            xoverflow = valid_ & (1 << xt);
-            // The run is a load, arithmetic, and the fstp that ends it; each step goes
-            // straight on to the next (no loop or switch).
-            static const void* const kSteps[] = {&&S_Add, &&S_Mul, &&S_Sub, &&S_Div, &&S_IAdd, &&S_IMul,
-                                                 &&S_ISub, &&S_IDiv, &&S_Chs, &&S_Store};
-            static_assert(sizeof kSteps / sizeof kSteps[0] == static_cast<size_t>(X87Step::Store) + 1);
-            u = run.ops;
+            const int t = (top_ - 1) & 7;
+            const bool overflow = valid_ & (1 << t);
+            // The run is a load, arithmetic, and the fstp that ends it. The value stays in a
+            // host register throughout: a loop over the steps (not threaded code, which
+            // would keep it in memory between steps).
+            const X87Micro* u = run.ops;
 #define XEA (r[u->base] + (r[u->index] << u->scale) + static_cast<uint32_t>(u->disp))
+#define PEA (r[u->base] + static_cast<uint32_t>(u->disp))
 #define XNEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + u->at));
-#define STEP goto *kSteps[static_cast<int>(u->step)];
-#define STEP64(expr) { const uint32_t a = XEA; XNEED(a, 8); const double m = LdF64(a); expr; ++u; STEP }
-#define STEP32(expr) { const uint32_t a = XEA; XNEED(a, 4); const int32_t m = static_cast<int32_t>(Ld32(a)); expr; ++u; STEP }
+            long double acc;
             {
                 const uint32_t a = XEA;
                 if (u->kind == OpKind::Fld) {
@@ -941,33 +931,48 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                     acc = static_cast<int32_t>(Ld32(a));
                 }
             }
-            if (xoverflow) acc = kIndefinite;
-            ++u;
-            STEP
-        S_Add: STEP64(acc = acc + m)
-        S_Mul: STEP64(acc = acc * m)
-        S_Sub: STEP64(acc = acc - m)
-        S_Div: STEP64(acc = acc / m)
-        S_IAdd: STEP32(acc = acc + m)
-        S_IMul: STEP32(acc = acc * m)
-        S_ISub: STEP32(acc = acc - m)
-        S_IDiv: STEP32(acc = acc / m)
-        S_Chs: acc = -acc; ++u; STEP
-        S_Store: {
-                const uint32_t a = XEA;
-                XNEED(a, 8);
-                StF64(a, static_cast<double>(acc));
-                WROTE(a)
+            if (overflow) acc = kIndefinite;
+            uint32_t a;
+            for (;;) {
+                ++u;
+                constexpr uint8_t P = kX87Plain;
+#define R64(ea, expr) { a = ea; XNEED(a, 8); const double m = LdF64(a); expr; continue; }
+#define R32(ea, expr) { a = ea; XNEED(a, 4); const int32_t m = static_cast<int32_t>(Ld32(a)); expr; continue; }
+                switch (u->step) {
+                case uint8_t(X87Step::Add): R64(XEA, acc = acc + m)
+                case uint8_t(X87Step::Mul): R64(XEA, acc = acc * m)
+                case uint8_t(X87Step::Sub): R64(XEA, acc = acc - m)
+                case uint8_t(X87Step::Div): R64(XEA, acc = acc / m)
+                case uint8_t(X87Step::IAdd): R32(XEA, acc = acc + m)
+                case uint8_t(X87Step::IMul): R32(XEA, acc = acc * m)
+                case uint8_t(X87Step::ISub): R32(XEA, acc = acc - m)
+                case uint8_t(X87Step::IDiv): R32(XEA, acc = acc / m)
+                case P + uint8_t(X87Step::Add): R64(PEA, acc = acc + m)
+                case P + uint8_t(X87Step::Mul): R64(PEA, acc = acc * m)
+                case P + uint8_t(X87Step::Sub): R64(PEA, acc = acc - m)
+                case P + uint8_t(X87Step::Div): R64(PEA, acc = acc / m)
+                case P + uint8_t(X87Step::IAdd): R32(PEA, acc = acc + m)
+                case P + uint8_t(X87Step::IMul): R32(PEA, acc = acc * m)
+                case P + uint8_t(X87Step::ISub): R32(PEA, acc = acc - m)
+                case P + uint8_t(X87Step::IDiv): R32(PEA, acc = acc / m)
+                case uint8_t(X87Step::Chs): acc = -acc; continue;
+                case uint8_t(X87Step::Store): a = XEA; break;
+                default: a = PEA; break;   // the fstp without an index register
+                }
+                break;
             }
-#undef STEP
-#undef STEP64
-#undef STEP32
+#undef R64
+#undef R32
+            XNEED(a, 8);
+            StF64(a, static_cast<double>(acc));
+            WROTE(a)
+#undef PEA
 #undef XNEED
 #undef XEA
-            if (xoverflow) {
+            if (overflow) {
                 X87Overflow();
-                st_[xt] = acc;
-                valid_ &= static_cast<uint8_t>(~(1 << xt));
+                st_[t] = acc;
+                valid_ &= static_cast<uint8_t>(~(1 << t));
             }
             NEXT
         }

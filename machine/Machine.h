@@ -160,7 +160,7 @@ private:
 
     // Decoded code is compared with its bytes once per code epoch. A new epoch begins at
     // every entry into block code, after every host function (host code may have written
-    // anything) and when block code stores next to decoded code (codeMap_: a bit per 8
+    // anything) and when block code stores next to decoded code (codeMap_: a byte per 16
     // bytes of the arena, set over decoded code and the 7 bytes before it).
     uint64_t epoch_ = 1;
     uint8_t* codeMap_ = nullptr;

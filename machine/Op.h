@@ -46,13 +46,15 @@ enum class OpKind : uint8_t {
 
 // A run of x87 instructions that pushes one value, works on it with memory operands and
 // stores it back with fstp: run as one op, the value held in a host register throughout.
-// The steps after the load, in the order of the machine's table of their code.
+// The steps after the load, in the order of the machine's table of their code; a step
+// whose operand has no index register is numbered kX87Plain higher.
 enum class X87Step : uint8_t { Add, Mul, Sub, Div, IAdd, IMul, ISub, IDiv, Chs, Store, Other };
+constexpr uint8_t kX87Plain = 10;
 struct X87Micro {
     OpKind kind;
     uint8_t base, index, scale;
     uint8_t at;           // the instruction's offset from the run's start
-    X87Step step;
+    uint8_t step;         // X87Step, plus kX87Plain without an index register
     int32_t disp;
 };
 struct X87Run {
