@@ -44,12 +44,13 @@ enum class OpKind : uint8_t {
     RunUpdate,    // mov r, m; add/sub r, imm; mov m, r; optionally jmp or jcc
 };
 
-// A run of x87 instructions that pushes one value, works on it with memory operands and
-// stores it back with fstp: run as one op, the value held in a host register throughout.
-// The steps after the load, in the order of the machine's table of their code; a step
-// whose operand has no index register is numbered kX87Plain higher.
+// The steps of an x87 run after its load; a step whose memory operand has no index
+// register is numbered kX87Plain higher, so that the machine leaves out the index.
 enum class X87Step : uint8_t { Add, Mul, Sub, Div, IAdd, IMul, ISub, IDiv, Chs, Store, Other };
 constexpr uint8_t kX87Plain = 10;
+
+// A run of x87 instructions that pushes one value, works on it with memory operands and
+// stores it back with fstp: run as one op, the value held in a host register throughout.
 struct X87Micro {
     OpKind kind;
     uint8_t base, index, scale;
