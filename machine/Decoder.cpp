@@ -456,6 +456,8 @@ bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
         shape = OpKind::RunUpdate;
     }
     if (shape == OpKind::Bad) return false;
+    run.plain = true;
+    for (int k = 0; k < run.count; ++k) run.plain &= run.ops[k].index == kNoReg;
     run.len = static_cast<uint8_t>(at);
     run.words = static_cast<uint8_t>((at + 7) / 8);
     std::memcpy(run.bytes, code, static_cast<size_t>(run.words) * 8);

@@ -982,8 +982,9 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 // code is decoded before it runs.
 #define RUN_GUARD                \
     const IntRun& run = *op->irun; \
+    const bool plain = run.plain;  \
     count += op->imm2 - 1;
-#define UEA(u) (r[(u).base] + (r[(u).index] << (u).scale) + static_cast<uint32_t>((u).disp))
+#define UEA(u) (r[(u).base] + static_cast<uint32_t>((u).disp) + (plain ? 0u : r[(u).index] << (u).scale))
 #define UNEED(u, a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + (u).at));
 #define RUN_END                                                 \
@@ -1007,10 +1008,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             UNEED(l1, a1, 4);
             const uint32_t y = Ld32(a1);
             const uint32_t bit = SubCond(set.cc, x, y);
-            uint32_t low = set.reg == l0.reg ? x : set.reg == l1.reg ? y : r[set.reg];
-            low = (low & ~0xFFu) | bit;
             r[l1.reg] = y;
-            r[set.reg] = low;
+            r[set.reg] = (r[set.reg] & ~0xFFu) | bit;
             r[test.reg] = bit;
             SUBF(bit, test.imm);
             if (run.branch == OpKind::Jcc && SubCond(op->cc, bit, test.imm)) JUMP

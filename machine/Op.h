@@ -83,6 +83,7 @@ struct IntRun {
     uint8_t count = 0;        // instructions before the branch
     uint8_t len = 0;
     uint8_t words = 0;        // 8-byte words the guard covers
+    bool plain = false;       // no memory operand has an index register
     OpKind branch = OpKind::Bad;   // Jcc, JmpRel, or Bad when the run falls through
     IntMicro ops[kMaxOps];
     uint64_t bytes[kMaxBytes / 8];  // the run's code, checked before every run
