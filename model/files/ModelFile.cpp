@@ -202,6 +202,38 @@ void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDoc
     file->Dispose();
 }
 
+ModelDatabase::Holder::~Holder() {
+    if (dispose != nullptr) dispose(database);
+}
+
+void ModelDatabase::reset(KvDB* database, void (*dispose)(KvDB*)) {
+    holder_ = std::make_shared<Holder>();
+    holder_->database = database;
+    holder_->dispose = dispose;
+}
+
+namespace {
+
+// The active document's holder; kept on the heap and never destroyed, so that no
+// database is freed while the program exits.
+std::shared_ptr<ModelDatabase::Holder>* gActiveDatabase = new std::shared_ptr<ModelDatabase::Holder>;
+
+KvDB** ActiveDocumentDatabase() { return *gActiveDatabase != nullptr ? &(*gActiveDatabase)->database : nullptr; }
+
+}  // namespace
+
+void ActivateModelDatabase(ModelDocument* document) {
+    if (document == nullptr) {
+        gActiveDatabase->reset();
+        SetActiveModelDatabaseSource(nullptr);
+        return;
+    }
+    // A document without arrays gets an empty slot, for the arrays block code creates.
+    if (document->database.holder_ == nullptr) document->database.reset(nullptr, DisposeKvDB);
+    *gActiveDatabase = document->database.holder_;
+    SetActiveModelDatabaseSource(&ActiveDocumentDatabase);
+}
+
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document) {
     CKorvanFile* file = OpenModelPath(path, false);
     CWorkSht* worksheet = nullptr;
@@ -214,5 +246,6 @@ CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document) {
         file->Dispose();
     } ENDTRY
     file->Dispose();
+    ActivateModelDatabase(document);
     return worksheet;
 }

@@ -19,6 +19,7 @@
 //     CWorkSht* ws = ReadModelFile("/path/Sample.mok", &doc);   // the caller disposes it
 // Both raise the framework failure on a bad file (error 1 with message 85 and friends of
 // string list 300, or the File Manager's error).
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,32 @@ class CKorvanFile;
 class CResFile;
 class CWorkSht;
 struct KvDB;
+struct ModelDocument;
 
 // The connection attributes of a new model: visible, colour 5, width 1.
 constexpr int32_t kNewModelConnectionAttributes = int32_t(0x80051000u);
+
+// The global arrays of a model document, shared by the document's copies like a shared
+// pointer. It keeps its database in one slot of its own, so that while the model is
+// active the arrays block code creates land in the document.
+class ModelDatabase {
+public:
+    KvDB* get() const { return holder_ != nullptr ? holder_->database : nullptr; }
+    // A new holder owns `database` and frees it with `dispose`; other copies keep theirs.
+    void reset(KvDB* database, void (*dispose)(KvDB*));
+    void reset() { holder_.reset(); }
+    friend bool operator==(const ModelDatabase& d, std::nullptr_t) { return d.get() == nullptr; }
+
+    struct Holder {
+        KvDB* database = nullptr;
+        void (*dispose)(KvDB*) = nullptr;
+        ~Holder();
+    };
+
+private:
+    std::shared_ptr<Holder> holder_;
+    friend void ActivateModelDatabase(ModelDocument* document);
+};
 
 // What a model file holds besides its worksheet; a new one holds a new model's settings.
 struct ModelDocument {
@@ -41,7 +65,7 @@ struct ModelDocument {
     ModelDocRecord doc;
     ModelNames names;
     LibraryTable libs;                   // as read; the writer builds it from the blocks
-    std::shared_ptr<KvDB> database;      // the global arrays; null for none
+    ModelDatabase database;              // the global arrays; null for none
     // The breakpoint list, kept as its 'BRKP' chunk in this machine's byte order.
     std::vector<uint8_t> breakpoints;
 };
@@ -57,6 +81,11 @@ void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
 // worksheet are left as they were.
 Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
                         ModelDocument* document, Point* target, Rect* area, StringPtr name);
+
+// The document's global arrays become the active model's (the database that block code
+// and the run's reset reach) and stay so until another document is activated; null
+// leaves no model active. ReadModelFile activates the document it read.
+void ActivateModelDatabase(ModelDocument* document);
 
 // The same over a host path (UTF-8). ReadModelFile answers a new top-level worksheet.
 void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);

@@ -21,6 +21,8 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "runtime/GlobalsRecord.h"
 #include "runtime/control/AbortPoll.h"
+#include "runtime/globalarrays/GlobalArrays.h"
+#include "runtime/globalarrays/KvDB.h"
 #include "runtime/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
@@ -179,6 +181,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 
     TRY {
         gSimulationPhase = kPhaseInitSim;
+        InitKvDBs(ActiveKvDB(), globals.CURRENTSIM);   // the model's global arrays, as each asks
         SendPhase(order, INITSIM, &current, true);
     } CATCH {
         PhaseFailed(true);

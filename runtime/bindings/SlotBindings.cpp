@@ -34,6 +34,9 @@
 #include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/TimeUnits.h"
 #include "runtime/debuginfo/DebugInfo.h"
+#include "runtime/dialogs/DialogVariables.h"
+#include "runtime/dialogs/EquationStatics.h"
+#include "runtime/dialogs/FindInHierarchy.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -325,8 +328,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1164, "GetConnectorMsgsFirst", machine::Native<&GetConnectorMsgsFirst>, false, ArgBytes(&GetConnectorMsgsFirst)},
     {1165, "GetIndexedConValue", machine::Native<&GetIndexedConValue>, false, ArgBytes(&GetIndexedConValue)},
     {1166, "SetIndexedConValue", machine::Native<&SetIndexedConValue>, false, ArgBytes(&SetIndexedConValue)},
-    {1167, "GetDialogVariable", nullptr, false},
-    {1168, "SetDialogVariable", nullptr, false},
+    {1167, "GetDialogVariable", machine::Native<&GetDialogVariable>, false, ArgBytes(&GetDialogVariable)},
+    {1168, "SetDialogVariable", machine::Native<&SetDialogVariable>, false, ArgBytes(&SetDialogVariable)},
     {1169, "OpenEnclosingHBlock", nullptr, false},
     {1170, "CloseEnclosingHBlock", nullptr, false},
     {1171, "SendConnectorMsgToBlock", machine::Native<&SendConnectorMsgToBlock>, false, ArgBytes(&SendConnectorMsgToBlock)},
@@ -429,7 +432,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1288, "VariableNameToTabName", nullptr, false},
     {1289, "GetCurrentTabName", nullptr, false},
     {1290, "DisableTabName", nullptr, false},
-    {1291, "SetDialogVariableNoMsg", nullptr, false},
+    {1291, "SetDialogVariableNoMsg", machine::Native<&SetDialogVariableNoMsg>, false, ArgBytes(&SetDialogVariableNoMsg)},
     {1292, "WhichDialogItemClicked", nullptr, false},
     {1293, "NumToFormat", machine::Native<&NumToFormat>, false, ArgBytes(&NumToFormat)},
     {1294, "GetTickCount", nullptr, false},
@@ -489,7 +492,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1349, "CreateFolder", nullptr, false},
     {1350, "setTimeUnits", machine::Native<&setTimeUnits>, false, ArgBytes(&setTimeUnits)},
     {1351, "GetModifierKey", nullptr, false},
-    {1352, "GetConnectedTextBlock", nullptr, false},
+    {1352, "GetConnectedTextBlock", machine::Native<&GetConnectedTextBlock>, false, ArgBytes(&GetConnectedTextBlock)},
     {1353, "GetSignalName", nullptr, false},
     {1354, "SetSignalName", nullptr, false},
     {1355, "PlaceTextBlock", nullptr, false},
@@ -509,12 +512,12 @@ constexpr SlotBinding kSlotBindings[] = {
     {1394, "GADataTable", nullptr, false},
     {1395, "GACreateRandom", machine::Native<&GACreateRandom>, false, ArgBytes(&GACreateRandom)},
     {1396, "DLLLoadLibrary", nullptr, false},
-    {1397, "MakeBlockInvisible", nullptr, false},
+    {1397, "MakeBlockInvisible", machine::Native<&MakeBlockInvisible>, false, ArgBytes(&MakeBlockInvisible)},
     {1398, "DuplicateBlock", nullptr, false},
     {1399, "MakeDialogModal", nullptr, false},
     {1400, "ClearBlockUndo", nullptr, false},
     {1401, "DisableDTTabbing", nullptr, false},
-    {1402, "AddBlockToClipboard", nullptr, false},
+    {1402, "AddBlockToClipboard", machine::Native<&AddBlockToClipboard>, false, ArgBytes(&AddBlockToClipboard)},
     {1403, "RandomString", machine::Native<&RandomString>, false, ArgBytes(&RandomString)},
     {1404, "GAClipboard", nullptr, false},
     {1405, "GAPtr", machine::Native<&GAPtr>, false, ArgBytes(&GAPtr)},
@@ -577,8 +580,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1465, "MailSlotSend", nullptr, false},
     {1466, "SetDirty", machine::Native<&SetDirty>, false, ArgBytes(&SetDirty)},
     {1467, "OpenAndSelectDialogItem", nullptr, false},
-    {1468, "EquationSetStatic", nullptr, false},
-    {1469, "EquationGetStatic", nullptr, false},
+    {1468, "EquationSetStatic", machine::Native<&EquationSetStatic>, false, ArgBytes(&EquationSetStatic)},
+    {1469, "EquationGetStatic", machine::Native<&EquationGetStatic>, false, ArgBytes(&EquationGetStatic)},
     {1470, "isBlockSelected", machine::Native<&isBlockSelected>, false, ArgBytes(&isBlockSelected)},
     {1471, "stripLFs", nullptr, false},
     {1472, "startTimer", nullptr, false},
@@ -634,7 +637,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1522, "RefreshPlotter", nullptr, false},
     {1523, "DialogItemVisible", nullptr, false},
     {1524, "stringTrim", machine::Native<&runtime::stringTrim>, false, ArgBytes(&runtime::stringTrim)},
-    {1525, "FindInHierarchy", nullptr, false},
+    {1525, "FindInHierarchy", machine::Native<&FindInHierarchy>, false, ArgBytes(&FindInHierarchy)},
     {1526, "GAInitializing", machine::Native<&GAInitializing>, false, ArgBytes(&GAInitializing)},
     {1527, "GAGetInfo", machine::Native<&GAGetInfo>, false, ArgBytes(&GAGetInfo)},
     {1528, "GetLibraryVersion", nullptr, false},

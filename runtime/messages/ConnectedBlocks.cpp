@@ -6,6 +6,7 @@
 
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
 #include "runtime/ErrorContext.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/messages/BlockNumbers.h"
@@ -76,4 +77,47 @@ int32_t GetConBlocks(int32_t n, int32_t c, KORVAN_ARRAY_PARAMS(r)) {
         out[2 * i + 1] = pairs[i].con;
     }
     return static_cast<int32_t>(pairs.size());
+}
+
+int32_t GetConnectedTextBlock(int32_t n, int32_t c) {
+    CWorkShtObj* obj = runtime::BlockObject(n);
+    if (obj == nullptr || c < 0 || c >= obj->numCons) {
+        runtime::RaiseRuntimeError(kErrTextBlockConnector);
+        return -1;
+    }
+    CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
+    if (net == nullptr) return -1;
+    // Walk from the connector along the wires; each wire is taken once, so a loop of
+    // connecting objects ends.
+    CWorkShtObj* at = obj;
+    int32_t atCon = c;
+    const int32_t wires = net->GetNumItems();
+    std::vector<bool> taken(static_cast<size_t>(wires > 0 ? wires : 0) + 1, false);
+    for (int32_t step = 0; step < 100; ++step) {
+        CWorkShtObj* other = nullptr;
+        int32_t otherCon = 0;
+        for (int32_t i = 1; i <= wires && other == nullptr; ++i) {
+            if (taken[static_cast<size_t>(i)]) continue;
+            const NetRec2& w = *net->WireAt(i);
+            if (w.objA == at && w.conA == atCon) {
+                other = w.objB;
+                otherCon = w.conB;
+            } else if (w.objB == at && w.conB == atCon) {
+                other = w.objA;
+                otherCon = w.conA;
+            } else {
+                continue;
+            }
+            taken[static_cast<size_t>(i)] = true;
+        }
+        if (other == nullptr) return -1;   // the net's wires from here are used up
+        if (other->objKind == kObjLibraryBlock || other->objKind == kObjHBlock) continue;
+        // A connector text stands for a connector of the enclosing hierarchical block;
+        // the walk goes on outside only once hierarchical blocks are built.
+        if (member(other, CConTextBlock)) return -1;
+        if (member(other, CTextBlock)) return other->globalIndex - 1;
+        at = other;   // a dot or connection object: go on from its end of the wire
+        atCon = otherCon;
+    }
+    return -1;
 }
