@@ -9,7 +9,7 @@
 
 #include "devtools/bindings/CompilerSlots.h"
 #include "devtools/compiler/Prototypes.h"
-#include "examples/SampleModels.h"
+#include "examples/SampleProgram.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/files/ModelFile.h"

@@ -1,66 +1,14 @@
 // examples/SampleModels.h
 #pragma once
 // The sample models built from the block types of the sample library "Sample.lik": the
-// library opened through the libraries handler, blocks placed and wired by name, their
-// dialog values set by message name, and the tank model with its run setup. The test,
-// the model writer, the program's start-up and the tank benchmark share these.
-#include <string>
-#include <vector>
-
+// tank model and its run setup, for the test, the model writer and the tank benchmark.
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
 #include "model/run/RunLoop.h"
-#include "toolbox/MacTypes.h"
 
-class CBlock;
-class CLibrary;
 class CWorkSht;
-struct ModelDocRecord;
-struct ReportTraceSettings;
 
 namespace sample {
-
-// What a program needs before it opens libraries and runs models without windows: the
-// arena, the resource byte swapping, the program's resource file `resourcePath` (kept
-// open), the globals record with its jump tables, run-time errors through the alert,
-// and a headless screen for the run's status window. False when the resource file
-// cannot be opened.
-bool StartProgram(const std::string& resourcePath);
-
-// Opens the library file at `path` (UTF-8) through the libraries handler, making the
-// handler when there is none yet; null when it cannot be opened.
-CLibrary* OpenSampleLibrary(const std::string& path);
-// Closes every open library and the libraries handler.
-void CloseLibraries();
-
-// A block of the block type named `typeName`, found in the open libraries, placed on the
-// top-level worksheet `ws` at `where` with `label`; null when no open library has it.
-CBlock* PlaceBlock(CWorkSht* ws, const char* typeName, Point where, const char* label);
-// Wires output connector `fromCon` of `from` to connector `toCon` of `to`; false when the
-// worksheet refuses the wire.
-bool Connect(CWorkSht* ws, CBlock* from, int fromCon, CBlock* to, int toCon);
-// The first block of `ws` with the label `label`, or null.
-CBlock* FindBlock(CWorkSht* ws, const char* label);
-
-// Dialog values by the item's message name; false (or 0) when the block type has no such
-// item or the item holds another kind of value.
-bool SetNumber(CBlock* block, const char* item, double value);
-double Number(CBlock* block, const char* item);
-bool SetChoice(CBlock* block, const char* item, int16_t on);    // check boxes and radio buttons
-bool SetText(CBlock* block, const char* item, const std::string& text);
-// A real static variable of the block's code by name (its 'MSTT' record); 0 when absent.
-double StaticReal(CBlock* block, const char* variable);
-
-// A block's sensitivity setting for a number item: start + run number x step before each
-// run. False when the block type has no such number item.
-bool AddSteppedSensitivity(CBlock* block, const char* item, double start, double step);
-
-// The blocks of `ws` that have no block type, as "label (block type)" in object order.
-std::vector<std::string> UnboundBlocks(CWorkSht* ws);
-
-// The run setup and the report and trace switches kept in a model document's record, and
-// back.
-RunSetupValues RunSetupOf(const ModelDocRecord& doc);
-ReportTraceSettings ReportSettingsOf(const ModelDocRecord& doc);
-void StoreRunSetup(const RunSetupValues& setup, bool report, ModelDocRecord* doc);
 
 // The tank model's settings.
 struct TankParameters {

@@ -60,7 +60,7 @@ bool IsOutputName(const std::string& name) {
 Handle MakeParm(const vorl::CompiledBlock& block, const std::vector<std::string>& names, bool debugging) {
     const int16_t connectors = static_cast<int16_t>(names.size());
     std::vector<uint8_t> p(parm::kHeaderSize + parm::kConnectorSize * connectors, 0);
-    // Connectors without an icon: inputs down the left side, outputs down the right.
+    // Inputs down the left side of the icon's frame, outputs down its right (IconFrame).
     int16_t inputs = 0, outputs = 0;
     for (int16_t k = 0; k < connectors; ++k) {
         const bool output = IsOutputName(names[k]);
