@@ -12,6 +12,7 @@
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/SimOrder.h"
+#include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "runtime/messages/BlockKinds.h"
@@ -24,6 +25,8 @@
 #include "runtime/messages/Selection.h"
 #include "runtime/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
+#include "shell/ScrapItems.h"
+#include "toolbox/memory/Memory.h"
 
 namespace {
 
@@ -431,6 +434,66 @@ TEST_F(BlockMessagesTest, SelectionFromBlockCode) {
     SelectBlock2(9, 1);
     EXPECT_EQ(AddBlockToSelection(9), 0);
     EXPECT_EQ(selection(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(BlockMessagesTest, GetConnectedTextBlockFollowsConnectingObjectsToTheLabel) {
+    runtime::test::ErrorRecorder errors;
+    const Rect frame = {0, 0, 20, 100};
+    auto* label = new CTextBlock;
+    label->ITextBlock(&frame, ws_);
+    label->PutInBlockLists(false);   // 3
+    auto* dot = new CDotBlock;
+    dot->IDotBlock(ws_, Point{50, 50});
+    dot->PutInBlockLists(false);     // 4
+    // The sink's input reaches the label through the dot; the first net has none.
+    ASSERT_EQ(Connect(c_, 0, dot, 0), 1);
+    ASSERT_EQ(Connect(dot, 0, label, 0), 1);
+    struct Case {
+        int32_t block, con, found, error;
+    };
+    const Case cases[] = {
+        {2, 0, 3, -1}, {0, 0, -1, -1}, {1, 0, -1, -1},
+        {1, 1, -1, -1},   // the label hangs on the sink's side: only wires that touch the block count
+        {2, 1, -1, kErrTextBlockConnector}, {9, 0, -1, kErrTextBlockConnector}, {2, -1, -1, kErrTextBlockConnector},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << k.block << " connector " << k.con);
+        errors.Clear();
+        EXPECT_EQ(GetConnectedTextBlock(k.block, k.con), k.found);
+        EXPECT_EQ(errors.Only(), k.error);
+    }
+    dot->Dispose();
+    label->Dispose();
+}
+
+TEST_F(BlockMessagesTest, HidingABlockAndAddingItToTheScrap) {
+    EXPECT_EQ(MakeBlockInvisible(1, 1), 0);
+    EXPECT_EQ(b_->invisible, 1);
+    b_->SelectWkObj(true, false);   // an invisible block is not selected by a click
+    EXPECT_EQ(b_->selected, 0);
+    EXPECT_EQ(MakeBlockInvisible(1, 0), 0);
+    EXPECT_EQ(b_->invisible, 0);
+    EXPECT_EQ(MakeBlockInvisible(7, 1), -1);
+
+    // A scrap being built: the block is added to it, the selection stays.
+    gScrapHandle = NewHandle(0);
+    a_->SelectWkObj(false, false);
+    EXPECT_EQ(AddBlockToClipboard(2), 0);
+    EXPECT_GT(GetHandleSize(gScrapHandle), 0);
+    EXPECT_EQ(a_->selected, 1);
+    DisposeHandle(gScrapHandle);
+    gScrapHandle = nullptr;
+
+    // No scrap: the block alone becomes the selection and the worksheet's copy runs.
+    static CWorkSht* copied = nullptr;
+    copied = nullptr;
+    SetWorksheetCopyCommand([](CWorkSht* ws) { copied = ws; });
+    EXPECT_EQ(AddBlockToClipboard(2), 0);
+    SetWorksheetCopyCommand(nullptr);
+    EXPECT_EQ(copied, ws_);
+    EXPECT_EQ(a_->selected, 0);
+    EXPECT_EQ(c_->selected, 1);
+    EXPECT_EQ(AddBlockToClipboard(9), 1);
 }
 
 }  // namespace

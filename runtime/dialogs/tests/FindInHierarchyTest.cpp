@@ -1,0 +1,81 @@
+// runtime/dialogs/tests/FindInHierarchyTest.cpp
+// Compiled block code finding blocks by name, label and dialog value, and asking for the
+// text label of a net, hiding a block and adding one to the clipboard.
+#include <gtest/gtest.h>
+
+#include "model/worksheet/CTextBlock.h"
+#include "runtime/dialogs/FindInHierarchy.h"
+#include "runtime/dialogs/tests/DialogFixture.h"
+#include "shell/ScrapItems.h"
+
+namespace dialogtest {
+namespace {
+
+constexpr int16_t kSimulate = 6;
+
+class FindInHierarchyTest : public CompiledBlocks {
+protected:
+    void SetUp() override {
+        CompiledBlocks::SetUp();
+        AddCompiled("Tank", "INTEGER unused;\ron simulate { unused = 1; }", {{5, 1, "level"}});
+        AddCompiled("Finder",
+                    "INTEGER f[6]; INTEGER label, hidden, copied;\r"
+                    "on simulate {\r"
+                    "  f[0] = FindInHierarchy(\"Tank\", \"Upper tank\", \"\", 0);\r"
+                    "  f[1] = FindInHierarchy(\"Tank\", \"\", \"\", 0);\r"
+                    "  f[2] = FindInHierarchy(\"tank\", \"\", \"level:4\", 1);\r"
+                    "  f[3] = FindInHierarchy(\"Tank\", \"upper TANK\", \"level:4\", 2);\r"
+                    "  f[4] = FindInHierarchy(\"Tank\", \"Lower tank\", \"level:4\", 2);\r"
+                    "  f[5] = FindInHierarchy(\"Tank\", \"\", \"\", 3);\r"
+                    "  label = GetConnectedTextBlock(1, 0);\r"
+                    "  hidden = MakeBlockInvisible(2, 1) * 10 + MakeBlockInvisible(9, 1);\r"
+                    "  copied = AddBlockToClipboard(4) * 10 + AddBlockToClipboard(1);\r"
+                    "}",
+                    {});
+        Ready();
+    }
+};
+
+TEST_F(FindInHierarchyTest, BlockCodeFindsBlocksAndTheirLabels) {
+    CBlock* finder = PlaceBlock("Finder");   // 0
+    CBlock* upper = PlaceBlock("Tank");      // 1
+    CBlock* lower = PlaceBlock("Tank");      // 2
+    upper->SetLabel(PText("Upper tank").s);
+    lower->SetLabel(PText("Lower tank").s);
+    double four = 4.0, three = 3.0;
+    std::memcpy(upper->BlockContext() + 20, &four, 8);   // the number field "level"
+    std::memcpy(lower->BlockContext() + 20, &three, 8);
+    // A text label wired to the upper tank's connector.
+    auto* text = new CTextBlock;
+    const Rect frame = {0, 0, 20, 100};
+    text->ITextBlock(&frame, ws_);
+    text->PutInBlockLists(false);   // 3
+    CTextBlock* spare = new CTextBlock;
+    spare->ITextBlock(&frame, ws_);
+    spare->PutInBlockLists(false);  // 4: not a library block
+
+    // The tank's type has no connector: it gets none, so the label is asked of a type
+    // with one below. Here: no connector 0 is error 198 and -1.
+    gScrapHandle = nullptr;
+    ASSERT_FALSE(Send(finder, kSimulate));
+    const int32_t f = 20;   // the array f of the finder's statics
+    const std::vector<int32_t> expected = {1, -1, 1, 1, -1, -2};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(At<int32_t>(finder->BlockContext(), f + 4 * static_cast<int32_t>(i)), expected[i]);
+    }
+    EXPECT_EQ(At<int32_t>(finder->BlockContext(), f + 24), -1);
+    EXPECT_EQ(errors_.Only(), 198);
+    EXPECT_EQ(At<int32_t>(finder->BlockContext(), f + 28), -1);   // 0 * 10 - 1
+    EXPECT_EQ(lower->invisible, 1);
+    // With no scrap being built the block alone is selected (the copy itself is the
+    // worksheet window's); a text object is no library block.
+    EXPECT_EQ(At<int32_t>(finder->BlockContext(), f + 32), 10);
+    EXPECT_EQ(upper->selected, 1);
+    EXPECT_EQ(lower->selected, 0);
+    text->Dispose();
+    spare->Dispose();
+}
+
+}  // namespace
+}  // namespace dialogtest
