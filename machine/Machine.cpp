@@ -524,6 +524,12 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
         runs_.push_back(run);
         op.run = &runs_.back();
     } else if (op.kind == OpKind::RunCompare || op.kind == OpKind::RunUpdate) {
+        if (op.kind == OpKind::RunCompare) {
+            // The jcc tests the 0 or 1 the setcc made against a constant: its outcome for
+            // either value is known now.
+            const uint32_t imm = irun.ops[5].imm;
+            irun.taken = static_cast<uint8_t>(SubCond(op.cc, 0, imm) | SubCond(op.cc, 1, imm) << 1);
+        }
         iruns_.push_back(irun);
         op.irun = &iruns_.back();
     }
@@ -1012,7 +1018,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             r[set.reg] = (r[set.reg] & ~0xFFu) | bit;
             r[test.reg] = bit;
             SUBF(bit, test.imm);
-            if (run.branch == OpKind::Jcc && SubCond(op->cc, bit, test.imm)) JUMP
+            if ((run.taken >> bit) & 1) JUMP
             NEXT
         }
         L_RunUpdate: {

@@ -84,6 +84,7 @@ struct IntRun {
     uint8_t len = 0;
     uint8_t words = 0;        // 8-byte words the guard covers
     bool plain = false;       // no memory operand has an index register
+    uint8_t taken = 0;        // comparison runs: bit b set when the jcc branches on a 0/1 value b
     OpKind branch = OpKind::Bad;   // Jcc, JmpRel, or Bad when the run falls through
     IntMicro ops[kMaxOps];
     uint64_t bytes[kMaxBytes / 8];  // the run's code, checked before every run
