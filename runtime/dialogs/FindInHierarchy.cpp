@@ -27,16 +27,7 @@ struct Candidate {
 
 bool Same(ConstStr255Param a, ConstStr255Param b) { return myCompare(a, b, kCompared, false); }
 
-// The global number of the hierarchical block whose inner worksheet holds `obj`; -1 at
-// the top level (and for a parent that is not in the global list).
-int32_t EnclosingOf(CWorkShtObj* obj) {
-    if (obj == nullptr || obj->itsWorkSht == nullptr || obj->itsWorkSht->parentBlock == nullptr) return kTopLevel;
-    const void* parent = obj->itsWorkSht->parentBlock;
-    CKorvanArray* list = gActiveModelWorkSht->globalBlocks;
-    for (int32_t i = 1; i <= list->GetNumItems(); ++i)
-        if (static_cast<const void*>(list->NthItem(i)) == parent) return i - 1;
-    return kTopLevel;
-}
+int32_t EnclosingOf(CWorkShtObj* obj) { return runtime::EnclosingHBlockNumber(obj); }
 
 // The level around level `level`.
 int32_t Outer(int32_t level) { return level == kTopLevel ? kGone : EnclosingOf(runtime::BlockObject(level)); }

@@ -16,6 +16,23 @@ CWorkShtObj* BlockObject(int32_t n) {
     return static_cast<CWorkShtObj*>(list->NthItem(n + 1));
 }
 
+CWorkShtObj* EnclosingHBlock(CWorkShtObj* obj) {
+    if (obj == nullptr || obj->itsWorkSht == nullptr || obj->itsWorkSht->parentBlock == nullptr ||
+        gActiveModelWorkSht == nullptr || gActiveModelWorkSht->globalBlocks == nullptr)
+        return nullptr;
+    // Inner worksheets share the model's global list, which holds their parent too.
+    const void* parent = obj->itsWorkSht->parentBlock;
+    CKorvanArray* list = gActiveModelWorkSht->globalBlocks;
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i)
+        if (static_cast<const void*>(list->NthItem(i)) == parent) return static_cast<CWorkShtObj*>(list->NthItem(i));
+    return nullptr;
+}
+
+int32_t EnclosingHBlockNumber(CWorkShtObj* obj) {
+    CWorkShtObj* parent = EnclosingHBlock(obj);
+    return parent != nullptr ? parent->globalIndex - 1 : -1;
+}
+
 }  // namespace runtime
 
 int32_t getNumBlocks() {
@@ -57,4 +74,33 @@ int32_t __LocalToGlobal(int32_t k) {
     if (k < 0 || k >= list->GetNumItems()) return -1;
     auto* obj = static_cast<CWorkShtObj*>(list->NthItem(k + 1));
     return obj != nullptr ? obj->globalIndex - 1 : -1;
+}
+
+int32_t GetEnclosingHBlockNum() { return runtime::EnclosingHBlockNumber(CurrentBlock()); }
+
+int32_t GetEnclosingHBlockNum2(int32_t n) { return runtime::EnclosingHBlockNumber(runtime::BlockObject(n)); }
+
+void OpenEnclosingHBlock() {
+    if (CWorkShtObj* h = runtime::EnclosingHBlock(CurrentBlock())) h->OpenDialogBox(true);
+}
+
+void CloseEnclosingHBlock() {
+    if (CWorkShtObj* h = runtime::EnclosingHBlock(CurrentBlock())) h->CloseDialogBox();
+}
+
+namespace {
+
+CWorkShtObj* EnclosingOfLibraryBlock(int32_t n) {
+    CWorkShtObj* obj = runtime::BlockObject(n);
+    return obj != nullptr && obj->objKind == kObjLibraryBlock ? runtime::EnclosingHBlock(obj) : nullptr;
+}
+
+}  // namespace
+
+void OpenEnclosingHBlock2(int32_t n) {
+    if (CWorkShtObj* h = EnclosingOfLibraryBlock(n)) h->OpenDialogBox(true);
+}
+
+void CloseEnclosingHBlock2(int32_t n) {
+    if (CWorkShtObj* h = EnclosingOfLibraryBlock(n)) h->CloseDialogBox();
 }

@@ -11,6 +11,10 @@ namespace runtime {
 
 // Object n of the active model's global block list; null without a model or object.
 CWorkShtObj* BlockObject(int32_t n);
+// The hierarchical block whose inner worksheet holds `obj`, and its global number; null
+// and -1 for an object of the top worksheet (or a parent not in the global list).
+CWorkShtObj* EnclosingHBlock(CWorkShtObj* obj);
+int32_t EnclosingHBlockNumber(CWorkShtObj* obj);
 
 }  // namespace runtime
 
@@ -26,3 +30,14 @@ int32_t LocalNumBlocks();
 int32_t LocalNumBlocks2(int32_t n);
 // The global number of local object k of the current block's worksheet, or -1.
 int32_t __LocalToGlobal(int32_t k);
+
+// The global number of the current block's enclosing hierarchical block, or of object
+// n's; -1 at the top level and for no object.
+int32_t GetEnclosingHBlockNum();
+int32_t GetEnclosingHBlockNum2(int32_t n);
+// Open and close the window of the current block's enclosing hierarchical block, or of
+// library block n's; nothing at the top level.
+void OpenEnclosingHBlock();
+void CloseEnclosingHBlock();
+void OpenEnclosingHBlock2(int32_t n);
+void CloseEnclosingHBlock2(int32_t n);

@@ -5,6 +5,7 @@
 
 #include "model/worksheet/CTextBlock.h"
 #include "runtime/dialogs/FindInHierarchy.h"
+#include "runtime/messages/BlockNumbers.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
 #include "shell/ScrapItems.h"
 
@@ -75,6 +76,59 @@ TEST_F(FindInHierarchyTest, BlockCodeFindsBlocksAndTheirLabels) {
     EXPECT_EQ(lower->selected, 0);
     text->Dispose();
     spare->Dispose();
+}
+
+// A stand-in hierarchical block (number 0) whose inner worksheet shares the model's
+// global list: the search looks in the caller's own level first, then outward, and lifts
+// candidates when no level has one.
+TEST_F(FindInHierarchyTest, TheCallersOwnLevelComesFirst) {
+    CBlock* h = PlaceBlock("Tank");   // 0
+    h->objKind = kObjHBlock;
+    CBlock* top = PlaceBlock("Tank");            // 1
+    CBlock* topFinder = PlaceBlock("Finder");    // 2
+    auto* inner = new CWorkSht;
+    inner->IWorkSht(nullptr, nullptr, ws_->valueStore, ws_->nodeTrack, ws_->globalBlocks);
+    inner->parentBlock = reinterpret_cast<CHBlock*>(h);
+    auto placeInside = [&](const char* type) {
+        auto* b = new CBlock;
+        b->IBlock(Type(type), inner, Point{0, 0});
+        b->PutInBlockLists(false);
+        return b;   // the inner worksheet disposes it
+    };
+    CBlock* shared = placeInside("Tank");        // 3
+    CBlock* deep = placeInside("Tank");          // 4
+    CBlock* innerFinder = placeInside("Finder"); // 5
+    top->SetLabel(PText("Upper tank").s);
+    shared->SetLabel(PText("Upper tank").s);
+    deep->SetLabel(PText("Deep").s);
+
+    struct Case {
+        CBlock* caller;
+        const char* label;
+        int32_t found;
+    };
+    const Case cases[] = {
+        {topFinder, "Upper tank", 1}, {innerFinder, "Upper tank", 3},
+        {topFinder, "Deep", 4},       {innerFinder, "Deep", 4},
+        {innerFinder, "", -1},        // two tanks inside: the nearest level is ambiguous
+        {topFinder, "", 1},
+        {topFinder, "None", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caller->globalIndex - 1 << " " << c.label);
+        myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.caller->BlockContext()));
+        EXPECT_EQ(FindInHierarchy(PText("Tank").s, PText(c.label).s, PText("").s, 0), c.found);
+    }
+    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(innerFinder->BlockContext()));
+    EXPECT_EQ(GetEnclosingHBlockNum(), 0);
+    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(topFinder->BlockContext()));
+    EXPECT_EQ(GetEnclosingHBlockNum(), -1);
+    EXPECT_EQ(GetEnclosingHBlockNum2(4), 0);
+    EXPECT_EQ(GetEnclosingHBlockNum2(1), -1);
+    EXPECT_EQ(GetEnclosingHBlockNum2(9), -1);
+    myEveryRa4 = 0;
+    inner->parentBlock = nullptr;
+    inner->Dispose();
 }
 
 }  // namespace
