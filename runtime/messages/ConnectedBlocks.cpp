@@ -85,18 +85,20 @@ int32_t GetConnectedTextBlock(int32_t n, int32_t c) {
         runtime::RaiseRuntimeError(kErrTextBlockConnector);
         return -1;
     }
-    CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
-    if (net == nullptr) return -1;
-    // Walk from the connector along the wires; each wire is taken once, so a loop of
-    // connecting objects ends.
     CWorkShtObj* at = obj;
     int32_t atCon = c;
-    const int32_t wires = net->GetNumItems();
-    std::vector<bool> taken(static_cast<size_t>(wires > 0 ? wires : 0) + 1, false);
-    for (int32_t step = 0; step < 100; ++step) {
+    CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
+    // Each wire of a net is taken once, so a loop of connecting objects ends.
+    std::vector<bool> taken;
+    auto enter = [&](CNetList* next) {
+        net = next;
+        taken.assign(static_cast<size_t>(net != nullptr && net->GetNumItems() > 0 ? net->GetNumItems() : 0) + 1, false);
+    };
+    enter(net);
+    for (int32_t step = 0; step < 100 && net != nullptr; ++step) {
         CWorkShtObj* other = nullptr;
         int32_t otherCon = 0;
-        for (int32_t i = 1; i <= wires && other == nullptr; ++i) {
+        for (int32_t i = 1; i <= net->GetNumItems() && other == nullptr; ++i) {
             if (taken[static_cast<size_t>(i)]) continue;
             const NetRec2& w = *net->WireAt(i);
             if (w.objA == at && w.conA == atCon) {
@@ -112,9 +114,17 @@ int32_t GetConnectedTextBlock(int32_t n, int32_t c) {
         }
         if (other == nullptr) return -1;   // the net's wires from here are used up
         if (other->objKind == kObjLibraryBlock || other->objKind == kObjHBlock) continue;
-        // A connector text stands for a connector of the enclosing hierarchical block;
-        // the walk goes on outside only once hierarchical blocks are built.
-        if (member(other, CConTextBlock)) return -1;
+        if (member(other, CConTextBlock)) {
+            // Out of the hierarchical block: on to the net of the connector (1-based in
+            // the connector text) that the text stands for.
+            CWorkShtObj* parent = runtime::EnclosingHBlock(other);
+            const int32_t parentCon = static_cast<CConTextBlock*>(other)->parentCon - 1;
+            if (parent == nullptr || parentCon < 0 || parentCon >= parent->numCons) return -1;
+            at = parent;
+            atCon = parentCon;
+            enter(parent->GetNetList(static_cast<uint8_t>(parentCon)));
+            continue;
+        }
         if (member(other, CTextBlock)) return other->globalIndex - 1;
         at = other;   // a dot or connection object: go on from its end of the wire
         atCon = otherCon;

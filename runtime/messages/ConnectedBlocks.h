@@ -15,6 +15,7 @@ constexpr int16_t kErrTextBlockConnector = 198;
 int32_t GetConBlocks(int32_t n, int32_t c, KORVAN_ARRAY_PARAMS(r));
 
 // The block number of the text block that labels the net of connector c of object n,
-// following connecting objects (dots, connection objects) along the wires; -1 when none
-// is reached within 100 steps. Error 198 for no object or connector.
+// following connecting objects (dots, connection objects) along the wires and connector
+// texts out of hierarchical blocks; -1 when none is reached within 100 steps. Error 198
+// for no object or connector.
 int32_t GetConnectedTextBlock(int32_t n, int32_t c);

@@ -21,7 +21,7 @@ namespace {
 using vorl::test::kFirstStatic;
 using vorl::test::RunBlock;
 
-class ModelDatabase : public testing::Test {
+class ActiveModelArrays : public testing::Test {
 protected:
     void SetUp() override {
         InstallResourceSwap();
@@ -52,7 +52,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(ModelDatabase, BlockCodeReadsTheArraysOfTheModelReadAndItsNewArraysAreSaved) {
+TEST_F(ActiveModelArrays, BlockCodeReadsTheArraysOfTheModelReadAndItsNewArraysAreSaved) {
     {
         ModelDocument doc;
         doc.database.reset(NewKvDB(1), DisposeKvDB);
@@ -93,7 +93,7 @@ TEST_F(ModelDatabase, BlockCodeReadsTheArraysOfTheModelReadAndItsNewArraysAreSav
     ws->Dispose();
 }
 
-TEST_F(ModelDatabase, AModelWithoutArraysGetsTheArraysItsBlocksCreate) {
+TEST_F(ActiveModelArrays, AModelWithoutArraysGetsTheArraysItsBlocksCreate) {
     {
         ModelDocument doc;
         CWorkSht* ws = EmptyWorksheet();

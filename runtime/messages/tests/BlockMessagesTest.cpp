@@ -15,6 +15,7 @@
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CWorkSht.h"
 #include "runtime/messages/BlockKinds.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
@@ -464,6 +465,40 @@ TEST_F(BlockMessagesTest, GetConnectedTextBlockFollowsConnectingObjectsToTheLabe
     }
     dot->Dispose();
     label->Dispose();
+}
+
+// A connector text inside a stand-in hierarchical block leads out to the net of the
+// block's connector it stands for, where the label hangs.
+TEST_F(BlockMessagesTest, GetConnectedTextBlockLeavesHierarchicalBlocksThroughConnectorTexts) {
+    CBlock* h = Place("Pass");   // 3
+    h->objKind = kObjHBlock;
+    const Rect frame = {0, 0, 20, 100};
+    auto* label = new CTextBlock;
+    label->ITextBlock(&frame, ws_);
+    label->PutInBlockLists(false);   // 4
+    ASSERT_EQ(Connect(h, 0, label, 0), 1);
+
+    auto* inner = new CWorkSht;
+    inner->IWorkSht(nullptr, nullptr, ws_->valueStore, ws_->nodeTrack, ws_->globalBlocks);
+    inner->parentBlock = reinterpret_cast<CHBlock*>(h);
+    auto* conText = new CConTextBlock;
+    conText->ITextBlock(&frame, inner);
+    conText->parentCon = 1;   // the block's connector 0
+    conText->PutInBlockLists(false);   // 5
+    auto* x = new CBlock;
+    x->IBlock(Type("Sink"), inner, Point{0, 0});
+    x->PutInBlockLists(false);   // 6
+    NetRec2 w = {kPlainConnection, x, conText, 0, 0, 0};
+    ASSERT_EQ(inner->MakeCon(&w, false), 1);
+
+    EXPECT_EQ(GetConnectedTextBlock(6, 0), 4);
+    conText->parentCon = 0;   // stands for no connector
+    EXPECT_EQ(GetConnectedTextBlock(6, 0), -1);
+    inner->parentBlock = nullptr;
+    EXPECT_EQ(GetConnectedTextBlock(6, 0), -1);   // no enclosing block to leave to
+    inner->Dispose();
+    label->Dispose();
+    h->Dispose();
 }
 
 TEST_F(BlockMessagesTest, HidingABlockAndAddingItToTheScrap) {
