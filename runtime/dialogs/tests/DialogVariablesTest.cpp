@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "model/blocks/Sensitivity.h"
+#include "model/blocktypes/BlockMessages.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
@@ -27,6 +28,7 @@ const std::vector<modeltest::MstaItem> kItems = {
 const char* const kSource =
     "INTEGER heard; REAL total; STRING note; REAL grid[2][3]; REAL got; STRING text; INTEGER low; REAL back;\r"
     "on amount { heard += 1; }\r"
+    "on checkdata { EquationSetStatic(100, 2.0); back = EquationGetStatic(-1); }\r"
     "on simulate {\r"
     "  SetDialogVariable(1, \"amount\", \"2.5\", 0, 0);\r"
     "  SetDialogVariableNoMsg(1, \"names\", \"abcdefghijklmnopqrst\", 2, 1);\r"
@@ -147,6 +149,12 @@ TEST_F(DialogVariablesTest, CellsOutsideTheirItemAreErrors) {
         EquationGetStatic(index);
         EXPECT_EQ(errors_.Only(), kErrStaticIndex);
     }
+}
+
+TEST_F(DialogVariablesTest, BlockCodeGivingAStaticIndexOutside0To99IsError222) {
+    Send(a_, CHECKDATA);
+    ASSERT_EQ(runtime::test::ErrorRecorder::Errors().size(), 2u);
+    for (const runtime::test::RaisedError& e : runtime::test::ErrorRecorder::Errors()) EXPECT_EQ(e.number, kErrStaticIndex);
 }
 
 TEST_F(DialogVariablesTest, NamesThatAreNoItemFallBackToTheUserGlobals) {
