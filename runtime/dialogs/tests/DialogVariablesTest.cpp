@@ -29,6 +29,8 @@ const char* const kSource =
     "INTEGER heard; REAL total; STRING note; REAL grid[2][3]; REAL got; STRING text; INTEGER low; REAL back;\r"
     "on amount { heard += 1; }\r"
     "on checkdata { EquationSetStatic(100, 2.0); back = EquationGetStatic(-1); }\r"
+    "on title { userAbort(); heard = 50; }\r"
+    "on abortdialogmessage { heard += 7; }\r"
     "on simulate {\r"
     "  SetDialogVariable(1, \"amount\", \"2.5\", 0, 0);\r"
     "  SetDialogVariableNoMsg(1, \"names\", \"abcdefghijklmnopqrst\", 2, 1);\r"
@@ -155,6 +157,16 @@ TEST_F(DialogVariablesTest, BlockCodeGivingAStaticIndexOutside0To99IsError222) {
     Send(a_, CHECKDATA);
     ASSERT_EQ(runtime::test::ErrorRecorder::Errors().size(), 2u);
     for (const runtime::test::RaisedError& e : runtime::test::ErrorRecorder::Errors()) EXPECT_EQ(e.number, kErrStaticIndex);
+}
+
+// A handler that stops ends its call; the block then hears ABORTDIALOGMESSAGE, and the
+// value stays set.
+TEST_F(DialogVariablesTest, AStoppedItemMessageIsFollowedByAbortDialogMessage) {
+    SetDialogVariable(1, PText("title").s, PText("stop").s, 0, 0);
+    EXPECT_EQ(Static<int32_t>(b_, kHeard), 7);
+    EXPECT_EQ(Get(1, "title"), "stop");
+    EXPECT_EQ(myEveryRa4, 0u);
+    EXPECT_FALSE(gAnimationOn);   // switched on for the message only
 }
 
 TEST_F(DialogVariablesTest, NamesThatAreNoItemFallBackToTheUserGlobals) {
