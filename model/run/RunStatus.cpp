@@ -68,7 +68,9 @@ void OpenTimeWindow(CWorkSht* ws, RunSetupValues* model) {
     hooks.FastButtonClicked = &FasterClicked;
     hooks.ShowPaused = &ShowRunPaused;
     SetRunStatusHooks(hooks);
-    // The run goes on without its window when the dialog cannot be made.
+    // The run goes on without its window when the dialog cannot be made, or when the
+    // program runs without a desktop (the Window Manager was never started).
+    if (GetGrayRgn() == nullptr) return;
     Handle dlog = GetResource('DLOG', kTimeDialog);
     if (dlog == nullptr) return;
     CTimeWindow* window = new CTimeWindow;

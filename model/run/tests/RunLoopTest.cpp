@@ -9,11 +9,15 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/BlockMessages.h"
+#include "model/run/CTimeWindow.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 #include "runtime/GlobalsRecord.h"
+#include "testsupport/ProgramResources.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
 
 using namespace modeltest;
 
@@ -102,6 +106,19 @@ TEST_F(RunLoop, ANormalRunSendsEveryPhaseInOrder) {
     EXPECT_EQ(globals.NUMSTEPS, 3);   // the block's change was undone
     EXPECT_EQ(setup_.lastSeed, 7);
     EXPECT_EQ(gSimulationPhase, 0);
+}
+
+// A program without windows (a batch run) never started the Window Manager.
+TEST_F(RunLoop, ARunWithoutADesktopGoesOnWithoutItsStatusWindow) {
+    ASSERT_EQ(GetGrayRgn(), nullptr);
+    const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
+    ASSERT_GT(program, 0);
+    ASSERT_NE(GetResource('DLOG', 601), nullptr);
+    Add("A", 0);
+    EXPECT_FALSE(RunSimulation(ws_, setup_));
+    CloseResFile(program);
+    EXPECT_EQ(Phases().substr(0, 11), "A:3@0 A:4@0");
+    EXPECT_EQ(timeWindow, nullptr);
 }
 
 TEST_F(RunLoop, ACheckDataFailureStopsBeforeInitSim) {
