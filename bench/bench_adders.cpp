@@ -1,0 +1,73 @@
+// bench/bench_adders.cpp
+// Block calls per second of compiled trivial blocks: a chain of N "Add" blocks of the
+// sample library, each adding its input to the output of the block before it, run for
+// 10,000 steps, for N = 10, 100 and 1,000. A plain timing tool; run it by hand.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/CWorkSht.h"
+
+namespace {
+
+constexpr int32_t kSteps = 10000;
+constexpr int kFirstIn = 0, kSumOut = 2;   // Add's connectors
+
+// N Add blocks in a chain, 40 to a column; null when a block cannot be placed or wired.
+CWorkSht* BuildChain(int n) {
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    CBlock* before = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const Point at = {static_cast<int16_t>(i % 40 * 50), static_cast<int16_t>(i / 40 * 80)};
+        const std::string label = "Add " + std::to_string(i + 1);
+        CBlock* add = sample::PlaceBlock(ws, "Add", at, label.c_str());
+        if (add == nullptr || (before != nullptr && !sample::Connect(ws, before, kSumOut, add, kFirstIn))) {
+            ws->Dispose();
+            return nullptr;
+        }
+        before = add;
+    }
+    return ws;
+}
+
+}  // namespace
+
+int main() {
+    const std::string build = KORVAN_BUILD_DIR;
+    if (!sample::StartProgram(build + "/app/Korvan.RSR") || sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
+        std::fprintf(stderr, "bench_adders: cannot open Korvan.RSR and Sample.lik in %s\n", build.c_str());
+        return 1;
+    }
+    gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
+    for (int n : {10, 100, 1000}) {
+        CWorkSht* ws = BuildChain(n);
+        if (ws == nullptr) {
+            std::fprintf(stderr, "bench_adders: cannot build a chain of %d blocks\n", n);
+            return 1;
+        }
+        gActiveModelWorkSht = ws;
+        RunSetupValues setup;
+        setup.endTime = kSteps - 1;
+        setup.numSteps = kSteps;
+        setup.randomSeed = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        const Boolean failed = RunSimulation(ws, setup);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (failed || gRunAlerts[0] != 0) {
+            std::fprintf(stderr, "bench_adders: the run stopped (alert %d)\n", gRunAlerts[0]);
+            return 1;
+        }
+        std::printf("N=%d S=%d: %.3f s, %.1f ns per block call, %.2f million block calls per second\n", n, kSteps,
+                    secs, secs * 1e9 / (static_cast<double>(n) * kSteps), n * static_cast<double>(kSteps) / secs / 1e6);
+        gActiveModelWorkSht = nullptr;
+        ws->Dispose();
+    }
+    sample::CloseLibraries();
+    return 0;
+}
