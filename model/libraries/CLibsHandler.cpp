@@ -404,11 +404,12 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
 }
 
 CLibrary* CLibsHandler::NewLibrary() {
-    Str255 defaultName, name;
+    Str255 prompt, defaultName, name;
+    GetIndString(prompt, kMessages, kNewLibraryPrompt);
     GetIndString(defaultName, kLibraryNames, 3);
     int16_t vRefNum = 0;
     int32_t dirID = 0;
-    if (gHooks.ChooseNewLibraryFile == nullptr || !gHooks.ChooseNewLibraryFile(defaultName, &vRefNum, &dirID, name))
+    if (gHooks.ChooseNewLibraryFile == nullptr || !gHooks.ChooseNewLibraryFile(prompt, defaultName, &vRefNum, &dirID, name))
         return nullptr;
     if (name[0] > kMaxLibraryNameLength) {
         error(kErrLongName, nullptr, true);

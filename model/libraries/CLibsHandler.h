@@ -31,9 +31,10 @@ struct LibsHandlerHooks {
     // dialog: true with the chosen file's place and name.
     Boolean (*ChooseLibraryFile)(int16_t dialogID, ConstStr255Param message, int16_t* vRefNum,
                                  int32_t* dirID, Str255 fileName) = nullptr;
-    // The put-file dialog of New Library with `defaultName`: true with the place and name.
-    Boolean (*ChooseNewLibraryFile)(ConstStr255Param defaultName, int16_t* vRefNum, int32_t* dirID,
-                                    Str255 fileName) = nullptr;
+    // The put-file dialog of New Library with `prompt` and `defaultName`: true with the
+    // place and name.
+    Boolean (*ChooseNewLibraryFile)(ConstStr255Param prompt, ConstStr255Param defaultName, int16_t* vRefNum,
+                                    int32_t* dirID, Str255 fileName) = nullptr;
     // The question before an older library is opened: true to open it.
     Boolean (*userPrompt)(ConstStr255Param text) = nullptr;
     // The top-level worksheets of the open models (used-library scan without a worksheet).

@@ -56,7 +56,7 @@ TEST_F(Libraries, NewLibraryTakesThreeBlockTypesAndReopensInNameOrder) {
     EXPECT_EQ(BlockNames(source_), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
 
     LibsHandlerHooks hooks;
-    hooks.ChooseNewLibraryFile = [](ConstStr255Param, int16_t* v, int32_t* d, Str255 name) {
+    hooks.ChooseNewLibraryFile = [](ConstStr255Param, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) {
         FSSpec fsSpec;
         PathToFSSpec(gNewName + "/probe", &fsSpec);
         *v = fsSpec.vRefNum;
