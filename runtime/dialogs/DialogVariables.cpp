@@ -7,7 +7,6 @@
 #include "devtools/emit/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
-#include "model/blocks/Sensitivity.h"
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
@@ -18,6 +17,7 @@
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeErrorHook.h"
 #include "runtime/control/AbortPoll.h"
+#include "runtime/dialogupdates/MstaAction.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "toolbox/memory/Memory.h"
@@ -384,9 +384,7 @@ void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, 
     default:
         break;   // a button and the like: nothing stored, its message still runs
     }
-    if (changed != nullptr) {
-        if (auto notify = GetSensitivityHooks().CallMstaAction) notify(item.number, item.kind, changed);
-    }
+    if (changed != nullptr) CallMstaAction(item.number, item.kind, changed);
     if (sendMessage) SendItemMessage(b, item.number, callerContext);
     myEveryRa4 = callerContext;
 }

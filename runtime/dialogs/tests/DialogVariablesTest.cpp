@@ -5,11 +5,11 @@
 
 #include <bit>
 
-#include "model/blocks/Sensitivity.h"
 #include "model/blocktypes/BlockMessages.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
+#include "runtime/dialogupdates/DialogUpdateHooks.h"
 
 namespace dialogtest {
 namespace {
@@ -185,26 +185,24 @@ TEST_F(DialogVariablesTest, NamesThatAreNoItemFallBackToTheUserGlobals) {
 
 TEST_F(DialogVariablesTest, TheItemsPanesAreToldWhatChanged) {
     struct Told {
-        int32_t item, kind;
+        int32_t item;
         std::string text;
     };
     static std::vector<Told> told;
     told.clear();
-    SensitivityHooks hooks = GetSensitivityHooks();
-    SensitivityHooks mine = hooks;
-    mine.CallMstaAction = [](int32_t item, int32_t kind, void* value) {
-        told.push_back({item, kind, kind == 9 || kind == 13 ? Text(static_cast<unsigned char*>(value)) : ""});
+    DialogUpdateHooks mine;
+    mine.UpdatePaneList = [](CBlock*, int16_t item, void* value) {
+        told.push_back({item, item == 5 || item == 2 ? Text(static_cast<unsigned char*>(value)) : ""});
     };
-    SetSensitivityHooks(mine);
+    SetDialogUpdateHooks(mine);
     Set(1, "caption", "shown");
     Set(1, "names", "cell", 1, 1);
     Set(1, "total", "3");   // a static variable: no pane
-    SetSensitivityHooks(hooks);
+    SetDialogUpdateHooks({});
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].item, 5);
     EXPECT_EQ(told[0].text, "shown");
     EXPECT_EQ(told[1].item, 2);
-    EXPECT_EQ(told[1].kind, 13);
     EXPECT_EQ(told[1].text, "cell");
 }
 
