@@ -7,13 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "devtools/compiler/Prototypes.h"
+#include "devtools/driver/tests/ProgramPrototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/files/ModelFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/globalarrays/KvDB.h"
-#include "shell/ResourceSwap.h"
-#include "testsupport/ProgramResources.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -24,21 +22,14 @@ using vorl::test::RunBlock;
 class ActiveModelArrays : public testing::Test {
 protected:
     void SetUp() override {
-        InstallResourceSwap();
-        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
-        ASSERT_GT(program_, 0);
-        saved_ = vorl::gPrototypeTable;
-        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
-        ASSERT_NE(vorl::gPrototypeTable, nullptr);
+        ASSERT_TRUE(prototypes_.Open());
         previous_ = SetActiveModelDatabaseSource(nullptr);
         path_ = testing::TempDir() + "/ModelDatabase" + std::to_string(::getpid()) + ".mok";
     }
     void TearDown() override {
         ActivateModelDatabase(nullptr);
         SetActiveModelDatabaseSource(previous_);
-        if (vorl::gPrototypeTable) DisposeHandle(vorl::gPrototypeTable);
-        vorl::gPrototypeTable = saved_;
-        if (program_ > 0) CloseResFile(program_);
+        prototypes_.Close();
         std::remove(path_.c_str());
     }
     static CWorkSht* EmptyWorksheet() {
@@ -46,8 +37,7 @@ protected:
         ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
         return ws;
     }
-    int16_t program_ = -1;
-    Handle saved_ = nullptr;
+    vorl::test::ProgramPrototypes prototypes_;
     ActiveModelDatabaseSource previous_ = nullptr;
     std::string path_;
 };

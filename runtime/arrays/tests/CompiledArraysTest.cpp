@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "devtools/compiler/Prototypes.h"
+#include "devtools/driver/tests/ProgramPrototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
-#include "shell/ResourceSwap.h"
-#include "testsupport/ProgramResources.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 
@@ -24,12 +22,7 @@ protected:
     void SetUp() override {
         BlockFixture::SetUp();
         BindJumpTables();   // the fixture's fresh globals record has empty jump tables
-        InstallResourceSwap();
-        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
-        ASSERT_GT(program_, 0);
-        savedTable_ = vorl::gPrototypeTable;
-        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
-        ASSERT_NE(vorl::gPrototypeTable, nullptr);
+        ASSERT_TRUE(prototypes_.Open());
     }
     void Attach(RunBlock& code) {
         blocktest::BlockTypeSpec fsSpec;
@@ -49,16 +42,13 @@ protected:
     void TearDown() override {
         if (block_) reinterpret_cast<uint32_t*>(*block_->dataHandles)[0] = saved0_;
         if (master_) DisposePtr(master_);
-        if (vorl::gPrototypeTable) DisposeHandle(vorl::gPrototypeTable);
-        vorl::gPrototypeTable = savedTable_;
-        if (program_ > 0) CloseResFile(program_);
+        prototypes_.Close();
         BlockFixture::TearDown();
     }
     CBlock* block_ = nullptr;
     uint32_t saved0_ = 0;
     Ptr master_ = nullptr;
-    int16_t program_ = -1;
-    Handle savedTable_ = nullptr;
+    vorl::test::ProgramPrototypes prototypes_;
 };
 
 TEST_F(CompiledArrays, DelayLineReturnsTheValueOfRingLengthCallsEarlier) {

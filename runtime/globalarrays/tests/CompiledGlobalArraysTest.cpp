@@ -3,11 +3,9 @@
 // with the program's own prototypes.
 #include <gtest/gtest.h>
 
-#include "devtools/compiler/Prototypes.h"
+#include "devtools/driver/tests/ProgramPrototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"
-#include "shell/ResourceSwap.h"
-#include "testsupport/ProgramResources.h"
 
 namespace gatest {
 namespace {
@@ -23,24 +21,16 @@ protected:
         gModelDB = nullptr;
         gHasModel = true;
         previous_ = SetActiveModelDatabaseSource(&ModelDB);
-        InstallResourceSwap();
-        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
-        ASSERT_GT(program_, 0);
-        savedTable_ = vorl::gPrototypeTable;
-        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
-        ASSERT_NE(vorl::gPrototypeTable, nullptr);
+        ASSERT_TRUE(prototypes_.Open());
     }
     void TearDown() override {
-        if (vorl::gPrototypeTable) DisposeHandle(vorl::gPrototypeTable);
-        vorl::gPrototypeTable = savedTable_;
-        if (program_ > 0) CloseResFile(program_);
+        prototypes_.Close();
         DisposeKvDB(gModelDB);
         gModelDB = nullptr;
         SetActiveModelDatabaseSource(previous_);
     }
     ActiveModelDatabaseSource previous_ = nullptr;
-    int16_t program_ = -1;
-    Handle savedTable_ = nullptr;
+    vorl::test::ProgramPrototypes prototypes_;
 };
 
 TEST_F(CompiledGlobalArrays, BlockCodeCreatesFillsSortsAndReadsAnArray) {

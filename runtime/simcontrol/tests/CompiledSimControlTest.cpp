@@ -2,13 +2,11 @@
 // Compiled block code reaching the simulation-control functions through their slots.
 #include <gtest/gtest.h>
 
-#include "devtools/compiler/Prototypes.h"
+#include "devtools/driver/tests/ProgramPrototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/blocktypes/BlockMessages.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"
-#include "shell/ResourceSwap.h"
-#include "testsupport/ProgramResources.h"
 
 namespace {
 
@@ -21,22 +19,14 @@ protected:
     void SetUp() override {
         InitGlobals();
         BindJumpTables();
-        InstallResourceSwap();
-        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
-        ASSERT_GT(program_, 0);
-        saved_ = vorl::gPrototypeTable;
-        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
-        ASSERT_NE(vorl::gPrototypeTable, nullptr);
+        ASSERT_TRUE(prototypes_.Open());
         FakeDocument::Install();
     }
     void TearDown() override {
         SetModelDocumentHooks({});
-        if (vorl::gPrototypeTable) DisposeHandle(vorl::gPrototypeTable);
-        vorl::gPrototypeTable = saved_;
-        if (program_ > 0) CloseResFile(program_);
+        prototypes_.Close();
     }
-    int16_t program_ = -1;
-    Handle saved_ = nullptr;
+    vorl::test::ProgramPrototypes prototypes_;
 };
 
 TEST_F(CompiledSimControl, TimeUnitsAndRunParametersFromBlockCode) {
@@ -58,11 +48,7 @@ class CompiledOpenModel : public blocktest::BlockFixture {
 protected:
     void SetUp() override {
         BlockFixture::SetUp();
-        InstallResourceSwap();
-        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
-        ASSERT_GT(program_, 0);
-        saved_ = vorl::gPrototypeTable;
-        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+        ASSERT_TRUE(prototypes_.Open());
         FakeDocument::Install();
         gActiveModelWorkSht = ws_;
         gOpenModelRun = gOpenModelDlg = false;
@@ -73,9 +59,7 @@ protected:
         SetModelDocumentHooks({});
         gActiveModelWorkSht = nullptr;
         gOpenModelRun = gOpenModelDlg = false;
-        if (vorl::gPrototypeTable) DisposeHandle(vorl::gPrototypeTable);
-        vorl::gPrototypeTable = saved_;
-        if (program_ > 0) CloseResFile(program_);
+        prototypes_.Close();
         BlockFixture::TearDown();
     }
     // Places a block of a type compiled from `source`.
@@ -92,8 +76,7 @@ protected:
         BindJumpTables();   // the fixture's fresh globals record has empty jump tables
     }
     int32_t Static(int32_t offset) const { return At<int32_t>(block_->BlockContext(), kFirstStatic + offset); }
-    int16_t program_ = -1;
-    Handle saved_ = nullptr;
+    vorl::test::ProgramPrototypes prototypes_;
     CBlock* block_ = nullptr;
 };
 
