@@ -37,6 +37,8 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
+#include "runtime/dialogupdates/MstaAction.h"
+#include "runtime/prompts/UserPrompts.h"
 #include "runtime/queues/Queues.h"
 #include "runtime/random/RandomDistributions.h"
 #include "runtime/random/RandomGenerator.h"
@@ -75,7 +77,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {9, "longMod", machine::Native<&runtime::longMod>, false, ArgBytes(&runtime::longMod)},
     {10, "longExp", machine::Native<&runtime::longExp>, false, ArgBytes(&runtime::longExp)},
     {11, "dimError", machine::Native<&dimError>, false, ArgBytes(&dimError)},
-    {12, "__mstaAction", nullptr, false},
+    {12, "__mstaAction", machine::Native<&__mstaAction>, false, ArgBytes(&__mstaAction)},
     {13, "acosExtended", machine::Native<&runtime::acosExtended>, false, ArgBytes(&runtime::acosExtended)},
     {14, "asinExtended", machine::Native<&runtime::asinExtended>, false, ArgBytes(&runtime::asinExtended)},
     {15, "atanExtended", machine::Native<&runtime::atanExtended>, false, ArgBytes(&runtime::atanExtended)},
@@ -110,8 +112,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {44, "callEveryOne", callEveryOne, true},
     {45, "pstrcmp", machine::Native<&runtime::pstrcmp>, false, ArgBytes(&runtime::pstrcmp)},
     {46, "mNoValue", machine::Native<&mNoValue>, false, ArgBytes(&mNoValue)},
-    {47, "userError", nullptr, false},
-    {48, "userPrompt", nullptr, false},
+    {47, "userError", machine::Native<&userError>, false, ArgBytes(&userError)},
+    {48, "userPrompt", machine::Native<&userPrompt>, false, ArgBytes(&userPrompt)},
     {49, "integrateInit", machine::Native<&runtime::integrateInit>, false, ArgBytes(&runtime::integrateInit)},
     {50, "integrateEuler", machine::Native<&runtime::integrateEuler>, false, ArgBytes(&runtime::integrateEuler)},
     {51, "integrateTrap", machine::Native<&runtime::integrateTrap>, false, ArgBytes(&runtime::integrateTrap)},
@@ -176,7 +178,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {111, "myBitXor", machine::Native<&runtime::myBitXor>, false, ArgBytes(&runtime::myBitXor)},
     {112, "myBitNot", machine::Native<&runtime::myBitNot>, false, ArgBytes(&runtime::myBitNot)},
     {113, "myBitShift", machine::Native<&runtime::myBitShift>, false, ArgBytes(&runtime::myBitShift)},
-    {114, "userParameter", nullptr, false},
+    {114, "userParameter", machine::Native<&userParameter>, false, ArgBytes(&userParameter)},
     {115, "makeScatter", nullptr, false},
     {116, "plotNewScatter", nullptr, false},
     {117, "openDialogBox", nullptr, false},
@@ -366,7 +368,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1210, "GetKorvanVersionString", nullptr, false},
     {1211, "retimeAxisNStep", nullptr, false},
     {1212, "ChangePreference", nullptr, false},
-    {1213, "DebugMsg", nullptr, false},
+    {1213, "DebugMsg", machine::Native<&DebugMsg>, false, ArgBytes(&DebugMsg)},
     {1214, "fileWrite", machine::Native<&runtime::fileWrite>, false, ArgBytes(&runtime::fileWrite)},
     {1215, "GetBlockDates", nullptr, false},
     {1216, "ModifyDate", nullptr, false},
@@ -675,4 +677,6 @@ void BindJumpTables() {
     InstallAbortPolling();
     // Run-time errors name include files from the block type's debug information.
     InstallIncludeFileNames();
+    // The model's own item changes reach the dialogs through the same entry as block code's.
+    InstallDialogUpdates();
 }

@@ -1,0 +1,138 @@
+// runtime/prompts/UserPrompts.cpp
+#include "runtime/prompts/UserPrompts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/core/ToolboxUtils.h"
+#include "runtime/GlobalsRecord.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/control/AbortPoll.h"
+#include "runtime/messages/BlockNumbers.h"
+#include "shell/ErrorAlert.h"
+#include "shell/ErrorState.h"
+#include "shell/UserMessages.h"
+#include "toolbox/dialogs/DialogManager.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+
+Boolean gShowDebugMsg = true;
+
+namespace {
+
+UserPromptHooks sHooks;
+
+constexpr unsigned char kEmpty[1] = {0};
+constexpr int16_t kDebugMsgTimeDigits = 15;
+
+bool PrintingInBlock() { return gPrinting && gInBlock; }
+
+void DialogDeactivate() {
+    if (sHooks.DialogDeactivate) sHooks.DialogDeactivate();
+}
+
+void PollAfterMessage() {
+    for (int i = 0; i < kPromptAbortPolls; ++i) myAbortPoll();
+}
+
+// After a message in the error alert: the polls inside block code, the redraw, and the
+// poll period back at its start.
+void AfterErrorAlert() {
+    if (gInBlock) PollAfterMessage();
+    DialogDeactivate();
+    ResetAbortPeriod();
+}
+
+void CopyText(Str255 to, ConstStr255Param from) { std::memcpy(to, from, from[0] + 1u); }
+
+}  // namespace
+
+void SetUserPromptHooks(const UserPromptHooks& hooks) { sHooks = hooks; }
+
+int32_t userPrompt(unsigned char* message) {
+    if (PrintingInBlock()) return 1;
+    const unsigned char* text = message != nullptr ? message : kEmpty;
+    InitCursor();
+    if (useSpeech) sayIt(text);
+    ParamText(text, kEmpty, kEmpty, kEmpty);
+    NotifyKorvanUser();
+    PositionDialog('ALRT', kUserPromptAlert);
+    const int16_t hit = Alert(kUserPromptAlert, nullptr);
+    ResetAbortPeriod();
+    return hit == 1 ? 1 : 0;
+}
+
+void userError(unsigned char* message) {
+    DialogDeactivate();
+    gErrorDebugMsg = false;
+    error(0, message != nullptr ? message : kEmpty, true);
+    AfterErrorAlert();
+}
+
+unsigned char* userParameter(unsigned char* result, unsigned char* prompt, unsigned char* defaultAnswer) {
+    if (result == nullptr || PrintingInBlock()) return result;
+    NotifyKorvanUser();
+    ParamText(prompt != nullptr ? prompt : kEmpty, kEmpty, kEmpty, kEmpty);
+    GrafPtr savedPort;
+    GetPort(&savedPort);
+    DialogDeactivate();
+
+    result[0] = 0;   // also the answer when the dialog cannot be shown
+    if (DialogPtr dialog = GetNewDialog(kUserParameterDialog, nullptr, reinterpret_cast<WindowPtr>(-1))) {
+        SetDialogDefaultItem(dialog, kUserParameterOK);
+        DialogItemType type;
+        Handle answer = nullptr;
+        Rect box;
+        GetDialogItem(dialog, kUserParameterAnswer, &type, &answer, &box);
+        if (answer != nullptr) SetDialogItemText(answer, defaultAnswer != nullptr ? defaultAnswer : kEmpty);
+        SelectDialogItemText(dialog, kUserParameterAnswer, 0, 32767);
+        DialogItemIndex hit = 0;
+        do {
+            ModalDialog(nullptr, &hit);
+        } while (hit != kUserParameterOK && hit != kUserParameterCancel);
+        if (hit == kUserParameterOK && answer != nullptr) {
+            Str255 text;
+            GetDialogItemText(answer, text);
+            CopyText(result, text);
+        }
+        DisposeDialog(dialog);
+    }
+    SetPort(savedPort);
+    if (sHooks.PreparePort) sHooks.PreparePort();
+    PollAfterMessage();
+    ResetAbortPeriod();
+    return result;
+}
+
+void DebugMsgText(ConstStr255Param message, int32_t blockNumber, int32_t currentSim, double currentTime,
+                  Str255 text) {
+    auto str = [](const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); };
+    Str255 joint;
+    std::string shown = str(message);
+    GetIndString(joint, kDebugMsgList, kDebugMsgBlockItem);
+    shown += str(joint) + std::to_string(blockNumber);
+    if (currentSim >= 0) {
+        GetIndString(joint, kDebugMsgList, kDebugMsgTimeItem);
+        char time[kFtoaBufferSize];
+        ftoa(currentTime, time, kDebugMsgTimeDigits, kFtoaGeneral);
+        shown += str(joint) + time;
+    }
+    shown += ")";
+    text[0] = static_cast<unsigned char>(std::min<size_t>(shown.size(), 255));
+    std::memcpy(text + 1, shown.data(), text[0]);
+}
+
+void DebugMsg(unsigned char* message) {
+    if (PrintingInBlock() || !gShowDebugMsg) return;
+    DialogDeactivate();
+    InitCursor();
+    NotifyKorvanUser();
+    Str255 text;
+    DebugMsgText(message != nullptr ? message : kEmpty, myBlockNumber(), globals.CURRENTSIM, globals.CURRENTTIME,
+                 text);
+    gErrorDebugMsg = true;
+    error(0, text, true);
+    AfterErrorAlert();
+}
