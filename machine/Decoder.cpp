@@ -275,7 +275,7 @@ void Fuse(const uint8_t* code, Op& op) {
         break;
     case OpKind::DecM16:
         if (second.kind == OpKind::Jcc) {
-            fused = OpKind::DecM16Jcc;
+            fused = (second.cc >> 1) == 4 && op.index == kNoReg ? OpKind::DecM16Sign : OpKind::DecM16Jcc;
             op.cc = second.cc;
             op.imm = second.imm;
         }
@@ -464,6 +464,7 @@ bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
     run.lastMask = MaskOf(at - 8 * (run.words - 1));
     run.bytes[run.words - 1] &= run.lastMask;
     // The op's own guard covers the first word; the run checks the rest.
+    if (run.plain) shape = shape == OpKind::RunCompare ? OpKind::RunComparePlain : OpKind::RunUpdatePlain;
     op.kind = shape;
     op.cc = cc;
     op.imm = target;

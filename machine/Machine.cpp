@@ -523,8 +523,9 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
     if (op.kind == OpKind::X87Run) {
         runs_.push_back(run);
         op.run = &runs_.back();
-    } else if (op.kind == OpKind::RunCompare || op.kind == OpKind::RunUpdate) {
-        if (op.kind == OpKind::RunCompare) {
+    } else if (op.kind == OpKind::RunCompare || op.kind == OpKind::RunUpdate || op.kind == OpKind::RunComparePlain ||
+               op.kind == OpKind::RunUpdatePlain) {
+        if (op.kind == OpKind::RunCompare || op.kind == OpKind::RunComparePlain) {
             // The jcc tests the 0 or 1 the setcc made against a constant: its outcome for
             // either value is known now.
             const uint32_t imm = irun.ops[5].imm;
@@ -667,8 +668,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
 #define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
 
-    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate};
-    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::RunUpdate) + 1);
+    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate, &&L_RunComparePlain, &&L_RunUpdatePlain, &&L_DecM16Sign};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::DecM16Sign) + 1);
     DISPATCH
     {
         L_Bad:
@@ -889,6 +890,21 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (CondOf(op->cc, flags)) JUMP
             NEXT
         }
+        L_DecM16Sign: {
+            TAIL
+            const uint32_t a = r[op->base] + static_cast<uint32_t>(op->disp);
+            NEED(a, 2);
+            const uint16_t v = Ld16(a);
+            const uint16_t res = static_cast<uint16_t>(v - 1);
+            fcf_ = CF();
+            fa_ = v;
+            fr_ = res;
+            fkind_ = FDec16;
+            St16(a, res);
+            WROTE(a)
+            if (((res >> 15) ^ op->cc) & 1) JUMP
+            NEXT
+        }
         L_FcompFlags:
         L_FicompFlags: {
             TAIL
@@ -928,7 +944,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + u->at));
             long double acc;
             {
-                const uint32_t a = XEA;
+                const uint32_t a = u->step == kX87Plain + uint8_t(X87Step::Other) ? PEA : XEA;
                 if (u->kind == OpKind::Fld) {
                     XNEED(a, 8);
                     acc = LdF64(a);
@@ -963,7 +979,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 case P + uint8_t(X87Step::IDiv): R32(PEA, acc = acc / m)
                 case uint8_t(X87Step::Chs): acc = -acc; continue;
                 case uint8_t(X87Step::Store): a = XEA; break;
-                default: a = PEA; break;   // the fstp without an index register
+                case P + uint8_t(X87Step::Store): a = PEA; break;
+                default: __builtin_unreachable();   // the decoder makes no other steps
                 }
                 break;
             }
@@ -988,7 +1005,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 // code is decoded before it runs.
 #define RUN_GUARD                \
     const IntRun& run = *op->irun; \
-    const bool plain = run.plain;  \
     count += op->imm2 - 1;
 #define UEA(u) (r[(u).base] + static_cast<uint32_t>((u).disp) + (plain ? 0u : r[(u).index] << (u).scale))
 #define UNEED(u, a, n) \
@@ -997,59 +1013,63 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     if (run.branch == OpKind::JmpRel) JUMP                      \
     if (run.branch == OpKind::Jcc && Cond(op->cc)) JUMP         \
     NEXT
-        L_RunCompare: {
-            // mov x, m0; mov y, m1; cmp x, y; setcc r8; movzx d, r8; cmp d, imm; jcc. The
-            // decoder takes only the usual registers (x != y, r8 a low byte, the movzx
-            // reading r8 and the last cmp testing d), so the values stay in host registers.
-            RUN_GUARD
-            const IntMicro& l0 = run.ops[0];
-            const IntMicro& l1 = run.ops[1];
-            const IntMicro& set = run.ops[3];
-            const IntMicro& test = run.ops[5];
-            const uint32_t a0 = UEA(l0);
-            UNEED(l0, a0, 4);
-            const uint32_t x = Ld32(a0);
-            r[l0.reg] = x;   // the second load may address through it
-            const uint32_t a1 = UEA(l1);
-            UNEED(l1, a1, 4);
-            const uint32_t y = Ld32(a1);
-            const uint32_t bit = SubCond(set.cc, x, y);
-            r[l1.reg] = y;
-            r[set.reg] = (r[set.reg] & ~0xFFu) | bit;
-            r[test.reg] = bit;
-            SUBF(bit, test.imm);
-            if ((run.taken >> bit) & 1) JUMP
+// mov x, m0; mov y, m1; cmp x, y; setcc r8; movzx d, r8; cmp d, imm; jcc. The
+// decoder takes only the usual registers (x != y, r8 a low byte, the movzx
+// reading r8 and the last cmp testing d), so the values stay in host registers.
+#define RUN_COMPARE                                                                           \
+            RUN_GUARD                                                                         \
+            const IntMicro& l0 = run.ops[0];                                                  \
+            const IntMicro& l1 = run.ops[1];                                                  \
+            const IntMicro& set = run.ops[3];                                                 \
+            const IntMicro& test = run.ops[5];                                                \
+            const uint32_t a0 = UEA(l0);                                                      \
+            UNEED(l0, a0, 4);                                                                 \
+            const uint32_t x = Ld32(a0);                                                      \
+            r[l0.reg] = x;   /* the second load may address through it */                        \
+            const uint32_t a1 = UEA(l1);                                                      \
+            UNEED(l1, a1, 4);                                                                 \
+            const uint32_t y = Ld32(a1);                                                      \
+            const uint32_t bit = SubCond(set.cc, x, y);                                       \
+            r[l1.reg] = y;                                                                    \
+            r[set.reg] = (r[set.reg] & ~0xFFu) | bit;                                         \
+            r[test.reg] = bit;                                                                \
+            SUBF(bit, test.imm);                                                              \
+            if ((run.taken >> bit) & 1) JUMP                                                  \
             NEXT
-        }
-        L_RunUpdate: {
-            // mov x, m; add/sub x, imm; mov m2, x; (jmp or jcc), all on one register x.
-            RUN_GUARD
-            const IntMicro& l = run.ops[0];
-            const IntMicro& c = run.ops[1];
-            const IntMicro& st = run.ops[2];
-            const uint32_t a0 = UEA(l);
-            UNEED(l, a0, 4);
-            const uint32_t v = Ld32(a0);
-            const bool add = c.kind == OpKind::AddRI;
-            const uint32_t res = add ? v + c.imm : v - c.imm;
-            r[l.reg] = res;
-            fa_ = v;
-            fb_ = c.imm;
-            fr_ = res;
-            fkind_ = add ? FAdd : FSub;
-            const uint32_t a2 = UEA(st);
-            UNEED(st, a2, 4);
-            St32(a2, res);
-            if (__builtin_expect(InCode(map, a2 - lo), 0)) {
-                epoch = ++epoch_;
-                if (a2 + 3u - op->addr < run.len + 3u) {
-                    count -= run.branch != OpKind::Bad;
-                    op = Resolve(op->addr + st.end);
-                    DISPATCH
-                }
-            }
+        L_RunCompare: { constexpr bool plain = false; RUN_COMPARE }
+        L_RunComparePlain: { constexpr bool plain = true; RUN_COMPARE }
+// mov x, m; add/sub x, imm; mov m2, x; (jmp or jcc), all on one register x.
+#define RUN_UPDATE                                                                        \
+            RUN_GUARD                                                                     \
+            const IntMicro& l = run.ops[0];                                               \
+            const IntMicro& c = run.ops[1];                                               \
+            const IntMicro& st = run.ops[2];                                              \
+            const uint32_t a0 = UEA(l);                                                   \
+            UNEED(l, a0, 4);                                                              \
+            const uint32_t v = Ld32(a0);                                                  \
+            const bool add = c.kind == OpKind::AddRI;                                     \
+            const uint32_t res = add ? v + c.imm : v - c.imm;                             \
+            r[l.reg] = res;                                                               \
+            fa_ = v;                                                                      \
+            fb_ = c.imm;                                                                  \
+            fr_ = res;                                                                    \
+            fkind_ = add ? FAdd : FSub;                                                   \
+            const uint32_t a2 = UEA(st);                                                  \
+            UNEED(st, a2, 4);                                                             \
+            St32(a2, res);                                                                \
+            if (__builtin_expect(InCode(map, a2 - lo), 0)) {                              \
+                epoch = ++epoch_;                                                         \
+                if (a2 + 3u - op->addr < run.len + 3u) {                                  \
+                    count -= run.branch != OpKind::Bad;                                   \
+                    op = Resolve(op->addr + st.end);                                      \
+                    DISPATCH                                                              \
+                }                                                                         \
+            }                                                                             \
             RUN_END
-        }
+        L_RunUpdate: { constexpr bool plain = false; RUN_UPDATE }
+        L_RunUpdatePlain: { constexpr bool plain = true; RUN_UPDATE }
+#undef RUN_COMPARE
+#undef RUN_UPDATE
 #undef RUN_GUARD
 #undef RUN_END
 #undef UEA

@@ -42,6 +42,13 @@ enum class OpKind : uint8_t {
     // Runs of integer instructions the code generator emits, described in an IntRun:
     RunCompare,   // mov r, m; mov r, m; cmp r, r; setcc r8; movzx r, r8; cmp r, imm; jcc
     RunUpdate,    // mov r, m; add/sub r, imm; mov m, r; optionally jmp or jcc
+    // The same runs when no memory operand has an index register (IntRun::plain): the
+    // machine leaves the index arithmetic out of their code altogether.
+    RunComparePlain,
+    RunUpdatePlain,
+    // dec word [base + disp]; js or jns: the abort countdown of every loop (template 60),
+    // the jump decided by the sign alone.
+    DecM16Sign,
 };
 
 // The steps of an x87 run after its load; a step whose memory operand has no index

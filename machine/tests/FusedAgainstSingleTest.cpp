@@ -47,6 +47,10 @@ public:
         b_.push_back(static_cast<uint8_t>(0x80 | reg << 3 | base));
         return D32(static_cast<uint32_t>(disp));
     }
+    Code& MemIx(int reg, int base, int index, int scale, int32_t disp) {   // [base + index << scale + disp32]
+        Bytes({static_cast<uint8_t>(0x84 | reg << 3), static_cast<uint8_t>(scale << 6 | index << 3 | base)});
+        return D32(static_cast<uint32_t>(disp));
+    }
     Code& MovRM(int reg, int base, int32_t disp) { Bytes({0x8B}); return Mem(reg, base, disp); }
     Code& MovMR(int base, int32_t disp, int reg) { Bytes({0x89}); return Mem(reg, base, disp); }
     // mov [base + disp8], imm32 (with a disp32 it would pass the 8 bytes of the vocabulary)
@@ -249,6 +253,49 @@ TEST_F(FusedAgainstSingle, BranchesOnComparisonsAndUpdates) {
         }
     }
     EXPECT_GT(runs, 0);
+}
+
+// The same runs with index registers in their memory operands, and the countdown's
+// dec word with every kind of branch after it; a setcc after each branch reads the flags
+// left (dec keeps the carry of the compare before it).
+TEST_F(FusedAgainstSingle, IndexedOperandsAndCountdowns) {
+    struct Form { uint8_t set, branch, after; };
+    const Form forms[] = {{L, E, B}, {G, NE, O}, {AE, L, S}, {BE, A, P}};
+    const uint32_t values[] = {0, 1, 0xFFFFFFFF, 0x80000000, 0x7FFF8000};
+    for (const Form& f : forms) {
+        // esi = 1. mov edx, [edi + esi*4]; mov ebx, [edi + esi*8 - 8]; cmp; setcc; movzx; cmp; jcc;
+        // mov edx, [edi + esi*4 + 8]; add edx, 1; mov [edi + esi*8 + 16], edx;
+        // fild [edi + esi*4]; fmul [edi + esi*8 + 24]; fadd [edi + 40]; fstp [edi + esi*8 + 40]
+        Code c;
+        c.LoadArg().MovRI(ESI, 1);
+        c.Bytes({0x8B}).MemIx(EDX, EDI, ESI, 2, 0).Bytes({0x8B}).MemIx(EBX, EDI, ESI, 3, -8).CmpRR(EDX, EBX);
+        c.SetccMovzx(f.set, EAX, EDX).ArithRI8(7, EDX, 0).Jcc(f.branch, 1);
+        c.Bytes({0x8B}).MemIx(EDX, EDI, ESI, 2, 8).ArithRI8(0, EDX, 1).Bytes({0x89}).MemIx(EDX, EDI, ESI, 3, 16);
+        c.Bytes({0xDB}).MemIx(0, EDI, ESI, 2, 0).Bytes({0xDC}).MemIx(1, EDI, ESI, 3, 24).X87(0xDC, 0, EDI, 40);
+        c.Bytes({0xDD}).MemIx(3, EDI, ESI, 3, 40);
+        // mov edx, [edi + 4]; cmp edx, ebx; dec word [edi + 0x46]; js; setb; setcc; then the dec through esi with
+        // the other branches
+        c.Label(1).MovRM(EDX, EDI, 4).CmpRR(EDX, EBX).DecM16(EDI, 0x46).Jcc(S, 2);
+        c.MovMI(EDI, 56, 1).Label(2).SetccMovzx(B, ECX, EAX).MovMR(EDI, 60, EAX);
+        c.SetccMovzx(f.after, ECX, EAX).MovMR(EDI, 76, EAX);
+        c.CmpRR(EBX, EDX).Bytes({0x66, 0xFF}).MemIx(1, EDI, ESI, 1, 0x44).Jcc(f.branch, 3).MovMI(EDI, 64, 1).Label(3);
+        c.SetccMovzx(f.after, ECX, EAX).MovMR(EDI, 68, EAX).DecM16(EDI, 0x46).Jcc(f.set, 4).MovMI(EDI, 72, 1);
+        c.Label(4).SetccMovzx(B, ECX, EAX).Bytes({0xC3});
+        for (const uint32_t a : values) {
+            for (const int16_t countdown : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{-32768}, int16_t{-32767}, int16_t{-1}}) {
+                SCOPED_TRACE(testing::Message() << "setcc " << int(f.set) << " jcc " << int(f.branch) << " value " << a
+                                                << " countdown " << countdown);
+                auto data = Data();
+                Put(data, 0, a);
+                Put(data, 4, values[(a + 1) % 5]);
+                Put(data, 12, a);
+                Put(data, 32, 0.5);
+                Put(data, 40, 2.25);
+                Put<int16_t>(data, 0x46, countdown);
+                EXPECT_TRUE(ExpectSame(c.Done(), data).ok);
+            }
+        }
+    }
 }
 
 // A recursive sum through call, enter, push, compare-and-branch, leave and ret.
