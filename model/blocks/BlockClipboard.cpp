@@ -73,20 +73,6 @@ Handle KeptBytes(CObject* keptRecords, int16_t part) {
     return kept->parts[part];
 }
 
-// Kept records whose framing the scrap shares: appended as they stand.
-void PutKept(Handle h) {
-    SignedByte state = HGetState(h);
-    HLock(h);
-    PutInScrap(0, GetHandleSize(h), *h, false);
-    HSetState(h, state);
-}
-
-// The scrap bytes from `start` to the offset, kept in `part`.
-void KeepScrapBytes(CObject*& keptRecords, int16_t part, int32_t start) {
-    std::vector<uint8_t> bytes(*gScrapHandle + start, *gScrapHandle + gScrapOffset);
-    KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
 void PutHandle(int32_t tag, Handle h, int32_t skip) {
     SignedByte state = HGetState(h);
     HLock(h);
@@ -143,9 +129,10 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
         PutHandle('BLKD', h, header);
     }
 
+    CKeptRecords* kept = static_cast<CKeptRecords*>(keptRecords);
     for (int i = 0; i < 4; ++i)
-        if (Handle plotter = KeptBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i)))
-            PutKept(plotter);
+        if (kept != nullptr)
+            kept->PutInScrapAsIs(static_cast<int16_t>(kKeptPlotter0 + i));
 
     if (sense != nullptr && sense->GetNumItems() > 0) {
         int32_t count = sense->GetNumItems();
@@ -156,8 +143,8 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
             PutInScrap('SENS', kSenseStuffSize, record, true);
         }
     }
-    if (Handle draws = KeptBytes(keptRecords, kKeptDraws))
-        PutKept(draws);
+    if (kept != nullptr)
+        kept->PutInScrapAsIs(kKeptDraws);
     if (columnWidths != nullptr)
         PutHandle('*WID', columnWidths, 0);
     // Dynamic data tables are kept in their file form; the scrap's items carry no lengths.

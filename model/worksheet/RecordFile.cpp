@@ -1,9 +1,12 @@
 // model/worksheet/RecordFile.cpp
 #include "model/worksheet/RecordFile.h"
 
+#include <vector>
+
 #include "framework/core/Failure.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "shell/ScrapItems.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 
@@ -84,6 +87,16 @@ void CKeptRecords::WriteTo(CKorvanFile* file, int16_t part) const {
     HSetState(h, state);
 }
 
+void CKeptRecords::PutInScrapAsIs(int16_t part) const {
+    Handle h = parts[part];
+    if (h == nullptr || GetHandleSize(h) == 0)
+        return;
+    SInt8 state = HGetState(h);
+    HLock(h);
+    PutInScrap(0, GetHandleSize(h), *h, false);
+    HSetState(h, state);
+}
+
 CKeptRecords* KeptRecordsOf(CObject*& slot) {
     if (slot == nullptr) {
         CKeptRecords* kept = new CKeptRecords;
@@ -91,4 +104,9 @@ CKeptRecords* KeptRecordsOf(CObject*& slot) {
         slot = kept;
     }
     return static_cast<CKeptRecords*>(slot);
+}
+
+void KeepScrapBytes(CObject*& slot, int16_t part, int32_t start) {
+    std::vector<uint8_t> bytes(*gScrapHandle + start, *gScrapHandle + gScrapOffset);
+    KeptRecordsOf(slot)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
 }

@@ -80,9 +80,14 @@ public:
     void Drop(int16_t part);
     // Writes the part's bytes as they stand; nothing when it is empty.
     void WriteTo(CKorvanFile* file, int16_t part) const;
+    // Appends the part's bytes to the private scrap as they stand (kept records whose
+    // framing the scrap shares); nothing when it is empty.
+    void PutInScrapAsIs(int16_t part) const;
 
     Handle parts[kKeptPartCount];
 };
 
 // The holder an owner keeps in `slot`, made on first use.
 CKeptRecords* KeptRecordsOf(CObject*& slot);
+// The private scrap's bytes from `start` to its offset, kept in `part` of `slot`.
+void KeepScrapBytes(CObject*& slot, int16_t part, int32_t start);

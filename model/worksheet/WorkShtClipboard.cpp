@@ -51,23 +51,6 @@ void CheckIndexes(const CWorkShtObj* obj) {
         Failure(kSilentCancel, kScrapDamagedMessage);
 }
 
-void PutKeptPart(CObject* keptRecords, int16_t part) {
-    CKeptRecords* kept = static_cast<CKeptRecords*>(keptRecords);
-    if (kept == nullptr || !kept->Has(part))
-        return;
-    Handle h = kept->parts[part];
-    SignedByte state = HGetState(h);
-    HLock(h);
-    PutInScrap(0, GetHandleSize(h), *h, false);
-    HSetState(h, state);
-}
-
-// The scrap bytes from `start` to the offset, kept in `part`.
-void KeepScrapBytes(CObject*& keptRecords, int16_t part, int32_t start) {
-    std::vector<uint8_t> bytes(*gScrapHandle + start, *gScrapHandle + gScrapOffset);
-    KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
 bool IsBlockTag(int32_t tag) {
     return tag == 'BLOK' || tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3';
 }
@@ -155,7 +138,7 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
     // Draw objects and clones are kept as the records they were read as; they travel
     // with the whole worksheet (images), not with a selection.
     if (!selectedOnly)
-        PutKeptPart(keptRecords, kKeptDraws);
+        if (keptRecords != nullptr) static_cast<CKeptRecords*>(keptRecords)->PutInScrapAsIs(kKeptDraws);
 
     int32_t count = objects->GetNumItems();
     for (int32_t i = 1; i <= count; ++i) {
@@ -177,7 +160,7 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
         __ForgetObject(gCopiedWires);
     }
     if (!selectedOnly)
-        PutKeptPart(keptRecords, kKeptClones);
+        if (keptRecords != nullptr) static_cast<CKeptRecords*>(keptRecords)->PutInScrapAsIs(kKeptClones);
     PutInScrap('ENDW', 0, nullptr, false);
 }
 
