@@ -67,21 +67,6 @@ void SwapBlockImage(uint8_t* image) {
     for (int32_t i = 0; i < 8; ++i) ByteSwapLong(image + kReserved + 4 * i);
 }
 
-std::vector<uint8_t> ReadChunkBytes(CKorvanFile* file, int32_t length) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
-    if (length > 0)
-        file->ReadSome(bytes.data(), length);
-    return bytes;
-}
-
-void KeepChunk(CKeptRecords* kept, int16_t part, int32_t tag, const std::vector<uint8_t>& bytes) {
-    kept->AppendTag(part, tag);
-    int32_t length = int32_t(bytes.size());
-    kept->Append(part, &length, 4);
-    if (length > 0)
-        kept->Append(part, bytes.data(), length);
-}
-
 // A chunk whose tag must be `tag`.
 std::vector<uint8_t> ReadRequiredChunk(CKorvanFile* file, int32_t tag) {
     if (ReadRecordTag(file) != tag)
@@ -353,7 +338,7 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         std::vector<uint8_t> record = ReadRequiredChunk(file, 'BLKP');
         const int16_t part = int16_t(kKeptPlotter0 + i);
         if (!swap)
-            KeepChunk(kept = KeptRecordsOf(keptRecords), part, 'BLKP', record);
+            (kept = KeptRecordsOf(keptRecords))->AppendChunk(part, 'BLKP', record);
         for (;;) {
             if (RemainingBytes(file) < 4) break;
             int32_t tag = ReadRecordTag(file);
@@ -363,7 +348,7 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
             }
             std::vector<uint8_t> chunk = ReadChunkBytes(file, ReadRecordLength(file));
             if (!swap)
-                KeepChunk(kept, part, tag, chunk);
+                kept->AppendChunk(part, tag, chunk);
         }
     }
     if (!plotters && NextTagIs(file, 'PLPT'))
@@ -420,12 +405,12 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         int32_t count;
         std::vector<uint8_t> header = ReadListHeader(file, &count, kChunkHeader);
         kept = KeptRecordsOf(keptRecords);
-        KeepChunk(kept, kKeptDynTables, '*DTL', header);
+        kept->AppendChunk(kKeptDynTables, '*DTL', header);
         for (int32_t i = 0; i < count; ++i) {
             std::vector<uint8_t> entry = ReadRequiredChunk(file, '*DTI');
             if (swap && entry.size() >= 52)
                 for (int32_t at = 32; at <= 48; at += 4) ByteSwapLong(entry.data() + at);
-            KeepChunk(kept, kKeptDynTables, '*DTI', entry);
+            kept->AppendChunk(kKeptDynTables, '*DTI', entry);
         }
     }
 
@@ -436,11 +421,11 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         std::vector<uint8_t> header = ReadListHeader(file, &count, kChunkHeader);
         kept = KeptRecordsOf(keptRecords);
         if (!swap)
-            KeepChunk(kept, kKeptAdvise, '*ADL', header);
+            kept->AppendChunk(kKeptAdvise, '*ADL', header);
         for (int32_t i = 0; i < count; ++i) {
             std::vector<uint8_t> entry = ReadRequiredChunk(file, '*ADI');
             if (!swap)
-                KeepChunk(kept, kKeptAdvise, '*ADI', entry);
+                kept->AppendChunk(kKeptAdvise, '*ADI', entry);
         }
     }
 
@@ -475,14 +460,14 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         int32_t count;
         std::vector<uint8_t> header = ReadListHeader(file, &count, kChunkHeader);
         kept = KeptRecordsOf(keptRecords);
-        KeepChunk(kept, kKeptEmbeds, '*EBL', header);
+        kept->AppendChunk(kKeptEmbeds, '*EBL', header);
         for (int32_t i = 0; i < count; ++i) {
             std::vector<uint8_t> entry = ReadRequiredChunk(file, '*EBI');
             if (entry.size() < 52)
                 FailDamagedRecord();
             if (swap)
                 ByteSwapShort(entry.data());
-            KeepChunk(kept, kKeptEmbeds, '*EBI', entry);
+            kept->AppendChunk(kKeptEmbeds, '*EBI', entry);
             if (Get32(entry.data(), 48) != 0) {
                 int32_t size = ReadRecordLength(file);
                 std::vector<uint8_t> storage = ReadChunkBytes(file, size);

@@ -14,26 +14,11 @@ constexpr uint8_t kDrawKindPolygon = 8;
 constexpr uint8_t kDrawKindPicture = 17;
 constexpr uint8_t kDrawKindPlainText = 19;
 
-std::vector<uint8_t> ReadBytes(CKorvanFile* file, int32_t length) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
-    if (length > 0)
-        file->ReadSome(bytes.data(), length);
-    return bytes;
-}
-
-void AppendChunk(CKeptRecords* kept, int16_t part, int32_t tag, const std::vector<uint8_t>& bytes) {
-    kept->AppendTag(part, tag);
-    int32_t length = int32_t(bytes.size());
-    kept->Append(part, &length, 4);
-    if (length > 0)
-        kept->Append(part, bytes.data(), length);
-}
-
 // A 'BLKD' chunk that must follow a draw object.
 std::vector<uint8_t> ReadDrawData(CKorvanFile* file) {
     if (ReadRecordTag(file) != 'BLKD')
         FailDamagedRecord();
-    return ReadBytes(file, ReadRecordLength(file));
+    return ReadChunkBytes(file, ReadRecordLength(file));
 }
 
 }  // namespace
@@ -45,7 +30,7 @@ void ReadKeptDraws(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
             StepBackTag(file);
             return;
         }
-        std::vector<uint8_t> object = ReadBytes(file, ReadRecordLength(file));
+        std::vector<uint8_t> object = ReadChunkBytes(file, ReadRecordLength(file));
         if (object.size() < size_t(kDrawObjectSize))
             FailDamagedRecord();
         uint8_t* o = object.data();
@@ -61,7 +46,7 @@ void ReadKeptDraws(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
         const uint8_t kind = o[23];
         const bool hasShape = stored::Get32(o, 14) != 0;   // presence marks: order-free
         const bool hasStyle = stored::Get32(o, 18) != 0;
-        AppendChunk(kept, part, 'DRAW', object);
+        kept->AppendChunk(part, 'DRAW', object);
         if (hasShape) {
             std::vector<uint8_t> shape = ReadDrawData(file);
             if (swap && kind == kDrawKindPicture) {
@@ -70,23 +55,23 @@ void ReadKeptDraws(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
             } else if (swap && kind == kDrawKindPolygon) {
                 if (!ByteSwapPoly(true, shape.data(), int32_t(shape.size()))) FailDamagedRecord();
             }
-            AppendChunk(kept, part, 'BLKD', shape);
+            kept->AppendChunk(part, 'BLKD', shape);
         }
         if (hasStyle) {
             std::vector<uint8_t> style = ReadDrawData(file);
             if (swap && kind != kDrawKindPicture && kind != kDrawKindPlainText &&
                 !ByteSwapStyle(true, style.data(), int32_t(style.size())))
                 FailDamagedRecord();
-            AppendChunk(kept, part, 'BLKD', style);
+            kept->AppendChunk(part, 'BLKD', style);
         }
     }
 }
 
 void ReadKeptClones(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
-    std::vector<uint8_t> clones = ReadBytes(file, ReadRecordLength(file));
+    std::vector<uint8_t> clones = ReadChunkBytes(file, ReadRecordLength(file));
     if (RecordSwapping(file) && !ByteSwapCloneClient(true, clones.data(), int32_t(clones.size())))
         FailDamagedRecord();
-    AppendChunk(kept, part, 'CLPN', clones);
+    kept->AppendChunk(part, 'CLPN', clones);
 }
 
 void ReadKeptNotebook(CKorvanFile* file, CKeptRecords* kept, int16_t part) {

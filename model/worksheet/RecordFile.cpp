@@ -110,3 +110,18 @@ void KeepScrapBytes(CObject*& slot, int16_t part, int32_t start) {
     std::vector<uint8_t> bytes(*gScrapHandle + start, *gScrapHandle + gScrapOffset);
     KeptRecordsOf(slot)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
+
+std::vector<uint8_t> ReadChunkBytes(CKorvanFile* file, int32_t length) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(length > 0 ? length : 0), 0);
+    if (length > 0)
+        file->ReadSome(bytes.data(), length);
+    return bytes;
+}
+
+void CKeptRecords::AppendChunk(int16_t part, int32_t tag, const std::vector<uint8_t>& bytes) {
+    AppendTag(part, tag);
+    const int32_t length = static_cast<int32_t>(bytes.size());
+    Append(part, &length, 4);
+    if (length > 0)
+        Append(part, bytes.data(), length);
+}

@@ -4,7 +4,9 @@
 // length primitives over the typed file (every length bounded by what remains of the
 // file), the damaged-file failure, field access inside stored images, the state of one
 // model read, and the holder of records whose owners this program keeps only as bytes.
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/CObject.h"
 
@@ -33,6 +35,8 @@ int32_t ReadRecordLength(CKorvanFile* file);
 // that the rest of the file cannot hold fails with message 85.
 int32_t BoundRecordCount(CKorvanFile* file, int32_t count, int32_t minimumSize);
 void SkipRecordBytes(CKorvanFile* file, int32_t count);
+// The next `length` bytes (a length already bounded by ReadRecordLength).
+std::vector<uint8_t> ReadChunkBytes(CKorvanFile* file, int32_t length);
 void WriteRecordTag(CKorvanFile* file, int32_t tag);
 // Whether the file comes from a machine of the other byte order.
 bool RecordSwapping(CKorvanFile* file);
@@ -77,6 +81,8 @@ public:
     bool Has(int16_t part) const { return parts[part] != nullptr; }
     void Append(int16_t part, const void* bytes, int32_t count);
     void AppendTag(int16_t part, int32_t tag) { Append(part, &tag, 4); }
+    // A chunk: the tag, the 32-bit length, the bytes.
+    void AppendChunk(int16_t part, int32_t tag, const std::vector<uint8_t>& bytes);
     void Drop(int16_t part);
     // Writes the part's bytes as they stand; nothing when it is empty.
     void WriteTo(CKorvanFile* file, int16_t part) const;
