@@ -535,6 +535,7 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
         op.irun = &iruns_.back();
     }
     op.longer = op.mask2 != 0 || op.run || op.irun;
+    op.more = op.kind >= OpKind::SetccMovzx ? static_cast<uint8_t>(op.imm2 - 1) : 0;
 }
 
 // ---- calls from the host ----
@@ -850,7 +851,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         }
         L_FnstswAx: r[EAX] = (r[EAX] & 0xFFFF0000u) | StatusWord(); NEXT
 // A fused op counts the instructions it stands for.
-#define TAIL count += op->imm2 - 1;
+#define TAIL count += op->more;
         L_SetccMovzx: {
             TAIL
             const uint8_t v = Cond(op->cc) ? 1 : 0;
@@ -929,7 +930,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         }
         L_X87Run: {
             const X87Run& run = *op->run;
-            count += run.count - 1;
+            TAIL
             // The push of the first op; a full stack gives the indefinite value and loses
             // the register, as the x87 does.
             const int t = (top_ - 1) & 7;
@@ -1005,7 +1006,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 // code is decoded before it runs.
 #define RUN_GUARD                \
     const IntRun& run = *op->irun; \
-    count += op->imm2 - 1;
+    TAIL
 #define UEA(u) (r[(u).base] + static_cast<uint32_t>((u).disp) + (plain ? 0u : r[(u).index] << (u).scale))
 #define UNEED(u, a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + (u).at));

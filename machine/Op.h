@@ -108,6 +108,7 @@ struct alignas(64) Op {
     uint8_t r8 = 0;       // fused ops: the setcc's byte register
     uint8_t dst = 0;      // fused ops: the movzx destination
     bool longer = false;  // the op's bytes go past what `guard` covers (see Machine::SameCode)
+    uint8_t more = 0;     // fused ops: the instructions they stand for past the first
     uint32_t addr = 0;    // guest address of the instruction
     int32_t disp = 0;     // memory displacement
     uint32_t imm = 0;     // immediate; branch target address for relative branches
