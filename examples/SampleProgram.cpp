@@ -41,12 +41,12 @@ CLibrary* OpenSampleLibrary(const std::string& path) {
         gLibsHandler = new CLibsHandler;
         gLibsHandler->ILibsHandler();
     }
-    FSSpec spec;
-    if (PathToFSSpec(path, &spec) != noErr) return nullptr;
+    FSSpec fsSpec;
+    if (PathToFSSpec(path, &fsSpec) != noErr) return nullptr;
     fileGet where = {};
-    where.vRefNum = spec.vRefNum;
-    where.dirID = spec.parID;
-    std::memcpy(where.fileName, spec.name, spec.name[0] + 1u);
+    where.vRefNum = fsSpec.vRefNum;
+    where.dirID = fsSpec.parID;
+    std::memcpy(where.fileName, fsSpec.name, fsSpec.name[0] + 1u);
     // The place is known: look there without asking, whatever the preference says about
     // searching for the libraries of a model.
     const Boolean search = gAutoSearch;

@@ -334,11 +334,11 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
     LibsHandlerHooks hooks;
     hooks.ChooseLibraryFile = [](int16_t, ConstStr255Param, int16_t* vRefNum, int32_t* dirID, Str255 name) -> Boolean {
         ++asked;
-        FSSpec spec;
-        if (answer.empty() || PathToFSSpec(answer, &spec) != noErr) return false;
-        *vRefNum = spec.vRefNum;
-        *dirID = spec.parID;
-        std::memcpy(name, spec.name, spec.name[0] + 1u);
+        FSSpec fsSpec;
+        if (answer.empty() || PathToFSSpec(answer, &fsSpec) != noErr) return false;
+        *vRefNum = fsSpec.vRefNum;
+        *dirID = fsSpec.parID;
+        std::memcpy(name, fsSpec.name, fsSpec.name[0] + 1u);
         return true;
     };
     SetLibsHandlerHooks(hooks);
