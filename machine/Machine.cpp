@@ -1026,7 +1026,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t a0 = UEA(l0);                                                      \
             UNEED(l0, a0, 4);                                                                 \
             const uint32_t x = Ld32(a0);                                                      \
-            r[l0.reg] = x;   /* the second load may address through it */                        \
+            r[l0.reg] = x;   /* the second load may address through it */                     \
             const uint32_t a1 = UEA(l1);                                                      \
             UNEED(l1, a1, 4);                                                                 \
             const uint32_t y = Ld32(a1);                                                      \
