@@ -531,6 +531,10 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
             const uint32_t imm = irun.ops[5].imm;
             irun.taken = static_cast<uint8_t>(SubCond(op.cc, 0, imm) | SubCond(op.cc, 1, imm) << 1);
         }
+        if (op.kind == OpKind::RunUpdate || op.kind == OpKind::RunUpdatePlain) {
+            irun.subtracts = irun.ops[1].kind == OpKind::SubRI;
+            irun.delta = irun.subtracts ? 0u - irun.ops[1].imm : irun.ops[1].imm;
+        }
         iruns_.push_back(irun);
         op.irun = &iruns_.back();
     }
@@ -671,6 +675,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 
     static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate, &&L_RunComparePlain, &&L_RunUpdatePlain, &&L_DecM16Sign};
     static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::DecM16Sign) + 1);
+    static_assert(FSub == FAdd + 1);   // update runs pick their flag kind by adding
     DISPATCH
     {
         L_Bad:
@@ -1048,13 +1053,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t a0 = UEA(l);                                                   \
             UNEED(l, a0, 4);                                                              \
             const uint32_t v = Ld32(a0);                                                  \
-            const bool add = c.kind == OpKind::AddRI;                                     \
-            const uint32_t res = add ? v + c.imm : v - c.imm;                             \
+            const uint32_t res = v + run.delta;                                           \
             r[l.reg] = res;                                                               \
             fa_ = v;                                                                      \
             fb_ = c.imm;                                                                  \
             fr_ = res;                                                                    \
-            fkind_ = add ? FAdd : FSub;                                                   \
+            fkind_ = static_cast<FlagKind>(FAdd + run.subtracts);                         \
             const uint32_t a2 = UEA(st);                                                  \
             UNEED(st, a2, 4);                                                             \
             St32(a2, res);                                                                \

@@ -96,6 +96,8 @@ struct IntRun {
     IntMicro ops[kMaxOps];
     uint64_t bytes[kMaxBytes / 8];  // the run's code, checked before every run
     uint64_t lastMask = 0;          // of the last guard word
+    uint32_t delta = 0;             // update runs: what the add or sub adds (mod 2^32)
+    bool subtracts = false;         // update runs: the sub form
 };
 
 struct alignas(64) Op {
