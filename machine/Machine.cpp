@@ -581,7 +581,8 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     } restore{*this, s, hostCw, switched, wasStopped};
     ++depth_;
     stop_ = false;
-    if (depth_ == 1) ClearHostExceptions();
+    // fnclex costs more than a whole short handler; the flags are usually clear already.
+    if (depth_ == 1 && HostExceptionFlags() != 0) ClearHostExceptions();
     if (switched) LoadHostControlWord(wanted);
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
     // A fresh outermost call starts on the empty machine stack.

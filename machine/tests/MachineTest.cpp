@@ -199,6 +199,22 @@ TEST_F(MachineTest, X87ArithmeticUsesTheControlWord) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+TEST_F(MachineTest, EachOutermostCallStartsWithClearExceptionFlags) {
+    double* data = static_cast<double*>(arena::Allocate(32, true));
+    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    data[0] = 1.0;
+    data[1] = 0.0;
+    constexpr uint32_t kZeroDivide = 0x04;
+    // fld [d]; fdiv [d+8]; fstp [d+16]; fnstsw ax; ret: 1/0 raises the zero-divide flag.
+    const auto divide = std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x35} + Imm(d + 8) +
+                        std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16) + std::vector<uint8_t>{0xDF, 0xE0, 0xC3};
+    const auto status = std::vector<uint8_t>{0xDF, 0xE0, 0xC3};   // fnstsw ax; ret
+    EXPECT_EQ(Run(status) & kZeroDivide, 0u);
+    EXPECT_EQ(Run(divide) & kZeroDivide, kZeroDivide);
+    EXPECT_TRUE(std::isinf(data[2]));
+    EXPECT_EQ(Run(status) & kZeroDivide, 0u);   // the next call does not see the last one's flag
+}
+
 TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
     double* data = static_cast<double*>(arena::Allocate(32, true));
     const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
