@@ -1,7 +1,7 @@
 // fuzz/fuzz_model.cpp
 // Reads the input as a model file, with a library of one block type open so that block
-// records bind and their stored data is converted. A model that reads is written, read
-// and written again: both writes must give the same bytes.
+// records bind and their stored data is converted. A model that reads is written and
+// read back twice: the second and third writes must give the same bytes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,25 +154,30 @@ CWorkSht* TryRead(const std::string& path, ModelDocument* doc) {
     return ws;
 }
 
+// Reads `from` and writes what was read to `to`; false when the reader refused it.
+bool RoundTrip(const std::string& from, const std::string& to) {
+    ModelDocument doc;
+    CWorkSht* ws = TryRead(from, &doc);
+    if (ws == nullptr)
+        return false;
+    WriteModelFile(to, ws, doc);
+    ws->Dispose();
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Scratch& s = Setup();
     WriteFile(s.model, data, size);
-    ModelDocument doc;
-    CWorkSht* ws = TryRead(s.model, &doc);
-    if (ws == nullptr)
+    if (!RoundTrip(s.model, s.first))
         return 0;
-    WriteModelFile(s.first, ws, doc);
-    ws->Dispose();
-
-    ModelDocument again;
-    CWorkSht* ws2 = TryRead(s.first, &again);
-    if (ws2 == nullptr)
+    // Reading renumbers what it cannot keep (an object stored without a block number gets
+    // one) and records each object's number as read as its previous number, so the first
+    // write can differ from the input; from then on a model must come back as written.
+    if (!RoundTrip(s.first, s.second) || !RoundTrip(s.second, s.model))
         std::abort();   // what we wrote must read
-    WriteModelFile(s.second, ws2, again);
-    ws2->Dispose();
-    if (ReadFile(s.first) != ReadFile(s.second))
+    if (ReadFile(s.second) != ReadFile(s.model))
         std::abort();
     return 0;
 }
