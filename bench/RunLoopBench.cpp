@@ -29,7 +29,7 @@ std::vector<uint8_t> EmptySimulateCode() {
 class RunLoopTiming : public BlockFixture {};
 
 TEST_F(RunLoopTiming, BlockCallsPerSecond) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Empty";
     s.items = {{5, 1, "V"}};
     s.code = EmptySimulateCode();

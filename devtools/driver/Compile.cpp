@@ -35,7 +35,7 @@ struct ItemShape {
 };
 
 // Storage of a dialog item's value by its kind.
-ItemShape ShapeOf(const DialogItemSpec& item) {
+ItemShape ShapeOf(const DialogItemDescription& item) {
     const int32_t r = item.rows, c = item.columns;
     switch (item.kind) {
     case 2: case 3: case 12: case 16: case 17: return {mtShort, 2, 2, 2, 0, 0, 0};
@@ -169,7 +169,7 @@ void EnterBlockSymbols(const BlockSource& src, int32_t tableEntries, int16_t& fi
         }
     }
     int32_t maxItem = 0;
-    for (const DialogItemSpec& item : src.items) maxItem = std::max<int32_t>(maxItem, item.itemNumber);
+    for (const DialogItemDescription& item : src.items) maxItem = std::max<int32_t>(maxItem, item.itemNumber);
     firstConnectorEntry = static_cast<int16_t>(kSystemMessages + maxItem);
     for (size_t k = 0; k < src.connectors.size(); ++k) {
         const std::string& name = src.connectors[k];
@@ -190,7 +190,7 @@ void EnterBlockSymbols(const BlockSource& src, int32_t tableEntries, int16_t& fi
         relinkStaticVars.push_back(s);
     }
     dataStat = staticAddr;
-    for (const DialogItemSpec& item : src.items) {
+    for (const DialogItemDescription& item : src.items) {
         const std::string name = item.messageName.empty() ? "#blankmessage" : item.messageName;
         Symbol* s = findsym(name.c_str());
         if (s) {
@@ -254,7 +254,7 @@ int16_t Compile(const BlockSource& given, CompiledBlock& block, CompileErrorRepo
         inittables();
         EnterPredefinedSymbols();
         int32_t maxItem = 0;
-        for (const DialogItemSpec& item : src.items) maxItem = std::max<int32_t>(maxItem, item.itemNumber);
+        for (const DialogItemDescription& item : src.items) maxItem = std::max<int32_t>(maxItem, item.itemNumber);
         fresh.messageCount = kSystemMessages + maxItem + static_cast<int32_t>(src.connectors.size());
         int16_t firstConnectorEntry = 0;
         EnterBlockSymbols(src, fresh.messageCount, firstConnectorEntry);
@@ -334,8 +334,8 @@ Handle CompileFreeStanding(const unsigned char* text, int32_t size, CompileError
     return code;
 }
 
-std::vector<DialogItemSpec> ItemsFromMsta(Handle msta) {
-    std::vector<DialogItemSpec> items;
+std::vector<DialogItemDescription> ItemsFromMsta(Handle msta) {
+    std::vector<DialogItemDescription> items;
     if (!msta || !*msta) return items;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(*msta);
     const Size size = GetHandleSize(msta);
@@ -348,7 +348,7 @@ std::vector<DialogItemSpec> ItemsFromMsta(Handle msta) {
         const uint8_t n = p[at + 8];
         const Size length = (n & ~1) + 10;
         if (at + length > size) break;
-        DialogItemSpec item;
+        DialogItemDescription item;
         item.kind = p[at];
         item.itemNumber = static_cast<int16_t>(p[at + 2] | ((p[at + 7] >> 6) & 3) << 8);
         std::memcpy(&item.rows, p + at + 4, 2);

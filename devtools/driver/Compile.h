@@ -14,7 +14,7 @@
 namespace vorl {
 
 // One valued dialog item of the block type ('MSTA' order).
-struct DialogItemSpec {
+struct DialogItemDescription {
     int16_t kind;            // item kind (2 check box ... 17 embedded object)
     int16_t itemNumber;      // dialog item number, from 1
     int16_t rows = 0;        // data and text tables
@@ -26,7 +26,7 @@ struct DialogItemSpec {
 struct BlockSource {
     const unsigned char* text = nullptr;
     int32_t size = 0;
-    std::vector<DialogItemSpec> items;
+    std::vector<DialogItemDescription> items;
     Handle msta = nullptr;               // when given: the items come from it, and a
                                          // successful compile writes its two data sizes
     std::vector<std::string> connectors;
@@ -60,7 +60,7 @@ constexpr int32_t kSystemMessages = 84;
 // The valued dialog items of an 'MSTA' handle (in memory order: byte 6 the columns,
 // byte 7 the flags whose bits 6 and 7 are the item number's bits 8 and 9). A record that
 // runs past the handle's end ends the list.
-std::vector<DialogItemSpec> ItemsFromMsta(Handle msta);
+std::vector<DialogItemDescription> ItemsFromMsta(Handle msta);
 
 // Compiles a block type. Answers the number of errors (0: `block` now holds the new
 // code; its previous handles are disposed). On an error `block` is left untouched and

@@ -119,7 +119,7 @@ TEST(CompileDriver, ItemsReadFromMsta) {
     m.insert(m.end(), number.begin(), number.end());
     Handle h = NewHandle(static_cast<Size>(m.size()));
     BlockMoveData(m.data(), *h, static_cast<Size>(m.size()));
-    const std::vector<vorl::DialogItemSpec> items = vorl::ItemsFromMsta(h);
+    const std::vector<vorl::DialogItemDescription> items = vorl::ItemsFromMsta(h);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].kind, 7);
     EXPECT_EQ(items[0].itemNumber, 700);

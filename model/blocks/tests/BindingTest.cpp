@@ -49,8 +49,8 @@ protected:
         stopLink = false;
         BlockFixture::TearDown();
     }
-    static BlockTypeSpec Spec(const std::string& name, std::vector<Connector> cons = {{0, 15}}) {
-        BlockTypeSpec s;
+    static BlockTypeDescription TypeNamed(const std::string& name, std::vector<Connector> cons = {{0, 15}}) {
+        BlockTypeDescription s;
         s.name = name;
         s.cons = std::move(cons);
         s.items = {{5, 1, "V"}};
@@ -58,7 +58,7 @@ protected:
     }
     // A second library holding "Same" and a code block "Hier".
     void ReadSecond() {
-        BlockTypeSpec same = Spec("Same");
+        BlockTypeDescription same = TypeNamed("Same");
         Bytes parm = MakePARM(2800, same.cons);
         other_.Add('PARM', "Same", parm);
         other_.Add('MSTA', "Same", MakeMSTA(same.items));
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(Binding, RecordedLibraryThenOpenLibrariesByKind) {
-    AddType(Spec("Same"));
+    AddType(TypeNamed("Same"));
     // "Hier" of the first library is a hierarchical block type.
     lib_.Add('PARM', "Hier", MakePARM(2800, {{0, 15}}, 1));
     Read();
@@ -120,7 +120,7 @@ TEST_F(Binding, RecordedLibraryThenOpenLibrariesByKind) {
 }
 
 TEST_F(Binding, UserSubstituteIsRememberedAndCancelStopsAsking) {
-    AddType(Spec("Same"));
+    AddType(TypeNamed("Same"));
     Read();
     ReadSecond();
     gLibs = new CList;
@@ -156,8 +156,8 @@ TEST_F(Binding, UserSubstituteIsRememberedAndCancelStopsAsking) {
 }
 
 TEST_F(Binding, ChangedBlockTypeKeepsWhatStillFits) {
-    AddType(Spec("Grows", {{0, 15}, {1, 15}}));
-    AddType(Spec("Peer", {{0, 15}, {1, 15}}));
+    AddType(TypeNamed("Grows", {{0, 15}, {1, 15}}));
+    AddType(TypeNamed("Peer", {{0, 15}, {1, 15}}));
     Read();
     CVocab* type = Type("Grows");
     CBlock* b = Place("Grows");

@@ -100,7 +100,7 @@ protected:
         BlockFixture::TearDown();
     }
     void AddCoded(const std::string& name, int msgLimit, std::vector<uint8_t> code) {
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = name;
         s.msgLimit = msgLimit;
         s.items = {{5, 1, "V"}};

@@ -21,7 +21,7 @@ class BlockCreation : public BlockFixture {};
 TEST_F(BlockCreation, DataHandleZeroHoldsTheHeaderAndEveryDefault) {
     // One item of every kind, in record order, with two radio groups whose first
     // buttons are not adjacent.
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Every";
     s.cons = {{0, 15}, {1, 15}, {1, 14}};
     s.variables = 2;
@@ -96,7 +96,7 @@ TEST_F(BlockCreation, DataHandleZeroHoldsTheHeaderAndEveryDefault) {
 }
 
 TEST_F(BlockCreation, RadioGroupsTakeTheirFirstButtonInRecordOrder) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Radios";
     s.items = {{3, 1, "A1"}, {3, 2, "B1"}, {3, 3, "A2"}, {3, 4, "B2"}};
     AddType(s);
@@ -123,7 +123,7 @@ TEST_F(BlockCreation, RadioGroupsTakeTheirFirstButtonInRecordOrder) {
 }
 
 TEST_F(BlockCreation, StartOffsetKeepsEarlierValues) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Grow";
     s.items = {{5, 1, "A"}, {5, 2, "B"}, {2, 3, "C"}};
     AddType(s);
@@ -143,7 +143,7 @@ TEST_F(BlockCreation, StartOffsetKeepsEarlierValues) {
 }
 
 TEST_F(BlockCreation, ConnectorsOwnStorageNodesUntilDisposed) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Two";
     s.cons = {{0, 15}, {1, 15}};
     s.items = {{5, 1, "V"}};
@@ -175,7 +175,7 @@ TEST_F(BlockCreation, ConnectorsOwnStorageNodesUntilDisposed) {
 }
 
 TEST_F(BlockCreation, IconFrameAndNoDialogItems) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Icon";
     s.icon = Rect{10, 20, 42, 70};
     s.items = {{5, 1, "V"}};
@@ -201,7 +201,7 @@ TEST_F(BlockCreation, IconFrameAndNoDialogItems) {
 }
 
 TEST_F(BlockCreation, LabelIsCutToFifteenCharacters) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Lab";
     s.items = {{5, 1, "V"}};
     AddType(s);

@@ -47,7 +47,7 @@ inline std::vector<uint8_t> RecordingCode(int tableSize, const std::vector<int>&
     return b.Code();
 }
 
-struct BlockTypeSpec {
+struct BlockTypeDescription {
     std::string name;
     std::vector<Connector> cons;
     int variables = 1;
@@ -88,7 +88,7 @@ protected:
         dialogs::ClearAlertLog();
     }
 
-    void AddType(const BlockTypeSpec& s) {
+    void AddType(const BlockTypeDescription& s) {
         Bytes parm = MakePARM(2800, s.cons, 0, {}, s.msgLimit);
         parm[0] = static_cast<unsigned char>(s.variables);
         int16_t base = static_cast<int16_t>(s.conMsgBase);

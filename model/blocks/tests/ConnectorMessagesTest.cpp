@@ -57,7 +57,7 @@ protected:
     }
     // An emulated block type (no connector handlers) that logs SIMULATE.
     void AddEmulated(const std::string& name, std::vector<Connector> cons) {
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = name;
         s.cons = std::move(cons);
         s.items = {{5, 1, "V"}};
@@ -132,7 +132,7 @@ TEST_F(ConnectorMessages, ALoopEndsWhenTheMessageComesBack) {
 }
 
 TEST_F(ConnectorMessages, OwnHandlersAreCalledWhateverTheRouting) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Own";
     s.cons = {{0, 15}, {1, 15}};
     s.conMsgBase = 90;
@@ -198,7 +198,7 @@ TEST_F(ConnectorMessages, ShownMessagesSelectTheBlockWhileItPropagates) {
 }
 
 TEST_F(ConnectorMessages, HandlersSendingRoundALoopAreBounded) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Echo";
     s.cons = {{0, 15}, {1, 15}};
     s.conMsgBase = 90;

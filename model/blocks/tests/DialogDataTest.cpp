@@ -26,7 +26,7 @@ protected:
         Rect bounds = {0, 0, 20, 20};
         ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
         SetGWorld(world_, nullptr);
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = "Tab";
         s.variables = 2;
         s.items = {{7, 1, "Table", 4, 2}};   // 4 data rows, 2 data columns

@@ -74,7 +74,7 @@ class ImageFixture : public BlockFixture {
 protected:
     void SetUp() override {
         BlockFixture::SetUp();
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = "Calc";
         s.cons = {{0, 15}, {1, 15}};
         s.variables = 2;

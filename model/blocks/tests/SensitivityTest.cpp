@@ -28,7 +28,7 @@ class Sensitivity : public BlockFixture {
 protected:
     void SetUp() override {
         BlockFixture::SetUp();
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = "Param";
         s.items = {{5, 1, "A"}, {5, 2, "B"}};
         AddType(s);
@@ -73,9 +73,9 @@ protected:
         folder_ = mkdtemp(pattern);
         std::filesystem::create_directories(folder_ + "/" + sub);
         std::ofstream(folder_ + "/" + sub + "/" + name, std::ios::binary) << contents;
-        FSSpec spec;
-        PathToFSSpec(folder_ + "/" + sub + "/" + name, &spec);
-        vRefNum_ = spec.vRefNum;
+        FSSpec fsSpec;
+        PathToFSSpec(folder_ + "/" + sub + "/" + name, &fsSpec);
+        vRefNum_ = fsSpec.vRefNum;
         DirIDForPath(folder_, &dirID_);
     }
     senseStuff FileRecord(const char* name, int32_t column) {

@@ -55,7 +55,7 @@ protected:
         SetSlotTarget(44, CallEveryOneAddress());
         SetSlotTarget(kSeenSlot, machine::RegisterHostCall(machine::Native<&RecordFiles>, "RecordFiles"));
         gSeen.clear();
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = "Marked";
         s.items = {{5, 1, "V"}};
         s.code = SimulateCode();
@@ -176,7 +176,7 @@ namespace {
 TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
     std::vector<int> all;
     for (int m = 16; m < 84; ++m) all.push_back(m);
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Optimizer";
     s.msgLimit = 40;   // its dialog messages follow the 40 system messages
     s.items = {{5, 1, "Goal"}, {2, 2, "RUN"}};
@@ -211,7 +211,7 @@ TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
 namespace {
 
 TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
-    BlockTypeSpec s;
+    BlockTypeDescription s;
     s.name = "Uncompiled";
     s.items = {{5, 1, "V"}};
     AddType(s);

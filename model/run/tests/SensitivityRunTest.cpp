@@ -46,7 +46,7 @@ protected:
         SetSlotTarget(44, CallEveryOneAddress());
         SetSlotTarget(kSeenSlot, machine::RegisterHostCall(machine::Native<&Record>, "RecordSense"));
         gSeen.clear();
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = "Param";
         s.items = {{5, 1, "V"}};
         s.code = RecordingCode(84, {CHECKDATA, SIMULATE}, kSeenSlot);

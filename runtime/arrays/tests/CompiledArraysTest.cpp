@@ -25,10 +25,10 @@ protected:
         ASSERT_TRUE(prototypes_.Open());
     }
     void Attach(RunBlock& code) {
-        blocktest::BlockTypeSpec fsSpec;
-        fsSpec.name = "Arrays";
-        fsSpec.variables = code.block.numDataHandles;
-        AddType(fsSpec);
+        blocktest::BlockTypeDescription type;
+        type.name = "Arrays";
+        type.variables = code.block.numDataHandles;
+        AddType(type);
         Read();
         block_ = Place("Arrays");
         uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);

@@ -20,10 +20,10 @@ class DynamicArrays : public blocktest::BlockFixture {
 public:
     void SetUp() override {
         BlockFixture::SetUp();
-        blocktest::BlockTypeSpec fsSpec;
-        fsSpec.name = "Arrays";
-        fsSpec.variables = 4;
-        AddType(fsSpec);
+        blocktest::BlockTypeDescription type;
+        type.name = "Arrays";
+        type.variables = 4;
+        AddType(type);
         Read();
         a_ = Place("Arrays");
         b_ = Place("Arrays", {0, 100});

@@ -62,7 +62,7 @@ protected:
     // Makes the compiled code the block type "Checked" (with its debug information when it
     // has one) and places a block of it.
     void Place(RunBlock& compiled) {
-        blocktest::BlockTypeSpec s;
+        blocktest::BlockTypeDescription s;
         s.name = "Checked";
         s.variables = compiled.block.numDataHandles;
         s.staticSize = compiled.block.dataSize - kFirstStatic;

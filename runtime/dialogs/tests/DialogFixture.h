@@ -63,14 +63,14 @@ protected:
         src.size = static_cast<int32_t>(source.size());
         std::vector<std::string> labels;
         for (const modeltest::MstaItem& it : items) {
-            vorl::DialogItemSpec spec;
-            spec.kind = static_cast<int16_t>(it.kind);
-            spec.itemNumber = static_cast<int16_t>(it.item);
-            spec.rows = static_cast<int16_t>(it.kind == 8 ? 0 : it.rows);
-            spec.columns = static_cast<uint8_t>(it.columns);
-            spec.textLength = static_cast<int16_t>(it.kind == 8 ? it.rows : 0);
-            spec.messageName = it.name;
-            src.items.push_back(spec);
+            vorl::DialogItemDescription item;
+            item.kind = static_cast<int16_t>(it.kind);
+            item.itemNumber = static_cast<int16_t>(it.item);
+            item.rows = static_cast<int16_t>(it.kind == 8 ? 0 : it.rows);
+            item.columns = static_cast<uint8_t>(it.columns);
+            item.textLength = static_cast<int16_t>(it.kind == 8 ? it.rows : 0);
+            item.messageName = it.name;
+            src.items.push_back(item);
             if (labels.size() < static_cast<size_t>(it.item)) labels.resize(static_cast<size_t>(it.item));
             labels[static_cast<size_t>(it.item) - 1] = "Label " + std::to_string(it.item);
         }

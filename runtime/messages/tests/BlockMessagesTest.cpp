@@ -81,7 +81,7 @@ protected:
         BlockFixture::TearDown();
     }
     void Add(const std::string& name, std::vector<Connector> cons) {
-        BlockTypeSpec s;
+        BlockTypeDescription s;
         s.name = name;
         s.cons = std::move(cons);
         s.items = {{5, 1, "V"}};

@@ -64,7 +64,7 @@ protected:
     }
     // Places a block of a type compiled from `source`.
     void PlaceCompiled(const RunBlock& compiled) {
-        blocktest::BlockTypeSpec s;
+        blocktest::BlockTypeDescription s;
         s.name = "Compiled";
         s.variables = compiled.block.numDataHandles;
         s.staticSize = compiled.block.dataSize - kFirstStatic;

@@ -68,7 +68,7 @@ protected:
         gInBlock = false;
         gSimulationPhase = 0;
         gAbortedBlock = nullptr;
-        blocktest::BlockTypeSpec s;
+        blocktest::BlockTypeDescription s;
         s.name = "Step";
         s.cons = {{1, 15}};
         s.items = {{5, 1, "V"}};
