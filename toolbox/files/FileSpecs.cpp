@@ -1,6 +1,6 @@
 // toolbox/files/FileSpecs.cpp
-// File specifications: FSMakeFSSpec, aliases (symbolic links here), and the host edge that
-// turns specifications and folder ids into UTF-8 paths and back.
+// FSSpec records: FSMakeFSSpec, aliases (symbolic links here), and the host edge that
+// turns FSSpecs and folder ids into UTF-8 paths and back.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-// Fills the specification when the item's folder exists; answers fnfErr (fsSpec filled) when
+// Fills the FSSpec when the item's folder exists; answers fnfErr (fsSpec filled) when
 // only the item is missing. A dangling link still exists: it is an alias whose target is gone.
 OSErr FillSpec(const CatalogItem& item, FSSpec* fsSpec) {
     if (OSErr err = CheckParentFolder(item)) return err;

@@ -243,11 +243,11 @@ using FCBPBPtr = FCBPBRec*;
 
 // ---- Host edge ----------------------------------------------------------------------
 
-// The UTF-8 path of what a specification names. The item itself need not exist; its folder
+// The UTF-8 path of what an FSSpec names. The item itself need not exist; its folder
 // must (dirNFErr), and the volume must be known (nsvErr).
 OSErr FSSpecToPath(const FSSpec* fsSpec, std::string* utf8Path);
-// A specification for a host path (absolute, or relative to the current folder). Answers
-// like FSMakeFSSpec: fnfErr with the specification filled when only the item is missing,
+// An FSSpec for a host path (absolute, or relative to the current folder). Answers
+// like FSMakeFSSpec: fnfErr with the FSSpec filled when only the item is missing,
 // dirNFErr when its folder is missing, bdNamErr when its name has no Mac Roman form.
 OSErr PathToFSSpec(const std::string& utf8Path, FSSpec* fsSpec);
 // The host path of a folder named by volume (or working directory) and dirID; empty when
@@ -269,7 +269,7 @@ struct FileTypeMapEntry {
 void SetFileTypeMap(const FileTypeMapEntry* entries, size_t count);
 OSType FileTypeForName(const std::string& utf8Name);
 
-// ---- Specifications ------------------------------------------------------------------
+// ---- FSSpec records --------------------------------------------------------------------
 OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* fsSpec);
 OSErr ResolveAliasFile(FSSpec* fileSpec, Boolean resolveAliasChains, Boolean* targetIsFolder,
                        Boolean* wasAliased);

@@ -45,7 +45,7 @@ OSErr Record(const AppleEvent* event, AppleEvent* /*reply*/, int32_t refCon) {
 }
 
 // The open-documents handler as the program writes it: the direct object as a list of
-// file specifications.
+// FSSpec records.
 OSErr OpenDocuments(const AppleEvent* event, AppleEvent* /*reply*/, int32_t /*refCon*/) {
     AEDescList list{};
     if (OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &list)) return err;

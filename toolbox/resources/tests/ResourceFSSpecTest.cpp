@@ -3,7 +3,7 @@
 #include "toolbox/resources/tests/ResourceTestFiles.h"
 
 // The Toolbox's ways of naming a file reach the same files as host paths.
-TEST_F(ResourceFilesTest, FileSpecificationsNameResourceFiles) {
+TEST_F(ResourceFilesTest, FSSpecsNameResourceFiles) {
     FSSpec fsSpec;
     EXPECT_EQ(PathToFSSpec(PathOf("Library"), &fsSpec), fnfErr);   // filled, not there yet
     FSpCreateResFile(&fsSpec, 'KORV', 'KLIB', 0);
