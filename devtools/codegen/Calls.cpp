@@ -62,6 +62,19 @@ void PushMemory(uint8_t base, int32_t disp) {
     putSadr(&m, nullptr, Emit(32) + 1);
 }
 
+// Pushes the address of a variable's fixed storage (lea into a scratch register, push it).
+void PushStorageAddress(const Symbol* sym) {
+    regType base{};
+    base.kind = rkMem;
+    base.reg = sym->storage;
+    base.disp = sym->address;
+    RegP scratch = getDReg(mtInteger);
+    const int32_t at = Emit(26);
+    putSadr(&base, scratch, at + 1);
+    SetOpReg(at + 6, scratch->reg);
+    releaseReg(&scratch);
+}
+
 // A whole array as a 20-byte descriptor, fields from offset 16 down to 0.
 int32_t PushArray(const ParmDesc& d, SemRec* arg, bool dynamicOnly) {
     if (!arg || arg->kind != VARIABLE) errorStr(kErrArrayExpression, nullptr, nullptr);
@@ -101,15 +114,7 @@ int32_t PushArray(const ParmDesc& d, SemRec* arg, bool dynamicOnly) {
         PushMemory(sym->storage, sym->address);
         PushMemory(sym->storage, sym->address + 4);
     } else {
-        regType base{};
-        base.kind = rkMem;
-        base.reg = sym->storage;
-        base.disp = sym->address;
-        RegP scratch = getDReg(mtInteger);
-        const int32_t at = Emit(26);
-        putSadr(&base, scratch, at + 1);
-        SetOpReg(at + 6, scratch->reg);
-        releaseReg(&scratch);
+        PushStorageAddress(sym);
         PushImmediate(sym->totalSize);
     }
     PushImmediate(sym->dims[0]);
@@ -184,17 +189,7 @@ int32_t PushVariableArgument(SemRec* arg) {
         sym->used = 1;
         if (sym->storage == stFrame && sym->address > 0) PushMemory(kEBP, sym->address + 16);
         else if (sym->dynHandle != 0) PushMemory(sym->storage, sym->address);
-        else {
-            regType base{};
-            base.kind = rkMem;
-            base.reg = sym->storage;
-            base.disp = sym->address;
-            RegP scratch = getDReg(mtInteger);
-            const int32_t at = Emit(26);
-            putSadr(&base, scratch, at + 1);
-            SetOpReg(at + 6, scratch->reg);
-            releaseReg(&scratch);
-        }
+        else PushStorageAddress(sym);
         return 4;
     }
     RegP v = varToReg(e, true, true, nullptr);
