@@ -9,6 +9,7 @@
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/Failure.h"
+#include "testsupport/TempPath.h"
 
 using vorl::test::RunBlock;
 
@@ -31,7 +32,7 @@ void Append32(std::vector<uint8_t>& v, int32_t x) {
 const std::vector<uint8_t> kStrings = {'E', 'R', 'R', 'O', 'R', 0};
 
 std::string Folder() {
-    const std::string folder = testing::TempDir() + "vorl_compile_ext";
+    const std::string folder = testsupport::TempPath("vorl_compile_ext");
     std::filesystem::create_directories(folder);
     vorl::gExtensionsFolder = folder;
     return folder;

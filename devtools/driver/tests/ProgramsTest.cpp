@@ -9,6 +9,7 @@
 
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
+#include "testsupport/TempPath.h"
 
 using vorl::test::RunBlock;
 using vorl::test::kFirstStatic;
@@ -116,7 +117,7 @@ DimReport gDim;
 void CaptureDim(int32_t nameCode, int32_t line, int32_t include) { gDim = {nameCode, line, include, gDim.calls + 1}; }
 
 TEST(Programs, IndexOutOfRangeReportsIncludeLineAndName) {
-    const std::string folder = testing::TempDir() + "vorl_ext";
+    const std::string folder = testsupport::TempPath("vorl_ext");
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/store.h") << "\r\rarr[i] = 1;\r";
     vorl::gExtensionsFolder = folder;

@@ -17,6 +17,7 @@
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ std::vector<uint8_t> SimulateCode(const std::vector<int>& messages = {SIMULATE, 
 }
 
 std::string FileFor(const char* prompt, const char*) {
-    return testing::TempDir() + (std::string(prompt).find("report") != std::string::npos ? "marks_report.txt"
-                                                                                        : "marks_trace.txt");
+    const bool report = std::string(prompt).find("report") != std::string::npos;
+    return testsupport::TempPath(report ? "marks_report.txt" : "marks_trace.txt");
 }
 
 class ReportMarks : public BlockFixture {
@@ -118,7 +119,7 @@ TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
     hooks.ProfileGetTime = FakeClock;
     SetBlockCallHooks(hooks);
     gUseProfile = true;
-    gProfilePath = testing::TempDir() + "profile_run.txt";
+    gProfilePath = testsupport::TempPath("profile_run.txt");
     RunSetupValues setup;
     setup.endTime = 1;
     setup.numSteps = 2;

@@ -18,6 +18,7 @@
 #include "testsupport/ProgramResources.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
+#include "testsupport/TempPath.h"
 
 using namespace modeltest;
 
@@ -188,7 +189,7 @@ std::string sReportPath;
 
 TEST_F(RunLoop, RefusedRunsCloseTheFilesAndThreeRunsMakeTheReport) {
     Add("A", 0);
-    sReportPath = testing::TempDir() + "report_run.txt";
+    sReportPath = testsupport::TempPath("report_run.txt");
     gChooseReportFile = [](const char*, const char*) { return sReportPath; };
     gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
     gReportTraceSettings.reportOn = true;

@@ -18,6 +18,7 @@
 #include "runtime/debuginfo/DebugInfo.h"
 #include "shell/ErrorState.h"
 #include "testsupport/ProgramResources.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override {
         ASSERT_GT(program, 0);
         BlockFixture::SetUp();
-        const std::string folder = testing::TempDir() + "debuginfo_ext";
+        const std::string folder = testsupport::TempPath("debuginfo_ext");
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/store.h") << "\r\rarr[i] = 1;\r";
         vorl::gExtensionsFolder = folder;

@@ -11,6 +11,7 @@
 #include "model/run/ReportTrace.h"
 #include "runtime/RuntimeErrorHook.h"
 #include "runtime/files/FileWrite.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string sPath;
 int32_t sError = 0;
 
 TEST(FileWrite, ValuesDelimitersAndLineEndsGoToTheReport) {
-    sPath = testing::TempDir() + "filewrite_report.txt";
+    sPath = testsupport::TempPath("filewrite_report.txt");
     gChooseReportFile = [](const char*, const char*) { return sPath; };
     gReportTraceSettings = ReportTraceSettings{};
     gReportTraceSettings.reportOn = true;

@@ -10,12 +10,13 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "tools/vorlc/LibraryWriter.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
 TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     InstallResourceSwap();
-    const std::string path = testing::TempDir() + "vorlc_test.lik";
+    const std::string path = testsupport::TempPath("vorlc_test.lik");
     std::filesystem::remove(path);
     vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { ValueOut = ValueIn * 2; }\r", {"ValueIn", "ValueOut"}, false, {}, "", ""};
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
@@ -94,7 +95,7 @@ TEST(Vorlc, DialogItemsAreParsedFromTheirText) {
 
 TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
     InstallResourceSwap();
-    const std::string path = testing::TempDir() + "vorlc_dialog.lik";
+    const std::string path = testsupport::TempPath("vorlc_dialog.lik");
     std::filesystem::remove(path);
     vorlc::BlockTypeFiles files{path, "Gain", "REAL k;\ron simulate { k = Factor; if (Off) ValueOut = 0; else ValueOut = ValueIn * k; }\r",
                                 {"ValueIn", "ValueOut"}, false, {}, "", ""};
