@@ -7,6 +7,7 @@
 #include <string>
 
 #include "examples/BlockValues.h"
+#include "machine/Machine.h"
 #include "examples/SampleProgram.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
@@ -56,6 +57,7 @@ int main() {
         setup.endTime = kSteps - 1;
         setup.numSteps = kSteps;
         setup.randomSeed = 1;
+        const uint64_t before = machine::Machine::Get().InstructionCount();
         const auto t0 = std::chrono::steady_clock::now();
         const Boolean failed = RunSimulation(ws, setup);
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -63,8 +65,11 @@ int main() {
             std::fprintf(stderr, "bench_adders: the run stopped (alert %d)\n", gRunAlerts[0]);
             return 1;
         }
-        std::printf("N=%d S=%d: %.3f s, %.1f ns per block call, %.2f million block calls per second\n", n, kSteps,
-                    secs, secs * 1e9 / (static_cast<double>(n) * kSteps), n * static_cast<double>(kSteps) / secs / 1e6);
+        const double calls = static_cast<double>(n) * kSteps;
+        const double instructions = static_cast<double>(machine::Machine::Get().InstructionCount() - before);
+        std::printf("N=%d S=%d: %.3f s, %.1f ns per block call, %.2f million block calls per second, "
+                    "%.1f block-code instructions per call\n",
+                    n, kSteps, secs, secs * 1e9 / calls, calls / secs / 1e6, instructions / calls);
         gActiveModelWorkSht = nullptr;
         ws->Dispose();
     }

@@ -480,6 +480,14 @@ bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
 
 int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run, IntRun& irun) {
     if (Decode(code, addr, op) == 0) return 0;
+    if (std::memcmp(code, kEntryStub, sizeof kEntryStub) == 0) {
+        op.kind = OpKind::EntryStub;
+        op.len = sizeof kEntryStub;
+        op.imm2 = kEntryStubInstructions;
+        op.mask = ~uint64_t{0};
+        std::memcpy(&op.guard, code, 8);
+        return op.len;
+    }
     if ((op.kind == OpKind::Fld || op.kind == OpKind::Fild) && GatherX87Run(code, op, run)) return op.len;
     if (IntMicroKind(op.kind) && GatherIntRun(code, op, irun)) return op.len;
     Fuse(code, op);

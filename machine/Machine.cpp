@@ -483,6 +483,7 @@ bool Machine::SameCode(const Op& op) {
         if ((w & op.mask2) != op.guard2) return false;
     }
     if (op.run) return SameBytes(op.fetch, op.run->bytes, op.run->len);
+    if (op.kind == OpKind::EntryStub) return std::memcmp(op.fetch, kEntryStub, sizeof kEntryStub) == 0;
     if (op.irun) {
         const IntRun& run = *op.irun;
         for (int k = 1; k < run.words; ++k) {
@@ -538,7 +539,7 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
         iruns_.push_back(irun);
         op.irun = &iruns_.back();
     }
-    op.longer = op.mask2 != 0 || op.run || op.irun;
+    op.longer = op.mask2 != 0 || op.run || op.irun || op.kind == OpKind::EntryStub;
     op.more = op.kind >= OpKind::SetccMovzx ? static_cast<uint8_t>(op.imm2 - 1) : 0;
 }
 
@@ -674,8 +675,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
 #define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
 
-    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate, &&L_RunComparePlain, &&L_RunUpdatePlain, &&L_DecM16Sign};
-    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::DecM16Sign) + 1);
+    static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate, &&L_RunComparePlain, &&L_RunUpdatePlain, &&L_DecM16Sign, &&L_EntryStub};
+    static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::EntryStub) + 1);
     static_assert(FSub == FAdd + 1);   // update runs pick their flag kind by adding
     DISPATCH
     {
@@ -911,6 +912,31 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             WROTE(a)
             if (((res >> 15) ^ op->cc) & 1) JUMP
             NEXT
+        }
+// Faults inside the entry stub name the instruction at offset `at`, as the single
+// instructions would.
+#define STUB_NEED(a, n, at) \
+    if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr + (at)));
+        L_EntryStub: {
+            TAIL
+            const uint32_t back = op->addr + 5;   // call 5; pop ebx
+            PUSH(back)
+            r[ESP] += 4;
+            r[EBX] = back;
+            const uint32_t sp = r[ESP];
+            STUB_NEED(sp + 12, 4, 6);
+            r[ESI] = Ld32(sp + 12);
+            STUB_NEED(sp + 8, 4, 10);
+            r[EDI] = Ld32(sp + 8);
+            STUB_NEED(sp + 4, 2, 14);
+            const uint32_t scaled = static_cast<uint32_t>(Ld16(sp + 4)) << 2;
+            r[ECX] = scaled;
+            const uint32_t entry = scaled + 0x20 + back;   // the message's handler-table entry
+            r[EAX] = entry;
+            STUB_NEED(entry, 4, 31);
+            SUBF(entry + Ld32(entry), scaled);
+            r[EAX] = fr_;
+            JUMP_TO(fr_)
         }
         L_FcompFlags:
         L_FicompFlags: {

@@ -49,6 +49,9 @@ enum class OpKind : uint8_t {
     // dec word [base + disp]; js or jns: the abort countdown of every loop (template 60),
     // the jump decided by the sign alone.
     DecM16Sign,
+    // The entry stub every block's code begins with (kEntryStub): twelve instructions that
+    // load ESI, EDI and the message from the stack and jump through the handler table.
+    EntryStub,
 };
 
 // The steps of an x87 run after its load; a step whose memory operand has no index

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "machine/Decoder.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
@@ -143,8 +145,11 @@ protected:
         Put<int16_t>(d, 0x46, 3);
         return d;
     }
-    // Runs the program (copied to `code` afresh: a program may change itself).
-    static Outcome RunOnce(uint32_t code, const std::vector<uint8_t>& program, const std::vector<uint8_t>& data) {
+    // Runs the program (copied to `code` afresh: a program may change itself) with the data
+    // block's address as its argument, or with (message, data block, data block + 128) as
+    // block code is called when `message` is given.
+    static Outcome RunOnce(uint32_t code, const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
+                           int32_t message) {
         Machine& m = Machine::Get();
         std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(code)), program.data(), program.size());
         std::memcpy(gData, data.data(), kDataBytes);
@@ -152,21 +157,23 @@ protected:
         const uint64_t before = m.InstructionCount();
         const size_t decodedBefore = m.DecodedCount();
         const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData));
-        const uint32_t args[] = {arg};
+        const uint32_t blockArgs[] = {static_cast<uint32_t>(message), arg, arg + 128};
+        const std::span<const uint32_t> args(blockArgs + (message < 0 ? 1 : 0), message < 0 ? 1 : 3);
         const bool ok = m.Call(code, args);
         return {ok, m.Eax(), std::vector<uint8_t>(gData, gData + kDataBytes), m.InstructionCount() - before,
                 m.DecodedCount() - decodedBefore, m.Depth(), m.ErrorNumber(), m.ErrorText()};
     }
     // Runs the program fused and single; answers the fused outcome.
-    static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data) {
+    static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
+                              int32_t message = -1) {
         void* p = arena::Allocate(program.size() + 128, true);
         const uint32_t code = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
         Machine& m = Machine::Get();
         m.SetFusing(true);
-        const Outcome fused = RunOnce(code, program, data);
-        const Outcome again = RunOnce(code, program, data);   // decoded code reused
+        const Outcome fused = RunOnce(code, program, data, message);
+        const Outcome again = RunOnce(code, program, data, message);   // decoded code reused
         m.SetFusing(false);
-        const Outcome single = RunOnce(code, program, data);
+        const Outcome single = RunOnce(code, program, data, message);
         m.SetFusing(true);
         arena::Free(p);
         for (const Outcome* o : {&fused, &again}) {
@@ -420,3 +427,37 @@ TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
 }
 
 }  // namespace
+
+// The entry stub every block's code begins with, run as one op: each message reaches its
+// handler with ESI and EDI loaded; a message past the table jumps through whatever lies
+// there, here a table entry leading outside the arena.
+TEST_F(FusedAgainstSingle, EntryStub) {
+    Code c;
+    for (const uint8_t b : machine::kEntryStub) c.Bytes({b});
+    const size_t table = c.Done().size();
+    c.D32(0).D32(0).D32(0).D32(0x40000000);   // entries 0-2 filled below; 3 leads outside
+    std::vector<size_t> handlers;
+    for (int k = 0; k < 3; ++k) {
+        handlers.push_back(c.Done().size());
+        // mov [edi + 4k], esi; mov [edi + 32 + 4k], ebx; mov eax, ecx; ret: what the stub left
+        const uint8_t at = static_cast<uint8_t>(4 * k);
+        c.Bytes({0x89, 0x77, at, 0x89, 0x5F, static_cast<uint8_t>(32 + at), 0x8B, 0xC1, 0xC3});
+    }
+    std::vector<uint8_t> program = c.Done();
+    for (int k = 0; k < 3; ++k) {   // entries are offsets from the table's start
+        const uint32_t rel = static_cast<uint32_t>(handlers[k] - table);
+        std::memcpy(&program[table + 4 * k], &rel, 4);
+    }
+    for (const int32_t message : {0, 1, 2, 3, 0x10002}) {
+        SCOPED_TRACE(testing::Message() << "message " << message);
+        const Outcome o = ExpectSame(program, Data(), message);
+        EXPECT_EQ(o.ok, message != 3);
+        if (o.ok) {
+            const int k = message & 0xFFFF;   // only the message's low word is read
+            uint32_t stored;
+            std::memcpy(&stored, &o.data[4 * k], 4);
+            EXPECT_EQ(stored, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData)) + 128);
+            EXPECT_EQ(o.eax, 4u * k);   // ECX, the entry's offset in the table
+        }
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "devtools/emit/EmitTemplates.h"
 #include "devtools/emit/Extended.h"
+#include "machine/Decoder.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ TEST(EmitTemplates, LengthsAndBytes) {
     }
     uint8_t stub[64];
     EXPECT_EQ(emitWinMCOD(0, stub), 37);
+    // The machine runs the entry stub as one op when it finds exactly these bytes.
+    EXPECT_EQ(std::vector<uint8_t>(stub, stub + 37),
+              std::vector<uint8_t>(std::begin(machine::kEntryStub), std::end(machine::kEntryStub)));
     EXPECT_EQ(emitWinMCOD(88, stub), 0);
     EXPECT_EQ(emitWinMCOD(-1, stub), 0);
     // Templates given twice in the vocabulary carry the same bytes.
