@@ -1,7 +1,8 @@
 // bench/bench_adders.cpp
 // Block calls per second of compiled trivial blocks: a chain of N "Add" blocks of the
 // sample library, each adding its input to the output of the block before it, run for
-// 10,000 steps, for N = 10, 100 and 1,000. A plain timing tool; run it by hand.
+// 10,000 steps, for N = 10, 100 and 1,000, each model run twice. A plain timing tool; run
+// it by hand.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -37,6 +38,27 @@ CWorkSht* BuildChain(int n) {
     return ws;
 }
 
+struct Timing {
+    double seconds = -1;   // below 0 when the run stopped
+    double instructions = 0;
+};
+
+Timing TimeRun(CWorkSht* ws) {
+    RunSetupValues setup;
+    setup.endTime = kSteps - 1;
+    setup.numSteps = kSteps;
+    setup.randomSeed = 1;
+    const uint64_t before = machine::Machine::Get().InstructionCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    const Boolean failed = RunSimulation(ws, setup);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (failed || gRunAlerts[0] != 0) {
+        std::fprintf(stderr, "bench_adders: the run stopped (alert %d)\n", gRunAlerts[0]);
+        return {};
+    }
+    return {secs, static_cast<double>(machine::Machine::Get().InstructionCount() - before)};
+}
+
 }  // namespace
 
 int main() {
@@ -53,23 +75,15 @@ int main() {
             return 1;
         }
         gActiveModelWorkSht = ws;
-        RunSetupValues setup;
-        setup.endTime = kSteps - 1;
-        setup.numSteps = kSteps;
-        setup.randomSeed = 1;
-        const uint64_t before = machine::Machine::Get().InstructionCount();
-        const auto t0 = std::chrono::steady_clock::now();
-        const Boolean failed = RunSimulation(ws, setup);
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (failed || gRunAlerts[0] != 0) {
-            std::fprintf(stderr, "bench_adders: the run stopped (alert %d)\n", gRunAlerts[0]);
-            return 1;
-        }
+        // The first run also decodes the code and touches every page; the second shows
+        // what each further run of the model costs.
+        const Timing first = TimeRun(ws), again = TimeRun(ws);
+        if (first.seconds < 0 || again.seconds < 0) return 1;
         const double calls = static_cast<double>(n) * kSteps;
-        const double instructions = static_cast<double>(machine::Machine::Get().InstructionCount() - before);
-        std::printf("N=%d S=%d: %.3f s, %.1f ns per block call, %.2f million block calls per second, "
-                    "%.1f block-code instructions per call\n",
-                    n, kSteps, secs, secs * 1e9 / calls, calls / secs / 1e6, instructions / calls);
+        std::printf("N=%d S=%d: first run %.3f s; then %.3f s, %.1f ns per block call, %.2f million block calls "
+                    "per second, %.1f block-code instructions per call\n",
+                    n, kSteps, first.seconds, again.seconds, again.seconds * 1e9 / calls, calls / again.seconds / 1e6,
+                    again.instructions / calls);
         gActiveModelWorkSht = nullptr;
         ws->Dispose();
     }
