@@ -555,7 +555,8 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     Saved s;
     std::memcpy(s.r, r_, sizeof s.r);
     s.fkind = fkind_; s.fa = fa_; s.fb = fb_; s.fr = fr_; s.fcf = fcf_; s.fof = fof_; s.fbits = fbits_;
-    std::memcpy(s.st, st_, sizeof s.st);
+    // Registers not in use are never read: an empty x87 stack needs no copy.
+    if (valid_ != 0) std::memcpy(s.st, st_, sizeof s.st);
     s.valid = valid_; s.top = top_; s.cc = cc_;
     const uint16_t hostCw = HostControlWord();
     const bool wasStopped = stop_;
@@ -573,7 +574,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
             m.r_[EAX] = eax;
             m.fkind_ = s.fkind; m.fa_ = s.fa; m.fb_ = s.fb; m.fr_ = s.fr;
             m.fcf_ = s.fcf; m.fof_ = s.fof; m.fbits_ = s.fbits;
-            std::memcpy(m.st_, s.st, sizeof s.st);
+            if (s.valid != 0) std::memcpy(m.st_, s.st, sizeof s.st);
             m.valid_ = s.valid; m.top_ = s.top; m.cc_ = s.cc;
             m.stop_ = wasStopped;
             --m.depth_;
