@@ -6,6 +6,7 @@
 
 #include "toolbox/memory/Memory.h"
 #include "toolbox/menus/MenuData.h"
+#include "toolbox/menus/ScreenPort.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
@@ -21,26 +22,6 @@ std::map<int16_t, MenuDefUPP>& Definitions() {
     static std::map<int16_t, MenuDefUPP> m;
     return m;
 }
-
-// Drawing on the screen in global coordinates, over every window.
-class InScreenPort {
-public:
-    InScreenPort() {
-        GetPort(&saved_);
-        GrafPtr wmgr;
-        GetWMgrPort(&wmgr);
-        SetPort(wmgr);
-        ClipRect(&qd.screenBits.bounds);
-        PenNormal();
-        TextFont(systemFont);
-        TextSize(12);
-        TextFace(normal);
-    }
-    ~InScreenPort() { SetPort(saved_); }
-
-private:
-    GrafPtr saved_ = nullptr;
-};
 
 }  // namespace
 

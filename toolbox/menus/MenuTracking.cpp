@@ -8,6 +8,7 @@
 
 #include "toolbox/events/EventSources.h"
 #include "toolbox/menus/MenuData.h"
+#include "toolbox/menus/ScreenPort.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
@@ -33,30 +34,6 @@ void ToPascal(const std::string& s, Str255 out) {
 
 // The command key as this keyboard names it: the command key is Ctrl.
 std::string KeyLabel(uint8_t key) { return std::string("Ctrl+") + static_cast<char>(key); }
-
-class InScreenPort {
-public:
-    InScreenPort() {
-        GetPort(&saved_);
-        GrafPtr wmgr;
-        GetWMgrPort(&wmgr);
-        SetPort(wmgr);
-        ClipRect(&qd.screenBits.bounds);
-        PenNormal();
-        TextFont(systemFont);
-        TextSize(12);
-        TextFace(normal);
-    }
-    ~InScreenPort() {
-        TextFace(normal);
-        RGBForeColor(&kBlack);
-        RGBBackColor(&kWhite);
-        SetPort(saved_);
-    }
-
-private:
-    GrafPtr saved_ = nullptr;
-};
 
 Rect ItemRect(const Rect& menuRect, int16_t item) {
     const int16_t top = static_cast<int16_t>(menuRect.top + (item - 1) * kItemHeight);
