@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kStatTag = 'STAT';
 constexpr uint32_t kLoclTag = 'LOCL';
-constexpr int kScopeHeader = 88;       // tag, length, lines, include, name, count
 constexpr int16_t kConnectorClass = 10;
 constexpr int16_t kStaticTextItem = 9;
 
@@ -65,6 +64,8 @@ void PutVarLoc(std::vector<uint8_t>& out, const Symbol* s, uint8_t kind) {
     out.resize(start + (n & ~size_t{1}) + 34, 0);
 }
 
+// A scope chunk: an 88-byte header (tag, length, lines, include, name, count), then the
+// variables' records.
 void PutScope(uint32_t tag, int32_t first, int32_t last, int32_t include, const char* name,
               std::vector<const Symbol*> vars, bool local) {
     std::stable_sort(vars.begin(), vars.end(), compareVarNames);

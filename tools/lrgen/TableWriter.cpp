@@ -212,11 +212,11 @@ std::string CString(const std::string& s) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 32 || c > 126) {
-            static const char hex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-            out += "\"\"";   // ends the escape
+            // Three octal digits end the escape by themselves, whatever follows.
+            out += '\\';
+            out += static_cast<char>('0' + (c >> 6));
+            out += static_cast<char>('0' + ((c >> 3) & 7));
+            out += static_cast<char>('0' + (c & 7));
         } else {
             out += static_cast<char>(c);
         }

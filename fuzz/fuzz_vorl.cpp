@@ -1,0 +1,78 @@
+// fuzz/fuzz_vorl.cpp
+// Compiles the input as a block type's Vorl source against the program's prototypes. Code
+// that compiles is run for every message its handler table holds, in the block-code
+// machine, on a zeroed block: every system function is left unbound (calling one is a
+// run-time error that ends the call), and a loop ends after a bounded number of passes.
+// Neither the compiler nor the machine may crash on any source.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "devtools/compiler/Prototypes.h"
+#include "devtools/driver/Compile.h"
+#include "devtools/driver/IncludeFiles.h"
+#include "devtools/emit/Trampoline.h"
+#include "machine/HostCall.h"
+#include "machine/Machine.h"
+#include "runtime/GlobalsRecord.h"
+#include "shell/ResourceSwap.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+constexpr int kAbortSlot = 64;
+constexpr int16_t kCountdown = 1000;
+constexpr int kMostPolls = 50;   // loop passes a call may make: kMostPolls * kCountdown
+
+int gPolls = 0;
+
+// The abort poll of every loop: reloads the countdown, and ends a call that loops on.
+void Poll() {
+    globals.abortCountdown = kCountdown;
+    if (++gPolls > kMostPolls) machine::Machine::Get().Abandon(0, "looped too long");
+}
+
+void Start() {
+    InstallResourceSwap();
+    if (OpenResFileAtPath(std::string(KORVAN_BUILD_DIR) + "/app/Korvan.RSR", 1) > 0)
+        vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+    InitGlobals();
+    SetSlotTarget(kAbortSlot, machine::RegisterHostCall(machine::Native<&Poll>, "fuzz poll"));
+    machine::SetErrorReporter([](int16_t, const char*) {});
+    // Include files are looked for in a folder of their own, empty.
+    const auto folder = std::filesystem::temp_directory_path() / "fuzz_vorl_includes";
+    std::filesystem::create_directories(folder);
+    vorl::gExtensionsFolder = folder.string();
+}
+
+uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = (Start(), true);
+    (void)started;
+    if (size > 1 << 16) return 0;
+    vorl::BlockSource source;
+    source.text = data;
+    source.size = static_cast<int32_t>(size);
+    source.connectors = {"In", "Out"};
+    vorl::CompiledBlock block;
+    vorl::CompileErrorReport error;
+    if (Compile(source, block, &error) == 0 && block.code != nullptr) {
+        Ptr context = NewPtrClear(block.dataSize + 64);
+        if (context != nullptr) {
+            HLock(block.code);
+            for (int32_t message = 0; message < block.messageCount; ++message) {
+                gPolls = 0;
+                globals.abortCountdown = kCountdown;
+                machine::Machine::Get().ClearError();
+                CallBlockCode(Addr(*block.code), static_cast<int16_t>(message), Addr(context), GlobalsAddress());
+            }
+            DisposePtr(context);
+        }
+    }
+    block.Dispose();
+    return 0;
+}
