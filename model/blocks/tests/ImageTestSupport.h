@@ -27,29 +27,6 @@ namespace imagetest {
 
 using namespace blocktest;
 
-// 'MSTT' in memory: static size, dialog size, count, records (kind, handle, count, name).
-struct StaticVar {
-    int kind;
-    int handle;
-    int count;
-    std::string name;
-};
-inline Bytes MakeMSTT(int32_t statics, int32_t dialog, const std::vector<StaticVar>& vars) {
-    Bytes b;
-    Put32(b, statics);
-    Put32(b, dialog);
-    Put16(b, static_cast<int>(vars.size()));
-    Put16(b, 0);
-    for (const StaticVar& v : vars) {
-        Put8(b, v.kind);
-        Put8(b, v.handle);
-        Put16(b, 0);
-        Put32(b, v.count);
-        PutName(b, v.name, true);
-    }
-    return b;
-}
-
 // Dialog values of "Calc": number (0), check box (8), 2 x 2 data table (10), popup (42);
 // then the statics: two reals (44), one integer (60). Data handle 1 holds reals.
 constexpr int32_t kCalcDialog = 44;

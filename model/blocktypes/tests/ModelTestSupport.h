@@ -135,6 +135,30 @@ inline Bytes MakeMSTA(const std::vector<MstaItem>& items) {
     return b;
 }
 
+// 'MSTT' in memory order: static size, dialog size, count, records (kind, handle, count,
+// name).
+struct StaticVar {
+    int kind;
+    int handle;
+    int32_t count;
+    std::string name;
+};
+inline Bytes MakeMSTT(int32_t statics, int32_t dialog, const std::vector<StaticVar>& vars) {
+    Bytes b;
+    Put32(b, statics);
+    Put32(b, dialog);
+    Put16(b, static_cast<int>(vars.size()));
+    Put16(b, 0);
+    for (const StaticVar& v : vars) {
+        Put8(b, v.kind);
+        Put8(b, v.handle);
+        Put16(b, 0);
+        Put32(b, v.count);
+        PutName(b, v.name, true);
+    }
+    return b;
+}
+
 // A 'DITL' in memory order with `count` static-text items.
 inline Bytes MakeDITL(const std::vector<std::string>& texts) {
     Bytes b;

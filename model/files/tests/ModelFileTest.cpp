@@ -43,24 +43,6 @@ constexpr int32_t kSense = 368;
 // Rate 8, radio buttons A and B 2 each, static text 0, Table 3 x 4 reals, Name 8.
 constexpr int32_t kMixerDialog = 8 + 2 + 2 + 96 + 8;
 
-// An 'MSTT' in memory order: sizes, count, records (kind, handle, count, name).
-struct MsttVar { int kind; int handle; int32_t count; std::string name; };
-Bytes MakeMSTT(int32_t statics, int32_t dialog, const std::vector<MsttVar>& vars) {
-    Bytes b;
-    Put32(b, statics);
-    Put32(b, dialog);
-    Put16(b, int(vars.size()));
-    Put16(b, 0);
-    for (const MsttVar& v : vars) {
-        Put8(b, v.kind);
-        Put8(b, v.handle);
-        Put16(b, 0);
-        Put32(b, v.count);
-        PutName(b, v.name, true);
-    }
-    return b;
-}
-
 // Lays down a model file as a machine of `kind` writes it, by hand.
 class Fixture {
 public:
