@@ -370,6 +370,8 @@ FileDialogAnswer RunFileDialog(const FileDialogOptions& options) {
         if (options.dlgHook) item = options.dlgHook(item, d);
         const int row = SelectedRow(s);
         const Entry* chosen = row >= 0 && row < static_cast<int>(s.entries.size()) ? &s.entries[row] : nullptr;
+        // Going into a folder replaces the entries, and `chosen` with them.
+        const bool chosenFolder = chosen && chosen->folder;
         if (get) {
             if (item == getCancel) {
                 done = true;
@@ -409,7 +411,7 @@ FileDialogAnswer RunFileDialog(const FileDialogOptions& options) {
         }
         // Without a screen, a played-out script keeps answering the default item; when
         // that cannot end the dialog, nobody else can, so it ends as cancelled.
-        if (!done && item == defaultItem && !host::Display().Live() && !(chosen && chosen->folder))
+        if (!done && item == defaultItem && !host::Display().Live() && !chosenFolder)
             done = true;
     }
 

@@ -177,7 +177,7 @@ TEST_F(ChainOfCommand, DependenciesCountEachEntry) {
     EXPECT_EQ(a->providers->GetNumItems(), 2);
     a->CancelDependency(provider);
     EXPECT_EQ(provider->dependents->GetNumItems(), 1);
-    provider->BroadcastChange(3, nullptr);
+    provider->BroadcastChange(1, nullptr);   // a reason whose info is one number
     EXPECT_EQ(a->changes.size(), 1u);
 
     CRecorder* b = new CRecorder;
