@@ -85,6 +85,9 @@ std::string FindInFolder(const std::string& folder, const std::string& name) {
 bool IncludeNameAllowed(const std::string& name) {
     if (name.empty() || name.size() > kMaxIncludeNameLength) return false;
     if (name[0] == '\\' || name[0] == '/') return false;
+    // A control character, NUL above all, would make the path name something else.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        return false;
     if (name.size() > 1 && name[1] == ':') return false;   // a drive letter
     size_t start = 0;
     while (start <= name.size()) {
@@ -131,7 +134,9 @@ void OpenIncludeFile() {
     }
     if (!IncludeNameAllowed(name)) errorStr(kErrIncludeOpen, nullptr, nullptr);
     const std::string path = FindInFolder(gExtensionsFolder, name);
-    if (path.empty()) errorStr(kErrIncludeOpen, nullptr, nullptr);
+    std::error_code ec;
+    // A folder opens like a file but fails when read.
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) errorStr(kErrIncludeOpen, nullptr, nullptr);
     std::ifstream in(path, std::ios::binary);
     if (!in) errorStr(kErrIncludeOpen, nullptr, nullptr);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

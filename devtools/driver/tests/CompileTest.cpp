@@ -260,11 +260,12 @@ TEST(CompileDriver, DebugInformation) {
 }
 
 TEST(CompileDriver, IncludeNamesStayInTheExtensionsFolder) {
-    struct Case { const char* name; bool allowed; };
+    struct Case { std::string name; bool allowed; };
     const Case cases[] = {
         {"lib.h", true}, {"sub\\lib.h", true}, {"..\\secret.h", false}, {"sub\\..\\..\\x.h", false},
         {"\\etc\\passwd", false}, {"/etc/passwd", false}, {"C:\\x.h", false},
         {"a123456789b123456789c123456789d123456789e123456789f123456789g12.h", false},
+        {std::string("lib\0.h", 6), false}, {"tab\tname.h", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +281,10 @@ TEST(CompileDriver, IncludeNamesStayInTheExtensionsFolder) {
     EXPECT_EQ(escape.error.number, 101);
     RunBlock missing("#include \"nothere.h\"\r");
     EXPECT_EQ(missing.error.number, 101);
+    RunBlock folderName("#include \"sub\"\r");   // a folder is no include file
+    EXPECT_EQ(folderName.error.number, 101);
+    RunBlock nul(std::string("#include \"\0sub\"\r", 16));   // NUL would cut the path to the folder
+    EXPECT_EQ(nul.error.number, 101);
     RunBlock notInclude("#inclode \"x.h\"\r");
     EXPECT_EQ(notInclude.error.number, 100);
 }
