@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/GuestReal.h"
 #include "runtime/RuntimeErrorHook.h"
 
 namespace runtime {
@@ -25,7 +26,7 @@ struct ArrayArg {
     int32_t byteSize;    // byte size of the data
     void* data;          // first element; null while a dynamic array has no storage
 
-    double* Reals() const { return static_cast<double*>(data); }
+    GuestReal* Reals() const { return static_cast<GuestReal*>(data); }
     int32_t* Longs() const { return static_cast<int32_t*>(data); }
     // Rows of the first dimension; 0 when the row size is 0 or negative.
     int32_t Rows() const { return rowBytes > 0 && byteSize > 0 ? byteSize / rowBytes : 0; }

@@ -17,14 +17,14 @@ constexpr int32_t kErrorNotPowerOfTwo = 36;
 // Radix-2 decimation in time: bit-reversal reordering, then log2(n) passes of
 // butterflies with twiddle factors from the trigonometric recurrence. Works on the 2n
 // reals with 1-based indices, as the method is usually written.
-void FourierTransform(double* values, uint32_t n, int sign) {
-    double* data = values - 1;
+void FourierTransform(GuestReal* values, uint32_t n, int sign) {
+    GuestReal* data = values - 1;
     const uint32_t nn = n * 2;
     uint32_t j = 1;
     for (uint32_t i = 1; i < nn; i += 2) {
         if (j > i) {
-            std::swap(data[j], data[i]);
-            std::swap(data[j + 1], data[i + 1]);
+            SwapReals(data[j], data[i]);
+            SwapReals(data[j + 1], data[i + 1]);
         }
         uint32_t m = n;
         while (m >= 2 && j > m) {

@@ -12,6 +12,6 @@ namespace runtime {
 void FFT(KORVAN_ARRAY_PARAMS(a), int32_t inverse);   // 6
 
 // The transform of n complex values held as 2n reals.
-void FourierTransform(double* values, uint32_t n, int sign);
+void FourierTransform(GuestReal* values, uint32_t n, int sign);
 
 }  // namespace runtime

@@ -18,7 +18,7 @@ void integrateInit(KORVAN_ARRAY_PARAMS(state), double initial) {
         RaiseRuntimeError(kErrorInitState);
         return;
     }
-    double* s = a.Reals();
+    GuestReal* s = a.Reals();
     s[0] = initial;
     s[1] = s[2] = s[3] = 0.0;
 }
@@ -30,7 +30,7 @@ double integrateEuler(KORVAN_ARRAY_PARAMS(state), double x, double h) {
         RaiseRuntimeError(kErrorEulerState);
         return 0.0;
     }
-    double* s = a.Reals();
+    GuestReal* s = a.Reals();
     s[0] += x * h;
     return s[0];
 }
@@ -42,7 +42,7 @@ double integrateTrap(KORVAN_ARRAY_PARAMS(state), double x, double h) {
         RaiseRuntimeError(kErrorTrapState);
         return 0.0;
     }
-    double* s = a.Reals();
+    GuestReal* s = a.Reals();
     s[0] += (x + s[1]) * h * 0.5;
     s[1] = x;
     return s[0];

@@ -34,7 +34,7 @@ bool Sums(const ArrayArg& a, int32_t n, const SumCheck& check, double& s1, doubl
         return false;
     }
     s1 = s2 = 0.0;
-    const double* v = a.Reals();
+    const GuestReal* v = a.Reals();
     for (int32_t i = 0; i < n; ++i) {
         s1 += v[i];
         s2 += v[i] * v[i];

@@ -8,6 +8,8 @@ namespace runtime {
 struct Complex {
     double re = 0.0, im = 0.0;
 };
+// A complex number in block memory, 4-byte aligned (see GuestReal).
+typedef Complex GuestComplex __attribute__((aligned(4)));
 
 inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
 inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }

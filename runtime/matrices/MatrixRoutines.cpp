@@ -22,6 +22,12 @@ int32_t Dimensions(int32_t limit, D... dims) {
     return status;
 }
 
+// Matrix elements as they lie in memory, possibly block memory: 4-byte aligned.
+template <typename T> struct InMemory;
+template <> struct InMemory<double> { typedef GuestReal type; };
+template <> struct InMemory<Complex> { typedef GuestComplex type; };
+template <typename T> using Mem = typename InMemory<T>::type;
+
 template <typename T> T One();
 template <> double One<double>() { return 1.0; }
 template <> Complex One<Complex>() { return {1.0, 0.0}; }
@@ -29,7 +35,7 @@ template <> Complex One<Complex>() { return {1.0, 0.0}; }
 bool NotFinite(double x) { return IsNoValue(x); }
 
 template <typename T>
-int32_t Identity(T* a, int32_t n) {
+int32_t Identity(Mem<T>* a, int32_t n) {
     if (const int32_t s = Dimensions(kMatLimit, n); s != kMatDone) return s;
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) a[i * n + j] = i == j ? One<T>() : T{};
@@ -37,21 +43,21 @@ int32_t Identity(T* a, int32_t n) {
 }
 
 template <typename T>
-int32_t Scale(T* a, const T* b, int32_t r, int32_t c, T s) {
+int32_t Scale(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c, T s) {
     if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
     for (int64_t i = 0, e = int64_t{r} * c; i < e; ++i) a[i] = b[i] * s;
     return kMatDone;
 }
 
 template <typename T>
-int32_t Copy(T* a, const T* b, int32_t r, int32_t c) {
+int32_t Copy(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c) {
     if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
     for (int64_t i = 0, e = int64_t{r} * c; i < e; ++i) a[i] = b[i];
     return kMatDone;
 }
 
 template <typename T>
-int32_t Transpose(T* a, const T* b, int32_t r, int32_t c) {
+int32_t Transpose(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c) {
     if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
     for (int32_t i = 0; i < r; ++i)
         for (int32_t j = 0; j < c; ++j) a[j * r + i] = b[i * c + j];
@@ -59,7 +65,7 @@ int32_t Transpose(T* a, const T* b, int32_t r, int32_t c) {
 }
 
 template <typename T>
-int32_t Inner(T& result, const T* a, int32_t n, const T* b, int32_t m) {
+int32_t Inner(T& result, const Mem<T>* a, int32_t n, const Mem<T>* b, int32_t m) {
     if (const int32_t st = Dimensions(kMatLimit, n, m); st != kMatDone) return st;
     if (m > n) return kMatIncompatible;
     T sum{};
@@ -69,7 +75,7 @@ int32_t Inner(T& result, const T* a, int32_t n, const T* b, int32_t m) {
 }
 
 template <typename T>
-int32_t Outer(T* a, const T* x, int32_t m, const T* y, int32_t n) {
+int32_t Outer(Mem<T>* a, const Mem<T>* x, int32_t m, const Mem<T>* y, int32_t n) {
     if (const int32_t st = Dimensions(kMatLimit, m, n); st != kMatDone) return st;
     if (m < n) return kMatIncompatible;
     for (int32_t i = 0; i < m; ++i)
@@ -78,7 +84,7 @@ int32_t Outer(T* a, const T* x, int32_t m, const T* y, int32_t n) {
 }
 
 template <typename T>
-int32_t Mvp(T* y, const T* a, int32_t r, int32_t c, const T* x, int32_t n) {
+int32_t Mvp(Mem<T>* y, const Mem<T>* a, int32_t r, int32_t c, const Mem<T>* x, int32_t n) {
     if (const int32_t st = Dimensions(kMatLimit, r, c, n); st != kMatDone) return st;
     if (c < n) return kMatIncompatible;
     for (int32_t i = 0; i < r; ++i) {
@@ -90,7 +96,7 @@ int32_t Mvp(T* y, const T* a, int32_t r, int32_t c, const T* x, int32_t n) {
 }
 
 template <typename T>
-int32_t Mmp(T* c, const T* a, int32_t m, int32_t k, const T* b, int32_t k2, int32_t n) {
+int32_t Mmp(Mem<T>* c, const Mem<T>* a, int32_t m, int32_t k, const Mem<T>* b, int32_t k2, int32_t n) {
     if (const int32_t st = Dimensions(kMatLimit, m, k, k2); st != kMatDone) return st;
     if (k != k2) return kMatIncompatible;
     for (int32_t i = 0; i < m; ++i)
@@ -105,12 +111,12 @@ int32_t Mmp(T* c, const T* a, int32_t m, int32_t k, const T* b, int32_t k2, int3
 // Crout's method with implicit partial pivoting. A zero pivot marks the matrix singular
 // and is left as it is (no small number replaces it); the decomposition runs to the end.
 template <typename T, bool kTestFinite>
-int32_t Decompose(T* a, int32_t n, int32_t* index, double& parity) {
+int32_t Decompose(Mem<T>* a, int32_t n, int32_t* index, double& parity) {
     if (n < 1) return kMatDimensionLow;
     double scale[kLuLimit + 1];
     parity = 1.0;
     int32_t status = kMatDone;
-    const auto at = [a, n](int32_t i, int32_t j) -> T& { return a[i * n + j]; };
+    const auto at = [a, n](int32_t i, int32_t j) -> Mem<T>& { return a[i * n + j]; };
     for (int32_t i = 0; i < n; ++i) {
         double big = 0.0;
         for (int32_t j = 0; j < n; ++j) {
@@ -145,7 +151,11 @@ int32_t Decompose(T* a, int32_t n, int32_t* index, double& parity) {
             }
         }
         if (pivot != j) {
-            for (int32_t k = 0; k < n; ++k) std::swap(at(pivot, k), at(j, k));
+            for (int32_t k = 0; k < n; ++k) {
+                const T t = at(pivot, k);   // std::swap would take 8-byte aligned elements
+                at(pivot, k) = at(j, k);
+                at(j, k) = t;
+            }
             parity = -parity;
             scale[pivot] = scale[j];
         }
@@ -160,7 +170,7 @@ int32_t Decompose(T* a, int32_t n, int32_t* index, double& parity) {
 }
 
 template <typename T>
-void BackSubstitute(const T* a, int32_t n, const int32_t* index, T* b) {
+void BackSubstitute(const Mem<T>* a, int32_t n, const int32_t* index, Mem<T>* b) {
     int32_t first = -1;   // the first nonzero element of b, once found
     for (int32_t i = 0; i < n; ++i) {
         const int32_t ip = index[i];
@@ -181,7 +191,7 @@ void BackSubstitute(const T* a, int32_t n, const int32_t* index, T* b) {
 }
 
 template <typename T, bool kTestFinite>
-int32_t Invert(T* a, T* b, int32_t n, int32_t limit) {
+int32_t Invert(Mem<T>* a, Mem<T>* b, int32_t n, int32_t limit) {
     if (const int32_t st = Dimensions(limit, n); st != kMatDone) return st;
     int32_t index[kLuLimit];
     double parity;
@@ -190,14 +200,14 @@ int32_t Invert(T* a, T* b, int32_t n, int32_t limit) {
     T column[kLuLimit];
     for (int32_t j = 0; j < n; ++j) {
         for (int32_t i = 0; i < n; ++i) column[i] = i == j ? One<T>() : T{};
-        BackSubstitute(b, n, index, column);
+        BackSubstitute<T>(b, n, index, column);
         for (int32_t i = 0; i < n; ++i) a[i * n + j] = column[i];
     }
     return kMatDone;
 }
 
 template <typename T, bool kTestFinite>
-int32_t Determinant(T& result, T* a, int32_t n) {
+int32_t Determinant(T& result, Mem<T>* a, int32_t n) {
     if (const int32_t st = Dimensions(kLuLimit, n); st != kMatDone) return st;
     int32_t index[kLuLimit];
     double parity;
@@ -212,61 +222,76 @@ int32_t Determinant(T& result, T* a, int32_t n) {
 
 }  // namespace
 
-int32_t mmidentity(double* a, int32_t n) { return Identity(a, n); }
-int32_t msp(double* a, const double* b, int32_t r, int32_t c, double s) { return Scale(a, b, r, c, s); }
-int32_t mcopy(double* a, const double* b, int32_t r, int32_t c) { return Copy(a, b, r, c); }
-int32_t transpose(double* a, const double* b, int32_t r, int32_t c) { return Transpose(a, b, r, c); }
-int32_t inner(double& result, const double* a, int32_t n, const double* b, int32_t m) {
-    return Inner(result, a, n, b, m);
+int32_t mmidentity(GuestReal* a, int32_t n) { return Identity<double>(a, n); }
+int32_t msp(GuestReal* a, const GuestReal* b, int32_t r, int32_t c, double s) {
+    return Scale<double>(a, b, r, c, s);
 }
-int32_t outer(double* a, const double* x, int32_t m, const double* y, int32_t n) {
-    return Outer(a, x, m, y, n);
+int32_t mcopy(GuestReal* a, const GuestReal* b, int32_t r, int32_t c) { return Copy<double>(a, b, r, c); }
+int32_t transpose(GuestReal* a, const GuestReal* b, int32_t r, int32_t c) { return Transpose<double>(a, b, r, c); }
+int32_t inner(double& result, const GuestReal* a, int32_t n, const GuestReal* b, int32_t m) {
+    return Inner<double>(result, a, n, b, m);
 }
-int32_t mvp(double* y, const double* a, int32_t r, int32_t c, const double* x, int32_t n) {
-    return Mvp(y, a, r, c, x, n);
+int32_t outer(GuestReal* a, const GuestReal* x, int32_t m, const GuestReal* y, int32_t n) {
+    return Outer<double>(a, x, m, y, n);
 }
-int32_t mmp(double* c, const double* a, int32_t m, int32_t k, const double* b, int32_t k2, int32_t n) {
-    return Mmp(c, a, m, k, b, k2, n);
+int32_t mvp(GuestReal* y, const GuestReal* a, int32_t r, int32_t c, const GuestReal* x, int32_t n) {
+    return Mvp<double>(y, a, r, c, x, n);
 }
-int32_t inv(double* a, double* b, int32_t n) { return Invert<double, true>(a, b, n, kLuLimit); }
-int32_t det(double& result, double* a, int32_t n) { return Determinant<double, true>(result, a, n); }
-int32_t LUdcmp(double* a, int32_t n, int32_t* index, double& parity) {
+int32_t mmp(GuestReal* c, const GuestReal* a, int32_t m, int32_t k, const GuestReal* b, int32_t k2, int32_t n) {
+    return Mmp<double>(c, a, m, k, b, k2, n);
+}
+int32_t inv(GuestReal* a, GuestReal* b, int32_t n) { return Invert<double, true>(a, b, n, kLuLimit); }
+int32_t det(double& result, GuestReal* a, int32_t n) { return Determinant<double, true>(result, a, n); }
+int32_t LUdcmp(GuestReal* a, int32_t n, int32_t* index, double& parity) {
     if (n > kLuLimit) return kMatDimensionHigh;
     return Decompose<double, true>(a, n, index, parity);
 }
-void LUbksb(const double* a, int32_t n, const int32_t* index, double* b) { BackSubstitute(a, n, index, b); }
+void LUbksb(const GuestReal* a, int32_t n, const int32_t* index, GuestReal* b) {
+    BackSubstitute<double>(a, n, index, b);
+}
 
-int32_t cidentity(Complex* a, int32_t n) { return Identity(a, n); }
-int32_t cmsp(Complex* a, const Complex* b, int32_t r, int32_t c, Complex s) { return Scale(a, b, r, c, s); }
-int32_t cmcopy(Complex* a, const Complex* b, int32_t r, int32_t c) { return Copy(a, b, r, c); }
-int32_t ctranspose(Complex* a, const Complex* b, int32_t r, int32_t c) { return Transpose(a, b, r, c); }
-int32_t cinner(Complex& result, const Complex* a, int32_t n, const Complex* b, int32_t m) {
-    return Inner(result, a, n, b, m);
+int32_t cidentity(GuestComplex* a, int32_t n) { return Identity<Complex>(a, n); }
+int32_t cmsp(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c, Complex s) {
+    return Scale<Complex>(a, b, r, c, s);
 }
-int32_t couter(Complex* a, const Complex* x, int32_t m, const Complex* y, int32_t n) {
-    return Outer(a, x, m, y, n);
+int32_t cmcopy(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c) {
+    return Copy<Complex>(a, b, r, c);
 }
-int32_t cmvp(Complex* y, const Complex* a, int32_t r, int32_t c, const Complex* x, int32_t n) {
-    return Mvp(y, a, r, c, x, n);
+int32_t ctranspose(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c) {
+    return Transpose<Complex>(a, b, r, c);
 }
-int32_t cmmp(Complex* c, const Complex* a, int32_t m, int32_t k, const Complex* b, int32_t k2, int32_t n) {
-    return Mmp(c, a, m, k, b, k2, n);
+int32_t cinner(Complex& result, const GuestComplex* a, int32_t n, const GuestComplex* b, int32_t m) {
+    return Inner<Complex>(result, a, n, b, m);
 }
-int32_t cinv(Complex* a, Complex* b, int32_t n) { return Invert<Complex, false>(a, b, n, kLuLimit - 1); }
-int32_t cdet(Complex& result, Complex* a, int32_t n) { return Determinant<Complex, false>(result, a, n); }
-int32_t cLUdcmp(Complex* a, int32_t n, int32_t* index, double& parity) {
+int32_t couter(GuestComplex* a, const GuestComplex* x, int32_t m, const GuestComplex* y, int32_t n) {
+    return Outer<Complex>(a, x, m, y, n);
+}
+int32_t cmvp(GuestComplex* y, const GuestComplex* a, int32_t r, int32_t c, const GuestComplex* x, int32_t n) {
+    return Mvp<Complex>(y, a, r, c, x, n);
+}
+int32_t cmmp(GuestComplex* c, const GuestComplex* a, int32_t m, int32_t k, const GuestComplex* b, int32_t k2,
+             int32_t n) {
+    return Mmp<Complex>(c, a, m, k, b, k2, n);
+}
+int32_t cinv(GuestComplex* a, GuestComplex* b, int32_t n) { return Invert<Complex, false>(a, b, n, kLuLimit - 1); }
+int32_t cdet(Complex& result, GuestComplex* a, int32_t n) {
+    return Determinant<Complex, false>(result, a, n);
+}
+int32_t cLUdcmp(GuestComplex* a, int32_t n, int32_t* index, double& parity) {
     if (n > kLuLimit) return kMatDimensionHigh;
     return Decompose<Complex, false>(a, n, index, parity);
 }
-void cLUbksb(const Complex* a, int32_t n, const int32_t* index, Complex* b) { BackSubstitute(a, n, index, b); }
+void cLUbksb(const GuestComplex* a, int32_t n, const int32_t* index, GuestComplex* b) {
+    BackSubstitute<Complex>(a, n, index, b);
+}
 
-int32_t conjugate(Complex* a, const Complex* b, int32_t r, int32_t c) {
+int32_t conjugate(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c) {
     if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
     for (int64_t i = 0, e = int64_t{r} * c; i < e; ++i) a[i] = Conjugate(b[i]);
     return kMatDone;
 }
 
-int32_t madd(double* c, const double* a, const double* b, int32_t r, int32_t cols, int32_t width,
+int32_t madd(GuestReal* c, const GuestReal* a, const GuestReal* b, int32_t r, int32_t cols, int32_t width,
              double sign) {
     if (const int32_t st = Dimensions(kMatLimit, r, cols); st != kMatDone) return st;
     for (int64_t i = 0, e = int64_t{r} * cols * width; i < e; ++i) c[i] = a[i] + sign * b[i];

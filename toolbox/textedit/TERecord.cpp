@@ -144,10 +144,11 @@ std::vector<TextStyle> StylesFromScrap(TEPtr te, StScrpHandle hST, int32_t lengt
         s.tsFace = e.scrpFace;
         s.tsSize = e.scrpSize;
         s.tsColor = e.scrpColor;
-        const int32_t from = k == 0 ? 0 : std::clamp<int32_t>(e.scrpStartChar, 0, length);
-        const int32_t to = k + 1 < runs
-                               ? std::clamp<int32_t>(rec->scrpStyleTab[k + 1].scrpStartChar, 0, length)
-                               : length;
+        // Copied before clamping: std::clamp binds references, and the record is packed.
+        const int32_t start = e.scrpStartChar;
+        const int32_t next = k + 1 < runs ? int32_t{rec->scrpStyleTab[k + 1].scrpStartChar} : length;
+        const int32_t from = k == 0 ? 0 : std::clamp<int32_t>(start, 0, length);
+        const int32_t to = std::clamp<int32_t>(next, 0, length);
         for (int32_t i = from; i < to; ++i) out[size_t(i)] = s;
     }
     return out;

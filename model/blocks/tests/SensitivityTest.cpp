@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -172,7 +173,9 @@ TEST_F(Sensitivity, TheDialogItemIsToldOfEveryNewValue) {
     SensitivityHooks hooks;
     hooks.CallMstaAction = [](int32_t item, int32_t kind, void* value) {
         EXPECT_EQ(kind, kMstaActionNumber);
-        told.emplace_back(item, *static_cast<double*>(value));
+        double v;   // block data keeps its reals 4-byte aligned
+        std::memcpy(&v, value, sizeof v);
+        told.emplace_back(item, v);
     };
     SetSensitivityHooks(hooks);
     senseStuff r = Record(block_, 2);

@@ -92,7 +92,7 @@ TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
         EXPECT_EQ(s.report, s.block == reported ? 1.0 : 0.0);
         EXPECT_EQ(s.trace, s.block == traced ? 2.0 : 0.0);
     }
-    EXPECT_EQ(globals.SYSGLOBAL0_9[1], 0.0);   // put back after every call
+    EXPECT_EQ(double{globals.SYSGLOBAL0_9[1]}, 0.0);   // put back after every call (copied: packed)
     EXPECT_EQ(gReportRefNum, 0.0);             // both files are closed after the run
     EXPECT_EQ(gTraceRefNum, 0.0);
 

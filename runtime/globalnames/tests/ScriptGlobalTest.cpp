@@ -74,7 +74,7 @@ TEST_F(ScriptGlobalTest, WritesStoreTheConvertedValue) {
     EXPECT_EQ(Read("ZRDGLOBAL0"), "0.1");
     EXPECT_EQ(Write("GLOBALSTR9", "last"), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(globals.GLOBALSTR0_9[9] + 1), globals.GLOBALSTR0_9[9][0]), "last");
-    EXPECT_EQ(globals.T1[0].target, SlotTarget(1156));   // the table right after it is intact
+    EXPECT_EQ(uint32_t{globals.T1[0].target}, SlotTarget(1156));   // the table after it is intact (packed)
 }
 
 TEST_F(ScriptGlobalTest, NumbersOutOfRangeMatchNothingButBelongToTheFamily) {

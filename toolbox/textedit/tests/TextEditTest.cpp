@@ -319,8 +319,8 @@ TEST_F(TextEditTest, StyleScrapsCarryRunsBackAndIntoInserts) {
     StScrpHandle scrap = TEGetStyleScrapHandle(h);
     ASSERT_NE(scrap, nullptr);
     ASSERT_EQ((*scrap)->scrpNStyles, 3);
-    EXPECT_EQ((*scrap)->scrpStyleTab[1].scrpStartChar, 1);
-    EXPECT_EQ((*scrap)->scrpStyleTab[2].scrpStartChar, 3);
+    EXPECT_EQ(int32_t{(*scrap)->scrpStyleTab[1].scrpStartChar}, 1);   // copied: the record is packed
+    EXPECT_EQ(int32_t{(*scrap)->scrpStyleTab[2].scrpStartChar}, 3);
     EXPECT_EQ((*scrap)->scrpStyleTab[1].scrpFace, bold);
     EXPECT_GT((*scrap)->scrpStyleTab[0].scrpHeight, 0);
     // Plain again, then the saved runs put back (as an undo does).
