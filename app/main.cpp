@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/bindings/CompilerSlots.h"
+#include "runtime/compilerslots/CompilerSlots.h"
 #include "devtools/compiler/Prototypes.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/Failure.h"
@@ -17,8 +17,8 @@
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/ErrorReporter.h"
-#include "runtime/GlobalsRecord.h"
+#include "model/blocks/ErrorReporter.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/files/Files.h"

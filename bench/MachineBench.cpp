@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "devtools/emit/Trampoline.h"
-#include "devtools/emit/tests/TestAssembler.h"
+#include "blockcall/Trampoline.h"
+#include "blockcall/tests/TestAssembler.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 

@@ -11,8 +11,8 @@
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "runtime/matrices/MatrixFunctions.h"
-#include "runtime/random/RandomDistributions.h"
-#include "runtime/random/RandomGenerator.h"
+#include "blockcall/random/RandomDistributions.h"
+#include "blockcall/random/RandomGenerator.h"
 
 namespace {
 

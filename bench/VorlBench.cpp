@@ -6,9 +6,9 @@
 #include <string>
 
 #include "devtools/driver/Compile.h"
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "machine/HostCall.h"
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "toolbox/memory/Memory.h"
 

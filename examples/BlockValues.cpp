@@ -8,7 +8,7 @@
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/SenseStuff.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/libraries/OpenLibraries.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs each fuzz target for a minute, then every test.
+# Installs what is missing, checks that every include goes down the layers, builds, runs each fuzz target for a minute, then every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+"$top/scripts/check-layers.sh"
 "$top/scripts/build.sh"
 "$top/scripts/fuzz.sh" "${KORVAN_FUZZ_SECONDS:-60}"
 build=${KORVAN_BUILD_DIR:-$top/build}

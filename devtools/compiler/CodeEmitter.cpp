@@ -2,7 +2,7 @@
 #include "devtools/compiler/CodeEmitter.h"
 
 #include "devtools/compiler/CompileError.h"
-#include "devtools/emit/EmitTemplates.h"
+#include "blockcall/EmitTemplates.h"
 #include "toolbox/memory/Memory.h"
 
 namespace vorl {

@@ -1,9 +1,9 @@
 // devtools/compiler/EquationCalls.cpp
 #include "devtools/compiler/EquationCalls.h"
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "machine/Machine.h"
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/RuntimeErrorHook.h"
 
 #include <cstring>
 #include <span>

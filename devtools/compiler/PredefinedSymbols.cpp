@@ -6,9 +6,9 @@
 #include "devtools/compiler/SemRec.h"
 #include "devtools/compiler/Semantics.h"
 #include "devtools/compiler/Symbol.h"
-#include "model/blocktypes/BlockMessages.h"
-#include "runtime/GlobalDefs.h"
-#include "runtime/math/RealValues.h"
+#include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalDefs.h"
+#include "blockcall/math/RealValues.h"
 
 #include <numbers>
 #include <string>

@@ -7,7 +7,7 @@
 #include "devtools/compiler/ParserTables.h"
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokenizer.h"
-#include "runtime/NoValue.h"
+#include "blockcall/NoValue.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,9 +7,9 @@
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokens.h"
 #include "framework/core/CSpinner.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/control/AbortPoll.h"
-#include "runtime/math/RealValues.h"
+#include "blockcall/GlobalsRecord.h"
+#include "model/blocks/AbortPoll.h"
+#include "blockcall/math/RealValues.h"
 
 #include <array>
 #include <cmath>

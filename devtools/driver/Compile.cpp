@@ -13,7 +13,7 @@
 #include "devtools/compiler/Tokenizer.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "framework/core/Failure.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "toolbox/memory/Memory.h"
 
 #include <algorithm>

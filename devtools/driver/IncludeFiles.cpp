@@ -3,7 +3,7 @@
 
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/Tokenizer.h"
-#include "runtime/random/RandomGenerator.h"
+#include "blockcall/random/RandomGenerator.h"
 #include "toolbox/memory/Memory.h"
 
 #include <algorithm>

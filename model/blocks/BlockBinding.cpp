@@ -11,7 +11,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"

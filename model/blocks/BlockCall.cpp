@@ -3,20 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
-#include "runtime/ErrorReporter.h"
-#include "runtime/GlobalsRecord.h"
+#include "model/blocks/ErrorReporter.h"
+#include "blockcall/GlobalsRecord.h"
 #include "shell/ErrorState.h"
 #include "toolbox/memory/Memory.h"
 

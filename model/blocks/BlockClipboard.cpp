@@ -12,7 +12,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"

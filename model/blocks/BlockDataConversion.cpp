@@ -11,7 +11,7 @@
 
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/RecordFile.h"

@@ -5,13 +5,13 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ConnectorMessages.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
-#include "runtime/ErrorReporter.h"
-#include "runtime/RuntimeErrors.h"
+#include "model/blocks/ErrorReporter.h"
+#include "blockcall/RuntimeErrors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/NumberFormat.h"
+#include "blockcall/NumberFormat.h"
 #include "shell/ErrorAlert.h"
 #include "shell/TextToNumber.h"
 #include "toolbox/memory/Memory.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "devtools/emit/EmitTemplates.h"
+#include "blockcall/EmitTemplates.h"
 #include "toolbox/memory/Memory.h"
 
 int32_t HandlerTableSize(const unsigned char* code, int32_t size, int32_t enough) {

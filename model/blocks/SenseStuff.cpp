@@ -6,7 +6,7 @@
 #include "framework/core/CArray.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
-#include "runtime/NoValue.h"
+#include "blockcall/NoValue.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "framework/core/CanFail.h"
 #include "framework/core/CSpinner.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/SenseStuff.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/random/RandomDistributions.h"
-#include "runtime/random/RandomGenerator.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/NumberFormat.h"
+#include "blockcall/random/RandomDistributions.h"
+#include "blockcall/random/RandomGenerator.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "toolbox/files/Files.h"

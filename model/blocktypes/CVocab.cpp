@@ -9,7 +9,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "shell/ErrorAlert.h"
 #include "model/blocktypes/NameCompare.h"
 #include "model/blocktypes/RunFlags.h"

@@ -2,7 +2,7 @@
 #include "model/libraries/OpenLibraries.h"
 
 #include "framework/core/CList.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 
 CList* gLibs = nullptr;
 CLibrary** gLibLink = nullptr;

@@ -5,7 +5,7 @@
 #include "framework/core/Failure.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowHooks.h"
-#include "runtime/ErrorReporter.h"
+#include "model/blocks/ErrorReporter.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 

@@ -9,7 +9,7 @@
 #include "model/run/RunLoop.h"
 #include "model/run/RunStatus.h"
 #include "model/run/RunWindowHooks.h"
-#include "runtime/ErrorReporter.h"
+#include "model/blocks/ErrorReporter.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"

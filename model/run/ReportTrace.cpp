@@ -12,10 +12,10 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/blocktypes/CVocab.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/strings/DateText.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/DateText.h"
 
 ReportTraceSettings gReportTraceSettings;
 ChooseFileProc gChooseReportFile = nullptr;

@@ -6,9 +6,9 @@
 
 #include "model/run/CTimeWindow.h"
 #include "model/run/TimeLeft.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/control/AbortPoll.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/NumberFormat.h"
+#include "model/blocks/AbortPoll.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"

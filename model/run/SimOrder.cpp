@@ -10,7 +10,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"

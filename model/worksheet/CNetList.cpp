@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/core/Failure.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"

@@ -9,7 +9,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkShtObj.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/worksheet/CWorkSht.h"
@@ -17,9 +17,9 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"
-#include "runtime/ErrorContext.h"
-#include "runtime/ErrorReporter.h"
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/ErrorContext.h"
+#include "model/blocks/ErrorReporter.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/queues/DynArrayAccess.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"

@@ -5,7 +5,7 @@
 // dynamic array. Every function here works on the block whose code runs (myEveryRa4).
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
+#include "blockcall/ArrayArgument.h"
 #include "toolbox/MacTypes.h"
 
 class CBlock;

@@ -5,7 +5,7 @@
 // so only one sort runs at a time.
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
+#include "blockcall/ArrayArgument.h"
 
 namespace runtime {
 

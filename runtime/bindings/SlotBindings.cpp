@@ -1,25 +1,25 @@
 // runtime/bindings/SlotBindings.cpp
 #include "runtime/bindings/SlotBindings.h"
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "machine/HostCall.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/FormatString.h"
-#include "runtime/NoValue.h"
-#include "runtime/NumberFormat.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/FormatString.h"
+#include "blockcall/NoValue.h"
+#include "blockcall/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/arrays/Sorting.h"
-#include "runtime/control/AbortPoll.h"
+#include "model/blocks/AbortPoll.h"
 #include "runtime/files/FileWrite.h"
 #include "runtime/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
 #include "runtime/globalarrays/GlobalArrays.h"
-#include "runtime/math/Bits.h"
-#include "runtime/math/Fft.h"
-#include "runtime/math/Finance.h"
-#include "runtime/math/Integration.h"
-#include "runtime/math/RealMath.h"
-#include "runtime/math/Statistics.h"
+#include "blockcall/math/Bits.h"
+#include "blockcall/math/Fft.h"
+#include "blockcall/math/Finance.h"
+#include "blockcall/math/Integration.h"
+#include "blockcall/math/RealMath.h"
+#include "blockcall/math/Statistics.h"
 #include "runtime/matrices/MatrixFunctions.h"
 #include "runtime/messages/BlockKinds.h"
 #include "runtime/messages/BlockMessages.h"
@@ -33,20 +33,21 @@
 #include "runtime/simcontrol/RunParameters.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/TimeUnits.h"
-#include "runtime/debuginfo/DebugInfo.h"
+#include "model/blocks/ArrayCheckErrors.h"
+#include "model/blocktypes/DebugInfo.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
 #include "runtime/dialogupdates/MstaAction.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/queues/Queues.h"
-#include "runtime/random/RandomDistributions.h"
-#include "runtime/random/RandomGenerator.h"
-#include "runtime/strings/DateText.h"
+#include "blockcall/random/RandomDistributions.h"
+#include "blockcall/random/RandomGenerator.h"
+#include "blockcall/DateText.h"
 #include "runtime/strings/StringFunctions.h"
 #include "runtime/strings/ValueText.h"
 #include "shell/UserMessages.h"
-#include "runtime/RuntimeErrors.h"
+#include "blockcall/RuntimeErrors.h"
 
 namespace {
 
@@ -676,7 +677,6 @@ void BindJumpTables() {
     // The block-call path polls through the same functions as compiled code.
     InstallAbortPolling();
     // Run-time errors name include files from the block type's debug information.
-    InstallIncludeFileNames();
     // The model's own item changes reach the dialogs through the same entry as block code's.
     InstallDialogUpdates();
 }

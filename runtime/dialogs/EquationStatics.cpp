@@ -1,8 +1,8 @@
 // runtime/dialogs/EquationStatics.cpp
 #include "runtime/dialogs/EquationStatics.h"
 
-#include "runtime/NumberFormat.h"
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/NumberFormat.h"
+#include "blockcall/RuntimeErrorHook.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/strings/StringFunctions.h"

@@ -9,7 +9,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/ErrorContext.h"
+#include "blockcall/ErrorContext.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "shell/PStringOps.h"

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/Sensitivity.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
-#include "runtime/ErrorContext.h"
+#include "blockcall/ErrorContext.h"
 #include "runtime/dialogupdates/DialogUpdateHooks.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "model/run/ReportTrace.h"
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/RuntimeErrorHook.h"
 
 namespace runtime {
 

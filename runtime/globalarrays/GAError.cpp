@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "runtime/RuntimeErrorHook.h"
-#include "runtime/globalarrays/KvDB.h"
+#include "blockcall/RuntimeErrorHook.h"
+#include "model/globalarrays/KvDB.h"
 
 void GAError(int32_t number, const char* function, ConstStr255Param name, int32_t index) {
     std::string text;

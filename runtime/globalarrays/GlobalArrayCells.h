@@ -6,8 +6,8 @@
 // slot functions pass the active model's. Rows and columns count from 0.
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
-#include "runtime/globalarrays/KvDB.h"
+#include "blockcall/ArrayArgument.h"
+#include "model/globalarrays/KvDB.h"
 
 // Results: -1 without a database; -2 after error 181 (index, slot not in use); -3 after
 // 182 (row or column outside the array); -4 after 183 (another element type). Real

@@ -5,7 +5,7 @@
 
 #include "runtime/arrays/Sorting.h"
 #include "runtime/globalarrays/GAError.h"
-#include "runtime/globalarrays/KvDB.h"
+#include "model/globalarrays/KvDB.h"
 #include "toolbox/memory/Memory.h"
 
 int32_t GASort(int32_t index, int32_t n, int32_t key, int32_t ascending, int32_t stringsAsNumbers) {

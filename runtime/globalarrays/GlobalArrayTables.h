@@ -2,7 +2,7 @@
 #pragma once
 // Data tables of block dialogs that show a global array reach its cells through the
 // table cell hooks of the blocks; this installs the global arrays' side of them.
-#include "runtime/globalarrays/KvDB.h"
+#include "model/globalarrays/KvDB.h"
 
 class CObject;
 

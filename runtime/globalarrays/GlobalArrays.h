@@ -6,7 +6,7 @@
 // Names are length-prefixed strings of 1 to 15 characters, compared without case.
 #include <cstdint>
 
-#include "runtime/globalarrays/KvDB.h"
+#include "model/globalarrays/KvDB.h"
 
 // Creation shared by GACreate, GACreateQuick and GACreateRandom on the database
 // reference of a model document (null: no model). Answers the new index; -1 without a
@@ -20,10 +20,6 @@ int32_t GACreateX(KvDB** modelDB, ConstStr255Param name, int32_t type, int32_t c
 int32_t GAResizeDoc(KvDB* database, int32_t index, int32_t rows, const char* function);
 int32_t GADisposeDoc(KvDB* database, int32_t index);
 
-// The reset at the start of run `run` (CURRENTSIM): every array in use with storage, a
-// non-zero initialising mode and keep-across-runs 0 (or run 0) gets its cells reset.
-// The run loop calls it for the active model just before INITSIM.
-void InitKvDBs(KvDB* database, int32_t run);
 
 // Slot functions.
 int32_t GACreate(unsigned char* name, int32_t type, int32_t columns);          // 1267

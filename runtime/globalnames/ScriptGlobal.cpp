@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/GlobalsRecord.h"
-#include "runtime/NumberFormat.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/NumberFormat.h"
 #include "toolbox/utilities/NumberStrings.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/RuntimeErrorHook.h"
-#include "runtime/math/RealValues.h"
+#include "blockcall/RuntimeErrorHook.h"
+#include "blockcall/math/RealValues.h"
 #include "runtime/matrices/EigenRoutines.h"
 #include "runtime/matrices/MatrixRoutines.h"
 #include "runtime/matrices/WorkingMatrix.h"

@@ -6,7 +6,7 @@
 // array parameter is the five slots of an array argument.
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
+#include "blockcall/ArrayArgument.h"
 
 namespace runtime {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "runtime/math/RealValues.h"
+#include "blockcall/math/RealValues.h"
 
 namespace runtime {
 

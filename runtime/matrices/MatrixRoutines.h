@@ -6,7 +6,7 @@
 // so their elements are reached with block code's 4-byte alignment.
 #include <cstdint>
 
-#include "runtime/GuestReal.h"
+#include "blockcall/GuestReal.h"
 #include "runtime/matrices/Complex.h"
 
 namespace runtime {

@@ -5,7 +5,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/worksheet/CTextBlock.h"
-#include "runtime/ErrorContext.h"
+#include "blockcall/ErrorContext.h"
 #include "runtime/messages/BlockNumbers.h"
 
 unsigned char* GetBlockType(unsigned char* dest, int32_t n) {

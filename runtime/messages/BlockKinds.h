@@ -3,7 +3,7 @@
 // What kind of object a block number names, where it lies, and its block type.
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
+#include "blockcall/ArrayArgument.h"
 
 constexpr int16_t kErrFrameArray = 154;
 

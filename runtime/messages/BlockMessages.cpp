@@ -5,9 +5,9 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
-#include "runtime/ErrorContext.h"
-#include "runtime/RuntimeErrorHook.h"
-#include "runtime/control/AbortPoll.h"
+#include "blockcall/ErrorContext.h"
+#include "blockcall/RuntimeErrorHook.h"
+#include "model/blocks/AbortPoll.h"
 #include "runtime/messages/BlockNumbers.h"
 
 Boolean gRestrictConnectorMsgs = false;

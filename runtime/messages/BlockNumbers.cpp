@@ -5,7 +5,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/ErrorContext.h"
+#include "blockcall/ErrorContext.h"
 
 namespace runtime {
 

@@ -7,7 +7,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
-#include "runtime/ErrorContext.h"
+#include "blockcall/ErrorContext.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "toolbox/memory/Memory.h"

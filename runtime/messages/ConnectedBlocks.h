@@ -3,7 +3,7 @@
 // The blocks and connectors on the net of a connector, as block code asks for them.
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
+#include "blockcall/ArrayArgument.h"
 
 constexpr int16_t kErrConBlocksArray = 135;
 constexpr int16_t kErrConBlocksMemory = 136;

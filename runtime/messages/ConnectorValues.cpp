@@ -5,8 +5,8 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/ErrorContext.h"
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/ErrorContext.h"
+#include "blockcall/RuntimeErrorHook.h"
 #include "runtime/messages/BlockMessages.h"
 #include "runtime/messages/BlockNumbers.h"
 

@@ -2,7 +2,7 @@
 #include "runtime/messages/Selection.h"
 
 #include "model/blocks/CBlock.h"
-#include "runtime/ErrorContext.h"
+#include "blockcall/ErrorContext.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/worksheet/CWorkSht.h"

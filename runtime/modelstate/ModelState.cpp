@@ -10,7 +10,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
-#include "runtime/ErrorReporter.h"
+#include "model/blocks/ErrorReporter.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/simcontrol/ModelDocument.h"
 

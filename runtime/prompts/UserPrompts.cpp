@@ -6,9 +6,9 @@
 #include <string>
 
 #include "framework/core/ToolboxUtils.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/control/AbortPoll.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/NumberFormat.h"
+#include "model/blocks/AbortPoll.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/RuntimeErrorHook.h"
 
 namespace runtime {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "runtime/RuntimeErrorHook.h"
-#include "runtime/math/RealValues.h"
+#include "blockcall/RuntimeErrorHook.h"
+#include "blockcall/math/RealValues.h"
 #include "runtime/queues/DynArrayAccess.h"
 
 namespace runtime {

@@ -7,7 +7,7 @@
 // them. Element n of the functions counts from the front.
 #include <cstdint>
 
-#include "runtime/ArrayArgument.h"
+#include "blockcall/ArrayArgument.h"
 
 namespace runtime {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "model/files/ModelFileRecords.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/NoValue.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/NoValue.h"
 #include "runtime/simcontrol/ModelDocument.h"
 
 int32_t SetRunParameters(double endTime, double startTime, double runs, double steps) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/math/RealValues.h"
+#include "blockcall/math/RealValues.h"
 #include "runtime/strings/MacRomanText.h"
 #include "toolbox/text/TextUtils.h"
 

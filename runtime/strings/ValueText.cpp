@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/NumberFormat.h"
-#include "runtime/math/RealValues.h"
+#include "blockcall/NumberFormat.h"
+#include "blockcall/math/RealValues.h"
 
 namespace runtime {
 

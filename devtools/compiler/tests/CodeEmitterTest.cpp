@@ -2,9 +2,9 @@
 #include "devtools/compiler/CodeEmitter.h"
 #include "devtools/compiler/EquationCalls.h"
 #include "devtools/compiler/tests/CompilerTestSupport.h"
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "machine/Machine.h"
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/RuntimeErrorHook.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 

@@ -1,7 +1,7 @@
 // devtools/compiler/tests/PredefinedSymbolsTest.cpp
 #include "devtools/compiler/PredefinedSymbols.h"
 #include "devtools/compiler/tests/CompilerTestSupport.h"
-#include "runtime/math/RealValues.h"
+#include "blockcall/math/RealValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // devtools/compiler/tests/PrototypesTest.cpp
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/compiler/tests/CompilerTestSupport.h"
-#include "devtools/bindings/CompilerSlots.h"
+#include "runtime/compilerslots/CompilerSlots.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/CSpinner.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/control/AbortPoll.h"
+#include "blockcall/GlobalsRecord.h"
+#include "model/blocks/AbortPoll.h"
 
 namespace vorl::test {
 namespace {

@@ -3,10 +3,10 @@
 // Compiles a block type's source and runs its handlers in the block-code machine with the
 // program's globals record and jump tables.
 #include "devtools/driver/Compile.h"
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "toolbox/memory/Memory.h"
 

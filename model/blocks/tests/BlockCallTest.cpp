@@ -9,13 +9,13 @@
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockErrorHooks.h"
-#include "runtime/ErrorContext.h"
-#include "runtime/ErrorReporter.h"
-#include "runtime/RuntimeErrors.h"
+#include "blockcall/ErrorContext.h"
+#include "model/blocks/ErrorReporter.h"
+#include "blockcall/RuntimeErrors.h"
 #include "testsupport/ProgramResources.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "shell/ErrorState.h"
 
@@ -267,7 +267,6 @@ TEST_F(BlockCalls, RunTimeErrorsNameTheBlockAndEndItsCall) {
     b->Dispose();
     EXPECT_EQ(gAbortedBlock, nullptr);
     machine::SetErrorReporter(nullptr);
-    SetErrorContextHooks({});
     SetErrorAlertHooks({});
     CloseResFile(program);
 }

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "devtools/emit/Trampoline.h"
-#include "devtools/emit/tests/TestAssembler.h"
+#include "blockcall/Trampoline.h"
+#include "blockcall/tests/TestAssembler.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "toolbox/memory/Memory.h"
 
 namespace blocktest {

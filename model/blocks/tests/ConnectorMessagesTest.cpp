@@ -10,7 +10,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ConnectorMessages.h"
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/worksheet/CNetList.h"
 #include "shell/ErrorState.h"
 

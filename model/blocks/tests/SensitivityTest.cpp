@@ -16,7 +16,7 @@
 #include "model/blocks/SenseStuff.h"
 #include "model/blocks/Sensitivity.h"
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "runtime/random/RandomGenerator.h"
+#include "blockcall/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/files/Files.h"
 

@@ -4,7 +4,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/CLibrary.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "shell/ErrorAlert.h"
 #include "model/blocktypes/VocabTables.h"

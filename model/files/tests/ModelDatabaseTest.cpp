@@ -11,7 +11,7 @@
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/files/ModelFile.h"
 #include "model/worksheet/CWorkSht.h"
-#include "runtime/globalarrays/KvDB.h"
+#include "model/globalarrays/KvDB.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {

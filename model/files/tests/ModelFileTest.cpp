@@ -24,7 +24,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
-#include "runtime/globalarrays/KvDB.h"
+#include "model/globalarrays/KvDB.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/TextToNumber.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/globalarrays/KvDB.h"
+#include "blockcall/GlobalsRecord.h"
+#include "model/globalarrays/KvDB.h"
 #include "toolbox/memory/Memory.h"
 
 using namespace modeltest;

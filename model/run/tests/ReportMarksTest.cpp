@@ -11,7 +11,7 @@
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/OptimizerRun.h"
 #include "model/run/ProfileFile.h"

@@ -8,7 +8,7 @@
 #include "host/display/HeadlessDisplay.h"
 #include "model/run/CSenseDLOG.h"
 #include "model/run/RunLoop.h"
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/ProgramResources.h"
 #include "toolbox/quickdraw/QuickDraw.h"

@@ -9,9 +9,9 @@
 #include "machine/HostCall.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/run/RunLoop.h"
-#include "runtime/random/RandomGenerator.h"
+#include "blockcall/random/RandomGenerator.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 #include "runtime/queues/DynArrayAccess.h"
 
 namespace runtime {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/math/RealValues.h"
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "blockcall/math/RealValues.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 
 namespace runtime {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "devtools/emit/Trampoline.h"
-#include "devtools/emit/tests/TestAssembler.h"
+#include "blockcall/Trampoline.h"
+#include "blockcall/tests/TestAssembler.h"
 #include "framework/core/Failure.h"
 #include "machine/Machine.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/RuntimeErrors.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/RuntimeErrors.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "toolbox/memory/Arena.h"
 

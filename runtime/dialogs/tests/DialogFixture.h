@@ -13,7 +13,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/RunFlags.h"
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 #include "shell/ResourceSwap.h"
 #include "testsupport/ProgramResources.h"

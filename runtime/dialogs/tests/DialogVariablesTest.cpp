@@ -5,7 +5,7 @@
 
 #include <bit>
 
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/tests/DialogFixture.h"

@@ -9,7 +9,7 @@
 
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
-#include "runtime/RuntimeErrorHook.h"
+#include "blockcall/RuntimeErrorHook.h"
 #include "runtime/files/FileWrite.h"
 #include "testsupport/TempPath.h"
 

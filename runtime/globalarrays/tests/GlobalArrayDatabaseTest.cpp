@@ -2,7 +2,7 @@
 // The '*DBS' and '*DBA' records of model files: written, read and written again byte for
 // byte, read from hand-made files of the big-endian machine kinds, and refused when
 // damaged without reading or allocating past the file.
-#include "runtime/globalarrays/GlobalArrayDatabase.h"
+#include "model/files/GlobalArrayDatabase.h"
 
 #include <unistd.h>
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/globalarrays/KvDB.h"
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "model/globalarrays/KvDB.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 #include "testsupport/Failures.h"
 
 namespace gatest {

@@ -2,6 +2,7 @@
 // Creation, lookup, slots reused after disposal, resizing, flags and the reset at the
 // start of a run.
 #include "runtime/globalarrays/GlobalArrays.h"
+#include "model/globalarrays/KvDBReset.h"
 
 #include "runtime/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"

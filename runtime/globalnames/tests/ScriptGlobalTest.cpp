@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 
 namespace {

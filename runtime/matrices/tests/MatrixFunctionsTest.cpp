@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/math/RealValues.h"
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "blockcall/math/RealValues.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 
 namespace runtime {
 namespace {

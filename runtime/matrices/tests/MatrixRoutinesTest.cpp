@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "runtime/math/RealValues.h"
+#include "blockcall/math/RealValues.h"
 #include "runtime/matrices/EigenRoutines.h"
 
 namespace runtime {

@@ -4,8 +4,8 @@
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
-#include "model/blocktypes/BlockMessages.h"
-#include "runtime/ErrorReporter.h"
+#include "blockcall/BlockMessages.h"
+#include "model/blocks/ErrorReporter.h"
 #include "runtime/modelstate/ModelState.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"
 #include "shell/ResourceSwap.h"

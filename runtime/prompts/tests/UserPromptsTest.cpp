@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/display/HeadlessDisplay.h"
-#include "runtime/GlobalsRecord.h"
-#include "runtime/control/AbortPoll.h"
+#include "blockcall/GlobalsRecord.h"
+#include "model/blocks/AbortPoll.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 #include "runtime/queues/DynArrayAccess.h"
 
 namespace runtime {

@@ -4,7 +4,7 @@
 
 #include "devtools/driver/tests/ProgramPrototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "devtools/emit/Trampoline.h"
+#include "blockcall/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
-#include "runtime/math/tests/ErrorRecorder.h"
+#include "blockcall/math/tests/ErrorRecorder.h"
 #include "runtime/simcontrol/ModelDocument.h"
 #include "shell/ErrorState.h"
 

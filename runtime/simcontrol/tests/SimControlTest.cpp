@@ -2,9 +2,9 @@
 // Runs started, deferred and stopped from block code, and the run state it reads.
 #include <gtest/gtest.h>
 
-#include "model/blocktypes/BlockMessages.h"
+#include "blockcall/BlockMessages.h"
 #include "model/run/ReportTrace.h"
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"
 #include "testsupport/Failures.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/GlobalsRecord.h"
+#include "blockcall/GlobalsRecord.h"
 #include "runtime/simcontrol/RunParameters.h"
 #include "runtime/simcontrol/TimeUnits.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"

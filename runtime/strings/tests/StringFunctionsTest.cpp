@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/math/RealValues.h"
+#include "blockcall/math/RealValues.h"
 
 namespace runtime {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/math/RealValues.h"
+#include "blockcall/math/RealValues.h"
 
 namespace runtime {
 namespace {

@@ -1,0 +1,12 @@
+// blockcall/ErrorContext.cpp
+#include "blockcall/ErrorContext.h"
+
+#include "blockcall/Trampoline.h"
+#include "machine/Machine.h"
+
+CBlock* CurrentBlock() {
+    if (myEveryRa4 == 0) return nullptr;
+    const machine::Machine& m = machine::Machine::Get();
+    if (!m.Readable(myEveryRa4 + 8, 4)) return nullptr;
+    return reinterpret_cast<CBlock*>(static_cast<uintptr_t>(m.Read32(myEveryRa4 + 8)));
+}

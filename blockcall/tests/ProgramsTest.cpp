@@ -1,0 +1,437 @@
+// blockcall/tests/ProgramsTest.cpp
+// Small block-code programs built from the templates and run on the machine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "blockcall/Trampoline.h"
+#include "blockcall/tests/TestAssembler.h"
+#include "machine/HostCall.h"
+#include "machine/Machine.h"
+
+using namespace testasm;
+
+namespace {
+
+constexpr uint32_t kSlotField(int slot) { return 290 + 6 * slot; }
+
+struct Reported {
+    int count = 0;
+    int16_t number = -1;
+};
+Reported gReported;
+void Capture(int16_t number, const char*) {
+    ++gReported.count;
+    gReported.number = number;
+}
+
+int gAbortCalls = 0;
+void CountAbort() { ++gAbortCalls; }
+int gStackOverCalls = 0;
+void CountStackOver() { ++gStackOverCalls; }
+int32_t Twice(int32_t x) { return 2 * x; }
+double HalfOf(double x) { return x / 2; }
+
+class Programs : public testing::Test {
+protected:
+    void SetUp() override {
+        machine::SetErrorReporter(Capture);
+        gReported = {};
+        machine::Machine::Get().ClearError();
+        globals_ = Alloc(13380);
+        context_ = Alloc(256);
+        Bind(44, CallEveryOneAddress());
+    }
+    void TearDown() override { machine::SetErrorReporter(nullptr); }
+
+    static uint32_t Alloc(size_t n) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true)));
+    }
+    static uint8_t* At(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+    void Bind(int slot, uint32_t target) {
+        At(globals_)[kSlotField(slot) - 2] = 0xF9;
+        At(globals_)[kSlotField(slot) - 1] = 0x4E;
+        std::memcpy(At(globals_ + kSlotField(slot)), &target, 4);
+    }
+    void PutCtx(uint32_t off, const void* v, size_t n) { std::memcpy(At(context_ + off), v, n); }
+    template <typename T>
+    T GetCtx(uint32_t off) {
+        T v;
+        std::memcpy(&v, At(context_ + off), sizeof v);
+        return v;
+    }
+    int32_t Run(const Block& b, int16_t message) { return CallBlockCode(b.Place(), message, context_, globals_); }
+
+    // Handler pieces.
+    static void Prologue(Asm& a, uint16_t frame = 16) { a.Put16(a.T(62) + 1, frame); }
+    static void ReturnEdx(Asm& a) {
+        a.ModRM(a.T(37) + 1, EAX, EDX);   // mov eax, edx
+        a.T(4);
+    }
+    static void LoadImm(Asm& a, int reg, uint32_t v) {
+        const size_t at = a.T(8);
+        a.OpReg(at, reg);
+        a.Put32(at + 1, v);
+    }
+    static void SystemCall(Asm& a, int slot, uint32_t argBytes) {
+        const size_t at = a.T(34);
+        a.Put32(at + 2, kSlotField(slot));
+        a.Put32(at + 8, kSlotField(44));
+        a.Put32(at + 14, argBytes);
+    }
+    // A template whose ModRM at byte `modrm` addresses [EDI + disp] (disp32 right after it).
+    static void OnContext(Asm& a, int n, uint32_t disp, int modrm = 1) {
+        const size_t at = a.T(n);
+        a.RmOnly(at + modrm, EDI);
+        a.Put32(at + modrm + 1, disp);
+    }
+
+    uint32_t globals_ = 0;
+    uint32_t context_ = 0;
+};
+
+TEST_F(Programs, EntryStubDispatchesByMessage) {
+    Block b(3);
+    const size_t seven = b.Size();
+    Prologue(b);
+    LoadImm(b, EDX, 7);
+    ReturnEdx(b);
+    const size_t two = b.Size();
+    Prologue(b);
+    LoadImm(b, EDX, 0x1234);
+    OnContext(b, 10, 12);   // mov [edi + 12], edx
+    b.T(2);                 // result 0, leave, return
+    b.Entry(1, seven);
+    b.Entry(2, two);
+    const uint32_t code = b.Place();
+
+    EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0);   // no handler
+    EXPECT_EQ(CallBlockCode(code, 1, context_, globals_), 7);
+    EXPECT_EQ(CallBlockCode(code, 2, context_, globals_), 0);
+    EXPECT_EQ(GetCtx<uint32_t>(12), 0x1234u);
+    EXPECT_EQ(gReported.count, 0);
+}
+
+TEST_F(Programs, SystemCallsReturnThroughEaxAndSt0) {
+    Bind(100, machine::RegisterHostCall(machine::Native<&Twice>, "Twice"));
+    Bind(101, machine::RegisterHostCall(machine::Native<&HalfOf>, "HalfOf"));
+    Block b(2);
+    const size_t integer = b.Size();
+    Prologue(b);
+    const size_t push = b.T(47);
+    b.Put32(push + 1, 21);
+    SystemCall(b, 100, 4);
+    b.T(4);   // EAX holds the result
+    const size_t real = b.Size();
+    Prologue(b);
+    OnContext(b, 32, 16);   // push [edi + 16]: high half of the argument
+    OnContext(b, 32, 12);   // push [edi + 12]: low half
+    SystemCall(b, 101, 8);
+    OnContext(b, 67, 24);   // fstp qword [edi + 24]
+    b.T(2);
+    b.Entry(0, integer);
+    b.Entry(1, real);
+    const double arg = 5.0;
+    PutCtx(12, &arg, 8);
+    const uint32_t code = b.Place();
+
+    EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 42);
+    EXPECT_EQ(CallBlockCode(code, 1, context_, globals_), 0);
+    EXPECT_EQ(GetCtx<double>(24), 2.5);
+    EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+}
+
+TEST_F(Programs, AbortCountdownReachesSlot64) {
+    Bind(64, machine::RegisterHostCall(machine::Native<&CountAbort>, "CountAbort"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    const size_t at = b.T(60);
+    b.Put32(at + 3, 0x46);
+    b.Put32(at + 11, kSlotField(64));
+    b.T(2);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    struct Case { int16_t countdown; int calls; int16_t after; };
+    const Case cases[] = {{5, 0, 4}, {1, 0, 0}, {0, 1, -1}, {-3, 1, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "countdown " << c.countdown);
+        gAbortCalls = 0;
+        std::memcpy(At(globals_ + 0x46), &c.countdown, 2);
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0);
+        EXPECT_EQ(gAbortCalls, c.calls);
+        int16_t after;
+        std::memcpy(&after, At(globals_ + 0x46), 2);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST_F(Programs, AbortStatementCallsSlot63Directly) {
+    Bind(63, machine::RegisterHostCall(machine::Native<&CountAbort>, "CountAbort"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    b.Put32(b.T(59) + 2, kSlotField(63));   // call [esi + 668], no trampoline
+    LoadImm(b, EDX, 8);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    gAbortCalls = 0;
+    myEveryRa4 = 0x5555;
+    EXPECT_EQ(Run(b, 0), 8);
+    EXPECT_EQ(gAbortCalls, 1);
+    EXPECT_EQ(myEveryRa4, 0x5555u);
+}
+
+TEST_F(Programs, StackLimitAtOrAboveEspReachesSlot39) {
+    Bind(39, machine::RegisterHostCall(machine::Native<&CountStackOver>, "CountStackOver"));
+    Block b(1);
+    const size_t h = b.Size();
+    const size_t at = b.T(3);
+    b.Put32(at + 2, 0x20);
+    b.Put32(at + 10, kSlotField(39));
+    b.Put16(at + 15, 64);
+    LoadImm(b, EDX, 3);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    // ESP at the compare: the entry's 3 arguments and return address below the stack top.
+    const uint32_t esp = machine::Stack().high - 16;
+    struct Case { uint32_t limit; int calls; };
+    const Case cases[] = {{0, 0}, {esp - 1, 0}, {esp, 1}, {esp + 1, 1}, {0xFFFFFFF0u, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit);
+        gStackOverCalls = 0;
+        std::memcpy(At(globals_ + 0x20), &c.limit, 4);
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 3);
+        EXPECT_EQ(gStackOverCalls, c.calls);
+    }
+}
+
+TEST_F(Programs, RealComparisonsAndUnorderedOperands) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { double a, b; int tmpl; uint32_t expected; };
+    const Case cases[] = {
+        {1, 2, 82, 1}, {2, 1, 82, 0}, {2, 2, 82, 0}, {nan, 1, 82, 0},   // a < b
+        {2, 1, 83, 1}, {1, 2, 83, 0}, {1, nan, 83, 0},                   // a > b
+        {1, 2, 84, 1}, {2, 2, 84, 1}, {3, 2, 84, 0}, {nan, nan, 84, 0},  // a <= b
+        {2, 1, 85, 1}, {2, 2, 85, 1}, {1, 2, 85, 0}, {nan, 2, 85, 0},    // a >= b
+        {2, 2, 86, 1}, {1, 2, 86, 0}, {nan, 2, 86, 0}, {nan, nan, 86, 0},  // a == b
+        {1, 2, 87, 1}, {2, 2, 87, 0}, {nan, 2, 87, 1}, {2, nan, 87, 1},  // a != b
+        {-0.0, 0.0, 86, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b << " template " << c.tmpl);
+        Block b(1);
+        const size_t h = b.Size();
+        Prologue(b);
+        OnContext(b, 65, 12);   // fld [edi + 12]
+        OnContext(b, 72, 20);   // fcomp [edi + 20]; flags from the status word
+        const size_t r = b.T(c.tmpl);
+        b.OpReg(r + 4, ECX);    // the result into ECX this time
+        b.OpReg(r + 11, ECX);
+        const size_t st = b.T(10);
+        b.ModRM(st + 1, ECX, EDI);
+        b.Put32(st + 2, 28);
+        b.T(2);
+        b.Entry(0, h);
+        PutCtx(12, &c.a, 8);
+        PutCtx(20, &c.b, 8);
+        const uint32_t junk = 0xDEADBEEF;
+        PutCtx(28, &junk, 4);
+        EXPECT_EQ(Run(b, 0), 0);
+        EXPECT_EQ(GetCtx<uint32_t>(28), c.expected);
+        EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+    }
+}
+
+TEST_F(Programs, IntegerComparisonWithFrameInteger) {
+    // ficomp against an integer, and template 74's real-to-logical.
+    struct Case { double a; int32_t i; int tmpl; uint32_t expected; };
+    const Case cases[] = {{2.5, 3, 82, 1}, {3.0, 3, 86, 1}, {3.5, 3, 83, 1}, {-4.0, -3, 85, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " vs " << c.i << " template " << c.tmpl);
+        Block b(1);
+        const size_t h = b.Size();
+        Prologue(b);
+        OnContext(b, 65, 12);
+        OnContext(b, 73, 20);
+        b.T(c.tmpl);
+        OnContext(b, 10, 28);
+        b.T(2);
+        b.Entry(0, h);
+        PutCtx(12, &c.a, 8);
+        PutCtx(20, &c.i, 4);
+        Run(b, 0);
+        EXPECT_EQ(GetCtx<uint32_t>(28), c.expected);
+    }
+}
+
+TEST_F(Programs, RealToLogical) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { double v; uint32_t expected; };
+    const Case cases[] = {{0.0, 0}, {-0.0, 0}, {2.5, 1}, {-1e-300, 1}, {nan, 0},
+                          {std::numeric_limits<double>::infinity(), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v);
+        Block b(1);
+        const size_t h = b.Size();
+        Prologue(b);
+        OnContext(b, 74, 12);   // the frame real is at [edi + 12] here
+        OnContext(b, 10, 28);
+        b.T(2);
+        b.Entry(0, h);
+        PutCtx(12, &c.v, 8);
+        Run(b, 0);
+        EXPECT_EQ(GetCtx<uint32_t>(28), c.expected);
+        EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+    }
+}
+
+// A handler that loads EAX from [edi + 12] and switches on it; each case returns its
+// number, the code after the table returns 99.
+Block SwitchBlock(std::vector<std::pair<int32_t, int>> cases, int defaultCase) {
+    Block b(1);
+    const size_t h = b.Size();
+    b.Put16(b.T(62) + 1, 16);
+    const size_t load = b.T(17);
+    b.ModRM(load + 1, EAX, EDI);
+    b.Put32(load + 2, 12);
+    b.T(36);
+    const size_t table = b.Size();
+    const int c = static_cast<int>(cases.size()) + 1;
+    b.Word(static_cast<uint32_t>(c));
+    for (auto& kv : cases) {
+        b.Word(0);
+        b.Word(static_cast<uint32_t>(kv.first));
+    }
+    b.Word(0);   // the default's offset
+    const size_t after = b.Size();
+    auto returns = [&](uint32_t v) {
+        const size_t at = b.Size();
+        const size_t ld = b.T(8);
+        b.Put32(ld + 1, v);
+        b.ModRM(b.T(37) + 1, EAX, EDX);
+        b.T(4);
+        return at;
+    };
+    returns(99);
+    std::vector<size_t> targets;
+    for (size_t k = 0; k < cases.size(); ++k) targets.push_back(returns(static_cast<uint32_t>(cases[k].second)));
+    const size_t def = defaultCase >= 0 ? returns(static_cast<uint32_t>(defaultCase)) : 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const size_t valueWord = table + 8 + 8 * k;
+        b.Put32(valueWord - 4, static_cast<uint32_t>(targets[k] - valueWord));
+    }
+    if (defaultCase >= 0) b.Put32(after - 4, static_cast<uint32_t>(def - after));
+    b.Entry(0, h);
+    return b;
+}
+
+TEST_F(Programs, SwitchDispatch) {
+    struct Case { std::vector<std::pair<int32_t, int>> cases; int defaultCase; int32_t value; int32_t expected; };
+    const Case cases[] = {
+        {{{1, 10}, {2, 20}, {3, 30}}, 77, 2, 20},
+        {{{1, 10}, {2, 20}, {3, 30}}, 77, 5, 77},        // the default
+        {{{5, 1}, {5, 2}}, 77, 5, 1},                    // duplicate cases: the first wins
+        {{{1, 10}, {2, 20}}, -1, 7, 99},                 // no default: after the table
+        {{{-1, 11}, {INT32_MIN, 12}}, -1, INT32_MIN, 12},
+        {{}, -1, 4, 99},                                 // no case at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << c.value);
+        Block b = SwitchBlock(c.cases, c.defaultCase);
+        PutCtx(12, &c.value, 4);
+        EXPECT_EQ(Run(b, 0), c.expected);
+        EXPECT_EQ(gReported.count, 0);
+    }
+}
+
+// Nesting: a system function that runs block code again. The block's handler passes
+// [edi + 12] (the depth) to slot 110, which runs the same block with depth - 1.
+struct NestState {
+    uint32_t code = 0, globals = 0;
+    bool failInnermost = false;
+    int checked = 0;
+};
+NestState gNest;
+struct InnerFailure : std::runtime_error {
+    InnerFailure() : std::runtime_error("inner") {}
+};
+void ThrowingReporter(int16_t, const char*) { throw InnerFailure(); }
+
+int32_t RunNested(int32_t depth) {
+    if (depth == 0) {
+        if (gNest.failInnermost) machine::Machine::Get().Abandon(2, "");
+        return 1000;
+    }
+    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
+    uint32_t ctx = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(64, true)));
+    const int32_t inner = depth - 1;
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(ctx + 12)), &inner, 4);
+    int32_t result = -1;
+    try {
+        result = CallBlockCode(gNest.code, 0, ctx, gNest.globals);
+    } catch (const InnerFailure&) {
+        result = -7;
+    }
+    EXPECT_EQ(myEveryRa3, ra3);
+    EXPECT_EQ(myEveryRa4, ra4);
+    EXPECT_EQ(saveReturn, ret);
+    ++gNest.checked;
+    arena::Free(reinterpret_cast<void*>(static_cast<uintptr_t>(ctx)));
+    return result + 1;
+}
+
+TEST_F(Programs, NestedCallsKeepTheThreeGlobals) {
+    Bind(110, machine::RegisterHostCall(machine::Native<&RunNested>, "RunNested"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    OnContext(b, 32, 12);   // push [edi + 12]
+    SystemCall(b, 110, 4);
+    b.T(4);
+    b.Entry(0, h);
+    gNest = {b.Place(), globals_, false, 0};
+    const int32_t depth = 3;
+    PutCtx(12, &depth, 4);
+    myEveryRa3 = 0x111;
+    myEveryRa4 = 0x222;
+    saveReturn = 0x333;
+    EXPECT_EQ(CallBlockCode(gNest.code, 0, context_, globals_), 1003);
+    EXPECT_EQ(gNest.checked, 3);
+    EXPECT_EQ(myEveryRa3, 0x111u);
+    EXPECT_EQ(myEveryRa4, 0x222u);
+    EXPECT_EQ(saveReturn, 0x333u);
+
+    // The innermost system function fails; the failure unwinds through two levels of
+    // block code to the first system function, which catches it.
+    machine::SetErrorReporter(ThrowingReporter);
+    gNest.failInnermost = true;
+    gNest.checked = 0;
+    EXPECT_EQ(CallBlockCode(gNest.code, 0, context_, globals_), -7 + 3);
+    EXPECT_EQ(gNest.checked, 3);
+    EXPECT_EQ(myEveryRa3, 0x111u);
+    EXPECT_EQ(myEveryRa4, 0x222u);
+    EXPECT_EQ(saveReturn, 0x333u);
+    EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+}
+
+TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {
+    // A slot bound to nothing callable: the machine reports and the call answers 0.
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    SystemCall(b, 77, 0);
+    LoadImm(b, EDX, 5);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    Bind(77, 0x10);   // outside the arena
+    EXPECT_EQ(Run(b, 0), 0);
+    EXPECT_EQ(gReported.count, 1);
+    EXPECT_EQ(gReported.number, 0);
+}
+
+}  // namespace

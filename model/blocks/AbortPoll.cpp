@@ -1,0 +1,253 @@
+// model/blocks/AbortPoll.cpp
+#include "model/blocks/AbortPoll.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "blockcall/Trampoline.h"
+#include "framework/core/AppHooks.h"
+#include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/RunFlags.h"
+#include "blockcall/ErrorContext.h"
+#include "model/blocks/ErrorReporter.h"
+#include "blockcall/GlobalsRecord.h"
+#include "shell/ErrorState.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/utilities/DateTime.h"
+
+int32_t gResetCmdAbortPeriod = kInitialAbortPeriod;
+Boolean gCommandPeriod = false;
+Boolean gSimContinue = false;
+Boolean gSimSlow = false;
+Boolean gSimFast = false;
+Boolean gRecentAnimation = false;
+Boolean gDebugStepLoop = false;
+int16_t gStepTypeMode = 0;
+uint32_t stepRa4 = 0;
+int32_t gLastPauseTime = -1;
+uint32_t startTicks = 0;
+
+namespace {
+
+AbortPollHooks gHooks;
+RunStatusHooks gStatusHooks;
+uint32_t gLastPoll = 0;   // tick of the last real poll
+uint32_t gLastCall = 0;   // tick of the last call
+
+constexpr int16_t kAbortMessageList = 128;
+constexpr int16_t kAbortMessageItem = 8;
+constexpr int16_t kAbortAlertDebugItem = 4;
+constexpr int16_t kOpenModelMessage = 13;
+constexpr int16_t kOutOfReserveError = 142;
+constexpr int16_t kStoppedOpenModelError = 150;
+
+void LoadCountdown() { globals.abortCountdown = static_cast<int16_t>(gResetCmdAbortPeriod); }
+
+void ForceNextPrepare() {
+    if (GetBlockCallHooks().ForceNextPrepare) GetBlockCallHooks().ForceNextPrepare();
+}
+
+void HideModelDebugger() {
+    if (GetBlockCallHooks().HideDebugger && gActiveModelWorkSht)
+        GetBlockCallHooks().HideDebugger(gActiveModelWorkSht);
+}
+
+// Stops the run and the block code silently (failure 1, message 1).
+[[noreturn]] void AbandonRun() {
+    HideModelDebugger();
+    gDebugState = 0;
+    globals.stopFlag = 1;
+    gInAbort = false;
+    gInBlock = false;
+    gDebugStepLoop = false;
+    LoadCountdown();
+    Failure(kSilentCancel, 1);
+}
+
+// One event of the application's loop. A failure of its own (below message 100000) ends
+// the run silently; the program's higher failures pass through unchanged.
+void ServeOneEvent() {
+    if (!gHooks.ProcessOneEvent) return;
+    bool abandon = false;
+    TRY {
+        gHooks.ProcessOneEvent();
+    } CATCH {
+        if (gLastMessage < 100000) {
+            abandon = true;
+            NO_PROPAGATE;
+        }
+    } ENDTRY
+    if (abandon) AbandonRun();
+}
+
+bool AbortKeyWaiting() { return AbortInQueueTCL(); }
+
+// The step stops at this poll.
+bool StepStopsHere(uint32_t context) {
+    switch (gStepTypeMode) {
+    case 0: return context == stepRa4;
+    case 1: return context != stepRa4;
+    case 2: return gRecentAnimation;
+    default: return false;
+    }
+}
+
+// Holds the run until resume, step or stop; answers true when the user stopped.
+bool Pause(uint32_t context, uint32_t entryTicks) {
+    do {
+        gSimFast = gSimSlow = gSimContinue = gRecentAnimation = false;
+        uint32_t now;
+        GetDateTime(&now);
+        gLastPauseTime = static_cast<int32_t>(now) - 1;
+        if (gStatusHooks.ShowPaused) gStatusHooks.ShowPaused();
+        gSimStepMode = false;
+        stepRa4 = 0;
+        // Without an event loop nothing can resume the run; the pause then ends at once.
+        while (gHooks.ProcessOneEvent && !gPrinting && !gSimContinue && !gCommandPeriod && !gSimStepMode)
+            ServeOneEvent();
+        gSimPause = gSimContinue = gSimPauseAtMCOD = false;
+        if (gSimStepMode) stepRa4 = context;
+        gLastPauseTime = -1;
+        if (gCommandPeriod) return true;
+    } while (gSimPause);
+    startTicks += TickCount() - entryTicks;
+    gResetCmdAbortPeriod = kInitialAbortPeriod;
+    LoadCountdown();
+    return false;
+}
+
+void AbortAlert(uint32_t context, uint32_t entryTicks) {
+    gCommandPeriod = false;
+    messageCount = 0;
+    Str255 item;
+    GetIndString(item, kAbortMessageList, kAbortMessageItem);
+    std::string text(reinterpret_cast<const char*>(item + 1), item[0]);
+    char buffer[512];
+    unsigned char* message = makeErrStr(buffer, sizeof buffer, text.c_str());
+    const unsigned char empty[1] = {0};
+    ParamText(message, empty, empty, empty);
+    InitCursor();
+    const bool debug = gInBlock && context != 0 && gHooks.CompiledWithDebugging &&
+                       gHooks.CompiledWithDebugging(context);
+    const int16_t answer = CautionAlert(debug ? kAbortAlertDebug : kAbortAlert, nullptr);
+    if (answer == kAbortAlertStop) AbandonRun();
+    if (debug && answer == kAbortAlertDebugItem) {
+        gErrorOpenDebugger = 0;
+        if (gHooks.OpenLastDebuggerPoint) gHooks.OpenLastDebuggerPoint();
+    }
+    startTicks += TickCount() - entryTicks;
+    gResetCmdAbortPeriod = kInitialAbortPeriod;
+    LoadCountdown();
+}
+
+}  // namespace
+
+void SetAbortPollHooks(const AbortPollHooks& hooks) { gHooks = hooks; }
+void SetRunStatusHooks(const RunStatusHooks& hooks) { gStatusHooks = hooks; }
+
+void ResetAbortPeriod() {
+    gResetCmdAbortPeriod = kInitialAbortPeriod;
+    LoadCountdown();
+}
+
+void myAbortPoll() {
+    SavedBlockCall saved;   // event handlers may run other block code
+    const uint32_t context = myEveryRa4;
+    const uint32_t now = TickCount();
+
+    if (!gDebugStepLoop && !gSimPause && !gSimStepMode) {
+        if (now - gLastPoll < kPollTicks) {
+            gResetCmdAbortPeriod = std::min(gResetCmdAbortPeriod + (gResetCmdAbortPeriod >> 6) + 1, kMaxAbortPeriod);
+            LoadCountdown();
+            gLastCall = now;
+            return;
+        }
+        if (now - gLastCall > kPollTicks)
+            // Never below 1: at 0 or -1 the growth rule could no longer raise it.
+            gResetCmdAbortPeriod = std::max(gResetCmdAbortPeriod - ((gResetCmdAbortPeriod >> 5) + 1), 1);
+    }
+    gLastPoll = gLastCall = now;
+
+    if (GetBlockCallHooks().ReserveUsed && GetBlockCallHooks().ReserveUsed() && gSimulation) {
+        globals.stopFlag = 1;
+        LoadCountdown();
+        gInAbort = false;
+        postErrorJmp(kOutOfReserveError, nullptr);
+    }
+
+    struct Leave {
+        ~Leave() {
+            gInAbort = false;
+            gDebugStepLoop = false;
+        }
+    };
+    if (gInAbort) {
+        LoadCountdown();
+        if (!AbortKeyWaiting()) return;
+        gCommandPeriod = true;
+    } else {
+        LoadCountdown();
+        gInAbort = true;
+        if (AbortKeyWaiting()) {
+            gCommandPeriod = true;
+        } else {
+            ForceNextPrepare();
+            if (gSimulation) messageCount = 0;
+            else ++messageCount;
+            if (gHooks.ProcessOneEvent && !gPrinting) {
+                EventRecord event;
+                do {
+                    gSleepTime = gDebugStepLoop ? 20 : 1;
+                    ServeOneEvent();
+                } while (EventAvail(everyEvent, &event));
+            }
+        }
+    }
+    Leave leave;
+
+    if (gSimSlow || gSimFast) {
+        void (*clicked)() = gSimSlow ? gStatusHooks.SlowButtonClicked : gStatusHooks.FastButtonClicked;
+        gSimFast = gSimSlow = gRecentAnimation = false;
+        if (clicked) clicked();
+        ResetAbortPeriod();
+    }
+    bool alert = gCommandPeriod;
+    if (!alert && !gDebugStepLoop && (gSimPause || (gSimStepMode && StepStopsHere(context))))
+        alert = Pause(context, now);
+    if (alert) AbortAlert(context, now);
+    ForceNextPrepare();
+}
+
+void userAbortCode() {
+    InitCursor();
+    if (!gInBlock) return;
+    CBlock* block = CurrentBlock();
+    if (gAbortedBlock == nullptr && block != nullptr) gAbortedBlock = block;
+    if (block != nullptr) HideModelDebugger();
+    if (block != nullptr && block->currentMessage == kOpenModelMessage)
+        postErrorJmp(kStoppedOpenModelError, nullptr);
+    Failure(kSilentCancel, 1);
+}
+
+void PauseSim() {
+    // Marked as changed now, so that the block receives RESUMESIM when the pause ends.
+    if (CBlock* block = CurrentBlock()) block->MakeDirtyNow();
+    if (gSimulation) {
+        gSimPause = true;
+        myAbortPoll();
+    }
+}
+
+void InstallAbortPolling() {
+    BlockCallHooks hooks = GetBlockCallHooks();
+    hooks.myAbort = &myAbortPoll;
+    hooks.userAbort = &userAbortCode;
+    SetBlockCallHooks(hooks);
+}

@@ -1,0 +1,141 @@
+// model/blocks/ErrorReporter.cpp
+#include "model/blocks/ErrorReporter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/core/Failure.h"
+#include "machine/Machine.h"
+#include "blockcall/ErrorContext.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/NumberFormat.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/MessageNames.h"
+#include "shell/ErrorAlert.h"
+#include "shell/ErrorState.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+constexpr int16_t kFragmentBlock = 54;     // before the block description
+constexpr int16_t kFragmentMessage = 55;   // before the message name
+constexpr int16_t kFragmentNoTime = 56;    // the end outside the simulate phase
+constexpr int16_t kFragmentTime = 57;      // before the current time
+constexpr const char* kUnknownBlock = "Unknown Block.";
+
+std::string Item(int16_t list, int16_t index) {
+    Str255 s;
+    GetIndString(s, list, index);
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+std::string FromP(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+void ToP(const std::string& text, Str255 p) {
+    const size_t n = std::min<size_t>(text.size(), 255);
+    p[0] = static_cast<unsigned char>(n);
+    std::memcpy(p + 1, text.data(), n);
+}
+
+void UseProgramResources() {
+    if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
+}
+
+// The machine's and the library's errors: a number above 0 with a text is the message of
+// that number followed by the text.
+void ReportRuntimeError(int16_t number, const char* text) {
+    if (number > 0 && text != nullptr) {
+        UseProgramResources();
+        Str255 whole;
+        ToP(Item(kRuntimeErrorList, number) + text, whole);
+        postErrorJmp(0, whole);
+        return;
+    }
+    if (text == nullptr) return postErrorJmp(number, nullptr);
+    Str255 p;
+    ToP(text, p);
+    postErrorJmp(number, p);
+}
+
+CBlock* RunningBlock() { return gInBlock ? CurrentBlock() : nullptr; }
+
+// "[global]" (and "[local]" for a block inside a hierarchical block), numbers from 0,
+// followed by the name of the block's type.
+std::string BlockDescription(CBlock* block) {
+    Str255 index;
+    block->GetIndexString(index);
+    return FromP(index) + FromP(block->blockTypeName);
+}
+
+}  // namespace
+
+void makeMsgNameStr(CBlock* block, int16_t message, Str255 dest) {
+    dest[0] = 0;
+    if (!gInBlock || block == nullptr) return;
+    if (message < 0) return ToP("dialog operation", dest);
+    CVocab* vocab = block->itsVocab;
+    if (vocab == nullptr) return;
+    NameMessage(message, block->msgLimit, block->conMsgBase, vocab->Res(kVocabMSTA), vocab->Res(kVocabCLST), dest);
+}
+
+unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
+    std::string text = message;
+    if (gInBlock) {
+        std::string description = kUnknownBlock;
+        Str255 messageName;
+        messageName[0] = 0;
+        if (CBlock* block = CurrentBlock()) {
+            makeMsgNameStr(block, block->currentMessage, messageName);
+            description = BlockDescription(block);
+        }
+        text += Item(kRuntimeFragmentList, kFragmentBlock) + description +
+                Item(kRuntimeFragmentList, kFragmentMessage) + FromP(messageName);
+        if (gSimulateMsgsPhase) {
+            char time[kFtoaBufferSize];
+            ftoa(globals.CURRENTTIME, time, 10, kFtoaGeneral);
+            text += Item(kRuntimeFragmentList, kFragmentTime) + time;
+        } else {
+            text += Item(kRuntimeFragmentList, kFragmentNoTime);
+        }
+    }
+    // Bounded: the text is cut to the buffer and to a length byte.
+    const size_t n = std::min({text.size(), size_t{255}, size > 0 ? size - 1 : 0});
+    unsigned char* p = reinterpret_cast<unsigned char*>(dest);
+    if (size == 0) return p;
+    std::memcpy(p + 1, text.data(), n);
+    p[0] = static_cast<unsigned char>(n);
+    return p;
+}
+
+void postError(int16_t number, ConstStr255Param text, int16_t) {
+    if (number == 0 && text == nullptr) return;
+    UseProgramResources();
+    const std::string message = text != nullptr ? FromP(text) : Item(kRuntimeErrorList, number);
+    char buffer[256];
+    error(0, makeErrStr(buffer, sizeof buffer, message.c_str()), false);
+}
+
+void postErrorJmp(int16_t number, ConstStr255Param text, int16_t) {
+    gAbortedBlock = RunningBlock();
+    UseProgramResources();
+    postError(number, text);
+    if (gInBlock) Failure(kSilentCancel, 1);
+}
+
+bool checkArray(const void* data, const char* name) {
+    if (data != nullptr) return true;
+    Str255 text;
+    ToP(std::string("Calling ") + name + " with an unallocated dynamic array", text);
+    postErrorJmp(0, text);
+    return false;
+}
+
+void InstallRuntimeErrorReporting() {
+    machine::SetErrorReporter(ReportRuntimeError);
+    ErrorAlertHooks hooks = GetErrorAlertHooks();
+    hooks.RunningBlock = RunningBlock;
+    SetErrorAlertHooks(hooks);
+}

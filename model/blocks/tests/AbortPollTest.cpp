@@ -1,0 +1,229 @@
+// model/blocks/tests/AbortPollTest.cpp
+#include "model/blocks/AbortPoll.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "blockcall/Trampoline.h"
+#include "framework/core/tests/TestSupport.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocktypes/RunFlags.h"
+#include "blockcall/GlobalsRecord.h"
+#include "shell/ErrorState.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/events/Events.h"
+
+namespace {
+
+// The run's commands as the menu would give them, served one per event.
+std::deque<int> gScript;
+int gEventsServed = 0;
+
+void ServeScriptedEvent() {
+    ++gEventsServed;
+    // An event loop that keeps serving without a command answers stop after a while, so
+    // that a broken pause cannot hang the test.
+    const int command = gScript.empty() ? (gEventsServed > 1000 ? 30000 : 0) : gScript.front();
+    if (!gScript.empty()) gScript.pop_front();
+    switch (command) {
+    case 30000: gCommandPeriod = true; break;
+    case 30002: gSimContinue = true; break;
+    case 30003: gSimStepMode = true; break;
+    case 0: break;   // an event that changes nothing
+    }
+    myEveryRa4 = 0xBAD0;   // event handlers may run other block code
+}
+
+class AbortPoll : public testing::Test {
+protected:
+    void SetUp() override {
+        InitGlobals();
+        events::UseFakeClock(1000);
+        dialogs::ClearAlertLog();
+        gScript.clear();
+        gEventsServed = 0;
+        gSimPause = gSimStepMode = gCommandPeriod = gSimContinue = false;
+        gInAbort = gInBlock = false;
+        gStepTypeMode = 0;
+        stepRa4 = 0;
+        gSimulation = true;
+        SetAbortPollHooks({&ServeScriptedEvent, nullptr, nullptr});
+        resources_.AddAlert(kAbortAlert, kAbortAlert, 0x5555);
+        resources_.AddItems(kAbortAlert, {{4, {88, 278, 108, 348}, "Stop"}, {4, {88, 196, 108, 266}, "Continue"},
+                                          {8, {10, 60, 80, 340}, "^0"}});
+        resources_.Reopen();
+        myEveryRa4 = 0x1000;
+        Poll(20);   // a real poll long after the last one
+        ResetAbortPeriod();
+    }
+    void TearDown() override {
+        SetAbortPollHooks({});
+        gSimulation = false;
+        myEveryRa4 = 0;
+        dialogs::ClearAlertLog();
+    }
+    // Advances the clock and polls; answers the error of a failure raised, or 0.
+    static int16_t Poll(uint32_t ticks) {
+        events::AdvanceFakeClock(ticks);
+        int16_t error = 0;
+        TRY {
+            myAbortPoll();
+        } CATCH {
+            error = gLastError;
+            NO_PROPAGATE;
+        } ENDTRY
+        return error;
+    }
+    coretest::ScratchResources resources_;
+};
+
+TEST_F(AbortPoll, PeriodGrowsWhilePollsComeQuicklyUpTo4095) {
+    Poll(5);
+    EXPECT_EQ(gResetCmdAbortPeriod, 129);
+    EXPECT_EQ(globals.abortCountdown, 129);
+    Poll(5);
+    EXPECT_EQ(gResetCmdAbortPeriod, 132);
+    int32_t last = gResetCmdAbortPeriod;
+    for (int i = 0; i < 2000; ++i) {
+        Poll(5);
+        ASSERT_GE(gResetCmdAbortPeriod, last);
+        last = gResetCmdAbortPeriod;
+    }
+    EXPECT_EQ(gResetCmdAbortPeriod, kMaxAbortPeriod);
+    EXPECT_EQ(globals.abortCountdown, kMaxAbortPeriod);
+}
+
+TEST_F(AbortPoll, PeriodShrinksWithSlowCallsAndNeverFallsBelowOne) {
+    const int32_t expected[] = {123, 119, 115, 111};   // minus period/32 + 1 per slow poll
+    for (int32_t e : expected) {
+        Poll(20);
+        EXPECT_EQ(gResetCmdAbortPeriod, e);
+    }
+    for (int i = 0; i < 300; ++i) Poll(20);
+    EXPECT_EQ(gResetCmdAbortPeriod, 1);
+    Poll(5);   // and it can still grow again
+    EXPECT_EQ(gResetCmdAbortPeriod, 2);
+}
+
+TEST_F(AbortPoll, PauseHoldsUntilResumeAndRestoresTheBlockCallGlobals) {
+    gScript = {0, 0, 30002};
+    gSimPause = true;
+    myEveryRa3 = 0x3333;
+    saveReturn = 0x5555;
+    gResetCmdAbortPeriod = 900;
+    const uint32_t start = startTicks;
+    EXPECT_EQ(Poll(20), 0);
+    EXPECT_EQ(gEventsServed, 4);   // one in the poll, three while paused
+    EXPECT_FALSE(gSimPause);
+    EXPECT_EQ(gLastPauseTime, -1);
+    EXPECT_EQ(gResetCmdAbortPeriod, kInitialAbortPeriod);
+    EXPECT_EQ(startTicks, start);   // the fake clock stood still during the pause
+    EXPECT_EQ(myEveryRa4, 0x1000u);
+    EXPECT_EQ(myEveryRa3, 0x3333u);
+    EXPECT_EQ(saveReturn, 0x5555u);
+    EXPECT_FALSE(gInAbort);
+}
+
+TEST_F(AbortPoll, StepStopsWhereTheStepTypeSays) {
+    struct Case { int16_t type; uint32_t nextContext; bool animation; bool stops; };
+    const Case cases[] = {
+        {0, 0x1000, false, true}, {0, 0x2000, false, false},
+        {1, 0x2000, false, true}, {1, 0x1000, false, false},
+        {2, 0x2000, true, true},  {2, 0x1000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " context " << c.nextContext);
+        gStepTypeMode = c.type;
+        gScript = {0, 30003};   // the pause ends by the step command
+        gSimPause = true;
+        myEveryRa4 = 0x1000;
+        ASSERT_EQ(Poll(20), 0);
+        EXPECT_TRUE(gSimStepMode);
+        EXPECT_EQ(stepRa4, 0x1000u);
+        gRecentAnimation = c.animation;
+        gEventsServed = 0;
+        gScript = {0, 30002};
+        myEveryRa4 = c.nextContext;
+        ASSERT_EQ(Poll(20), 0);
+        EXPECT_EQ(gEventsServed > 1, c.stops);   // a stop serves events until resumed
+        gSimStepMode = false;
+        stepRa4 = 0;
+    }
+}
+
+TEST_F(AbortPoll, AbortAlertAnswers) {
+    struct Case { const char* name; int16_t answer; int16_t error; int16_t stopFlag; };
+    const Case cases[] = {{"stop ends the run silently", 1, kSilentCancel, 1}, {"continue", 2, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs::ClearAlertLog();
+        globals.stopFlag = 0;
+        gInBlock = true;
+        gCommandPeriod = true;
+        gResetCmdAbortPeriod = 700;
+        dialogs::QueueAlertAnswer(c.answer);
+        EXPECT_EQ(Poll(20), c.error);
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+        EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, kAbortAlert);
+        EXPECT_EQ(globals.stopFlag, c.stopFlag);
+        EXPECT_FALSE(gCommandPeriod);
+        EXPECT_FALSE(gInAbort);
+        EXPECT_EQ(gInBlock, c.error == 0);
+        EXPECT_EQ(gResetCmdAbortPeriod, c.error == 0 ? kInitialAbortPeriod : 678);   // 700 after one slow poll
+        EXPECT_EQ(myEveryRa4, 0x1000u);
+    }
+}
+
+TEST_F(AbortPoll, StopDuringAPauseShowsTheAbortAlert) {
+    gScript = {0, 30000};
+    gSimPause = true;
+    dialogs::QueueAlertAnswer(1);
+    EXPECT_EQ(Poll(20), kSilentCancel);
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
+}
+
+TEST_F(AbortPoll, PauseSimHoldsTheRunOnlyDuringASimulation) {
+    gEventsServed = 0;
+    gSimulation = false;
+    PauseSim();
+    EXPECT_FALSE(gSimPause);
+    EXPECT_EQ(gEventsServed, 0);
+    gSimulation = true;
+    gScript = {0, 30002};
+    PauseSim();
+    EXPECT_EQ(gEventsServed, 2);
+    EXPECT_FALSE(gSimPause);
+}
+
+TEST_F(AbortPoll, UsedMemoryReserveStopsTheRun) {
+    BlockCallHooks saved = GetBlockCallHooks();
+    BlockCallHooks hooks = saved;
+    hooks.ReserveUsed = [] { return Boolean(true); };
+    SetBlockCallHooks(hooks);
+    globals.stopFlag = 0;
+    Poll(20);   // outside block code the report returns and the poll goes on
+    EXPECT_EQ(globals.stopFlag, 1);
+    gSimulation = false;
+    globals.stopFlag = 0;
+    Poll(20);   // only a running simulation is stopped
+    EXPECT_EQ(globals.stopFlag, 0);
+    SetBlockCallHooks(saved);
+}
+
+TEST_F(AbortPoll, UserAbortEndsBlockCodeOnlyInsideIt) {
+    gInBlock = false;
+    EXPECT_NO_THROW(userAbortCode());
+    gInBlock = true;
+    int16_t error = 0;
+    TRY {
+        userAbortCode();
+    } CATCH {
+        error = gLastError;
+        NO_PROPAGATE;
+    } ENDTRY
+    EXPECT_EQ(error, kSilentCancel);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// model/blocks/tests/CompiledBlockErrorTest.cpp
+// A compiled block type placed on a worksheet: its CHECKDATA handler runs when the block
+// is called with CHECKDATA, and an index check failing inside an include file ends the
+// block's call with the whole run-time error message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "devtools/driver/IncludeFiles.h"
+#include "devtools/driver/tests/RunBlock.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/BlockErrorHooks.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "blockcall/BlockMessages.h"
+#include "blockcall/ErrorContext.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/blocktypes/DebugInfo.h"
+#include "shell/ErrorState.h"
+#include "testsupport/ProgramResources.h"
+#include "testsupport/TempPath.h"
+
+namespace {
+
+using vorl::test::kFirstStatic;
+using vorl::test::RunBlock;
+
+// Opens the program's resources before the block fixture opens its own files, so that
+// the error reporter, which uses the bottom file of the chain, finds its texts.
+struct ProgramResourcesFirst {
+    ProgramResourcesFirst() : program(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {}
+    ~ProgramResourcesFirst() {
+        if (program > 0) CloseResFile(program);
+    }
+    int16_t program;
+};
+
+std::vector<uint8_t> BytesOf(Handle h) {
+    const auto* p = reinterpret_cast<const uint8_t*>(*h);
+    return std::vector<uint8_t>(p, p + GetHandleSize(h));
+}
+
+class CompiledBlockError : public ProgramResourcesFirst, public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        ASSERT_GT(program, 0);
+        BlockFixture::SetUp();
+        const std::string folder = testsupport::TempPath("debuginfo_ext");
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/store.h") << "\r\rarr[i] = 1;\r";
+        vorl::gExtensionsFolder = folder;
+    }
+    void TearDown() override {
+        if (block_ != nullptr) block_->Dispose();
+        machine::SetErrorReporter(nullptr);
+        SetErrorAlertHooks({});
+        gInBlock = false;
+        gSimulateMsgsPhase = false;
+        gAbortedBlock = nullptr;
+        BlockFixture::TearDown();
+    }
+    // Makes the compiled code the block type "Checked" (with its debug information when it
+    // has one) and places a block of it.
+    void Place(RunBlock& compiled) {
+        blocktest::BlockTypeDescription s;
+        s.name = "Checked";
+        s.variables = compiled.block.numDataHandles;
+        s.staticSize = compiled.block.dataSize - kFirstStatic;
+        s.code = BytesOf(compiled.block.code);
+        AddType(s);
+        if (compiled.block.dbug != nullptr) lib_.Add('DBUG', "Checked", BytesOf(compiled.block.dbug));
+        Read();
+        block_ = BlockFixture::Place("Checked");
+        BindJumpTables();   // the fixture's fresh globals record has empty jump tables
+        // The program's error reporting, as at start-up, over the test compiler's capture.
+        InstallRuntimeErrorReporting();
+        InstallBlockErrorHooks();
+    }
+    template <typename T>
+    T Static(int32_t offset) const {
+        return At<T>(block_->BlockContext(), kFirstStatic + offset);
+    }
+    CBlock* block_ = nullptr;
+};
+
+constexpr const char* kSource =
+    "INTEGER i, n;\rREAL arr[5];\r"
+    "on checkdata { n = 3; }\r"
+    "on simulate {\r i = 5;\r#include \"store.h\"\r n = 9;\r}";
+
+TEST_F(CompiledBlockError, CheckDataReachesItsHandler) {
+    RunBlock compiled(kSource);
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    Place(compiled);
+    EXPECT_FALSE(block_->CallMod(CHECKDATA, false, true));
+    EXPECT_EQ(Static<int32_t>(4), 3);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+}
+
+// The handler's place in the source does not matter.
+TEST_F(CompiledBlockError, CheckDataAfterOtherHandlers) {
+    RunBlock compiled("INTEGER i, n;\ron simulate { n = 1; }\ron initsim { n = 2; }\ron checkdata { n = 3; }");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    Place(compiled);
+    struct Case {
+        int16_t message;
+        int32_t n;
+    };
+    for (const Case& c : {Case{CHECKDATA, 3}, Case{SIMULATE, 1}, Case{INITSIM, 2}, Case{CHECKDATA, 3}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_FALSE(block_->CallMod(c.message, false, true));
+        EXPECT_EQ(Static<int32_t>(4), c.n);
+    }
+}
+
+TEST_F(CompiledBlockError, AFailedIndexCheckEndsTheCallWithTheWholeMessage) {
+    RunBlock compiled(kSource);
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    ASSERT_NE(compiled.block.dbug, nullptr);   // it names the include file
+    Place(compiled);
+    dialogs::ClearAlertLog();
+    gSimulateMsgsPhase = true;
+    globals.CURRENTTIME = 2.5;
+    myEveryRa3 = GlobalsAddress();
+    myEveryRa4 = 0x1234;
+    saveReturn = 0x5678;
+    EXPECT_TRUE(block_->CallMod(SIMULATE, false, true));   // the call ended by the error
+    EXPECT_EQ(myEveryRa3, GlobalsAddress());
+    EXPECT_EQ(myEveryRa4, 0x1234u);
+    EXPECT_EQ(saveReturn, 0x5678u);
+    EXPECT_FALSE(gInBlock);
+    EXPECT_EQ(gAbortedBlock, block_);
+    EXPECT_EQ(Static<int32_t>(0), 5);
+    EXPECT_EQ(Static<int32_t>(4), 0);   // the handler went no further
+    const std::string shown = testsupport::LastAlertText();
+    SCOPED_TRACE(shown);
+    for (const char* part : {"Array index out of range.", "line 3", "include file store.h", "[0]Checked",
+                             "message SIMULATE", "2.5"})
+        EXPECT_NE(shown.find(part), std::string::npos) << part;
+    myEveryRa4 = 0;
+}
+
+}  // namespace

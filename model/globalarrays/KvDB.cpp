@@ -1,0 +1,103 @@
+// model/globalarrays/KvDB.cpp
+#include "model/globalarrays/KvDB.h"
+
+#include "shell/PStringOps.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+ActiveModelDatabaseSource sActiveModelDatabase = nullptr;
+
+constexpr int16_t kNameLimit = 15;
+
+}  // namespace
+
+int32_t mySizeOfType(int32_t type) {
+    switch (type) {
+    case kGAReal: return 8;
+    case kGALong: return 4;
+    case kGAString: return 256;
+    case kGAString15: return 16;
+    case kGAString31: return 32;
+    default: return 0;
+    }
+}
+
+int16_t getMathType(int32_t type) {
+    switch (type) {
+    case kGAReal: return 6;
+    case kGALong: return 3;
+    case kGAString: return 7;
+    case kGAString15: return 8;
+    case kGAString31: return 9;
+    default: return 0;
+    }
+}
+
+int32_t TruncateToLong(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+KvDB* NewKvDB(int32_t slots) {
+    if (slots < 0) return nullptr;
+    KvDB* database = reinterpret_cast<KvDB*>(NewPtrClear(sizeof(KvDB)));
+    if (database == nullptr) return nullptr;
+    const int64_t bytes = static_cast<int64_t>(slots) * static_cast<int64_t>(sizeof(KvDBArray));
+    // One byte at least, so that an empty database still has its table.
+    database->table = bytes <= INT32_MAX ? reinterpret_cast<KvDBArray*>(NewPtrClear(static_cast<Size>(bytes > 0 ? bytes : 1)))
+                                         : nullptr;
+    if (database->table == nullptr) {
+        DisposePtr(reinterpret_cast<Ptr>(database));
+        return nullptr;
+    }
+    database->count = slots;
+    return database;
+}
+
+void DisposeKvDB(KvDB* database) {
+    if (database == nullptr) return;
+    if (database->table != nullptr) {
+        for (int32_t i = 0; i < database->count; ++i) {
+            if (Handle h = database->table[i].storage) {
+                HUnlock(h);
+                DisposeHandle(h);
+            }
+        }
+        DisposePtr(reinterpret_cast<Ptr>(database->table));
+    }
+    DisposePtr(reinterpret_cast<Ptr>(database));
+}
+
+KvDBArray* KvDBSlot(KvDB* database, int32_t index) {
+    if (database == nullptr || database->table == nullptr || index < 0 || index >= database->count) return nullptr;
+    return &database->table[index];
+}
+
+int64_t KvDBArrayBytes(const KvDBArray& array) {
+    return static_cast<int64_t>(array.rows) * array.columns * mySizeOfType(array.type);
+}
+
+ActiveModelDatabaseSource SetActiveModelDatabaseSource(ActiveModelDatabaseSource source) {
+    ActiveModelDatabaseSource old = sActiveModelDatabase;
+    sActiveModelDatabase = source;
+    return old;
+}
+
+KvDB** ActiveModelDatabase() { return sActiveModelDatabase != nullptr ? sActiveModelDatabase() : nullptr; }
+
+KvDB* ActiveKvDB() {
+    KvDB** ref = ActiveModelDatabase();
+    return ref != nullptr ? *ref : nullptr;
+}
+
+int32_t findIt(KvDB* database, ConstStr255Param name) {
+    if (database == nullptr) return -1;
+    for (int32_t i = 0; i < database->count && database->table != nullptr; ++i) {
+        const KvDBArray& a = database->table[i];
+        // A stored name is at most 15 characters; a longer length byte (a damaged
+        // record) is compared within the 16 bytes only.
+        if (a.inUse && a.name[0] <= kNameLimit && myCompare(a.name, name, kNameLimit, false)) return i;
+    }
+    return -2;
+}

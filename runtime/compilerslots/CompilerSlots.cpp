@@ -1,0 +1,28 @@
+// runtime/compilerslots/CompilerSlots.cpp
+#include "runtime/compilerslots/CompilerSlots.h"
+
+#include "devtools/compiler/EquationCalls.h"
+#include "machine/HostCall.h"
+#include "blockcall/GlobalsRecord.h"
+
+namespace {
+
+template <typename R, typename... A>
+constexpr int16_t ArgBytes(R (*)(A...)) {
+    return static_cast<int16_t>((machine::detail::SlotBytes<A>() + ... + 0u));
+}
+
+constexpr SlotBinding kCompilerSlots[] = {
+    {195, "EquationCalculate", machine::Native<&vorl::EquationCalculate>, false, ArgBytes(&vorl::EquationCalculate)},
+    {1237, "EquationCalculate20", machine::Native<&vorl::EquationCalculate20>, false,
+     ArgBytes(&vorl::EquationCalculate20)},
+};
+
+}  // namespace
+
+std::span<const SlotBinding> CompilerSlotBindings() { return kCompilerSlots; }
+
+void BindCompilerSlots() {
+    for (const SlotBinding& b : kCompilerSlots)
+        SetSlotTarget(b.slot, machine::RegisterHostCall(b.fn, b.name, b.controlsFlow));
+}
