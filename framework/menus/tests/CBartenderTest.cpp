@@ -98,7 +98,9 @@ TEST_F(Bartender, ParsesTheNumberAfterTheFirstHash) {
         int32_t cmd = 99;
         bar->ParseItemString(text, &cmd);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), c.shown);
-        if (std::strcmp(c.text, "A#12#3") != 0) EXPECT_EQ(cmd, c.cmd);
+        if (std::strcmp(c.text, "A#12#3") != 0) {
+            EXPECT_EQ(cmd, c.cmd);
+        }
     }
 }
 
