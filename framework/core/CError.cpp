@@ -4,7 +4,7 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
-#include "framework/core/MenuHooks.h"
+#include "framework/core/MenuBarAccess.h"
 #include "framework/core/ToolboxUtils.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -50,7 +50,7 @@ void CError::SevereMacError(int16_t error) {
         AppExit();
         EndProgram();
     }
-    MenuHiliteOff();
+    TheMenuBar().HiliteMenuOff();
     AppJumpToEventLoop();
 }
 

@@ -260,7 +260,14 @@ void DeleteMenuItem(MenuHandle theMenu, int16_t item) {
 
 void InsertResMenu(MenuHandle theMenu, ResType theType, int16_t afterItem) {
     std::vector<std::string> names;
-    const int16_t count = CountResources(theType);
+    // Fonts are not resources here: a Font menu lists the font families, already in
+    // the Font Manager's alphabetical order.
+    const int16_t count = theType == 'FONT' ? 0 : CountResources(theType);
+    for (int16_t i = 1; theType == 'FONT' && i <= CountFontFamilies(); ++i) {
+        Str255 name{};
+        GetIndFontFamily(i, name, nullptr);
+        if (name[0] != 0) names.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
     for (int16_t i = 1; i <= count; ++i) {
         Handle h = GetIndResource(theType, i);
         if (h == nullptr) continue;
@@ -331,7 +338,8 @@ void SetItemMark(MenuHandle theMenu, int16_t item, int16_t markChar) {
     });
 }
 void GetItemMark(MenuHandle theMenu, int16_t item, int16_t* markChar) {
-    ReadItem(theMenu, item, markChar, [](const Item& it) { return it.key != hMenuCmd ? it.mark : 0; });
+    // A hierarchical item's mark is its submenu's id, answered as it stands.
+    ReadItem(theMenu, item, markChar, [](const Item& it) { return it.mark; });
 }
 void SetItemCmd(MenuHandle theMenu, int16_t item, int16_t cmdChar) {
     ChangeItem(theMenu, item, [&](Item& it) { it.key = static_cast<uint8_t>(cmdChar); });

@@ -50,6 +50,7 @@ MenuHandle NewMenu(int16_t menuID, ConstStr255Param menuTitle);
 // The 'MENU' resource itself; null (ResError) when missing or damaged. Such a menu goes
 // with ReleaseResource (DisposeMenu does that for it).
 MenuHandle GetMenu(int16_t resourceID);
+inline MenuHandle MacGetMenu(int16_t resourceID) { return GetMenu(resourceID); }
 void DisposeMenu(MenuHandle theMenu);
 void CalcMenuSize(MenuHandle theMenu);
 int16_t CountMItems(MenuHandle theMenu);
@@ -62,7 +63,8 @@ void InsertMenuItem(MenuHandle theMenu, ConstStr255Param itemString, int16_t aft
 void MacInsertMenuItem(MenuHandle theMenu, ConstStr255Param itemString, int16_t afterItem);
 void DeleteMenuItem(MenuHandle theMenu, int16_t item);
 // The names of every resource of a type, in alphabetical order (names starting with '.'
-// or '%' left out).
+// or '%' left out). For 'FONT' the names are the installed font families (the fonts
+// live in font files, not in resource files).
 void AppendResMenu(MenuHandle theMenu, ResType theType);
 void InsertResMenu(MenuHandle theMenu, ResType theType, int16_t afterItem);
 
@@ -97,6 +99,7 @@ void ClearMenuBar();
 MenuHandle GetMenuHandle(int16_t menuID);
 MenuHandle GetMHandle(int16_t menuID);
 void DrawMenuBar();
+inline void MacDrawMenuBar() { DrawMenuBar(); }
 void InvalMenuBar();
 // Highlights the title of menuID (0: none).
 void HiliteMenu(int16_t menuID);

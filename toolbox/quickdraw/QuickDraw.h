@@ -119,6 +119,7 @@ Boolean SectRect(const Rect* src1, const Rect* src2, Rect* dstRect);
 void UnionRect(const Rect* src1, const Rect* src2, Rect* dstRect);
 void MacUnionRect(const Rect* src1, const Rect* src2, Rect* dstRect);
 Boolean PtInRect(Point pt, const Rect* r);
+inline Boolean MacPtInRect(Point pt, const Rect* r) { return PtInRect(pt, r); }
 void Pt2Rect(Point pt1, Point pt2, Rect* dstRect);
 void PtToAngle(const Rect* r, Point pt, int16_t* angle);
 Boolean EqualRect(const Rect* rect1, const Rect* rect2);
@@ -273,6 +274,9 @@ void CharExtra(Fixed extra);
 void DrawChar(int16_t ch);
 void DrawString(ConstStr255Param s);
 void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount);
+inline void MacDrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
+    DrawText(textBuf, firstByte, byteCount);
+}
 int16_t CharWidth(int16_t ch);
 int16_t StringWidth(ConstStr255Param s);
 int16_t TextWidth(const void* textBuf, int16_t firstByte, int16_t byteCount);
@@ -281,6 +285,10 @@ void GetFontInfo(FontInfo* info);
 void GetFNum(ConstStr255Param name, int16_t* familyID);
 void GetFontName(int16_t familyID, Str255 name);
 Boolean RealFont(int16_t fontNum, int16_t size);
+// The Font Manager needs no set-up: font files are opened when a glyph is first drawn.
+void InitFonts();
+// The size a size of 0 stands for: 12.
+int16_t GetDefFontSize();
 // The installed font families, for a Font menu: each family once, in alphabetical order
 // (without regard to case), the same every time. Index from 1; outside the range the
 // name is empty and the number 0. The names are those GetFNum knows.

@@ -229,3 +229,7 @@ void GetIndFontFamily(int16_t index, Str255 name, int16_t* familyID) {
 }
 
 Boolean RealFont(int16_t fontNum, int16_t size) { return KnownFont(fontNum) && size > 0; }
+
+void InitFonts() {}
+
+int16_t GetDefFontSize() { return 12; }

@@ -85,6 +85,7 @@ void Get1IndType(ResType* theType, int16_t index);
 // LoadResource fills them. Preloading at open time also waits for loading to be on.
 void SetResLoad(Boolean load);
 void LoadResource(Handle theResource);
+inline void MacLoadResource(Handle theResource) { LoadResource(theResource); }
 void ReleaseResource(Handle theResource);   // disposes of the handle; not for changed ones
 void DetachResource(Handle theResource);    // the handle stays the caller's
 

@@ -124,3 +124,33 @@ void IUTimePString(uint32_t dateTime, Boolean wantSeconds, Str255 result, Handle
 void IUTimeString(uint32_t dateTime, Boolean wantSeconds, Str255 result) {
     IUTimePString(dateTime, wantSeconds, result, nullptr);
 }
+
+int16_t IUMagIDString(const void* aPtr, const void* bPtr, int16_t aLen, int16_t bLen) {
+    Str255 a{}, b{};
+    auto copy = [](const void* from, int16_t len, Str255 to) {
+        const int16_t n = len < 0 ? 0 : (len > 255 ? 255 : len);
+        to[0] = static_cast<unsigned char>(n);
+        if (n > 0 && from != nullptr) std::memcpy(to + 1, from, static_cast<size_t>(n));
+        else to[0] = 0;
+    };
+    copy(aPtr, aLen, a);
+    copy(bPtr, bLen, b);
+    return IUEqualString(a, b);
+}
+
+int16_t CharByte(const void*, int16_t) { return smSingleByte; }
+
+int32_t GetScriptManagerVariable(int16_t selector) {
+    struct Var { int16_t selector; int32_t value; };
+    constexpr Var kVars[] = {
+        {smVersion, 0x0710},   // the Script Manager version of the calls built here
+        {smEnabled, 1},        // one script enabled
+        {smSysScript, smRoman},
+        {smKeyScript, smRoman},
+        {smRegionCode, 0},     // United States
+        {smDoubleByte, 0},     // no double-byte script installed
+    };
+    for (const Var& v : kVars)
+        if (v.selector == selector) return v.value;
+    return 0;
+}

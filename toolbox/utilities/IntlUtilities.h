@@ -17,6 +17,24 @@ int16_t IUEqualString(ConstStr255Param aStr, ConstStr255Param bStr);
 // The resource of sorting rules is not used (there is one set of rules).
 int16_t IUCompPString(ConstStr255Param aStr, ConstStr255Param bStr, Handle itl2Handle);
 int16_t IUCompString(ConstStr255Param aStr, ConstStr255Param bStr);
+// IUEqualString over text given by address and length (each up to 255 bytes taken).
+int16_t IUMagIDString(const void* aPtr, const void* bPtr, int16_t aLen, int16_t bLen);
+
+// Mac Roman has single bytes only: every byte of text is one character.
+constexpr int16_t smSingleByte = 0;
+int16_t CharByte(const void* textBuf, int16_t textOffset);
+
+// Script Manager variables: the system runs one script (Roman) and has it enabled.
+enum : int16_t {
+    smVersion = 0,
+    smEnabled = 4,
+    smSysScript = 18,
+    smKeyScript = 22,
+    smRegionCode = 40,
+    smDoubleByte = 54,
+};
+// 0 for any variable not listed above.
+int32_t GetScriptManagerVariable(int16_t selector);
 
 // Case of len bytes of Mac Roman text, in place; accented letters too.
 void UppercaseText(Ptr textPtr, int16_t len, ScriptCode script);

@@ -9,7 +9,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/CMBarChore.h"
 #include "framework/core/CMouseTask.h"
-#include "framework/core/MenuHooks.h"
+#include "framework/core/MenuBarAccess.h"
 #include "framework/core/tests/CollectionTestSupport.h"
 #include "framework/core/tests/TestSupport.h"
 
@@ -252,23 +252,25 @@ TEST(Tasks, UndoRedoToggle) {
     task->Dispose();
 }
 
-int sHilites = 0;
-int sUpdates = 0;
+struct CountingMenuBar : MenuBarAccess {
+    int hilites = 0;
+    int updates = 0;
+    void HiliteMenuOff() override { ++hilites; }
+    void DeferredBarUpdate() override {
+        EXPECT_EQ(hilites, 1);   // the highlight goes first
+        ++updates;
+    }
+};
 
 TEST(Chores, MenuBarChoreGoesToTheMenuLayer) {
     CMBarChore* chore = new CMBarChore;
     int32_t sleep = 2147483647;
     chore->Perform(&sleep);   // without a menu layer: nothing to do
-    MenuHooks hooks;
-    hooks.HiliteMenuOff = [] { ++sHilites; };
-    hooks.UpdateMenuBar = [] {
-        EXPECT_EQ(sHilites, 1);   // the highlight goes first
-        ++sUpdates;
-    };
-    SetMenuHooks(hooks);
+    CountingMenuBar bar;
+    SetMenuBarAccess(bar);
     chore->Perform(&sleep);
-    SetMenuHooks(MenuHooks{});
-    EXPECT_EQ(sUpdates, 1);
+    ResetMenuBarAccess();
+    EXPECT_EQ(bar.updates, 1);
     EXPECT_EQ(sleep, 2147483647);
     EXPECT_TRUE(member(chore, CChore));
     chore->Dispose();

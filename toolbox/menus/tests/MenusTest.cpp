@@ -363,3 +363,32 @@ TEST_F(MenuSession, MenusAndMenuBarsFromResources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuSession, AParentItemsMarkAnswersItsSubmenu) {
+    int16_t cmd, mark;
+    GetItemCmd(edit, 5, &cmd);
+    GetItemMark(edit, 5, &mark);
+    EXPECT_EQ(cmd, hMenuCmd);
+    EXPECT_EQ(mark, 200);
+}
+
+TEST_F(MenuSession, AFontMenuListsTheFontFamilies) {
+    MenuHandle fonts = NewMenu(10, P("Font").data());
+    AppendResMenu(fonts, 'FONT');
+    ASSERT_EQ(CountMItems(fonts), CountFontFamilies());
+    ASSERT_GT(CountMItems(fonts), 1);
+    for (int16_t i = 1; i <= CountMItems(fonts); ++i) {
+        Str255 name;
+        int16_t family;
+        GetIndFontFamily(i, name, &family);
+        EXPECT_EQ(Text(fonts, i), std::string(reinterpret_cast<char*>(name + 1), name[0]));
+        int16_t number;
+        GetFNum(name, &number);
+        EXPECT_EQ(number, family);
+    }
+    DisposeMenu(fonts);
+}
+
+}  // namespace

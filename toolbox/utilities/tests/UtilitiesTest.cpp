@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolbox/utilities/DateTime.h"
+#include "toolbox/utilities/FixedMath.h"
 #include "toolbox/utilities/Gestalt.h"
 #include "toolbox/utilities/IntlUtilities.h"
 #include "toolbox/utilities/NumberStrings.h"
@@ -225,4 +226,36 @@ TEST(SystemAnswers, TrapTable) {
     }
     EXPECT_NE(GetToolboxTrapAddress(0xA86E), GetToolboxTrapAddress(0xAA6E));   // a 0x400-entry table
     EXPECT_EQ(GetTrapAddress(0xA1AD), GetOSTrapAddress(0xAD));
+}
+
+TEST(FixedMath, MultipliesDividesAndRoundsAsSixteenSixteen) {
+    struct Case { Fixed a, b, product; };
+    const Case products[] = {
+        {0x00010000, 0x00010000, 0x00010000},    // 1 x 1
+        {0x00018000, 0x00020000, 0x00030000},    // 1.5 x 2
+        {-0x00018000, 0x00020000, -0x00030000},
+        {0x00000001, 0x00008000, 0x00000001},    // half of the smallest step rounds up
+        {0x7FFF0000, 0x00040000, kFixedMax},     // pinned
+        {-0x7FFF0000, 0x00040000, kFixedMin},
+    };
+    for (const Case& c : products) EXPECT_EQ(FixMul(c.a, c.b), c.product) << c.a << " x " << c.b;
+    EXPECT_EQ(FixRatio(1, 2), 0x8000);
+    EXPECT_EQ(FixRatio(-3, 4), -0xC000);
+    EXPECT_EQ(FixRatio(5, 0), kFixedMax);
+    EXPECT_EQ(FixRatio(-5, 0), kFixedMin);
+    EXPECT_EQ(FixRound(0x00018000), 2);      // halves away from zero
+    EXPECT_EQ(FixRound(-0x00018000), -2);
+    EXPECT_EQ(FixRound(0x00017FFF), 1);
+    EXPECT_EQ(FixRound(kFixedMax), 32767);
+}
+
+TEST(ScriptManager, OneRomanScriptOfSingleBytes) {
+    const unsigned char text[] = "Abc";
+    EXPECT_EQ(CharByte(text, 1), smSingleByte);
+    EXPECT_EQ(GetScriptManagerVariable(smSysScript), smRoman);
+    EXPECT_EQ(GetScriptManagerVariable(smEnabled), 1);
+    EXPECT_EQ(GetScriptManagerVariable(smDoubleByte), 0);
+    EXPECT_EQ(IUMagIDString("Name", "nAME", 4, 4), 0);
+    EXPECT_EQ(IUMagIDString("Name", "Names", 4, 5), 1);
+    EXPECT_EQ(IUMagIDString("caf\x8E", "cafe", 4, 4), 1);   // accents count
 }

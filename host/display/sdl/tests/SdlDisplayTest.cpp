@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/display/sdl/SdlDisplay.h"
+#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -46,47 +47,8 @@ TEST(SdlDisplay, KeysBecomeMacKeyCodesCharactersAndModifiers) {
     }
 }
 
-// An X server for the test when there is no display: Xvfb on the first free display
-// number, stopped again at the end.
-class XServer {
-public:
-    ~XServer() { Stop(); }
-    bool Start() {
-        if (const char* d = getenv("DISPLAY"); d != nullptr && *d != 0) return true;
-        for (int n = 91; n < 100; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-            const std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-            if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-            for (int i = 0; i < 100; ++i) {
-                if (stat(socket.c_str(), &st) == 0) {
-                    setenv("DISPLAY", display.c_str(), 1);
-                    return true;
-                }
-                usleep(50000);
-            }
-            Stop();
-            return false;
-        }
-        return false;
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-        unsetenv("DISPLAY");
-    }
-
-private:
-    pid_t pid_ = 0;
-};
-
 TEST(SdlDisplayUnderX, AWindowReceivesAClickAndAKeyAndShowsTheScreen) {
-    XServer x;
+    testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
     ASSERT_TRUE(frame.Open(320, 240, "Korvan")) << frame.Error();
