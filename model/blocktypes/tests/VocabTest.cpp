@@ -10,6 +10,7 @@
 #include "model/blocktypes/VocabTables.h"
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ protected:
         std::memcpy(n, PStr(name.c_str()).s, name.size() + 1);
         CVocab* v = new CVocab;
         Boolean made = false;
-        *failure = 0;
-        TRY {
-            made = v->IVocab(n, library_, bad, recompile);
-        } CATCH {
-            *failure = gLastError;
-            NO_PROPAGATE;
-        } ENDTRY
+        *failure = testsupport::FailureOf([&] { made = v->IVocab(n, library_, bad, recompile); });
         if (!made || *failure != 0) {
             v->Dispose();
             return false;
@@ -163,15 +158,9 @@ TEST_F(Vocabs, HeaderVersions) {
         Str255 name;
         std::memcpy(name, PStr("B").s, 2);
         int16_t bad = 0, recompile = 0;
-        int16_t failure = 0;
         CVocab* v = new CVocab;
         Boolean made = false;
-        TRY {
-            made = v->IVocab(name, library, &bad, &recompile);
-        } CATCH {
-            failure = gLastError;
-            NO_PROPAGATE;
-        } ENDTRY
+        const int16_t failure = testsupport::FailureOf([&] { made = v->IVocab(name, library, &bad, &recompile); });
         std::vector<std::string> alerts = AlertTexts();
         if (!c.accepted) {
             EXPECT_EQ(failure, kSilentCancel);
