@@ -18,6 +18,7 @@
 #include "model/blocktypes/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "shell/ErrorState.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -195,14 +196,7 @@ TEST_F(BlockCalls, FailureOutsideARunIsReturnedInsideARunPassesOn) {
     // During a run the run loop has loaded the code and handles the failure itself.
     gSimulation = true;
     ASSERT_EQ(b->LoadMod(0), 0);
-    bool passed = false;
-    TRY {
-        b->CallMod(3, true, true);
-    } CATCH {
-        passed = true;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_TRUE(passed);
+    EXPECT_NE(testsupport::FailureOf([&] { b->CallMod(3, true, true); }), 0);
     gSimulation = false;
     b->UnloadMod(true);
     b->Dispose();
