@@ -107,7 +107,7 @@ protected:
     CLibrary* Read() {
         lib_.Reopen();
         library_ = new CLibrary;
-        library_->ILibrary(PStr("Blocks.lbr"), lib_.refNum());
+        library_->ILibrary(PStr("Blocks.lik"), lib_.refNum());
         library_->ReadLibrary();
         return library_;
     }

@@ -35,7 +35,7 @@ protected:
     CLibrary* Read() {
         lib_.Reopen();
         library_ = new CLibrary;
-        library_->ILibrary(PStr("Test.lbr"), lib_.refNum());
+        library_->ILibrary(PStr("Test.lik"), lib_.refNum());
         library_->ReadLibrary();
         return library_;
     }
@@ -51,7 +51,7 @@ protected:
                  int16_t* failure) {
         lib_.Reopen();
         library_ = new CLibrary;
-        library_->ILibrary(PStr("Test.lbr"), lib_.refNum());
+        library_->ILibrary(PStr("Test.lik"), lib_.refNum());
         UseResFile(lib_.refNum());
         Str255 n;
         std::memcpy(n, PStr(name.c_str()).s, name.size() + 1);
@@ -215,8 +215,8 @@ TEST_F(Vocabs, MissingOrDamagedResourcesMakeABadBlockType) {
     EXPECT_NE(Find("Hier"), nullptr);
     std::vector<std::string> alerts = AlertTexts();
     ASSERT_EQ(alerts.size(), 3u);   // one per bad block type
-    EXPECT_EQ(alerts[0], "Could not read the library TEST.LBR, reading block NoMsta, error -192");
-    EXPECT_EQ(alerts[1], "Could not read the library TEST.LBR, reading block Short, error -190");
+    EXPECT_EQ(alerts[0], "Could not read the library TEST.LIK, reading block NoMsta, error -192");
+    EXPECT_EQ(alerts[1], "Could not read the library TEST.LIK, reading block Short, error -190");
 }
 
 TEST_F(Vocabs, DebugMessagesNoticeOncePerLibrary) {
@@ -228,7 +228,7 @@ TEST_F(Vocabs, DebugMessagesNoticeOncePerLibrary) {
     EXPECT_EQ(library_->blockList->GetNumItems(), 2);
     std::vector<std::string> alerts = AlertTexts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].rfind("The library TEST.LBR holds the block ", 0), 0u);
+    EXPECT_EQ(alerts[0].rfind("The library TEST.LIK holds the block ", 0), 0u);
     EXPECT_TRUE(library_->debugNoticeShown);
 }
 

@@ -71,7 +71,7 @@ protected:
                   OSType type = kLibraryType) {
         Str255 n;
         CtoP(n, name.c_str());
-        HCreate(vRefNum_, dirID_, n, 'KORV', type);
+        HCreate(vRefNum_, dirID_, n, 'DORO', type);
         HCreateResFile(vRefNum_, dirID_, n);
         const int16_t ref = HOpenResFile(vRefNum_, dirID_, n, 3);
         UseResFile(ref);
