@@ -37,6 +37,22 @@ inline void StopHeadlessDesktop() {
     events::UseRealClock();
 }
 
+// Scripts a click in the middle of a dialog's item; the dialog takes it when it reads
+// its events.
+inline void ClickItem(DialogPtr dialog, int16_t item) {
+    DialogItemType type;
+    Handle h;
+    Rect box;
+    GetDialogItem(dialog, item, &type, &h, &box);
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(dialog);
+    Point p = {static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
+    LocalToGlobal(&p);
+    SetPort(saved);
+    host::Headless().PostClick(p.h, p.v);
+}
+
 // A length-prefixed copy of a C string; a few stay valid at once.
 inline const unsigned char* P(const char* s) {
     static unsigned char buffers[8][256];

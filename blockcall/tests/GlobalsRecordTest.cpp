@@ -12,25 +12,17 @@
 #include "blockcall/RuntimeErrorHook.h"
 #include "blockcall/RuntimeErrors.h"
 #include "toolbox/memory/Arena.h"
+#include "testsupport/MachineErrors.h"
 
 namespace {
 
-struct Reported {
-    int count = 0;
-    int16_t number = -1;
-};
-Reported gReported;
-void Capture(int16_t number, const char*) {
-    ++gReported.count;
-    gReported.number = number;
-}
+using testsupport::gReported;
 
 class Globals : public testing::Test {
 protected:
     void SetUp() override {
         InitGlobals();
-        machine::SetErrorReporter(Capture);
-        gReported = {};
+        testsupport::CaptureMachineErrors();
     }
     void TearDown() override { machine::SetErrorReporter(nullptr); }
     static const uint8_t* Bytes() { return reinterpret_cast<const uint8_t*>(&globals); }

@@ -11,6 +11,7 @@
 #include "blockcall/tests/TestAssembler.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
+#include "testsupport/MachineErrors.h"
 
 using namespace testasm;
 
@@ -18,15 +19,7 @@ namespace {
 
 constexpr uint32_t kSlotField(int slot) { return 290 + 6 * slot; }
 
-struct Reported {
-    int count = 0;
-    int16_t number = -1;
-};
-Reported gReported;
-void Capture(int16_t number, const char*) {
-    ++gReported.count;
-    gReported.number = number;
-}
+using testsupport::gReported;
 
 int gAbortCalls = 0;
 void CountAbort() { ++gAbortCalls; }
@@ -38,8 +31,7 @@ double HalfOf(double x) { return x / 2; }
 class Programs : public testing::Test {
 protected:
     void SetUp() override {
-        machine::SetErrorReporter(Capture);
-        gReported = {};
+        testsupport::CaptureMachineErrors();
         machine::Machine::Get().ClearError();
         globals_ = Alloc(13380);
         context_ = Alloc(256);

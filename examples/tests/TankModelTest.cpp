@@ -38,6 +38,7 @@
 #include "testsupport/ProgramResources.h"
 #include "toolbox/memory/Memory.h"
 #include "tools/vorlc/LibraryWriter.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -54,8 +55,6 @@ protected:
         InitGlobals();
         BindJumpTables();
         InstallRuntimeErrorReporting();
-        char dir[] = "/tmp/korvan-sample-XXXXXX";
-        folder_ = mkdtemp(dir);
         library_ = folder_ + "/Sample.lik";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library_);
         ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
@@ -73,7 +72,6 @@ protected:
         stopLink = false;
         gChooseReportFile = nullptr;
         gReportClock = nullptr;
-        std::filesystem::remove_all(folder_);
         testsupport::StopHeadlessDesktop();
         ProgramResourcesTest::TearDown();
     }
@@ -100,7 +98,9 @@ protected:
         return out;
     }
 
-    std::string folder_, library_;
+    const testsupport::TempFolder temp_{"sample"};
+    const std::string folder_ = temp_.Path();
+    std::string library_;
     CWorkSht* ws_ = nullptr;
 };
 

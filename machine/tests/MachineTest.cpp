@@ -14,22 +14,13 @@
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
+#include "testsupport/MachineErrors.h"
 
 namespace {
 
 using machine::Machine;
 
-struct Reported {
-    int count = 0;
-    int16_t number = -1;
-    std::string text;
-};
-Reported gReported;
-void Capture(int16_t number, const char* text) {
-    ++gReported.count;
-    gReported.number = number;
-    gReported.text = text ? text : "";
-}
+using testsupport::gReported;
 
 uint32_t Place(const std::vector<uint8_t>& code) {
     void* p = arena::Allocate(code.size() + 32, true);
@@ -48,8 +39,7 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 class MachineTest : public testing::Test {
 protected:
     void SetUp() override {
-        machine::SetErrorReporter(Capture);
-        gReported = {};
+        testsupport::CaptureMachineErrors();
         Machine::Get().ClearError();
     }
     void TearDown() override { machine::SetErrorReporter(nullptr); }

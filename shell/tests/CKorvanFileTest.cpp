@@ -18,6 +18,7 @@
 #include "shell/ByteOrder.h"
 #include "testsupport/Failures.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -114,16 +115,10 @@ void ExpectSameDrawObj(const DrawObjData& a, const DrawObjData& b) {
 
 class TypedFile : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvan-typed-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr);
-    }
+    void SetUp() override { ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr); }
     void TearDown() override {
         gAddToRecentList = nullptr;
         gBackingUp = false;
-        fs::remove_all(folder_);
     }
 
     void WriteBytes(const std::string& name, const Bytes& b) {
@@ -144,12 +139,13 @@ protected:
     // A new file of the model type, created and opened for writing.
     CKorvanFile* CreateOpen(const std::string& name) {
         CKorvanFile* f = NewFile(kModelFile, name);
-        f->CreateNew('Korv', 'MODL');
+        f->CreateNew('DORO', 'KV2S');
         f->Open(fsRdWrPerm);
         return f;
     }
 
-    std::string folder_;
+    const testsupport::TempFolder temp_{"typed"};
+    const std::string folder_ = temp_.Path();
     int32_t dirID_ = 0;
 };
 
@@ -264,7 +260,7 @@ TEST_F(TypedFile, ExtensionsByType) {
         {kIncludeFile, "defs", "defs.h"},
         {kScrambledIncludeFile, "defs", "defs.hc"},
         {kRunTimeLibraryFile, "rt", "rt.lrk"},
-        {kModelFile, "my.model", "my.model"},            // a point anywhere keeps the name
+        {kModelFile, "Tank.dat", "Tank.dat"},              // a point anywhere keeps the name
         {kModelFile, "Trailing.", "Trailing."},
     };
     for (const Case& c : cases) {
@@ -316,12 +312,12 @@ void RecordRecent(const SFReply& reply, int16_t vRefNum, int32_t dirID) {
 
 TEST_F(TypedFile, OpenEntersTheFileInTheRecentList) {
     gAddToRecentList = RecordRecent;
-    struct Case { int16_t type; bool backingUp; bool listed; };
+    struct Case { int16_t type; OSType fileType; bool backingUp; bool listed; };
     const Case cases[] = {
-        {kModelFile, false, true}, {kLibraryFile, false, true}, {kTextFile, false, true},
-        {kHTMLFile, false, true}, {kRunTimeLibraryFile, false, true},
-        {kIncludeFile, false, false}, {kScrambledIncludeFile, false, false},
-        {kModelFile, true, false},
+        {kModelFile, 'KV2S', false, true}, {kLibraryFile, 'KV2L', false, true}, {kTextFile, 'TEXT', false, true},
+        {kHTMLFile, 'HTML', false, true}, {kRunTimeLibraryFile, 'KVRL', false, true},
+        {kIncludeFile, 0x48, false, false}, {kScrambledIncludeFile, 0x4843, false, false},
+        {kModelFile, 'KV2S', true, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -329,13 +325,13 @@ TEST_F(TypedFile, OpenEntersTheFileInTheRecentList) {
         gRecent = {};
         gBackingUp = c.backingUp;
         CKorvanFile* f = NewFile(c.type, "doc" + std::to_string(index++));
-        f->CreateNew('Korv', 'MODL');
+        f->CreateNew('DORO', c.fileType);
         ASSERT_EQ(FailureOf([&] { f->Open(fsRdPerm); }), 0);
         EXPECT_EQ(gRecent.calls, c.listed ? 1 : 0);
         if (c.listed) {
             EXPECT_EQ(gRecent.reply.good, 1);
             EXPECT_EQ(gRecent.reply.copy, 0);
-            EXPECT_EQ(gRecent.reply.fType, OSType('MODL'));
+            EXPECT_EQ(gRecent.reply.fType, c.fileType);
             EXPECT_EQ(gRecent.reply.version, 0);
             EXPECT_EQ(Text(gRecent.reply.fName), Text(f->name));
             EXPECT_EQ(gRecent.vRefNum, kHostVRefNum);

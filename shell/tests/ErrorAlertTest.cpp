@@ -13,16 +13,11 @@
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
-struct P {
-    Str255 s;
-    explicit P(const char* t) {
-        s[0] = static_cast<unsigned char>(std::strlen(t));
-        std::memcpy(s + 1, t, s[0]);
-    }
-};
+using P = testsupport::PName;
 
 CBlock* const kBlock = reinterpret_cast<CBlock*>(0x1000);
 CBlock* gRunning = nullptr;
@@ -123,14 +118,7 @@ TEST_F(ErrorAlerts, StopItemAbandonsTheBlockCall) {
     gRunning = kBlock;
     gErrorDebugMsg = true;
     dialogs::QueueAlertAnswer(kErrorItemAbandon);
-    int16_t caught = 0;
-    TRY {
-        error(0, P("stop here").s, false);
-    } CATCH {
-        caught = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_EQ(caught, kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([&] { error(0, P("stop here").s, false); }), kSilentCancel);
     EXPECT_EQ(gLastMessage, 1);
     EXPECT_EQ(Last().alert.alertID, kBlockDebugMsgAlert);
     EXPECT_EQ(gAbortedBlock, kBlock);

@@ -14,6 +14,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -351,9 +352,8 @@ namespace {
 // Through the Resource Manager: once installed, the callback stores the program's types
 // big-endian and hands them back in this machine's order.
 TEST(InstallResourceSwap, ResourceManagerConvertsTheProgramsTypes) {
-    char pattern[] = "/tmp/korvan-swap-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/swap.rsr";
+    const testsupport::TempFolder folder("swap");
+    const std::string path = folder.Path("swap.rsr");
     InstallResourceSwap();
     ASSERT_EQ(CreateResFileAtPath(path), noErr);
     int16_t ref = OpenResFileAtPath(path, fsRdWrPerm);
@@ -381,7 +381,6 @@ TEST(InstallResourceSwap, ResourceManagerConvertsTheProgramsTypes) {
     EXPECT_EQ(uint8_t((*stored)[19]), 9);
     CloseResFile(ref);
     InstallResourceSwap();
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

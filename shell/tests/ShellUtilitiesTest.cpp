@@ -16,18 +16,12 @@
 #include "shell/ScrapItems.h"
 #include "shell/TextToNumber.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/PascalStrings.h"
 
 namespace {
 
-struct P {
-    Str255 s;
-    explicit P(std::string_view t) {
-        const size_t n = std::min<size_t>(t.size(), 255);
-        s[0] = static_cast<unsigned char>(n);
-        std::memcpy(s + 1, t.data(), n);
-    }
-};
-std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+using P = testsupport::PName;
+using testsupport::Text;
 
 TEST(NameChecks, ConnectorNames) {
     struct Case { const char* name; bool bad; bool output; };
@@ -176,9 +170,9 @@ TEST(PStringOps, CompareAndWhiteSpace) {
 TEST(PathNames, Parts) {
     struct Case { const char* path; const char* file; const char* dir; const char* vol; };
     const Case cases[] = {
-        {"C:\\Models\\Tank.mox", "Tank.mox", "C:\\Models", "C:\\"},
+        {"C:\\Models\\Tank.mok", "Tank.mok", "C:\\Models", "C:\\"},
         {"ab\\c", "c", "ab", "ab\\"},
-        {"Tank.mox", "Tank.mox", "Tank.mox", "Tank.mox"},
+        {"Tank.mok", "Tank.mok", "Tank.mok", "Tank.mok"},
         {"abc\\", "", "abc", "abc\\"},
         {"ab\\", "", "ab", "ab\\"},
         {"a\\", "", "a", "a\\"},
@@ -246,7 +240,7 @@ TEST(ScrapItems, WrittenAndReadBack) {
     const char data[] = "abcdefg";
     PutInScrap('WKST', 7, data, true);
     PutInScrap(0, 3, data, false);
-    PutInScrap('ENDS', 0, nullptr, true);
+    PutInScrap('ENDW', 0, nullptr, true);
     EXPECT_EQ(gScrapOffset, 4 + 4 + 7 + 3 + 4);
     EXPECT_EQ(GetHandleSize(gScrapHandle), 24);   // grown to 16, 19, then 22 * 1.1
     gScrapOffset = 0;
@@ -259,7 +253,7 @@ TEST(ScrapItems, WrittenAndReadBack) {
     KorvanGetScrapData(back, 10);
     EXPECT_STREQ(back, "abcdefgabc");
     GetTypeOrSizeFromScrap(&word);
-    EXPECT_EQ(word, 'ENDS');
+    EXPECT_EQ(word, 'ENDW');
     // Reading past the end gives zeros and leaves the offset.
     const int32_t end = gScrapOffset;
     word = -1;

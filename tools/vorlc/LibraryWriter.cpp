@@ -2,6 +2,8 @@
 #include "tools/vorlc/LibraryWriter.h"
 
 #include "devtools/compiler/CompileError.h"
+#include "devtools/compiler/Tokenizer.h"
+#include "devtools/driver/IncludeFiles.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/VocabTables.h"
 #include "shell/NameChecks.h"
@@ -311,7 +313,34 @@ bool ParseDialogItem(const std::string& text, DialogItem& item) {
     return true;
 }
 
-std::string CompileIntoLibrary(const BlockTypeFiles& files) {
+std::string CompileErrorLine(const vorl::CompileErrorReport& error, const std::string& sourceName,
+                             const std::string& source) {
+    std::string file = sourceName.empty() ? "source" : sourceName;
+    int32_t column = vorl::errpos;
+    if (error.level == 0) {
+        // Counted in the source itself, so that a line longer than the tokenizer's line
+        // buffer still gives the column in the whole line.
+        const size_t at = std::min<size_t>(static_cast<size_t>(std::max<int32_t>(error.offset, 0)), source.size());
+        const size_t lineEnd = at == 0 ? std::string::npos : source.find_last_of("\r\n", at - 1);
+        column = static_cast<int32_t>(at - (lineEnd == std::string::npos ? 0 : lineEnd + 1)) + 1;
+    } else if (error.includeNumber >= 1 && static_cast<size_t>(error.includeNumber) <= vorl::includeFileNames.size()) {
+        // The include's text is gone once the compile ends; the tokenizer's place in its
+        // line stays.
+        std::string name = vorl::includeFileNames[static_cast<size_t>(error.includeNumber - 1)];
+        std::replace(name.begin(), name.end(), '\\', '/');
+        file = (std::filesystem::path(vorl::gExtensionsFolder) / name).string();
+    } else {
+        file = "include " + std::to_string(error.includeNumber);
+    }
+    std::string line = file + ":" + std::to_string(error.line) + ":" + std::to_string(std::max<int32_t>(column, 1)) + ":";
+    if (error.number != 0) line += " error " + std::to_string(error.number) + ":";
+    if (!error.message.empty()) line += " " + error.message;
+    if (!error.symbolName.empty()) line += " (" + error.symbolName + ")";
+    return line;
+}
+
+std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
+    if (inSource) *inSource = false;
     if (files.blockName.empty() || files.blockName.size() > 31) return "A block type's name has 1 to 31 characters.";
     for (const std::string& c : files.connectors) {
         Str255 n;
@@ -334,10 +363,8 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files) {
     vorl::CompileErrorReport error;
     if (vorl::Compile(src, block, &error) != 0) {
         DisposeHandle(msta);
-        std::string text = error.message;
-        if (!error.symbolName.empty()) text += " (" + error.symbolName + ")";
-        text += error.level > 0 ? " in include " + std::to_string(error.includeNumber) : "";
-        return text + " at line " + std::to_string(error.line);
+        if (inSource) *inSource = true;
+        return CompileErrorLine(error, files.sourceName, files.source);
     }
     if (!std::filesystem::exists(files.libraryPath)) {
         if (CreateResFileAtPath(files.libraryPath) != noErr) {

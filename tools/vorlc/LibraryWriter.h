@@ -4,6 +4,7 @@
 // 'CLST', header 'PARM', dialog item list 'DITL' and dialog-item table 'MSTA', code
 // 'MCOD', static-variable table 'MSTT', and when there are ones, 'DBUG', the icon 'PICT'
 // and the help text 'HELP', each named with the block type's name.
+#include "devtools/compiler/CompileError.h"
 #include "devtools/driver/Compile.h"
 
 #include <string>
@@ -39,10 +40,19 @@ struct BlockTypeFiles {
     std::vector<DialogItem> items;   // in dialog item number order, from 1
     std::string iconText;    // the icon's caption; no icon when empty
     std::string help;        // the help text (lines ending in CR); none when empty
+    std::string sourceName;  // the source file as compile errors name it
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers
-// an empty text on success, else what went wrong (a compile error with its line).
-std::string CompileIntoLibrary(const BlockTypeFiles& files);
+// an empty text on success, else what went wrong. A compile error reads
+// "FILE:LINE:COLUMN: error N: TEXT" (see CompileErrorLine) and sets `inSource` when given.
+std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource = nullptr);
+
+// A compile error as one line, placed the way editors find it: the file (the source, or
+// the include file in the Extensions folder it lies in), the line and the column from 1,
+// then the error number (none for a syntax error, whose text says it all), the text and
+// the symbol it names.
+std::string CompileErrorLine(const vorl::CompileErrorReport& error, const std::string& sourceName,
+                             const std::string& source);
 
 }  // namespace vorlc

@@ -8,6 +8,7 @@
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/Declarations.h"
 #include "framework/core/Failure.h"
+#include "testsupport/Failures.h"
 
 #include <string>
 
@@ -27,14 +28,8 @@ protected:
     // Runs `f`; answers the compile error text or number it ended with ("" when none).
     template <class F>
     static std::string ErrorOf(F&& f) {
-        std::string error;
-        TRY {
-            f();
-        } CATCH {
-            NO_PROPAGATE;
-            error = gCompileError.number ? std::to_string(gCompileError.number) : gCompileError.message;
-        } ENDTRY
-        return error;
+        if (testsupport::FailureOf(f) == 0) return "";
+        return gCompileError.number ? std::to_string(gCompileError.number) : gCompileError.message;
     }
 };
 

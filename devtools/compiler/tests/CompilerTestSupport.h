@@ -10,6 +10,7 @@
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokenizer.h"
 #include "framework/core/Failure.h"
+#include "testsupport/Failures.h"
 
 #include <string>
 #include <vector>
@@ -27,14 +28,7 @@ struct Scanned {
 // Runs `f`; answers the number of the compile error that ended it, or -1.
 template <class F>
 int ErrorOf(F&& f) {
-    int error = -1;
-    TRY {
-        f();
-    } CATCH {
-        NO_PROPAGATE;
-        error = gCompileError.number;
-    } ENDTRY
-    return error;
+    return testsupport::FailureOf(f) != 0 ? gCompileError.number : -1;
 }
 
 // The tokens of `src` up to the end of input; *error receives the number of an error

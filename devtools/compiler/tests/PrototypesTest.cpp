@@ -6,6 +6,7 @@
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +118,8 @@ TEST_F(PrototypeTest, ADamagedTableEndsTheWalk) {
 }
 
 TEST_F(PrototypeTest, TheTableJoinsTheResourcesInOrder) {
-    char path[] = "/tmp/korvan-prto-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const testsupport::TempFolder folder("prto");
+    const std::string path = folder.Path("prototypes.rsr");
     ASSERT_EQ(CreateResFileAtPath(path), noErr);
     int16_t ref = OpenResFileAtPath(path, 3);
     ASSERT_GT(ref, 0);
@@ -129,7 +128,6 @@ TEST_F(PrototypeTest, TheTableJoinsTheResourcesInOrder) {
     AddResource(TableBuilder().Add("d", 6, 16, {}).Build(), kPrototypeType, 259, nullptr);   // after a gap
     gPrototypeTable = LoadPrototypeTable();
     CloseResFile(ref);
-    std::remove(path);
     ASSERT_NE(gPrototypeTable, nullptr);
     ASSERT_TRUE(Compile("REAL x;"));
     EXPECT_NE(findsym("a"), nullptr);

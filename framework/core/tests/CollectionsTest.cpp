@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/tests/CollectionTestSupport.h"
 #include "framework/core/tests/TestSupport.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -139,13 +140,7 @@ TEST_F(Collections, FailedGrowthRaisesAndLeavesTheArrayUnchanged) {
     for (int i = 0; i < 3; ++i) a->InsertAtIndex(filler, 1);
     size_t budget = HeapBudget();
     SetHeapBudget(arena::BytesInUse() + 512);
-    int16_t error = 0;
-    TRY {
-        a->InsertAtIndex(filler, 1);
-    } CATCH {
-        error = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
+    const int16_t error = testsupport::FailureOf([&] { a->InsertAtIndex(filler, 1); });
     SetHeapBudget(budget);
     EXPECT_EQ(error, memFullErr);
     EXPECT_EQ(a->numItems, 3);

@@ -11,6 +11,7 @@
 #include "framework/core/tests/TestSupport.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -181,15 +182,7 @@ TEST_F(CErrorReports, CheckOSErrorReportsInAlert300) {
 
 TEST_F(CErrorReports, SevereErrorContinuesSilentlyOrEnds) {
     FakeApplication app(1);
-    bool failed = false;
-    TRY {
-        gError->SevereMacError(-43);
-    } CATCH {
-        failed = true;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(gLastError, kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([] { gError->SevereMacError(-43); }), kSilentCancel);
     EXPECT_EQ(sJumps, 1);
     ASSERT_EQ(dialogs::AlertLog().size(), 1u);
     EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, 200);
@@ -212,14 +205,9 @@ TEST_F(CErrorReports, CheckResourceReportsAMissingResource) {
     Handle present = GetResource('STR ', 300);
     CheckResource(present);
     EXPECT_TRUE(dialogs::AlertLog().empty());
-    TRY {
-        CheckResource(nullptr);
-    } CATCH {
-        NO_PROPAGATE;
-    } ENDTRY
+    EXPECT_EQ(testsupport::FailureOf([] { CheckResource(nullptr); }), kSilentCancel);
     ASSERT_EQ(dialogs::AlertLog().size(), 1u);
     EXPECT_EQ(dialogs::AlertLog()[0].alert.items[2].text, "severe: A system error occurred. (-192)");
-    EXPECT_EQ(gLastError, kSilentCancel);
 }
 
 TEST_F(CErrorReports, MissingResourcesShowsTheEmergencyBoxAndEnds) {

@@ -9,6 +9,7 @@
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
 #include "framework/core/tests/TestSupport.h"
+#include "testsupport/Failures.h"
 #include "toolbox/dialogs/AlertLog.h"
 
 namespace {
@@ -172,47 +173,33 @@ TEST_F(Failures, DestructorsRunOnTheWayToTheHandler) {
     EXPECT_EQ(gLastError, memFullErr);
 }
 
-// Raises through `raise` inside a stopped block; answers the error (0 when nothing was raised).
-template <class F>
-int16_t Raised(F raise) {
-    gLastError = 0;
-    bool failed = false;
-    TRY {
-        raise();
-    } CATCH {
-        failed = true;
-        NO_PROPAGATE;
-    } ENDTRY
-    return failed ? gLastError : 0;
-}
-
 TEST_F(Failures, RaisingHelpers) {
-    EXPECT_EQ(Raised([] { FailOSErr(65536); }), 0);   // low 16 bits are 0
-    EXPECT_EQ(Raised([] { FailOSErr(-43); }), -43);
-    EXPECT_EQ(Raised([] { FailOSErr(65536 - 43); }), -43);
-    EXPECT_EQ(Raised([] { FailNIL(reinterpret_cast<void*>(8)); }), 0);
-    EXPECT_EQ(Raised([] { FailNIL(nullptr); }), -108);
+    EXPECT_EQ(testsupport::FailureOf([] { FailOSErr(65536); }), 0);   // low 16 bits are 0
+    EXPECT_EQ(testsupport::FailureOf([] { FailOSErr(-43); }), -43);
+    EXPECT_EQ(testsupport::FailureOf([] { FailOSErr(65536 - 43); }), -43);
+    EXPECT_EQ(testsupport::FailureOf([] { FailNIL(reinterpret_cast<void*>(8)); }), 0);
+    EXPECT_EQ(testsupport::FailureOf([] { FailNIL(nullptr); }), -108);
 
     coretest::ScratchResources file;
     file.AddPString('STR ', 700, "x");
     file.Reopen();
     EXPECT_NE(GetResource('STR ', 700), nullptr);
-    EXPECT_EQ(Raised([] { FailNILRes(nullptr); }), -192);   // after a successful call
-    EXPECT_EQ(Raised([] { FailResError(); }), 0);
+    EXPECT_EQ(testsupport::FailureOf([] { FailNILRes(nullptr); }), -192);   // after a successful call
+    EXPECT_EQ(testsupport::FailureOf([] { FailResError(); }), 0);
     EXPECT_EQ(GetResource('STR ', 701), nullptr);
     int16_t resError = ResError();
     if (resError != noErr) {
-        EXPECT_EQ(Raised([] { FailNILRes(nullptr); }), resError);
-        EXPECT_EQ(Raised([] { FailResError(); }), resError);
+        EXPECT_EQ(testsupport::FailureOf([] { FailNILRes(nullptr); }), resError);
+        EXPECT_EQ(testsupport::FailureOf([] { FailResError(); }), resError);
     }
 
     SetHeapBudget(arena::BytesInUse() + 64);
     Handle big = NewHandle(1 << 20);
     EXPECT_EQ(big, nullptr);
-    EXPECT_EQ(Raised([] { FailMemError(); }), -108);
+    EXPECT_EQ(testsupport::FailureOf([] { FailMemError(); }), -108);
     SetHeapBudget(static_cast<size_t>(-1));
     Handle small = NewHandle(4);
-    EXPECT_EQ(Raised([] { FailMemError(); }), 0);
+    EXPECT_EQ(testsupport::FailureOf([] { FailMemError(); }), 0);
     DisposeHandle(small);
 }
 

@@ -16,6 +16,7 @@
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 namespace coretest {
 
@@ -44,16 +45,11 @@ struct DitlItem {
 class ScratchResources {
 public:
     ScratchResources() {
-        char name[] = "/tmp/korvan-core-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path_ = name;
         CreateResFileAtPath(path_);
         refNum_ = OpenResFileAtPath(path_, 3);
     }
     ~ScratchResources() {
         if (refNum_ > 0) CloseResFile(refNum_);
-        std::remove(path_.c_str());
     }
     int16_t refNum() const { return refNum_; }
 
@@ -123,7 +119,8 @@ private:
         Put16(b, r.bottom);
         Put16(b, r.right);
     }
-    std::string path_;
+    const testsupport::TempFolder folder_{"core"};
+    const std::string path_ = folder_.Path("scratch.rsr");
     int16_t refNum_ = -1;
 };
 

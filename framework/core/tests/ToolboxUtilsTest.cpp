@@ -6,6 +6,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/tests/TestSupport.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "testsupport/Failures.h"
 
 using coretest::PStr;
 using coretest::ScratchResources;
@@ -69,15 +70,7 @@ TEST_F(ToolboxUtils, StandardFileDialogsHaveFixedSizes) {
 
 TEST_F(ToolboxUtils, MissingDialogRaisesFailure) {
     ScratchResources res;
-    bool failed = false;
-    TRY {
-        PositionDialog('DLOG', 999);
-    } CATCH {
-        failed = true;
-        EXPECT_EQ(gLastError, resNotFound);
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(testsupport::FailureOf([] { PositionDialog('DLOG', 999); }), resNotFound);
 }
 
 TEST_F(ToolboxUtils, FontNumbersByName) {

@@ -18,6 +18,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "testsupport/Failures.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ using testsupport::Text;
 
 class FileClasses : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvan-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr);
-    }
-    void TearDown() override {
-        gSystem = {};
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr); }
+    void TearDown() override { gSystem = {}; }
 
     void MakeFile(const std::string& name, const std::string& content) {
         std::ofstream(folder_ + "/" + name, std::ios::binary) << content;
@@ -52,7 +45,8 @@ protected:
         return f;
     }
 
-    std::string folder_;
+    const testsupport::TempFolder temp_{"files"};
+    const std::string folder_ = temp_.Path();
     int32_t dirID_ = 0;
 };
 
@@ -89,7 +83,7 @@ TEST_F(FileClasses, NamingOperations) {
 
     // A standard-file reply names its folder by a working directory.
     int16_t wd = 0;
-    ASSERT_EQ(OpenWD(kHostVRefNum, dirID_, 'test', &wd), noErr);
+    ASSERT_EQ(OpenWD(kHostVRefNum, dirID_, 'DORO', &wd), noErr);
     SFReply reply = {};
     reply.good = 1;
     reply.vRefNum = wd;
@@ -107,24 +101,24 @@ TEST_F(FileClasses, NamingOperations) {
 }
 
 TEST_F(FileClasses, ExistsCreateDeleteAndFinderInfo) {
-    CDataFile* f = NewDataFile("made");
+    CDataFile* f = NewDataFile("made.txt");
     EXPECT_EQ(FailureOf([&] { EXPECT_FALSE(f->ExistsOnDisk()); }), 0);
     FInfo info;
     EXPECT_EQ(FailureOf([&] { f->GetMacFileInfo(&info); }), fnfErr);
 
-    f->CreateNew('KORV', 'TEXT');
+    f->CreateNew('DORO', 'TEXT');
     EXPECT_EQ(gl_InWinDialog, 0);
     EXPECT_TRUE(f->ExistsOnDisk());
-    EXPECT_EQ(FailureOf([&] { f->CreateNew('KORV', 'TEXT'); }), dupFNErr);
+    EXPECT_EQ(FailureOf([&] { f->CreateNew('DORO', 'TEXT'); }), dupFNErr);
     EXPECT_EQ(gl_InWinDialog, 0);                        // cleared after a failure too
 
     f->GetMacFileInfo(&info);
     EXPECT_EQ(info.fdType, OSType('TEXT'));
-    EXPECT_EQ(info.fdCreator, OSType('KORV'));
-    info.fdType = 'MODL';
+    EXPECT_EQ(info.fdCreator, OSType('DORO'));
+    info.fdType = 'KV2S';
     f->SetMacFileInfo(&info);
     f->GetMacFileInfo(&info);
-    EXPECT_EQ(info.fdType, OSType('MODL'));
+    EXPECT_EQ(info.fdType, OSType('KV2S'));
 
     f->Open(fsRdWrPerm);
     f->ThrowOut();                                       // closes, then deletes
@@ -249,7 +243,7 @@ TEST_F(FileClasses, ResourceFileLifecycle) {
 
     Handle data = NewHandle(4);
     std::memcpy(*data, "abcd", 4);
-    AddResource(data, 'tEST', 128, PName("").s);
+    AddResource(data, 'Kprf', 1000, PName("").s);
     ASSERT_EQ(ResError(), noErr);
     r->Update();
     r->Close();
@@ -258,7 +252,7 @@ TEST_F(FileClasses, ResourceFileLifecycle) {
 
     r->Open(fsRdPerm);
     r->MakeCurrent();
-    Handle back = Get1Resource('tEST', 128);
+    Handle back = Get1Resource('Kprf', 1000);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(*back, 4), "abcd");
     r->Dispose();                                        // closes the resource file

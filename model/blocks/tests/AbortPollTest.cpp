@@ -14,6 +14,7 @@
 #include "shell/ErrorState.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/Events.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -67,14 +68,7 @@ protected:
     // Advances the clock and polls; answers the error of a failure raised, or 0.
     static int16_t Poll(uint32_t ticks) {
         events::AdvanceFakeClock(ticks);
-        int16_t error = 0;
-        TRY {
-            myAbortPoll();
-        } CATCH {
-            error = gLastError;
-            NO_PROPAGATE;
-        } ENDTRY
-        return error;
+        return testsupport::FailureOf(myAbortPoll);
     }
     coretest::ScratchResources resources_;
 };
@@ -216,14 +210,7 @@ TEST_F(AbortPoll, UserAbortEndsBlockCodeOnlyInsideIt) {
     gInBlock = false;
     EXPECT_NO_THROW(userAbortCode());
     gInBlock = true;
-    int16_t error = 0;
-    TRY {
-        userAbortCode();
-    } CATCH {
-        error = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_EQ(error, kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf(userAbortCode), kSilentCancel);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
         other_.Add('DITL', "Hier", MakeDITL({"V"}));
         other_.Reopen();
         second_ = new CLibrary;
-        second_->ILibrary(PStr("Second.lbr"), other_.refNum());
+        second_->ILibrary(PStr("Second.lik"), other_.refNum());
         second_->ReadLibrary();
     }
     void OpenBoth() {

@@ -18,8 +18,11 @@
 #include "blockcall/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
 #include "shell/ErrorState.h"
+#include "testsupport/Failures.h"
 
 namespace {
+
+using testsupport::MessageCallCode;
 
 using namespace blocktest;
 using namespace testasm;
@@ -56,26 +59,6 @@ void ProposeStep(CBlock*, int32_t) {
 
 uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// Code whose handler for each message m in `handlers` calls `slot` with (block, m);
-// `tableSize` messages in the handler table.
-std::vector<uint8_t> Code(int tableSize, const std::vector<std::pair<int, int>>& handlers) {
-    Block b(tableSize);
-    for (auto [message, slot] : handlers) {
-        const size_t at = b.Size();
-        b.Put16(b.T(62) + 1, 16);                    // enter 16, 0
-        b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));   // push message
-        const size_t push = b.T(32);                 // push [edi + 8]: the block
-        b.RmOnly(push + 1, EDI);
-        b.Put32(push + 2, 8);
-        const size_t call = b.T(34);
-        b.Put32(call + 2, SlotTargetOffset(slot));
-        b.Put32(call + 8, SlotTargetOffset(44));
-        b.Put32(call + 14, 8);
-        b.T(2);                                      // result 0, leave, return
-        b.Entry(message, at);
-    }
-    return b.Code();
-}
 
 class BlockCalls : public BlockFixture {
 protected:
@@ -111,7 +94,7 @@ protected:
 
 TEST_F(BlockCalls, MessageLimitsAndTheHandlerTable) {
     // Messages 0-4 in the table; the block type knows 3 system messages.
-    AddCoded("Lim", 3, Code(5, {{1, kRecordSlot}, {3, kRecordSlot}, {4, kRecordSlot}}));
+    AddCoded("Lim", 3, MessageCallCode(5, {{1, kRecordSlot}, {3, kRecordSlot}, {4, kRecordSlot}}));
     Read();
     CBlock* b = Place("Lim");
     EXPECT_FALSE(HandlerTableHolds(Type("Lim")->Res(kVocabMCOD), 0));   // not loaded yet
@@ -152,7 +135,7 @@ TEST_F(BlockCalls, MessageLimitsAndTheHandlerTable) {
 TEST_F(BlockCalls, HandlerTableEndsAtTheFirstHandler) {
     for (int size : {1, 4, 84, 120}) {
         SCOPED_TRACE(size);
-        std::vector<uint8_t> code = Code(size, {{0, kRecordSlot}});
+        std::vector<uint8_t> code = MessageCallCode(size, {{0, kRecordSlot}});
         EXPECT_EQ(HandlerTableSize(code.data(), static_cast<int32_t>(code.size())), size);
         EXPECT_EQ(HandlerTableSize(code.data(), static_cast<int32_t>(code.size()), 3), size < 3 ? size : 3);
     }
@@ -161,8 +144,8 @@ TEST_F(BlockCalls, HandlerTableEndsAtTheFirstHandler) {
 }
 
 TEST_F(BlockCalls, NestedCallsRestoreTheGlobals) {
-    AddCoded("Outer", 84, Code(10, {{1, kNestSlot}}));
-    AddCoded("Inner", 84, Code(10, {{2, kRecordSlot}, {3, kFailSlot}}));
+    AddCoded("Outer", 84, MessageCallCode(10, {{1, kNestSlot}}));
+    AddCoded("Inner", 84, MessageCallCode(10, {{2, kRecordSlot}, {3, kFailSlot}}));
     Read();
     CBlock* a = Place("Outer");
     CBlock* b = Place("Inner");
@@ -196,7 +179,7 @@ TEST_F(BlockCalls, NestedCallsRestoreTheGlobals) {
 }
 
 TEST_F(BlockCalls, FailureOutsideARunIsReturnedInsideARunPassesOn) {
-    AddCoded("Fails", 84, Code(10, {{3, kFailSlot}}));
+    AddCoded("Fails", 84, MessageCallCode(10, {{3, kFailSlot}}));
     Read();
     CBlock* b = Place("Fails");
     Handle code = Type("Fails")->Res(kVocabMCOD);
@@ -213,21 +196,14 @@ TEST_F(BlockCalls, FailureOutsideARunIsReturnedInsideARunPassesOn) {
     // During a run the run loop has loaded the code and handles the failure itself.
     gSimulation = true;
     ASSERT_EQ(b->LoadMod(0), 0);
-    bool passed = false;
-    TRY {
-        b->CallMod(3, true, true);
-    } CATCH {
-        passed = true;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_TRUE(passed);
+    EXPECT_NE(testsupport::FailureOf([&] { b->CallMod(3, true, true); }), 0);
     gSimulation = false;
     b->UnloadMod(true);
     b->Dispose();
 }
 
 TEST_F(BlockCalls, StepSizeKeepsTheSmallestPositiveProposal) {
-    AddCoded("Step", 84, Code(10, {{STEPSIZE, kStepSlot}}));
+    AddCoded("Step", 84, MessageCallCode(10, {{STEPSIZE, kStepSlot}}));
     Read();
     CBlock* b = Place("Step");
     gSimulation = true;
@@ -254,7 +230,7 @@ TEST_F(BlockCalls, RunTimeErrorsNameTheBlockAndEndItsCall) {
     InstallRuntimeErrorReporting();
     InstallBlockErrorHooks();
     SetSlotTarget(kRecordSlot, UndefinedAddress());   // run-time error 2
-    AddCoded("Faulty", 84, Code(10, {{CHECKDATA, kRecordSlot}}));
+    AddCoded("Faulty", 84, MessageCallCode(10, {{CHECKDATA, kRecordSlot}}));
     Read();
     CBlock* b = Place("Faulty");
     dialogs::ClearAlertLog();
@@ -275,7 +251,7 @@ int gPolls = 0;
 int64_t gClock = 0;
 
 TEST_F(BlockCalls, RunCallsPollWhenTheCountdownRunsOutAndAreProfiled) {
-    AddCoded("Run", 84, Code(10, {{SIMULATE, kRecordSlot}}));
+    AddCoded("Run", 84, MessageCallCode(10, {{SIMULATE, kRecordSlot}}));
     Read();
     CBlock* b = Place("Run");
     BlockCallHooks hooks;

@@ -21,6 +21,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "blockcall/GlobalsRecord.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/SlotCalls.h"
 
 namespace blocktest {
 
@@ -29,22 +30,9 @@ using namespace modeltest;
 // Block code with one handler per message in `messages`, each calling `slot` with
 // (the block, the message) and returning.
 inline std::vector<uint8_t> RecordingCode(int tableSize, const std::vector<int>& messages, int slot) {
-    testasm::Block b(tableSize);
-    for (int message : messages) {
-        const size_t at = b.Size();
-        b.Put16(b.T(62) + 1, 16);
-        b.Put32(b.T(47) + 1, static_cast<uint32_t>(message));
-        const size_t push = b.T(32);
-        b.RmOnly(push + 1, testasm::EDI);
-        b.Put32(push + 2, 8);
-        const size_t call = b.T(34);
-        b.Put32(call + 2, SlotTargetOffset(slot));
-        b.Put32(call + 8, SlotTargetOffset(44));
-        b.Put32(call + 14, 8);
-        b.T(2);
-        b.Entry(message, at);
-    }
-    return b.Code();
+    std::vector<std::pair<int, int>> handlers;
+    for (int message : messages) handlers.push_back({message, slot});
+    return testsupport::MessageCallCode(tableSize, handlers);
 }
 
 struct BlockTypeDescription {
@@ -119,7 +107,7 @@ protected:
     CLibrary* Read() {
         lib_.Reopen();
         library_ = new CLibrary;
-        library_->ILibrary(PStr("Blocks.lbr"), lib_.refNum());
+        library_->ILibrary(PStr("Blocks.lik"), lib_.refNum());
         library_->ReadLibrary();
         return library_;
     }

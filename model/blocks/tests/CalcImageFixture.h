@@ -28,7 +28,7 @@ struct CalcImage {
 };
 
 inline CalcImage BuildCalcImage(bool mac, int version, const CalcValues& v = {},
-                                const std::vector<std::string>& libraries = {"Blocks.lbr"}) {
+                                const std::vector<std::string>& libraries = {"Blocks.lik"}) {
     ImageBuilder w(mac);
     CalcImage out;
     w.VersionWord(version);

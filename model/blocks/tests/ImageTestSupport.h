@@ -22,6 +22,7 @@
 #include "shell/ByteOrder.h"
 #include "shell/ScrapItems.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "testsupport/Failures.h"
 
 namespace imagetest {
 
@@ -33,19 +34,7 @@ constexpr int32_t kCalcDialog = 44;
 constexpr int32_t kCalcStatics = 20;
 constexpr int32_t kCalcReals = 1 + 4 + 2;   // reals in data handle 0
 
-// Runs `f` and answers the failure's error (0 when none), stopping the failure.
-template <typename F>
-int16_t FailureOf(F f, int32_t* message = nullptr) {
-    int16_t error = 0;
-    TRY {
-        f();
-    } CATCH {
-        error = gLastError;
-        if (message != nullptr) *message = gLastMessage;
-        NO_PROPAGATE;
-    } ENDTRY
-    return error;
-}
+using testsupport::FailureOf;
 
 class ImageFixture : public BlockFixture {
 protected:

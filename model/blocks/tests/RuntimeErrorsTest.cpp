@@ -24,12 +24,12 @@
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/Failures.h"
+#include "testsupport/SlotCalls.h"
 
 using namespace testasm;
 
 namespace {
-
-constexpr uint32_t kSlotField(int slot) { return 290 + 6 * slot; }
 
 uint8_t* Address(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t Alloc(size_t n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true))); }
@@ -87,19 +87,6 @@ protected:
     }
     CBlock* TheBlock() const { return block_; }
 
-    // Runs `body` in a guarded block; answers the failure's error, 0 when none came.
-    template <typename F>
-    static int16_t Failed(F body) {
-        int16_t failed = 0;
-        TRY {
-            body();
-        } CATCH {
-            failed = gLastError;
-            NO_PROPAGATE;
-        } ENDTRY
-        return failed;
-    }
-
     CBlock* block_ = nullptr;
     std::string description_;
     uint32_t context_ = 0;
@@ -127,10 +114,10 @@ TEST_F(RuntimeErrors, EveryRaisedNumberHasItsMessage) {
 TEST_F(RuntimeErrors, OutsideBlockCodeOnlyTheMessage) {
     postError(0, nullptr);
     EXPECT_TRUE(dialogs::AlertLog().empty());
-    EXPECT_EQ(Failed([] { postErrorJmp(28, nullptr); }), 0);
+    EXPECT_EQ(testsupport::FailureOf([] { postErrorJmp(28, nullptr); }), 0);
     EXPECT_EQ(Shown(), "Array index out of range.");
     EXPECT_EQ(gAbortedBlock, nullptr);
-    EXPECT_EQ(Failed([] { checkArray(nullptr, "MatInvert"); }), 0);
+    EXPECT_EQ(testsupport::FailureOf([] { checkArray(nullptr, "MatInvert"); }), 0);
     EXPECT_EQ(Shown(), "Calling MatInvert with an unallocated dynamic array");
     EXPECT_TRUE(checkArray(&gInBlock, "MatInvert"));
 }
@@ -199,7 +186,7 @@ TEST_F(RuntimeErrors, ArrayNames) {
 }
 
 TEST_F(RuntimeErrors, StackOverEndsTheCallEvenOutsideBlockCode) {
-    EXPECT_EQ(Failed([] { stackOver(); }), kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([] { stackOver(); }), kSilentCancel);
     EXPECT_EQ(gLastMessage, 1);
     EXPECT_EQ(Shown(), "Stack overflow: too many nested calls or local variables.");
 }
@@ -218,10 +205,7 @@ protected:
             b.RmOnly(at + 1, EDI);
             b.Put32(at + 2, off);
         }
-        const size_t call = b.T(34);
-        b.Put32(call + 2, kSlotField(slot));
-        b.Put32(call + 8, kSlotField(44));
-        b.Put32(call + 14, 12);
+        testsupport::EmitSlotCall(b, slot, 12);
         const size_t load = b.T(8);
         b.OpReg(load, EDX);
         b.Put32(load + 1, 5);
@@ -249,7 +233,7 @@ TEST_F(BlockCodeErrors, ArrayChecksFailTheBlockCall) {
         myEveryRa3 = 0x111;
         myEveryRa4 = 0x222;
         saveReturn = 0x333;
-        EXPECT_EQ(Failed([&] { CallBlockCode(code, 0, context_, GlobalsAddress()); }), kSilentCancel);
+        EXPECT_EQ(testsupport::FailureOf([&] { CallBlockCode(code, 0, context_, GlobalsAddress()); }), kSilentCancel);
         EXPECT_EQ(gLastMessage, 1);
         EXPECT_EQ(Shown(), std::string(c.text) + "\rBlock " + description_ + ", message SIMULATE.");
         EXPECT_EQ(gAbortedBlock, TheBlock());
@@ -263,7 +247,7 @@ TEST_F(BlockCodeErrors, ArrayChecksFailTheBlockCall) {
 TEST_F(BlockCodeErrors, OutsideBlockCodeTheCallEndsWithoutFailure) {
     const uint32_t code = Program(24, 0x41424344, 7, 0);
     int32_t result = -1;
-    EXPECT_EQ(Failed([&] { result = CallBlockCode(code, 0, context_, GlobalsAddress()); }), 0);
+    EXPECT_EQ(testsupport::FailureOf([&] { result = CallBlockCode(code, 0, context_, GlobalsAddress()); }), 0);
     EXPECT_EQ(result, 0);   // the code after the call did not run
     EXPECT_EQ(Shown(), "Array index out of range. Array ABCD, line 7");
     EXPECT_EQ(gAbortedBlock, nullptr);
@@ -272,13 +256,13 @@ TEST_F(BlockCodeErrors, OutsideBlockCodeTheCallEndsWithoutFailure) {
 TEST_F(BlockCodeErrors, LibraryErrorsTakeTheSameWay) {
     gInBlock = true;
     myEveryRa4 = context_;
-    EXPECT_EQ(Failed([] { runtime::RaiseRuntimeError(62, "myBitSet"); }), kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([] { runtime::RaiseRuntimeError(62, "myBitSet"); }), kSilentCancel);
     const std::string context = "\rBlock " + description_ + ", message SIMULATE.";
     EXPECT_EQ(Shown(), "The bit number must be from 0 to 31 in myBitSet" + context);
     EXPECT_EQ(gAbortedBlock, TheBlock());
-    EXPECT_EQ(Failed([] { runtime::RaiseRuntimeError(0, "Whole text"); }), kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([] { runtime::RaiseRuntimeError(0, "Whole text"); }), kSilentCancel);
     EXPECT_EQ(Shown(), "Whole text" + context);
-    EXPECT_EQ(Failed([] { runtime::RaiseRuntimeError(175); }), kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([] { runtime::RaiseRuntimeError(175); }), kSilentCancel);
     EXPECT_EQ(Shown(), "The number of significant digits must be from 1 to 16." + context);
 }
 

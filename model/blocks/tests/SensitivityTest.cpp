@@ -19,6 +19,7 @@
 #include "blockcall/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/files/Files.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ protected:
     void TearDown() override {
         SetSensitivityHooks({});
         block_->Dispose();
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
         BlockFixture::TearDown();
     }
     double Value(CBlock* b, int item) {
@@ -70,8 +70,6 @@ protected:
     }
     // A scratch folder with the values file in a subfolder; answers the folder's place.
     void MakeFolder(const std::string& sub, const std::string& name, const std::string& contents) {
-        char pattern[] = "/tmp/korvan-sense-XXXXXX";
-        folder_ = mkdtemp(pattern);
         std::filesystem::create_directories(folder_ + "/" + sub);
         std::ofstream(folder_ + "/" + sub + "/" + name, std::ios::binary) << contents;
         FSSpec fsSpec;
@@ -90,7 +88,8 @@ protected:
     }
 
     CBlock* block_ = nullptr;
-    std::string folder_;
+    const testsupport::TempFolder temp_{"sense"};
+    const std::string folder_ = temp_.Path();
     static inline int16_t vRefNum_ = 0;
     static inline int32_t dirID_ = 0;
 };

@@ -158,7 +158,7 @@ TEST_F(WorkShtImage, VersionsReadTheirLibraryTablesAndBlockImages) {
         for (bool mac : {false, true}) {
             SCOPED_TRACE(mac ? "Macintosh form" : "Intel form");
             RecordingLibs::opened.clear();
-            CalcImage built = BuildCalcImage(mac, c.version, {}, {"Blocks.lbr", "Second.lbr"});
+            CalcImage built = BuildCalcImage(mac, c.version, {}, {"Blocks.lik", "Second.lik"});
             Handle h = ToHandle(built.bytes);
             CWorkSht* ws = NewWorkSht();
             ws->ExpandWKST(h, true);
@@ -168,7 +168,7 @@ TEST_F(WorkShtImage, VersionsReadTheirLibraryTablesAndBlockImages) {
             // The last pass is the reading's; entry 1 names the second library.
             const fileGet& e = RecordingLibs::opened[RecordingLibs::opened.size() - c.entries + 1];
             EXPECT_EQ(e.vRefNum, 4);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.fileName) + 1, e.fileName[0]), "Second.lbr");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.fileName) + 1, e.fileName[0]), "Second.lik");
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.volName) + 1, e.volName[0]), "Disk");
             if (!mac) {
                 EXPECT_EQ(e.dirID, 101);

@@ -10,6 +10,7 @@
 #include "model/blocktypes/VocabTables.h"
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     CLibrary* Read() {
         lib_.Reopen();
         library_ = new CLibrary;
-        library_->ILibrary(PStr("Test.lbr"), lib_.refNum());
+        library_->ILibrary(PStr("Test.lik"), lib_.refNum());
         library_->ReadLibrary();
         return library_;
     }
@@ -50,19 +51,13 @@ protected:
                  int16_t* failure) {
         lib_.Reopen();
         library_ = new CLibrary;
-        library_->ILibrary(PStr("Test.lbr"), lib_.refNum());
+        library_->ILibrary(PStr("Test.lik"), lib_.refNum());
         UseResFile(lib_.refNum());
         Str255 n;
         std::memcpy(n, PStr(name.c_str()).s, name.size() + 1);
         CVocab* v = new CVocab;
         Boolean made = false;
-        *failure = 0;
-        TRY {
-            made = v->IVocab(n, library_, bad, recompile);
-        } CATCH {
-            *failure = gLastError;
-            NO_PROPAGATE;
-        } ENDTRY
+        *failure = testsupport::FailureOf([&] { made = v->IVocab(n, library_, bad, recompile); });
         if (!made || *failure != 0) {
             v->Dispose();
             return false;
@@ -163,15 +158,9 @@ TEST_F(Vocabs, HeaderVersions) {
         Str255 name;
         std::memcpy(name, PStr("B").s, 2);
         int16_t bad = 0, recompile = 0;
-        int16_t failure = 0;
         CVocab* v = new CVocab;
         Boolean made = false;
-        TRY {
-            made = v->IVocab(name, library, &bad, &recompile);
-        } CATCH {
-            failure = gLastError;
-            NO_PROPAGATE;
-        } ENDTRY
+        const int16_t failure = testsupport::FailureOf([&] { made = v->IVocab(name, library, &bad, &recompile); });
         std::vector<std::string> alerts = AlertTexts();
         if (!c.accepted) {
             EXPECT_EQ(failure, kSilentCancel);
@@ -226,8 +215,8 @@ TEST_F(Vocabs, MissingOrDamagedResourcesMakeABadBlockType) {
     EXPECT_NE(Find("Hier"), nullptr);
     std::vector<std::string> alerts = AlertTexts();
     ASSERT_EQ(alerts.size(), 3u);   // one per bad block type
-    EXPECT_EQ(alerts[0], "Could not read the library TEST.LBR, reading block NoMsta, error -192");
-    EXPECT_EQ(alerts[1], "Could not read the library TEST.LBR, reading block Short, error -190");
+    EXPECT_EQ(alerts[0], "Could not read the library TEST.LIK, reading block NoMsta, error -192");
+    EXPECT_EQ(alerts[1], "Could not read the library TEST.LIK, reading block Short, error -190");
 }
 
 TEST_F(Vocabs, DebugMessagesNoticeOncePerLibrary) {
@@ -239,7 +228,7 @@ TEST_F(Vocabs, DebugMessagesNoticeOncePerLibrary) {
     EXPECT_EQ(library_->blockList->GetNumItems(), 2);
     std::vector<std::string> alerts = AlertTexts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].rfind("The library TEST.LBR holds the block ", 0), 0u);
+    EXPECT_EQ(alerts[0].rfind("The library TEST.LIK holds the block ", 0), 0u);
     EXPECT_TRUE(library_->debugNoticeShown);
 }
 

@@ -17,6 +17,7 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "testsupport/Failures.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -143,13 +144,7 @@ struct ModelTop {
 
 class ModelFileTop : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvan-mfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr); }
 
     // The model file type gives a name without a point the ".mok" extension.
     std::string Path(const std::string& name) {
@@ -198,7 +193,8 @@ protected:
         return ReadBytes(name);
     }
 
-    std::string folder_;
+    const testsupport::TempFolder temp_{"mfile"};
+    const std::string folder_ = temp_.Path();
     int32_t dirID_ = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "framework/core/Failure.h"
 #include "model/libraries/tests/LibraryTestSupport.h"
+#include "testsupport/Failures.h"
 
 namespace {
 
@@ -193,16 +194,10 @@ TEST_F(Libraries, FailedWriteLeavesTheOldLibrary) {
     auto oldSignal = signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = {4096, old.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    bool failed = false;
-    TRY {
-        lib->UpdateLibraryFile(true);
-    } CATCH {
-        failed = true;
-        NO_PROPAGATE;
-    } ENDTRY
+    const int16_t failure = testsupport::FailureOf([&] { lib->UpdateLibraryFile(true); });
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldSignal);
-    EXPECT_TRUE(failed);
+    EXPECT_NE(failure, 0);
     EXPECT_EQ(std::filesystem::file_size(folder_ + "/Keep.lik"), before);
     for (const auto& entry : std::filesystem::directory_iterator(folder_))
         EXPECT_TRUE(entry.path().filename() == "Keep.lik" || entry.path().filename() == "libshare.dat")

@@ -18,6 +18,7 @@
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 namespace libtest {
 
@@ -27,8 +28,6 @@ class LibraryFixture : public testing::Test {
 protected:
     void SetUp() override {
         dialogs::ClearAlertLog();
-        char dir[] = "/tmp/korvan-libs-XXXXXX";
-        folder_ = mkdtemp(dir);
         FSSpec fsSpec;
         PathToFSSpec(folder_ + "/probe", &fsSpec);
         vRefNum_ = fsSpec.vRefNum;
@@ -46,7 +45,6 @@ protected:
         __ForgetObject(gLibs);
         __ForgetObject(gLibsHandler);
         SetLibsHandlerHooks({});
-        std::filesystem::remove_all(folder_);
         dialogs::ClearAlertLog();
     }
     static void CtoP(Str255 p, const char* c) {
@@ -73,7 +71,7 @@ protected:
                   OSType type = kLibraryType) {
         Str255 n;
         CtoP(n, name.c_str());
-        HCreate(vRefNum_, dirID_, n, 'KORV', type);
+        HCreate(vRefNum_, dirID_, n, 'DORO', type);
         HCreateResFile(vRefNum_, dirID_, n);
         const int16_t ref = HOpenResFile(vRefNum_, dirID_, n, 3);
         UseResFile(ref);
@@ -115,7 +113,8 @@ protected:
 
     static inline int gMinute = 30;
     ProgramTexts texts_;
-    std::string folder_;
+    const testsupport::TempFolder temp_{"libs"};
+    const std::string folder_ = temp_.Path();
     int16_t vRefNum_ = 0;
     int32_t dirID_ = 0;
 };

@@ -41,19 +41,7 @@ protected:
         return std::string(reinterpret_cast<char*>(t + 1), t[0]);
     }
     // Scripts a click in the middle of an item; the dialog takes it when it runs.
-    void Click(int16_t item) {
-        DialogItemType type;
-        Handle h;
-        Rect box;
-        GetDialogItem(dlog_->dialog, item, &type, &h, &box);
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(dlog_->dialog);
-        Point p = {static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
-        LocalToGlobal(&p);
-        SetPort(saved);
-        host::Headless().PostClick(p.h, p.v);
-    }
+    void Click(int16_t item) { testsupport::ClickItem(dlog_->dialog, item); }
     void Key(uint8_t keyCode, uint8_t charCode) { host::Headless().PostKey(keyCode, charCode); }
 
     RunSetupValues setup_;

@@ -112,17 +112,7 @@ protected:
     }
     // Clicks the middle of a button and hands the events to the window.
     void Click(int16_t item) {
-        DialogItemType type;
-        Handle h;
-        Rect box;
-        GetDialogItem(timeWindow->dialog, item, &type, &h, &box);
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(timeWindow->dialog);
-        Point p = {static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
-        LocalToGlobal(&p);
-        SetPort(saved);
-        host::Headless().PostClick(p.h, p.v);
+        testsupport::ClickItem(timeWindow->dialog, item);
         EventRecord event;
         for (int i = 0; i < 20; ++i)
             if (GetNextEvent(everyEvent, &event)) timeWindow->DoDialogEvent(&event);

@@ -12,6 +12,8 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ScrapItems.h"
+#include "testsupport/Failures.h"
+#include "testsupport/TempPath.h"
 #include "toolbox/files/Files.h"
 
 namespace {
@@ -37,9 +39,8 @@ std::vector<uint8_t> BigEndianWire(uint32_t attributes, int32_t a, int32_t b, ui
 }
 
 TEST(NetFile, ReadsSwappedRecordsAndGivesOldOnesColour5) {
-    char pattern[] = "/tmp/korvan-wires-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string folder = pattern;
+    const testsupport::TempFolder temp("wires");
+    const std::string& folder = temp.Path();
     int32_t dirID = 0;
     ASSERT_EQ(DirIDForPath(folder, &dirID), noErr);
     std::vector<uint8_t> bytes = BigEndianWire(0x8012F0C0u, 4, 9, 1, 2, 0x4C00);
@@ -66,18 +67,10 @@ TEST(NetFile, ReadsSwappedRecordsAndGivesOldOnesColour5) {
     EXPECT_EQ(w.conB, 2);
     EXPECT_EQ(w.flags, 0x4C00);
 
-    int16_t failure = 0;
-    TRY {
-        net->ReadNetFromFile(file, 2805);
-    } CATCH {
-        failure = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_EQ(failure, kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([&] { net->ReadNetFromFile(file, 2805); }), kSilentCancel);
     EXPECT_EQ(net->GetNumItems(), 1);
     net->Dispose();
     file->Dispose();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -18,20 +18,15 @@
 #include "blockcall/RuntimeErrors.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "toolbox/memory/Arena.h"
+#include "testsupport/Failures.h"
+#include "testsupport/MachineErrors.h"
+#include "testsupport/SlotCalls.h"
 
 using namespace testasm;
 
 namespace {
 
-struct Reported {
-    int count = 0;
-    int16_t number = -1;
-};
-Reported gReported;
-void Capture(int16_t number, const char*) {
-    ++gReported.count;
-    gReported.number = number;
-}
+using testsupport::gReported;
 
 uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -40,8 +35,7 @@ protected:
     void SetUp() override {
         InitGlobals();
         BindJumpTables();
-        machine::SetErrorReporter(Capture);
-        gReported = {};
+        testsupport::CaptureMachineErrors();
         context_ = arena::Allocate(64, true);
     }
     void TearDown() override {
@@ -54,22 +48,7 @@ protected:
     // Block code whose message 0 pushes `args` words (in memory order) and calls `slot`
     // through the trampoline; a real result is stored at [edi + 32]. Answers EAX.
     int32_t CallSlot(int slot, const std::vector<uint32_t>& args = {}, bool real = false) {
-        Block b(1);
-        const size_t h = b.Size();
-        b.Put16(b.T(62) + 1, 16);
-        for (auto it = std::rbegin(args); it != std::rend(args); ++it) b.Put32(b.T(47) + 1, *it);
-        const size_t at = b.T(34);
-        b.Put32(at + 2, SlotTargetOffset(slot));
-        b.Put32(at + 8, SlotTargetOffset(44));
-        b.Put32(at + 14, static_cast<uint32_t>(4 * args.size()));
-        if (real) {
-            const size_t st = b.T(67);   // fstp qword [edi + 32]
-            b.RmOnly(st + 1, EDI);
-            b.Put32(st + 2, 32);
-        }
-        b.T(4);
-        b.Entry(0, h);
-        return CallBlockCode(b.Place(), 0, Addr(context_), GlobalsAddress());
+        return CallBlockCode(testsupport::SlotCallCode(slot, args, real), 0, Addr(context_), GlobalsAddress());
     }
     double CallReal(int slot, const std::vector<uint32_t>& args) {
         CallSlot(slot, args, true);
@@ -181,14 +160,7 @@ TEST_F(Globals, StackCheckReachesStackOver) {
     EXPECT_EQ(gReported.count, 0);
     // The call ends by failure 1 even outside block code.
     globals.stackLimit = 0xFFFFFF00u;
-    int16_t failed = 0;
-    TRY {
-        CallBlockCode(code, 0, 0, GlobalsAddress());
-    } CATCH {
-        failed = gLastError;
-        NO_PROPAGATE;
-    } ENDTRY
-    EXPECT_EQ(failed, kSilentCancel);
+    EXPECT_EQ(testsupport::FailureOf([&] { CallBlockCode(code, 0, 0, GlobalsAddress()); }), kSilentCancel);
     EXPECT_EQ(gReported.number, kErrStack);
 }
 

@@ -16,6 +16,7 @@
 #include "blockcall/RuntimeErrorHook.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "toolbox/memory/Arena.h"
+#include "testsupport/SlotCalls.h"
 
 using namespace testasm;
 
@@ -57,20 +58,7 @@ protected:
     // Block code whose message 0 pushes `args` (in memory order), calls `slot` through
     // callEveryOne and stores the REAL result at [edi + 32].
     double CallSlot(int slot, const std::vector<uint32_t>& args) {
-        Block b(1);
-        const size_t h = b.Size();
-        b.Put16(b.T(62) + 1, 16);
-        for (auto it = std::rbegin(args); it != std::rend(args); ++it) b.Put32(b.T(47) + 1, *it);
-        const size_t at = b.T(34);
-        b.Put32(at + 2, SlotTargetOffset(slot));
-        b.Put32(at + 8, SlotTargetOffset(44));
-        b.Put32(at + 14, static_cast<uint32_t>(4 * args.size()));
-        const size_t st = b.T(67);   // fstp qword [edi + 32]
-        b.RmOnly(st + 1, EDI);
-        b.Put32(st + 2, 32);
-        b.T(4);
-        b.Entry(0, h);
-        const uint32_t code = b.Place();
+        const uint32_t code = testsupport::SlotCallCode(slot, args, true);
         blocks_.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(code)));
         CallBlockCode(code, 0, Addr(context_), GlobalsAddress());
         double v;

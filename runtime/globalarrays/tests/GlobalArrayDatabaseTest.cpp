@@ -18,6 +18,7 @@
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "testsupport/TempPath.h"
 
 namespace gatest {
 namespace {
@@ -81,14 +82,10 @@ class GlobalArrayDatabase : public GlobalArrayTest {
 protected:
     void SetUp() override {
         GlobalArrayTest::SetUp();
-        char pattern[] = "/tmp/korvan-gadb-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         ASSERT_EQ(DirIDForPath(folder_, &dirID_), noErr);
     }
     void TearDown() override {
         DisposeKvDB(read_);
-        fs::remove_all(folder_);
         GlobalArrayTest::TearDown();
     }
     std::string Path(const std::string& name) { return folder_ + "/" + name + ".mok"; }
@@ -136,7 +133,8 @@ protected:
         return Text(GAGetName(s, index));
     }
 
-    std::string folder_;
+    const testsupport::TempFolder temp_{"gadb"};
+    const std::string folder_ = temp_.Path();
     int32_t dirID_ = 0;
     KvDB* read_ = nullptr;
     int32_t mark_ = 0;

@@ -51,21 +51,12 @@ protected:
         for (char c : text) host::Headless().PostKey(0, static_cast<uint8_t>(c));
     }
     // Clicks item `item` of dialog 140 when it runs: the dialog's place is fixed by its
-    // resource, so the click is at the item's rectangle moved by the dialog's corner.
+    // resource, so a dialog made from the same resources shows where the item will be.
     static void ClickParameterItem(int16_t item) {
-        Handle dlog = GetResource('DLOG', kUserParameterDialog);
-        Handle ditl = GetResource('DITL', kUserParameterDialog);
-        ASSERT_NE(dlog, nullptr);
-        ASSERT_NE(ditl, nullptr);
-        const Rect& where = *reinterpret_cast<Rect*>(*dlog);
         DialogPtr probe = GetNewDialog(kUserParameterDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
-        DialogItemType type;
-        Handle h;
-        Rect box;
-        GetDialogItem(probe, item, &type, &h, &box);
+        ASSERT_NE(probe, nullptr);
+        testsupport::ClickItem(probe, item);
         DisposeDialog(probe);
-        host::Headless().PostClick(static_cast<int16_t>(where.left + (box.left + box.right) / 2),
-                                   static_cast<int16_t>(where.top + (box.top + box.bottom) / 2));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -85,9 +86,6 @@ protected:
         gPosted.clear();
         ProcessAll();
         AESetEventPoster(Poster);
-        char dir[] = "/tmp/korvan-ae-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
         for (const char* name : {"b.wks", "a.wks", "c.wks"}) {
             const std::string path = dir_ + "/" + name;
             std::ofstream(path) << "x";
@@ -100,7 +98,6 @@ protected:
         AEStopListening();
         AERemoveEventHandler(kCoreEventClass, kAEOpenDocuments, nullptr, kFalse);
         AESetEventPoster(nullptr);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     // A second start in a child process hands the files over; the parent serves until it
@@ -117,7 +114,9 @@ protected:
         return static_cast<AEHandOffResult>(WEXITSTATUS(status));
     }
 
-    std::string dir_, folder_;
+    const testsupport::TempFolder temp_{"ae"};
+    const std::string dir_ = temp_.Path();
+    std::string folder_;
     std::vector<std::string> files_;
 };
 

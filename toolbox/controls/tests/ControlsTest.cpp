@@ -14,6 +14,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -188,10 +189,8 @@ TEST_F(ControlSession, PopUpChoosesFromItsMenu) {
 }
 
 TEST_F(ControlSession, ControlsFromResources) {
-    char name[] = "/tmp/korvan-controls-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const testsupport::TempFolder folder("controls");
+    const std::string name = folder.Path("controls.rsr");
     CreateResFileAtPath(name);
     int16_t ref = OpenResFileAtPath(name, 3);
     SetResByteSwapping(false);
@@ -213,7 +212,6 @@ TEST_F(ControlSession, ControlsFromResources) {
     EXPECT_EQ(TestControl(c, Point{15, 30}), inCheckBox);
     EXPECT_EQ(GetNewControl(301, window), nullptr);
     CloseResFile(ref);
-    std::remove(name);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "testsupport/StoredBytes.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ std::vector<unsigned char> AlertTemplate(int16_t itemsID, uint16_t stages) {
 class AlertFile : public testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/korvan-alerts-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path_ = name;
         CreateResFileAtPath(path_);
         int16_t ref = OpenResFileAtPath(path_, 3);
         SetResByteSwapping(false);
@@ -63,7 +60,6 @@ protected:
     }
     void TearDown() override {
         CloseResFile(refNum_);
-        std::remove(path_.c_str());
         dialogs::ClearAlertLog();
     }
     static void Add(int16_t ref, ResType type, int16_t id, const std::vector<unsigned char>& bytes) {
@@ -72,7 +68,8 @@ protected:
         UseResFile(ref);
         AddResource(h, type, id, nullptr);
     }
-    std::string path_;
+    const testsupport::TempFolder folder_{"alerts"};
+    const std::string path_ = folder_.Path("alerts.rsr");
     int16_t refNum_ = -1;
 };
 

@@ -24,6 +24,7 @@
 #include "toolbox/sound/Sound.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/StoredBytes.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ class DialogSession : public testing::Test {
 protected:
     void SetUp() override {
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
-        char name[] = "/tmp/korvan-dialogs-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path_ = name;
         CreateResFileAtPath(path_);
         int16_t ref = OpenResFileAtPath(path_, 3);
         SetResByteSwapping(false);
@@ -106,7 +103,6 @@ protected:
     void TearDown() override {
         testsupport::StopHeadlessDesktop();
         CloseResFile(refNum_);
-        std::remove(path_.c_str());
     }
     static void Add(int16_t ref, ResType type, int16_t id, const std::vector<unsigned char>& bytes) {
         Handle h = NewHandle(static_cast<Size>(bytes.size()));
@@ -125,7 +121,8 @@ protected:
     }
     // A click at a point of the dialog (local coordinates: the dialog's content is at (120, 100)).
     void ClickAt(int16_t h, int16_t v) { display.PostClick(static_cast<int16_t>(h + 120), static_cast<int16_t>(v + 100)); }
-    std::string path_;
+    const testsupport::TempFolder folder_{"dialogs"};
+    const std::string path_ = folder_.Path("dialogs.rsr");
     int16_t refNum_ = -1;
     host::HeadlessDisplay& display = host::Headless();
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "toolbox/files/Files.h"
+#include "testsupport/TempPath.h"
 
 // A Str255 made from Mac Roman bytes.
 struct PStr {
@@ -30,17 +31,10 @@ inline std::string Text(const unsigned char* p) { return std::string(reinterpret
 class FilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvan-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         ASSERT_EQ(DirIDForPath(folder, &folderID), noErr);
         savedCurrent = std::filesystem::current_path();
     }
-    void TearDown() override {
-        std::filesystem::current_path(savedCurrent);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    void TearDown() override { std::filesystem::current_path(savedCurrent); }
 
     std::string PathOf(const std::string& relative) const { return folder + "/" + relative; }
 
@@ -56,7 +50,8 @@ protected:
         return lstat(PathOf(relative).c_str(), &st) == 0;
     }
 
-    std::string folder;
+    const testsupport::TempFolder temp{"files"};
+    const std::string folder = temp.Path();
     int32_t folderID = 0;
     std::filesystem::path savedCurrent;
 };

@@ -16,6 +16,7 @@
 #include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -296,10 +297,8 @@ TEST_F(MenuSession, ScreenshotOfAPulledDownMenuOverAWindow) {
 
 // 'MENU' and 'MBAR' read from a resource file as the program's are.
 TEST_F(MenuSession, MenusAndMenuBarsFromResources) {
-    char name[] = "/tmp/korvan-menus-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const testsupport::TempFolder folder("menus");
+    const std::string name = folder.Path("menus.rsr");
     CreateResFileAtPath(name);
     int16_t ref = OpenResFileAtPath(name, 3);
     SetResByteSwapping(false);
@@ -359,7 +358,6 @@ TEST_F(MenuSession, MenusAndMenuBarsFromResources) {
     DisposeMenu(m);
     DisposeHandle(bar);
     CloseResFile(ref);
-    std::remove(name);
 }
 
 }  // namespace

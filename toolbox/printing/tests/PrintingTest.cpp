@@ -12,6 +12,7 @@
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -68,9 +69,6 @@ protected:
             started = true;
         }
         PrClearScriptedAnswers();
-        char dir[] = "/tmp/korvan-print-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
         record_ = reinterpret_cast<THPrint>(NewHandleClear(kPrintRecordSize));
         ASSERT_NE(record_, nullptr);
         PrOpen();
@@ -79,7 +77,6 @@ protected:
     void TearDown() override {
         PrClose();
         DisposeHandle(reinterpret_cast<Handle>(record_));
-        Shell("rm -rf '" + dir_ + "'");
     }
     std::string Path(const char* name) const { return dir_ + "/" + name; }
 
@@ -117,7 +114,8 @@ protected:
         }
     }
 
-    std::string dir_;
+    const testsupport::TempFolder temp_{"print"};
+    const std::string dir_ = temp_.Path();
     THPrint record_ = nullptr;
 };
 

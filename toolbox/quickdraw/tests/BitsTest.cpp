@@ -3,9 +3,6 @@
 #include "toolbox/quickdraw/tests/QDFixture.h"
 
 namespace {
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
 }  // namespace
 
 using BitsTest = QDTest;

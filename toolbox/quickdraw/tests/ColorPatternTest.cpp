@@ -7,12 +7,9 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/tests/QDFixture.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 namespace {
-
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
 
 void Put16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at] = static_cast<uint8_t>(v >> 8);
@@ -138,11 +135,8 @@ TEST_F(ColorPatternTest, PenAndBackgroundPatterns) {
 }
 
 TEST_F(ColorPatternTest, ReadsPpatResourcesAndRefusesDamagedOnes) {
-    char path[] = "/tmp/qdppatXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    unlink(path);
+    const testsupport::TempFolder folder("qdppat");
+    const std::string path = folder.Path("ppat.rsr");
     ASSERT_EQ(CreateResFileAtPath(path), noErr);
     const int16_t ref = OpenResFileAtPath(path, 3);
     ASSERT_GT(ref, 0);
@@ -192,7 +186,6 @@ TEST_F(ColorPatternTest, ReadsPpatResourcesAndRefusesDamagedOnes) {
         EXPECT_EQ(GetPixPat(128), nullptr) << "cut at " << n;
     }
     CloseResFile(ref);
-    unlink(path);
 }
 
 TEST_F(ColorPatternTest, HiliteSwapsBackgroundAndHighlightOnce) {

@@ -7,10 +7,6 @@
 
 namespace {
 
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
-
 Pattern Pat(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, uint8_t h) {
     return Pattern{{a, b, c, d, e, f, g, h}};
 }

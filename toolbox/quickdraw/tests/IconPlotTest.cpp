@@ -7,18 +7,9 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/tests/QDFixture.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 namespace {
-
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
-
-Handle HandleOf(const std::vector<uint8_t>& bytes) {
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
 
 // A resource file with small icon families: 200 black-and-white (left half black, all
 // masked), 201 the same with 8-bit colour 5 (yellow) everywhere.
@@ -26,12 +17,6 @@ class IconPlotTest : public QDTest {
 protected:
     void SetUp() override {
         QDTest::SetUp();
-        char path[] = "/tmp/qdplotXXXXXX";
-        const int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        unlink(path);
-        path_ = path;
         ASSERT_EQ(CreateResFileAtPath(path_), noErr);
         ref_ = OpenResFileAtPath(path_, 3);
         ASSERT_GT(ref_, 0);
@@ -47,10 +32,10 @@ protected:
     }
     void TearDown() override {
         CloseResFile(ref_);
-        unlink(path_.c_str());
         QDTest::TearDown();
     }
-    std::string path_;
+    const testsupport::TempFolder folder_{"qdplot"};
+    const std::string path_ = folder_.Path("plot.rsr");
     int16_t ref_ = 0;
 };
 

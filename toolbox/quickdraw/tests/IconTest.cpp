@@ -6,18 +6,9 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/tests/QDFixture.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 namespace {
-
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
-
-Handle HandleOf(const std::vector<uint8_t>& bytes) {
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
 
 void Put16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at] = static_cast<uint8_t>(v >> 8);
@@ -114,11 +105,8 @@ TEST_F(IconTest, CalcMaskFillsWhatTheOutlineEncloses) {
 }
 
 TEST_F(IconTest, LoadsFromResources) {
-    char path[] = "/tmp/qdiconsXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    unlink(path);
+    const testsupport::TempFolder folder("qdicons");
+    const std::string path = folder.Path("icons.rsr");
     ASSERT_EQ(CreateResFileAtPath(path), noErr);
     const int16_t ref = OpenResFileAtPath(path, 3);
     ASSERT_GT(ref, 0);
@@ -173,5 +161,4 @@ TEST_F(IconTest, LoadsFromResources) {
     EXPECT_EQ(GetPicture(129), nullptr);
 
     CloseResFile(ref);
-    unlink(path);
 }

@@ -6,10 +6,6 @@
 
 namespace {
 
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
-
 // A white one-bit bitmap of 32 x 16 pixels with a guard after its rows.
 struct OneBit {
     static constexpr int kRowBytes = 4;

@@ -8,10 +8,6 @@
 
 namespace {
 
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
-
 // Something of every kind that a picture records.
 void DrawScene() {
     const Rect frame = R(2, 2, 60, 44), oval = R(10, 8, 40, 30), rr = R(30, 30, 58, 42), arc = R(4, 20, 30, 44);

@@ -44,10 +44,6 @@ void Get(void* p, int16_t n) {
     for (int16_t i = 0; i < n; ++i) static_cast<uint8_t*>(p)[i] = gReadAt < gSpooled.size() ? gSpooled[gReadAt++] : 0xFF;
 }
 
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
-
 }  // namespace
 
 class ProcsTest : public QDTest {

@@ -1,15 +1,29 @@
 // toolbox/quickdraw/tests/QDFixture.h
 #pragma once
-// A white off-screen world of a given size as the current port, and pixel helpers.
+// A white off-screen world of a given size as the current port, pixel helpers, and
+// rectangles and handles made from plain values.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+
+// A rectangle given as left, top, right, bottom.
+inline Rect R(int l, int t, int r, int b) {
+    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
+}
+
+// A handle holding a copy of the bytes.
+inline Handle HandleOf(const std::vector<uint8_t>& bytes) {
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;

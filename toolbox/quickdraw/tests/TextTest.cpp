@@ -2,19 +2,11 @@
 #include <cstring>
 
 #include "toolbox/quickdraw/tests/QDFixture.h"
+#include "testsupport/PascalStrings.h"
 
 namespace {
 // A length-prefixed copy of a C string.
-struct P {
-    unsigned char s[256];
-    explicit P(const char* c) {
-        s[0] = static_cast<unsigned char>(std::strlen(c));
-        std::memcpy(s + 1, c, s[0]);
-    }
-};
-Rect R(int l, int t, int r, int b) {
-    return Rect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b), static_cast<int16_t>(r)};
-}
+using P = testsupport::PName;
 }  // namespace
 
 class TextTest : public QDTest {

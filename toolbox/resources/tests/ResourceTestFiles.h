@@ -12,13 +12,11 @@
 
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "testsupport/TempPath.h"
 
 class ResourceFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvan-res-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         SetResByteSwapping(kTrue);
         SetAppByteSwap(nullptr, nullptr);
         SetResLoad(kTrue);
@@ -27,7 +25,6 @@ protected:
         for (int16_t refNum : opened_) CloseResFile(refNum);   // unknown ones answer an error only
         SetResByteSwapping(kTrue);
         SetAppByteSwap(nullptr, nullptr);
-        std::filesystem::remove_all(dir_);
     }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
@@ -76,6 +73,7 @@ protected:
         ASSERT_EQ(ResError(), noErr);
     }
 
-    std::string dir_;
+    const testsupport::TempFolder temp_{"res"};
+    const std::string dir_ = temp_.Path();
     std::vector<int16_t> opened_;
 };

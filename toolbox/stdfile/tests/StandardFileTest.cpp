@@ -3,7 +3,6 @@
 // the files offered, the file chosen, folders entered and left, saving and cancelling.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/stdfile/StandardFile.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -31,9 +31,6 @@ protected:
     void SetUp() override {
         ProgramResourcesTest::SetUp();
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
-        char pattern[] = "/tmp/stdfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         ASSERT_EQ(DirIDForPath(root, &rootID), noErr);
         for (auto [name, type] : std::vector<std::pair<const char*, OSType>>{
                  {"Alpha", 'TEXT'}, {"Beta", 'KV2L'}, {"Gamma", 'TEXT'}, {".secret", 'TEXT'}})
@@ -44,7 +41,6 @@ protected:
     }
     void TearDown() override {
         testsupport::StopHeadlessDesktop();
-        std::system(("rm -rf '" + root + "'").c_str());
         ProgramResourcesTest::TearDown();
     }
     void Down(int times) {
@@ -80,7 +76,8 @@ protected:
     }
 
     host::HeadlessDisplay& display = host::Headless();
-    std::string root;
+    const testsupport::TempFolder temp_{"stdfile"};
+    const std::string root = temp_.Path();
     int32_t rootID = 0;
     int32_t subID = 0;
 };

@@ -10,18 +10,12 @@
 #include "toolbox/utilities/IntlUtilities.h"
 #include "toolbox/utilities/NumberStrings.h"
 #include "toolbox/utilities/Traps.h"
+#include "testsupport/PascalStrings.h"
 
 namespace {
 
-struct P {
-    Str255 s{};
-    explicit P(const char* text) {
-        s[0] = static_cast<unsigned char>(std::strlen(text));
-        std::memcpy(s + 1, text, s[0]);
-    }
-};
-
-std::string Text(const Str255 s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+using P = testsupport::PName;
+using testsupport::Text;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "tools/lrgen/Grammar.h"
 #include "tools/lrgen/Lalr.h"
 #include "tools/lrgen/TableWriter.h"
+#include "testsupport/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,9 @@ namespace {
 
 // Writes a grammar text to a scratch file and reads it.
 Grammar Read(const std::string& text) {
-    char path[] = "/tmp/lrgen-test-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd >= 0) close(fd);
+    const testsupport::TempFolder folder("lrgen");
+    const std::string path = folder.Path("grammar.txt");
     std::ofstream(path) << text;
-    struct Remove {
-        const char* p;
-        ~Remove() { std::remove(p); }
-    } remove{path};
     return ReadGrammar(path);
 }
 

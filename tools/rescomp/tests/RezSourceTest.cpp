@@ -8,6 +8,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "tools/rescomp/RezSource.h"
+#include "testsupport/TempPath.h"
 
 namespace {
 
@@ -22,18 +23,13 @@ Bytes CompileOne(const std::string& body, std::string* error = nullptr) {
     return out[0].data;
 }
 
-class TempFolder : public testing::Test {
+class RezFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvan-rez-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
     }
-    std::string dir_;
+    const testsupport::TempFolder temp_{"rez"};
+    const std::string dir_ = temp_.Path();
 };
 
 }  // namespace
@@ -153,7 +149,7 @@ TEST(RezSource, ErrorsNameTheFileAndLine) {
     }
 }
 
-TEST_F(TempFolder, CompiledFileOpensAndItsStringsReadBack) {
+TEST_F(RezFiles, CompiledFileOpensAndItsStringsReadBack) {
     Write("data.bin", std::string("\x01\x02\x03", 3));
     Write("a.rtext", "resource 'STR#' 300 \"Messages\" purgeable\n"
                      "  string \"Not enough memory.\"\n  string \"Café ^0\"\nend\n"
@@ -186,7 +182,7 @@ TEST_F(TempFolder, CompiledFileOpensAndItsStringsReadBack) {
     CloseResFile(refNum);
 }
 
-TEST_F(TempFolder, DuplicateResourcesFailAndLeaveNoFile) {
+TEST_F(RezFiles, DuplicateResourcesFailAndLeaveNoFile) {
     std::vector<CompiledResource> resources;
     std::string error;
     ASSERT_TRUE(CompileRezSource("resource 'STR ' 1\nend\n", "a.rtext", &resources, &error));

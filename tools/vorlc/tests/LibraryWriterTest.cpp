@@ -26,7 +26,10 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     EXPECT_NE(vorlc::CompileIntoLibrary(files).find("not a connector name"), std::string::npos);
     files.connectors = {"ValueIn", "ValueOut"};
     files.source = "on simulate { ValueOut = ; }";
-    EXPECT_NE(vorlc::CompileIntoLibrary(files).find("line 1"), std::string::npos);
+    files.sourceName = "Adder.vorl";
+    bool inSource = false;
+    EXPECT_EQ(vorlc::CompileIntoLibrary(files, &inSource).rfind("Adder.vorl:1:26: ", 0), 0u);
+    EXPECT_TRUE(inSource);
 
     const int16_t ref = OpenResFileAtPath(path, 1);
     ASSERT_NE(ref, kResFileNotOpened);

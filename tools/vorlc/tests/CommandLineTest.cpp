@@ -1,0 +1,136 @@
+// tools/vorlc/tests/CommandLineTest.cpp
+// vorlc as a block author runs it: its arguments, what it refuses, and how compile
+// errors read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "testsupport/ProgramResources.h"
+#include "testsupport/TempPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;      // the exit status
+    std::string output;   // what it wrote, standard error included
+};
+
+Outcome Vorlc(const std::string& program, const std::string& arguments) {
+    Outcome run;
+    FILE* out = popen((program + " " + arguments + " 2>&1").c_str(), "r");
+    if (!out) return run;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) run.output.append(buffer, n);
+    const int status = pclose(out);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+Outcome Vorlc(const std::string& arguments) { return Vorlc(VORLC_PROGRAM, arguments); }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Entry `n` of the program's compile error texts.
+std::string CompileErrorText(int16_t n) {
+    const int16_t ref = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
+    Str255 text;
+    GetIndString(text, 320, n);
+    CloseResFile(ref);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+class VorlcCommand : public testing::Test {
+protected:
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(folder_.Path(name)).parent_path());
+        std::ofstream(folder_.Path(name), std::ios::binary) << text;
+    }
+    std::string Library() const { return Quoted(folder_.Path("Blocks.lik")); }
+    testsupport::TempFolder folder_{"vorlc"};
+};
+
+TEST_F(VorlcCommand, HelpExplainsEveryArgument) {
+    const Outcome run = Vorlc("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"LIBRARY", "SOURCE", "BLOCKNAME", "-c CONNECTOR", "-i ITEM", "-icon CAPTION",
+                             "-help FILE", "-I FOLDER", "-r FILE", "-g ", "FILE:LINE:COLUMN"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << word;
+}
+
+TEST_F(VorlcCommand, WrongArgumentsAreRefusedWithTheUsage) {
+    Write("Gain.vorl", "on simulate { }\n");
+    const std::string source = Quoted(folder_.Path("Gain.vorl"));
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Library() + " " + source, 2, "usage: vorlc"},
+        {Library() + " " + source + " Gain -x", 2, "unknown option -x"},
+        {Library() + " " + source + " Gain -c", 2, "-c needs a value"},
+        {Library() + " " + Quoted(folder_.Path()) + " Gain", 1, "is a folder, not a Vorl source file"},
+        {Library() + " " + Quoted(folder_.Path("None.vorl")) + " Gain", 1, "cannot read"},
+        {Quoted(folder_.Path()) + " " + source + " Gain", 1, "is a folder, not a library file"},
+        {Library() + " " + source + " Gain -help " + Quoted(folder_.Path()), 1, "cannot read the help file"},
+        {Library() + " " + source + " Gain -r " + Quoted(folder_.Path()), 1, "cannot open the resource file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome run = Vorlc(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(folder_.Path("Blocks.lik")));
+}
+
+// Without -r the build's resource file gives the texts of semantic errors; each error
+// reads FILE:LINE:COLUMN: with its number, the column of the token the compiler stopped at.
+TEST_F(VorlcCommand, CompileErrorsGiveTheirPlaceNumberAndText) {
+    Write("Twice.vorl", "REAL x;\n  REAL x;\non simulate { }\n");
+    const std::string source = folder_.Path("Twice.vorl");
+    Outcome run = Vorlc(Library() + " " + Quoted(source) + " Twice");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, source + ":2:9: error 78: " + CompileErrorText(78) + " (x)\n");
+    EXPECT_FALSE(CompileErrorText(78).empty());
+
+    // A syntax error has no number; its text says what is wrong.
+    Write("Syntax.vorl", "on simulate\n{\n\tValueOut = ;\n}\n");
+    run = Vorlc(Library() + " " + Quoted(folder_.Path("Syntax.vorl")) + " Syntax -c ValueOut");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind(folder_.Path("Syntax.vorl") + ":3:13: ", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find("error 0"), std::string::npos);
+
+    // An error in an include file names that file, in the Extensions folder beside the
+    // source (include files keep the program's carriage returns).
+    Write("Extensions/defs.h", "REAL y;\rREAL y;\r");
+    Write("Inc.vorl", "#include \"defs.h\"\non simulate { }\n");
+    run = Vorlc(Library() + " " + Quoted(folder_.Path("Inc.vorl")) + " Inc");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, folder_.Path("Extensions/defs.h") + ":2:7: error 78: " + CompileErrorText(78) + " (y)\n");
+}
+
+// Installed side by side with the program's resource file, vorlc finds it beside itself.
+TEST_F(VorlcCommand, FindsTheResourceFileBesideItself) {
+    fs::create_directories(folder_.Path("bin"));
+    const std::string program = folder_.Path("bin/vorlc");
+    fs::copy_file(VORLC_PROGRAM, program);
+    fs::copy_file(testsupport::ProgramResourcePath(), folder_.Path("bin/Korvan.RSR"));
+    Write("Twice.vorl", "REAL x;\nREAL x;\n");
+    Outcome run = Vorlc(Quoted(program), Library() + " " + Quoted(folder_.Path("Twice.vorl")) + " Twice");
+    EXPECT_EQ(run.output, folder_.Path("Twice.vorl") + ":2:7: error 78: " + CompileErrorText(78) + " (x)\n");
+
+    Write("Fine.vorl", "REAL x;\non simulate { x = 1; }\n");
+    run = Vorlc(Quoted(program), Library() + " " + Quoted(folder_.Path("Fine.vorl")) + " Fine");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::exists(folder_.Path("Blocks.lik")));
+}
+
+}  // namespace
