@@ -9,6 +9,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
 #include "shell/ErrorAlert.h"
@@ -141,9 +142,13 @@ Boolean CLibrary::ReadLibrary() {
             vocab->Dispose();
             UseResFile(ProgramResFile());
         } ENDTRY
-        if (made)
+        if (made) {
             blockList->Append(vocab);
-        else
+            Str255 type;
+            Boolean ungrouped = false;
+            vocab->GetBlockTypeString(type, &ungrouped);
+            AddBlockTypeString(type);
+        } else
             vocab->Dispose();
         anyRecompile = anyRecompile || recompile != 0;
     }
