@@ -108,7 +108,11 @@ void SimUnload(CWorkSht* ws) {
     UnloadMods(ws, gForceUnload);
     gForceUnload = true;
     CloseTimeWindow();
-    if (gAbortedBlock != nullptr) gAbortedBlock = nullptr;
+    // Show the user the block that failed.
+    if (gAbortedBlock != nullptr) {
+        gAbortedBlock->SelectAndScrollTo(true, true);
+        gAbortedBlock = nullptr;
+    }
 }
 
 void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
