@@ -32,11 +32,6 @@ constexpr int16_t kReportName = 96, kTraceName = 97, kStatisticsHeader = 108;
 constexpr int16_t kFileTexts = 330;
 constexpr int16_t kRunLabel = 16, kStepLabel = 17;
 
-std::string Text(int16_t list, int16_t index) {
-    Str255 text;
-    GetIndString(text, list, index);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
 
 // The two files, numbered 1 (report) and 2 (trace) while open.
 std::FILE* sFiles[2] = {nullptr, nullptr};
@@ -57,6 +52,12 @@ uint32_t Now() {
 }
 
 std::string PString(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+std::string Text(int16_t list, int16_t index) {
+    Str255 text;
+    GetIndString(text, list, index);
+    return PString(text);
+}
 
 void WriteHeaders(std::FILE* f, const std::string& header) {
     if (globals.CURRENTSIM != 0) WriteLine(f, "\r\r" + std::string(64, '*') + "\r\r");
