@@ -5,6 +5,7 @@
 // later: the dialog's refresh of a changed value and the folders where values files
 // are looked for. Until those are filled in, no dialog is refreshed and only the
 // folders that are known are searched.
+#include "framework/docs/FindFile.h"
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -26,8 +27,3 @@ struct SensitivityHooks {
 void SetSensitivityHooks(const SensitivityHooks& hooks);
 const SensitivityHooks& GetSensitivityHooks();
 
-// The folder of the tree below (vRefNum, dirID) that holds a file named `name`, searched
-// depth first (each subfolder completely before the next entry of its parent); 0 when
-// none does. A command-period waiting in the event queue ends the search with the silent
-// failure 1.
-int32_t FindFileInVol(ConstStr255Param name, int16_t vRefNum, int32_t dirID);

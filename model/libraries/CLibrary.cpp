@@ -6,18 +6,22 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
 #include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/text/TextUtils.h"
 #include "toolbox/utilities/IntlUtilities.h"
+#include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CLibrary, CObject)
 
@@ -35,6 +39,47 @@ int16_t ProgramResFile() { return LMGetCurApRefNum(); }
 int16_t CompareNames(ConstStr255Param a, ConstStr255Param b) { return RelString(a, b, false, false); }
 
 CVocab* VocabAt(CList* list, int32_t i) { return static_cast<CVocab*>(list->NthItem(i)); }
+
+// The small status window (dialog 130) saying that the library file is being updated, for
+// as long as this object lives: centred, its bottom 200 pixels above the desktop's.
+class UpdateStatus {
+public:
+    UpdateStatus() {
+        // Without a window manager, or without the dialog, the file is written unannounced.
+        if (GetGrayRgn() == nullptr) return;
+        dialog_ = GetNewDialog(kStatusDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
+        if (dialog_ == nullptr) return;
+        const Rect desktop = (**GetGrayRgn()).rgnBBox;
+        const int16_t width = static_cast<int16_t>(dialog_->portRect.right - dialog_->portRect.left);
+        const int16_t height = static_cast<int16_t>(dialog_->portRect.bottom - dialog_->portRect.top);
+        MoveWindow(dialog_, static_cast<int16_t>((desktop.left + desktop.right - width) / 2),
+                   static_cast<int16_t>(desktop.bottom - kRise - height), false);
+        DialogItemType type;
+        Handle item;
+        Rect box;
+        GetDialogItem(dialog_, kTextItem, &type, &item, &box);
+        Str255 text;
+        GetIndString(text, kMessages, kUpdatingText);
+        if (item != nullptr) SetDialogItemText(item, text);
+        if (gInBackground) return;
+        ShowWindow(dialog_);
+        SelectWindow(dialog_);
+        DrawDialog(dialog_);
+    }
+    ~UpdateStatus() {
+        if (dialog_ != nullptr) DisposeDialog(dialog_);
+    }
+    UpdateStatus(const UpdateStatus&) = delete;
+    UpdateStatus& operator=(const UpdateStatus&) = delete;
+
+private:
+    static constexpr int16_t kStatusDialog = 130;
+    static constexpr int16_t kTextItem = 1;
+    static constexpr int16_t kRise = 200;
+    static constexpr int16_t kMessages = 500;
+    static constexpr int16_t kUpdatingText = 93;
+    DialogPtr dialog_ = nullptr;
+};
 }  // namespace
 
 void UpperCaseName(Str255 name) {
@@ -141,9 +186,13 @@ Boolean CLibrary::ReadLibrary() {
             vocab->Dispose();
             UseResFile(ProgramResFile());
         } ENDTRY
-        if (made)
+        if (made) {
             blockList->Append(vocab);
-        else
+            Str255 type;
+            Boolean ungrouped = false;
+            vocab->GetBlockTypeString(type, &ungrouped);
+            AddBlockTypeString(type);
+        } else
             vocab->Dispose();
         anyRecompile = anyRecompile || recompile != 0;
     }
@@ -154,6 +203,7 @@ Boolean CLibrary::ReadLibrary() {
 }
 
 Boolean CLibrary::UpdateLibraryFile(Boolean warn) {
+    UpdateStatus status;   // gone also when a failure passes through
     Boolean nearLimit = false;
     int32_t length = 0;
     int16_t ref = 0;

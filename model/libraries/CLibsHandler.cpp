@@ -2,6 +2,7 @@
 // Opening, creating, listing as used, and closing libraries.
 #include "model/libraries/CLibsHandler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -17,10 +18,13 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ResourceNames.h"
+#include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/text/TextUtils.h"
+#include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CLibsHandler, CObject)
 
@@ -40,14 +44,14 @@ namespace {
 LibsHandlerHooks gHooks;
 
 constexpr int16_t kMessages = 500;
-constexpr int16_t kChooseLibrary = 38, kFindBlock = 39, kFindLibrary = 41, kNewLibraryPrompt = 42;
+constexpr int16_t kChooseLibrary = 38, kFindBlock = 39, kSearching = 40, kFindLibrary = 41, kNewLibraryPrompt = 42;
 constexpr int16_t kVersionTexts = 135;
 constexpr int16_t kDebugTexts = 138;
 constexpr int16_t kLibraryNames = 136;
-constexpr int16_t kStandardNames = 1103;
 constexpr int16_t kErrNoMenu = 32, kErrNoSpace = 77, kErrInUse = 83, kErrCreate = 95;
 constexpr int16_t kErrMacLibrary = 165, kErrDamagedMap = 166, kErrDuplicates = 232, kErrLongName = 240;
-constexpr int16_t kOpenDialog = 510, kBlockDialog = 508, kModelBlockDialog = 518;
+constexpr int16_t kOpenDialog = 510, kBlockDialog = 508, kModelBlockDialog = 518, kSearchDialog = 541;
+constexpr int16_t kGetFileDialog = -4000;
 constexpr SInt8 kSharedReadWrite = 4;
 
 void Append(Str255 text, ConstStr255Param more) { ConcatPStrings(text, more); }
@@ -63,17 +67,6 @@ void NameQuestion(Str255 text, int16_t item, ConstStr255Param name) {
     Message(text, kMessages, item);
     Append(text, name);
     Append(text, "\"?");
-}
-
-bool OneOfOurs(ConstStr255Param name) {
-    for (int16_t i = 1;; ++i) {
-        Str255 entry;
-        GetIndString(entry, kStandardNames, i);
-        if (entry[0] == 0)
-            return false;
-        if (EqualString(entry, name, false, false))
-            return true;
-    }
 }
 
 int16_t FreeMenuID() {
@@ -108,6 +101,48 @@ void VolumeName(int16_t vRefNum, Str255 name) {
     name[0] = 0;
     HGetVInfo(vRefNum, name, &v, &free, &total);
 }
+
+// The notice shown while the disk is searched for a library (dialog 541, the text in
+// item 1), just above where the get-file dialog would come up, for as long as it lives.
+class SearchNotice {
+public:
+    explicit SearchNotice(ConstStr255Param text) {
+        if (GetGrayRgn() == nullptr) return;   // no window manager: nowhere to show it
+        dialog_ = GetNewDialog(kSearchDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
+        if (dialog_ == nullptr) return;        // only a notice: the search goes on without it
+        DialogItemType type;
+        Handle item;
+        Rect box;
+        GetDialogItem(dialog_, 1, &type, &item, &box);
+        if (item != nullptr) SetDialogItemText(item, text);
+        const int16_t width = static_cast<int16_t>(dialog_->portRect.right - dialog_->portRect.left);
+        const int16_t height = static_cast<int16_t>(dialog_->portRect.bottom - dialog_->portRect.top);
+        const int16_t left = static_cast<int16_t>(std::max(0, (ScreenWidth() - width) / 2));
+        const int16_t top = static_cast<int16_t>(std::max(0, GetFileDialogTop() - kGapAboveGetFile - height));
+        MoveWindow(dialog_, left, top, false);
+        ShowWindow(dialog_);
+        DrawDialog(dialog_);
+    }
+    ~SearchNotice() {
+        if (dialog_ != nullptr) DisposeDialog(dialog_);
+    }
+    SearchNotice(const SearchNotice&) = delete;
+    SearchNotice& operator=(const SearchNotice&) = delete;
+
+private:
+    static constexpr int16_t kGapAboveGetFile = 16;
+    // The get-file dialog's usual top: a third down the screen, below the menu bar.
+    static int GetFileDialogTop() {
+        int height = 200;
+        if (Handle h = GetResource('DLOG', kGetFileDialog); h != nullptr && *h != nullptr && GetHandleSize(h) >= 8) {
+            Rect bounds;
+            std::memcpy(&bounds, *h, sizeof bounds);
+            height = bounds.bottom - bounds.top;
+        }
+        return std::max(46, (ScreenHeight() - height) / 3);
+    }
+    DialogPtr dialog_ = nullptr;
+};
 
 }  // namespace
 
@@ -194,6 +229,9 @@ int16_t CLibsHandler::LibHOpenResFile(int16_t vRefNum, int32_t dirID, Str255 fil
 CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, int16_t* flag, Boolean allowDialog) {
     if (where != nullptr && where->fileName[0] == 0)
         return nullptr;
+    // A model that recorded a standard library under its old name gets the new one.
+    if (Str255 renamed; where != nullptr && OneOfOurOldOnes(where->fileName, renamed) && renamed[0] != 0)
+        std::memcpy(where->fileName, renamed, renamed[0] + 1u);
     if (blockName == nullptr)
         stopLink = false;
     if (where != nullptr && where->vRefNum == 0)
@@ -249,6 +287,7 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
             error(kErrLongName, nullptr, true);
             return nullptr;
         }
+        LibraryNameConvert(name);   // a standard library's Macintosh name
         if (CLibrary* open = FindOpenLibrary(where, name, volName, dirID))
             return open;
 
@@ -287,6 +326,37 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                 if (ref != -1) {
                     vRefNum = libVRefNum;
                     dirID = libDirID;
+                }
+            }
+            // A search of the disk, from the active model's folder when it has one.
+            if (ref == -1) {
+                int16_t searchVRefNum = vRefNum;
+                int32_t searchDirID = dirID;
+                int16_t modelVRefNum = 0;
+                int32_t modelDirID = 0;
+                if (gHooks.ActiveModelFolder != nullptr && gHooks.ActiveModelFolder(&modelVRefNum, &modelDirID)) {
+                    searchVRefNum = modelVRefNum;
+                    searchDirID = modelDirID;
+                }
+                Str255 text;
+                Message(text, kMessages, kSearching);
+                Append(text, name);
+                Append(text, "\"...");
+                int16_t foundOn = 0;
+                {
+                    SearchNotice notice(text);
+                    foundOn = myLibSearch(name, volName, &searchDirID, searchVRefNum);
+                }
+                if (foundOn != 0) {
+                    ref = LibHOpenResFile(foundOn, searchDirID, name, kSharedReadWrite);
+                    if (ref == -1)
+                        ref = LibHOpenResFile(foundOn, searchDirID, name, 0);
+                    if (ref != -1) {
+                        vRefNum = foundOn;
+                        dirID = searchDirID;
+                    } else if (OSErr e = ResError(); e != noErr && e != resFNotFound && e != fnfErr && e != eofErr) {
+                        FailOSErr(e);
+                    }
                 }
             }
         }

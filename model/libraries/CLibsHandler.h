@@ -41,6 +41,9 @@ struct LibsHandlerHooks {
     CList* (*OpenWorksheets)() = nullptr;
     // Marks the active model document changed.
     void (*MarkActiveModelChanged)() = nullptr;
+    // The folder of the active model's file; false when there is no active model or it
+    // has no file yet.
+    Boolean (*ActiveModelFolder)(int16_t* vRefNum, int32_t* dirID) = nullptr;
 };
 
 void SetLibsHandlerHooks(const LibsHandlerHooks& hooks);
@@ -53,6 +56,14 @@ extern int16_t gLibsFolderVRefNum;   // the libraries folder beside the program
 extern int32_t libsFolderDirID;      // 0 when there is none
 // The program's own short version string ('vers' 1 of the program).
 extern Str255 gProgramShortVersion;
+// The program's folder; both 0 while it is not known.
+extern int16_t gAppVRefNum;
+extern int32_t gAppDirID;
+// The host's Windows family: 1 Win32s (short file names only), 2 the Windows 95 family,
+// 5 and 6 the NT family. This host reaches every file by its full name, as NT does.
+constexpr uint8_t kWin32s = 1;
+constexpr uint8_t kWindowsNT = 5;
+extern uint8_t gWindowsVersion;
 // Where the last library was found or chosen.
 extern int16_t libVRefNum;
 extern int32_t libDirID;
@@ -110,6 +121,21 @@ extern CLibrary* gOpenedLib;
 // name, volume name and directory id.
 CLibrary* FindOpenLibrary(const fileGet* where, ConstStr255Param fileName, ConstStr255Param volName,
                           int32_t dirID);
+// The standard libraries by name (string lists 1100 to 1105 of the program's resources;
+// names compare with case and diacritical marks ignored).
+// True when `name` is the Windows name of a standard library.
+Boolean OneOfOurs(ConstStr255Param name);
+// True when `name` is an old name, in either form, of a renamed standard library;
+// `newName` then receives the name that replaced it.
+Boolean OneOfOurOldOnes(ConstStr255Param name, Str255 newName);
+// Replaces the Macintosh name of a standard library with its Windows name; true when it
+// was one.
+Boolean LibraryNameConvert(Str255 name);
+// Looks for the library file `name` in the folder tree below (vRefNum, *dirID), then in
+// the tree below the program's folder. Answers the volume where a library of that name
+// was found, with *dirID its folder, or 0 (also when the user stops the search).
+int16_t myLibSearch(ConstStr255Param name, ConstStr255Param volName, int32_t* dirID, int16_t vRefNum);
+
 // Compares two short version strings as numbers, part by part ("10.0" is newer than
 // "5.0.4"); text after a part's digits ("b2") compares after the number. <0, 0, >0.
 int CompareVersions(ConstStr255Param a, ConstStr255Param b);

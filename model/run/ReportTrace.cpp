@@ -1,21 +1,22 @@
 // model/run/ReportTrace.cpp
 #include "model/run/ReportTrace.h"
 
-#include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "framework/core/CSpinner.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "blockcall/BlockMessages.h"
+#include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/DateText.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/text/TextUtils.h"
 
 ReportTraceSettings gReportTraceSettings;
 ChooseFileProc gChooseReportFile = nullptr;
@@ -24,15 +25,13 @@ int32_t gReportOrderFlag = 0;
 
 namespace {
 
-// The texts the files are written with.
-constexpr const char* kReportPrompt = "Save the report as:";
-constexpr const char* kReportDefaultName = "Report.txt";
-constexpr const char* kTracePrompt = "Save the trace as:";
-constexpr const char* kTraceDefaultName = "Trace.txt";
-constexpr const char* kReportHeader[2] = {"Report", "Statistics report"};
-constexpr const char* kTraceHeader = "Trace";
-constexpr const char* kRunLabel = "Run ";
-constexpr const char* kStepLabel = " Step ";
+// The texts of the files, from the program's string lists.
+constexpr int16_t kMessageParts = 500;
+constexpr int16_t kReportPrompt = 75, kReportHeader = 76, kTracePrompt = 77, kTraceHeader = 78;
+constexpr int16_t kReportName = 96, kTraceName = 97, kStatisticsHeader = 108;
+constexpr int16_t kFileTexts = 330;
+constexpr int16_t kRunLabel = 16, kStepLabel = 17;
+
 
 // The two files, numbered 1 (report) and 2 (trace) while open.
 std::FILE* sFiles[2] = {nullptr, nullptr};
@@ -54,26 +53,52 @@ uint32_t Now() {
 
 std::string PString(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
-void WriteHeaders(std::FILE* f, const char* header) {
+std::string Text(int16_t list, int16_t index) {
+    Str255 text;
+    GetIndString(text, list, index);
+    return PString(text);
+}
+
+void WriteHeaders(std::FILE* f, const std::string& header) {
     if (globals.CURRENTSIM != 0) WriteLine(f, "\r\r" + std::string(64, '*') + "\r\r");
     unsigned char date[256], time[256];
     int32_t seconds = static_cast<int32_t>(Now());
     runtime::dateToString(date, seconds);
     runtime::timeToString(time, seconds);
-    WriteLine(f, std::string(header) + " - " + PString(date) + " " + PString(time));
-    WriteLine(f, kRunLabel + std::to_string(globals.CURRENTSIM) + "\r");
+    WriteLine(f, header + " - " + PString(date) + " " + PString(time));
+    WriteLine(f, Text(kFileTexts, kRunLabel) + std::to_string(globals.CURRENTSIM) + "\r");
 }
 
-std::FILE* OpenChosen(const char* prompt, const char* defaultName, std::string& path) {
-    path = gChooseReportFile != nullptr ? gChooseReportFile(prompt, defaultName) : std::string();
+std::FILE* OpenChosen(int16_t prompt, int16_t defaultName, std::string& path) {
+    path = gChooseReportFile != nullptr
+               ? gChooseReportFile(Text(kMessageParts, prompt).c_str(), Text(kMessageParts, defaultName).c_str())
+               : std::string();
     std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
     if (f == nullptr) path.clear();
     return f;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// A block reported in the BLOCKREPORT phase: marked, of a block type, and not reported
+// yet in this run.
+bool TakesPart(CWorkShtObj* obj) {
+    if (!member(obj, CBlock)) return false;
+    auto* b = static_cast<CBlock*>(obj);
+    return b->itsVocab != nullptr && b->GetReportOn() && b->reportSent == 0;
+}
+
+// The block's type string as the table holds it: at most 31 characters.
+void TypeOf(CBlock* b, Str255 type) {
+    Boolean ungrouped = false;
+    b->itsVocab->GetBlockTypeString(type, &ungrouped);
+    if (type[0] > kBlockTypeNameSize - 1) type[0] = kBlockTypeNameSize - 1;
+}
+
+void Report(CBlock* b, CWorkShtObj** current) {
+    *current = b;
+    if (gSpinCursor != nullptr) gSpinCursor->Spin();
+    b->CallMod(BLOCKREPORT, true, true);
+    gReportOrderFlag = 0;
+    b->reportSent = 1;
 }
 
 }  // namespace
@@ -89,12 +114,12 @@ void ReportTraceOpen() {
     gReportOn = s.reportOn;
     gReportRefNum = 0.0;
     s.reportPath.clear();
-    if (s.reportOn && (sFiles[0] = OpenChosen(kReportPrompt, kReportDefaultName, s.reportPath)))
+    if (s.reportOn && (sFiles[0] = OpenChosen(kReportPrompt, kReportName, s.reportPath)))
         gReportRefNum = kReportNumber;
     gTraceOn = s.traceOn;
     gTraceRefNum = 0.0;
     s.tracePath.clear();
-    if (s.traceOn && (sFiles[1] = OpenChosen(kTracePrompt, kTraceDefaultName, s.tracePath)))
+    if (s.traceOn && (sFiles[1] = OpenChosen(kTracePrompt, kTraceName, s.tracePath)))
         gTraceRefNum = kTraceNumber;
 }
 
@@ -111,52 +136,42 @@ void ReportTraceClose() {
 
 void WriteRunHeaders() {
     const ReportTraceSettings& s = gReportTraceSettings;
-    if (s.reportOn && sFiles[0] != nullptr) WriteHeaders(sFiles[0], kReportHeader[s.reportType == 1 ? 1 : 0]);
-    if (s.traceOn && sFiles[1] != nullptr) WriteHeaders(sFiles[1], kTraceHeader);
+    if (s.reportOn && sFiles[0] != nullptr)
+        WriteHeaders(sFiles[0], Text(kMessageParts, s.reportType == 1 ? kStatisticsHeader : kReportHeader));
+    if (s.traceOn && sFiles[1] != nullptr) WriteHeaders(sFiles[1], Text(kMessageParts, kTraceHeader));
 }
 
 void WriteTraceStep() {
     if (!gReportTraceSettings.traceOn || sFiles[1] == nullptr) return;
-    WriteLine(sFiles[1], "-----------------------" + std::string(kStepLabel) + std::to_string(globals.CURRENTSTEP) +
+    WriteLine(sFiles[1], "-----------------------" + Text(kFileTexts, kStepLabel) + std::to_string(globals.CURRENTSTEP) +
                              "  -----------------------");
 }
 
-void SendReports(CList* order, CWorkShtObj** current) {
-    // Blocks marked for the report, grouped by type string in name order; blocks
-    // without a type string come last.
-    struct Entry {
-        std::string key;
-        CBlock* block;
-    };
-    std::vector<Entry> typed, untyped;
-    int32_t n = order != nullptr ? order->GetNumItems() : 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        CObject* o = order->NthItem(i);
-        if (!member(o, CBlock)) continue;
-        auto* b = static_cast<CBlock*>(o);
-        if (b->itsVocab == nullptr || !b->GetReportOn()) continue;
-        Str255 type;
-        Boolean star = false;
-        b->itsVocab->GetBlockTypeString(type, &star);
-        std::string key = Lower(PString(type).substr(0, 31));
-        (key.empty() ? untyped : typed).push_back({key, b});
+void SendReports(CWorkSht* ws, CWorkShtObj** current) {
+    CKorvanArray* blocks = ws->globalBlocks;
+    const int32_t n = blocks != nullptr ? blocks->GetNumItems() : 0;
+    // Type by type in the order of the block-type names; the first block of each type
+    // sees gReportOrderFlag 1.
+    for (int16_t t = 0; t < kBlockTypeSlots && BlockTypeNames[t][0] != 0; ++t) {
+        gReportOrderFlag = 1;
+        for (int32_t i = 0; i < n; ++i) {
+            auto* obj = static_cast<CWorkShtObj*>(blocks->Slot(i));
+            if (!TakesPart(obj)) continue;
+            auto* b = static_cast<CBlock*>(obj);
+            Str255 type;
+            TypeOf(b, type);
+            if (type[0] != 0 && EqualString(type, BlockTypeNames[t], false, true)) Report(b, current);
+        }
     }
-    std::stable_sort(typed.begin(), typed.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    std::string lastKey;
-    bool first = true;
-    for (const Entry& e : typed) {
-        if (first || e.key != lastKey) gReportOrderFlag = 1;
-        first = false;
-        lastKey = e.key;
-        *current = e.block;
-        e.block->CallMod(BLOCKREPORT, true, true);
-        gReportOrderFlag = 0;
-    }
+    // Then the blocks whose type has no type string.
     gReportOrderFlag = 1;
-    for (const Entry& e : untyped) {
-        *current = e.block;
-        e.block->CallMod(BLOCKREPORT, true, true);
-        gReportOrderFlag = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(blocks->Slot(i));
+        if (!TakesPart(obj)) continue;
+        auto* b = static_cast<CBlock*>(obj);
+        Str255 type;
+        TypeOf(b, type);
+        if (type[0] == 0) Report(b, current);
     }
 }
 

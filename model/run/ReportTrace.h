@@ -39,8 +39,11 @@ void ReportTraceClose();
 void WriteRunHeaders();
 // The trace line of a step other than step 0.
 void WriteTraceStep();
-// BLOCKREPORT to the blocks marked for the report, type by type.
-void SendReports(CList* order, CWorkShtObj** current);
+// BLOCKREPORT to the blocks of the model's global block array that are marked for the
+// report and not reported yet in this run, type by type in the order of the block-type
+// names, then those whose type has no type string; `current` names the block being
+// called. A block whose type string is not in the table is not reported.
+void SendReports(CWorkSht* ws, CWorkShtObj** current);
 
 // Marks for the report and the trace, on the selected objects or on every object of one
 // worksheet (the blocks inside a hierarchical block are marked from its own window).

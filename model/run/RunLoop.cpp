@@ -108,7 +108,11 @@ void SimUnload(CWorkSht* ws) {
     UnloadMods(ws, gForceUnload);
     gForceUnload = true;
     CloseTimeWindow();
-    if (gAbortedBlock != nullptr) gAbortedBlock = nullptr;
+    // Show the user the block that failed.
+    if (gAbortedBlock != nullptr) {
+        gAbortedBlock->SelectAndScrollTo(true, true);
+        gAbortedBlock = nullptr;
+    }
 }
 
 void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
@@ -240,6 +244,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         gSimulateMsgsPhase = false;
         for (int32_t i = 1; i <= order.count; ++i)
             if (CWorkShtObj* obj = order.At(i)) obj->UpdateAllTables();
+        // Every block may be reported again in this run's BLOCKREPORT phase.
+        for (int32_t i = 0; ws->globalBlocks != nullptr && i < ws->globalBlocks->GetNumItems(); ++i)
+            if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i)); member(obj, CBlock))
+                static_cast<CBlock*>(obj)->reportSent = 0;
     } CATCH {
         PhaseFailed(false);
         gSimulateMsgsPhase = false;
@@ -249,7 +257,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     TRY {
         sAborted = false;
         gSimulationPhase = kPhaseBlockReport;
-        SendReports(order.list, &current);
+        SendReports(ws, &current);
     } CATCH {
         PhaseFailed(false);
         AlertFor(kRunErrBlockReport, current);

@@ -45,6 +45,10 @@ void CalcGlobalSimIndexes(CWorkSht* ws, CWorkSht* top);
 // answers its result, with `current` naming the block being called.
 Boolean CallMods(CWorkSht* ws, int16_t orderSetting, int16_t message, Boolean inRun,
                  CWorkShtObj** current, Boolean check);
+// True when a block of `ws`, or of a worksheet nested in one of its hierarchical blocks,
+// has a block type without compiled code or with code made for another machine (control
+// blocks run no code of their own and never count).
+Boolean AnyUncompiledBlocks(CWorkSht* ws);
 // Sends RESUMESIM to the blocks changed since the pause began (`lastPauseTime`).
 void DoResumeSims(CWorkSht* ws, int16_t orderSetting, uint32_t lastPauseTime);
 // Sends PAUSESIMULATION to every block, quietly.

@@ -47,6 +47,7 @@ struct BlockTypeDescription {
     int staticSize = 0;    // written at 'MSTA' offset 8
     Rect icon = {0, 0, 0, 0};   // a 'PICT' of this frame when not empty
     std::vector<uint8_t> code;  // 'MCOD' when not empty
+    std::string typeString;     // the block-type string, none when empty
 };
 
 // The bytes of a dialog item's value, by kind, as the item table defines them.
@@ -77,7 +78,9 @@ protected:
     }
 
     void AddType(const BlockTypeDescription& s) {
-        Bytes parm = MakePARM(2800, s.cons, 0, {}, s.msgLimit);
+        Bytes parm = MakePARM(2800, s.cons, 0,
+                              s.typeString.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.typeString},
+                              s.msgLimit);
         parm[0] = static_cast<unsigned char>(s.variables);
         int16_t base = static_cast<int16_t>(s.conMsgBase);
         std::memcpy(&parm[12], &base, 2);

@@ -12,11 +12,13 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "blockcall/BlockMessages.h"
+#include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/OptimizerRun.h"
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
+#include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
 
 namespace {
@@ -62,6 +64,10 @@ protected:
         s.code = SimulateCode();
         AddType(s);
         Read();
+        // The files' texts come from the program's string lists.
+        program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
+        ASSERT_GT(program_, 0);
+        UseResFile(program_);
         gChooseReportFile = FileFor;
         gReportTraceSettings = ReportTraceSettings{};
         gReportTraceSettings.reportOn = true;
@@ -70,8 +76,11 @@ protected:
     void TearDown() override {
         gChooseReportFile = nullptr;
         gReportTraceSettings = ReportTraceSettings{};
+        if (program_ > 0) CloseResFile(program_);
+        ClearBlockTypeNames();
         BlockFixture::TearDown();
     }
+    int16_t program_ = 0;
 };
 
 TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
@@ -227,6 +236,79 @@ TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
     EXPECT_TRUE(gSeen.empty());
     EXPECT_FALSE(gSimulation);
     EXPECT_EQ(globals.CURRENTSIM, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Reports go type by type in the order of the block-type names, each type's blocks in
+// block-number order, the first of each type flagged; then the blocks without a type
+// string. A block whose type string is not in the table is not reported.
+TEST_F(ReportMarks, ReportsFollowTheBlockTypeNames) {
+    for (auto [name, type] : {std::pair{"Queue", "Queuing"}, {"Tank", "Holding"}, {"Gauge", "HOLDING"},
+                              {"Stray", "Unlisted"}}) {
+        BlockTypeDescription s;
+        s.name = name;
+        s.typeString = type;
+        s.items = {{5, 1, "V"}};
+        s.code = SimulateCode();
+        AddType(s);
+    }
+    Read();
+    UseResFile(program_);
+    EXPECT_EQ(GetBlockTypeIndex(PStr("Holding")), 0);
+    EXPECT_EQ(GetBlockTypeIndex(PStr("Queuing")), 1);
+    // As if the table had been filled before this library's types were known.
+    ClearBlockTypeNames();
+    AddBlockTypeString(PStr("Queuing"));
+    AddBlockTypeString(PStr("Holding"));
+
+    gReportTraceSettings.traceOn = false;
+    std::vector<CBlock*> placed;
+    for (const char* type : {"Stray", "Queue", "Marked", "Tank", "Gauge", "Marked", "Queue"}) {
+        placed.push_back(Place(type, {0, static_cast<int16_t>(100 * placed.size())}));
+        placed.back()->SetReportOn(true);
+    }
+    RunSetupValues setup;
+    setup.endTime = 0;
+    setup.numSteps = 0;
+    setup.numSims = 2;
+    setup.randomSeed = 1;
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+
+    std::vector<std::pair<CBlock*, int32_t>> reports;
+    for (const Seen& s : gSeen)
+        if (s.message == BLOCKREPORT) reports.push_back({s.block, s.orderFlag});
+    const std::vector<std::pair<CBlock*, int32_t>> oneRun = {
+        {placed[3], 1}, {placed[4], 0},   // Holding: Tank, Gauge
+        {placed[1], 1}, {placed[6], 0},   // Queuing
+        {placed[2], 1}, {placed[5], 0},   // no type string
+    };
+    std::vector<std::pair<CBlock*, int32_t>> expected = oneRun;
+    expected.insert(expected.end(), oneRun.begin(), oneRun.end());   // every run reports again
+    EXPECT_EQ(reports, expected);
+}
+
+// The report's header lines come from the program's string lists, by report type.
+TEST_F(ReportMarks, TheReportHeaderFollowsTheReportType) {
+    gReportTraceSettings.traceOn = false;
+    Place("Marked", {0, 0});
+    gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
+    for (uint8_t reportType : {0, 1}) {
+        SCOPED_TRACE(int(reportType));
+        gReportTraceSettings.reportType = reportType;
+        RunSetupValues setup;
+        setup.numSteps = 0;
+        setup.randomSeed = 1;
+        EXPECT_FALSE(RunSimulation(ws_, setup));
+        std::ifstream in(gReportTraceSettings.reportPath, std::ios::binary);
+        std::stringstream report;
+        report << in.rdbuf();
+        EXPECT_EQ(report.str(), std::string(reportType == 0 ? "Report" : "Statistics report") +
+                                    " - 1/1/2024 12:00:00 AM\r\nRun 0\r\r\n");
+    }
+    gReportClock = nullptr;
 }
 
 }  // namespace

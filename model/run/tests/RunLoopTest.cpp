@@ -188,6 +188,8 @@ TEST_F(RunLoop, AModelWithoutBlocksDoesNothing) {
 std::string sReportPath;
 
 TEST_F(RunLoop, RefusedRunsCloseTheFilesAndThreeRunsMakeTheReport) {
+    const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);   // the headers' texts
+    ASSERT_GT(program, 0);
     Add("A", 0);
     sReportPath = testsupport::TempPath("report_run.txt");
     gChooseReportFile = [](const char*, const char*) { return sReportPath; };
@@ -214,6 +216,7 @@ TEST_F(RunLoop, RefusedRunsCloseTheFilesAndThreeRunsMakeTheReport) {
     EXPECT_EQ(got.str(), golden.str());
     gChooseReportFile = nullptr;
     gReportClock = nullptr;
+    CloseResFile(program);
 }
 
 }  // namespace
