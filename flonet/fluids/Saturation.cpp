@@ -176,6 +176,8 @@ bool Fluid::SaturationAtT(double T, SaturationState& out) const {
 }
 
 bool Fluid::SaturationAtP(double p, SaturationState& out) const {
+    // The triple-point row's own pressure, recomputed, may fall a rounding error below it.
+    if (Loaded() && p < fTable.front().p && p >= fTable.front().p * (1 - 1e-12)) p = fTable.front().p;
     if (!Loaded() || !(p >= fTable.front().p && p < fData.criticalP)) return false;
     const TableRow& last = fTable.back();
     if (p > last.p) {

@@ -133,12 +133,16 @@ bool Fluid::StateAtHP(double h, double p, double& rho, double& T) const {
         if (h < hL) {
             rho = rhoL;
             T = std::max(Tt, Ts + (h - hL) / s.cpL);
-            if (NewtonHP(h, p, rho, T) && T <= Ts && rho >= fData.criticalRho) return T >= Tt;
+            // Newton's method may also end on the equation's unstable loop; only a state on
+            // the stable liquid branch is taken.
+            if (NewtonHP(h, p, rho, T) && T <= Ts && T >= Tt && rho >= InterpolateByT(T).rhoL * (1 - 1e-4)) return true;
             return NestedHP(h, p, Tt, Ts, rho, T);
         }
         T = std::min(Tmax, TsDew + (h - hV) / s.cpV);
         rho = rhoV * TsDew / T;
-        if (NewtonHP(h, p, rho, T) && T >= TsDew && rho <= fData.criticalRho) return T <= Tmax;
+        if (NewtonHP(h, p, rho, T) && T >= TsDew && T <= Tmax &&
+            (T >= fData.criticalT || rho <= InterpolateByT(T).rhoV * (1 + 1e-4)))
+            return true;
         return NestedHP(h, p, TsDew, Tmax, rho, T);
     }
     // Above the critical pressure (or below the triple-point pressure, all vapour):

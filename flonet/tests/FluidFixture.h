@@ -3,6 +3,8 @@
 // Loads one fluid's reference file from the engine's data folder for a test.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "flonet/fluids/Fluid.h"
