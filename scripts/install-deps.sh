@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libfreetype-dev fonts-dejavu-core libpng-dev
+          clang libclang-rt-14-dev libfreetype-dev fonts-dejavu-core libpng-dev python3-iapws
           libcairo2-dev poppler-utils libsdl2-dev xvfb)
 missing=()
 for p in "${packages[@]}"; do
