@@ -3,8 +3,8 @@
 #   host < toolbox < machine < framework < shell < blockcall < model < devtools < runtime
 #   < the window subsystems < app, examples and tools
 # Within a layer, subfolders may include each other. Tests (any tests/ folder) stand on
-# the whole program and may include any layer; the library flonet/ includes nothing of
-# the program.
+# the whole program and may include any layer; the library flonet/ itself includes
+# nothing of the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,10 +26,10 @@ while IFS= read -r line; do
   from=${file%%/*}
   to=${header%%/*}
   [ "$from" = "$to" ] && continue
+  [[ "/$file" == */tests/* ]] && continue
   if [ "$from" = flonet ]; then
     echo "$file includes $header: flonet links against no other part of the program"; status=1; continue
   fi
-  [[ "/$file" == */tests/* ]] && continue
   rf=$(rank "$from"); rt=$(rank "$to")
   [ -z "$rt" ] && continue        # a header of the build or of the system
   if [ -n "$rf" ] && [ "$rt" -gt "$rf" ]; then
