@@ -1,0 +1,16 @@
+// flonet/solver/Upwind.h
+#pragma once
+// The upwind direction of a link that the whole engine uses: +1 takes values from the
+// from-node, -1 from the to-node, and values between them mix the two ends.
+#include "flonet/state/EngineState.h"
+
+namespace flonet {
+
+// -1 for a negative value, else +1; but -WSIGN when the link's WSIGN is positive and its
+// end enthalpies differ by less than WSIGNDH.
+double FlowSign(const EngineState& engine, double value, int link);
+
+// a for s = 1, b for s = -1, their mean for s = 0.
+inline double UpwindMean(double a, double b, double s) { return (a + b + (a - b) * s) / 2; }
+
+}  // namespace flonet
