@@ -15,6 +15,9 @@ double Clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi 
 // liquid density of a gas-mixture node).
 double HalfVolume(double weight, double rho) { return weight == 0 ? 0.0 : weight / (2 * rho); }
 
+// share x v, where a share of 0 carries nothing even when v is infinite.
+double Carried(double share, double v) { return share == 0 ? 0.0 : share * v; }
+
 // The level a draw-off link compares with its elevation: the computed liquid height, or
 // the block's own level value when the node's tank flag is negative.
 double DrawOffLevel(const NodeRow& node) { return node.TKF < 0 ? node.LEVEL : node.TANKLEV; }
@@ -74,7 +77,7 @@ void LinkDonorProperties(EngineState& engine, int link) {
         const double vliq = HalfVolume(1 - sWL, t.RHOFN) + HalfVolume(1 + sWL, f.RHOFN);
         const double vvap = HalfVolume(1 - sG, t.RHOGN) + HalfVolume(1 + sG, f.RHOGN);
         const double vgas = ((1 - s) * t.VGAS + (1 + s) * f.VGAS) / 2;
-        j.DLINK = 1 / (vgas * j.XJNC + (1 - j.XJNC) * (vvap * j.XJS + vliq * j.XLJ));
+        j.DLINK = 1 / (Carried(j.XJNC, vgas) + (1 - j.XJNC) * (Carried(j.XJS, vvap) + Carried(j.XLJ, vliq)));
     }
 
     const double RVTERM = (1 - j.XJS) * j.DWLINK * j.AREA * j.XJS;

@@ -11,6 +11,8 @@ namespace flonet {
 double FlowSign(const EngineState& engine, double value, int link);
 
 // a for s = 1, b for s = -1, their mean for s = 0.
-inline double UpwindMean(double a, double b, double s) { return (a + b + (a - b) * s) / 2; }
+// Written as ((1 + s) a + (1 - s) b) / 2, which is (a + b + (a - b) s) / 2 but gives a and b
+// exactly at the ends.
+inline double UpwindMean(double a, double b, double s) { return ((1 + s) * a + (1 - s) * b) / 2; }
 
 }  // namespace flonet
