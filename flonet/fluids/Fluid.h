@@ -63,7 +63,7 @@ private:
     bool NewtonHP(double h, double p, double& rho, double& T) const;
     bool NestedHP(double h, double p, double lowT, double highT, double& rho, double& T) const;
     double AncillaryPressure(const std::vector<AncillaryTerm>& terms, double T) const;
-    double AncillaryTemperature(const std::vector<AncillaryTerm>& terms, double p) const;
+    double AncillaryTemperature(const std::vector<AncillaryTerm>& terms, double p, double guess) const;
     TableRow InterpolateByP(double p) const;
     TableRow InterpolateByT(double T) const;
 

@@ -1,28 +1,31 @@
 // flonet/fluids/HelmholtzEos.cpp
 #include "flonet/fluids/HelmholtzEos.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace flonet::fluids {
 
 namespace {
 constexpr int kMaxExponent = 60;
-
-bool WholeInRange(double v, int& out) {
-    if (v != std::floor(v) || v < 0 || v > kMaxExponent) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 }  // namespace
 
 bool HelmholtzEos::AddPower(const PowerTerm& term) {
-    if (term.d < 0 || term.d > kMaxExponent || term.c < 0 || term.c > kMaxExponent) return false;
-    int whole = -1;
-    if (!WholeInRange(term.t, whole)) whole = -1;
-    fPower.push_back({term.n, term.d, term.c, term.t, whole});
+    if (term.d < 0 || term.d > kMaxExponent || term.c < 0 || term.c > kMaxExponentC) return false;
+    Prepared p{term.n, term.d, term.c, term.t, false, 0, 0};
+    const double scaled = term.t * kEighths;
+    if (scaled == std::floor(scaled) && term.t >= kLowestWhole && term.t <= kMaxExponent) {
+        p.tabled = true;
+        p.whole = static_cast<int>(std::floor(term.t));
+        p.eighth = static_cast<int>(scaled) - p.whole * kEighths;
+        fMaxT = std::max(fMaxT, p.whole);
+        fMinT = std::min(fMinT, p.whole);
+        if (p.eighth) fNeedEighths = true;
+    }
+    fPower.push_back(p);
     if (term.d > fMaxD) fMaxD = term.d;
     if (term.c > fMaxC) fMaxC = term.c;
-    if (whole > fMaxT) fMaxT = whole;
+    fUsesC[term.c] = true;
     return true;
 }
 
@@ -55,19 +58,30 @@ void HelmholtzEos::EvaluateIdeal(double delta, double tau, HelmholtzDerivatives&
 }
 
 void HelmholtzEos::EvaluateResidual(double delta, double tau, HelmholtzDerivatives& r) const {
-    double dPow[kMaxExponent + 1], tPow[kMaxExponent + 1], expC[kMaxExponent + 1];
+    double dPow[kMaxExponent + 1], expC[kMaxExponentC + 1];
+    double tPowStore[kMaxExponent - kLowestWhole + 1];
+    double* const tPow = tPowStore - kLowestWhole;     // tPow[k] = tau^k, k = fMinT..fMaxT
     dPow[0] = 1.0;
     for (int i = 1; i <= fMaxD || i <= fMaxC; ++i) dPow[i] = dPow[i - 1] * delta;
+    // Eight short chains in place of one long one: tau^k = tau^(k-8) tau^8.
     tPow[0] = 1.0;
-    for (int i = 1; i <= fMaxT; ++i) tPow[i] = tPow[i - 1] * tau;
+    for (int i = 1; i <= fMaxT && i <= 8; ++i) tPow[i] = tPow[i - 1] * tau;
+    for (int i = 9; i <= fMaxT; ++i) tPow[i] = tPow[i - 8] * tPow[8];
+    for (int i = -1; i >= fMinT; --i) tPow[i] = tPow[i + 1] / tau;
+    double eighthPow[kEighths] = {1.0};
+    if (fNeedEighths) {
+        const double root = std::sqrt(std::sqrt(std::sqrt(tau)));
+        for (int i = 1; i < kEighths; ++i) eighthPow[i] = eighthPow[i - 1] * root;
+    }
     expC[0] = 1.0;
-    for (int c = 1; c <= fMaxC; ++c) expC[c] = std::exp(-dPow[c]);
+    for (int c = 1; c <= fMaxC; ++c)
+        if (fUsesC[c]) expC[c] = std::exp(-dPow[c]);
     const double lnTau = std::log(tau);
 
     // Sums of the terms times their delta and tau factors; one division each at the end.
     double phi = 0, sD = 0, sDD = 0, sT = 0, sTT = 0, sDT = 0;
     for (const Prepared& p : fPower) {
-        const double tauT = p.wholeT >= 0 ? tPow[p.wholeT] : std::exp(p.t * lnTau);
+        const double tauT = p.tabled ? tPow[p.whole] * eighthPow[p.eighth] : std::exp(p.t * lnTau);
         const double dc = p.c ? dPow[p.c] : 0.0;
         const double base = p.n * dPow[p.d] * tauT * expC[p.c];
         const double a = p.d - p.c * dc;
@@ -106,11 +120,21 @@ void HelmholtzEos::EvaluateResidual(double delta, double tau, HelmholtzDerivativ
         const double d = 1.0 + dm;
         const double tm = tau - 1.0;
         const double dm2 = dm * dm;
+        const double lnDm2 = std::log(dm2);
+        // The published terms share a and beta, so their powers of (delta - 1)^2 are kept
+        // from one term to the next.
+        double lastA = std::nan(""), lastBeta = std::nan(""), pa1 = 0, pe1 = 0;
         for (const NonAnalyticTerm& q : fNonAnalytic) {
             const double e = 1.0 / (2 * q.beta);
-            const double pe1 = std::pow(dm2, e - 1.0);   // ((delta-1)^2)^(1/(2 beta) - 1)
+            if (q.beta != lastBeta) {
+                pe1 = std::exp((e - 1.0) * lnDm2);    // ((delta-1)^2)^(1/(2 beta) - 1)
+                lastBeta = q.beta;
+            }
+            if (q.a != lastA) {
+                pa1 = std::exp((q.a - 1.0) * lnDm2);
+                lastA = q.a;
+            }
             const double theta = -tm + q.A * pe1 * dm2;
-            const double pa1 = std::pow(dm2, q.a - 1.0);
             const double Delta = theta * theta + q.B * pa1 * dm2;
             const double psi = std::exp(-q.C * dm2 - q.D * tm * tm);
             const double psi_d = -2 * q.C * dm * psi;
@@ -120,12 +144,12 @@ void HelmholtzEos::EvaluateResidual(double delta, double tau, HelmholtzDerivativ
             const double psi_dt = 4 * q.C * q.D * dm * tm * psi;
             const double Delta_d = dm * (q.A * theta * (2 / q.beta) * pe1 + 2 * q.B * q.a * pa1);
             const double Delta_dd = Delta_d / dm
-                + dm2 * (4 * q.B * q.a * (q.a - 1) * std::pow(dm2, q.a - 2.0)
+                + dm2 * (4 * q.B * q.a * (q.a - 1) * pa1 / dm2
                          + 2 * q.A * q.A / (q.beta * q.beta) * pe1 * pe1
-                         + q.A * theta * 4 / q.beta * (e - 1) * std::pow(dm2, e - 2.0));
-            const double Db = std::pow(Delta, q.b);
+                         + q.A * theta * 4 / q.beta * (e - 1) * pe1 / dm2);
             const double Db1 = std::pow(Delta, q.b - 1.0);
-            const double Db2 = std::pow(Delta, q.b - 2.0);
+            const double Db = Db1 * Delta;
+            const double Db2 = Db1 / Delta;
             const double Db_d = q.b * Db1 * Delta_d;
             const double Db_dd = q.b * (Db1 * Delta_dd + (q.b - 1) * Db2 * Delta_d * Delta_d);
             const double Db_t = -2 * theta * q.b * Db1;

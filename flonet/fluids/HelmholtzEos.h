@@ -33,6 +33,7 @@ struct IdealLogExpTerm { double n, c, s, k; };
 
 class HelmholtzEos {
 public:
+    static constexpr int kMaxExponentC = 60;
     void AddIdealPower(double n, double t) { fIdealPower.push_back({n, t}); }
     void AddIdealLogTau(double n) { fLogTau += n; }
     void AddIdealLogExp(double n, double c, double s, double k) { fIdealLogExp.push_back({n, c, s, k}); }
@@ -49,10 +50,15 @@ public:
     void EvaluateIdeal(double delta, double tau, HelmholtzDerivatives& out) const;
 
 private:
-    // Terms whose tau exponent is whole are summed from a table of powers, the rest
-    // through exp(t ln tau): most published terms are whole, which saves an exp each.
+    // Most published tau exponents are multiples of 1/8. Such a term takes tau^t from a
+    // table of whole powers times a power of tau^(1/8), both made once per evaluation; the
+    // rest go through exp(t ln tau).
+    static constexpr int kEighths = 8;
+    static constexpr int kLowestWhole = -8;     // tau^-8 is the lowest whole power tabled
     struct Prepared {
-        double n; int d; int c; double t; int wholeT;   // wholeT < 0: t is not whole
+        double n; int d; int c; double t;
+        bool tabled;         // t = whole + eighth / 8
+        int whole, eighth;
     };
     std::vector<Prepared> fPower;
     std::vector<GaussTerm> fGauss;
@@ -60,7 +66,9 @@ private:
     std::vector<IdealPowerTerm> fIdealPower;
     std::vector<IdealLogExpTerm> fIdealLogExp;
     double fLogTau = 0;
-    int fMaxD = 0, fMaxC = 0, fMaxT = 0;
+    int fMaxD = 0, fMaxC = 0, fMaxT = 0, fMinT = 0;
+    bool fNeedEighths = false;
+    bool fUsesC[kMaxExponentC + 1] = {};       // which exp(-delta^c) the terms use
 };
 
 }  // namespace flonet::fluids

@@ -21,19 +21,27 @@ double Fluid::AncillaryPressure(const std::vector<AncillaryTerm>& terms, double 
     return fData.criticalP * std::exp(fData.criticalT / T * sum);
 }
 
-// Inverts an ancillary pressure curve by Newton's method on ln p, starting from the table.
-double Fluid::AncillaryTemperature(const std::vector<AncillaryTerm>& terms, double p) const {
-    double T = fTable.empty() ? 0.5 * (fData.tripleT + fData.criticalT) : InterpolateByP(p).T;
-    const double lnp = std::log(p);
+// Inverts an ancillary pressure curve by Newton's method on ln p from `T`, with the
+// curve's own slope: d ln p / dT = -(Tc S / T + S') / T, S = sum a theta^e.
+double Fluid::AncillaryTemperature(const std::vector<AncillaryTerm>& terms, double p, double T) const {
+    const double lnp = std::log(p), Tc = fData.criticalT;
     for (int i = 0; i < 50; ++i) {
-        const double dT = 1e-6 * T;
-        const double f = std::log(AncillaryPressure(terms, T)) - lnp;
-        const double df = (std::log(AncillaryPressure(terms, T + dT)) - std::log(AncillaryPressure(terms, T - dT))) / (2 * dT);
+        const double theta = std::max(1 - T / Tc, 1e-15);
+        const double lnTheta = std::log(theta);
+        double S = 0, dS = 0;
+        for (const AncillaryTerm& t : terms) {
+            const double v = t.a * std::exp(t.e * lnTheta);
+            S += v;
+            dS += v * t.e / theta;
+        }
+        const double f = std::log(fData.criticalP) + Tc / T * S - lnp;
+        const double df = -(Tc * S / T + dS) / T;
         if (!(df > 0)) break;
         double step = f / df;
         step = std::clamp(step, -0.1 * T, 0.1 * T);
-        T = std::min(T - step, fData.criticalT);
-        if (std::fabs(step) < 1e-13 * T) break;
+        T = std::min(T - step, Tc);
+        // Newton's error after a step this small is far below the step itself.
+        if (std::fabs(step) < 1e-9 * T) break;
     }
     return T;
 }
@@ -75,7 +83,7 @@ bool Fluid::MaxwellAtT(double T, double& rhoL, double& rhoV) const {
 bool Fluid::PseudoPureAtT(double T, SaturationState& out) const {
     out.T = T;
     out.p = AncillaryPressure(fData.bubblePressure, T);
-    out.TDew = AncillaryTemperature(fData.dewPressure, out.p);
+    out.TDew = AncillaryTemperature(fData.dewPressure, out.p, fTable.empty() ? T : InterpolateByT(T).TDew);
     const double guessL = fTable.empty() ? 4 * fData.criticalRho : InterpolateByT(T).rhoL;
     const double guessV = fTable.empty() ? out.p * 1000 / (fData.gasConstant * out.TDew) : InterpolateByT(T).rhoV;
     return DensityRoot(out.p, T, Phase::Liquid, guessL, out.rhoL) &&
@@ -179,6 +187,11 @@ bool Fluid::SaturationAtP(double p, SaturationState& out) const {
     // The triple-point row's own pressure, recomputed, may fall a rounding error below it.
     if (Loaded() && p < fTable.front().p && p >= fTable.front().p * (1 - 1e-12)) p = fTable.front().p;
     if (!Loaded() || !(p >= fTable.front().p && p < fData.criticalP)) return false;
+    // Node updates ask at the same pressure several times in a row.
+    if (fHaveLast && fLast.p == p) {
+        out = fLast;
+        return true;
+    }
     const TableRow& last = fTable.back();
     if (p > last.p) {
         const double w = (p - last.p) / (fData.criticalP - last.p);
@@ -191,8 +204,8 @@ bool Fluid::SaturationAtP(double p, SaturationState& out) const {
     const TableRow g = InterpolateByP(p);
     if (fData.saturation == SaturationModel::PseudoPure) {
         out.p = p;
-        out.T = AncillaryTemperature(fData.bubblePressure, p);
-        out.TDew = AncillaryTemperature(fData.dewPressure, p);
+        out.T = AncillaryTemperature(fData.bubblePressure, p, g.T);
+        out.TDew = AncillaryTemperature(fData.dewPressure, p, g.TDew);
         if (!DensityRoot(p, out.T, Phase::Liquid, g.rhoL, out.rhoL) ||
             !DensityRoot(p, out.TDew, Phase::Vapour, g.rhoV, out.rhoV))
             return false;
@@ -231,7 +244,8 @@ bool Fluid::SaturationAtP(double p, SaturationState& out) const {
         dL -= ddL;
         dV -= ddV;
         if (!(T > 0 && dL > 0 && dV > 0 && dL > dV)) break;
-        if (std::fabs(dT) < 1e-13 * T && std::fabs(ddL) < 1e-13 * dL && std::fabs(ddV) < 1e-13 * dV) {
+        // Newton's error after a step this small is far below the step itself.
+        if (std::fabs(dT) < 1e-9 * T && std::fabs(ddL) < 1e-9 * dL && std::fabs(ddV) < 1e-9 * dV) {
             out = {T, T, p, dL * rr, dV * rr};
             fLast = out;
             fHaveLast = true;

@@ -24,7 +24,7 @@ bool Fluid::DensityRoot(double p, double T, Phase phase, double guess, double& r
             continue;
         }
         const double next = std::clamp(d - value / slope, 0.5 * d, 2.0 * d);
-        if (std::fabs(next - d) < 1e-13 * d) {
+        if (std::fabs(next - d) < 1e-10 * d) {
             rho = next * rr;
             if (T < fData.criticalT && phase == Phase::Liquid && rho < fData.criticalRho) return false;
             if (T < fData.criticalT && phase == Phase::Vapour && rho > fData.criticalRho) return false;
@@ -71,7 +71,8 @@ bool Fluid::NewtonHP(double h, double p, double& rho, double& T) const {
         rho -= scale * dRho;
         T -= scale * dT;
         if (!(rho > 0) || !(T > 0)) return false;
-        if (scale == 1.0 && std::fabs(dRho) < 1e-12 * rho && std::fabs(dT) < 1e-12 * T) return true;
+        // Newton's error after a full step this small is far below the step itself.
+        if (scale == 1.0 && std::fabs(dRho) < 1e-9 * rho && std::fabs(dT) < 1e-9 * T) return true;
     }
     return false;
 }
@@ -115,7 +116,10 @@ bool Fluid::StateAtHP(double h, double p, double& rho, double& T) const {
     if (p < fData.criticalP && p >= fTable.front().p) {
         TableRow s = InterpolateByP(p);
         double hL = s.hL, hV = s.hV, rhoL = s.rhoL, rhoV = s.rhoV, Ts = s.T, TsDew = s.TDew;
-        const double margin = 0.02 * (hV - hL);
+        // The table's enthalpies lie far closer to the line than this margin (its rows are
+        // a degree or less apart); near the critical point the rows bend most, so the margin
+        // is wider there.
+        const double margin = (p < 0.9 * fData.criticalP ? 0.002 : 0.02) * (hV - hL);
         if (h > hL - margin && h < hV + margin) {
             // Near or inside the two-phase region: decide on the exact line.
             SaturationState sat;
