@@ -24,6 +24,7 @@
 #include "model/globalarrays/KvDBReset.h"
 #include "model/globalarrays/KvDB.h"
 #include "blockcall/random/RandomGenerator.h"
+#include "machine/Machine.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
 
@@ -349,6 +350,9 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
 
     Boolean failed = false;
     sSaveShowBlockMessages = gShowBlockMessages;
+    // Block code's control word stays in the x87 unit for the whole run, instead of being
+    // loaded and put back around each of its many calls.
+    machine::HeldControlWord heldControlWord;
     TRY {
         OpenTimeWindow(ws, &setup);
         gTimeLeftStr[0] = 0;
