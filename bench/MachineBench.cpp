@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 
 #include "blockcall/Trampoline.h"
 #include "blockcall/tests/TestAssembler.h"
@@ -128,9 +129,8 @@ void BM_NativeLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeLoop)->Unit(benchmark::kMillisecond);
 
-// 10^6 entries into a handler that checks the stack and returns at once.
-void BM_HandlerEntry(benchmark::State& state) {
-    Setup();
+// A handler that checks the stack and returns at once.
+uint32_t EmptyHandler() {
     Block b(1);
     const size_t h = b.Size();
     const size_t at = b.T(3);
@@ -139,14 +139,23 @@ void BM_HandlerEntry(benchmark::State& state) {
     b.Put16(at + 15, 16);
     b.T(2);
     b.Entry(0, h);
-    const uint32_t code = b.Place();
+    return b.Place();
+}
+
+// 10^6 entries into the empty handler: alone, and inside a run, which holds the control word.
+void BM_HandlerEntry(benchmark::State& state) {
+    Setup();
+    const uint32_t code = EmptyHandler();
     const uint32_t ctx = Alloc(64);
+    const bool inRun = state.range(0) != 0;
     for (auto _ : state) {
+        std::optional<machine::HeldControlWord> held;
+        if (inRun) held.emplace();
         for (int k = 0; k < 1'000'000; ++k) benchmark::DoNotOptimize(CallBlockCode(code, 0, ctx, gGlobals));
     }
     state.counters["ns_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e6,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HandlerEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandlerEntry)->Arg(0)->Arg(1)->ArgName("in_run")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -551,6 +551,29 @@ bool Machine::CallInPlace(uint32_t address) {
     return Run(address, r_[ESP] + 4);
 }
 
+void Machine::SetControlWord(uint16_t cw) {
+    cw_ = cw;
+    const uint16_t wanted = static_cast<uint16_t>(cw | 0x3F);
+    if (depth_ > 0 && unitCw_ != wanted) {
+        LoadHostControlWord(wanted);
+        unitCw_ = wanted;
+    }
+}
+
+void Machine::HoldControlWord() {
+    if (held_++ > 0) return;
+    heldHostCw_ = depth_ > 0 ? unitCw_ : HostControlWord();
+    const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
+    if (wanted != heldHostCw_) LoadHostControlWord(wanted);
+    unitCw_ = wanted;
+}
+
+void Machine::ReleaseControlWord() {
+    if (held_ == 0 || --held_ > 0) return;
+    if (unitCw_ != heldHostCw_) LoadHostControlWord(heldHostCw_);
+    unitCw_ = heldHostCw_;
+}
+
 bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     Saved s;
     std::memcpy(s.r, r_, sizeof s.r);
@@ -558,15 +581,15 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     // Registers not in use are never read: an empty x87 stack needs no copy.
     if (valid_ != 0) std::memcpy(s.st, st_, sizeof s.st);
     s.valid = valid_; s.top = top_; s.cc = cc_;
-    const uint16_t hostCw = HostControlWord();
+    // Inside a call or a hold the machine knows what the unit carries; otherwise host code
+    // may have set anything.
+    const uint16_t hostCw = depth_ > 0 || held_ > 0 ? unitCw_ : HostControlWord();
     const bool wasStopped = stop_;
     const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
-    const bool switched = hostCw != wanted;
     struct Restore {
         Machine& m;
         Saved& s;
         uint16_t hostCw;
-        bool switched;
         bool wasStopped;
         ~Restore() {
             const uint32_t eax = m.r_[EAX];
@@ -578,14 +601,17 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
             m.valid_ = s.valid; m.top_ = s.top; m.cc_ = s.cc;
             m.stop_ = wasStopped;
             --m.depth_;
-            if (switched) LoadHostControlWord(hostCw);
+            // Put back only when the call (or block code through SetControlWord) changed it.
+            if (m.unitCw_ != hostCw) LoadHostControlWord(hostCw);
+            m.unitCw_ = hostCw;
         }
-    } restore{*this, s, hostCw, switched, wasStopped};
+    } restore{*this, s, hostCw, wasStopped};
     ++depth_;
     stop_ = false;
     // fnclex costs more than a whole short handler; the flags are usually clear already.
     if (depth_ == 1 && HostExceptionFlags() != 0) ClearHostExceptions();
-    if (switched) LoadHostControlWord(wanted);
+    if (wanted != hostCw) LoadHostControlWord(wanted);
+    unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
     // A fresh outermost call starts on the empty machine stack.
     if (depth_ == 1) r_[ESP] = stackHi_;

@@ -93,7 +93,13 @@ public:
     long double St0() const;
     int Depth() const;              // registers in use
     uint16_t ControlWord() const { return cw_; }
-    void SetControlWord(uint16_t cw) { cw_ = cw; }
+    // Changes the control word block code runs with; inside a call of block code it takes
+    // effect at once.
+    void SetControlWord(uint16_t cw);
+    // While held (see HeldControlWord), the host unit keeps block code's control word
+    // between calls, so that a call neither reads nor loads it unless block code changed it.
+    void HoldControlWord();
+    void ReleaseControlWord();
     uint16_t StatusWord() const;
 
     // Forgets every decoded instruction (code is also checked against its bytes as it
@@ -146,6 +152,10 @@ private:
     uint8_t valid_ = 0;                // bit per physical register
     int top_ = 0;
     uint16_t cw_ = 0x027F;             // 53-bit precision, round to nearest, all masked
+    // The control word the host unit carries, known while a call runs or a hold lasts.
+    uint16_t unitCw_ = 0;
+    uint16_t heldHostCw_ = 0;          // the host's own, given back when the hold ends
+    int held_ = 0;
     uint16_t cc_ = 0;                  // C0 C1 C2 C3 bits of the status word
     uint16_t xflags_ = 0;              // exception flags of the status word
 
@@ -173,6 +183,16 @@ private:
     std::vector<uint32_t> keys_;       // open-addressed map guest address -> op
     std::vector<Op*> vals_;
     size_t used_ = 0;
+};
+
+// Holds block code's control word in the host unit for a stretch of many calls (a run):
+// set once when the hold begins, put back when it ends.
+class HeldControlWord {
+public:
+    HeldControlWord() { Machine::Get().HoldControlWord(); }
+    ~HeldControlWord() { Machine::Get().ReleaseControlWord(); }
+    HeldControlWord(const HeldControlWord&) = delete;
+    HeldControlWord& operator=(const HeldControlWord&) = delete;
 };
 
 }  // namespace machine

@@ -189,6 +189,67 @@ TEST_F(MachineTest, X87ArithmeticUsesTheControlWord) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+uint16_t UnitControlWord() {
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw) : : "memory");
+    return cw;
+}
+void LoadUnitControlWord(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw) : "memory"); }
+
+// A system function that switches block code to 64-bit precision.
+void WidenPrecision() { Machine::Get().SetControlWord(0x037F); }
+
+TEST_F(MachineTest, AHeldControlWordIsSetOnceAndFollowsChangesByBlockCode) {
+    double* data = static_cast<double*>(arena::Allocate(48, true));
+    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    data[0] = 1.0;
+    data[1] = 0x1p-60;
+    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
+    // 1 + 2^-60 - 1 into [d+16]; when asked, call the system function and do it again into
+    // [d+24]: the second sum sees the control word that the function set.
+    const auto sum = [&](uint32_t to) {
+        return std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x05} + Imm(d + 8) +
+               std::vector<uint8_t>{0xDC, 0x25} + Imm(d) + std::vector<uint8_t>{0xDD, 0x1D} + Imm(to);
+    };
+    const auto plain = sum(d + 16) + std::vector<uint8_t>{0xC3};
+    std::memcpy(data + 4, &widen, 4);
+    // call [d+32]
+    const auto changing = sum(d + 16) + std::vector<uint8_t>{0xFF, 0x15} + Imm(d + 32) + sum(d + 24) +
+                          std::vector<uint8_t>{0xC3};
+
+    Machine& m = Machine::Get();
+    const uint16_t savedMachine = m.ControlWord();
+    const uint16_t host = UnitControlWord();
+    LoadUnitControlWord(0x037F);   // the host's own: 64-bit precision
+    m.SetControlWord(0x027F);
+    {
+        machine::HeldControlWord held;
+        EXPECT_EQ(UnitControlWord(), 0x027F);   // set once, when the hold begins
+        Run(plain);
+        EXPECT_EQ(data[2], 0.0);
+        EXPECT_EQ(UnitControlWord(), 0x027F);   // kept between calls
+        Run(changing);
+        EXPECT_EQ(data[2], 0.0);
+        EXPECT_EQ(data[3], 0x1p-60);           // in effect at once, inside the call
+        EXPECT_EQ(UnitControlWord(), 0x027F);  // the hold's word is put back after the call
+        Run(plain);
+        EXPECT_EQ(data[2], 0x1p-60);           // the next call runs with block code's new word
+        m.SetControlWord(0x027F);
+        Run(plain);
+        EXPECT_EQ(data[2], 0.0);
+    }
+    EXPECT_EQ(UnitControlWord(), 0x037F);      // the host's own back when the hold ends
+    // Without a hold the same holds call by call.
+    data[2] = data[3] = -1;
+    Run(changing);
+    EXPECT_EQ(data[2], 0.0);
+    EXPECT_EQ(data[3], 0x1p-60);
+    EXPECT_EQ(UnitControlWord(), 0x037F);
+    LoadUnitControlWord(host);
+    m.SetControlWord(savedMachine);
+    EXPECT_EQ(m.Depth(), 0);
+}
+
 TEST_F(MachineTest, EachOutermostCallStartsWithClearExceptionFlags) {
     double* data = static_cast<double*>(arena::Allocate(32, true));
     const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));

@@ -33,6 +33,7 @@ int16_t gStepTypeMode = 0;
 uint32_t stepRa4 = 0;
 int32_t gLastPauseTime = -1;
 uint32_t startTicks = 0;
+uint32_t gAbortPolls = 0;
 
 namespace {
 
@@ -159,6 +160,7 @@ void ResetAbortPeriod() {
 
 void myAbortPoll() {
     SavedBlockCall saved;   // event handlers may run other block code
+    ++gAbortPolls;
     const uint32_t context = myEveryRa4;
     const uint32_t now = TickCount();
 

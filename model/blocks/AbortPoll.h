@@ -22,6 +22,7 @@ extern int16_t gStepTypeMode;      // 0: same block again, 1: another block, 2: 
 extern uint32_t stepRa4;           // block context when the last pause ended by stepping; 0 otherwise
 extern int32_t gLastPauseTime;     // date-time the pause began minus 1; -1 with no pause
 extern uint32_t startTicks;        // tick count at the start of the run; moved on by pauses
+extern uint32_t gAbortPolls;       // polls made so far: others read the clock when it moves on
 
 constexpr int32_t kInitialAbortPeriod = 127;
 constexpr int32_t kMaxAbortPeriod = 4095;

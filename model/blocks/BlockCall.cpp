@@ -188,7 +188,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     Handle code = itsVocab != nullptr ? itsVocab->Res(kVocabMCOD) : nullptr;
     // A message the code's handler table does not reach is not sent: the entry stub
     // would jump through whatever lies past the table.
-    if (!HandlerTableHolds(code, message)) {
+    if (code == nullptr || !HandlerTableHolds(code, message, itsVocab->codeLoad)) {
         globalError = 0;
     } else if (inRun) {
         PauseAndPoll(message);
@@ -276,7 +276,7 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     Handle code = itsVocab->Res(kVocabMCOD);
     // A stale result of an earlier call must not make this one look failed.
     globalError = 0;
-    if (HandlerTableHolds(code, message)) {
+    if (HandlerTableHolds(code, message, itsVocab->codeLoad)) {
         TRY {
             CallBlockCode(Addr(*code), message, 0, GlobalsBase());
         } CATCH {

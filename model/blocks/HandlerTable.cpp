@@ -1,10 +1,12 @@
 // model/blocks/HandlerTable.cpp
 #include "model/blocks/HandlerTable.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "blockcall/EmitTemplates.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 int32_t HandlerTableSize(const unsigned char* code, int32_t size, int32_t enough) {
@@ -41,4 +43,37 @@ bool HandlerTableHolds(Handle code, int32_t message) {
     // same size), and only as far as the message: a handful of entries for SIMULATE.
     return HandlerTableSize(reinterpret_cast<const unsigned char*>(*code), GetHandleSize(code), message + 1) >
            message;
+}
+
+namespace {
+
+// The table sizes of recently called code, by handle.
+struct KnownTable {
+    Handle code = nullptr;
+    Ptr block = nullptr;
+    size_t size = 0;
+    uint32_t codeLoad = 0;
+    int32_t entries = 0;
+};
+constexpr size_t kKnownTables = 64;
+KnownTable sKnown[kKnownTables];
+
+}  // namespace
+
+bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad) {
+    if (code == nullptr || *code == nullptr || message < 0)
+        return false;
+    // The block's own header gives its size without the handle lookup of GetHandleSize.
+    const Ptr block = *code;
+    const size_t size = arena::BlockSize(block);
+    KnownTable& known = sKnown[(reinterpret_cast<uintptr_t>(code) >> 3) % kKnownTables];
+    if (known.code != code || known.block != block || known.size != size || known.codeLoad != codeLoad) {
+        known.code = code;
+        known.block = block;
+        known.size = size;
+        known.codeLoad = codeLoad;
+        known.entries = HandlerTableSize(reinterpret_cast<const unsigned char*>(block),
+                                         static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
+    }
+    return known.entries > message;
 }

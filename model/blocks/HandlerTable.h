@@ -14,3 +14,7 @@ int32_t HandlerTableSize(const unsigned char* code, int32_t size);
 int32_t HandlerTableSize(const unsigned char* code, int32_t size, int32_t enough);
 // True when the table of the loaded code `code` has an entry for `message`.
 bool HandlerTableHolds(Handle code, int32_t message);
+// The same for code whose block type gives it `codeLoad` (CVocab::codeLoad): the table's
+// size is kept per loaded code and worked out again when the load, the handle, its block
+// or its size changes.
+bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad);

@@ -51,6 +51,9 @@ public:
     int16_t selectedFlag;
     int16_t usedFlag;
     int32_t loadCount;
+    // Changes at every load and release of the code, unique among all block types, so
+    // that what is worked out from loaded code can tell when the code may have changed.
+    uint32_t codeLoad;
     CObject* itsStructureDoc;
     Str31 vocabName;
     Handle iconPicture;

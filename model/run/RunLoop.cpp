@@ -24,6 +24,7 @@
 #include "model/globalarrays/KvDBReset.h"
 #include "model/globalarrays/KvDB.h"
 #include "blockcall/random/RandomGenerator.h"
+#include "machine/Machine.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
 
@@ -37,7 +38,6 @@ namespace {
 constexpr int16_t kAbortCountdownStart = 127;
 constexpr int16_t kWorksheetVersion = 2805;
 constexpr size_t kVersionOffset = 66;   // the version word of the globals record
-constexpr uint32_t kStatusTicks = 60;   // the time-left estimate is recomputed at most once a second
 
 // Status texts of list 500 shown while a run starts and ends.
 constexpr int16_t kStatusStarting = 15;
@@ -195,7 +195,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     if (timeWindow != nullptr) timeWindow->SetNumSteps(globals.NUMSTEPS);
     globals.CURRENTTIME = globals.STARTTIME;
     myAbort();
-    uint32_t lastUpdate = TickCount();
+    StatusClock status(TickCount());
     if (gShowSimulateMsgs) {
         gShowBlockMessages = sSaveShowBlockMessages;
         if (gShowBlockMessages) gSimStepMode = true;
@@ -205,7 +205,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     TRY {
         gSimulationPhase = kPhaseSteps;
         for (globals.CURRENTSTEP = 0; globals.CURRENTSTEP < globals.NUMSTEPS; ++globals.CURRENTSTEP) {
-            if (globals.CURRENTSTEP < 3) startTicks = lastUpdate = TickCount();
+            if (globals.CURRENTSTEP < 3) {
+                startTicks = TickCount();
+                status = StatusClock(startTicks);
+            }
             globals.runWord0 = globals.runWord1 = 0;
             TRY {
                 if (globals.CURRENTSTEP != 0) WriteTraceStep();
@@ -219,10 +222,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
                 PhaseFailed(true);
                 gSimulateMsgsPhase = false;
             } ENDTRY
-            if (TickCount() - lastUpdate >= kStatusTicks) {
-                lastUpdate = TickCount();
-                UpdateSimulationStatusBar();
-            }
+            if (status.Due()) UpdateSimulationStatusBar();
             globals.CURRENTTIME += globals.DELTATIME;
         }
     } CATCH {
@@ -349,6 +349,9 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
 
     Boolean failed = false;
     sSaveShowBlockMessages = gShowBlockMessages;
+    // Block code's control word stays in the x87 unit for the whole run, instead of being
+    // loaded and put back around each of its many calls.
+    machine::HeldControlWord heldControlWord;
     TRY {
         OpenTimeWindow(ws, &setup);
         gTimeLeftStr[0] = 0;

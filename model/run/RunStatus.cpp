@@ -1,6 +1,7 @@
 // model/run/RunStatus.cpp
 #include "model/run/RunStatus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -100,6 +101,27 @@ void UpdateSimulationStatusBar() {
         timeWindow->SetTimeText(gTimeLeftStr, gCurrentTimeStr);
         timeWindow->SetNumSteps(globals.NUMSTEPS);
     }
+}
+
+namespace {
+constexpr uint32_t kStatusTicks = 60;   // the time-left estimate is recomputed at most once a second
+constexpr uint32_t kCloseReads = 15;    // readings closer than this lengthen the stretch
+constexpr uint32_t kFarReads = 30;      // readings farther apart shorten it
+}
+
+StatusClock::StatusClock(uint32_t now) : lastUpdate_(now), lastRead_(now), pollsSeen_(gAbortPolls) {}
+
+bool StatusClock::Due() {
+    if (gAbortPolls == pollsSeen_ && ++steps_ < stretch_) return false;
+    pollsSeen_ = gAbortPolls;
+    steps_ = 0;
+    const uint32_t now = TickCount();
+    if (now - lastRead_ < kCloseReads) stretch_ = std::min(stretch_ * 2, kLongestStretch);
+    else if (now - lastRead_ > kFarReads) stretch_ = std::max(stretch_ / 2, 1);
+    lastRead_ = now;
+    if (now - lastUpdate_ < kStatusTicks) return false;
+    lastUpdate_ = now;
+    return true;
 }
 
 void ShowRunPaused() {

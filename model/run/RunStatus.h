@@ -24,5 +24,25 @@ void ShowRunStatus(int16_t index);
 // The time-left estimate and the current time in the window: at most once a second
 // during the steps.
 void UpdateSimulationStatusBar();
+// When the status is due during the steps. The clock is read after an abort poll, or
+// after a stretch of steps that adapts to the steps' speed: it doubles while readings come
+// closer than a quarter of a second and halves when they are more than half a second
+// apart, so that slow steps read it every step and fast ones seldom. A reading finds the
+// status due once a second.
+class StatusClock {
+public:
+    static constexpr int32_t kLongestStretch = 4096;
+    explicit StatusClock(uint32_t now);
+    // Asked once a step; true when the status should be updated now.
+    bool Due();
+
+private:
+    uint32_t lastUpdate_;
+    uint32_t lastRead_;
+    uint32_t pollsSeen_;
+    int32_t stretch_ = 1;
+    int32_t steps_ = 0;
+};
+
 // The pause poll's view of a pause: the time texts and the resume button.
 void ShowRunPaused();

@@ -3,12 +3,14 @@
 // handler table, nesting, failures in and out of a run, polling and profiling.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "framework/core/Failure.h"
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockErrorHooks.h"
+#include "blockcall/EmitTemplates.h"
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
 #include "blockcall/RuntimeErrors.h"
@@ -141,6 +143,57 @@ TEST_F(BlockCalls, HandlerTableEndsAtTheFirstHandler) {
     }
     std::vector<uint8_t> stub(20, 0);
     EXPECT_EQ(HandlerTableSize(stub.data(), 20), 0);
+}
+
+// In a run the code stays loaded, and what its handler table holds is worked out once;
+// a reload or a resize of the code is seen at the next call.
+TEST_F(BlockCalls, TheHandlerTableIsLookedAtAgainAfterAReloadOrAResize) {
+    AddCoded("Tab", 84, MessageCallCode(5, {{1, kRecordSlot}, {3, kRecordSlot}, {4, kRecordSlot}}));
+    Read();
+    CBlock* b = Place("Tab");
+    CVocab* type = Type("Tab");
+    Handle code = type->Res(kVocabMCOD);
+    gSimulation = true;
+    ASSERT_EQ(b->LoadMod(0), 0);
+    const auto delivered = [&](int16_t message) {
+        gCalls.clear();
+        b->CallMod(message, true, false);
+        return gCalls.size() == 1;
+    };
+    EXPECT_TRUE(delivered(4));
+    EXPECT_TRUE(delivered(3));
+
+    // Reloaded with other code in the same block, of the same size: entry 2 now leads
+    // back into the stub, which ends the table there.
+    const Ptr block = *code;
+    const Size size = GetHandleSize(code);
+    int32_t entry2, entry4;
+    std::memcpy(&entry2, *code + kEntryStubLength + 8, 4);
+    std::memcpy(&entry4, *code + kEntryStubLength + 16, 4);
+    type->MCODUnload(true);
+    const int32_t intoTheStub = 0;
+    std::memcpy(*code + kEntryStubLength + 8, &intoTheStub, 4);
+    ASSERT_EQ(type->MCODLoad(0), 0);
+    ASSERT_EQ(*code, block);
+    ASSERT_EQ(GetHandleSize(code), size);
+    EXPECT_FALSE(delivered(4));
+    EXPECT_FALSE(delivered(3));
+    EXPECT_TRUE(delivered(1));
+
+    // Put back, then cut short before the handler of message 4: the table ends before it.
+    type->MCODUnload(true);
+    std::memcpy(*code + kEntryStubLength + 8, &entry2, 4);
+    ASSERT_EQ(type->MCODLoad(0), 0);
+    EXPECT_TRUE(delivered(4));
+    SetHandleSize(code, kEntryStubLength + entry4);
+    ASSERT_EQ(MemError(), noErr);
+    ASSERT_EQ(*code, block);   // locked: shrunk where it stands
+    EXPECT_FALSE(delivered(4));
+    EXPECT_TRUE(delivered(3));
+
+    gSimulation = false;
+    b->UnloadMod(true);
+    b->Dispose();
 }
 
 TEST_F(BlockCalls, NestedCallsRestoreTheGlobals) {
