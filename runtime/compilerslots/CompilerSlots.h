@@ -5,8 +5,8 @@
 
 #include "runtime/bindings/SlotBindings.h"
 
-// Slots 195 (EquationCalculate) and 1237 (EquationCalculate20), bound to the compiler's
-// equation routines.
+// Slots 195 (EquationCalculate) and 1237 (EquationCalculate20), which run equations
+// through the compiler's equation routines.
 std::span<const SlotBinding> CompilerSlotBindings();
 // Binds them; called once at start-up, after BindJumpTables.
 void BindCompilerSlots();
