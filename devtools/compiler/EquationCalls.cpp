@@ -59,6 +59,8 @@ double RunEquation(const double* x, int count, uint32_t code) {
     return RunWithBlockBases(code + 4, args);
 }
 
+void RunFreeStandingCode(uint32_t code) { RunWithBlockBases(code + 4, {}); }
+
 double CallInstalledPlotFunc(uint32_t function, double x) {
     std::vector<uint32_t> args;
     PushDouble(args, x);

@@ -17,6 +17,9 @@ bool IsEquationCode(uint32_t code);
 // block-data bases of the block code that is running; answers its REAL result. The
 // machine's registers and the trampoline's cells are given back afterwards.
 double RunEquation(const double* x, int count, uint32_t code);
+// Runs the function of free-standing compiled code (a script compiled with the equation
+// marker) once, with no arguments, as RunEquation does; its result is dropped.
+void RunFreeStandingCode(uint32_t code);
 // Calls a REAL function of compiled code with one REAL argument (function plots).
 double CallInstalledPlotFunc(uint32_t function, double x);
 // A start-up hook of the old platform; nothing to do here.

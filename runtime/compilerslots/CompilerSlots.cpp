@@ -1,6 +1,7 @@
 // runtime/compilerslots/CompilerSlots.cpp
 #include "runtime/compilerslots/CompilerSlots.h"
 
+#include "runtime/compilerslots/CompileAtRunTime.h"
 #include "runtime/compilerslots/Equations.h"
 #include "machine/HostCall.h"
 #include "blockcall/GlobalsRecord.h"
@@ -13,7 +14,11 @@ constexpr int16_t ArgBytes(R (*)(A...)) {
 }
 
 constexpr SlotBinding kCompilerSlots[] = {
+    {194, "EquationCompile", machine::Native<&runtime::EquationCompile>, false, ArgBytes(&runtime::EquationCompile)},
     {195, "EquationCalculate", machine::Native<&runtime::EquationCalculate>, false, ArgBytes(&runtime::EquationCalculate)},
+    {1235, "CodeExecute", machine::Native<&runtime::CodeExecute>, false, ArgBytes(&runtime::CodeExecute)},
+    {1236, "EquationCompile20", machine::Native<&runtime::EquationCompile20>, false,
+     ArgBytes(&runtime::EquationCompile20)},
     {1237, "EquationCalculate20", machine::Native<&runtime::EquationCalculate20>, false,
      ArgBytes(&runtime::EquationCalculate20)},
 };

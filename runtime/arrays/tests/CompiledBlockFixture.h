@@ -21,14 +21,19 @@ protected:
         ASSERT_TRUE(prototypes_.Open());
     }
     // Places a block of a type with `code`'s handle numbers and makes `code`'s data its
-    // data area.
+    // data area; once in a test.
     void Attach(vorl::test::RunBlock& code) {
+        // The scratch library was made before the program's resource file was opened, so
+        // searches from it would not reach the program's strings; in the program that
+        // file lies below every library.
+        const int16_t current = CurResFile();
         blocktest::BlockTypeDescription type;
         type.name = "Compiled";
         type.variables = code.block.numDataHandles;
         AddType(type);
         Read();
-        block_ = Place("Compiled");
+        block_ = Place(type.name);
+        UseResFile(current);
         uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);
         saved0_ = table[0];
         master_ = NewPtr(sizeof(Ptr));
