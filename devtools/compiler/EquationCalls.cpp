@@ -3,7 +3,6 @@
 
 #include "blockcall/Trampoline.h"
 #include "machine/Machine.h"
-#include "blockcall/RuntimeErrorHook.h"
 
 #include <cstring>
 #include <span>
@@ -47,35 +46,20 @@ double RunWithBlockBases(uint32_t function, const std::vector<uint32_t>& args) {
     return result;
 }
 
-double RunEquation(const double* x, int count, uint32_t code) {
+}  // namespace
+
+bool IsEquationCode(uint32_t code) {
     machine::Machine& m = machine::Machine::Get();
-    if (code == 0 || !m.Readable(code, 4) || m.Read32(code) != kEquationMarker) {
-        runtime::RaiseRuntimeError(kErrNotAnEquation);
-        return 0;
-    }
+    return code != 0 && m.Readable(code, 4) && m.Read32(code) == kEquationMarker;
+}
+
+double RunEquation(const double* x, int count, uint32_t code) {
     std::vector<uint32_t> args;
     for (int i = 0; i < count; ++i) PushDouble(args, x[i]);
     return RunWithBlockBases(code + 4, args);
 }
 
-}  // namespace
-
-double EquationCalculate(double x1, double x2, double x3, double x4, double x5, double x6,
-                         double x7, double x8, double x9, double x10, int16_t, int16_t, int32_t,
-                         int32_t, uint32_t code) {
-    const double x[] = {x1, x2, x3, x4, x5, x6, x7, x8, x9, x10};
-    return RunEquation(x, 10, code);
-}
-
-double EquationCalculate20(double x1, double x2, double x3, double x4, double x5, double x6,
-                           double x7, double x8, double x9, double x10, double x11, double x12,
-                           double x13, double x14, double x15, double x16, double x17,
-                           double x18, double x19, double x20, int16_t, int16_t, int32_t,
-                           int32_t, uint32_t code) {
-    const double x[] = {x1, x2, x3, x4, x5, x6, x7, x8, x9, x10,
-                        x11, x12, x13, x14, x15, x16, x17, x18, x19, x20};
-    return RunEquation(x, 20, code);
-}
+void RunFreeStandingCode(uint32_t code) { RunWithBlockBases(code + 4, {}); }
 
 double CallInstalledPlotFunc(uint32_t function, double x) {
     std::vector<uint32_t> args;

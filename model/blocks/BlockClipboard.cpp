@@ -16,7 +16,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
-#include "model/worksheet/ScrapReader.h"
+#include "shell/ScrapReader.h"
 #include "model/worksheet/WorkShtClipboard.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/ByteOrder.h"

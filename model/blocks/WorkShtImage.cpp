@@ -17,7 +17,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/RecordFile.h"
-#include "model/worksheet/ScrapReader.h"
+#include "shell/ScrapReader.h"
 #include "shell/ScrapItems.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"

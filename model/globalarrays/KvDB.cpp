@@ -1,6 +1,9 @@
 // model/globalarrays/KvDB.cpp
 #include "model/globalarrays/KvDB.h"
 
+#include <climits>
+#include <cstring>
+
 #include "shell/PStringOps.h"
 #include "toolbox/memory/Memory.h"
 
@@ -67,6 +70,48 @@ void DisposeKvDB(KvDB* database) {
         DisposePtr(reinterpret_cast<Ptr>(database->table));
     }
     DisposePtr(reinterpret_cast<Ptr>(database));
+}
+
+namespace {
+
+const unsigned char kDisposedName[] = "\x09_Disposed";
+
+// Grows the table by one cleared slot: a new table with the old one copied in.
+bool AddSlot(KvDB* database) {
+    const int64_t bytes = (static_cast<int64_t>(database->count) + 1) * static_cast<int64_t>(sizeof(KvDBArray));
+    if (bytes > INT32_MAX) return false;
+    KvDBArray* table = reinterpret_cast<KvDBArray*>(NewPtrClear(static_cast<Size>(bytes)));
+    if (table == nullptr) return false;
+    if (database->count > 0) std::memcpy(table, database->table, sizeof(KvDBArray) * static_cast<size_t>(database->count));
+    DisposePtr(reinterpret_cast<Ptr>(database->table));
+    database->table = table;
+    database->count += 1;
+    return true;
+}
+
+}  // namespace
+
+int32_t KvDBFreeSlot(KvDB** modelDB) {
+    if (*modelDB == nullptr) {
+        *modelDB = NewKvDB(1);
+        return *modelDB != nullptr ? 0 : -1;
+    }
+    KvDB* database = *modelDB;
+    int32_t index = 0;
+    while (index < database->count && database->table[index].inUse) ++index;
+    if (index == database->count && !AddSlot(database)) return -1;
+    return index;
+}
+
+void KvDBDisposeArray(KvDBArray& array) {
+    std::memcpy(array.name, kDisposedName, sizeof kDisposedName - 1);
+    if (array.storage != nullptr) {
+        HUnlock(array.storage);
+        DisposeHandle(array.storage);
+    }
+    array.storage = nullptr;
+    array.inUse = 0;
+    array.rows = 0;
 }
 
 KvDBArray* KvDBSlot(KvDB* database, int32_t index) {

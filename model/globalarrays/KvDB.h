@@ -58,6 +58,14 @@ KvDB* NewKvDB(int32_t slots);
 // Frees every array's storage, the table and the record. Null is allowed.
 void DisposeKvDB(KvDB* database);
 
+// The slot a new array takes in the database at `modelDB`: the lowest one not in use,
+// else a cleared one added at the end; a database is made when there is none. -1 when
+// memory is short.
+int32_t KvDBFreeSlot(KvDB** modelDB);
+// Gives up an array: its storage is freed, its slot is no longer in use and is renamed
+// "_Disposed" (the slot stays, so no other index shifts).
+void KvDBDisposeArray(KvDBArray& array);
+
 // The descriptor of slot `index`, or null outside the table.
 KvDBArray* KvDBSlot(KvDB* database, int32_t index);
 // Bytes of an array's cells as its descriptor gives them (64-bit: rows x columns x size).

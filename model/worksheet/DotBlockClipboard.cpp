@@ -7,7 +7,7 @@
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/ObjectImage.h"
 #include "model/worksheet/RecordFile.h"
-#include "model/worksheet/ScrapReader.h"
+#include "shell/ScrapReader.h"
 #include "model/worksheet/WorkShtClipboard.h"
 #include "shell/ScrapItems.h"
 

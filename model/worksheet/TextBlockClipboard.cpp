@@ -8,7 +8,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/ObjectImage.h"
 #include "model/worksheet/RecordFile.h"
-#include "model/worksheet/ScrapReader.h"
+#include "shell/ScrapReader.h"
 #include "model/worksheet/WorkShtClipboard.h"
 #include "shell/ScrapItems.h"
 #include "toolbox/memory/Memory.h"

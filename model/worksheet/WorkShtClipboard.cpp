@@ -12,13 +12,15 @@
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
 #include "framework/core/Failure.h"
+#include "model/globalarrays/GlobalArrayScrap.h"
+#include "model/globalarrays/KvDB.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/RecordFile.h"
-#include "model/worksheet/ScrapReader.h"
+#include "shell/ScrapReader.h"
 #include "shell/Scaling.h"
 #include "shell/ScrapItems.h"
 #include "toolbox/memory/Memory.h"
@@ -189,6 +191,16 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                     Failure(kSilentCancel, kScrapDamagedMessage);
                 ScrapBytes(displayRecord, kDisplayRecordSize);
                 ScrapSkip(length - kDisplayRecordSize);
+            } else if (tag == '*DBS') {
+                // Global arrays copied with the objects join the model's database at once.
+                ScrapBack();
+                KvDB* pasted = GAFromScrap();
+                TRY {
+                    MergeGAWithModel(pasted);
+                } CATCH {
+                    DisposeKvDB(pasted);
+                } ENDTRY
+                DisposeKvDB(pasted);
             } else if (IsBlockTag(tag)) {
                 current = gScrapBlockMaker != nullptr ? gScrapBlockMaker(tag, this) : nullptr;
                 if (current == nullptr)

@@ -164,6 +164,28 @@ Handle ResizeDynArray(int16_t number, int32_t bytes, int16_t messageIndex) {
     return Resize(CurrentBlock(), number, bytes, messageIndex);
 }
 
+bool IsDynArray(CBlock* block, int16_t number) {
+    return block != nullptr && number > 0 && number < block->numVars;
+}
+
+void ReplaceDynArrayStorage(CBlock* block, int16_t number, Handle h) {
+    if (!IsDynArray(block, number)) return;
+    ClearAliasesTo(block, number);
+    ForgetAliasOf(block, number);
+    if (Handle old = StorageOf(block, number); old != nullptr && old != h) {
+        HUnlock(old);
+        DisposeHandle(old);
+    }
+    SetStorage(block, number, h);
+    if (h == nullptr) {
+        SetPair(block, number, nullptr, 0);
+        return;
+    }
+    MoveHHi(h);
+    HLock(h);
+    SetPair(block, number, *h, static_cast<int32_t>(GetHandleSize(h)));
+}
+
 int32_t makeArray(KORVAN_ARRAY_PARAMS(a), int32_t rows) {
     (void)aType; (void)aBytes; (void)aData;
     if (aNumber == 0) {

@@ -23,6 +23,13 @@ constexpr uint64_t kPassedArrayTag = 0x7FF9;
 Handle ResizeDynArray(CBlock* block, int16_t number, int64_t bytes, int16_t messageIndex);
 Handle ResizeDynArray(int16_t number, int32_t bytes, int16_t messageIndex);
 
+// Whether `number` names a dynamic array of `block` (1 up to its handle count).
+bool IsDynArray(CBlock* block, int16_t number);
+// Makes `h` (null: none) the storage of array `number` of `block` in place of the storage
+// it had, which is freed: `h` is moved high and locked, and the array's pair in the block
+// context becomes h's address and size ({0, 0} for none).
+void ReplaceDynArrayStorage(CBlock* block, int16_t number, Handle h);
+
 // Slot functions.
 int32_t makeArray(KORVAN_ARRAY_PARAMS(a), int32_t rows);          // 35
 int32_t getDimension(KORVAN_ARRAY_PARAMS(a));                     // 36

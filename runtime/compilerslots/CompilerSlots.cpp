@@ -1,7 +1,8 @@
 // runtime/compilerslots/CompilerSlots.cpp
 #include "runtime/compilerslots/CompilerSlots.h"
 
-#include "devtools/compiler/EquationCalls.h"
+#include "runtime/compilerslots/CompileAtRunTime.h"
+#include "runtime/compilerslots/Equations.h"
 #include "machine/HostCall.h"
 #include "blockcall/GlobalsRecord.h"
 
@@ -13,9 +14,13 @@ constexpr int16_t ArgBytes(R (*)(A...)) {
 }
 
 constexpr SlotBinding kCompilerSlots[] = {
-    {195, "EquationCalculate", machine::Native<&vorl::EquationCalculate>, false, ArgBytes(&vorl::EquationCalculate)},
-    {1237, "EquationCalculate20", machine::Native<&vorl::EquationCalculate20>, false,
-     ArgBytes(&vorl::EquationCalculate20)},
+    {194, "EquationCompile", machine::Native<&runtime::EquationCompile>, false, ArgBytes(&runtime::EquationCompile)},
+    {195, "EquationCalculate", machine::Native<&runtime::EquationCalculate>, false, ArgBytes(&runtime::EquationCalculate)},
+    {1235, "CodeExecute", machine::Native<&runtime::CodeExecute>, false, ArgBytes(&runtime::CodeExecute)},
+    {1236, "EquationCompile20", machine::Native<&runtime::EquationCompile20>, false,
+     ArgBytes(&runtime::EquationCompile20)},
+    {1237, "EquationCalculate20", machine::Native<&runtime::EquationCalculate20>, false,
+     ArgBytes(&runtime::EquationCalculate20)},
 };
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 #include "runtime/bindings/SlotBindings.h"
 
-// Slots 195 (EquationCalculate) and 1237 (EquationCalculate20), bound to the compiler's
-// equation routines.
+// Slots 194 (EquationCompile), 195 (EquationCalculate), 1235 (CodeExecute), 1236
+// (EquationCompile20) and 1237 (EquationCalculate20), which compile text at run time and
+// run equations through the compiler's routines.
 std::span<const SlotBinding> CompilerSlotBindings();
 // Binds them; called once at start-up, after BindJumpTables.
 void BindCompilerSlots();

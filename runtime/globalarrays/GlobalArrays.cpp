@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kNameLimit = 15;
 constexpr int kRandomNameLength = 10;
-const unsigned char kDisposedName[] = "\x09_Disposed";
 
 // The length test of the functions that take a name: 0 or above 15 characters reports 188.
 bool NameOK(ConstStr255Param name, const char* function) {
@@ -27,19 +26,6 @@ bool NameOK(ConstStr255Param name, const char* function) {
 // The index of a valid name in the active model: -1 without a database, -2 when no
 // array has it (which the index forms refuse in their range test).
 int32_t Lookup(ConstStr255Param name) { return findIt(ActiveKvDB(), name); }
-
-// Grows the table by one cleared slot: a new table with the old one copied in.
-bool AddSlot(KvDB* database) {
-    const int64_t bytes = (static_cast<int64_t>(database->count) + 1) * static_cast<int64_t>(sizeof(KvDBArray));
-    if (bytes > INT32_MAX) return false;
-    KvDBArray* table = reinterpret_cast<KvDBArray*>(NewPtrClear(static_cast<Size>(bytes)));
-    if (table == nullptr) return false;
-    if (database->count > 0) std::memcpy(table, database->table, sizeof(KvDBArray) * static_cast<size_t>(database->count));
-    DisposePtr(reinterpret_cast<Ptr>(database->table));
-    database->table = table;
-    database->count += 1;
-    return true;
-}
 
 void CopyName(unsigned char* dest, ConstStr255Param name) {
     const int n = name[0] <= kNameLimit ? name[0] : kNameLimit;
@@ -94,22 +80,12 @@ int32_t GACreateX(KvDB** modelDB, ConstStr255Param name, int32_t type, int32_t c
     }
     if (columns < 1) return -3;
     if (!skipNameTest && findIt(*modelDB, name) >= 0) return -2;
-    KvDB* database = *modelDB;
-    int32_t index = 0;
-    if (database == nullptr) {
-        database = NewKvDB(1);
-        if (database == nullptr) {
-            GAError(kErrGAMemory, kFunction, name, -1);
-            return -20;
-        }
-        *modelDB = database;
-    } else {
-        while (index < database->count && database->table[index].inUse) ++index;
-        if (index == database->count && !AddSlot(database)) {
-            GAError(kErrGAMemory, kFunction, name, -1);
-            return -20;
-        }
+    const int32_t index = KvDBFreeSlot(modelDB);
+    if (index < 0) {
+        GAError(kErrGAMemory, kFunction, name, -1);
+        return -20;
     }
+    KvDB* database = *modelDB;
     // A reused slot keeps its reserved bytes; a new one has them cleared.
     KvDBArray& a = database->table[index];
     CopyName(a.name, name);
@@ -230,14 +206,7 @@ int32_t GADisposeDoc(KvDB* database, int32_t index) {
     if (database == nullptr) return -1;
     KvDBArray* a = GAArrayInUse(database, index, "GADisposeByIndex or GADispose", false);
     if (a == nullptr) return -2;
-    std::memcpy(a->name, kDisposedName, sizeof kDisposedName - 1);
-    if (a->storage != nullptr) {
-        HUnlock(a->storage);
-        DisposeHandle(a->storage);
-    }
-    a->storage = nullptr;
-    a->inUse = 0;
-    a->rows = 0;
+    KvDBDisposeArray(*a);
     return 0;
 }
 

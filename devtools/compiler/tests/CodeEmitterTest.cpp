@@ -4,7 +4,6 @@
 #include "devtools/compiler/tests/CompilerTestSupport.h"
 #include "blockcall/Trampoline.h"
 #include "machine/Machine.h"
-#include "blockcall/RuntimeErrorHook.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
@@ -75,31 +74,20 @@ uint32_t PlaceEquation(bool marker) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-int gRuntimeError = 0;
-
 TEST(EquationCalls, AnEquationRunsOnItsValues) {
     uint32_t code = PlaceEquation(true);
-    EXPECT_EQ(EquationCalculate(2.5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, code), 2.5);
-    EXPECT_EQ(EquationCalculate20(-1.25, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                  19, 20, 0, 0, 0, 0, code), -1.25);
+    ASSERT_TRUE(IsEquationCode(code));
+    const double x[20] = {2.5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    EXPECT_EQ(RunEquation(x, 10, code), 2.5);
+    EXPECT_EQ(RunEquation(x, 20, code), 2.5);
     EXPECT_EQ(CallInstalledPlotFunc(code + 4, 7.75), 7.75);
     EXPECT_EQ(InstallVBLTaskFunc(), 0);
 }
 
-TEST(EquationCalls, CodeWithoutTheMarkerIsRunTimeError111) {
-    runtime::RuntimeErrorHandler old = runtime::SetRuntimeErrorHandler([](int32_t n, const char*) {
-        gRuntimeError = n;
-    });
-    const uint32_t ra3 = myEveryRa3, ret = saveReturn;
-    for (uint32_t code : {PlaceEquation(false), uint32_t{0}}) {
-        SCOPED_TRACE(code);
-        gRuntimeError = 0;
-        EquationCalculate(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, code);
-        EXPECT_EQ(gRuntimeError, 111);
-    }
-    runtime::SetRuntimeErrorHandler(old);
-    EXPECT_EQ(myEveryRa3, ra3);
-    EXPECT_EQ(saveReturn, ret);
+TEST(EquationCalls, OnlyCodeWithTheMarkerIsAnEquation) {
+    EXPECT_FALSE(IsEquationCode(PlaceEquation(false)));
+    EXPECT_FALSE(IsEquationCode(0));
+    EXPECT_FALSE(IsEquationCode(4)) << "an address outside the arena";
 }
 
 }  // namespace

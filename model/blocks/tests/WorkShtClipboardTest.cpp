@@ -6,8 +6,10 @@
 #include "framework/core/CArray.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/blocks/tests/ImageTestSupport.h"
+#include "model/globalarrays/GlobalArrayScrap.h"
+#include "model/globalarrays/KvDB.h"
 #include "model/worksheet/CTextBlock.h"
-#include "model/worksheet/ScrapReader.h"
+#include "shell/ScrapReader.h"
 
 namespace {
 
@@ -188,6 +190,144 @@ TEST_F(Clipboard, DamagedClipboardDataFailsAndEntersNothing) {
         EXPECT_EQ(message, kScrapDamagedMessage);
         EXPECT_EQ(ws->objects->GetNumItems(), 0);
         EXPECT_EQ(ws->nets->GetNumItems(), 0);
+    }
+}
+
+// The active model's database for the paste tests.
+KvDB* gModelDB = nullptr;
+KvDB** ModelDB() { return &gModelDB; }
+
+// Global arrays on the clipboard: a section with a '*DBS' record and its '*DBA' records,
+// as a copy writes them.
+class GlobalArrayPaste : public Clipboard {
+protected:
+    void SetUp() override {
+        Clipboard::SetUp();
+        old_ = SetActiveModelDatabaseSource(ModelDB);
+        gModelDB = NewKvDB(0);
+        gGAPasteUndoable = false;
+    }
+    void TearDown() override {
+        DisposeKvDB(gModelDB);
+        gModelDB = nullptr;
+        SetActiveModelDatabaseSource(old_);
+        Clipboard::TearDown();
+    }
+    static void Put32(std::vector<uint8_t>& b, int32_t v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        b.insert(b.end(), p, p + 4);
+    }
+    // A model array in the next slot, with `rows` rows of reals counting up from `first`.
+    static void AddModelArray(const char* name, int32_t rows, double first) {
+        const int32_t index = KvDBFreeSlot(&gModelDB);
+        KvDBArray& a = gModelDB->table[index];
+        a.name[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(a.name + 1, name, a.name[0]);
+        a.type = kGAReal;
+        a.columns = 1;
+        a.rows = rows;
+        a.inUse = 1;
+        a.storage = NewHandle(8 * rows);
+        for (int32_t r = 0; r < rows; ++r) reinterpret_cast<double*>(*a.storage)[r] = first + r;
+    }
+    struct Pasted { const char* name; int32_t type, rows, columns; uint8_t inUse, nonSaving, initMode; };
+    // 'WKDA', then '*DBS' with the descriptors (cells 0.5, 1.5, ... for arrays in use
+    // with rows), then 'ENDW'.
+    static std::vector<uint8_t> Section(const std::vector<Pasted>& arrays) {
+        std::vector<uint8_t> b;
+        Put32(b, 'WKST');
+        Put32(b, 'WKDA');
+        Put32(b, 20);
+        b.resize(b.size() + 20, 0);
+        Put32(b, '*DBS');
+        Put32(b, 28);
+        Put32(b, static_cast<int32_t>(arrays.size()));
+        b.resize(b.size() + 24, 0);
+        for (const Pasted& p : arrays) {
+            Put32(b, '*DBA');
+            Put32(b, 56);
+            Put32(b, p.type);
+            Put32(b, p.rows);
+            Put32(b, p.columns);
+            b.insert(b.end(), {p.inUse, p.nonSaving, p.initMode, 1});   // keep-across-runs 1
+            b.resize(b.size() + 12, 0);
+            const double init = 7.0;
+            const auto* ip = reinterpret_cast<const uint8_t*>(&init);
+            b.insert(b.end(), ip, ip + 8);
+            uint8_t name[16] = {0};
+            name[0] = static_cast<uint8_t>(std::strlen(p.name));
+            std::memcpy(name + 1, p.name, name[0]);
+            b.insert(b.end(), name, name + 16);
+            Put32(b, 1);
+            if (p.inUse && p.rows > 0)
+                for (int32_t k = 0; k < p.rows * p.columns; ++k) {
+                    const double v = k + 0.5;
+                    const auto* vp = reinterpret_cast<const uint8_t*>(&v);
+                    b.insert(b.end(), vp, vp + 8);
+                }
+        }
+        Put32(b, 'ENDW');
+        return b;
+    }
+    ActiveModelDatabaseSource old_ = nullptr;
+};
+
+TEST_F(GlobalArrayPaste, APastedArrayReplacesTheModelsArrayOfItsNameAtTheLowestFreeIndex) {
+    AddModelArray("Old", 1, 0.0);     // slot 0, freed below
+    AddModelArray("Flow", 3, 10.0);   // slot 1
+    AddModelArray("Keep", 2, 20.0);   // slot 2
+    KvDBDisposeArray(gModelDB->table[0]);
+    CWorkSht* ws = NewWorkSht();
+    Paste(ws, Section({{"FLOW", kGAReal, 2, 2, 1, 1, 3}, {"gone", kGAReal, 4, 1, 0, 0, 0}}), nullptr, nullptr);
+    EXPECT_TRUE(gGAPasteUndoable);
+    ASSERT_EQ(gModelDB->count, 3) << "a slot not in use brings nothing";
+    const KvDBArray& pasted = gModelDB->table[0];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pasted.name + 1), pasted.name[0]), "FLOW");
+    EXPECT_EQ(pasted.inUse, 1);
+    EXPECT_EQ(pasted.type, kGAReal);
+    EXPECT_EQ(pasted.rows, 2);
+    EXPECT_EQ(pasted.columns, 2);
+    EXPECT_EQ(pasted.nonSaving, 1);
+    EXPECT_EQ(pasted.initMode, 3);
+    EXPECT_EQ(pasted.keepAcrossRuns, 0) << "as a new array has it";
+    EXPECT_EQ(pasted.initValue, 0.0);
+    ASSERT_NE(pasted.storage, nullptr);
+    ASSERT_EQ(GetHandleSize(pasted.storage), 32);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(reinterpret_cast<const double*>(*pasted.storage)[k], k + 0.5);
+    EXPECT_EQ(gModelDB->table[1].inUse, 0) << "the model's array of that name is disposed";
+    EXPECT_EQ(gModelDB->table[1].storage, nullptr);
+    EXPECT_EQ(gModelDB->table[2].inUse, 1);
+    EXPECT_EQ(reinterpret_cast<const double*>(*gModelDB->table[2].storage)[1], 21.0);
+    EXPECT_EQ(findIt(gModelDB, pasted.name), 0);
+}
+
+TEST_F(GlobalArrayPaste, DamagedArrayRecordsFailTheWholePasteAndLeaveTheModelAlone) {
+    AddModelArray("Flow", 3, 10.0);
+    const std::vector<uint8_t> good = Section({{"Flow", kGAReal, 2, 1, 1, 0, 0}});
+    const size_t dbs = 4 + 28, dba = dbs + 36;
+    struct Case { const char* what; size_t at; int32_t value; size_t keep; };
+    const Case cases[] = {
+        {"'*DBS' of length 27", dbs + 4, 27, good.size()},
+        {"more arrays than the data holds", dbs + 8, 1000, good.size()},
+        {"a descriptor without its tag", dba, 'XXXX', good.size()},
+        {"an element type outside 1 to 5", dba + 8, 9, good.size()},
+        {"no columns", dba + 16, 0, good.size()},
+        {"cells past the end of the data", dba + 12, 100000, good.size()},
+        {"the data cut inside the cells", 0, 0, good.size() - 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(c.keep));
+        if (c.at != 0) std::memcpy(bytes.data() + c.at, &c.value, 4);
+        CWorkSht* ws = NewWorkSht();
+        int32_t message = 0;
+        const int16_t error = FailureOf([&] { Paste(ws, bytes, nullptr, nullptr); }, &message);
+        gScrapHandle = nullptr;
+        EXPECT_EQ(error, kSilentCancel);
+        EXPECT_EQ(message, kScrapDamagedMessage);
+        ASSERT_EQ(gModelDB->count, 1);
+        EXPECT_EQ(gModelDB->table[0].inUse, 1);
+        EXPECT_EQ(gModelDB->table[0].rows, 3);
     }
 }
 

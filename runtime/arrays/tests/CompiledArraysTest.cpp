@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "devtools/driver/tests/ProgramPrototypes.h"
-#include "devtools/driver/tests/RunBlock.h"
-#include "model/blocks/BlockCallState.h"
-#include "model/blocks/tests/BlockTestSupport.h"
+#include "runtime/arrays/tests/CompiledBlockFixture.h"
 
 namespace {
 
@@ -15,41 +12,7 @@ using vorl::test::RunBlock;
 
 constexpr int16_t kSimulate = 6;
 
-// A block of a type with `handles` handle numbers whose data handle 0 stands for the data
-// area of a compiled block, so that the run-time library finds the block from the code.
-class CompiledArrays : public blocktest::BlockFixture {
-protected:
-    void SetUp() override {
-        BlockFixture::SetUp();
-        BindJumpTables();   // the fixture's fresh globals record has empty jump tables
-        ASSERT_TRUE(prototypes_.Open());
-    }
-    void Attach(RunBlock& code) {
-        blocktest::BlockTypeDescription type;
-        type.name = "Arrays";
-        type.variables = code.block.numDataHandles;
-        AddType(type);
-        Read();
-        block_ = Place("Arrays");
-        uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);
-        saved0_ = table[0];
-        master_ = NewPtr(sizeof(Ptr));
-        *reinterpret_cast<Ptr*>(master_) = code.data;
-        table[0] = RunBlock::Addr(master_);
-        const uint32_t self = RunBlock::Addr(block_);
-        std::memcpy(code.data + kData0Block, &self, 4);
-    }
-    void TearDown() override {
-        if (block_) reinterpret_cast<uint32_t*>(*block_->dataHandles)[0] = saved0_;
-        if (master_) DisposePtr(master_);
-        prototypes_.Close();
-        BlockFixture::TearDown();
-    }
-    CBlock* block_ = nullptr;
-    uint32_t saved0_ = 0;
-    Ptr master_ = nullptr;
-    vorl::test::ProgramPrototypes prototypes_;
-};
+using CompiledArrays = runtimetest::CompiledBlockFixture;
 
 TEST_F(CompiledArrays, DelayLineReturnsTheValueOfRingLengthCallsEarlier) {
     RunBlock b("REAL d[], r, t; INTEGER n;\r"

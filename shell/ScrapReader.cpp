@@ -1,5 +1,5 @@
-// model/worksheet/ScrapReader.cpp
-#include "model/worksheet/ScrapReader.h"
+// shell/ScrapReader.cpp
+#include "shell/ScrapReader.h"
 
 #include "framework/core/Failure.h"
 #include "shell/ScrapItems.h"

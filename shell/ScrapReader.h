@@ -1,4 +1,4 @@
-// model/worksheet/ScrapReader.h
+// shell/ScrapReader.h
 #pragma once
 // Checked reads of the private scrap (gScrapHandle at gScrapOffset) for the readers of
 // clipboard data and stored worksheet images: a read that would pass the end of the
