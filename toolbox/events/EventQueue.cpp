@@ -121,20 +121,11 @@ void Apply(const host::HostEvent& e) {
             Enqueue(osEvt, static_cast<uint32_t>(suspendResumeMessage) << 24 | resumeFlag |
                                convertClipboardFlag);
             break;
-        case K::kQuit: {
+        case K::kQuit:
             // The frame's close box asks the program to quit, as the required Apple
-            // event does: the class in the message, the id in where.
-            Queue& q = Q();
-            EventRecord r{};
-            r.what = kHighLevelEvent;
-            r.message = 'aevt';
-            r.when = TickCount();
-            r.where = Point{static_cast<int16_t>('quit' >> 16), static_cast<int16_t>('quit' & 0xFFFF)};
-            r.modifiers = GetCurrentKeyModifiers();
-            if (q.events.size() >= kQueueSize) q.events.pop_front();
-            q.events.push_back(r);
+            // event does.
+            PostHighLevelEvent('aevt', 'quit');
             break;
-        }
         case K::kWheel:
         case K::kMiddleDown:
         case K::kMiddleUp:
@@ -298,6 +289,18 @@ OSErr PostEvent(EventKind eventNum, uintptr_t eventMsg) {
 void SetEventMask(EventMask mask) { events::Q().postMask = mask; }
 
 namespace events {
+
+void PostHighLevelEvent(uint32_t eventClass, uint32_t eventID) {
+    Queue& q = Q();
+    EventRecord r{};
+    r.what = kHighLevelEvent;
+    r.message = eventClass;
+    r.when = TickCount();
+    r.where = Point{static_cast<int16_t>(eventID >> 16), static_cast<int16_t>(eventID & 0xFFFF)};
+    r.modifiers = GetCurrentKeyModifiers();
+    if (q.events.size() >= kQueueSize) q.events.pop_front();
+    q.events.push_back(r);
+}
 
 bool MouseEventQueued() {
     for (const EventRecord& e : Q().events)

@@ -22,6 +22,10 @@ HostEventHook SetHostEventHook(HostEventHook hook);
 // false when the display had none.
 bool PumpHostEvent();
 
+// Queues a high-level event announcing an Apple event: the class in the message, the id
+// in where (as the Apple Event Manager's poster wants it).
+void PostHighLevelEvent(uint32_t eventClass, uint32_t eventID);
+
 // The mouse in global (screen) coordinates.
 Point MouseGlobal();
 
