@@ -34,6 +34,8 @@ Queue& Q() {
 }
 
 bool Matches(const EventRecord& e, EventMask mask) {
+    // High-level events have their own bit; their code lies past the mask's 16 bits.
+    if (e.what == kHighLevelEvent) return (mask & highLevelEventMask) != 0;
     return e.what < 16 && (mask & (1u << e.what)) != 0;
 }
 
