@@ -53,19 +53,10 @@ void CDesktop::Dispose() {
 }
 
 void CDesktop::ResetDesktopSize() {
-    RgnHandle region = NewRgn();
-    CopyRgn(GetGrayRgn(), region);
-    bounds = (**region).rgnBBox;
-    GrafPtr saved;
-    GetPort(&saved);
-    MacSetPort(macPort);
-    PortSize(static_cast<int16_t>(bounds.right - bounds.left), static_cast<int16_t>(bounds.bottom - bounds.top));
-    MovePortTo(bounds.left, bounds.top);
-    SetOrigin(bounds.left, bounds.top);
-    SetClip(region);
-    CopyRgn(region, macPort->visRgn);
-    MacSetPort(saved);
-    DisposeRgn(region);
+    // The desktop is the screen below the menu bar. Its port stays as the Window Manager
+    // keeps it, the whole screen in global coordinates: the menus draw through the same
+    // port, and limiting it to the desktop would hide the bar.
+    bounds = (**GetGrayRgn()).rgnBBox;
     ForceNextPrepare();
 }
 

@@ -121,6 +121,11 @@ TEST(DesktopOnScreen, WindowsOverlapInOrderAndADragAndAClickRearrangeThem) {
     EXPECT_EQ(at(g.frame.left, 390), kBlack);
     EXPECT_EQ(at(g.frame.right - 1, 390), kBlack);
     EXPECT_NE(at(205, 375), kWindowFace) << "Gamma's old content is no longer shown";
+    // The desktop leaves the menu bar to the menus: its titles are drawn.
+    int barInk = 0;
+    for (int h = 0; h < kWidth / 2; ++h)
+        for (int v = 2; v < GetMBarHeight() - 2; ++v) barInk += at(h, v) == kBlack;
+    EXPECT_GT(barInk, 50) << "the titles of the menu bar";
 
     host::SetDisplay(nullptr);
     frame.Close();
