@@ -72,6 +72,14 @@ void CSwitchboard::Dispose() {
 }
 
 void CSwitchboard::ProcessEvent() {
+    // The frame was resized since the last turn: the desktop takes the new room and the
+    // menu bar its new width.
+    Rect desk;
+    gDesktop->GetBounds(&desk);
+    if (!MacEqualRect(&desk, &(**GetGrayRgn()).rgnBBox)) {
+        gDesktop->ResetDesktopSize();
+        DrawMenuBar();
+    }
     gDesktop->Prepare();
     Point mouse;
     GetMouse(&mouse);

@@ -25,6 +25,7 @@ struct Queue {
     EventSource activateSource = nullptr;
     EventSource updateSource = nullptr;
     HostEventHook hook = nullptr;
+    ScreenResizer resizer = nullptr;
     uint32_t lastPresent = 0;
 };
 
@@ -127,6 +128,9 @@ void Apply(const host::HostEvent& e) {
             // The frame's close box asks the program to quit, as the required Apple
             // event does.
             PostHighLevelEvent('aevt', 'quit');
+            break;
+        case K::kResize:
+            if (Q().resizer != nullptr && e.h > 0 && e.v > 0) Q().resizer(e.h, e.v);
             break;
         case K::kWheel:
         case K::kMiddleDown:
@@ -291,6 +295,8 @@ OSErr PostEvent(EventKind eventNum, uintptr_t eventMsg) {
 void SetEventMask(EventMask mask) { events::Q().postMask = mask; }
 
 namespace events {
+
+void SetScreenResizer(ScreenResizer resizer) { Q().resizer = resizer; }
 
 void PostHighLevelEvent(uint32_t eventClass, uint32_t eventID) {
     Queue& q = Q();

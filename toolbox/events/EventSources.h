@@ -18,6 +18,11 @@ void SetUpdateSource(EventSource source);
 using HostEventHook = bool (*)(const host::HostEvent& event);
 HostEventHook SetHostEventHook(HostEventHook hook);
 
+// Gives the screen the frame's new size when the frame is resized; the Window Manager
+// installs it.
+using ScreenResizer = void (*)(int16_t width, int16_t height);
+void SetScreenResizer(ScreenResizer resizer);
+
 // Takes one host event from the display and applies it (mouse, keyboard, queue);
 // false when the display had none.
 bool PumpHostEvent();

@@ -3,6 +3,7 @@
 #include "framework/app/tests/AppTestSupport.h"
 #include "framework/core/CChore.h"
 #include "testsupport/Failures.h"
+#include "toolbox/quickdraw/Screen.h"
 
 using apptest::AppTest;
 using apptest::WindowDirector;
@@ -232,4 +233,27 @@ TEST_F(AppTest, SuspendAndResumeFollowTheBackground) {
     EXPECT_FALSE(gInBackground);
     EXPECT_TRUE(d->window->IsActive());
     EXPECT_EQ(gGopher, d);
+}
+
+TEST_F(AppTest, AResizedFrameGivesTheDesktopMoreRoom) {
+    WindowDirector* d = Open(Rect{80, 20, 200, 200});
+    host::HostEvent resize;
+    resize.kind = host::HostEventKind::kResize;
+    resize.h = 800;
+    resize.v = 600;
+    host::Headless().Post(resize);
+    ServeEvents(3);
+    EXPECT_EQ(ScreenWidth(), 800);
+    EXPECT_EQ(ScreenHeight(), 600);
+    Rect desk;
+    gDesktop->GetBounds(&desk);
+    EXPECT_EQ(desk.right, 800);
+    EXPECT_EQ(desk.bottom, 600);
+
+    // The window draws on the new screen, also where the old one ended.
+    d->window->Move(700, 500);
+    d->window->Prepare();
+    const Rect box = {10, 10, 20, 20};
+    PaintRect(&box);
+    EXPECT_EQ(ScreenPixels()[(500 + 15) * 800 + 700 + 15] & 0xFFFFFF, 0u);
 }

@@ -127,6 +127,27 @@ TEST(DesktopOnScreen, WindowsOverlapInOrderAndADragAndAClickRearrangeThem) {
         for (int v = 2; v < GetMBarHeight() - 2; ++v) barInk += at(h, v) == kBlack;
     EXPECT_GT(barInk, 50) << "the titles of the menu bar";
 
+    // A larger frame gives the desktop more room: Gamma can go where the screen ended.
+    SDL_SetWindowSize(SDL_GetWindowFromID(frame.WindowID()), 800, 600);
+    for (int turn = 0; turn < 400 && ScreenWidth() != 800; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(ScreenWidth(), 800);
+    gamma->Move(500, 300);
+    for (int turn = 0; turn < 10; ++turn) app->Process1Event();
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(800 * 600));
+    const std::string wider = testsupport::TempPath("desktop-wider.png");
+    WriteScreenPNG(wider.c_str());
+    std::printf("screenshot: %s\n", wider.c_str());
+    const windows::FrameParts moved2 = Parts(gamma);
+    auto atWide = [&](int h, int v) { return shown[static_cast<size_t>(v * 800 + h)] & 0xFFFFFF; };
+    EXPECT_EQ(atWide(moved2.frame.right - 1, 400), kBlack) << "Gamma's right edge beyond the old screen";
+    EXPECT_EQ(atWide(700, 400), kWindowFace);
+    EXPECT_EQ(atWide(moved2.frame.left - 10, 560), atWide(100, 560)) << "the desk reaches the new bottom";
+
     host::SetDisplay(nullptr);
     frame.Close();
     CloseResFile(program);

@@ -76,7 +76,9 @@ TEST_F(CenteringTest, DialogsSitAtAThirdAndOtherWindowsInTheMiddle) {
         EXPECT_EQ(s.bottom - s.top, 200);
         EXPECT_EQ(s.left, (1024 - 300) / 2);
         EXPECT_EQ(s.top, 45 + (768 - 45 - 200) / c.divisor);
-        if (c.divisor == 3) EXPECT_EQ(s.top, 219);
+        if (c.divisor == 3) {
+            EXPECT_EQ(s.top, 219);
+        }
         d->Close(false);
     }
 }
