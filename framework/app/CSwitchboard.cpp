@@ -11,6 +11,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "toolbox/appleevents/AESingleInstance.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -80,6 +81,9 @@ void CSwitchboard::ProcessEvent() {
         gDesktop->ResetDesktopSize();
         DrawMenuBar();
     }
+    // Documents handed over by later starts of the program become Apple events; only what
+    // has arrived is read, so the loop never waits here.
+    AECheckIncoming();
     gDesktop->Prepare();
     Point mouse;
     GetMouse(&mouse);

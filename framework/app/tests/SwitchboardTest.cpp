@@ -118,9 +118,8 @@ TEST_F(AppTest, OpenDocumentsFromAnotherProcessOfTheSameUserOpenInOrder) {
 
     const pid_t child = fork();
     if (child == 0) _exit(AEHandOffAt(folder, files, false) == AEHandOffResult::handedOff ? 0 : 1);
-    // Serve the loop until the hand-off arrived and the event was handled.
+    // The loop reads the channel itself.
     for (int i = 0; i < 400 && app_->opened.size() < 3; ++i) {
-        AECheckIncoming();
         app_->Process1Event();
         usleep(5000);
     }
@@ -140,7 +139,6 @@ TEST_F(AppTest, APeerOfAnotherUserIsRefused) {
     const pid_t child = fork();
     if (child == 0) _exit(AEHandOffAt(folder, files, false) == AEHandOffResult::handedOff ? 0 : 1);
     for (int i = 0; i < 100; ++i) {
-        AECheckIncoming();
         app_->Process1Event();
         usleep(2000);
     }

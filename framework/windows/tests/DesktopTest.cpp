@@ -110,3 +110,23 @@ TEST_F(DesktopTest, AnUpdateEventIsServedOnlyForFrameworkWindows) {
     EXPECT_EQ(CWindow::FromMacWindow(other), nullptr);
     DisposeWindow(other);
 }
+
+TEST_F(DesktopTest, ZoomingOutFillsTheFrameBelowTheBarsAndZoomingInGoesBack) {
+    WindowDirector* d = Open(Rect{100, 50, 250, 350}, false, true, zoomDocProc);
+    WindowPtr w = reinterpret_cast<WindowPtr>(d->window->GetMacPort());
+    ASSERT_NE(reinterpret_cast<WindowPeek>(w)->dataHandle, nullptr);
+    d->window->Zoom(inZoomOut);
+    const WStateData& states = **reinterpret_cast<WStateDataHandle>(reinterpret_cast<WindowPeek>(w)->dataHandle);
+    // The frame is the whole screen here: its top 0, the menu bar 45, no Tools strip.
+    EXPECT_EQ(states.stdState.top, 45 + 25);
+    EXPECT_EQ(states.stdState.bottom, 480 - 12);
+    EXPECT_EQ(states.stdState.left, 0);
+    EXPECT_EQ(states.stdState.right, 640);
+    EXPECT_EQ(ContentOrigin(d->window).v, 70);
+    EXPECT_EQ(d->window->lastHeight, 480 - 12 - 70);
+
+    d->window->Zoom(inZoomIn);
+    EXPECT_EQ(ContentOrigin(d->window).v, 100);
+    EXPECT_EQ(ContentOrigin(d->window).h, 50);
+    EXPECT_EQ(d->window->lastWidth, 300);
+}
