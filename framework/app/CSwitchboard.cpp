@@ -67,6 +67,7 @@ void CSwitchboard::ISwitchboard() {
 }
 
 void CSwitchboard::Dispose() {
+    if (gSystem.flags1 & kHasAppleEvents) AERemoveEventHandler(typeWildCard, typeWildCard, AppleEventHandler, false);
     if (mouseRgn != nullptr) DisposeRgn(mouseRgn);
     mouseRgn = nullptr;
     CObject::Dispose();
