@@ -130,3 +130,20 @@ TEST_F(DesktopTest, ZoomingOutFillsTheFrameBelowTheBarsAndZoomingInGoesBack) {
     EXPECT_EQ(ContentOrigin(d->window).h, 50);
     EXPECT_EQ(d->window->lastWidth, 300);
 }
+
+TEST_F(DesktopTest, TheCursorRegionFollowsThePartUnderTheMouse) {
+    WindowDirector* d = Open(Rect{80, 20, 200, 200});
+    RgnHandle mouseRgn = NewRgn();
+    // Over the menu bar: the arrow holds in the top 45 rows.
+    gDesktop->DispatchCursor(Point{5, 300}, mouseRgn);
+    EXPECT_EQ((**mouseRgn).rgnBBox.bottom, gDesktop->bounds.top + 45);
+    // Over the desk: everywhere but the top window's content.
+    gDesktop->DispatchCursor(Point{400, 500}, mouseRgn);
+    EXPECT_TRUE(PtInRgn(Point{400, 500}, mouseRgn));
+    EXPECT_FALSE(PtInRgn(Point{100, 50}, mouseRgn));
+    // Over the active window's content: the window's own views decide.
+    gDesktop->DispatchCursor(Point{100, 50}, mouseRgn);
+    EXPECT_TRUE(PtInRgn(Point{100, 50}, mouseRgn));
+    (void)d;
+    DisposeRgn(mouseRgn);
+}
