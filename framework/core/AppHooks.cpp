@@ -11,29 +11,35 @@ Boolean gInBackground = false;
 int32_t gKeyCode = 0;
 RgnHandle gUtilRgn = nullptr;
 
-static AppHooks sHooks;
-
-void SetAppHooks(const AppHooks& hooks) {
-    sHooks = hooks;
+void AppHooks::JumpToEventLoop() {
+    Failure(kSilentCancel, 0);
 }
 
-const AppHooks& GetAppHooks() {
-    return sHooks;
-}
+namespace {
 
-int16_t AppGetPhase() {
-    return gApplication != nullptr && sHooks.GetPhase != nullptr ? sHooks.GetPhase() : 0;
-}
+AppHooks sNoApplication;
+AppHooks* sHooks = &sNoApplication;
 
-void AppExit() {
-    if (gApplication != nullptr && sHooks.Exit != nullptr) sHooks.Exit();
-}
+}  // namespace
+
+AppHooks& TheAppHooks() { return *sHooks; }
+void SetAppHooks(AppHooks& hooks) { sHooks = &hooks; }
+void ResetAppHooks() { sHooks = &sNoApplication; }
+
+int16_t AppGetPhase() { return TheAppHooks().GetPhase(); }
+
+void AppExit() { TheAppHooks().Exit(); }
 
 void AppJumpToEventLoop() {
-    if (gApplication != nullptr && sHooks.JumpToEventLoop != nullptr) sHooks.JumpToEventLoop();
-    Failure(kSilentCancel, 0);
+    TheAppHooks().JumpToEventLoop();
+    Failure(kSilentCancel, 0);   // an application whose override came back
 }
 
 void EndProgram() {
     std::exit(EXIT_FAILURE);
+}
+
+const AppHookEntryPoints& GetAppHooks() {
+    static const AppHookEntryPoints entryPoints{[](Boolean mayFail) { TheAppHooks().RequestMemory(mayFail); }};
+    return entryPoints;
 }

@@ -1,9 +1,10 @@
 // framework/core/AppHooks.h
 #pragma once
 // What the core asks of the application object. CApplication (framework/app) derives
-// from the director layer, above this library, so it hands the core these entry points
-// when it is made (SetAppHooks) and sets gApplication; until then the core behaves as
-// when no application exists.
+// from the director layer, above this library, so it installs itself as the core's
+// AppHooks when it is made and sets gApplication; until then the defaults behave as a
+// program without an application: phase 0, no Exit of its own, failure 1 to abandon
+// work, and an allocation flag kept here.
 #include "toolbox/MacTypes.h"
 #include "toolbox/quickdraw/QDTypes.h"
 
@@ -20,24 +21,44 @@ extern int32_t gKeyCode;
 // A scratch region of the framework, made at start-up (or when first needed).
 extern RgnHandle gUtilRgn;
 
-struct AppHooks {
-    int16_t (*GetPhase)() = nullptr;              // 0 initialising, 1 in the event loop, 2 after
-    void (*Exit)() = nullptr;                      // the application's Exit
-    void (*JumpToEventLoop)() = nullptr;           // raises the silent failure 1
-    void (*RequestMemory)(Boolean mayFail) = nullptr;   // sets the allocation-may-fail flag
-    Boolean (*AllocationMayFail)() = nullptr;      // reads it
-    void (*SetCriticalOperation)(Boolean critical) = nullptr;
+class AppHooks {
+public:
+    virtual ~AppHooks() = default;
+    // 0 initialising, 1 in the event loop, 2 after it ended.
+    virtual int16_t GetPhase() { return 0; }
+    // The application's Exit: releases what the program holds before it ends.
+    virtual void Exit() {}
+    // Abandons the current work: raises the silent failure 1.
+    virtual void JumpToEventLoop();
+    // While set, allocations never draw on the memory reserve (the can-fail functions).
+    virtual void RequestMemory(Boolean mayFail) { allocationMayFail_ = mayFail; }
+    virtual Boolean AllocationMayFail() { return allocationMayFail_; }
+    // While set, the reserve keeps its critical floor instead of its ordinary one.
+    virtual void SetCriticalOperation(Boolean critical) { (void)critical; }
+
+private:
+    Boolean allocationMayFail_ = false;
 };
 
-void SetAppHooks(const AppHooks& hooks);
-const AppHooks& GetAppHooks();
+AppHooks& TheAppHooks();
+// Installs the application; the object must outlive its use (the application is never
+// freed). ResetAppHooks goes back to the default.
+void SetAppHooks(AppHooks& hooks);
+void ResetAppHooks();
 
-// The application's phase, 0 when there is no application.
+// The application's phase.
 int16_t AppGetPhase();
-// The application's Exit, when there is an application.
+// The application's Exit.
 void AppExit();
 // Abandons the current work silently: the application's JumpToEventLoop, or failure 1.
 [[noreturn]] void AppJumpToEventLoop();
 
 // Ends the program (ExitToShell): an unhandled failure or missing resources.
 [[noreturn]] void EndProgram();
+
+// The entry point that the model's clipboard and image code reach through a struct;
+// it is always filled and forwards to TheAppHooks(). New code calls TheAppHooks().
+struct AppHookEntryPoints {
+    void (*RequestMemory)(Boolean mayFail);
+};
+const AppHookEntryPoints& GetAppHooks();

@@ -5,19 +5,10 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
-// Without an application there is no reserve to hold back; the flag is kept here so
-// that nested settings still restore correctly.
-static Boolean sAllocationMayFail = false;
-
 Boolean SetAllocation(Boolean canFail) {
-    const AppHooks& app = GetAppHooks();
-    if (gApplication != nullptr && app.RequestMemory != nullptr && app.AllocationMayFail != nullptr) {
-        Boolean previous = app.AllocationMayFail();
-        app.RequestMemory(canFail);
-        return previous;
-    }
-    Boolean previous = sAllocationMayFail;
-    sAllocationMayFail = canFail;
+    AppHooks& app = TheAppHooks();
+    const Boolean previous = app.AllocationMayFail();
+    app.RequestMemory(canFail);
     return previous;
 }
 
@@ -42,6 +33,5 @@ Handle GetResourceCanFail(ResType type, int16_t id) {
 }
 
 void SetCriticalOperation(Boolean critical) {
-    const AppHooks& app = GetAppHooks();
-    if (gApplication != nullptr && app.SetCriticalOperation != nullptr) app.SetCriticalOperation(critical);
+    TheAppHooks().SetCriticalOperation(critical);
 }

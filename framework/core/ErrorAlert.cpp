@@ -58,7 +58,7 @@ void ErrorAlert(int16_t error, int32_t message) {
     static const unsigned char kEmpty[1] = {0};
     ParamText(text, number, kEmpty, kEmpty);
 
-    int16_t alertID = (gApplication != nullptr && AppGetPhase() == 1) ? kErrorAlertInLoop
+    int16_t alertID = (AppGetPhase() == 1) ? kErrorAlertInLoop
                                                                        : kErrorAlertOutsideLoop;
     // Without its alert the program cannot report at all.
     Handle alrt = GetResource('ALRT', alertID);

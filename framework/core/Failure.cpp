@@ -19,7 +19,7 @@ void Failure(int16_t error, int32_t message) {
     }
     // No handler: start-up before the event loop, or after it ended.
     ReportFailure(error, message);
-    if (gApplication != nullptr) AppExit();
+    AppExit();
     EndProgram();
 }
 

@@ -26,6 +26,7 @@ enum class HostEventKind : uint8_t {
     kNothing,            // a scripted pause: nothing happens, the button stays as it was
     kDropText,           // another program dropped text (or files, as their paths, one a
                          // line) on the frame at h, v: the text in UTF-8
+    kResize,             // the frame was resized: h and v are its new width and height
 };
 
 struct HostEvent {

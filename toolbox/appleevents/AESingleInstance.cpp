@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -29,10 +30,24 @@ constexpr uint16_t kMaxPath = 4096;
 constexpr int kIOTimeoutMs = 5000;
 constexpr const char* kSocketName = "instance";
 
+// The longest hand-off: the header and the most documents with the longest paths.
+constexpr size_t kMaxMessage = 12 + size_t{kMaxDocuments} * (2 + kMaxPath);
+
+// A connection accepted from an allowed peer whose hand-off has not fully arrived. The
+// event loop reads only what is ready, so a sender that stalls holds nobody up; it is
+// dropped when its time runs out.
+struct Pending {
+    int fd = -1;
+    pid_t sender = 0;
+    std::string bytes;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 struct Listener {
     int fd = -1;
     uid_t allowedUid = 0;
     std::string path;
+    std::vector<Pending> pending;
 };
 Listener gListener;
 
@@ -95,25 +110,34 @@ std::string Absolute(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-// Reads one hand-off from an accepted connection and queues its event.
-bool TakeHandOff(int fd, pid_t sender) {
-    unsigned char head[12];
-    if (!ReadAll(fd, head, sizeof head)) return false;
-    const AEEventID id = U32(head + 6);
-    const uint16_t count = U16(head + 10);
-    if (U32(head) != kMagic || U16(head + 4) != kVersion || count > kMaxDocuments) return false;
-    if (id != kAEOpenApplication && id != kAEOpenDocuments && id != kAEPrintDocuments) return false;
-    std::vector<std::string> paths;
+// What a connection has sent so far, read as a hand-off.
+enum class HandOffState { incomplete, bad, complete };
+
+HandOffState ParseHandOff(const std::string& bytes, AEEventID* id, std::vector<std::string>* paths) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12) return HandOffState::incomplete;
+    *id = U32(p + 6);
+    const uint16_t count = U16(p + 10);
+    if (U32(p) != kMagic || U16(p + 4) != kVersion || count > kMaxDocuments) return HandOffState::bad;
+    if (*id != kAEOpenApplication && *id != kAEOpenDocuments && *id != kAEPrintDocuments) return HandOffState::bad;
+    paths->clear();
+    size_t at = 12;
     for (uint16_t i = 0; i < count; ++i) {
-        unsigned char len[2];
-        if (!ReadAll(fd, len, 2)) return false;
-        const uint16_t n = U16(len);
-        if (n == 0 || n > kMaxPath) return false;
-        std::string path(n, '\0');
-        if (!ReadAll(fd, path.data(), n)) return false;
-        if (path[0] != '/' || path.find('\0') != std::string::npos) return false;
-        paths.push_back(std::move(path));
+        if (bytes.size() < at + 2) return HandOffState::incomplete;
+        const uint16_t n = U16(p + at);
+        if (n == 0 || n > kMaxPath) return HandOffState::bad;
+        if (bytes.size() < at + 2 + n) return HandOffState::incomplete;
+        std::string path = bytes.substr(at + 2, n);
+        if (path[0] != '/' || path.find('\0') != std::string::npos) return HandOffState::bad;
+        paths->push_back(std::move(path));
+        at += 2 + n;
     }
+    // A sender writes one message and waits for the answer: anything more is not ours.
+    return bytes.size() == at ? HandOffState::complete : HandOffState::bad;
+}
+
+// Queues the event of a complete hand-off.
+bool QueueHandOff(AEEventID id, const std::vector<std::string>& paths, pid_t sender) {
     AppleEvent event{typeNull, nullptr};
     OSErr err = id == kAEOpenApplication
                     ? AECreateAppleEvent(kCoreEventClass, kAEOpenApplication, nullptr, kAutoGenerateReturnID,
@@ -237,7 +261,7 @@ OSErr AEStartListeningAt(const std::string& folder, uid_t allowedUid) {
         unlink(addr.sun_path);
         return ioErr;
     }
-    gListener = Listener{fd, allowedUid, addr.sun_path};
+    gListener = Listener{fd, allowedUid, addr.sun_path, {}};
     return noErr;
 }
 
@@ -245,6 +269,7 @@ OSErr AEStartListening() { return AEStartListeningAt(AEInstanceFolder(), geteuid
 
 void AEStopListening() {
     if (gListener.fd < 0) return;
+    for (Pending& p : gListener.pending) close(p.fd);
     close(gListener.fd);
     unlink(gListener.path.c_str());
     gListener = Listener{};
@@ -252,21 +277,66 @@ void AEStopListening() {
 
 int AEListeningDescriptor() { return gListener.fd; }
 
+namespace {
+
+// Reads what the connection has ready; answers whether it is finished with (queued,
+// refused, or gone) and adds to *queued when its event was queued.
+bool Serve(Pending& p, int32_t* queued) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = recv(p.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            p.bytes.append(chunk, static_cast<size_t>(got));
+            if (p.bytes.size() > kMaxMessage) return true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        const bool closed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        AEEventID id = 0;
+        std::vector<std::string> paths;
+        switch (ParseHandOff(p.bytes, &id, &paths)) {
+        case HandOffState::bad: return true;
+        case HandOffState::incomplete: return closed || std::chrono::steady_clock::now() >= p.deadline;
+        case HandOffState::complete:
+            if (QueueHandOff(id, paths, p.sender)) {
+                const unsigned char taken = 0;
+                WriteAll(p.fd, &taken, 1);
+                ++*queued;
+            }
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
 int32_t AECheckIncoming() {
     int32_t queued = 0;
-    while (gListener.fd >= 0) {
-        const int fd = accept4(gListener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (gListener.fd < 0) return 0;
+    for (;;) {
+        const int fd = accept4(gListener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) break;
         ucred peer{};
         socklen_t len = sizeof peer;
         const bool allowed = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && len == sizeof peer &&
                              peer.uid == gListener.allowedUid;
-        if (allowed && TakeHandOff(fd, peer.pid)) {
-            const unsigned char taken = 0;
-            WriteAll(fd, &taken, 1);
-            ++queued;
+        if (!allowed) {
+            close(fd);   // unread
+            continue;
         }
-        close(fd);
+        gListener.pending.push_back(
+            Pending{fd, peer.pid, {}, std::chrono::steady_clock::now() + std::chrono::milliseconds(kIOTimeoutMs)});
+    }
+    auto& pending = gListener.pending;
+    for (size_t i = 0; i < pending.size();) {
+        if (Serve(pending[i], &queued)) {
+            close(pending[i].fd);
+            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
     }
     return queued;
 }
+
+int AEPendingHandOffs() { return static_cast<int>(gListener.pending.size()); }

@@ -37,9 +37,14 @@ AEHandOffResult AEHandOffAt(const std::string& folder, const std::vector<std::st
 
 // The running program listens; AECheckIncoming (from the event loop, or when the listening
 // descriptor is readable) turns each accepted hand-off into a queued Apple event and
-// answers how many came. Connections whose peer is not allowedUid are closed unread.
+// answers how many came. Connections whose peer is not allowedUid are closed unread. It
+// never waits: it reads only what each connection has ready, keeps a connection whose
+// message is incomplete for the next call, and drops one that sends more than the
+// longest hand-off, sends something else, or has not finished within 5 seconds.
 OSErr AEStartListening();
 OSErr AEStartListeningAt(const std::string& folder, uid_t allowedUid);
 void AEStopListening();
 int AEListeningDescriptor();
 int32_t AECheckIncoming();
+// Connections accepted whose hand-off has not fully arrived.
+int AEPendingHandOffs();

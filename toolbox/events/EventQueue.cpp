@@ -25,6 +25,7 @@ struct Queue {
     EventSource activateSource = nullptr;
     EventSource updateSource = nullptr;
     HostEventHook hook = nullptr;
+    ScreenResizer resizer = nullptr;
     uint32_t lastPresent = 0;
 };
 
@@ -34,6 +35,8 @@ Queue& Q() {
 }
 
 bool Matches(const EventRecord& e, EventMask mask) {
+    // High-level events have their own bit; their code lies past the mask's 16 bits.
+    if (e.what == kHighLevelEvent) return (mask & highLevelEventMask) != 0;
     return e.what < 16 && (mask & (1u << e.what)) != 0;
 }
 
@@ -121,20 +124,14 @@ void Apply(const host::HostEvent& e) {
             Enqueue(osEvt, static_cast<uint32_t>(suspendResumeMessage) << 24 | resumeFlag |
                                convertClipboardFlag);
             break;
-        case K::kQuit: {
+        case K::kQuit:
             // The frame's close box asks the program to quit, as the required Apple
-            // event does: the class in the message, the id in where.
-            Queue& q = Q();
-            EventRecord r{};
-            r.what = kHighLevelEvent;
-            r.message = 'aevt';
-            r.when = TickCount();
-            r.where = Point{static_cast<int16_t>('quit' >> 16), static_cast<int16_t>('quit' & 0xFFFF)};
-            r.modifiers = GetCurrentKeyModifiers();
-            if (q.events.size() >= kQueueSize) q.events.pop_front();
-            q.events.push_back(r);
+            // event does.
+            PostHighLevelEvent('aevt', 'quit');
             break;
-        }
+        case K::kResize:
+            if (Q().resizer != nullptr && e.h > 0 && e.v > 0) Q().resizer(e.h, e.v);
+            break;
         case K::kWheel:
         case K::kMiddleDown:
         case K::kMiddleUp:
@@ -298,6 +295,20 @@ OSErr PostEvent(EventKind eventNum, uintptr_t eventMsg) {
 void SetEventMask(EventMask mask) { events::Q().postMask = mask; }
 
 namespace events {
+
+void SetScreenResizer(ScreenResizer resizer) { Q().resizer = resizer; }
+
+void PostHighLevelEvent(uint32_t eventClass, uint32_t eventID) {
+    Queue& q = Q();
+    EventRecord r{};
+    r.what = kHighLevelEvent;
+    r.message = eventClass;
+    r.when = TickCount();
+    r.where = Point{static_cast<int16_t>(eventID >> 16), static_cast<int16_t>(eventID & 0xFFFF)};
+    r.modifiers = GetCurrentKeyModifiers();
+    if (q.events.size() >= kQueueSize) q.events.pop_front();
+    q.events.push_back(r);
+}
 
 bool MouseEventQueued() {
     for (const EventRecord& e : Q().events)

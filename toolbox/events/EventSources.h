@@ -18,9 +18,18 @@ void SetUpdateSource(EventSource source);
 using HostEventHook = bool (*)(const host::HostEvent& event);
 HostEventHook SetHostEventHook(HostEventHook hook);
 
+// Gives the screen the frame's new size when the frame is resized; the Window Manager
+// installs it.
+using ScreenResizer = void (*)(int16_t width, int16_t height);
+void SetScreenResizer(ScreenResizer resizer);
+
 // Takes one host event from the display and applies it (mouse, keyboard, queue);
 // false when the display had none.
 bool PumpHostEvent();
+
+// Queues a high-level event announcing an Apple event: the class in the message, the id
+// in where (as the Apple Event Manager's poster wants it).
+void PostHighLevelEvent(uint32_t eventClass, uint32_t eventID);
 
 // The mouse in global (screen) coordinates.
 Point MouseGlobal();

@@ -87,16 +87,16 @@ auto WithRetries(Size needed, Handle keep, F attempt) -> decltype(attempt()) {
         if (auto r = attempt()) return r;
     }
     if (m.growZone != nullptr) {
-        Handle saved = m.gzSave;
+        // Put back also when the procedure raises the program's failure (out of memory).
+        struct KeepGZSave {
+            Handle saved;
+            ~KeepGZSave() { M().gzSave = saved; }
+        } restore{m.gzSave};
         m.gzSave = keep;
         for (int round = 0; round < 64; ++round) {
             if (m.growZone(needed) <= 0) break;
-            if (auto r = attempt()) {
-                m.gzSave = saved;
-                return r;
-            }
+            if (auto r = attempt()) return r;
         }
-        m.gzSave = saved;
     }
     return attempt();
 }

@@ -85,6 +85,35 @@ void InitGraf(void* /*globalPtr*/) {
     MakeDevice();
 }
 
+void ResizeScreen(int16_t width, int16_t height) {
+    ScreenState& s = S();
+    if (s.pixels.empty()) return;
+    const int16_t w = std::clamp<int16_t>(width, 1, kMaxScreenWidth);
+    const int16_t h = std::max<int16_t>(height, 1);
+    if (w == s.width && h == s.height) return;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, qdraw::kWhitePixel);
+    const int16_t keepW = std::min(w, s.width), keepH = std::min(h, s.height);
+    for (int16_t v = 0; v < keepH; ++v)
+        std::copy_n(s.pixels.data() + static_cast<size_t>(v) * s.width, keepW, pixels.data() + static_cast<size_t>(v) * w);
+    s.pixels.swap(pixels);
+    s.width = w;
+    s.height = h;
+    qd.screenBits.baseAddr = reinterpret_cast<Ptr>(s.pixels.data());
+    qd.screenBits.rowBytes = static_cast<int16_t>(kPixMapFlag | (w * 4));
+    qd.screenBits.bounds = Rect{0, 0, h, w};
+    MakeDevice();
+}
+
+void ScreenBitsMoved(GrafPtr port, const void* oldBase) {
+    if (port == nullptr || port->portBits.baseAddr != oldBase) return;
+    port->portBits.baseAddr = qd.screenBits.baseAddr;
+    port->portBits.rowBytes = qd.screenBits.rowBytes;
+    // The bounds keep their offset (the port's place on the screen) and take the new size.
+    Rect& b = port->portBits.bounds;
+    b.bottom = static_cast<int16_t>(b.top + qd.screenBits.bounds.bottom);
+    b.right = static_cast<int16_t>(b.left + qd.screenBits.bounds.right);
+}
+
 uint32_t* ScreenPixels() { return S().pixels.empty() ? nullptr : S().pixels.data(); }
 int16_t ScreenWidth() { return S().pixels.empty() ? 0 : S().width; }
 int16_t ScreenHeight() { return S().pixels.empty() ? 0 : S().height; }

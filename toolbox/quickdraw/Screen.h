@@ -6,6 +6,13 @@
 
 #include "toolbox/quickdraw/QDTypes.h"
 
+// Gives the running screen a new size (the frame was resized): the pixels keep their
+// places from the top left, new ones are white, and screenBits describes the new buffer.
+// Ports that drew on the old buffer must be pointed at the new one (ScreenBitsMoved).
+void ResizeScreen(int16_t width, int16_t height);
+// Points a port that drew on the screen buffer `oldBase` at the current one.
+void ScreenBitsMoved(GrafPtr port, const void* oldBase);
+
 // The screen's pixels (0x00RRGGBB), valid after InitGraf.
 uint32_t* ScreenPixels();
 int16_t ScreenWidth();

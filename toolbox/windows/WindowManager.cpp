@@ -3,8 +3,10 @@
 // window shows, and the repair of the screen when the arrangement changes.
 #include <map>
 
+#include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/WindowFrames.h"
 #include "toolbox/windows/WindowState.h"
 
@@ -213,8 +215,31 @@ namespace windows {
 void InstallEventSources();
 }
 
+namespace {
+
+// The frame was resized: the screen takes its size, every window's port and the Window
+// Manager's port draw on the new buffer, the desktop reaches the new edges, and all is
+// painted again.
+void ResizeDesktop(int16_t width, int16_t height) {
+    const void* oldBase = qd.screenBits.baseAddr;
+    ResizeScreen(width, height);
+    if (qd.screenBits.baseAddr == oldBase) return;
+    WindowState& s = State();
+    ScreenBitsMoved(&s.wmgrPort, oldBase);
+    s.wmgrPort.portRect = qd.screenBits.bounds;
+    RectRgn(s.wmgrPort.visRgn, &qd.screenBits.bounds);
+    for (WindowPeek w = s.list; w != nullptr; w = w->nextWindow) ScreenBitsMoved(&w->port, oldBase);
+    Rect gray = qd.screenBits.bounds;
+    gray.top = static_cast<int16_t>(gray.top + kMenuBarHeight);
+    RectRgn(s.grayRgn, &gray);
+    DrawAllWindows();
+}
+
+}  // namespace
+
 void InitWindows() {
     InstallEventSources();
+    events::SetScreenResizer(ResizeDesktop);
     WindowState& s = State();
     if (!s.initialised) {
         OpenPort(&s.wmgrPort);

@@ -23,25 +23,31 @@ int sRequests = 0;
 int sHolder = 0;   // what gApplication points at; the core never looks inside
 
 // Stands in for the application object while a test runs.
-class FakeApplication {
+class FakeApplication : public AppHooks {
 public:
     explicit FakeApplication(int16_t phase) {
         sPhase = phase;
         sExits = sJumps = sRequests = 0;
         sMayFail = false;
-        AppHooks hooks;
-        hooks.GetPhase = [] { return sPhase; };
-        hooks.Exit = [] { ++sExits; };
-        hooks.JumpToEventLoop = [] { ++sJumps; };
-        hooks.RequestMemory = [](Boolean f) { sMayFail = f; ++sRequests; };
-        hooks.AllocationMayFail = [] { return sMayFail; };
-        SetAppHooks(hooks);
+        SetAppHooks(*this);
         gApplication = reinterpret_cast<CApplication*>(&sHolder);
     }
-    ~FakeApplication() {
+    ~FakeApplication() override {
         gApplication = nullptr;
-        SetAppHooks(AppHooks{});
+        ResetAppHooks();
     }
+    int16_t GetPhase() override { return sPhase; }
+    void Exit() override {
+        ++sExits;
+        if (onExit) onExit();
+    }
+    void JumpToEventLoop() override { ++sJumps; }
+    void RequestMemory(Boolean f) override {
+        sMayFail = f;
+        ++sRequests;
+    }
+    Boolean AllocationMayFail() override { return sMayFail; }
+    void (*onExit)() = nullptr;
 };
 
 class ErrorAlerts : public coretest::ArenaLeakCheck {
@@ -141,9 +147,7 @@ TEST_F(ErrorAlerts, UnhandledFailureAfterTheLoopRunsExitAndEnds) {
     EXPECT_EXIT(
         {
             FakeApplication app(2);
-            AppHooks hooks = GetAppHooks();
-            hooks.Exit = [] { std::fputs("exit ran\n", stderr); };
-            SetAppHooks(hooks);
+            app.onExit = [] { std::fputs("exit ran\n", stderr); };
             Failure(-43, 0);
         },
         testing::ExitedWithCode(1), "exit ran");
@@ -214,8 +218,7 @@ TEST_F(CErrorReports, MissingResourcesShowsTheEmergencyBoxAndEnds) {
     EXPECT_EXIT(
         {
             FakeApplication app(1);
-            AppHooks hooks = GetAppHooks();
-            hooks.Exit = [] {
+            app.onExit = [] {
                 const auto& log = dialogs::AlertLog();
                 if (!log.empty() && log.back().alert.kind == dialogs::AlertKind::kDialog &&
                     log.back().alert.items[0].text.find("Some resources were not found.") == 0) {
@@ -223,7 +226,6 @@ TEST_F(CErrorReports, MissingResourcesShowsTheEmergencyBoxAndEnds) {
                     std::fprintf(stderr, "emergency box shown at %d %d %d %d\n", r.top, r.left, r.bottom, r.right);
                 }
             };
-            SetAppHooks(hooks);
             delete file_;   // the program's alerts are gone
             file_ = nullptr;
             ErrorAlert(-43, 0);

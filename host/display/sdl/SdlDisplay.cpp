@@ -97,8 +97,8 @@ bool SdlDisplay::Open(int width, int height, const std::string& title) {
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr) {
-        // The screen keeps its size; the frame scales it, and mouse positions come back in
-        // screen coordinates.
+        // The screen has the frame's size and follows it when the frame is resized; mouse
+        // positions come back in screen coordinates.
         SDL_RenderSetLogicalSize(renderer_, width, height);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     }
@@ -234,6 +234,13 @@ bool SdlDisplay::Convert(const SDL_Event& e, HostEvent& out) {
                 out.kind = HostEventKind::kResume;
                 return true;
             }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && e.window.data1 > 0 && e.window.data2 > 0) {
+                // The desktop grows or shrinks with the frame; the screen is shown 1:1.
+                out.kind = HostEventKind::kResize;
+                out.h = static_cast<int16_t>(std::min(e.window.data1, 32767));
+                out.v = static_cast<int16_t>(std::min(e.window.data2, 32767));
+                return true;
+            }
             return false;
         case SDL_QUIT:
             out.kind = HostEventKind::kQuit;
@@ -361,7 +368,18 @@ bool SdlDisplay::NextEvent(HostEvent& event) {
 void SdlDisplay::WaitForEvent(uint32_t milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }
 
 void SdlDisplay::Present(const uint32_t* pixels, int width, int height) {
-    if (texture_ == nullptr || pixels == nullptr || width != width_ || height != height_) return;
+    if (texture_ == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    if (width != width_ || height != height_) {
+        // The screen took the frame's new size.
+        SDL_Texture* resized =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (resized == nullptr) return;
+        SDL_DestroyTexture(texture_);
+        texture_ = resized;
+        width_ = width;
+        height_ = height;
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+    }
     SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -259,3 +259,67 @@ TEST_F(AppleEventDispatch, SenderCanForbidInteraction) {
     ProcessAll();
     EXPECT_EQ(gSeen.interaction, errAENoUserInteraction);
 }
+
+namespace {
+
+// A client of this user that connects and then sends `bytes` (perhaps none) and waits.
+int Connect(const std::string& folder, const std::string& bytes) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, (folder + "/instance").c_str(), sizeof addr.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST_F(AppleEventDispatch, SilentOrStallingSendersNeverHoldTheLoop) {
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);
+    // Three that say nothing, one that stops in the middle of its header.
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) silent.push_back(Connect(folder_, ""));
+    silent.push_back(Connect(folder_, std::string("KAEV\0\1", 6)));
+    for (int fd : silent) ASSERT_GE(fd, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AECheckIncoming(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(AEPendingHandOffs(), 4);
+
+    // A real hand-off is taken while they wait.
+    EXPECT_EQ(SecondStart(files_), AEHandOffResult::handedOff);
+    ProcessAll();
+    EXPECT_EQ(gSeen.documents, files_);
+
+    // A sender that closes before finishing is dropped.
+    close(silent.back());
+    silent.pop_back();
+    AECheckIncoming();
+    EXPECT_EQ(AEPendingHandOffs(), 3);
+    for (int fd : silent) close(fd);
+    AECheckIncoming();
+    EXPECT_EQ(AEPendingHandOffs(), 0);
+}
+
+TEST_F(AppleEventDispatch, AHandOffBeyondItsLimitsIsRefusedAtOnce) {
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);
+    // A header claiming one document whose path would be longer than any path may be.
+    std::string message("KAEV\0\1odoc\0\1", 12);
+    message += std::string("\xFF\xFF", 2);
+    const int fd = Connect(folder_, message);
+    ASSERT_GE(fd, 0);
+    AECheckIncoming();
+    unsigned char answer = 0;
+    EXPECT_LE(read(fd, &answer, 1), 0) << "closed without the answer that takes it";
+    EXPECT_EQ(AEPendingHandOffs(), 0);
+    EXPECT_EQ(AEWaitingEventCount(), 0);
+    close(fd);
+}

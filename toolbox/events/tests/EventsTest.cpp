@@ -106,6 +106,23 @@ TEST_F(EventsTest, MasksSelectEventsAndFlushStopsAtTheStopMask) {
     EXPECT_EQ(e.message, uintptr_t{'c'});
 }
 
+TEST_F(EventsTest, HighLevelEventsAnswerTheirOwnMaskBit) {
+    // The frame's close box asks for quit as the required Apple event does.
+    host::HostEvent close;
+    close.kind = host::HostEventKind::kQuit;
+    display.Post(close);
+    EventRecord e{};
+    EXPECT_FALSE(GetNextEvent(everyEvent & ~highLevelEventMask, &e));
+    ASSERT_TRUE(GetNextEvent(highLevelEventMask, &e));
+    EXPECT_EQ(e.what, kHighLevelEvent);
+    EXPECT_EQ(e.message, static_cast<uintptr_t>('aevt'));
+    EXPECT_EQ(static_cast<uint32_t>(static_cast<uint16_t>(e.where.v)) << 16 | static_cast<uint16_t>(e.where.h),
+              static_cast<uint32_t>('quit'));
+    events::PostHighLevelEvent('KORV', 'scpt');
+    EXPECT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.message, static_cast<uintptr_t>('KORV'));
+}
+
 TEST_F(EventsTest, FullQueueDropsTheOldestEvent) {
     for (int i = 0; i < 25; ++i) PostEvent(keyDown, static_cast<uintptr_t>(i));
     EventRecord e;

@@ -1,0 +1,136 @@
+// framework/app/CApplication.h
+#pragma once
+// The one application object (gApplication): sets up the framework's global objects,
+// runs the event loop, performs idle work and chores, keeps a memory reserve for low
+// memory, ends every chain of command, and quits by asking every window's director to
+// close. The program derives its own application class from it.
+#include "framework/core/AppHooks.h"
+#include "framework/windows/CDirectorOwner.h"
+#include "toolbox/stdfile/StandardFile.h"
+
+class CAppleEvent;
+class CChore;
+class CList;
+class CSwitchboard;
+struct AEDesc;
+struct EventRecord;
+
+class CApplication : public CDirectorOwner, public AppHooks {
+    DECLARE_CLASS_INFO(CApplication)
+public:
+    // The program passes a reserve of 200000 bytes, a floor of 60000 and a critical
+    // floor of 20000.
+    void IApplication(int16_t masterBlocks, int32_t aReserveSize, int32_t aReserveFloor,
+                      int32_t aCriticalReserveFloor);
+
+    virtual void InitToolbox();
+    virtual void InitMemory(int16_t masterBlocks, int32_t aReserveSize, int32_t aReserveFloor,
+                            int32_t aCriticalReserveFloor);
+    virtual void InstallPatches();
+    virtual void RemovePatches();
+    virtual void InspectSystem();
+    virtual void MakeDesktop();
+    virtual void MakeClipboard();
+    virtual void MakeDecorator();
+    virtual void MakeSwitchboard();
+    virtual void MakeBartender();
+    virtual void MakeError();
+    virtual void SetUpFileParameters();
+    virtual void SetUpMenus();
+    virtual void ForceClassReferences();
+    virtual CAppleEvent* PackageAppleEvent(const AEDesc* event, AEDesc* reply, int32_t refCon, uint32_t eventClass,
+                                           uint32_t eventID);
+    void RequestMemory(Boolean mayFail) override;
+    Boolean AllocationMayFail() override;
+    void SetCriticalOperation(Boolean critical) override;
+    virtual int32_t GrowMemory(int32_t bytesNeeded);
+    virtual void MemoryShortage(int32_t bytesNeeded);
+    virtual void MemoryReplenished();
+    virtual void OutOfMemory(int32_t bytesNeeded);
+    virtual void Run();
+    virtual void Process1Event();
+    virtual void Preload();
+    virtual void StartUpAction(int16_t numPreloads);
+    virtual void SwitchToDA();
+    virtual void SwitchFromDA();
+    virtual void Idle(EventRecord* macEvent);
+    void Exit() override;
+    void JumpToEventLoop() override;
+    int16_t GetPhase() override;
+    virtual void CreateDocument();
+    virtual void OpenDocument(SFReply* macSFReply);
+    virtual void DoOpenOrPrintDocEvent(CAppleEvent* appleEvent);
+    virtual void ChooseFile(SFReply* macSFReply);
+    virtual void AssignIdleChore(CChore* theChore);
+    virtual void CancelIdleChore(CChore* theChore);
+    virtual void AssignUrgentChore(CChore* theChore);
+    virtual void BuildWindowsMenu();
+
+    // Never freed.
+    void Dispose() override;
+    void Notify(CTask* theTask) override;
+    void NotifyClean(CTask* theTask) override;
+    void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    void DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    void DoKeyUp(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    void DoCommand(int32_t theCommand) override;
+    void UpdateMenus() override;
+    void DoAppleEvent(CAppleEvent* appleEvent) override;
+    void Suspend() override;
+    void Resume() override;
+    Boolean Quit() override;
+
+    static int32_t cMaxSleepTime;
+
+    CSwitchboard* switchboard;
+    CList* idleChores;
+    Boolean urgentsToDo;
+    Boolean running;
+    int16_t phase;
+    int32_t reserveSize;
+    int32_t reserveFloor;
+    int32_t criticalReserveFloor;
+    Handle reserve;
+    Boolean memoryShort;
+    Boolean shortageWarned;
+    Boolean allocationMayFail;
+    Boolean criticalOperation;
+    int16_t sfNumTypes;
+    SFTypeList sfTypeList;
+    FileFilterUPP sfFileFilter;
+    DlgHookUPP sfDlgHook;
+    int16_t sfDlgID;
+    ModalFilterUPP sfModalFilter;
+    CTask* lastTask;
+};
+
+// The capability flags InspectSystem fills.
+struct SystemInfo {
+    uint8_t flags1;          // bit 0 WaitNextEvent, 1 always, 2 Gestalt, 3 Apple events, 4 alias
+                             // manager, 5 edition manager, 6 help manager, 7 script manager
+    uint8_t flags2;          // bit 0 always
+    int16_t scriptsInstalled;
+    int16_t systemVersion;   // fixed at 800
+};
+constexpr uint8_t kHasWaitNextEvent = 1 << 0;
+constexpr uint8_t kHasGestalt = 1 << 2;
+constexpr uint8_t kHasAppleEvents = 1 << 3;
+
+extern SystemInfo gSystem;
+extern OSType gSignature;
+extern CursHandle gWatchCursor;
+extern CursHandle gIBeamCursor;
+// The idle chore that asks to leave the idle list during the current pass.
+extern CChore* toBeCanceled;
+
+// The standard commands the application handles.
+constexpr int32_t cmdQuit = 1;
+constexpr int32_t cmdNew = 2;
+constexpr int32_t cmdOpen = 3;
+constexpr int32_t cmdPrint = 9;
+constexpr int32_t cmdUndo = 16;
+constexpr int32_t cmdCut = 18;
+constexpr int32_t cmdCopy = 19;
+constexpr int32_t cmdPaste = 20;
+constexpr int32_t cmdClear = 21;
+constexpr int32_t cmdToggleClip = 22;

@@ -1,0 +1,67 @@
+// framework/windows/CDragDesktop.cpp
+#include "framework/windows/CDragDesktop.h"
+
+#include "framework/core/CList.h"
+#include "framework/core/ToolboxUtils.h"
+#include "framework/windows/CWindow.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/windows/Windows.h"
+
+DEFINE_CLASS_INFO(CDragDesktop, CDesktop)
+
+Boolean gMyDrag = false;
+CView* theSource = nullptr;
+CView* theDestination = nullptr;
+
+namespace {
+
+DragPanes sNoDragPanes;
+DragPanes* sDragPanes = &sNoDragPanes;
+
+constexpr int16_t kStartsDrags = 1;
+constexpr int16_t kTakesDrops = 2;
+
+}  // namespace
+
+DragPanes& TheDragPanes() { return *sDragPanes; }
+void SetDragPanes(DragPanes& panes) { sDragPanes = &panes; }
+void ResetDragPanes() { sDragPanes = &sNoDragPanes; }
+
+CView* CDragDesktop::InDragableView(CView* theView, Point windowPt, Boolean forStart) {
+    const int16_t wanted = forStart ? kStartsDrags : kTakesDrops;
+    CView* sub = theView->FindSubview(windowPt);
+    if (sub != nullptr && !TheDragPanes().IsConnectorPane(theView)) return InDragableView(sub, windowPt, forStart);
+    return (TheDragPanes().DragFlags(theView) & wanted) != 0 ? theView : nullptr;
+}
+
+Boolean CDragDesktop::HandleDragablePane(CWindow* theWindow, EventRecord* macEvent) {
+    const Point global = macEvent->where;
+    theWindow->Prepare();
+    Point local = global;
+    GlobalToLocal(&local);
+    if (theWindow->subviews == nullptr || theWindow->subviews->IsEmpty()) return false;
+    CView* pane = InDragableView(theWindow, local, true);
+    if (pane == nullptr) return false;
+    if (!TheDragPanes().ReadyToDrag(pane, local) || !WaitMouseMoved(global)) return false;
+    gMyDrag = true;
+    theSource = pane;
+    theDestination = nullptr;
+    const bool dragged = TheDragPanes().RunDrag(pane, KeyIsDown(kVKOption));
+    gMyDrag = false;
+    return dragged;
+}
+
+void CDragDesktop::DispatchClick(EventRecord* macEvent) {
+    gMenuID = 0;
+    gMenuItem = 0;
+    int16_t part;
+    WindowPtr macWindow;
+    CWindow* window;
+    if (!FindClick(macEvent, &part, &macWindow, &window)) return;
+    if (part == inContent && window != nullptr) {
+        if (!HandleDragablePane(window, macEvent)) ContentClick(window, macEvent);
+        return;
+    }
+    DispatchPart(part, macWindow, window, macEvent, &gMenuID, &gMenuItem);
+}
