@@ -131,9 +131,9 @@ struct ShaftRow {
     double J = 0;                            // inertia
     double SHSPEED = 0;
     double SHF = 0;                          // shaft fraction, [0, 1]
-    double fractionNum = 0;                  // shaft array element 5
     double SC6 = 0, SC7 = 0, SC8 = 0, SC9 = 0;
     double POW1 = 0, POW2 = 0;
+    double fractionNum = 0;                  // shaft array element 5, the fraction's numerator
 };
 
 struct Counters {
