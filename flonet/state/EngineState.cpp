@@ -20,6 +20,8 @@ void ClearEngineState(EngineState& engine) {
     engine.nodes.fill(NodeRow{});
     engine.pumpCurves.fill(PumpCurveRow{});
     engine.shafts.fill(ShaftRow{});
+    engine.reactions = ReactionTable{};
+    engine.network = NetworkSettings{};
 }
 
 namespace {

@@ -6,7 +6,10 @@
 // the engine works in psia, Btu/lbm, lbm/s, ft, ft2 and lbm/ft3.
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
+#include "flonet/matrix/BandedSystem.h"
 #include "flonet/state/ArrayIndexes.h"
 #include "flonet/state/Ids.h"
 
@@ -51,6 +54,8 @@ struct LinkRow {
     std::array<double, kMaxSpecies + 1> Philink{};
     std::array<int, kMaxSpecies + 1> chemsepflag{};
     std::array<double, kMaxSpecies + 1> chemfrac{};
+    double EXC3 = 0;                         // exchanger coefficient of the node naming this link
+    double QLINK = 0;                        // the link's heat column (not filled by any model)
 };
 
 // Slots 0-6: head polynomial c0..c6; 7-13 kept for the block; 15-19: the solver's pump
@@ -108,6 +113,17 @@ struct NodeRow {
     double POLD = 0, HOLD = 0, GFRACOLD = 0, LEVFRACOLD = 0, DREF = 0, DREFOLD = 0, ME = 0, MEOLD = 0;
     // Species, 1..NSPEC (element 0 unused).
     std::array<double, kMaxSpecies + 1> Phi{}, PHISRC{}, Ca{};
+    std::array<double, kMaxSpecies + 2> Source{};   // kinetics sources, per s
+    int HEATNODE = 0;                        // node receiving this node's heat of reaction
+    // Heats of the special node models and of the element coupling, Btu/s.
+    double QXFER = 0, QXCH = 0, QRX = 0, QFLOW = 0;
+    double AVGW = 0, LVF = 0, EXFRAC = 0, compliance = 0;
+    int ITERNC = 0;
+    // Set up from the links: the links that end at the node (a link with both ends here
+    // twice), and the last link leaving and entering it.
+    std::vector<int> linkList;
+    int NELEM = 0, LASTOUT = 0, LASTIN = 0;
+    int equation = 0;                        // 1.. for a node with BFLAG 0, else 0
 };
 
 struct ShaftRow {
@@ -117,6 +133,7 @@ struct ShaftRow {
     double SHF = 0;                          // shaft fraction, [0, 1]
     double SC6 = 0, SC7 = 0, SC8 = 0, SC9 = 0;
     double POW1 = 0, POW2 = 0;
+    double fractionNum = 0;                  // shaft array element 5, the fraction's numerator
 };
 
 struct Counters {
@@ -160,6 +177,32 @@ struct RunSettings {
     GasMixtureConstants gasMixture;
 };
 
+// The reaction table of KineticTable5: species 1..NSPEC_R, reactions 1..NREAC.
+constexpr int kMaxReactions = 10;
+struct ReactionTable {
+    int NSPEC_R = 0, NREAC = 0;
+    double a[kMaxSpecies + 2][kMaxReactions + 1] = {};
+    double b[kMaxSpecies + 2][kMaxReactions + 1] = {};
+    double Kfrwd[kMaxReactions + 1] = {}, Kbkwd[kMaxReactions + 1] = {};
+    double deltaHf[kMaxSpecies + 2] = {};
+    double c7[kMaxSpecies + 1] = {}, c8[kMaxSpecies + 1] = {}, c9[kMaxSpecies + 1] = {};
+};
+
+// What the executive and the network set-up keep beside the tables.
+struct NetworkSettings {
+    int pendingPrintInterval = 1000;
+    bool inputDeckPending = false;
+    int MPRTFLG = 0, IPRTEX = 0;
+    int NEQNODES = 0;                        // nodes not counted as boundary nodes
+    int equations = 0;                       // nodes with a pressure and enthalpy row
+    int halfBand = 2, bandWidth = 3;
+    bool gasMixtureFlag = false;
+    int analyticLevelFlag = 0;
+    double HTURB = 100.0;
+    long singularSteps = 0;                  // steps whose linear system could not be solved
+    std::array<double, 17> runSettings{};    // the last run settings array read
+};
+
 struct EngineState {
     int32_t status = kStatusOk;
     Counters counters;
@@ -168,6 +211,9 @@ struct EngineState {
     std::array<NodeRow, kTableRows> nodes{};
     std::array<PumpCurveRow, kTableRows> pumpCurves{};
     std::array<ShaftRow, kTableRows> shafts{};    // by shaft number 1..
+    ReactionTable reactions;
+    NetworkSettings network;
+    BandedSystem system;                     // the step's pressure-enthalpy equations
 
     // Loop bounds of the network: the counters, never beyond the tables.
     int NodeCount() const { return ClampCount(counters.MSYSODES); }

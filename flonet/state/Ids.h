@@ -52,6 +52,9 @@ constexpr int32_t kStatusBadNodeId = -1;          // chemNode5
 constexpr int32_t kStatusBadLinkCode = -99990;    // Transmitter5
 constexpr int32_t kStatusBadNodeCode = -99991;
 constexpr int32_t kStatusNotAnId = -99992;
+// Exec5: the step's linear system could not be solved (a zero pivot or a result that is not
+// finite); the node pressures and enthalpies kept their start-of-step values.
+constexpr int32_t kStatusSingularSystem = -3000;
 // ExecTopology5: the link already has a to-node when a second node names it first inlet.
 inline int32_t StatusLinkConnectedTwice(int32_t linkId) { return 6000 - linkId; }
 

@@ -1,0 +1,158 @@
+// flonet/exports/Executive.cpp
+// The executive block's exports: start of a run, topology, end of registration, one time
+// step per call, end of a run, and the fluid choice.
+#include <cstdio>
+#include <string>
+
+#include "flonet/exports/Exports.h"
+#include "flonet/fluids/PropertyPackage.h"
+#include "flonet/output/OutputFiles.h"
+#include "flonet/setup/NetworkSetup.h"
+#include "flonet/solver/TimeStep.h"
+
+using namespace flonet;
+
+namespace {
+
+int Int(double v) { return TruncateToInt(v); }
+int HoldSpecies(int n) { return n >= 10 ? 9 : n < 0 ? 0 : n; }
+
+// Indexes 6..12 read alike by every executive export.
+void ReadBounds(RunSettings& s, const double* p) {
+    s.DIFGLOB = p[6];
+    s.PMIN = p[7];
+    s.PMAX = p[8];
+    s.HMIN = p[9];
+    s.HMAX = p[10];
+    s.GMAX = p[11];
+    s.GLIMIT = Int(p[12]);
+}
+
+// The fluid reference files, slot by slot.
+constexpr const char* kReferenceFiles[] = {"WATER", "Co2", "Air", "Ammonia"};
+
+}  // namespace
+
+double version() { return 5.0371; }
+
+int32_t FlonetObjects(double* a) {
+    const EngineState& e = TheEngine();
+    a[0] = e.counters.MSYSODES;
+    a[1] = e.counters.MSYSLNKS;
+    return 1;
+}
+
+int32_t ExecSimInit5(double* p) {
+    EngineState& e = TheEngine();
+    ClearEngineState(e);
+    e.network.pendingPrintInterval = 1000;
+    fluids::OpenErrorLog();
+    for (int slot = 1; slot <= fluids::kFluidSlots; ++slot)
+        fluids::READREF(fluids::ReferenceFilePath(kReferenceFiles[slot - 1]), slot);
+    RunSettings& s = e.settings;
+    const int method = s.propertyMethod;   // FluidSelect5's choice outlives the run start
+    s = RunSettings{};
+    s.propertyMethod = method;
+    s.fluidSlot = 1;
+    SetDefaultConstants(e);
+    s.DT = p[2];
+    s.TIME = p[3];
+    s.DEBUGLEVEL = Int(p[4]);
+    s.NSPEC = HoldSpecies(Int(p[5]));
+    ReadBounds(s, p);
+    for (int i = 0; i <= 12; ++i) e.network.runSettings[i] = p[i];
+    return e.status;
+}
+
+int32_t ExecTopology5() {
+    EngineState& e = TheEngine();
+    e.status = kStatusOk;
+    int32_t count = 0;
+    for (int n = 1; n <= kLastTableIndex; ++n) {
+        const NodeRow& node = e.nodes[n];
+        for (int slot = 0; slot < 4; ++slot) {
+            const int32_t id = Int(node.INLINK[slot]);
+            if (!IsLinkId(id)) continue;
+            const int j = LinkRowOfId(id);
+            if (j == 0) continue;
+            LinkRow& l = e.links[j];
+            if (slot == 0 && l.toNodeId != 0) {
+                e.status = StatusLinkConnectedTwice(id);
+                e.counters.topologyConnections = -1;
+                return e.status;
+            }
+            l.toNodeId = node.id;
+            ++count;
+        }
+    }
+    for (int j = 1; j <= kLastTableIndex; ++j) {
+        const LinkRow& l = e.links[j];
+        const int32_t from = Int(l.fromNodeId);
+        if (!IsNodeId(from)) continue;
+        if (const int n = NodeRowOfId(from); n != 0) {
+            e.nodes[n].OUTLINK = l.id;
+            ++count;
+        }
+    }
+    e.counters.topologyConnections = count;
+    return count;
+}
+
+int32_t ExecSimReady5(double* p) {
+    EngineState& e = TheEngine();
+    e.status = kStatusOk;
+    RunSettings& s = e.settings;
+    s.WLIMFAC = p[0];
+    s.IFRIC = Int(p[1]);
+    s.MFLUX = Int(p[2]);
+    s.LAG = p[3];
+    s.NSPEC = HoldSpecies(Int(p[4]));
+    ReadBounds(s, p);
+    e.network.analyticLevelFlag = 0;   // no level models come through the block interface
+    ReadyNetwork(e);
+    e.network.inputDeckPending = true;
+    return e.status;
+}
+
+int32_t Exec5(double* p) {
+    EngineState& e = TheEngine();
+    e.status = kStatusOk;
+    RunSettings& s = e.settings;
+    NetworkSettings& net = e.network;
+    for (int i = 0; i <= 16; ++i) net.runSettings[i] = p[i];
+    s.DT = p[2];
+    s.TIME = p[3];
+    s.DEBUGLEVEL = Int(p[4]);
+    s.LAG = p[5];
+    ReadBounds(s, p);
+    s.gasMixture.MIXF0 = p[15];
+    s.gasMixture.MIXF1 = p[16];
+    s.DMIN = Int(p[14]) >= 1 ? 0.025 : 0.0001;
+    const int print = Int(p[13]);
+    net.pendingPrintInterval = print > 1000000 ? 1000000 : print < 1 ? 1 : print;
+    s.MSYSPRT = net.pendingPrintInterval;
+    if (s.DEBUGLEVEL >= 6 && net.inputDeckPending) {
+        WriteInputDeck(e);
+        net.inputDeckPending = false;
+    }
+    if (!AdvanceTimeStep(e)) e.status = kStatusSingularSystem;
+    TheOutputFiles().Flush();
+    return e.status;
+}
+
+int32_t EndExec5() {
+    EngineState& e = TheEngine();
+    e.status = kStatusOk;
+    fluids::CloseErrorLog();
+    TheOutputFiles().Flush();
+    return kStatusOk;
+}
+
+int32_t FluidSelect5(double* a) {
+    EngineState& e = TheEngine();
+    e.status = kStatusOk;
+    e.settings.fluidSlot = Int(a[0]);
+    e.settings.propertyMethod = Int(a[1]);
+    e.settings.lastSelectedFluid = 0;
+    return kStatusOk;
+}
