@@ -1,0 +1,36 @@
+// model/blocks/PlotterStore.h
+#pragma once
+// What a block needs of its plotters, which the plot subsystem above owns: reading and
+// writing their records in the block's record, ending their plots after a run, and
+// whether one shows an array of the block. Headless (no plot subsystem) the records are
+// kept as their bytes and written back as read, and a block has no plotter objects.
+#include <cstdint>
+
+#include "toolbox/MacTypes.h"
+
+class CBlock;
+class CKorvanFile;
+class CObject;
+class CResFile;
+class CWorkSht;
+
+class PlotterStore {
+public:
+    virtual ~PlotterStore() = default;
+    // Whether plotters are read as objects (else their records are kept as bytes).
+    virtual Boolean ReadsPlotters() { return false; }
+    // The plotter of slot `slot` of `block` from its chunks (the 'BLKP' tag read).
+    virtual CObject* ReadPlotter(CBlock* block, int16_t slot, CWorkSht* worksheet, CKorvanFile* file,
+                                 CResFile* resFile) {
+        (void)block; (void)slot; (void)worksheet; (void)file; (void)resFile;
+        return nullptr;
+    }
+    // Its 'BLKP', 'PLTR' and 'PLPT' chunks, after the geometry of an open window is taken.
+    virtual void WritePlotter(CObject* plotter, CKorvanFile* file) { (void)plotter; (void)file; }
+    virtual void FinishPlot(CObject* plotter) { (void)plotter; }
+    virtual Boolean ShowsArray(CObject* plotter, int32_t array) { (void)plotter; (void)array; return false; }
+};
+
+// The store in effect; the headless default until the start-up sets the plotters'.
+PlotterStore& ThePlotterStore();
+void SetPlotterStore(PlotterStore* store);   // null: the headless default again
