@@ -27,6 +27,17 @@ public:
     }
     // Its 'BLKP', 'PLTR' and 'PLPT' chunks, after the geometry of an open window is taken.
     virtual void WritePlotter(CObject* plotter, CKorvanFile* file) { (void)plotter; (void)file; }
+    // The chunks into the private scrap, in this machine's order; false when the store
+    // keeps no plotter objects.
+    virtual Boolean PutPlotterInScrap(CObject* plotter) { (void)plotter; return false; }
+    // The plotter of slot `slot` from its chunks held in memory in this machine's order
+    // (a pasted block); null while the records are kept as bytes.
+    virtual CObject* PlotterFromRecords(CBlock* block, int16_t slot, const uint8_t* bytes, int32_t size) {
+        (void)block; (void)slot; (void)bytes; (void)size;
+        return nullptr;
+    }
+    // A copy of `plotter` owned by `block` (a duplicated block), or null.
+    virtual CObject* CopyPlotter(CObject* plotter, CBlock* block) { (void)plotter; (void)block; return nullptr; }
     virtual void FinishPlot(CObject* plotter) { (void)plotter; }
     virtual Boolean ShowsArray(CObject* plotter, int32_t array) { (void)plotter; (void)array; return false; }
 };

@@ -4,6 +4,7 @@
 // signal's points are found), pushed plot pictures and window geometry. A block owns up
 // to four, numbered 0 to 3; the plot window, its panes and clones are views of it.
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/CObject.h"
 #include "plot/utilities/PlotUtilities.h"
@@ -13,6 +14,8 @@ class CBlock;
 class CKorvanFile;
 class CWorkSht;
 class CResFile;
+class RecordSink;
+class RecordSource;
 
 enum PlotType : int16_t {
     kTimeLine = 1,
@@ -166,6 +169,9 @@ public:
     // The stored records (PlotRecords.cpp): the 'BLKP' chunk's tag has been read.
     void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile);
     void WriteKorvanDataFile(CKorvanFile* file);
+    // The same chunks in memory, in this machine's order (the clipboard, copied blocks).
+    std::vector<uint8_t> RecordBytes();
+    void ReadRecordBytes(const uint8_t* bytes, int32_t size);
 
     // Fields in the order of the stored image.
     OGPRecord axes;
@@ -214,6 +220,8 @@ public:
     uint8_t reserved406[2];
 
 private:
+    void WriteRecords(RecordSink& sink);
+    void ReadRecords(RecordSource& source);
     void NotifyNewPoint(int32_t n);
     void FreeFunctionValues();
     // The variable's data for a data signal: its handle (null for variable 0 or none).

@@ -5,6 +5,7 @@
 // values. Every field goes through the typed file, the reader beside the writer.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/Failure.h"
@@ -14,128 +15,245 @@
 #include "shell/CKorvanFile.h"
 #include "toolbox/memory/Memory.h"
 
+// Where the records are read from: a model file in its writer's order, or records held
+// in memory in this machine's order (the clipboard, a copied block).
+class RecordSource {
+public:
+    virtual ~RecordSource() = default;
+    virtual void Short(int16_t* v) = 0;
+    virtual void Long(int32_t* v) = 0;
+    virtual void RectField(Rect* r) = 0;
+    virtual void PointField(Point* p) = 0;
+    virtual void Real10(double* v) = 0;           // a whole 10-byte real slot
+    virtual void Bytes(void* p, int32_t n) = 0;
+    virtual void Skip(int32_t n) = 0;
+    virtual int32_t Tag() = 0;
+    virtual int32_t Length() = 0;                 // bounded by what remains
+    virtual bool From68K() const { return false; }
+};
+
+// Where the records are written: always this machine's order.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void Bytes(const void* p, int32_t n) = 0;
+    virtual void Short(int16_t v) { Bytes(&v, 2); }
+    virtual void Long(int32_t v) { Bytes(&v, 4); }
+    virtual void RectField(const Rect& r) {
+        for (int16_t m : {r.top, r.left, r.bottom, r.right}) Short(m);
+    }
+    virtual void PointField(const Point& p) {
+        Short(p.v);
+        Short(p.h);
+    }
+    virtual void Real10(double v) {
+        Bytes(&v, 8);
+        const uint8_t pad[2] = {0, 0};
+        Bytes(pad, 2);
+    }
+    void Byte(uint8_t v) { Bytes(&v, 1); }
+    void Mark(const void* p) { Long(p != nullptr ? 1 : 0); }
+    void ChunkHead(int32_t tag, int32_t length) {
+        Long(tag);
+        Long(length);
+    }
+};
+
 namespace {
 
 constexpr int32_t kImageSize = 408;
 constexpr int32_t kSignalRecordSize = 162;
 constexpr int16_t kTickCountVersion = 2501;
 
+class FileSource : public RecordSource {
+public:
+    explicit FileSource(CKorvanFile* f) : f_(f) {}
+    void Short(int16_t* v) override { f_->ReadShort(v); }
+    void Long(int32_t* v) override { f_->ReadLong(v); }
+    void RectField(Rect* r) override { f_->ReadRect(r); }
+    void PointField(Point* p) override { f_->ReadPoint(p); }
+    void Real10(double* v) override {
+        f_->ReadEXTENDED(v);
+        if (!From68K()) Skip(2);
+    }
+    void Bytes(void* p, int32_t n) override { f_->ReadSome(p, n); }
+    void Skip(int32_t n) override { SkipRecordBytes(f_, n); }
+    int32_t Tag() override { return ReadRecordTag(f_); }
+    int32_t Length() override { return ReadRecordLength(f_); }
+    bool From68K() const override { return f_->fileMachine == kMachine68K && f_->hostMachine != kMachine68K; }
+
+private:
+    CKorvanFile* f_;
+};
+
+class MemorySource : public RecordSource {
+public:
+    MemorySource(const uint8_t* p, int32_t size) : p_(p), left_(size) {}
+    void Short(int16_t* v) override { Bytes(v, 2); }
+    void Long(int32_t* v) override { Bytes(v, 4); }
+    void RectField(Rect* r) override {
+        for (int16_t* m : {&r->top, &r->left, &r->bottom, &r->right}) Short(m);
+    }
+    void PointField(Point* pt) override {
+        Short(&pt->v);
+        Short(&pt->h);
+    }
+    void Real10(double* v) override {
+        Bytes(v, 8);   // as bits: NaN codes carry meaning
+        Skip(2);
+    }
+    void Bytes(void* p, int32_t n) override {
+        if (n < 0 || n > left_) FailDamagedRecord();
+        std::memcpy(p, p_, static_cast<size_t>(n));
+        p_ += n;
+        left_ -= n;
+    }
+    void Skip(int32_t n) override {
+        if (n < 0 || n > left_) FailDamagedRecord();
+        p_ += n;
+        left_ -= n;
+    }
+    int32_t Tag() override {
+        int32_t t = 0;
+        if (left_ >= 4) Long(&t);
+        return t;
+    }
+    int32_t Length() override {
+        int32_t n;
+        Long(&n);
+        if (n < 0 || n > left_) FailDamagedRecord();
+        return n;
+    }
+
+private:
+    const uint8_t* p_;
+    int32_t left_;
+};
+
+class FileSink : public RecordSink {
+public:
+    explicit FileSink(CKorvanFile* f) : f_(f) {}
+    void Bytes(const void* p, int32_t n) override { f_->WriteSome(p, n); }
+    void Short(int16_t v) override { f_->WriteShort(&v); }
+    void Long(int32_t v) override { f_->WriteLong(&v); }
+    void RectField(const Rect& r) override { f_->WriteRect(&r); }
+    void PointField(const Point& p) override { f_->WritePoint(&p); }
+    void Real10(double v) override {
+        f_->WriteEXTENDED(&v);
+        const uint8_t pad[2] = {0, 0};
+        f_->WriteSome(pad, 2);
+    }
+
+private:
+    CKorvanFile* f_;
+};
+
+class MemorySink : public RecordSink {
+public:
+    void Bytes(const void* p, int32_t n) override {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    }
+    std::vector<uint8_t> bytes;
+};
+
 // Reads the fields of a chunk in order, none past the chunk's length: fields beyond a
 // short chunk keep what they held.
 class ChunkReader {
 public:
-    ChunkReader(CKorvanFile* file, int32_t length) : file_(file), left_(length) {}
-    ~ChunkReader() = default;
+    ChunkReader(RecordSource& source, int32_t length) : s_(source), left_(length) {}
     bool Fits(int32_t size) {
-        if (left_ < size) {
+        if (ended_ || left_ < size) {
             ended_ = true;
             return false;
         }
-        if (ended_) return false;
         left_ -= size;
         return true;
     }
-    void I16(int16_t* v) { if (Fits(2)) file_->ReadShort(v); }
-    void U16(uint16_t* v) { if (Fits(2)) file_->ReadShort(reinterpret_cast<int16_t*>(v)); }
-    void I32(int32_t* v) { if (Fits(4)) file_->ReadLong(v); }
-    void Byte(uint8_t* v) { if (Fits(1)) file_->ReadByte(v); }
-    void Bytes(void* p, int32_t n) { if (Fits(n)) file_->ReadSome(p, n); }
-    void RectField(Rect* r) { if (Fits(8)) file_->ReadRect(r); }
-    void PointField(Point* p) { if (Fits(4)) file_->ReadPoint(p); }
+    void I16(int16_t* v) { if (Fits(2)) s_.Short(v); }
+    void U16(uint16_t* v) { if (Fits(2)) s_.Short(reinterpret_cast<int16_t*>(v)); }
+    void I32(int32_t* v) { if (Fits(4)) s_.Long(v); }
+    void Byte(uint8_t* v) { if (Fits(1)) s_.Bytes(v, 1); }
+    void Bytes(void* p, int32_t n) { if (Fits(n)) s_.Bytes(p, n); }
+    void RectField(Rect* r) { if (Fits(8)) s_.RectField(r); }
+    void PointField(Point* p) { if (Fits(4)) s_.PointField(p); }
     // A 10-byte real slot: an 80-bit value from a 68K file, else a double and 2 bytes.
-    void Real(double* v) {
-        if (!Fits(10)) return;
-        file_->ReadEXTENDED(v);
-        if (file_->fileMachine != kMachine68K) {
-            uint8_t pad[2];
-            file_->ReadSome(pad, 2);
-        }
-    }
+    void Real(double* v) { if (Fits(10)) s_.Real10(v); }
     // A handle or pointer field: only whether it is zero.
     void Mark(bool* present) {
         uint8_t b[4] = {};
         if (Fits(4)) {
-            file_->ReadSome(b, 4);
+            s_.Bytes(b, 4);
             *present = (b[0] | b[1] | b[2] | b[3]) != 0;
         }
     }
     void SkipRest() {
-        if (left_ > 0) SkipRecordBytes(file_, left_);
+        if (left_ > 0) s_.Skip(left_);
         left_ = 0;
     }
 
 private:
-    CKorvanFile* file_;
+    RecordSource& s_;
     int32_t left_;
     bool ended_ = false;
 };
 
-void WriteI16(CKorvanFile* f, int16_t v) { f->WriteShort(&v); }
-void WriteI32(CKorvanFile* f, int32_t v) { f->WriteLong(&v); }
-void WriteU8(CKorvanFile* f, uint8_t v) { f->WriteByte(&v); }
-void WriteReal(CKorvanFile* f, double v) {
-    f->WriteEXTENDED(&v);
-    const uint8_t pad[2] = {0, 0};
-    f->WriteSome(pad, 2);
-}
-void WriteMark(CKorvanFile* f, const void* p) { WriteI32(f, p != nullptr ? 1 : 0); }
-void WriteChunkHead(CKorvanFile* f, int32_t tag, int32_t length) {
-    WriteRecordTag(f, tag);
-    WriteI32(f, length);
-}
-
 // Reads a chunk whose tag must be `tag` into a new handle.
-Handle ReadHandleChunk(CKorvanFile* file, int32_t tag) {
-    if (ReadRecordTag(file) != tag) FailDamagedRecord();
-    const int32_t length = ReadRecordLength(file);
+Handle ReadHandleChunk(RecordSource& source, int32_t tag) {
+    if (source.Tag() != tag) FailDamagedRecord();
+    const int32_t length = source.Length();
     Handle h = NewHandle(length);
     FailNIL(h);
     if (length > 0) {
         HLock(h);
-        file->ReadSome(*h, length);
+        TRY {
+            source.Bytes(*h, length);
+        } CATCH {
+            DisposeHandle(h);
+        } ENDTRY
         HUnlock(h);
     }
     return h;
 }
 
 // One 'PLTR' record, offsets of the stored record in the comments.
-void WriteSignal(CKorvanFile* f, const PlotSignalRec& s) {
-    f->WriteSome(s.name, 40);              //   0
-    WriteU8(f, s.symbol);                  //  40
-    WriteU8(f, s.onY2);                    //  41
-    WriteU8(f, s.state);                   //  42
-    WriteU8(f, s.reserved43);              //  43
-    WriteReal(f, s.previousA);             //  44
-    WriteReal(f, s.previousB);             //  54
-    WriteReal(f, s.previousC);             //  64
-    WriteI16(f, s.pattern);                //  74
-    WriteI16(f, s.width);                  //  76
-    WriteI16(f, s.style);                  //  78
-    WriteI16(f, s.color);                  //  80
-    WriteI16(f, s.numberFormat);           //  82
-    WriteI16(f, s.ringPosition);           //  84
-    WriteI32(f, s.lastIndex);              //  86
-    WriteI32(f, s.pointCount);             //  90
-    WriteI32(f, s.capacity);               //  94
-    WriteU8(f, s.plotChar);                //  98
-    WriteU8(f, s.reserved99);              //  99
-    for (uint16_t c : s.rgb) WriteI16(f, static_cast<int16_t>(c));   // 100
-    WriteI16(f, s.lastDrawn[0]);           // 106
-    WriteI16(f, s.lastDrawn[1]);           // 108
-    WriteU8(f, s.function);                // 110
-    WriteU8(f, s.reserved111);             // 111
-    WriteI16(f, s.functionKind);           // 112
-    WriteReal(f, s.sampledXMin);           // 114
-    WriteReal(f, s.sampledXMax);           // 124
-    WriteI32(f, 0);                        // 134 function values: nothing in a file
-    WriteU8(f, s.variable);                // 138
-    WriteU8(f, s.reserved139);             // 139
-    WriteI32(f, s.offset);                 // 140
-    f->WriteSome(&s.reserved144, 2);       // 144, kept as it was read
-    f->WriteSome(s.reserved146, 16);       // 146
+void WriteSignal(RecordSink& f, const PlotSignalRec& s) {
+    f.Bytes(s.name, 40);              //   0
+    f.Byte(s.symbol);                  //  40
+    f.Byte(s.onY2);                    //  41
+    f.Byte(s.state);                   //  42
+    f.Byte(s.reserved43);              //  43
+    f.Real10(s.previousA);             //  44
+    f.Real10(s.previousB);             //  54
+    f.Real10(s.previousC);             //  64
+    f.Short(s.pattern);                //  74
+    f.Short(s.width);                  //  76
+    f.Short(s.style);                  //  78
+    f.Short(s.color);                  //  80
+    f.Short(s.numberFormat);           //  82
+    f.Short(s.ringPosition);           //  84
+    f.Long(s.lastIndex);              //  86
+    f.Long(s.pointCount);             //  90
+    f.Long(s.capacity);               //  94
+    f.Byte(s.plotChar);                //  98
+    f.Byte(s.reserved99);              //  99
+    for (uint16_t c : s.rgb) f.Short(static_cast<int16_t>(c));   // 100
+    f.Short(s.lastDrawn[0]);           // 106
+    f.Short(s.lastDrawn[1]);           // 108
+    f.Byte(s.function);                // 110
+    f.Byte(s.reserved111);             // 111
+    f.Short(s.functionKind);           // 112
+    f.Real10(s.sampledXMin);           // 114
+    f.Real10(s.sampledXMax);           // 124
+    f.Long(0);                        // 134 function values: nothing in a file
+    f.Byte(s.variable);                // 138
+    f.Byte(s.reserved139);             // 139
+    f.Long(s.offset);                 // 140
+    f.Bytes(&s.reserved144, 2);       // 144, kept as it was read
+    f.Bytes(s.reserved146, 16);       // 146
 }
 
-void ReadSignal(CKorvanFile* f, PlotSignalRec& s) {
+void ReadSignal(RecordSource& f, PlotSignalRec& s) {
     ChunkReader r(f, kSignalRecordSize);
     r.Bytes(s.name, 40);                   //   0
     r.Byte(&s.symbol);                     //  40
@@ -173,95 +291,105 @@ void ReadSignal(CKorvanFile* f, PlotSignalRec& s) {
     r.Bytes(&s.reserved144, 2);            // 144, not swapped
     r.Bytes(s.reserved146, 16);            // 146
     // The block's arrays of 10-byte reals became arrays of 8-byte doubles.
-    if (f->fileMachine == kMachine68K && f->hostMachine != kMachine68K)
+    if (f.From68K())
         s.capacity = static_cast<int32_t>(s.capacity * 0.8);
 }
 
 }  // namespace
 
-void CGrafData::WriteKorvanDataFile(CKorvanFile* f) {
-    WriteChunkHead(f, 'BLKP', kImageSize);
-    f->WriteRect(&axes.plotRect);            //   0
-    f->WriteRect(&axes.outerRect);           //   8
-    WriteReal(f, axes.xMin);                 //  16
-    WriteReal(f, axes.xMax);                 //  26
-    WriteU8(f, axes.xSet);                   //  36
-    WriteU8(f, axes.xLog);                   //  37
-    WriteReal(f, axes.yMin);                 //  38
-    WriteReal(f, axes.yMax);                 //  48
-    WriteU8(f, axes.ySet);                   //  58
-    WriteU8(f, axes.yLog);                   //  59
-    WriteReal(f, axes.y2Min);                //  60
-    WriteReal(f, axes.y2Max);                //  70
-    WriteU8(f, axes.y2Set);                  //  80
-    WriteU8(f, axes.y2Log);                  //  81
-    WriteU8(f, axes.y2InUse);                //  82
-    WriteU8(f, axes.colorIndexesOK);         //  83
-    WriteU8(f, showKey);                     //  84
-    WriteU8(f, axesInstalled);               //  85
-    WriteU8(f, tableTimeFromSamples);        //  86
-    WriteU8(f, deferredUpdate);              //  87
-    f->WriteSome(title, 40);                 //  88
-    f->WriteSome(xName, 40);                 // 128
-    f->WriteSome(y1Name, 40);                // 168
-    f->WriteSome(y2Name, 40);                // 208
-    WriteI32(f, 0);                          // 248 the current picture is never stored
-    for (int i = 1; i <= 4; ++i) WriteMark(f, pictures[i]);   // 252
-    WriteI16(f, plotNumber);                 // 268
-    WriteI16(f, plotType);                   // 270
-    WriteI16(f, signalCount);                // 272
-    WriteI16(f, grid);                       // 274
-    WriteI16(f, reserved276);                // 276
-    WriteI16(f, stripLength);                // 278
-    WriteI16(f, barCount);                   // 280
-    WriteI16(f, focusPane);                  // 282
-    WriteI16(f, hiddenPart);                 // 284
-    WriteReal(f, firstBar);                  // 286
-    WriteReal(f, lastBar);                   // 296
-    f->WritePoint(&signalBoxPosition);       // 306
-    WriteReal(f, graphFraction);             // 310
-    WriteReal(f, largestBar);                // 320
-    WriteReal(f, startTime);                 // 330
-    WriteReal(f, endTime);                   // 340
-    WriteReal(f, timeStep);                  // 350
-    f->WriteRect(&windowRect);               // 360
-    WriteMark(f, application);               // 368
-    WriteMark(f, itsBlock);                  // 372
-    WriteMark(f, plotWindow);                // 376
-    WriteMark(f, graphPane);                 // 380
-    WriteMark(f, dataTable);                 // 384
-    WriteMark(f, signals);                   // 388
-    WriteU8(f, xTicks);                      // 392
-    WriteU8(f, y1Ticks);                     // 393
-    WriteI32(f, largestPointCount);          // 394
-    WriteI16(f, y2Pattern);                  // 398
-    WriteI16(f, y2Color);                    // 400
-    WriteU8(f, graphDisplay);                // 402
-    WriteU8(f, squarePlot);                  // 403
-    WriteU8(f, reverseOrder);                // 404
-    WriteU8(f, y2Ticks);                     // 405
-    f->WriteSome(reserved406, 2);            // 406
+void CGrafData::WriteKorvanDataFile(CKorvanFile* file) {
+    FileSink sink(file);
+    WriteRecords(sink);
+}
+
+void CGrafData::WriteRecords(RecordSink& f) {
+    f.ChunkHead('BLKP', kImageSize);
+    f.RectField(axes.plotRect);            //   0
+    f.RectField(axes.outerRect);           //   8
+    f.Real10(axes.xMin);                 //  16
+    f.Real10(axes.xMax);                 //  26
+    f.Byte(axes.xSet);                   //  36
+    f.Byte(axes.xLog);                   //  37
+    f.Real10(axes.yMin);                 //  38
+    f.Real10(axes.yMax);                 //  48
+    f.Byte(axes.ySet);                   //  58
+    f.Byte(axes.yLog);                   //  59
+    f.Real10(axes.y2Min);                //  60
+    f.Real10(axes.y2Max);                //  70
+    f.Byte(axes.y2Set);                  //  80
+    f.Byte(axes.y2Log);                  //  81
+    f.Byte(axes.y2InUse);                //  82
+    f.Byte(axes.colorIndexesOK);         //  83
+    f.Byte(showKey);                     //  84
+    f.Byte(axesInstalled);               //  85
+    f.Byte(tableTimeFromSamples);        //  86
+    f.Byte(deferredUpdate);              //  87
+    f.Bytes(title, 40);                 //  88
+    f.Bytes(xName, 40);                 // 128
+    f.Bytes(y1Name, 40);                // 168
+    f.Bytes(y2Name, 40);                // 208
+    f.Long(0);                          // 248 the current picture is never stored
+    for (int i = 1; i <= 4; ++i) f.Mark(pictures[i]);   // 252
+    f.Short(plotNumber);                 // 268
+    f.Short(plotType);                   // 270
+    f.Short(signalCount);                // 272
+    f.Short(grid);                       // 274
+    f.Short(reserved276);                // 276
+    f.Short(stripLength);                // 278
+    f.Short(barCount);                   // 280
+    f.Short(focusPane);                  // 282
+    f.Short(hiddenPart);                 // 284
+    f.Real10(firstBar);                  // 286
+    f.Real10(lastBar);                   // 296
+    f.PointField(signalBoxPosition);       // 306
+    f.Real10(graphFraction);             // 310
+    f.Real10(largestBar);                // 320
+    f.Real10(startTime);                 // 330
+    f.Real10(endTime);                   // 340
+    f.Real10(timeStep);                  // 350
+    f.RectField(windowRect);               // 360
+    f.Mark(application);               // 368
+    f.Mark(itsBlock);                  // 372
+    f.Mark(plotWindow);                // 376
+    f.Mark(graphPane);                 // 380
+    f.Mark(dataTable);                 // 384
+    f.Mark(signals);                   // 388
+    f.Byte(xTicks);                      // 392
+    f.Byte(y1Ticks);                     // 393
+    f.Long(largestPointCount);          // 394
+    f.Short(y2Pattern);                  // 398
+    f.Short(y2Color);                    // 400
+    f.Byte(graphDisplay);                // 402
+    f.Byte(squarePlot);                  // 403
+    f.Byte(reverseOrder);                // 404
+    f.Byte(y2Ticks);                     // 405
+    f.Bytes(reserved406, 2);            // 406
 
     if (signals != nullptr) {
-        WriteChunkHead(f, 'PLTR', kSignalRecordSize * signalCount);
+        f.ChunkHead('PLTR', kSignalRecordSize * signalCount);
         for (int32_t n = 0; n < signalCount; ++n) WriteSignal(f, *Signal(n));
     }
     for (int i = 1; i <= 4; ++i) {
         if (pictures[i] == nullptr) continue;
         Handle h = reinterpret_cast<Handle>(pictures[i]);
         const int32_t size = GetHandleSize(h);
-        WriteChunkHead(f, 'PLPT', size);
+        f.ChunkHead('PLPT', size);
         const SignedByte state = HGetState(h);
         HLock(h);
-        f->WriteSome(*h, size);
+        f.Bytes(*h, size);
         HSetState(h, state);
     }
 }
 
-void CGrafData::ReadKorvanDataFile(CWorkSht*, CKorvanFile* f, CResFile*) {
+void CGrafData::ReadKorvanDataFile(CWorkSht*, CKorvanFile* file, CResFile*) {
+    FileSource source(file);
+    ReadRecords(source);
+}
+
+void CGrafData::ReadRecords(RecordSource& f) {
     bool pushed[5] = {}, present = false;
     {
-        ChunkReader r(f, ReadRecordLength(f));
+        ChunkReader r(f, f.Length());
         r.RectField(&axes.plotRect);         //   0
         r.RectField(&axes.outerRect);        //   8
         r.Real(&axes.xMin);                  //  16
@@ -325,15 +453,15 @@ void CGrafData::ReadKorvanDataFile(CWorkSht*, CKorvanFile* f, CResFile*) {
     if (signalCount < 0) FailDamagedRecord();
 
     if (present) {
-        if (ReadRecordTag(f) != 'PLTR') FailDamagedRecord();
-        const int32_t length = ReadRecordLength(f);
+        if (f.Tag() != 'PLTR') FailDamagedRecord();
+        const int32_t length = f.Length();
         // A table shorter than the image says: the whole records it holds.
         const int32_t records = std::min<int32_t>(signalCount, length / kSignalRecordSize);
         signals = NewHandleClear(static_cast<Size>(sizeof(PlotSignalRec)) * std::max(records, 1));
         FailNIL(signals);
         signalCount = static_cast<int16_t>(records);
         for (int32_t n = 0; n < records; ++n) ReadSignal(f, *Signal(n));
-        SkipRecordBytes(f, length - records * kSignalRecordSize);
+        f.Skip(length - records * kSignalRecordSize);
     } else {
         signalCount = 0;
     }
@@ -341,4 +469,16 @@ void CGrafData::ReadKorvanDataFile(CWorkSht*, CKorvanFile* f, CResFile*) {
     for (int i = 1; i <= 4; ++i)
         if (pushed[i]) pictures[i] = reinterpret_cast<PicHandle>(ReadHandleChunk(f, 'PLPT'));
     if (gReadVersionNum < kTickCountVersion) xTicks = y1Ticks = 0;
+}
+
+std::vector<uint8_t> CGrafData::RecordBytes() {
+    MemorySink sink;
+    WriteRecords(sink);
+    return sink.bytes;
+}
+
+void CGrafData::ReadRecordBytes(const uint8_t* bytes, int32_t size) {
+    MemorySource source(bytes, size);
+    if (source.Tag() != 'BLKP') FailDamagedRecord();
+    ReadRecords(source);
 }

@@ -6,6 +6,8 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/PlotterStore.h"
 #include "plot/model/CGrafData.h"
+#include "shell/ScrapItems.h"
+#include "toolbox/memory/Memory.h"
 
 namespace {
 
@@ -32,6 +34,32 @@ public:
             plot->PrepareToSave();
             plot->WriteKorvanDataFile(file);
         }
+    }
+    Boolean PutPlotterInScrap(CObject* plotter) override {
+        CGrafData* plot = AsPlot(plotter);
+        if (plot == nullptr) return false;
+        plot->PrepareToSave();
+        const std::vector<uint8_t> bytes = plot->RecordBytes();
+        PutInScrap(0, static_cast<int32_t>(bytes.size()), bytes.data(), false);
+        return true;
+    }
+    CObject* PlotterFromRecords(CBlock* block, int16_t slot, const uint8_t* bytes, int32_t size) override {
+        CGrafData* plot = nullptr;
+        TRY {
+            plot = new CGrafData;
+            plot->IGrafData(gApplication, block, slot);
+            plot->ReadRecordBytes(bytes, size);
+        } CATCH {
+            __ForgetObject(plot);
+        } ENDTRY
+        plot->itsBlock = block;
+        return plot;
+    }
+    CObject* CopyPlotter(CObject* plotter, CBlock* block) override {
+        CGrafData* plot = AsPlot(plotter);
+        if (plot == nullptr) return nullptr;
+        const std::vector<uint8_t> bytes = plot->RecordBytes();
+        return PlotterFromRecords(block, plot->plotNumber, bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     void FinishPlot(CObject* plotter) override {
         if (CGrafData* plot = AsPlot(plotter)) plot->finishPlot();

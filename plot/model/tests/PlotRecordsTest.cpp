@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "model/blocks/PlotterStore.h"
 #include "model/worksheet/RecordFile.h"
+#include "plot/model/PlotStore.h"
+#include "shell/ScrapItems.h"
 #include "plot/model/tests/PlotModelFixture.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
@@ -222,6 +225,38 @@ TEST_F(PlotRecords, OldModelsHaveAutomaticTicksAndDamageFails) {
     EXPECT_EQ(message, kMsgRecordDamaged);
     bad->Dispose();
     f->Dispose();
+}
+
+}  // namespace
+
+namespace {
+
+// The clipboard and duplicated blocks carry plotters as the same chunks, in memory.
+TEST_F(PlotRecords, CopiedAndPastedBlocksKeepTheirPlotters) {
+    InstallPlotterStore();
+    const Bytes written = Write(plot_, "out.mok");
+    gScrapHandle = NewHandle(0);
+    gScrapOffset = 0;
+    EXPECT_TRUE(ThePlotterStore().PutPlotterInScrap(plot_));
+    const Bytes scrap(*gScrapHandle, *gScrapHandle + gScrapOffset);
+    __ForgetHandle(gScrapHandle);
+    EXPECT_EQ(scrap, written) << "the same chunks as in a model file";
+
+    CObject* pasted = ThePlotterStore().PlotterFromRecords(block_, 2, scrap.data(), static_cast<int32_t>(scrap.size()));
+    ASSERT_TRUE(member(pasted, CGrafData));
+    block_->plotters[2] = pasted;
+    EXPECT_EQ(Write(static_cast<CGrafData*>(pasted), "pasted.mok"), written);
+
+    auto* copy = static_cast<CBlock*>(block_->Copy());
+    ASSERT_TRUE(member(copy->plotters[0], CGrafData));
+    auto* g = static_cast<CGrafData*>(copy->plotters[0]);
+    EXPECT_EQ(g->itsBlock, copy);
+    EXPECT_EQ(g->signalCount, 2);
+    EXPECT_NE(g->pictures[3], plot_->pictures[3]) << "a picture of its own";
+    EXPECT_EQ(Write(g, "copy.mok"), written);
+    copy->itsWorkSht = nullptr;
+    copy->Dispose();
+    SetPlotterStore(nullptr);
 }
 
 }  // namespace
