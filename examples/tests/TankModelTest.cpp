@@ -231,6 +231,23 @@ TEST_F(TankModel, ThePlotterHoldsTheLevelOfEveryStep) {
         }
     EXPECT_EQ(plot->axes.yMin, lowest);
     EXPECT_EQ(plot->axes.yMax, highest);
+
+    // Saved with the model and read back: the same plot model over the same points.
+    const std::string saved = folder_ + "/Plotted.mok";
+    ModelDocument doc;
+    WriteModelFile(saved, ws_, doc);
+    ModelDocument readDoc;
+    CWorkSht* again = ReadModelFile(saved, &readDoc);
+    ASSERT_NE(again, nullptr);
+    CBlock* reread = sample::FindBlock(again, sample::kLevelPlot);
+    ASSERT_NE(reread, nullptr);
+    ASSERT_TRUE(member(reread->plotters[0], CGrafData));
+    auto* back = static_cast<CGrafData*>(reread->plotters[0]);
+    EXPECT_EQ(back->itsBlock, reread);
+    EXPECT_EQ(back->signalCount, 4);
+    EXPECT_EQ(back->axes.yMax, highest);
+    for (int32_t k = 0; k < setup.numSteps; ++k) EXPECT_EQ(back->GetPt(0, k), plot->GetPt(0, k)) << k;
+    again->Dispose();
 }
 
 TEST_F(TankModel, AConstantInflowFillsTheTankLinearly) {

@@ -9,6 +9,8 @@
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "plot/functions/PlotterFunctions.h"
 #include "plot/model/CGrafData.h"
+#include "plot/model/PlotStore.h"
+#include "model/blocks/PlotterStore.h"
 
 namespace {
 
@@ -161,6 +163,34 @@ TEST_F(CompiledPlotting, APlottedTraceLandsInTheBlocksArray) {
     EXPECT_EQ(g->xTicks, 0);
     EXPECT_EQ(g->y1Ticks, 5);
     EXPECT_EQ(g->y2Ticks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One dynamic array: the statics follow the header of two variables.
+constexpr int32_t kN = 28, kStep = 32;
+
+TEST_F(CompiledPlotting, AnArrayShownInAPlotterIsNotDisposed) {
+    RunBlock b("INTEGER n, phase; REAL d[];\r"
+               "on simulate {\r"
+               " IF (phase == 0) { makeArray(d, 5);\r"
+               "  installAxis(1, \"T\", \"X\", 0, 0.0, 4.0, \"Y\", 0, 0.0, 1.0, \"\", 0, 0.0, 0.0, 0, 0, 0);\r"
+               "  installArray(1, 0, \"d\", d, 0.0, 4.0, 0, 0, 3, 33); }\r"
+               " IF (phase == 1) removeSignal(1, 0);\r"
+               " disposeArray(d); n = getDimension(d);\r"
+               "}\r");
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
+    Attach(b);
+    InstallPlotterStore();
+    for (int32_t step : {0, 1}) {
+        std::memcpy(b.data + kStep, &step, 4);
+        b.Send(kSimulate);
+        EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+        EXPECT_EQ(b.At<int32_t>(kN), step == 0 ? 5 : 0) << "step " << step;
+    }
+    SetPlotterStore(nullptr);
 }
 
 }  // namespace
