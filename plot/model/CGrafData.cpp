@@ -206,14 +206,14 @@ void CGrafData::disposePlots(CObject* skip) { ThePlotViews().DisposeClones(this,
 
 // Slot 4's picture is killed and 3, 2, 1 move down; slot 1 then takes a copy of the
 // current picture, never its handle, since the two are killed separately.
-void CGrafData::ShiftPictures() {
+void CGrafData::ShiftPictures(Boolean spin) {
     PlotViews& views = ThePlotViews();
     if (views.PictureStale(graphPane)) views.BuildPict(graphPane, false);
-    if (gSpinCursor != nullptr) gSpinCursor->Spin();
+    if (spin && gSpinCursor != nullptr) gSpinCursor->Spin();
     if (pictures[4] != nullptr) KillPicture(pictures[4]);
     for (int i = 4; i > 1; --i) pictures[i] = pictures[i - 1];
     pictures[1] = nullptr;
-    if (gSpinCursor != nullptr) gSpinCursor->Spin();
+    if (spin && gSpinCursor != nullptr) gSpinCursor->Spin();
     if (pictures[0] != nullptr) {
         Handle copy = reinterpret_cast<Handle>(pictures[0]);
         if (HandToHand(&copy) == noErr) pictures[1] = reinterpret_cast<PicHandle>(copy);
@@ -223,12 +223,12 @@ void CGrafData::ShiftPictures() {
 void CGrafData::PushPlotPic() {
     if (graphPane == nullptr) return;
     finishPlot();
-    ShiftPictures();
+    ShiftPictures(false);
 }
 
 void CGrafData::PushPicButton() {
     if (graphPane == nullptr) return;
-    ShiftPictures();
+    ShiftPictures(true);   // the window's button: the busy cursor turns between the steps
 }
 
 int32_t CGrafData::SetTickCounts(int32_t x, int32_t y1, int32_t y2) {

@@ -228,7 +228,7 @@ private:
     Handle VariableHandle(int32_t variable) const;
     double* PointAddress(const PlotSignalRec& s) const;
     void ResizeVariable(PlotSignalRec& s, int32_t bytes);
-    void ShiftPictures();
+    void ShiftPictures(Boolean spin);
     Boolean ChangeLogAxis(int which, Boolean toLog);
 };
 
