@@ -177,4 +177,30 @@ TEST_F(PlotSignals, EnlargingAppendsAHundredPointsWhenTheArrayIsFull) {
     EXPECT_EQ(plot_->Signal(0)->pointCount, 0);
 }
 
+TEST_F(PlotSignals, FunctionSignalsSampleTheXAxis) {
+    plot_->axes.xMin = 1.0;
+    plot_->axes.xMax = 100.0;
+    plot_->axes.xLog = 1;
+    unsigned char name[] = "\x04Half";
+    plot_->InstallFunction(0, name, 0, 0, false, 3, 33);
+    const PlotSignalRec& s = *plot_->Signal(0);
+    EXPECT_EQ(s.pointCount, 101);
+    EXPECT_EQ(s.capacity, 808);
+    EXPECT_EQ(plot_->Room(0), 101);
+    EXPECT_EQ(plot_->timeStep, 1.0) << "no time span yet";
+    for (int j : {0, 1, 50, 100}) {
+        SCOPED_TRACE(j);
+        EXPECT_NEAR(plot_->GetFunctionTimeValue(0, j, false), std::pow(10.0, 0.02 * j), 1e-9 * std::pow(10.0, 0.02 * j));
+    }
+    plot_->axes.xLog = 0;
+    EXPECT_DOUBLE_EQ(plot_->GetFunctionTimeValue(0, 50, false), 50.5);
+    // The block's code cannot be loaded here: the samples stay 0 and count as current.
+    EXPECT_EQ(plot_->GetPt(0, 5), 0.0);
+    EXPECT_NE(plot_->Signal(0)->functionValues, nullptr);
+    EXPECT_EQ(plot_->Signal(0)->sampledXMax, 100.0);
+    EXPECT_TRUE(std::isnan(plot_->GetPt(0, 101)));
+    plot_->ChangePlotType(kXYLine);   // one signal: refused
+    EXPECT_EQ(plottest::gErrors, std::vector<int32_t>{kErrSignalsForType});
+}
+
 }  // namespace
