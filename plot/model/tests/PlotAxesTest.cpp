@@ -161,4 +161,58 @@ TEST_F(PlotAxes, TickCountsOutsideTheRangeAreIgnored) {
     EXPECT_EQ(plot_->y2Ticks, 0);
 }
 
+TEST_F(PlotAxes, RetimingTakesTheRunsTimeSpan) {
+    globals.STARTTIME = 2.0;
+    globals.ENDTIME = 12.0;
+    globals.NUMSTEPS = 21;
+    gSimulation = true;
+    plot_->retimeAxis();
+    EXPECT_EQ(plot_->timeStep, 0.5);
+    EXPECT_EQ(plot_->startTime, 2.0);
+    EXPECT_EQ(plot_->axes.xMin, 2.0);
+    EXPECT_EQ(plot_->axes.xMax, 12.0);
+    globals.DELTATIME = 0.5;
+    plot_->retimeAxisNStep(4);
+    EXPECT_EQ(plot_->timeStep, 2.0);
+    plot_->plotType = kBarPlot;
+    plot_->largestBar = 7.0;
+    plot_->retimeAxis();
+    EXPECT_EQ(plot_->axes.xMin, 0.0);
+    EXPECT_EQ(plot_->axes.xMax, 11.0);
+    EXPECT_EQ(plot_->largestBar, 1.0);
+}
+
+TEST_F(PlotAxes, AutoscaleOfPairsAndErrorBars) {
+    GiveArray(1, 4);
+    GiveArray(2, 4);
+    Install(0, 1, 3);
+    Install(1, 2, 3);
+    const double xs[] = {-1.0, 4.0, 2.0}, ys[] = {10.0, 30.0, 20.0};
+    for (int i = 0; i < 3; ++i) {
+        Points(1)[i] = xs[i];
+        Points(2)[i] = ys[i];
+    }
+    plot_->plotType = kXYLine;
+    EXPECT_TRUE(plot_->doAutoscaleX());
+    EXPECT_EQ(plot_->axes.xMin, -1.0);
+    EXPECT_EQ(plot_->axes.xMax, 4.0);
+    EXPECT_TRUE(plot_->doAutoscaleY());
+    EXPECT_EQ(plot_->axes.yMin, 10.0);
+    EXPECT_EQ(plot_->axes.yMax, 30.0);
+
+    // Error bars: means 10 and 30 with deviations 1 and 2 give 9 to 32.
+    for (int n = 2; n < 4; ++n) Install(n, 2, 3);
+    plot_->Signal(3)->offset = 8;   // deviations 30, 20 ... read one point on
+    plot_->plotType = kErrorBars;
+    Points(1)[0] = 10.0;
+    Points(1)[1] = 30.0;
+    Points(2)[1] = 1.0;   // deviation of point 0
+    Points(2)[2] = 2.0;   // deviation of point 1
+    plot_->Signal(0)->pointCount = 2;
+    EXPECT_TRUE(plot_->doAutoscaleY());
+    EXPECT_EQ(plot_->axes.yMin, 9.0);
+    EXPECT_EQ(plot_->axes.yMax, 32.0);
+}
+
 }  // namespace
+
