@@ -167,8 +167,7 @@ void installArray(int32_t plot, int32_t signal, PStr name, KORVAN_ARRAY_PARAMS(a
             storageSize = GetHandleSize(h);
         }
     } else if (Handle h = block->DataHandle(0)) {
-        storage = reinterpret_cast<const uint8_t*>(*h);
-        storageSize = block->BlockContext() != nullptr ? static_cast<int64_t>(array.byteSize) : 0;
+        storage = reinterpret_cast<const uint8_t*>(*h);   // its end is the array's own
     }
     const int64_t offset = storage != nullptr ? static_cast<const uint8_t*>(array.data) - storage : -1;
     if (offset < 0 || (array.number != 0 && offset > storageSize)) return Raise(kErrArrayOutside);
