@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runtime/compilerslots/CompilerSlots.h"
+#include "plot/functions/PlotterFunctions.h"
+#include "plot/model/PlotStore.h"
 #include "devtools/compiler/Prototypes.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/Failure.h"
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
     InitGlobals();
     BindJumpTables();
     BindCompilerSlots();
+    plot::BindPlotterSlots();
+    InstallPlotterStore();   // blocks read and write their plotters as plot models
     InstallRuntimeErrorReporting();
     // No windows are shown yet: the run's status window lives on a headless screen.
     InitGraf(&qd.thePort);

@@ -22,7 +22,9 @@ CWorkSht* BuildTankModel(const TankParameters& p) {
     CBlock* levelShown = PlaceBlock(ws, "Display", at(320, 100), kLevelDisplay);
     CBlock* drainedShown = PlaceBlock(ws, "Display", at(420, 160), kDrainedDisplay);
     CBlock* alarmShown = PlaceBlock(ws, "Display", at(420, 40), kAlarmDisplay);
-    CBlock* all[] = {base, random, inflow, rate, factor, demand, tank, drained, alarm, levelShown, drainedShown, alarmShown};
+    CBlock* plot = PlaceBlock(ws, "Plotter", at(520, 100), kLevelPlot);
+    CBlock* all[] = {base,  random,       inflow,       rate,       factor, demand, tank,
+                     drained, alarm, levelShown, drainedShown, alarmShown, plot};
     for (CBlock* b : all)
         if (b == nullptr) {
             ws->Dispose();
@@ -47,13 +49,15 @@ CWorkSht* BuildTankModel(const TankParameters& p) {
 
     // Connectors: Constant/RandomInput ValueOut 0; Add and Multiply FirstIn 0, SecondIn 1,
     // result 2; Tank InflowIn 0, OutflowIn 1, LevelOut 2, OutflowOut 3; Integrator and
-    // Decision ValueIn 0, out 1; Display ValueIn 0.
+    // Decision ValueIn 0, out 1; Display ValueIn 0; Plotter FirstIn to FourthIn 0 to 3.
     const bool wired = Connect(ws, base, 0, inflow, 0) && Connect(ws, random, 0, inflow, 1) &&
                        Connect(ws, rate, 0, demand, 0) && Connect(ws, factor, 0, demand, 1) &&
                        Connect(ws, inflow, 2, tank, 0) && Connect(ws, demand, 2, tank, 1) &&
                        Connect(ws, tank, 3, drained, 0) && Connect(ws, tank, 2, alarm, 0) &&
                        Connect(ws, tank, 2, levelShown, 0) && Connect(ws, drained, 1, drainedShown, 0) &&
-                       Connect(ws, alarm, 1, alarmShown, 0);
+                       Connect(ws, alarm, 1, alarmShown, 0) && Connect(ws, tank, 2, plot, 0) &&
+                       Connect(ws, inflow, 2, plot, 1) && Connect(ws, tank, 3, plot, 2) &&
+                       Connect(ws, drained, 1, plot, 3);
     if (!wired) {
         ws->Dispose();
         return nullptr;

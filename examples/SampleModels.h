@@ -42,12 +42,13 @@ constexpr const char* kAlarm = "Alarm";
 constexpr const char* kLevelDisplay = "Level shown";
 constexpr const char* kDrainedDisplay = "Drained shown";
 constexpr const char* kAlarmDisplay = "Alarm shown";
+constexpr const char* kLevelPlot = "Level plot";
 
 // The tank model on a new top-level worksheet (the caller disposes it), from the block
 // types of the open libraries: inflow = constant + uniform random, outflow asked for =
 // rate x factor, the tank's level, the drained volume integrated, an alarm when the level
-// passes a threshold, and three value displays marked for the report. Null when a block
-// type is missing.
+// passes a threshold, three value displays marked for the report, and a plotter of the
+// level, the inflow, the outflow and the drained volume. Null when a block type is missing.
 CWorkSht* BuildTankModel(const TankParameters& p);
 // Its run setup: time 0 to 50 in steps of 0.5 (101 steps), seed 1234.
 RunSetupValues TankRunSetup();

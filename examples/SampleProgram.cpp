@@ -13,6 +13,8 @@
 #include "model/run/ReportTrace.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/blocks/ErrorReporter.h"
+#include "plot/functions/PlotterFunctions.h"
+#include "plot/model/PlotStore.h"
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "shell/ResourceSwap.h"
@@ -30,6 +32,8 @@ bool StartProgram(const std::string& resourcePath) {
     if (OpenResFileAtPath(resourcePath, 1) == kResFileNotOpened) return false;
     InitGlobals();
     BindJumpTables();
+    plot::BindPlotterSlots();
+    InstallPlotterStore();
     InstallRuntimeErrorReporting();
     InitGraf(&qd.thePort);
     InitWindows();

@@ -18,7 +18,8 @@ namespace sample {
 
 // What a program needs before it opens libraries and runs models without windows: the
 // arena, the resource byte swapping, the program's resource file `resourcePath` (kept
-// open), the globals record with its jump tables, run-time errors through the alert,
+// open), the globals record with its jump tables (the plotters' slots too) and the
+// plotters read and written as plot models, run-time errors through the alert,
 // and a headless screen for the run's status window. False when the resource file
 // cannot be opened.
 bool StartProgram(const std::string& resourcePath);

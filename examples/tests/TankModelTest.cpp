@@ -29,6 +29,10 @@
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/blocks/ErrorReporter.h"
+#include "model/blocks/PlotterStore.h"
+#include "plot/functions/PlotterFunctions.h"
+#include "plot/model/CGrafData.h"
+#include "plot/model/PlotStore.h"
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "blockcall/random/RandomDistributions.h"
@@ -54,6 +58,8 @@ protected:
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);   // the run's status window
         InitGlobals();
         BindJumpTables();
+        plot::BindPlotterSlots();
+        InstallPlotterStore();
         InstallRuntimeErrorReporting();
         library_ = folder_ + "/Sample.lik";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library_);
@@ -69,6 +75,7 @@ protected:
         gActiveModelWorkSht = nullptr;
         sample::CloseLibraries();
         SetBindingHooks({});
+        SetPlotterStore(nullptr);
         stopLink = false;
         gChooseReportFile = nullptr;
         gReportClock = nullptr;
@@ -110,6 +117,7 @@ protected:
 // rule (the input before the first step counts as 0) or Euler's rule.
 struct Expected {
     double level = 0, drained = 0, alarm = 0, lastOutflow = 0;
+    std::vector<double> levels;   // at the end of each step
 };
 Expected ComputeTank(const sample::TankParameters& p, const RunSetupValues& s) {
     runtime::SetRandomState(static_cast<uint32_t>(s.randomSeed));
@@ -121,6 +129,7 @@ Expected ComputeTank(const sample::TankParameters& p, const RunSetupValues& s) {
         double outflow = demand;
         if (outflow * dt > level + inflow * dt) outflow = level / dt + inflow;
         level += (inflow - outflow) * dt;
+        e.levels.push_back(level);
         e.drained += p.trapezoid ? (outflow + previous) * dt * 0.5 : outflow * dt;
         previous = outflow;
         e.lastOutflow = outflow;
@@ -184,6 +193,61 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
         ws_->Dispose();
         ws_ = nullptr;
     }
+}
+
+// The plotter of the tank model holds the level at the end of every step, read in place
+// from the plotter block's array; its last point is the level the report gives.
+TEST_F(TankModel, ThePlotterHoldsTheLevelOfEveryStep) {
+    Build();
+    RunSetupValues setup = sample::TankRunSetup();
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    EXPECT_EQ(gRunAlerts[0], 0);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
+    const Expected e = ComputeTank(sample::TankParameters{}, setup);
+    CBlock* plotter = sample::FindBlock(ws_, sample::kLevelPlot);
+    ASSERT_NE(plotter, nullptr);
+    ASSERT_TRUE(member(plotter->plotters[0], CGrafData));
+    auto* plot = static_cast<CGrafData*>(plotter->plotters[0]);
+    ASSERT_EQ(plot->signalCount, 4);
+    EXPECT_EQ(plot->Signal(0)->pointCount, setup.numSteps);
+    ASSERT_EQ(e.levels.size(), static_cast<size_t>(setup.numSteps));
+    for (int32_t k = 0; k < setup.numSteps; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(plot->GetPt(0, k), e.levels[size_t(k)], 1e-9);
+        EXPECT_EQ(plot->GetTimeValue(k), setup.startTime + k * setup.deltaTime);
+    }
+    EXPECT_NEAR(plot->GetSignalValue(0, setup.endTime), e.level, 1e-9);
+    // The report's level line is the plot's last point.
+    const std::string report = ReadAll(gReportFile);
+    const size_t at = report.find("Level\t");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_NEAR(std::strtod(report.c_str() + at + 6, nullptr), plot->GetPt(0, setup.numSteps - 1), 1e-9);
+    // The vertical axis was scaled to the values at the end of the run.
+    double lowest = 1e300, highest = -1e300;
+    for (int32_t n = 0; n < 4; ++n)
+        for (int32_t k = 0; k < setup.numSteps; ++k) {
+            lowest = std::min(lowest, plot->GetPt(n, k));
+            highest = std::max(highest, plot->GetPt(n, k));
+        }
+    EXPECT_EQ(plot->axes.yMin, lowest);
+    EXPECT_EQ(plot->axes.yMax, highest);
+
+    // Saved with the model and read back: the same plot model over the same points.
+    const std::string saved = folder_ + "/Plotted.mok";
+    ModelDocument doc;
+    WriteModelFile(saved, ws_, doc);
+    ModelDocument readDoc;
+    CWorkSht* again = ReadModelFile(saved, &readDoc);
+    ASSERT_NE(again, nullptr);
+    CBlock* reread = sample::FindBlock(again, sample::kLevelPlot);
+    ASSERT_NE(reread, nullptr);
+    ASSERT_TRUE(member(reread->plotters[0], CGrafData));
+    auto* back = static_cast<CGrafData*>(reread->plotters[0]);
+    EXPECT_EQ(back->itsBlock, reread);
+    EXPECT_EQ(back->signalCount, 4);
+    EXPECT_EQ(back->axes.yMax, highest);
+    for (int32_t k = 0; k < setup.numSteps; ++k) EXPECT_EQ(back->GetPt(0, k), plot->GetPt(0, k)) << k;
+    again->Dispose();
 }
 
 TEST_F(TankModel, AConstantInflowFillsTheTankLinearly) {
@@ -361,7 +425,7 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
         EXPECT_GE(asked, 1);
         const std::vector<std::string> unbound = sample::UnboundBlocks(ws_);
         if (c.answer.empty()) {
-            ASSERT_EQ(unbound.size(), 12u);
+            ASSERT_EQ(unbound.size(), 13u);   // every block of the model
             EXPECT_EQ(unbound[0], "Inflow base (Constant)");
             EXPECT_FALSE(ran);
             EXPECT_EQ(gRunAlerts[0], kRunErrNoCode);

@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockImage.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PlotterStore.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/libraries/CLibrary.h"
@@ -92,10 +93,12 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
 
     uint8_t image[kBlockImageSize];
     WriteBlockImage(*this, image);
-    // Plotters, draw objects and dynamic data tables travel as the records kept of them.
+    // Plotters travel as their records; draw objects and dynamic data tables as the
+    // records kept of them.
     for (int i = 0; i < 4; ++i)
         stored::Put32(image, blockimage::kPlotters + 4 * i,
-                      KeptBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i)) != nullptr);
+                      plotters[i] != nullptr ||
+                          KeptBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i)) != nullptr);
     stored::Put32(image, blockimage::kDrawList, KeptBytes(keptRecords, kKeptDraws) != nullptr);
     stored::Put32(image, blockimage::kDynTables, KeptBytes(keptRecords, kKeptDynTables) != nullptr);
     stored::Put32(image, blockimage::kSections, 0);
@@ -130,9 +133,12 @@ void CBlock::CopyCmd(Boolean selectedOnly) {
     }
 
     CKeptRecords* kept = static_cast<CKeptRecords*>(keptRecords);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        if (plotters[i] != nullptr && ThePlotterStore().PutPlotterInScrap(plotters[i]))
+            continue;
         if (kept != nullptr)
             kept->PutInScrapAsIs(static_cast<int16_t>(kKeptPlotter0 + i));
+    }
 
     if (sense != nullptr && sense->GetNumItems() > 0) {
         int32_t count = sense->GetNumItems();
@@ -287,6 +293,24 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
             ScrapSkip(ScrapLong());
         }
         KeepScrapBytes(keptRecords, static_cast<int16_t>(kKeptPlotter0 + i), start);
+        // The plot subsystem rebuilds the plotter from the records kept.
+        CKeptRecords* kept = static_cast<CKeptRecords*>(keptRecords);
+        const int16_t part = static_cast<int16_t>(kKeptPlotter0 + i);
+        if (Handle h = KeptBytes(keptRecords, part)) {
+            HLock(h);
+            CObject* plotter = nullptr;
+            TRY {
+                plotter = ThePlotterStore().PlotterFromRecords(this, static_cast<int16_t>(i),
+                                                               reinterpret_cast<const uint8_t*>(*h), GetHandleSize(h));
+            } CATCH {
+                HUnlock(h);
+            } ENDTRY
+            HUnlock(h);
+            if (plotter != nullptr) {
+                plotters[i] = plotter;
+                kept->Drop(part);
+            }
+        }
     }
     if (ScrapLong() == 'PLPT')
         ScrapSkip(ScrapLong());
@@ -404,7 +428,7 @@ CObject* CBlock::Copy() {
     copy->adviseRecords = nullptr;
     copy->debugDoc = nullptr;
     copy->embeds = nullptr;
-    // Plotters are duplicated by the plotting subsystem, which has none to copy yet.
+    // Plotters are duplicated by the plotting subsystem, owned by the copy.
     for (CObject*& p : copy->plotters) p = nullptr;
     copy->sensitivity = nullptr;
     copy->dataHandles = nullptr;
@@ -437,6 +461,8 @@ CObject* CBlock::Copy() {
                 copy->SetNode(static_cast<uint8_t>(c), 0);
             copy->AllocateNodes();
         }
+        for (int i = 0; i < 4; ++i)
+            if (plotters[i] != nullptr) copy->plotters[i] = ThePlotterStore().CopyPlotter(plotters[i], copy);
     } CATCH {
         copy->itsWorkSht = nullptr;   // its nodes were never the worksheet's
         copy->Dispose();

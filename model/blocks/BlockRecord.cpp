@@ -14,6 +14,7 @@
 #include "model/blocks/BlockImage.h"
 #include "model/blocks/BlockRecord.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PlotterStore.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
 #include "model/libraries/CLibrary.h"
@@ -196,9 +197,12 @@ void CBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean s
         if (Handle h = DataHandle(i))
             WriteHandleChunk(file, 'BLKD', h, i == 0 ? Get32(reinterpret_cast<uint8_t*>(*h), 0) : 0);
 
-    for (int i = 0; i < 4; ++i)
-        if (has(int16_t(kKeptPlotter0 + i)))
+    for (int i = 0; i < 4; ++i) {
+        if (plotters[i] != nullptr)
+            ThePlotterStore().WritePlotter(plotters[i], file);
+        else if (has(int16_t(kKeptPlotter0 + i)))
             kept->WriteTo(file, int16_t(kKeptPlotter0 + i));
+    }
 
     if (CArray* list = member(sensitivity, CArray) ? static_cast<CArray*>(sensitivity) : nullptr) {
         int32_t count = list->GetNumItems();
@@ -328,10 +332,23 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
     }
 
     CKeptRecords* kept = nullptr;
-    // 10, 11. Plotters, each with the 'PLTR' and 'PLPT' chunks that follow it. A plotter
-    // from the other byte order cannot be converted yet and is left out.
+    // 10, 11. Plotters, each with the 'PLTR' and 'PLPT' chunks that follow it; then a
+    // stray 'PLPT' is read past. Without the plot subsystem they are kept as their
+    // bytes, and a plotter from the other byte order is left out.
+    PlotterStore& store = ThePlotterStore();
+    if (store.ReadsPlotters()) {
+        for (int16_t i = 0; i < 4; ++i) {
+            if (marks.plotters[i] == 0)
+                continue;
+            if (ReadRecordTag(file) != 'BLKP')
+                FailDamagedRecord();
+            plotters[i] = store.ReadPlotter(this, i, worksheet, file, resFile);
+        }
+        if (NextTagIs(file, 'PLPT'))
+            SkipRecordBytes(file, ReadRecordLength(file));
+    }
     bool plotters = false;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !store.ReadsPlotters(); ++i) {
         if (marks.plotters[i] == 0)
             continue;
         plotters = true;
@@ -351,7 +368,7 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
                 kept->AppendChunk(part, tag, chunk);
         }
     }
-    if (!plotters && NextTagIs(file, 'PLPT'))
+    if (!plotters && !store.ReadsPlotters() && NextTagIs(file, 'PLPT'))
         SkipRecordBytes(file, ReadRecordLength(file));
 
     // 12. Publish-and-subscribe sections are read past.

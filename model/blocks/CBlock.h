@@ -128,6 +128,11 @@ public:
     virtual Handle ConvertDataHandle(int32_t index, int32_t length, int32_t headerSize, CKorvanFile* file);
     virtual Handle ConvertDynamicArray(uint8_t kind, int32_t length, CKorvanFile* file);
     virtual int32_t StaticDTChange(const unsigned char* item);
+
+    // Plotters (PlotterStore.cpp): ends the plots of the four slots after a run; whether
+    // one shows a signal whose points are dynamic array `array`.
+    virtual void FinishPlots();
+    Boolean ShowsArrayInPlot(int32_t array);
     virtual Boolean DialogStringDelete(const unsigned char* item);
 
     // Data handle `i` (0: the block context's handle), null when absent.

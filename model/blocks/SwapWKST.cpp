@@ -45,6 +45,10 @@ constexpr int32_t kDotShorts[] = {4};
 constexpr int32_t kDotLongs[] = {6, 10, 26, 30, 42, 56};
 constexpr int32_t kObjRect = 18;
 constexpr int32_t kPlotterShorts[] = {268, 270, 272, 274, 276, 278, 280, 282, 284};
+// Beyond the shortest image: the largest point count, the Y2 axis pattern and colour,
+// swapped when the image holds them.
+constexpr int32_t kPlotterTailLong = 394;
+constexpr int32_t kPlotterTailShorts[] = {398, 400};
 constexpr int32_t kPlotterRects[] = {360, 0, 8};
 constexpr int32_t kPlotterPoint = 306;
 constexpr int32_t kPlotterReals[] = {16, 26, 38, 48, 60, 70, 286, 296, 310, 320, 330, 340, 350};
@@ -690,6 +694,9 @@ void ImageSwapper::readPlotter() {
     const int32_t point[] = {kPlotterPoint, kPlotterPoint + 2};
     SwapShorts(image, n, point, 2);
     SwapRects(image, n, kPlotterRects, std::size(kPlotterRects));
+    if (n >= kPlotterTailLong + 4) ByteSwapLong(P(image + kPlotterTailLong));
+    for (int32_t at : kPlotterTailShorts)
+        if (n >= at + 2) ByteSwapShort(P(image + at));
     if (toIntel_) signals = NativeShort(image + kPlotterSignalCount, true);
     for (int32_t at : kPlotterReals) ConvertSlot(image + at);
     pos_ += n;

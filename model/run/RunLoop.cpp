@@ -244,10 +244,13 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         gSimulateMsgsPhase = false;
         for (int32_t i = 1; i <= order.count; ++i)
             if (CWorkShtObj* obj = order.At(i)) obj->UpdateAllTables();
-        // Every block may be reported again in this run's BLOCKREPORT phase.
+        // Every block may be reported again in this run's BLOCKREPORT phase, and its
+        // plots are ended.
         for (int32_t i = 0; ws->globalBlocks != nullptr && i < ws->globalBlocks->GetNumItems(); ++i)
-            if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i)); member(obj, CBlock))
+            if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i)); member(obj, CBlock)) {
                 static_cast<CBlock*>(obj)->reportSent = 0;
+                static_cast<CBlock*>(obj)->FinishPlots();
+            }
     } CATCH {
         PhaseFailed(false);
         gSimulateMsgsPhase = false;

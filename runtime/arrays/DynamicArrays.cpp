@@ -217,6 +217,8 @@ void disposeArray(KORVAN_ARRAY_PARAMS(a)) {
         return;
     }
     CBlock* b = CurrentBlock();
+    // An array that a plotter of the block shows stays.
+    if (b != nullptr && b->ShowsArrayInPlot(aNumber)) return;
     ClearAliasesTo(b, aNumber);
     ForgetAliasOf(b, aNumber);
     if (Handle h = StorageOf(b, aNumber)) {

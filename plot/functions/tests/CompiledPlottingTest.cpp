@@ -1,0 +1,196 @@
+// plot/functions/tests/CompiledPlottingTest.cpp
+// Compiled block code calling the plotter functions through their slots: the checks give
+// their run-time errors in order, and a plotted trace lands in the block's array.
+#include <cstdint>
+#include <cstring>
+
+#include "devtools/driver/tests/ProgramPrototypes.h"
+#include "devtools/driver/tests/RunBlock.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "plot/functions/PlotterFunctions.h"
+#include "plot/model/CGrafData.h"
+#include "plot/model/PlotStore.h"
+#include "model/blocks/PlotterStore.h"
+
+namespace {
+
+using vorl::test::RunBlock;
+
+constexpr int16_t kSimulate = 6;
+
+// The statics, in declaration order after the 20-byte header.
+constexpr int32_t kR = 20, kV = 28, kAx = 108, kSmall = 180, kWhich = 204;
+
+const char* const kSource =
+    "REAL r; REAL v[10]; REAL ax[9]; REAL small[3]; INTEGER which; INTEGER k;\r"
+    "on simulate {\r"
+    " IF (which == 1) showPlot(4, \"t\");\r"
+    " IF (which == 2) plotNewPoint(0, 0, 0, 1.0);\r"
+    " IF (which == 3) showPlot(0, \"t\");\r"
+    " IF (which == 4) installAxis(2, \"T\", \"X\", 1, 0.0, 10.0, \"Y\", 0, 0.0, 1.0, \"\", 0, 0.0, 0.0, 0, 0, 0);\r"
+    " IF (which == 5) installArray(2, 0, \"a\", v, 0.0, 9.0, 0, 0, 3, 33);\r"
+    " IF (which == 6) makeScatter(2, 0);\r"
+    " IF (which == 7) plotNewScatter(2, 0, 0, 1.0, 1.0);\r"
+    " IF (which == 8) getAxis(2, ax);\r"
+    " IF (which == 9) installAxis(0, \"T\", \"X\", 0, 0.0, 10.0, \"Y\", 0, 1.0, 1.0, \"\", 0, 0.0, 0.0, 0, 0, 0);\r"
+    " IF (which == 10) installAxis(0, \"T\", \"X\", 0, 0.0, 10.0, \"Y\", 0, 0.0, 1.0, \"\", 1, 0.0, 5.0, 0, 0, 0);\r"
+    " IF (which == 11) { installAxis(0, \"T\", \"X\", 0, 10.0, 0.0, \"Y\", 0, 0.0, 1.0, \"\", 0, 0.0, 0.0, 0, 0, 0);"
+    " getAxis(0, ax); }\r"
+    " IF (which == 12) plotNewPoint(0, 0, 0, 1.0);\r"
+    " IF (which == 13) installArray(0, -1, \"a\", v, 0.0, 9.0, 0, 0, 3, 33);\r"
+    " IF (which == 15) { FOR (k = 0; k < 4; k += 1) installArray(0, k, \"a\", v, 0.0, 9.0, 0, 0, 3, 33);"
+    " ChangePlotType(0, 2); plotNewScatter(0, 3, 0, 1.0, 2.0); }\r"
+    " IF (which == 16) plotNewScatter(0, 4, 0, 1.0, 2.0);\r"
+    " IF (which == 17) plotSignalFormat(0, 0, 3, 0);\r"
+    " IF (which == 18) plotSignalFormat(0, 0, 0, 4);\r"
+    " IF (which == 19) numPlotPoints(0, 1);\r"
+    " IF (which == 20) ChangePlotType(0, 7);\r"
+    " IF (which == 21) barGraph(0, 0, 1.0, 2.0);\r"
+    " IF (which == 22) disposePlot(-1);\r"
+    " IF (which == 23) getAxis(0, small);\r"
+    " IF (which == 24) makeScatter(1, 0);\r"
+    " IF (which == 25) { closePlotter(1); PlotterSquare(1, 1); RenamePlotter(1, \"x\"); pushPlotPic(1);"
+    " disposePlot(1); }\r"
+    " IF (which == 26) { installAxis(3, \"Level\", \"Time\", 0, 0.0, 9.0, \"L\", 0, 0.0, 20.0, \"\", 0, 0.0, 0.0, 0, 0, 0);"
+    " installArray(3, 0, \"Level\", v, 0.0, 9.0, 10, 0, 3, 33);"
+    " FOR (k = 0; k < 5; k += 1) plotNewPoint(3, 0, k, k * 2.0);"
+    " r = getSignalValue(3, 0, 1.5); }\r"
+    " IF (which == 27) { r = GetTickCount(3, 0); SetTickCounts(3, 0, 5, -1); }\r"
+    "}\r";
+
+class CompiledPlotting : public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        BindJumpTables();
+        ASSERT_TRUE(prototypes_.Open());
+    }
+    void Attach(RunBlock& code) {
+        plot::BindPlotterSlots();   // after the first compile has set the globals record up
+        blocktest::BlockTypeDescription type;
+        type.name = "Plots";
+        type.variables = code.block.numDataHandles;
+        AddType(type);
+        Read();
+        block_ = Place("Plots");
+        uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);
+        saved0_ = table[0];
+        master_ = NewPtr(sizeof(Ptr));
+        *reinterpret_cast<Ptr*>(master_) = code.data;
+        table[0] = RunBlock::Addr(master_);
+        const uint32_t self = RunBlock::Addr(block_);
+        std::memcpy(code.data + kData0Block, &self, 4);
+    }
+    void TearDown() override {
+        if (block_) reinterpret_cast<uint32_t*>(*block_->dataHandles)[0] = saved0_;
+        if (master_) DisposePtr(master_);
+        prototypes_.Close();
+        BlockFixture::TearDown();
+    }
+    CBlock* block_ = nullptr;
+    uint32_t saved0_ = 0;
+    Ptr master_ = nullptr;
+    vorl::test::ProgramPrototypes prototypes_;
+};
+
+TEST_F(CompiledPlotting, ChecksGiveTheirErrorsInOrder) {
+    RunBlock b(kSource);
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
+    Attach(b);
+    struct Case { int32_t which; int16_t error; const char* text; };
+    const Case cases[] = {
+        {1, 0, "Invalid Plot Number at ShowPlot"},
+        {2, 17, ""},
+        {3, 125, ""},
+        {4, 3, ""},     // X logarithmic from 0; the plotter is made all the same
+        {5, 7, ""},
+        {6, 11, ""},
+        {7, 13, ""},
+        {8, 20, ""},
+        {9, 4, ""},
+        {10, 5, ""},
+        {11, 0, ""},    // X 10 to 0 installs 0 to 10
+        {12, 18, ""},
+        {13, 0, "Invalid signal Number at InstallArray"},
+        {15, 14, ""},
+        {16, 15, ""},
+        {17, 72, ""},
+        {18, 73, ""},
+        {19, 33, ""},
+        {20, 91, ""},
+        {21, 92, ""},
+        {22, 25, ""},
+        {23, 22, ""},
+        {24, 125, ""},
+        {25, 0, ""},    // without a plotter these do nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        std::memcpy(b.data + kWhich, &c.which, 4);
+        vorl::test::gRuntimeError = 0;
+        vorl::test::gRuntimeText.clear();
+        b.Send(kSimulate);
+        EXPECT_EQ(vorl::test::gRuntimeError, c.error) << vorl::test::gRuntimeText;
+        EXPECT_EQ(vorl::test::gRuntimeText, c.text);
+    }
+    const double axis[9] = {0, 0, 10, 0, 0, 1, 0, 0, 1};   // equal Y2 bounds become 0 to 1
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(b.At<double>(kAx + 8 * i), axis[i]) << "getAxis " << i;
+    ASSERT_NE(block_->plotters[2], nullptr);
+    EXPECT_EQ(static_cast<CGrafData*>(block_->plotters[2])->axesInstalled, 0);
+    EXPECT_EQ(static_cast<CGrafData*>(block_->plotters[0])->plotType, kXYLine);
+    EXPECT_EQ(block_->plotters[1], nullptr);
+}
+
+TEST_F(CompiledPlotting, APlottedTraceLandsInTheBlocksArray) {
+    RunBlock b(kSource);
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
+    Attach(b);
+    int32_t which = 26;
+    std::memcpy(b.data + kWhich, &which, 4);
+    b.Send(kSimulate);
+    EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(b.At<double>(kV + 8 * k), 2.0 * k);
+    EXPECT_EQ(b.At<double>(kR), 3.0) << "interpolated between points 1 and 2";
+    auto* g = static_cast<CGrafData*>(block_->plotters[3]);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Signal(0)->pointCount, 10);
+    EXPECT_EQ(g->Signal(0)->lastIndex, 4);
+    EXPECT_EQ(g->Room(0), 10) << "the room of the static array";
+    which = 27;
+    std::memcpy(b.data + kWhich, &which, 4);
+    b.Send(kSimulate);
+    EXPECT_EQ(b.At<double>(kR), 0.0);
+    EXPECT_EQ(g->xTicks, 0);
+    EXPECT_EQ(g->y1Ticks, 5);
+    EXPECT_EQ(g->y2Ticks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One dynamic array: the statics follow the header of two variables.
+constexpr int32_t kN = 28, kStep = 32;
+
+TEST_F(CompiledPlotting, AnArrayShownInAPlotterIsNotDisposed) {
+    RunBlock b("INTEGER n, phase; REAL d[];\r"
+               "on simulate {\r"
+               " IF (phase == 0) { makeArray(d, 5);\r"
+               "  installAxis(1, \"T\", \"X\", 0, 0.0, 4.0, \"Y\", 0, 0.0, 1.0, \"\", 0, 0.0, 0.0, 0, 0, 0);\r"
+               "  installArray(1, 0, \"d\", d, 0.0, 4.0, 0, 0, 3, 33); }\r"
+               " IF (phase == 1) removeSignal(1, 0);\r"
+               " disposeArray(d); n = getDimension(d);\r"
+               "}\r");
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
+    Attach(b);
+    InstallPlotterStore();
+    for (int32_t step : {0, 1}) {
+        std::memcpy(b.data + kStep, &step, 4);
+        b.Send(kSimulate);
+        EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+        EXPECT_EQ(b.At<int32_t>(kN), step == 0 ? 5 : 0) << "step " << step;
+    }
+    SetPlotterStore(nullptr);
+}
+
+}  // namespace
