@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Program.h"
 #include "devtools/compiler/Prototypes.h"
+#include "model/libraries/LibraryDialogs.h"
 #include "examples/SampleModels.h"
 #include "framework/core/CList.h"
 #include "model/blocks/BlockBinding.h"
@@ -46,15 +49,13 @@ std::string gReportFile;
 
 // The sample library copied into a scratch folder, open, with the program's resources,
 // the jump tables and the run-time error alert; a report file chosen without a dialog.
-class TankModel : public testsupport::ProgramResourcesTest {
+class TankModel : public testing::Test {
 protected:
     void SetUp() override {
-        InstallResourceSwap();
-        ProgramResourcesTest::SetUp();
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        dialogs::ClearAlertLog();
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);   // the run's status window
-        InitGlobals();
-        BindJumpTables();
-        InstallRuntimeErrorReporting();
         library_ = folder_ + "/Sample.lik";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library_);
         ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
@@ -68,12 +69,12 @@ protected:
         if (ws_ != nullptr) ws_->Dispose();
         gActiveModelWorkSht = nullptr;
         sample::CloseLibraries();
-        SetBindingHooks({});
         stopLink = false;
         gChooseReportFile = nullptr;
         gReportClock = nullptr;
         testsupport::StopHeadlessDesktop();
-        ProgramResourcesTest::TearDown();
+        dialogs::ClearAlertLog();
+        program_.reset();
     }
     void Build(const sample::TankParameters& p = {}) {
         ws_ = sample::BuildTankModel(p);
@@ -98,6 +99,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"sample"};
     const std::string folder_ = temp_.Path();
     std::string library_;
@@ -331,17 +333,22 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
     std::filesystem::rename(library_, moved);
     static std::string answer;
     static int asked = 0;
-    LibsHandlerHooks hooks;
-    hooks.ChooseLibraryFile = [](int16_t, ConstStr255Param, int16_t* vRefNum, int32_t* dirID, Str255 name) -> Boolean {
-        ++asked;
-        FSSpec fsSpec;
-        if (answer.empty() || PathToFSSpec(answer, &fsSpec) != noErr) return false;
-        *vRefNum = fsSpec.vRefNum;
-        *dirID = fsSpec.parID;
-        std::memcpy(name, fsSpec.name, fsSpec.name[0] + 1u);
-        return true;
+    // The user answers the file dialog with `answer`, or cancels it when that is empty.
+    class Answering : public LibraryDialogs {
+    public:
+        Boolean HasFileDialogs() override { return true; }
+        Boolean ChooseLibraryFile(int16_t, ConstStr255Param, int16_t* vRefNum, int32_t* dirID, Str255 name) override {
+            ++asked;
+            FSSpec fsSpec;
+            if (answer.empty() || PathToFSSpec(answer, &fsSpec) != noErr) return false;
+            *vRefNum = fsSpec.vRefNum;
+            *dirID = fsSpec.parID;
+            std::memcpy(name, fsSpec.name, fsSpec.name[0] + 1u);
+            return true;
+        }
     };
-    SetLibsHandlerHooks(hooks);
+    static Answering user;
+    SetLibraryDialogs(user);
     gLibsHandler = new CLibsHandler;
     gLibsHandler->ILibsHandler();
 
@@ -378,7 +385,7 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
             lib->Dispose();
         }
     }
-    SetLibsHandlerHooks({});
+    ResetLibraryDialogs();
 }
 
 }  // namespace

@@ -317,11 +317,21 @@ double delay(KORVAN_ARRAY_PARAMS(a), double value) {
     return old;
 }
 
+namespace {
+
+// A disposed block takes the aliases of its arrays along.
+class TakenOverArrays : public BlockArrays {
+public:
+    void BlockDisposed(CBlock* block) override { ForgetBlockArrays(block); }
+};
+
+TakenOverArrays sTakenOver;
+
+}  // namespace
+
 void InstallDynArrayAccess() {
     SetDynArrayAccess({&FindForQueues, &ResizeForQueues});
-    BlockCallHooks hooks = GetBlockCallHooks();
-    hooks.BlockDisposed = &ForgetBlockArrays;
-    SetBlockCallHooks(hooks);
+    SetBlockArrays(sTakenOver);
 }
 
 }  // namespace runtime

@@ -38,7 +38,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
-#include "runtime/dialogupdates/MstaAction.h"
+#include "model/blocks/MstaAction.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/queues/Queues.h"
 #include "blockcall/random/RandomDistributions.h"
@@ -674,9 +674,4 @@ void BindJumpTables() {
     }
     // The queue functions reach the blocks' dynamic arrays through the array layer.
     runtime::InstallDynArrayAccess();
-    // The block-call path polls through the same functions as compiled code.
-    InstallAbortPolling();
-    // Run-time errors name include files from the block type's debug information.
-    // The model's own item changes reach the dialogs through the same entry as block code's.
-    InstallDialogUpdates();
 }

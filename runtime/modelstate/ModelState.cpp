@@ -17,10 +17,9 @@
 namespace {
 
 void RefreshPane(CWorkSht* ws) {
-    const WorksheetViewHooks& view = ViewHooks();
-    if (ws->pane == nullptr || view.GetFrame == nullptr || view.RefreshRect == nullptr) return;
+    WorksheetView& view = TheWorksheetView();
     Rect frame;
-    view.GetFrame(ws->pane, &frame);
+    if (ws->pane == nullptr || !view.GetFrame(ws->pane, &frame)) return;
     view.RefreshRect(ws->pane, &frame);
 }
 

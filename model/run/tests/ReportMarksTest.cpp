@@ -124,9 +124,11 @@ int64_t FakeClock() { return sFakeClock += 500000000; }   // every reading half 
 TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
     gReportTraceSettings = ReportTraceSettings{};
     Place("Marked", {0, 0});
-    BlockCallHooks hooks;
-    hooks.ProfileGetTime = FakeClock;
-    SetBlockCallHooks(hooks);
+    class FakeProfileClock : public BlockCallApplication {
+    public:
+        int64_t ProfileGetTime() override { return FakeClock(); }
+    } application;
+    SetBlockCallApplication(application);
     gUseProfile = true;
     gProfilePath = testsupport::TempPath("profile_run.txt");
     RunSetupValues setup;
@@ -136,7 +138,7 @@ TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
     setup.randomSeed = 1;
     EXPECT_FALSE(RunSimulation(ws_, setup));
     gUseProfile = false;
-    SetBlockCallHooks({});
+    ResetBlockCallApplication();
     EXPECT_EQ(profile, nullptr);
     std::ifstream in(gProfilePath);
     std::stringstream text;

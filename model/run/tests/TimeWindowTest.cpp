@@ -94,7 +94,7 @@ protected:
     void TearDown() override {
         CloseTimeWindow();
         SetRunWindowHooks({});
-        SetRunStatusHooks({});
+        ResetRunStatusView();
         CloseResFile(refNum_);
         testsupport::StopHeadlessDesktop();
         WorksheetTest::TearDown();

@@ -1,0 +1,79 @@
+// app/ProgramSeams.cpp
+#include "app/ProgramSeams.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "framework/views/ShellForViews.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/TableBinding.h"
+#include "model/globalarrays/KvDB.h"
+#include "model/libraries/LibraryDialogs.h"
+#include "model/worksheet/ModelDocuments.h"
+#include "runtime/globalarrays/GlobalArrayTables.h"
+#include "runtime/prompts/UserPrompts.h"
+#include "shell/ShellViews.h"
+#include "toolbox/files/Files.h"
+
+namespace {
+
+std::string sActiveModelPath;
+
+// The program runs one model at a time, the one whose file it was given.
+class TheOneModel : public ModelDocuments {
+public:
+    Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) override {
+        if (sActiveModelPath.empty()) return false;
+        const std::string folder = std::filesystem::absolute(sActiveModelPath).parent_path().string();
+        FSSpec spec;
+        int32_t id = 0;
+        if (PathToFSSpec(folder, &spec) != noErr || DirIDForPath(folder, &id) != noErr) return false;
+        *vRefNum = spec.vRefNum;
+        *dirID = id;
+        return true;
+    }
+    Boolean ModelFolder(CWorkSht*, int16_t* vRefNum, int32_t* dirID) override {
+        return ActiveModelFolder(vRefNum, dirID);
+    }
+};
+
+// The program asks its questions in the run-time library's OK/Cancel prompt; it has no
+// file dialogs.
+class PromptingUser : public LibraryDialogs {
+public:
+    Boolean userPrompt(ConstStr255Param text) override {
+        Str255 copy;
+        std::copy(text, text + text[0] + 1, copy);
+        return ::userPrompt(copy) == 1;
+    }
+};
+
+// A model document's global arrays: the active model's, which is the only one.
+KvDB* DatabaseOfDocument(CObject*) { return ActiveKvDB(); }
+
+ShellViews sShellViews;
+TheOneModel sModel;
+PromptingUser sUser;
+
+}  // namespace
+
+void InstallProgramSeams() {
+    SetShellForViews(sShellViews);
+    InstallGlobalArrayTableCells(&DatabaseOfDocument);
+    SetModelDocuments(sModel);
+    SetLibraryDialogs(sUser);
+}
+
+void RemoveProgramSeams() {
+    ResetShellForViews();
+    SetTableCellHooks({});
+    ResetModelDocuments();
+    ResetLibraryDialogs();
+    ResetBlockArrays();
+    sActiveModelPath.clear();
+}
+
+void SetActiveModelPath(const std::string& modelPath) { sActiveModelPath = modelPath; }
+
+ModelDocuments& ProgramModelDocuments() { return sModel; }
+LibraryDialogs& ProgramLibraryDialogs() { return sUser; }
