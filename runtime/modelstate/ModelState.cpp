@@ -12,6 +12,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "model/blocks/ErrorReporter.h"
 #include "runtime/messages/BlockNumbers.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "runtime/simcontrol/ModelDocument.h"
 
 namespace {
@@ -46,7 +47,7 @@ void SetDirty(int32_t flag) {
         return;
     }
     ws->dirty = 0;
-    if (const auto setChanged = GetModelDocumentHooks().SetChanged) setChanged(false);
+    TheModelDocuments().SetActiveModelChanged(false);
 }
 
 int32_t isBlockSelected(int32_t n) {
