@@ -6,11 +6,9 @@
 
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
-#include "model/blocks/TableBinding.h"
 #include "model/globalarrays/KvDB.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/worksheet/ModelDocuments.h"
-#include "runtime/globalarrays/GlobalArrayTables.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
 #include "toolbox/files/Files.h"
@@ -35,6 +33,7 @@ public:
     Boolean ModelFolder(CWorkSht*, int16_t* vRefNum, int32_t* dirID) override {
         return ActiveModelFolder(vRefNum, dirID);
     }
+    KvDB* DatabaseOf(CObject*) override { return ActiveKvDB(); }
 };
 
 // The program asks its questions in the run-time library's OK/Cancel prompt; it has no
@@ -48,9 +47,6 @@ public:
     }
 };
 
-// A model document's global arrays: the active model's, which is the only one.
-KvDB* DatabaseOfDocument(CObject*) { return ActiveKvDB(); }
-
 ShellViews sShellViews;
 TheOneModel sModel;
 PromptingUser sUser;
@@ -59,14 +55,12 @@ PromptingUser sUser;
 
 void InstallProgramSeams() {
     SetShellForViews(sShellViews);
-    InstallGlobalArrayTableCells(&DatabaseOfDocument);
     SetModelDocuments(sModel);
     SetLibraryDialogs(sUser);
 }
 
 void RemoveProgramSeams() {
     ResetShellForViews();
-    SetTableCellHooks({});
     ResetModelDocuments();
     ResetLibraryDialogs();
     ResetBlockArrays();

@@ -11,7 +11,6 @@
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
-#include "model/blocks/TableBinding.h"
 #include "app/ProgramSeams.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -24,12 +23,9 @@ struct SeamState {
 };
 
 inline std::vector<SeamState> SeamsAtStartUp() {
-    const TableCellHooks& cells = GetTableCellHooks();
     return {
         {"the shell's views", dynamic_cast<ShellViews*>(&TheShellForViews()) != nullptr},
         {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
-        {"table cells: global arrays", cells.GAGetDTValue != nullptr && cells.GASetDTValue != nullptr &&
-                                           cells.GAGetString != nullptr && cells.GASetString != nullptr},
         {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},
         {"the libraries' questions", &TheLibraryDialogs() == &ProgramLibraryDialogs()},
         {"disposed blocks' dynamic arrays", typeid(TheBlockArrays()) != typeid(BlockArrays)},

@@ -7,6 +7,8 @@
 #include "toolbox/MacTypes.h"
 
 class CList;
+class CObject;
+struct KvDB;
 class CWorkSht;
 
 class ModelDocuments {
@@ -22,6 +24,8 @@ public:
         (void)vRefNum; (void)dirID;
         return false;
     }
+    // The global arrays of the model document `modelDoc`; null when it has none.
+    virtual KvDB* DatabaseOf(CObject* modelDoc) { (void)modelDoc; return nullptr; }
     // The folder of the file of the model that `worksheet` belongs to; false when the
     // model has no file yet.
     virtual Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) {

@@ -11,7 +11,7 @@
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
 #include "runtime/files/FileWrite.h"
-#include "runtime/globalarrays/GlobalArrayCells.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "blockcall/math/Bits.h"
