@@ -672,6 +672,6 @@ void BindJumpTables() {
     for (const SlotBinding& b : kSlotBindings) {
         if (b.fn) SetSlotTarget(b.slot, machine::RegisterHostCall(b.fn, b.name, b.controlsFlow));
     }
-    // The queue functions reach the blocks' dynamic arrays through the array layer.
-    runtime::InstallDynArrayAccess();
+    // A disposed block takes the aliases of its dynamic arrays along.
+    runtime::InstallBlockArrays();
 }
