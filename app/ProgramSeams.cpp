@@ -8,6 +8,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/globalarrays/KvDB.h"
 #include "model/libraries/LibraryDialogs.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
@@ -47,7 +48,19 @@ public:
     }
 };
 
+// The run's report goes beside the model, named after it.
+class ReportBesideTheModel : public RunWindowApplication {
+public:
+    std::string ChooseReportFile(const char*, const char*) override {
+        if (sActiveModelPath.empty()) return {};
+        std::string base = std::filesystem::absolute(sActiveModelPath).string();
+        if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mok") == 0) base.resize(base.size() - 4);
+        return base + " Report.txt";
+    }
+};
+
 ShellViews sShellViews;
+ReportBesideTheModel sRun;
 TheOneModel sModel;
 PromptingUser sUser;
 
@@ -57,6 +70,7 @@ void InstallProgramSeams() {
     SetShellForViews(sShellViews);
     SetModelDocuments(sModel);
     SetLibraryDialogs(sUser);
+    SetRunWindowApplication(sRun);
 }
 
 void RemoveProgramSeams() {
@@ -64,6 +78,7 @@ void RemoveProgramSeams() {
     ResetModelDocuments();
     ResetLibraryDialogs();
     ResetBlockArrays();
+    ResetRunWindowApplication();
     sActiveModelPath.clear();
 }
 
@@ -71,3 +86,4 @@ void SetActiveModelPath(const std::string& modelPath) { sActiveModelPath = model
 
 ModelDocuments& ProgramModelDocuments() { return sModel; }
 LibraryDialogs& ProgramLibraryDialogs() { return sUser; }
+RunWindowApplication& ProgramRunWindowApplication() { return sRun; }

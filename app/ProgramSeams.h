@@ -17,5 +17,7 @@ void SetActiveModelPath(const std::string& modelPath);
 // The seams' program sides, for the start-up test.
 class ModelDocuments;
 class LibraryDialogs;
+class RunWindowApplication;
 ModelDocuments& ProgramModelDocuments();
 LibraryDialogs& ProgramLibraryDialogs();
+RunWindowApplication& ProgramRunWindowApplication();

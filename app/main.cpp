@@ -23,15 +23,6 @@
 
 namespace {
 
-// The report of a run of the model at `modelPath`: beside it, named after it.
-std::string ReportPath(const std::string& modelPath) {
-    std::string base = std::filesystem::absolute(modelPath).string();
-    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mok") == 0) base.resize(base.size() - 4);
-    return base + " Report.txt";
-}
-
-std::string gReportPath;
-
 // Opens the model at `path` and runs it with its run setup; the report (when the model
 // asks for one) goes beside the model. The sample library beside the program is opened
 // first, so that the model's blocks find their block types wherever it was written.
@@ -55,8 +46,6 @@ int RunModel(const std::string& path, const std::string& programFolder) {
     for (const std::string& b : unbound) std::printf("Korvan: block %s has no block type in the open libraries\n", b.c_str());
     RunSetupValues setup = sample::RunSetupOf(doc.doc);
     gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
-    gReportPath = ReportPath(path);
-    gChooseReportFile = [](const char*, const char*) { return gReportPath; };
     gActiveModelWorkSht = ws;
     std::printf("Korvan: running %s: %d run(s) of %d steps from time %g to %g\n", path.c_str(), setup.numSims,
                 setup.numSteps, setup.startTime, setup.endTime);

@@ -13,6 +13,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "app/ProgramSeams.h"
 #include "model/libraries/LibraryDialogs.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "shell/ErrorState.h"
 #include "shell/ShellViews.h"
@@ -28,6 +29,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
         {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},
         {"the libraries' questions", &TheLibraryDialogs() == &ProgramLibraryDialogs()},
+        {"the run's report file", &TheRunWindowApplication() == &ProgramRunWindowApplication()},
         {"disposed blocks' dynamic arrays", typeid(TheBlockArrays()) != typeid(BlockArrays)},
     };
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run/RunWindowApplication.h"
 #include "app/Program.h"
 #include "devtools/compiler/Prototypes.h"
 #include "model/libraries/LibraryDialogs.h"
@@ -60,7 +61,7 @@ protected:
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library_);
         ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
         gReportFile = folder_ + "/Report.txt";
-        gChooseReportFile = [](const char*, const char*) { return gReportFile; };
+        SetRunWindowApplication(reportDialog_);
         gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
         gReportTraceSettings = ReportTraceSettings{};
         gReportTraceSettings.reportOn = true;
@@ -70,7 +71,7 @@ protected:
         gActiveModelWorkSht = nullptr;
         sample::CloseLibraries();
         stopLink = false;
-        gChooseReportFile = nullptr;
+        ResetRunWindowApplication();
         gReportClock = nullptr;
         testsupport::StopHeadlessDesktop();
         dialogs::ClearAlertLog();
@@ -99,6 +100,11 @@ protected:
         return out;
     }
 
+    // The report file chosen without a dialog.
+    class ReportDialog : public RunWindowApplication {
+    public:
+        std::string ChooseReportFile(const char*, const char*) override { return gReportFile; }
+    } reportDialog_;
     std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"sample"};
     const std::string folder_ = temp_.Path();

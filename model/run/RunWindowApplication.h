@@ -1,8 +1,10 @@
 // model/run/RunWindowApplication.h
 #pragma once
-// What the run's windows and dialogs ask of the application and its menu bar. The
-// default is the program without an application object: a button's command goes nowhere
-// and the menus stay as they are. The application installs its own when it exists.
+// What the run, its windows and its dialogs ask of the application and its menu bar. The
+// default is the program without an application object: a button's command goes nowhere,
+// the menus stay as they are and no report file is chosen. The application installs its own when it exists.
+#include <string>
+
 #include "toolbox/MacTypes.h"
 
 struct EventRecord;
@@ -19,6 +21,12 @@ public:
     virtual void EnableMenu(int16_t menu) { (void)menu; }
     // An event that belongs to no dialog of the run, handled as the event loop would.
     virtual void OtherEvent(const EventRecord* event) { (void)event; }
+    // Asks the modeller where to write a report or trace file (the put-file dialog with
+    // `prompt` and `defaultName`); empty when cancelled. The default cancels.
+    virtual std::string ChooseReportFile(const char* prompt, const char* defaultName) {
+        (void)prompt; (void)defaultName;
+        return {};
+    }
 };
 
 RunWindowApplication& TheRunWindowApplication();
