@@ -1,15 +1,14 @@
 // app/main.cpp: the program's start-up on Linux.
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "runtime/compilerslots/CompilerSlots.h"
-#include "plot/functions/PlotterFunctions.h"
-#include "plot/model/PlotStore.h"
+#include "app/ConsoleAlerts.h"
+#include "app/Program.h"
 #include "devtools/compiler/Prototypes.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/Failure.h"
@@ -19,35 +18,10 @@
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
-#include "model/blocks/ErrorReporter.h"
-#include "blockcall/GlobalsRecord.h"
-#include "runtime/bindings/SlotBindings.h"
-#include "shell/ResourceSwap.h"
 #include "toolbox/files/Files.h"
-#include "toolbox/memory/Arena.h"
-#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
-#include "toolbox/windows/Windows.h"
 
 namespace {
-
-// The folder that holds the program; its resource file lies beside it.
-std::string ProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string s(path, static_cast<size_t>(n));
-    return s.substr(0, s.find_last_of('/'));
-}
-
-// The report of a run of the model at `modelPath`: beside it, named after it.
-std::string ReportPath(const std::string& modelPath) {
-    std::string base = std::filesystem::absolute(modelPath).string();
-    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mok") == 0) base.resize(base.size() - 4);
-    return base + " Report.txt";
-}
-
-std::string gReportPath;
 
 // Opens the model at `path` and runs it with its run setup; the report (when the model
 // asks for one) goes beside the model. The sample library beside the program is opened
@@ -72,13 +46,16 @@ int RunModel(const std::string& path, const std::string& programFolder) {
     for (const std::string& b : unbound) std::printf("Korvan: block %s has no block type in the open libraries\n", b.c_str());
     RunSetupValues setup = sample::RunSetupOf(doc.doc);
     gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
-    gReportPath = ReportPath(path);
-    gChooseReportFile = [](const char*, const char*) { return gReportPath; };
     gActiveModelWorkSht = ws;
     std::printf("Korvan: running %s: %d run(s) of %d steps from time %g to %g\n", path.c_str(), setup.numSims,
                 setup.numSteps, setup.startTime, setup.endTime);
+    const int alertsBefore = ConsoleAlertsShown();
     if (RunSimulation(ws, setup) || gRunAlerts[0] != 0) {
         std::printf("Korvan: the run of %s stopped (alert %d)\n", path.c_str(), gRunAlerts[0]);
+        status = 1;
+    } else if (ConsoleAlertsShown() != alertsBefore) {
+        // A block's error was shown (above, on stderr) and ended its call.
+        std::printf("Korvan: the run of %s ended after an error\n", path.c_str());
         status = 1;
     } else {
         std::printf("Korvan: the run of %s ended\n", path.c_str());
@@ -93,29 +70,13 @@ int RunModel(const std::string& path, const std::string& programFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    arena::Init();
-    InstallResourceSwap();
-
-    const std::string rsrc = ProgramFolder() + "/Korvan.RSR";
-    const int16_t appRes = OpenResFileAtPath(rsrc, 1 /* read only */);
-    if (appRes == -1) {
-        std::fprintf(stderr, "Korvan: cannot open the resource file %s (error %d)\n", rsrc.c_str(), ResError());
-        return 1;
-    }
-    // The base that block code sees: the globals record with its jump tables bound, and
-    // run-time errors reported through the program's alert.
-    InitGlobals();
-    BindJumpTables();
-    BindCompilerSlots();
-    plot::BindPlotterSlots();
-    InstallPlotterStore();   // blocks read and write their plotters as plot models
-    InstallRuntimeErrorReporting();
-    // No windows are shown yet: the run's status window lives on a headless screen.
-    InitGraf(&qd.thePort);
-    InitWindows();
-    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
-    std::printf("Korvan: resource file %s open, %d resource types, %s function prototypes\n", rsrc.c_str(),
-                Count1Types(), vorl::gPrototypeTable != nullptr ? "with" : "without");
+    const std::string folder = ProgramFolderOfThisExecutable();
+    Program::Options options;
+    options.alertsOnConsole = true;
+    std::unique_ptr<Program> program = Program::Start(folder, options);
+    if (program == nullptr) return 1;
+    std::printf("Korvan: resource file %s/Korvan.RSR open, %d resource types, %s function prototypes\n",
+                folder.c_str(), Count1Types(), vorl::gPrototypeTable != nullptr ? "with" : "without");
 
     int status = 0;
     for (int i = 1; i < argc; ++i) {
@@ -125,9 +86,9 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        if (RunModel(argv[i], ProgramFolder()) != 0) status = 1;
+        program->SetActiveModelFile(argv[i]);
+        if (RunModel(argv[i], folder) != 0) status = 1;
+        program->SetActiveModelFile("");
     }
-    sample::CloseLibraries();
-    CloseResFile(appRes);
     return status;
 }

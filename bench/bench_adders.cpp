@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/Program.h"
 #include "examples/BlockValues.h"
 #include "machine/Machine.h"
 #include "examples/SampleProgram.h"
@@ -63,7 +64,8 @@ Timing TimeRun(CWorkSht* ws) {
 
 int main() {
     const std::string build = KORVAN_BUILD_DIR;
-    if (!sample::StartProgram(build + "/app/Korvan.RSR") || sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
+    const auto program = Program::Start(BuiltProgramFolder(build));
+    if (program == nullptr || sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
         std::fprintf(stderr, "bench_adders: cannot open Korvan.RSR and Sample.lik in %s\n", build.c_str());
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/Program.h"
 #include "examples/SampleModels.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
@@ -15,10 +16,8 @@
 
 int main(int argc, char** argv) {
     const std::string build = KORVAN_BUILD_DIR;
-    if (!sample::StartProgram(build + "/app/Korvan.RSR")) {
-        std::fprintf(stderr, "bench_tank: cannot open %s/app/Korvan.RSR\n", build.c_str());
-        return 1;
-    }
+    const auto program = Program::Start(BuiltProgramFolder(build));
+    if (program == nullptr) return 1;
     if (sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
         std::fprintf(stderr, "bench_tank: cannot open %s/Sample.lik\n", build.c_str());
         return 1;

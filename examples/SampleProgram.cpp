@@ -12,33 +12,9 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/ReportTrace.h"
 #include "model/worksheet/CWorkSht.h"
-#include "model/blocks/ErrorReporter.h"
-#include "plot/functions/PlotterFunctions.h"
-#include "plot/model/PlotStore.h"
-#include "blockcall/GlobalsRecord.h"
-#include "runtime/bindings/SlotBindings.h"
-#include "shell/ResourceSwap.h"
 #include "toolbox/files/Files.h"
-#include "toolbox/memory/Arena.h"
-#include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/resources/Resources.h"
-#include "toolbox/windows/Windows.h"
 
 namespace sample {
-
-bool StartProgram(const std::string& resourcePath) {
-    arena::Init();
-    InstallResourceSwap();
-    if (OpenResFileAtPath(resourcePath, 1) == kResFileNotOpened) return false;
-    InitGlobals();
-    BindJumpTables();
-    plot::BindPlotterSlots();
-    InstallPlotterStore();
-    InstallRuntimeErrorReporting();
-    InitGraf(&qd.thePort);
-    InitWindows();
-    return true;
-}
 
 CLibrary* OpenSampleLibrary(const std::string& path) {
     if (gLibsHandler == nullptr) {

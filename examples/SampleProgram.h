@@ -1,7 +1,7 @@
 // examples/SampleProgram.h
 #pragma once
-// What the programs that open and run models without windows share (the program's
-// start-up, the model writer, the tank benchmark and the tests): their start-up, the
+// What the programs that open and run models without windows share (the program, the
+// model writer, the benchmarks and the tests; each starts with app/Program.h): the
 // sample library opened through the libraries handler, a model document's run setup and
 // report switches, and the blocks of a model that found no block type.
 #include <string>
@@ -15,14 +15,6 @@ struct ModelDocRecord;
 struct ReportTraceSettings;
 
 namespace sample {
-
-// What a program needs before it opens libraries and runs models without windows: the
-// arena, the resource byte swapping, the program's resource file `resourcePath` (kept
-// open), the globals record with its jump tables (the plotters' slots too) and the
-// plotters read and written as plot models, run-time errors through the alert,
-// and a headless screen for the run's status window. False when the resource file
-// cannot be opened.
-bool StartProgram(const std::string& resourcePath);
 
 // Opens the library file at `path` (UTF-8) through the libraries handler, making the
 // handler when there is none yet; null when it cannot be opened.

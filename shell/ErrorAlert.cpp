@@ -19,14 +19,10 @@ constexpr unsigned char kInternalProblem[] = "\x20" "Error failed.  Internal Pro
 constexpr unsigned char kEmpty[1] = {0};
 
 Boolean CompiledForDebugging(CBlock* block) {
-    const ErrorAlertHooks& hooks = GetErrorAlertHooks();
-    return block != nullptr && hooks.CompiledForDebugging != nullptr && hooks.CompiledForDebugging(block);
+    return block != nullptr && TheErrorAlertContext().CompiledForDebugging(block);
 }
 
-CBlock* RunningBlock() {
-    const ErrorAlertHooks& hooks = GetErrorAlertHooks();
-    return gInBlock && hooks.RunningBlock != nullptr ? hooks.RunningBlock() : nullptr;
-}
+CBlock* RunningBlock() { return gInBlock ? TheErrorAlertContext().RunningBlock() : nullptr; }
 
 int16_t ChooseAlert() {
     if (gAbortedBlock != nullptr)
@@ -80,10 +76,10 @@ void error(int16_t number, ConstStr255Param text, Boolean speak) {
     const bool debugAlert = alertID == kDebugBlockErrorAlert || alertID == kDebugBlockDebugMsgAlert;
     if (debugAlert && gErrorOpenDebugger == kErrorItemOpenDebugger) {
         gErrorOpenDebugger = 0;
-        if (auto open = GetErrorAlertHooks().OpenLastDebuggerPoint) open();
+        TheErrorAlertContext().OpenLastDebuggerPoint();
     } else if (gErrorOpenDebugger == kErrorItemAbandon) {
         if (CBlock* block = RunningBlock()) {
-            if (auto stop = GetErrorAlertHooks().StopDebugging) stop();
+            TheErrorAlertContext().StopDebugging();
             gAbortedBlock = block;
             Failure(kSilentCancel, 1);
         }

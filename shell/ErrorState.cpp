@@ -10,8 +10,12 @@ Boolean useSpeech = false;
 Boolean gSpeechAvailable = false;
 
 namespace {
-ErrorAlertHooks gHooks;
-}
 
-void SetErrorAlertHooks(const ErrorAlertHooks& hooks) { gHooks = hooks; }
-const ErrorAlertHooks& GetErrorAlertHooks() { return gHooks; }
+ErrorAlertContext sNoBlocks;
+ErrorAlertContext* sContext = &sNoBlocks;
+
+}  // namespace
+
+ErrorAlertContext& TheErrorAlertContext() { return *sContext; }
+void SetErrorAlertContext(ErrorAlertContext& context) { sContext = &context; }
+void ResetErrorAlertContext() { sContext = &sNoBlocks; }

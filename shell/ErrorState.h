@@ -1,9 +1,9 @@
 // shell/ErrorState.h
 #pragma once
-// The program-wide state that the error alerts read and write, and the entry points of
-// later layers that the error alert needs (the running block, its block type's debugging
-// flag, the debugger). Those layers fill the hooks in when they are made; until then the
-// alert behaves as when no block is known and no debugger exists.
+// The program-wide state that the error alerts read and write, and what the error alert
+// asks of the layers above it: the running block and its block type's debugging flag
+// (the blocks), and the debugger. The default is the alert when no block is known and no
+// debugger exists; the program's start-up installs the blocks' side.
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -16,14 +16,20 @@ extern Boolean gPrinting;            // printing is in progress
 extern Boolean useSpeech;            // the Edit menu's speech option
 extern Boolean gSpeechAvailable;     // whether speech output exists: never on this system
 
-struct ErrorAlertHooks {
-    CBlock* (*RunningBlock)() = nullptr;                  // the block whose code runs, or null
-    Boolean (*CompiledForDebugging)(CBlock* block) = nullptr;   // its block type was
-    void (*OpenLastDebuggerPoint)() = nullptr;            // the debugger at the last stop
+class ErrorAlertContext {
+public:
+    virtual ~ErrorAlertContext() = default;
+    // The block whose code runs, or null.
+    virtual CBlock* RunningBlock() { return nullptr; }
+    // The block's type was compiled for debugging.
+    virtual Boolean CompiledForDebugging(CBlock* block) { (void)block; return false; }
+    // Shows the debugger at the last stop.
+    virtual void OpenLastDebuggerPoint() {}
     // Clears the debugger's stepping state and the global debug state and hides the
     // debugger, when the active model's worksheet shows it.
-    void (*StopDebugging)() = nullptr;
+    virtual void StopDebugging() {}
 };
 
-void SetErrorAlertHooks(const ErrorAlertHooks& hooks);
-const ErrorAlertHooks& GetErrorAlertHooks();
+ErrorAlertContext& TheErrorAlertContext();
+void SetErrorAlertContext(ErrorAlertContext& context);
+void ResetErrorAlertContext();

@@ -3,15 +3,18 @@
 
 namespace {
 
-Boolean (*gSnapWanted)() = nullptr;
+GridWindows sNoWindows;
+GridWindows* sWindows = &sNoWindows;
 
 int32_t Snap(int32_t c) { return c / 4 * 4 + 2; }
 
-bool Snaps() { return gSnapWanted != nullptr && gSnapWanted(); }
+bool Snaps() { return sWindows->SnapWanted(); }
 
 }  // namespace
 
-void SetGridSnapCheck(Boolean (*wanted)()) { gSnapWanted = wanted; }
+GridWindows& TheGridWindows() { return *sWindows; }
+void SetGridWindows(GridWindows& windows) { sWindows = &windows; }
+void ResetGridWindows() { sWindows = &sNoWindows; }
 
 void MyLongGrid(LongPt* p) {
     if (!Snaps()) return;

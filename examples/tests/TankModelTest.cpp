@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/run/RunWindowApplication.h"
+#include "app/Program.h"
 #include "devtools/compiler/Prototypes.h"
+#include "model/libraries/LibraryDialogs.h"
 #include "examples/SampleModels.h"
 #include "framework/core/CList.h"
 #include "model/blocks/BlockBinding.h"
@@ -50,22 +54,18 @@ std::string gReportFile;
 
 // The sample library copied into a scratch folder, open, with the program's resources,
 // the jump tables and the run-time error alert; a report file chosen without a dialog.
-class TankModel : public testsupport::ProgramResourcesTest {
+class TankModel : public testing::Test {
 protected:
     void SetUp() override {
-        InstallResourceSwap();
-        ProgramResourcesTest::SetUp();
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        dialogs::ClearAlertLog();
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);   // the run's status window
-        InitGlobals();
-        BindJumpTables();
-        plot::BindPlotterSlots();
-        InstallPlotterStore();
-        InstallRuntimeErrorReporting();
         library_ = folder_ + "/Sample.lik";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library_);
         ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
         gReportFile = folder_ + "/Report.txt";
-        gChooseReportFile = [](const char*, const char*) { return gReportFile; };
+        SetRunWindowApplication(reportDialog_);
         gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
         gReportTraceSettings = ReportTraceSettings{};
         gReportTraceSettings.reportOn = true;
@@ -74,13 +74,12 @@ protected:
         if (ws_ != nullptr) ws_->Dispose();
         gActiveModelWorkSht = nullptr;
         sample::CloseLibraries();
-        SetBindingHooks({});
-        SetPlotterStore(nullptr);
         stopLink = false;
-        gChooseReportFile = nullptr;
+        ResetRunWindowApplication();
         gReportClock = nullptr;
         testsupport::StopHeadlessDesktop();
-        ProgramResourcesTest::TearDown();
+        dialogs::ClearAlertLog();
+        program_.reset();
     }
     void Build(const sample::TankParameters& p = {}) {
         ws_ = sample::BuildTankModel(p);
@@ -105,6 +104,12 @@ protected:
         return out;
     }
 
+    // The report file chosen without a dialog.
+    class ReportDialog : public RunWindowApplication {
+    public:
+        std::string ChooseReportFile(const char*, const char*) override { return gReportFile; }
+    } reportDialog_;
+    std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"sample"};
     const std::string folder_ = temp_.Path();
     std::string library_;
@@ -395,17 +400,22 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
     std::filesystem::rename(library_, moved);
     static std::string answer;
     static int asked = 0;
-    LibsHandlerHooks hooks;
-    hooks.ChooseLibraryFile = [](int16_t, ConstStr255Param, int16_t* vRefNum, int32_t* dirID, Str255 name) -> Boolean {
-        ++asked;
-        FSSpec fsSpec;
-        if (answer.empty() || PathToFSSpec(answer, &fsSpec) != noErr) return false;
-        *vRefNum = fsSpec.vRefNum;
-        *dirID = fsSpec.parID;
-        std::memcpy(name, fsSpec.name, fsSpec.name[0] + 1u);
-        return true;
+    // The user answers the file dialog with `answer`, or cancels it when that is empty.
+    class Answering : public LibraryDialogs {
+    public:
+        Boolean HasFileDialogs() override { return true; }
+        Boolean ChooseLibraryFile(int16_t, ConstStr255Param, int16_t* vRefNum, int32_t* dirID, Str255 name) override {
+            ++asked;
+            FSSpec fsSpec;
+            if (answer.empty() || PathToFSSpec(answer, &fsSpec) != noErr) return false;
+            *vRefNum = fsSpec.vRefNum;
+            *dirID = fsSpec.parID;
+            std::memcpy(name, fsSpec.name, fsSpec.name[0] + 1u);
+            return true;
+        }
     };
-    SetLibsHandlerHooks(hooks);
+    static Answering user;
+    SetLibraryDialogs(user);
     gLibsHandler = new CLibsHandler;
     gLibsHandler->ILibsHandler();
 
@@ -442,7 +452,7 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
             lib->Dispose();
         }
     }
-    SetLibsHandlerHooks({});
+    ResetLibraryDialogs();
 }
 
 }  // namespace

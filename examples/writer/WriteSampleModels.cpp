@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/Program.h"
 #include "examples/SampleModels.h"
 #include "framework/core/Failure.h"
 #include "model/files/ModelFile.h"
@@ -39,10 +40,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_sample_models KORVAN.RSR SAMPLE.LIK FOLDER\n");
         return 2;
     }
-    if (!sample::StartProgram(argv[1])) {
-        std::fprintf(stderr, "write_sample_models: cannot open the resource file %s\n", argv[1]);
-        return 1;
-    }
+    // The program whose resource file is argv[1]: the folder it lies in.
+    const std::string resourceFile = argv[1];
+    const auto program = Program::Start(resourceFile.substr(0, resourceFile.find_last_of('/')));
+    if (program == nullptr) return 1;
     if (sample::OpenSampleLibrary(argv[2]) == nullptr) {
         std::fprintf(stderr, "write_sample_models: cannot open the library %s\n", argv[2]);
         return 1;

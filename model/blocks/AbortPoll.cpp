@@ -9,6 +9,7 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
+#include "framework/views/CView.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
@@ -37,8 +38,6 @@ uint32_t gAbortPolls = 0;
 
 namespace {
 
-AbortPollHooks gHooks;
-RunStatusHooks gStatusHooks;
 uint32_t gLastPoll = 0;   // tick of the last real poll
 uint32_t gLastCall = 0;   // tick of the last call
 
@@ -51,13 +50,10 @@ constexpr int16_t kStoppedOpenModelError = 150;
 
 void LoadCountdown() { globals.abortCountdown = static_cast<int16_t>(gResetCmdAbortPeriod); }
 
-void ForceNextPrepare() {
-    if (GetBlockCallHooks().ForceNextPrepare) GetBlockCallHooks().ForceNextPrepare();
-}
+void ForceNextPrepare() { CView::ForceNextPrepare(); }
 
 void HideModelDebugger() {
-    if (GetBlockCallHooks().HideDebugger && gActiveModelWorkSht)
-        GetBlockCallHooks().HideDebugger(gActiveModelWorkSht);
+    if (gActiveModelWorkSht) TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
 }
 
 // Stops the run and the block code silently (failure 1, message 1).
@@ -75,10 +71,11 @@ void HideModelDebugger() {
 // One event of the application's loop. A failure of its own (below message 100000) ends
 // the run silently; the program's higher failures pass through unchanged.
 void ServeOneEvent() {
-    if (!gHooks.ProcessOneEvent) return;
+    BlockCallApplication& application = TheBlockCallApplication();
+    if (!application.HasEventLoop()) return;
     bool abandon = false;
     TRY {
-        gHooks.ProcessOneEvent();
+        application.ProcessOneEvent();
     } CATCH {
         if (gLastMessage < 100000) {
             abandon = true;
@@ -107,11 +104,11 @@ bool Pause(uint32_t context, uint32_t entryTicks) {
         uint32_t now;
         GetDateTime(&now);
         gLastPauseTime = static_cast<int32_t>(now) - 1;
-        if (gStatusHooks.ShowPaused) gStatusHooks.ShowPaused();
+        TheRunStatusView().ShowPaused();
         gSimStepMode = false;
         stepRa4 = 0;
         // Without an event loop nothing can resume the run; the pause then ends at once.
-        while (gHooks.ProcessOneEvent && !gPrinting && !gSimContinue && !gCommandPeriod && !gSimStepMode)
+        while (TheBlockCallApplication().HasEventLoop() && !gPrinting && !gSimContinue && !gCommandPeriod && !gSimStepMode)
             ServeOneEvent();
         gSimPause = gSimContinue = gSimPauseAtMCOD = false;
         if (gSimStepMode) stepRa4 = context;
@@ -135,13 +132,12 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
     const unsigned char empty[1] = {0};
     ParamText(message, empty, empty, empty);
     InitCursor();
-    const bool debug = gInBlock && context != 0 && gHooks.CompiledWithDebugging &&
-                       gHooks.CompiledWithDebugging(context);
+    const bool debug = gInBlock && context != 0 && CompiledForDebugging(CurrentBlock());
     const int16_t answer = CautionAlert(debug ? kAbortAlertDebug : kAbortAlert, nullptr);
     if (answer == kAbortAlertStop) AbandonRun();
     if (debug && answer == kAbortAlertDebugItem) {
         gErrorOpenDebugger = 0;
-        if (gHooks.OpenLastDebuggerPoint) gHooks.OpenLastDebuggerPoint();
+        TheErrorAlertContext().OpenLastDebuggerPoint();
     }
     startTicks += TickCount() - entryTicks;
     gResetCmdAbortPeriod = kInitialAbortPeriod;
@@ -150,8 +146,16 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
 
 }  // namespace
 
-void SetAbortPollHooks(const AbortPollHooks& hooks) { gHooks = hooks; }
-void SetRunStatusHooks(const RunStatusHooks& hooks) { gStatusHooks = hooks; }
+namespace {
+
+RunStatusView sNoStatusWindow;
+RunStatusView* sStatusView = &sNoStatusWindow;
+
+}  // namespace
+
+RunStatusView& TheRunStatusView() { return *sStatusView; }
+void SetRunStatusView(RunStatusView& view) { sStatusView = &view; }
+void ResetRunStatusView() { sStatusView = &sNoStatusWindow; }
 
 void ResetAbortPeriod() {
     gResetCmdAbortPeriod = kInitialAbortPeriod;
@@ -177,7 +181,7 @@ void myAbortPoll() {
     }
     gLastPoll = gLastCall = now;
 
-    if (GetBlockCallHooks().ReserveUsed && GetBlockCallHooks().ReserveUsed() && gSimulation) {
+    if (TheBlockCallApplication().ReserveUsed() && gSimulation) {
         globals.stopFlag = 1;
         LoadCountdown();
         gInAbort = false;
@@ -203,7 +207,7 @@ void myAbortPoll() {
             ForceNextPrepare();
             if (gSimulation) messageCount = 0;
             else ++messageCount;
-            if (gHooks.ProcessOneEvent && !gPrinting) {
+            if (TheBlockCallApplication().HasEventLoop() && !gPrinting) {
                 EventRecord event;
                 do {
                     gSleepTime = gDebugStepLoop ? 20 : 1;
@@ -215,9 +219,10 @@ void myAbortPoll() {
     Leave leave;
 
     if (gSimSlow || gSimFast) {
-        void (*clicked)() = gSimSlow ? gStatusHooks.SlowButtonClicked : gStatusHooks.FastButtonClicked;
+        const bool slower = gSimSlow;
         gSimFast = gSimSlow = gRecentAnimation = false;
-        if (clicked) clicked();
+        if (slower) TheRunStatusView().SlowButtonClicked();
+        else TheRunStatusView().FastButtonClicked();
         ResetAbortPeriod();
     }
     bool alert = gCommandPeriod;
@@ -245,11 +250,4 @@ void PauseSim() {
         gSimPause = true;
         myAbortPoll();
     }
-}
-
-void InstallAbortPolling() {
-    BlockCallHooks hooks = GetBlockCallHooks();
-    hooks.myAbort = &myAbortPoll;
-    hooks.userAbort = &userAbortCode;
-    SetBlockCallHooks(hooks);
 }

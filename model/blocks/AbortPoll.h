@@ -31,28 +31,20 @@ constexpr int16_t kAbortAlert = 139;
 constexpr int16_t kAbortAlertDebug = 160;
 constexpr int16_t kAbortAlertStop = 1;
 
-// What the poll stands on in the application: its event loop and the run's windows.
-// The application fills these in; without an event loop a poll serves no events and a
-// pause ends at once.
-struct AbortPollHooks {
-    // Processes one event of the application's event loop.
-    void (*ProcessOneEvent)() = nullptr;
-    // The block type of `context`'s block was compiled with debugging (alert 160).
-    Boolean (*CompiledWithDebugging)(uint32_t context) = nullptr;
-    // Shows the last point reached in the debugger and waits (the alert's debug item).
-    void (*OpenLastDebuggerPoint)() = nullptr;
-};
-void SetAbortPollHooks(const AbortPollHooks& hooks);
-
-// The run status window, which the poll tells of speed changes and pauses; the run fills
-// these in when it opens its window.
-struct RunStatusHooks {
-    void (*SlowButtonClicked)() = nullptr;
-    void (*FastButtonClicked)() = nullptr;
+// The run status window, which the poll tells of speed changes and pauses. The default is
+// the run without its window; the run's status window installs its own.
+class RunStatusView {
+public:
+    virtual ~RunStatusView() = default;
+    virtual void SlowButtonClicked() {}
+    virtual void FastButtonClicked() {}
     // A pause begins: the current time is shown and the resume button enabled.
-    void (*ShowPaused)() = nullptr;
+    virtual void ShowPaused() {}
 };
-void SetRunStatusHooks(const RunStatusHooks& hooks);
+
+RunStatusView& TheRunStatusView();
+void SetRunStatusView(RunStatusView& view);
+void ResetRunStatusView();
 
 // The poll (slot 64) and the user stop (slot 63).
 void myAbortPoll();
@@ -61,5 +53,3 @@ void userAbortCode();
 void PauseSim();
 // Sets the period back to its start and loads the countdown.
 void ResetAbortPeriod();
-// Installs both into the block-call hooks.
-void InstallAbortPolling();

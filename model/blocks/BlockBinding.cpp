@@ -14,14 +14,15 @@
 #include "model/libraries/CLibrary.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryDialogs.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
 namespace {
-BindingHooks gBindingHooks;
 
 void CopyName(ConstStr255Param from, Str31 to) {
     uint8_t n = from[0] > 31 ? 31 : from[0];
@@ -29,9 +30,6 @@ void CopyName(ConstStr255Param from, Str31 to) {
     std::memcpy(to + 1, from + 1, n);
 }
 }  // namespace
-
-void SetBindingHooks(const BindingHooks& hooks) { gBindingHooks = hooks; }
-const BindingHooks& GetBindingHooks() { return gBindingHooks; }
 
 Boolean CBlock::LinkModVocab() { return FindModVocab(kCodeBlockKind); }
 
@@ -62,14 +60,7 @@ Boolean CBlock::FindModVocab(int16_t kind) {
         }
         // 4. The user.
         if (found == nullptr && !stopLink) {
-            const BindingHooks& hooks = gBindingHooks;
-            CLibrary* opened = nullptr;
-            if (hooks.OpenLibraryForBlock != nullptr) {
-                opened = hooks.OpenLibraryForBlock(name);
-            } else if (gLibsHandler != nullptr) {
-                int16_t flag = 1;
-                opened = gLibsHandler->OpenLibrary(nullptr, name, &flag, true);
-            }
+            CLibrary* opened = TheLibraryDialogs().OpenLibraryForBlock(name);
             if (opened == nullptr) {
                 stopLink = true;
                 itsVocab = nullptr;
@@ -80,8 +71,7 @@ Boolean CBlock::FindModVocab(int16_t kind) {
                 Str255 chosen;
                 std::memcpy(chosen, name, name[0] + 1u);
                 CLibrary* library = opened;
-                if (hooks.ChooseBlock != nullptr)
-                    hooks.ChooseBlock(&library, chosen);
+                TheLibraryDialogs().ChooseBlock(&library, chosen);
                 if (chosen[0] > 31)
                     chosen[0] = 31;
                 if (stopLink || library == nullptr || !library->FindModName(chosen, &found, kind)) {
@@ -91,8 +81,7 @@ Boolean CBlock::FindModVocab(int16_t kind) {
                 }
                 gSubBlockList->AddNewName(blockTypeName, chosen, found, kind);
                 CopyName(chosen, blockTypeName);
-                if (hooks.MarkActiveModelChanged != nullptr)
-                    hooks.MarkActiveModelChanged();
+                TheModelDocuments().SetActiveModelChanged(true);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/Failure.h"
+#include "framework/views/CView.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/HandlerTable.h"
@@ -56,8 +57,7 @@ void CutDebuggerStack(int32_t depth) {
         stack->Pop();
     if (depth == 0) {
         gDebugState = 0;
-        if (GetBlockCallHooks().HideDebugger != nullptr)
-            GetBlockCallHooks().HideDebugger(gActiveModelWorkSht);
+        TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
     }
 }
 
@@ -69,18 +69,14 @@ void CBlock::ShowBlockCall() {
     SelectWkObj(false, false);
     if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr)
         return;
-    const WorksheetViewHooks& view = ViewHooks();
-    if (gAutoScrollToBlock && view.ActivateWindow != nullptr && itsWorkSht->windowDoc != nullptr)
+    WorksheetView& view = TheWorksheetView();
+    if (gAutoScrollToBlock && itsWorkSht->windowDoc != nullptr)
         view.ActivateWindow(itsWorkSht->windowDoc);
-    if (view.PreparePane != nullptr)
-        view.PreparePane(itsWorkSht->pane);
-    if (view.ScrollToSelection != nullptr)
-        view.ScrollToSelection(itsWorkSht->pane);
-    if (view.DrawArea != nullptr) {
-        Rect r;
-        GetModWhere(&r, true, false);
-        view.DrawArea(itsWorkSht->pane, &r);
-    }
+    view.PreparePane(itsWorkSht->pane);
+    view.ScrollToSelection(itsWorkSht->pane);
+    Rect r;
+    GetModWhere(&r, true, false);
+    view.DrawArea(itsWorkSht->pane, &r);
 }
 
 int16_t CBlock::LoadMod(int16_t message) {
@@ -193,13 +189,11 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     } else if (inRun) {
         PauseAndPoll(message);
         globalError = 0;
-        const BlockCallHooks& hooks = GetBlockCallHooks();
-        if (hooks.ReserveUsed != nullptr && hooks.ReserveUsed()) {
+        if (TheBlockCallApplication().ReserveUsed()) {
             globals.stopFlag = 1;
             globals.abortCountdown = gResetCmdAbort;
             gInAbort = false;
-            if (hooks.ForceNextPrepare != nullptr)
-                hooks.ForceNextPrepare();
+            CView::ForceNextPrepare();
             postErrorJmp(kErrMemoryReserve, nullptr);
         }
         const bool profiled = gUseProfile && profile != nullptr && deep + 1 < kProfileDepth;
@@ -238,10 +232,8 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     currentMessage = oldMessage;
     if (!gSimulation)
         UnloadMod(false);
-    const BlockCallHooks& hooks = GetBlockCallHooks();
-    if (!gInBlock && hooks.AbortDialogOpen != nullptr && hooks.AbortDialogOpen() &&
-        hooks.DisposeAbortDialog != nullptr)
-        hooks.DisposeAbortDialog();
+    if (!gInBlock && TheBlockCallApplication().AbortDialogOpen())
+        TheBlockCallApplication().DisposeAbortDialog();
     if (gShowBlockMessages && executing == 0) {
         selected = 0;
         RefreshArea(0, false);

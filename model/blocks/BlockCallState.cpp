@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "model/blocks/AbortPoll.h"
+
 CWorkSht* gActiveModelWorkSht = nullptr;
 Boolean gShowBlockMessages = false;
 Boolean gAutoScrollToBlock = false;
@@ -30,27 +32,29 @@ int32_t totalIndex = 0;
 int16_t deep = 0;
 int64_t inside[kProfileDepth + 1] = {};
 
-namespace {
-BlockCallHooks gHooks;
-}
-
-void SetBlockCallHooks(const BlockCallHooks& hooks) { gHooks = hooks; }
-const BlockCallHooks& GetBlockCallHooks() { return gHooks; }
-
-void myAbort() {
-    if (gHooks.myAbort != nullptr)
-        gHooks.myAbort();
-}
-
-void userAbort() {
-    if (gHooks.userAbort != nullptr)
-        gHooks.userAbort();
-}
-
-int64_t ProfileGetTime() {
-    if (gHooks.ProfileGetTime != nullptr)
-        return gHooks.ProfileGetTime();
+int64_t BlockCallApplication::ProfileGetTime() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+namespace {
+
+BlockCallApplication sNoApplication;
+BlockCallApplication* sApplication = &sNoApplication;
+BlockArrays sNoArrays;
+BlockArrays* sArrays = &sNoArrays;
+
+}  // namespace
+
+BlockCallApplication& TheBlockCallApplication() { return *sApplication; }
+void SetBlockCallApplication(BlockCallApplication& application) { sApplication = &application; }
+void ResetBlockCallApplication() { sApplication = &sNoApplication; }
+
+BlockArrays& TheBlockArrays() { return *sArrays; }
+void SetBlockArrays(BlockArrays& arrays) { sArrays = &arrays; }
+void ResetBlockArrays() { sArrays = &sNoArrays; }
+
+void myAbort() { myAbortPoll(); }
+void userAbort() { userAbortCode(); }
+int64_t ProfileGetTime() { return TheBlockCallApplication().ProfileGetTime(); }

@@ -59,29 +59,45 @@ extern int32_t totalIndex;
 extern int16_t deep;
 extern int64_t inside[kProfileDepth + 1];
 
-struct BlockCallHooks {
-    // The pause and abort dialog of the run-time library; restarts the poll countdown.
-    void (*myAbort)() = nullptr;
-    // Abandons the block code that started the current chain of calls.
-    void (*userAbort)() = nullptr;
+// What a block call and the abort poll ask of the application and of its debugger. The
+// default is the program without an event loop, a memory reserve or a debugger window:
+// a poll serves no events and a pause ends at once; profiling reads the monotonic clock.
+// The application installs its own when it exists.
+class BlockCallApplication {
+public:
+    virtual ~BlockCallApplication() = default;
+    // There is an event loop to serve events from.
+    virtual Boolean HasEventLoop() { return false; }
+    // Processes one event of the application's event loop.
+    virtual void ProcessOneEvent() {}
     // The application's memory reserve has been drawn on.
-    Boolean (*ReserveUsed)() = nullptr;
-    // Forces the next view preparation (after the reserve was drawn on).
-    void (*ForceNextPrepare)() = nullptr;
-    // The abort dialog that myAbort left open; disposed when the outermost call ends.
-    Boolean (*AbortDialogOpen)() = nullptr;
-    void (*DisposeAbortDialog)() = nullptr;
+    virtual Boolean ReserveUsed() { return false; }
+    // The abort dialog that the poll left open; disposed when the outermost call ends.
+    virtual Boolean AbortDialogOpen() { return false; }
+    virtual void DisposeAbortDialog() {}
     // Hides the debugger of a worksheet.
-    void (*HideDebugger)(CWorkSht* worksheet) = nullptr;
-    // A time for profiling; the monotonic clock in nanoseconds when not set.
-    int64_t (*ProfileGetTime)() = nullptr;
-    // A block is being disposed: arrays that other blocks took over from it go with it.
-    void (*BlockDisposed)(CBlock* block) = nullptr;
+    virtual void HideDebugger(CWorkSht* worksheet) { (void)worksheet; }
+    // A time for profiling, in nanoseconds.
+    virtual int64_t ProfileGetTime();
 };
 
-void SetBlockCallHooks(const BlockCallHooks& hooks);
-const BlockCallHooks& GetBlockCallHooks();
+BlockCallApplication& TheBlockCallApplication();
+void SetBlockCallApplication(BlockCallApplication& application);
+void ResetBlockCallApplication();
 
+// What disposing a block asks of the run-time library's dynamic arrays: arrays that other
+// blocks took over from it go with it. The default keeps no such arrays.
+class BlockArrays {
+public:
+    virtual ~BlockArrays() = default;
+    virtual void BlockDisposed(CBlock* block) { (void)block; }
+};
+
+BlockArrays& TheBlockArrays();
+void SetBlockArrays(BlockArrays& arrays);
+void ResetBlockArrays();
+
+// The poll and the user stop of the run-time library (AbortPoll.h).
 void myAbort();
 void userAbort();
 int64_t ProfileGetTime();

@@ -400,9 +400,7 @@ void CBlock::ClearCmd() {
     RemoveFromBlockLists();
     if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr)
         return;
-    const WorksheetViewHooks& view = ViewHooks();
-    if (view.PreparePane != nullptr)
-        view.PreparePane(itsWorkSht->pane);
+    TheWorksheetView().PreparePane(itsWorkSht->pane);
     TextFont(1);
     TextFace(0);
     TextSize(9);
@@ -412,8 +410,7 @@ void CBlock::ClearCmd() {
     if (labelWidth > width)
         side = static_cast<int16_t>(side + (labelWidth - width) / 2);
     InsetRect(&area, static_cast<int16_t>(-side), -17);
-    if (view.RefreshRect != nullptr)
-        view.RefreshRect(itsWorkSht->pane, &area);
+    TheWorksheetView().RefreshRect(itsWorkSht->pane, &area);
 }
 
 CObject* CBlock::Copy() {

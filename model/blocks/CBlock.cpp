@@ -163,8 +163,7 @@ Ptr CBlock::BlockContext() const {
 void CBlock::Dispose() {
     if (gAbortedBlock == this)
         gAbortedBlock = nullptr;
-    if (GetBlockCallHooks().BlockDisposed != nullptr)
-        GetBlockCallHooks().BlockDisposed(this);
+    TheBlockArrays().BlockDisposed(this);
     CloseDocs(nullptr);
     __ForgetObject(radioList);
     for (int32_t i = 0; i < numVars; ++i) {
@@ -223,11 +222,8 @@ void CBlock::SetLabel(ConstStr255Param text) {
 void CBlock::RefreshArea(int16_t grow, Boolean withLabel) {
     if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr)
         return;
-    const WorksheetViewHooks& view = ViewHooks();
-    if (view.RefreshRect == nullptr)
-        return;
-    if (view.PreparePane != nullptr)
-        view.PreparePane(itsWorkSht->pane);
+    WorksheetView& view = TheWorksheetView();
+    view.PreparePane(itsWorkSht->pane);
     Rect r;
     GetModWhere(&r, withLabel, false);
     InsetRect(&r, static_cast<int16_t>(-grow), static_cast<int16_t>(-grow));

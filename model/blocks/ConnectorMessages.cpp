@@ -146,14 +146,11 @@ void CBlock::ReceiveConnectorMsg(int16_t, int16_t con) {
     if (gShowBlockMessages && executing == 0) {
         selected = 0;
         if (itsWorkSht != nullptr && itsWorkSht->pane != nullptr) {
-            const WorksheetViewHooks& view = ViewHooks();
-            if (view.PreparePane != nullptr)
-                view.PreparePane(itsWorkSht->pane);
-            if (view.DrawArea != nullptr) {
-                Rect r;
-                GetModWhere(&r, false, false);
-                view.DrawArea(itsWorkSht->pane, &r);
-            }
+            WorksheetView& view = TheWorksheetView();
+            view.PreparePane(itsWorkSht->pane);
+            Rect r;
+            GetModWhere(&r, false, false);
+            view.DrawArea(itsWorkSht->pane, &r);
         }
     }
 }

@@ -8,7 +8,9 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "blockcall/NumberFormat.h"
 #include "shell/ErrorAlert.h"
 #include "shell/TextToNumber.h"
@@ -16,7 +18,6 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
-TableCellHooks gCellHooks;
 constexpr int16_t kCopyFailed = 84;
 constexpr int32_t kTextCell = 16;   // text cells in data handle 0
 
@@ -57,12 +58,24 @@ void Append(Handle h, const void* bytes, int32_t n) {
 }
 }  // namespace
 
-double NAN1() { return std::bit_cast<double>(kNan1Bits); }
-double NAN3() { return std::bit_cast<double>(kNan3Bits); }
-bool IsCellNaN(double v) { return ((std::bit_cast<uint64_t>(v) >> 52) & 0x7FF) == 0x7FF; }
+double PlotterPoints::GetPt(CObject*, int32_t, int32_t) { return NAN1(); }
 
-void SetTableCellHooks(const TableCellHooks& hooks) { gCellHooks = hooks; }
-const TableCellHooks& GetTableCellHooks() { return gCellHooks; }
+namespace {
+
+PlotterPoints sNoPlotters;
+PlotterPoints* sPlotters = &sNoPlotters;
+
+// The global arrays of the model document that shows `ws`.
+KvDB* DatabaseOf(CWorkSht* ws) {
+    CObject* doc = ModelDoc(ws);
+    return doc != nullptr ? TheModelDocuments().DatabaseOf(doc) : nullptr;
+}
+
+}  // namespace
+
+PlotterPoints& ThePlotterPoints() { return *sPlotters; }
+void SetPlotterPoints(PlotterPoints& points) { sPlotters = &points; }
+void ResetPlotterPoints() { sPlotters = &sNoPlotters; }
 
 CObject* CBlock::PlotterOf(const TableBinding& b) const {
     if (b.plotter < -4 || b.plotter > -1)
@@ -81,16 +94,15 @@ double CBlock::getValue(int32_t row, int32_t column, const TableBinding& b) {
     if (b.plotter < 0) {
         CObject* plotter = PlotterOf(b);
         const int32_t index = row - 3, signal = column - 2;
-        if (plotter == nullptr || index < 0 || gCellHooks.PointCounts == nullptr || gCellHooks.GetPt == nullptr)
+        PlotterPoints& points = ThePlotterPoints();
+        if (plotter == nullptr || index < 0 || !points.HasPlotters())
             return NAN1();
         int32_t first = 0, second = 0;
-        gCellHooks.PointCounts(plotter, signal, &first, &second);
-        return index < first && index < second ? gCellHooks.GetPt(plotter, signal, index) : NAN1();
+        points.PointCounts(plotter, signal, &first, &second);
+        return index < first && index < second ? points.GetPt(plotter, signal, index) : NAN1();
     }
     if (b.globalArray) {
-        return gCellHooks.GAGetDTValue != nullptr
-                   ? gCellHooks.GAGetDTValue(ModelDoc(itsWorkSht), b.arrayNumber, row - 2, column - 2)
-                   : NAN1();
+        return GAGetDTValue(DatabaseOf(itsWorkSht), b.arrayNumber, row - 2, column - 2);
     }
     double v = NAN1();
     if (b.arrayNumber == 0) {
@@ -106,20 +118,20 @@ void CBlock::setValue(double value, int32_t row, int32_t column, const TableBind
     if (b.kind != kNumericTable) {   // a plotter's table
         CObject* plotter = PlotterOf(b);
         const int32_t index = row - 3, signal = column - 2;
-        if (plotter == nullptr || index < 0 || gCellHooks.PointCounts == nullptr || gCellHooks.SetPt == nullptr)
+        PlotterPoints& points = ThePlotterPoints();
+        if (plotter == nullptr || index < 0 || !points.HasPlotters())
             return;
         int32_t first = 0, second = 0;
-        gCellHooks.PointCounts(plotter, signal, &first, &second);
+        points.PointCounts(plotter, signal, &first, &second);
         if (index < first && index <= second)
-            gCellHooks.SetPt(plotter, signal, index, value);
+            points.SetPt(plotter, signal, index, value);
         return;
     }
     const int32_t e = Element(row, column, b);
     if (e < 0 || row > b.rows || row < 2 || column < 2)
         return;
     if (b.globalArray) {
-        if (gCellHooks.GASetDTValue != nullptr)
-            gCellHooks.GASetDTValue(ModelDoc(itsWorkSht), value, b.arrayNumber, row - 2, column - 2);
+        GASetDTValue(DatabaseOf(itsWorkSht), value, b.arrayNumber, row - 2, column - 2);
         return;
     }
     Ptr cell = b.arrayNumber == 0 ? CellAt(DataHandle(0), b.valueOffset, e, 8)
@@ -134,8 +146,7 @@ void CBlock::getString(int32_t row, int32_t column, Str255 text, const TableBind
         return;
     const int32_t e = Element(row, column, b);
     if (b.globalArray) {
-        if (gCellHooks.GAGetString != nullptr)
-            gCellHooks.GAGetString(ModelDoc(itsWorkSht), b.cellSize, text, b.arrayNumber, row - 2, column - 2);
+        GAGetDTString(DatabaseOf(itsWorkSht), b.cellSize, text, b.arrayNumber, row - 2, column - 2);
         return;
     }
     if (b.arrayNumber == 0) {
@@ -152,8 +163,7 @@ void CBlock::setString(int32_t row, int32_t column, StringPtr text, const TableB
         return;
     const int32_t e = Element(row, column, b);
     if (b.globalArray) {
-        if (gCellHooks.GASetString != nullptr)
-            gCellHooks.GASetString(ModelDoc(itsWorkSht), b.cellSize, text, b.arrayNumber, row - 2, column - 2);
+        GASetDTString(DatabaseOf(itsWorkSht), b.cellSize, text, b.arrayNumber, row - 2, column - 2);
         return;
     }
     if (b.arrayNumber == 0) {
@@ -277,9 +287,10 @@ void CBlock::ClearDynamicDTCells(int32_t firstRow, int32_t rows, int32_t columns
 }
 
 void CBlock::ClearGADTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array) {
-    if (gCellHooks.GASetDTValue == nullptr)
+    KvDB* database = DatabaseOf(itsWorkSht);
+    if (database == nullptr)
         return;
     for (int32_t r = firstRow; r <= rows - 2; ++r)
         for (int32_t c = 0; c < columns - 1; ++c)
-            gCellHooks.GASetDTValue(ModelDoc(itsWorkSht), NAN3(), array, r, c);
+            GASetDTValue(database, NAN3(), array, r, c);
 }

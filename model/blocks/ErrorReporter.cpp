@@ -12,10 +12,12 @@
 #include "blockcall/NumberFormat.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/MessageNames.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
 namespace {
@@ -61,6 +63,16 @@ void ReportRuntimeError(int16_t number, const char* text) {
 }
 
 CBlock* RunningBlock() { return gInBlock ? CurrentBlock() : nullptr; }
+
+// What the error alert learns of the blocks: the one whose code runs and whether its
+// block type was compiled for debugging.
+class BlockErrorContext : public ErrorAlertContext {
+public:
+    CBlock* RunningBlock() override { return CurrentBlock(); }
+    Boolean CompiledForDebugging(CBlock* block) override { return ::CompiledForDebugging(block); }
+};
+
+BlockErrorContext sBlockContext;
 
 // "[global]" (and "[local]" for a block inside a hierarchical block), numbers from 0,
 // followed by the name of the block's type.
@@ -133,9 +145,19 @@ bool checkArray(const void* data, const char* name) {
     return false;
 }
 
+Boolean CompiledForDebugging(CBlock* block) {
+    Handle header = block != nullptr && block->itsVocab != nullptr ? block->itsVocab->blockHeader : nullptr;
+    return header != nullptr && GetHandleSize(header) > parm::kDebugCode && (*header)[parm::kDebugCode] != 0;
+}
+
+ErrorAlertContext& TheBlockErrorContext() { return sBlockContext; }
+
 void InstallRuntimeErrorReporting() {
     machine::SetErrorReporter(ReportRuntimeError);
-    ErrorAlertHooks hooks = GetErrorAlertHooks();
-    hooks.RunningBlock = RunningBlock;
-    SetErrorAlertHooks(hooks);
+    SetErrorAlertContext(sBlockContext);
+}
+
+void RemoveRuntimeErrorReporting() {
+    machine::SetErrorReporter(nullptr);
+    ResetErrorAlertContext();
 }

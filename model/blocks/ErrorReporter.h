@@ -30,7 +30,16 @@ void makeMsgNameStr(CBlock* block, int16_t message, Str255 dest);
 // array". Answers true when the array has data.
 bool checkArray(const void* data, const char* name);
 
-// Makes postErrorJmp the machine's error reporter and the current block known to the
-// error alert. Errors of the machine and the library arrive as (number, text): a number
-// above 0 with a text is item `number` of list 310 followed by the text.
+// Makes postErrorJmp the machine's error reporter and the running block and its block
+// type's debugging flag known to the error alert. Errors of the machine and the library
+// arrive as (number, text): a number above 0 with a text is item `number` of list 310
+// followed by the text. Removing puts both back to their defaults.
 void InstallRuntimeErrorReporting();
+void RemoveRuntimeErrorReporting();
+// The blocks' side of the error alert's context, which InstallRuntimeErrorReporting sets.
+class ErrorAlertContext;
+ErrorAlertContext& TheBlockErrorContext();
+
+// The block type of `block` was compiled for debugging (its header's debug flag); false
+// for a null block or one without a block type.
+Boolean CompiledForDebugging(CBlock* block);

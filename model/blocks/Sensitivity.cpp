@@ -12,7 +12,10 @@
 #include "framework/core/CanFail.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/MstaAction.h"
 #include "model/blocks/SenseStuff.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
 #include "blockcall/random/RandomDistributions.h"
@@ -25,8 +28,6 @@
 #include "toolbox/utilities/DateTime.h"
 
 namespace {
-
-SensitivityHooks sHooks;
 
 constexpr unsigned char kTab = '\t';
 constexpr unsigned char kReturn = '\r';
@@ -52,9 +53,6 @@ private:
 };
 
 }  // namespace
-
-void SetSensitivityHooks(const SensitivityHooks& hooks) { sHooks = hooks; }
-const SensitivityHooks& GetSensitivityHooks() { return sHooks; }
 
 void CBlock::checkSensitivity() {
     CArray* list = SensitivityList(this);
@@ -88,7 +86,7 @@ void CBlock::checkSensitivity() {
             continue;
         Ptr at = *data0 + record.senseDataOffset;
         std::memcpy(at, &value, 8);
-        if (sHooks.CallMstaAction) sHooks.CallMstaAction(record.senseItem, kMstaActionNumber, at);
+        CallMstaAction(record.senseItem, kMstaActionNumber, at);
     }
 }
 
@@ -132,10 +130,10 @@ double CBlock::readFromFile(ConstStr255Param fileName, int32_t row, int32_t colu
     OSErr err = fnfErr;
     int16_t vRefNum;
     int32_t dirID;
-    if (sHooks.ModelFolder && sHooks.ModelFolder(this, &vRefNum, &dirID))
+    if (TheModelDocuments().ModelFolder(itsWorkSht, &vRefNum, &dirID))
         err = OpenInTree(fileName, vRefNum, dirID, &refNum);
-    if (err != noErr && sHooks.ProgramFolder && sHooks.ProgramFolder(&vRefNum, &dirID))
-        err = OpenInTree(fileName, vRefNum, dirID, &refNum);
+    if (err != noErr && (gAppVRefNum != 0 || gAppDirID != 0))
+        err = OpenInTree(fileName, gAppVRefNum, gAppDirID, &refNum);
     if (err != noErr) {
         error(kSenseFileError, fileName, false);
         return 0.0;

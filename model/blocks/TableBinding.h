@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "model/globalarrays/KvDB.h"
 #include "toolbox/MacTypes.h"
 
 class CObject;
@@ -24,29 +25,27 @@ struct TableBinding {
     uint8_t globalArray;
 };
 
-// Special cell values: a cell that does not exist, and a cleared cell.
-constexpr uint64_t kNan1Bits = 0xFFFF000000000065ull;
-constexpr uint64_t kNan3Bits = 0xFFFF000000000067ull;
-double NAN1();
-double NAN3();
-bool IsCellNaN(double v);
+// The special cell values NAN1 and NAN3 are in model/globalarrays/KvDB.h.
 
-// What the cells of global arrays and plotters are reached through; the model's global
-// arrays and the plotters install these. Without them such cells read as missing and
-// writes to them are dropped.
-struct TableCellHooks {
-    double (*GAGetDTValue)(CObject* doc, int32_t array, int32_t row, int32_t column) = nullptr;
-    void (*GASetDTValue)(CObject* doc, double value, int32_t array, int32_t row, int32_t column) = nullptr;
-    // Text cells by cell size (16, 32 or other).
-    void (*GAGetString)(CObject* doc, int32_t cellSize, Str255 text, int32_t array, int32_t row,
-                        int32_t column) = nullptr;
-    void (*GASetString)(CObject* doc, int32_t cellSize, ConstStr255Param text, int32_t array,
-                        int32_t row, int32_t column) = nullptr;
-    // A plotter's points: the two point counts of a signal, and one point.
-    void (*PointCounts)(CObject* plotter, int32_t signal, int32_t* first, int32_t* second) = nullptr;
-    double (*GetPt)(CObject* plotter, int32_t signal, int32_t index) = nullptr;
-    void (*SetPt)(CObject* plotter, int32_t signal, int32_t index, double value) = nullptr;
+// What the cells of a plotter's table ask of the plotters (the plot windows): the two
+// point counts of a signal, and one point. The default is the program without plot
+// windows: such cells read as missing and writes to them are dropped. The cells of
+// global arrays are reached directly, in the database of the table's model document
+// (model/worksheet/ModelDocuments.h).
+class PlotterPoints {
+public:
+    virtual ~PlotterPoints() = default;
+    virtual Boolean HasPlotters() { return false; }
+    virtual void PointCounts(CObject* plotter, int32_t signal, int32_t* first, int32_t* second) {
+        (void)plotter; (void)signal;
+        *first = *second = 0;
+    }
+    virtual double GetPt(CObject* plotter, int32_t signal, int32_t index);
+    virtual void SetPt(CObject* plotter, int32_t signal, int32_t index, double value) {
+        (void)plotter; (void)signal; (void)index; (void)value;
+    }
 };
 
-void SetTableCellHooks(const TableCellHooks& hooks);
-const TableCellHooks& GetTableCellHooks();
+PlotterPoints& ThePlotterPoints();
+void SetPlotterPoints(PlotterPoints& points);
+void ResetPlotterPoints();

@@ -1,6 +1,7 @@
 // model/globalarrays/KvDB.cpp
 #include "model/globalarrays/KvDB.h"
 
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -146,3 +147,7 @@ int32_t findIt(KvDB* database, ConstStr255Param name) {
     }
     return -2;
 }
+
+double NAN1() { return std::bit_cast<double>(kNan1Bits); }
+double NAN3() { return std::bit_cast<double>(kNan3Bits); }
+bool IsCellNaN(double v) { return ((std::bit_cast<uint64_t>(v) >> 52) & 0x7FF) == 0x7FF; }

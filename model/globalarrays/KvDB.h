@@ -45,8 +45,13 @@ struct KvDB {
 int32_t mySizeOfType(int32_t type);
 int16_t getMathType(int32_t type);
 
-// NAN1 (a missing real cell) and NAN3 (the blank written when cells are cleared) are
-// the data tables' special cell values (model/blocks/TableBinding.h).
+// The data tables' special cell values: a cell that does not exist (NAN1), and a cleared
+// cell (NAN3, the blank written when cells are cleared).
+constexpr uint64_t kNan1Bits = 0xFFFF000000000065ull;
+constexpr uint64_t kNan3Bits = 0xFFFF000000000067ull;
+double NAN1();
+double NAN3();
+bool IsCellNaN(double v);
 
 // A real as compiled code converts it to an integer: truncated toward zero, with NaNs and
 // values outside the 32-bit range as -2147483648.

@@ -22,6 +22,8 @@
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "model/libraries/LibraryDialogs.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/text/TextUtils.h"
 #include "toolbox/windows/Windows.h"
@@ -40,8 +42,6 @@ int32_t libDirID = 0;
 Str255 libVolName = {0};
 
 namespace {
-
-LibsHandlerHooks gHooks;
 
 constexpr int16_t kMessages = 500;
 constexpr int16_t kChooseLibrary = 38, kFindBlock = 39, kSearching = 40, kFindLibrary = 41, kNewLibraryPrompt = 42;
@@ -145,9 +145,6 @@ private:
 };
 
 }  // namespace
-
-void SetLibsHandlerHooks(const LibsHandlerHooks& hooks) { gHooks = hooks; }
-const LibsHandlerHooks& GetLibsHandlerHooks() { return gHooks; }
 
 int CompareVersions(ConstStr255Param a, ConstStr255Param b) {
     int i = 1, j = 1;
@@ -264,14 +261,13 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
     bool chosen = where == nullptr;   // the user picks the file
     for (;;) {
         if (ask) {
-            if (!allowDialog || gHooks.ChooseLibraryFile == nullptr)
+            if (!allowDialog || !TheLibraryDialogs().HasFileDialogs())
                 return nullptr;
             int16_t dialog = where == nullptr && blockName == nullptr ? kOpenDialog
                              : flag == nullptr                      ? kBlockDialog
                                                                     : kModelBlockDialog;
-            if (dialog == kModelBlockDialog && gHooks.MarkActiveModelChanged != nullptr)
-                gHooks.MarkActiveModelChanged();
-            Boolean picked = gHooks.ChooseLibraryFile(dialog, message, &vRefNum, &dirID, name);
+            if (dialog == kModelBlockDialog) TheModelDocuments().SetActiveModelChanged(true);
+            Boolean picked = TheLibraryDialogs().ChooseLibraryFile(dialog, message, &vRefNum, &dirID, name);
             if (flag != nullptr)
                 *flag = 0;
             if (!picked)
@@ -334,7 +330,7 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                 int32_t searchDirID = dirID;
                 int16_t modelVRefNum = 0;
                 int32_t modelDirID = 0;
-                if (gHooks.ActiveModelFolder != nullptr && gHooks.ActiveModelFolder(&modelVRefNum, &modelDirID)) {
+                if (TheModelDocuments().ActiveModelFolder(&modelVRefNum, &modelDirID)) {
                     searchVRefNum = modelVRefNum;
                     searchDirID = modelDirID;
                 }
@@ -414,7 +410,7 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
             }
             Message(part, kVersionTexts, 4);
             Append(text, part);
-            if (older && (gHooks.userPrompt == nullptr || !gHooks.userPrompt(text))) {
+            if (older && !TheLibraryDialogs().userPrompt(text)) {
                 CloseResFile(ref);
                 NameQuestion(message, kFindLibrary, name);
                 ask = true;
@@ -479,7 +475,7 @@ CLibrary* CLibsHandler::NewLibrary() {
     GetIndString(defaultName, kLibraryNames, 3);
     int16_t vRefNum = 0;
     int32_t dirID = 0;
-    if (gHooks.ChooseNewLibraryFile == nullptr || !gHooks.ChooseNewLibraryFile(prompt, defaultName, &vRefNum, &dirID, name))
+    if (!TheLibraryDialogs().ChooseNewLibraryFile(prompt, defaultName, &vRefNum, &dirID, name))
         return nullptr;
     if (name[0] > kMaxLibraryNameLength) {
         error(kErrLongName, nullptr, true);
@@ -546,8 +542,8 @@ CList* CLibsHandler::GetUsedLibsList(CWorkSht* worksheet, Boolean selectedOnly, 
     };
     if (worksheet != nullptr) {
         flag(worksheet);
-    } else if (gHooks.OpenWorksheets != nullptr) {
-        if (CList* sheets = gHooks.OpenWorksheets())
+    } else {
+        if (CList* sheets = TheModelDocuments().OpenWorksheets())
             for (int32_t i = 1; i <= sheets->GetNumItems(); ++i) {
                 CWorkSht* ws = static_cast<CWorkSht*>(sheets->NthItem(i));
                 if (ws != nullptr && ws->IsTopLevel())

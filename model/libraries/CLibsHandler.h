@@ -24,30 +24,8 @@ constexpr int16_t kFirstLibraryMenu = 20;
 constexpr int16_t kLastLibraryMenu = 49;
 constexpr int32_t kMaxLibraryNameLength = 31;
 
-// What the handler asks of the user and of the rest of the program. Without a hook
-// nothing is asked: the answer is "cancel" or "no".
-struct LibsHandlerHooks {
-    // The prompt dialog `dialogID` (508, 510 or 518) with `message`, then the get-file
-    // dialog: true with the chosen file's place and name.
-    Boolean (*ChooseLibraryFile)(int16_t dialogID, ConstStr255Param message, int16_t* vRefNum,
-                                 int32_t* dirID, Str255 fileName) = nullptr;
-    // The put-file dialog of New Library with `prompt` and `defaultName`: true with the
-    // place and name.
-    Boolean (*ChooseNewLibraryFile)(ConstStr255Param prompt, ConstStr255Param defaultName, int16_t* vRefNum,
-                                    int32_t* dirID, Str255 fileName) = nullptr;
-    // The question before an older library is opened: true to open it.
-    Boolean (*userPrompt)(ConstStr255Param text) = nullptr;
-    // The top-level worksheets of the open models (used-library scan without a worksheet).
-    CList* (*OpenWorksheets)() = nullptr;
-    // Marks the active model document changed.
-    void (*MarkActiveModelChanged)() = nullptr;
-    // The folder of the active model's file; false when there is no active model or it
-    // has no file yet.
-    Boolean (*ActiveModelFolder)(int16_t* vRefNum, int32_t* dirID) = nullptr;
-};
-
-void SetLibsHandlerHooks(const LibsHandlerHooks& hooks);
-const LibsHandlerHooks& GetLibsHandlerHooks();
+// What the handler asks of the user is in LibraryDialogs.h, and what it asks of the open
+// model documents in model/worksheet/ModelDocuments.h.
 
 // The preferences the handler reads.
 extern Boolean gAutoSearch;

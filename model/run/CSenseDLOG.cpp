@@ -9,7 +9,7 @@
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
 #include "model/run/RunLoop.h"
-#include "model/run/RunWindowHooks.h"
+#include "model/run/RunWindowApplication.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
 #include "toolbox/events/Events.h"
@@ -235,9 +235,9 @@ int32_t CSenseDLOG::DoModalDialog(int32_t defaultCommand) {
         if (b.command == defaultCommand) SetDialogDefaultItem(dialog, b.item);
     ShowWindow(dialog);
     SelectWindow(dialog);
-    const RunWindowHooks& hooks = GetRunWindowHooks();
-    if (hooks.DisableTheMenus) hooks.DisableTheMenus();
-    if (hooks.EnableMenu) hooks.EnableMenu(kEditMenu);
+    RunWindowApplication& application = TheRunWindowApplication();
+    application.DisableTheMenus();
+    application.EnableMenu(kEditMenu);
     closedWith = 0;
     while (closedWith == 0) {
         TRY {
@@ -250,7 +250,7 @@ int32_t CSenseDLOG::DoModalDialog(int32_t defaultCommand) {
             NO_PROPAGATE;
         } ENDTRY
     }
-    if (hooks.EnableTheMenus) hooks.EnableTheMenus();
+    application.EnableTheMenus();
     return closedWith;
 }
 
@@ -268,7 +268,7 @@ void CSenseDLOG::HandleEvent(const EventRecord* event) {
             return;
         }
     }
-    if (GetRunWindowHooks().OtherEvent) GetRunWindowHooks().OtherEvent(event);
+    TheRunWindowApplication().OtherEvent(event);
 }
 
 void CSenseDLOG::DoItemHit(int16_t item) {

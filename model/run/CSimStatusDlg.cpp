@@ -4,7 +4,7 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/Failure.h"
 #include "model/run/CTimeWindow.h"
-#include "model/run/RunWindowHooks.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/blocks/ErrorReporter.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -45,7 +45,7 @@ void CSimStatusDlg::Dispose() {
 }
 
 void CSimStatusDlg::UpdateMenus() {
-    if (GetRunWindowHooks().DisableCmd) GetRunWindowHooks().DisableCmd(kCmdClose);
+    TheRunWindowApplication().DisableCmd(kCmdClose);
 }
 
 void CSimStatusDlg::SetText(int16_t index) {

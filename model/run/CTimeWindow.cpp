@@ -8,7 +8,7 @@
 #include "framework/core/Failure.h"
 #include "model/run/RunLoop.h"
 #include "model/run/RunStatus.h"
-#include "model/run/RunWindowHooks.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/blocks/ErrorReporter.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -204,8 +204,7 @@ Boolean CTimeWindow::DoDialogEvent(const EventRecord* event) {
         else EnablePauseButton();
     }
     if (selected) {
-        if (int32_t command = ItemCommand(item); command != 0 && GetRunWindowHooks().DoCommand)
-            GetRunWindowHooks().DoCommand(command);
+        if (int32_t command = ItemCommand(item); command != 0) TheRunWindowApplication().DoCommand(command);
     }
     return true;
 }

@@ -13,13 +13,13 @@
 #include "blockcall/BlockMessages.h"
 #include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/run/RunWindowApplication.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/DateText.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/text/TextUtils.h"
 
 ReportTraceSettings gReportTraceSettings;
-ChooseFileProc gChooseReportFile = nullptr;
 ClockProc gReportClock = nullptr;
 int32_t gReportOrderFlag = 0;
 
@@ -70,9 +70,8 @@ void WriteHeaders(std::FILE* f, const std::string& header) {
 }
 
 std::FILE* OpenChosen(int16_t prompt, int16_t defaultName, std::string& path) {
-    path = gChooseReportFile != nullptr
-               ? gChooseReportFile(Text(kMessageParts, prompt).c_str(), Text(kMessageParts, defaultName).c_str())
-               : std::string();
+    path = TheRunWindowApplication().ChooseReportFile(Text(kMessageParts, prompt).c_str(),
+                                                      Text(kMessageParts, defaultName).c_str());
     std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
     if (f == nullptr) path.clear();
     return f;

@@ -21,9 +21,8 @@ struct ReportTraceSettings {
 };
 extern ReportTraceSettings gReportTraceSettings;
 
-// Asks the modeller where to write a file (prompt and default name); empty to cancel.
-using ChooseFileProc = std::string (*)(const char* prompt, const char* defaultName);
-extern ChooseFileProc gChooseReportFile;
+// Where the report and trace files go is asked of the application
+// (RunWindowApplication::ChooseReportFile).
 // The moment written into run headers, in seconds since 1904; null for the clock.
 using ClockProc = uint32_t (*)();
 extern ClockProc gReportClock;

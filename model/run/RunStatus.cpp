@@ -47,12 +47,19 @@ void FormatCurrentTime() {
     SetPort(saved);
 }
 
-void SlowerClicked() {
-    if (timeWindow != nullptr) timeWindow->SlowButtonClicked();
-}
-void FasterClicked() {
-    if (timeWindow != nullptr) timeWindow->FastButtonClicked();
-}
+// The poll's view of the run status window: the window while one is open.
+class RunStatusWindow : public RunStatusView {
+public:
+    void SlowButtonClicked() override {
+        if (timeWindow != nullptr) timeWindow->SlowButtonClicked();
+    }
+    void FastButtonClicked() override {
+        if (timeWindow != nullptr) timeWindow->FastButtonClicked();
+    }
+    void ShowPaused() override { ShowRunPaused(); }
+};
+
+RunStatusWindow sStatusWindow;
 
 void CopyText(const std::string& from, Str255 to) {
     to[0] = static_cast<unsigned char>(from.size() > 255 ? 255 : from.size());
@@ -64,11 +71,7 @@ void CopyText(const std::string& from, Str255 to) {
 void OpenTimeWindow(CWorkSht* ws, RunSetupValues* model) {
     CloseTimeWindow();
     if (gWaitStr[0] == 0) GetIndString(gWaitStr, kRunTexts, kWaitText);
-    RunStatusHooks hooks;
-    hooks.SlowButtonClicked = &SlowerClicked;
-    hooks.FastButtonClicked = &FasterClicked;
-    hooks.ShowPaused = &ShowRunPaused;
-    SetRunStatusHooks(hooks);
+    SetRunStatusView(sStatusWindow);
     // The run goes on without its window when the dialog cannot be made, or when the
     // program runs without a desktop (the Window Manager was never started).
     if (GetGrayRgn() == nullptr) return;

@@ -135,8 +135,7 @@ void CWorkSht::DisposeBitPics() {
 void CWorkSht::DoDocOpening(CWorkShtDoc* doc, CWorkShtPane* newPane) {
     windowDoc = doc;
     pane = newPane;
-    if (pane != nullptr && ViewHooks().PreparePane != nullptr) {
-        ViewHooks().PreparePane(pane);
+    if (pane != nullptr && TheWorksheetView().PreparePane(pane)) {
         Rect all = {0, 0, 32767, 32767};
         EraseRect(&all);
     }

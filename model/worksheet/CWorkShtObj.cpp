@@ -73,20 +73,16 @@ CObject* CWorkShtObj::Copy() {
 void CWorkShtObj::RedrawSelection(Boolean redraw, int16_t grow) {
     if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr || !ObjectReallyVisible())
         return;
-    const WorksheetViewHooks& hooks = ViewHooks();
+    WorksheetView& view = TheWorksheetView();
     CWorkShtPane* pane = itsWorkSht->pane;
     Rect area;
     GetModWhere(&area, true, false);
     InsetRect(&area, static_cast<int16_t>(-grow), static_cast<int16_t>(-grow));
-    if (hooks.PreparePane != nullptr)
-        hooks.PreparePane(pane);
-    if (redraw && hooks.PreparePane != nullptr) {
+    if (view.PreparePane(pane) && redraw) {
         EraseRect(&area);
-        if (hooks.DrawArea != nullptr)
-            hooks.DrawArea(pane, &area);
+        view.DrawArea(pane, &area);
     }
-    if (hooks.RefreshRect != nullptr)
-        hooks.RefreshRect(pane, &area);
+    view.RefreshRect(pane, &area);
 }
 
 void CWorkShtObj::SelectWkObj(Boolean redraw, Boolean force) {
@@ -178,12 +174,11 @@ void CWorkShtObj::Move(int16_t h, int16_t v, Boolean redraw) {
     int16_t dh = static_cast<int16_t>(InverseScaleWValue(h));
     int16_t dv = static_cast<int16_t>(InverseScaleWValue(v));
     gCurrentScale = saved;
-    bool refresh = redraw && itsWorkSht != nullptr && itsWorkSht->pane != nullptr &&
-                   ViewHooks().RefreshRect != nullptr;
+    bool refresh = redraw && itsWorkSht != nullptr && itsWorkSht->pane != nullptr;
     Rect frame;
     if (refresh) {
         GetModWhere(&frame, true, false);
-        ViewHooks().RefreshRect(itsWorkSht->pane, &frame);
+        TheWorksheetView().RefreshRect(itsWorkSht->pane, &frame);
     }
     modWhere.top = static_cast<int16_t>(modWhere.top + dv);
     modWhere.bottom = static_cast<int16_t>(modWhere.bottom + dv);
@@ -191,7 +186,7 @@ void CWorkShtObj::Move(int16_t h, int16_t v, Boolean redraw) {
     modWhere.right = static_cast<int16_t>(modWhere.right + dh);
     if (refresh) {
         GetModWhere(&frame, true, false);
-        ViewHooks().RefreshRect(itsWorkSht->pane, &frame);
+        TheWorksheetView().RefreshRect(itsWorkSht->pane, &frame);
     }
 }
 
@@ -225,10 +220,10 @@ void CWorkShtObj::SelectAndScrollTo(Boolean redraw, Boolean force) {
     for (int i = levels - 1; i >= 0; --i)
         enclosing[i]->DoubleClick(Point{0, 0}, 0, 0, false);
     if (itsWorkSht != nullptr && itsWorkSht->pane != nullptr) {
-        const WorksheetViewHooks& hooks = ViewHooks();
-        if (hooks.PreparePane != nullptr) hooks.PreparePane(itsWorkSht->pane);
-        if (hooks.ScrollToSelection != nullptr) hooks.ScrollToSelection(itsWorkSht->pane);
-        if (hooks.ActivateWindow != nullptr) hooks.ActivateWindow(itsWorkSht->windowDoc);
+        WorksheetView& view = TheWorksheetView();
+        view.PreparePane(itsWorkSht->pane);
+        view.ScrollToSelection(itsWorkSht->pane);
+        view.ActivateWindow(itsWorkSht->windowDoc);
     }
 }
 
@@ -330,11 +325,10 @@ int32_t CWorkShtObj::LineIsBreakPoint(int32_t, int32_t, Boolean, int32_t) { retu
 void CWorkShtObj::UpdateDialog() {}
 
 Boolean CWorkShtObj::ObjectReallyVisible() {
-    if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr || ViewHooks().GetFrame == nullptr)
-        return false;
     Rect frame, paneFrame, common;
+    if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr || !TheWorksheetView().GetFrame(itsWorkSht->pane, &paneFrame))
+        return false;
     GetModWhere(&frame, true, false);
-    ViewHooks().GetFrame(itsWorkSht->pane, &paneFrame);
     return SectRect(&frame, &paneFrame, &common);
 }
 

@@ -45,9 +45,7 @@ bool DanglingEnd(CWorkShtObj* obj) {
 }
 
 void WireColor(NetAttributes attributes, RGBColor* color) {
-    *color = kBlackColor;
-    if (ViewHooks().GetColor != nullptr)
-        ViewHooks().GetColor(netattr::ColorIndex(attributes), color);
+    *color = TheWorksheetView().GetColor(netattr::ColorIndex(attributes));
 }
 
 Rect Spanned(Point a, Point b) {
@@ -96,7 +94,7 @@ void CWorkSht::DrawWire(const Rect* clip, const NetRec2* wire, int16_t mode, Boo
     }
 
     NetAttributes look = wire->attributes;
-    if (ViewHooks().DrawsConnectionsByKind != nullptr && ViewHooks().DrawsConnectionsByKind(modelDoc)) {
+    if (TheWorksheetView().DrawsConnectionsByKind(modelDoc)) {
         int kind = static_cast<int>((wire->attributes & netattr::kKindMask) >> netattr::kKindShift);
         look = (wire->attributes & ~kLookBits) | (gDefaultNetAttrs[kind] & kLookBits);
     }
@@ -162,10 +160,10 @@ void CWorkSht::DrawWire(const Rect* clip, const NetRec2* wire, int16_t mode, Boo
             DrawArrowhead(b, a);
     }
 
-    if (mode == kWireErase && ViewHooks().RefreshRect != nullptr) {
+    if (mode == kWireErase) {
         Rect r = Spanned(a, b);
         InsetRect(&r, -kWireMargin, -kWireMargin);
-        ViewHooks().RefreshRect(pane, &r);
+        TheWorksheetView().RefreshRect(pane, &r);
     }
     RGBForeColor(&savedColor);
     SetPenState(&saved);
@@ -174,8 +172,7 @@ void CWorkSht::DrawWire(const Rect* clip, const NetRec2* wire, int16_t mode, Boo
 void CWorkSht::DrawNetList(const Rect* clip, CNetList* net, int16_t mode, Boolean unscaled) {
     if (net == nullptr)
         return;
-    if (pane != nullptr && ViewHooks().PreparePane != nullptr)
-        ViewHooks().PreparePane(pane);
+    if (pane != nullptr) TheWorksheetView().PreparePane(pane);
     for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
         NetRec2 w;
         net->GetNet(i, &w);

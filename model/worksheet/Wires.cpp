@@ -88,13 +88,11 @@ void CWorkSht::SelectWire(const NetRec2* wire) {
     if (selectedWires->GetNetIndex(wire) == 0)
         selectedWires->AppendNet(wire);
     DrawWire(nullptr, wire, kWireDraw, true, false);
-    if (ViewHooks().colorScreen && ViewHooks().SelectColor != nullptr && pane != nullptr) {
-        RGBColor color = {0, 0, 0};
-        if (ViewHooks().GetColor != nullptr)
-            ViewHooks().GetColor(netattr::ColorIndex(wire->attributes), &color);
-        ViewHooks().SelectColor(&color);
-        if (ViewHooks().PreparePane != nullptr)
-            ViewHooks().PreparePane(pane);
+    WorksheetView& view = TheWorksheetView();
+    if (view.ColorScreen() && pane != nullptr) {
+        const RGBColor color = view.GetColor(netattr::ColorIndex(wire->attributes));
+        view.SelectColor(&color);
+        view.PreparePane(pane);
     }
 }
 

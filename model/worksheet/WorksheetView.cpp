@@ -2,11 +2,12 @@
 #include "model/worksheet/WorksheetView.h"
 
 namespace {
-WorksheetViewHooks& Hooks() {
-    static WorksheetViewHooks hooks;
-    return hooks;
-}
+
+WorksheetView sNoWindow;
+WorksheetView* sView = &sNoWindow;
+
 }  // namespace
 
-void SetWorksheetViewHooks(const WorksheetViewHooks& hooks) { Hooks() = hooks; }
-const WorksheetViewHooks& ViewHooks() { return Hooks(); }
+WorksheetView& TheWorksheetView() { return *sView; }
+void SetWorksheetView(WorksheetView& view) { sView = &view; }
+void ResetWorksheetView() { sView = &sNoWindow; }

@@ -20,7 +20,6 @@
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
 #include "blockcall/GlobalsRecord.h"
-#include "runtime/queues/DynArrayAccess.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -140,21 +139,19 @@ Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
     return h;
 }
 
-DynArrayStorage FindForQueues(int16_t number, void* data) {
-    CBlock* b = CurrentBlock();
-    Handle h = StorageOf(b, number);
+}  // namespace
+
+DynArrayStorage FindDynArrayStorage(int16_t number) {
+    Handle h = number != 0 ? StorageOf(CurrentBlock(), number) : nullptr;
     if (h != nullptr) return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(GetHandleSize(h))};
-    (void)data;
     return {nullptr, 0};
 }
 
-DynArrayStorage ResizeForQueues(int16_t number, uint32_t bytes, int32_t messageIndex) {
+DynArrayStorage ResizeDynArrayStorage(int16_t number, uint32_t bytes, int32_t messageIndex) {
     Handle h = Resize(CurrentBlock(), number, bytes, static_cast<int16_t>(messageIndex));
     if (h == nullptr) return {nullptr, 0};
     return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(GetHandleSize(h))};
 }
-
-}  // namespace
 
 Handle ResizeDynArray(CBlock* block, int16_t number, int64_t bytes, int16_t messageIndex) {
     return Resize(block, number, bytes, messageIndex);
@@ -341,11 +338,18 @@ double delay(KORVAN_ARRAY_PARAMS(a), double value) {
     return old;
 }
 
-void InstallDynArrayAccess() {
-    SetDynArrayAccess({&FindForQueues, &ResizeForQueues});
-    BlockCallHooks hooks = GetBlockCallHooks();
-    hooks.BlockDisposed = &ForgetBlockArrays;
-    SetBlockCallHooks(hooks);
-}
+namespace {
+
+// A disposed block takes the aliases of its arrays along.
+class TakenOverArrays : public BlockArrays {
+public:
+    void BlockDisposed(CBlock* block) override { ForgetBlockArrays(block); }
+};
+
+TakenOverArrays sTakenOver;
+
+}  // namespace
+
+void InstallBlockArrays() { SetBlockArrays(sTakenOver); }
 
 }  // namespace runtime

@@ -29,6 +29,16 @@ bool IsDynArray(CBlock* block, int16_t number);
 // it had, which is freed: `h` is moved high and locked, and the array's pair in the block
 // context becomes h's address and size ({0, 0} for none).
 void ReplaceDynArrayStorage(CBlock* block, int16_t number, Handle h);
+// The storage of a dynamic array of the current block as the queue functions use it.
+struct DynArrayStorage {
+    unsigned char* data;   // null: no storage
+    uint32_t size;         // bytes
+};
+// The storage of array `number` of the current block; number 0 has none.
+DynArrayStorage FindDynArrayStorage(int16_t number);
+// Sizes array `number` to `bytes` as ResizeDynArray does; {null, 0} after a reported
+// failure.
+DynArrayStorage ResizeDynArrayStorage(int16_t number, uint32_t bytes, int32_t messageIndex);
 
 // Slot functions.
 int32_t makeArray(KORVAN_ARRAY_PARAMS(a), int32_t rows);          // 35
@@ -43,8 +53,7 @@ double delay(KORVAN_ARRAY_PARAMS(a), double value);               // 77
 // the block is disposed.
 void ForgetBlockArrays(CBlock* block);
 
-// Makes these arrays the storage that the queue functions reach, and has a disposed
-// block take its arrays' aliases along.
-void InstallDynArrayAccess();
+// Has a disposed block take its arrays' aliases along.
+void InstallBlockArrays();
 
 }  // namespace runtime

@@ -11,7 +11,7 @@
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
 #include "runtime/files/FileWrite.h"
-#include "runtime/globalarrays/GlobalArrayCells.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "blockcall/math/Bits.h"
@@ -38,7 +38,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
-#include "runtime/dialogupdates/MstaAction.h"
+#include "model/blocks/MstaAction.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/queues/Queues.h"
 #include "blockcall/random/RandomDistributions.h"
@@ -672,11 +672,6 @@ void BindJumpTables() {
     for (const SlotBinding& b : kSlotBindings) {
         if (b.fn) SetSlotTarget(b.slot, machine::RegisterHostCall(b.fn, b.name, b.controlsFlow));
     }
-    // The queue functions reach the blocks' dynamic arrays through the array layer.
-    runtime::InstallDynArrayAccess();
-    // The block-call path polls through the same functions as compiled code.
-    InstallAbortPolling();
-    // Run-time errors name include files from the block type's debug information.
-    // The model's own item changes reach the dialogs through the same entry as block code's.
-    InstallDialogUpdates();
+    // A disposed block takes the aliases of its dynamic arrays along.
+    runtime::InstallBlockArrays();
 }

@@ -17,7 +17,7 @@
 #include "blockcall/NumberFormat.h"
 #include "blockcall/RuntimeErrorHook.h"
 #include "model/blocks/AbortPoll.h"
-#include "runtime/dialogupdates/MstaAction.h"
+#include "model/blocks/MstaAction.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "toolbox/memory/Memory.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/arrays/Sorting.h"
-#include "runtime/globalarrays/GAError.h"
+#include "model/globalarrays/GAError.h"
 #include "model/globalarrays/KvDB.h"
 #include "toolbox/memory/Memory.h"
 

@@ -6,7 +6,7 @@
 
 #include "framework/core/CanFail.h"
 #include "blockcall/GlobalsRecord.h"
-#include "runtime/globalarrays/GAError.h"
+#include "model/globalarrays/GAError.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"

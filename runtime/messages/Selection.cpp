@@ -38,13 +38,12 @@ int32_t MakeBlockInvisible(int32_t n, int32_t flag) {
     if (obj == nullptr) return -1;
     obj->invisible = static_cast<uint8_t>(flag);
     CWorkSht* ws = obj->itsWorkSht;
-    const WorksheetViewHooks& hooks = ViewHooks();
-    if (ws != nullptr && ws->pane != nullptr && hooks.PreparePane != nullptr) {
+    WorksheetView& view = TheWorksheetView();
+    if (ws != nullptr && ws->pane != nullptr) {
         Rect frame;
         obj->GetModWhere(&frame, true, false);
-        hooks.PreparePane(ws->pane);
-        EraseRect(&frame);
-        if (hooks.RefreshRect != nullptr) hooks.RefreshRect(ws->pane, &frame);
+        if (view.PreparePane(ws->pane)) EraseRect(&frame);
+        view.RefreshRect(ws->pane, &frame);
     }
     return 0;
 }

@@ -12,15 +12,15 @@
 #include "model/worksheet/WorksheetView.h"
 #include "model/blocks/ErrorReporter.h"
 #include "runtime/messages/BlockNumbers.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "runtime/simcontrol/ModelDocument.h"
 
 namespace {
 
 void RefreshPane(CWorkSht* ws) {
-    const WorksheetViewHooks& view = ViewHooks();
-    if (ws->pane == nullptr || view.GetFrame == nullptr || view.RefreshRect == nullptr) return;
+    WorksheetView& view = TheWorksheetView();
     Rect frame;
-    view.GetFrame(ws->pane, &frame);
+    if (ws->pane == nullptr || !view.GetFrame(ws->pane, &frame)) return;
     view.RefreshRect(ws->pane, &frame);
 }
 
@@ -47,7 +47,7 @@ void SetDirty(int32_t flag) {
         return;
     }
     ws->dirty = 0;
-    if (const auto setChanged = GetModelDocumentHooks().SetChanged) setChanged(false);
+    TheModelDocuments().SetActiveModelChanged(false);
 }
 
 int32_t isBlockSelected(int32_t n) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "framework/core/ToolboxUtils.h"
+#include "framework/views/CView.h"
+#include "model/worksheet/WorksheetView.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
 #include "model/blocks/AbortPoll.h"
@@ -22,16 +24,12 @@ Boolean gShowDebugMsg = true;
 
 namespace {
 
-UserPromptHooks sHooks;
-
 constexpr unsigned char kEmpty[1] = {0};
 constexpr int16_t kDebugMsgTimeDigits = 15;
 
 bool PrintingInBlock() { return gPrinting && gInBlock; }
 
-void DialogDeactivate() {
-    if (sHooks.DialogDeactivate) sHooks.DialogDeactivate();
-}
+void DialogDeactivate() { TheWorksheetView().DialogDeactivate(); }
 
 void PollAfterMessage() {
     for (int i = 0; i < kPromptAbortPolls; ++i) myAbortPoll();
@@ -48,8 +46,6 @@ void AfterErrorAlert() {
 void CopyText(Str255 to, ConstStr255Param from) { std::memcpy(to, from, from[0] + 1u); }
 
 }  // namespace
-
-void SetUserPromptHooks(const UserPromptHooks& hooks) { sHooks = hooks; }
 
 int32_t userPrompt(unsigned char* message) {
     if (PrintingInBlock()) return 1;
@@ -100,7 +96,7 @@ unsigned char* userParameter(unsigned char* result, unsigned char* prompt, unsig
         DisposeDialog(dialog);
     }
     SetPort(savedPort);
-    if (sHooks.PreparePort) sHooks.PreparePort();
+    CView::ForceNextPrepare();   // the dialog took the port
     PollAfterMessage();
     ResetAbortPeriod();
     return result;

@@ -20,16 +20,6 @@ constexpr int kPromptAbortPolls = 5;           // polls after a message inside b
 // The user's preference that block code's debugging messages be shown.
 extern Boolean gShowDebugMsg;
 
-// What the prompts need of the model window and the view system: marking the active
-// worksheet's view for redrawing and drawing the pending window updates before and
-// after the message (DialogDeactivate), and preparing the view system's port afresh
-// after a dialog. Filled in by the model window; without them nothing is redrawn.
-struct UserPromptHooks {
-    void (*DialogDeactivate)() = nullptr;
-    void (*PreparePort)() = nullptr;
-};
-void SetUserPromptHooks(const UserPromptHooks& hooks);
-
 // Slot 48: the message with OK and Cancel; 1 when the user chose OK, 0 otherwise.
 int32_t userPrompt(unsigned char* message);
 // Slot 47: the message in the program's error alert; from there the user may stop the

@@ -5,7 +5,7 @@
 
 #include "blockcall/RuntimeErrorHook.h"
 #include "blockcall/math/RealValues.h"
-#include "runtime/queues/DynArrayAccess.h"
+#include "runtime/arrays/DynamicArrays.h"
 
 namespace runtime {
 
@@ -57,7 +57,7 @@ public:
     }
     uint32_t Size() const { return s_.size; }
     bool Resize(uint32_t bytes, int32_t messageIndex) {
-        s_ = ResizeDynArray(number_, bytes, messageIndex);
+        s_ = ResizeDynArrayStorage(number_, bytes, messageIndex);
         return s_.data != nullptr;
     }
     void Store() {
@@ -85,7 +85,7 @@ private:
 // (first and count as 32-bit words, elements from byte 10) on the way. Reports error 58
 // with the function's name when the array holds no queue.
 bool FindQueue(const ArrayArg& a, const char* name, Queue& q) {
-    DynArrayStorage s = FindDynArray(a.number, a.data);
+    DynArrayStorage s = FindDynArrayStorage(a.number);
     if (s.data && s.size >= kHeader && ReadReal(s.data) == kQueueMarker) {
         const double count = ReadReal(s.data + 16), first = ReadReal(s.data + 8);
         if (count >= 0 && count < kMaxCount + 1.0) {
@@ -105,7 +105,7 @@ bool FindQueue(const ArrayArg& a, const char* name, Queue& q) {
             const int64_t used = (int64_t{f} + k) * 8;
             if (f >= 0 && s.size >= used + 8 && s.size <= used + 2008) {
                 const uint32_t oldSize = s.size;
-                s = ResizeDynArray(a.number, oldSize + (kHeader - kOldHeader), kMsgConvert);
+                s = ResizeDynArrayStorage(a.number, oldSize + (kHeader - kOldHeader), kMsgConvert);
                 if (!s.data) return false;
                 std::memmove(s.data + kHeader, s.data + kOldHeader, oldSize - kOldHeader);
                 WriteReal(s.data, kQueueMarker);
@@ -132,7 +132,7 @@ void queInit(KORVAN_ARRAY_PARAMS(q)) {
         RaiseRuntimeError(kErrorInitFixed);
         return;
     }
-    const DynArrayStorage s = ResizeDynArray(a.number, kHeader + 8 * static_cast<uint32_t>(gQueAlloc), kMsgInit);
+    const DynArrayStorage s = ResizeDynArrayStorage(a.number, kHeader + 8 * static_cast<uint32_t>(gQueAlloc), kMsgInit);
     if (!s.data) return;
     WriteReal(s.data, kQueueMarker);
     WriteReal(s.data + 8, 0.0);

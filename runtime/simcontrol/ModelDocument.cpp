@@ -3,11 +3,13 @@
 
 namespace {
 
-ModelDocumentHooks gHooks;
+ActiveModelDocument sNoDocument;
+ActiveModelDocument* sDocument = &sNoDocument;
 
 }  // namespace
 
-void SetModelDocumentHooks(const ModelDocumentHooks& hooks) { gHooks = hooks; }
-const ModelDocumentHooks& GetModelDocumentHooks() { return gHooks; }
+ActiveModelDocument& TheActiveModelDocument() { return *sDocument; }
+void SetActiveModelDocument(ActiveModelDocument& document) { sDocument = &document; }
+void ResetActiveModelDocument() { sDocument = &sNoDocument; }
 
-ModelDocRecord* ActiveModelRecord() { return gHooks.ActiveRecord != nullptr ? gHooks.ActiveRecord() : nullptr; }
+ModelDocRecord* ActiveModelRecord() { return sDocument->ActiveRecord(); }

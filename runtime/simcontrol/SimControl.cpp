@@ -49,13 +49,12 @@ void AbortSilent() {
 }
 
 void ResumeSimulation() {
-    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
-    if (gSimulation && hooks.AppCommand != nullptr) hooks.AppCommand(kCmdResume);
+    if (gSimulation) TheActiveModelDocument().AppCommand(kCmdResume);
 }
 
 int32_t vorlRunSimulation(int32_t showSetup) {
-    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
-    if (gActiveModelWorkSht == nullptr || hooks.RunSimulation == nullptr) return 0;
+    ActiveModelDocument& document = TheActiveModelDocument();
+    if (gActiveModelWorkSht == nullptr || !document.RunsSimulations()) return 0;
     if (gSimulation) {
         runtime::RaiseRuntimeError(kErrAlreadyRunning);
         return 0;
@@ -76,8 +75,8 @@ int32_t vorlRunSimulation(int32_t showSetup) {
     TRY {
         gForceUnload = false;
         int16_t setup = kRunSetupOK;
-        if (showSetup != 0) setup = hooks.RunSetup != nullptr ? hooks.RunSetup(1) : 0;
-        if (setup == kRunSetupOK) failed = hooks.RunSimulation();
+        if (showSetup != 0) setup = document.RunSetup(1);
+        if (setup == kRunSetupOK) failed = document.RunSimulation();
         if (setup == kRunSetupRunFailed) failed = true;
     } CATCH {
         failed = true;
@@ -88,10 +87,9 @@ int32_t vorlRunSimulation(int32_t showSetup) {
 }
 
 int32_t vorlRunSetup() {
-    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
-    if (ActiveModelRecord() == nullptr || hooks.RunSetup == nullptr) return 0;
+    if (ActiveModelRecord() == nullptr) return 0;
     SavedCallState saved;
-    return hooks.RunSetup(0) == kRunSetupOK ? 1 : 0;
+    return TheActiveModelDocument().RunSetup(0) == kRunSetupOK ? 1 : 0;
 }
 
 int32_t GetSimulationPhase() { return gSimulationPhase; }
@@ -118,11 +116,9 @@ void makeFeedbackBlock(int32_t flag) {
 }
 
 void SaveModel() {
-    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
-    if (ActiveModelRecord() != nullptr && hooks.DoCommand != nullptr) hooks.DoCommand(kCmdSave);
+    if (ActiveModelRecord() != nullptr) TheActiveModelDocument().DoCommand(kCmdSave);
 }
 
 void vorlOpenNotebook() {
-    const ModelDocumentHooks& hooks = GetModelDocumentHooks();
-    if (gActiveModelWorkSht != nullptr && hooks.OpenNotebook != nullptr) hooks.OpenNotebook();
+    if (gActiveModelWorkSht != nullptr) TheActiveModelDocument().OpenNotebook();
 }

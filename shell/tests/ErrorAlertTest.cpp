@@ -24,20 +24,24 @@ CBlock* gRunning = nullptr;
 bool gDebugCompiled = false;
 int gOpened = 0, gStopped = 0;
 
+// The blocks and the debugger as the alert sees them.
+class ScriptedContext : public ErrorAlertContext {
+public:
+    CBlock* RunningBlock() override { return gRunning; }
+    Boolean CompiledForDebugging(CBlock*) override { return gDebugCompiled; }
+    void OpenLastDebuggerPoint() override { ++gOpened; }
+    void StopDebugging() override { ++gStopped; }
+};
+
 class ErrorAlerts : public testsupport::ProgramResourcesTest {
 protected:
     void SetUp() override {
         ProgramResourcesTest::SetUp();
-        ErrorAlertHooks hooks;
-        hooks.RunningBlock = [] { return gRunning; };
-        hooks.CompiledForDebugging = [](CBlock*) -> Boolean { return gDebugCompiled; };
-        hooks.OpenLastDebuggerPoint = [] { ++gOpened; };
-        hooks.StopDebugging = [] { ++gStopped; };
-        SetErrorAlertHooks(hooks);
+        SetErrorAlertContext(context_);
     }
     void TearDown() override {
         ProgramResourcesTest::TearDown();
-        SetErrorAlertHooks({});
+        ResetErrorAlertContext();
         gRunning = nullptr;
         gDebugCompiled = false;
         gOpened = gStopped = 0;
@@ -45,6 +49,7 @@ protected:
         gAbortedBlock = nullptr;
     }
     static const dialogs::AlertShown& Last() { return dialogs::AlertLog().back(); }
+    ScriptedContext context_;
 };
 
 TEST_F(ErrorAlerts, MessageTextAndNothing) {

@@ -222,7 +222,11 @@ TEST(Grid, SnapsOnlyWhenTheWindowAsks) {
     Point p = {5, -5};   // v, h
     MyGrid(&p);
     EXPECT_EQ(p.v, 5);   // no window asks for snapping
-    SetGridSnapCheck([]() -> Boolean { return true; });
+    class GridOn : public GridWindows {
+    public:
+        Boolean SnapWanted() override { return true; }
+    } gridOn;
+    SetGridWindows(gridOn);
     MyGrid(&p);
     EXPECT_EQ(p.v, 6);
     EXPECT_EQ(p.h, -2);
@@ -230,7 +234,7 @@ TEST(Grid, SnapsOnlyWhenTheWindowAsks) {
     MyLongGrid(&lp);
     EXPECT_EQ(lp.v, 100002);
     EXPECT_EQ(lp.h, 6);
-    SetGridSnapCheck(nullptr);
+    ResetGridWindows();
 }
 
 TEST(ScrapItems, WrittenAndReadBack) {

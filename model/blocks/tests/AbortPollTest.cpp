@@ -37,6 +37,16 @@ void ServeScriptedEvent() {
     myEveryRa4 = 0xBAD0;   // event handlers may run other block code
 }
 
+// The application's event loop, serving the scripted commands; its memory reserve drawn
+// on when `reserveUsed`.
+class ScriptedApplication : public BlockCallApplication {
+public:
+    Boolean HasEventLoop() override { return true; }
+    void ProcessOneEvent() override { ServeScriptedEvent(); }
+    Boolean ReserveUsed() override { return reserveUsed; }
+    bool reserveUsed = false;
+};
+
 class AbortPoll : public testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +60,7 @@ protected:
         gStepTypeMode = 0;
         stepRa4 = 0;
         gSimulation = true;
-        SetAbortPollHooks({&ServeScriptedEvent, nullptr, nullptr});
+        SetBlockCallApplication(application_);
         resources_.AddAlert(kAbortAlert, kAbortAlert, 0x5555);
         resources_.AddItems(kAbortAlert, {{4, {88, 278, 108, 348}, "Stop"}, {4, {88, 196, 108, 266}, "Continue"},
                                           {8, {10, 60, 80, 340}, "^0"}});
@@ -60,7 +70,7 @@ protected:
         ResetAbortPeriod();
     }
     void TearDown() override {
-        SetAbortPollHooks({});
+        ResetBlockCallApplication();
         gSimulation = false;
         myEveryRa4 = 0;
         dialogs::ClearAlertLog();
@@ -71,6 +81,7 @@ protected:
         return testsupport::FailureOf(myAbortPoll);
     }
     coretest::ScratchResources resources_;
+    ScriptedApplication application_;
 };
 
 TEST_F(AbortPoll, PeriodGrowsWhilePollsComeQuicklyUpTo4095) {
@@ -192,10 +203,7 @@ TEST_F(AbortPoll, PauseSimHoldsTheRunOnlyDuringASimulation) {
 }
 
 TEST_F(AbortPoll, UsedMemoryReserveStopsTheRun) {
-    BlockCallHooks saved = GetBlockCallHooks();
-    BlockCallHooks hooks = saved;
-    hooks.ReserveUsed = [] { return Boolean(true); };
-    SetBlockCallHooks(hooks);
+    application_.reserveUsed = true;
     globals.stopFlag = 0;
     Poll(20);   // outside block code the report returns and the poll goes on
     EXPECT_EQ(globals.stopFlag, 1);
@@ -203,7 +211,7 @@ TEST_F(AbortPoll, UsedMemoryReserveStopsTheRun) {
     globals.stopFlag = 0;
     Poll(20);   // only a running simulation is stopped
     EXPECT_EQ(globals.stopFlag, 0);
-    SetBlockCallHooks(saved);
+    application_.reserveUsed = false;
 }
 
 TEST_F(AbortPoll, UserAbortEndsBlockCodeOnlyInsideIt) {

@@ -3,6 +3,8 @@
 // type changes.
 #include <gtest/gtest.h>
 
+#include "model/libraries/LibraryDialogs.h"
+
 #include "model/blocks/BlockBinding.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/blocks/tests/BlockTestSupport.h"
@@ -17,6 +19,21 @@ int gPrompts = 0;
 CLibrary* gOffered = nullptr;
 const char* gChosen = nullptr;
 
+// The user: offers gOffered for a missing block type and chooses gChosen in the chooser.
+class ScriptedUser : public LibraryDialogs {
+public:
+    CLibrary* OpenLibraryForBlock(ConstStr255Param) override {
+        ++gPrompts;
+        return gOffered;
+    }
+    void ChooseBlock(CLibrary**, Str255 name) override {
+        if (gChosen != nullptr) {
+            name[0] = static_cast<unsigned char>(std::strlen(gChosen));
+            std::memcpy(name + 1, gChosen, name[0]);
+        }
+    }
+};
+
 class Binding : public BlockFixture {
 protected:
     void SetUp() override {
@@ -24,21 +41,10 @@ protected:
         gPrompts = 0;
         stopLink = false;
         __ForgetObject(gSubBlockList);
-        BindingHooks hooks;
-        hooks.OpenLibraryForBlock = [](ConstStr255Param) {
-            ++gPrompts;
-            return gOffered;
-        };
-        hooks.ChooseBlock = [](CLibrary**, Str255 name) {
-            if (gChosen != nullptr) {
-                name[0] = static_cast<unsigned char>(std::strlen(gChosen));
-                std::memcpy(name + 1, gChosen, name[0]);
-            }
-        };
-        SetBindingHooks(hooks);
+        SetLibraryDialogs(user_);
     }
     void TearDown() override {
-        SetBindingHooks({});
+        ResetLibraryDialogs();
         gLibLink = nullptr;
         if (gLibs != nullptr) {
             gLibs->Dispose();
@@ -90,6 +96,7 @@ protected:
 
     ScratchLibrary other_;
     CLibrary* second_ = nullptr;
+    ScriptedUser user_;
 };
 
 TEST_F(Binding, RecordedLibraryThenOpenLibrariesByKind) {

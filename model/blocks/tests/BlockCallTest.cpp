@@ -9,7 +9,6 @@
 #include "framework/core/Failure.h"
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
-#include "model/blocks/BlockErrorHooks.h"
 #include "blockcall/EmitTemplates.h"
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
@@ -81,7 +80,7 @@ protected:
         gSimulation = false;
         gUseProfile = false;
         profile = nullptr;
-        SetBlockCallHooks({});
+        ResetBlockCallApplication();
         BlockFixture::TearDown();
     }
     void AddCoded(const std::string& name, int msgLimit, std::vector<uint8_t> code) {
@@ -281,7 +280,6 @@ TEST_F(BlockCalls, RunTimeErrorsNameTheBlockAndEndItsCall) {
     const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
     ASSERT_GT(program, 0);
     InstallRuntimeErrorReporting();
-    InstallBlockErrorHooks();
     SetSlotTarget(kRecordSlot, UndefinedAddress());   // run-time error 2
     AddCoded("Faulty", 84, MessageCallCode(10, {{CHECKDATA, kRecordSlot}}));
     Read();
@@ -296,33 +294,29 @@ TEST_F(BlockCalls, RunTimeErrorsNameTheBlockAndEndItsCall) {
     b->Dispose();
     EXPECT_EQ(gAbortedBlock, nullptr);
     machine::SetErrorReporter(nullptr);
-    SetErrorAlertHooks({});
+    ResetErrorAlertContext();
     CloseResFile(program);
 }
 
-int gPolls = 0;
 int64_t gClock = 0;
 
 TEST_F(BlockCalls, RunCallsPollWhenTheCountdownRunsOutAndAreProfiled) {
     AddCoded("Run", 84, MessageCallCode(10, {{SIMULATE, kRecordSlot}}));
     Read();
     CBlock* b = Place("Run");
-    BlockCallHooks hooks;
-    hooks.myAbort = [] {
-        ++gPolls;
-        globals.abortCountdown = gResetCmdAbort;
-    };
-    hooks.ProfileGetTime = [] { return gClock += 10; };
-    SetBlockCallHooks(hooks);
-    gPolls = 0;
+    // A clock that moves on by 10 at every reading.
+    class SteppingClock : public BlockCallApplication {
+    public:
+        int64_t ProfileGetTime() override { return gClock += 10; }
+    } application;
+    SetBlockCallApplication(application);
     gSimulation = true;
     b->LoadMod(0);
     globals.abortCountdown = 1;
     b->CallMod(SIMULATE, true, true);
-    EXPECT_EQ(gPolls, 0);
+    EXPECT_EQ(globals.abortCountdown, 0);   // no poll yet
     b->CallMod(SIMULATE, true, true);
-    EXPECT_EQ(gPolls, 1);
-    EXPECT_EQ(globals.abortCountdown, gResetCmdAbort);
+    EXPECT_GT(globals.abortCountdown, 0);   // the poll loaded the countdown afresh
 
     double times[4] = {};
     profile = times;

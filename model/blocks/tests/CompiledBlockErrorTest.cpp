@@ -10,7 +10,6 @@
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/blocks/BlockCallState.h"
-#include "model/blocks/BlockErrorHooks.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "blockcall/BlockMessages.h"
 #include "blockcall/ErrorContext.h"
@@ -53,7 +52,7 @@ protected:
     void TearDown() override {
         if (block_ != nullptr) block_->Dispose();
         machine::SetErrorReporter(nullptr);
-        SetErrorAlertHooks({});
+        ResetErrorAlertContext();
         gInBlock = false;
         gSimulateMsgsPhase = false;
         gAbortedBlock = nullptr;
@@ -74,7 +73,6 @@ protected:
         BindJumpTables();   // the fixture's fresh globals record has empty jump tables
         // The program's error reporting, as at start-up, over the test compiler's capture.
         InstallRuntimeErrorReporting();
-        InstallBlockErrorHooks();
     }
     template <typename T>
     T Static(int32_t offset) const {

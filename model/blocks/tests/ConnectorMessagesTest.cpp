@@ -3,6 +3,8 @@
 // the bound on handlers that send on to each other around a loop.
 #include <gtest/gtest.h>
 
+#include "toolbox/events/Events.h"
+
 #include <string>
 #include <vector>
 
@@ -181,17 +183,27 @@ TEST_F(ConnectorMessages, ShownMessagesSelectTheBlockWhileItPropagates) {
     CBlock* a = Named("Source", "A");
     CBlock* b = Named("Sink", "B");
     ASSERT_EQ(Connect(a, 0, b, 0), 1);
-    static int polls;
-    polls = 0;
-    BlockCallHooks hooks;
-    hooks.myAbort = [] { ++polls; };
-    SetBlockCallHooks(hooks);
+    // Each poll serves one event; the clock moves on past the poll period with every
+    // event, so that no poll is cut short as too soon after the one before.
+    class CountingEventLoop : public BlockCallApplication {
+    public:
+        Boolean HasEventLoop() override { return true; }
+        void ProcessOneEvent() override {
+            ++polls;
+            events::AdvanceFakeClock(20);
+        }
+        int polls = 0;
+    } application;
+    events::UseFakeClock(1000);
+    events::AdvanceFakeClock(100);
+    SetBlockCallApplication(application);
     gShowBlockMessages = true;
     a->SendConnectorMsg(kToInputs, 0);
     gShowBlockMessages = false;
-    SetBlockCallHooks({});
+    ResetBlockCallApplication();
+    events::UseRealClock();
     EXPECT_EQ(Order(), "B");
-    EXPECT_EQ(polls, 2);           // a shown call polls, and makes its own poll step poll too
+    EXPECT_EQ(application.polls, 2);   // a shown call polls, and makes its own poll step poll too
     EXPECT_EQ(b->selected, 0);     // and is deselected afterwards
     a->Dispose();
     b->Dispose();

@@ -3,10 +3,14 @@
 // library list, closing, and finding a missing block type through the user's choice.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/blocks/BlockBinding.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CSubBlockList.h"
+#include "model/libraries/LibraryDialogs.h"
 #include "model/libraries/tests/LibraryTestSupport.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/CWorkSht.h"
 
 namespace {
@@ -16,6 +20,26 @@ using namespace libtest;
 CList* gSheets = nullptr;
 std::string gFolder;
 int gAsked = 0;
+
+// The open model, and the user who picks "Used.lik" in the file dialog.
+class OneModel : public ModelDocuments {
+public:
+    CList* OpenWorksheets() override { return gSheets; }
+};
+class PickingUsed : public LibraryDialogs {
+public:
+    Boolean HasFileDialogs() override { return true; }
+    Boolean ChooseLibraryFile(int16_t, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) override {
+        ++gAsked;
+        FSSpec fsSpec;
+        PathToFSSpec(gFolder + "/probe", &fsSpec);
+        *v = fsSpec.vRefNum;
+        *d = fsSpec.parID;
+        name[0] = 8;
+        std::memcpy(name + 1, "Used.lik", 8);
+        return true;
+    }
+};
 
 class LibrariesInUse : public LibraryFixture {
 protected:
@@ -29,19 +53,8 @@ protected:
         gFolder = folder_;
         gAsked = 0;
         stopLink = false;
-        LibsHandlerHooks hooks;
-        hooks.OpenWorksheets = [] { return gSheets; };
-        // The user picks "Used.lik" in the file dialog.
-        hooks.ChooseLibraryFile = [](int16_t, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) {
-            ++gAsked;
-            FSSpec fsSpec;
-            PathToFSSpec(gFolder + "/probe", &fsSpec);
-            *v = fsSpec.vRefNum;
-            *d = fsSpec.parID;
-            CtoP(name, "Used.lik");
-            return Boolean(true);
-        };
-        SetLibsHandlerHooks(hooks);
+        SetModelDocuments(model_);
+        SetLibraryDialogs(user_);
         for (const char* name : {"Used.lik", "Free.lik"})
             MakeFile(name, {{'PARM', 1024, std::string(name, 4), MakePARM(2800, {{0, 15}})},
                             {'MSTA', 1024, std::string(name, 4), MakeMSTA({{5, 1, "V"}})},
@@ -55,6 +68,8 @@ protected:
         LibraryFixture::TearDown();
     }
     CWorkSht* ws_ = nullptr;
+    OneModel model_;
+    PickingUsed user_;
 };
 
 TEST_F(LibrariesInUse, AUsedLibraryIsNotClosed) {

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "framework/core/CArray.h"
+#include "model/blocks/BlockDialogView.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/blocks/Sensitivity.h"
 #include "model/blocks/tests/BlockTestSupport.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "blockcall/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/files/Files.h"
@@ -36,11 +39,13 @@ protected:
         AddType(s);
         Read();
         block_ = Place("Param");
-        SetSensitivityHooks({});
+        ResetBlockDialogView();
+        ResetModelDocuments();
         globals.CURRENTSENSE = 0;
     }
     void TearDown() override {
-        SetSensitivityHooks({});
+        ResetBlockDialogView();
+        ResetModelDocuments();
         block_->Dispose();
         BlockFixture::TearDown();
     }
@@ -166,17 +171,21 @@ TEST_F(Sensitivity, SteppedValuesAndWhatLeavesAFieldAlone) {
     }
 }
 
-TEST_F(Sensitivity, TheDialogItemIsToldOfEveryNewValue) {
-    static std::vector<std::pair<int32_t, double>> told;
-    told.clear();
-    SensitivityHooks hooks;
-    hooks.CallMstaAction = [](int32_t item, int32_t kind, void* value) {
-        EXPECT_EQ(kind, kMstaActionNumber);
+// The clones of the block's dialog items, told of every changed value.
+class TellingView : public BlockDialogView {
+public:
+    void UpdatePaneList(CBlock*, int16_t item, void* value) override {
         double v;   // block data keeps its reals 4-byte aligned
         std::memcpy(&v, value, sizeof v);
         told.emplace_back(item, v);
-    };
-    SetSensitivityHooks(hooks);
+    }
+    std::vector<std::pair<int32_t, double>> told;
+};
+
+TEST_F(Sensitivity, TheDialogItemIsToldOfEveryNewValue) {
+    TellingView view;
+    SetBlockDialogView(view);
+    const std::vector<std::pair<int32_t, double>>& told = view.told;
     senseStuff r = Record(block_, 2);
     r.startValue = 3;
     StoreSensitivity(block_, r);
@@ -188,11 +197,8 @@ TEST_F(Sensitivity, TheDialogItemIsToldOfEveryNewValue) {
 }
 
 TEST_F(Sensitivity, ARecordPointingOutsideTheDataIsNotWritten) {
-    static int told;
-    told = 0;
-    SensitivityHooks hooks;
-    hooks.CallMstaAction = [](int32_t, int32_t, void*) { ++told; };
-    SetSensitivityHooks(hooks);
+    TellingView view;
+    SetBlockDialogView(view);
     const int32_t size = GetHandleSize(block_->DataHandle(0));
     SetValue(block_, 2, 7);
     for (int32_t offset : {size - 4, size, -8}) {
@@ -201,7 +207,7 @@ TEST_F(Sensitivity, ARecordPointingOutsideTheDataIsNotWritten) {
         r.senseDataOffset = offset;
         StoreSensitivity(block_, r);
         block_->checkSensitivity();
-        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(view.told.empty());
         EXPECT_EQ(Value(block_, 2), 7);
     }
 }
@@ -268,15 +274,27 @@ TEST_F(Sensitivity, ASeedOfZeroGivesEachBlockItsOwnStream) {
     other->Dispose();
 }
 
-TEST_F(Sensitivity, FileValuesComeRowByRunFromTheModelsFolderTree) {
-    MakeFolder("data", "values.txt", "1\t2\t3\r4\t5\t6\r\n7\t8\t9\n10\t11");
-    SensitivityHooks hooks;
-    hooks.ModelFolder = [](CBlock*, int16_t* v, int32_t* d) {
+// The model document whose file lies in the test's folder, or one not saved yet.
+class SavedModel : public ModelDocuments {
+public:
+    explicit SavedModel(int16_t vRefNum, int32_t dirID, bool saved = true)
+        : vRefNum_(vRefNum), dirID_(dirID), saved_(saved) {}
+    Boolean ModelFolder(CWorkSht*, int16_t* v, int32_t* d) override {
         *v = vRefNum_;
         *d = dirID_;
-        return Boolean(true);
-    };
-    SetSensitivityHooks(hooks);
+        return saved_;
+    }
+
+private:
+    int16_t vRefNum_;
+    int32_t dirID_;
+    bool saved_;
+};
+
+TEST_F(Sensitivity, FileValuesComeRowByRunFromTheModelsFolderTree) {
+    MakeFolder("data", "values.txt", "1\t2\t3\r4\t5\t6\r\n7\t8\t9\n10\t11");
+    SavedModel model(vRefNum_, dirID_);
+    SetModelDocuments(model);
     struct Case {
         int32_t column;
         std::vector<double> runs;
@@ -298,29 +316,22 @@ TEST_F(Sensitivity, FileValuesComeRowByRunFromTheModelsFolderTree) {
 
 TEST_F(Sensitivity, AFileMissingFromTheModelsFolderIsLookedForInTheProgramsFolder) {
     MakeFolder("sub", "prog.txt", "6.5\r");
-    SensitivityHooks hooks;
-    hooks.ModelFolder = [](CBlock*, int16_t*, int32_t*) { return Boolean(false); };   // model not saved
-    hooks.ProgramFolder = [](int16_t* v, int32_t* d) {
-        *v = vRefNum_;
-        *d = dirID_;
-        return Boolean(true);
-    };
-    SetSensitivityHooks(hooks);
+    SavedModel model(vRefNum_, dirID_, false);   // not saved yet
+    SetModelDocuments(model);
+    gAppVRefNum = vRefNum_;   // the program's folder
+    gAppDirID = dirID_;
     StoreSensitivity(block_, FileRecord("prog.txt", 1));
     block_->checkSensitivity();
+    gAppVRefNum = 0;
+    gAppDirID = 0;
     EXPECT_EQ(Value(block_, 1), 6.5);
     EXPECT_TRUE(AlertTexts().empty());
 }
 
 TEST_F(Sensitivity, AMissingFileGivesErrorAndZeroEachRun) {
     MakeFolder("sub", "other.txt", "1\r");
-    SensitivityHooks hooks;
-    hooks.ModelFolder = [](CBlock*, int16_t* v, int32_t* d) {
-        *v = vRefNum_;
-        *d = dirID_;
-        return Boolean(true);
-    };
-    SetSensitivityHooks(hooks);
+    SavedModel model(vRefNum_, dirID_);
+    SetModelDocuments(model);
     StoreSensitivity(block_, FileRecord("missing.txt", 1));
     SetValue(block_, 1, 9);
     EXPECT_EQ(Runs(block_, 2, false), (std::vector<double>{0, 0}));

@@ -56,16 +56,19 @@ TEST_F(Libraries, NewLibraryTakesThreeBlockTypesAndReopensInNameOrder) {
     ReadSource();
     EXPECT_EQ(BlockNames(source_), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
 
-    LibsHandlerHooks hooks;
-    hooks.ChooseNewLibraryFile = [](ConstStr255Param, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) {
-        FSSpec fsSpec;
-        PathToFSSpec(gNewName + "/probe", &fsSpec);
-        *v = fsSpec.vRefNum;
-        *d = fsSpec.parID;
-        CtoP(name, "Made.lik");
-        return Boolean(true);
+    class NamingDialogs : public LibraryDialogs {
+    public:
+        Boolean ChooseNewLibraryFile(ConstStr255Param, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) override {
+            FSSpec fsSpec;
+            PathToFSSpec(gNewName + "/probe", &fsSpec);
+            *v = fsSpec.vRefNum;
+            *d = fsSpec.parID;
+            CtoP(name, "Made.lik");
+            return true;
+        }
     };
-    SetLibsHandlerHooks(hooks);
+    static NamingDialogs dialogs;
+    SetLibraryDialogs(dialogs);
     gNewName = folder_;
     CLibrary* made = gLibsHandler->NewLibrary();
     ASSERT_NE(made, nullptr);
@@ -137,12 +140,15 @@ TEST_F(Libraries, VersionsCompareAsNumbers) {
     MakeFile("Newer.lik", {{'useV', 1, "", useV}, {'vers', 1, "", Vers("10.0")}});
     MakeFile("Older.lik", {{'useV', 1, "", useV}, {'vers', 1, "", Vers("4.9")}});
     MakeFile("Mac.lik", {{'useV', 1, "", Bytes{0, 1, 0, 2}}});
-    LibsHandlerHooks hooks;
-    hooks.userPrompt = [](ConstStr255Param text) {
-        gPrompts.push_back(ToString(text));
-        return Boolean(false);
+    class DecliningDialogs : public LibraryDialogs {
+    public:
+        Boolean userPrompt(ConstStr255Param text) override {
+            gPrompts.push_back(ToString(text));
+            return false;
+        }
     };
-    SetLibsHandlerHooks(hooks);
+    static DecliningDialogs dialogs;
+    SetLibraryDialogs(dialogs);
     EXPECT_NE(Open("Newer.lik"), nullptr);
     EXPECT_TRUE(gPrompts.empty());
     EXPECT_EQ(Open("Older.lik"), nullptr);   // declined, and no dialog allowed

@@ -14,6 +14,8 @@
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryDialogs.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/libraries/OpenLibraries.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
@@ -44,7 +46,8 @@ protected:
         CloseAll();
         __ForgetObject(gLibs);
         __ForgetObject(gLibsHandler);
-        SetLibsHandlerHooks({});
+        ResetLibraryDialogs();
+        ResetModelDocuments();
         dialogs::ClearAlertLog();
     }
     static void CtoP(Str255 p, const char* c) {

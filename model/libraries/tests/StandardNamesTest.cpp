@@ -4,6 +4,9 @@
 // lead a model's library record to the library.
 #include <gtest/gtest.h>
 
+#include "model/libraries/LibraryDialogs.h"
+#include "model/worksheet/ModelDocuments.h"
+
 #include <filesystem>
 #include <string>
 
@@ -135,12 +138,15 @@ TEST_F(StandardNames, SearchLooksThroughTheTreeThenTheProgramsFolder) {
 TEST_F(StandardNames, OldAndMacintoshNamesOpenTheLibraryUnderItsNewName) {
     static int prompts = 0;
     prompts = 0;
-    LibsHandlerHooks hooks;
-    hooks.userPrompt = [](ConstStr255Param) {   // standard libraries ask about their version
-        ++prompts;
-        return Boolean(true);
+    class Agreeing : public LibraryDialogs {   // standard libraries ask about their version
+    public:
+        Boolean userPrompt(ConstStr255Param) override {
+            ++prompts;
+            return true;
+        }
     };
-    SetLibsHandlerHooks(hooks);
+    static Agreeing dialogs;
+    SetLibraryDialogs(dialogs);
     MakeFile("BASICS.LIK");
     MakeFile("EVENTS.LIK");
     struct Case {
@@ -187,14 +193,17 @@ TEST_F(StandardNames, AMissingLibraryIsFoundBySearching) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << (c.modelHasFile ? " from the model's folder" : ""));
         CloseAll();
-        LibsHandlerHooks hooks;
-        if (c.modelHasFile)
-            hooks.ActiveModelFolder = [](int16_t* v, int32_t* d) {
+        class SavedModel : public ModelDocuments {
+        public:
+            Boolean ActiveModelFolder(int16_t* v, int32_t* d) override {
                 *v = modelFolder.first;
                 *d = modelFolder.second;
-                return Boolean(true);
-            };
-        SetLibsHandlerHooks(hooks);
+                return true;
+            }
+        };
+        static SavedModel model;
+        if (c.modelHasFile) SetModelDocuments(model);
+        else ResetModelDocuments();
         UseResFile(rsrc_);
         fileGet where = Where(c.name);
         where.dirID = Folder("recorded").second;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run/RunWindowApplication.h"
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
@@ -51,6 +52,14 @@ std::string FileFor(const char* prompt, const char*) {
     return testsupport::TempPath(report ? "marks_report.txt" : "marks_trace.txt");
 }
 
+// The put-file dialog answered by FileFor.
+class ReportDialog : public RunWindowApplication {
+public:
+    std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
+        return FileFor(prompt, defaultName);
+    }
+};
+
 class ReportMarks : public BlockFixture {
 protected:
     void SetUp() override {
@@ -68,19 +77,20 @@ protected:
         program_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
         ASSERT_GT(program_, 0);
         UseResFile(program_);
-        gChooseReportFile = FileFor;
+        SetRunWindowApplication(dialog_);
         gReportTraceSettings = ReportTraceSettings{};
         gReportTraceSettings.reportOn = true;
         gReportTraceSettings.traceOn = true;
     }
     void TearDown() override {
-        gChooseReportFile = nullptr;
+        ResetRunWindowApplication();
         gReportTraceSettings = ReportTraceSettings{};
         if (program_ > 0) CloseResFile(program_);
         ClearBlockTypeNames();
         BlockFixture::TearDown();
     }
     int16_t program_ = 0;
+    ReportDialog dialog_;
 };
 
 TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
@@ -124,9 +134,11 @@ int64_t FakeClock() { return sFakeClock += 500000000; }   // every reading half 
 TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
     gReportTraceSettings = ReportTraceSettings{};
     Place("Marked", {0, 0});
-    BlockCallHooks hooks;
-    hooks.ProfileGetTime = FakeClock;
-    SetBlockCallHooks(hooks);
+    class FakeProfileClock : public BlockCallApplication {
+    public:
+        int64_t ProfileGetTime() override { return FakeClock(); }
+    } application;
+    SetBlockCallApplication(application);
     gUseProfile = true;
     gProfilePath = testsupport::TempPath("profile_run.txt");
     RunSetupValues setup;
@@ -136,7 +148,7 @@ TEST_F(ReportMarks, AProfiledRunWritesOneRowPerBusyBlockAndFreesTheTable) {
     setup.randomSeed = 1;
     EXPECT_FALSE(RunSimulation(ws_, setup));
     gUseProfile = false;
-    SetBlockCallHooks({});
+    ResetBlockCallApplication();
     EXPECT_EQ(profile, nullptr);
     std::ifstream in(gProfilePath);
     std::stringstream text;

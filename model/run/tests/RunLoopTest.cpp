@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run/tests/ReportFileAnswer.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "blockcall/BlockMessages.h"
@@ -179,10 +180,12 @@ TEST_F(RunLoop, StepProposalsFollowTheStepMode) {
 
 TEST_F(RunLoop, AModelWithoutBlocksDoesNothing) {
     gReportTraceSettings.reportOn = true;
-    gChooseReportFile = [](const char*, const char*) -> std::string { ADD_FAILURE(); return {}; };
+    const runtest::ReportFileAnswer dialog([](const char*, const char*) -> std::string {
+        ADD_FAILURE();
+        return {};
+    });
     EXPECT_FALSE(RunSimulation(ws_, setup_));
     EXPECT_TRUE(Trace().empty());
-    gChooseReportFile = nullptr;
 }
 
 std::string sReportPath;
@@ -192,7 +195,7 @@ TEST_F(RunLoop, RefusedRunsCloseTheFilesAndThreeRunsMakeTheReport) {
     ASSERT_GT(program, 0);
     Add("A", 0);
     sReportPath = testsupport::TempPath("report_run.txt");
-    gChooseReportFile = [](const char*, const char*) { return sReportPath; };
+    const runtest::ReportFileAnswer dialog([](const char*, const char*) { return sReportPath; });
     gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
     gReportTraceSettings.reportOn = true;
 
@@ -214,7 +217,6 @@ TEST_F(RunLoop, RefusedRunsCloseTheFilesAndThreeRunsMakeTheReport) {
     std::stringstream golden;
     golden << goldenFile.rdbuf();
     EXPECT_EQ(got.str(), golden.str());
-    gChooseReportFile = nullptr;
     gReportClock = nullptr;
     CloseResFile(program);
 }

@@ -8,7 +8,7 @@
 
 #include "framework/core/AppHooks.h"
 #include "model/run/CSimStatusDlg.h"
-#include "model/run/RunWindowHooks.h"
+#include "model/run/RunWindowApplication.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/ProgramResources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -23,7 +23,7 @@ protected:
         gInBackground = false;
     }
     void TearDown() override {
-        SetRunWindowHooks({});
+        ResetRunWindowApplication();
         testsupport::StopHeadlessDesktop();
         ProgramResourcesTest::TearDown();
     }
@@ -61,9 +61,12 @@ TEST_F(SimStatus, PlacementsTextAndMenus) {
     }
 
     static std::vector<int32_t> disabled;
-    RunWindowHooks hooks;
-    hooks.DisableCmd = [](int32_t command) { disabled.push_back(command); };
-    SetRunWindowHooks(hooks);
+    class MenuBar : public RunWindowApplication {
+    public:
+        void DisableCmd(int32_t command) override { disabled.push_back(command); }
+    };
+    static MenuBar menuBar;
+    SetRunWindowApplication(menuBar);
     auto* status = new CSimStatusDlg;
     status->ISimStatusDlg(0);
     status->SetText(93);

@@ -13,7 +13,7 @@
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunLoop.h"
 #include "model/run/RunStatus.h"
-#include "model/run/RunWindowHooks.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 #include "blockcall/GlobalsRecord.h"
 #include "model/blocks/AbortPoll.h"
@@ -87,14 +87,12 @@ protected:
         gInBackground = false;
         gWaitStr[0] = 0;
         Commands().clear();
-        RunWindowHooks hooks;
-        hooks.DoCommand = [](int32_t command) { Commands().push_back(command); };
-        SetRunWindowHooks(hooks);
+        SetRunWindowApplication(application_);
     }
     void TearDown() override {
         CloseTimeWindow();
-        SetRunWindowHooks({});
-        SetRunStatusHooks({});
+        ResetRunWindowApplication();
+        ResetRunStatusView();
         CloseResFile(refNum_);
         testsupport::StopHeadlessDesktop();
         WorksheetTest::TearDown();
@@ -124,6 +122,11 @@ protected:
     }
 
     int16_t refNum_ = -1;
+    // The application, taking the commands of the window's buttons.
+    class CommandTaker : public RunWindowApplication {
+    public:
+        void DoCommand(int32_t command) override { Commands().push_back(command); }
+    } application_;
     RunSetupValues setup_;
 };
 

@@ -1,6 +1,9 @@
 // model/worksheet/tests/WireDrawingTest.cpp
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/WorksheetView.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
@@ -14,6 +17,31 @@ std::vector<Rect>& Refreshed() {
     static std::vector<Rect> rects;
     return rects;
 }
+
+std::vector<std::string>& ViewCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// The model window as the worksheet sees it: refreshed rectangles and colour 3 red; with
+// `showsPane` also a 100 x 60 frame and the calls that prepare, draw, scroll and activate.
+class RecordingView : public WorksheetView {
+public:
+    void RefreshRect(CWorkShtPane*, const Rect* r) override { Refreshed().push_back(*r); }
+    RGBColor GetColor(int32_t index) override { return index == 3 ? RGBColor{0xFFFF, 0, 0} : RGBColor{0, 0, 0}; }
+    Boolean PreparePane(CWorkShtPane*) override {
+        if (showsPane) ViewCalls().push_back("prepare");
+        return showsPane;
+    }
+    Boolean GetFrame(CWorkShtPane*, Rect* r) override {
+        *r = Rect{0, 0, 60, 100};
+        return showsPane;
+    }
+    void DrawArea(CWorkShtPane*, const Rect*) override { ViewCalls().push_back("draw"); }
+    void ScrollToSelection(CWorkShtPane*) override { ViewCalls().push_back("scroll"); }
+    void ActivateWindow(CWorkShtDoc*) override { ViewCalls().push_back("activate"); }
+    bool showsPane = false;
+};
 
 // A connector that is a single point.
 class Pin : public CWorkShtObj {
@@ -43,16 +71,11 @@ protected:
         ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
         SetGWorld(world_, nullptr);
         ws_->pane = reinterpret_cast<CWorkShtPane*>(&paneStandIn_);
-        WorksheetViewHooks hooks;
-        hooks.RefreshRect = [](CWorkShtPane*, const Rect* r) { Refreshed().push_back(*r); };
-        hooks.GetColor = [](int32_t index, RGBColor* c) {
-            *c = index == 3 ? RGBColor{0xFFFF, 0, 0} : RGBColor{0, 0, 0};
-        };
-        SetWorksheetViewHooks(hooks);
+        SetWorksheetView(view_);
         Refreshed().clear();
     }
     void TearDown() override {
-        SetWorksheetViewHooks(WorksheetViewHooks{});
+        ResetWorksheetView();
         ws_->pane = nullptr;
         DisposeGWorld(world_);
         WorksheetTest::TearDown();
@@ -77,6 +100,7 @@ protected:
     }
 
     GWorldPtr world_ = nullptr;
+    RecordingView view_;
     int paneStandIn_ = 0;
 };
 
@@ -196,19 +220,8 @@ namespace {
 
 using namespace modeltest;
 
-std::vector<std::string>& ViewCalls() {
-    static std::vector<std::string> calls;
-    return calls;
-}
-
 TEST_F(WireDrawing, SelectionRedrawsWhatThePaneShows) {
-    WorksheetViewHooks hooks = ViewHooks();
-    hooks.GetFrame = [](CWorkShtPane*, Rect* r) { *r = Rect{0, 0, 60, 100}; };
-    hooks.PreparePane = [](CWorkShtPane*) { ViewCalls().push_back("prepare"); };
-    hooks.DrawArea = [](CWorkShtPane*, const Rect*) { ViewCalls().push_back("draw"); };
-    hooks.ScrollToSelection = [](CWorkShtPane*) { ViewCalls().push_back("scroll"); };
-    hooks.ActivateWindow = [](CWorkShtDoc*) { ViewCalls().push_back("activate"); };
-    SetWorksheetViewHooks(hooks);
+    view_.showsPane = true;
     ViewCalls().clear();
 
     Pin* shown = new Pin;

@@ -8,7 +8,6 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "blockcall/math/tests/ErrorRecorder.h"
-#include "runtime/queues/DynArrayAccess.h"
 
 namespace runtime {
 namespace {
@@ -175,7 +174,7 @@ TEST_F(DynamicArrays, TakenOverArraysAreClearedWhenTheSourceChanges) {
         {"source resized", [](DynamicArrays* t) { t->Run(t->a_); Make(1, 400); }},
         {"source freed", [](DynamicArrays* t) { t->Run(t->a_); disposeArray(1, kTypeReal, 8, 0, nullptr); }},
         {"source block gone", [](DynamicArrays* t) { ForgetBlockArrays(t->a_); }},
-        {"source block disposed", [](DynamicArrays* t) { InstallDynArrayAccess(); __ForgetObject(t->a_); }},
+        {"source block disposed", [](DynamicArrays* t) { InstallBlockArrays(); __ForgetObject(t->a_); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,12 +190,10 @@ TEST_F(DynamicArrays, TakenOverArraysAreClearedWhenTheSourceChanges) {
 }
 
 TEST_F(DynamicArrays, QueueAccessReachesTheBlocksArrays) {
-    InstallDynArrayAccess();
-    DynArrayStorage s = ResizeDynArray(int16_t{3}, 40u, 0);
+    DynArrayStorage s = ResizeDynArrayStorage(3, 40u, 0);
     EXPECT_EQ(s.size, 40u);
-    EXPECT_EQ(FindDynArray(3, nullptr).data, s.data);
+    EXPECT_EQ(FindDynArrayStorage(3).data, s.data);
     EXPECT_EQ(Pair(a_, 3).second, 40);
-    SetDynArrayAccess({nullptr, nullptr});
 }
 
 }  // namespace

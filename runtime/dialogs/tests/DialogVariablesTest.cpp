@@ -9,7 +9,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
-#include "runtime/dialogupdates/DialogUpdateHooks.h"
+#include "model/blocks/BlockDialogView.h"
 
 namespace dialogtest {
 namespace {
@@ -190,15 +190,17 @@ TEST_F(DialogVariablesTest, TheItemsPanesAreToldWhatChanged) {
     };
     static std::vector<Told> told;
     told.clear();
-    DialogUpdateHooks mine;
-    mine.UpdatePaneList = [](CBlock*, int16_t item, void* value) {
-        told.push_back({item, item == 5 || item == 2 ? Text(static_cast<unsigned char*>(value)) : ""});
-    };
-    SetDialogUpdateHooks(mine);
+    class Clones : public BlockDialogView {
+    public:
+        void UpdatePaneList(CBlock*, int16_t item, void* value) override {
+            told.push_back({item, item == 5 || item == 2 ? Text(static_cast<unsigned char*>(value)) : ""});
+        }
+    } clones;
+    SetBlockDialogView(clones);
     Set(1, "caption", "shown");
     Set(1, "names", "cell", 1, 1);
     Set(1, "total", "3");   // a static variable: no pane
-    SetDialogUpdateHooks({});
+    ResetBlockDialogView();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].item, 5);
     EXPECT_EQ(told[0].text, "shown");

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "model/run/tests/ReportFileAnswer.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
 #include "blockcall/RuntimeErrorHook.h"
@@ -20,7 +21,7 @@ int32_t sError = 0;
 
 TEST(FileWrite, ValuesDelimitersAndLineEndsGoToTheReport) {
     sPath = testsupport::TempPath("filewrite_report.txt");
-    gChooseReportFile = [](const char*, const char*) { return sPath; };
+    const runtest::ReportFileAnswer dialog([](const char*, const char*) { return sPath; });
     gReportTraceSettings = ReportTraceSettings{};
     gReportTraceSettings.reportOn = true;
     ReportTraceOpen();
@@ -47,7 +48,6 @@ TEST(FileWrite, ValuesDelimitersAndLineEndsGoToTheReport) {
     runtime::fileWrite(report, value, none, 1);   // closed with the run
     EXPECT_EQ(sError, runtime::kErrFileWrite);
     runtime::SetRuntimeErrorHandler(old);
-    gChooseReportFile = nullptr;
 
     std::ifstream in(sPath, std::ios::binary);
     std::stringstream got;

@@ -1,13 +1,11 @@
 // runtime/globalarrays/tests/GlobalArrayCellsTest.cpp
 // Cells by type, the order of the cell checks and their error texts, rows to and from
 // block arrays, searching, the cells' address and the data-table values.
-#include "runtime/globalarrays/GlobalArrayCells.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 
 #include <cmath>
 
-#include "runtime/globalarrays/GlobalArrayTables.h"
 #include "runtime/globalarrays/GlobalArrays.h"
-#include "model/blocks/TableBinding.h"
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"
 
 namespace gatest {
@@ -186,25 +184,20 @@ TEST_F(GlobalArrayCells, DataTableValues) {
     EXPECT_TRUE(errors_.None());
 }
 
-// The data tables of block dialogs reach the cells through the table cell hooks, by the
-// model document's database.
-TEST_F(GlobalArrayCells, DataTablesReachTheCellsThroughTheTableHooks) {
+// The data tables of block dialogs reach the cells in their model document's database:
+// numbers as they are, texts by the table's cell size.
+TEST_F(GlobalArrayCells, DataTablesReachTheCellsByTheirCellSize) {
     MakeArrays();
-    const TableCellHooks saved = GetTableCellHooks();
-    InstallGlobalArrayTableCells([](CObject* doc) { return doc == reinterpret_cast<CObject*>(&gModelDB) ? gModelDB : nullptr; });
-    CObject* doc = reinterpret_cast<CObject*>(&gModelDB);
-    const TableCellHooks& h = GetTableCellHooks();
-    h.GASetDTValue(doc, 4.5, 0, 1, 1);
-    EXPECT_EQ(h.GAGetDTValue(doc, 0, 1, 1), 4.5);
-    EXPECT_EQ(Bits(h.GAGetDTValue(nullptr, 0, 1, 1)), kNan1Bits);   // no document
+    GASetDTValue(gModelDB, 4.5, 0, 1, 1);
+    EXPECT_EQ(GAGetDTValue(gModelDB, 0, 1, 1), 4.5);
+    EXPECT_EQ(Bits(GAGetDTValue(nullptr, 0, 1, 1)), kNan1Bits);   // no database
     const PName text("a name of twenty....");
-    h.GASetString(doc, 16, text.s, 2, 1, 0);
-    EXPECT_EQ(text.s[0], 20);                                        // the table's text stays
+    GASetDTString(gModelDB, 16, text.s, 2, 1, 0);
+    EXPECT_EQ(text.s[0], 20);                                     // the table's text stays
     Str255 s;
-    h.GAGetString(doc, 16, s, 2, 1, 0);
+    GAGetDTString(gModelDB, 16, s, 2, 1, 0);
     EXPECT_EQ(Text(s), "a name of twent");
     EXPECT_TRUE(errors_.None());
-    SetTableCellHooks(saved);
 }
 
 }  // namespace

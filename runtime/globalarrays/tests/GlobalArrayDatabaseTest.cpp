@@ -13,7 +13,7 @@
 
 #include "framework/core/Failure.h"
 #include "model/files/ModelFileRecords.h"
-#include "runtime/globalarrays/GlobalArrayCells.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"
 #include "shell/ByteOrder.h"

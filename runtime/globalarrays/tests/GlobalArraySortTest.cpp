@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "runtime/globalarrays/GlobalArrayCells.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"
 

@@ -4,7 +4,7 @@
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "model/globalarrays/KvDBReset.h"
 
-#include "runtime/globalarrays/GlobalArrayCells.h"
+#include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/tests/GlobalArrayFixture.h"
 
 namespace gatest {

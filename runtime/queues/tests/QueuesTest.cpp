@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
-#include <vector>
 
 #include "blockcall/math/tests/ErrorRecorder.h"
-#include "runtime/queues/DynArrayAccess.h"
+#include "blockcall/Trampoline.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "runtime/arrays/DynamicArrays.h"
+#include "toolbox/memory/Memory.h"
 
 namespace runtime {
 namespace {
@@ -16,46 +17,48 @@ namespace {
 using test::ErrorRecorder;
 using test::RaisedError;
 
-// The current block's dynamic arrays, as the dynamic-array layer would keep them: storage
-// per array number, resized keeping contents and zero-filling growth.
-class Block {
-public:
-    Block() {
-        sCurrent = this;
-        SetDynArrayAccess({&Find, &Resize});
+// A placed block whose code runs: the queue functions keep their queues in its dynamic
+// arrays.
+class Queues : public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        blocktest::BlockTypeDescription type;
+        type.name = "Queued";
+        type.variables = 2;
+        AddType(type);
+        Read();
+        block_ = Place("Queued");
+        myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block_->BlockContext()));
     }
-    ~Block() {
-        SetDynArrayAccess({nullptr, nullptr});
-        sCurrent = nullptr;
+    void TearDown() override {
+        myEveryRa4 = 0;
+        BlockFixture::TearDown();
     }
-    std::vector<unsigned char>& Array(int16_t n) { return arrays_[n]; }
-    size_t Size(int16_t n) { return arrays_[n].size(); }
-
-private:
-    static DynArrayStorage Find(int16_t n, void*) {
-        auto it = sCurrent->arrays_.find(n);
-        if (it == sCurrent->arrays_.end() || it->second.empty()) return {nullptr, 0};
-        return {it->second.data(), static_cast<uint32_t>(it->second.size())};
+    size_t Size(int16_t n) const {
+        Handle h = block_->DataHandle(n);
+        return h != nullptr ? static_cast<size_t>(GetHandleSize(h)) : 0;
     }
-    static DynArrayStorage Resize(int16_t n, uint32_t bytes, int32_t) {
-        auto& v = sCurrent->arrays_[n];
-        v.resize(bytes, 0);
-        return {v.data(), bytes};
+    unsigned char* ArrayData(int16_t n) const { return reinterpret_cast<unsigned char*>(*block_->DataHandle(n)); }
+    // Array n made `bytes` long and cleared, as block code would have left it.
+    unsigned char* SetArray(int16_t n, uint32_t bytes) {
+        ResizeDynArray(block_, n, bytes, 0);
+        unsigned char* p = ArrayData(n);
+        std::memset(p, 0, bytes);
+        return p;
     }
-    static inline Block* sCurrent = nullptr;
-    std::map<int16_t, std::vector<unsigned char>> arrays_;
+    CBlock* block_ = nullptr;
 };
 
 // The array argument of dynamic array 1 (the queue functions find the storage by number).
 #define Q int16_t{1}, int16_t{kTypeReal}, 8, 0, nullptr
 
-TEST(Queues, FirstInFirstOut) {
-    Block block;
+TEST_F(Queues, FirstInFirstOut) {
     queInit(Q);
     PutRear(Q, 1);
-    EXPECT_EQ(block.Size(1), 24u + 8 * 200 + 8 * 500);   // the first put at the rear grows by 500
+    EXPECT_EQ(Size(1), 24u + 8 * 200 + 8 * 500);   // the first put at the rear grows by 500
     double at499;
-    std::memcpy(&at499, block.Array(1).data() + 24 + 8 * 499, 8);
+    std::memcpy(&at499, ArrayData(1) + 24 + 8 * 499, 8);
     EXPECT_EQ(at499, 1.0);
     PutRear(Q, 2);
     PutRear(Q, 3);
@@ -68,8 +71,7 @@ TEST(Queues, FirstInFirstOut) {
     EXPECT_EQ(queLength(Q), 0);
 }
 
-TEST(Queues, StackAtTheFrontAndTakingAtBothEnds) {
-    Block block;
+TEST_F(Queues, StackAtTheFrontAndTakingAtBothEnds) {
     queInit(Q);
     PutFront(Q, 1);
     PutFront(Q, 2);
@@ -88,12 +90,11 @@ TEST(Queues, StackAtTheFrontAndTakingAtBothEnds) {
     EXPECT_EQ(GetRear(Q), 1.0);
 }
 
-TEST(Queues, LongRunsGrowAndShrinkAndKeepOrder) {
-    Block block;
+TEST_F(Queues, LongRunsGrowAndShrinkAndKeepOrder) {
     queInit(Q);
     for (int i = 0; i < 5000; ++i) PutRear(Q, i);
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(GetFront(Q), i);
-    EXPECT_LT(block.Size(1), 24u + 8 * 1200);
+    EXPECT_LT(Size(1), 24u + 8 * 1200);
     for (int i = 0; i < 3000; ++i) PutFront(Q, i);
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(GetRear(Q), i);
     for (int i = 0; i < 3000; ++i) PutRear(Q, i);
@@ -102,8 +103,7 @@ TEST(Queues, LongRunsGrowAndShrinkAndKeepOrder) {
     EXPECT_EQ(GetFront(Q), 0.0);
 }
 
-TEST(Queues, SetN) {
-    Block block;
+TEST_F(Queues, SetN) {
     ErrorRecorder errors;
     queInit(Q);
     for (double v : {1, 2, 3}) PutRear(Q, v);
@@ -116,8 +116,7 @@ TEST(Queues, SetN) {
     EXPECT_EQ(errors.Only(), 61);
 }
 
-TEST(Queues, Errors) {
-    Block block;
+TEST_F(Queues, Errors) {
     struct Case { const char* what; void (*call)(); RaisedError error; };
     const Case cases[] = {
         {"init fixed", [] { queInit(0, kTypeReal, 8, 80, nullptr); }, {59, ""}},
@@ -137,55 +136,49 @@ TEST(Queues, Errors) {
     EXPECT_EQ(QueueGrowth(), 500);
 }
 
-TEST(Queues, OrdinaryNumbersAreNotAQueue) {
-    Block block;
-    auto& a = block.Array(1);
-    a.resize(80);
+TEST_F(Queues, OrdinaryNumbersAreNotAQueue) {
+    unsigned char* a = SetArray(1, 80);
     const double numbers[10] = {3.5, -1e9, 7, 8, 9, 1, 2, 3, 4, 5};
-    std::memcpy(a.data(), numbers, sizeof numbers);
+    std::memcpy(a, numbers, sizeof numbers);
     ErrorRecorder errors;
     queLength(Q);
     ASSERT_EQ(errors.Errors().size(), 1u);
     EXPECT_EQ(errors.Errors()[0], (RaisedError{58, "QueLength"}));
 }
 
-TEST(Queues, OlderLayoutIsConverted) {
-    Block block;
-    auto& a = block.Array(1);
+TEST_F(Queues, OlderLayoutIsConverted) {
     // first 0 (stored as 0x7FFFFFFF), count 2, elements from byte 10.
-    a.assign(10 + 8 * 2 + 8, 0);
+    unsigned char* a = SetArray(1, 10 + 8 * 2 + 8);
     const int32_t first = 0x7FFFFFFF, count = 2;
     const double e0 = 4.0, e1 = 5.0;
-    std::memcpy(a.data(), &first, 4);
-    std::memcpy(a.data() + 4, &count, 4);
-    std::memcpy(a.data() + 10, &e0, 8);
-    std::memcpy(a.data() + 18, &e1, 8);
+    std::memcpy(a, &first, 4);
+    std::memcpy(a + 4, &count, 4);
+    std::memcpy(a + 10, &e0, 8);
+    std::memcpy(a + 18, &e1, 8);
     ErrorRecorder errors;
     EXPECT_EQ(queLength(Q), 2);
     EXPECT_TRUE(errors.None());
-    EXPECT_EQ(block.Size(1), 10u + 16 + 8 + 14);
+    EXPECT_EQ(Size(1), 10u + 16 + 8 + 14);
     EXPECT_EQ(GetFront(Q), 5.0);
     EXPECT_EQ(GetFront(Q), 4.0);
 }
 
-TEST(Queues, DamagedHeaderIsRefused) {
-    Block block;
+TEST_F(Queues, DamagedHeaderIsRefused) {
     queInit(Q);
-    auto& a = block.Array(1);
+    unsigned char* a = ArrayData(1);
     const double count = 1e6;   // more elements than the storage holds
-    std::memcpy(a.data() + 16, &count, 8);
+    std::memcpy(a + 16, &count, 8);
     ErrorRecorder errors;
     QueLookN(Q, 0);
     EXPECT_EQ(errors.Only(), 58);
 }
 
-TEST(Queues, AllocationSizesApplyToNewQueues) {
-    Block block;
+TEST_F(Queues, AllocationSizesApplyToNewQueues) {
     queSetAlloc(5, 10);
     queInit(Q);
-    EXPECT_EQ(block.Size(1), 24u + 8 * 5);
+    EXPECT_EQ(Size(1), 24u + 8 * 5);
     PutRear(Q, 1);
-    EXPECT_EQ(block.Size(1), 24u + 8 * 15);
+    EXPECT_EQ(Size(1), 24u + 8 * 15);
     queSetAlloc(200, 500);
 }
 

@@ -23,7 +23,7 @@ protected:
         FakeDocument::Install();
     }
     void TearDown() override {
-        SetModelDocumentHooks({});
+        FakeDocument::Remove();
         prototypes_.Close();
     }
     vorl::test::ProgramPrototypes prototypes_;
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         if (block_ != nullptr) block_->Dispose();
-        SetModelDocumentHooks({});
+        FakeDocument::Remove();
         gActiveModelWorkSht = nullptr;
         gOpenModelRun = gOpenModelDlg = false;
         prototypes_.Close();

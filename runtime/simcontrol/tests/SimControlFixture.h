@@ -13,6 +13,7 @@
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "blockcall/math/tests/ErrorRecorder.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "runtime/simcontrol/ModelDocument.h"
 #include "shell/ErrorState.h"
 
@@ -29,6 +30,32 @@ struct FakeDocument {
     // When set, the document runs the active worksheet through the run loop.
     static inline RunSetupValues* runLoopSetup = nullptr;
 
+    // The document as the run-time library and the model see it.
+    class Document : public ActiveModelDocument, public ModelDocuments {
+    public:
+        ModelDocRecord* ActiveRecord() override { return active ? &record : nullptr; }
+        void DoCommand(int32_t c) override { calls.push_back("command " + std::to_string(c)); }
+        int16_t RunSetup(int16_t flag) override {
+            calls.push_back("setup " + std::to_string(flag));
+            return setupResult;
+        }
+        Boolean RunsSimulations() override { return true; }
+        Boolean RunSimulation() override {
+            calls.push_back(gForceUnload ? "run (forced unload)" : "run");
+            if (runRaises) Failure(kSilentCancel, 0);
+            if (runLoopSetup != nullptr) return ::RunSimulation(gActiveModelWorkSht, *runLoopSetup);
+            return runFails;
+        }
+        void SetActiveModelChanged(Boolean c) override { changed = c; }
+        void OpenNotebook() override { calls.push_back("notebook"); }
+        void AppCommand(int32_t c) override { calls.push_back("application " + std::to_string(c)); }
+    };
+    // Back to no model document.
+    static void Remove() {
+        ResetActiveModelDocument();
+        ResetModelDocuments();
+    }
+
     static void Install() {
         record = ModelDocRecord{};
         active = true;
@@ -38,23 +65,9 @@ struct FakeDocument {
         runRaises = false;
         changed = true;
         runLoopSetup = nullptr;
-        ModelDocumentHooks hooks;
-        hooks.ActiveRecord = [] { return active ? &record : nullptr; };
-        hooks.DoCommand = [](int32_t c) { calls.push_back("command " + std::to_string(c)); };
-        hooks.RunSetup = [](int16_t flag) {
-            calls.push_back("setup " + std::to_string(flag));
-            return setupResult;
-        };
-        hooks.RunSimulation = []() -> Boolean {
-            calls.push_back(gForceUnload ? "run (forced unload)" : "run");
-            if (runRaises) Failure(kSilentCancel, 0);
-            if (runLoopSetup != nullptr) return ::RunSimulation(gActiveModelWorkSht, *runLoopSetup);
-            return runFails;
-        };
-        hooks.SetChanged = [](Boolean c) { changed = c; };
-        hooks.OpenNotebook = [] { calls.push_back("notebook"); };
-        hooks.AppCommand = [](int32_t c) { calls.push_back("application " + std::to_string(c)); };
-        SetModelDocumentHooks(hooks);
+        static Document document;
+        SetActiveModelDocument(document);
+        SetModelDocuments(document);
     }
 };
 
@@ -80,7 +93,7 @@ protected:
     void TearDown() override {
         for (CBlock* x : {a_, b_})
             if (x != nullptr) x->Dispose();
-        SetModelDocumentHooks({});
+        FakeDocument::Remove();
         gActiveModelWorkSht = nullptr;
         gSimulation = false;
         gInBlock = false;

@@ -20,7 +20,7 @@ protected:
         InitGlobals();
         FakeDocument::Install();
     }
-    void TearDown() override { SetModelDocumentHooks({}); }
+    void TearDown() override { FakeDocument::Remove(); }
 };
 
 TEST_F(TimeUnitsTest, ConvertsWithTheDefaultCalendar) {

@@ -1,4 +1,4 @@
-// runtime/globalarrays/GAError.h
+// model/globalarrays/GAError.h
 #pragma once
 // The error report shared by the global-array functions: item `number` of the run-time
 // error list followed by the function, the array's name and its index.

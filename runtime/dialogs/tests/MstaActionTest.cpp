@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/blocks/Sensitivity.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
-#include "runtime/dialogupdates/DialogUpdateHooks.h"
-#include "runtime/dialogupdates/MstaAction.h"
+#include "model/blocks/BlockDialogView.h"
+#include "model/blocks/MstaAction.h"
 
 namespace dialogtest {
 namespace {
@@ -46,6 +45,17 @@ struct Told {
 };
 Told gTold;
 
+// The dialog window, its panes (each pane the item number), the clones and the links.
+class RecordingDialogs : public BlockDialogView {
+public:
+    Boolean DialogOpen(CBlock*) override { return gTold.open; }
+    void* FindItemPane(CBlock*, int16_t item) override { return reinterpret_cast<void*>(intptr_t{item}); }
+    void RefreshPane(void* pane, void* value) override { gTold.refreshed.emplace_back(pane, value); }
+    Boolean HasLinks(CBlock*) override { return true; }
+    void CheckLink(CBlock*, ConstStr255Param name) override { gTold.links.push_back(Text(name)); }
+    void UpdatePaneList(CBlock*, int16_t item, void* value) override { gTold.clones.emplace_back(item, value); }
+};
+
 class MstaActionTest : public CompiledBlocks {
 protected:
     void SetUp() override {
@@ -55,17 +65,10 @@ protected:
         Ready();
         b_ = PlaceBlock("Radios");
         SetRadioGroups();
-        DialogUpdateHooks hooks;
-        hooks.DialogOpen = [](CBlock*) -> Boolean { return gTold.open; };
-        hooks.FindItemPane = [](CBlock*, int16_t item) { return reinterpret_cast<void*>(intptr_t{item}); };
-        hooks.RefreshPane = [](void* pane, void* value) { gTold.refreshed.emplace_back(pane, value); };
-        hooks.HasLinks = [](CBlock*) -> Boolean { return true; };
-        hooks.CheckLink = [](CBlock*, ConstStr255Param name) { gTold.links.push_back(Text(name)); };
-        hooks.UpdatePaneList = [](CBlock*, int16_t item, void* value) { gTold.clones.emplace_back(item, value); };
-        SetDialogUpdateHooks(hooks);
+        SetBlockDialogView(dialogs_);
     }
     void TearDown() override {
-        SetDialogUpdateHooks({});
+        ResetBlockDialogView();
         gActiveClonePane = nullptr;
         CompiledBlocks::TearDown();
     }
@@ -97,6 +100,7 @@ protected:
         EXPECT_TRUE(errors_.None());
     }
     CBlock* b_ = nullptr;
+    RecordingDialogs dialogs_;
 };
 
 TEST_F(MstaActionTest, ClosedDialogKeepsTheRadioGroupsInTheBlocksData) {
@@ -171,10 +175,6 @@ TEST_F(MstaActionTest, ThePaneThatMadeTheChangeIsNotRefreshed) {
     ASSERT_EQ(gTold.refreshed.size(), 2u);
     EXPECT_EQ(gTold.refreshed[0].first, &panes[0]);
     EXPECT_EQ(gTold.refreshed[1].first, &panes[2]);
-}
-
-TEST_F(MstaActionTest, TheModelsOwnChangesGoThroughCallMstaAction) {
-    EXPECT_EQ(GetSensitivityHooks().CallMstaAction, &CallMstaAction);
 }
 
 TEST(TableCellOfValue, DataCellsFromZeroAreTableCellsFromTwo) {

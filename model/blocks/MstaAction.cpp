@@ -1,15 +1,14 @@
-// runtime/dialogupdates/MstaAction.cpp
-#include "runtime/dialogupdates/MstaAction.h"
+// model/blocks/MstaAction.cpp
+#include "model/blocks/MstaAction.h"
 
 #include <cstring>
 
 #include "blockcall/Trampoline.h"
 #include "model/blocks/CBlock.h"
-#include "model/blocks/Sensitivity.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "blockcall/ErrorContext.h"
-#include "runtime/dialogupdates/DialogUpdateHooks.h"
+#include "model/blocks/BlockDialogView.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -55,15 +54,15 @@ int16_t ClosedDialogRadioGroup(CBlock* block, int16_t item, Ptr value) {
 }
 
 void CheckLinks(CBlock* block, int16_t item) {
-    const DialogUpdateHooks& hooks = GetDialogUpdateHooks();
-    if (hooks.HasLinks == nullptr || hooks.CheckLink == nullptr || !hooks.HasLinks(block)) return;
+    BlockDialogView& view = TheBlockDialogView();
+    if (!view.HasLinks(block)) return;
     Handle msta = ItemList(block);
     if (msta == nullptr) return;
     const unsigned char* record = nullptr;
     if (GetMstaItem(msta, item, &record, nullptr, nullptr) == 0) return;
     Str255 name;   // a copy: the link code may move the list
     std::memcpy(name, record + kMstaNameOffset, record[kMstaNameOffset] + 1u);
-    hooks.CheckLink(block, name);
+    view.CheckLink(block, name);
 }
 
 }  // namespace
@@ -74,11 +73,11 @@ void __mstaAction(uint32_t word, Ptr value) {
     const auto kind = static_cast<int16_t>((word >> kMstaActionKindShift) & kMstaActionKindMask);
     CBlock* block = CurrentBlock();
     if (block == nullptr || value == nullptr) return;
-    const DialogUpdateHooks& hooks = GetDialogUpdateHooks();
+    BlockDialogView& view = TheBlockDialogView();
 
     int16_t recordKind = 0;
-    if (hooks.DialogOpen != nullptr && hooks.DialogOpen(block)) {
-        UpdateDlgPane(hooks.FindItemPane != nullptr ? hooks.FindItemPane(block, item) : nullptr, value);
+    if (view.DialogOpen(block)) {
+        UpdateDlgPane(view.FindItemPane(block, item), value);
     } else if (kind == 0 || kind == kMstaRadio) {
         recordKind = ClosedDialogRadioGroup(block, item, value);
     }
@@ -87,7 +86,7 @@ void __mstaAction(uint32_t word, Ptr value) {
     const bool linked = kind == kMstaNumber || kind == kMstaText || kind == kMstaDataTable ||
                         kind == kMstaTextTable || recordKind == kMstaDataTable || recordKind == kMstaTextTable;
     if (linked) CheckLinks(block, item);
-    if (hooks.UpdatePaneList != nullptr) hooks.UpdatePaneList(block, item, value);
+    view.UpdatePaneList(block, item, value);
 }
 
 void CallMstaAction(int32_t item, int32_t kind, void* value) {
@@ -96,7 +95,7 @@ void CallMstaAction(int32_t item, int32_t kind, void* value) {
 
 void UpdateDlgPane(void* pane, void* value) {
     if (pane == nullptr || pane == gActiveClonePane) return;
-    if (auto refresh = GetDialogUpdateHooks().RefreshPane) refresh(pane, value);
+    TheBlockDialogView().RefreshPane(pane, value);
 }
 
 void ButtonCreate(Handle msta, Ptr value, const unsigned char* record) {
@@ -133,10 +132,4 @@ Boolean TableCellOfValue(const void* base, const void* value, int32_t cellSize, 
     *row = static_cast<int32_t>(index / dataColumns + 1 + kTitleRows);
     *column = static_cast<int32_t>(index % dataColumns + 1 + kRowNumberColumns);
     return true;
-}
-
-void InstallDialogUpdates() {
-    SensitivityHooks hooks = GetSensitivityHooks();
-    hooks.CallMstaAction = &CallMstaAction;
-    SetSensitivityHooks(hooks);
 }

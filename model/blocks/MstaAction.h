@@ -1,4 +1,4 @@
-// runtime/dialogupdates/MstaAction.h
+// model/blocks/MstaAction.h
 #pragma once
 // After a dialog item's value changed (a store by block code, a user's change in the
 // dialog or a clone, a set by name): the open dialog's pane shows the new value, a radio
@@ -42,6 +42,3 @@ void ButtonCreate(Handle msta, Ptr value, const unsigned char* record);
 // `totalColumns` columns with those. False when the address is not in the table's data.
 Boolean TableCellOfValue(const void* base, const void* value, int32_t cellSize, int32_t totalColumns,
                          int32_t* row, int32_t* column);
-
-// Routes the model's own item notices (sensitivity analysis) through CallMstaAction.
-void InstallDialogUpdates();

@@ -1,4 +1,4 @@
-// runtime/globalarrays/GlobalArrayCells.h
+// model/globalarrays/GlobalArrayCells.h
 #pragma once
 // The cells of global arrays: one cell at a time by type, whole rows to and from block
 // arrays, searching a string column, and the address of the cells for block code. The
@@ -29,6 +29,11 @@ int32_t GASetString31Doc(KvDB* database, unsigned char* s, int32_t index, int32_
 // given, into an integer array truncated toward zero (NaNs, the blank among them, as 0).
 double GAGetDTValue(KvDB* database, int32_t index, int32_t row, int32_t column);
 void GASetDTValue(KvDB* database, double value, int32_t index, int32_t row, int32_t column);
+// Text cells for data tables by the table's cell size: 16 and 32 the short forms, any
+// other the 255-character one. The table's own text is not cut.
+void GAGetDTString(KvDB* database, int32_t cellSize, Str255 text, int32_t index, int32_t row, int32_t column);
+void GASetDTString(KvDB* database, int32_t cellSize, ConstStr255Param text, int32_t index, int32_t row,
+                   int32_t column);
 
 // Slot functions.
 double GAGetReal(int32_t index, int32_t row, int32_t column);                            // 1275

@@ -1,5 +1,5 @@
-// runtime/globalarrays/GAError.cpp
-#include "runtime/globalarrays/GAError.h"
+// model/globalarrays/GAError.cpp
+#include "model/globalarrays/GAError.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-// runtime/globalarrays/GlobalArrayCells.cpp
-#include "runtime/globalarrays/GlobalArrayCells.h"
+// model/globalarrays/GlobalArrayCells.cpp
+#include "model/globalarrays/GlobalArrayCells.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "runtime/globalarrays/GAError.h"
+#include "model/globalarrays/GAError.h"
 #include "shell/PStringOps.h"
 #include "toolbox/memory/Memory.h"
 
@@ -273,4 +273,20 @@ uint32_t GAPtr(int32_t index) {
     KvDBArray* a = GAArrayInUse(database, index, "GAPtr", true);
     if (a == nullptr || a->storage == nullptr) return 0;
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*a->storage));
+}
+
+void GAGetDTString(KvDB* database, int32_t cellSize, Str255 text, int32_t index, int32_t row, int32_t column) {
+    if (cellSize == 16) GAGetString15Doc(database, text, index, row, column);
+    else if (cellSize == 32) GAGetString31Doc(database, text, index, row, column);
+    else GAGetStringDoc(database, text, index, row, column);
+}
+
+void GASetDTString(KvDB* database, int32_t cellSize, ConstStr255Param text, int32_t index, int32_t row,
+                   int32_t column) {
+    // A copy: the short forms cut the string they are given.
+    Str255 s;
+    std::memcpy(s, text, static_cast<size_t>(text[0]) + 1);
+    if (cellSize == 16) GASetString15Doc(database, s, index, row, column);
+    else if (cellSize == 32) GASetString31Doc(database, s, index, row, column);
+    else GASetStringDoc(database, s, index, row, column);
 }

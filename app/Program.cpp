@@ -1,0 +1,138 @@
+// app/Program.cpp
+#include "app/Program.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/ConsoleAlerts.h"
+#include "app/ProgramSeams.h"
+#include "blockcall/GlobalsRecord.h"
+#include "devtools/compiler/Prototypes.h"
+#include "devtools/driver/IncludeFiles.h"
+#include "framework/core/CError.h"
+#include "framework/core/CList.h"
+#include "framework/core/CSpinner.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/blocks/PlotterStore.h"
+#include "model/libraries/OpenLibraries.h"
+#include "plot/functions/PlotterFunctions.h"
+#include "plot/model/PlotStore.h"
+#include "runtime/bindings/SlotBindings.h"
+#include "runtime/compilerslots/CompilerSlots.h"
+#include "shell/ResourceSwap.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/memory/Arena.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
+
+namespace {
+
+constexpr const char* kResourceFileName = "Korvan.RSR";
+constexpr const char* kExtensionsFolderName = "Extensions";
+// The busy cursor: 'acur' 128, first change after a quarter second, then every 5 ticks.
+constexpr int16_t kSpinCursorID = 128;
+constexpr int16_t kSpinStartDelay = 15;
+constexpr int16_t kSpinInterval = 5;
+
+// The program's folder as the File Manager names it (gAppVRefNum, gAppDirID); both stay
+// 0 when the folder is not known to it.
+void SetProgramFolder(const std::string& folder) {
+    FSSpec spec;
+    int32_t dirID = 0;
+    if (PathToFSSpec(folder, &spec) != noErr || DirIDForPath(folder, &dirID) != noErr) return;
+    gAppVRefNum = spec.vRefNum;
+    gAppDirID = dirID;
+}
+
+void CloseOpenLibraries() {
+    while (gLibs != nullptr && gLibs->GetNumItems() > 0) {
+        CObject* lib = gLibs->NthItem(1);
+        gLibs->Remove(lib);
+        lib->Dispose();
+    }
+    __ForgetObject(gLibs);
+    __ForgetObject(gLibsHandler);
+}
+
+}  // namespace
+
+std::unique_ptr<Program> Program::Start(const std::string& programFolder, const Options& options) {
+    arena::Init();
+    InstallResourceSwap();
+
+    std::unique_ptr<Program> program(new Program);
+    program->folder_ = programFolder;
+    const std::string rsrc = programFolder + "/" + kResourceFileName;
+    program->resourceFile_ = OpenResFileAtPath(rsrc, 1 /* read only */);
+    if (program->resourceFile_ == -1) {
+        std::fprintf(stderr, "Korvan: cannot open the resource file %s (error %d)\n", rsrc.c_str(), ResError());
+        return nullptr;
+    }
+    program->alertsOnConsole_ = options.alertsOnConsole;
+    if (options.alertsOnConsole) InstallConsoleAlerts();
+
+    // The base that block code stands on: the globals record with its slot tables bound,
+    // and run-time errors reported through the program's error alert, naming the block.
+    InitGlobals();
+    BindJumpTables();
+    BindCompilerSlots();
+    plot::BindPlotterSlots();
+    InstallPlotterStore();
+    InstallRuntimeErrorReporting();
+
+    // No windows are shown: the run's status window lives on a headless screen.
+    InitGraf(&qd.thePort);
+    InitWindows();
+
+    gError = new CError;
+    gSpinCursor = new CSpinner;
+    gSpinCursor->ISpinner(kSpinCursorID, kSpinStartDelay, kSpinInterval);
+
+    SetProgramFolder(programFolder);
+    vorl::gExtensionsFolder = (std::filesystem::path(programFolder) / kExtensionsFolderName).string();
+    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+
+    gLibsHandler = new CLibsHandler;
+    gLibsHandler->ILibsHandler();
+
+    InstallProgramSeams();
+    return program;
+}
+
+Program::~Program() {
+    RemoveProgramSeams();
+    SetPlotterStore(nullptr);
+    RemoveRuntimeErrorReporting();
+    CloseOpenLibraries();
+    if (vorl::gPrototypeTable != nullptr) {
+        DisposeHandle(vorl::gPrototypeTable);
+        vorl::gPrototypeTable = nullptr;
+    }
+    vorl::gExtensionsFolder.clear();
+    gAppVRefNum = 0;
+    gAppDirID = 0;
+    __ForgetObject(gSpinCursor);
+    __ForgetObject(gError);
+    if (alertsOnConsole_) RemoveConsoleAlerts();
+    CloseResFile(resourceFile_);
+}
+
+void Program::SetActiveModelFile(const std::string& modelPath) { SetActiveModelPath(modelPath); }
+
+std::string ProgramFolderOfThisExecutable() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string s(path, static_cast<size_t>(n));
+    return s.substr(0, s.find_last_of('/'));
+}
+
+std::string BuiltProgramFolder(const std::string& buildDir) { return buildDir + "/app"; }

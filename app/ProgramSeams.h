@@ -1,0 +1,25 @@
+// app/ProgramSeams.h
+#pragma once
+// The seams that the program's own subsystems fill: where a lower layer reaches a higher
+// one through an interface it owns, the start-up installs the higher layer's side here,
+// once. Seams whose other side is a window the program does not make yet keep their
+// headless default.
+#include <string>
+
+void InstallProgramSeams();
+// Puts every seam back to its default (the program is shutting down).
+void RemoveProgramSeams();
+
+// The model file now active (empty: none); its folder is where libraries and values files
+// are looked for first.
+void SetActiveModelPath(const std::string& modelPath);
+
+// The seams' program sides, for the start-up test.
+class ModelDocuments;
+class LibraryDialogs;
+class RunWindowApplication;
+class PlotterPoints;
+ModelDocuments& ProgramModelDocuments();
+LibraryDialogs& ProgramLibraryDialogs();
+RunWindowApplication& ProgramRunWindowApplication();
+PlotterPoints& ProgramPlotterPoints();

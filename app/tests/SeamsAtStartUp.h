@@ -1,0 +1,39 @@
+// app/tests/SeamsAtStartUp.h
+#pragma once
+// Every seam that one of the program's own subsystems can fill, and whether it holds more
+// than its headless default now. Seams whose other side is a window the program does not
+// make yet are not listed: their default is what the program has.
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "blockcall/GlobalsRecord.h"
+#include "framework/views/ShellForViews.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/blocks/PlotterStore.h"
+#include "model/blocks/TableBinding.h"
+#include "app/ProgramSeams.h"
+#include "model/libraries/LibraryDialogs.h"
+#include "model/run/RunWindowApplication.h"
+#include "model/worksheet/ModelDocuments.h"
+#include "shell/ErrorState.h"
+#include "shell/ShellViews.h"
+
+struct SeamState {
+    std::string name;
+    bool filled;
+};
+
+inline std::vector<SeamState> SeamsAtStartUp() {
+    return {
+        {"the shell's views", dynamic_cast<ShellViews*>(&TheShellForViews()) != nullptr},
+        {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
+        {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},
+        {"the libraries' questions", &TheLibraryDialogs() == &ProgramLibraryDialogs()},
+        {"the run's report file", &TheRunWindowApplication() == &ProgramRunWindowApplication()},
+        {"disposed blocks' dynamic arrays", typeid(TheBlockArrays()) != typeid(BlockArrays)},
+        {"the plotters' points", &ThePlotterPoints() == &ProgramPlotterPoints()},
+        {"the blocks' plotters", typeid(ThePlotterStore()) != typeid(PlotterStore)},
+    };
+}

@@ -1,0 +1,27 @@
+// model/libraries/LibraryDialogs.cpp
+#include "model/libraries/LibraryDialogs.h"
+
+#include "model/libraries/CLibsHandler.h"
+
+Boolean LibraryDialogs::ChooseLibraryFile(int16_t, ConstStr255Param, int16_t*, int32_t*, Str255) { return false; }
+
+Boolean LibraryDialogs::ChooseNewLibraryFile(ConstStr255Param, ConstStr255Param, int16_t*, int32_t*, Str255) {
+    return false;
+}
+
+CLibrary* LibraryDialogs::OpenLibraryForBlock(ConstStr255Param blockName) {
+    if (gLibsHandler == nullptr) return nullptr;
+    int16_t flag = 1;
+    return gLibsHandler->OpenLibrary(nullptr, blockName, &flag, true);
+}
+
+namespace {
+
+LibraryDialogs sNoDialogs;
+LibraryDialogs* sDialogs = &sNoDialogs;
+
+}  // namespace
+
+LibraryDialogs& TheLibraryDialogs() { return *sDialogs; }
+void SetLibraryDialogs(LibraryDialogs& dialogs) { sDialogs = &dialogs; }
+void ResetLibraryDialogs() { sDialogs = &sNoDialogs; }

@@ -1,0 +1,39 @@
+// model/worksheet/ModelDocuments.h
+#pragma once
+// What the model asks of the open model documents (the model window's): their top-level
+// worksheets, the active document's changed flag, and the folders their files lie in.
+// The default is the program with no model document open; the program's start-up
+// installs the one that knows its documents.
+#include "toolbox/MacTypes.h"
+
+class CList;
+class CObject;
+struct KvDB;
+class CWorkSht;
+
+class ModelDocuments {
+public:
+    virtual ~ModelDocuments() = default;
+    // The top-level worksheets of the open models; null for none.
+    virtual CList* OpenWorksheets() { return nullptr; }
+    // Sets or clears the active document's changed-since-saved flag.
+    virtual void SetActiveModelChanged(Boolean changed) { (void)changed; }
+    // The folder of the active model's file; false when there is no active model or it
+    // has no file yet.
+    virtual Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) {
+        (void)vRefNum; (void)dirID;
+        return false;
+    }
+    // The global arrays of the model document `modelDoc`; null when it has none.
+    virtual KvDB* DatabaseOf(CObject* modelDoc) { (void)modelDoc; return nullptr; }
+    // The folder of the file of the model that `worksheet` belongs to; false when the
+    // model has no file yet.
+    virtual Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) {
+        (void)worksheet; (void)vRefNum; (void)dirID;
+        return false;
+    }
+};
+
+ModelDocuments& TheModelDocuments();
+void SetModelDocuments(ModelDocuments& documents);
+void ResetModelDocuments();
