@@ -1,10 +1,9 @@
 // model/blocks/BlockCallState.h
 #pragma once
 // The program state that a block call reads and changes: the run's display, pause and
-// report switches, the result of the last call, profiling, and the entry points of the
-// run-time library and the run that a block call uses (abort polling, abandoning a chain
-// of calls, the clock). Those layers fill the hooks in when they are made; until then
-// polling and abandoning do nothing and profiling reads the monotonic clock.
+// report switches, the result of the last call, profiling, and what a block call asks of
+// the application (its event loop, memory reserve, abort dialog and debugger) and of the
+// run-time library's dynamic arrays, each through an interface with a headless default.
 #include <cstdint>
 
 #include "toolbox/MacTypes.h"
