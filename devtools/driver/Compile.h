@@ -17,9 +17,9 @@ namespace vorl {
 struct DialogItemDescription {
     int16_t kind;            // item kind (2 check box ... 17 embedded object)
     int16_t itemNumber;      // dialog item number, from 1
-    int16_t rows = 0;        // data and text tables
+    int32_t rows = 0;        // data and text tables: 0 to 65,535
     uint8_t columns = 0;
-    int16_t textLength = 0;  // text fields
+    int32_t textLength = 0;  // text fields: 0 to 65,535
     std::string messageName; // empty: "#blankmessage"
 };
 

@@ -133,15 +133,15 @@ void CBlock::AreaSizes(CVocab* vocab, int32_t* statics, int32_t* dialog) {
     if (mstt != nullptr && gMachineType != 1) {
         LoadResource(mstt);
         if (*mstt != nullptr && GetHandleSize(mstt) >= 8) {
-            *statics = parm::Get32(*mstt, 0);
-            *dialog = parm::Get32(*mstt, 4);
+            *statics = parm::Get32(*mstt, kMsttStaticSizeOffset);
+            *dialog = parm::Get32(*mstt, kMsttDialogSizeOffset);
             return;
         }
     }
     Handle msta = vocab->Res(kVocabMSTA);
-    if (msta != nullptr && *msta != nullptr && GetHandleSize(msta) >= 16) {
-        *statics = parm::Get32(*msta, 8);
-        *dialog = parm::Get32(*msta, 12);
+    if (msta != nullptr && *msta != nullptr && GetHandleSize(msta) >= kMstaCountOffset) {
+        *statics = parm::Get32(*msta, kMstaStaticSizeOffset);
+        *dialog = parm::Get32(*msta, kMstaDialogSizeOffset);
     }
     // A damaged size must not make a huge or negative data handle.
     if (*statics < 0 || *statics > 0x1000000) *statics = 0;

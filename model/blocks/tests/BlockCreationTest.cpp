@@ -142,6 +142,28 @@ TEST_F(BlockCreation, StartOffsetKeepsEarlierValues) {
     b->Dispose();
 }
 
+TEST_F(BlockCreation, DefaultsLieWhereTheItemTableSaysTheyDo) {
+    // A text field of 0xFFFF characters takes 65,535 bytes: the number after it gets its
+    // default at the offset that looking it up by name gives.
+    BlockTypeDescription s;
+    s.name = "Wide";
+    s.items = {{8, 1, "Long", 0xFFFF}, {5, 2, "After"}};
+    AddType(s);
+    Read();
+    CBlock* b = Place("Wide");
+    Handle msta = Type("Wide")->Res(kVocabMSTA);
+    int32_t offset = 0;
+    int16_t item = 0;
+    ASSERT_EQ(GetMstaNameOffset(msta, reinterpret_cast<ConstStr255Param>("\x05" "After"), nullptr, &offset,
+                                &item, nullptr),
+              5);
+    EXPECT_EQ(offset, 65535);
+    Ptr d = b->BlockContext() + b->HeaderSize();
+    EXPECT_EQ(At<uint8_t>(d, 0), 0);                               // the empty text
+    EXPECT_EQ(Bits(At<double>(d, offset)), kDoubleNanUBits);      // the number's NoValue
+    b->Dispose();
+}
+
 TEST_F(BlockCreation, ConnectorsOwnStorageNodesUntilDisposed) {
     BlockTypeDescription s;
     s.name = "Two";
