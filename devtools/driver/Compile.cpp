@@ -149,7 +149,7 @@ void ResetDriverState(bool debugging) {
 
 // The handler table and the block data's layout before parsing.
 void EnterBlockSymbols(const BlockSource& src, int32_t tableEntries, int16_t& firstConnectorEntry) {
-    beginJumpTable = Emit(0) + kEntryStubSize;
+    beginJumpTable = Emit(Tmpl::EntryStub) + kEntryStubSize;
     codeAddrOffset = beginJumpTable;
     for (int16_t m = 0; m < kSysMsgCount; ++m) {
         if (!sysStrs[m] || !sysStrs[m][0]) continue;
@@ -267,7 +267,7 @@ int16_t Compile(const BlockSource& given, CompiledBlock& block, CompileErrorRepo
         const int32_t defaultHandler = codeAddrOffset;
         for (int32_t e = beginJumpTable; e < endJumpTable; e += 4)
             if (Get32At(e) == 0) Put32At(e, defaultHandler - beginJumpTable);
-        Emit(1);
+        Emit(Tmpl::ReturnZero);
         FinishCode();
         fresh.code = gMcod;
         gMcod = nullptr;
@@ -316,7 +316,7 @@ Handle CompileFreeStanding(const unsigned char* text, int32_t size, CompileError
         beginJumpTable = endJumpTable = 0;
         inittables();
         EnterPredefinedSymbols();
-        Put32At(Emit(8), static_cast<int32_t>(kEquationMarker));
+        Put32At(Emit(Tmpl::LoadImmediate), static_cast<int32_t>(kEquationMarker));
         codeAddrOffset = 4;
         parser();
         FinishCode();
