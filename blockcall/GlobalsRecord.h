@@ -23,7 +23,9 @@ struct globRec {
     uint32_t orderScratch[3];                // 0x0010 simulation-order computation
     uint8_t reserved001C[4];                 // 0x001C
     uint32_t stackLimit;                     // 0x0020 lowest stack address for compiled code
-    uint8_t reserved0024[34];                // 0x0024
+    uint8_t reserved0024[30];                // 0x0024
+    int16_t worksheetVersion;                // 0x0042 the run's worksheet version, set when a run starts
+    uint8_t reserved0044[2];                 // 0x0044
     int16_t abortCountdown;                  // 0x0046
     int16_t stopFlag;                        // 0x0048
     uint8_t reserved004A[22];                // 0x004A
@@ -85,6 +87,7 @@ struct globRec {
 static_assert(sizeof(JumpEntry) == 6);
 static_assert(sizeof(globRec) == 13380);
 static_assert(offsetof(globRec, stackLimit) == 0x20);
+static_assert(offsetof(globRec, worksheetVersion) == 0x42);
 static_assert(offsetof(globRec, abortCountdown) == 0x46);
 static_assert(offsetof(globRec, CURRENTSTEP) == 0x60);
 static_assert(offsetof(globRec, STARTTIME) == 0xA0);

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int16_t kAbortCountdownStart = 127;
 constexpr int16_t kWorksheetVersion = 2805;
-constexpr size_t kVersionOffset = 66;   // the version word of the globals record
 constexpr uint32_t kStatusTicks = 60;   // the time-left estimate is recomputed at most once a second
 
 // Status texts of list 500 shown while a run starts and ends.
@@ -362,7 +361,7 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.runWord0 = globals.runWord1 = 0;
         globals.runWorksheet = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ws));
         globals.stopFlag = 0;
-        std::memcpy(globals.reserved0024 + (kVersionOffset - 0x24), &kWorksheetVersion, sizeof kWorksheetVersion);
+        globals.worksheetVersion = kWorksheetVersion;
         globals.blockCount = ws->globalBlocks->GetNumItems();
         globals.NUMSTEPS = setup.numSteps;
         globals.RANDOMSEED = setup.randomSeed;
