@@ -17,6 +17,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -182,7 +183,7 @@ void CBlock::UpdateData0(CVocab* vocab) {
             HSetState(msta, mstaState);
             Failure(memFullErr, 0);
         }
-        parm::Put32(*dataHandles, 0, static_cast<int32_t>(reinterpret_cast<uintptr_t>(data0)));
+        parm::Put32(*dataHandles, 0, static_cast<int32_t>(arena::AddressOf(data0)));
         parm::Put32(*data0, 0, kData0Fixed);
         staticSize = dialogSize = 0;
     }
@@ -224,8 +225,8 @@ void CBlock::UpdateData0(CVocab* vocab) {
         staticSize = s1;
     }
     parm::Put32(*data0, 0, h1);
-    parm::Put32(*data0, kData0CodeEntry, static_cast<int32_t>(reinterpret_cast<uintptr_t>(vocab->Res(kVocabMCOD))));
-    parm::Put32(*data0, kData0Block, static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+    parm::Put32(*data0, kData0CodeEntry, static_cast<int32_t>(arena::AddressOf(vocab->Res(kVocabMCOD))));
+    parm::Put32(*data0, kData0Block, static_cast<int32_t>(arena::AddressOf(this)));
     HSetState(msta, mstaState);
 }
 

@@ -18,13 +18,12 @@
 #include "model/blocks/ErrorReporter.h"
 #include "blockcall/GlobalsRecord.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
 
 constexpr int16_t kErrMemoryReserve = 142;
-
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // The globals base that block code receives: the running code's, or the record's.
 uint32_t GlobalsBase() { return myEveryRa3 != 0 ? myEveryRa3 : GlobalsAddress(); }
@@ -147,7 +146,7 @@ int16_t CBlock::LoadMod(int16_t message) {
                 if (gSimulation)
                     MoveHHi(h);
                 HLock(h);
-                address = Addr(*h);
+                address = arena::AddressOf(*h);
                 size = GetHandleSize(h);
             }
             if (pair + 8 <= size0) {   // data handle 0 may move while it is locked here
@@ -211,7 +210,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         if (!gSimulation)
             LoadMod(message);
         saved.Enter(message);
-        myEveryRa4 = Addr(BlockContext());
+        myEveryRa4 = arena::AddressOf(BlockContext());
 
         if (gShowBlockMessages) {
             ShowBlockCall();
@@ -242,7 +241,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
                 ++deep;
                 start = ProfileGetTime();
             }
-            CallBlockCode(Addr(*code), message, myEveryRa4, GlobalsBase());
+            CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             globalError = 0;
             if (profiled) {
                 const int64_t elapsed = std::llabs(ProfileGetTime() - start);
@@ -260,7 +259,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
             TRY {
                 PauseAndPoll(message);
                 globalError = 0;
-                CallBlockCode(Addr(*code), message, myEveryRa4, GlobalsBase());
+                CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             } CATCH {
                 globalError = 1;
                 NO_PROPAGATE;
@@ -298,7 +297,7 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
         globalError = 0;
         if (HandlerTableHolds(code, message)) {
             TRY {
-                CallBlockCode(Addr(*code), message, 0, GlobalsBase());
+                CallBlockCode(arena::AddressOf(*code), message, 0, GlobalsBase());
             } CATCH {
                 globalError = 1;
                 NO_PROPAGATE;

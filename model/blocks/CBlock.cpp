@@ -18,6 +18,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -113,12 +114,12 @@ void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
                 HSetState(msta, mstaState);
                 Failure(memFullErr, 0);
             }
-            reinterpret_cast<uint32_t*>(*dataHandles)[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data0));
+            reinterpret_cast<uint32_t*>(*dataHandles)[0] = arena::AddressOf(data0);
             HLock(data0);
             parm::Put32(*data0, 0, header);
             parm::Put32(*data0, kData0CodeEntry,
-                        static_cast<int32_t>(reinterpret_cast<uintptr_t>(vocab->Res(kVocabMCOD))));
-            parm::Put32(*data0, kData0Block, static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+                        static_cast<int32_t>(arena::AddressOf(vocab->Res(kVocabMCOD))));
+            parm::Put32(*data0, kData0Block, static_cast<int32_t>(arena::AddressOf(this)));
             CreateData0(msta, *data0 + header, 0);
             HUnlock(data0);
             HSetState(msta, mstaState);
@@ -298,7 +299,7 @@ void CBlock::LinkNodes(CKorvanFile*) {
     AllocateNodes();
     if (Ptr data0 = BlockContext())
         parm::Put32(data0, kData0CodeEntry,
-                    static_cast<int32_t>(reinterpret_cast<uintptr_t>(itsVocab->Res(kVocabMCOD))));
+                    static_cast<int32_t>(arena::AddressOf(itsVocab->Res(kVocabMCOD))));
     CheckChangedVocab(itsVocab);
 }
 
@@ -322,7 +323,7 @@ void CBlock::RelinkAllNodes() {
                 at = itsWorkSht->ValueSlot(net->GetNodeStorageIndex());
         }
         if (at != nullptr)
-            parm::Put32(*data0, base + 4 * c, static_cast<int32_t>(reinterpret_cast<uintptr_t>(at)));
+            parm::Put32(*data0, base + 4 * c, static_cast<int32_t>(arena::AddressOf(at)));
     }
 }
 

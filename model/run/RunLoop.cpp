@@ -26,6 +26,7 @@
 #include "blockcall/random/RandomGenerator.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/memory/Arena.h"
 
 Boolean gStructWindows = false;
 Boolean gShowSimulateMsgs = false;
@@ -359,7 +360,7 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.MOVIEON = setup.movieOn;
         gAnimationOn = gMovieOn = true;
         globals.runWord0 = globals.runWord1 = 0;
-        globals.runWorksheet = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ws));
+        globals.runWorksheet = arena::AddressOf(ws);
         globals.stopFlag = 0;
         globals.worksheetVersion = kWorksheetVersion;
         globals.blockCount = ws->globalBlocks->GetNumItems();

@@ -21,6 +21,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/queues/DynArrayAccess.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -35,14 +36,14 @@ Handle StorageOf(CBlock* b, int16_t n) { return b != nullptr ? b->DataHandle(n) 
 
 void SetStorage(CBlock* b, int16_t n, Handle h) {
     if (uint32_t* table = HandleTable(b); table != nullptr && n > 0 && n < b->numVars)
-        table[n] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+        table[n] = arena::AddressOf(h);
 }
 
 // The {address, size} pair of array n in the block context.
 void SetPair(CBlock* b, int16_t n, const void* data, int32_t size) {
     Ptr context = b != nullptr ? b->BlockContext() : nullptr;
     if (context == nullptr || n <= 0 || n >= b->numVars) return;
-    const int32_t address = static_cast<int32_t>(reinterpret_cast<uintptr_t>(data));
+    const int32_t address = static_cast<int32_t>(arena::AddressOf(data));
     std::memcpy(context + 12 + 8 * n, &address, 4);
     std::memcpy(context + 16 + 8 * n, &size, 4);
 }

@@ -20,6 +20,7 @@
 #include "runtime/dialogupdates/MstaAction.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/messages/BlockNumbers.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/NumberStrings.h"
@@ -226,8 +227,6 @@ void WriteStatic(const Static& var, Ptr at, const unsigned char* text) {
     }
 }
 
-uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
 // The item's own message, as when the user changes it in the dialog: animation and movie
 // on and no scrolling to the block meanwhile.
 void SendItemMessage(CBlock* b, int16_t number, uint32_t callerContext) {
@@ -313,7 +312,7 @@ void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, 
     // From here the target block is the current one, so that its item's refresh works on
     // it; the caller's context comes back before every return and error.
     const uint32_t callerContext = myEveryRa4;
-    myEveryRa4 = Address(b->BlockContext());
+    myEveryRa4 = arena::AddressOf(b->BlockContext());
     auto fail = [&](int16_t error) {
         myEveryRa4 = callerContext;
         runtime::RaiseRuntimeError(error);

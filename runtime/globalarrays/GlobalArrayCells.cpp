@@ -7,6 +7,7 @@
 
 #include "runtime/globalarrays/GAError.h"
 #include "shell/PStringOps.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -272,5 +273,5 @@ uint32_t GAPtr(int32_t index) {
     if (database == nullptr) return 0;
     KvDBArray* a = GAArrayInUse(database, index, "GAPtr", true);
     if (a == nullptr || a->storage == nullptr) return 0;
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*a->storage));
+    return arena::AddressOf(*a->storage);
 }

@@ -9,6 +9,7 @@
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/worksheet/CNetList.h"
 #include "shell/TextToNumber.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST_F(BlockCreation, DataHandleZeroHoldsTheHeaderAndEveryDefault) {
     EXPECT_EQ(GetHandleSize(data0), header + 613 + 12);
     Ptr p = *data0;
     EXPECT_EQ(At<int32_t>(p, 0), header);
-    EXPECT_EQ(At<uint32_t>(p, 4), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(type->Res(kVocabMCOD))));
-    EXPECT_EQ(At<uint32_t>(p, 8), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b)));
+    EXPECT_EQ(At<uint32_t>(p, 4), arena::AddressOf(type->Res(kVocabMCOD)));
+    EXPECT_EQ(At<uint32_t>(p, 8), arena::AddressOf(b));
 
     Ptr d = p + header;
     EXPECT_EQ(At<int16_t>(d, 0), 0);

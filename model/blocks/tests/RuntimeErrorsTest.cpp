@@ -32,7 +32,7 @@ using namespace testasm;
 namespace {
 
 uint8_t* Address(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
-uint32_t Alloc(size_t n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true))); }
+uint32_t Alloc(size_t n) { return arena::AddressOf(arena::Allocate(n, true)); }
 
 // A placed block of type "Gain" (a data table named "table" as its first dialog item, a
 // static array "buffer" as its second variable) whose block context is `context_`.
@@ -70,7 +70,7 @@ protected:
         SetSlotTarget(219, machine::RegisterHostCall(machine::Native<&dimErrorV5>, "dimErrorV5"));
         InstallRuntimeErrorReporting();
         context_ = Alloc(256);
-        const uint32_t blockAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block_));
+        const uint32_t blockAddress = arena::AddressOf(block_);
         std::memcpy(Address(context_ + 8), &blockAddress, 4);
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "runtime/dialogs/tests/DialogFixture.h"
 #include "runtime/dialogupdates/DialogUpdateHooks.h"
 #include "runtime/dialogupdates/MstaAction.h"
+#include "toolbox/memory/Arena.h"
 
 namespace dialogtest {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(MstaActionTest, NumberAndTableStoresAdviseTheLinksAndTellTheClones) {
 }
 
 TEST_F(MstaActionTest, CallMstaActionComparesItemNumbersOnTheirLowTenBits) {
-    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b_->BlockContext()));
+    myEveryRa4 = arena::AddressOf(b_->BlockContext());
     CallMstaAction(6 | (7 << 10), 0, Dialog() + kGrid + 8);
     CallMstaAction(7, kMstaNumber, Dialog() + kAmount);
     myEveryRa4 = 0;
