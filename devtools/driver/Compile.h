@@ -4,6 +4,7 @@
 // becomes its compiled code 'MCOD' (entry stub, message table, handlers, default handler,
 // string table), its static-variable table 'MSTT' and, when asked or when include files
 // were read, its debug information 'DBUG'; a free-standing text becomes equation code.
+#include "blockcall/EmitTemplates.h"
 #include "devtools/compiler/CompileError.h"
 #include "toolbox/MacTypes.h"
 
@@ -54,7 +55,7 @@ struct CompiledBlock {
     void Dispose();
 };
 
-constexpr int32_t kEntryStubSize = 37;
+constexpr int32_t kEntryStubSize = kEntryStubLength;
 constexpr int32_t kSystemMessages = 84;
 
 // The valued dialog items of an 'MSTA' handle (in memory order: byte 6 the columns,
