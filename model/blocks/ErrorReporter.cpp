@@ -17,6 +17,7 @@
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ constexpr const char* kUnknownBlock = "Unknown Block.";
 std::string Item(int16_t list, int16_t index) {
     Str255 s;
     GetIndString(s, list, index);
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::string FromP(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
-
-void ToP(const std::string& text, Str255 p) {
-    const size_t n = std::min<size_t>(text.size(), 255);
-    p[0] = static_cast<unsigned char>(n);
-    std::memcpy(p + 1, text.data(), n);
+    return FromPascal(s);
 }
 
 void UseProgramResources() {
@@ -50,13 +43,13 @@ void ReportRuntimeError(int16_t number, const char* text) {
     if (number > 0 && text != nullptr) {
         UseProgramResources();
         Str255 whole;
-        ToP(Item(kRuntimeErrorList, number) + text, whole);
+        ToPascal(Item(kRuntimeErrorList, number) + text, whole);
         postErrorJmp(0, whole);
         return;
     }
     if (text == nullptr) return postErrorJmp(number, nullptr);
     Str255 p;
-    ToP(text, p);
+    ToPascal(text, p);
     postErrorJmp(number, p);
 }
 
@@ -67,7 +60,7 @@ CBlock* RunningBlock() { return gInBlock ? CurrentBlock() : nullptr; }
 std::string BlockDescription(CBlock* block) {
     Str255 index;
     block->GetIndexString(index);
-    return FromP(index) + FromP(block->blockTypeName);
+    return FromPascal(index) + FromPascal(block->blockTypeName);
 }
 
 }  // namespace
@@ -75,7 +68,7 @@ std::string BlockDescription(CBlock* block) {
 void makeMsgNameStr(CBlock* block, int16_t message, Str255 dest) {
     dest[0] = 0;
     if (!gInBlock || block == nullptr) return;
-    if (message < 0) return ToP("dialog operation", dest);
+    if (message < 0) return ToPascal("dialog operation", dest);
     CVocab* vocab = block->itsVocab;
     if (vocab == nullptr) return;
     NameMessage(message, block->msgLimit, block->conMsgBase, vocab->Res(kVocabMSTA), vocab->Res(kVocabCLST), dest);
@@ -92,7 +85,7 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
             description = BlockDescription(block);
         }
         text += Item(kRuntimeFragmentList, kFragmentBlock) + description +
-                Item(kRuntimeFragmentList, kFragmentMessage) + FromP(messageName);
+                Item(kRuntimeFragmentList, kFragmentMessage) + FromPascal(messageName);
         if (gSimulateMsgsPhase) {
             char time[kFtoaBufferSize];
             ftoa(globals.CURRENTTIME, time, 10, kFtoaGeneral);
@@ -113,7 +106,7 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
 void postError(int16_t number, ConstStr255Param text, int16_t) {
     if (number == 0 && text == nullptr) return;
     UseProgramResources();
-    const std::string message = text != nullptr ? FromP(text) : Item(kRuntimeErrorList, number);
+    const std::string message = text != nullptr ? FromPascal(text) : Item(kRuntimeErrorList, number);
     char buffer[256];
     error(0, makeErrStr(buffer, sizeof buffer, message.c_str()), false);
 }
@@ -128,7 +121,7 @@ void postErrorJmp(int16_t number, ConstStr255Param text, int16_t) {
 bool checkArray(const void* data, const char* name) {
     if (data != nullptr) return true;
     Str255 text;
-    ToP(std::string("Calling ") + name + " with an unallocated dynamic array", text);
+    ToPascal(std::string("Calling ") + name + " with an unallocated dynamic array", text);
     postErrorJmp(0, text);
     return false;
 }

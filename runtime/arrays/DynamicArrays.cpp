@@ -24,6 +24,7 @@
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace runtime {
 namespace {
@@ -96,7 +97,7 @@ std::string ArrayName(CBlock* b, int16_t n) {
         if (record == nullptr || record == previous) break;   // past the last record
         if (record[1] == static_cast<uint8_t>(n)) {
             const unsigned char* name = record + kMsttNameOffset;
-            return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+            return FromPascal(name);
         }
         previous = record;
     }

@@ -26,6 +26,7 @@
 #include "toolbox/resources/Resources.h"
 #include "testsupport/Failures.h"
 #include "testsupport/SlotCalls.h"
+#include "toolbox/text/PascalStrings.h"
 
 using namespace testasm;
 
@@ -61,7 +62,7 @@ protected:
         block_->currentMessage = SIMULATE;
         Str255 index;
         block_->GetIndexString(index);
-        description_ = std::string(reinterpret_cast<const char*>(index + 1), index[0]) + "Gain";
+        description_ = FromPascal(index) + "Gain";
         // The slots these tests call (the full table is bound by runtime/bindings).
         SetSlotTarget(44, CallEveryOneAddress());
         SetSlotTarget(24, machine::RegisterHostCall(machine::Native<&dimError2>, "dimError2"));
@@ -137,7 +138,7 @@ TEST_F(RuntimeErrors, BlockContextOfTheMessage) {
         gSimulateMsgsPhase = c.simulating;
         char buffer[256];
         const unsigned char* p = makeErrStr(buffer, sizeof buffer, "Oops");
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), c.text);
+        EXPECT_EQ(FromPascal(p), c.text);
     }
 }
 
@@ -164,7 +165,7 @@ TEST_F(RuntimeErrors, MessagesAreBounded) {
     EXPECT_EQ(makeErrStr(buffer, sizeof buffer, longText.c_str())[0], 255);
     char small[10];
     const unsigned char* p = makeErrStr(small, sizeof small, "abcdefghijklmnop");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), "abcdefghi");
+    EXPECT_EQ(FromPascal(p), "abcdefghi");
 }
 
 TEST_F(RuntimeErrors, ArrayNames) {

@@ -21,6 +21,7 @@
 #include "testsupport/Failures.h"
 #include "testsupport/MachineErrors.h"
 #include "testsupport/SlotCalls.h"
+#include "toolbox/text/PascalStrings.h"
 
 using namespace testasm;
 
@@ -71,7 +72,7 @@ protected:
     }
     static std::string FromP(uint32_t address) {
         const auto* p = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(address));
-        return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+        return FromPascal(p);
     }
 
     void* context_ = nullptr;
