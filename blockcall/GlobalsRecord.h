@@ -109,8 +109,16 @@ static_assert(offsetof(globRec, T4) == 0x31EC);
 extern globRec& globals;
 uint32_t GlobalsAddress();
 
-// The record offset of a slot's target field; one numbering runs through all five tables.
-constexpr uint32_t SlotTargetOffset(int slot) { return 290 + 6 * static_cast<uint32_t>(slot); }
+// The record offset of a slot's target field; one numbering runs through all five tables,
+// each table lying where its first slot number puts it.
+constexpr uint32_t SlotTargetOffset(int slot) {
+    return offsetof(globRec, T0) + offsetof(JumpEntry, target) + sizeof(JumpEntry) * static_cast<uint32_t>(slot);
+}
+static_assert(SlotTargetOffset(0) == 290);
+static_assert(offsetof(globRec, T1) == offsetof(globRec, T0) + sizeof(JumpEntry) * 1156);
+static_assert(offsetof(globRec, T2) == offsetof(globRec, T0) + sizeof(JumpEntry) * 1263);
+static_assert(offsetof(globRec, T3) == offsetof(globRec, T0) + sizeof(JumpEntry) * 1387);
+static_assert(offsetof(globRec, T4) == offsetof(globRec, T0) + sizeof(JumpEntry) * 2082);
 // True for the 756 slot numbers that a jump table holds.
 constexpr bool IsSlot(int slot) {
     return (slot >= 0 && slot <= 255) || (slot >= 1156 && slot <= 1255) || (slot >= 1263 && slot <= 1362) ||
