@@ -10,6 +10,7 @@
 #include "blockcall/tests/TestAssembler.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
+#include "toolbox/memory/Arena.h"
 
 using namespace testasm;
 
@@ -18,7 +19,7 @@ namespace {
 uint32_t gGlobals = 0;
 
 uint8_t* At(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
-uint32_t Alloc(size_t n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true))); }
+uint32_t Alloc(size_t n) { return arena::AddressOf(arena::Allocate(n, true)); }
 
 // Stands in for the abort poll: reloads the countdown.
 void ReloadCountdown() {

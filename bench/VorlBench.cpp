@@ -10,6 +10,7 @@
 #include "machine/HostCall.h"
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -47,8 +48,8 @@ void BM_VorlRealLoop(benchmark::State& state) {
     }
     HLock(block.code);
     Ptr data = NewPtrClear(block.dataSize);
-    const uint32_t code = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*block.code));
-    const uint32_t context = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    const uint32_t code = arena::AddressOf(*block.code);
+    const uint32_t context = arena::AddressOf(data);
     for (auto _ : state) {
         CallBlockCode(code, 6, context, GlobalsAddress());
         benchmark::DoNotOptimize(data[20]);

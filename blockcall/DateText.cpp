@@ -5,18 +5,14 @@
 #include <cstring>
 
 #include "blockcall/RuntimeErrorHook.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/utilities/DateTime.h"
 
 namespace runtime {
 
 namespace {
 
-void SetText(unsigned char* result, const char* text) {
-    size_t n = std::strlen(text);
-    if (n > 255) n = 255;
-    std::memcpy(result + 1, text, n);
-    result[0] = static_cast<unsigned char>(n);
-}
+void SetText(unsigned char* result, const char* text) { ToPascal(text, result); }
 
 DateTimeRec DateOf(int32_t seconds) {
     DateTimeRec d{};

@@ -30,7 +30,7 @@ void RaiseThroughMachine(int32_t number, const char* context) {
 
 globRec& globals = PlaceGlobals();
 
-uint32_t GlobalsAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&globals)); }
+uint32_t GlobalsAddress() { return arena::AddressOf(&globals); }
 
 uint32_t SlotTarget(int slot) {
     if (!IsSlot(slot)) return 0;

@@ -23,7 +23,9 @@ struct globRec {
     uint32_t orderScratch[3];                // 0x0010 simulation-order computation
     uint8_t reserved001C[4];                 // 0x001C
     uint32_t stackLimit;                     // 0x0020 lowest stack address for compiled code
-    uint8_t reserved0024[34];                // 0x0024
+    uint8_t reserved0024[30];                // 0x0024
+    int16_t worksheetVersion;                // 0x0042 the run's worksheet version, set when a run starts
+    uint8_t reserved0044[2];                 // 0x0044
     int16_t abortCountdown;                  // 0x0046
     int16_t stopFlag;                        // 0x0048
     uint8_t reserved004A[22];                // 0x004A
@@ -85,6 +87,7 @@ struct globRec {
 static_assert(sizeof(JumpEntry) == 6);
 static_assert(sizeof(globRec) == 13380);
 static_assert(offsetof(globRec, stackLimit) == 0x20);
+static_assert(offsetof(globRec, worksheetVersion) == 0x42);
 static_assert(offsetof(globRec, abortCountdown) == 0x46);
 static_assert(offsetof(globRec, CURRENTSTEP) == 0x60);
 static_assert(offsetof(globRec, STARTTIME) == 0xA0);
@@ -106,8 +109,16 @@ static_assert(offsetof(globRec, T4) == 0x31EC);
 extern globRec& globals;
 uint32_t GlobalsAddress();
 
-// The record offset of a slot's target field; one numbering runs through all five tables.
-constexpr uint32_t SlotTargetOffset(int slot) { return 290 + 6 * static_cast<uint32_t>(slot); }
+// The record offset of a slot's target field; one numbering runs through all five tables,
+// each table lying where its first slot number puts it.
+constexpr uint32_t SlotTargetOffset(int slot) {
+    return offsetof(globRec, T0) + offsetof(JumpEntry, target) + sizeof(JumpEntry) * static_cast<uint32_t>(slot);
+}
+static_assert(SlotTargetOffset(0) == 290);
+static_assert(offsetof(globRec, T1) == offsetof(globRec, T0) + sizeof(JumpEntry) * 1156);
+static_assert(offsetof(globRec, T2) == offsetof(globRec, T0) + sizeof(JumpEntry) * 1263);
+static_assert(offsetof(globRec, T3) == offsetof(globRec, T0) + sizeof(JumpEntry) * 1387);
+static_assert(offsetof(globRec, T4) == offsetof(globRec, T0) + sizeof(JumpEntry) * 2082);
 // True for the 756 slot numbers that a jump table holds.
 constexpr bool IsSlot(int slot) {
     return (slot >= 0 && slot <= 255) || (slot >= 1156 && slot <= 1255) || (slot >= 1263 && slot <= 1362) ||

@@ -10,6 +10,7 @@
 #include "shell/TextToNumber.h"
 #include "toolbox/MacTypes.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ namespace {
 int16_t WidthOf(char ch) { return CharWidth(static_cast<unsigned char>(ch)); }
 
 void SetPString(unsigned char* dst, const char* text, size_t length) {
-    length = std::min<size_t>(length, 255);
-    dst[0] = static_cast<unsigned char>(length);
-    std::memcpy(dst + 1, text, length);
+    ToPascal(std::string_view(text, length), dst);
 }
 
 double Pow10(int n) { return std::pow(10.0, n); }

@@ -32,12 +32,16 @@ uint32_t CallEveryOneAddress() {
     return address;
 }
 
+// The x87 control word's six exception-mask bits: compiled code runs with every
+// floating-point exception masked.
+constexpr uint16_t kAllExceptionsMasked = 0x3F;
+
 int32_t CallBlockCode(uint32_t code, int16_t message, uint32_t context, uint32_t globals) {
     machine::Machine& m = machine::Machine::Get();
     SavedBlockCall saved;
     myEveryRa3 = globals;
     myEveryRa4 = context;
-    m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
+    m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
     const uint32_t args[] = {static_cast<uint16_t>(message), context, globals};
     m.Call(code, args);
     return static_cast<int32_t>(m.Eax());

@@ -15,17 +15,13 @@
 #include "model/worksheet/CWorkSht.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace sample {
 
 namespace {
 
 constexpr int16_t kMathReal = 6;   // the math type of a REAL variable
-
-void ToPascal(const std::string& s, Str255 out) {
-    out[0] = static_cast<unsigned char>(std::min<size_t>(s.size(), 255));
-    std::memcpy(out + 1, s.data(), out[0]);
-}
 
 // The address of a dialog item's value in the block's data, with its item kind and its
 // size; null when the block type has no item of that name or its value lies outside.

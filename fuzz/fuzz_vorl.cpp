@@ -16,6 +16,7 @@
 #include "machine/Machine.h"
 #include "blockcall/GlobalsRecord.h"
 #include "shell/ResourceSwap.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -46,8 +47,6 @@ void Start() {
     vorl::gExtensionsFolder = folder.string();
 }
 
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 gPolls = 0;
                 globals.abortCountdown = kCountdown;
                 machine::Machine::Get().ClearError();
-                CallBlockCode(Addr(*block.code), static_cast<int16_t>(message), Addr(context), GlobalsAddress());
+                CallBlockCode(arena::AddressOf(*block.code), static_cast<int16_t>(message), arena::AddressOf(context), GlobalsAddress());
             }
             DisposePtr(context);
         }

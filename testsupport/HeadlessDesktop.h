@@ -10,6 +10,7 @@
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/windows/Windows.h"
 
 namespace testsupport {
@@ -58,8 +59,7 @@ inline const unsigned char* P(const char* s) {
     static unsigned char buffers[8][256];
     static int next = 0;
     unsigned char* b = buffers[next++ % 8];
-    b[0] = static_cast<unsigned char>(std::strlen(s));
-    std::memcpy(b + 1, s, b[0]);
+    ToPascal(s, b);
     return b;
 }
 

@@ -7,20 +7,18 @@
 #include <string>
 
 #include "toolbox/MacTypes.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace testsupport {
 
 // A Str255 holding `text` (at most 255 characters).
 struct PName {
     Str255 s;
-    explicit PName(const std::string& text) {
-        s[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
-        std::memcpy(s + 1, text.data(), s[0]);
-    }
+    explicit PName(const std::string& text) { ToPascal(text, s); }
 };
 
 inline std::string Text(ConstStr255Param s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+    return FromPascal(s);
 }
 
 }  // namespace testsupport

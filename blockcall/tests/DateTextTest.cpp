@@ -6,11 +6,12 @@
 #include <string>
 
 #include "blockcall/math/tests/ErrorRecorder.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace runtime {
 namespace {
 
-std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Text(const unsigned char* p) { return FromPascal(p); }
 
 TEST(DateText, SecondsSince1904AsUnsigned) {
     struct Case { int32_t y, mo, d, h, mi, s; uint32_t seconds; const char* date; const char* time; };

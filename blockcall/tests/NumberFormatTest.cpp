@@ -8,10 +8,11 @@
 #include "blockcall/FormatString.h"
 #include "blockcall/NumberFormat.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
-std::string P(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string P(const unsigned char* s) { return FromPascal(s); }
 
 // Widths are measured in the current port's font, as the program always has a port.
 class NumberFormat : public testing::Test {

@@ -12,6 +12,7 @@
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "testsupport/MachineErrors.h"
+#include "toolbox/memory/Arena.h"
 
 using namespace testasm;
 
@@ -40,7 +41,7 @@ protected:
     void TearDown() override { machine::SetErrorReporter(nullptr); }
 
     static uint32_t Alloc(size_t n) {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true)));
+        return arena::AddressOf(arena::Allocate(n, true));
     }
     static uint8_t* At(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
     void Bind(int slot, uint32_t target) {
@@ -360,7 +361,7 @@ int32_t RunNested(int32_t depth) {
         return 1000;
     }
     const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
-    uint32_t ctx = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(64, true)));
+    uint32_t ctx = arena::AddressOf(arena::Allocate(64, true));
     const int32_t inner = depth - 1;
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(ctx + 12)), &inner, 4);
     int32_t result = -1;

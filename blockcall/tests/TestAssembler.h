@@ -42,7 +42,7 @@ public:
     uint32_t Place() const {
         void* p = arena::Allocate(b_.size() + 32, true);
         std::memcpy(p, b_.data(), b_.size());
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+        return arena::AddressOf(p);
     }
 
 private:

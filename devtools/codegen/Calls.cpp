@@ -48,8 +48,8 @@ void CollectArgs(SemRec* list, std::vector<SemRec*>& out) {
 }
 
 int32_t PushImmediate(int32_t value) {
-    const int32_t at = Emit(47);
-    Put32At(at + 1, value);
+    const int32_t at = Emit(Tmpl::PushImmediate);
+    Put32At(at + patch::kImmediate, value);
     return at;
 }
 
@@ -59,7 +59,7 @@ void PushMemory(uint8_t base, int32_t disp) {
     m.kind = rkMem;
     m.reg = base;
     m.disp = disp;
-    putSadr(&m, nullptr, Emit(32) + 1);
+    putSadr(&m, nullptr, Emit(Tmpl::PushAt) + patch::kModRM);
 }
 
 // Pushes the address of a variable's fixed storage (lea into a scratch register, push it).
@@ -69,9 +69,9 @@ void PushStorageAddress(const Symbol* sym) {
     base.reg = sym->storage;
     base.disp = sym->address;
     RegP scratch = getDReg(mtInteger);
-    const int32_t at = Emit(26);
-    putSadr(&base, scratch, at + 1);
-    SetOpReg(at + 6, scratch->reg);
+    const int32_t at = Emit(Tmpl::PushAddress);
+    putSadr(&base, scratch, at + patch::kModRM);
+    SetOpReg(at + patch::kPushAddressPush, scratch->reg);
     releaseReg(&scratch);
 }
 
@@ -141,7 +141,7 @@ int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector
             if (f->mathType != mtReal) errorStr(kErrFunctionNotReal, nullptr, f);
             PushImmediate(f->storage);
             const int32_t at = PushImmediate(f->bodyOffset);
-            if (f->storage == stSourceFunction) funcPatchSave(f, at + 1);
+            if (f->storage == stSourceFunction) funcPatchSave(f, at + patch::kImmediate);
             bytes += 8;
             continue;
         }
@@ -252,21 +252,22 @@ RegP callFunc(Symbol* fsym, int32_t argumentBytes) {
     }
     saveRegs();
     if (fsym->storage == stGlobals) {
-        const int32_t at = Emit(34);
-        Put32At(at + 2, fsym->bodyOffset + 2);
-        Put32At(at + 8, SlotField(slot::callEveryOne));
-        Put32At(at + 14, argumentBytes);
+        const int32_t at = Emit(Tmpl::SystemCall);
+        Put32At(at + patch::kCallTarget, fsym->bodyOffset + 2);
+        Put32At(at + patch::kCallTrampoline, SlotField(slot::callEveryOne));
+        Put32At(at + patch::kCallArgumentBytes, argumentBytes);
     } else {
-        const int32_t at = Emit(35);
-        if (fsym->bodyOffset != 0) Put32At(at + 1, fsym->bodyOffset - (at + 5));
-        else funcPatchSave(fsym, at + 1);
-        Put32At(at + 7, argumentBytes);
+        const int32_t at = Emit(Tmpl::CallFunction);
+        const int32_t distance = at + patch::kCallFunctionDistance;
+        if (fsym->bodyOffset != 0) Put32At(distance, fsym->bodyOffset - (distance + 4));
+        else funcPatchSave(fsym, distance);
+        Put32At(at + patch::kCallFunctionArgumentBytes, argumentBytes);
     }
     if (IsIntResult(fsym->mathType)) {
         result = getDReg(mtInteger);
-        if (result->reg != kEAX) SetModRM(Emit(37) + 1, result->reg, kEAX);
+        if (result->reg != kEAX) SetModRM(Emit(Tmpl::MoveResult) + patch::kModRM, result->reg, kEAX);
     } else if (fsym->mathType == mtReal) {
-        putSadr(result, nullptr, Emit(67) + 1);
+        putSadr(result, nullptr, Emit(Tmpl::StoreReal) + patch::kModRM);
     }
     restoreAREGTEMPs();
     return result;
@@ -292,17 +293,17 @@ RegP DllCall(Symbol* fsym, int kind, const std::vector<SemRec*>& args, bool stat
     emitDebuggerCode(kCallMark);
     RegP result = fsym->mathType == mtReal ? getRealReg(mtReal) : nullptr;
     saveRegs();
-    const int32_t at = Emit(64);   // lea eax, [the variable]; call [esi + 554]; add esp, n
-    SetModRM(at + 1, kEAX, address->reg);
-    Put32At(at + 2, address->disp);
-    Put32At(at + 8, SlotField(slot::callEveryOne));
-    Put32At(at + 14, kind == 1 ? bytes : 0);
+    const int32_t at = Emit(Tmpl::CallThroughVariable);   // lea eax, [the variable]; call [esi + 554]; add esp, n
+    SetModRM(at + patch::kModRM, kEAX, address->reg);
+    Put32At(at + patch::kCallTarget, address->disp);
+    Put32At(at + patch::kCallTrampoline, SlotField(slot::callEveryOne));
+    Put32At(at + patch::kCallArgumentBytes, kind == 1 ? bytes : 0);
     releaseReg(&address);
     if (IsIntResult(fsym->mathType)) {
         result = getDReg(mtInteger);
-        if (result->reg != kEAX) SetModRM(Emit(37) + 1, result->reg, kEAX);
+        if (result->reg != kEAX) SetModRM(Emit(Tmpl::MoveResult) + patch::kModRM, result->reg, kEAX);
     } else if (fsym->mathType == mtReal) {
-        putSadr(result, nullptr, Emit(67) + 1);
+        putSadr(result, nullptr, Emit(Tmpl::StoreReal) + patch::kModRM);
     }
     restoreAREGTEMPs();
     if (statement && result) releaseReg(&result);
@@ -316,15 +317,15 @@ RegP callSysRoutine(int32_t s, int32_t argumentBytes, uint8_t resultType) {
     RegP result = nullptr;
     if (resultType == mtReal) result = getRealReg(mtReal);
     saveRegs();
-    const int32_t at = Emit(34);
-    Put32At(at + 2, SlotField(s));
-    Put32At(at + 8, SlotField(slot::callEveryOne));
-    Put32At(at + 14, argumentBytes);
+    const int32_t at = Emit(Tmpl::SystemCall);
+    Put32At(at + patch::kCallTarget, SlotField(s));
+    Put32At(at + patch::kCallTrampoline, SlotField(slot::callEveryOne));
+    Put32At(at + patch::kCallArgumentBytes, argumentBytes);
     if (resultType == mtInteger) {
         result = getDReg(mtInteger);
-        if (result->reg != kEAX) SetModRM(Emit(37) + 1, result->reg, kEAX);
+        if (result->reg != kEAX) SetModRM(Emit(Tmpl::MoveResult) + patch::kModRM, result->reg, kEAX);
     } else if (resultType == mtReal) {
-        putSadr(result, nullptr, Emit(67) + 1);
+        putSadr(result, nullptr, Emit(Tmpl::StoreReal) + patch::kModRM);
     }
     restoreAREGTEMPs();
     return result;
@@ -402,12 +403,12 @@ SemRec* realFunc(SemRec* node) {
     hasReturned = !userFunction;
     prologueOffset = codeAddrOffset;
     if (generateStackCheck) {
-        const int32_t at = Emit(3);
-        Put32At(at + 2, kStackLimitOffset);
-        Put32At(at + 10, kStackOverOffset);
+        const int32_t at = Emit(Tmpl::EnterChecked);
+        Put32At(at + patch::kStackLimitDisp, kStackLimitOffset);
+        Put32At(at + patch::kStackOverflowSlot, kStackOverOffset);
         callAbortPeriod();
     } else {
-        Emit(62);
+        Emit(Tmpl::Enter);
         fsym->bodyOffset = prologueOffset;
     }
     emitDebuggerCode(3 << 28);
@@ -426,23 +427,23 @@ SemRec* funcReturn(SemRec* node) {
         RegP r = EvalExpr(value);
         if (IsStringType(type)) {
             RegP dest = getAReg(type);
-            const int32_t at = Emit(6);
-            SetModRM(at + 1, dest->reg, kEBP);
-            Put32At(at + 2, 8);
+            const int32_t at = Emit(Tmpl::LoadIndirect);   // the result buffer's address, at [ebp + 8]
+            SetModRM(at + patch::kModRM, dest->reg, kEBP);
+            Put32At(at + patch::kDisp, 8);
             store(dest, r, nullptr);
             releaseReg(&dest);
         } else if (type == mtReal) {
             r = convertType(mtReal, r);
             if (r->kind == rkDReg) r = makeRealReg(r);
-            putSadr(r, nullptr, Emit(65) + 1);
+            putSadr(r, nullptr, Emit(Tmpl::LoadReal) + patch::kModRM);
             releaseReg(&r);
         } else {
             r = convertToLongD(r);
-            if (r->reg != kEAX) SetModRM(Emit(37) + 1, kEAX, r->reg);
+            if (r->reg != kEAX) SetModRM(Emit(Tmpl::MoveResult) + patch::kModRM, kEAX, r->reg);
             releaseReg(&r);
         }
     }
-    Emit(4);
+    Emit(Tmpl::Return);
     hasReturned = true;
     disp_semp(node);
     return nullptr;
@@ -455,9 +456,9 @@ void emitDebuggerCode(int32_t kind) {
         debugLineList.push_back(errorLinesCompiled);
         debugLineList.push_back(include);
     }
-    SetOpReg(Emit(25), kEBP);
-    Put32At(Emit(48) + 1, include);
-    Put32At(Emit(48) + 1, errorLinesCompiled | kind);
+    SetOpReg(Emit(Tmpl::PushRegister), kEBP);
+    Put32At(Emit(Tmpl::PushCode) + patch::kImmediate, include);
+    Put32At(Emit(Tmpl::PushCode) + patch::kImmediate, errorLinesCompiled | kind);
     callSysRoutine(slot::DebuggerCall, 12, 0);
 }
 

@@ -4,10 +4,13 @@
 // registers, memory variables and frame temporaries over EAX, ECX, EDX and EBX), the
 // code of expressions, variable access, statements, calls, functions and handlers, all
 // emitted as completed emit templates into the code buffer of the compile.
+#include "blockcall/EmitTemplates.h"
+#include "blockcall/GlobalsRecord.h"
 #include "devtools/compiler/SemRec.h"
 #include "devtools/compiler/Symbol.h"
 #include "toolbox/MacTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +56,9 @@ uint32_t BeginConditional();
 void EndConditional(uint32_t floor);   // records in use (tests and checks)
 
 // Emission helpers.
-int32_t Emit(int16_t templateNumber);              // answers the template's code offset
+int32_t Emit(Tmpl t);                             // answers the template's code offset
+// By the stored number, as the template table is checked against itself.
+inline int32_t Emit(int16_t templateNumber) { return Emit(static_cast<Tmpl>(templateNumber)); }
 void Put32At(int32_t offset, int32_t value);
 int32_t Get32At(int32_t offset);
 void Put16At(int32_t offset, int16_t value);
@@ -117,9 +122,9 @@ constexpr int32_t myStrcpy = 40, myStrcat = 41, getDStr = 42, strConvert = 43, c
 constexpr int32_t pstrcmp = 45, myInt = 52, myPow = 55, userAbort = 63, myAbort = 64;
 constexpr int32_t myStrcpy15 = 182, myStrcpy31 = 1304, DebuggerCall = 1406;
 }  // namespace slot
-constexpr int32_t SlotField(int32_t s) { return 290 + 6 * s; }
-constexpr int32_t kAbortCountdownOffset = 70;
-constexpr int32_t kDimErrorField = 1604;     // slot 219
-constexpr int32_t kNilArrayField = 464;      // slot 29
+constexpr int32_t SlotField(int32_t s) { return static_cast<int32_t>(SlotTargetOffset(s)); }
+constexpr int32_t kAbortCountdownOffset = offsetof(globRec, abortCountdown);
+constexpr int32_t kDimErrorField = SlotField(219);   // dimErrorV5
+constexpr int32_t kNilArrayField = SlotField(29);    // nilArrayV5
 
 }  // namespace vorl

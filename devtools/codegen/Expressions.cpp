@@ -49,12 +49,12 @@ void CopyString(RegP destination, RegP source) {
 RegP LoadRealConstant(double value) {
     RegP t = getRealReg(mtReal);
     RegP scratch = getDReg(mtInteger);
-    const int32_t at = Emit(5);
-    std::memcpy(codeStart + at + 5, &value, 8);
-    SetOpReg(at + 13, scratch->reg);                 // pop reg
-    SetRm(at + 15, scratch->reg);                    // fld qword [reg]
-    SetRm(at + 17, kEBP);                            // fstp qword [ebp + t]
-    Put32At(at + 18, t->disp);
+    const int32_t at = Emit(Tmpl::RealConstant);
+    std::memcpy(codeStart + at + patch::kRealConstantValue, &value, 8);
+    SetOpReg(at + patch::kRealConstantPop, scratch->reg);                 // pop reg
+    SetRm(at + patch::kRealConstantLoad, scratch->reg);                    // fld qword [reg]
+    SetRm(at + patch::kRealConstantStore, kEBP);                            // fstp qword [ebp + t]
+    Put32At(at + patch::kRealConstantStoreDisp, t->disp);
     releaseReg(&scratch);
     return t;
 }
@@ -63,10 +63,10 @@ RegP LoadStringLiteral(int32_t stringOffset) {
     RegP t = getRealReg(mtString);
     saveRegs();
     // EDX is free after saving: it carries the literal's and the buffer's address.
-    const int32_t at = Emit(28);
-    gStringFixups.push_back({at + 8, stringOffset});
-    SetRm(at + 14, kEBP);
-    Put32At(at + 15, t->disp);
+    const int32_t at = Emit(Tmpl::PushStringLiteral);
+    gStringFixups.push_back({at + patch::kStringLiteralDistance, stringOffset});
+    SetRm(at + patch::kStringBufferModRM, kEBP);
+    Put32At(at + patch::kStringBufferDisp, t->disp);
     callSysRoutine(slot::myStrcpy, 8, 0);
     return t;
 }
@@ -76,9 +76,9 @@ RegP LoadD(RegP r) {
     if (r->kind == rkDReg) return r;
     RegP d = getDReg(r->mathType);
     if (r->kind == rkAReg && r->disp == 0) {
-        putSadr(r, d, Emit(16) + 1);
+        putSadr(r, d, Emit(Tmpl::LoadThrough) + patch::kModRM);
     } else {
-        putSadr(r, d, Emit(17) + 1);
+        putSadr(r, d, Emit(Tmpl::LoadAt) + patch::kModRM);
     }
     releaseReg(&r);
     return d;
@@ -86,13 +86,13 @@ RegP LoadD(RegP r) {
 
 // fld of a real operand, fild of an integer one (held in memory).
 void LoadX87(RegP r) {
-    if (r->mathType == mtReal) putSadr(r, nullptr, Emit(65) + 1);
-    else putSadr(r, nullptr, Emit(66) + 1);
+    if (r->mathType == mtReal) putSadr(r, nullptr, Emit(Tmpl::LoadReal) + patch::kModRM);
+    else putSadr(r, nullptr, Emit(Tmpl::LoadInteger) + patch::kModRM);
 }
 
 RegP StoreX87Result() {
     RegP t = getRealReg(mtReal);
-    putSadr(t, nullptr, Emit(67) + 1);
+    putSadr(t, nullptr, Emit(Tmpl::StoreReal) + patch::kModRM);
     return t;
 }
 
@@ -107,14 +107,14 @@ RegP RealBinop(int16_t op, RegP left, RegP right) {
     right = InMemory(Widen(right));
     LoadX87(left);
     const bool realRight = right->mathType == mtReal;
-    int16_t t = 0;
+    Tmpl t = Tmpl::DivideByReal;
     switch (op) {
-    case ADDOPR: t = realRight ? 70 : 71; break;
-    case SUBOPR: t = realRight ? 79 : 80; break;
-    case MPYOPR: t = realRight ? 77 : 78; break;
-    default: t = realRight ? 75 : 76; break;
+    case ADDOPR: t = realRight ? Tmpl::AddReal : Tmpl::AddInteger; break;
+    case SUBOPR: t = realRight ? Tmpl::SubtractReal : Tmpl::SubtractInteger; break;
+    case MPYOPR: t = realRight ? Tmpl::MultiplyByReal : Tmpl::MultiplyByInteger; break;
+    default: t = realRight ? Tmpl::DivideByReal : Tmpl::DivideByInteger; break;
     }
-    putSadr(right, nullptr, Emit(t) + 1);
+    putSadr(right, nullptr, Emit(t) + patch::kModRM);
     releaseReg(&left);
     releaseReg(&right);
     return StoreX87Result();
@@ -156,9 +156,9 @@ RegP addop(RegP left, RegP right) {
             right = s;
         }
         left = LoadD(left);
-        if (right->kind == rkDReg) putSadr(right, left, Emit(21) + 1);
-        else if (right->kind == rkAReg && right->disp == 0) putSadr(right, left, Emit(19) + 1);
-        else putSadr(right, left, Emit(20) + 1);
+        if (right->kind == rkDReg) putSadr(right, left, Emit(Tmpl::AddRegister) + patch::kModRM);
+        else if (right->kind == rkAReg && right->disp == 0) putSadr(right, left, Emit(Tmpl::AddThrough) + patch::kModRM);
+        else putSadr(right, left, Emit(Tmpl::AddAt) + patch::kModRM);
         releaseReg(&right);
         return left;
     }
@@ -171,9 +171,9 @@ RegP subop(RegP left, RegP right) {
     right = Widen(right);
     if (left->mathType == mtInteger && right->mathType == mtInteger) {
         left = LoadD(left);
-        if (right->kind == rkDReg) putSadr(right, left, Emit(24) + 1);
-        else if (right->kind == rkAReg && right->disp == 0) putSadr(right, left, Emit(22) + 1);
-        else putSadr(right, left, Emit(23) + 1);
+        if (right->kind == rkDReg) putSadr(right, left, Emit(Tmpl::SubtractRegister) + patch::kModRM);
+        else if (right->kind == rkAReg && right->disp == 0) putSadr(right, left, Emit(Tmpl::SubtractThrough) + patch::kModRM);
+        else putSadr(right, left, Emit(Tmpl::SubtractAt) + patch::kModRM);
         releaseReg(&right);
         return left;
     }
@@ -219,12 +219,12 @@ RegP negop(RegP r) {
     r = Widen(r);
     if (r->mathType == mtReal) {
         LoadX87(r);
-        Emit(69);
+        Emit(Tmpl::ChangeSign);
         releaseReg(&r);
         return StoreX87Result();
     }
     r = LoadD(r);
-    SetRm(Emit(50) + 1, r->reg);
+    SetRm(Emit(Tmpl::Negate) + patch::kModRM, r->reg);
     return r;
 }
 
@@ -233,10 +233,10 @@ RegP negop(RegP r) {
 RegP LogicalInto(RegP r, RegP result) {
     if (IsStringType(r->mathType)) errorStr(kErrStringLogic, nullptr, nullptr);
     r = convertToLogical(r);
-    const int32_t at = Emit(56);                  // setne: the value becomes 0 or 1
-    SetRm(at + 2, r->reg);
-    SetModRM(at + 5, r->reg, r->reg);
-    putSadr(r, result, Emit(12) + 1);             // mov [ebp + t], reg (flags kept)
+    const int32_t at = Emit(Tmpl::SetIfNotEqual);                  // setne: the value becomes 0 or 1
+    SetRm(at + patch::kSetModRM, r->reg);
+    SetModRM(at + patch::kSetWidenModRM, r->reg, r->reg);
+    putSadr(r, result, Emit(Tmpl::StoreToTemporary) + patch::kModRM);             // mov [ebp + t], reg (flags kept)
     releaseReg(&r);
     return result;
 }
@@ -247,10 +247,10 @@ RegP ShortCircuit(bool isOr, SemRec* leftNode, SemRec* rightNode) {
     RegP left = EvalExpr(leftNode);
     if (IsStringType(left->mathType)) errorStr(kErrStringCondition, nullptr, nullptr);
     LogicalInto(left, result);
-    const int32_t jump = Emit(isOr ? 43 : 41);
+    const int32_t jump = Emit(isOr ? Tmpl::JumpIfNotEqual : Tmpl::JumpIfEqual) + patch::kConditionalJumpDistance;
     RegP right = EvalExpr(rightNode);
     LogicalInto(right, result);
-    Put32At(jump + 2, codeAddrOffset - (jump + 6));
+    Put32At(jump, codeAddrOffset - (jump + 4));
     EndConditional(floor);
     return result;
 }
@@ -262,21 +262,21 @@ bool IsStringType(uint8_t t) { return t == mtString || t == mtStr15 || t == mtSt
 
 RegP LImmedToD(int32_t value) {
     RegP d = getDReg(mtInteger);
-    const int32_t at = Emit(8);
+    const int32_t at = Emit(Tmpl::LoadImmediate);
     SetOpReg(at, d->reg);
-    Put32At(at + 1, value);
+    Put32At(at + patch::kImmediate, value);
     return d;
 }
 
 void AddLImD(int32_t value, RegP reg) {
     if (value >= 1 && value <= 127) {
-        const int32_t at = Emit(52);
-        SetRm(at + 1, reg->reg);
-        codeStart[at + 2] = static_cast<char>(value);
+        const int32_t at = Emit(Tmpl::AddSmallImmediate);
+        SetRm(at + patch::kModRM, reg->reg);
+        codeStart[at + patch::kAddImmediate] = static_cast<char>(value);
     } else {
-        const int32_t at = Emit(51);
-        SetRm(at + 1, reg->reg);
-        Put32At(at + 2, value);
+        const int32_t at = Emit(Tmpl::AddImmediate);
+        SetRm(at + patch::kModRM, reg->reg);
+        Put32At(at + patch::kAddImmediate, value);
     }
 }
 
@@ -295,43 +295,43 @@ RegP makeRealReg(RegP r) {
     }
     if (type == mtReal) {
         RegP t = getRealReg(mtReal);
-        const int32_t at = Emit(15);
-        putSadr(r, nullptr, at + 1);
-        Put32At(at + 2, r->disp);
-        SetRm(at + 7, kEBP);
-        Put32At(at + 8, t->disp);
+        const int32_t at = Emit(Tmpl::CopyReal);
+        putSadr(r, nullptr, at + patch::kModRM);
+        Put32At(at + patch::kDisp, r->disp);
+        SetRm(at + patch::kCopyRealStoreModRM, kEBP);
+        Put32At(at + patch::kCopyRealStoreDisp, t->disp);
         releaseReg(&r);
         return t;
     }
     if (type == mtShort) r = convertType(mtInteger, r);
     r = LoadD(r);
     RegP t = getRealReg(mtInteger);
-    putSadr(r, t, Emit(12) + 1);
+    putSadr(r, t, Emit(Tmpl::StoreToTemporary) + patch::kModRM);
     releaseReg(&r);
     return t;
 }
 
 void pushAddr(RegP& r) {
     if (r->kind == rkTemp && r->form == 2) {         // a saved address: push it as it is
-        putSadr(r, nullptr, Emit(32) + 1);
+        putSadr(r, nullptr, Emit(Tmpl::PushAt) + patch::kModRM);
         return;
     }
     if (r->mathType == mtShort) r = convertType(mtInteger, r);
     if (r->kind == rkDReg) r = makeRealReg(r);
     if (r->kind == rkAReg) {
         if (r->disp != 0) {                            // the address register takes its displacement
-            const int32_t at = Emit(27);
-            SetModRM(at + 1, r->reg, r->reg);
-            Put32At(at + 2, r->disp);
+            const int32_t at = Emit(Tmpl::LoadAddress);
+            SetModRM(at + patch::kModRM, r->reg, r->reg);
+            Put32At(at + patch::kDisp, r->disp);
             r->disp = 0;
         }
-        SetOpReg(Emit(25), r->reg);
+        SetOpReg(Emit(Tmpl::PushRegister), r->reg);
         return;
     }
     RegP scratch = getDReg(mtInteger);
-    const int32_t at = Emit(26);
-    putSadr(r, scratch, at + 1);
-    SetOpReg(at + 6, scratch->reg);
+    const int32_t at = Emit(Tmpl::PushAddress);
+    putSadr(r, scratch, at + patch::kModRM);
+    SetOpReg(at + patch::kPushAddressPush, scratch->reg);
     releaseReg(&scratch);
 }
 
@@ -343,22 +343,22 @@ int32_t pushValAndRelease(RegP r) {
         // An address register serves as its own scratch register.
         RegP scratch = r->kind == rkAReg ? nullptr : getDReg(mtInteger);
         const uint8_t reg = scratch ? scratch->reg : r->reg;
-        const int32_t at = Emit(29);
+        const int32_t at = Emit(Tmpl::PushReal);
         regType target{};
         target.kind = rkDReg;
         target.reg = reg;
-        putSadr(r, &target, at + 1);
-        Put32At(at + 2, r->disp + 4);
-        SetRm(at + 7, reg);
-        SetRm(at + 9, reg);
-        SetRm(at + 12, reg);
+        putSadr(r, &target, at + patch::kModRM);
+        Put32At(at + patch::kDisp, r->disp + 4);
+        SetRm(at + patch::kPushRealHigh, reg);
+        SetRm(at + patch::kPushRealStep, reg);
+        SetRm(at + patch::kPushRealLow, reg);
         releaseReg(&scratch);
         releaseReg(&r);
         return 8;
     }
-    if (r->kind == rkDReg) SetOpReg(Emit(30), r->reg);
-    else if (r->kind == rkAReg && r->disp == 0) SetRm(Emit(31) + 1, r->reg);
-    else putSadr(r, nullptr, Emit(32) + 1);
+    if (r->kind == rkDReg) SetOpReg(Emit(Tmpl::PushValue), r->reg);
+    else if (r->kind == rkAReg && r->disp == 0) SetRm(Emit(Tmpl::PushThrough) + patch::kModRM, r->reg);
+    else putSadr(r, nullptr, Emit(Tmpl::PushAt) + patch::kModRM);
     releaseReg(&r);
     return 4;
 }
@@ -377,7 +377,7 @@ RegP convertType(uint8_t target, RegP r) {
         if (from == mtShort) r = convertType(mtInteger, r);
         r = InMemory(r);
         RegP t = getRealReg(mtString);
-        const int32_t typeAt = Emit(47);
+        const int32_t typeAt = Emit(Tmpl::PushImmediate);
         Put32At(typeAt + 1, r->mathType == mtReal ? 6 : 3);
         pushAddr(r);
         pushAddr(t);
@@ -391,19 +391,19 @@ RegP convertType(uint8_t target, RegP r) {
     }
     if (from == mtShort && target == mtInteger) {
         if (r->kind == rkDReg) {
-            SetModRM(Emit(38) + 2, r->reg, r->reg);
+            SetModRM(Emit(Tmpl::WidenResult) + patch::kModRMAfterPrefix, r->reg, r->reg);
             r->mathType = mtInteger;
             return r;
         }
         RegP d = getDReg(mtInteger);
-        putSadr(r, d, Emit(18) + 2);
+        putSadr(r, d, Emit(Tmpl::LoadWordSigned) + patch::kModRMAfterPrefix);
         releaseReg(&r);
         return d;
     }
     if (IsIntType(from) && target == mtReal) {
         if (from == mtShort) r = convertType(mtInteger, r);
         r = InMemory(r);
-        putSadr(r, nullptr, Emit(66) + 1);
+        putSadr(r, nullptr, Emit(Tmpl::LoadInteger) + patch::kModRM);
         releaseReg(&r);
         return StoreX87Result();
     }
@@ -429,14 +429,14 @@ RegP convertType(uint8_t target, RegP r) {
 // whose ModRM byte is at `modrm`. Through an address register the value register goes into
 // the reg field and the address register into r/m, the other way round from putSadr's
 // register-to-register order.
-static void StoreDReg(RegP value, RegP destination, int16_t plain, int16_t withDisp, int32_t modrm) {
+static void StoreDReg(RegP value, RegP destination, Tmpl plain, Tmpl withDisp, int32_t modrm) {
     if (destination->kind != rkAReg) {
         putSadr(value, destination, Emit(withDisp) + modrm);
         return;
     }
-    const int32_t at = Emit(destination->disp == 0 ? plain : withDisp) + modrm;
-    SetModRM(at, value->reg, destination->reg);
-    if (destination->disp != 0) Put32At(at + 1, destination->disp);
+    const int32_t modrmAt = Emit(destination->disp == 0 ? plain : withDisp) + modrm;
+    SetModRM(modrmAt, value->reg, destination->reg);
+    if (destination->disp != 0) Put32At(modrmAt + patch::kDispAfterModRM, destination->disp);
 }
 
 void store(RegP destination, RegP value, const Symbol* sym) {
@@ -447,18 +447,18 @@ void store(RegP destination, RegP value, const Symbol* sym) {
         releaseReg(&value);
     } else if (type == mtReal) {
         value = InMemory(value);
-        const int32_t at = Emit(15);
-        putSadr(value, nullptr, at + 1);
-        Put32At(at + 2, value->disp);
-        putSadr(destination, nullptr, at + 7);
+        const int32_t at = Emit(Tmpl::CopyReal);
+        putSadr(value, nullptr, at + patch::kModRM);
+        Put32At(at + patch::kDisp, value->disp);
+        putSadr(destination, nullptr, at + patch::kCopyRealStoreModRM);
         releaseReg(&value);
     } else if (type == mtShort) {
         value = LoadD(value);
-        StoreDReg(value, destination, 13, 14, 2);
+        StoreDReg(value, destination, Tmpl::StoreWordThrough, Tmpl::StoreWordAt, patch::kModRMAfterPrefix);
         releaseReg(&value);
     } else {
         value = LoadD(value);
-        StoreDReg(value, destination, 11, 12, 1);
+        StoreDReg(value, destination, Tmpl::StoreThrough, Tmpl::StoreToTemporary, patch::kModRM);
         releaseReg(&value);
     }
     // A dialog item is told that its value changed.
@@ -473,12 +473,12 @@ void store(RegP destination, RegP value, const Symbol* sym) {
             item.mathType = mtInteger;
             item.disp = sym->address;
             RegP scratch = getDReg(mtInteger);
-            const int32_t at = Emit(26);
-            putSadr(&item, scratch, at + 1);
-            SetOpReg(at + 6, scratch->reg);
+            const int32_t at = Emit(Tmpl::PushAddress);
+            putSadr(&item, scratch, at + patch::kModRM);
+            SetOpReg(at + patch::kPushAddressPush, scratch->reg);
             releaseReg(&scratch);
         }
-        Put32At(Emit(47) + 1, code);
+        Put32At(Emit(Tmpl::PushImmediate) + patch::kModRM, code);
         callSysRoutine(slot::mstaAction, 8, 0);
     }
 }
@@ -489,15 +489,15 @@ RegP convertToLogical(RegP r) {
     if (r->mathType == mtReal) {
         r = InMemory(r);
         RegP d = getDReg(mtInteger);
-        const int32_t at = Emit(74);
-        putSadr(r, nullptr, at + 1);
-        SetRm(at + 18, d->reg);
-        SetModRM(at + 21, d->reg, d->reg);
+        const int32_t at = Emit(Tmpl::RealToLogical);
+        putSadr(r, nullptr, at + patch::kModRM);
+        SetRm(at + patch::kLogicalSetModRM, d->reg);
+        SetModRM(at + patch::kLogicalWidenModRM, d->reg, d->reg);
         releaseReg(&r);
         return d;
     }
     r = LoadD(r);
-    SetRm(Emit(61) + 1, r->reg);
+    SetRm(Emit(Tmpl::CompareWithZero) + patch::kModRM, r->reg);
     return r;
 }
 
@@ -505,14 +505,14 @@ RegP compareOp(int16_t op, RegP left, RegP right) {
     left = Widen(left);
     right = Widen(right);
     const bool strings = IsStringType(left->mathType) || IsStringType(right->mathType);
-    int16_t setTemplate = 0;
+    Tmpl setTemplate = Tmpl::SetIfNotEqual;
     switch (op) {
-    case LESSTHAN: setTemplate = 53; break;
-    case GREATERTHAN: setTemplate = 58; break;
-    case LESSEQUAL: setTemplate = 54; break;
-    case GREATEREQUAL: setTemplate = 57; break;
-    case EQUAL: setTemplate = 55; break;
-    default: setTemplate = 56; break;
+    case LESSTHAN: setTemplate = Tmpl::SetIfLess; break;
+    case GREATERTHAN: setTemplate = Tmpl::SetIfGreater; break;
+    case LESSEQUAL: setTemplate = Tmpl::SetIfLessOrEqual; break;
+    case GREATEREQUAL: setTemplate = Tmpl::SetIfGreaterOrEqual; break;
+    case EQUAL: setTemplate = Tmpl::SetIfEqual; break;
+    default: setTemplate = Tmpl::SetIfNotEqual; break;
     }
     if (strings) {
         left = ToStringValue(left);
@@ -522,43 +522,43 @@ RegP compareOp(int16_t op, RegP left, RegP right) {
         releaseReg(&right);
         releaseReg(&left);
         RegP c = callSysRoutine(slot::pstrcmp, 8, mtInteger);
-        SetRm(Emit(61) + 1, c->reg);
+        SetRm(Emit(Tmpl::CompareWithZero) + patch::kModRM, c->reg);
         const int32_t at = Emit(setTemplate);
-        SetRm(at + 2, c->reg);
-        SetModRM(at + 5, c->reg, c->reg);
+        SetRm(at + patch::kSetModRM, c->reg);
+        SetModRM(at + patch::kSetWidenModRM, c->reg, c->reg);
         return c;
     }
     if (left->mathType == mtInteger && right->mathType == mtInteger) {
         left = LoadD(left);
-        if (right->kind == rkDReg) putSadr(right, left, Emit(45) + 1);
-        else putSadr(right, left, Emit(46) + 1);      // cmp reg, [base + disp] (an address register too)
+        if (right->kind == rkDReg) putSadr(right, left, Emit(Tmpl::CompareRegisters) + patch::kModRM);
+        else putSadr(right, left, Emit(Tmpl::CompareAt) + patch::kModRM);      // cmp reg, [base + disp] (an address register too)
         releaseReg(&right);
         releaseReg(&left);
         RegP d = getDReg(mtInteger);
         const int32_t at = Emit(setTemplate);
-        SetRm(at + 2, d->reg);
-        SetModRM(at + 5, d->reg, d->reg);
+        SetRm(at + patch::kSetModRM, d->reg);
+        SetModRM(at + patch::kSetWidenModRM, d->reg, d->reg);
         return d;
     }
     left = InMemory(left);
     right = InMemory(right);
     LoadX87(left);
-    putSadr(right, nullptr, Emit(right->mathType == mtReal ? 72 : 73) + 1);
+    putSadr(right, nullptr, Emit(right->mathType == mtReal ? Tmpl::CompareReal : Tmpl::CompareInteger) + patch::kModRM);
     releaseReg(&right);
     releaseReg(&left);
     RegP d = getDReg(mtInteger);
-    int16_t t = 0;
+    Tmpl t = Tmpl::RealNotEqual;
     switch (op) {
-    case LESSTHAN: t = 82; break;
-    case GREATERTHAN: t = 83; break;
-    case LESSEQUAL: t = 84; break;
-    case GREATEREQUAL: t = 85; break;
-    case EQUAL: t = 86; break;
-    default: t = 87; break;
+    case LESSTHAN: t = Tmpl::RealLess; break;
+    case GREATERTHAN: t = Tmpl::RealGreater; break;
+    case LESSEQUAL: t = Tmpl::RealLessOrEqual; break;
+    case GREATEREQUAL: t = Tmpl::RealGreaterOrEqual; break;
+    case EQUAL: t = Tmpl::RealEqual; break;
+    default: t = Tmpl::RealNotEqual; break;
     }
     const int32_t at = Emit(t);
-    SetOpReg(at + 4, d->reg);
-    SetOpReg(at + 11, d->reg);
+    SetOpReg(at + patch::kRealResultOne, d->reg);
+    SetOpReg(at + patch::kRealResultZero, d->reg);
     return d;
 }
 
@@ -583,9 +583,9 @@ RegP EvalExpr(SemRec* node) {
     case NEG: return negop(EvalExpr(node->child[0]));
     case NOTOP1: case NOTOP2: {
         RegP r = convertToLogical(EvalExpr(node->child[0]));
-        const int32_t at = Emit(55);
-        SetRm(at + 2, r->reg);
-        SetModRM(at + 5, r->reg, r->reg);
+        const int32_t at = Emit(Tmpl::SetIfEqual);
+        SetRm(at + patch::kSetModRM, r->reg);
+        SetModRM(at + patch::kSetWidenModRM, r->reg, r->reg);
         return r;
     }
     default: break;

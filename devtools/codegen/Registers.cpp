@@ -86,7 +86,7 @@ void SpillDReg(RegP victim) {
     temp.reg = kEBP;
     const int s = getStackReg(4);
     temp.disp = stackRegs[s].offset;
-    putSadr(victim, &temp, Emit(12) + 1);   // mov [ebp + t], reg
+    putSadr(victim, &temp, Emit(Tmpl::StoreToTemporary) + patch::kModRM);   // mov [ebp + t], reg
     BecomeTemp(victim, phys, 1, s, temp.disp);
 }
 
@@ -103,38 +103,38 @@ void SpillAReg(RegP victim) {
         const int s = getStackReg(4);
         temp.disp = stackRegs[s].offset;
         if (victim->disp != 0) {                     // fold the displacement into the address
-            const int32_t at = Emit(27);             // lea reg, [reg + d]
-            SetModRM(at + 1, phys, phys);
-            Put32At(at + 2, victim->disp);
+            const int32_t at = Emit(Tmpl::LoadAddress);             // lea reg, [reg + d]
+            SetModRM(at + patch::kModRM, phys, phys);
+            Put32At(at + patch::kDisp, victim->disp);
         }
         regType src{};
         src.kind = rkDReg;
         src.reg = phys;
-        putSadr(&src, &temp, Emit(10) + 1);         // mov [ebp + t], reg
+        putSadr(&src, &temp, Emit(Tmpl::StoreAt) + patch::kModRM);         // mov [ebp + t], reg
         BecomeTemp(victim, phys, 2, s, temp.disp);
         return;
     }
     const int s = getStackReg(size == 8 ? 8 : 4);
     temp.disp = stackRegs[s].offset;
     if (size == 8) {
-        const int32_t at = Emit(15);                // fld [reg + d]; fstp [ebp + t]
-        SetRm(at + 1, phys);
-        Put32At(at + 2, victim->disp);
-        SetRm(at + 7, kEBP);
-        Put32At(at + 8, temp.disp);
+        const int32_t at = Emit(Tmpl::CopyReal);                // fld [reg + d]; fstp [ebp + t]
+        SetRm(at + patch::kModRM, phys);
+        Put32At(at + patch::kDisp, victim->disp);
+        SetRm(at + patch::kCopyRealStoreModRM, kEBP);
+        Put32At(at + patch::kCopyRealStoreDisp, temp.disp);
     } else {
-        int32_t at = Emit(17);                      // mov reg, [reg + d]
-        SetModRM(at + 1, phys, phys);
-        Put32At(at + 2, victim->disp);
+        int32_t at = Emit(Tmpl::LoadAt);                      // mov reg, [reg + d]
+        SetModRM(at + patch::kModRM, phys, phys);
+        Put32At(at + patch::kDisp, victim->disp);
         if (size == 2) {                            // keep the 2-byte value widened
-            at = Emit(38);
-            SetModRM(at + 2, phys, phys);
+            at = Emit(Tmpl::WidenResult);
+            SetModRM(at + patch::kModRMAfterPrefix, phys, phys);
             victim->mathType = mtInteger;
         }
         regType src{};
         src.kind = rkDReg;
         src.reg = phys;
-        putSadr(&src, &temp, Emit(12) + 1);
+        putSadr(&src, &temp, Emit(Tmpl::StoreToTemporary) + patch::kModRM);
     }
     BecomeTemp(victim, phys, 1, s, temp.disp);
 }
@@ -287,14 +287,14 @@ void saveRegs() {
             temp.reg = kEBP;
             temp.disp = stackRegs[s].offset;
             if (r->disp != 0) {
-                const int32_t at = Emit(27);
-                SetModRM(at + 1, phys, phys);
-                Put32At(at + 2, r->disp);
+                const int32_t at = Emit(Tmpl::LoadAddress);
+                SetModRM(at + patch::kModRM, phys, phys);
+                Put32At(at + patch::kDisp, r->disp);
             }
             regType src{};
             src.kind = rkDReg;
             src.reg = phys;
-            putSadr(&src, &temp, Emit(10) + 1);
+            putSadr(&src, &temp, Emit(Tmpl::StoreAt) + patch::kModRM);
             usedDRegs[phys] = -1;
             r->kind = rkTemp;
             r->form = 2;
@@ -308,15 +308,15 @@ void saveRegs() {
 void restoreAREGTEMPs() {
     for (RegP r = allRegisters; r < allRegisters + kRegisterRecords; ++r) {
         if (r->kind != rkTemp || r->form != 2 || gStamp[r->index] <= gRestoreFloor) continue;
-        const int32_t at = Emit(6);                 // mov reg, [ebp + t]
+        const int32_t at = Emit(Tmpl::LoadIndirect);                 // mov reg, [ebp + t]
         const int slotIndex = r->temp;
         const int32_t disp = r->disp;
         r->kind = rkFree;                           // not chosen for spilling meanwhile
         r->form = 0xFF;
         BindPhys(r, rkAReg, rkDReg);
         r->form = 1;
-        SetModRM(at + 1, r->reg, kEBP);
-        Put32At(at + 2, disp);
+        SetModRM(at + patch::kModRM, r->reg, kEBP);
+        Put32At(at + patch::kDisp, disp);
         r->disp = 0;
         stackRegs[slotIndex].offset = -stackRegs[slotIndex].offset;
     }
@@ -324,9 +324,9 @@ void restoreAREGTEMPs() {
 
 // --- Emission helpers --------------------------------------------------------------------
 
-int32_t Emit(int16_t templateNumber) {
+int32_t Emit(Tmpl t) {
     Ptr at = nullptr;
-    emitCode(templateNumber, &at);
+    emitCode(Number(t), &at);
     return static_cast<int32_t>(at - codeStart);
 }
 

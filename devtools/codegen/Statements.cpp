@@ -20,7 +20,7 @@ constexpr int16_t kErrDuplicateCase = 4, kErrCaseOutside = 5, kErrSecondDefault 
                   kErrForWithoutAssign = 10, kErrLabelKind = 12, kErrLabelTwice = 13,
                   kErrLoopLevels = 35, kErrLoopReleased = 36, kErrSubscriptBase = 42;
 constexpr int kLoopLevels = 32;
-constexpr int32_t kUserAbortField = 668;
+constexpr int32_t kUserAbortField = SlotField(slot::userAbort);
 
 struct LoopLevel {
     std::vector<int32_t> breakList;
@@ -50,9 +50,9 @@ void releaseLoopReg() {
 // A jump whose 32-bit distance field lies at `field` lands on `target`.
 void PatchJump(int32_t field, int32_t target) { Put32At(field, target - (field + 4)); }
 
-int32_t EmitJump(int16_t templateNumber, int32_t target, bool known) {
-    const int32_t at = Emit(templateNumber);
-    const int32_t field = at + (templateNumber == 39 ? 1 : 2);
+int32_t EmitJump(Tmpl jump, int32_t target, bool known) {
+    const int32_t at = Emit(jump);
+    const int32_t field = at + (jump == Tmpl::Jump ? patch::kJumpDistance : patch::kConditionalJumpDistance);
     if (known) PatchJump(field, target);
     return field;
 }
@@ -93,7 +93,7 @@ SemRec* BooleanAction(SemRec* node) {
 }
 
 SemRec* ThenAction(SemRec* node) {
-    node->codePos = EmitJump(41, 0, false);
+    node->codePos = EmitJump(Tmpl::JumpIfEqual, 0, false);
     return node;
 }
 
@@ -103,7 +103,7 @@ SemRec* IfThenAction(SemRec* node) {
 }
 
 SemRec* ElseAction(SemRec* node) {
-    node->codePos = EmitJump(39, 0, false);
+    node->codePos = EmitJump(Tmpl::Jump, 0, false);
     return node;
 }
 
@@ -123,14 +123,14 @@ SemRec* LoopStartAction(SemRec* node) {
 }
 
 SemRec* While2Action(SemRec* node) {
-    node->codePos = EmitJump(41, 0, false);
+    node->codePos = EmitJump(Tmpl::JumpIfEqual, 0, false);
     callAbortPeriod();
     return node;
 }
 
 SemRec* WhileAction(SemRec* node) {
     const int32_t start = node->child[0]->codePos;
-    EmitJump(39, start, true);
+    EmitJump(Tmpl::Jump, start, true);
     PatchJump(node->child[2]->codePos, codeAddrOffset);
     patchBC(codeAddrOffset, start);
     releaseLoopReg();
@@ -139,7 +139,7 @@ SemRec* WhileAction(SemRec* node) {
 
 SemRec* DoWhileAction(SemRec* node) {
     const int32_t conditionStart = whileCAddrOffset;
-    EmitJump(43, node->child[0]->codePos, true);
+    EmitJump(Tmpl::JumpIfNotEqual, node->child[0]->codePos, true);
     patchBC(codeAddrOffset, conditionStart);
     releaseLoopReg();
     return Done(node);
@@ -151,7 +151,7 @@ SemRec* ForAssignAction(SemRec* node) {
         emitDebuggerCode(0);
         assignStmt(forAssignRoot);
     }
-    node->codePos = EmitJump(39, 0, false);
+    node->codePos = EmitJump(Tmpl::Jump, 0, false);
     return node;
 }
 
@@ -180,7 +180,7 @@ SemRec* ForAction(SemRec* node) {
     RegP test = compareOp(LESSEQUAL, varToReg(variable, true, true, nullptr), EvalExpr(node->child[1]));
     test = convertToLogical(test);
     releaseReg(&test);
-    EmitJump(43, node->child[3]->codePos, true);
+    EmitJump(Tmpl::JumpIfNotEqual, node->child[3]->codePos, true);
     patchBC(codeAddrOffset, increment);
     releaseLoopReg();
     return Done(node);
@@ -194,9 +194,9 @@ SemRec* ForCAction(SemRec* node) {
     const int32_t body = node->child[3]->codePos;
     if (node->child[1]) {
         booleanEval(node->child[1]);
-        EmitJump(43, body, true);
+        EmitJump(Tmpl::JumpIfNotEqual, body, true);
     } else {
-        EmitJump(39, body, true);
+        EmitJump(Tmpl::Jump, body, true);
     }
     patchBC(codeAddrOffset, increment);
     releaseLoopReg();
@@ -204,7 +204,7 @@ SemRec* ForCAction(SemRec* node) {
 }
 
 SemRec* SwitchStartAction(SemRec* node) {
-    node->codePos = EmitJump(39, 0, false);
+    node->codePos = EmitJump(Tmpl::Jump, 0, false);
     getLoopReg(true);
     return node;
 }
@@ -237,21 +237,21 @@ SemRec* DefaultAction(SemRec* node) {
 // Appends a 32-bit word to the code (through a 5-byte template, so the buffer grows as
 // for any template).
 int32_t EmitWord(int32_t value) {
-    const int32_t at = Emit(8);
-    codeAddrOffset = at + 4;
+    const int32_t at = Emit(Tmpl::LoadImmediate);
+    codeAddrOffset = at + static_cast<int32_t>(sizeof value);   // the word only, not the template's fifth byte
     Put32At(at, value);
     return at;
 }
 
 SemRec* SwitchAction(SemRec* node) {
     LoopLevel& l = gLevels[loopReg];
-    l.breakList.push_back(EmitJump(39, 0, false));
+    l.breakList.push_back(EmitJump(Tmpl::Jump, 0, false));
     PatchJump(node->child[0]->codePos, codeAddrOffset);
     emitDebuggerCode(0);
     RegP selector = convertToLongD(EvalExpr(node->child[1]));
-    if (selector->reg != kEAX) SetModRM(Emit(37) + 1, kEAX, selector->reg);
+    if (selector->reg != kEAX) SetModRM(Emit(Tmpl::MoveResult) + patch::kModRM, kEAX, selector->reg);
     releaseReg(&selector);
-    Emit(36);
+    Emit(Tmpl::SwitchDispatch);
     EmitWord(static_cast<int32_t>(l.caseList.size()) + 1);
     for (size_t i = 0; i < l.caseList.size(); ++i) {
         const int32_t distanceAt = EmitWord(0);
@@ -268,7 +268,7 @@ SemRec* SwitchAction(SemRec* node) {
 SemRec* BreakAction(SemRec* node) {
     if (loopReg < 0) errorStr(kErrBreakOutside, nullptr, nullptr);
     emitDebuggerCode(0);
-    gLevels[loopReg].breakList.push_back(EmitJump(39, 0, false));
+    gLevels[loopReg].breakList.push_back(EmitJump(Tmpl::Jump, 0, false));
     return Done(node);
 }
 
@@ -276,7 +276,7 @@ SemRec* ContinueAction(SemRec* node) {
     if (loopReg < 0) errorStr(kErrContinueOutside, nullptr, nullptr);
     if (gLevels[loopReg].isSwitch) errorStr(kErrContinueInSwitch, nullptr, nullptr);
     emitDebuggerCode(0);
-    gLevels[loopReg].continueList.push_back(EmitJump(39, 0, false));
+    gLevels[loopReg].continueList.push_back(EmitJump(Tmpl::Jump, 0, false));
     return Done(node);
 }
 
@@ -307,7 +307,7 @@ SemRec* LabelAction(SemRec* node) {
 SemRec* GotoAction(SemRec* node) {
     Symbol* sym = LabelSymbol(node->child[0]);
     emitDebuggerCode(0);
-    const int32_t field = EmitJump(39, 0, false);
+    const int32_t field = EmitJump(Tmpl::Jump, 0, false);
     funcPatchSave(sym, field);
     return Done(node);
 }
@@ -316,7 +316,7 @@ SemRec* ReturnAction(SemRec* node) { return funcReturn(node); }
 
 SemRec* AbortAction(SemRec* node) {
     emitDebuggerCode(0);
-    Put32At(Emit(59) + 2, kUserAbortField);
+    Put32At(Emit(Tmpl::CallSlot) + patch::kCallSlotField, kUserAbortField);
     return Done(node);
 }
 
@@ -343,9 +343,9 @@ void ResetAll() {
 }  // namespace
 
 void callAbortPeriod() {
-    const int32_t at = Emit(60);
-    Put32At(at + 3, kAbortCountdownOffset);
-    Put32At(at + 11, SlotField(slot::myAbort));
+    const int32_t at = Emit(Tmpl::AbortCountdown);
+    Put32At(at + patch::kCountdownDisp, kAbortCountdownOffset);
+    Put32At(at + patch::kCountdownSlot, SlotField(slot::myAbort));
 }
 
 void ResetStatements() {

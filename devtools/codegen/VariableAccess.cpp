@@ -74,7 +74,7 @@ RegP calcOffset(Symbol* sym, SemRec* dimList, int32_t* constOffset, int16_t* cou
             if (subStart == 1) AddLImD(-1, v);
             int32_t bytes = 0;
             if (stride < -128 || stride > 127) {
-                Put32At(Emit(47) + 1, stride);
+                Put32At(Emit(Tmpl::PushImmediate) + patch::kModRM, stride);
                 bytes = 4;
             } else {
                 bytes = pushValAndRelease(LImmedToD(stride));
@@ -90,12 +90,12 @@ RegP calcOffset(Symbol* sym, SemRec* dimList, int32_t* constOffset, int16_t* cou
 }
 
 // Emits the run-time report of a failed check through the routine field `field`.
-void CheckReport(int16_t templateNumber, const Symbol* sym, int32_t field) {
-    const int32_t at = Emit(templateNumber);
-    Put32At(at + 3, inclFileNumber[inclFileNestedStackIndex]);
-    Put32At(at + 8, errorLinesCompiled);
-    Put32At(at + 13, VariableCode(sym));
-    Put32At(at + 19, field);
+void CheckReport(Tmpl check, const Symbol* sym, int32_t field) {
+    const int32_t at = Emit(check);
+    Put32At(at + patch::kCheckInclude, inclFileNumber[inclFileNestedStackIndex]);
+    Put32At(at + patch::kCheckLine, errorLinesCompiled);
+    Put32At(at + patch::kCheckName, VariableCode(sym));
+    Put32At(at + patch::kCheckSlot, field);
 }
 
 }  // namespace
@@ -125,14 +125,14 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
             field.kind = rkMem;
             field.reg = kEDI;
             field.disp = sym->address;
-            putSadr(&field, a, Emit(17) + 1);
+            putSadr(&field, a, Emit(Tmpl::LoadAt) + patch::kModRM);
             a->disp = 0;
             return a;
         }
         if (sym->varClass == 9 || sym->varClass == 1) {  // an item whose text the run-time reads
             RegP t = getRealReg(mtString);
             pushAddr(t);
-            Put32At(Emit(47) + 1, sym->itemNumber);
+            Put32At(Emit(Tmpl::PushImmediate) + patch::kModRM, sym->itemNumber);
             callSysRoutine(slot::getDStr, 8, 0);
             return t;
         }
@@ -142,7 +142,7 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
             field.kind = rkMem;
             field.reg = kEBP;
             field.disp = sym->address;
-            putSadr(&field, a, Emit(17) + 1);
+            putSadr(&field, a, Emit(Tmpl::LoadAt) + patch::kModRM);
             a->disp = 0;
             return a;
         }
@@ -165,14 +165,14 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
             bound.kind = rkMem;
             bound.reg = sym->storage;
             bound.disp = parm ? sym->address + 12 : sym->address + 4;
-            putSadr(&bound, index, Emit(46) + 1);
+            putSadr(&bound, index, Emit(Tmpl::CompareAt) + patch::kModRM);
         } else {
             RegP bound = LImmedToD(sym->totalSize);
             index = convertToLongD(index);            // may move the bound into the frame
-            putSadr(bound, index, Emit(bound->kind == rkDReg ? 45 : 46) + 1);
+            putSadr(bound, index, Emit(bound->kind == rkDReg ? Tmpl::CompareRegisters : Tmpl::CompareAt) + patch::kModRM);
             releaseReg(&bound);
         }
-        CheckReport(44, sym, kDimErrorField);
+        CheckReport(Tmpl::IndexCheck, sym, kDimErrorField);
     }
     RegP a = getAReg(sym->mathType);
     if (parm || dynamic) {
@@ -182,21 +182,21 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
         field.disp = parm ? sym->address + 16 : sym->address;
         // The data address (the descriptor's last field, or the first word of a dynamic
         // array's table entry), null while the array has no storage.
-        putSadr(&field, a, Emit(17) + 1);
-        SetRm(Emit(61) + 1, a->reg);
-        CheckReport(42, sym, kNilArrayField);
+        putSadr(&field, a, Emit(Tmpl::LoadAt) + patch::kModRM);
+        SetRm(Emit(Tmpl::CompareWithZero) + patch::kModRM, a->reg);
+        CheckReport(Tmpl::NilArrayCheck, sym, kNilArrayField);
         if (constOffset != 0) AddLImD(constOffset, a);
     } else {
         regType base{};
         base.kind = rkMem;
         base.reg = sym->storage;
         base.disp = sym->address + constOffset;
-        putSadr(&base, a, Emit(27) + 1);
+        putSadr(&base, a, Emit(Tmpl::LoadAddress) + patch::kModRM);
     }
     if (index) {
         // add a, index (from the frame when the address register took its register)
-        if (index->kind == rkDReg) putSadr(index, a, Emit(7) + 1);
-        else putSadr(index, a, Emit(20) + 1);
+        if (index->kind == rkDReg) putSadr(index, a, Emit(Tmpl::AddRegisterToItself) + patch::kModRM);
+        else putSadr(index, a, Emit(Tmpl::AddAt) + patch::kModRM);
         releaseReg(&index);
     }
     a->disp = 0;
@@ -223,7 +223,7 @@ void assignStmt(SemRec* node) {
         RegP text = convertType(mtString, value);
         if (text->kind != rkTemp) text = makeRealReg(text);
         pushAddr(text);
-        Put32At(Emit(47) + 1, (int32_t{sym->varClass} << 10) | sym->itemNumber);
+        Put32At(Emit(Tmpl::PushImmediate) + patch::kModRM, (int32_t{sym->varClass} << 10) | sym->itemNumber);
         releaseReg(&text);
         callSysRoutine(slot::mstaAction, 8, 0);
         return;

@@ -6,6 +6,7 @@
 #include "framework/core/Failure.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 #include <cstring>
 
@@ -17,13 +18,6 @@ CompileErrorPlaceProc gShowCompileErrorPlace = nullptr;
 
 namespace {
 
-void ToPascal(const std::string& text, Str255 out) {
-    size_t n = text.size() > 255 ? 255 : text.size();
-    out[0] = static_cast<unsigned char>(n);
-    std::memcpy(out + 1, text.data(), n);
-}
-
-std::string FromPascal(const Str255 s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // devtools/compiler/Declarations.cpp
+#include "blockcall/EmitTemplates.h"
 #include "devtools/compiler/Declarations.h"
 
 #include "devtools/compiler/CodeEmitter.h"
@@ -59,9 +60,6 @@ constexpr int16_t kErrTooManyArrays = 80;
 constexpr int16_t kErrLocalDynamic = 81;
 constexpr int16_t kErrLateDynamic = 97;
 constexpr int32_t kHandleTableBase = 12;   // the block data's handle table
-constexpr int16_t kTemplateEpilogue = 2;       // mov eax, 0; leave; ret
-constexpr int16_t kTemplateCheckedPrologue = 3;
-constexpr int16_t kTemplatePrologue = 62;
 constexpr int kCheckedFrameSizeAt = 15;
 constexpr int kFrameSizeAt = 1;
 constexpr int32_t kEntryHookMark = 3 << 28;
@@ -343,11 +341,11 @@ SemRec* messDecl(SemRec* node) {
         prologueOffset = codeAddrOffset;
         Ptr at = nullptr;
         if (generateStackCheck) {
-            emitCode(kTemplateCheckedPrologue, &at);
-            Put32(at + 2, kStackLimitOffset);
-            Put32(at + 10, kStackOverOffset);
+            emitCode(Number(Tmpl::EnterChecked), &at);
+            Put32(at + patch::kStackLimitDisp, kStackLimitOffset);
+            Put32(at + patch::kStackOverflowSlot, kStackOverOffset);
         } else {
-            emitCode(kTemplatePrologue, &at);
+            emitCode(Number(Tmpl::Enter), &at);
         }
     }
     if (gBodyHooks.emitDebuggerCode) {
@@ -361,7 +359,7 @@ SemRec* messDecl(SemRec* node) {
 SemRec* messEnd(SemRec* node) {
     if (userFunction && !hasReturned) errorStr(kErrNoReturn, nullptr, funcID);
     if (gMcod) {
-        emitCode(kTemplateEpilogue, nullptr);
+        emitCode(Number(Tmpl::EndHandler), nullptr);
         Put16(codeStart + prologueOffset + (generateStackCheck ? kCheckedFrameSizeAt : kFrameSizeAt),
               static_cast<int16_t>(-frameAddr));
     }

@@ -3,9 +3,11 @@
 // Declarations: storage for every declared name (block data, frame, dynamic-array
 // handles), function declarations with their parameter descriptors, and the opening and
 // closing of handler and function scopes.
+#include "blockcall/GlobalsRecord.h"
 #include "devtools/compiler/SemRec.h"
 #include "devtools/compiler/Symbol.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,9 +39,10 @@ extern bool generateStackCheck;
 extern int32_t beginJumpTable, endJumpTable;
 extern int32_t prologueOffset;    // code offset of the current body's prologue
 
-// Offsets in the globals record that prologues reach.
-constexpr int32_t kStackLimitOffset = 32;
-constexpr int32_t kStackOverOffset = 524;
+// Offsets in the globals record that prologues reach: the stack limit, and the target
+// field of slot 39 (`stackOver`).
+constexpr int32_t kStackLimitOffset = offsetof(globRec, stackLimit);
+constexpr int32_t kStackOverOffset = SlotTargetOffset(39);
 
 // What the code generator and the compile driver do at a body's entry: reset the
 // registers, and emit a debugger line hook (the value's top four bits mark an entry).

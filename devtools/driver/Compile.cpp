@@ -13,6 +13,7 @@
 #include "devtools/compiler/Tokenizer.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "framework/core/Failure.h"
+#include "model/blocktypes/VocabTables.h"
 #include "blockcall/BlockMessages.h"
 #include "toolbox/memory/Memory.h"
 
@@ -148,7 +149,7 @@ void ResetDriverState(bool debugging) {
 
 // The handler table and the block data's layout before parsing.
 void EnterBlockSymbols(const BlockSource& src, int32_t tableEntries, int16_t& firstConnectorEntry) {
-    beginJumpTable = Emit(0) + kEntryStubSize;
+    beginJumpTable = Emit(Tmpl::EntryStub) + kEntryStubSize;
     codeAddrOffset = beginJumpTable;
     for (int16_t m = 0; m < kSysMsgCount; ++m) {
         if (!sysStrs[m] || !sysStrs[m][0]) continue;
@@ -266,7 +267,7 @@ int16_t Compile(const BlockSource& given, CompiledBlock& block, CompileErrorRepo
         const int32_t defaultHandler = codeAddrOffset;
         for (int32_t e = beginJumpTable; e < endJumpTable; e += 4)
             if (Get32At(e) == 0) Put32At(e, defaultHandler - beginJumpTable);
-        Emit(1);
+        Emit(Tmpl::ReturnZero);
         FinishCode();
         fresh.code = gMcod;
         gMcod = nullptr;
@@ -315,7 +316,7 @@ Handle CompileFreeStanding(const unsigned char* text, int32_t size, CompileError
         beginJumpTable = endJumpTable = 0;
         inittables();
         EnterPredefinedSymbols();
-        Put32At(Emit(8), static_cast<int32_t>(kEquationMarker));
+        Put32At(Emit(Tmpl::LoadImmediate), static_cast<int32_t>(kEquationMarker));
         codeAddrOffset = 4;
         parser();
         FinishCode();
@@ -336,27 +337,19 @@ Handle CompileFreeStanding(const unsigned char* text, int32_t size, CompileError
 
 std::vector<DialogItemDescription> ItemsFromMsta(Handle msta) {
     std::vector<DialogItemDescription> items;
-    if (!msta || !*msta) return items;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(*msta);
-    const Size size = GetHandleSize(msta);
-    if (size < 18) return items;
-    int16_t count = 0;
-    std::memcpy(&count, p + 16, 2);
-    Size at = 18;
-    for (int16_t i = 0; i < count; ++i) {
-        if (at + 9 > size) break;
-        const uint8_t n = p[at + 8];
-        const Size length = (n & ~1) + 10;
-        if (at + length > size) break;
+    const unsigned char* record = nullptr;
+    int32_t length = 0;
+    for (int32_t position = 1;
+         position <= INT16_MAX && GetMstaItem(msta, static_cast<int16_t>(-position), &record, &length, nullptr) != 0;
+         ++position) {
         DialogItemDescription item;
-        item.kind = p[at];
-        item.itemNumber = static_cast<int16_t>(p[at + 2] | ((p[at + 7] >> 6) & 3) << 8);
-        std::memcpy(&item.rows, p + at + 4, 2);
+        item.kind = record[0];
+        item.itemNumber = GetMstaDItem(record);
+        item.rows = MstaRows(record);
         item.textLength = item.rows;
-        item.columns = p[at + 6];
-        item.messageName.assign(reinterpret_cast<const char*>(p + at + 9), n);
+        item.columns = static_cast<uint8_t>(MstaColumns(record));
+        item.messageName.assign(reinterpret_cast<const char*>(record + kMstaNameOffset + 1), record[kMstaNameOffset]);
         items.push_back(item);
-        at += length;
     }
     return items;
 }

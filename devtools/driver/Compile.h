@@ -4,6 +4,7 @@
 // becomes its compiled code 'MCOD' (entry stub, message table, handlers, default handler,
 // string table), its static-variable table 'MSTT' and, when asked or when include files
 // were read, its debug information 'DBUG'; a free-standing text becomes equation code.
+#include "blockcall/EmitTemplates.h"
 #include "devtools/compiler/CompileError.h"
 #include "toolbox/MacTypes.h"
 
@@ -17,9 +18,9 @@ namespace vorl {
 struct DialogItemDescription {
     int16_t kind;            // item kind (2 check box ... 17 embedded object)
     int16_t itemNumber;      // dialog item number, from 1
-    int16_t rows = 0;        // data and text tables
+    int32_t rows = 0;        // data and text tables: 0 to 65,535
     uint8_t columns = 0;
-    int16_t textLength = 0;  // text fields
+    int32_t textLength = 0;  // text fields: 0 to 65,535
     std::string messageName; // empty: "#blankmessage"
 };
 
@@ -54,7 +55,7 @@ struct CompiledBlock {
     void Dispose();
 };
 
-constexpr int32_t kEntryStubSize = 37;
+constexpr int32_t kEntryStubSize = kEntryStubLength;
 constexpr int32_t kSystemMessages = 84;
 
 // The valued dialog items of an 'MSTA' handle (in memory order: byte 6 the columns,

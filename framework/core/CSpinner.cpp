@@ -6,6 +6,7 @@
 
 #include "framework/core/Failure.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -31,7 +32,7 @@ void CSpinner::ISpinner(int16_t acurID, int16_t aStartDelay, int16_t anInterval)
         CursHandle cursor = MacGetCursor(cursorID);
         FailNILRes(cursor);
         HNoPurge(reinterpret_cast<Handle>(cursor));
-        const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cursor));
+        const auto address = arena::AddressOf(cursor);
         std::memcpy(entry, &address, sizeof address);
     }
     SetTimes(aStartDelay, anInterval);

@@ -156,7 +156,7 @@ protected:
         m.ClearError();
         const uint64_t before = m.InstructionCount();
         const size_t decodedBefore = m.DecodedCount();
-        const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData));
+        const uint32_t arg = arena::AddressOf(gData);
         const uint32_t blockArgs[] = {static_cast<uint32_t>(message), arg, arg + 128};
         const std::span<const uint32_t> args(blockArgs + (message < 0 ? 1 : 0), message < 0 ? 1 : 3);
         const bool ok = m.Call(code, args);
@@ -167,7 +167,7 @@ protected:
     static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
                               int32_t message = -1) {
         void* p = arena::Allocate(program.size() + 128, true);
-        const uint32_t code = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+        const uint32_t code = arena::AddressOf(p);
         Machine& m = Machine::Get();
         m.SetFusing(true);
         const Outcome fused = RunOnce(code, program, data, message);
@@ -391,7 +391,7 @@ TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
     Code x87;
     x87.LoadArg().MovRM(ECX, EDI, 4).X87(0xDD, 0, EDI, 8).X87(0xDC, 0, ECX, 0).X87(0xDD, 3, EDI, 16);
     x87.MovRI(EAX, 1).Bytes({0xC3});
-    const uint32_t inside = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData)) + 128;
+    const uint32_t inside = arena::AddressOf(gData) + 128;
     for (const Code* c : {&load, &store, &x87}) {
         for (const uint32_t at : {inside, outside}) {
             SCOPED_TRACE(testing::Message() << "program " << (c - &load) << " at " << at);
@@ -456,7 +456,7 @@ TEST_F(FusedAgainstSingle, EntryStub) {
             const int k = message & 0xFFFF;   // only the message's low word is read
             uint32_t stored;
             std::memcpy(&stored, &o.data[4 * k], 4);
-            EXPECT_EQ(stored, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gData)) + 128);
+            EXPECT_EQ(stored, arena::AddressOf(gData) + 128);
             EXPECT_EQ(o.eax, 4u * k);   // ECX, the entry's offset in the table
         }
     }

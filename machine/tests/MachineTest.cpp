@@ -25,7 +25,7 @@ using testsupport::gReported;
 uint32_t Place(const std::vector<uint8_t>& code) {
     void* p = arena::Allocate(code.size() + 32, true);
     std::memcpy(p, code.data(), code.size());
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    return arena::AddressOf(p);
 }
 
 std::vector<uint8_t> Imm(uint32_t v) {
@@ -142,7 +142,7 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     // offset of the jns is byte 8.
     int16_t* counter = static_cast<int16_t*>(arena::Allocate(4, true));
     *counter = 5;
-    const uint32_t c = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(counter));
+    const uint32_t c = arena::AddressOf(counter);
     const auto loop = std::vector<uint8_t>{0x66, 0xFF, 0x0D} + Imm(c) +
                       std::vector<uint8_t>{0x79, 0x06, 0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
     const uint32_t at2 = Place(loop);
@@ -170,7 +170,7 @@ TEST_F(MachineTest, X87ArithmeticUsesTheControlWord) {
     // nearest; the stored double is the same under 64-bit precision, so check the result
     // of 1 + 2^-60 - 1 instead: under 53-bit precision the sum rounds to 1.
     double* data = static_cast<double*>(arena::Allocate(32, true));
-    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    const uint32_t d = arena::AddressOf(data);
     data[0] = 1.0;
     data[1] = 0x1p-60;
     // fld [d]; fadd [d+8]; fsub [d]; fstp [d+16]; ret
@@ -252,7 +252,7 @@ TEST_F(MachineTest, AHeldControlWordIsSetOnceAndFollowsChangesByBlockCode) {
 
 TEST_F(MachineTest, EachOutermostCallStartsWithClearExceptionFlags) {
     double* data = static_cast<double*>(arena::Allocate(32, true));
-    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    const uint32_t d = arena::AddressOf(data);
     data[0] = 1.0;
     data[1] = 0.0;
     constexpr uint32_t kZeroDivide = 0x04;
@@ -268,7 +268,7 @@ TEST_F(MachineTest, EachOutermostCallStartsWithClearExceptionFlags) {
 
 TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
     double* data = static_cast<double*>(arena::Allocate(32, true));
-    const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    const uint32_t d = arena::AddressOf(data);
     data[0] = 1.5;
     data[1] = 2.0;
     std::vector<uint8_t> code;
@@ -309,7 +309,7 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
     EXPECT_STREQ(machine::HostCallName(mixed), "Mixed");
     unsigned char* text = static_cast<unsigned char*>(arena::Allocate(8, true));
     text[0] = 3;
-    const uint32_t textAt = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text));
+    const uint32_t textAt = arena::AddressOf(text);
     double r = -1.5;
     uint32_t halves[2];
     std::memcpy(halves, &r, 8);
@@ -330,7 +330,7 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
 
     // A real result arrives in ST0: call pi; fstp [d]; ret
     double* out = static_cast<double*>(arena::Allocate(8, true));
-    const uint32_t o = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out));
+    const uint32_t o = arena::AddressOf(out);
     std::vector<uint8_t> code{0xB8};
     code = code + Imm(pi) + std::vector<uint8_t>{0xFF, 0xD0, 0xDD, 0x1D} + Imm(o) + std::vector<uint8_t>{0xC3};
     Run(code);
@@ -361,12 +361,11 @@ protected:
         for (const auto& i : instructions) code = code + i;
         return code;
     }
-    static uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 };
 
 TEST_F(FusedRuns, ComparisonMatchesSingleInstructions) {
     uint32_t* data = static_cast<uint32_t*>(arena::Allocate(8, true));
-    const uint32_t d = Address(data);
+    const uint32_t d = arena::AddressOf(data);
     const uint32_t values[] = {0, 1, 5, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x100};
     const uint8_t setccs[] = {0x9C, 0x9E, 0x9F, 0x9D, 0x94, 0x95, 0x92, 0x97, 0x98, 0x9A, 0x90};
     const uint8_t jccs[] = {0x74, 0x75, 0x7A, 0x7B, 0x78, 0x70, 0x7C, 0x7F};
@@ -400,7 +399,7 @@ TEST_F(FusedRuns, ComparisonMatchesSingleInstructions) {
 
 TEST_F(FusedRuns, UpdateMatchesSingleInstructions) {
     uint32_t* data = static_cast<uint32_t*>(arena::Allocate(8, true));
-    const uint32_t d = Address(data);
+    const uint32_t d = arena::AddressOf(data);
     const uint32_t values[] = {0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFF, 0x7F};
     struct Step { const char* what; uint8_t modrm; uint8_t imm; };
     const Step steps[] = {{"add 1", 0xC2, 1}, {"add -1", 0xC2, 0xFF}, {"add 127", 0xC2, 0x7F},
@@ -436,7 +435,7 @@ TEST_F(FusedRuns, UpdateMatchesSingleInstructions) {
 
 TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     uint32_t* data = static_cast<uint32_t*>(arena::Allocate(8, true));
-    const uint32_t d = Address(data);
+    const uint32_t d = arena::AddressOf(data);
     data[0] = 3;
     data[1] = 4;
     // mov edx, [d]; mov ebx, [d + 4]; cmp edx, ebx; setl dl; movzx edx, dl; cmp edx, 0;
@@ -461,8 +460,8 @@ TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     // ebx = [c + 4] = 0xFFFFFFFF and the address in edx is below it.
     uint32_t* chained = static_cast<uint32_t*>(arena::Allocate(12, true));
     chained[1] = 0xFFFFFFFF;
-    chained[2] = Address(chained);
-    const auto through = std::vector<uint8_t>{0xBA, 0, 0, 0, 0, 0x8B, 0x15} + Imm(Address(chained) + 8) +
+    chained[2] = arena::AddressOf(chained);
+    const auto through = std::vector<uint8_t>{0xBA, 0, 0, 0, 0, 0x8B, 0x15} + Imm(arena::AddressOf(chained) + 8) +
                          std::vector<uint8_t>{0x8B, 0x5A, 0x04, 0x3B, 0xD3, 0x0F, 0x92, 0xC2, 0x0F, 0xB6, 0xD2, 0x83,
                                               0xFA, 0x00, 0x74, 0x06, 0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
     EXPECT_TRUE(m.Call(Place(through), {}));

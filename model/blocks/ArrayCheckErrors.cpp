@@ -11,6 +11,7 @@
 #include "model/blocktypes/VocabTables.h"
 #include "shell/ErrorState.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ void Raise(int16_t number, const std::string& text) { machine::Machine::Get().Ab
 std::string Item(int16_t list, int16_t index) {
     Str255 s;
     GetIndString(s, list, index);
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+    return FromPascal(s);
 }
-
-std::string RecordName(const unsigned char* name) { return std::string(reinterpret_cast<const char*>(name + 1), name[0]); }
 
 CBlock* BlockForNames() { return gInBlock ? CurrentBlock() : nullptr; }
 
@@ -49,10 +48,10 @@ std::string ArrayNameFromCode(int32_t nameCode) {
         int32_t length = 0;
         if (GetMstaItem(block->itsVocab->Res(kVocabMSTA), static_cast<int16_t>(nameCode), &record, &length, nullptr) == 0)
             return "";
-        return RecordName(record + kMstaNameOffset);
+        return FromPascal(record + kMstaNameOffset);
     }
     GetMsttItem(block->itsVocab->Res(kVocabMSTT), static_cast<int16_t>(nameCode), &record);
-    return record != nullptr ? RecordName(record + kMsttNameOffset) : "";
+    return record != nullptr ? FromPascal(record + kMsttNameOffset) : "";
 }
 
 std::string ArrayCheckSuffix(int32_t nameCode, int32_t line, int32_t include, bool includeByName) {

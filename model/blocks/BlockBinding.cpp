@@ -19,6 +19,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -171,7 +172,7 @@ void CBlock::UpdateData0(CVocab* vocab) {
             HSetState(msta, mstaState);
             Failure(memFullErr, 0);
         }
-        parm::Put32(*dataHandles, 0, static_cast<int32_t>(reinterpret_cast<uintptr_t>(data0)));
+        parm::Put32(*dataHandles, 0, static_cast<int32_t>(arena::AddressOf(data0)));
         parm::Put32(*data0, 0, kData0Fixed);
         staticSize = dialogSize = 0;
     }
@@ -213,8 +214,8 @@ void CBlock::UpdateData0(CVocab* vocab) {
         staticSize = s1;
     }
     parm::Put32(*data0, 0, h1);
-    parm::Put32(*data0, kData0CodeEntry, static_cast<int32_t>(reinterpret_cast<uintptr_t>(vocab->Res(kVocabMCOD))));
-    parm::Put32(*data0, kData0Block, static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+    parm::Put32(*data0, kData0CodeEntry, static_cast<int32_t>(arena::AddressOf(vocab->Res(kVocabMCOD))));
+    parm::Put32(*data0, kData0Block, static_cast<int32_t>(arena::AddressOf(this)));
     HSetState(msta, mstaState);
 }
 

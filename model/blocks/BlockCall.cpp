@@ -19,13 +19,12 @@
 #include "model/blocks/ErrorReporter.h"
 #include "blockcall/GlobalsRecord.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
 
 constexpr int16_t kErrMemoryReserve = 142;
-
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // The globals base that block code receives: the running code's, or the record's.
 uint32_t GlobalsBase() { return myEveryRa3 != 0 ? myEveryRa3 : GlobalsAddress(); }
@@ -46,6 +45,51 @@ void PauseAndPoll(int16_t message) {
         myAbort();
     }
 }
+
+// What a block call changes and gives back on every way out, a failure included: the
+// trampoline's three globals, the block's current message and executing flag, gInBlock,
+// and, while reports or traces are written, SYSGLOBAL1 and SYSGLOBAL2.
+class SavedCall {
+public:
+    explicit SavedCall(CBlock* block)
+        : block_(block), message_(block->currentMessage), executing_(block->executing), inBlock_(gInBlock),
+          report_(globals.SYSGLOBAL0_9[1]), trace_(globals.SYSGLOBAL0_9[2]) {}
+    ~SavedCall() {
+        gInBlock = inBlock_;
+        block_->executing = executing_;
+        block_->currentMessage = message_;
+        if (gReportOn)
+            globals.SYSGLOBAL0_9[1] = report_;
+        if (gTraceOn)
+            globals.SYSGLOBAL0_9[2] = trace_;
+    }
+    SavedCall(const SavedCall&) = delete;
+    SavedCall& operator=(const SavedCall&) = delete;
+
+    // For the call's length, the open report and trace file references of a block marked
+    // for them, else 0.
+    void ShowReportAndTrace(bool reportOn, bool traceOn) {
+        if (gReportOn)
+            globals.SYSGLOBAL0_9[1] = reportOn ? gReportRefNum : 0;
+        if (gTraceOn)
+            globals.SYSGLOBAL0_9[2] = traceOn ? gTraceRefNum : 0;
+    }
+    // The block runs `message`.
+    void Enter(int16_t message) {
+        block_->currentMessage = message;
+        block_->executing = 1;
+        gInBlock = true;
+        messageCount = 0;
+    }
+
+private:
+    SavedBlockCall trampoline_;   // myEveryRa3, myEveryRa4, saveReturn
+    CBlock* block_;
+    int16_t message_;
+    uint8_t executing_;
+    Boolean inBlock_;
+    double report_, trace_;
+};
 
 // Cuts the debugger's call stack back to `depth` after a call.
 void CutDebuggerStack(int32_t depth) {
@@ -98,7 +142,7 @@ int16_t CBlock::LoadMod(int16_t message) {
                 if (gSimulation)
                     MoveHHi(h);
                 HLock(h);
-                address = Addr(*h);
+                address = arena::AddressOf(*h);
                 size = GetHandleSize(h);
             }
             if (pair + 8 <= size0) {   // data handle 0 may move while it is locked here
@@ -156,80 +200,67 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     if (message < 0 || (checkLimit && message >= msgLimit) || (message == SIMULATE && simulateFlag == 0))
         return false;
     const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
-    const double report = globals.SYSGLOBAL0_9[1];
-    const double trace = globals.SYSGLOBAL0_9[2];
-    if (gReportOn)
-        globals.SYSGLOBAL0_9[1] = reportOn ? gReportRefNum : 0;
-    if (gTraceOn)
-        globals.SYSGLOBAL0_9[2] = traceOn ? gTraceRefNum : 0;
-    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
+    {
+        SavedCall saved(this);
+        saved.ShowReportAndTrace(reportOn != 0, traceOn != 0);
+        if (!gSimulation)
+            LoadMod(message);
+        saved.Enter(message);
+        myEveryRa4 = arena::AddressOf(BlockContext());
 
-    if (!gSimulation)
-        LoadMod(message);
-    const int16_t oldMessage = currentMessage;
-    const Boolean oldInBlock = gInBlock;
-    const uint8_t oldExecuting = executing;
-    currentMessage = message;
-    executing = 1;
-    gInBlock = true;
-    myEveryRa4 = Addr(BlockContext());
-    messageCount = 0;
+        if (gShowBlockMessages) {
+            ShowBlockCall();
+            myAbort();
+            globals.abortCountdown = -1;
+        }
 
-    if (gShowBlockMessages) {
-        ShowBlockCall();
-        myAbort();
-        globals.abortCountdown = -1;
-    }
-
-    Handle code = itsVocab != nullptr ? itsVocab->Res(kVocabMCOD) : nullptr;
-    // A message the code's handler table does not reach is not sent: the entry stub
-    // would jump through whatever lies past the table.
-    if (code == nullptr || !HandlerTableHolds(code, message, itsVocab->codeLoad)) {
-        globalError = 0;
-    } else if (inRun) {
-        PauseAndPoll(message);
-        globalError = 0;
-        if (TheBlockCallApplication().ReserveUsed()) {
-            globals.stopFlag = 1;
-            globals.abortCountdown = gResetCmdAbort;
-            gInAbort = false;
-            CView::ForceNextPrepare();
-            postErrorJmp(kErrMemoryReserve, nullptr);
-        }
-        const bool profiled = gUseProfile && profile != nullptr && deep + 1 < kProfileDepth;
-        int64_t start = 0;
-        if (profiled) {
-            ++deep;
-            start = ProfileGetTime();
-        }
-        CallBlockCode(Addr(*code), message, myEveryRa4, GlobalsBase());
-        globalError = 0;
-        if (profiled) {
-            const int64_t elapsed = std::llabs(ProfileGetTime() - start);
-            const int64_t child = inside[deep + 1];
-            if (elapsed > child) {
-                profile[globalIndex - 1] += static_cast<double>(elapsed - child);
-                profile[totalIndex] += static_cast<double>(elapsed - child);
-            }
-            if (deep > 1)
-                inside[deep] += elapsed;
-            inside[deep + 1] = 0;
-            --deep;
-        }
-    } else {
-        TRY {
+        Handle code = itsVocab != nullptr ? itsVocab->Res(kVocabMCOD) : nullptr;
+        // A message the code's handler table does not reach is not sent: the entry stub
+        // would jump through whatever lies past the table.
+        if (code == nullptr || !HandlerTableHolds(code, message, itsVocab->codeLoad)) {
+            globalError = 0;
+        } else if (inRun) {
             PauseAndPoll(message);
             globalError = 0;
-            CallBlockCode(Addr(*code), message, myEveryRa4, GlobalsBase());
-        } CATCH {
-            globalError = 1;
-            NO_PROPAGATE;
-        } ENDTRY
+            if (TheBlockCallApplication().ReserveUsed()) {
+                globals.stopFlag = 1;
+                globals.abortCountdown = gResetCmdAbort;
+                gInAbort = false;
+                CView::ForceNextPrepare();
+                postErrorJmp(kErrMemoryReserve, nullptr);
+            }
+            const bool profiled = gUseProfile && profile != nullptr && deep + 1 < kProfileDepth;
+            int64_t start = 0;
+            if (profiled) {
+                ++deep;
+                start = ProfileGetTime();
+            }
+            CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
+            globalError = 0;
+            if (profiled) {
+                const int64_t elapsed = std::llabs(ProfileGetTime() - start);
+                const int64_t child = inside[deep + 1];
+                if (elapsed > child) {
+                    profile[globalIndex - 1] += static_cast<double>(elapsed - child);
+                    profile[totalIndex] += static_cast<double>(elapsed - child);
+                }
+                if (deep > 1)
+                    inside[deep] += elapsed;
+                inside[deep + 1] = 0;
+                --deep;
+            }
+        } else {
+            TRY {
+                PauseAndPoll(message);
+                globalError = 0;
+                CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
+            } CATCH {
+                globalError = 1;
+                NO_PROPAGATE;
+            } ENDTRY
+        }
     }
 
-    gInBlock = oldInBlock;
-    executing = oldExecuting;
-    currentMessage = oldMessage;
     if (!gSimulation)
         UnloadMod(false);
     if (!gInBlock && TheBlockCallApplication().AbortDialogOpen())
@@ -238,13 +269,6 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         selected = 0;
         RefreshArea(0, false);
     }
-    myEveryRa3 = ra3;
-    myEveryRa4 = ra4;
-    saveReturn = ret;
-    if (gReportOn)
-        globals.SYSGLOBAL0_9[1] = report;
-    if (gTraceOn)
-        globals.SYSGLOBAL0_9[2] = trace;
     CutDebuggerStack(stackDepth);
     return static_cast<uint8_t>(globalError & 0xFF);
 }
@@ -255,34 +279,24 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     if (checkLimit && message >= itsVocab->MessageBase())
         return false;
     const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
-    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
-    itsVocab->MCODLoad(message);
-    const int16_t oldMessage = currentMessage;
-    const Boolean oldInBlock = gInBlock;
-    const uint8_t oldExecuting = executing;
-    currentMessage = message;
-    executing = 1;
-    gInBlock = true;
-    messageCount = 0;
-    myEveryRa4 = 0;
-    Handle code = itsVocab->Res(kVocabMCOD);
-    // A stale result of an earlier call must not make this one look failed.
-    globalError = 0;
-    if (HandlerTableHolds(code, message, itsVocab->codeLoad)) {
-        TRY {
-            CallBlockCode(Addr(*code), message, 0, GlobalsBase());
-        } CATCH {
-            globalError = 1;
-            NO_PROPAGATE;
-        } ENDTRY
+    {
+        SavedCall saved(this);
+        itsVocab->MCODLoad(message);
+        saved.Enter(message);
+        myEveryRa4 = 0;
+        Handle code = itsVocab->Res(kVocabMCOD);
+        // A stale result of an earlier call must not make this one look failed.
+        globalError = 0;
+        if (HandlerTableHolds(code, message, itsVocab->codeLoad)) {
+            TRY {
+                CallBlockCode(arena::AddressOf(*code), message, 0, GlobalsBase());
+            } CATCH {
+                globalError = 1;
+                NO_PROPAGATE;
+            } ENDTRY
+        }
+        itsVocab->MCODUnload(static_cast<Boolean>(message & 0xFF));
     }
-    itsVocab->MCODUnload(static_cast<Boolean>(message & 0xFF));
-    myEveryRa3 = ra3;
-    myEveryRa4 = ra4;
-    saveReturn = ret;
-    gInBlock = oldInBlock;
-    executing = oldExecuting;
-    currentMessage = oldMessage;
     CutDebuggerStack(stackDepth);
     return static_cast<uint8_t>(globalError & 0xFF);
 }

@@ -24,6 +24,7 @@
 #include "shell/ErrorAlert.h"
 #include "shell/NameChecks.h"
 #include "shell/ScrapItems.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -54,7 +55,7 @@ void RequestMemory(Boolean mayFail) {
 }
 
 void SetTableEntry(Handle table, int32_t i, Handle h) {
-    uint32_t v = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+    uint32_t v = arena::AddressOf(h);
     std::memcpy(*table + 4 * i, &v, 4);
 }
 
@@ -262,7 +263,7 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
         if (i == 0) {
             parm::Put32(*h, 0, header);
             parm::Put32(*h, kData0CodeEntry, 0);
-            parm::Put32(*h, kData0Block, static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+            parm::Put32(*h, kData0Block, static_cast<int32_t>(arena::AddressOf(this)));
             if (header > kData0Fixed)
                 std::memset(*h + kData0Fixed, 0, static_cast<size_t>(header - kData0Fixed));
         } else if (bytes >= 4) {
@@ -451,7 +452,7 @@ CObject* CBlock::Copy() {
                 FailOSErr(HandToHand(&h));
                 SetTableEntry(copy->dataHandles, i, h);
                 if (i == 0 && GetHandleSize(h) >= kData0Fixed)
-                    parm::Put32(*h, kData0Block, static_cast<int32_t>(reinterpret_cast<uintptr_t>(copy)));
+                    parm::Put32(*h, kData0Block, static_cast<int32_t>(arena::AddressOf(copy)));
             }
             // The copy's connectors own slots of their own.
             for (int c = 0; c < numCons; ++c)

@@ -32,10 +32,6 @@ Boolean gUsedGroup[256];
 namespace {
 
 constexpr int16_t kMsgNoStaticList = 159;
-constexpr int32_t kMsttStaticSize = 0;
-constexpr int32_t kMsttDialogSize = 4;
-constexpr int32_t kMsttHandleNumber = 1;
-constexpr int32_t kMsttCount = 4;
 constexpr int32_t kMstaGroup = 1;
 constexpr int32_t kTextCell = 16;
 
@@ -118,17 +114,10 @@ struct Conversion {
     }
 };
 
-// Rows of a table item, or the length of a text item.
-int64_t RowsOrLength(const unsigned char* item) {
-    int16_t v;
-    std::memcpy(&v, item + kMstaRowsOffset, 2);
-    return uint16_t(v);
-}
-
 // A dialog item the file holds no value for gets its default.
 void FakeNextMSTAItem(Conversion& c, const unsigned char* item) {
-    const int64_t count = RowsOrLength(item);
-    const int64_t columns = item[kMstaColumnsOffset];
+    const int64_t count = MstaRows(item);
+    const int64_t columns = MstaColumns(item);
     switch (item[0]) {
     case kMstaCheckBox:
     case kMstaSwitch:
@@ -177,8 +166,8 @@ void FakeNextMSTAItem(Conversion& c, const unsigned char* item) {
 
 // A dialog item converted from the file.
 void ConvertNextMSTAItem(CBlock* block, Conversion& c, const unsigned char* item) {
-    const int64_t count = RowsOrLength(item);
-    const int64_t columns = item[kMstaColumnsOffset];
+    const int64_t count = MstaRows(item);
+    const int64_t columns = MstaColumns(item);
     switch (item[0]) {
     case kMstaCheckBox:
     case kMstaRadio:
@@ -252,10 +241,7 @@ void ConvertNextMSTAItem(CBlock* block, Conversion& c, const unsigned char* item
 
 // A static variable of data handle 0 converted from the file.
 void ConvertNextMSTTItem(Conversion& c, const unsigned char* var) {
-    int32_t n;
-    std::memcpy(&n, var + kMsttCount, 4);
-    if (n < 0)
-        n = 0;
+    const int32_t n = MsttElementCount(var);
     switch (var[0]) {
     case kVarLong: {
         int64_t take = std::min<int64_t>(n, c.Left() / 4);
@@ -302,9 +288,7 @@ void RegisterDataTableChange(ConstStr255Param name, int32_t oldCount) {
 int32_t CBlock::StaticDTChange(const unsigned char* item) {
     if (item[0] != kMstaDataTable && item[0] != kMstaTextTable)
         return 0;
-    int16_t rows;
-    std::memcpy(&rows, item + kMstaRowsOffset, 2);
-    const int32_t cells = int32_t(uint16_t(rows)) * item[kMstaColumnsOffset];
+    const int32_t cells = MstaRows(item) * MstaColumns(item);
     for (int32_t i = 0; i < gHowManyDataTables; ++i)
         if (myCompare(TableNames[i], item + kMstaNameOffset, 31, false) && oldSizes[i] != cells)
             return oldSizes[i];
@@ -348,8 +332,8 @@ Handle CBlock::ConvertDataHandle(int32_t index, int32_t length, int32_t headerSi
     TRY {
         if (index == 0) {
             int32_t statics, dialog;
-            std::memcpy(&statics, *mstt + kMsttStaticSize, 4);
-            std::memcpy(&dialog, *mstt + kMsttDialogSize, 4);
+            std::memcpy(&statics, *mstt + kMsttStaticSizeOffset, 4);
+            std::memcpy(&dialog, *mstt + kMsttDialogSizeOffset, 4);
             if (statics < 0 || dialog < 0 || int64_t(statics) + dialog > 0x1000000)
                 FailDamagedRecord();
             result = NewHandleClear(statics + dialog + headerSize);
@@ -373,19 +357,19 @@ Handle CBlock::ConvertDataHandle(int32_t index, int32_t length, int32_t headerSi
             c.oldOff = storedDialog;
             c.newOff = dialog;
             WalkTable(mstt, kMsttCountOffset, kMsttFirstRecord, [&](const unsigned char* var) {
-                if (var[kMsttHandleNumber] != 0)
+                if (var[kMsttHandleNumberOffset] != 0)
                     return;
                 if (c.oldOff < length)
                     ConvertNextMSTTItem(c, var);
                 else
-                    c.newOff += std::max<int64_t>(MsttDataSize(var), 0);   // room, left zero
+                    c.newOff += MsttDataSize(var);   // room, left zero
             });
             staticSize = statics;
             dialogSize = dialog;
         } else {
             const unsigned char* owner = nullptr;
             WalkTable(mstt, kMsttCountOffset, kMsttFirstRecord, [&](const unsigned char* var) {
-                if (owner == nullptr && var[kMsttHandleNumber] == index)
+                if (owner == nullptr && var[kMsttHandleNumberOffset] == index)
                     owner = var;
             });
             if (owner != nullptr)

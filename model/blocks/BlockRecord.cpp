@@ -28,6 +28,7 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -326,9 +327,9 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         if (h != nullptr && i == 0 && GetHandleSize(h) >= kData0Fixed) {
             parm::Put32(*h, 0, header);
             parm::Put32(*h, kData0CodeEntry, 0);
-            parm::Put32(*h, kData0Block, int32_t(reinterpret_cast<uintptr_t>(this)));
+            parm::Put32(*h, kData0Block, static_cast<int32_t>(arena::AddressOf(this)));
         }
-        reinterpret_cast<uint32_t*>(*dataHandles)[i] = uint32_t(reinterpret_cast<uintptr_t>(h));
+        reinterpret_cast<uint32_t*>(*dataHandles)[i] = arena::AddressOf(h);
     }
 
     CKeptRecords* kept = nullptr;

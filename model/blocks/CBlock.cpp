@@ -18,6 +18,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -113,12 +114,12 @@ void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
                 HSetState(msta, mstaState);
                 Failure(memFullErr, 0);
             }
-            reinterpret_cast<uint32_t*>(*dataHandles)[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data0));
+            reinterpret_cast<uint32_t*>(*dataHandles)[0] = arena::AddressOf(data0);
             HLock(data0);
             parm::Put32(*data0, 0, header);
             parm::Put32(*data0, kData0CodeEntry,
-                        static_cast<int32_t>(reinterpret_cast<uintptr_t>(vocab->Res(kVocabMCOD))));
-            parm::Put32(*data0, kData0Block, static_cast<int32_t>(reinterpret_cast<uintptr_t>(this)));
+                        static_cast<int32_t>(arena::AddressOf(vocab->Res(kVocabMCOD))));
+            parm::Put32(*data0, kData0Block, static_cast<int32_t>(arena::AddressOf(this)));
             CreateData0(msta, *data0 + header, 0);
             HUnlock(data0);
             HSetState(msta, mstaState);
@@ -133,15 +134,15 @@ void CBlock::AreaSizes(CVocab* vocab, int32_t* statics, int32_t* dialog) {
     if (mstt != nullptr && gMachineType != 1) {
         LoadResource(mstt);
         if (*mstt != nullptr && GetHandleSize(mstt) >= 8) {
-            *statics = parm::Get32(*mstt, 0);
-            *dialog = parm::Get32(*mstt, 4);
+            *statics = parm::Get32(*mstt, kMsttStaticSizeOffset);
+            *dialog = parm::Get32(*mstt, kMsttDialogSizeOffset);
             return;
         }
     }
     Handle msta = vocab->Res(kVocabMSTA);
-    if (msta != nullptr && *msta != nullptr && GetHandleSize(msta) >= 16) {
-        *statics = parm::Get32(*msta, 8);
-        *dialog = parm::Get32(*msta, 12);
+    if (msta != nullptr && *msta != nullptr && GetHandleSize(msta) >= kMstaCountOffset) {
+        *statics = parm::Get32(*msta, kMstaStaticSizeOffset);
+        *dialog = parm::Get32(*msta, kMstaDialogSizeOffset);
     }
     // A damaged size must not make a huge or negative data handle.
     if (*statics < 0 || *statics > 0x1000000) *statics = 0;
@@ -294,7 +295,7 @@ void CBlock::LinkNodes(CKorvanFile*) {
     AllocateNodes();
     if (Ptr data0 = BlockContext())
         parm::Put32(data0, kData0CodeEntry,
-                    static_cast<int32_t>(reinterpret_cast<uintptr_t>(itsVocab->Res(kVocabMCOD))));
+                    static_cast<int32_t>(arena::AddressOf(itsVocab->Res(kVocabMCOD))));
     CheckChangedVocab(itsVocab);
 }
 
@@ -318,7 +319,7 @@ void CBlock::RelinkAllNodes() {
                 at = itsWorkSht->ValueSlot(net->GetNodeStorageIndex());
         }
         if (at != nullptr)
-            parm::Put32(*data0, base + 4 * c, static_cast<int32_t>(reinterpret_cast<uintptr_t>(at)));
+            parm::Put32(*data0, base + 4 * c, static_cast<int32_t>(arena::AddressOf(at)));
     }
 }
 

@@ -14,30 +14,6 @@ void PutInt16(Ptr at, int16_t v) { std::memcpy(at, &v, 2); }
 void PutDouble(Ptr at, double v) { std::memcpy(at, &v, 8); }
 void PutNoValue(Ptr at) { std::memcpy(at, &kDoubleNanUBits, 8); }
 
-// Bytes of one item's value, by its kind; a damaged negative count gives nothing.
-int32_t ItemSize(const unsigned char* record) {
-    int16_t r16;
-    std::memcpy(&r16, &record[kMstaRowsOffset], 2);
-    const int32_t rows = r16 < 0 ? 0 : r16;
-    int32_t columns = record[kMstaColumnsOffset];
-    switch (record[0]) {
-    case kMstaCheckBox: case kMstaSwitch: case kMstaRadio: case kMstaPopup: case kMstaEmbedded:
-        return 2;
-    case kMstaMeter: case kMstaSlider:
-        return 24;
-    case kMstaNumber:
-        return 8;
-    case kMstaDataTable:
-        return 8 * rows * columns;
-    case kMstaText:
-        return rows;
-    case kMstaTextTable:
-        return 16 * rows * columns;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
 void CBlock::CreateData0(Handle msta, Ptr dest, int32_t start) {
@@ -57,7 +33,7 @@ void CBlock::CreateData0(Handle msta, Ptr dest, int32_t start) {
         if (at + kMstaNameOffset + 1 > size)
             break;   // a record cut short ends the table
         const unsigned char* rec = base + at;
-        const int32_t itemSize = ItemSize(rec);
+        const int32_t itemSize = MstaDataSize(rec);
         const bool write = running >= start && running + itemSize <= limit;
         switch (rec[0]) {
         case kMstaCheckBox:

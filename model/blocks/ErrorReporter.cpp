@@ -19,6 +19,7 @@
 #include "shell/ErrorState.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ constexpr const char* kUnknownBlock = "Unknown Block.";
 std::string Item(int16_t list, int16_t index) {
     Str255 s;
     GetIndString(s, list, index);
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::string FromP(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
-
-void ToP(const std::string& text, Str255 p) {
-    const size_t n = std::min<size_t>(text.size(), 255);
-    p[0] = static_cast<unsigned char>(n);
-    std::memcpy(p + 1, text.data(), n);
+    return FromPascal(s);
 }
 
 void UseProgramResources() {
@@ -52,13 +45,13 @@ void ReportRuntimeError(int16_t number, const char* text) {
     if (number > 0 && text != nullptr) {
         UseProgramResources();
         Str255 whole;
-        ToP(Item(kRuntimeErrorList, number) + text, whole);
+        ToPascal(Item(kRuntimeErrorList, number) + text, whole);
         postErrorJmp(0, whole);
         return;
     }
     if (text == nullptr) return postErrorJmp(number, nullptr);
     Str255 p;
-    ToP(text, p);
+    ToPascal(text, p);
     postErrorJmp(number, p);
 }
 
@@ -79,7 +72,7 @@ BlockErrorContext sBlockContext;
 std::string BlockDescription(CBlock* block) {
     Str255 index;
     block->GetIndexString(index);
-    return FromP(index) + FromP(block->blockTypeName);
+    return FromPascal(index) + FromPascal(block->blockTypeName);
 }
 
 }  // namespace
@@ -87,7 +80,7 @@ std::string BlockDescription(CBlock* block) {
 void makeMsgNameStr(CBlock* block, int16_t message, Str255 dest) {
     dest[0] = 0;
     if (!gInBlock || block == nullptr) return;
-    if (message < 0) return ToP("dialog operation", dest);
+    if (message < 0) return ToPascal("dialog operation", dest);
     CVocab* vocab = block->itsVocab;
     if (vocab == nullptr) return;
     NameMessage(message, block->msgLimit, block->conMsgBase, vocab->Res(kVocabMSTA), vocab->Res(kVocabCLST), dest);
@@ -104,7 +97,7 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
             description = BlockDescription(block);
         }
         text += Item(kRuntimeFragmentList, kFragmentBlock) + description +
-                Item(kRuntimeFragmentList, kFragmentMessage) + FromP(messageName);
+                Item(kRuntimeFragmentList, kFragmentMessage) + FromPascal(messageName);
         if (gSimulateMsgsPhase) {
             char time[kFtoaBufferSize];
             ftoa(globals.CURRENTTIME, time, 10, kFtoaGeneral);
@@ -125,7 +118,7 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
 void postError(int16_t number, ConstStr255Param text, int16_t) {
     if (number == 0 && text == nullptr) return;
     UseProgramResources();
-    const std::string message = text != nullptr ? FromP(text) : Item(kRuntimeErrorList, number);
+    const std::string message = text != nullptr ? FromPascal(text) : Item(kRuntimeErrorList, number);
     char buffer[256];
     error(0, makeErrStr(buffer, sizeof buffer, message.c_str()), false);
 }
@@ -140,7 +133,7 @@ void postErrorJmp(int16_t number, ConstStr255Param text, int16_t) {
 bool checkArray(const void* data, const char* name) {
     if (data != nullptr) return true;
     Str255 text;
-    ToP(std::string("Calling ") + name + " with an unallocated dynamic array", text);
+    ToPascal(std::string("Calling ") + name + " with an unallocated dynamic array", text);
     postErrorJmp(0, text);
     return false;
 }

@@ -23,6 +23,7 @@
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/utilities/DateTime.h"
@@ -61,7 +62,7 @@ void CBlock::checkSensitivity() {
     const int32_t run = globals.CURRENTSENSE;
     gInBlock = true;
     Ptr context = BlockContext();
-    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context));
+    myEveryRa4 = arena::AddressOf(context);
     senseStuff record;
     for (int32_t i = 1; GetSensitivityAt(this, i, &record); ++i) {
         if (record.senseActive == 0) continue;

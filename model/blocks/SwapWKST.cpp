@@ -553,9 +553,8 @@ void ImageSwapper::WalkOver(int64_t bytes) {
 
 void ImageSwapper::ConvertNextMSTAItem(const unsigned char* rec, int32_t version) {
     const uint8_t kind = rec[0];
-    uint16_t rows;
-    std::memcpy(&rows, rec + kMstaRowsOffset, 2);
-    const int64_t cells = static_cast<int64_t>(rows) * rec[kMstaColumnsOffset];
+    const int32_t rows = MstaRows(rec);
+    const int64_t cells = static_cast<int64_t>(rows) * MstaColumns(rec);
     switch (kind) {
     case kMstaCheckBox: case kMstaRadio: case kMstaSwitch: case kMstaEmbedded: case kMstaPopup:
         Within(2);
@@ -584,7 +583,7 @@ void ImageSwapper::ConvertNextMSTAItem(const unsigned char* rec, int32_t version
 }
 
 void ImageSwapper::ConvertNextMSTTItem(const unsigned char* rec) {
-    const int32_t n = parm::Get32(rec, 4);
+    const int32_t n = MsttElementCount(rec);
     switch (rec[0]) {
     case 3: {
         int32_t fit = Fitting(n, 4);
@@ -596,7 +595,7 @@ void ImageSwapper::ConvertNextMSTTItem(const unsigned char* rec) {
         WalkReals(Fitting(n, oldReal_), &walk_.statMoved);
         break;
     case 7: case 8: case 9: {
-        int64_t bytes = static_cast<int64_t>(n < 0 ? 0 : n) * (rec[0] == 7 ? 256 : rec[0] == 8 ? 16 : 32);
+        int64_t bytes = static_cast<int64_t>(n) * MsttElementSize(rec[0]);
         if (bytes > walk_.end - walk_.p) bytes = walk_.end - walk_.p;
         WalkOver(bytes);
         break;

@@ -6,13 +6,10 @@
 #include "blockcall/BlockMessages.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
-void SetName(Str255 name, const char* text) {
-    size_t n = std::strlen(text);
-    name[0] = static_cast<unsigned char>(n);
-    std::memcpy(name + 1, text, n);
-}
+void SetName(Str255 name, const char* text) { ToPascal(text, name); }
 }  // namespace
 
 void GetConnectorName(Handle clst, int32_t index, Str255 name) {

@@ -1,8 +1,10 @@
 // model/blocktypes/VocabTables.cpp
 #include "model/blocktypes/VocabTables.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "framework/core/Failure.h"
 #include "model/blocktypes/NameCompare.h"
 #include "toolbox/memory/Memory.h"
 
@@ -58,9 +60,15 @@ private:
 
 }  // namespace
 
+int32_t MstaRows(const unsigned char* record) {
+    return static_cast<uint16_t>(Read16(record + kMstaRowsOffset));
+}
+
+int32_t MstaColumns(const unsigned char* record) { return record[kMstaColumnsOffset]; }
+
 int32_t MstaDataSize(const unsigned char* record) {
-    int32_t rows = static_cast<uint16_t>(Read16(record + kMstaRowsOffset));
-    int32_t columns = record[kMstaColumnsOffset];
+    const int32_t rows = MstaRows(record);
+    const int32_t columns = MstaColumns(record);
     switch (record[0]) {
     case kMstaCheckBox: case kMstaRadio: case kMstaSwitch: case kMstaPopup: case kMstaEmbedded:
         return 2;
@@ -79,17 +87,30 @@ int32_t MstaDataSize(const unsigned char* record) {
     }
 }
 
-int32_t MsttDataSize(const unsigned char* record) {
-    int32_t count = Read32(record + 4);
-    switch (record[0]) {
-    case 2: return count * 2;
-    case 3: return count * 4;
-    case 6: return count * 8;
-    case 7: return count * 256;
-    case 8: return count * 16;
-    case 9: return count * 32;
+int32_t MsttElementSize(uint8_t kind) {
+    switch (kind) {
+    case 2: return 2;     // 16-bit integer
+    case 3: return 4;     // 32-bit integer
+    case 6: return 8;     // real
+    case 7: return 256;   // Str255
+    case 8: return 16;    // Str15
+    case 9: return 32;    // Str31
     default: return 0;
     }
+}
+
+int32_t MsttElementCount(const unsigned char* record) {
+    const int32_t count = Read32(record + kMsttElementCountOffset);
+    if (count < 0)
+        Failure(mapReadErr, 0);
+    return count;
+}
+
+int32_t MsttDataSize(const unsigned char* record) {
+    const int64_t bytes = int64_t{MsttElementCount(record)} * MsttElementSize(record[0]);
+    if (bytes > INT32_MAX)
+        Failure(mapReadErr, 0);
+    return static_cast<int32_t>(bytes);
 }
 
 int16_t GetMstaNumItems(Handle msta) {

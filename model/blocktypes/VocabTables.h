@@ -6,6 +6,8 @@
 #include "toolbox/MacTypes.h"
 
 // 'MSTA': frame (8), two 32-bit sizes, 16-bit count at 16, records from 18.
+constexpr int32_t kMstaStaticSizeOffset = 8;    // laid out for machine type 1
+constexpr int32_t kMstaDialogSizeOffset = 12;
 constexpr int32_t kMstaCountOffset = 16;
 constexpr int32_t kMstaFirstRecord = 18;
 // An item record: kind, radio group, item number low byte, format, 16-bit rows or text
@@ -16,8 +18,16 @@ constexpr int32_t kMstaFlagsOffset = 7;
 constexpr int32_t kMstaNameOffset = 8;
 
 // 'MSTT': two 32-bit sizes, 16-bit count at 8, reserved, records from 12.
+constexpr int32_t kMsttStaticSizeOffset = 0;    // laid out for this machine
+constexpr int32_t kMsttDialogSizeOffset = 4;
 constexpr int32_t kMsttCountOffset = 8;
 constexpr int32_t kMsttFirstRecord = 12;
+// A variable record: type kind, the dynamic array's data-handle number (0: kept in data
+// handle 0), 16-bit shape (elements per row; 0 a single value), 32-bit element count,
+// the name at 8.
+constexpr int32_t kMsttHandleNumberOffset = 1;
+constexpr int32_t kMsttShapeOffset = 2;
+constexpr int32_t kMsttElementCountOffset = 4;
 constexpr int32_t kMsttNameOffset = 8;
 
 // MstaKind values.
@@ -32,9 +42,22 @@ inline int32_t ItemRecordLength(const unsigned char* record) {
     return (record[kMstaNameOffset] & ~1) + 10;
 }
 
-// Bytes of block data an 'MSTA' record's item takes.
+// The one reading of an item record's sizes, for every walk over the table and every
+// reader of a block's dialog values. Rows of a table, or a text field's stored length:
+// unsigned, so 0xFFFF is 65,535 rows, never a negative count.
+int32_t MstaRows(const unsigned char* record);
+int32_t MstaColumns(const unsigned char* record);
+// Bytes of block data an 'MSTA' record's item takes (at most 65,535 x 255 x 16).
 int32_t MstaDataSize(const unsigned char* record);
-// Bytes of data an 'MSTT' record's variable takes.
+
+// Bytes of one element of a static variable of type kind `kind` (2, 3, 6, 7, 8, 9); 0
+// for any other kind, which has no data.
+int32_t MsttElementSize(uint8_t kind);
+// A variable record's element count. A negative count is a damaged table: it fails with
+// the damaged-resource error (mapReadErr) rather than shifting every later variable.
+int32_t MsttElementCount(const unsigned char* record);
+// Bytes of data an 'MSTT' record's variable takes; a count whose bytes pass 2 GiB fails
+// as damaged too.
 int32_t MsttDataSize(const unsigned char* record);
 
 int16_t GetMstaNumItems(Handle msta);

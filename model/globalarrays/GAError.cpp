@@ -5,12 +5,13 @@
 
 #include "blockcall/RuntimeErrorHook.h"
 #include "model/globalarrays/KvDB.h"
+#include "toolbox/text/PascalStrings.h"
 
 void GAError(int32_t number, const char* function, ConstStr255Param name, int32_t index) {
     std::string text;
     if (function != nullptr && *function != 0) text += std::string("  Function: ") + function;
     if (name != nullptr && name[0] > 0)
-        text += "  GAName: " + std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+        text += "  GAName: " + FromPascal(name);
     if (index >= 0) text += "  GAIndex: " + std::to_string(index);
     // The reporter puts item `number` before the text and cuts the whole to 255 characters.
     runtime::RaiseRuntimeError(number, text.empty() ? nullptr : text.c_str());

@@ -7,6 +7,7 @@
 
 #include "model/globalarrays/GAError.h"
 #include "shell/PStringOps.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -272,7 +273,7 @@ uint32_t GAPtr(int32_t index) {
     if (database == nullptr) return 0;
     KvDBArray* a = GAArrayInUse(database, index, "GAPtr", true);
     if (a == nullptr || a->storage == nullptr) return 0;
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*a->storage));
+    return arena::AddressOf(*a->storage);
 }
 
 void GAGetDTString(KvDB* database, int32_t cellSize, Str255 text, int32_t index, int32_t row, int32_t column) {

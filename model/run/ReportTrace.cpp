@@ -17,6 +17,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/DateText.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/text/TextUtils.h"
 
 ReportTraceSettings gReportTraceSettings;
@@ -51,12 +52,10 @@ uint32_t Now() {
     return k1904To1970 + static_cast<uint32_t>(std::time(nullptr));
 }
 
-std::string PString(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
-
 std::string Text(int16_t list, int16_t index) {
     Str255 text;
     GetIndString(text, list, index);
-    return PString(text);
+    return FromPascal(text);
 }
 
 void WriteHeaders(std::FILE* f, const std::string& header) {
@@ -65,7 +64,7 @@ void WriteHeaders(std::FILE* f, const std::string& header) {
     int32_t seconds = static_cast<int32_t>(Now());
     runtime::dateToString(date, seconds);
     runtime::timeToString(time, seconds);
-    WriteLine(f, header + " - " + PString(date) + " " + PString(time));
+    WriteLine(f, header + " - " + FromPascal(date) + " " + FromPascal(time));
     WriteLine(f, Text(kFileTexts, kRunLabel) + std::to_string(globals.CURRENTSIM) + "\r");
 }
 

@@ -27,6 +27,7 @@
 #include "machine/Machine.h"
 #include "shell/ErrorState.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/memory/Arena.h"
 
 Boolean gStructWindows = false;
 Boolean gShowSimulateMsgs = false;
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int16_t kAbortCountdownStart = 127;
 constexpr int16_t kWorksheetVersion = 2805;
-constexpr size_t kVersionOffset = 66;   // the version word of the globals record
 
 // Status texts of list 500 shown while a run starts and ends.
 constexpr int16_t kStatusStarting = 15;
@@ -366,9 +366,9 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.MOVIEON = setup.movieOn;
         gAnimationOn = gMovieOn = true;
         globals.runWord0 = globals.runWord1 = 0;
-        globals.runWorksheet = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ws));
+        globals.runWorksheet = arena::AddressOf(ws);
         globals.stopFlag = 0;
-        std::memcpy(globals.reserved0024 + (kVersionOffset - 0x24), &kWorksheetVersion, sizeof kWorksheetVersion);
+        globals.worksheetVersion = kWorksheetVersion;
         globals.blockCount = ws->globalBlocks->GetNumItems();
         globals.NUMSTEPS = setup.numSteps;
         globals.RANDOMSEED = setup.randomSeed;

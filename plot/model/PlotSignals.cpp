@@ -20,6 +20,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -48,8 +49,6 @@ void CopyName(unsigned char* field, StringPtr name, int32_t limit) {
     if (name[0] > limit) name[0] = static_cast<unsigned char>(limit);
     std::memcpy(field, name, size_t{name[0]} + 1);
 }
-
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // A handle's lock state, saved and put back.
 class HandleStateGuard {
@@ -353,7 +352,7 @@ void CGrafData::ResizeVariable(PlotSignalRec& s, int32_t bytes) {
         HSetState(h, state);
         if (Ptr context = itsBlock->BlockContext()) {
             const int32_t pair = kData0Fixed + 8 * s.variable;
-            parm::Put32(context, pair, static_cast<int32_t>(Addr(*h)));
+            parm::Put32(context, pair, static_cast<int32_t>(arena::AddressOf(*h)));
             parm::Put32(context, pair + 4, bytes);
         }
     }
@@ -498,7 +497,7 @@ double CGrafData::getFunctValue(int32_t n, int32_t j, int32_t* error) {
     SavedBlockCall saved;
     const Boolean wasInAbort = gInAbort;
     const int16_t wasMessage = itsBlock->currentMessage;
-    myEveryRa4 = Addr(*data0);
+    myEveryRa4 = arena::AddressOf(*data0);
     itsBlock->currentMessage = kSimulateMessage;
     double value = 0.0;
     TRY {

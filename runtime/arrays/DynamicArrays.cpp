@@ -20,8 +20,10 @@
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
 #include "blockcall/GlobalsRecord.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace runtime {
 namespace {
@@ -34,14 +36,14 @@ Handle StorageOf(CBlock* b, int16_t n) { return b != nullptr ? b->DataHandle(n) 
 
 void SetStorage(CBlock* b, int16_t n, Handle h) {
     if (uint32_t* table = HandleTable(b); table != nullptr && n > 0 && n < b->numVars)
-        table[n] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+        table[n] = arena::AddressOf(h);
 }
 
 // The {address, size} pair of array n in the block context.
 void SetPair(CBlock* b, int16_t n, const void* data, int32_t size) {
     Ptr context = b != nullptr ? b->BlockContext() : nullptr;
     if (context == nullptr || n <= 0 || n >= b->numVars) return;
-    const int32_t address = static_cast<int32_t>(reinterpret_cast<uintptr_t>(data));
+    const int32_t address = static_cast<int32_t>(arena::AddressOf(data));
     std::memcpy(context + 12 + 8 * n, &address, 4);
     std::memcpy(context + 16 + 8 * n, &size, 4);
 }
@@ -94,7 +96,7 @@ std::string ArrayName(CBlock* b, int16_t n) {
         if (record == nullptr || record == previous) break;   // past the last record
         if (record[1] == static_cast<uint8_t>(n)) {
             const unsigned char* name = record + kMsttNameOffset;
-            return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+            return FromPascal(name);
         }
         previous = record;
     }

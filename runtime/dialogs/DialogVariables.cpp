@@ -20,6 +20,7 @@
 #include "model/blocks/MstaAction.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/messages/BlockNumbers.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/NumberStrings.h"
@@ -63,10 +64,8 @@ bool FindItem(CBlock* b, ConstStr255Param name, Item* item) {
     if (kind < 0) return false;
     item->kind = kind;
     item->number = number;
-    uint16_t rows;
-    std::memcpy(&rows, record + kMstaRowsOffset, 2);
-    item->rows = rows;
-    item->columns = record[kMstaColumnsOffset];
+    item->rows = MstaRows(record);
+    item->columns = MstaColumns(record);
     const int32_t size = MstaDataSize(record);
     Handle data = b->DataHandle(0);
     int32_t dialogStart;
@@ -90,31 +89,20 @@ bool FindStatic(CBlock* b, Handle mstt, ConstStr255Param name, Static* var) {
     int32_t offset = 0;
     if (GetMsttNameOffset(mstt, name, &record, &offset) < 0) return false;
     var->type = record[0];
-    var->array = record[1];
-    std::memcpy(&var->rowSize, record + 2, 2);
-    std::memcpy(&var->count, record + 4, 4);
+    var->array = record[kMsttHandleNumberOffset];
+    std::memcpy(&var->rowSize, record + kMsttShapeOffset, 2);
+    var->count = MsttElementCount(record);
     int32_t header, dialogSize;
     std::memcpy(&header, *b->DataHandle(0), 4);
-    std::memcpy(&dialogSize, *mstt + 4, 4);
+    std::memcpy(&dialogSize, *mstt + kMsttDialogSizeOffset, 4);
     var->offset = header + dialogSize + offset;
     return true;
-}
-
-int32_t ElementSize(uint8_t type) {
-    switch (type) {
-    case 3: return 4;
-    case 6: return 8;
-    case 7: return 256;
-    case 8: return 16;
-    case 9: return 32;
-    default: return 0;
-    }
 }
 
 // Element (row, column) of a static variable, or null when it lies outside the variable
 // or its storage.
 Ptr StaticElement(CBlock* b, const Static& var, int32_t row, int32_t column) {
-    const int32_t size = ElementSize(var.type);
+    const int32_t size = MsttElementSize(var.type);
     if (size == 0) return nullptr;
     const int64_t index = int64_t{var.rowSize} * row + column;
     if (index < 0) return nullptr;
@@ -230,7 +218,7 @@ void WriteStatic(const Static& var, Ptr at, const unsigned char* text) {
         break;
     }
     case 7: case 8: case 9: {
-        const int32_t room = ElementSize(var.type);
+        const int32_t room = MsttElementSize(var.type);
         CopyText(text, room, reinterpret_cast<unsigned char*>(at));
         break;
     }
@@ -238,8 +226,6 @@ void WriteStatic(const Static& var, Ptr at, const unsigned char* text) {
         break;
     }
 }
-
-uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // The item's own message, as when the user changes it in the dialog: animation and movie
 // on and no scrolling to the block meanwhile.
@@ -289,7 +275,7 @@ unsigned char* GetDialogVariable(unsigned char* result, int32_t n, unsigned char
             }
             case 6: RealText(at, result); break;
             case 7: case 8: case 9:
-                CopyText(reinterpret_cast<unsigned char*>(at), ElementSize(var.type), result);
+                CopyText(reinterpret_cast<unsigned char*>(at), MsttElementSize(var.type), result);
                 break;
             default: break;
             }
@@ -326,7 +312,7 @@ void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, 
     // From here the target block is the current one, so that its item's refresh works on
     // it; the caller's context comes back before every return and error.
     const uint32_t callerContext = myEveryRa4;
-    myEveryRa4 = Address(b->BlockContext());
+    myEveryRa4 = arena::AddressOf(b->BlockContext());
     auto fail = [&](int16_t error) {
         myEveryRa4 = callerContext;
         runtime::RaiseRuntimeError(error);

@@ -19,6 +19,7 @@
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 Boolean gShowDebugMsg = true;
 
@@ -104,16 +105,15 @@ unsigned char* userParameter(unsigned char* result, unsigned char* prompt, unsig
 
 void DebugMsgText(ConstStr255Param message, int32_t blockNumber, int32_t currentSim, double currentTime,
                   Str255 text) {
-    auto str = [](const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); };
     Str255 joint;
-    std::string shown = str(message);
+    std::string shown = FromPascal(message);
     GetIndString(joint, kDebugMsgList, kDebugMsgBlockItem);
-    shown += str(joint) + std::to_string(blockNumber);
+    shown += FromPascal(joint) + std::to_string(blockNumber);
     if (currentSim >= 0) {
         GetIndString(joint, kDebugMsgList, kDebugMsgTimeItem);
         char time[kFtoaBufferSize];
         ftoa(currentTime, time, kDebugMsgTimeDigits, kFtoaGeneral);
-        shown += str(joint) + time;
+        shown += FromPascal(joint) + time;
     }
     shown += ")";
     text[0] = static_cast<unsigned char>(std::min<size_t>(shown.size(), 255));

@@ -6,6 +6,7 @@
 
 #include "blockcall/NumberFormat.h"
 #include "blockcall/math/RealValues.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace runtime {
 
@@ -14,9 +15,7 @@ namespace {
 constexpr int16_t kRealDigits = 14;
 
 void SetText(unsigned char* result, const char* text, size_t length) {
-    if (length > 255) length = 255;
-    std::memmove(result + 1, text, length);
-    result[0] = static_cast<unsigned char>(length);
+    ToPascal(std::string_view(text, length), result);
 }
 
 // A string field of `capacity` characters: its length byte never reaches past the field.

@@ -14,16 +14,12 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
 std::string TempPath(const char* name) {
     return testing::TempDir() + name + std::to_string(getpid());
-}
-
-void ToP(const char* s, Str255 p) {
-    p[0] = static_cast<unsigned char>(std::strlen(s));
-    std::memcpy(p + 1, s, p[0]);
 }
 
 TEST(ResourceNames, DuplicatesIgnoreCaseAndAccents) {
@@ -45,7 +41,7 @@ TEST(ResourceNames, DuplicatesIgnoreCaseAndAccents) {
         int16_t id = 128;
         for (const char* n : c.names) {
             Str255 name;
-            ToP(n, name);
+            ToPascal(n, name);
             AddResource(NewHandle(4), 'TEST', id++, name);
         }
         AddResource(NewHandle(4), 'OTHR', 128, reinterpret_cast<const unsigned char*>("\x05" "Alpha"));

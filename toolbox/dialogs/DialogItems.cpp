@@ -8,6 +8,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace dialogs {
 
@@ -265,7 +266,7 @@ void GetDialogItemText(Handle item, Str255 text) {
 
 void SetDialogItemText(Handle item, ConstStr255Param text) {
     if (item == nullptr) return;
-    const std::string s = text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
+    const std::string s = FromPascal(text);
     for (DialogPtr d : OpenDialogs()) {
         auto& items = Peek(d)->itemData->items;
         for (size_t i = 0; i < items.size(); ++i) {

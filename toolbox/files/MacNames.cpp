@@ -6,6 +6,7 @@
 
 #include "toolbox/files/Files.h"
 #include "toolbox/text/MacRoman.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -80,10 +81,7 @@ std::string_view PStringView(ConstStr255Param s) {
 }
 
 void SetPString(std::string_view text, StringPtr dest) {
-    if (dest == nullptr) return;
-    const size_t n = std::min<size_t>(text.size(), 255);
-    dest[0] = static_cast<unsigned char>(n);
-    std::memcpy(dest + 1, text.data(), n);
+    if (dest != nullptr) ToPascal(text, dest);
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -257,6 +257,16 @@ bool Contains(const void* p, size_t bytes) {
     return a >= s.base && a <= s.limit && bytes <= s.limit - a;
 }
 
+uint32_t AddressOf(const void* p) {
+    if (p == nullptr)
+        return 0;
+    if (!Contains(p)) {
+        std::fprintf(stderr, "Korvan: the address %p lies outside the arena and has no 32-bit form\n", p);
+        std::abort();
+    }
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
 uint32_t Base() {
     return static_cast<uint32_t>(Ready().base);
 }

@@ -35,6 +35,11 @@ bool Contains(const void* p, size_t bytes = 1);
 uint32_t Base();
 uint32_t Limit();
 
+// The 32-bit address of `p` as block code and stored words hold it; null gives 0. `p`
+// must lie in the arena: any other pointer cannot be held in 32 bits, and converting it
+// is a program fault that ends the program with a message.
+uint32_t AddressOf(const void* p);
+
 // A fixed stretch at the bottom of the region that the allocator never hands out, for
 // users that need addresses of their own inside the arena (master pointers, the
 // machine's host-call addresses). `index` 0 is the master-pointer table.

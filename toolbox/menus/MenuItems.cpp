@@ -7,6 +7,7 @@
 #include "toolbox/menus/MenuData.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/text/TextUtils.h"
 
 namespace menus {
@@ -15,15 +16,8 @@ namespace {
 
 constexpr size_t kHeader = offsetof(MenuInfo, menuData);   // 14
 
-std::string FromPascal(ConstStr255Param s) {
-    return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
-}
-
 void CopyOut(const std::string& text, Str255 out) {
-    if (out == nullptr) return;
-    const size_t n = std::min<size_t>(text.size(), 255);
-    out[0] = static_cast<unsigned char>(n);
-    std::memcpy(out + 1, text.data(), n);
+    if (out != nullptr) ToPascal(text, out);
 }
 
 // Item flags shift when items come and go: bit i is item i.
@@ -196,7 +190,7 @@ MenuHandle NewMenu(int16_t menuID, ConstStr255Param menuTitle) {
     (*menu)->menuID = menuID;
     (*menu)->enableFlags = -1;
     MenuContents c;
-    c.title = menuTitle ? std::string(reinterpret_cast<const char*>(menuTitle + 1), menuTitle[0]) : std::string();
+    c.title = menuTitle ? FromPascal(menuTitle) : std::string();
     Write(menu, c);
     return menu;
 }

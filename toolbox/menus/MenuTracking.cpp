@@ -10,6 +10,7 @@
 #include "toolbox/menus/MenuData.h"
 #include "toolbox/menus/ScreenPort.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/windows/Windows.h"
 
 namespace menus {
@@ -26,11 +27,6 @@ constexpr int16_t kMinWidth = 40;
 constexpr RGBColor kBlack{0, 0, 0};
 constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
 constexpr RGBColor kGray{0x8888, 0x8888, 0x8888};
-
-void ToPascal(const std::string& s, Str255 out) {
-    out[0] = static_cast<unsigned char>(std::min<size_t>(s.size(), 255));
-    std::memcpy(out + 1, s.data(), out[0]);
-}
 
 // The command key as this keyboard names it: the command key is Ctrl.
 std::string KeyLabel(uint8_t key) { return std::string("Ctrl+") + static_cast<char>(key); }

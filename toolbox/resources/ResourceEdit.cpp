@@ -7,6 +7,7 @@
 #include "toolbox/resources/ResourceByteSwap.h"
 #include "toolbox/resources/ResourceManager.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 using namespace resmgr;
 
@@ -14,7 +15,7 @@ namespace {
 
 void SetName(ResEntry& entry, ConstStr255Param name) {
     entry.hasName = name != nullptr && name[0] > 0;
-    entry.name = entry.hasName ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
+    entry.name = entry.hasName ? FromPascal(name) : std::string();
 }
 
 bool IdInUse(ResType type, int16_t id, bool oneFile) {

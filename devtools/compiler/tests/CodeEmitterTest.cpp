@@ -71,7 +71,7 @@ uint32_t PlaceEquation(bool marker) {
                                  0xB8, 0, 0, 0, 0, 0xC9, 0xC3};
     void* p = arena::Allocate(code.size() + 32, true);
     std::memcpy(p, code.data(), code.size());
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    return arena::AddressOf(p);
 }
 
 TEST(EquationCalls, AnEquationRunsOnItsValues) {

@@ -2,6 +2,7 @@
 #include "devtools/compiler/PredefinedSymbols.h"
 #include "devtools/compiler/tests/CompilerTestSupport.h"
 #include "blockcall/math/RealValues.h"
+#include "toolbox/text/PascalStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(ConstantDeclarations, NamesTakeTheLiteralsType) {
     EXPECT_EQ(findsym("s")->mathType, mtString);
     EXPECT_EQ(findsym("t")->totalSize, 14 * 8);
     const unsigned char* text = strtab + findsym("s")->constString;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "abc");
+    EXPECT_EQ(FromPascal(text), "abc");
 }
 
 TEST(ConstantDeclarations, Errors) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devtools/driver/tests/RunBlock.h"
+#include "toolbox/memory/Arena.h"
 
 using vorl::test::RunBlock;
 using vorl::test::kFirstStatic;
@@ -22,7 +23,7 @@ void FakeItemText(int32_t /*item*/, unsigned char* text) {
     text[2] = '1';
 }
 void CaptureMsta(int32_t code, unsigned char* value) {
-    gMsta.address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
+    gMsta.address = arena::AddressOf(value);
     gMsta.code = code;
     ++gMsta.count;
     if ((code >> 10) == 9) gMsta.text.assign(reinterpret_cast<const char*>(value + 1), value[0]);
@@ -69,7 +70,7 @@ TEST(ArraysAndItems, DynamicArraysThroughTheirTableEntry) {
     ASSERT_EQ(b.errors, 0) << b.error.message;
     EXPECT_EQ(b.block.numDataHandles, 2);
     Ptr storage = NewPtrClear(80);
-    const uint32_t address = RunBlock::Addr(storage);
+    const uint32_t address = arena::AddressOf(storage);
     const int32_t size = 80;
     std::memcpy(b.data + 20, &address, 4);
     std::memcpy(b.data + 24, &size, 4);
@@ -103,7 +104,7 @@ TEST(ArraysAndItems, StoresTellTheDialog) {
     Ptr data = NewPtrClear(block.dataSize);
     HLock(block.code);
     gMsta = {};
-    CallBlockCode(RunBlock::Addr(*block.code), 6, RunBlock::Addr(data), GlobalsAddress());
+    CallBlockCode(arena::AddressOf(*block.code), 6, arena::AddressOf(data), GlobalsAddress());
     BindJumpTables();
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
     EXPECT_EQ(gMsta.count, 3);

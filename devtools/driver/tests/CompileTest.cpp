@@ -10,6 +10,7 @@
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/Failure.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/memory/Arena.h"
 
 using vorl::test::RunBlock;
 
@@ -168,7 +169,7 @@ TEST(CompileDriver, DebuggerCallsAroundStatementsAndCalls) {
     SetSlotTarget(1406, machine::RegisterHostCall(machine::Native<&CaptureDebuggerCall>, "test DebuggerCall"));
     Ptr data = NewPtrClear(block.dataSize);
     HLock(block.code);
-    CallBlockCode(RunBlock::Addr(*block.code), 6, RunBlock::Addr(data), GlobalsAddress());
+    CallBlockCode(arena::AddressOf(*block.code), 6, arena::AddressOf(data), GlobalsAddress());
     BindJumpTables();
     std::vector<int32_t> kinds;
     for (const Hook& h : hooks) kinds.push_back(static_cast<int32_t>(static_cast<uint32_t>(h.value) >> 28));

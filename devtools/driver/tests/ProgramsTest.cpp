@@ -10,6 +10,7 @@
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/memory/Arena.h"
 
 using vorl::test::RunBlock;
 using vorl::test::kFirstStatic;
@@ -155,7 +156,7 @@ TEST(Programs, ArrayElementsAndConnectors) {
     ASSERT_EQ(b.errors, 0) << b.error.message;
     // The connector's field points at its value.
     double* slot = reinterpret_cast<double*>(NewPtrClear(8));
-    const uint32_t address = RunBlock::Addr(slot);
+    const uint32_t address = arena::AddressOf(slot);
     std::memcpy(b.data + 20, &address, 4);
     b.Send(kSimulate);
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;

@@ -8,6 +8,7 @@
 #include "machine/Machine.h"
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 #include <cstring>
@@ -59,7 +60,7 @@ public:
     }
     int32_t Send(int16_t message) {
         machine::Machine::Get().ClearError();
-        return CallBlockCode(Addr(*block.code), message, Addr(data), GlobalsAddress());
+        return CallBlockCode(arena::AddressOf(*block.code), message, arena::AddressOf(data), GlobalsAddress());
     }
     template <typename T>
     T At(int32_t offset) const {
@@ -70,7 +71,6 @@ public:
     std::string StringAt(int32_t offset) const {
         return std::string(data + offset + 1, static_cast<uint8_t>(data[offset]));
     }
-    static uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
     int16_t errors = 0;
     CompileErrorReport error;

@@ -1,4 +1,5 @@
 #include "framework/core/PStrings.h"
+#include "toolbox/text/PascalStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 
 namespace {
 std::string Text(const unsigned char* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+    return FromPascal(p);
 }
 }  // namespace
 

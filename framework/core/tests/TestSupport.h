@@ -17,6 +17,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace coretest {
 
@@ -32,7 +33,7 @@ struct PStr {
 };
 
 inline std::string ToString(const unsigned char* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+    return FromPascal(p);
 }
 
 struct DitlItem {

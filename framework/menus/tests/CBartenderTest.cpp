@@ -17,6 +17,7 @@
 #include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int16_t kFile = 2, kEdit = 3, kText = 4, kFont = 10, kSize = 11, kStyl
 std::string ItemText(MenuHandle menu, int16_t item) {
     Str255 text;
     GetMenuItemText(menu, item, text);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    return FromPascal(text);
 }
 
 bool ItemOn(MenuHandle menu, int16_t item) { return ((*menu)->enableFlags >> item) & 1; }

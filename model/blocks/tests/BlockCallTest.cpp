@@ -20,6 +20,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "shell/ErrorState.h"
 #include "testsupport/Failures.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 
@@ -58,7 +59,6 @@ void ProposeStep(CBlock*, int32_t) {
     globals.NUMSTEPS = 999;   // a block cannot change the step count here
 }
 
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 
 class BlockCalls : public BlockFixture {
@@ -117,7 +117,7 @@ TEST_F(BlockCalls, MessageLimitsAndTheHandlerTable) {
         if (c.delivered) {
             EXPECT_EQ(gCalls[0].block, b);
             EXPECT_EQ(gCalls[0].message, c.message);
-            EXPECT_EQ(gCalls[0].context, Addr(b->BlockContext()));
+            EXPECT_EQ(gCalls[0].context, arena::AddressOf(b->BlockContext()));
             EXPECT_TRUE(gCalls[0].inBlock);
             EXPECT_EQ(gCalls[0].executing, 1);
             EXPECT_EQ(gCalls[0].current, c.message);
@@ -209,9 +209,9 @@ TEST_F(BlockCalls, NestedCallsRestoreTheGlobals) {
     EXPECT_FALSE(a->CallMod(1, false, true));
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].block, b);
-    EXPECT_EQ(gCalls[0].context, Addr(b->BlockContext()));
+    EXPECT_EQ(gCalls[0].context, arena::AddressOf(b->BlockContext()));
     ASSERT_EQ(gAfterNest.size(), 1u);
-    EXPECT_EQ(gAfterNest[0].ra4, Addr(a->BlockContext()));   // back to the outer block's
+    EXPECT_EQ(gAfterNest[0].ra4, arena::AddressOf(a->BlockContext()));   // back to the outer block's
     EXPECT_EQ(gAfterNest[0].ra3, GlobalsAddress());
     EXPECT_EQ(myEveryRa3, 0u);
     EXPECT_EQ(myEveryRa4, 0x2222u);

@@ -9,6 +9,7 @@
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/worksheet/CNetList.h"
 #include "shell/TextToNumber.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST_F(BlockCreation, DataHandleZeroHoldsTheHeaderAndEveryDefault) {
     EXPECT_EQ(GetHandleSize(data0), header + 613 + 12);
     Ptr p = *data0;
     EXPECT_EQ(At<int32_t>(p, 0), header);
-    EXPECT_EQ(At<uint32_t>(p, 4), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(type->Res(kVocabMCOD))));
-    EXPECT_EQ(At<uint32_t>(p, 8), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b)));
+    EXPECT_EQ(At<uint32_t>(p, 4), arena::AddressOf(type->Res(kVocabMCOD)));
+    EXPECT_EQ(At<uint32_t>(p, 8), arena::AddressOf(b));
 
     Ptr d = p + header;
     EXPECT_EQ(At<int16_t>(d, 0), 0);
@@ -139,6 +140,28 @@ TEST_F(BlockCreation, StartOffsetKeepsEarlierValues) {
     EXPECT_EQ(At<double>(d, 0), 7.5);                  // before the start: kept
     EXPECT_EQ(Bits(At<double>(d, 8)), kDoubleNanUBits);   // at the start: default
     EXPECT_EQ(At<int16_t>(d, 16), 0);
+    b->Dispose();
+}
+
+TEST_F(BlockCreation, DefaultsLieWhereTheItemTableSaysTheyDo) {
+    // A text field of 0xFFFF characters takes 65,535 bytes: the number after it gets its
+    // default at the offset that looking it up by name gives.
+    BlockTypeDescription s;
+    s.name = "Wide";
+    s.items = {{8, 1, "Long", 0xFFFF}, {5, 2, "After"}};
+    AddType(s);
+    Read();
+    CBlock* b = Place("Wide");
+    Handle msta = Type("Wide")->Res(kVocabMSTA);
+    int32_t offset = 0;
+    int16_t item = 0;
+    ASSERT_EQ(GetMstaNameOffset(msta, reinterpret_cast<ConstStr255Param>("\x05" "After"), nullptr, &offset,
+                                &item, nullptr),
+              5);
+    EXPECT_EQ(offset, 65535);
+    Ptr d = b->BlockContext() + b->HeaderSize();
+    EXPECT_EQ(At<uint8_t>(d, 0), 0);                               // the empty text
+    EXPECT_EQ(Bits(At<double>(d, offset)), kDoubleNanUBits);      // the number's NoValue
     b->Dispose();
 }
 

@@ -9,6 +9,7 @@
 #include "model/blocks/TableBinding.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "shell/TextToNumber.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(DialogData, CellsMapToElementsInRowOrder) {
 
 TEST_F(DialogData, TextCellsOfADynamicArray) {
     Handle array = NewHandleClear(256 * 4);
-    parm::Put32(*block_->dataHandles, 4, static_cast<int32_t>(reinterpret_cast<uintptr_t>(array)));
+    parm::Put32(*block_->dataHandles, 4, static_cast<int32_t>(arena::AddressOf(array)));
     TableBinding t = table_;
     t.kind = kTextTable;
     t.arrayNumber = 1;

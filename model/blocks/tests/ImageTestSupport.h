@@ -21,6 +21,7 @@
 #include "model/worksheet/RecordFile.h"
 #include "shell/ByteOrder.h"
 #include "shell/ScrapItems.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "testsupport/Failures.h"
 
@@ -92,7 +93,7 @@ protected:
         Handle dyn = NewHandle(24);
         double values[3] = {seed + 10, seed + 20, -0.0};
         std::memcpy(*dyn, values, 24);
-        parm::Put32(*b->dataHandles, 4, static_cast<int32_t>(reinterpret_cast<uintptr_t>(dyn)));
+        parm::Put32(*b->dataHandles, 4, static_cast<int32_t>(arena::AddressOf(dyn)));
         Str255 text;
         CtoP(text, label);
         b->SetLabel(text);
@@ -143,7 +144,7 @@ protected:
                 EXPECT_EQ(Bytes0(gb), Bytes0(wb));
                 EXPECT_EQ(BytesOf(gb->DataHandle(1)), BytesOf(wb->DataHandle(1)));
                 EXPECT_EQ(parm::Get32(*gb->DataHandle(0), kData0Block),
-                          static_cast<int32_t>(reinterpret_cast<uintptr_t>(gb)));
+                          static_cast<int32_t>(arena::AddressOf(gb)));
             }
             for (uint8_t c = 0; c < w->numCons; ++c) {
                 CNetList* wn = w->GetNetList(c);

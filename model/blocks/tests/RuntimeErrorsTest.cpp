@@ -26,13 +26,14 @@
 #include "toolbox/resources/Resources.h"
 #include "testsupport/Failures.h"
 #include "testsupport/SlotCalls.h"
+#include "toolbox/text/PascalStrings.h"
 
 using namespace testasm;
 
 namespace {
 
 uint8_t* Address(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
-uint32_t Alloc(size_t n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena::Allocate(n, true))); }
+uint32_t Alloc(size_t n) { return arena::AddressOf(arena::Allocate(n, true)); }
 
 // A placed block of type "Gain" (a data table named "table" as its first dialog item, a
 // static array "buffer" as its second variable) whose block context is `context_`.
@@ -61,7 +62,7 @@ protected:
         block_->currentMessage = SIMULATE;
         Str255 index;
         block_->GetIndexString(index);
-        description_ = std::string(reinterpret_cast<const char*>(index + 1), index[0]) + "Gain";
+        description_ = FromPascal(index) + "Gain";
         // The slots these tests call (the full table is bound by runtime/bindings).
         SetSlotTarget(44, CallEveryOneAddress());
         SetSlotTarget(24, machine::RegisterHostCall(machine::Native<&dimError2>, "dimError2"));
@@ -70,7 +71,7 @@ protected:
         SetSlotTarget(219, machine::RegisterHostCall(machine::Native<&dimErrorV5>, "dimErrorV5"));
         InstallRuntimeErrorReporting();
         context_ = Alloc(256);
-        const uint32_t blockAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block_));
+        const uint32_t blockAddress = arena::AddressOf(block_);
         std::memcpy(Address(context_ + 8), &blockAddress, 4);
     }
     void TearDown() override {
@@ -137,7 +138,7 @@ TEST_F(RuntimeErrors, BlockContextOfTheMessage) {
         gSimulateMsgsPhase = c.simulating;
         char buffer[256];
         const unsigned char* p = makeErrStr(buffer, sizeof buffer, "Oops");
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), c.text);
+        EXPECT_EQ(FromPascal(p), c.text);
     }
 }
 
@@ -164,7 +165,7 @@ TEST_F(RuntimeErrors, MessagesAreBounded) {
     EXPECT_EQ(makeErrStr(buffer, sizeof buffer, longText.c_str())[0], 255);
     char small[10];
     const unsigned char* p = makeErrStr(small, sizeof small, "abcdefghijklmnop");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), "abcdefghi");
+    EXPECT_EQ(FromPascal(p), "abcdefghi");
 }
 
 TEST_F(RuntimeErrors, ArrayNames) {

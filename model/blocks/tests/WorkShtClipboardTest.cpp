@@ -10,6 +10,7 @@
 #include "model/globalarrays/KvDB.h"
 #include "model/worksheet/CTextBlock.h"
 #include "shell/ScrapReader.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(Clipboard, EquationCodeOfAnotherMachinePastesAsAMissingArray) {
     const uint8_t bytes[] = {0xFF, 0xFF, 0xFF, 0x7F, 0x4E, 0x56, 0, 0, 0x2F, 0x0A};
     std::memcpy(*code, bytes, sizeof bytes);
     DisposeHandle(a_->DataHandle(1));
-    parm::Put32(*a_->dataHandles, 4, static_cast<int32_t>(reinterpret_cast<uintptr_t>(code)));
+    parm::Put32(*a_->dataHandles, 4, static_cast<int32_t>(arena::AddressOf(code)));
     CWorkSht* ws = NewWorkSht();
     Paste(ws, Copy(ws_, false), nullptr, nullptr);
     CBlock* pasted = static_cast<CBlock*>(At(ws, 1));
@@ -363,7 +364,7 @@ TEST_F(Clipboard, ADuplicateBlockOwnsCopiesOfItsDataAndSharesItsWidths) {
     EXPECT_EQ(BytesOf(copy->DataHandle(1)), BytesOf(a_->DataHandle(1)));
     EXPECT_NE(copy->DataHandle(1), a_->DataHandle(1));
     EXPECT_EQ(parm::Get32(*copy->DataHandle(0), kData0Block),
-              static_cast<int32_t>(reinterpret_cast<uintptr_t>(copy)));
+              static_cast<int32_t>(arena::AddressOf(copy)));
     ASSERT_NE(copy->sensitivity, nullptr);
     EXPECT_NE(copy->sensitivity, a_->sensitivity);
     EXPECT_EQ(static_cast<CArray*>(copy->sensitivity)->GetNumItems(), 1);

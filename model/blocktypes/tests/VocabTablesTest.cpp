@@ -1,6 +1,7 @@
 // model/blocktypes/tests/VocabTablesTest.cpp
 #include <gtest/gtest.h>
 
+#include "framework/core/Failure.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/blocktypes/tests/ModelTestSupport.h"
 #include "toolbox/memory/Memory.h"
@@ -99,6 +100,61 @@ TEST(ItemTables, StaticVariables) {
     GetMsttItem(mstt, 9, &record);
     EXPECT_EQ(ToString(record + 8), "n");
     DisposeHandle(mstt);
+}
+
+TEST(ItemTables, RowsAndTextLengthsAreUnsigned) {
+    // 0xFFFF is 65,535 rows or characters, never a negative count clamped to nothing:
+    // every later item's value lies behind all of them.
+    Handle msta = ToHandle(MakeMSTA({
+        {8, 1, "Long", 0xFFFF},           // text field: 65,535 bytes
+        {7, 2, "Table", 0xFFFF, 2},       // data table: 65,535 x 2 x 8 bytes
+        {5, 3, "After"},
+    }));
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    int16_t item = 0;
+    ASSERT_EQ(GetMstaNameOffset(msta, PStr("Table"), &record, &offset, &item, nullptr), 7);
+    EXPECT_EQ(MstaRows(record), 65535);
+    EXPECT_EQ(MstaColumns(record), 2);
+    EXPECT_EQ(MstaDataSize(record), 65535 * 2 * 8);
+    EXPECT_EQ(offset, 65535);
+    offset = 0;
+    EXPECT_EQ(GetMstaNameOffset(msta, PStr("After"), nullptr, &offset, &item, nullptr), 5);
+    EXPECT_EQ(offset, 65535 + 65535 * 2 * 8);
+    DisposeHandle(msta);
+}
+
+TEST(ItemTables, DamagedElementCountIsRefused) {
+    struct Case { int kind; int32_t count; bool damaged; int32_t bytes; };
+    const Case cases[] = {
+        {2, 3, false, 6},
+        {9, 2, false, 64},
+        {4, 7, false, 0},                  // a kind without data
+        {6, -1, true, 0},                  // a negative count
+        {7, 0x01000000, true, 0},          // 16M strings of 256 bytes pass 2 GiB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.count);
+        Handle mstt = ToHandle(MakeMSTT(0, 0, {{c.kind, 0, c.count, "v"}, {3, 0, 1, "w"}}));
+        int16_t error = 0;
+        int32_t offset = 0;
+        int16_t kind = -2;
+        TRY {
+            kind = GetMsttNameOffset(mstt, PStr("w"), nullptr, &offset);
+        } CATCH {
+            error = gLastError;
+            NO_PROPAGATE;
+        } ENDTRY
+        if (c.damaged) {
+            EXPECT_EQ(error, mapReadErr);
+            EXPECT_EQ(kind, -2);   // no answer from a damaged table
+        } else {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(kind, 3);
+            EXPECT_EQ(offset, c.bytes);
+        }
+        DisposeHandle(mstt);
+    }
 }
 
 TEST(ItemTables, DitlItems) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devtools/driver/tests/ProgramPrototypes.h"
+#include "toolbox/memory/Arena.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "plot/functions/PlotterFunctions.h"
@@ -77,8 +78,8 @@ protected:
         saved0_ = table[0];
         master_ = NewPtr(sizeof(Ptr));
         *reinterpret_cast<Ptr*>(master_) = code.data;
-        table[0] = RunBlock::Addr(master_);
-        const uint32_t self = RunBlock::Addr(block_);
+        table[0] = arena::AddressOf(master_);
+        const uint32_t self = arena::AddressOf(block_);
         std::memcpy(code.data + kData0Block, &self, 4);
     }
     void TearDown() override {

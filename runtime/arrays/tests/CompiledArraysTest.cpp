@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/arrays/tests/CompiledBlockFixture.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devtools/driver/tests/ProgramPrototypes.h"
+#include "toolbox/memory/Arena.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
@@ -38,8 +39,8 @@ protected:
         saved0_ = table[0];
         master_ = NewPtr(sizeof(Ptr));
         *reinterpret_cast<Ptr*>(master_) = code.data;
-        table[0] = vorl::test::RunBlock::Addr(master_);
-        const uint32_t self = vorl::test::RunBlock::Addr(block_);
+        table[0] = arena::AddressOf(master_);
+        const uint32_t self = arena::AddressOf(block_);
         std::memcpy(code.data + kData0Block, &self, 4);
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "blockcall/math/tests/ErrorRecorder.h"
+#include "toolbox/memory/Arena.h"
 
 namespace runtime {
 namespace {
@@ -35,7 +36,7 @@ public:
         gActiveModelWorkSht = nullptr;
         BlockFixture::TearDown();
     }
-    void Run(CBlock* b) { myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b->BlockContext())); }
+    void Run(CBlock* b) { myEveryRa4 = arena::AddressOf(b->BlockContext()); }
     // The {address, size} pair of array n in the block context.
     static std::pair<uint32_t, int32_t> Pair(CBlock* b, int16_t n) {
         return {At<uint32_t>(b->BlockContext(), 12 + 8 * n), At<int32_t>(b->BlockContext(), 16 + 8 * n)};

@@ -21,6 +21,7 @@
 #include "testsupport/Failures.h"
 #include "testsupport/MachineErrors.h"
 #include "testsupport/SlotCalls.h"
+#include "toolbox/text/PascalStrings.h"
 
 using namespace testasm;
 
@@ -28,7 +29,6 @@ namespace {
 
 using testsupport::gReported;
 
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 class Globals : public testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
     // Block code whose message 0 pushes `args` words (in memory order) and calls `slot`
     // through the trampoline; a real result is stored at [edi + 32]. Answers EAX.
     int32_t CallSlot(int slot, const std::vector<uint32_t>& args = {}, bool real = false) {
-        return CallBlockCode(testsupport::SlotCallCode(slot, args, real), 0, Addr(context_), GlobalsAddress());
+        return CallBlockCode(testsupport::SlotCallCode(slot, args, real), 0, arena::AddressOf(context_), GlobalsAddress());
     }
     double CallReal(int slot, const std::vector<uint32_t>& args) {
         CallSlot(slot, args, true);
@@ -62,7 +62,7 @@ protected:
         void* p = arena::Allocate(data.size() * sizeof(T) + 1, true);
         std::memcpy(p, data.data(), data.size() * sizeof(T));
         blocks_.push_back(p);
-        return Addr(p);
+        return arena::AddressOf(p);
     }
     uint32_t PString(const std::string& s) {
         std::vector<uint8_t> bytes(256, 0);
@@ -72,7 +72,7 @@ protected:
     }
     static std::string FromP(uint32_t address) {
         const auto* p = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(address));
-        return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+        return FromPascal(p);
     }
 
     void* context_ = nullptr;

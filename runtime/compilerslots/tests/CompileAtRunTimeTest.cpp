@@ -6,6 +6,7 @@
 #include <string>
 
 #include "blockcall/Trampoline.h"
+#include "toolbox/memory/Arena.h"
 #include "runtime/arrays/tests/CompiledBlockFixture.h"
 #include "runtime/compilerslots/CompileAtRunTime.h"
 #include "runtime/compilerslots/CompilerSlots.h"
@@ -109,7 +110,7 @@ TEST_F(CompileAtRunTime, AnEquationCompiledIntoAnArrayRunsOnItsNamedValues) {
     EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic), 3 * 2 + 0.5 + 10 + 100);
     Handle code = block_->DataHandle(1);
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(b.At<uint32_t>(kPair), RunBlock::Addr(*code)) << "the pair holds the code's address";
+    EXPECT_EQ(b.At<uint32_t>(kPair), arena::AddressOf(*code)) << "the pair holds the code's address";
     EXPECT_EQ(b.At<int32_t>(kPair + 4), GetHandleSize(code));
     EXPECT_EQ(dialog_.calls, 0);
     EXPECT_EQ(runtime::gCompiledEqnTextH, nullptr) << "no text outlives the call";

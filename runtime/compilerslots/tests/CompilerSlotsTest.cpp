@@ -25,7 +25,6 @@ namespace {
 int16_t gError = 0;
 void Capture(int32_t number, const char*) { gError = static_cast<int16_t>(number); }
 
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 class CompilerSlots : public testing::Test {
 protected:
@@ -52,7 +51,7 @@ protected:
         std::memcpy(p, code.data(), code.size());
         std::memcpy(p, &marker, 4);
         blocks_.push_back(p);
-        return Addr(p);
+        return arena::AddressOf(p);
     }
 
     // Block code whose message 0 pushes `args` (in memory order), calls `slot` through
@@ -60,7 +59,7 @@ protected:
     double CallSlot(int slot, const std::vector<uint32_t>& args) {
         const uint32_t code = testsupport::SlotCallCode(slot, args, true);
         blocks_.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(code)));
-        CallBlockCode(code, 0, Addr(context_), GlobalsAddress());
+        CallBlockCode(code, 0, arena::AddressOf(context_), GlobalsAddress());
         double v;
         std::memcpy(&v, static_cast<uint8_t*>(context_) + 32, 8);
         return v;

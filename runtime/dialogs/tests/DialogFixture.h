@@ -17,6 +17,7 @@
 #include "shell/ErrorState.h"
 #include "shell/ResourceSwap.h"
 #include "testsupport/ProgramResources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace dialogtest {
 
@@ -28,7 +29,7 @@ struct PText {
     }
 };
 
-inline std::string Text(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+inline std::string Text(const unsigned char* s) { return FromPascal(s); }
 
 class CompiledBlocks : public blocktest::BlockFixture {
 protected:

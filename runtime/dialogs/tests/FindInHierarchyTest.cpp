@@ -8,6 +8,7 @@
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
 #include "shell/ScrapItems.h"
+#include "toolbox/memory/Arena.h"
 
 namespace dialogtest {
 namespace {
@@ -116,12 +117,12 @@ TEST_F(FindInHierarchyTest, TheCallersOwnLevelComesFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.caller->globalIndex - 1 << " " << c.label);
-        myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.caller->BlockContext()));
+        myEveryRa4 = arena::AddressOf(c.caller->BlockContext());
         EXPECT_EQ(FindInHierarchy(PText("Tank").s, PText(c.label).s, PText("").s, 0), c.found);
     }
-    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(innerFinder->BlockContext()));
+    myEveryRa4 = arena::AddressOf(innerFinder->BlockContext());
     EXPECT_EQ(GetEnclosingHBlockNum(), 0);
-    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(topFinder->BlockContext()));
+    myEveryRa4 = arena::AddressOf(topFinder->BlockContext());
     EXPECT_EQ(GetEnclosingHBlockNum(), -1);
     EXPECT_EQ(GetEnclosingHBlockNum2(4), 0);
     EXPECT_EQ(GetEnclosingHBlockNum2(1), -1);

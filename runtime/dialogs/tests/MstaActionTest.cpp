@@ -10,6 +10,7 @@
 #include "runtime/dialogs/tests/DialogFixture.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocks/MstaAction.h"
+#include "toolbox/memory/Arena.h"
 
 namespace dialogtest {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(MstaActionTest, NumberAndTableStoresAdviseTheLinksAndTellTheClones) {
 }
 
 TEST_F(MstaActionTest, CallMstaActionComparesItemNumbersOnTheirLowTenBits) {
-    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b_->BlockContext()));
+    myEveryRa4 = arena::AddressOf(b_->BlockContext());
     CallMstaAction(6 | (7 << 10), 0, Dialog() + kGrid + 8);
     CallMstaAction(7, kMstaNumber, Dialog() + kAmount);
     myEveryRa4 = 0;

@@ -7,6 +7,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/globalnames/ScriptGlobal.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct PText {
         s[0] = static_cast<unsigned char>(t.size());
         std::memcpy(s + 1, t.data(), t.size());
     }
-    std::string Text() const { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+    std::string Text() const { return FromPascal(s); }
 };
 
 class ScriptGlobalTest : public testing::Test {

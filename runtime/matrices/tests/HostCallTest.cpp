@@ -13,7 +13,6 @@
 namespace runtime {
 namespace {
 
-uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 TEST(MatrixHostCall, InvertThroughTheArgumentSlots) {
     auto* a = static_cast<double*>(arena::Allocate(32, true));
@@ -23,7 +22,7 @@ TEST(MatrixHostCall, InvertThroughTheArgumentSlots) {
 
     machine::Machine& m = machine::Machine::Get();
     const uint32_t esp = m.R(machine::ESP);
-    const uint32_t words[] = {1, kTypeReal, 16, 32, Address(a), 2, kTypeReal, 16, 32, Address(b), 2};
+    const uint32_t words[] = {1, kTypeReal, 16, 32, arena::AddressOf(a), 2, kTypeReal, 16, 32, arena::AddressOf(b), 2};
     for (int i = 10; i >= 0; --i) m.Push(words[i]);
     m.Push(0);
     machine::Native<&MatInvert>(m);

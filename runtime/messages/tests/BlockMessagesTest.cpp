@@ -27,6 +27,7 @@
 #include "blockcall/math/tests/ErrorRecorder.h"
 #include "shell/ErrorState.h"
 #include "shell/ScrapItems.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -44,7 +45,6 @@ std::vector<Heard> gHeard;
 
 void Log(CBlock* block, int32_t message) { gHeard.push_back({block, message, myEveryRa4}); }
 
-uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // A -> B -> C: a source, a pass-through and a sink, each logging CHECKDATA, SIMULATE and
 // its connector message 90.
@@ -91,7 +91,7 @@ protected:
         AddType(s);
         if (name == "Pass") lib_.Add('CLST', name, MakeCLST({"Input", "Output"}));
     }
-    void RunAs(CBlock* b) { myEveryRa4 = Addr(b->BlockContext()); }
+    void RunAs(CBlock* b) { myEveryRa4 = arena::AddressOf(b->BlockContext()); }
     CBlock* a_ = nullptr;
     CBlock* b_ = nullptr;
     CBlock* c_ = nullptr;
@@ -132,8 +132,8 @@ TEST_F(BlockMessagesTest, SendMsgToBlockRunsTheOtherBlocksCodeAndRestoresTheGlob
     ASSERT_EQ(gHeard.size(), 1u);
     EXPECT_EQ(gHeard[0].block, c_);
     EXPECT_EQ(gHeard[0].message, SIMULATE);
-    EXPECT_EQ(gHeard[0].context, Addr(c_->BlockContext()));
-    EXPECT_EQ(myEveryRa4, Addr(a_->BlockContext()));
+    EXPECT_EQ(gHeard[0].context, arena::AddressOf(c_->BlockContext()));
+    EXPECT_EQ(myEveryRa4, arena::AddressOf(a_->BlockContext()));
     EXPECT_EQ(myEveryRa3, ra3);
     EXPECT_EQ(saveReturn, ret);
 

@@ -16,12 +16,13 @@
 #include "testsupport/ProgramResources.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/dialogs/DialogManager.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
 using testsupport::P;
 
-std::string Text(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string Text(const unsigned char* s) { return FromPascal(s); }
 
 class UserPrompts : public testsupport::ProgramResourcesTest {
 protected:

@@ -16,6 +16,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "runtime/simcontrol/ModelDocument.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Arena.h"
 
 namespace simtest {
 
@@ -104,7 +105,7 @@ protected:
     }
     // Block code of `b` handling `message` is running.
     void RunAs(CBlock* b, int16_t message) {
-        myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b->BlockContext()));
+        myEveryRa4 = arena::AddressOf(b->BlockContext());
         b->currentMessage = message;
         gInBlock = true;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blockcall/math/RealValues.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace runtime {
 namespace {
@@ -20,9 +21,9 @@ struct P {
         std::memcpy(b + 1, s.data(), s.size());
     }
     operator PStr() { return b; }
-    std::string str() const { return std::string(reinterpret_cast<const char*>(b + 1), b[0]); }
+    std::string str() const { return FromPascal(b); }
 };
-std::string Text(PStr p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Text(PStr p) { return FromPascal(p); }
 
 TEST(StringFunctions, PartFindAndReplace) {
     struct PartCase { std::string s; int32_t start, count; std::string expected; };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "blockcall/math/RealValues.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace runtime {
 namespace {
@@ -14,7 +15,7 @@ std::string Convert(const void* value, int16_t type) {
     unsigned char out[256];
     out[0] = 77;
     strConvert(out, value, type);
-    return std::string(reinterpret_cast<const char*>(out + 1), out[0]);
+    return FromPascal(out);
 }
 
 TEST(ValueText, EachTypeAsText) {

@@ -14,6 +14,7 @@
 
 #include "toolbox/files/Files.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/text/PascalStrings.h"
 
 // A Str255 made from Mac Roman bytes.
 struct PStr {
@@ -26,7 +27,7 @@ struct PStr {
     operator unsigned char*() { return s; }
 };
 
-inline std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+inline std::string Text(const unsigned char* p) { return FromPascal(p); }
 
 class FilesTest : public testing::Test {
 protected:

@@ -38,9 +38,20 @@ TEST_F(MemoryTest, EverythingLiesBelowTwoGigabytes) {
     // Block code reads a master pointer as one 32-bit word.
     uint32_t word;
     std::memcpy(&word, h, 4);
-    EXPECT_EQ(word, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*h)));
+    EXPECT_EQ(word, arena::AddressOf(*h));
     DisposeHandle(h);
     DisposePtr(p);
+}
+
+TEST(ArenaAddress, OnlyArenaPointersHaveA32BitForm) {
+    Ptr p = NewPtr(16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(arena::AddressOf(p + 15), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)) + 15);
+    EXPECT_EQ(arena::AddressOf(nullptr), 0u);
+    DisposePtr(p);
+    // A host pointer cannot be held in 32 bits: converting one ends the program.
+    static int hostWord = 0;
+    EXPECT_DEATH(arena::AddressOf(&hostWord), "outside the arena");
 }
 
 TEST_F(MemoryTest, ResizingKeepsContents) {

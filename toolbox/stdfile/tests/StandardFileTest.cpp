@@ -14,6 +14,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/stdfile/StandardFile.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using testsupport::P;
 constexpr uint8_t kVKDownArrow = 0x7D;
 constexpr Point kWhere{50, 50};     // the dialogs' top left on the screen
 
-std::string Name(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string Name(const unsigned char* s) { return FromPascal(s); }
 
 // A folder holding Alpha (TEXT), Beta (KV2L), Gamma (TEXT), an invisible .secret and a
 // folder Sub with Delta (TEXT); the dialogs start in it.

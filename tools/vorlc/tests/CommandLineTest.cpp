@@ -11,6 +11,7 @@
 
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string CompileErrorText(int16_t n) {
     Str255 text;
     GetIndString(text, 320, n);
     CloseResFile(ref);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    return FromPascal(text);
 }
 
 class VorlcCommand : public testing::Test {
