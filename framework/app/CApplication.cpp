@@ -38,7 +38,7 @@ DEFINE_CLASS_INFO(CApplication, CDirectorOwner)
 int32_t CApplication::cMaxSleepTime = 600;
 
 SystemInfo gSystem = {};
-OSType gSignature = '????';
+OSType gSignature = '?\?\?\?';
 CursHandle gWatchCursor = nullptr;
 CursHandle gIBeamCursor = nullptr;
 CChore* toBeCanceled = nullptr;
@@ -90,7 +90,7 @@ void CApplication::IApplication(int16_t masterBlocks, int32_t aReserveSize, int3
     urgentsToDo = false;
     running = true;
     lastTask = nullptr;
-    gSignature = '????';
+    gSignature = '?\?\?\?';
     gSleepTime = 0;
     MakeError();
     gIBeamCursor = MacGetCursor(1);
@@ -200,7 +200,7 @@ void CApplication::MakeBartender() {
 
 void CApplication::SetUpFileParameters() {
     sfNumTypes = -1;
-    sfTypeList[0] = '????';
+    sfTypeList[0] = '?\?\?\?';
     sfFileFilter = nullptr;
     sfDlgHook = nullptr;
     sfDlgID = -4000;

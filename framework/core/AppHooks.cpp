@@ -38,8 +38,3 @@ void AppJumpToEventLoop() {
 void EndProgram() {
     std::exit(EXIT_FAILURE);
 }
-
-const AppHookEntryPoints& GetAppHooks() {
-    static const AppHookEntryPoints entryPoints{[](Boolean mayFail) { TheAppHooks().RequestMemory(mayFail); }};
-    return entryPoints;
-}

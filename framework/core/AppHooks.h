@@ -55,10 +55,3 @@ void AppExit();
 
 // Ends the program (ExitToShell): an unhandled failure or missing resources.
 [[noreturn]] void EndProgram();
-
-// The entry point that the model's clipboard and image code reach through a struct;
-// it is always filled and forwards to TheAppHooks(). New code calls TheAppHooks().
-struct AppHookEntryPoints {
-    void (*RequestMemory)(Boolean mayFail);
-};
-const AppHookEntryPoints& GetAppHooks();

@@ -49,10 +49,7 @@ CWorkShtObj* MakeScrapBlock(int32_t tag, CWorkSht* worksheet) {
 // program that has blocks, since CBlock's table of operations names its operations.
 const bool kMakerInstalled = (gScrapBlockMaker = MakeScrapBlock, true);
 
-void RequestMemory(Boolean mayFail) {
-    if (GetAppHooks().RequestMemory != nullptr)
-        GetAppHooks().RequestMemory(mayFail);
-}
+void RequestMemory(Boolean mayFail) { TheAppHooks().RequestMemory(mayFail); }
 
 void SetTableEntry(Handle table, int32_t i, Handle h) {
     uint32_t v = arena::AddressOf(h);

@@ -78,9 +78,9 @@ CLibrary** ImageLibLink() { return sLinks; }
 Handle CWorkSht::GetWorkShtHandle() {
     std::vector<fileGet> table(kEntries, fileGet{});
     const int32_t estimate = WorksheetSize(this);
-    if (GetAppHooks().RequestMemory != nullptr) GetAppHooks().RequestMemory(true);
+    TheAppHooks().RequestMemory(true);
     Handle image = NewHandle(2 * estimate + 4);
-    if (GetAppHooks().RequestMemory != nullptr) GetAppHooks().RequestMemory(false);
+    TheAppHooks().RequestMemory(false);
     if (image == nullptr)
         Failure(memFullErr, 0);
     SetHandleSize(image, estimate + kImageSlack);

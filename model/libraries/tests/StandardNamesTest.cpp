@@ -81,7 +81,9 @@ TEST_F(StandardNames, NamesFromTheProgramsLists) {
         EXPECT_EQ(OneOfOurs(name), c.ours);
         renamed[0] = 0;
         EXPECT_EQ(OneOfOurOldOnes(name, renamed), c.renamed != nullptr);
-        if (c.renamed != nullptr) EXPECT_EQ(ToString(renamed), c.renamed);
+        if (c.renamed != nullptr) {
+            EXPECT_EQ(ToString(renamed), c.renamed);
+        }
         EXPECT_EQ(LibraryNameConvert(name), c.windows != nullptr);
         EXPECT_EQ(ToString(name), c.windows != nullptr ? c.windows : c.name);
     }

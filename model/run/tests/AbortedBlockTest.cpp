@@ -71,7 +71,9 @@ TEST_F(AbortedBlock, TheFailedBlockIsSelectedAfterTheRun) {
         RunSimulation(ws_, setup);
         EXPECT_EQ(gRunAlerts[0], c.alert);
         EXPECT_EQ(failing->selected, c.selected ? 1 : 0);
-        if (c.selected) EXPECT_EQ(other->selected, 0);
+        if (c.selected) {
+            EXPECT_EQ(other->selected, 0);
+        }
         EXPECT_EQ(gAbortedBlock, nullptr);
     }
 }

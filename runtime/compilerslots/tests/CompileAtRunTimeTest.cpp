@@ -89,7 +89,9 @@ protected:
         RunBlock b("REAL eq[], y; INTEGER n, after;\ron simulate { " + call + " after = 1; }\r");
         Run(b);
         EXPECT_EQ(vorl::test::gRuntimeError, error);
-        if (!text.empty()) EXPECT_EQ(vorl::test::gRuntimeText, text);
+        if (!text.empty()) {
+            EXPECT_EQ(vorl::test::gRuntimeText, text);
+        }
         EXPECT_EQ(b.At<int32_t>(kFirstStatic + 12), 0) << "the call ended";
         EXPECT_EQ(runtime::gCompiledEqnTextH, nullptr);
         EXPECT_EQ(dialog_.calls, 0);
