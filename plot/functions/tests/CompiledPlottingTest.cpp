@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "devtools/driver/tests/ProgramPrototypes.h"
-#include "toolbox/memory/Arena.h"
 #include "devtools/driver/tests/RunBlock.h"
-#include "model/blocks/tests/BlockTestSupport.h"
+#include "runtime/arrays/tests/CompiledBlockFixture.h"
 #include "plot/functions/PlotterFunctions.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotStore.h"
@@ -59,39 +57,12 @@ const char* const kSource =
     " IF (which == 27) { r = GetTickCount(3, 0); SetTickCounts(3, 0, 5, -1); }\r"
     "}\r";
 
-class CompiledPlotting : public blocktest::BlockFixture {
+class CompiledPlotting : public runtimetest::CompiledBlockFixture {
 protected:
-    void SetUp() override {
-        BlockFixture::SetUp();
-        BindJumpTables();
-        ASSERT_TRUE(prototypes_.Open());
-    }
     void Attach(RunBlock& code) {
         plot::BindPlotterSlots();   // after the first compile has set the globals record up
-        blocktest::BlockTypeDescription type;
-        type.name = "Plots";
-        type.variables = code.block.numDataHandles;
-        AddType(type);
-        Read();
-        block_ = Place("Plots");
-        uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);
-        saved0_ = table[0];
-        master_ = NewPtr(sizeof(Ptr));
-        *reinterpret_cast<Ptr*>(master_) = code.data;
-        table[0] = arena::AddressOf(master_);
-        const uint32_t self = arena::AddressOf(block_);
-        std::memcpy(code.data + kData0Block, &self, 4);
+        CompiledBlockFixture::Attach(code);
     }
-    void TearDown() override {
-        if (block_) reinterpret_cast<uint32_t*>(*block_->dataHandles)[0] = saved0_;
-        if (master_) DisposePtr(master_);
-        prototypes_.Close();
-        BlockFixture::TearDown();
-    }
-    CBlock* block_ = nullptr;
-    uint32_t saved0_ = 0;
-    Ptr master_ = nullptr;
-    vorl::test::ProgramPrototypes prototypes_;
 };
 
 TEST_F(CompiledPlotting, ChecksGiveTheirErrorsInOrder) {
