@@ -126,3 +126,29 @@ void CButton::SimulateClick() {
 void CButton::DoGoodClick(int16_t) {
     if (clickCommand != 0) supervisor->DoCommand(clickCommand);
 }
+
+void CButton::PrintWindowsControl(const Rect* area) {
+    LongRect lr = frame;
+    FrameToEnclR(&lr);
+    Rect r{};
+    LongToQDRect(&lr, &r);
+    int32_t eh = 0, ev = 0;
+    enclosure->GetOrigin(&eh, &ev);
+    // Only the vertical origin of the enclosure applies.
+    r.top = static_cast<int16_t>(r.top - ev);
+    r.bottom = static_cast<int16_t>(r.bottom - ev);
+    Rect met{};
+    if (area != nullptr && !SectRect(&r, area, &met)) return;
+    const Rect dimmed = r;
+    MacOffsetRect(&r, 1, 0);
+    FrameRoundRect(&r, 6, 6);
+    Str255 title{};
+    GetTitle(title);
+    TheShellForControls().SetDialogFont(printing);
+    TextMode(srcOr);
+    const int16_t textWidth = TextWidth(title, 1, title[0]);
+    MoveTo(static_cast<int16_t>(r.left + (r.right - r.left - textWidth) / 2), static_cast<int16_t>(r.bottom - 5));
+    DrawString(title);
+    TextMode(srcCopy);
+    if (!enabled) TheShellForControls().GrayOut(&dimmed);
+}

@@ -17,6 +17,8 @@ public:
     virtual void SetDefault(Boolean isDefault);
     virtual void SimulateClick();
     void DoGoodClick(int16_t whichPart) override;
+    // A rounded outline with the title centred in the dialog font.
+    void PrintWindowsControl(const Rect* area) override;
 
     int32_t clickCommand;
 };

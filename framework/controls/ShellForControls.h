@@ -32,6 +32,8 @@ public:
     virtual void GrayOut(const Rect* r) { (void)r; }
     // rightClickPopup with string 49 of list 144: the item chosen, 0 for none.
     virtual int16_t RightClickPopup() { return 0; }
+    // SetKorvanDialogFont for a pane being printed or not, without a text record.
+    virtual void SetDialogFont(Boolean printing) { (void)printing; }
     // Item 1 of that popup: the link tool (17) chosen in the Tools window.
     virtual void ChooseLinkTool() {}
 };

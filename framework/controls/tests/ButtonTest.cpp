@@ -123,6 +123,21 @@ TEST_F(Controls, SimulatedClickSendsTheCommandOnlyWhenActive) {
     EXPECT_EQ(boss->commands, (std::vector<int32_t>{100}));
 }
 
+TEST_F(Controls, PrintedPushButtonIsARoundedOutlineOnlyWhereAsked) {
+    CButton* b = new CButton;
+    b->INewButton(60, 20, 10, 10, P("OK"), false, pushButProc, root, boss);
+    MacSetPort(window);
+    SetOrigin(0, 0);
+    ClipRect(&window->portRect);
+    const Rect elsewhere{200, 200, 250, 250};
+    b->PrintWindowsControl(&elsewhere);
+    EXPECT_EQ(Pixel(40, 10), 0xFFFFFFu);
+    b->PrintWindowsControl(nullptr);
+    EXPECT_EQ(Pixel(40, 10), 0u);         // the top edge
+    EXPECT_EQ(Pixel(70, 20), 0u);         // the right edge, one pixel to the right
+    EXPECT_EQ(Pixel(11, 10), 0xFFFFFFu);  // a rounded corner
+}
+
 TEST_F(Controls, RadioGroupPaneKeepsOneControlOn) {
     CRadioGroupPane* group = new CRadioGroupPane;
     group->IRadioGroupPane(root, boss, 200, 100, 0, 0, sizFIXEDLEFT, sizFIXEDTOP);
