@@ -34,6 +34,9 @@ public:
     virtual int16_t RightClickPopup() { return 0; }
     // SetKorvanDialogFont for a pane being printed or not, without a text record.
     virtual void SetDialogFont(Boolean printing) { (void)printing; }
+    // gWheelScrollLines: lines per wheel notch as the wheel driver reports them; the
+    // system's usual 3 without a driver.
+    virtual int32_t WheelScrollLines() { return 3; }
     // Item 1 of that popup: the link tool (17) chosen in the Tools window.
     virtual void ChooseLinkTool() {}
 };
