@@ -37,6 +37,12 @@ public:
     // gWheelScrollLines: lines per wheel notch as the wheel driver reports them; the
     // system's usual 3 without a driver.
     virtual int32_t WheelScrollLines() { return 3; }
+    // A data table of the block dialogs (CDataTable) recomputes its bounds from its rows
+    // and columns before a click reaches it; false for any other panorama.
+    virtual bool RefreshIfDataTable(CView* panorama) {
+        (void)panorama;
+        return false;
+    }
     // Item 1 of that popup: the link tool (17) chosen in the Tools window.
     virtual void ChooseLinkTool() {}
 };

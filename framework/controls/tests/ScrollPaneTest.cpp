@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/controls/CScrollIntercept.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/controls/ShellForControls.h"
 #include "framework/views/tests/ViewTestSupport.h"
@@ -180,6 +181,49 @@ TEST_F(ScrollPanes, ClickOnTheDownArrowScrollsAndMovesTheThumb) {
     s->vertBar->DoClick(hit, 0, 0);
     EXPECT_EQ(pano->position.v, 9);
     EXPECT_EQ(s->vertBar->GetValue(), 9);
+}
+
+}  // namespace
+
+namespace {
+
+class DataTableShell : public ShellForControls {
+public:
+    bool RefreshIfDataTable(CView* p) override {
+        refreshed.push_back(p);
+        return true;
+    }
+    std::vector<CView*> refreshed;
+};
+
+TEST_F(ScrollPanes, InterceptTakesThePanoramaIdAndIgnoresClicksWhileDisabled) {
+    DataTableShell shell;
+    SetShellForControls(shell);
+    CScrollIntercept* s = new CScrollIntercept;
+    s->IScrollIntercept(root, root, 200, 150, 20, 20, sizFIXEDLEFT, sizFIXEDTOP, true, true, false);
+    EXPECT_TRUE(s->printPanoramaOnly);
+    EXPECT_EQ(s->horizBar->printClip, clipPAGE);
+    CPanorama* p = new CPanorama;
+    p->IPanorama(s, s, 184, 134, 1, 1, sizELASTIC, sizELASTIC);
+    const int32_t id = (3 << 15) | (5 << 10) | 17;
+    p->SetID(id);
+    s->InstallPanorama(p);
+    EXPECT_EQ(s->GetID(), id);
+    EXPECT_EQ(s->itemIndex, 3);
+    EXPECT_EQ(s->itemType, 5);
+    EXPECT_EQ(s->dmItem1, 17);
+    EXPECT_EQ(s->dmItem2, 0);
+
+    EventRecord e{};
+    e.what = mouseDown;
+    e.where = Point{60, 60};
+    s->enabled = false;
+    s->DispatchClick(&e);
+    EXPECT_TRUE(shell.refreshed.empty());
+    s->enabled = true;
+    s->DispatchClick(&e);
+    EXPECT_EQ(shell.refreshed, (std::vector<CView*>{p}));
+    ResetShellForControls();
 }
 
 }  // namespace
