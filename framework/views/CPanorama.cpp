@@ -10,7 +10,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
-DEFINE_CLASS_INFO(CPanorama, CPane)
+DEFINE_CLASS_INFO(CPanorama, CDragPane)
 
 namespace {
 
@@ -36,8 +36,9 @@ RgnHandle ScrollRegion() {
 // --- Initialisation -----------------------------------------------------------------------------
 
 void CPanorama::IPanorama(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
-                          int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing) {
-    IPane(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing);
+                          int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
+                          Boolean canDrag, Boolean acceptsDrops) {
+    IDragPane(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, canDrag, acceptsDrops);
     printClip = clipPAGE;
     bounds = frame;
     position = LongPt{bounds.top, bounds.left};
@@ -49,6 +50,7 @@ void CPanorama::IPanorama(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t 
 
 Size CPanorama::TemplateSize() { return kPanoramaTemplateSize; }
 
+// No drag handlers are installed for a panorama made from a template.
 void CPanorama::IViewTemp(CView* anEnclosure, CBureaucrat* aSupervisor, Ptr viewData) {
     CPane::IViewTemp(anEnclosure, aSupervisor, viewData);
     const TemplateReader t(viewData);

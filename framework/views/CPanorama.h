@@ -6,7 +6,7 @@
 // keeps the scroll pane that holds it in step, scrolls by itself while the mouse is
 // dragged outside it, answers the Home, End, Page Up and Page Down keys, and prints its
 // whole content page by page.
-#include "framework/views/CPane.h"
+#include "framework/views/CDragPane.h"
 
 // What a panorama asks of the scroll pane that holds it. The scroll pane implements it
 // and links itself with SetScrollPane when it installs the panorama.
@@ -41,11 +41,12 @@ constexpr int kTemplPanoVScale = 32;
 constexpr int kTemplPanoPosition = 34;
 constexpr Size kPanoramaTemplateSize = 38;
 
-class CPanorama : public CPane {
+class CPanorama : public CDragPane {
     DECLARE_CLASS_INFO(CPanorama)
 public:
     void IPanorama(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight, int16_t aHEncl,
-                   int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing);
+                   int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing, Boolean canDrag,
+                   Boolean acceptsDrops);
     void IViewTemp(CView* anEnclosure, CBureaucrat* aSupervisor, Ptr viewData) override;
     Size TemplateSize() override;
 

@@ -46,7 +46,7 @@ class Panoramas : public HeadlessWindow {
 protected:
     CPanorama* NewPanorama(int16_t w = 100, int16_t h = 80) {
         CPanorama* p = new CPanorama;
-        p->IPanorama(root, root, w, h, 10, 20, sizFIXEDLEFT, sizFIXEDTOP);
+        p->IPanorama(root, root, w, h, 10, 20, sizFIXEDLEFT, sizFIXEDTOP, true, false);
         return p;
     }
 };
