@@ -41,7 +41,7 @@ protected:
         CScrollPane* s = new CScrollPane;
         s->IScrollPane(root, root, 200, 150, 20, 20, sizFIXEDLEFT, sizFIXEDTOP, horiz, vert, false);
         pano = new CPanorama;
-        pano->IPanorama(s, s, 184, 134, 1, 1, sizELASTIC, sizELASTIC);
+        pano->IPanorama(s, s, 184, 134, 1, 1, sizELASTIC, sizELASTIC, true, false);
         const LongRect b{0, 0, vUnits, hUnits};
         pano->SetBounds(&b);
         s->InstallPanorama(pano);
@@ -204,7 +204,7 @@ TEST_F(ScrollPanes, InterceptTakesThePanoramaIdAndIgnoresClicksWhileDisabled) {
     EXPECT_TRUE(s->printPanoramaOnly);
     EXPECT_EQ(s->horizBar->printClip, clipPAGE);
     CPanorama* p = new CPanorama;
-    p->IPanorama(s, s, 184, 134, 1, 1, sizELASTIC, sizELASTIC);
+    p->IPanorama(s, s, 184, 134, 1, 1, sizELASTIC, sizELASTIC, true, false);
     const int32_t id = (3 << 15) | (5 << 10) | 17;
     p->SetID(id);
     s->InstallPanorama(p);
