@@ -35,6 +35,8 @@ class PrinterPages {
 public:
     virtual ~PrinterPages() = default;
     virtual void SetStrips(int16_t hStrips, int16_t vStrips) = 0;
+    virtual void SetAllStripWidths(int16_t stripWidth) = 0;
+    virtual void SetAllStripHeights(int16_t stripHeight) = 0;
     virtual void GetPageArea(int16_t pageNum, LongRect* area) = 0;
 };
 
