@@ -145,7 +145,9 @@ TEST_F(DragPanes, UndoAfterEitherPaneIsDisposedDoesNothing) {
         task->Undo();
         EXPECT_FALSE(task->IsUndone());
         EXPECT_EQ(SysBeepCount(), beeps);
-        if (disposeSource) EXPECT_EQ(to->text, "helloabc");
+        if (disposeSource) {
+            EXPECT_EQ(to->text, "helloabc");
+        }
         task->Dispose();
         (disposeSource ? static_cast<CDragPane*>(to) : from)->Dispose();   // after the task: no harm
     }
