@@ -12,6 +12,7 @@
 
 #include "framework/app/tests/AppTestSupport.h"
 #include "host/display/sdl/SdlDisplay.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
@@ -31,24 +32,6 @@ public:
         window->SetTitle(testsupport::P(title));
     }
 };
-
-void Push(host::SdlDisplay& frame, Uint32 type, int h, int v) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = frame.WindowID();
-        e.motion.x = h;
-        e.motion.y = v;
-        e.motion.state = 0;
-    } else {
-        e.button.windowID = frame.WindowID();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = h;
-        e.button.y = v;
-    }
-    SDL_PushEvent(&e);
-}
 
 windows::FrameParts Parts(CWindow* w) { return windows::PartsOf(reinterpret_cast<WindowPeek>(w->GetMacPort())); }
 
@@ -82,13 +65,14 @@ TEST(DesktopOnScreen, WindowsOverlapInOrderAndADragAndAClickRearrangeThem) {
     // Drag Gamma by its title bar 80 right and 40 down, then click in Alpha's free corner.
     const Rect title = Parts(gamma).titleBar;
     const int fromH = title.left + 60, fromV = (title.top + title.bottom) / 2;
-    Push(frame, SDL_MOUSEMOTION, fromH, fromV);
-    Push(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
-    for (int step = 1; step <= 4; ++step) Push(frame, SDL_MOUSEMOTION, fromH + 20 * step, fromV + 10 * step);
-    Push(frame, SDL_MOUSEBUTTONUP, fromH + 80, fromV + 40);
-    Push(frame, SDL_MOUSEMOTION, 60, 120);
-    Push(frame, SDL_MOUSEBUTTONDOWN, 60, 120);
-    Push(frame, SDL_MOUSEBUTTONUP, 60, 120);
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
+    for (int step = 1; step <= 4; ++step)
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + 20 * step, fromV + 10 * step);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, fromH + 80, fromV + 40);
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, 60, 120);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, 60, 120);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, 60, 120);
 
     for (int turn = 0; turn < 400 && gDesktop->GetTopTCLWindow() != alpha; ++turn) {
         app->Process1Event();

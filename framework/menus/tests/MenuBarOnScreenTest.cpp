@@ -14,6 +14,7 @@
 #include "framework/menus/CBartender.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "testsupport/ProgramResources.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
@@ -51,24 +52,6 @@ bool ShootOnRelease(const host::HostEvent& e) {
     return false;
 }
 
-void Push(host::SdlDisplay& frame, Uint32 type, int h, int v) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = frame.WindowID();
-        e.motion.x = h;
-        e.motion.y = v;
-        e.motion.state = 0;
-    } else {
-        e.button.windowID = frame.WindowID();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = h;
-        e.button.y = v;
-    }
-    SDL_PushEvent(&e);
-}
-
 uint32_t At(int h, int v) { return sShown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; }
 
 TEST(MenuBarOnScreen, AScriptedClickPullsDownFileAndSaveAsReachesTheGopher) {
@@ -103,11 +86,11 @@ TEST(MenuBarOnScreen, AScriptedClickPullsDownFileAndSaveAsReachesTheGopher) {
     const int itemH = file->left + 24;
     const int itemV = GetMBarHeight() + (kSaveAsItem - 1) * kItemHeight + kItemHeight / 2;
 
-    Push(frame, SDL_MOUSEMOTION, titleH, titleV);
-    Push(frame, SDL_MOUSEBUTTONDOWN, titleH, titleV);
-    Push(frame, SDL_MOUSEMOTION, itemH, itemV - 20);
-    Push(frame, SDL_MOUSEMOTION, itemH, itemV);
-    Push(frame, SDL_MOUSEBUTTONUP, itemH, itemV);
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, titleH, titleV);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, titleH, titleV);
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, itemH, itemV - 20);
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, itemH, itemV);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, itemH, itemV);
 
     // The event loop's part: the mouse-down in the bar, the menus brought up to date,
     // MenuSelect, and the chosen item's command to the gopher.
