@@ -106,7 +106,7 @@ const Scratch& Setup() {
 
         FSSpec fsSpec;
         PathToFSSpec(s.folder + "/Tanks.lik", &fsSpec);
-        HCreate(fsSpec.vRefNum, fsSpec.parID, fsSpec.name, 'KORV', kLibraryType);
+        HCreate(fsSpec.vRefNum, fsSpec.parID, fsSpec.name, kKorvanCreator, kLibraryType);
         HCreateResFile(fsSpec.vRefNum, fsSpec.parID, fsSpec.name);
         const int16_t ref = HOpenResFile(fsSpec.vRefNum, fsSpec.parID, fsSpec.name, 3);
         UseResFile(ref);

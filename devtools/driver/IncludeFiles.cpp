@@ -149,6 +149,10 @@ void OpenIncludeFile() {
         text.assign(*h, text.size());
         DisposeHandle(h);
     }
+    // Files written on this system end their lines with a line feed alone; the compiler
+    // reads a return as the end of a line and a line feed as a space.
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) text[i] = '\r';
     text += "\r\r";
     ++numIncludesOpened;
     if (includeFileNames.size() < kMaxIncludeNames) includeFileNames.push_back(name);

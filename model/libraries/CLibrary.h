@@ -8,6 +8,9 @@
 class CList;
 class CVocab;
 
+// The program's creator code, which library files carry.
+constexpr OSType kKorvanCreator = 'DORO';
+
 // File types of libraries.
 constexpr OSType kLibraryType = 'KV2L';      // current format; new libraries
 constexpr OSType kOldLibraryType = 'KVTL';

@@ -493,7 +493,7 @@ CLibrary* CLibsHandler::NewLibrary() {
         return nullptr;
     }
     HDelete(vRefNum, dirID, name);
-    HCreate(vRefNum, dirID, name, 'KORV', kLibraryType);
+    HCreate(vRefNum, dirID, name, kKorvanCreator, kLibraryType);
     HCreateResFile(vRefNum, dirID, name);
     if (ResError() != noErr) {
         error(kErrCreate, nullptr, true);

@@ -290,6 +290,18 @@ TEST(CompileDriver, IncludeNamesStayInTheExtensionsFolder) {
     EXPECT_EQ(notInclude.error.number, 100);
 }
 
+TEST(CompileDriver, IncludeLinesEndWithAnyLineEnd) {
+    // Were the lines joined, the comment would swallow the declarations after it.
+    const std::string folder = Folder();
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::ofstream(folder + "/ends.h", std::ios::binary)
+            << "// the shared counters" << end << "INTEGER first;" << end << "INTEGER second;" << end;
+        RunBlock b("#include \"ends.h\"\ron simulate { first = 1; second = 2; }");
+        EXPECT_EQ(b.errors, 0) << b.error.message;
+    }
+}
+
 TEST(CompileDriver, ScrambledIncludesRoundTrip) {
     const std::string text = "INTEGER hidden;\r";
     Handle h = NewHandle(static_cast<Size>(text.size()));

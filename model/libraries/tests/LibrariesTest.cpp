@@ -75,6 +75,12 @@ TEST_F(Libraries, NewLibraryTakesThreeBlockTypesAndReopensInNameOrder) {
     EXPECT_EQ(ToString(made->fileName), "MADE.LIK");
     EXPECT_EQ(made->blockList->GetNumItems(), 0);
     EXPECT_EQ(made->CheckVersion(), 3);   // empty: current
+    FSSpec madeSpec;
+    FInfo madeInfo;
+    PathToFSSpec(folder_ + "/Made.lik", &madeSpec);
+    ASSERT_EQ(FSpGetFInfo(&madeSpec, &madeInfo), noErr);
+    EXPECT_EQ(madeInfo.fdCreator, kKorvanCreator);
+    EXPECT_EQ(madeInfo.fdType, kLibraryType);
     EXPECT_EQ(OpenNames(), std::vector<std::string>{"MADE.LIK"});
     EXPECT_NE(Registry().find("1\r\n30\r\nMADE.LIK\r\n"), std::string::npos);
 
