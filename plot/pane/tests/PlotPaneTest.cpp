@@ -1,0 +1,250 @@
+// plot/pane/tests/PlotPaneTest.cpp
+// The plot pane's structure and layout, its recorded picture, the points it draws during
+// a run, and pictures of the six plot types drawn from fixed data.
+#include <cmath>
+#include <typeinfo>
+
+#include "blockcall/GlobalsRecord.h"
+#include "plot/axes/OGPLogAxes.h"
+#include "plot/series/OGPColumnPlot.h"
+#include "plot/series/OGPLogPlots.h"
+#include "PlotPaneFixture.h"
+
+namespace {
+
+using namespace panetest;
+
+std::vector<double> Ramp(int n) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    return v;
+}
+
+TEST_F(PlotPaneTest, SeriesObjectsByTheLogarithmicFlags) {
+    struct Case {
+        bool x, y1, y2;
+        const std::type_info& first;
+        const std::type_info* second;
+    };
+    const Case cases[] = {
+        {false, false, false, typeid(OGPLinearPlot), nullptr},
+        {true, true, true, typeid(OGPLogLogPlot), nullptr},
+        {true, false, false, typeid(OGPSemiLogXPlot), nullptr},
+        {false, true, true, typeid(OGPSemiLogYPlot), nullptr},
+        {true, true, false, typeid(OGPLogLogPlot), &typeid(OGPSemiLogXPlot)},
+        {false, true, false, typeid(OGPSemiLogYPlot), &typeid(OGPLinearPlot)},
+        {false, false, true, typeid(OGPLinearPlot), &typeid(OGPSemiLogYPlot)},
+        {true, false, true, typeid(OGPSemiLogXPlot), &typeid(OGPLogLogPlot)},
+    };
+    Axes(1, 10, 1, 10);
+    CPlotPane* pane = MakePane(400, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << c.y1 << c.y2);
+        plot_->axes.xLog = c.x;
+        plot_->axes.yLog = c.y1;
+        plot_->axes.y2Log = c.y2;
+        pane->BuildAxes(true);
+        EXPECT_EQ(typeid(*pane->y1Series), c.first);
+        EXPECT_EQ(pane->separateY2, c.second != nullptr);
+        if (c.second != nullptr) {
+            EXPECT_EQ(typeid(*pane->y2Series), *c.second);
+        }
+        EXPECT_EQ(dynamic_cast<OGPXLogGridLine*>(pane->xGridLines) != nullptr, c.x);
+        EXPECT_EQ(dynamic_cast<OGPYLogTickLabel*>(pane->y2TickLabels) != nullptr, c.y2);
+    }
+    plot_->plotType = kBarPlot;
+    pane->BuildAxes(true);
+    EXPECT_NE(dynamic_cast<OGPColumnPlot*>(pane->y1Series), nullptr);
+    EXPECT_EQ(plot_->axes.xLog | plot_->axes.yLog | plot_->axes.y2Log, 0) << "a bar plot has linear axes";
+}
+
+TEST_F(PlotPaneTest, LayoutAndSquaring) {
+    struct Case {
+        int16_t width, height, dh, dv;
+    };
+    const Case cases[] = {{400, 300, -60, 0}, {300, 400, 0, -140}, {130, 90, 0, 0}, {200, 160, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        CPlotPane* pane = MakePane(c.width, c.height);
+        const Rect& r = plot_->axes.plotRect;
+        EXPECT_EQ(r.left, 65);
+        EXPECT_EQ(r.top, 40);
+        EXPECT_EQ(r.right, c.width - 65);
+        EXPECT_EQ(r.bottom, c.height - 50);
+        int16_t dh, dv;
+        pane->squareMe(&dh, &dv);
+        EXPECT_EQ(dh, c.dh);
+        EXPECT_EQ(dv, c.dv);
+        pane->Dispose();
+    }
+}
+
+TEST_F(PlotPaneTest, ThePictureIsRecordedOnceAndReplayed) {
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, Ramp(11), 0, 10);
+    CPlotPane* pane = MakePane(400, 300);
+    Draw(pane);
+    ASSERT_NE(plot_->pictures[0], nullptr);
+    EXPECT_FALSE(pane->pictureStale);
+    EXPECT_TRUE(InkNear(200, 145)) << "the trace at (5, 5)";
+
+    // A change the pane is not told of: the update replays the recorded picture.
+    Points(1)[5] = 9.0;
+    Erase();
+    Draw(pane);
+    EXPECT_TRUE(InkNear(200, 145));
+    EXPECT_FALSE(InkNear(200, 61));
+
+    pane->pictureStale = true;
+    Erase();
+    Draw(pane);
+    EXPECT_FALSE(InkNear(200, 145));
+    EXPECT_TRUE(InkNear(200, 61)) << "recorded anew with the changed point";
+
+    Erase();
+    pane->page = 2;   // no pushed picture in slot 2: nothing is drawn, nothing recorded
+    pane->pictureStale = true;
+    Draw(pane);
+    EXPECT_EQ(InkIn(0, 0, 400, 300), 0);
+    EXPECT_TRUE(pane->pictureStale);
+}
+
+TEST_F(PlotPaneTest, TimeLinePointsAreDrawnInBatchesOfTenPixels) {
+    GiveArray(1, 1001);
+    Axes(0, 1000, 0, 1000);
+    Install(0, 1, 0, 0, 1000);
+    plot_->timeStep = 1.0;
+    plot_->Signal(0)->pattern = 0;
+    CountingPane* pane = MakePane<CountingPane>(630, 350);   // a plot 500 pixels wide
+    Draw(pane);
+    pane->pictureStale = false;
+    for (int i = 0; i <= 1000; ++i) {
+        plot_->PlotNewPoint(0, i, i);
+        pane->drawOnePt(0);
+    }
+    EXPECT_EQ(pane->pieces, 50) << "every 20th point of 1,001";
+    EXPECT_EQ(pane->HeldBack(0), 1);
+    EXPECT_TRUE(pane->pictureStale);
+    // Value i lies at (65 + i / 2, 300 - 0.26 i).
+    EXPECT_TRUE(InkNear(555, 45, 2)) << "drawn up to the 980th point";
+    EXPECT_FALSE(InkNear(560, 43, 1)) << "the 990th is held back";
+    pane->finishPlot(0);
+    EXPECT_EQ(pane->pieces, 51);
+    EXPECT_EQ(pane->HeldBack(0), 0);
+    EXPECT_TRUE(InkNear(560, 43, 1)) << "finishPlot draws the rest";
+
+    plot_->hiddenPart = 1;   // the graph hidden in its window: nothing drawn
+    plot_->PlotNewPoint(0, 1000, 1.0);
+    for (int i = 0; i < 40; ++i) pane->drawOnePt(0);
+    EXPECT_EQ(pane->pieces, 51);
+}
+
+TEST_F(PlotPaneTest, AStripScrollsByPlotWidthOverItsLength) {
+    globals.DELTATIME = 1.0;
+    globals.ENDTIME = 100.0;
+    globals.CURRENTTIME = 50.0;
+    plot_->plotType = kStripChart;
+    plot_->stripLength = 100;
+    Axes(0, 100, 0, 10);
+    GiveArray(1, 100);
+    Install(0, 1, 0, 0, 100);
+    plot_->timeStep = 1.0;
+    CPlotPane* pane = MakePane(530, 300);   // a plot 400 pixels wide: 4 pixels a point
+    Draw(pane);
+    plot_->PlotNewPoint(0, 0, 5.0);
+    pane->Prepare();
+    const Rect mark{120, 300, 124, 301};
+    PaintRect(&mark);
+    plot_->PlotNewPoint(0, 1, 5.0);
+    pane->drawOnePt(0);
+    EXPECT_TRUE(Ink(296, 121)) << "scrolled 4 pixels left";
+    EXPECT_FALSE(Ink(300, 121));
+    EXPECT_EQ(pane->drawingCache, 1);
+    pane->drawOnePt(0);   // the same index again scrolls nothing
+    EXPECT_TRUE(Ink(296, 121));
+}
+
+class PlotTypes : public PlotPaneTest {
+protected:
+    // Draws the plot in a 400 x 300 pane (plot rectangle (65, 40)-(335, 250)), writes its
+    // picture, and checks the frame, the tick label of the X minimum and the title.
+    CPlotPane* DrawPlot(const char* png) {
+        const unsigned char title[] = "\x08Snapshot";
+        std::memcpy(plot_->title, title, sizeof title);
+        CPlotPane* pane = MakePane(400, 300);
+        Draw(pane);
+        Snapshot(png);
+        EXPECT_EQ(Pixel(64, 145), 0u) << "the frame";
+        EXPECT_EQ(Pixel(65, 145), 0u);
+        EXPECT_GT(InkIn(58, 254, 72, 268), 0) << "the label of the X minimum";
+        EXPECT_GT(InkIn(160, 24, 240, 38), 0) << "the title";
+        return pane;
+    }
+};
+
+TEST_F(PlotTypes, TimeLine) {
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, Ramp(11), 0, 10);
+    DrawPlot("plot-type-1-timeline.png");
+    EXPECT_TRUE(InkNear(200, 145)) << "the point (5, 5)";
+    EXPECT_FALSE(InkNear(200, 100));
+}
+
+TEST_F(PlotTypes, XYLine) {
+    plot_->plotType = kXYLine;
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, {2, 8});
+    Signal(1, 2, {8, 2});
+    DrawPlot("plot-type-2-xy.png");
+    EXPECT_TRUE(InkNear(200, 145)) << "the middle of (2, 8)-(8, 2)";
+    EXPECT_TRUE(InkNear(119, 82));
+    EXPECT_FALSE(InkNear(119, 208));
+}
+
+TEST_F(PlotTypes, ErrorBars) {
+    plot_->plotType = kErrorBars;
+    plot_->stripLength = 5;
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, {5, 5, 5, 5, 5}, 0, 10);
+    Install(1, 1, 5, 0, 10);   // counts
+    Install(2, 1, 5, 0, 10);   // sums of squares
+    Signal(3, 2, {1, 1, 1, 1, 1}, 0, 10);
+    DrawPlot("plot-type-3-errorbars.png");
+    EXPECT_TRUE(Ink(200, 130)) << "the bar of the point at t = 5 reaches 21 pixels above its mean";
+    EXPECT_FALSE(Ink(200, 120));
+    EXPECT_EQ(plot_->Signal(0)->symbol, 10);
+}
+
+TEST_F(PlotTypes, StripChart) {
+    plot_->plotType = kStripChart;
+    plot_->stripLength = 10;
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, Ramp(10), 0, 9);
+    DrawPlot("plot-type-4-strip.png");
+    EXPECT_TRUE(InkNear(200, 145));
+}
+
+TEST_F(PlotTypes, Worm) {
+    plot_->plotType = kWorm;
+    plot_->stripLength = 10;
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, {2, 8});
+    Signal(1, 2, {2, 8});
+    DrawPlot("plot-type-5-worm.png");
+    EXPECT_TRUE(InkNear(200, 145));
+    EXPECT_FALSE(InkNear(200, 82));
+}
+
+TEST_F(PlotTypes, Bar) {
+    plot_->plotType = kBarPlot;
+    plot_->barCount = 3;
+    plot_->firstBar = 1;
+    plot_->lastBar = 3;
+    Axes(0, 4, 0, 10);
+    Signal(0, 1, {2, 4, 6});
+    DrawPlot("plot-type-6-bar.png");
+    EXPECT_EQ(Pixel(200, 200), 0u) << "inside the column at x = 2, 4 high";
+    EXPECT_EQ(Pixel(200, 160), 0xFFFFFFu) << "above its top";
+}
+
+}  // namespace
