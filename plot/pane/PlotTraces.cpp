@@ -229,6 +229,8 @@ void CPlotPane::drawErrorBar(int32_t signal, const Rect* clip) {
     }
     s = plotModel->Signal(signal);
     s->symbol = kErrorBarSymbol;
+    // The pen was set up before the symbol changed; the bars need it now.
+    if (OGPLinearPlot* series = LineSeriesFor(signal)) series->SetSymbol(kErrorBarSymbol);
     drawError(signal, first, s->style, m, means.data(), halves.data(), clip, 0);
 }
 
@@ -290,6 +292,7 @@ void CPlotPane::drawOneError(int32_t signal, const Rect* update) {
         oldHalves[p - first] = deviation * h / span;
     }
     s->symbol = kErrorBarSymbol;
+    if (OGPLinearPlot* series = LineSeriesFor(signal)) series->SetSymbol(kErrorBarSymbol);
     const int16_t style = s->style;
     const int16_t color = s->color;
     if (inWindow) {

@@ -84,11 +84,12 @@ protected:
         return ScreenPixels()[(content.top + v) * screenWidth + content.left + h] & 0xFFFFFF;
     }
     bool Ink(int h, int v) const { return Pixel(h, v) != 0xFFFFFF; }
-    // Whether any pixel within `d` of (h, v) is inked.
+    bool Black(int h, int v) const { return Pixel(h, v) == 0; }
+    // Whether any pixel within `d` of (h, v) is black (traces are; grid lines are grey).
     bool InkNear(int h, int v, int d = 1) const {
         for (int y = v - d; y <= v + d; ++y)
             for (int x = h - d; x <= h + d; ++x)
-                if (Ink(x, y)) return true;
+                if (Black(x, y)) return true;
         return false;
     }
     int InkIn(int left, int top, int right, int bottom) const {

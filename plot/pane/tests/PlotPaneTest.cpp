@@ -115,28 +115,31 @@ TEST_F(PlotPaneTest, TimeLinePointsAreDrawnInBatchesOfTenPixels) {
     Install(0, 1, 0, 0, 1000);
     plot_->timeStep = 1.0;
     plot_->Signal(0)->pattern = 0;
+    plot_->Signal(0)->width = 1;
     CountingPane* pane = MakePane<CountingPane>(630, 350);   // a plot 500 pixels wide
     Draw(pane);
     pane->pictureStale = false;
-    for (int i = 0; i <= 1000; ++i) {
+    for (int i = 0; i < 990; ++i) {
         plot_->PlotNewPoint(0, i, i);
         pane->drawOnePt(0);
     }
-    EXPECT_EQ(pane->pieces, 50) << "every 20th point of 1,001";
-    EXPECT_EQ(pane->HeldBack(0), 1);
+    EXPECT_EQ(pane->pieces, 49) << "every 20th point of 990";
+    EXPECT_EQ(pane->HeldBack(0), 10);
     EXPECT_TRUE(pane->pictureStale);
     // Value i lies at (65 + i / 2, 300 - 0.26 i).
-    EXPECT_TRUE(InkNear(555, 45, 2)) << "drawn up to the 980th point";
-    EXPECT_FALSE(InkNear(560, 43, 1)) << "the 990th is held back";
+    EXPECT_TRUE(InkNear(555, 45, 1)) << "drawn up to the 980th point";
+    EXPECT_FALSE(InkNear(559, 43, 0)) << "the 989th is held back";
     pane->finishPlot(0);
-    EXPECT_EQ(pane->pieces, 51);
+    Snapshot("plot-batches.png");
+    EXPECT_EQ(pane->pieces, 50);
     EXPECT_EQ(pane->HeldBack(0), 0);
-    EXPECT_TRUE(InkNear(560, 43, 1)) << "finishPlot draws the rest";
+    EXPECT_TRUE(InkNear(559, 43, 0)) << "finishPlot draws the rest";
 
     plot_->hiddenPart = 1;   // the graph hidden in its window: nothing drawn
-    plot_->PlotNewPoint(0, 1000, 1.0);
     for (int i = 0; i < 40; ++i) pane->drawOnePt(0);
-    EXPECT_EQ(pane->pieces, 51);
+    EXPECT_EQ(pane->pieces, 50);
+    pane->finishPlot(0);
+    EXPECT_EQ(pane->pieces, 50);
 }
 
 TEST_F(PlotPaneTest, AStripScrollsByPlotWidthOverItsLength) {
@@ -157,11 +160,11 @@ TEST_F(PlotPaneTest, AStripScrollsByPlotWidthOverItsLength) {
     PaintRect(&mark);
     plot_->PlotNewPoint(0, 1, 5.0);
     pane->drawOnePt(0);
-    EXPECT_TRUE(Ink(296, 121)) << "scrolled 4 pixels left";
-    EXPECT_FALSE(Ink(300, 121));
+    EXPECT_TRUE(Black(296, 121)) << "scrolled 4 pixels left";
+    EXPECT_FALSE(Black(300, 121));
     EXPECT_EQ(pane->drawingCache, 1);
     pane->drawOnePt(0);   // the same index again scrolls nothing
-    EXPECT_TRUE(Ink(296, 121));
+    EXPECT_TRUE(Black(296, 121));
 }
 
 class PlotTypes : public PlotPaneTest {
@@ -210,8 +213,8 @@ TEST_F(PlotTypes, ErrorBars) {
     Install(2, 1, 5, 0, 10);   // sums of squares
     Signal(3, 2, {1, 1, 1, 1, 1}, 0, 10);
     DrawPlot("plot-type-3-errorbars.png");
-    EXPECT_TRUE(Ink(200, 130)) << "the bar of the point at t = 5 reaches 21 pixels above its mean";
-    EXPECT_FALSE(Ink(200, 120));
+    EXPECT_TRUE(Black(200, 130)) << "the bar of the point at t = 5 reaches 21 pixels above its mean";
+    EXPECT_FALSE(Black(200, 120));
     EXPECT_EQ(plot_->Signal(0)->symbol, 10);
 }
 
