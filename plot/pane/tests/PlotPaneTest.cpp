@@ -8,6 +8,7 @@
 #include "plot/axes/OGPLogAxes.h"
 #include "plot/series/OGPColumnPlot.h"
 #include "plot/series/OGPLogPlots.h"
+#include "plot/pane/PlotPaneViews.h"
 #include "PlotPaneFixture.h"
 
 namespace {
@@ -248,6 +249,42 @@ TEST_F(PlotTypes, Bar) {
     DrawPlot("plot-type-6-bar.png");
     EXPECT_EQ(Pixel(200, 200), 0u) << "inside the column at x = 2, 4 high";
     EXPECT_EQ(Pixel(200, 160), 0xFFFFFFu) << "above its top";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace panetest;
+
+TEST_F(PlotPaneTest, ThePlotModelReachesItsPaneThroughItsViews) {
+    PlotPaneViews views;
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, Ramp(3), 0, 2);
+    CountingPane* pane = MakePane<CountingPane>(400, 300);
+    double lo, hi, step;
+    EXPECT_FALSE(views.DrawnScale(pane, 0, &lo, &hi, &step)) << "nothing drawn yet";
+    Draw(pane);
+    ASSERT_TRUE(views.DrawnScale(pane, 0, &lo, &hi, &step));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 10);
+    EXPECT_DOUBLE_EQ(step, 2.5);
+
+    EXPECT_FALSE(views.PictureStale(pane));
+    views.MarkPictureStale(pane);
+    EXPECT_TRUE(views.PictureStale(pane));
+    views.ChangePage(pane, 3);
+    EXPECT_EQ(views.Page(pane), 3);
+    views.ChangePage(pane, 1);
+
+    plot_->plotType = kXYLine;   // not a time line: every point is drawn
+    views.DrawOnePt(pane, 0);
+    EXPECT_EQ(pane->pieces, 1);
+    views.MakeBar(pane);
+    EXPECT_NE(dynamic_cast<OGPColumnPlot*>(pane->y1Series), nullptr);
+
+    views.MarkPictureStale(plot_);
+    EXPECT_FALSE(views.PictureStale(plot_)) << "an object that is no plot pane is left alone";
 }
 
 }  // namespace
