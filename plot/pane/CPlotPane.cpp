@@ -294,7 +294,10 @@ void CPlotPane::RefreshJustPlot(Boolean includeBottom) {
         TheShellForWindows().SetSystemBackground();
     else
         BackColor(whiteColor);
+    // Below the palette strip (none without a plot window) and, unless asked, above the
+    // corner's band.
     LongRect r = frame;
+    r.top += 10;
     r.bottom -= includeBottom ? 0 : 20;
     if (r.bottom > r.top) RefreshLongRect(&r);
 }

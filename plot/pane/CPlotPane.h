@@ -162,6 +162,10 @@ private:
     void RecordOrReplay(const Rect& drawRect);
 };
 
+// The text of a signal's entry in the key: its name (the Y signal's on scatter plots),
+// cut to 16 characters with an ellipsis last, after "Y2 " for a signal on the Y2 axis.
+Boolean KeyEntryText(const CGrafData& plot, int32_t signal, Str255 text);
+
 // Replaces the Y1 bounds of a plot record by the Y2 limits while it lives.
 class Y2Bounds {
 public:

@@ -57,6 +57,25 @@ constexpr int kKeyNameLength = 16;
 
 }  // namespace
 
+Boolean KeyEntryText(const CGrafData& plot, int32_t signal, Str255 text) {
+    const PlotSignalRec* s = plot.Signal(signal);
+    // Scatter plots are keyed by the Y signal of each pair.
+    const PlotSignalRec* named = plot.isScatterPlot() ? plot.Signal(signal + 1) : s;
+    if (s == nullptr || named == nullptr) return false;
+    text[0] = 0;
+    if (s->onY2) {
+        std::memcpy(text + 1, "Y2 ", 3);
+        text[0] = 3;
+    }
+    int n = named->name[0];
+    const bool cut = n > kKeyNameLength;
+    if (cut) n = kKeyNameLength;
+    std::memcpy(text + 1 + text[0], named->name + 1, static_cast<size_t>(n));
+    if (cut) text[text[0] + kKeyNameLength] = kEllipsis;
+    text[0] = static_cast<unsigned char>(text[0] + n);
+    return true;
+}
+
 PlotClip::PlotClip(const Rect& r) {
     if (gPlotScratchRgn1 == nullptr) {
         gPlotScratchRgn1 = NewRgn();
@@ -341,30 +360,17 @@ void CPlotPane::drawKey(int32_t signal) {
     }
     if (perRow < 1) return;
     int32_t entry = signal;
-    const PlotSignalRec* named = s;
     if (plotModel->isScatterPlot()) {
         if (signal % 2 != 0) return;
         entry = signal / 2;
-        named = plotModel->Signal(signal + 1);
-        if (named == nullptr) return;
     } else if (plotModel->plotType == kErrorBars) {
         if (signal % 4 != 0) return;
         entry = signal / 4;
     }
     const int32_t row = entry / perRow;
-    if (row > 1) return;
+    if (row > 1) return;   // the key has two rows
     Str255 text;
-    text[0] = 0;
-    if (s->onY2) {
-        std::memcpy(text + 1, "Y2 ", 3);
-        text[0] = 3;
-    }
-    int n = named->name[0];
-    const bool cut = n > kKeyNameLength;
-    if (cut) n = kKeyNameLength;
-    std::memcpy(text + 1 + text[0], named->name + 1, static_cast<size_t>(n));
-    if (cut) text[text[0] + kKeyNameLength] = kEllipsis;
-    text[0] = static_cast<unsigned char>(text[0] + n);
+    if (!KeyEntryText(*plotModel, signal, text)) return;
 
     const int16_t x = static_cast<int16_t>((entry % perRow) * column + 30);
     const int16_t y = static_cast<int16_t>(height - 11 * (2 - row));

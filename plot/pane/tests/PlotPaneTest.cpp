@@ -9,6 +9,7 @@
 #include "plot/series/OGPColumnPlot.h"
 #include "plot/series/OGPLogPlots.h"
 #include "plot/pane/PlotPaneViews.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "PlotPaneFixture.h"
 
 namespace {
@@ -285,6 +286,103 @@ TEST_F(PlotPaneTest, ThePlotModelReachesItsPaneThroughItsViews) {
 
     views.MarkPictureStale(plot_);
     EXPECT_FALSE(views.PictureStale(plot_)) << "an object that is no plot pane is left alone";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace panetest;
+
+TEST_F(PlotPaneTest, KeyEntries) {
+    Signal(0, 1, Ramp(3));
+    Install(1, 1, 3);
+    Install(2, 2, 3);
+    Install(3, 2, 3);
+    const unsigned char longName[] = "\x14" "ABCDEFGHIJKLMNOPQRST";
+    std::memcpy(plot_->Signal(1)->name, longName, sizeof longName);
+    const unsigned char second[] = "\x06Second";
+    std::memcpy(plot_->Signal(3)->name, second, sizeof second);
+    plot_->Signal(2)->onY2 = 1;
+    struct Case {
+        int16_t type;
+        int32_t signal;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kTimeLine, 0, "Trace"},
+        {kTimeLine, 1, "ABCDEFGHIJKLMNO\xC9"},
+        {kTimeLine, 2, "Y2 Trace"},
+        {kXYLine, 0, "ABCDEFGHIJKLMNO\xC9"},   // named after the Y signal of the pair
+        {kXYLine, 2, "Y2 Second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        plot_->plotType = c.type;
+        Str255 text;
+        ASSERT_TRUE(KeyEntryText(*plot_, c.signal, text));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), c.text);
+    }
+}
+
+TEST_F(PlotPaneTest, KeyColumnsAndRows) {
+    for (int n = 0; n < 7; ++n) Signal(n, 1, Ramp(3));
+    plot_->showKey = 1;
+    // 325 pixels: 3 entries of 100 pixels a row would leave the seventh for a third row,
+    // so the columns narrow to 80 pixels and 4 fit a row.
+    CPlotPane* pane = MakePane(325, 200);
+    Draw(pane);
+    Snapshot("plot-key.png");
+    // An entry's sample line lies 4 pixels under its pen row: height - 22 for row 0,
+    // height - 11 for row 1.
+    EXPECT_GT(InkIn(270, 180, 285, 185), 0) << "the fourth entry, row 0 at x = 3 x 80 + 30";
+    EXPECT_GT(InkIn(30, 191, 45, 196), 0) << "the fifth, row 1";
+    EXPECT_GT(InkIn(190, 191, 205, 196), 0) << "the seventh";
+    EXPECT_EQ(InkIn(270, 188, 325, 200), 0) << "no eighth";
+
+    // 200 pixels: two entries of 80 pixels a row, so entry 3 ends the second row.
+    pane->Dispose();
+    Erase();
+    pane = MakePane(200, 200);
+    Draw(pane);
+    EXPECT_GT(InkIn(110, 191, 125, 196), 0) << "entry 3 in row 1";
+}
+
+TEST_F(PlotPaneTest, AMissingDecorationIsReportedAndNothingDrawn) {
+    Axes(0, 10, 0, 10);
+    CPlotPane* pane = MakePane(400, 300);
+    delete pane->xAxisLabel;
+    pane->xAxisLabel = nullptr;
+    pane->Prepare();
+    Rect all{0, 0, 300, 400};
+    pane->drawMost(&all);
+    bool reported = false;
+    for (const dialogs::AlertShown& shown : dialogs::AlertLog())
+        for (const dialogs::AlertItem& item : shown.alert.items)
+            reported |= item.text.find("Internal error in drawMost") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(InkIn(0, 0, 400, 300), 0);
+}
+
+TEST_F(PlotPaneTest, LogarithmicAxesAndTheY2Axis) {
+    plot_->plotType = kXYLine;
+    Axes(1, 1000, 1, 1000);
+    plot_->axes.xLog = plot_->axes.yLog = 1;
+    Signal(0, 1, {1, 10, 100, 1000});
+    Signal(1, 2, {1, 10, 100, 1000});
+    plot_->axes.y2InUse = 1;
+    plot_->axes.y2Min = 0;
+    plot_->axes.y2Max = 50;
+    plot_->axes.y2Log = 0;
+    CPlotPane* pane = MakePane(400, 300);
+    pane->BuildAxes(true);
+    ASSERT_TRUE(pane->separateY2);
+    Draw(pane);
+    Snapshot("plot-loglog-y2.png");
+    EXPECT_TRUE(InkNear(155, 180)) << "(10, 10) a third of the way along both axes";
+    EXPECT_TRUE(InkNear(245, 110));
+    EXPECT_GT(InkIn(150, 254, 162, 268), 0) << "the label of the decade 10";
+    EXPECT_GT(InkIn(337, 244, 360, 256), 0) << "the Y2 labels on the right";
 }
 
 }  // namespace
