@@ -258,7 +258,7 @@ void OGPLinearPlot::DrawPlotTimeSymbols(int32_t n, const double* values, int32_t
             if (h == r.right) --h;
         }
         if (v == r.bottom) --v;
-        if (per == 1 || i % per == 0 || i == n - 1) mark(h, v, values[i]);
+        mark(h, v, values[i]);
         if (compared >= tRight) break;
     }
 }
