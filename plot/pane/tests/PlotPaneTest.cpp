@@ -386,3 +386,34 @@ TEST_F(PlotPaneTest, LogarithmicAxesAndTheY2Axis) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace panetest;
+
+TEST_F(PlotPaneTest, AWormErasesItsTailOnceItsRingIsFull) {
+    plot_->plotType = kWorm;
+    plot_->stripLength = 4;
+    Axes(0, 10, 0, 10);
+    Signal(0, 1, {0, 0, 0, 0});
+    Signal(1, 2, {0, 0, 0, 0});
+    plot_->Signal(0)->pointCount = plot_->Signal(1)->pointCount = 0;
+    CPlotPane* pane = MakePane(400, 300);
+    Draw(pane);
+    // A square walked from (1, 1) anticlockwise; a point maps to (65 + 27x, 250 - 21y).
+    const double square[][2] = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+    for (int i = 0; i < 4; ++i) {
+        plot_->PlotNewScatter(0, i, square[i][0], square[i][1]);
+        pane->drawOnePt(0);
+    }
+    EXPECT_TRUE(InkNear(200, 229)) << "the bottom edge, (5, 1)";
+    EXPECT_TRUE(InkNear(308, 145)) << "the right edge, (9, 5)";
+
+    plot_->PlotNewScatter(0, 4, 5, 5);   // overwrites (1, 1)
+    pane->drawOnePt(0);
+    EXPECT_TRUE(InkNear(146, 103)) << "the head from (1, 9) to (5, 5)";
+    EXPECT_FALSE(InkNear(200, 229)) << "the tail from (1, 1) to (9, 1) is erased";
+    EXPECT_TRUE(InkNear(308, 145)) << "the rest stays";
+}
+
+}  // namespace
