@@ -157,5 +157,7 @@ double OGPFigureCurrentLogInc(double x, const OGPRecord*) {
         const double a = std::fabs(e);
         k = a - std::trunc(a) > 1e-300 ? -(std::trunc(a) + 1.0) : -a;
     }
-    return std::exp(k * 2.30258509299404568401799145468436421);
+    // In extended precision, so that whole powers of ten come out exact (10^1 is 10, not
+    // 10.000000000000002, which would misplace the first decade step of an axis).
+    return static_cast<double>(std::exp(static_cast<long double>(k) * 2.30258509299404568401799145468436421L));
 }

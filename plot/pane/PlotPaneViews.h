@@ -1,0 +1,28 @@
+// plot/pane/PlotPaneViews.h
+#pragma once
+// What a plot model asks of its graph pane, answered by the plot pane. The plot window
+// classes derive from this to add the window, the data table and the clones.
+#include "plot/model/PlotViews.h"
+
+class CPlotPane;
+
+class PlotPaneViews : public PlotViews {
+public:
+    void MarkPictureStale(CObject* pane) override;
+    Boolean PictureStale(CObject* pane) override;
+    void BuildPict(CObject* pane, Boolean axesOnly) override;
+    void RefreshJustPlot(CObject* pane, Boolean includeBottom) override;
+    void DrawOnePt(CObject* pane, int32_t signal) override;
+    void FinishPlot(CObject* pane, int32_t signal) override;
+    void BuildAxes(CObject* pane, Boolean rebuild) override;
+    int16_t Page(CObject* pane) override;
+    void ChangePage(CObject* pane, int16_t page) override;
+    void MakeBar(CObject* pane) override;
+    void SetAlreadyOpen(CObject* pane, Boolean open) override;
+    // The scale the tick labels last walked: from, to and step.
+    Boolean DrawnScale(CObject* pane, int16_t axis, double* min, double* max, double* step) override;
+
+protected:
+    // The pane, or null when the object is none.
+    static CPlotPane* Pane(CObject* pane);
+};
