@@ -6,6 +6,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "plot/axes/OGPLogAxes.h"
+#include "plot/axes/OGPXLabel.h"
 #include "plot/series/OGPColumnPlot.h"
 #include "plot/series/OGPLogPlots.h"
 #include "plot/pane/PlotPaneViews.h"
