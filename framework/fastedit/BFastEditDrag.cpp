@@ -71,11 +71,14 @@ void BFastEditDrag::KeepTracking(LongPt* currPt, LongPt*, LongPt*) {
         offset = e->textLength;
         e->GetLineCharLoc(offset, &line, &character, &h);
     }
+    // Words and lines round towards the side of the anchor the mouse is on, so that the
+    // first step back past the anchor already lands on a word or line start.
+    const HiliteExt side = offset >= anchorEnd ? hiliteEnd : offset < anchorStart ? hiliteStart : movingEnd;
     if (clickCount == 2) {
-        offset = e->FindWordBreak(offset, movingEnd);
+        offset = e->FindWordBreak(offset, side);
         e->GetLineCharLoc(offset, &line, &character, &h);
     } else if (clickCount != 1) {
-        offset = e->FindLineBreak(line, movingEnd);
+        offset = e->FindLineBreak(line, side);
         e->GetLineCharLoc(offset, &line, &character, &h);
     }
     lastOffset = offset;
