@@ -197,11 +197,12 @@ void BFastText::Draw(Rect* area) {
     for (int32_t line = first; line < last; ++line) {
         const int32_t top = (line - position.v) * lh;
         const int32_t start = LineStart(line);
+        // The band is erased first: glyphs are drawn over what is there, and a line that
+        // got shorter must not keep its old text.
+        const Rect band{static_cast<int16_t>(top), clip.left, static_cast<int16_t>(top + lh), clip.right};
+        if (band.left < band.right) TheShellForViews().EraseRectKorvan(&band);
         MoveTo(0, static_cast<int16_t>(top + info.ascent));
         DrawTextPtr(Text() + start, LineEnd(line) - start);
-        const Rect rest{static_cast<int16_t>(top), std::max(PenH(), clip.left), static_cast<int16_t>(top + lh),
-                        clip.right};
-        if (rest.left < rest.right) TheShellForViews().EraseRectKorvan(&rest);
     }
     if (last == numLines) {
         const int32_t below = (last - position.v) * lh;

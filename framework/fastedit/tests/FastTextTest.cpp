@@ -124,6 +124,16 @@ TEST_F(FastText, LinesLongerThan32KMeasureAndDraw) {
     EXPECT_TRUE(InkIn(t, 0, 0, 290, t->LineHeight()));   // the first line shows
 }
 
+TEST_F(FastText, ALineThatGetsShorterLeavesNoOldText) {
+    BFastText* t = NewText();
+    Insert(t, "WWWWWWWW\rnext");
+    t->SelectSilent(1, 8);
+    t->FastTextDelete(false);
+    const int16_t w = CharWidthOf(t, 'W');
+    EXPECT_TRUE(InkIn(t, 0, 0, w, t->LineHeight()));
+    EXPECT_FALSE(InkIn(t, w + 1, 0, 9 * w, t->LineHeight()));
+}
+
 TEST_F(FastText, CommentsOfBlockSourceAreRed) {
     BFastText* t = NewText();
     Insert(t, "x = 1; // remark\ry = 2; ** note\rz = 3;");
