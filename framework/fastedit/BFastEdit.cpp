@@ -530,7 +530,7 @@ void BFastEdit::DoClick(Point hitPt, int16_t modifierKeys, int32_t) {
         return;
     }
     LongPt pt;
-    WindToFrame(hitPt, &pt);
+    QDToFrame(hitPt, &pt);   // clicks arrive in the drawing port's coordinates
     if (!(modifierKeys & kShiftKey)) dragTask->InitTracking(&pt);
     LongRect pin = frame;
     pin.left = horizScale * bounds.left - 20;

@@ -116,13 +116,11 @@ TEST(FastEditOnScreen, ShowsSourceSelectsByDragAndTypesOverTheSelection) {
     while (!clicked && TickCount() < until) {
         EventRecord ev;
         if (!WaitNextEvent(mDownMask, &ev, 1, nullptr)) continue;
-        Point local = ev.where;
         MacSetPort(window);
         SetOrigin(0, 0);
-        GlobalToLocal(&local);
-        gClicks = 1;
+        GlobalToLocal(&ev.where);
         CView::ForceNextPrepare();
-        editor->DoClick(local, ev.modifiers, static_cast<int32_t>(ev.when));
+        root->DispatchClick(&ev);   // on to the editor, as the window passes a click
         clicked = true;
     }
     ASSERT_TRUE(clicked);
