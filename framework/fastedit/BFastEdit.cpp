@@ -369,11 +369,7 @@ void BFastEdit::Scroll(int32_t hDelta, int32_t vDelta, Boolean redraw) {
 
 void BFastEdit::Activate() {
     Prepare();
-    if (!active) {
-        active = true;   // ShowHilite draws only in an active view
-        ShowHilite();
-        active = false;
-    }
+    if (!active) ShowHilite();
     BFastText::Activate();
 }
 

@@ -4,6 +4,8 @@
 
 #include "framework/fastedit/BFastText.h"
 #include "FastEditTestSupport.h"
+#include "testsupport/Failures.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 
@@ -83,6 +85,39 @@ TEST_F(FastText, TakesAtMost32766LinesAndFailsTheNextWithoutChange) {
     EXPECT_EQ(t->textLength, length);
     EXPECT_EQ(t->selStart, length);
     EXPECT_EQ(t->InsertTextPtr(const_cast<char*>("no new line"), 11, false), noErr);   // bytes still fit
+}
+
+// Lowers the heap budget to what is in use plus `spare` bytes while it lives.
+class TightMemory {
+public:
+    explicit TightMemory(size_t spare) : saved_(arena::Budget()) { arena::SetBudget(arena::BytesInUse() + spare); }
+    ~TightMemory() { arena::SetBudget(saved_); }
+
+private:
+    size_t saved_;
+};
+
+TEST_F(FastText, WithoutMemoryForItsBuffersTheViewRaisesMemFull) {
+    auto* t = new BFastText;
+    const int16_t error = testsupport::FailureOf([&] {
+        TightMemory tight(200);
+        t->IFastText(root, root, 300, 200, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, 0);
+    });
+    EXPECT_EQ(error, memFullErr);   // and the half-made view is gone, not handed back as made
+}
+
+TEST_F(FastText, AnInsertionThatCannotGrowTheBufferChangesNothing) {
+    BFastText* t = NewText();
+    Insert(t, "keep\rthis");
+    const std::string big(200000, 'x');
+    {
+        TightMemory tight(10000);
+        EXPECT_EQ(t->InsertTextPtr(const_cast<char*>(big.data()), static_cast<int32_t>(big.size()), true),
+                  memFullErr);
+    }
+    EXPECT_EQ(TextOf(t), "keep\rthis");
+    EXPECT_EQ(t->numLines, 2);
+    EXPECT_EQ(t->selStart, 9);
 }
 
 TEST_F(FastText, GetTextHandleTrimsTheBufferAndTheNextInsertionGrowsIt) {
