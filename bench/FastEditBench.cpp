@@ -58,7 +58,7 @@ public:
     explicit Editor(int lines) {
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
         Rect bounds{40, 40, 440, 600};
-        window_ = NewWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\x04Bench"), true, documentProc,
+        window_ = NewWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\x05" "Bench"), true, documentProc,
                             reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
         auto* root = new WindowView;
         root->IWindowView(window_);
