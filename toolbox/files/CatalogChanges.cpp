@@ -167,6 +167,24 @@ OSErr Rename(ConstStr255Param oldName, int16_t vRefNum, ConstStr255Param newName
     return HRename(vRefNum, 0, oldName, newName);
 }
 
+OSErr FSpReplaceFile(const FSSpec* source, const FSSpec* target) {
+    if (source == nullptr || target == nullptr) return paramErr;
+    CatalogItem from, to;
+    struct stat fromStat, toStat;
+    if (OSErr err = ExistingItem(source->vRefNum, source->parID, source->name, &from, &fromStat)) return err;
+    if (OSErr err = ExistingItem(target->vRefNum, target->parID, target->name, &to, &toStat)) return err;
+    if (!S_ISREG(fromStat.st_mode) || !S_ISREG(toStat.st_mode)) return fnfErr;                         // folders are not files to replace
+    if (from.parentPath != to.parentPath) return badMovErr;
+    if (from.path == to.path) return noErr;
+    FInfo info{};
+    if (OSErr err = ReadFinderInfo(to.path, &info)) return err;
+    if (OSErr err = WriteFinderInfo(from.path, info)) return err;
+    if (chmod(from.path.c_str(), toStat.st_mode & 07777) != 0) return MacErrorFromErrno(errno);
+    if (rename(from.path.c_str(), to.path.c_str()) != 0) return MacErrorFromErrno(errno);
+    MoveFinderInfo(from.path, to.path);
+    return ReopenOpenFilePaths(to.path);
+}
+
 OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t newDirID, ConstStr255Param newName) {
     CatalogItem item;
     struct stat st;

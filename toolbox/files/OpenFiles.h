@@ -10,3 +10,6 @@
 bool FileIsOpen(const std::string& path, int16_t* refNum, bool* dataForkOpen, bool* resourceForkOpen);
 // Open files inside a renamed or moved item keep working under its new path.
 void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath);
+// Access paths open on the file at path go on with the file now there (after it was
+// replaced), each at its mark and with its permission; the first error when one cannot.
+OSErr ReopenOpenFilePaths(const std::string& path);
