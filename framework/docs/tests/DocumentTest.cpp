@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -271,6 +273,82 @@ TEST_F(Documents, UndoFlipsBetweenUndoAndRedo) {
     EXPECT_FALSE(doc->undone);
     bar->Dispose();
     gBartender = nullptr;
+}
+
+// A bartender that notes the commands the gopher enables.
+class NotingBartender : public CBartender {
+public:
+    void EnableCmd(int32_t theCmd) override {
+        enabled.insert(theCmd);
+        CBartender::EnableCmd(theCmd);
+    }
+    std::set<int32_t> enabled;
+};
+
+TEST_F(Documents, MenusFollowTheDocumentsState) {
+    InitMenus();
+    NotingBartender* bar = new NotingBartender;
+    gBartender = bar;
+    bar->IBartender(1);
+    struct Case {
+        const char* what;
+        bool dirty, withFile, withTask;
+        std::set<int32_t> enabled;
+    };
+    // Documents without a window: Close is the window's to offer.
+    const std::vector<Case> cases = {
+        {"clean and new", false, false, false, {cmdSaveAs, cmdPageSetup, cmdPrint}},
+        {"dirty and new", true, false, false, {cmdSave, cmdSaveAs, cmdPageSetup, cmdPrint}},
+        {"dirty with a file", true, true, false, {cmdSave, cmdSaveAs, cmdRevert, cmdPageSetup, cmdPrint}},
+        {"clean with a task", false, true, true, {cmdSaveAs, cmdPageSetup, cmdPrint, cmdUndo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoteDoc* doc = NewDoc();
+        doc->dirty = c.dirty;
+        if (c.withFile) {
+            CDataFile* f = new CDataFile;
+            f->IDataFile();
+            doc->file = f;
+        }
+        if (c.withTask) {
+            CTask* task = new CTask;
+            task->ITask(4);
+            doc->NotifyClean(task);
+        }
+        bar->enabled.clear();
+        doc->UpdateMenus();
+        EXPECT_EQ(bar->enabled, c.enabled);
+        doc->dirty = false;
+        EXPECT_TRUE(doc->Close(false));
+    }
+    bar->Dispose();
+    gBartender = nullptr;
+}
+
+TEST_F(Documents, SaveAsFailsWithoutItsPrompt) {
+    NoteDoc* doc = NewDoc();
+    CloseResFile(refNum_);
+    refNum_ = -1;
+    EXPECT_EQ(FailureOf([&] { doc->DoSaveFileAs(); }), resNotFound);
+    EXPECT_EQ(doc->saveAsCalls, 0);
+}
+
+TEST_F(Documents, ASubDirectorPrintsThroughTheDocumentsJob) {
+    NoteDoc* doc = NewDoc();
+    CPane* own = reinterpret_cast<CPane*>(0x1000);     // never touched, only compared
+    CPane* other = reinterpret_cast<CPane*>(0x2000);
+    doc->mainPane = own;
+    CPrinter* printer = doc->printer;
+    doc->AboutToPrintSubDirector(other, nullptr);
+    EXPECT_EQ(doc->mainPane, other);
+    EXPECT_EQ(doc->printer, printer);                 // none given: the document's stays
+    doc->DonePrintingSubDirector();
+    EXPECT_EQ(doc->mainPane, own);
+    EXPECT_EQ(doc->printer, printer);
+    EXPECT_EQ(doc->savedMainPane, nullptr);
+    EXPECT_EQ(doc->savedPrinter, nullptr);
+    doc->mainPane = nullptr;
 }
 
 // A pane that paginates into a fixed number of strips.
