@@ -105,39 +105,47 @@ void CDataFile::WriteAll(Handle data) {
     if ((fcb.ioFCBFlags & kFCBWritePermission) == 0) Failure(wrPermErr, 0);
     FInfo info{};
     FailOSErr(HGetFInfo(volNum, dirID, name, &info));
+    // The scratch file goes beside the file itself, also when this one names it by a link.
+    FSSpec target{};
+    target.vRefNum = volNum;
+    target.parID = dirID;
+    std::memcpy(target.name, name, size_t(name[0]) + 1);
+    Boolean isFolder = false, wasAliased = false;
+    FailOSErr(ResolveAliasFile(&target, true, &isFolder, &wasAliased));
+    const int16_t vol = target.vRefNum;
+    const int32_t dir = target.parID;
 
     // A file of the scratch name (another's, or one a cut-short save left) is never touched.
     Str255 scratch;
     OSErr err = dupFNErr;
     for (int attempt = 0; attempt < 10 && err == dupFNErr; ++attempt) {
-        ScratchName(name, attempt, scratch);
-        err = HCreate(volNum, dirID, scratch, info.fdCreator, info.fdType);
+        ScratchName(target.name, attempt, scratch);
+        err = HCreate(vol, dir, scratch, info.fdCreator, info.fdType);
     }
     FailOSErr(err);
 
     const int32_t length = GetHandleSize(data);
     int16_t scratchRef = 0;
     TRY {
-        FailOSErr(HOpen(volNum, dirID, scratch, fsWrPerm, &scratchRef));
+        FailOSErr(HOpen(vol, dir, scratch, fsWrPerm, &scratchRef));
         SignedByte state = HGetState(data);
         HLock(data);
         int32_t count = length;
         OSErr writeErr = FSWrite(scratchRef, &count, *data);
         HSetState(data, state);
         FailOSErr(writeErr);
-        FailOSErr(FlushVol(nullptr, volNum));
+        FailOSErr(FlushVol(nullptr, vol));
         const int16_t closing = scratchRef;
         scratchRef = 0;
         FailOSErr(FSClose(closing));
-        FSSpec from{}, to{};
-        from.vRefNum = to.vRefNum = volNum;
-        from.parID = to.parID = dirID;
+        FSSpec from{};
+        from.vRefNum = vol;
+        from.parID = dir;
         std::memcpy(from.name, scratch, size_t(scratch[0]) + 1);
-        std::memcpy(to.name, name, size_t(name[0]) + 1);
-        FailOSErr(FSpReplaceFile(&from, &to));
+        FailOSErr(FSpReplaceFile(&from, &target));
     } CATCH {
         if (scratchRef != 0) FSClose(scratchRef);
-        HDelete(volNum, dirID, scratch);
+        HDelete(vol, dir, scratch);
     } ENDTRY
     // The mark after the data, as after writing it in place; the rename reaches the disk.
     FailOSErr(SetFPos(refNum, fsFromStart, length));

@@ -410,11 +410,11 @@ void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath) {
     Table().unflushed = std::move(moved);
 }
 
-OSErr ReopenOpenFilePaths(const std::string& path) {
+OSErr FollowReplacedFile(dev_t device, ino_t inode) {
     OSErr result = noErr;
     for (OpenFile& f : Table().files) {
-        if (!f.used || f.path != path) continue;
-        const int fd = open(path.c_str(), (f.canWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        if (!f.used || f.device != device || f.inode != inode) continue;
+        const int fd = open(f.path.c_str(), (f.canWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         struct stat st;
         if (fd < 0 || fstat(fd, &st) != 0) {
             if (result == noErr) result = MacErrorFromErrno(errno);

@@ -271,6 +271,20 @@ TEST_F(FileClasses, WriteAllReplacesTheFileWhole) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "someone else's file");
     EXPECT_FALSE(fs::exists(Path("model~saving1")));     // no scratch file stays
 
+    // Through a link the file it names is replaced, and the link stays a link.
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0755), 0);
+    MakeFile("real/model", "linked old");
+    ASSERT_EQ(symlink(Path("real/model").c_str(), Path("link").c_str()), 0);
+    CDataFile* linked = NewDataFile("link");
+    linked->Open(fsRdWrPerm);
+    linked->WriteAll(data);
+    std::ifstream real(Path("real/model"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(real), {}), "new");
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(linked->GetLength(), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("real")), fs::directory_iterator{}), 1);
+    linked->Dispose();
+
     // A path opened to read may not write the file.
     EXPECT_EQ(FailureOf([&] { reader->WriteAll(data); }), wrPermErr);
     DisposeHandle(data);
