@@ -21,7 +21,8 @@ public:
     virtual Handle ReadAll();
     // Exactly `count` bytes from the current position.
     virtual void ReadSome(void* buffer, int32_t count);
-    // Replaces the whole fork with the handle's bytes.
+    // Replaces the whole fork with the handle's bytes, through a scratch file renamed over
+    // this one: when it fails the file keeps its old bytes.
     virtual void WriteAll(Handle data);
     virtual void WriteSome(const void* buffer, int32_t count);
 

@@ -58,13 +58,15 @@ void CFile::ResolveFileAlias() {
     Boolean targetIsFolder = false;
     Boolean wasAliased = false;
     FailOSErr(ResolveAliasFile(&fsSpec, true, &targetIsFolder, &wasAliased));
+    // Checked before the fields change, so that a refused alias leaves the file named as
+    // it was rather than naming a folder.
+    if (targetIsFolder)
+        Failure(paramErr, 0);
     if (wasAliased) {
         CopyPString(name, fsSpec.name);
         dirID = fsSpec.parID;
         volNum = fsSpec.vRefNum;
     }
-    if (targetIsFolder)
-        Failure(paramErr, 0);
 }
 
 void CFile::Open(SInt8) {}

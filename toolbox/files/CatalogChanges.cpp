@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "toolbox/files/DirectoryTable.h"
 #include "toolbox/files/FileErrors.h"
@@ -165,6 +166,38 @@ OSErr FSpRename(const FSSpec* fsSpec, ConstStr255Param newName) {
 
 OSErr Rename(ConstStr255Param oldName, int16_t vRefNum, ConstStr255Param newName) {
     return HRename(vRefNum, 0, oldName, newName);
+}
+
+OSErr FSpReplaceFile(const FSSpec* source, const FSSpec* target) {
+    if (source == nullptr || target == nullptr) return paramErr;
+    CatalogItem from, to;
+    struct stat fromStat, toStat;
+    if (OSErr err = ExistingItem(source->vRefNum, source->parID, source->name, &from, &fromStat)) return err;
+    if (OSErr err = ExistingItem(target->vRefNum, target->parID, target->name, &to, &toStat)) return err;
+    // A target that is a link is replaced where its file lies, and the link kept.
+    const auto realPath = [](const std::string& path) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        const std::string answer = resolved != nullptr ? resolved : "";
+        free(resolved);
+        return answer;
+    };
+    std::string real = to.path;
+    std::string sourceFolder = from.parentPath;
+    if (S_ISLNK(toStat.st_mode)) {
+        real = realPath(to.path);
+        sourceFolder = realPath(from.parentPath);
+        if (real.empty() || stat(real.c_str(), &toStat) != 0) return MacErrorFromErrno(errno);
+    }
+    if (!S_ISREG(fromStat.st_mode) || !S_ISREG(toStat.st_mode)) return fnfErr;   // folders are not replaced
+    if (sourceFolder != ParentPath(real)) return badMovErr;
+    if (from.path == real) return noErr;
+    FInfo info{};
+    if (OSErr err = ReadFinderInfo(real, &info)) return err;
+    if (OSErr err = WriteFinderInfo(from.path, info)) return err;
+    if (chmod(from.path.c_str(), toStat.st_mode & 07777) != 0) return MacErrorFromErrno(errno);
+    if (rename(from.path.c_str(), real.c_str()) != 0) return MacErrorFromErrno(errno);
+    MoveFinderInfo(from.path, real);
+    return FollowReplacedFile(toStat.st_dev, toStat.st_ino);
 }
 
 OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t newDirID, ConstStr255Param newName) {

@@ -312,6 +312,13 @@ OSErr FSDelete(ConstStr255Param fileName, int16_t vRefNum);
 OSErr HRename(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, ConstStr255Param newName);
 OSErr FSpRename(const FSSpec* fsSpec, ConstStr255Param newName);
 OSErr Rename(ConstStr255Param oldName, int16_t vRefNum, ConstStr255Param newName);
+// Puts the data of file `source` in place of file `target` of the same folder with one
+// rename, so that the target's name always names a whole file: the old data, or the new.
+// A target that is a link is its file, which must then lie in the source's folder.
+// The target's Finder information and permissions pass to the new data; access paths
+// open on the target go on at their marks over the new data; `source`'s name is gone.
+// Nothing changes when it fails.
+OSErr FSpReplaceFile(const FSSpec* source, const FSSpec* target);
 OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t newDirID,
               ConstStr255Param newName);
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* dest);

@@ -409,3 +409,22 @@ void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath) {
         moved.insert(PathIsWithin(path, oldPath) ? newPath + path.substr(oldPath.size()) : path);
     Table().unflushed = std::move(moved);
 }
+
+OSErr FollowReplacedFile(dev_t device, ino_t inode) {
+    OSErr result = noErr;
+    for (OpenFile& f : Table().files) {
+        if (!f.used || f.device != device || f.inode != inode) continue;
+        const int fd = open(f.path.c_str(), (f.canWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (result == noErr) result = MacErrorFromErrno(errno);
+            if (fd >= 0) close(fd);
+            continue;
+        }
+        close(f.fd);
+        f.fd = fd;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+    }
+    return result;
+}

@@ -1,6 +1,8 @@
 // toolbox/files/OpenFiles.h
 #pragma once
 // The table of open files (the Toolbox's file control blocks) as the catalog calls see it.
+#include <sys/types.h>
+
 #include <string>
 
 #include "toolbox/MacTypes.h"
@@ -10,3 +12,7 @@
 bool FileIsOpen(const std::string& path, int16_t* refNum, bool* dataForkOpen, bool* resourceForkOpen);
 // Open files inside a renamed or moved item keep working under its new path.
 void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath);
+// Access paths open on the file (device, inode) that was just replaced go on with the
+// file now at their names, each at its mark and with its permission; the first error
+// when one cannot.
+OSErr FollowReplacedFile(dev_t device, ino_t inode);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <utility>
 
+#include "toolbox/printing/PrintDialogWindows.h"
 #include "toolbox/printing/PrintRecordGeometry.h"
 #include "toolbox/printing/PrintState.h"
 
@@ -53,6 +54,9 @@ Boolean PrStlDialog(THPrint hPrint) {
         D().styleScript.pop_front();
     } else if (D().stylePresenter != nullptr) {
         answer = D().stylePresenter(PrStyleAnswer{true, now.paper, now.landscape});
+    } else {
+        PrStyleAnswer shown{true, now.paper, now.landscape};
+        if (printing::RunStyleDialog(&shown)) answer = shown;
     }
     printing::Manager().error = noErr;
     if (!answer.confirmed) return kFalse;
@@ -69,6 +73,9 @@ Boolean PrJobDialog(THPrint hPrint) {
         D().jobScript.pop_front();
     } else if (D().jobPresenter != nullptr) {
         answer = D().jobPresenter(PrJobAnswer{true, PrOutputPath(), job.iFstPage, job.iLstPage, job.iCopies});
+    } else {
+        PrJobAnswer shown{true, PrOutputPath(), job.iFstPage, job.iLstPage, job.iCopies};
+        if (printing::RunJobDialog(&shown)) answer = shown;
     }
     printing::Manager().error = noErr;
     if (!answer.confirmed) return kFalse;

@@ -1,8 +1,8 @@
 // toolbox/printing/PrintDialogs.h
 #pragma once
-// What the page setup and job dialogs answer. The dialogs on the screen are presenters
-// the Dialog Manager's side installs; headless runs and tests script the answers instead.
-// Without either, a dialog answers "cancel".
+// What the page setup and job dialogs answer: a scripted answer when one is queued, else
+// an installed presenter's, else the user's in the dialog on the screen (from the open
+// resource files; without them the dialog answers "cancel").
 #include <string>
 
 #include "toolbox/printing/Printing.h"

@@ -1,14 +1,19 @@
 // toolbox/printing/PrintJob.cpp
-// Print jobs: the printing port, its pages' pixels and the PDF file they become.
+// Print jobs: the printing port and the PDF file its pages become. What a page draws
+// reaches the file as vectors, text and images through the port's procedures
+// (PrintCanvas.h); the port's pixels catch what the standard procedures draw (a
+// program's own procedure calling them) and lie under the page when anything is there.
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "toolbox/memory/Memory.h"
+#include "toolbox/printing/PrintCanvas.h"
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/PrintState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -28,6 +33,7 @@ struct Job {
     std::vector<uint32_t> pixels;
     bool spool = false;
     bool pageOpen = false;
+    bool grouped = false;               // the page's drawing is being collected
     bool ownsPort = false;
     TPPrPort port = nullptr;
     THPrint record = nullptr;
@@ -68,15 +74,44 @@ void PreparePort(Job& job) {
 
 void ClearPage(Job& job) { std::fill(job.pixels.begin(), job.pixels.end(), kWhite); }
 
-// One page of the file from the pixels: the page's (0, 0) lies one margin in from the
-// paper's corner, as it does on paper.
+// What the port draws from here on is collected for one page of the file.
+void BeginPage(Job& job) {
+    cairo_push_group(job.cr);
+    job.grouped = true;
+    printing::BeginCanvas(&job.port->gPort, job.cr);
+}
+
+// Drops a page's drawing that will not be written.
+void DropPage(Job& job) {
+    if (job.port != nullptr) printing::EndCanvas(&job.port->gPort);
+    if (!job.grouped) return;
+    job.grouped = false;
+    cairo_pattern_destroy(cairo_pop_group(job.cr));
+}
+
+bool PixelsDrawn(const Job& job) {
+    return std::any_of(job.pixels.begin(), job.pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != kWhite; });
+}
+
+// One page of the file: the pixels, when anything was drawn into them, and over them
+// the page's vectors. The page's (0, 0) lies one margin in from the paper's corner.
 bool EmitPage(Job& job) {
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(job.pixels.data()), CAIRO_FORMAT_RGB24, Width(job.paper),
-        Height(job.paper), Width(job.paper) * 4);
-    cairo_set_source_surface(job.cr, image, 0, 0);
-    cairo_paint(job.cr);
-    cairo_surface_destroy(image);
+    if (job.port != nullptr) printing::EndCanvas(&job.port->gPort);
+    cairo_pattern_t* drawing = job.grouped ? cairo_pop_group(job.cr) : nullptr;
+    job.grouped = false;
+    if (PixelsDrawn(job)) {
+        cairo_surface_t* image = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(job.pixels.data()), CAIRO_FORMAT_RGB24, Width(job.paper),
+            Height(job.paper), Width(job.paper) * 4);
+        cairo_set_source_surface(job.cr, image, 0, 0);
+        cairo_paint(job.cr);
+        cairo_surface_destroy(image);
+    }
+    if (drawing != nullptr) {
+        cairo_set_source(job.cr, drawing);
+        cairo_paint(job.cr);
+        cairo_pattern_destroy(drawing);
+    }
     cairo_show_page(job.cr);
     ++job.pages;
     return cairo_status(job.cr) == CAIRO_STATUS_SUCCESS;
@@ -101,6 +136,7 @@ bool FinishFile(Job& job) {
 
 void ReleasePort(Job& job) {
     if (job.port == nullptr) return;
+    DropPage(job);
     if (job.recording != nullptr) {
         SetPort(&job.port->gPort);
         ClosePicture();
@@ -164,7 +200,7 @@ TPPrPort PrOpenDoc(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/) {
         return nullptr;
     }
     OpenPort(&job.port->gPort);
-    SetStdProcs(&job.port->gProcs);
+    printing::SetPrintProcs(&job.port->gProcs);
     const int32_t id = gNextJob++;
     job.port->jobId = id;
     Job& stored = Jobs()[id] = std::move(job);
@@ -181,6 +217,7 @@ void PrOpenPage(TPPrPort pPrPort, const Rect* pPageFrame) {
     ClearPage(*job);
     PreparePort(*job);
     job->pageOpen = true;
+    if (!job->spool) BeginPage(*job);
     // A page drawn in a frame of its own is scaled onto the page: it is kept as a picture
     // of that frame and drawn into the page when it closes (spooled pages always are).
     const bool scaled = pPageFrame != nullptr && !EqualRect(pPageFrame, &job->page) && !EmptyRect(pPageFrame);
@@ -207,8 +244,11 @@ void PrClosePage(TPPrPort pPrPort) {
             SetPort(saved);
             return;
         }
+        // The frame's picture, scaled onto the page, is the page.
+        DropPage(*job);
         ClearPage(*job);
         PreparePort(*job);
+        BeginPage(*job);
         DrawPicture(page, &job->page);
         KillPicture(page);
         SetPort(saved);
@@ -249,7 +289,7 @@ void PrPicFile(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/, Ptr /*pDevBuf*/
         return Abandon(id);
     }
     OpenPort(&job.port->gPort);
-    SetStdProcs(&job.port->gProcs);
+    printing::SetPrintProcs(&job.port->gProcs);
     job.port->jobId = id;
     const int16_t total = static_cast<int16_t>(job.pictures.size());
     bool ok = true;
@@ -260,6 +300,7 @@ void PrPicFile(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/, Ptr /*pDevBuf*/
         }
         ClearPage(job);
         PreparePort(job);
+        BeginPage(job);
         DrawPicture(job.pictures[static_cast<size_t>(i)], &job.page);
         ok = EmitPage(job);
     }

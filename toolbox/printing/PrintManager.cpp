@@ -32,6 +32,8 @@ void PrClose() {
     if (Manager().openCount > 0) --Manager().openCount;
 }
 
+void ASI_ReleasePrinter() {}
+
 OSErr PrError() { return Manager().error; }
 void PrSetError(OSErr iErr) { Manager().error = iErr; }
 

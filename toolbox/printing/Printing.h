@@ -183,6 +183,10 @@ Boolean PrValidate(THPrint hPrint);
 Boolean PrStlDialog(THPrint hPrint);
 Boolean PrJobDialog(THPrint hPrint);
 void PrGeneral(Handle pData);
+// Lets go of the printer a record was validated against. The PDF printer holds nothing
+// between calls, so there is nothing to release; callers keep the call where the host's
+// printers would need it.
+void ASI_ReleasePrinter();
 
 // A print job: the document opens the PDF file the job dialog chose; every page drawn
 // between PrOpenPage and PrClosePage becomes one page of it. With bSpoolLoop the pages

@@ -219,6 +219,14 @@ bool KnownFont(int16_t font) {
     return false;
 }
 
+std::string FontFilePath(const FontKey& key, bool* synthBold) {
+    const FontEntry& e = EntryOf(key.font);
+    const FamilyFiles& fam = kFamilies[e.family];
+    const int variant = ((key.face & bold) ? 1 : 0) | ((key.face & italic) ? 2 : 0);
+    if (synthBold != nullptr) *synthBold = (key.face & bold) && fam.boldAlready;
+    return std::string(kFontDir) + fam.file[variant];
+}
+
 const char* FontName(int16_t font) {
     for (const FontEntry& e : kFontTable)
         if (e.number == font) return e.name;

@@ -4,6 +4,7 @@
 // families, and glyphs rendered by FreeType as one-bit masks (so that every transfer
 // mode, the XOR ones included, treats text like any other bit source).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolbox/quickdraw/QDTypes.h"
@@ -30,6 +31,11 @@ bool GetFontMetrics(const FontKey& key, FontInfo& info);
 // The glyph of a Mac Roman character, or null when no font file could be loaded.
 // Control characters have no width and no pixels.
 const GlyphImage* GetGlyph(const FontKey& key, unsigned char macChar);
+
+// The font file a font, size and face draw with (for devices that embed fonts, such as
+// the printer's PDF pages); synthBold is set when the face's bold is added to a file
+// that is already bold.
+std::string FontFilePath(const FontKey& key, bool* synthBold = nullptr);
 
 // The font table: numbers and names of the classic families.
 bool KnownFont(int16_t font);

@@ -5,6 +5,8 @@
 // or one-bit bitmaps.
 // Coordinates are the Toolbox's: integers on the lines between pixels, the pen hanging
 // below and to the right of its location.
+#include <vector>
+
 #include "toolbox/quickdraw/QDTypes.h"
 
 extern QDGlobals qd;
@@ -223,6 +225,9 @@ Boolean PtInRgn(Point pt, RgnHandle rgn);
 Boolean MacPtInRgn(Point pt, RgnHandle rgn);
 // The region of the 1-bits of a bitmap (or of the non-white pixels of a pixel map).
 OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap);
+// The rectangles a region is made of, top to bottom and left to right in each row of
+// bands, for devices that draw shapes rather than pixels (the printer's PDF pages).
+std::vector<Rect> RegionRects(RgnHandle rgn);
 
 // --- Bit transfers --------------------------------------------------------------------------------------------------
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,

@@ -252,3 +252,15 @@ OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap) {
     StoreRgn(region, out);
     return noErr;
 }
+
+std::vector<Rect> RegionRects(RgnHandle rgn) {
+    std::vector<Rect> rects;
+    const qdraw::Bands bands = qdraw::RgnBands(rgn);
+    for (const qdraw::Bands::Band& b : bands.bands()) {
+        const int32_t* xs = bands.edges(b);
+        for (uint32_t i = 0; i + 1 < b.count; i += 2)
+            rects.push_back(Rect{static_cast<int16_t>(b.top), static_cast<int16_t>(xs[i]), static_cast<int16_t>(b.bottom),
+                                 static_cast<int16_t>(xs[i + 1])});
+    }
+    return rects;
+}

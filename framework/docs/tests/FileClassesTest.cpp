@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -220,10 +221,99 @@ TEST_F(FileClasses, AliasesAreFollowedOnlyWithTheAliasManager) {
 
     f->SpecifyHFS(PName("folderAlias").s, kHostVRefNum, dirID_);
     EXPECT_EQ(FailureOf([&] { f->ResolveFileAlias(); }), paramErr);
-    EXPECT_EQ(Text(f->name), "folder");                  // the fields changed before the failure
+    EXPECT_EQ(Text(f->name), "folderAlias");             // a refused alias changes nothing
     f->SpecifyHFS(PName("none").s, kHostVRefNum, dirID_);
     EXPECT_EQ(FailureOf([&] { f->ResolveFileAlias(); }), fnfErr);
     f->Dispose();
+}
+
+// Runs check without root's power over permissions (in a child as "nobody" when the tests
+// run as root); answers what check answered.
+int RunUnprivileged(const std::function<int()>& check) {
+    if (geteuid() != 0) return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(check() & 0xFF);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(FileClasses, WriteAllReplacesTheFileWhole) {
+    MakeFile("model", "old content, longer than the new");
+    FInfo info{};
+    info.fdType = 'KV2M';
+    info.fdCreator = 'KRVN';
+    ASSERT_EQ(HSetFInfo(kHostVRefNum, dirID_, PName("model").s, &info), noErr);
+    ASSERT_EQ(chmod(Path("model").c_str(), 0640), 0);
+    MakeFile("model~saving0", "someone else's file");
+
+    CDataFile* f = NewDataFile("model");
+    f->Open(fsRdWrPerm);
+    CDataFile* reader = NewDataFile("model");
+    reader->Open(fsRdPerm);
+    Handle data = NewHandle(3);
+    std::memcpy(*data, "new", 3);
+    f->WriteAll(data);
+    std::ifstream in(Path("model"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(f->GetMark(), 3);
+    EXPECT_EQ(reader->GetLength(), 3);                   // open paths see the new data
+    FInfo after{};
+    ASSERT_EQ(HGetFInfo(kHostVRefNum, dirID_, PName("model").s, &after), noErr);
+    EXPECT_EQ(after.fdType, 'KV2M');
+    struct stat st;
+    ASSERT_EQ(stat(Path("model").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    std::ifstream other(Path("model~saving0"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "someone else's file");
+    EXPECT_FALSE(fs::exists(Path("model~saving1")));     // no scratch file stays
+
+    // Through a link the file it names is replaced, and the link stays a link.
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0755), 0);
+    MakeFile("real/model", "linked old");
+    ASSERT_EQ(symlink(Path("real/model").c_str(), Path("link").c_str()), 0);
+    CDataFile* linked = NewDataFile("link");
+    linked->Open(fsRdWrPerm);
+    linked->WriteAll(data);
+    std::ifstream real(Path("real/model"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(real), {}), "new");
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(linked->GetLength(), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("real")), fs::directory_iterator{}), 1);
+    linked->Dispose();
+
+    // A path opened to read may not write the file.
+    EXPECT_EQ(FailureOf([&] { reader->WriteAll(data); }), wrPermErr);
+    DisposeHandle(data);
+    reader->Dispose();
+    f->Dispose();
+}
+
+TEST_F(FileClasses, AFailedWriteAllLeavesTheOldFile) {
+    const std::string old = "the saved model";
+    MakeFile("model", old);
+    ASSERT_EQ(chmod(Path("model").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);          // the folder may not be written
+    const int answer = RunUnprivileged([&] {
+        CDataFile* f = NewDataFile("model");
+        int16_t error = FailureOf([&] { f->Open(fsRdWrPerm); });
+        if (error != 0) return 10;
+        Handle data = NewHandle(4);
+        std::memcpy(*data, "lost", 4);
+        int32_t message = 0;
+        error = FailureOf([&] { f->WriteAll(data); }, &message);
+        f->Dispose();
+        DisposeHandle(data);
+        return error == permErr ? 0 : 20;
+    });
+    chmod(folder_.c_str(), 0755);
+    EXPECT_EQ(answer, 0);
+    std::ifstream in(Path("model"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
 }
 
 TEST_F(FileClasses, ResourceFileLifecycle) {

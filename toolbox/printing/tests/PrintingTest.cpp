@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -266,4 +267,58 @@ TEST_F(Printing, FailuresLeaveNoFile) {
     EXPECT_EQ(PrError(), paramErr);
     PrClose();
     DisposeHandle(small);
+}
+
+// What a page draws reaches the file as it was drawn: text as text in the port's font,
+// shapes as paths, bit images as images; nothing becomes a picture of the whole page.
+TEST_F(Printing, PagesHoldTextPathsAndImages) {
+    struct Case {
+        const char* what;
+        bool withBits;
+        int images;
+    };
+    const Case cases[] = {{"text and shapes", false, 0}, {"with a bit image", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pdf = Path(c.withBits ? "bits.pdf" : "vectors.pdf");
+        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 1, 1});
+        ASSERT_TRUE(PrJobDialog(record_));
+        TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+        ASSERT_NE(port, nullptr);
+        PrOpenPage(port, nullptr);
+        TextFont(times);
+        TextSize(14);
+        MoveTo(40, 60);
+        DrawString(reinterpret_cast<const unsigned char*>("\x0F" "Caf\x8E" " at 12 noon"));   // Mac Roman e-acute
+        const Rect oval{100, 40, 180, 200};
+        PaintOval(&oval);
+        const Rect frame{200, 40, 260, 300};
+        FrameRect(&frame);
+        if (c.withBits) {
+            uint8_t rows[32] = {};                       // 16 rows of 2 bytes: every other row set
+            for (int row = 0; row < 16; row += 2) rows[row * 2] = 0xFF;
+            BitMap bits{reinterpret_cast<Ptr>(rows), 2, Rect{0, 0, 16, 8}};
+            const Rect dst{300, 40, 380, 200};
+            CopyBits(&bits, &port->gPort.portBits, &bits.bounds, &dst, srcCopy, nullptr);
+        }
+        PrClosePage(port);
+        PrCloseDoc(port);
+        ASSERT_EQ(PrError(), noErr);
+
+        const std::string text = Shell("pdftotext '" + pdf + "' -");
+        EXPECT_NE(text.find("Café at 12 noon"), std::string::npos) << text;
+        EXPECT_NE(Shell("pdffonts '" + pdf + "'").find("DejaVuSerif"), std::string::npos);
+        const std::string images = Shell("pdfimages -list '" + pdf + "' | tail -n +3");
+        EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), c.images) << images;
+        const Rendered r = RenderPage(pdf, 1);
+        ASSERT_EQ(r.width, 612);
+        EXPECT_TRUE(r.Dark(18 + 120, 18 + 140));       // inside the oval
+        EXPECT_FALSE(r.Dark(18 + 42, 18 + 102));       // outside it, inside its rectangle
+        EXPECT_TRUE(r.Dark(18 + 40, 18 + 230));        // the frame's left edge
+        EXPECT_FALSE(r.Dark(18 + 42, 18 + 230));       // one pixel wide
+        if (c.withBits) {
+            EXPECT_TRUE(r.Dark(18 + 100, 18 + 302));   // a set row, five times as tall
+            EXPECT_FALSE(r.Dark(18 + 100, 18 + 307));  // a clear one prints the background
+        }
+    }
 }
