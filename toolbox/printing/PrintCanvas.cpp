@@ -407,8 +407,9 @@ void PrintText(int16_t byteCount, const void* textBuf, Point numer, Point denom)
     port->pnVis = vis;
     const int32_t advance = port->pnLoc.h - pen.h;
 
-    const int16_t mode = (port->txMode == srcCopy || port->txMode == srcOr || port->txMode == srcBic) ? port->txMode : srcOr;
-    Ink ink = PatternInk(port, qd.black, static_cast<int16_t>(mode == srcCopy ? srcOr : mode));
+    const int16_t mode = (port->txMode == srcCopy || port->txMode == srcOr || port->txMode == srcBic) ? port->txMode
+                                                                                                   : int16_t{srcOr};
+    Ink ink = PatternInk(port, qd.black, mode == srcCopy ? int16_t{srcOr} : mode);
     if (!Begin(cr, port, ink)) return;
     const qdraw::FontKey key{port->txFont, port->txSize, port->txFace};
     bool synthBold = false;
