@@ -8,6 +8,8 @@
 #include "blockcall/NoValue.h"
 #include "blockcall/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
+#include "runtime/dllcalls/DLLCalls.h"
+#include "runtime/mailslots/MailSlotFunctions.h"
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
 #include "runtime/files/FileWrite.h"
@@ -375,7 +377,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1194, "XCMD", nullptr, false},
     {1195, "XCMDParam", nullptr, false},
     {1196, "XCMDArray", nullptr, false},
-    {1205, "DLLMakeProcInstance", nullptr, false},
+    BOUND(1205, runtime::DLLMakeProcInstance),
     BOUND(1206, runtime::tStatisticValue),
     {1207, "SetDataTableLabels", nullptr, false},
     {1208, "GetDataTableSelection", nullptr, false},
@@ -528,7 +530,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1393, "GetModelPath", nullptr, false},
     {1394, "GADataTable", nullptr, false},
     BOUND(1395, GACreateRandom),
-    {1396, "DLLLoadLibrary", nullptr, false},
+    BOUND(1396, runtime::DLLLoadLibrary),
     BOUND(1397, MakeBlockInvisible),
     {1398, "DuplicateBlock", nullptr, false},
     {1399, "MakeDialogModal", nullptr, false},
@@ -591,10 +593,10 @@ constexpr SlotBinding kSlotBindings[] = {
     {1459, "OLEDeactivate", nullptr, false},
     {1460, "closePlotter2", nullptr, false},
     {1461, "GetLibraryInfo", nullptr, false},
-    {1462, "MailSlotCreate", nullptr, false},
-    {1463, "MailSlotClose", nullptr, false},
-    {1464, "MailSlotRead", nullptr, false},
-    {1465, "MailSlotSend", nullptr, false},
+    BOUND(1462, runtime::MailSlotCreate),
+    BOUND(1463, runtime::MailSlotClose),
+    BOUND(1464, runtime::MailSlotRead),
+    BOUND(1465, runtime::MailSlotSend),
     BOUND(1466, SetDirty),
     {1467, "OpenAndSelectDialogItem", nullptr, false},
     BOUND(1468, EquationSetStatic),
