@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <glob.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,13 @@
 #include "toolbox/files/Files.h"
 
 Str255 gAppPath = {0};
+
+namespace {
+
+// The owner code of the program's working directories.
+constexpr int32_t kWorkingDirectoryOwner = 'Korv';
+
+}  // namespace
 
 void SetAppPath(const std::string& folder) {
     std::string path = folder;
@@ -46,6 +54,29 @@ int16_t WinGetPathToDir(int16_t vRefNum, int32_t dirID, ConstStr255Param name, c
     std::memcpy(dest, full.data(), n);
     dest[n] = 0;
     return 0;
+}
+
+void GetPathName(int16_t vRefNum, int32_t dirID, Str255 name) {
+    char full[256];
+    WinGetPathToDir(vRefNum, dirID, name, full);
+    const size_t n = std::strlen(full);
+    name[0] = static_cast<unsigned char>(n);
+    std::memcpy(name + 1, full, n);
+}
+
+int16_t WdFromPathName(ConstStr255Param path) {
+    std::string folder(reinterpret_cast<const char*>(path + 1), path[0]);
+    struct stat st{};
+    if (stat(folder.c_str(), &st) != 0) return fnfErr;
+    if (!S_ISDIR(st.st_mode)) folder = folder.substr(0, folder.rfind('/') == 0 ? 1 : folder.rfind('/'));
+    FSSpec spec;
+    int32_t dirID = 0;
+    OSErr err = PathToFSSpec(folder, &spec);
+    if (err == noErr) err = DirIDForPath(folder, &dirID);
+    if (err != noErr) return err;
+    int16_t wd = 0;
+    err = OpenWD(spec.vRefNum, dirID, kWorkingDirectoryOwner, &wd);
+    return err != noErr ? err : wd;
 }
 
 Boolean WinFindDirOrFile(ConstStr255Param path) {

@@ -25,6 +25,12 @@ int16_t GetWindowsVersion();
 // least 256 bytes), cut to 255 characters; 0. A name that is itself a full path stays
 // as it is.
 int16_t WinGetPathToDir(int16_t vRefNum, int32_t dirID, ConstStr255Param name, char* dest);
+// The full path of `name` in the folder (vRefNum, dirID), replacing `name` (cut to 255).
+void GetPathName(int16_t vRefNum, int32_t dirID, Str255 name);
+// A working-directory reference for the folder of the full path (the path itself when
+// it is a folder), or a File Manager error.
+int16_t WdFromPathName(ConstStr255Param path);
+
 // True when at least one file or folder matches the path (which may hold * and ?).
 Boolean WinFindDirOrFile(ConstStr255Param path);
 // True when another holder keeps the file locked for itself; a file that does not

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kPlenty = 2000000000;
 constexpr int16_t kLowResourcesPercent = 15;
+constexpr int64_t kMemoryMargin = 40000;
 
 // MemAvailable plus SwapFree of /proc/meminfo, in bytes; 0 when unreadable.
 int64_t AvailableBytes() {
@@ -54,4 +55,11 @@ Boolean ResourceCheck() {
     // there on this host.
     static_assert(kLowResourcesPercent > 0);
     return false;
+}
+
+Boolean memCheck(int32_t bytes) {
+    if (bytes < 0) return true;
+    int32_t resources = 0, available = 0;
+    myPurgeSpace(&resources, &available);
+    return static_cast<int64_t>(bytes) + kMemoryMargin > available;
 }

@@ -18,3 +18,7 @@ void myPurgeSpace(int32_t* resources, int32_t* freeBytes);
 // True when an operation should not go on for lack of resources; never here, since the
 // resources are always 100 percent.
 Boolean ResourceCheck();
+
+// True when memory is short for `bytes` more: a negative count, or the count and a margin
+// of 40,000 bytes above the memory available.
+Boolean memCheck(int32_t bytes);
