@@ -10,6 +10,7 @@
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/dllcalls/DLLCalls.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
+#include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
 #include "runtime/files/FileWrite.h"
@@ -201,9 +202,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {117, "openDialogBox", nullptr, false},
     BOUND(118, speak),
     {119, "plotSignalFormat", nullptr, false},
-    {120, "serialReset", nullptr, false},
-    {121, "serialRead", nullptr, false},
-    {122, "serialWrite", nullptr, false},
+    BOUND(120, runtime::serialReset),
+    BOUND(121, runtime::serialRead),
+    BOUND(122, runtime::serialWrite),
     {123, "blockName", nullptr, false},
     BOUND(124, myBlockNumber),
     {125, "closeDialogBox", nullptr, false},
