@@ -9,6 +9,7 @@
 #include "blockcall/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/dllcalls/DLLCalls.h"
+#include "runtime/launch/OpenURL.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
 #include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
@@ -624,7 +625,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1489, runtime::RandomGetModelSeedUsed),
     {1490, "OLEPropertyPut", nullptr, false},
     {1491, "OLEPropertyGet", nullptr, false},
-    {1492, "OpenURL", nullptr, false},
+    BOUND(1492, runtime::OpenURL),
     {1493, "IPCRequestArray", nullptr, false},
     {1494, "DebuggerBreakpoint", nullptr, false},
     {1495, "GetWindowsHndl", nullptr, false},
