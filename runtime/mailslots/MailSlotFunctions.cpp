@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
+#include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CWorkSht.h"
 #include "shell/ErrorAlert.h"
@@ -60,7 +61,7 @@ void CMSChore::IMSChore() { busy = false; }
 
 void CMSChore::Perform(int32_t* maxSleep) {
     if (*maxSleep > kChoreSleep) *maxSleep = kChoreSleep;
-    if (busy || gActiveModelWorkSht == nullptr || gHost->StructureWindowOpen()) return;
+    if (busy || gActiveModelWorkSht == nullptr || gStructWindows) return;
     // Entries from 1 up, until a slot with a waiting message or four entries without a
     // slot.
     bool waiting = false;

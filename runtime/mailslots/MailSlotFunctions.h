@@ -17,7 +17,8 @@ extern int32_t MailSlotHandles[kMailSlotEntries];
 extern Boolean choreInstalled;
 
 // The idle chore that asks, every 20 ticks at most, whether a message waits in one of
-// the program's slots, and then sends MAILSLOTRECEIVE to the active model's blocks.
+// the program's slots, and then sends MAILSLOTRECEIVE to the active model's blocks. It
+// waits while a block structure window is open (gStructWindows).
 class CMSChore : public CChore {
     DECLARE_CLASS_INFO(CMSChore)
 public:
@@ -26,14 +27,12 @@ public:
     Boolean busy = false;
 };
 
-// Where the chore goes; the default hands it to the application's idle chores, and does
-// nothing while there is no application object.
+// Where the chore goes: the application's idle chores (nowhere while there is no
+// application object); tests keep it themselves.
 class MailSlotChoreHost {
 public:
     virtual ~MailSlotChoreHost() = default;
     virtual void AssignIdleChore(CChore* chore);
-    // A structure window of a block type is open (the chore then waits).
-    virtual Boolean StructureWindowOpen() { return false; }
 };
 void SetMailSlotChoreHost(MailSlotChoreHost& host);
 void ResetMailSlotChoreHost();

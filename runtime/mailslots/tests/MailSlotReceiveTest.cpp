@@ -13,6 +13,7 @@
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
+#include "model/run/RunLoop.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
 #include "shell/ErrorState.h"
@@ -41,9 +42,7 @@ struct ProgramResourcesFirst {
 class KeptChore : public MailSlotChoreHost {
 public:
     void AssignIdleChore(CChore* c) override { chore = c; }
-    Boolean StructureWindowOpen() override { return structureOpen; }
     CChore* chore = nullptr;
-    Boolean structureOpen = false;
 };
 
 class MailSlotReceive : public ProgramResourcesFirst, public blocktest::BlockFixture {
@@ -127,10 +126,10 @@ TEST_F(MailSlotReceive, AMessageFromASecondProcessArrivesAsMailSlotReceive) {
     Poll();
     EXPECT_EQ(Static<int32_t>(4), 0) << "nothing waits: no message to the blocks";
     ASSERT_EQ(SendFromChild("Listener", "level 42"), 0);
-    host_.structureOpen = true;
+    gStructWindows = true;
     Poll();
     EXPECT_EQ(Static<int32_t>(4), 0) << "it waits while a structure window is open";
-    host_.structureOpen = false;
+    gStructWindows = false;
     Poll();
     EXPECT_EQ(Static<int32_t>(4), 1);
     EXPECT_EQ(StaticString(8), "level 42");
