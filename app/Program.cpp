@@ -26,6 +26,9 @@
 #include "runtime/bindings/SlotBindings.h"
 #include "runtime/compilerslots/CompilerSlots.h"
 #include "shell/ResourceSwap.h"
+#include "shell/dll/DLLs.h"
+#include "shell/host/HostPaths.h"
+#include "runtime/mailslots/MailSlotFunctions.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
@@ -97,6 +100,7 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
     gSpinCursor->ISpinner(kSpinCursorID, kSpinStartDelay, kSpinInterval);
 
     SetProgramFolder(programFolder);
+    SetAppPath(programFolder);
     vorl::gExtensionsFolder = (std::filesystem::path(programFolder) / kExtensionsFolderName).string();
     vorl::gPrototypeTable = vorl::LoadPrototypeTable();
 
@@ -109,6 +113,9 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
 
 Program::~Program() {
     RemoveProgramSeams();
+    runtime::ResetMailSlots();
+    ResetDLLs();   // frees every loaded library
+    SetAppPath("");
     SetPlotterStore(nullptr);
     RemoveRuntimeErrorReporting();
     CloseOpenLibraries();

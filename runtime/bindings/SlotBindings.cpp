@@ -8,6 +8,10 @@
 #include "blockcall/NoValue.h"
 #include "blockcall/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
+#include "runtime/dllcalls/DLLCalls.h"
+#include "runtime/launch/OpenURL.h"
+#include "runtime/mailslots/MailSlotFunctions.h"
+#include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
 #include "runtime/files/FileWrite.h"
@@ -199,9 +203,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {117, "openDialogBox", nullptr, false},
     BOUND(118, speak),
     {119, "plotSignalFormat", nullptr, false},
-    {120, "serialReset", nullptr, false},
-    {121, "serialRead", nullptr, false},
-    {122, "serialWrite", nullptr, false},
+    BOUND(120, runtime::serialReset),
+    BOUND(121, runtime::serialRead),
+    BOUND(122, runtime::serialWrite),
     {123, "blockName", nullptr, false},
     BOUND(124, myBlockNumber),
     {125, "closeDialogBox", nullptr, false},
@@ -375,7 +379,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1194, "XCMD", nullptr, false},
     {1195, "XCMDParam", nullptr, false},
     {1196, "XCMDArray", nullptr, false},
-    {1205, "DLLMakeProcInstance", nullptr, false},
+    BOUND(1205, runtime::DLLMakeProcInstance),
     BOUND(1206, runtime::tStatisticValue),
     {1207, "SetDataTableLabels", nullptr, false},
     {1208, "GetDataTableSelection", nullptr, false},
@@ -528,7 +532,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1393, "GetModelPath", nullptr, false},
     {1394, "GADataTable", nullptr, false},
     BOUND(1395, GACreateRandom),
-    {1396, "DLLLoadLibrary", nullptr, false},
+    BOUND(1396, runtime::DLLLoadLibrary),
     BOUND(1397, MakeBlockInvisible),
     {1398, "DuplicateBlock", nullptr, false},
     {1399, "MakeDialogModal", nullptr, false},
@@ -591,10 +595,10 @@ constexpr SlotBinding kSlotBindings[] = {
     {1459, "OLEDeactivate", nullptr, false},
     {1460, "closePlotter2", nullptr, false},
     {1461, "GetLibraryInfo", nullptr, false},
-    {1462, "MailSlotCreate", nullptr, false},
-    {1463, "MailSlotClose", nullptr, false},
-    {1464, "MailSlotRead", nullptr, false},
-    {1465, "MailSlotSend", nullptr, false},
+    BOUND(1462, runtime::MailSlotCreate),
+    BOUND(1463, runtime::MailSlotClose),
+    BOUND(1464, runtime::MailSlotRead),
+    BOUND(1465, runtime::MailSlotSend),
     BOUND(1466, SetDirty),
     {1467, "OpenAndSelectDialogItem", nullptr, false},
     BOUND(1468, EquationSetStatic),
@@ -621,7 +625,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1489, runtime::RandomGetModelSeedUsed),
     {1490, "OLEPropertyPut", nullptr, false},
     {1491, "OLEPropertyGet", nullptr, false},
-    {1492, "OpenURL", nullptr, false},
+    BOUND(1492, runtime::OpenURL),
     {1493, "IPCRequestArray", nullptr, false},
     {1494, "DebuggerBreakpoint", nullptr, false},
     {1495, "GetWindowsHndl", nullptr, false},

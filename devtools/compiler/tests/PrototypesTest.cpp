@@ -178,6 +178,15 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
         std::memcpy(&slot, data + pos + 2, 2);
         std::memcpy(&parms, data + pos + 4, 2);
         pos += 6 + 4 * parms;
+        // The DLL-call functions are recognised by their entry and call the address
+        // given them; their slots stay unbound.
+        if ((slot >= 1197 && slot <= 1204) || (slot >= 1225 && slot <= 1228)) {
+            Symbol* s = findsym(name.c_str());
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->address, 288 + 6 * slot);
+            EXPECT_EQ(parms, 0);
+            continue;
+        }
         const SlotBinding* bound = nullptr;
         for (const SlotBinding& b : SlotBindings())
             if (b.slot == slot) bound = &b;

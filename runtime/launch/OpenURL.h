@@ -1,0 +1,12 @@
+// runtime/launch/OpenURL.h
+#pragma once
+#include <cstdint>
+
+namespace runtime {
+
+// Opens a web address or a document path (at most 255 characters) with the desktop's
+// opener: 0 when the opener started, -1 when the system had no resources for it, else a
+// code from 1 to 32 that says why it did not.
+int32_t OpenURL(const unsigned char* target);
+
+}  // namespace runtime

@@ -1,0 +1,31 @@
+// shell/host/Launching.h
+#pragma once
+// Starting other programs, and opening documents and web addresses with the desktop's
+// opener. Every start is a fork and exec of an argument vector: no shell ever reads the
+// text, so characters such as ; | $ ` in a document name or a command line stay part of
+// the argument they are in.
+#include <string>
+#include <vector>
+
+#include "toolbox/MacTypes.h"
+
+// The desktop's opener ("xdg-open" unless changed).
+void SetDesktopOpener(const std::string& program);
+const std::string& DesktopOpener();
+
+// Starts `argv[0]` (looked up on PATH when it has no slash) with the arguments, without
+// waiting for it. 0 when the program started, else the system's error number.
+int LaunchProgram(const std::vector<std::string>& argv);
+// Hands a document path or a web address to the desktop's opener: 0 when the opener
+// started, else the system's error number.
+int OpenWithDesktop(const std::string& target);
+
+// A command line split into its arguments: blanks separate them, double quotes group
+// blanks into one, and a backslash before a double quote keeps the quote.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// Starts the program of the command line; 0. The background flag asks for a program that
+// does not take the focus, which the desktop decides here; the result is not reported.
+int16_t WinLaunch(ConstStr255Param commandLine, Boolean background);
+// Opens the distribution-fitting program beside the program ("statfit/statfit.exe" in
+// the program's folder) with the desktop's opener; false. Its failure is its own to show.
+Boolean LoadStatfit();
