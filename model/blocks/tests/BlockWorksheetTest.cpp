@@ -1,0 +1,383 @@
+// model/blocks/tests/BlockWorksheetTest.cpp
+// Blocks on the worksheet: which part a point hits, how a block is connected, the hit
+// passes of the worksheet, the selection's region, moving a selection with its dots,
+// where new blocks go and which block types are refused, column widths and clients.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/blocks/BlockDialogView.h"
+#include "model/blocks/tests/ImageTestSupport.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/WorksheetView.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/sound/Sound.h"
+
+namespace {
+
+using namespace imagetest;
+
+// An object that answers a fixed part code inside its frame.
+class PartObj : public CWorkShtObj {
+public:
+    int32_t GetPartHit(Point pt, uint8_t*) override {
+        Rect r;
+        GetModWhere(&r, false, false);
+        return PtInRect(pt, &r) ? part : 0;
+    }
+    int32_t part = kPartBody;
+};
+
+// A pane that is only a frame and a place point.
+class PlaceView : public WorksheetView {
+public:
+    Boolean GetFrame(CWorkShtPane*, Rect* frame) override {
+        *frame = visible;
+        return true;
+    }
+    Boolean GetPlacePoint(CWorkShtPane*, Point* where) override {
+        *where = place;
+        return true;
+    }
+    void SetPlacePoint(CWorkShtPane*, Point where) override { place = where; }
+    Rect visible = {0, 0, 300, 400};
+    Point place = {0, 0};
+};
+
+char gPaneStandIn;
+CWorkShtPane* FakePane() { return reinterpret_cast<CWorkShtPane*>(&gPaneStandIn); }
+
+class BlocksOnSheet : public ImageFixture {
+protected:
+    void TearDown() override {
+        gDrawTool = 1;
+        gSimulation = false;
+        ResetWorksheetView();
+        ws_->pane = nullptr;
+        ImageFixture::TearDown();
+    }
+    PartObj* AddPart(Rect frame, int32_t part) {
+        PartObj* o = new PartObj;
+        o->IWorkShtObj(&frame, ws_);
+        o->part = part;
+        o->PutInBlockLists(false);
+        return o;
+    }
+    CDotBlock* AddDot(Point where) {
+        CDotBlock* d = new CDotBlock;
+        d->IDotBlock(ws_, where);
+        d->PutInBlockLists(false);
+        return d;
+    }
+};
+
+TEST_F(BlocksOnSheet, GetPartHitTellsConnectorsBodyAndMisses) {
+    // Calc's frame: (v 10, h 20) to (40, 60); connector 0 at (10..18, 20..28), connector
+    // 1 at (20..28, 20..28); each hit grown by one pixel.
+    CBlock* b = Place("Calc", Point{10, 20});
+    struct Case { int16_t v, h; int32_t part; int con; };
+    const Case cases[] = {
+        {10, 20, kPartConn, 0}, {18, 28, kPartConn, 0}, {19, 22, kPartConn, 1},
+        {29, 28, kPartBody, -1}, {30, 40, kPartBody, -1}, {39, 59, kPartBody, -1},
+        {9, 22, 0, -1},    // in connector 0's grown rectangle, outside the frame
+        {10, 60, 0, -1}, {40, 30, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v << "," << c.h);
+        uint8_t con = 99;
+        EXPECT_EQ(b->GetPartHit(Point{c.v, c.h}, &con), c.part);
+        if (c.con >= 0) EXPECT_EQ(con, c.con);
+    }
+    BlockTypeDescription hidden;
+    hidden.name = "Hidden";
+    hidden.cons = {{0, -1}};
+    hidden.icon = {0, 0, 20, 20};
+    AddType(hidden);
+    Read();
+    CBlock* h = Place("Hidden", Point{100, 100});
+    uint8_t con = 99;
+    EXPECT_EQ(h->GetPartHit(Point{101, 101}, &con), kPartBody);   // a negative type is body
+    // Zoomed to 200 %, the connector lies at twice the coordinates.
+    ws_->SetScale(200);
+    EXPECT_EQ(b->GetPartHit(Point{21, 41}, &con), kPartConn);
+    EXPECT_EQ(con, 0);
+    EXPECT_EQ(b->GetPartHit(Point{11, 21}, &con), 0);
+}
+
+TEST_F(BlocksOnSheet, HowConnectedFollowsOutputsAndInputsThroughTheNet) {
+    CBlock* source = PlaceCalc(Point{0, 0}, 1, "source");
+    CBlock* middle = PlaceCalc(Point{0, 100}, 2, "middle");
+    CBlock* sink = PlaceCalc(Point{0, 200}, 3, "sink");
+    CBlock* alone = PlaceCalc(Point{100, 0}, 4, "alone");
+    CBlock* toDot = PlaceCalc(Point{100, 100}, 5, "to a dot");
+    ASSERT_TRUE(Connect(source, 1, middle, 0));
+    // middle's output reaches sink through a dot.
+    CDotBlock* dot = AddDot(Point{20, 180});
+    ASSERT_TRUE(Connect(middle, 1, dot, 0));
+    ASSERT_TRUE(Connect(dot, 0, sink, 0));
+    ASSERT_TRUE(Connect(toDot, 0, AddDot(Point{150, 150}), 0));
+    struct Case { CBlock* block; int16_t state; };
+    const Case cases[] = {{source, 2}, {middle, 4}, {sink, 3}, {alone, 1}, {toDot, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.block->HowConnected(), c.state) << c.block->label + 1;
+        EXPECT_EQ(c.block->conState, c.state);
+    }
+    source->feedback = 1;
+    middle->feedback = 1;
+    EXPECT_EQ(source->HowConnected(), 3);
+    EXPECT_EQ(middle->HowConnected(), 3);
+}
+
+TEST_F(BlocksOnSheet, WhatModPassesTextThenSelectedThenAnyFromTheTop) {
+    const Rect r = {0, 0, 50, 50};
+    struct Step { const char* what; int tool; int32_t want; int index; };
+    // Index 1: text part, lowest; 2: plain body, selected; 3: body on top.
+    PartObj* text = AddPart(r, kPartText);
+    PartObj* selected = AddPart(r, kPartBody);
+    PartObj* top = AddPart(r, kPartBody);
+    CWorkShtObj* found = nullptr;
+    uint8_t con;
+    EXPECT_EQ(ws_->WhatMod(false, Point{10, 10}, &found, &con, nullptr, nullptr), kPartText);
+    EXPECT_EQ(found, text);   // a text wins over bodies drawn above it
+    text->part = kPartBody;
+    selected->SelectWkObj(false, false);
+    EXPECT_EQ(ws_->WhatMod(false, Point{10, 10}, &found, &con, nullptr, nullptr), kPartBody);
+    EXPECT_EQ(found, selected);   // a selected object wins over one above it
+    selected->UnselectWkObj(false);
+    EXPECT_EQ(ws_->WhatMod(false, Point{10, 10}, &found, &con, nullptr, nullptr), kPartBody);
+    EXPECT_EQ(found, top);
+    top->skip = 1;
+    selected->skip = 1;
+    EXPECT_EQ(ws_->WhatMod(false, Point{10, 10}, &found, &con, nullptr, nullptr), kPartBody);
+    EXPECT_EQ(found, text);   // skipped objects are passed over
+    text->skip = 1;
+    text->part = kPartText;
+    EXPECT_EQ(ws_->WhatMod(false, Point{10, 10}, &found, &con, nullptr, nullptr), kPartText);
+    EXPECT_EQ(found, text);   // ... but not for their text
+    EXPECT_EQ(ws_->WhatMod(false, Point{80, 80}, &found, &con, nullptr, nullptr), 0);
+    EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(BlocksOnSheet, WhatModTurnsPartsIntoWhatTheToolWants) {
+    CBlock* a = Place("Calc", Point{10, 20});
+    CBlock* b = Place("Calc", Point{10, 200});
+    ASSERT_TRUE(Connect(a, 1, b, 0));
+    struct Case { int16_t tool; Point pt; Boolean wires; int32_t want; };
+    const Point onCon = {10, 20}, onBody = {30, 40}, onWire = {24, 100}, nowhere = {200, 300};
+    const Case cases[] = {
+        {1, onCon, true, kPartConn}, {3, onCon, true, kPartBody}, {4, onCon, true, kPartBody},
+        {17, onCon, true, kPartBody}, {17, onWire, true, 0}, {1, onBody, true, kPartBody},
+        {1, onWire, true, kPartWire}, {1, onWire, false, 0}, {2, onBody, true, 0},
+        {5, onBody, true, 0}, {1, nowhere, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << c.tool << " at " << c.pt.v << "," << c.pt.h);
+        gDrawTool = c.tool;
+        CWorkShtObj* found = nullptr;
+        uint8_t con = 0;
+        NetRec2 wire{};
+        EXPECT_EQ(ws_->WhatMod(c.wires, c.pt, &found, &con, &wire, nullptr), c.want);
+        if (c.want == kPartWire) EXPECT_TRUE(wire.objA == a && wire.objB == b);
+    }
+    gDrawTool = 1;
+    ws_->displayRecord[0] = 1;   // connections hidden
+    CWorkShtObj* found = nullptr;
+    NetRec2 wire{};
+    EXPECT_EQ(ws_->WhatMod(true, Point{24, 100}, &found, nullptr, &wire, nullptr), 0);
+}
+
+TEST_F(BlocksOnSheet, ManySelectedObjectsGiveTheirBoundingRectangleAsRegion) {
+    Rect bounds = {0, 0, 0, 0};
+    for (int i = 0; i < 150; ++i) {
+        int16_t top = static_cast<int16_t>(20 * (i / 15)), left = static_cast<int16_t>(20 * (i % 15));
+        Rect r = {top, left, static_cast<int16_t>(top + 10), static_cast<int16_t>(left + 10)};
+        AddPart(r, kPartBody)->SelectWkObj(false, false);
+        if (i == 0) bounds = r; else UnionRect(&bounds, &r, &bounds);
+    }
+    RgnHandle rgn = ws_->GetSelectedRgn(Point{0, 0});
+    EXPECT_EQ(ws_->selectionCount, 150);
+    RgnHandle rect = NewRgn();
+    RectRgn(rect, &bounds);
+    EXPECT_TRUE(EqualRgn(rgn, rect));
+    DisposeRgn(rgn);
+    // A few: the gaps between them stay outside.
+    ws_->UnselectAllBlocks();
+    EXPECT_EQ(ws_->selectionCount, 0);
+    static_cast<CWorkShtObj*>(ws_->objects->NthItem(1))->SelectWkObj(false, false);
+    static_cast<CWorkShtObj*>(ws_->objects->NthItem(3))->SelectWkObj(false, false);
+    rgn = ws_->GetSelectedRgn(Point{0, 0});
+    EXPECT_TRUE(PtInRgn(Point{5, 5}, rgn));
+    EXPECT_TRUE(PtInRgn(Point{5, 45}, rgn));
+    EXPECT_FALSE(PtInRgn(Point{5, 25}, rgn));
+    DisposeRgn(rgn);
+    DisposeRgn(rect);
+}
+
+TEST_F(BlocksOnSheet, DotChainsBetweenSelectedBlocksJoinTheSelectionAndMoveWithIt) {
+    CBlock* a = Place("Calc", Point{10, 20});
+    CBlock* b = Place("Calc", Point{100, 200});
+    CDotBlock* d1 = AddDot(Point{24, 100});
+    CDotBlock* d2 = AddDot(Point{104, 100});
+    ASSERT_TRUE(Connect(a, 1, d1, 0));
+    ASSERT_TRUE(Connect(d1, 0, d2, 0));
+    ASSERT_TRUE(Connect(d2, 0, b, 0));
+    a->SelectWkObj(false, false);
+    ws_->SelectConsAdd();
+    EXPECT_FALSE(d1->selected);   // the chain ends at an unselected block
+    EXPECT_FALSE(d2->selected);
+    b->SelectWkObj(false, false);
+    ws_->SelectConsAdd();
+    EXPECT_TRUE(d1->selected);
+    EXPECT_TRUE(d2->selected);
+
+    std::vector<Rect> before;
+    for (CWorkShtObj* o : std::vector<CWorkShtObj*>{a, b, d1, d2}) before.push_back(o->modWhere);
+    ws_->MoveSelectedObjs(Point{0, 0}, Point{7, 30});
+    int i = 0;
+    for (CWorkShtObj* o : std::vector<CWorkShtObj*>{a, b, d1, d2}) {
+        Rect want = before[static_cast<size_t>(i++)];
+        OffsetRect(&want, 30, 7);
+        EXPECT_TRUE(EqualRect(&o->modWhere, &want)) << "object " << i;
+    }
+    EXPECT_EQ(ws_->moveList, nullptr);
+    EXPECT_TRUE(ws_->dirty);
+    EXPECT_EQ(a->GetNetList(1)->GetNumItems(), 3);
+
+    // One wire of the chain selected grows to all three; whole nets too.
+    ws_->UnselectAll();
+    NetRec2 middle;
+    int32_t index = 0;
+    CNetList* net = a->GetNetList(1);
+    net->GetNet(2, &middle);
+    ws_->SelectWire(&middle);
+    ws_->SelectAllBlocks(false);
+    ASSERT_NE(ws_->selectedWires, nullptr);
+    EXPECT_EQ(ws_->selectedWires->GetNumItems(), 3);
+    EXPECT_EQ(ws_->GetSize(true), 0);   // with wires selected a copy of the selection is empty
+    (void)index;
+
+    ws_->UnselectAll();
+    EXPECT_EQ(ws_->selectedWires, nullptr);
+    d1->SelectWkObj(false, false);
+    EXPECT_FALSE(ws_->SelectConsForDelete());   // only a dot: no connector texts
+}
+
+TEST_F(BlocksOnSheet, GetPlacePtStepsUntilTheVisibleAreaEnds) {
+    PlaceView view;
+    SetWorksheetView(view);
+    ws_->pane = FakePane();
+    view.place = Point{200, 300};
+    // The visible area less 72: right 328, bottom 228.
+    const Point want[] = {{200, 300}, {208, 308}, {216, 316}, {224, 324}, {20, 20}, {20, 20}};
+    for (const Point& w : want) {
+        Point got;
+        ws_->GetPlacePt(&got);
+        EXPECT_EQ(got.v, w.v);
+        EXPECT_EQ(got.h, w.h);
+    }
+    EXPECT_EQ(view.place.v, 232);   // unchanged once outside
+    view.visible = Rect{100, 50, 400, 500};
+    view.place = Point{10, 10};
+    Point got;
+    ws_->GetPlacePt(&got);
+    EXPECT_EQ(got.v, 120);
+    EXPECT_EQ(got.h, 70);
+}
+
+TEST_F(BlocksOnSheet, PlaceNewBlockRefusesWhatCannotBePlaced) {
+    BlockTypeDescription s;
+    s.icon = {0, 0, 20, 20};
+    s.cons = {{0, 15}};
+    s.name = "NoIcon";
+    s.icon = {0, 0, 0, 0};
+    AddType(s);
+    s.icon = {0, 0, 20, 20};
+    s.name = "*BAD* Broken";
+    AddType(s);
+    s.name = "NoCode";
+    AddType(s);
+    s.name = "Coded";
+    s.code = RecordingCode(84, {}, 0);
+    AddType(s);
+    s.name = "OtherMachine";
+    AddType(s);
+    Read();
+    (*Type("OtherMachine")->blockHeader)[parm::kMachineFlags] = 1;   // 68K only
+    (*Type("Coded")->blockHeader)[parm::kMachineFlags] = 2;
+    (*Type("NoCode")->blockHeader)[parm::kMachineFlags] = 2;
+    struct Case { const char* what; CVocab* vocab; bool running; bool placed; size_t alerts; int beeps; };
+    const Case cases[] = {
+        {"no block type", nullptr, false, false, 0, 0},
+        {"no icon", Type("NoIcon"), false, false, 0, 0},
+        {"another machine's code", Type("OtherMachine"), false, false, 1, 1},
+        {"a bad block type", Type("*BAD* Broken"), false, false, 0, 0},
+        {"during a run", Type("Coded"), true, false, 0, 0},
+        {"without compiled code (a warning)", Type("NoCode"), false, true, 1, 0},
+        {"a coded block type", Type("Coded"), false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs::ClearAlertLog();
+        gSimulation = c.running;
+        gDrawTool = 3;
+        int beeps = SysBeepCount();
+        int32_t objects = ws_->objects->GetNumItems();
+        CWorkShtObj* placed = ws_->PlaceNewBlock(c.vocab, Point{40, 50});
+        gSimulation = false;
+        EXPECT_EQ(placed != nullptr, c.placed);
+        EXPECT_EQ(dialogs::AlertLog().size(), c.alerts);
+        EXPECT_EQ(SysBeepCount() - beeps, c.beeps);
+        if (!c.placed) {
+            EXPECT_EQ(ws_->objects->GetNumItems(), objects);
+            continue;
+        }
+        EXPECT_EQ(gDrawTool, 1);
+        EXPECT_TRUE(placed->selected);
+        EXPECT_EQ(ws_->selectionCount, 1);
+        EXPECT_EQ(placed->modWhere.top, 40);
+        EXPECT_EQ(placed->modWhere.left, 50);
+        EXPECT_EQ(ws_->objects->NthItem(placed->objIndex), placed);
+    }
+}
+
+TEST_F(BlocksOnSheet, ColumnWidthsAreKeptPerTableName) {
+    CBlock* b = Place("Calc");
+    // Without a pane, the named item's columns + 1; a name no item has changes nothing.
+    b->SetDTColumnWidth(nullptr, PStr("T"), 2, 50, false);
+    ASSERT_NE(b->columnWidths, nullptr);
+    ASSERT_EQ(GetHandleSize(b->columnWidths), 42 + 2 * 3);
+    auto width = [&](int32_t record, int c) { return parm::Get16(*b->columnWidths + record, 40 + 2 * c); };
+    EXPECT_EQ(parm::Get16(*b->columnWidths, 32), 3);
+    EXPECT_EQ(width(0, 1), 33);
+    EXPECT_EQ(width(0, 2), 50);
+    b->SetDTColumnWidth(nullptr, PStr("t"), 1, 40, false);   // the name ignores case
+    EXPECT_EQ(width(0, 1), 40);
+    b->SetDTColumnWidth(nullptr, PStr("t"), 4, 99, false);   // outside 0..n: nothing
+    EXPECT_EQ(GetHandleSize(b->columnWidths), 48);
+    b->SetDTColumnWidth(nullptr, PStr("Nope"), 1, 10, false);
+    EXPECT_EQ(GetHandleSize(b->columnWidths), 48);
+
+    EXPECT_EQ(b->GetCorrectPaneIndex(b->oldGlobalIndex), b->globalIndex);
+    EXPECT_EQ(b->GetCorrectPaneIndex(b->oldGlobalIndex + 7), 0);
+}
+
+TEST_F(BlocksOnSheet, TheClientListEndsWhenItsLastPaneGoes) {
+    CBlock* b = Place("Calc");
+    char panes[3];
+    b->AddServerItem(reinterpret_cast<CObject*>(&panes[0]), nullptr);
+    b->AddServerItem(reinterpret_cast<CObject*>(&panes[1]), nullptr);
+    b->AddServerItem(nullptr, nullptr);
+    EXPECT_EQ(b->GetServerIndex(reinterpret_cast<CObject*>(&panes[1])), 1);
+    EXPECT_EQ(b->GetServerIndex(reinterpret_cast<CObject*>(&panes[2])), -1);
+    b->RemoveServerItem(reinterpret_cast<CObject*>(&panes[0]));
+    EXPECT_EQ(b->GetServerIndex(reinterpret_cast<CObject*>(&panes[1])), 0);
+    b->RemoveServerItem(reinterpret_cast<CObject*>(&panes[1]));
+    EXPECT_EQ(b->serverList, nullptr);
+    b->AddServerItem(reinterpret_cast<CObject*>(&panes[2]), nullptr);
+    EXPECT_EQ(b->GetServerIndex(reinterpret_cast<CObject*>(&panes[2])), 0);
+}
+
+}  // namespace
