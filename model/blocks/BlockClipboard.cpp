@@ -393,7 +393,7 @@ void CBlock::ClearCmd() {
     CloseDocs(nullptr);
     HidePanes();
     CloseTextAnimation();
-    DisconnectObject(this);
+    Disconnect(nullptr);
     // The delete task that keeps cleared blocks for an undo belongs to the model window.
     RemoveFromBlockLists();
     if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr)

@@ -136,6 +136,13 @@ public:
     virtual void ShowAllPanes();
     virtual Boolean HBlockInParent(CVocab* vocab);
     virtual void OpenSelectedStructures();
+    // The debugger window of the model goes and this worksheet's block call stack is
+    // emptied.
+    virtual void HideDebugger();
+    // The notebook is never deleted: the command only unselects and beeps.
+    virtual void DeleteNotebook(int32_t command);
+    // The worksheet at the top of the model.
+    CWorkSht* TopWorkSht();
 
     // The display record's scale in percent; 0 unscaled.
     int16_t GetScale() const;

@@ -4,6 +4,7 @@
 // selected ones.
 #include <cstring>
 
+#include "framework/core/CFastStack.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
@@ -13,6 +14,7 @@
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/sound/Sound.h"
 #include "toolbox/text/TextUtils.h"
 
 void (*gChangedSimOrder)(CWorkSht* ws) = nullptr;
@@ -127,14 +129,38 @@ void CWorkSht::CloseAllTextAnimation() {
 
 void CWorkSht::CloseAllDocs(CVocab* vocab) {
     if (vocab == nullptr) {
-        __ForgetObject(breakpointWindow);
-        __ForgetObject(debuggerWindow);
+        CWorkSht* top = TopWorkSht();
+        __ForgetObject(top->breakpointWindow);
+        __ForgetObject(top->debuggerWindow);
     }
     ForEachObject(objects, false, [&](CWorkShtObj* o) { o->CloseDocs(vocab); });
 }
 
+CWorkSht* CWorkSht::TopWorkSht() {
+    CWorkSht* top = this;
+    while (top->parentBlock != nullptr) {
+        // A hierarchical block is a placed object (single inheritance: same address).
+        CWorkSht* outer = reinterpret_cast<CWorkShtObj*>(top->parentBlock)->itsWorkSht;
+        if (outer == nullptr)
+            break;
+        top = outer;
+    }
+    return top;
+}
+
+void CWorkSht::HideDebugger() {
+    __ForgetObject(TopWorkSht()->debuggerWindow);
+    if (blockCallStack != nullptr)
+        blockCallStack->numItems = 0;
+}
+
+void CWorkSht::DeleteNotebook(int32_t) {
+    UnselectAll();
+    SysBeep(1);
+}
+
 void CWorkSht::CloseAllDebuggerDocs(CVocab* vocab) {
-    __ForgetObject(debuggerWindow);
+    HideDebugger();
     ForEachObject(objects, false, [&](CWorkShtObj* o) { o->CloseDebuggerDocs(vocab); });
 }
 

@@ -4,14 +4,18 @@
 // where new blocks go and which block types are refused, column widths and clients.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocks/tests/ImageTestSupport.h"
 #include "model/blocktypes/RunFlags.h"
+#include "framework/core/LongCoords.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/WorksheetView.h"
+#include "shell/Scaling.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
@@ -378,6 +382,303 @@ TEST_F(BlocksOnSheet, TheClientListEndsWhenItsLastPaneGoes) {
     EXPECT_EQ(b->serverList, nullptr);
     b->AddServerItem(reinterpret_cast<CObject*>(&panes[2]), nullptr);
     EXPECT_EQ(b->GetServerIndex(reinterpret_cast<CObject*>(&panes[2])), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dot that counts the moves it is told of.
+class CountingDot : public CDotBlock {
+public:
+    void MoveRightAngle(CWorkShtObj* mover, uint8_t con, int16_t h, int16_t v, Boolean) override {
+        calls.push_back({mover, con, h, v});
+    }
+    struct Call { CWorkShtObj* mover; int con; int h, v; };
+    std::vector<Call> calls;
+};
+
+// The block dialog windows as calls recorded.
+class RecordingDialogs : public BlockDialogView {
+public:
+    Boolean DialogOpen(CBlock*) override { return open; }
+    void OpenStructure(CBlock*) override { calls.push_back("structure"); }
+    void BringDialogToFront(CBlock*) override { calls.push_back("front"); }
+    void CreateDialog(CBlock*) override { calls.push_back("create"); }
+    void ShowDialog(CBlock*, Boolean animate) override { calls.push_back(animate ? "show zoomed" : "show"); }
+    void CloseDialog(CBlock*) override { calls.push_back("close"); }
+    TablePaneState TableState(void*) override { return table; }
+    void SetTableRecord(void*, int16_t record) override { table.record = record; }
+    bool open = false;
+    TablePaneState table;
+    std::vector<std::string> calls;
+};
+
+class Editing : public BlocksOnSheet {
+protected:
+    void TearDown() override {
+        ResetBlockDialogView();
+        BlocksOnSheet::TearDown();
+    }
+    CountingDot* AddCounting(Point where) {
+        CountingDot* d = new CountingDot;
+        d->IDotBlock(ws_, where);
+        d->PutInBlockLists(false);
+        return d;
+    }
+};
+
+TEST_F(Editing, MovingABlockTellsEachFarEndOnceAndDisconnectCutsEveryWire) {
+    CBlock* a = Place("Calc", Point{10, 20});
+    CountingDot* out1 = AddCounting(Point{24, 100});
+    CountingDot* out2 = AddCounting(Point{60, 100});
+    CountingDot* in = AddCounting(Point{14, 0});
+    ASSERT_TRUE(Connect(a, 1, out1, 0));
+    ASSERT_TRUE(Connect(a, 1, out2, 0));
+    ASSERT_TRUE(Connect(in, 0, a, 0));
+    a->Move(5, 7, false);
+    EXPECT_EQ(a->modWhere.left, 25);
+    EXPECT_EQ(a->modWhere.top, 17);
+    struct Want { CountingDot* dot; int con; };
+    for (const Want& w : {Want{out1, 1}, Want{out2, 1}, Want{in, 0}}) {
+        ASSERT_EQ(w.dot->calls.size(), 1u);
+        EXPECT_EQ(w.dot->calls[0].mover, a);
+        EXPECT_EQ(w.dot->calls[0].con, w.con);
+        EXPECT_EQ(w.dot->calls[0].h, 5);
+        EXPECT_EQ(w.dot->calls[0].v, 7);
+    }
+    CNetList* cut = new CNetList;
+    cut->INetList(nullptr, 0, 0, 0);
+    a->Disconnect(cut);
+    EXPECT_EQ(cut->GetNumItems(), 3);
+    EXPECT_EQ(a->wireCount, 0);
+    EXPECT_EQ(out1->wireCount + out2->wireCount + in->wireCount, 0);
+    EXPECT_EQ(a->HowConnected(), 1);
+    cut->Dispose();
+}
+
+TEST_F(Editing, DoubleClickOpensTheDialogOnceOrTheStructureWindow) {
+    RecordingDialogs dialogs;
+    SetBlockDialogView(dialogs);
+    CBlock* b = Place("Calc", Point{10, 20});
+    struct Case { const char* what; bool open; int16_t modifiers; int32_t animate; std::vector<std::string> calls; };
+    const Case cases[] = {
+        {"closed", false, 0, 1, {"create", "show zoomed"}},
+        {"closed, not animated", false, 0, 0, {"create", "show"}},
+        {"already open: only to the front", true, 0, 1, {"front"}},
+        {"option key on a coded block type", false, 0x0800, 1, {"structure"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.calls.clear();
+        dialogs.open = c.open;
+        dialogs::ClearAlertLog();
+        b->DoubleClick(Point{0, 0}, c.modifiers, c.animate, false);
+        EXPECT_EQ(dialogs.calls, c.calls);
+        // Calc has no compiled code: message 39 comes before the dialog.
+        EXPECT_EQ(dialogs::AlertLog().size(), c.calls[0] == "structure" ? 0u : 1u);
+    }
+    b->invisible = 1;
+    dialogs.calls.clear();
+    b->DoubleClick(Point{0, 0}, 0, 1, false);
+    EXPECT_TRUE(dialogs.calls.empty());   // a hidden block, unless forced
+    b->DoubleClick(Point{0, 0}, 0, 1, true);
+    EXPECT_FALSE(dialogs.calls.empty());
+
+    BlockTypeDescription plain;
+    plain.name = "NoDialog";
+    plain.hasMsta = false;
+    plain.icon = {0, 0, 20, 20};
+    AddType(plain);
+    Read();
+    CBlock* n = Place("NoDialog");
+    dialogs.calls.clear();
+    dialogs::ClearAlertLog();
+    n->DoubleClick(Point{0, 0}, 0, 1, false);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);   // message 6
+}
+
+TEST_F(Editing, AStaleWidthRecordFallsBackToTheDefaultsAndLosesItsName) {
+    RecordingDialogs dialogs;
+    SetBlockDialogView(dialogs);
+    CBlock* b = Place("Calc");
+    char pane;
+    dialogs.table = {3, 20, 30, 0};
+    EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 1), 20);   // no widths yet
+    EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 2), 30);
+    b->SetDTColumnWidth(reinterpret_cast<CObject*>(&pane), PStr("Table"), 2, 55, true);
+    EXPECT_EQ(dialogs.table.record, 1);
+    EXPECT_EQ(parm::Get16(*b->columnWidths, 40 + 2), 76);   // the flag widens column 1
+    EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 2), 55);
+    dialogs.table.columns = 4;   // the table grew a column
+    EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 2), 30);
+    EXPECT_EQ(dialogs.table.record, 0);
+    EXPECT_EQ((*b->columnWidths)[0], 0);   // nameless
+}
+
+TEST_F(Editing, FramingDropTargetsAndCompletingADeleteSelection) {
+    CBlock* takes = Place("Calc", Point{10, 20});
+    CBlock* other = Place("Calc", Point{100, 20});
+    (*Type("Calc")->blockHeader)[parm::kHasDragCloneMsg] = 1;
+    PlaceView view;
+    SetWorksheetView(view);
+    ws_->pane = FakePane();
+    LongPt on = {30, 40};
+    ws_->FrameBlock(&on);
+    EXPECT_EQ(takes->highlight, 1);
+    EXPECT_EQ(other->highlight, 0);
+    other->highlight = 1;
+    ws_->FrameBlock(nullptr);
+    EXPECT_EQ(takes->highlight, 0);
+    EXPECT_EQ(other->highlight, 0);
+    ws_->pane = nullptr;
+
+    CConTextBlock* named = new CConTextBlock;
+    Rect r = {200, 0, 220, 60};
+    named->ITextBlock(&r, ws_);
+    named->PutInBlockLists(false);
+    named->SelectWkObj(false, false);
+    EXPECT_TRUE(ws_->SelectConsForDelete());
+    takes->SelectWkObj(false, false);
+    EXPECT_FALSE(ws_->SelectConsForDelete());
+}
+
+TEST_F(Editing, InnerWorksheetsReachTheirEnclosingBlocks) {
+    CBlock* parent = Place("Calc", Point{10, 20});
+    CWorkSht* inner = NewWorkSht();
+    inner->parentBlock = reinterpret_cast<CHBlock*>(parent);
+    CBlock* b = new CBlock;
+    b->IBlock(Type("Calc"), inner, Point{0, 0});
+    b->PutInBlockLists(false);
+    EXPECT_TRUE(inner->HBlockInParent(Type("Calc")));
+    EXPECT_FALSE(ws_->HBlockInParent(Type("Calc")));
+    EXPECT_FALSE(b->BlockOrParentSelected(ws_));
+    parent->SelectWkObj(false, false);
+    EXPECT_TRUE(b->BlockOrParentSelected(ws_));
+    EXPECT_FALSE(b->BlockOrParentSelected(inner));
+    parent->modifiedStamp = 0;
+    ws_->dirty = 0;
+    inner->SetDirty();
+    EXPECT_TRUE(inner->dirty);
+    EXPECT_TRUE(ws_->dirty);
+    EXPECT_NE(parent->modifiedStamp, 0u);
+    inner->parentBlock = nullptr;
+}
+
+TEST_F(Editing, SizeRectCoversTheObjectsAndStructuresHaveALimit) {
+    CBlock* a = Place("Calc", Point{10, 20});
+    CBlock* b = Place("Calc", Point{100, 200});
+    Rect r;
+    ws_->GetSizeRect(&r, false, true);
+    EXPECT_EQ(r.top, 9);
+    EXPECT_EQ(r.left, 19);
+    EXPECT_EQ(r.bottom, 131);
+    EXPECT_EQ(r.right, 241);
+    b->SelectWkObj(false, false);
+    ws_->GetSizeRect(&r, true, true);
+    EXPECT_EQ(r.top, 99);
+    (void)a;
+    for (int i = 0; i < 70; ++i) Place("Calc", Point{0, 0})->SelectWkObj(false, false);
+    dialogs::ClearAlertLog();
+    ws_->OpenSelectedStructures();   // 71 selected blocks: error 151
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Pixel(int h, int v) {
+    const BitMap& b = qd.thePort->portBits;
+    const auto* row = reinterpret_cast<const uint32_t*>(b.baseAddr + (v - b.bounds.top) * (b.rowBytes & 0x3FFF));
+    return row[h - b.bounds.left] & 0xFFFFFF;
+}
+
+int InkIn(const Rect& r) {
+    int n = 0;
+    for (int v = r.top; v < r.bottom; ++v)
+        for (int h = r.left; h < r.right; ++h) n += Pixel(h, v) != 0xFFFFFF;
+    return n;
+}
+
+class Drawing : public BlocksOnSheet {
+protected:
+    void SetUp() override {
+        BlocksOnSheet::SetUp();
+        static bool started = false;
+        if (!started) {
+            InitGraf(&qd.thePort);
+            started = true;
+        }
+        const Rect bounds = {0, 0, 120, 200};
+        ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world_, nullptr);
+        EraseRect(&bounds);
+    }
+    void TearDown() override {
+        gCurrentScale = 0;
+        if (world_ != nullptr) DisposeGWorld(world_);
+        BlocksOnSheet::TearDown();
+    }
+    void Clear() {
+        const Rect bounds = {0, 0, 120, 200};
+        EraseRect(&bounds);
+    }
+    GWorldPtr world_ = nullptr;
+};
+
+TEST_F(Drawing, SelectionInvertsTheFrameAndDebuggingCodeGetsARedBorder) {
+    CBlock* b = Place("Calc", Point{10, 20});   // frame (10, 20) to (40, 60); its icon draws nothing
+    const Rect frame = {10, 20, 40, 60};
+    b->DrawBlock(nullptr, false);
+    EXPECT_EQ(InkIn(frame), 0);
+    b->selected = 1;
+    b->DrawBlock(nullptr, false);
+    EXPECT_EQ(InkIn(frame), 30 * 40);
+    Clear();
+    b->DrawBlock(nullptr, true);   // plain: no inversion
+    EXPECT_EQ(InkIn(frame), 0);
+    const Rect elsewhere = {100, 150, 110, 160};
+    b->DrawBlock(&elsewhere, false);   // a clip that misses the block draws nothing
+    EXPECT_EQ(InkIn(frame), 0);
+    b->invisible = 1;
+    b->DrawBlock(nullptr, false);
+    EXPECT_EQ(InkIn(frame), 0);
+    b->invisible = 0;
+    b->selected = 0;
+
+    (*Type("Calc")->blockHeader)[parm::kDebugCode] = 1;
+    b->DrawBlock(nullptr, false);
+    const uint32_t red = 0xDD0806;   // QuickDraw's red
+    EXPECT_EQ(Pixel(30, 7), red);   // the frame grown by 3
+    EXPECT_EQ(Pixel(62, 20), red);
+    EXPECT_EQ(Pixel(30, 8), 0xFFFFFFu);
+    (*Type("Calc")->blockHeader)[parm::kDebugCode] = 0;
+
+    // At a small zoom only the frame: no inversion even when selected.
+    Clear();
+    ws_->SetScale(5);
+    gCurrentScale = 5;
+    b->selected = 1;
+    b->DrawBlock(nullptr, false);
+    Rect small;
+    b->GetModWhere(&small, false, false);
+    EXPECT_EQ(Pixel(small.left, small.top), 0u);
+    EXPECT_EQ(InkIn(Rect{0, 0, 120, 200}), InkIn(small));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlocksOnSheet, DeletingTheNotebookOnlyUnselectsAndBeeps) {
+    CBlock* b = Place("Calc");
+    b->SelectWkObj(false, false);
+    int beeps = SysBeepCount();
+    ws_->DeleteNotebook(0);
+    EXPECT_FALSE(b->selected);
+    EXPECT_EQ(SysBeepCount(), beeps + 1);
 }
 
 }  // namespace
