@@ -682,3 +682,69 @@ TEST_F(BlocksOnSheet, DeletingTheNotebookOnlyUnselectsAndBeeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// An animation list that is only its object count.
+class CountList : public CObject {
+public:
+    int32_t count = 0;
+    int rectsTaken = 0;
+};
+
+class AnimationLists : public WorksheetView {
+public:
+    CObject* MakeAnimationList(CWorkShtObj*, Handle objects, const Point* iconCorner) override {
+        corner = iconCorner != nullptr ? *iconCorner : Point{-1, -1};
+        CountList* list = new CountList;
+        list->count = GetHandleSize(objects);   // one byte per object in this test
+        return list;
+    }
+    int32_t DrawListCount(CObject* list) override { return static_cast<CountList*>(list)->count; }
+    void TakeChangedRects(CObject* old, CObject*) override { ++static_cast<CountList*>(old)->rectsTaken; }
+    void DisposeDrawList(CObject* list) override {
+        ++disposed;
+        list->Dispose();
+    }
+    Point corner = {0, 0};
+    int disposed = 0;
+};
+
+TEST_F(BlocksOnSheet, TheAnimationListIsKeptWhileItsObjectCountStaysTheSame) {
+    BlockTypeDescription s;
+    s.name = "Anim";
+    s.cons = {{0, 15}};
+    s.icon = {5, 7, 25, 37};
+    AddType(s);
+    lib_.Add('MOBJ', "Anim", Bytes{1, 2});
+    Read();
+    (*Type("Anim")->blockHeader)[parm::kHasAnimation] = 1;
+    AnimationLists view;
+    SetWorksheetView(view);
+    CBlock* b = Place("Anim");
+    b->BuildAnimationList();
+    ASSERT_NE(b->drawList, nullptr);
+    CountList* first = static_cast<CountList*>(b->drawList);
+    EXPECT_EQ(first->count, 2);
+    EXPECT_EQ(view.corner.v, 5);   // objects count from the icon's corner
+    EXPECT_EQ(view.corner.h, 7);
+
+    b->BuildAnimationList();   // the same number of objects: the old list stays
+    EXPECT_EQ(b->drawList, first);
+    EXPECT_EQ(first->rectsTaken, 1);
+    EXPECT_EQ(view.disposed, 1);
+
+    Handle mobj = Type("Anim")->Res(kVocabMOBJ);
+    SetHandleSize(mobj, 3);
+    b->BuildAnimationList();   // another number: the new list replaces it
+    ASSERT_NE(b->drawList, nullptr);
+    EXPECT_EQ(static_cast<CountList*>(b->drawList)->count, 3);
+    EXPECT_EQ(view.disposed, 2);
+
+    (*Type("Anim")->blockHeader)[parm::kHasAnimation] = 0;
+    b->BuildAnimationList();
+    EXPECT_EQ(b->drawList, nullptr);
+    EXPECT_EQ(view.disposed, 3);
+}
+
+}  // namespace
