@@ -17,6 +17,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "shell/Scaling.h"
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
 
@@ -745,6 +746,36 @@ TEST_F(BlocksOnSheet, TheAnimationListIsKeptWhileItsObjectCountStaysTheSame) {
     b->BuildAnimationList();
     EXPECT_EQ(b->drawList, nullptr);
     EXPECT_EQ(view.disposed, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlocksOnSheet, ALibraryMenuCommandPlacesItsBlockTypeAtThePlacePoint) {
+    MenuHandle menu = NewMenu(20, PStr("Blocks"));
+    AppendMenu(menu, PStr("   Calc"));
+    AppendMenu(menu, PStr("> calc"));
+    AppendMenu(menu, PStr("   Missing"));
+    library_->menuNumber = 20;
+    library_->menu = reinterpret_cast<Handle>(menu);
+    struct Case { int16_t item; bool running; bool placed; };
+    const Case cases[] = {{1, false, true}, {2, false, true}, {3, false, false}, {1, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item);
+        gSimulation = c.running;
+        CWorkShtObj* placed = ws_->NewMenuBlock(-(20 * 65536 + c.item));
+        gSimulation = false;
+        ASSERT_EQ(placed != nullptr, c.placed);
+        if (!c.placed) continue;
+        Str255 name;
+        placed->GetName(name);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Calc");
+        EXPECT_EQ(placed->modWhere.top, 20);   // no pane: 20 in from the corner
+        EXPECT_EQ(placed->modWhere.left, 20);
+    }
+    library_->menu = nullptr;
+    DisposeMenu(menu);
 }
 
 }  // namespace
