@@ -10,12 +10,14 @@
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PlaceBlocks.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CWorkSht.h"
+#include "framework/windows/CDesktop.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
@@ -26,6 +28,7 @@
 #include "toolbox/text/TextUtils.h"
 
 CWorkShtObj* (*gHBlockPlacer)(CVocab* vocab, CWorkSht* ws, Point where) = nullptr;
+CWorkShtObj* (*gControlMaker)(int32_t command, CWorkSht* ws, Point where) = nullptr;
 
 namespace {
 constexpr int16_t kWrongMachine = 161;
@@ -41,6 +44,19 @@ constexpr int16_t kCreateBlock = 0;
 constexpr int16_t kOpenModel = 13;
 constexpr int16_t kArrowTool = 1;
 constexpr unsigned char kBadPrefix[] = "*BAD* ";
+constexpr int32_t kFirstControlCommand = 1301;
+constexpr int32_t kLastControlCommand = 1303;
+
+// A library menu item's text without its leading three spaces or "> ".
+void StripItemPrefix(const Str255 text, Str255 name) {
+    int drop = 0;
+    if (text[0] >= 3 && text[1] == ' ' && text[2] == ' ' && text[3] == ' ')
+        drop = 3;
+    else if (text[0] >= 2 && text[1] == '>' && text[2] == ' ')
+        drop = 2;
+    name[0] = static_cast<unsigned char>(text[0] - drop);
+    std::memcpy(name + 1, text + 1 + drop, name[0]);
+}
 
 class FlagGuard {
 public:
@@ -158,6 +174,7 @@ CWorkShtObj* CWorkSht::NewMenuBlock(int32_t command) {
         return nullptr;
     Str255 text;
     GetMenuItemText(reinterpret_cast<MenuHandle>(library->menu), item, text);
+    // Menu items are "   name", or "> name" for the block types of a submenu.
     const int drop = text[0] >= 1 && text[1] == '>' ? 2 : 3;
     if (text[0] < drop)
         return nullptr;
@@ -174,6 +191,73 @@ CWorkShtObj* CWorkSht::NewMenuBlock(int32_t command) {
         return nullptr;
     UnselectAll();
     return PlaceNewBlock(vocab, where);
+}
+
+CWorkShtObj* CWorkSht::NewMenuBlockByMenu() {
+    Point where;
+    GetPlacePt(&where);
+    const int16_t menuID = gMenuID, item = gMenuItem;
+    gMenuID = gMenuItem = 0;
+    MenuHandle chosen = GetMenuHandle(menuID);
+    if (chosen == nullptr)
+        return nullptr;
+    Str255 text;
+    GetMenuItemText(chosen, item, text);
+    // The library whose menu holds the chosen submenu: its item's mark names it.
+    CLibrary* library = nullptr;
+    for (int32_t i = 1; gLibs != nullptr && i <= gLibs->GetNumItems() && library == nullptr; ++i) {
+        CLibrary* lib = static_cast<CLibrary*>(gLibs->NthItem(i));
+        if (lib == nullptr || lib->menu == nullptr)
+            continue;
+        MenuHandle menu = reinterpret_cast<MenuHandle>(lib->menu);
+        for (int16_t k = 1; k <= CountMItems(menu) && library == nullptr; ++k) {
+            int16_t mark = 0;
+            GetItemMark(menu, k, &mark);
+            if (mark == menuID)
+                library = lib;
+        }
+    }
+    if (library == nullptr)
+        return nullptr;
+    Str255 name;
+    StripItemPrefix(text, name);
+    CVocab* vocab = nullptr;
+    if (!library->FindModName(name, &vocab, -1) || vocab == nullptr)
+        return nullptr;
+    UnselectAll();
+    return PlaceNewBlock(vocab, where);
+}
+
+CWorkShtObj* CWorkSht::NewControl(int32_t command) {
+    if (gSimulation)
+        return nullptr;
+    Point where;
+    GetPlacePt(&where);
+    WorksheetView& view = TheWorksheetView();
+    if (pane != nullptr)
+        view.PreparePane(pane);
+    CWorkShtObj* control = nullptr;
+    TRY {
+        if (command >= kFirstControlCommand && command <= kLastControlCommand && gControlMaker != nullptr)
+            control = gControlMaker(command, this, where);
+        if (control != nullptr) {
+            control->PutInBlockLists(false);
+            ChangedSimOrderOf(this);
+            UnselectAll();
+            control->SelectWkObj(false, false);
+            control->CallMod(kCreateBlock, false, true);
+        }
+    } CATCH {
+        error(kPlaceFailed, nullptr, false);
+        if (control != nullptr)
+            control->Dispose();
+        control = nullptr;
+        NO_PROPAGATE;
+    } ENDTRY
+    SetDirty();
+    gDrawTool = kArrowTool;
+    view.SelectTool(kArrowTool);
+    return control;
 }
 
 void CWorkSht::OpenSelectedDebuggingWindows() {

@@ -124,6 +124,10 @@ public:
     CWorkShtObj* PlaceNewBlock(CVocab* vocab, Point where);
     // A library menu's command: minus (menu number x 65536 + item number).
     CWorkShtObj* NewMenuBlock(int32_t command);
+    // The block chosen from a library's submenu (the last menu choice).
+    CWorkShtObj* NewMenuBlockByMenu();
+    // Commands 1301 to 1303: a new slider, switch or meter at the place point.
+    CWorkShtObj* NewControl(int32_t command);
     void OpenSelectedDebuggingWindows();
     virtual void GetPlacePt(Point* where);
     virtual void FlagUsedVocabs(Boolean selectedOnly);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/windows/CDesktop.h"
 #include "model/blocks/BlockDialogView.h"
+#include "model/blocks/PlaceBlocks.h"
 #include "model/blocks/tests/ImageTestSupport.h"
 #include "model/blocktypes/RunFlags.h"
 #include "framework/core/LongCoords.h"
@@ -776,6 +778,104 @@ TEST_F(BlocksOnSheet, ALibraryMenuCommandPlacesItsBlockTypeAtThePlacePoint) {
     }
     library_->menu = nullptr;
     DisposeMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+CBlock* gMadeControl = nullptr;
+int32_t gControlCommand = 0;
+
+CWorkShtObj* MakeTestControl(int32_t command, CWorkSht* ws, Point where) {
+    gControlCommand = command;
+    gMadeControl = new CBlock;
+    gMadeControl->IBlock(nullptr, ws, where);
+    gMadeControl->objKind = kObjControl;
+    return gMadeControl;
+}
+
+TEST_F(BlocksOnSheet, ControlsArePlacedSelectedAtThePlacePoint) {
+    gControlMaker = MakeTestControl;
+    struct Case { int32_t command; bool placed; };
+    for (const Case& c : {Case{1301, true}, Case{1303, true}, Case{1304, false}, Case{1300, false}}) {
+        SCOPED_TRACE(c.command);
+        gControlCommand = 0;
+        gDrawTool = 3;
+        CWorkShtObj* made = ws_->NewControl(c.command);
+        EXPECT_EQ(made != nullptr, c.placed);
+        EXPECT_EQ(gControlCommand, c.placed ? c.command : 0);
+        EXPECT_EQ(gDrawTool, 1);
+        if (!c.placed) continue;
+        EXPECT_TRUE(made->selected);
+        EXPECT_EQ(ws_->selectionCount, 1);
+        EXPECT_EQ(ws_->objects->NthItem(made->objIndex), made);
+        EXPECT_EQ(made->modWhere.top, 20);
+    }
+    gControlMaker = nullptr;
+}
+
+TEST_F(BlocksOnSheet, TheLastMenuChoiceFindsItsLibraryThroughTheSubmenuMark) {
+    MenuHandle libraryMenu = NewMenu(20, PStr("Blocks"));
+    AppendMenu(libraryMenu, PStr("Sub"));
+    SetItemMark(libraryMenu, 1, 120);   // the submenu 120 hangs from item 1
+    MenuHandle submenu = NewMenu(120, PStr("Sub"));
+    AppendMenu(submenu, PStr("   Calc"));
+    InsertMenu(submenu, hierMenu);
+    library_->menuNumber = 20;
+    library_->menu = reinterpret_cast<Handle>(libraryMenu);
+    gMenuID = 120;
+    gMenuItem = 1;
+    CWorkShtObj* placed = ws_->NewMenuBlockByMenu();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(static_cast<CBlock*>(placed)->itsVocab, Type("Calc"));
+    EXPECT_EQ(gMenuID, 0);
+    EXPECT_EQ(gMenuItem, 0);
+    EXPECT_EQ(ws_->NewMenuBlockByMenu(), nullptr);   // no choice left
+    DeleteMenu(120);
+    library_->menu = nullptr;
+    DisposeMenu(submenu);
+    DisposeMenu(libraryMenu);
+}
+
+}  // namespace
+
+namespace {
+
+int gHBlocksMade = 0;
+
+CWorkShtObj* PlaceTestHBlock(CVocab* vocab, CWorkSht* ws, Point where) {
+    ++gHBlocksMade;
+    CBlock* b = new CBlock;
+    b->IBlock(vocab, ws, where);
+    b->objKind = kObjHBlock;
+    return b;
+}
+
+TEST_F(BlocksOnSheet, AHierarchicalBlockTypeIsNotPlacedInsideItself) {
+    BlockTypeDescription s;
+    s.name = "Hier";
+    s.icon = {0, 0, 20, 20};
+    AddType(s);
+    Read();
+    (*Type("Hier")->blockHeader)[parm::kBlockKind] = parm::kHierarchical;
+    (*Type("Hier")->blockHeader)[parm::kMachineFlags] = 0;   // no code of its own is needed
+    gHBlockPlacer = PlaceTestHBlock;
+    gHBlocksMade = 0;
+    dialogs::ClearAlertLog();
+    CWorkShtObj* outer = ws_->PlaceNewBlock(Type("Hier"), Point{10, 10});
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(gHBlocksMade, 1);
+    EXPECT_EQ(dialogs::AlertLog().size(), 0u);
+
+    CWorkSht* inner = NewWorkSht();
+    inner->parentBlock = reinterpret_cast<CHBlock*>(outer);
+    EXPECT_EQ(inner->PlaceNewBlock(Type("Hier"), Point{10, 10}), nullptr);
+    EXPECT_EQ(gHBlocksMade, 1);
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);   // error 106
+    EXPECT_EQ(inner->objects->GetNumItems(), 0);
+    inner->parentBlock = nullptr;
+    gHBlockPlacer = nullptr;
 }
 
 }  // namespace
