@@ -143,8 +143,15 @@ public:
     // The debugger window of the model goes and this worksheet's block call stack is
     // emptied.
     virtual void HideDebugger();
-    // The notebook is never deleted: the command only unselects and beeps.
+    // The notebook of the model (on its top-level worksheet): made when missing and its
+    // window opened; never deleted (the command only unselects and beeps); the check
+    // marks of the notebook commands say whether it holds anything.
+    virtual void OpenNotebook(int32_t command, Boolean show);
     virtual void DeleteNotebook(int32_t command);
+    virtual Boolean NotebookMenuUpdate();
+    // The breakpoint and debugger windows of the model.
+    virtual void OpenBreakPoints();
+    virtual void ShowDebugger(Boolean select);
     // The worksheet at the top of the model.
     CWorkSht* TopWorkSht();
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/CFastStack.h"
 #include "framework/core/CKorvanArray.h"
+#include "framework/menus/CBartender.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
@@ -27,6 +28,8 @@ constexpr int16_t kLabelHeight = 12;
 constexpr int16_t kShadow = 2;
 constexpr int32_t kMaxStructures = 71;
 constexpr int16_t kTooManyStructures = 151;
+constexpr int32_t kNotebookCommand1 = 1401;
+constexpr int32_t kNotebookCommand2 = 1402;
 
 CWorkShtObj* ObjectAt(CKorvanArray* objects, int32_t i) {
     return static_cast<CWorkShtObj*>(objects->NthItem(i));
@@ -152,6 +155,45 @@ void CWorkSht::HideDebugger() {
     __ForgetObject(TopWorkSht()->debuggerWindow);
     if (blockCallStack != nullptr)
         blockCallStack->numItems = 0;
+}
+
+void CWorkSht::OpenNotebook(int32_t, Boolean show) {
+    CWorkSht* top = TopWorkSht();
+    WorksheetView& view = TheWorksheetView();
+    if (top->notebook == nullptr)
+        top->notebook = view.NewNotebook(top);
+    if (top->notebook != nullptr)
+        view.OpenNotebookWindow(top->notebook, show);
+}
+
+Boolean CWorkSht::NotebookMenuUpdate() {
+    CObject* book = TopWorkSht()->notebook;
+    const Boolean content = book != nullptr && TheWorksheetView().NotebookHasContent(book);
+    if (gBartender != nullptr) {
+        gBartender->CheckMarkCmd(kNotebookCommand1, content);
+        gBartender->CheckMarkCmd(kNotebookCommand2, content);
+    }
+    return content;
+}
+
+void CWorkSht::OpenBreakPoints() {
+    CWorkSht* top = TopWorkSht();
+    WorksheetView& view = TheWorksheetView();
+    if (top->breakpointWindow == nullptr)
+        top->breakpointWindow = view.NewBreakPointWindow(top);
+    if (top->breakpointWindow != nullptr)
+        view.SelectWindow(top->breakpointWindow);
+}
+
+void CWorkSht::ShowDebugger(Boolean select) {
+    WorksheetView& view = TheWorksheetView();
+    view.CloseProgressWindow();
+    OpenBreakPoints();
+    CWorkSht* top = TopWorkSht();
+    if (top->debuggerWindow == nullptr)
+        top->debuggerWindow = view.NewDebuggerWindow(this);
+    if (select && top->debuggerWindow != nullptr)
+        view.SelectWindow(top->debuggerWindow);
 }
 
 void CWorkSht::DeleteNotebook(int32_t) {

@@ -879,3 +879,58 @@ TEST_F(BlocksOnSheet, AHierarchicalBlockTypeIsNotPlacedInsideItself) {
 }
 
 }  // namespace
+
+namespace {
+
+class ModelWindows : public WorksheetView {
+public:
+    CObject* NewNotebook(CWorkSht* top) override {
+        made.push_back("notebook");
+        madeFor = top;
+        return new CountList;
+    }
+    void OpenNotebookWindow(CObject*, Boolean show) override { made.push_back(show ? "show notebook" : "notebook window"); }
+    Boolean NotebookHasContent(CObject*) override { return content; }
+    CObject* NewBreakPointWindow(CWorkSht*) override {
+        made.push_back("breakpoints");
+        return new CountList;
+    }
+    CObject* NewDebuggerWindow(CWorkSht*) override {
+        made.push_back("debugger");
+        return new CountList;
+    }
+    void SelectWindow(CObject* window) override { selected.push_back(window); }
+    std::vector<std::string> made;
+    std::vector<CObject*> selected;
+    CWorkSht* madeFor = nullptr;
+    Boolean content = false;
+};
+
+TEST_F(BlocksOnSheet, TheNotebookAndTheDebuggerBelongToTheTopLevelWorksheet) {
+    ModelWindows view;
+    SetWorksheetView(view);
+    CBlock* parent = Place("Calc");
+    CWorkSht* inner = NewWorkSht();
+    inner->parentBlock = reinterpret_cast<CHBlock*>(parent);
+    inner->OpenNotebook(1401, true);
+    ws_->OpenNotebook(1401, false);
+    EXPECT_EQ(view.made, (std::vector<std::string>{"notebook", "show notebook", "notebook window"}));
+    EXPECT_EQ(view.madeFor, ws_);
+    EXPECT_NE(ws_->notebook, nullptr);
+    EXPECT_EQ(inner->notebook, nullptr);
+    EXPECT_FALSE(inner->NotebookMenuUpdate());
+    view.content = true;
+    EXPECT_TRUE(inner->NotebookMenuUpdate());
+
+    view.made.clear();
+    inner->ShowDebugger(true);
+    inner->ShowDebugger(false);
+    EXPECT_EQ(view.made, (std::vector<std::string>{"breakpoints", "debugger"}));
+    ASSERT_NE(ws_->debuggerWindow, nullptr);
+    EXPECT_EQ(view.selected, (std::vector<CObject*>{ws_->breakpointWindow, ws_->debuggerWindow, ws_->breakpointWindow}));
+    inner->HideDebugger();
+    EXPECT_EQ(ws_->debuggerWindow, nullptr);
+    inner->parentBlock = nullptr;
+}
+
+}  // namespace
