@@ -393,7 +393,7 @@ void CBlock::ClearCmd() {
     CloseDocs(nullptr);
     HidePanes();
     CloseTextAnimation();
-    DisconnectObject(this);
+    Disconnect(nullptr);
     // The delete task that keeps cleared blocks for an undo belongs to the model window.
     RemoveFromBlockLists();
     if (itsWorkSht == nullptr || itsWorkSht->pane == nullptr)
@@ -428,7 +428,15 @@ CObject* CBlock::Copy() {
     copy->sensitivity = nullptr;
     copy->dataHandles = nullptr;
     copy->keptRecords = nullptr;
+    copy->columnWidths = nullptr;
     TRY {
+        // The copy's widths are its own: a change to one block's tables never reaches
+        // the other, and each disposes its own.
+        if (columnWidths != nullptr) {
+            Handle widths = columnWidths;
+            FailOSErr(HandToHand(&widths));
+            copy->columnWidths = widths;
+        }
         for (int16_t part = 0; part < kKeptPartCount; ++part)
             if (Handle h = KeptBytes(keptRecords, part)) {
                 std::vector<uint8_t> bytes(*h, *h + GetHandleSize(h));

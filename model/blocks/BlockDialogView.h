@@ -30,6 +30,57 @@ public:
     // Calls UpdateDlgPane for every live clone of the block whose item number equals
     // `item` on its low 10 bits (the block's UpdatePaneList).
     virtual void UpdatePaneList(CBlock* block, int16_t item, void* value) { (void)block; (void)item; (void)value; }
+
+    // Double-clicking a block. The block type's structure window: brought to the front
+    // when open (true), or opened. The block's dialog window: brought to the front with
+    // the block's tab selected; created (failing as its creation fails); shown, zooming
+    // from the block's frame when `animate` is set; closed. Without dialog windows there
+    // is nothing to show.
+    virtual Boolean BringStructureToFront(CBlock* block) { (void)block; return false; }
+    virtual void OpenStructure(CBlock* block) { (void)block; }
+    virtual void BringDialogToFront(CBlock* block) { (void)block; }
+    virtual void CreateDialog(CBlock* block) { (void)block; }
+    virtual void ShowDialog(CBlock* block, Boolean animate) { (void)block; (void)animate; }
+    virtual void CloseDialog(CBlock* block) { (void)block; }
+
+    // The block's client panes (the panes that show its dialog items): hiding, showing,
+    // refreshing the value, disposing; for data and text tables, redrawing the cells and
+    // posting the advise; a table pane's column count, default widths and remembered
+    // width record; the open dialog refreshed.
+    virtual void HidePane(void* pane) { (void)pane; }
+    virtual void ShowPane(void* pane) { (void)pane; }
+    virtual void RefreshPaneValue(CBlock* block, void* pane) { (void)block; (void)pane; }
+    virtual void DisposePane(void* pane, void* owner) { (void)pane; (void)owner; }
+    virtual void RedrawTable(void* pane) { (void)pane; }
+    virtual void RefreshDialog(CBlock* block) { (void)block; }
+    // The item a pane shows: its identifier, dialog item number and item kind.
+    virtual void PaneItem(void* pane, int32_t* id, int16_t* item, int16_t* kind) {
+        (void)pane; *id = 0; *item = 0; *kind = 0;
+    }
+    // The clone list that owns a clone pane; `given` for any other pane.
+    virtual void* CloneOwner(void* pane, void* given) { (void)pane; return given; }
+    // The clone's entry in its owning list loses its pane and link fields.
+    virtual void ForgetClone(void* owner, void* pane) { (void)owner; (void)pane; }
+    // The control pane of a control block.
+    virtual void ShowControlPane(CBlock* block) { (void)block; }
+    virtual void DisposeControlPane(CBlock* block) { (void)block; }
+    // The item panes of the block's open dialog.
+    virtual void ForEachDialogPane(CBlock* block, void (*visit)(void* pane, int16_t kind, void* context),
+                                   void* context) { (void)block; (void)visit; (void)context; }
+    // A table pane: its column count, its default widths (column 1, the others) and the
+    // 1-based position of its width record (0 when none); remembering another record,
+    // refreshing itself, its clones, its bounds.
+    struct TablePaneState {
+        int16_t columns = 0;
+        int16_t firstWidth = 0;
+        int16_t otherWidth = 0;
+        int16_t record = 0;
+    };
+    virtual TablePaneState TableState(void* pane) { (void)pane; return {}; }
+    virtual void SetTableRecord(void* pane, int16_t record) { (void)pane; (void)record; }
+    virtual void RefreshTable(void* pane) { (void)pane; }
+    virtual void RefreshTableClones(void* pane) { (void)pane; }
+    virtual void RefreshTableBounds(void* pane) { (void)pane; }
 };
 
 BlockDialogView& TheBlockDialogView();

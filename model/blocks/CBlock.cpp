@@ -180,6 +180,8 @@ void CBlock::Dispose() {
     __ForgetObject(sensitivity);
     __ForgetObject(drawList);
     __ForgetHandle(dataHandles);
+    __ForgetHandle(columnWidths);
+    __ForgetHandle(serverList);
     __ForgetObject(embeds);
     __ForgetObject(keptRecords);
     CWorkShtObj::Dispose();

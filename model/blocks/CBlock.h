@@ -116,6 +116,50 @@ public:
     virtual double readFromFile(ConstStr255Param fileName, int32_t row, int32_t column);
     virtual double getValueFromFile(Handle text, int32_t row, int32_t column);
 
+    // Rectangles, drawing and hit testing (BlockDrawing.cpp).
+    void GetModWhere(Rect* r, Boolean withExtras, Boolean unscaled) override;
+    void GetConRect(uint8_t con, Rect* r, Boolean unscaled) override;
+    int32_t GetPartHit(Point pt, uint8_t* con) override;
+    void Draw(const Rect* clip, Boolean plain) override;
+    void DrawBlock(const Rect* clip, Boolean plain) override;
+    virtual void DrawAnimation(const Rect* clip, const Rect* blockRect);
+    void DrawWires(Boolean flag) override;
+    void EraseWires() override;
+
+    // Editing on the worksheet (BlockEditing.cpp).
+    void DoubleClick(Point pt, int16_t modifiers, int32_t animate, Boolean force) override;
+    Boolean GotClick(Point pt, int16_t modifiers, int32_t when) override;
+    void Move(int16_t h, int16_t v, Boolean redraw) override;
+    void SelectAndScrollTo(Boolean redraw, Boolean force) override;
+    int16_t HowConnected() override;
+    // Cuts every wire at the block; each cut wire is appended to `cutWires` when given.
+    virtual void Disconnect(CNetList* cutWires);
+    Boolean BlockOrParentSelected(CWorkSht* worksheet) override;
+    Boolean HandlesDragClone() override;
+    uint8_t* FramedFlag() override { return &highlight; }
+
+    // Client panes, column widths, animation and links (BlockClients.cpp).
+    virtual void AddServerItem(CObject* pane, CObject* owner);
+    virtual void RemoveServerItem(CObject* pane);
+    int16_t GetServerIndex(CObject* pane) override;
+    virtual void UpdatePaneList(int16_t item, void* value);
+    void HidePanes() override;
+    void ShowPanes() override;
+    void RefreshAllClients() override;
+    void UpdateAllTables() override;
+    virtual void DisposePanes();
+    virtual int16_t GetDTColumnWidth(CObject* tablePane, int32_t ignored, int16_t column);
+    virtual void SetDTColumnWidth(CObject* tablePane, ConstStr255Param tableName, int16_t column,
+                                  int16_t width, Boolean flag);
+    virtual void BuildAnimationList();
+    virtual void checkLink(ConstStr255Param itemName);
+    int32_t GetCorrectPaneIndex(int32_t blockNumber) override;
+    virtual void writePublisher() {}
+    virtual void readSubscriber() {}
+    virtual void deleteSectionResources() {}
+    virtual void sectionScroll() {}
+    virtual void sectionCancel();
+
     // The block record of a model file (BlockRecord.cpp): the wires of its A ends, the
     // type tag, the image, the data handles and the parts that follow them.
     void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
@@ -153,7 +197,7 @@ public:
     Rect savedRect;
     Point savedPoint;
     CObject* plotters[4];
-    CObject* serverList;
+    Handle serverList;   // client records, ended by identifier -1
     Handle columnWidths;
     CObject* sections;
     CList* radioList;

@@ -20,6 +20,7 @@ constexpr int32_t kNumTabs = 19;
 constexpr int32_t kCodeCRC = 20;         // 32-bit
 constexpr int32_t kCompileDate = 26;     // 32-bit
 constexpr int32_t kDebugCode = 30;
+constexpr int32_t kHasDragCloneMsg = 31;
 constexpr int32_t kNumConnectors = 46;   // 16-bit
 constexpr int32_t kHeaderSize = 48;
 constexpr int32_t kConnectorSize = 10;

@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/WorksheetView.h"
 #include "blockcall/BlockMessages.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CNetList.h"
@@ -322,3 +323,18 @@ void DoPauseSimulationMsgs(CWorkSht* ws, int16_t orderSetting) {
     gAutoScrollToBlock = autoScroll;
     gShowBlockMessages = show;
 }
+
+namespace {
+// A block placed or removed on any worksheet renumbers the whole model in order.
+void RecomputeOrder(CWorkSht* ws) {
+    CWorkSht* top = ws;
+    while (top->parentBlock != nullptr) {
+        // A hierarchical block is a placed object (single inheritance: same address).
+        CWorkSht* outer = reinterpret_cast<CWorkShtObj*>(top->parentBlock)->itsWorkSht;
+        if (outer == nullptr) break;
+        top = outer;
+    }
+    ChangedSimOrder(ws, top, TheWorksheetView().SimOrderSetting(top->modelDoc));
+}
+const bool kOrderHookInstalled = (gChangedSimOrder = RecomputeOrder, true);
+}  // namespace

@@ -265,7 +265,18 @@ void CWorkSht::UpdateAllHBlocks(CVocab* vocab, CWorkShtObj* caller) {
             obj->UpdateFromVocab(vocab, caller);
 }
 
-void CWorkSht::SetDirty() { dirty = 1; }
+void CWorkSht::SetDirty() {
+    dirty = 1;
+    if (windowDoc != nullptr)
+        TheWorksheetView().MarkChanged(windowDoc);
+    if (parentBlock == nullptr)
+        return;
+    // A hierarchical block is a placed object (single inheritance: same address).
+    CWorkShtObj* parent = reinterpret_cast<CWorkShtObj*>(parentBlock);
+    parent->MakeDirtyNow();
+    if (parent->itsWorkSht != nullptr)
+        parent->itsWorkSht->SetDirty();
+}
 
 // Open dialogs of library and control blocks show the new run setup.
 void CWorkSht::ChangedRunSetup() {

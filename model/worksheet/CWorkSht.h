@@ -6,7 +6,9 @@
 #include "framework/core/CObject.h"
 #include "model/worksheet/NetRec2.h"
 
+struct LongPt;
 class CDotBlock;
+class CTextBlock;
 class CFastStack;
 class CHBlock;
 class CKorvanFile;
@@ -100,6 +102,59 @@ public:
     Handle GetWorkShtHandle();
     void ExpandWKST(Handle image, Boolean keepIndexes);
 
+    // Selection and moving (WorkShtSelection.cpp). WhatMod answers the part code under
+    // `pt` (pane coordinates) for the current tool, 0 for nothing.
+    virtual int32_t WhatMod(Boolean wires, Point pt, CWorkShtObj** obj, uint8_t* con, NetRec2* wire,
+                            CObject** drawObj);
+    // The caller disposes the region.
+    virtual RgnHandle GetSelectedRgn(Point pt);
+    virtual void MoveSelectedObjs(Point from, Point to);
+    virtual void SelectAllBlocks(Boolean wholeNets);
+    virtual CTextBlock* UnselectAll();
+    virtual CTextBlock* UnselectAllBlocks();
+    virtual int32_t GetSize(Boolean selectedOnly);
+    virtual void SelectConsAdd();
+    virtual unsigned char SelectConsForDelete();
+    virtual void FrameBlock(const LongPt* globalPt);
+    virtual unsigned char DragCloneToBlock();
+
+    // Placing and worksheet-wide commands (WorkShtCommands.cpp, and, beside the blocks
+    // they make, model/blocks/PlaceBlocks.cpp). PlaceNewBlock takes a pane point and
+    // answers the new object, null when nothing was placed.
+    CWorkShtObj* PlaceNewBlock(CVocab* vocab, Point where);
+    // A library menu's command: minus (menu number x 65536 + item number).
+    CWorkShtObj* NewMenuBlock(int32_t command);
+    // The block chosen from a library's submenu (the last menu choice).
+    CWorkShtObj* NewMenuBlockByMenu();
+    // Commands 1301 to 1303: a new slider, switch or meter at the place point.
+    CWorkShtObj* NewControl(int32_t command);
+    void OpenSelectedDebuggingWindows();
+    virtual void GetPlacePt(Point* where);
+    virtual void FlagUsedVocabs(Boolean selectedOnly);
+    virtual void GetSizeRect(Rect* r, Boolean selectedOnly, Boolean unscaled);
+    virtual void GetInfoSelected();
+    virtual void CloseAllTextAnimation();
+    virtual void CloseAllDocs(CVocab* vocab);
+    virtual void CloseAllDebuggerDocs(CVocab* vocab);
+    virtual void HideAllPanes();
+    virtual void ShowAllPanes();
+    virtual Boolean HBlockInParent(CVocab* vocab);
+    virtual void OpenSelectedStructures();
+    // The debugger window of the model goes and this worksheet's block call stack is
+    // emptied.
+    virtual void HideDebugger();
+    // The notebook of the model (on its top-level worksheet): made when missing and its
+    // window opened; never deleted (the command only unselects and beeps); the check
+    // marks of the notebook commands say whether it holds anything.
+    virtual void OpenNotebook(int32_t command, Boolean show);
+    virtual void DeleteNotebook(int32_t command);
+    virtual Boolean NotebookMenuUpdate();
+    // The breakpoint and debugger windows of the model.
+    virtual void OpenBreakPoints();
+    virtual void ShowDebugger(Boolean select);
+    // The worksheet at the top of the model.
+    CWorkSht* TopWorkSht();
+
     // The display record's scale in percent; 0 unscaled.
     int16_t GetScale() const;
     void SetScale(int16_t scale);
@@ -156,3 +211,12 @@ extern CNetList* gHollowWires;
 extern CNetList* gCopiedWires;
 // Width, hollow and pattern bits per net kind while connections are drawn by kind.
 extern NetAttributes gDefaultNetAttrs[4];
+
+// The clones being dragged onto a block, while its code takes the drop; the pane's
+// selected clones.
+extern CObject* gDragCloneSelectedList;
+extern CObject* gSelectedList;
+// Recomputes the simulation order of the model after a block was added or removed;
+// installed by the run (null: the order is simply dropped, to be made again).
+extern void (*gChangedSimOrder)(CWorkSht* ws);
+void ChangedSimOrderOf(CWorkSht* ws);

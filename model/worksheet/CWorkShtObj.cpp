@@ -338,3 +338,5 @@ void CWorkShtObj::SetReportOn(Boolean) {}
 Boolean CWorkShtObj::GetTraceOn() { return false; }
 void CWorkShtObj::SetTraceOn(Boolean) {}
 void CWorkShtObj::ActivateEmbed() {}
+Boolean CWorkShtObj::HandlesDragClone() { return false; }
+uint8_t* CWorkShtObj::FramedFlag() { return nullptr; }

@@ -17,6 +17,13 @@ constexpr int32_t kNoSimIndex = 2000000000;
 constexpr int16_t kObjVersion = 2805;
 // Part code of GetPartHit for a point inside the frame.
 constexpr int32_t kPartBody = 'BODY';
+// The other part codes of hit tests: a connector, an object's text, a dot, a wire, a
+// draw object.
+constexpr int32_t kPartConn = 'CONN';
+constexpr int32_t kPartText = 'TEXB';
+constexpr int32_t kPartDot = 'DOTB';
+constexpr int32_t kPartWire = 'WIRE';
+constexpr int32_t kPartDraw = 'DRAW';
 
 // Kind bytes.
 enum : uint8_t { kObjOther = 0, kObjLibraryBlock = 1, kObjHBlock = 2, kObjControl = 4 };
@@ -124,6 +131,10 @@ public:
     virtual Boolean GetTraceOn();
     virtual void SetTraceOn(Boolean on);
     virtual void ActivateEmbed();
+    // Blocks whose code takes clones dragged onto them, and the flag that frames one
+    // while a clone is dragged over it (null for objects that are never framed).
+    virtual Boolean HandlesDragClone();
+    virtual uint8_t* FramedFlag();
 
     CWorkSht* itsWorkSht;
     int16_t objVersion;
@@ -144,6 +155,8 @@ public:
     int32_t simIndex;
     uint8_t animateOn;
     CObject* dynTableList;
+    // Hit tests pass the object over and a plain selection request ignores it.
+    uint8_t skip = 0;
 
 private:
     void RedrawSelection(Boolean redraw, int16_t grow);

@@ -1,6 +1,8 @@
 // model/worksheet/WorksheetView.cpp
 #include "model/worksheet/WorksheetView.h"
 
+int16_t gDrawTool = 1;
+
 namespace {
 
 WorksheetView sNoWindow;

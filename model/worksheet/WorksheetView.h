@@ -6,8 +6,21 @@
 // index draws black. The start-up installs the real one once those windows exist.
 #include "toolbox/quickdraw/QDTypes.h"
 
+class CObject;
+class CTextBlock;
+class CWorkSht;
+class CWorkShtObj;
 class CWorkShtDoc;
 class CWorkShtPane;
+
+// The model document's options for the texts drawn around blocks.
+struct WorksheetShowOptions {
+    bool labels = true;
+    bool indexes = false;
+    bool simOrder = false;
+    bool reportMarks = false;
+    bool traceMarks = false;
+};
 
 class WorksheetView {
 public:
@@ -32,7 +45,77 @@ public:
     // Before and after a message that block code shows: the active worksheet's view is
     // marked for redrawing and the windows waiting for an update are drawn.
     virtual void DialogDeactivate() {}
+
+    virtual WorksheetShowOptions ShowOptions(CWorkShtDoc* modelDoc) { (void)modelDoc; return {}; }
+    virtual Boolean IsPrinting(CWorkShtPane* pane) { (void)pane; return false; }
+    // The pane's place point for new blocks; false without one.
+    virtual Boolean GetPlacePoint(CWorkShtPane* pane, Point* where) { (void)pane; (void)where; return false; }
+    virtual void SetPlacePoint(CWorkShtPane* pane, Point where) { (void)pane; (void)where; }
+    // Converts a global point to the pane's coordinates.
+    virtual void GlobalToPane(CWorkShtPane* pane, Point* where) { (void)pane; (void)where; }
+    // The mouse in the pane's coordinates.
+    virtual void GetMouse(CWorkShtPane* pane, Point* where) { (void)pane; *where = Point{-1000, -1000}; }
+    // Ends the pane's text editing: the text object that was being edited, or null.
+    virtual CTextBlock* EndTextEditing(CWorkShtPane* pane) { (void)pane; return nullptr; }
+    // The window document drops its last undoable task.
+    virtual void NotifyClean(CWorkShtDoc* windowDoc) { (void)windowDoc; }
+    // The window document's changed flag.
+    virtual void MarkChanged(CWorkShtDoc* windowDoc) { (void)windowDoc; }
+    // The region of the pane's selected clone items (the caller disposes it), or null.
+    virtual RgnHandle SelectedClonesRgn(CWorkShtPane* pane) { (void)pane; return nullptr; }
+    // Moves the pane's selected clone items by an offset in unscaled worksheet units.
+    virtual void MoveSelectedClones(CWorkShtPane* pane, int16_t dh, int16_t dv) { (void)pane; (void)dh; (void)dv; }
+    // The model document's simulation order setting.
+    virtual int16_t SimOrderSetting(CWorkShtDoc* modelDoc) { (void)modelDoc; return 0; }
+    // Marks the whole pane for redrawing.
+    virtual void RefreshAll(CWorkShtPane* pane) { (void)pane; }
+    // Joins into `r` the frames of the clones (only the selected ones with
+    // `selectedOnly`) whose top and left are not negative.
+    virtual void JoinClones(CWorkShtPane* pane, Rect* r, Boolean selectedOnly) { (void)pane; (void)r; (void)selectedOnly; }
+    // The model window's other windows. A new notebook of the top-level worksheet, and
+    // opening its window; whether it holds draw objects or clones. A new breakpoint
+    // window and a new debugger window for the model, bringing a window to the front,
+    // and closing the run's progress window. Without the model window there are none.
+    virtual CObject* NewNotebook(CWorkSht* top) { (void)top; return nullptr; }
+    virtual void OpenNotebookWindow(CObject* notebook, Boolean show) { (void)notebook; (void)show; }
+    virtual Boolean NotebookHasContent(CObject* notebook) { (void)notebook; return false; }
+    virtual CObject* NewBreakPointWindow(CWorkSht* top) { (void)top; return nullptr; }
+    virtual CObject* NewDebuggerWindow(CWorkSht* ws) { (void)ws; return nullptr; }
+    virtual void SelectWindow(CObject* document) { (void)document; }
+    virtual void CloseProgressWindow() {}
+    // The Tools window's current tool.
+    virtual void SelectTool(int16_t tool) { (void)tool; }
+
+    // A worksheet's or block's draw list (the drawing tools): hit test, the selected
+    // objects' region united into `rgn`, moving and unselecting the selected objects,
+    // the size of a copy, the covered area, and drawing it offset by a corner.
+    virtual CObject* DrawListHit(CObject* drawList, Point where) { (void)drawList; (void)where; return nullptr; }
+    virtual void DrawListSelectedRgn(CObject* drawList, RgnHandle rgn) { (void)drawList; (void)rgn; }
+    virtual void MoveSelectedDrawObjects(CObject* drawList, int16_t dh, int16_t dv) { (void)drawList; (void)dh; (void)dv; }
+    virtual void UnselectDrawObjects(CObject* drawList) { (void)drawList; }
+    virtual int32_t DrawListSize(CObject* drawList, Boolean selectedOnly) { (void)drawList; (void)selectedOnly; return 0; }
+    // Empty when nothing is drawn.
+    virtual void DrawListSizeRect(CObject* drawList, Rect* r, Boolean selectedOnly, Boolean unscaled) {
+        (void)drawList; (void)selectedOnly; (void)unscaled; *r = Rect{0, 0, 0, 0};
+    }
+    // An animation list for `owner` from the objects of a 'MOBJ' resource, each moved by
+    // minus `iconCorner`, its saved rectangle set and its animation state cleared (null
+    // when empty); its object count; the rectangles of `fresh` taken by the objects of
+    // `old` whose saved rectangles differ; disposing one.
+    virtual CObject* MakeAnimationList(CWorkShtObj* owner, Handle objects, const Point* iconCorner) {
+        (void)owner; (void)objects; (void)iconCorner; return nullptr;
+    }
+    virtual int32_t DrawListCount(CObject* drawList) { (void)drawList; return 0; }
+    virtual void TakeChangedRects(CObject* old, CObject* fresh) { (void)old; (void)fresh; }
+    virtual void DisposeDrawList(CObject* drawList) { (void)drawList; }
+    virtual void DrawDrawList(CObject* drawList, CWorkShtPane* pane, const Rect* clip, Point corner) {
+        (void)drawList; (void)pane; (void)clip; (void)corner;
+    }
 };
+
+// The current tool of the Tools window: 1 the arrow, 2 drawing, 3 both, 4 connections,
+// 17 clones.
+extern int16_t gDrawTool;
 
 WorksheetView& TheWorksheetView();
 void SetWorksheetView(WorksheetView& view);

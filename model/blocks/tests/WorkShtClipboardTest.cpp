@@ -75,6 +75,18 @@ protected:
         return t;
     }
 
+    // The offset of the first item tagged `tag`, and of the second.
+    static int32_t FirstTag(const std::vector<uint8_t>& b, int32_t tag) {
+        for (size_t at = 0; at + 4 <= b.size(); ++at)
+            if (std::memcmp(b.data() + at, &tag, 4) == 0) return static_cast<int32_t>(at);
+        return -1;
+    }
+    static int32_t NextTag(const std::vector<uint8_t>& b, int32_t tag) {
+        int32_t first = FirstTag(b, tag);
+        std::vector<uint8_t> rest(b.begin() + first + 4, b.end());
+        return first + 4 + FirstTag(rest, tag);
+    }
+
     Handle scrap_ = nullptr;
 };
 
@@ -106,10 +118,13 @@ TEST_F(Clipboard, CopyingTheSelectionKeepsOnlyWiresBetweenSelectedObjects) {
         EXPECT_EQ(block->GetNetList(1), dot->GetNetList(0));
         EXPECT_EQ(dot->GetNetList(0)->GetNumItems(), 1);
         EXPECT_EQ(dot->wireCount, 1);
-        // The union of the frames (the block's at (20, 10)) lands on the paste point.
+        // The union of the frames (the block's at (20, 10), with its label below it)
+        // lands on the paste point.
         EXPECT_EQ(block->modWhere.left, 50);
         EXPECT_EQ(block->modWhere.top, at.v);
-        Rect frames = block->modWhere;
+        Rect frames;
+        block->GetModWhere(&frames, true, true);
+        EXPECT_EQ(frames.bottom, block->modWhere.bottom + 17);
         UnionRect(&frames, &dot->modWhere, &frames);
         EXPECT_EQ(bounds.left, frames.left - 55);
         EXPECT_EQ(bounds.top, frames.top - 25);
@@ -178,6 +193,8 @@ TEST_F(Clipboard, DamagedClipboardDataFailsAndEntersNothing) {
         {"cut before the end tag", whole.size() - 4, -1, 0},
         {"an unknown record", whole.size(), 4, 'ABCD'},
         {"a display record past the end", whole.size(), 8, 0x7FFFFFF0},
+        {"a wrong tag where the block's table is expected", whole.size(), FirstTag(whole, 'BLKD'), 'XXXX'},
+        {"a wrong tag where a data handle is expected", whole.size(), NextTag(whole, 'BLKD'), 'XXXX'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,7 +362,7 @@ TEST_F(Clipboard, ClearingTheSelectionCutsItsWiresAndLeavesTheRest) {
     EXPECT_EQ(ws_->objects->NthItem(3), nullptr);
 }
 
-TEST_F(Clipboard, ADuplicateBlockOwnsCopiesOfItsDataAndSharesItsWidths) {
+TEST_F(Clipboard, ADuplicateBlockOwnsCopiesOfItsDataAndItsWidths) {
     BuildSample();
     CArray* sense = new CArray;
     sense->IArray(kSenseStuffSize);
@@ -368,12 +385,15 @@ TEST_F(Clipboard, ADuplicateBlockOwnsCopiesOfItsDataAndSharesItsWidths) {
     ASSERT_NE(copy->sensitivity, nullptr);
     EXPECT_NE(copy->sensitivity, a_->sensitivity);
     EXPECT_EQ(static_cast<CArray*>(copy->sensitivity)->GetNumItems(), 1);
-    EXPECT_EQ(copy->columnWidths, a_->columnWidths);
+    ASSERT_NE(copy->columnWidths, nullptr);
+    EXPECT_NE(copy->columnWidths, a_->columnWidths);
+    EXPECT_EQ(BytesOf(copy->columnWidths), BytesOf(a_->columnWidths));
+    (*copy->columnWidths)[40] = 77;   // the copy's table changes; the original's does not
+    EXPECT_EQ((*a_->columnWidths)[40], 0);
     EXPECT_LT(copy->GetNode(0), 0);   // a storage node of its own
     EXPECT_NE(copy->GetNode(0), a_->GetNode(0));
     EXPECT_EQ(copy->GetSize(false), static_cast<int32_t>(copy->objectSize) +
                                         GetHandleSize(copy->DataHandle(0)) + GetHandleSize(copy->DataHandle(1)));
-    copy->columnWidths = nullptr;   // shared with the original
     copy->RemoveFromBlockLists();
     copy->Dispose();
 }
