@@ -1,8 +1,9 @@
 // machine/tests/FusedAgainstSingleTest.cpp
-// Programs built from the instruction shapes of the code generator's templates, run twice:
-// with fused ops and code epochs (the fast path), and with fusing off, where every
-// instruction is decoded and run on its own. Both runs must leave the same result,
-// memory, instruction count, x87 stack and run-time error.
+// Programs built from the instruction shapes of the code generator's templates, run
+// translated to host code, interpreted with fused ops and code epochs (the fast path), and
+// interpreted with fusing off, where every instruction is decoded and run on its own. All
+// runs must leave the same result, registers, flags, memory, instruction count, x87 stack
+// and run-time error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,6 +126,8 @@ struct Outcome {
     int depth;
     int16_t error;
     std::string text;
+    uint32_t flags;
+    uint16_t status;
 };
 
 class FusedAgainstSingle : public testing::Test {
@@ -161,7 +164,8 @@ protected:
         const std::span<const uint32_t> args(blockArgs + (message < 0 ? 1 : 0), message < 0 ? 1 : 3);
         const bool ok = m.Call(code, args);
         return {ok, m.Eax(), std::vector<uint8_t>(gData, gData + kDataBytes), m.InstructionCount() - before,
-                m.DecodedCount() - decodedBefore, m.Depth(), m.ErrorNumber(), m.ErrorText()};
+                m.DecodedCount() - decodedBefore, m.Depth(), m.ErrorNumber(), m.ErrorText(), m.ConditionFlags(),
+                m.StatusWord()};
     }
     // Runs the program fused and single; answers the fused outcome.
     static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
@@ -169,27 +173,37 @@ protected:
         void* p = arena::Allocate(program.size() + 128, true);
         const uint32_t code = arena::AddressOf(p);
         Machine& m = Machine::Get();
+        const bool translating = m.Translating();
+        m.SetTranslating(true);
+        const size_t unitsBefore = m.TranslatedCount();
+        const Outcome translated = RunOnce(code, program, data, message);
+        const Outcome reused = RunOnce(code, program, data, message);   // the units run again
+        EXPECT_GT(m.TranslatedCount(), unitsBefore);
+        m.SetTranslating(false);
         m.SetFusing(true);
         const Outcome fused = RunOnce(code, program, data, message);
         const Outcome again = RunOnce(code, program, data, message);   // decoded code reused
         m.SetFusing(false);
         const Outcome single = RunOnce(code, program, data, message);
         m.SetFusing(true);
+        m.SetTranslating(translating);
         arena::Free(p);
-        for (const Outcome* o : {&fused, &again}) {
+        for (const Outcome* o : {&translated, &reused, &fused, &again}) {
             EXPECT_EQ(o->ok, single.ok);
             EXPECT_EQ(o->eax, single.eax);
             EXPECT_EQ(o->data, single.data);
             EXPECT_EQ(o->depth, single.depth);
             EXPECT_EQ(o->error, single.error);
             EXPECT_EQ(o->text, single.text);
+            EXPECT_EQ(o->status, single.status);
             // A fused op that faults counts the instructions it stands for.
             if (single.ok) {
                 EXPECT_EQ(o->instructions, single.instructions);
+                EXPECT_EQ(o->flags, single.flags);
             }
         }
         EXPECT_LE(fused.decoded, single.decoded);
-        return fused;
+        return translated;
     }
     uint32_t poll_ = 0;
 };
