@@ -1,6 +1,7 @@
 // machine/HostCode.cpp
 #include "machine/HostCode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -13,23 +14,38 @@ void HostAsm::Rex(bool w, int reg, int index, int base, bool force) {
     if (rex != 0x40 || force) B(rex);
 }
 
-HostCode::HostCode(const std::vector<uint8_t>& bytes) {
+namespace {
+constexpr size_t kChunkBytes = 1u << 20;
+constexpr size_t kAlign = 64;
+}  // namespace
+
+const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    size_ = (bytes.size() + page - 1) / page * page;
-    if (size_ == 0) return;
-    void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return;
-    std::memcpy(p, bytes.data(), bytes.size());
-    // Written, then executable: never both.
-    if (mprotect(p, size_, PROT_READ | PROT_EXEC) != 0) {
-        munmap(p, size_);
-        return;
+    const size_t need = (bytes.size() + kAlign - 1) / kAlign * kAlign;
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
+        const size_t size = std::max(kChunkBytes, (need + page - 1) / page * page);
+        void* p = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        chunks_.push_back({static_cast<uint8_t*>(p), size, 0});
     }
-    code_ = p;
+    Chunk& c = chunks_.back();
+    uint8_t* at = c.base + c.used;
+    uint8_t* from = c.base + (c.used / page) * page;
+    const size_t span = (c.used + need + page - 1) / page * page - (c.used / page) * page;
+    if (mprotect(from, span, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    std::memcpy(at, bytes.data(), bytes.size());
+    if (mprotect(from, span, PROT_READ | PROT_EXEC) != 0) return nullptr;
+    c.used += need;
+    used_ += need;
+    return at;
 }
 
-HostCode::~HostCode() {
-    if (code_) munmap(code_, size_);
+void HostCodeSpace::Clear() {
+    for (const Chunk& c : chunks_) munmap(c.base, c.size);
+    chunks_.clear();
+    used_ = 0;
 }
+
+HostCodeSpace::~HostCodeSpace() { Clear(); }
 
 }  // namespace machine

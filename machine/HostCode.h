@@ -51,19 +51,29 @@ private:
     std::vector<uint8_t> b_;
 };
 
-// An executable copy of finished host code.
-class HostCode {
+// Executable copies of finished host code, packed into shared chunks of pages. A copy's
+// pages are made writable (and not executable) while it is written, then executable
+// again: never both at once. Nothing runs host code while a copy is written.
+class HostCodeSpace {
 public:
-    explicit HostCode(const std::vector<uint8_t>& bytes);
-    ~HostCode();
-    HostCode(const HostCode&) = delete;
-    HostCode& operator=(const HostCode&) = delete;
-    bool Ok() const { return code_ != nullptr; }
-    const void* Start() const { return code_; }
+    HostCodeSpace() = default;
+    ~HostCodeSpace();
+    HostCodeSpace(const HostCodeSpace&) = delete;
+    HostCodeSpace& operator=(const HostCodeSpace&) = delete;
+    // Where the copy of `bytes` starts, or null when no memory could be had.
+    const void* Place(const std::vector<uint8_t>& bytes);
+    // Gives every copy back.
+    void Clear();
+    size_t Used() const { return used_; }
 
 private:
-    void* code_ = nullptr;
-    size_t size_ = 0;
+    struct Chunk {
+        uint8_t* base;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Chunk> chunks_;
+    size_t used_ = 0;
 };
 
 }  // namespace machine

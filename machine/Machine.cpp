@@ -402,6 +402,7 @@ void Machine::FlushCode() {
     runs_.clear();
     iruns_.clear();
     units_.clear();
+    codeSpace_.Clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
@@ -418,7 +419,7 @@ void Machine::SetTranslating(bool on) {
 }
 
 Unit* Machine::TranslateAt(Op* op) {
-    std::unique_ptr<Unit> unit = Translate(op->addr, bounds_);
+    std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     for (const auto& [addr, bytes] : unit->Stretches()) MarkCode(addr, std::max<uint32_t>(static_cast<uint32_t>(bytes.size()), 8));
     unit->seen = epoch_;

@@ -191,6 +191,7 @@ private:
     bool fusing_ = true;
     bool translating_ = true;
     std::vector<std::unique_ptr<Unit>> units_;
+    HostCodeSpace codeSpace_;
     UnitState unitState_{};
     GuestBounds bounds_{};
 

@@ -532,9 +532,13 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
     a_.B({0x31, 0xDB});         // xor ebx, ebx
-    a_.B({0xFF, 0xB7});         // push qword [rdi + flags]; popfq
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    a_.B(0x9D);
+    if (ins_[0].liveIn) {
+        // The guest flags are read before they are written: into the host flags (slow,
+        // so only then).
+        a_.B({0xFF, 0xB7});     // push qword [rdi + flags]; popfq
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        a_.B(0x9D);
+    }
     // The entry is the first instruction in address order only by chance: jump to it.
     const size_t toEntry = a_.Jmp32();
     labelJumps_.emplace_back(toEntry, 0);
@@ -679,14 +683,14 @@ bool Unit::SameCode() const {
     return true;
 }
 
-std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds) {
+std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space) {
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
     Liveness(ins);
     Emitter emitter(bounds, ins);
     auto unit = std::make_unique<Unit>();
-    unit->code_ = std::make_unique<HostCode>(emitter.Emit());
-    if (!unit->code_->Ok()) return nullptr;
+    unit->code_ = space.Place(emitter.Emit());
+    if (!unit->code_) return nullptr;
     unit->entry_ = entry;
     // The guest bytes, joined into stretches, kept to be compared in later epochs.
     std::vector<std::pair<uint32_t, uint32_t>> spans;

@@ -53,7 +53,7 @@ class Unit {
 public:
     UnitExit Run(UnitState& s) const {
         using Fn = uint32_t (*)(UnitState*);
-        return static_cast<UnitExit>(reinterpret_cast<Fn>(const_cast<void*>(code_->Start()))(&s));
+        return static_cast<UnitExit>(reinterpret_cast<Fn>(const_cast<void*>(code_))(&s));
     }
     // Whether the guest bytes the unit was made from are still there.
     bool SameCode() const;
@@ -64,14 +64,15 @@ public:
     uint64_t seen = 0;   // the code epoch in which its bytes were last found unchanged
 
 private:
-    friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&);
-    std::unique_ptr<HostCode> code_;
+    friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
+    const void* code_ = nullptr;   // in the machine's code space
     uint32_t entry_ = 0;
     size_t instructions_ = 0;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> stretches_;
 };
 
-// The unit that starts at `entry`, or null when its first instruction is not translated.
-std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds);
+// The unit that starts at `entry`, its host code placed in `space`, or null when its first
+// instruction is not translated.
+std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space);
 
 }  // namespace machine
