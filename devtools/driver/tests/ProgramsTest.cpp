@@ -128,7 +128,7 @@ TEST(Programs, IndexOutOfRangeReportsIncludeLineAndName) {
     SetSlotTarget(219, machine::RegisterHostCall(machine::Native<&CaptureDim>, "test dimErrorV5"));
     b.Send(kSimulate);
     BindJumpTables();
-    EXPECT_EQ(gDim.calls, 1);
+    EXPECT_EQ(gDim.calls, 2);     // Send runs the handler interpreted and translated
     EXPECT_EQ(gDim.include, 1);
     EXPECT_EQ(gDim.line, 3);
     EXPECT_EQ(gDim.name, 4);      // the fourth block variable
