@@ -475,3 +475,91 @@ TEST_F(FusedAgainstSingle, EntryStub) {
         }
     }
 }
+
+namespace {
+
+double HalfOfSeven() { return 3.5; }
+
+uint32_t gInner = 0;
+// Runs the block code at gInner from inside a host function, as messages to other blocks do.
+int32_t CallInner(int32_t v) {
+    const uint32_t args[] = {static_cast<uint32_t>(v)};
+    Machine::Get().Call(gInner, args);
+    return static_cast<int32_t>(Machine::Get().Eax()) + 1;
+}
+
+// Reals left on the x87 stack where translated code hands over to a host function, and a
+// host function that runs block code again before the outer code goes on.
+TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
+    const uint32_t half = machine::RegisterHostCall(machine::Native<&HalfOfSeven>, "HalfOfSeven");
+    const uint32_t nest = machine::RegisterHostCall(machine::Native<&CallInner>, "CallInner");
+    // fld [edi]; call [edi + 0x50] (pushes 3.5); fstp [edi + 8]; fstp [edi + 16]; ret
+    Code reals;
+    reals.LoadArg().X87(0xDD, 0, EDI, 0).CallM(EDI, 0x50).X87(0xDD, 3, EDI, 8).X87(0xDD, 3, EDI, 16);
+    reals.MovRI(EAX, 1).Bytes({0xC3});
+    auto data = Data();
+    Put(data, 0, 1.25);
+    Put(data, 0x50, half);
+    const Outcome o = ExpectSame(reals.Done(), data);
+    ASSERT_TRUE(o.ok) << o.text;
+    double first, second;
+    std::memcpy(&first, &o.data[8], 8);
+    std::memcpy(&second, &o.data[16], 8);
+    EXPECT_EQ(first, 3.5);
+    EXPECT_EQ(second, 1.25);
+
+    // inner(v) = v * 2 (add eax, eax); outer: ebx = 40; push 20; call [edi + 0x54]; add esp, 4;
+    // add eax, ebx; ret: the inner call leaves the outer registers as they were.
+    Code inner;
+    inner.Bytes({0x8B, 0x44, 0x24, 0x04, 0x03, 0xC0, 0xC3});
+    void* innerAt = arena::Allocate(64, true);
+    const auto innerCode = inner.Done();
+    std::memcpy(innerAt, innerCode.data(), innerCode.size());
+    gInner = arena::AddressOf(innerAt);
+    Code outer;
+    outer.LoadArg().MovRI(EBX, 40).Bytes({0x68}).D32(20).CallM(EDI, 0x54).ArithRI8(0, ESP, 4);
+    outer.Bytes({0x03, 0xC3, 0xC3});
+    data = Data();
+    Put(data, 0x54, nest);
+    const Outcome n = ExpectSame(outer.Done(), data);
+    EXPECT_TRUE(n.ok) << n.text;
+    EXPECT_EQ(n.eax, 20u * 2 + 1 + 40);
+    arena::Free(innerAt);
+}
+
+// Code freed and its memory given to other code, or overwritten in place by the host: the
+// next call runs the new code, not the translation of the old.
+TEST_F(FusedAgainstSingle, ReusedCodeMemoryRunsTheNewCode) {
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    auto returning = [](uint32_t v) {
+        // mov eax, v; mov edx, 3; add eax, edx; ret
+        Code c;
+        c.MovRI(EAX, v).MovRI(EDX, 3).Bytes({0x03, 0xC2, 0xC3});
+        return c.Done();
+    };
+    const auto first = returning(10);
+    void* p = arena::Allocate(first.size(), true);
+    std::memcpy(p, first.data(), first.size());
+    const uint32_t at = arena::AddressOf(p);
+    ASSERT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 13u);
+    const size_t units = m.TranslatedCount();
+    EXPECT_GT(units, 0u);
+    arena::Free(p);
+    const auto second = returning(20);
+    void* q = arena::Allocate(second.size(), true);
+    ASSERT_EQ(q, p);   // the same memory, other code
+    std::memcpy(q, second.data(), second.size());
+    ASSERT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 23u);
+    const auto third = returning(30);
+    std::memcpy(q, third.data(), third.size());   // written in place by the host
+    ASSERT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 33u);
+    arena::Free(q);
+    m.SetTranslating(translating);
+}
+
+}  // namespace
