@@ -41,11 +41,16 @@ const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
 }
 
 void HostCodeSpace::Clear() {
-    for (const Chunk& c : chunks_) munmap(c.base, c.size);
-    chunks_.clear();
+    // The first chunk stays mapped for the code to come: mapping it afresh would cost
+    // more than most units take to translate.
+    for (size_t k = 1; k < chunks_.size(); ++k) munmap(chunks_[k].base, chunks_[k].size);
+    if (chunks_.size() > 1) chunks_.resize(1);
+    if (!chunks_.empty()) chunks_[0].used = 0;
     used_ = 0;
 }
 
-HostCodeSpace::~HostCodeSpace() { Clear(); }
+HostCodeSpace::~HostCodeSpace() {
+    for (const Chunk& c : chunks_) munmap(c.base, c.size);
+}
 
 }  // namespace machine

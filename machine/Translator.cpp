@@ -677,8 +677,20 @@ void Liveness(std::vector<Ins>& ins) {
 }  // namespace
 
 bool Unit::SameCode() const {
+    // Whole words: a unit's stretches are short, and a call of memcmp costs more than most.
     for (const auto& [addr, bytes] : stretches_) {
-        if (std::memcmp(Host(addr), bytes.data(), bytes.size()) != 0) return false;
+        const uint8_t* code = Host(addr);
+        const size_t n = bytes.size();
+        uint64_t diff = 0;
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, code + k, 8);
+            std::memcpy(&b, bytes.data() + k, 8);
+            diff |= a ^ b;
+        }
+        for (; k < n; ++k) diff |= code[k] ^ bytes[k];
+        if (diff != 0) return false;
     }
     return true;
 }
