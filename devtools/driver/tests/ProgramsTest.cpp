@@ -15,6 +15,9 @@
 using vorl::test::RunBlock;
 using vorl::test::kFirstStatic;
 
+// Every handler the compiler's tests send runs interpreted and translated, compared.
+const bool kBothWays = (vorl::test::gBothWays = true);
+
 namespace {
 
 constexpr int16_t kSimulate = 6;

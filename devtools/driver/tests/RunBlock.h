@@ -31,6 +31,10 @@ inline void CaptureError(int16_t number, const char* text) {
     gRuntimeText = text ? text : "";
 }
 
+// When set, Send runs every handler both ways and compares (tests whose handlers change
+// more than the block's data and the globals record leave it off).
+inline bool gBothWays = false;
+
 // A compiled block with its data.
 class RunBlock {
 public:
@@ -61,10 +65,11 @@ public:
         block.Dispose();
         if (data) DisposePtr(data);
     }
-    // Runs the handler of `message` interpreted, puts the block's data, the globals record
-    // and the error capture back, and runs it again translated to host code: both runs
-    // must leave the same result, data, globals, x87 state and run-time error.
+    // Runs the handler of `message`. With gBothWays: interpreted, then, with the block's
+    // data, the globals record and the error capture put back, again translated to host
+    // code; both runs must leave the same result, data, globals, x87 state and error.
     int32_t Send(int16_t message) {
+        if (!gBothWays) return Once(message).eax;
         machine::Machine& m = machine::Machine::Get();
         const bool translating = m.Translating();
         const size_t bytes = static_cast<size_t>(block.dataSize) + 64;
