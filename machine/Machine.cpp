@@ -797,7 +797,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             {
             UnitState& s = unitState_;
             std::memcpy(s.r, r, sizeof s.r);
-            s.flags = ConditionFlags();
+            if (u->ReadsFlags()) s.flags = ConditionFlags();
             s.status = cc_;
             s.depth = 0;
             const UnitExit why = u->Run(s);

@@ -85,8 +85,10 @@ int DepthAfter(const Ins& i) {
 bool ReadsFlags(const Ins& i) {
     switch (i.op.kind) {
     case OpKind::Jcc: case OpKind::SetccR8: case OpKind::SetccM8: case OpKind::DecR16: case OpKind::DecM16:
-    case OpKind::Sahf: case OpKind::ShlRI: case OpKind::ShlMI:
+    case OpKind::Sahf:
         return true;
+    case OpKind::ShlRI: case OpKind::ShlMI:
+        return i.op.imm == 0;   // a shift by 0 keeps the flags
     default:
         return i.form == Form::CompareFlags;   // sahf keeps OF
     }
@@ -98,6 +100,8 @@ bool WritesFlags(const Ins& i) {
     case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
     case OpKind::NegR: case OpKind::NegM:
         return true;
+    case OpKind::ShlRI: case OpKind::ShlMI:
+        return i.op.imm != 0;
     default:
         return false;
     }
@@ -704,6 +708,7 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     unit->code_ = space.Place(emitter.Emit());
     if (!unit->code_) return nullptr;
     unit->entry_ = entry;
+    unit->readsFlags_ = ins[0].liveIn;
     // The guest bytes, joined into stretches, kept to be compared in later epochs.
     std::vector<std::pair<uint32_t, uint32_t>> spans;
     for (const Ins& i : ins) {

@@ -58,6 +58,8 @@ public:
     // Whether the guest bytes the unit was made from are still there.
     bool SameCode() const;
     uint32_t Entry() const { return entry_; }
+    // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
+    bool ReadsFlags() const { return readsFlags_; }
     size_t Instructions() const { return instructions_; }
     // The guest stretches the unit covers: (address, bytes).
     const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Stretches() const { return stretches_; }
@@ -67,6 +69,7 @@ private:
     friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
     const void* code_ = nullptr;   // in the machine's code space
     uint32_t entry_ = 0;
+    bool readsFlags_ = true;
     size_t instructions_ = 0;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> stretches_;
 };
