@@ -1,6 +1,7 @@
 // bench/MachineBench.cpp
 // The block-code machine: a loop of integer and x87 templates against the same loop in
-// C++, and entries into a handler that returns at once.
+// C++, entries into a handler that returns at once, and the first run of fresh code; each
+// interpreted (translated:0) and translated to host code (translated:1).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -96,8 +97,21 @@ uint32_t LoopCode() {
 
 constexpr int32_t kLoopCount = 10'000'000;
 
+// Switches translation for one benchmark, and back afterwards.
+class Mode {
+public:
+    explicit Mode(const benchmark::State& state) : was_(machine::Machine::Get().Translating()) {
+        machine::Machine::Get().SetTranslating(state.range(0) != 0);
+    }
+    ~Mode() { machine::Machine::Get().SetTranslating(was_); }
+
+private:
+    bool was_;
+};
+
 void BM_TemplateLoop(benchmark::State& state) {
     Setup();
+    const Mode mode(state);
     const uint32_t code = LoopCode();
     const uint32_t ctx = Alloc(64);
     std::memcpy(At(ctx + 12), &kLoopCount, 4);
@@ -115,7 +129,7 @@ void BM_TemplateLoop(benchmark::State& state) {
     state.counters["ns_per_pass"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLoopCount,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TemplateLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateLoop)->Arg(0)->Arg(1)->ArgName("translated")->Unit(benchmark::kMillisecond);
 
 void BM_NativeLoop(benchmark::State& state) {
     int32_t n = kLoopCount;
@@ -146,9 +160,10 @@ uint32_t EmptyHandler() {
 // 10^6 entries into the empty handler: alone, and inside a run, which holds the control word.
 void BM_HandlerEntry(benchmark::State& state) {
     Setup();
+    const Mode mode(state);
     const uint32_t code = EmptyHandler();
     const uint32_t ctx = Alloc(64);
-    const bool inRun = state.range(0) != 0;
+    const bool inRun = state.range(1) != 0;
     for (auto _ : state) {
         std::optional<machine::HeldControlWord> held;
         if (inRun) held.emplace();
@@ -157,6 +172,25 @@ void BM_HandlerEntry(benchmark::State& state) {
     state.counters["ns_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e6,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HandlerEntry)->Arg(0)->Arg(1)->ArgName("in_run")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandlerEntry)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"translated", "in_run"})->Unit(benchmark::kMillisecond);
+
+// The first run of code the machine has not seen: decoding (and translating) the loop's
+// code and running one pass of it.
+void BM_FirstRun(benchmark::State& state) {
+    Setup();
+    const Mode mode(state);
+    const uint32_t code = LoopCode();
+    const uint32_t ctx = Alloc(64);
+    const int32_t one = 1;
+    std::memcpy(At(ctx + 12), &one, 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (auto _ : state) {
+        m.FlushCode();
+        CallBlockCode(code, 0, ctx, gGlobals);
+    }
+    state.counters["s_per_first_run"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstRun)->Arg(0)->Arg(1)->ArgName("translated")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // bench/RunLoopBench.cpp
 // Block calls per second of whole runs: N blocks whose SIMULATE handler returns at once,
-// run for 10,000 steps, for N = 10, 100 and 1,000. A plain timing tool over the run
-// loop's test fixture; run it by hand.
+// run for 10,000 steps, for N = 10, 100 and 1,000, interpreted and translated to host code.
+// A plain timing tool over the run loop's test fixture; run it by hand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include "blockcall/BlockMessages.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
+#include "machine/Machine.h"
 
 namespace {
 
@@ -44,10 +45,14 @@ TEST_F(RunLoopTiming, BlockCallsPerSecond) {
         setup.endTime = 9999;
         setup.numSteps = 10000;
         setup.randomSeed = 1;
-        const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_FALSE(RunSimulation(ws_, setup));
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("N=%d S=10000: %.3f s, %.2f million block calls per second\n", n, secs, n * 10000.0 / secs / 1e6);
+        for (const bool translated : {false, true}) {
+            machine::Machine::Get().SetTranslating(translated);
+            const auto t0 = std::chrono::steady_clock::now();
+            EXPECT_FALSE(RunSimulation(ws_, setup));
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            std::printf("%s N=%d S=10000: %.3f s, %.2f million block calls per second\n",
+                        translated ? "translated " : "interpreted", n, secs, n * 10000.0 / secs / 1e6);
+        }
     }
 }
 

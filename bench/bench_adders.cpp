@@ -77,15 +77,19 @@ int main() {
             return 1;
         }
         gActiveModelWorkSht = ws;
-        // The first run also decodes the code and touches every page; the second shows
-        // what each further run of the model costs.
-        const Timing first = TimeRun(ws), again = TimeRun(ws);
-        if (first.seconds < 0 || again.seconds < 0) return 1;
-        const double calls = static_cast<double>(n) * kSteps;
-        std::printf("N=%d S=%d: first run %.3f s; then %.3f s, %.1f ns per block call, %.2f million block calls "
-                    "per second, %.1f block-code instructions per call\n",
-                    n, kSteps, first.seconds, again.seconds, again.seconds * 1e9 / calls, calls / again.seconds / 1e6,
-                    again.instructions / calls);
+        // Interpreted, then translated to host code. The first run also decodes (and
+        // translates) the code and touches every page; the second shows what each further
+        // run of the model costs.
+        for (const bool translated : {false, true}) {
+            machine::Machine::Get().SetTranslating(translated);
+            const Timing first = TimeRun(ws), again = TimeRun(ws);
+            if (first.seconds < 0 || again.seconds < 0) return 1;
+            const double calls = static_cast<double>(n) * kSteps;
+            std::printf("%s N=%d S=%d: first run %.3f s; then %.3f s, %.1f ns per block call, %.2f million block "
+                        "calls per second, %.1f block-code instructions per call\n",
+                        translated ? "translated " : "interpreted", n, kSteps, first.seconds, again.seconds,
+                        again.seconds * 1e9 / calls, calls / again.seconds / 1e6, again.instructions / calls);
+        }
         gActiveModelWorkSht = nullptr;
         ws->Dispose();
     }

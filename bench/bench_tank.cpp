@@ -1,7 +1,7 @@
 // bench/bench_tank.cpp
 // The tank model of the sample library run for 1,000,000 steps: time per step and per
 // block call (every block gets SIMULATE once per step). A plain timing tool; run it by
-// hand: bench_tank [steps].
+// hand: bench_tank [steps]. The model runs interpreted and then translated to host code.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "app/Program.h"
 #include "examples/SampleModels.h"
+#include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
@@ -31,15 +32,20 @@ int main(int argc, char** argv) {
     setup.numSteps = steps;
     setup.endTime = setup.startTime + setup.deltaTime * (steps - 1);
     constexpr int kBlocks = 12;
-    const auto t0 = std::chrono::steady_clock::now();
-    const Boolean failed = RunSimulation(ws, setup);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (failed || gRunAlerts[0] != 0) {
-        std::fprintf(stderr, "bench_tank: the run stopped (alert %d)\n", gRunAlerts[0]);
-        return 1;
+    // Side by side: interpreted, then translated to host code (its first run translates).
+    for (const bool translated : {false, true}) {
+        machine::Machine::Get().SetTranslating(translated);
+        const auto t0 = std::chrono::steady_clock::now();
+        const Boolean failed = RunSimulation(ws, setup);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (failed || gRunAlerts[0] != 0) {
+            std::fprintf(stderr, "bench_tank: the run stopped (alert %d)\n", gRunAlerts[0]);
+            return 1;
+        }
+        std::printf("%s tank model, %d blocks, %d steps: %.3f s, %.1f ns per step, %.1f ns per block call\n",
+                    translated ? "translated " : "interpreted", kBlocks, steps, secs, secs * 1e9 / steps,
+                    secs * 1e9 / (static_cast<double>(steps) * kBlocks));
     }
-    std::printf("tank model, %d blocks, %d steps: %.3f s, %.1f ns per step, %.1f ns per block call\n", kBlocks, steps,
-                secs, secs * 1e9 / steps, secs * 1e9 / (static_cast<double>(steps) * kBlocks));
     gActiveModelWorkSht = nullptr;
     ws->Dispose();
     sample::CloseLibraries();

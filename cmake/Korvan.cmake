@@ -42,3 +42,10 @@ function(korvan_subdirectories)
     add_subdirectory(${dir})
   endforeach()
 endfunction()
+
+# korvan_interpreted_tests(<test program>): its tests once more with the block-code
+# machine's interpreter alone (no translation to host code), named Interpreted.*.
+function(korvan_interpreted_tests target)
+  gtest_discover_tests(${target} TEST_PREFIX "Interpreted." DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KORVAN_INTERPRET=1;KORVAN_BUILD=${CMAKE_BINARY_DIR}")
+endfunction()

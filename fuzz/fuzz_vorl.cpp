@@ -3,10 +3,16 @@
 // that compiles is run for every message its handler table holds, in the block-code
 // machine, on a zeroed block: every system function is left unbound (calling one is a
 // run-time error that ends the call), and a loop ends after a bounded number of passes.
-// Neither the compiler nor the machine may crash on any source.
+// Neither the compiler nor the machine may crash on any source. Every call runs twice, on
+// the same block and globals: interpreted, and translated to host code; the two must leave
+// the same result, block, globals, x87 state and run-time error (a difference aborts).
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/Compile.h"
@@ -47,6 +53,16 @@ void Start() {
     vorl::gExtensionsFolder = folder.string();
 }
 
+struct Outcome {
+    int32_t eax = 0;
+    int16_t error = 0;
+    std::string text;
+    int depth = 0;
+    uint16_t status = 0;
+    std::vector<char> context, record;
+    bool operator==(const Outcome&) const = default;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,11 +79,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Ptr context = NewPtrClear(block.dataSize + 64);
         if (context != nullptr) {
             HLock(block.code);
+            machine::Machine& m = machine::Machine::Get();
+            const size_t bytes = static_cast<size_t>(block.dataSize) + 64;
+            char* const record = reinterpret_cast<char*>(&globals);
             for (int32_t message = 0; message < block.messageCount; ++message) {
-                gPolls = 0;
-                globals.abortCountdown = kCountdown;
-                machine::Machine::Get().ClearError();
-                CallBlockCode(arena::AddressOf(*block.code), static_cast<int16_t>(message), arena::AddressOf(context), GlobalsAddress());
+                const std::vector<char> context0(context, context + bytes), globals0(record, record + sizeof globals);
+                Outcome runs[2];
+                for (int k = 0; k < 2; ++k) {
+                    std::memcpy(context, context0.data(), bytes);
+                    std::memcpy(record, globals0.data(), sizeof globals);
+                    m.SetTranslating(k == 1);
+                    gPolls = 0;
+                    globals.abortCountdown = kCountdown;
+                    m.ClearError();
+                    const int32_t eax = CallBlockCode(arena::AddressOf(*block.code), static_cast<int16_t>(message),
+                                                      arena::AddressOf(context), GlobalsAddress());
+                    runs[k] = {eax, m.ErrorNumber(), m.ErrorText(), m.Depth(), m.StatusWord(),
+                               std::vector<char>(context, context + bytes), std::vector<char>(record, record + sizeof globals)};
+                }
+                if (!(runs[0] == runs[1])) {
+                    std::fprintf(stderr, "fuzz_vorl: message %d runs differently translated (%s / %s)\n", message,
+                                 runs[0].text.c_str(), runs[1].text.c_str());
+                    std::abort();
+                }
             }
             DisposePtr(context);
         }

@@ -164,6 +164,12 @@ Machine::Machine() {
         std::fprintf(stderr, "The block-code machine could not get memory for its code map.\n");
         std::abort();
     }
+    // Translated code finds a store's map byte by the address alone: that needs an arena
+    // aligned to the map's units.
+    const char* interpret = std::getenv("KORVAN_INTERPRET");
+    translating_ = (lo_ & ((1u << kCodeUnitShift) - 1)) == 0 && !(interpret && *interpret && *interpret != '0');
+    bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
+    unitState_.map = codeMap_ - (lo_ >> kCodeUnitShift);
 }
 
 void Machine::Refresh() {
@@ -395,6 +401,8 @@ void Machine::FlushCode() {
     ops_.clear();
     runs_.clear();
     iruns_.clear();
+    units_.clear();
+    codeSpace_.Clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
@@ -403,6 +411,51 @@ void Machine::FlushCode() {
 void Machine::SetFusing(bool on) {
     fusing_ = on;
     FlushCode();
+}
+
+void Machine::SetTranslating(bool on) {
+    translating_ = on && (lo_ & ((1u << kCodeUnitShift) - 1)) == 0;
+    FlushCode();
+}
+
+Unit* Machine::TranslateAt(Op* op) {
+    std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
+    if (!unit) return nullptr;
+    for (const auto& [addr, bytes] : unit->Stretches()) MarkCode(addr, std::max<uint32_t>(static_cast<uint32_t>(bytes.size()), 8));
+    unit->seen = epoch_;
+    units_.push_back(std::move(unit));
+    return units_.back().get();
+}
+
+uint32_t Machine::ConditionFlags() const {
+    bool zf, sf, pf;
+    switch (fkind_) {
+    case FAdd:
+    case FSub:
+    case FShl:
+        zf = fr_ == 0;
+        sf = fr_ >> 31;
+        pf = ParityBit(fr_) != 0;
+        break;
+    case FDec16:
+        zf = (fr_ & 0xFFFF) == 0;
+        sf = (fr_ >> 15) & 1;
+        pf = ParityBit(fr_) != 0;
+        break;
+    default:
+        zf = (fbits_ >> 6) & 1;
+        sf = (fbits_ >> 7) & 1;
+        pf = (fbits_ >> 2) & 1;
+        break;
+    }
+    return static_cast<uint32_t>(CF()) | 0x02 | pf << 2 | zf << 6 | sf << 7 | static_cast<uint32_t>(OF()) << 11;
+}
+
+void Machine::SetHostFlags(uint64_t flags) {
+    fkind_ = FExplicit;
+    fbits_ = static_cast<uint8_t>((flags & 0xD5) | 0x02);
+    fcf_ = flags & 1;
+    fof_ = (flags >> 11) & 1;
 }
 
 void Machine::Rehash() {
@@ -642,6 +695,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     // The arena bounds, held in registers: an access of n bytes at a is inside when
     // a - lo <= span - n (span is far larger than any n).
     const uint32_t lo = lo_, span = span_;
+    const bool translate = translating_;
 #define NEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
 #define DISPATCH                                                             \
@@ -652,6 +706,20 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if ((w_ & op->mask) != op->guard || op->longer) Recheck(op, epoch); \
             else op->seen = epoch;                                           \
         }                                                                    \
+        ++count;                                                             \
+        goto *kLabels[static_cast<int>(op->kind)];                           \
+    }
+// Where a branch, a call, a return or an entry lands: translated code runs from here when
+// there is (or can be made) a unit for the address.
+#define DISPATCH_ENTRY                                                       \
+    {                                                                        \
+        if (__builtin_expect(op->seen != epoch, 0)) {                        \
+            uint64_t w_;                                                     \
+            std::memcpy(&w_, op->fetch, 8);                                  \
+            if ((w_ & op->mask) != op->guard || op->longer) Recheck(op, epoch); \
+            else op->seen = epoch;                                           \
+        }                                                                    \
+        if (translate) goto L_Unit;                                          \
         ++count;                                                             \
         goto *kLabels[static_cast<int>(op->kind)];                           \
     }
@@ -671,7 +739,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     {                                          \
         Op* t_ = op->target;                   \
         op = t_ ? t_ : LinkTarget(op);         \
-        DISPATCH                               \
+        DISPATCH_ENTRY                         \
     }
 #define JUMP_TO(a)                                           \
     {                                                        \
@@ -682,7 +750,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             op->target = t_;                                 \
         }                                                    \
         op = t_;                                             \
-        DISPATCH                                             \
+        DISPATCH_ENTRY                                       \
     }
 #define PUSH(v)                                                         \
     {                                                                   \
@@ -705,8 +773,61 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate, &&L_RunComparePlain, &&L_RunUpdatePlain, &&L_DecM16Sign, &&L_EntryStub};
     static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::EntryStub) + 1);
     static_assert(FSub == FAdd + 1);   // update runs pick their flag kind by adding
-    DISPATCH
+    DISPATCH_ENTRY
     {
+        L_Unit: {
+            Unit* u = op->unit;
+            if (!u) {
+                if (op->tried) goto L_Interpret;
+                op->tried = true;
+                u = op->unit = TranslateAt(op);
+                if (!u) goto L_Interpret;
+            } else if (u->seen != epoch) {
+                if (!u->SameCode()) {
+                    // The code changed under the unit: made again from the bytes now there.
+                    op->unit = nullptr;
+                    std::erase_if(units_, [u](const std::unique_ptr<Unit>& p) { return p.get() == u; });
+                    u = op->unit = TranslateAt(op);
+                    if (!u) goto L_Interpret;
+                }
+                u->seen = epoch;
+            }
+            // A unit starts with an empty x87 stack and every exception masked.
+            if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
+            {
+            UnitState& s = unitState_;
+            std::memcpy(s.r, r, sizeof s.r);
+            if (u->ReadsFlags()) s.flags = ConditionFlags();
+            s.status = cc_;
+            s.depth = 0;
+            const UnitExit why = u->Run(s);
+            std::memcpy(r, s.r, sizeof s.r);
+            SetHostFlags(s.flags);
+            cc_ = s.status & 0x4700;
+            count += s.count;
+            for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
+            switch (why) {
+            case UnitExit::Continue:
+                op = Resolve(s.next);
+                DISPATCH_ENTRY
+            case UnitExit::Interpret:
+                op = Resolve(s.next);
+                DISPATCH
+            case UnitExit::Outside:
+                LEAVE(FaultOutside(s.fault, s.next));
+            case UnitExit::Overrun:
+                LEAVE(Fault(kErrorStackOverrun, ""));
+            case UnitExit::WroteCode:
+                epoch = ++epoch_;
+                op = Resolve(s.next);
+                DISPATCH_ENTRY
+            }
+            __builtin_unreachable();
+            }
+        L_Interpret:
+            ++count;
+            goto *kLabels[static_cast<int>(op->kind)];
+        }
         L_Bad:
             if (op->imm2 == 1) LEAVE(Fault(kErrorNoNumber, "Block code jumped outside its space to " + Hex(op->addr) + "."));
             if (op->imm2 == 2) LEAVE(Fault(kErrorNoNumber, "Block code called " + Hex(op->addr) + ", which is no system function."));
@@ -722,7 +843,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 HOST_DONE
                 if (stop_) LEAVE(false);
                 op = Resolve(next_);
-                DISPATCH
+                DISPATCH_ENTRY
             }
             h.fn(*this);
             HOST_DONE
@@ -733,7 +854,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (!Readable(sp, 4)) LEAVE(Fault(kErrorNoNumber, "Block code lost its stack in a system call."));
             r[ESP] = sp + 4;
             op = Resolve(Ld32(sp));
-            DISPATCH
+            DISPATCH_ENTRY
         }
         L_MovRR: r[op->reg] = r[op->rm]; NEXT
         L_MovRM: { const uint32_t a = EA; NEED(a, 4); r[op->reg] = Ld32(a); NEXT }
@@ -1142,6 +1263,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 #undef HOST_DONE
 #undef LEAVE
 #undef DISPATCH
+#undef DISPATCH_ENTRY
 #undef JUMP
 #undef JUMP_TO
 #undef PUSH

@@ -8,11 +8,13 @@
 // One machine per program (one thread); calls into it nest.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "machine/Op.h"
+#include "machine/Translator.h"
 
 namespace machine {
 
@@ -109,6 +111,15 @@ public:
     // runs): the plain reference the fused forms are compared with. Forgets decoded code.
     void SetFusing(bool on);
     size_t DecodedCount() const { return ops_.size(); }
+    // With translation on (the default, unless KORVAN_INTERPRET is set in the environment),
+    // code reached by a branch, a call or an entry runs as host code where the translator
+    // covers it; off, the interpreter runs everything. Forgets decoded code.
+    void SetTranslating(bool on);
+    bool Translating() const { return translating_; }
+    size_t TranslatedCount() const { return units_.size(); }
+    // The flags the conditions read, as the host flags register holds them (CF, PF, ZF,
+    // SF, OF): the state a translated and an interpreted run must agree on.
+    uint32_t ConditionFlags() const;
     uint64_t InstructionCount() const { return executed_; }
 
     // A real converted to a 32-bit integer as block code defines it: truncated toward
@@ -138,6 +149,8 @@ private:
     void X87Overflow();
     long double X87Underflow();
     void Refresh();
+    Unit* TranslateAt(Op* op);
+    void SetHostFlags(uint64_t flags);
 
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
     uint32_t next_ = 0;
@@ -176,6 +189,11 @@ private:
     uint8_t* codeMap_ = nullptr;
     uint32_t mapFrom_ = UINT32_MAX, mapTo_ = 0;   // the bytes of the map set so far
     bool fusing_ = true;
+    bool translating_ = true;
+    std::vector<std::unique_ptr<Unit>> units_;
+    HostCodeSpace codeSpace_;
+    UnitState unitState_{};
+    GuestBounds bounds_{};
 
     std::deque<Op> ops_;               // decoded instructions; they never move
     std::deque<X87Run> runs_;          // the x87 runs of fused ops

@@ -7,6 +7,8 @@
 
 namespace machine {
 
+class Unit;
+
 // Register numbers as x86 encodes them; kNoReg reads as 0 in address arithmetic.
 enum Reg : uint8_t { EAX, ECX, EDX, EBX, ESP, EBP, ESI, EDI, kNoReg };
 
@@ -130,6 +132,8 @@ struct alignas(64) Op {
     uint64_t mask2 = 0;
     const X87Run* run = nullptr;
     const IntRun* irun = nullptr;
+    Unit* unit = nullptr;   // the host code that starts here, once translated
+    bool tried = false;     // translation was tried at this address
 };
 
 }  // namespace machine

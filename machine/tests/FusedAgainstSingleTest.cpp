@@ -1,8 +1,9 @@
 // machine/tests/FusedAgainstSingleTest.cpp
-// Programs built from the instruction shapes of the code generator's templates, run twice:
-// with fused ops and code epochs (the fast path), and with fusing off, where every
-// instruction is decoded and run on its own. Both runs must leave the same result,
-// memory, instruction count, x87 stack and run-time error.
+// Programs built from the instruction shapes of the code generator's templates, run
+// translated to host code, interpreted with fused ops and code epochs (the fast path), and
+// interpreted with fusing off, where every instruction is decoded and run on its own. All
+// runs must leave the same result, registers, flags, memory, instruction count, x87 stack
+// and run-time error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,6 +126,8 @@ struct Outcome {
     int depth;
     int16_t error;
     std::string text;
+    uint32_t flags;
+    uint16_t status;
 };
 
 class FusedAgainstSingle : public testing::Test {
@@ -161,7 +164,8 @@ protected:
         const std::span<const uint32_t> args(blockArgs + (message < 0 ? 1 : 0), message < 0 ? 1 : 3);
         const bool ok = m.Call(code, args);
         return {ok, m.Eax(), std::vector<uint8_t>(gData, gData + kDataBytes), m.InstructionCount() - before,
-                m.DecodedCount() - decodedBefore, m.Depth(), m.ErrorNumber(), m.ErrorText()};
+                m.DecodedCount() - decodedBefore, m.Depth(), m.ErrorNumber(), m.ErrorText(), m.ConditionFlags(),
+                m.StatusWord()};
     }
     // Runs the program fused and single; answers the fused outcome.
     static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
@@ -169,27 +173,37 @@ protected:
         void* p = arena::Allocate(program.size() + 128, true);
         const uint32_t code = arena::AddressOf(p);
         Machine& m = Machine::Get();
+        const bool translating = m.Translating();
+        m.SetTranslating(true);
+        const size_t unitsBefore = m.TranslatedCount();
+        const Outcome translated = RunOnce(code, program, data, message);
+        const Outcome reused = RunOnce(code, program, data, message);   // the units run again
+        EXPECT_GT(m.TranslatedCount(), unitsBefore);
+        m.SetTranslating(false);
         m.SetFusing(true);
         const Outcome fused = RunOnce(code, program, data, message);
         const Outcome again = RunOnce(code, program, data, message);   // decoded code reused
         m.SetFusing(false);
         const Outcome single = RunOnce(code, program, data, message);
         m.SetFusing(true);
+        m.SetTranslating(translating);
         arena::Free(p);
-        for (const Outcome* o : {&fused, &again}) {
+        for (const Outcome* o : {&translated, &reused, &fused, &again}) {
             EXPECT_EQ(o->ok, single.ok);
             EXPECT_EQ(o->eax, single.eax);
             EXPECT_EQ(o->data, single.data);
             EXPECT_EQ(o->depth, single.depth);
             EXPECT_EQ(o->error, single.error);
             EXPECT_EQ(o->text, single.text);
+            EXPECT_EQ(o->status, single.status);
             // A fused op that faults counts the instructions it stands for.
             if (single.ok) {
                 EXPECT_EQ(o->instructions, single.instructions);
+                EXPECT_EQ(o->flags, single.flags);
             }
         }
         EXPECT_LE(fused.decoded, single.decoded);
-        return fused;
+        return translated;
     }
     uint32_t poll_ = 0;
 };
@@ -461,3 +475,91 @@ TEST_F(FusedAgainstSingle, EntryStub) {
         }
     }
 }
+
+namespace {
+
+double HalfOfSeven() { return 3.5; }
+
+uint32_t gInner = 0;
+// Runs the block code at gInner from inside a host function, as messages to other blocks do.
+int32_t CallInner(int32_t v) {
+    const uint32_t args[] = {static_cast<uint32_t>(v)};
+    Machine::Get().Call(gInner, args);
+    return static_cast<int32_t>(Machine::Get().Eax()) + 1;
+}
+
+// Reals left on the x87 stack where translated code hands over to a host function, and a
+// host function that runs block code again before the outer code goes on.
+TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
+    const uint32_t half = machine::RegisterHostCall(machine::Native<&HalfOfSeven>, "HalfOfSeven");
+    const uint32_t nest = machine::RegisterHostCall(machine::Native<&CallInner>, "CallInner");
+    // fld [edi]; call [edi + 0x50] (pushes 3.5); fstp [edi + 8]; fstp [edi + 16]; ret
+    Code reals;
+    reals.LoadArg().X87(0xDD, 0, EDI, 0).CallM(EDI, 0x50).X87(0xDD, 3, EDI, 8).X87(0xDD, 3, EDI, 16);
+    reals.MovRI(EAX, 1).Bytes({0xC3});
+    auto data = Data();
+    Put(data, 0, 1.25);
+    Put(data, 0x50, half);
+    const Outcome o = ExpectSame(reals.Done(), data);
+    ASSERT_TRUE(o.ok) << o.text;
+    double first, second;
+    std::memcpy(&first, &o.data[8], 8);
+    std::memcpy(&second, &o.data[16], 8);
+    EXPECT_EQ(first, 3.5);
+    EXPECT_EQ(second, 1.25);
+
+    // inner(v) = v * 2 (add eax, eax); outer: ebx = 40; push 20; call [edi + 0x54]; add esp, 4;
+    // add eax, ebx; ret: the inner call leaves the outer registers as they were.
+    Code inner;
+    inner.Bytes({0x8B, 0x44, 0x24, 0x04, 0x03, 0xC0, 0xC3});
+    void* innerAt = arena::Allocate(64, true);
+    const auto innerCode = inner.Done();
+    std::memcpy(innerAt, innerCode.data(), innerCode.size());
+    gInner = arena::AddressOf(innerAt);
+    Code outer;
+    outer.LoadArg().MovRI(EBX, 40).Bytes({0x68}).D32(20).CallM(EDI, 0x54).ArithRI8(0, ESP, 4);
+    outer.Bytes({0x03, 0xC3, 0xC3});
+    data = Data();
+    Put(data, 0x54, nest);
+    const Outcome n = ExpectSame(outer.Done(), data);
+    EXPECT_TRUE(n.ok) << n.text;
+    EXPECT_EQ(n.eax, 20u * 2 + 1 + 40);
+    arena::Free(innerAt);
+}
+
+// Code freed and its memory given to other code, or overwritten in place by the host: the
+// next call runs the new code, not the translation of the old.
+TEST_F(FusedAgainstSingle, ReusedCodeMemoryRunsTheNewCode) {
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    auto returning = [](uint32_t v) {
+        // mov eax, v; mov edx, 3; add eax, edx; ret
+        Code c;
+        c.MovRI(EAX, v).MovRI(EDX, 3).Bytes({0x03, 0xC2, 0xC3});
+        return c.Done();
+    };
+    const auto first = returning(10);
+    void* p = arena::Allocate(first.size(), true);
+    std::memcpy(p, first.data(), first.size());
+    const uint32_t at = arena::AddressOf(p);
+    ASSERT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 13u);
+    const size_t units = m.TranslatedCount();
+    EXPECT_GT(units, 0u);
+    arena::Free(p);
+    const auto second = returning(20);
+    void* q = arena::Allocate(second.size(), true);
+    ASSERT_EQ(q, p);   // the same memory, other code
+    std::memcpy(q, second.data(), second.size());
+    ASSERT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 23u);
+    const auto third = returning(30);
+    std::memcpy(q, third.data(), third.size());   // written in place by the host
+    ASSERT_TRUE(m.Call(at, {}));
+    EXPECT_EQ(m.Eax(), 33u);
+    arena::Free(q);
+    m.SetTranslating(translating);
+}
+
+}  // namespace

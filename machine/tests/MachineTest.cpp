@@ -344,6 +344,17 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
 // one. Both must leave the same registers, memory and flags (seen through the branch).
 class FusedRuns : public MachineTest {
 protected:
+    // Fusing is the interpreter's: the decoded-op counts are seen with translation off.
+    void SetUp() override {
+        MachineTest::SetUp();
+        translating_ = Machine::Get().Translating();
+        Machine::Get().SetTranslating(false);
+    }
+    void TearDown() override {
+        Machine::Get().SetTranslating(translating_);
+        MachineTest::TearDown();
+    }
+    bool translating_ = true;
     // Runs `body` followed by `tail`; answers EAX, and how many ops were decoded for it.
     static std::pair<uint32_t, size_t> RunCounted(const std::vector<uint8_t>& code) {
         const size_t before = Machine::Get().DecodedCount();

@@ -206,7 +206,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         if (!gSimulation)
             LoadMod(message);
         saved.Enter(message);
-        myEveryRa4 = arena::AddressOf(BlockContext());
+        myEveryRa4 = ContextAddress();
 
         if (gShowBlockMessages) {
             ShowBlockCall();

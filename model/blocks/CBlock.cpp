@@ -161,6 +161,17 @@ Ptr CBlock::BlockContext() const {
     return h != nullptr ? *h : nullptr;
 }
 
+uint32_t CBlock::ContextAddress() {
+    Handle h = DataHandle(0);
+    Ptr p = h != nullptr ? *h : nullptr;
+    if (h != knownContextHandle_ || p != knownContext_) {
+        knownContextHandle_ = h;
+        knownContext_ = p;
+        knownContextAddress_ = arena::AddressOf(p);
+    }
+    return knownContextAddress_;
+}
+
 void CBlock::Dispose() {
     if (gAbortedBlock == this)
         gAbortedBlock = nullptr;

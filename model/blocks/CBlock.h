@@ -183,6 +183,9 @@ public:
     Handle DataHandle(int32_t i) const;
     // The block context: the contents of data handle 0, null without it.
     Ptr BlockContext() const;
+    // The block context's 32-bit address as block code receives it: worked out again only
+    // when data handle 0 or the block it holds changes (a resize may move it).
+    uint32_t ContextAddress();
     int32_t HeaderSize() const { return Data0HeaderSize(numVars, numCons); }
 
     Str31 blockTypeName;
@@ -240,6 +243,9 @@ protected:
     void StoreCell(int32_t row, int32_t column, StringPtr text, const TableBinding& binding);
 
 private:
+    Handle knownContextHandle_ = nullptr;
+    Ptr knownContext_ = nullptr;
+    uint32_t knownContextAddress_ = 0;
     void ResizeVariables(int16_t newCount);
     void ResizeConnectors(int16_t newCount);
     void UpdateData0(CVocab* vocab);

@@ -15,6 +15,9 @@
 using vorl::test::RunBlock;
 using vorl::test::kFirstStatic;
 
+// Every handler the compiler's tests send runs interpreted and translated, compared.
+const bool kBothWays = (vorl::test::gBothWays = true);
+
 namespace {
 
 constexpr int16_t kSimulate = 6;
@@ -128,7 +131,7 @@ TEST(Programs, IndexOutOfRangeReportsIncludeLineAndName) {
     SetSlotTarget(219, machine::RegisterHostCall(machine::Native<&CaptureDim>, "test dimErrorV5"));
     b.Send(kSimulate);
     BindJumpTables();
-    EXPECT_EQ(gDim.calls, 1);
+    EXPECT_EQ(gDim.calls, 2);     // Send runs the handler interpreted and translated
     EXPECT_EQ(gDim.include, 1);
     EXPECT_EQ(gDim.line, 3);
     EXPECT_EQ(gDim.name, 4);      // the fourth block variable

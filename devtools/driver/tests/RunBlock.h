@@ -13,6 +13,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace vorl::test {
 
@@ -27,6 +30,10 @@ inline void CaptureError(int16_t number, const char* text) {
     gRuntimeError = number;
     gRuntimeText = text ? text : "";
 }
+
+// When set, Send runs every handler both ways and compares (tests whose handlers change
+// more than the block's data and the globals record leave it off).
+inline bool gBothWays = false;
 
 // A compiled block with its data.
 class RunBlock {
@@ -58,9 +65,38 @@ public:
         block.Dispose();
         if (data) DisposePtr(data);
     }
+    // Runs the handler of `message`. With gBothWays: interpreted, then, with the block's
+    // data, the globals record and the error capture put back, again translated to host
+    // code; both runs must leave the same result, data, globals, x87 state and error.
     int32_t Send(int16_t message) {
-        machine::Machine::Get().ClearError();
-        return CallBlockCode(arena::AddressOf(*block.code), message, arena::AddressOf(data), GlobalsAddress());
+        if (!gBothWays) return Once(message).eax;
+        machine::Machine& m = machine::Machine::Get();
+        const bool translating = m.Translating();
+        const size_t bytes = static_cast<size_t>(block.dataSize) + 64;
+        const std::vector<char> data0(data, data + bytes);
+        const std::vector<char> globals0(reinterpret_cast<char*>(&globals), reinterpret_cast<char*>(&globals) + sizeof globals);
+        const int polls0 = gAbortPolls;
+        const int16_t error0 = gRuntimeError;
+        const std::string text0 = gRuntimeText;
+        m.SetTranslating(false);
+        const Outcome interpreted = Once(message);
+        std::memcpy(data, data0.data(), bytes);
+        std::memcpy(&globals, globals0.data(), sizeof globals);
+        gAbortPolls = polls0;
+        gRuntimeError = error0;
+        gRuntimeText = text0;
+        m.SetTranslating(true);
+        const Outcome translated = Once(message);
+        m.SetTranslating(translating);
+        EXPECT_EQ(translated.eax, interpreted.eax);
+        EXPECT_EQ(translated.error, interpreted.error);
+        EXPECT_EQ(translated.text, interpreted.text);
+        EXPECT_EQ(translated.depth, interpreted.depth);
+        EXPECT_EQ(translated.status, interpreted.status);
+        EXPECT_EQ(translated.polls, interpreted.polls);
+        EXPECT_TRUE(translated.data == interpreted.data) << "the block's data differ";
+        EXPECT_TRUE(translated.globals == interpreted.globals) << "the globals record differs";
+        return translated.eax;
     }
     template <typename T>
     T At(int32_t offset) const {
@@ -74,6 +110,24 @@ public:
 
     int16_t errors = 0;
     CompileErrorReport error;
+    struct Outcome {
+        int32_t eax;
+        int16_t error;
+        std::string text;
+        int depth;
+        uint16_t status;
+        int polls;
+        std::vector<char> data, globals;
+    };
+    Outcome Once(int16_t message) {
+        machine::Machine& m = machine::Machine::Get();
+        m.ClearError();
+        const int32_t eax = CallBlockCode(arena::AddressOf(*block.code), message, arena::AddressOf(data), GlobalsAddress());
+        const size_t bytes = static_cast<size_t>(block.dataSize) + 64;
+        return {eax, gRuntimeError, gRuntimeText, m.Depth(), m.StatusWord(), gAbortPolls,
+                std::vector<char>(data, data + bytes),
+                std::vector<char>(reinterpret_cast<char*>(&globals), reinterpret_cast<char*>(&globals) + sizeof globals)};
+    }
     CompiledBlock block;
     Ptr data = nullptr;
 };

@@ -340,3 +340,38 @@ TEST_F(BlockCalls, RunCallsPollWhenTheCountdownRunsOutAndAreProfiled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BlockCalls, TheContextFollowsItsHandle) {
+    AddCoded("Ctx", 84, MessageCallCode(10, {{1, kRecordSlot}}));
+    Read();
+    CBlock* b = Place("Ctx");
+    Handle data0 = b->DataHandle(0);
+    ASSERT_NE(data0, nullptr);
+    auto contextSeen = [&] {
+        gCalls.clear();
+        EXPECT_FALSE(b->CallMod(1, false, true));
+        return gCalls.size() == 1 ? gCalls[0].context : 0u;
+    };
+    EXPECT_EQ(contextSeen(), arena::AddressOf(*data0));
+
+    // Grown well past its neighbours, the block context moves: the call sees it there.
+    const Ptr before = *data0;
+    void* neighbour = arena::Allocate(16, true);   // no room to grow where it stands
+    SetHandleSize(data0, GetHandleSize(data0) + 256 * 1024);
+    ASSERT_EQ(MemError(), noErr);
+    ASSERT_NE(*data0, before);
+    EXPECT_EQ(contextSeen(), arena::AddressOf(*data0));
+
+    // Another handle in the same place: its block, not the old one's.
+    Handle copy = data0;
+    ASSERT_EQ(HandToHand(&copy), noErr);
+    reinterpret_cast<uint32_t*>(*b->dataHandles)[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(copy));
+    DisposeHandle(data0);
+    EXPECT_EQ(contextSeen(), arena::AddressOf(*copy));
+    arena::Free(neighbour);
+    b->Dispose();
+}
+
+}  // namespace

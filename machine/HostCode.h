@@ -1,0 +1,79 @@
+// machine/HostCode.h
+#pragma once
+// Host code made at run time: an x86-64 byte buffer with the few instruction forms the
+// translator emits, rel32 labels, and the executable copy. A copy's pages are written
+// first and then made executable; they are never writable and executable at once.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace machine {
+
+// Host registers by x86-64 number.
+enum HostReg : uint8_t { RAX, RCX, RDX, RBX, RSP_, RBP, RSI, RDI, R8, R9, R10, R11, R12, R13, R14, R15 };
+
+class HostAsm {
+public:
+    size_t Size() const { return b_.size(); }
+    const std::vector<uint8_t>& Bytes() const { return b_; }
+
+    void B(uint8_t v) { b_.push_back(v); }
+    void B(std::initializer_list<uint8_t> v) { b_.insert(b_.end(), v); }
+    void D32(uint32_t v) {
+        for (int k = 0; k < 4; ++k) b_.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    }
+    // A REX prefix when any field needs one (w: 64-bit operand; r, x, b: high registers).
+    void Rex(bool w, int reg, int index, int base, bool force = false);
+    // ModRM with a register operand (mod 11).
+    void RegReg(int reg, int rm) { B(static_cast<uint8_t>(0xC0 | (reg & 7) << 3 | (rm & 7))); }
+    // ModRM naming [base + disp32] (base never RSP/R12 here) with `reg` in the reg field.
+    void MemDisp(int reg, int base, int32_t disp) {
+        B(static_cast<uint8_t>(0x80 | (reg & 7) << 3 | (base & 7)));
+        D32(static_cast<uint32_t>(disp));
+    }
+    // ModRM naming [rsi] (the translator's guest-address register).
+    void AtRsi(int reg) { B(static_cast<uint8_t>(0x06 | (reg & 7) << 3)); }
+
+    // Branches: the position of the rel32 is answered so that it can be bound later.
+    size_t Jcc32(uint8_t cc) { B({0x0F, static_cast<uint8_t>(0x80 | cc)}); return Rel(); }
+    size_t Jmp32() { B(0xE9); return Rel(); }
+    void Bind(size_t relAt, size_t target) {
+        const uint32_t rel = static_cast<uint32_t>(static_cast<int64_t>(target) - static_cast<int64_t>(relAt + 4));
+        for (int k = 0; k < 4; ++k) b_[relAt + k] = static_cast<uint8_t>(rel >> (8 * k));
+    }
+
+private:
+    size_t Rel() {
+        const size_t at = b_.size();
+        D32(0);
+        return at;
+    }
+    std::vector<uint8_t> b_;
+};
+
+// Executable copies of finished host code, packed into shared chunks of pages. A copy's
+// pages are made writable (and not executable) while it is written, then executable
+// again: never both at once. Nothing runs host code while a copy is written.
+class HostCodeSpace {
+public:
+    HostCodeSpace() = default;
+    ~HostCodeSpace();
+    HostCodeSpace(const HostCodeSpace&) = delete;
+    HostCodeSpace& operator=(const HostCodeSpace&) = delete;
+    // Where the copy of `bytes` starts, or null when no memory could be had.
+    const void* Place(const std::vector<uint8_t>& bytes);
+    // Gives every copy back.
+    void Clear();
+    size_t Used() const { return used_; }
+
+private:
+    struct Chunk {
+        uint8_t* base;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Chunk> chunks_;
+    size_t used_ = 0;
+};
+
+}  // namespace machine

@@ -1,0 +1,734 @@
+// machine/Translator.cpp
+#include "machine/Translator.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
+
+#include "machine/Decoder.h"
+
+namespace machine {
+namespace {
+
+constexpr size_t kMaxUnitInstructions = 512;
+constexpr int kDepthUnknown = -1;
+
+// Host condition numbers used by the checks.
+constexpr uint8_t kCcB = 0x2, kCcNE = 0x5, kCcA = 0x7;
+
+inline const uint8_t* Host(uint32_t a) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(a)); }
+inline int G(int reg) { return R8 + reg; }   // the host register of a guest register
+
+// The bytes pushed eax; wait; fnstsw ax; sahf; pop eax that follow a compare in the
+// templates: the unit runs them as one step with the compare.
+constexpr uint8_t kToFlags[] = {0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58};
+
+// How the unit handles an instruction.
+enum class Form : uint8_t { Plain, CompareFlags, Interpret };
+
+struct Ins {
+    uint32_t addr = 0;
+    Op op;
+    uint32_t len = 0;          // bytes, with the flags sequence of CompareFlags
+    uint32_t count = 1;        // guest instructions it stands for
+    Form form = Form::Plain;
+    int depthIn = kDepthUnknown;
+    int depthOut = kDepthUnknown;
+    bool ends = false;         // no fall-through (jmp, ret, indirect, interpret)
+    bool hasTarget = false;    // a direct branch target (jcc, jmp, call)
+    uint32_t target = 0;
+    bool liveIn = false, liveOut = false;
+    size_t label = 0;
+};
+
+bool Translated(const Op& op, int depth) {
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovRI: case OpKind::MovMI:
+    case OpKind::MovM16R: case OpKind::MovR16R:
+    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
+    case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::AddMI:
+    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI: case OpKind::SubMI:
+    case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
+    case OpKind::NegR: case OpKind::NegM: case OpKind::ShlRI: case OpKind::ShlMI:
+    case OpKind::DecR16: case OpKind::DecM16:
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::PopR:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Ret:
+    case OpKind::Leave: case OpKind::Enter:
+    case OpKind::JmpRel: case OpKind::JmpR: case OpKind::JmpM: case OpKind::Jcc:
+    case OpKind::Sahf: case OpKind::Wait:
+        return true;
+    case OpKind::MovzxRR8: return op.rm < 4;
+    case OpKind::SetccR8: return op.reg < 4;
+    case OpKind::SetccM8: return true;
+    case OpKind::Fld: case OpKind::Fild: return depth >= 0 && depth < 7;
+    case OpKind::Fstp: case OpKind::FcompM: case OpKind::FicompM:
+    case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::Fchs:
+        return depth >= 1;
+    case OpKind::FstpSt: return depth >= 1 && op.cc == 0;
+    default: return false;
+    }
+}
+
+int DepthAfter(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::Fld: case OpKind::Fild: return i.depthIn + 1;
+    case OpKind::Fstp: case OpKind::FcompM: case OpKind::FicompM: case OpKind::FstpSt: return i.depthIn - 1;
+    default: return i.depthIn;
+    }
+}
+
+// Flags: whether an instruction reads them, and whether it writes all the ones conditions read.
+bool ReadsFlags(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::Jcc: case OpKind::SetccR8: case OpKind::SetccM8: case OpKind::DecR16: case OpKind::DecM16:
+    case OpKind::Sahf:
+        return true;
+    case OpKind::ShlRI: case OpKind::ShlMI:
+        return i.op.imm == 0;   // a shift by 0 keeps the flags
+    default:
+        return i.form == Form::CompareFlags;   // sahf keeps OF
+    }
+}
+bool WritesFlags(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::AddMI:
+    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI: case OpKind::SubMI:
+    case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
+    case OpKind::NegR: case OpKind::NegM:
+        return true;
+    case OpKind::ShlRI: case OpKind::ShlMI:
+        return i.op.imm != 0;
+    default:
+        return false;
+    }
+}
+
+struct Stub {
+    std::vector<size_t> jumps;   // rel32 positions that lead here
+    UnitExit kind;
+    uint32_t next;
+    bool nextInEcx = false;      // next comes from ECX
+    bool saveFault = false;      // the faulting address is in ESI
+    bool restoreFlags = false;   // the guest flags were saved in AH/AL
+    int depth = 0;
+    uint64_t uncount = 0;        // instructions counted ahead of this exit
+};
+
+class Emitter {
+public:
+    Emitter(const GuestBounds& b, std::vector<Ins>& ins) : b_(b), ins_(ins) {}
+    std::vector<uint8_t> Emit();
+
+private:
+    // Registers and operands.
+    void MovRR32(int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(0x89); a_.RegReg(src, dst); }
+    void LoadEsi(const Op& op);
+    void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
+    void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
+    void Count();
+    // Checks: ESI holds the guest address.
+    void NeedEsi(uint32_t n, const Ins& i, bool keep);
+    void StackSlot(const Ins& i, bool keep, int depth);   // ESI = ESP - 4, checked for a push
+    void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
+    void PushImm(uint32_t v);
+    void PopEcx(const Ins& i, bool keep);
+    void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
+    // Memory forms: opcode bytes with [rsi] and a register field.
+    void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
+    void Exit(UnitExit kind, uint32_t next, int depth, bool nextInEcx = false) {
+        const size_t at = a_.Jmp32();
+        Stub& s = NewStub(kind, next, depth);
+        s.nextInEcx = nextInEcx;
+        s.jumps.push_back(at);
+    }
+    Stub& NewStub(UnitExit kind, uint32_t next, int depth) {
+        stubs_.push_back(Stub{});
+        Stub& s = stubs_.back();
+        s.kind = kind;
+        s.next = next;
+        s.depth = depth;
+        return s;
+    }
+    void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
+    void One(Ins& i);
+    void EmitStubs();
+
+    const GuestBounds& b_;
+    std::vector<Ins>& ins_;
+    std::map<uint32_t, size_t> at_;   // guest address -> index in ins_
+    std::vector<std::pair<size_t, size_t>> labelJumps_;   // rel32 position, instruction index
+    std::vector<Stub> stubs_;
+    HostAsm a_;
+    uint64_t pending_ = 0;
+    size_t exit_ = 0;
+};
+
+void Emitter::Count() {
+    if (pending_ == 0) return;
+    // lea rbx, [rbx + n]: the flags stay the guest's.
+    a_.B({0x48, 0x8D, 0x9B});
+    a_.D32(static_cast<uint32_t>(pending_));
+    pending_ = 0;
+}
+
+void Emitter::LoadEsi(const Op& op) {
+    if (op.base == kNoReg && op.index == kNoReg) {
+        a_.B(0xBE);
+        a_.D32(static_cast<uint32_t>(op.disp));
+        return;
+    }
+    // lea esi, [base + index << scale + disp32], 32-bit: wraps as the guest's address does.
+    const int base = op.base == kNoReg ? -1 : G(op.base);
+    const int index = op.index == kNoReg ? -1 : G(op.index);
+    a_.Rex(false, RSI, index < 0 ? 0 : index, base < 0 ? 0 : base);
+    a_.B(0x8D);
+    if (base < 0) {
+        a_.B(static_cast<uint8_t>(0x04 | 6 << 3));
+        a_.B(static_cast<uint8_t>(op.scale << 6 | (index & 7) << 3 | 5));
+    } else {
+        a_.B(static_cast<uint8_t>(0x84 | 6 << 3));
+        a_.B(static_cast<uint8_t>(op.scale << 6 | (index < 0 ? 4 : index & 7) << 3 | (base & 7)));
+    }
+    a_.D32(static_cast<uint32_t>(op.disp));
+}
+
+void Emitter::NeedEsi(uint32_t n, const Ins& i, bool keep) {
+    if (keep) SaveFlags();
+    // lea ecx, [rsi - lo]; cmp ecx, span - n; ja outside
+    a_.B({0x8D, 0x8E});
+    a_.D32(0u - b_.lo);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.span - n);
+    const size_t j = a_.Jcc32(kCcA);
+    Stub& s = NewStub(UnitExit::Outside, i.addr, i.depthIn);
+    s.saveFault = true;
+    s.jumps.push_back(j);
+    if (keep) RestoreFlags();
+}
+
+void Emitter::StackSlot(const Ins& i, bool keep, int depth) {
+    // lea esi, [r12 - 4]
+    a_.B({0x41, 0x8D, 0xB4, 0x24});
+    a_.D32(static_cast<uint32_t>(-4));
+    if (keep) SaveFlags();
+    a_.B({0x81, 0xFE});   // cmp esi, stackLo
+    a_.D32(b_.stackLo);
+    Stub& s = NewStub(UnitExit::Overrun, i.addr, depth);
+    s.jumps.push_back(a_.Jcc32(kCcB));
+    a_.B({0x8D, 0x8E});
+    a_.D32(0u - b_.lo);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.span - 4);
+    s.jumps.push_back(a_.Jcc32(kCcA));
+    if (keep) RestoreFlags();
+}
+
+void Emitter::PushValue(int reg) {
+    a_.Rex(false, reg, 0, 0);
+    a_.B(0x89);
+    a_.AtRsi(reg);
+    MovRR32(R12, RSI);
+}
+
+void Emitter::PushImm(uint32_t v) {
+    a_.B({0xC7, 0x06});
+    a_.D32(v);
+    MovRR32(R12, RSI);
+}
+
+void Emitter::PopEcx(const Ins& i, bool keep) {
+    MovRR32(RSI, R12);
+    NeedEsi(4, i, keep);
+    a_.B({0x8B, 0x0E});               // mov ecx, [rsi]
+    a_.B({0x44, 0x8D, 0x66, 0x04});   // lea r12d, [rsi + 4]
+}
+
+void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx) {
+    const bool keep = i.liveOut;
+    if (keep) SaveFlags();
+    a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});          // mov edx, esi; shr edx, 4
+    a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});          // cmp byte [rbp + rdx], 0
+    Stub& s = NewStub(UnitExit::WroteCode, next, DepthAfter(i));
+    s.nextInEcx = nextInEcx;
+    s.restoreFlags = keep;
+    s.jumps.push_back(a_.Jcc32(kCcNE));
+    if (keep) RestoreFlags();
+}
+
+void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w) {
+    a_.B(prefix);
+    a_.Rex(w, reg, 0, 0);
+    a_.B(op);
+    a_.AtRsi(reg);
+}
+
+void Emitter::JumpTo(uint32_t target, int depth, int cc) {
+    const auto it = at_.find(target);
+    const bool inside = it != at_.end() && ins_[it->second].depthIn == depth;
+    const size_t rel = cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc));
+    if (inside) {
+        labelJumps_.emplace_back(rel, it->second);
+    } else {
+        Stub& s = NewStub(UnitExit::Continue, target, depth);
+        s.jumps.push_back(rel);
+    }
+}
+
+void Emitter::One(Ins& i) {
+    const Op& op = i.op;
+    const uint32_t after = i.addr + i.len;
+    if (i.form == Form::Interpret) {
+        Count();
+        Exit(UnitExit::Interpret, i.addr, i.depthIn);
+        return;
+    }
+    pending_ += i.count;
+    const bool keepIn = i.liveIn;
+    const int reg = G(op.reg);
+    // The ALU forms by x86 opcode: r/m, reg.
+    auto aluRR = [&](uint8_t opcode, int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(opcode); a_.RegReg(src, dst); };
+    auto aluRI = [&](int digit, int dst, uint32_t imm) { a_.Rex(false, 0, 0, dst); a_.B(0x81); a_.RegReg(digit, dst); a_.D32(imm); };
+    auto mem = [&](uint32_t n) { LoadEsi(op); Count(); NeedEsi(n, i, keepIn); };
+    switch (op.kind) {
+    case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
+    case OpKind::MovRI: a_.Rex(false, 0, 0, reg); a_.B(static_cast<uint8_t>(0xB8 | (reg & 7))); a_.D32(op.imm); break;
+    case OpKind::MovRM: mem(4); AtRsi({}, {0x8B}, reg); break;
+    case OpKind::MovMR: mem(4); AtRsi({}, {0x89}, reg); MapCheck(i, after, false); break;
+    case OpKind::MovMI: mem(4); a_.B({0xC7, 0x06}); a_.D32(op.imm); MapCheck(i, after, false); break;
+    case OpKind::MovM16R: mem(2); AtRsi({0x66}, {0x89}, reg); MapCheck(i, after, false); break;
+    case OpKind::MovR16R: a_.B(0x66); aluRR(0x89, G(op.rm), reg); break;
+    case OpKind::MovzxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB7}); a_.RegReg(reg, G(op.rm)); break;
+    case OpKind::MovsxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xBF}); a_.RegReg(reg, G(op.rm)); break;
+    case OpKind::MovzxRR8: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB6}); a_.RegReg(reg, G(op.rm)); break;
+    case OpKind::MovzxRM16: mem(2); AtRsi({}, {0x0F, 0xB7}, reg); break;
+    case OpKind::MovsxRM16: mem(2); AtRsi({}, {0x0F, 0xBF}, reg); break;
+    case OpKind::MovzxRM8: mem(1); AtRsi({}, {0x0F, 0xB6}, reg); break;
+    case OpKind::Lea: LoadEsi(op); MovRR32(reg, RSI); break;
+    case OpKind::AddRR: aluRR(0x01, reg, G(op.rm)); break;
+    case OpKind::SubRR: aluRR(0x29, reg, G(op.rm)); break;
+    case OpKind::CmpRR: aluRR(0x39, reg, G(op.rm)); break;
+    case OpKind::AddRI: aluRI(0, reg, op.imm); break;
+    case OpKind::SubRI: aluRI(5, reg, op.imm); break;
+    case OpKind::CmpRI: aluRI(7, reg, op.imm); break;
+    case OpKind::AddRM: mem(4); AtRsi({}, {0x03}, reg); break;
+    case OpKind::SubRM: mem(4); AtRsi({}, {0x2B}, reg); break;
+    case OpKind::CmpRM: mem(4); AtRsi({}, {0x3B}, reg); break;
+    case OpKind::CmpMR: mem(4); AtRsi({}, {0x39}, reg); break;
+    case OpKind::AddMI: mem(4); a_.B({0x81, 0x06}); a_.D32(op.imm); MapCheck(i, after, false); break;
+    case OpKind::SubMI: mem(4); a_.B({0x81, 0x2E}); a_.D32(op.imm); MapCheck(i, after, false); break;
+    case OpKind::CmpMI: mem(4); a_.B({0x81, 0x3E}); a_.D32(op.imm); break;
+    case OpKind::NegR: a_.Rex(false, 0, 0, reg); a_.B(0xF7); a_.RegReg(3, reg); break;
+    case OpKind::NegM: mem(4); a_.B({0xF7, 0x1E}); MapCheck(i, after, false); break;
+    case OpKind::ShlRI:
+    case OpKind::ShlMI: {
+        const bool inMem = op.kind == OpKind::ShlMI;
+        if (inMem) {
+            mem(4);
+            a_.B({0xC1, 0x26, static_cast<uint8_t>(op.imm)});
+        } else {
+            a_.Rex(false, 0, 0, reg);
+            a_.B(0xC1);
+            a_.RegReg(4, reg);
+            a_.B(static_cast<uint8_t>(op.imm));
+        }
+        if (op.imm > 1) {
+            // OF after a shift of more than one: the result's sign against CF, as the
+            // machine defines it (the processor leaves it undefined).
+            a_.B(0x9F);                                    // lahf
+            if (inMem) a_.B({0x8B, 0x0E});                 // mov ecx, [rsi]
+            else MovRR32(RCX, reg);
+            a_.B({0xC1, 0xE9, 0x1F});                      // shr ecx, 31
+            a_.B({0x88, 0xE0, 0x24, 0x01, 0x30, 0xC8});    // mov al, ah; and al, 1; xor al, cl
+            RestoreFlags();
+        }
+        if (inMem) MapCheck(i, after, false);
+        break;
+    }
+    case OpKind::DecR16: a_.B(0x66); a_.Rex(false, 0, 0, reg); a_.B(0xFF); a_.RegReg(1, reg); break;
+    case OpKind::DecM16: mem(2); a_.B({0x66, 0xFF, 0x0E}); MapCheck(i, after, false); break;
+    case OpKind::PushR:
+    case OpKind::PushI:
+        Count();
+        StackSlot(i, keepIn, i.depthIn);
+        if (op.kind == OpKind::PushR) PushValue(reg);
+        else PushImm(op.imm);
+        MapCheck(i, after, false);
+        break;
+    case OpKind::PushM:
+        mem(4);
+        a_.B({0x8B, 0x16});   // mov edx, [rsi]
+        StackSlot(i, keepIn, i.depthIn);
+        PushValue(RDX);
+        MapCheck(i, after, false);
+        break;
+    case OpKind::PopR:
+        Count();
+        PopEcx(i, keepIn);
+        MovRR32(reg, RCX);
+        break;
+    case OpKind::CallRel:
+        Count();
+        StackSlot(i, keepIn, i.depthIn);
+        PushImm(after);
+        MapCheck(i, op.imm, false);
+        JumpTo(op.imm, i.depthIn);
+        break;
+    case OpKind::CallR:
+        Count();
+        MovRR32(RDX, reg);
+        StackSlot(i, keepIn, i.depthIn);
+        PushImm(after);
+        MovRR32(RCX, RDX);
+        MapCheck(i, 0, true);
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        break;
+    case OpKind::CallM:
+        mem(4);
+        a_.B({0x8B, 0x16});   // mov edx, [rsi]
+        StackSlot(i, keepIn, i.depthIn);
+        PushImm(after);
+        MovRR32(RCX, RDX);
+        MapCheck(i, 0, true);
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        break;
+    case OpKind::Ret:
+        Count();
+        PopEcx(i, keepIn);
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        break;
+    case OpKind::Leave:
+        Count();
+        MovRR32(R12, R13);
+        PopEcx(i, keepIn);
+        MovRR32(R13, RCX);
+        break;
+    case OpKind::Enter: {
+        Count();
+        StackSlot(i, keepIn, i.depthIn);
+        PushValue(R13);
+        MovRR32(R13, R12);
+        // lea ecx, [r12 - size]; below the stack's limit or wrapped: overrun
+        a_.B({0x41, 0x8D, 0x8C, 0x24});
+        a_.D32(0u - op.imm);
+        if (keepIn) SaveFlags();
+        Stub& s = NewStub(UnitExit::Overrun, i.addr, i.depthIn);
+        a_.B({0x81, 0xF9});   // cmp ecx, stackLo
+        a_.D32(b_.stackLo);
+        s.jumps.push_back(a_.Jcc32(kCcB));
+        a_.B({0x44, 0x39, 0xE1});   // cmp ecx, r12d
+        stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
+        if (keepIn) RestoreFlags();
+        MovRR32(R12, RCX);
+        MapCheck(i, after, false);
+        break;
+    }
+    case OpKind::JmpRel:
+        Count();
+        JumpTo(op.imm, i.depthIn);
+        break;
+    case OpKind::Jcc:
+        Count();
+        JumpTo(op.imm, i.depthIn, op.cc);
+        break;
+    case OpKind::JmpR:
+        Count();
+        MovRR32(RCX, reg);
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        break;
+    case OpKind::JmpM:
+        mem(4);
+        a_.B({0x8B, 0x0E});   // mov ecx, [rsi]
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        break;
+    case OpKind::SetccR8:
+        a_.Rex(false, 0, 0, reg, true);
+        a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc)});
+        a_.RegReg(0, reg);
+        break;
+    case OpKind::SetccM8:
+        mem(1);
+        a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc), 0x06});
+        MapCheck(i, after, false);
+        break;
+    case OpKind::Sahf: a_.B({0x44, 0x89, 0xC0, 0x9E}); break;   // mov eax, r8d; sahf
+    case OpKind::Wait: break;
+    case OpKind::Fld: mem(8); a_.B({0xDD, 0x06}); break;
+    case OpKind::Fild: mem(4); a_.B({0xDB, 0x06}); break;
+    case OpKind::Fstp: mem(8); a_.B({0xDD, 0x1E}); MapCheck(i, after, false); break;
+    case OpKind::FaddM: mem(8); a_.B({0xDC, 0x06}); break;
+    case OpKind::FmulM: mem(8); a_.B({0xDC, 0x0E}); break;
+    case OpKind::FsubM: mem(8); a_.B({0xDC, 0x26}); break;
+    case OpKind::FdivM: mem(8); a_.B({0xDC, 0x36}); break;
+    case OpKind::FiaddM: mem(4); a_.B({0xDA, 0x06}); break;
+    case OpKind::FimulM: mem(4); a_.B({0xDA, 0x0E}); break;
+    case OpKind::FisubM: mem(4); a_.B({0xDA, 0x26}); break;
+    case OpKind::FidivM: mem(4); a_.B({0xDA, 0x36}); break;
+    case OpKind::Fchs: a_.B({0xD9, 0xE0}); break;
+    case OpKind::FstpSt: a_.B({0xDD, 0xD8}); break;
+    case OpKind::FcompM:
+    case OpKind::FicompM: {
+        const bool real = op.kind == OpKind::FcompM;
+        mem(real ? 8 : 4);
+        a_.B({static_cast<uint8_t>(real ? 0xDC : 0xDA), 0x1E});
+        if (i.form == Form::CompareFlags) {
+            // push eax (the slot keeps EAX; ESP comes back with the pop)
+            StackSlot(i, keepIn, DepthAfter(i));
+            a_.B({0x44, 0x89, 0x06});   // mov [rsi], r8d
+        }
+        a_.B({0xDF, 0xE0});                                          // fnstsw ax
+        a_.B({0x66, 0x89, 0x87});                                    // mov [rdi + status], ax
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
+        if (i.form == Form::CompareFlags) {
+            a_.B(0x9E);   // sahf: OF stays
+            MapCheck(i, after, false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Emitter::EmitStubs() {
+    for (Stub& s : stubs_) {
+        const size_t here = a_.Size();
+        for (size_t j : s.jumps) a_.Bind(j, here);
+        if (s.restoreFlags) RestoreFlags();
+        if (s.saveFault) {
+            a_.B({0x89, 0xB7});   // mov [rdi + fault], esi
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, fault)));
+        }
+        if (s.nextInEcx) {
+            a_.B({0x89, 0x8F});   // mov [rdi + next], ecx
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+        } else {
+            a_.B({0xC7, 0x87});
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+            a_.D32(s.next);
+        }
+        for (int k = 0; k < s.depth; ++k) {
+            a_.B({0xDB, 0xBF});   // fstp tword [rdi + spill + 16k]
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+        }
+        a_.B({0xC7, 0x87});
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, depth)));
+        a_.D32(static_cast<uint32_t>(s.depth));
+        a_.B(0xBA);   // mov edx, kind
+        a_.D32(static_cast<uint32_t>(s.kind));
+        a_.Bind(a_.Jmp32(), exit_);
+    }
+}
+
+std::vector<uint8_t> Emitter::Emit() {
+    for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
+    // Prologue: the host's callee-saved registers, then the guest state.
+    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
+    for (int g = 0; g < 8; ++g) {
+        a_.Rex(false, G(g), 0, RDI);
+        a_.B(0x8B);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+    a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
+    a_.B({0x31, 0xDB});         // xor ebx, ebx
+    if (ins_[0].liveIn) {
+        // The guest flags are read before they are written: into the host flags (slow,
+        // so only then).
+        a_.B({0xFF, 0xB7});     // push qword [rdi + flags]; popfq
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        a_.B(0x9D);
+    }
+    // The entry is the first instruction in address order only by chance: jump to it.
+    const size_t toEntry = a_.Jmp32();
+    labelJumps_.emplace_back(toEntry, 0);
+    std::vector<size_t> order(ins_.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    // Where branches land: only there must the instruction count be brought up to date
+    // before the instruction (everywhere else it is brought up to date before any exit).
+    std::vector<bool> landing(ins_.size(), false);
+    landing[0] = true;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const Ins& i = ins_[order[n]];
+        if (i.hasTarget) {
+            if (const auto it = at_.find(i.target); it != at_.end()) landing[it->second] = true;
+        }
+        if (!i.ends && !(n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len)) {
+            if (const auto it = at_.find(i.addr + i.len); it != at_.end()) landing[it->second] = true;
+        }
+    }
+    for (size_t n = 0; n < order.size(); ++n) {
+        Ins& i = ins_[order[n]];
+        if (landing[order[n]] || (n > 0 && ins_[order[n - 1]].depthOut != i.depthIn)) Count();
+        i.label = a_.Size();
+        One(i);
+        if (i.ends) continue;
+        const uint32_t after = i.addr + i.len;
+        const int depth = DepthAfter(i);
+        const bool adjacent = n + 1 < order.size() && ins_[order[n + 1]].addr == after &&
+                              ins_[order[n + 1]].depthIn == depth;
+        if (adjacent) continue;
+        Count();
+        JumpTo(after, depth);
+    }
+    // The common exit: the guest state back into the state record.
+    exit_ = a_.Size();
+    a_.B(0x9C);   // pushfq; pop qword [rdi + flags]
+    a_.B({0x8F, 0x87});
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    for (int g = 0; g < 8; ++g) {
+        a_.Rex(false, G(g), 0, RDI);
+        a_.B(0x89);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+    a_.B({0x48, 0x89, 0x9F});   // mov [rdi + count], rbx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, count)));
+    a_.B({0x89, 0xD0});         // mov eax, edx
+    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
+    EmitStubs();
+    for (const auto& [rel, k] : labelJumps_) a_.Bind(rel, ins_[k].label);
+    return a_.Bytes();
+}
+
+// Reads the unit's instructions from `entry`: every instruction reachable through
+// fall-through and direct branches, each with the x87 depth it is reached with.
+std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
+    std::vector<Ins> ins;
+    std::map<uint32_t, size_t> seen;
+    std::vector<std::pair<uint32_t, int>> work{{entry, 0}};
+    auto codeAt = [&](uint32_t a) {
+        return a != 0 && !(a - b.hostLo < b.hostSpan) && a - b.lo <= b.span && 96 <= b.span - (a - b.lo);
+    };
+    while (!work.empty() && ins.size() < kMaxUnitInstructions) {
+        const auto [addr, depth] = work.back();
+        work.pop_back();
+        if (seen.count(addr) || !codeAt(addr)) continue;
+        Ins i;
+        i.addr = addr;
+        i.depthIn = depth;
+        const int len = Decode(Host(addr), addr, i.op);
+        if (len == 0 || !Translated(i.op, depth)) {
+            i.form = Form::Interpret;
+            i.ends = true;
+            if (ins.empty()) return {};
+            seen[addr] = ins.size();
+            ins.push_back(i);
+            continue;
+        }
+        i.len = static_cast<uint32_t>(len);
+        if ((i.op.kind == OpKind::FcompM || i.op.kind == OpKind::FicompM) &&
+            std::memcmp(Host(addr + i.len), kToFlags, sizeof kToFlags) == 0) {
+            i.form = Form::CompareFlags;
+            i.len += sizeof kToFlags;
+            i.count = 6;
+        }
+        i.depthOut = DepthAfter(i);
+        switch (i.op.kind) {
+        case OpKind::Jcc: i.hasTarget = true; i.target = i.op.imm; break;
+        case OpKind::JmpRel: case OpKind::CallRel: i.hasTarget = true; i.target = i.op.imm; i.ends = true; break;
+        case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: case OpKind::CallR: case OpKind::CallM: i.ends = true; break;
+        default: break;
+        }
+        seen[addr] = ins.size();
+        ins.push_back(i);
+        if (!i.ends) work.emplace_back(addr + i.len, i.depthOut);
+        if (i.hasTarget) work.emplace_back(i.target, i.depthIn);
+    }
+    return ins;
+}
+
+// Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
+// (liveOut) can still be read; an exit counts as a reader.
+void Liveness(std::vector<Ins>& ins) {
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    auto liveAt = [&](uint32_t addr, int depth) {
+        const auto it = at.find(addr);
+        if (it == at.end() || ins[it->second].depthIn != depth) return true;
+        return ins[it->second].liveIn;
+    };
+    for (Ins& i : ins) i.liveIn = i.form == Form::Interpret;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = ins.size(); k-- > 0;) {
+            Ins& i = ins[k];
+            if (i.form == Form::Interpret) continue;
+            bool out = false;
+            const OpKind kind = i.op.kind;
+            if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
+                kind == OpKind::CallM) {
+                out = true;
+            } else {
+                if (!i.ends) out |= liveAt(i.addr + i.len, i.depthOut);
+                if (i.hasTarget) out |= liveAt(i.target, i.depthIn);
+            }
+            const bool in = ReadsFlags(i) || (!WritesFlags(i) && out);
+            if (in != i.liveIn || out != i.liveOut) {
+                i.liveIn = in;
+                i.liveOut = out;
+                changed = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool Unit::SameCode() const {
+    // Whole words: a unit's stretches are short, and a call of memcmp costs more than most.
+    for (const auto& [addr, bytes] : stretches_) {
+        const uint8_t* code = Host(addr);
+        const size_t n = bytes.size();
+        uint64_t diff = 0;
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, code + k, 8);
+            std::memcpy(&b, bytes.data() + k, 8);
+            diff |= a ^ b;
+        }
+        for (; k < n; ++k) diff |= code[k] ^ bytes[k];
+        if (diff != 0) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space) {
+    std::vector<Ins> ins = Discover(entry, bounds);
+    if (ins.empty()) return nullptr;
+    Liveness(ins);
+    Emitter emitter(bounds, ins);
+    auto unit = std::make_unique<Unit>();
+    unit->code_ = space.Place(emitter.Emit());
+    if (!unit->code_) return nullptr;
+    unit->entry_ = entry;
+    unit->readsFlags_ = ins[0].liveIn;
+    // The guest bytes, joined into stretches, kept to be compared in later epochs.
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    for (const Ins& i : ins) {
+        if (i.form == Form::Interpret) continue;
+        spans.emplace_back(i.addr, i.addr + i.len);
+        unit->instructions_ += i.count;
+    }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [from, to] : spans) {
+        if (!unit->stretches_.empty()) {
+            auto& last = unit->stretches_.back();
+            const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
+            if (from <= lastEnd) {
+                if (to > lastEnd) last.second.insert(last.second.end(), Host(lastEnd), Host(to));
+                continue;
+            }
+        }
+        unit->stretches_.emplace_back(from, std::vector<uint8_t>(Host(from), Host(to)));
+    }
+    return unit;
+}
+
+}  // namespace machine

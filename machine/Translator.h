@@ -1,0 +1,81 @@
+// machine/Translator.h
+#pragma once
+// Translates block code into x86-64 host code, a unit at a time: the instructions reachable
+// from an entry address through straight runs and direct branches, up to the first thing
+// the unit does not do itself (an instruction outside the translated set, an indirect jump,
+// a `ret`, a call of a host function), where it hands the machine back an exact guest state.
+//
+// Guest registers live in R8..R15 while a unit runs, the guest flags in the host flags
+// (the guest's instructions are x86 instructions, so the host computes the same flags),
+// and the guest x87 stack on the host x87 stack, its depth known at every instruction.
+// Every guest memory access is checked against the arena first; a store into a stretch
+// of the code map leaves the unit, so that changed code is looked at again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "machine/HostCode.h"
+
+namespace machine {
+
+// What a unit reads and writes: the emitted code addresses its fields by offset.
+struct UnitState {
+    uint32_t r[8];             // EAX..EDI
+    uint64_t flags;            // the host flags image of the guest flags
+    uint64_t count;            // instructions run
+    uint32_t next;             // where the guest goes on (or the faulting instruction)
+    uint32_t fault;            // the address a faulting access reached
+    uint32_t depth;            // x87 registers left in `spill`, ST0 first
+    uint16_t status;           // the x87 status word after the last compare
+    uint16_t pad;
+    const uint8_t* map;        // the code map, biased so that [map + (a >> 4)] is a's byte
+    long double spill[8];
+};
+
+// Why a unit ended.
+enum class UnitExit : uint32_t {
+    Continue,    // the guest goes on at `next`
+    Interpret,   // the instruction at `next` is the interpreter's
+    Outside,     // the instruction at `next` reached memory outside the arena at `fault`
+    Overrun,     // the stack reached its limit
+    WroteCode,   // a store reached a stretch of the code map; the guest goes on at `next`
+};
+
+// The arena and stack the translated code checks against.
+struct GuestBounds {
+    uint32_t lo, span;         // the arena: [lo, lo + span]
+    uint32_t stackLo;
+    uint32_t hostLo, hostSpan; // the host-call stretch
+};
+
+class Unit {
+public:
+    UnitExit Run(UnitState& s) const {
+        using Fn = uint32_t (*)(UnitState*);
+        return static_cast<UnitExit>(reinterpret_cast<Fn>(const_cast<void*>(code_))(&s));
+    }
+    // Whether the guest bytes the unit was made from are still there.
+    bool SameCode() const;
+    uint32_t Entry() const { return entry_; }
+    // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
+    bool ReadsFlags() const { return readsFlags_; }
+    size_t Instructions() const { return instructions_; }
+    // The guest stretches the unit covers: (address, bytes).
+    const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Stretches() const { return stretches_; }
+    uint64_t seen = 0;   // the code epoch in which its bytes were last found unchanged
+
+private:
+    friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
+    const void* code_ = nullptr;   // in the machine's code space
+    uint32_t entry_ = 0;
+    bool readsFlags_ = true;
+    size_t instructions_ = 0;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> stretches_;
+};
+
+// The unit that starts at `entry`, its host code placed in `space`, or null when its first
+// instruction is not translated.
+std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space);
+
+}  // namespace machine
