@@ -96,7 +96,9 @@ TEST_F(BlocksOnSheet, GetPartHitTellsConnectorsBodyAndMisses) {
         SCOPED_TRACE(testing::Message() << c.v << "," << c.h);
         uint8_t con = 99;
         EXPECT_EQ(b->GetPartHit(Point{c.v, c.h}, &con), c.part);
-        if (c.con >= 0) EXPECT_EQ(con, c.con);
+        if (c.con >= 0) {
+            EXPECT_EQ(con, c.con);
+        }
     }
     BlockTypeDescription hidden;
     hidden.name = "Hidden";
@@ -187,7 +189,9 @@ TEST_F(BlocksOnSheet, WhatModTurnsPartsIntoWhatTheToolWants) {
         uint8_t con = 0;
         NetRec2 wire{};
         EXPECT_EQ(ws_->WhatMod(c.wires, c.pt, &found, &con, &wire, nullptr), c.want);
-        if (c.want == kPartWire) EXPECT_TRUE(wire.objA == a && wire.objB == b);
+        if (c.want == kPartWire) {
+            EXPECT_TRUE(wire.objA == a && wire.objB == b);
+        }
     }
     gDrawTool = 1;
     ws_->displayRecord[0] = 1;   // connections hidden

@@ -74,7 +74,9 @@ TEST_F(PseudoTerminal, ThreeHundredBytesGoOutAndComeBackInTwoReads) {
     for (int tries = 0; tries < 100 && back.size() < 300; ++tries) {
         ASSERT_FALSE(winSerialRead(got, 1));
         EXPECT_LE(got[0], 255);
-        if (got[0] == 255) EXPECT_TRUE(back.empty()) << "255 is the most one read takes";
+        if (got[0] == 255) {
+            EXPECT_TRUE(back.empty()) << "255 is the most one read takes";
+        }
         back += Text(got);
         if (got[0] == 0) usleep(10000);
     }
