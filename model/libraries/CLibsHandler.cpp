@@ -296,7 +296,11 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                 error(kErrDamagedMap, nullptr, true);
                 return nullptr;
             }
-            if (chosen || (err != resFNotFound && err != fnfErr && err != eofErr && err != noErr))
+            // A folder the model recorded may be gone, or be numbered only in the process
+            // that wrote the model: the library is then looked for like a missing one.
+            const bool missing = err == resFNotFound || err == fnfErr || err == dirNFErr || err == nsvErr ||
+                                 err == eofErr || err == noErr;
+            if (chosen || !missing)
                 FailOSErr(err != noErr ? err : static_cast<OSErr>(fnfErr));
             // The folder of the preference LibPath.
             if (gLibPath[0] != 0) {
