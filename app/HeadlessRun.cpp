@@ -78,6 +78,13 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
     const std::vector<std::string> unbound = sample::UnboundBlocks(ws);
     for (const std::string& b : unbound)
         std::printf("Korvan: block %s has no block type in the open libraries\n", MacRomanForTerminal(b).c_str());
+    if (!unbound.empty()) {
+        // A run without some of its blocks would give results that look right and are not.
+        std::printf("Korvan: the run of %s was not started: %zu block(s) have no block type\n", path.c_str(),
+                    unbound.size());
+        ws->Dispose();
+        return 1;
+    }
     RunSetupValues setup = sample::RunSetupOf(doc.doc);
     gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
     gActiveModelWorkSht = ws;

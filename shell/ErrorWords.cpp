@@ -37,7 +37,11 @@ std::string FailureInWords(int16_t error, int32_t message) {
 
 std::string MacRomanForTerminal(const std::string& text) {
     std::string out = MacRomanToUtf8(text);
-    for (char& c : out)
+    // Control characters from a file could steer the terminal: they show as '?'.
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
         if (c == '\r') c = ' ';
+        else if (u < 0x20 || u == 0x7F) c = '?';
+    }
     return out;
 }

@@ -15,5 +15,5 @@ std::string ErrorInWords(OSErr err);
 // number; otherwise the error as ErrorInWords. Mac Roman, like the texts it comes from.
 std::string FailureInWords(int16_t error, int32_t message);
 // Mac Roman text (a file name, a message) for the terminal: UTF-8, with carriage returns
-// as spaces.
+// as spaces and other control characters as '?'.
 std::string MacRomanForTerminal(const std::string& text);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -173,6 +174,30 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
     SCOPED_TRACE(report);
     EXPECT_NE(report.find("The run was stopped"), std::string::npos);
     EXPECT_NE(report.find("[0]Forever"), std::string::npos);
+}
+
+// A library whose resource map cannot be read is named as damaged, and the model that
+// needs it is not run at all.
+TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
+    const testsupport::TempFolder folder("damaged");
+    WriteModel(folder, "Damaged", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
+    if (HasFatalFailure()) return;
+    {
+        std::fstream lib(folder.Path("Damaged.lik"), std::ios::in | std::ios::out | std::ios::binary);
+        lib.seekp(4);
+        lib.write("\x7F\xFF\xFF\xF0", 4);   // the map lies past the end of the file
+    }
+    int status = 0;
+    const std::string out = RunProgram(folder.Path("Damaged.mok"), &status);
+    SCOPED_TRACE(out);
+    EXPECT_NE(status, 0);
+    std::string lower = out;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("damaged.lik"), std::string::npos);
+    EXPECT_NE(out.find("damaged and cannot be opened"), std::string::npos);
+    EXPECT_NE(out.find("(-199)"), std::string::npos);
+    EXPECT_NE(out.find("was not started"), std::string::npos);
+    EXPECT_EQ(out.find("running"), std::string::npos);
 }
 
 }  // namespace

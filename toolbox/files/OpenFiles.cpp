@@ -409,3 +409,5 @@ void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath) {
         moved.insert(PathIsWithin(path, oldPath) ? newPath + path.substr(oldPath.size()) : path);
     Table().unflushed = std::move(moved);
 }
+
+void NoteFolderChanged(const std::string& folderPath) { Table().unflushed.insert(folderPath); }

@@ -10,3 +10,6 @@
 bool FileIsOpen(const std::string& path, int16_t* refNum, bool* dataForkOpen, bool* resourceForkOpen);
 // Open files inside a renamed or moved item keep working under its new path.
 void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath);
+// A name in the folder changed (a rename, an exchange): the next FlushVol puts the folder
+// on the disk too.
+void NoteFolderChanged(const std::string& folderPath);
