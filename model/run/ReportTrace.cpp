@@ -87,12 +87,13 @@ void WriteHeaders(std::FILE* f, const std::string& header) {
     WriteLine(f, Text(kFileTexts, kRunLabel) + std::to_string(globals.CURRENTSIM) + "\r");
 }
 
-// "The report could not be written: NAME. WHY (N)": the user learns of every report
-// that does not come to be.
+// "The report or trace could not be written: WHY (N) NAME": the user learns of every
+// report that does not come to be. The reason comes first, so that a long name cannot
+// push it out of the message.
 void NotWritten(const std::string& path, int err) {
     const std::string name = std::filesystem::path(path).filename().string();
     Str255 text;
-    ToPascal(name + ". " + ErrorInWords(MacErrorFromErrno(err, dirNFErr)), text);
+    ToPascal(ErrorInWords(MacErrorFromErrno(err, dirNFErr)) + " " + name, text);
     error(kMsgNotWritten, text, false);
 }
 
