@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/ErrorWords.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
 
@@ -18,11 +19,8 @@ public:
             if (!line.empty()) line += ' ';
             line += item.text;
         }
-        // Mac Roman text; printable ASCII passes as it stands, other bytes as '?' so that
-        // the console never receives a broken UTF-8 sequence.
-        for (char& c : line)
-            if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') c = c == '\r' ? ' ' : '?';
-        std::fprintf(stderr, "Korvan: %s\n", line.c_str());
+        // Mac Roman text (names from files among it), as UTF-8 for the terminal.
+        std::fprintf(stderr, "Korvan: %s\n", MacRomanForTerminal(line).c_str());
         std::fflush(stderr);
         ++shown;
         return alert.defaultItem;

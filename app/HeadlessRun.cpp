@@ -1,6 +1,7 @@
 // app/HeadlessRun.cpp
 #include "app/HeadlessRun.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,13 +13,50 @@
 #include "app/ConsoleAlerts.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/RunStop.h"
 #include "model/files/ModelFile.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/ErrorWords.h"
 #include "toolbox/files/Files.h"
+
+namespace {
+
+volatile sig_atomic_t sInterrupts = 0;
+
+// The first interrupt is the user's stop, served at the run's next poll; a second one
+// ends the program at once.
+void OnInterrupt(int signal) {
+    if (sInterrupts++ > 0) _exit(128 + signal);
+    PostInterrupt();
+}
+
+// Interrupts stop the run while it lasts; afterwards they end the program as usual.
+class InterruptsStopTheRun {
+public:
+    InterruptsStopTheRun() {
+        sInterrupts = 0;
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &savedInt_);
+        sigaction(SIGTERM, &action, &savedTerm_);
+    }
+    ~InterruptsStopTheRun() {
+        sigaction(SIGINT, &savedInt_, nullptr);
+        sigaction(SIGTERM, &savedTerm_, nullptr);
+    }
+    bool Interrupted() const { return sInterrupts > 0; }
+
+private:
+    struct sigaction savedInt_ = {}, savedTerm_ = {};
+};
+
+}  // namespace
 
 int RunModelHeadless(const std::string& path, const std::string& programFolder) {
     for (const char* lib : {"/Sample.lik", "/../Sample.lik"})
@@ -31,24 +69,47 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
     TRY {
         ws = ReadModelFile(path, &doc);
     } CATCH {
-        std::fprintf(stderr, "Korvan: %s could not be read (error %d)\n", path.c_str(), gLastError);
+        std::fprintf(stderr, "Korvan: %s could not be read: %s\n", path.c_str(),
+                     MacRomanForTerminal(FailureInWords(gLastError, gLastMessage)).c_str());
         NO_PROPAGATE;
     } ENDTRY
     if (ws == nullptr) return 1;
     int status = 0;
     const std::vector<std::string> unbound = sample::UnboundBlocks(ws);
-    for (const std::string& b : unbound) std::printf("Korvan: block %s has no block type in the open libraries\n", b.c_str());
+    for (const std::string& b : unbound)
+        std::printf("Korvan: block %s has no block type in the open libraries\n", MacRomanForTerminal(b).c_str());
+    if (!unbound.empty()) {
+        // A run without some of its blocks would give results that look right and are not.
+        std::printf("Korvan: the run of %s was not started: %zu block(s) have no block type\n", path.c_str(),
+                    unbound.size());
+        ws->Dispose();
+        return 1;
+    }
     RunSetupValues setup = sample::RunSetupOf(doc.doc);
     gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
     gActiveModelWorkSht = ws;
     std::printf("Korvan: running %s: %d run(s) of %d steps from time %g to %g\n", path.c_str(), setup.numSims,
                 setup.numSteps, setup.startTime, setup.endTime);
+    std::fflush(stdout);
     const int alertsBefore = ConsoleAlertsShown();
-    if (RunSimulation(ws, setup) || gRunAlerts[0] != 0) {
-        std::printf("Korvan: the run of %s stopped (alert %d)\n", path.c_str(), gRunAlerts[0]);
+    bool interrupted = false;
+    Boolean failed = false;
+    {
+        InterruptsStopTheRun interrupts;
+        failed = RunSimulation(ws, setup);
+        interrupted = interrupts.Interrupted();
+    }
+    if (!RunStoppedBy().empty()) {
+        std::printf("Korvan: the run of %s was stopped: %s\n", path.c_str(), MacRomanForTerminal(RunStoppedBy()).c_str());
+        status = 1;
+    } else if (failed || gRunAlerts[0] != 0) {
+        std::printf("Korvan: the run of %s stopped (run alert %d)\n", path.c_str(), gRunAlerts[0]);
+        status = 1;
+    } else if (interrupted) {
+        std::printf("Korvan: the run of %s was interrupted\n", path.c_str());
         status = 1;
     } else if (ConsoleAlertsShown() != alertsBefore) {
-        // A block's error was shown (above, on stderr) and ended its call.
+        // An error was shown (above, on stderr) while the run went on.
         std::printf("Korvan: the run of %s ended after an error\n", path.c_str());
         status = 1;
     } else {

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets under fuzz/ with clang's libFuzzer and AddressSanitizer and
-# runs each for the given number of seconds (default 60). Any finding fails the run.
+# Builds the fuzz targets under fuzz/ with clang's libFuzzer and the sanitizers named by
+# KORVAN_FUZZ_SANITIZERS (default address) and runs each for the given number of seconds
+# (default 60). Any finding fails the run, and so does an input that takes longer than
+# the target's time limit (a picture must draw in well under a second).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-build=$top/build-fuzz
+sanitizers=${KORVAN_FUZZ_SANITIZERS:-address}
+build=$top/build-fuzz${sanitizers:+-${sanitizers//,/-}}
 [ -f "$top/fuzz/CMakeLists.txt" ] || exit 0
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DKORVAN_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DKORVAN_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
+# Seconds one input may take, per target; the others get libFuzzer's default.
+declare -A timeout=([fuzz_pict]=1)
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   seeds=$top/fuzz/seeds/${name#fuzz_}
-  echo "fuzzing $name for ${seconds}s"
+  limit=${timeout[$name]:-}
+  echo "fuzzing $name for ${seconds}s with $sanitizers"
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$target" -max_total_time="$seconds" -print_final_stats=0 -detect_leaks=0 \
-    "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3
+    ${limit:+-timeout=$limit} "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3
 done
 echo "fuzzing done"

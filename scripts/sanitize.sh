@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/ and runs them. Slower than scripts/test.sh; any finding fails the run.
+# build-sanitize/ and runs them, then fuzzes with both (scripts/fuzz.sh). Slower than
+# scripts/test.sh and not part of the CI run; any finding fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -12,3 +13,5 @@ cmake --build "$build" --parallel "$(nproc)"
 # Leaks are not counted: the program keeps its arena and resource maps until it exits.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# The fuzz targets once more with UndefinedBehaviorSanitizer beside AddressSanitizer.
+KORVAN_FUZZ_SANITIZERS=address,undefined "$top/scripts/fuzz.sh" "${KORVAN_FUZZ_SECONDS:-60}"

@@ -91,6 +91,8 @@ enum : OSErr {
     tmwdoErr = -121,
     badMovErr = -122,
     wrgVolTypErr = -123,
+    diffVolErr = -1303,
+    notAFileErr = -1302,
     afpAccessDenied = -5000,
     // Memory Manager
     memROZErr = -99,

@@ -2,6 +2,7 @@
 #include "framework/core/ToolboxUtils.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/CanFail.h"
@@ -96,7 +97,19 @@ Boolean IsCancelEvent(const EventRecord* event) {
     return (event->modifiers & cmdKey) != 0 && (event->message & charCodeMask) == '.';
 }
 
+namespace {
+
+volatile std::sig_atomic_t sInterrupted = 0;
+
+}  // namespace
+
+void PostInterrupt() { sInterrupted = 1; }
+
 Boolean AbortInQueueTCL() {
+    if (sInterrupted) {
+        sInterrupted = 0;
+        return true;
+    }
     if (gInBackground) return false;
     EventRecord event;
     if (EventAvail(keyDownMask, &event) && IsCancelEvent(&event)) {

@@ -31,6 +31,10 @@ Boolean IsCancelEvent(const EventRecord* event);
 // For long operations: when the next pending key-down is command-period, removes every
 // key-down from the queue and answers true. Always false in the background.
 Boolean AbortInQueueTCL();
+// An interrupt from outside (the terminal's Ctrl-C, SIGTERM) asks for the same stop as
+// command-period: the next AbortInQueueTCL answers true, in the background too. It only
+// sets a flag, so a signal handler may call it.
+void PostInterrupt();
 
 // Windows.
 // A desk accessory's window: not null and of negative window kind.

@@ -15,6 +15,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
+#include "model/blocks/RunStop.h"
 #include "blockcall/GlobalsRecord.h"
 #include "shell/ErrorState.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -134,7 +135,10 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
     InitCursor();
     const bool debug = gInBlock && context != 0 && CompiledForDebugging(CurrentBlock());
     const int16_t answer = CautionAlert(debug ? kAbortAlertDebug : kAbortAlert, nullptr);
-    if (answer == kAbortAlertStop) AbandonRun();
+    if (answer == kAbortAlertStop) {
+        if (gSimulation) NoteRunStopped(std::string(reinterpret_cast<const char*>(message + 1), message[0]));
+        AbandonRun();
+    }
     if (debug && answer == kAbortAlertDebugItem) {
         gErrorOpenDebugger = 0;
         TheErrorAlertContext().OpenLastDebuggerPoint();

@@ -12,6 +12,8 @@
 #include "blockcall/NumberFormat.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/RunStop.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/MessageNames.h"
@@ -115,18 +117,29 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
     return p;
 }
 
-void postError(int16_t number, ConstStr255Param text, int16_t) {
-    if (number == 0 && text == nullptr) return;
+namespace {
+
+// Shows the message with its block context. When it ends a block's call during a run,
+// the run's stop reason is kept first: the alert may itself end the call.
+void ShowError(int16_t number, ConstStr255Param text, bool endsTheCall) {
     UseProgramResources();
     const std::string message = text != nullptr ? FromPascal(text) : Item(kRuntimeErrorList, number);
     char buffer[256];
-    error(0, makeErrStr(buffer, sizeof buffer, message.c_str()), false);
+    unsigned char* shown = makeErrStr(buffer, sizeof buffer, message.c_str());
+    if (endsTheCall && gInBlock && gSimulation) NoteRunStopped(FromPascal(shown));
+    error(0, shown, false);
+}
+
+}  // namespace
+
+void postError(int16_t number, ConstStr255Param text, int16_t) {
+    if (number == 0 && text == nullptr) return;
+    ShowError(number, text, false);
 }
 
 void postErrorJmp(int16_t number, ConstStr255Param text, int16_t) {
     gAbortedBlock = RunningBlock();
-    UseProgramResources();
-    postError(number, text);
+    if (number != 0 || text != nullptr) ShowError(number, text, true);
     if (gInBlock) Failure(kSilentCancel, 1);
 }
 

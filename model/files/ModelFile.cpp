@@ -80,20 +80,14 @@ void ConfirmConversion(int16_t version, StringPtr name) {
         Failure(kSilentCancel, 0);
 }
 
-CKorvanFile* OpenModelPath(const std::string& path, bool create) {
+CKorvanFile* OpenModelPath(const std::string& path) {
     FSSpec fsSpec;
-    OSErr err = PathToFSSpec(path, &fsSpec);
-    if (err != noErr && !(create && err == fnfErr))   // a new file need not exist yet
-        FailOSErr(err);
+    FailOSErr(PathToFSSpec(path, &fsSpec));
     CKorvanFile* file = new CKorvanFile;
     file->IKorvanFile(kModelFile);
     TRY {
         file->SpecifyFSSpec(fsSpec);
-        if (create) {
-            FSpDelete(&fsSpec);
-            file->CreateNew('DORO', 'KV2S');
-        }
-        file->Open(create ? fsRdWrPerm : fsRdPerm);
+        file->Open(fsRdPerm);
     } CATCH {
         file->Dispose();
     } ENDTRY
@@ -149,6 +143,18 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
         file->SetMark(0, fsFromStart);
         ReadModelFileHeader(file, &read.header);
         gReadVersionNum = read.header.version;
+        // A file that does not end in its end record was cut short: damaged, and refused
+        // before anything of it reaches the model.
+        {
+            const int32_t here = file->GetMark();
+            if (file->GetLength() - here < 4)
+                FailDamagedRecord();
+            file->SetMark(file->GetLength() - 4, fsFromStart);
+            const bool whole = ReadRecordTag(file) == 'ENDF';
+            file->SetMark(here, fsFromStart);
+            if (!whole)
+                FailDamagedRecord();
+        }
         if (target == nullptr && name != nullptr && NeedsConversion(read.header.version, true, false)) {
             ConfirmConversion(read.header.version, name);
             converted = true;
@@ -192,14 +198,69 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
     return converted;
 }
 
-void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document) {
-    CKorvanFile* file = OpenModelPath(path, true);
+namespace {
+
+// The file a save writes before it takes the model's place, in the model's folder.
+constexpr unsigned char kSaveTemporaryName[] = "\x0C" "es______.mok";
+
+// The model's name with its last three characters replaced by "bak".
+void BackupName(ConstStr255Param name, Str255 backup) {
+    std::memcpy(backup, name, name[0] + 1u);
+    const int keep = backup[0] >= 3 ? backup[0] - 3 : 0;
+    std::memcpy(backup + 1 + keep, "bak", 3);
+    backup[0] = static_cast<unsigned char>(keep + 3);
+}
+
+}  // namespace
+
+void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document, bool keepBackup) {
+    FSSpec target;
+    const OSErr found = PathToFSSpec(path, &target);
+    if (found != noErr && found != fnfErr) FailOSErr(found);
+    FSSpec temporary;
+    if (OSErr err = FSMakeFSSpec(target.vRefNum, target.parID, kSaveTemporaryName, &temporary); err != noErr && err != fnfErr)
+        FailOSErr(err);
+    // A temporary file left by a save that failed goes first.
+    if (OSErr err = FSpDelete(&temporary); err != noErr && err != fnfErr) FailOSErr(err);
+
+    CKorvanFile* file = new CKorvanFile;
+    file->IKorvanFile(kModelFile);
     TRY {
+        file->SpecifyFSSpec(temporary);
+        file->CreateNew('DORO', 'KV2S');
+        file->Open(fsRdWrPerm);
         WriteKorvanModel(file, nullptr, worksheet, document, false);
     } CATCH {
+        // The model's file is untouched; the part written stays beside it.
         file->Dispose();
     } ENDTRY
     file->Dispose();
+    // The new file is on the disk before it takes the model's place.
+    FailOSErr(FlushVol(nullptr, target.vRefNum));
+    if (found == noErr) {
+        int32_t oldLength = 0;
+        {
+            HFileInfo info = {};
+            info.ioNamePtr = target.name;
+            info.ioVRefNum = target.vRefNum;
+            info.ioDirID = target.parID;
+            if (PBGetCatInfoSync(reinterpret_cast<CInfoPBPtr>(&info)) == noErr) oldLength = info.ioFlLgLen;
+        }
+        FailOSErr(FSpExchangeFiles(&temporary, &target));
+        // The temporary file now holds the previous version.
+        if (keepBackup && oldLength > 0) {
+            Str255 backupName;
+            BackupName(target.name, backupName);
+            FSSpec backup;
+            if (FSMakeFSSpec(target.vRefNum, target.parID, backupName, &backup) == noErr) FSpDelete(&backup);
+            FailOSErr(FSpRename(&temporary, backupName));
+        } else {
+            FailOSErr(FSpDelete(&temporary));
+        }
+    } else {
+        FailOSErr(FSpRename(&temporary, target.name));
+    }
+    FailOSErr(FlushVol(nullptr, target.vRefNum));
 }
 
 ModelDatabase::Holder::~Holder() {
@@ -235,7 +296,7 @@ void ActivateModelDatabase(ModelDocument* document) {
 }
 
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document) {
-    CKorvanFile* file = OpenModelPath(path, false);
+    CKorvanFile* file = OpenModelPath(path);
     CWorkSht* worksheet = nullptr;
     TRY {
         worksheet = new CWorkSht;

@@ -88,7 +88,13 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
 void ActivateModelDatabase(ModelDocument* document);
 
 // The same over a host path (UTF-8). ReadModelFile answers a new top-level worksheet.
-void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);
+// WriteModelFile writes "es______.mok" in the model's folder and, once that is complete
+// and on the disk, exchanges it with the model's file in one step: a save that fails
+// leaves the model's file as it was, byte for byte, and raises the real error. With
+// `keepBackup` the previous version (when it was not empty) stays as the backup, the
+// name with its last three characters replaced by "bak".
+void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document,
+                    bool keepBackup = false);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
 
 constexpr int16_t kMsgConnectionsLost = 176;

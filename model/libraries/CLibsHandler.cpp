@@ -17,6 +17,8 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "shell/ErrorAlert.h"
+#include "shell/ErrorWords.h"
+#include "toolbox/text/PascalStrings.h"
 #include "shell/ResourceNames.h"
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"
@@ -223,6 +225,18 @@ int16_t CLibsHandler::LibHOpenResFile(int16_t vRefNum, int32_t dirID, Str255 fil
     return HOpenResFile(vRefNum, dirID, fileName, permission);
 }
 
+namespace {
+
+// Named, with the reason: the blocks of a library that cannot be read would otherwise
+// only be missing their block types.
+void ReportDamagedLibrary(ConstStr255Param name, OSErr err) {
+    Str255 which;
+    ToPascal(FromPascal(name) + ". " + ErrorInWords(err), which);
+    error(kErrDamagedMap, which, true);
+}
+
+}  // namespace
+
 CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, int16_t* flag, Boolean allowDialog) {
     if (where != nullptr && where->fileName[0] == 0)
         return nullptr;
@@ -293,10 +307,14 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
         if (ref == -1) {
             OSErr err = ResError();
             if (err == mapReadErr) {
-                error(kErrDamagedMap, nullptr, true);
+                ReportDamagedLibrary(name, err);
                 return nullptr;
             }
-            if (chosen || (err != resFNotFound && err != fnfErr && err != eofErr && err != noErr))
+            // A folder the model recorded may be gone, or be numbered only in the process
+            // that wrote the model: the library is then looked for like a missing one.
+            const bool missing = err == resFNotFound || err == fnfErr || err == dirNFErr || err == nsvErr ||
+                                 err == eofErr || err == noErr;
+            if (chosen || !missing)
                 FailOSErr(err != noErr ? err : static_cast<OSErr>(fnfErr));
             // The folder of the preference LibPath.
             if (gLibPath[0] != 0) {
@@ -350,7 +368,10 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                     if (ref != -1) {
                         vRefNum = foundOn;
                         dirID = searchDirID;
-                    } else if (OSErr e = ResError(); e != noErr && e != resFNotFound && e != fnfErr && e != eofErr) {
+                    } else if (OSErr e = ResError(); e == mapReadErr) {
+                        ReportDamagedLibrary(name, e);
+                        return nullptr;
+                    } else if (e != noErr && e != resFNotFound && e != fnfErr && e != eofErr) {
                         FailOSErr(e);
                     }
                 }

@@ -1,7 +1,14 @@
 // model/run/ReportTrace.cpp
 #include "model/run/ReportTrace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "framework/core/CKorvanArray.h"
@@ -10,12 +17,16 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/RunStop.h"
 #include "blockcall/BlockMessages.h"
 #include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/run/RunWindowApplication.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/DateText.h"
+#include "shell/ErrorAlert.h"
+#include "shell/ErrorWords.h"
+#include "toolbox/files/FileErrors.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/text/PascalStrings.h"
 #include "toolbox/text/TextUtils.h"
@@ -31,11 +42,19 @@ constexpr int16_t kMessageParts = 500;
 constexpr int16_t kReportPrompt = 75, kReportHeader = 76, kTracePrompt = 77, kTraceHeader = 78;
 constexpr int16_t kReportName = 96, kTraceName = 97, kStatisticsHeader = 108;
 constexpr int16_t kFileTexts = 330;
-constexpr int16_t kRunLabel = 16, kStepLabel = 17;
+constexpr int16_t kRunLabel = 16, kStepLabel = 17, kRunStopped = 18;
+constexpr int16_t kMsgNotWritten = 246;   // list 300: a report or trace could not be written
 
 
-// The two files, numbered 1 (report) and 2 (trace) while open.
-std::FILE* sFiles[2] = {nullptr, nullptr};
+// The two files, numbered 1 (report) and 2 (trace) while open. Each is written under a
+// temporary name in its folder and takes its name when it is complete, so that a report
+// that cannot be written never replaces the last one with a part of itself.
+struct OpenText {
+    std::FILE* file = nullptr;
+    std::string path;        // the name it gets
+    std::string temporary;   // the name it is written under
+};
+OpenText sFiles[2];
 constexpr double kReportNumber = 1.0;
 constexpr double kTraceNumber = 2.0;
 
@@ -68,12 +87,80 @@ void WriteHeaders(std::FILE* f, const std::string& header) {
     WriteLine(f, Text(kFileTexts, kRunLabel) + std::to_string(globals.CURRENTSIM) + "\r");
 }
 
-std::FILE* OpenChosen(int16_t prompt, int16_t defaultName, std::string& path) {
+// "The report or trace could not be written: WHY (N) NAME": the user learns of every
+// report that does not come to be. The reason comes first, so that a long name cannot
+// push it out of the message.
+void NotWritten(const std::string& path, int err) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    Str255 text;
+    ToPascal(ErrorInWords(MacErrorFromErrno(err, dirNFErr)) + " " + name, text);
+    error(kMsgNotWritten, text, false);
+}
+
+int SyncFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return err;
+}
+
+// What open(2) would give a new file: mkstemp makes its files private.
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void OpenChosen(int16_t prompt, int16_t defaultName, OpenText& text, std::string& path) {
     path = TheRunWindowApplication().ChooseReportFile(Text(kMessageParts, prompt).c_str(),
                                                       Text(kMessageParts, defaultName).c_str());
-    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    if (f == nullptr) path.clear();
-    return f;
+    text = OpenText{};
+    if (path.empty()) return;   // cancelled: the run goes on without the file
+    const std::filesystem::path chosen(path);
+    std::string pattern = (chosen.parent_path() / ("." + chosen.filename().string() + ".XXXXXX")).string();
+    int fd = -1;
+    int err = chosen.filename().string().size() > 255 ? ENAMETOOLONG : 0;
+    if (err == 0) {
+        fd = mkstemp(pattern.data());
+        if (fd < 0) err = errno;
+    }
+    if (fd >= 0) {
+        fchmod(fd, NewFileMode());
+        text.file = fdopen(fd, "wb");
+        if (text.file == nullptr) {
+            err = errno;
+            close(fd);
+            unlink(pattern.c_str());
+        }
+    }
+    if (text.file == nullptr) {
+        NotWritten(path, err);
+        path.clear();
+        return;
+    }
+    text.path = path;
+    text.temporary = pattern;
+}
+
+// Ends the file: complete and on the disk under its name; otherwise the error is shown,
+// the part written is removed and `announced` (the path the run gives out) is emptied.
+void Finish(OpenText& text, std::string& announced) {
+    if (text.file == nullptr) return;
+    int err = 0;
+    if (std::fflush(text.file) != 0 || std::ferror(text.file)) err = errno != 0 ? errno : EIO;
+    if (err == 0 && fsync(fileno(text.file)) != 0 && errno != EINVAL) err = errno;
+    if (std::fclose(text.file) != 0 && err == 0) err = errno;
+    text.file = nullptr;
+    if (err == 0 && std::rename(text.temporary.c_str(), text.path.c_str()) != 0) err = errno;
+    if (err == 0) err = SyncFolderOf(text.path);
+    if (err != 0) {
+        unlink(text.temporary.c_str());
+        NotWritten(text.path, err);
+        announced.clear();
+    }
+    text = OpenText{};
 }
 
 // A block reported in the BLOCKREPORT phase: marked, of a block type, and not reported
@@ -102,8 +189,8 @@ void Report(CBlock* b, CWorkShtObj** current) {
 }  // namespace
 
 std::FILE* ReportTraceFile(double refNum) {
-    if (refNum == kReportNumber) return sFiles[0];
-    if (refNum == kTraceNumber) return sFiles[1];
+    if (refNum == kReportNumber) return sFiles[0].file;
+    if (refNum == kTraceNumber) return sFiles[1].file;
     return nullptr;
 }
 
@@ -112,20 +199,23 @@ void ReportTraceOpen() {
     gReportOn = s.reportOn;
     gReportRefNum = 0.0;
     s.reportPath.clear();
-    if (s.reportOn && (sFiles[0] = OpenChosen(kReportPrompt, kReportName, s.reportPath)))
-        gReportRefNum = kReportNumber;
+    if (s.reportOn) OpenChosen(kReportPrompt, kReportName, sFiles[0], s.reportPath);
+    if (sFiles[0].file != nullptr) gReportRefNum = kReportNumber;
     gTraceOn = s.traceOn;
     gTraceRefNum = 0.0;
     s.tracePath.clear();
-    if (s.traceOn && (sFiles[1] = OpenChosen(kTracePrompt, kTraceName, s.tracePath)))
-        gTraceRefNum = kTraceNumber;
+    if (s.traceOn) OpenChosen(kTracePrompt, kTraceName, sFiles[1], s.tracePath);
+    if (sFiles[1].file != nullptr) gTraceRefNum = kTraceNumber;
 }
 
 void ReportTraceClose() {
-    for (std::FILE*& f : sFiles) {
-        if (f != nullptr) std::fclose(f);
-        f = nullptr;
-    }
+    // A run that stopped early says so and where, so that its report never reads like
+    // a finished one.
+    if (!RunStoppedBy().empty())
+        for (OpenText& text : sFiles)
+            if (text.file != nullptr) WriteLine(text.file, Text(kFileTexts, kRunStopped) + RunStoppedBy());
+    Finish(sFiles[0], gReportTraceSettings.reportPath);
+    Finish(sFiles[1], gReportTraceSettings.tracePath);
     gReportRefNum = 0.0;
     gReportOn = false;
     gTraceRefNum = 0.0;
@@ -134,14 +224,14 @@ void ReportTraceClose() {
 
 void WriteRunHeaders() {
     const ReportTraceSettings& s = gReportTraceSettings;
-    if (s.reportOn && sFiles[0] != nullptr)
-        WriteHeaders(sFiles[0], Text(kMessageParts, s.reportType == 1 ? kStatisticsHeader : kReportHeader));
-    if (s.traceOn && sFiles[1] != nullptr) WriteHeaders(sFiles[1], Text(kMessageParts, kTraceHeader));
+    if (s.reportOn && sFiles[0].file != nullptr)
+        WriteHeaders(sFiles[0].file, Text(kMessageParts, s.reportType == 1 ? kStatisticsHeader : kReportHeader));
+    if (s.traceOn && sFiles[1].file != nullptr) WriteHeaders(sFiles[1].file, Text(kMessageParts, kTraceHeader));
 }
 
 void WriteTraceStep() {
-    if (!gReportTraceSettings.traceOn || sFiles[1] == nullptr) return;
-    WriteLine(sFiles[1], "-----------------------" + Text(kFileTexts, kStepLabel) + std::to_string(globals.CURRENTSTEP) +
+    if (!gReportTraceSettings.traceOn || sFiles[1].file == nullptr) return;
+    WriteLine(sFiles[1].file, "-----------------------" + Text(kFileTexts, kStepLabel) + std::to_string(globals.CURRENTSTEP) +
                              "  -----------------------");
 }
 

@@ -79,6 +79,8 @@ OSErr MoveItem(const CatalogItem& item, const struct stat& itemStat, const std::
     if (S_ISDIR(itemStat.st_mode)) MoveFolderPaths(item.path, newPath);
     else MoveFinderInfo(item.path, newPath);
     MoveOpenFilePaths(item.path, newPath);
+    NoteFolderChanged(item.parentPath);
+    NoteFolderChanged(newFolder);
     return noErr;
 }
 
@@ -218,4 +220,42 @@ OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t 
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* dest) {
     if (source == nullptr || dest == nullptr) return paramErr;
     return CatMove(source->vRefNum, source->parID, source->name, dest->parID, dest->name);
+}
+
+OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* dest) {
+    if (source == nullptr || dest == nullptr) return paramErr;
+    CatalogItem a, b;
+    struct stat aStat, bStat;
+    if (OSErr err = ExistingItem(source->vRefNum, source->parID, source->name, &a, &aStat)) return err;
+    if (OSErr err = ExistingItem(dest->vRefNum, dest->parID, dest->name, &b, &bStat)) return err;
+    if (S_ISDIR(aStat.st_mode) || S_ISDIR(bStat.st_mode)) return notAFileErr;
+    if (aStat.st_dev != bStat.st_dev) return diffVolErr;
+    if (aStat.st_ino == bStat.st_ino) return noErr;
+    // The Finder information stays with the names, wherever it is kept.
+    FInfo aInfo{}, bInfo{};
+    const bool aHasInfo = ReadFinderInfo(a.path, &aInfo) == noErr;
+    const bool bHasInfo = ReadFinderInfo(b.path, &bInfo) == noErr;
+    if (renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, b.path.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return MacErrorFromErrno(errno, fnfErr);
+        // File systems without the exchange: three renames through a name of our own;
+        // whatever happens, each content keeps a name.
+        const std::string aside = a.path + ".exchange";
+        if (rename(a.path.c_str(), aside.c_str()) != 0) return MacErrorFromErrno(errno, fnfErr);
+        if (rename(b.path.c_str(), a.path.c_str()) != 0) {
+            const OSErr err = MacErrorFromErrno(errno, fnfErr);
+            rename(aside.c_str(), a.path.c_str());
+            return err;
+        }
+        if (rename(aside.c_str(), b.path.c_str()) != 0) return MacErrorFromErrno(errno, fnfErr);
+    }
+    if (aHasInfo) WriteFinderInfo(a.path, aInfo);
+    if (bHasInfo) WriteFinderInfo(b.path, bInfo);
+    // Files open on either go on reading the contents they had open.
+    const std::string aside = a.path + "\n(exchanging)";
+    MoveOpenFilePaths(a.path, aside);
+    MoveOpenFilePaths(b.path, a.path);
+    MoveOpenFilePaths(aside, b.path);
+    NoteFolderChanged(a.parentPath);
+    NoteFolderChanged(b.parentPath);
+    return noErr;
 }

@@ -322,6 +322,10 @@ OSErr FSpReplaceFile(const FSSpec* source, const FSSpec* target);
 OSErr CatMove(int16_t vRefNum, int32_t dirID, ConstStr255Param oldName, int32_t newDirID,
               ConstStr255Param newName);
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* dest);
+// Swaps the contents of two files of one volume in one step (each name keeps its Finder
+// information), so that a new version takes a file's place without a moment in which
+// neither is there.
+OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* dest);
 
 // ---- File and catalog information ------------------------------------------------------
 OSErr HGetFInfo(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FInfo* fndrInfo);

@@ -428,3 +428,5 @@ OSErr FollowReplacedFile(dev_t device, ino_t inode) {
     }
     return result;
 }
+
+void NoteFolderChanged(const std::string& folderPath) { Table().unflushed.insert(folderPath); }

@@ -16,3 +16,6 @@ void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath);
 // file now at their names, each at its mark and with its permission; the first error
 // when one cannot.
 OSErr FollowReplacedFile(dev_t device, ino_t inode);
+// A name in the folder changed (a rename, an exchange): the next FlushVol puts the folder
+// on the disk too.
+void NoteFolderChanged(const std::string& folderPath);

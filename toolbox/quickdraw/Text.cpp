@@ -4,6 +4,8 @@
 // character plus the port's space and character extras, so what is drawn advances the
 // pen by exactly the measured width.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "toolbox/quickdraw/Fonts.h"
@@ -25,23 +27,32 @@ int16_t ScaledSize(GrafPtr port, Point numer, Point denom) {
     return static_cast<int16_t>(std::min<int32_t>(size, kMaxTextPixels));
 }
 
+// A 16.16 value held in the Fixed range: wild extras in a picture must not overflow.
+Fixed ClampFixed(int64_t v) {
+    return static_cast<Fixed>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // The pen offsets of each character (16.16) and the whole width.
 Fixed Layout(GrafPtr port, const FontKey& key, const unsigned char* text, int32_t count,
              std::vector<Fixed>* starts) {
-    Fixed acc = 0;
-    const Fixed charExtra = static_cast<Fixed>(port->chExtra) << 4;    // chExtra is 4.12
+    int64_t acc = 0;
+    const int64_t charExtra = static_cast<int64_t>(port->chExtra) * 16;    // chExtra is 4.12
     for (int32_t i = 0; i < count; ++i) {
-        if (starts != nullptr) starts->push_back(acc);
+        if (starts != nullptr) starts->push_back(ClampFixed(acc));
         const GlyphImage* g = GetGlyph(key, text[i]);
         if (g == nullptr) continue;
-        acc += g->advance << 16;
+        acc += static_cast<int64_t>(g->advance) * 65536;
         if (text[i] == ' ') acc += port->spExtra;
         if (text[i] >= 0x20) acc += charExtra;
+        acc = ClampFixed(acc);
     }
-    return acc;
+    return ClampFixed(acc);
 }
 
-int16_t Round16(Fixed f) { return static_cast<int16_t>((f + 0x8000) >> 16); }
+// Rounded to whole pixels, held in the coordinate range.
+int16_t Round16(Fixed f) {
+    return static_cast<int16_t>(std::clamp<int64_t>((static_cast<int64_t>(f) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+}
 
 }  // namespace
 
@@ -90,10 +101,10 @@ void StdText(int16_t byteCount, const void* textBuf, Point numer, Point denom) {
     const FontKey key{port->txFont, ScaledSize(port, numer, denom), port->txFace};
     std::vector<Fixed> starts;
     const Fixed width = Layout(port, key, text, byteCount, &starts);
-    const int32_t hScale = (denom.h > 0 && numer.h > 0 && denom.v > 0 && numer.v > 0)
+    const int64_t hScale = (denom.h > 0 && numer.h > 0 && denom.v > 0 && numer.v > 0)
                                ? 0x10000LL * numer.h * denom.v / (static_cast<int64_t>(denom.h) * numer.v)
                                : 0x10000;
-    const auto scaleH = [&](Fixed f) { return static_cast<Fixed>(static_cast<int64_t>(f) * hScale >> 16); };
+    const auto scaleH = [&](Fixed f) { return ClampFixed(static_cast<int64_t>(f) * hScale / 65536); };
     const Point pen = port->pnLoc;
     port->pnLoc.h = static_cast<int16_t>(pen.h + Round16(scaleH(width)));
     if (port->pnVis < 0) return;
@@ -113,21 +124,6 @@ void StdText(int16_t byteCount, const void* textBuf, Point numer, Point denom) {
         bottom = std::max(bottom, pen.v - g->top + g->rows);
     }
     if (left >= right || top >= bottom) return;
-    const int32_t w = right - left;
-    std::vector<uint8_t> mask(static_cast<size_t>(w) * (bottom - top), 0);
-    for (int32_t i = 0; i < byteCount; ++i) {
-        const GlyphImage* g = GetGlyph(key, text[i]);
-        if (g == nullptr) continue;
-        const int32_t x0 = pen.h + Round16(scaleH(starts[i])) + g->left - left;
-        const int32_t y0 = pen.v - g->top - top;
-        for (int32_t y = 0; y < g->rows; ++y)
-            for (int32_t x = 0; x < g->width; ++x)
-                if (g->mask[static_cast<size_t>(y) * g->width + x]) mask[static_cast<size_t>(y0 + y) * w + x0 + x] = 1;
-    }
-    if ((port->txFace & underline) && pen.v + 1 < bottom) {
-        const int32_t y = pen.v + 1 - top;
-        for (int32_t x = pen.h - left; x < pen.h + Round16(scaleH(width)) - left; ++x) mask[static_cast<size_t>(y) * w + x] = 1;
-    }
 
     const Target t = TargetOf(&port->portBits);
     if (!t.Valid()) return;
@@ -137,14 +133,44 @@ void StdText(int16_t byteCount, const void* textBuf, Point numer, Point denom) {
     if (ink.mode == hilite && !t.Deep()) ink.mode = srcXor;
     const Bands area =
         OnTarget(Bands::Combine(Bands::FromRect(left, top, right, bottom), PortClip(port), Bands::Op::kSect), t);
+    if (area.Empty()) return;
+    // The mask covers only what can be drawn: a text whose box is far larger than the port
+    // (wide extras, a large size) costs no more than the visible part.
+    int32_t mLeft, mTop, mRight, mBottom;
+    area.Bounds(mLeft, mTop, mRight, mBottom);
+    mLeft = std::max(mLeft, left);
+    mTop = std::max(mTop, top);
+    mRight = std::min(mRight, right);
+    mBottom = std::min(mBottom, bottom);
+    if (mLeft >= mRight || mTop >= mBottom) return;
+    const int32_t w = mRight - mLeft;
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * (mBottom - mTop), 0);
+    for (int32_t i = 0; i < byteCount; ++i) {
+        const GlyphImage* g = GetGlyph(key, text[i]);
+        if (g == nullptr || g->width == 0) continue;
+        const int32_t gx = pen.h + Round16(scaleH(starts[i])) + g->left;
+        const int32_t gy = pen.v - g->top;
+        if (gx >= mRight || gx + g->width <= mLeft || gy >= mBottom || gy + g->rows <= mTop) continue;
+        for (int32_t y = std::max(0, mTop - gy); y < std::min<int32_t>(g->rows, mBottom - gy); ++y)
+            for (int32_t x = std::max(0, mLeft - gx); x < std::min<int32_t>(g->width, mRight - gx); ++x)
+                if (g->mask[static_cast<size_t>(y) * g->width + x])
+                    mask[static_cast<size_t>(gy + y - mTop) * w + (gx + x - mLeft)] = 1;
+    }
+    if ((port->txFace & underline) && pen.v + 1 < bottom && pen.v + 1 >= mTop && pen.v + 1 < mBottom) {
+        const int32_t y = pen.v + 1 - mTop;
+        const int32_t from = std::max<int32_t>(pen.h, mLeft);
+        const int32_t to = std::min<int32_t>(pen.h + Round16(scaleH(width)), mRight);
+        for (int32_t x = from; x < to; ++x) mask[static_cast<size_t>(y) * w + (x - mLeft)] = 1;
+    }
+
     RowAccess rows(t);
     for (const Bands::Band& band : area.bands()) {
         const int32_t* e = area.edges(band);
         for (int32_t y = band.top; y < band.bottom; ++y) {
             uint32_t* row = rows.Begin(y);
-            const uint8_t* m = &mask[static_cast<size_t>(y - top) * w];
+            const uint8_t* m = &mask[static_cast<size_t>(y - mTop) * w];
             for (uint32_t k = 0; k < band.count; k += 2)
-                for (int32_t x = e[k]; x < e[k + 1]; ++x) ApplyBit(row[x], m[x - left] != 0, ink);
+                for (int32_t x = e[k]; x < e[k + 1]; ++x) ApplyBit(row[x], m[x - mLeft] != 0, ink);
             rows.End(y);
         }
     }

@@ -6,7 +6,9 @@
 #include "devtools/driver/IncludeFiles.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/VocabTables.h"
+#include "shell/ErrorWords.h"
 #include "shell/NameChecks.h"
+#include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -366,19 +368,27 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
         if (inSource) *inSource = true;
         return CompileErrorLine(error, files.sourceName, files.source);
     }
-    if (!std::filesystem::exists(files.libraryPath)) {
-        if (CreateResFileAtPath(files.libraryPath) != noErr) {
-            block.Dispose();
-            DisposeHandle(msta);
-            return "The library " + files.libraryPath + " cannot be made.";
-        }
-    }
-    const int16_t saved = CurResFile();
-    const int16_t ref = OpenResFileAtPath(files.libraryPath, 3);
-    if (ref == kResFileNotOpened) {
+    // The block type goes into a copy beside the library, which takes the library's place
+    // once it is complete and on the disk: a write that fails leaves the library as it was.
+    const std::filesystem::path library(files.libraryPath);
+    const std::string copy = (library.parent_path() / ("es______" + library.extension().string())).string();
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    const bool existed = std::filesystem::exists(library, ec);
+    if (existed ? !std::filesystem::copy_file(library, copy, ec) : CreateResFileAtPath(copy) != noErr) {
         block.Dispose();
         DisposeHandle(msta);
-        return "The library " + files.libraryPath + " cannot be opened.";
+        std::filesystem::remove(copy, ec);
+        return "The library " + files.libraryPath + " cannot be " + (existed ? "copied" : "made") + ".";
+    }
+    const int16_t saved = CurResFile();
+    const int16_t ref = OpenResFileAtPath(copy, 3);
+    if (ref == kResFileNotOpened) {
+        const OSErr err = ResError();
+        block.Dispose();
+        DisposeHandle(msta);
+        std::filesystem::remove(copy, ec);
+        return "The library " + files.libraryPath + " cannot be opened: " + ErrorInWords(err);
     }
     UseResFile(ref);
     Str255 name;
@@ -405,7 +415,24 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
     const OSErr updated = ResError();
     CloseResFile(ref);
     if (saved) UseResFile(saved);
-    if (written != noErr || updated != noErr) return "The library could not be written (error " + std::to_string(updated ? updated : written) + ").";
+    OSErr err = written != noErr ? written : updated;
+    if (err == noErr) err = FlushVol(nullptr, kHostVRefNum);
+    FSSpec from, to;
+    if (err == noErr) err = PathToFSSpec(copy, &from);
+    if (err == noErr) {
+        const OSErr found = PathToFSSpec(files.libraryPath, &to);
+        if (found == noErr) {
+            err = FSpExchangeFiles(&from, &to);
+            if (err == noErr) FSpDelete(&from);   // the previous library
+        } else {
+            err = found == fnfErr ? FSpRename(&from, to.name) : found;
+        }
+    }
+    if (err == noErr) err = FlushVol(nullptr, kHostVRefNum);
+    if (err != noErr) {
+        std::filesystem::remove(copy, ec);
+        return "The library " + files.libraryPath + " could not be written: " + ErrorInWords(err);
+    }
     return std::string();
 }
 

@@ -12,6 +12,12 @@
 #include <iterator>
 #include <map>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "framework/core/CArray.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/BlockDataConversion.h"
@@ -601,6 +607,10 @@ TEST_F(ModelFileTest, DamagedFilesFailWithoutTouchingTheOpenModel) {
         {"cut in the document record", [](Bytes& b) { b.resize(900); }},
         {"cut in the block record", [&](Bytes& b) { b.resize(f.at.at("data0") + 20); }},
         {"cut before the end tag", [](Bytes& b) { b.resize(b.size() - 9); }},
+        {"end tag cut by 1", [](Bytes& b) { b.resize(b.size() - 1); }},
+        {"end tag cut by 2", [](Bytes& b) { b.resize(b.size() - 2); }},
+        {"end tag cut by 3", [](Bytes& b) { b.resize(b.size() - 3); }},
+        {"no end tag", [](Bytes& b) { b.resize(b.size() - 4); }},
         {"wrong tag for a data handle", [&](Bytes& b) { f.Patch32(b, "data0", 0, 'BLKX'); }},
         {"unknown worksheet tag", [&](Bytes& b) { f.Patch32(b, "BLOK", 0, 'ABCD'); }},
         {"image length past the end", [&](Bytes& b) { f.Patch32(b, "imageLength", 0, 0x7FFFFFF0); }},
@@ -794,6 +804,71 @@ TEST_F(ModelFileTest, CompiledEquationCodeInAnIntegerArrayIsDropped) {
         }
         b->Dispose();
     }
+}
+
+// A save that fails part way (here the file size limit, as a full disk would) leaves the
+// model's file byte for byte and raises the real error; one that succeeds replaces it,
+// keeping the previous version as the backup when asked.
+TEST_F(ModelFileTest, SavesReplaceTheFileWholeOrNotAtAll) {
+    CWorkSht* small = NewSheet();
+    PlaceTank(small, Point{40, 40}, "Small");
+    WriteModelFile(Path("Model.mok"), small, ModelDocument());
+    const Bytes before = FileBytes("Model.mok");
+    CWorkSht* large = NewSheet();
+    for (int i = 0; i < 40; ++i) PlaceTank(large, Point{int16_t(20 + 10 * i), 40}, "Large");
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = before.size() + 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    gLastError = 0;
+    const int16_t failure = FailureOf([&] { WriteModelFile(Path("Model.mok"), large, ModelDocument()); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(failure, dskFulErr);
+    EXPECT_EQ(FileBytes("Model.mok"), before);
+
+    WriteModelFile(Path("Model.mok"), large, ModelDocument(), true);
+    EXPECT_EQ(FileBytes("Model.bak"), before);
+    const Bytes after = FileBytes("Model.mok");
+    EXPECT_GT(after.size(), before.size());
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(Read("Model.mok", &read), 0);
+    EXPECT_EQ(Objects(read).size(), 40u);
+    FSSpec spec;
+    EXPECT_EQ(PathToFSSpec(Path("es______.mok"), &spec), fnfErr);
+    ASSERT_EQ(PathToFSSpec(Path("Model.mok"), &spec), noErr);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdType, OSType('KV2S'));
+}
+
+// A folder the user may not write to answers the permission error, and the model in it
+// stays. As root every folder is writable, so the save runs as nobody.
+TEST_F(ModelFileTest, SavingIntoAReadOnlyFolderGivesThePermissionError) {
+    const std::string folder = Path("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    CWorkSht* ws = NewSheet();
+    PlaceTank(ws, Point{40, 40}, "Kept");
+    WriteModelFile(Path("locked/Model.mok"), ws, ModelDocument());
+    const Bytes before = FileBytes("locked/Model.mok");
+    chmod(folder_.c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(100);
+        const int16_t failure = FailureOf([&] { WriteModelFile(Path("locked/Model.mok"), ws, ModelDocument()); });
+        _exit(failure == permErr ? 0 : failure == 0 ? 101 : 102);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0777);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: could not become nobody, 101: saved, 102: another error";
+    EXPECT_EQ(FileBytes("locked/Model.mok"), before);
 }
 
 }  // namespace

@@ -282,4 +282,44 @@ TEST_F(Catalog, SymbolicLinksAreAliases) {
     EXPECT_EQ(pb.hFileInfo.ioFlFndrInfo.fdType, kContainerFolderAliasType);
 }
 
+// Exchanging swaps the contents in one step; each name keeps its Finder information, and
+// a file open on one goes on with the contents it had open.
+TEST_F(Catalog, ExchangeFilesSwapsTheContents) {
+    WriteHostFile("new.mok", "the new version");
+    ASSERT_EQ(HCreate(-1, folderID, PStr("old.mok"), 'DORO', 'KV2S'), noErr);
+    WriteHostFile("old.mok", "old");
+    ASSERT_EQ(HCreate(-1, folderID, PStr("es.mok"), 'ABCD', 'TEXT'), noErr);
+    WriteHostFile("es.mok", "the new version");
+    int16_t ref = 0;
+    ASSERT_EQ(HOpen(-1, folderID, PStr("old.mok"), fsRdPerm, &ref), noErr);
+    FSSpec a, b;
+    ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr("es.mok"), &a), noErr);
+    ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr("old.mok"), &b), noErr);
+    ASSERT_EQ(FSpExchangeFiles(&a, &b), noErr);
+    EXPECT_EQ(ReadHostFile("old.mok"), "the new version");
+    EXPECT_EQ(ReadHostFile("es.mok"), "old");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&b, &info), noErr);
+    EXPECT_EQ(info.fdType, OSType('KV2S'));
+    ASSERT_EQ(FSpGetFInfo(&a, &info), noErr);
+    EXPECT_EQ(info.fdType, OSType('TEXT'));
+    char text[8] = {};
+    int32_t count = 3;
+    EXPECT_EQ(FSRead(ref, &count, text), noErr);
+    EXPECT_EQ(std::string(text, 3), "old");
+    FCBPBRec fcb = {};
+    Str255 name;
+    fcb.ioNamePtr = name;
+    fcb.ioRefNum = ref;
+    EXPECT_EQ(PBGetFCBInfoSync(&fcb), noErr);
+    EXPECT_EQ(Text(name), "es.mok");
+    EXPECT_EQ(FSClose(ref), noErr);
+
+    FSSpec missing, folderSpec;
+    FSMakeFSSpec(-1, folderID, PStr("missing"), &missing);
+    ASSERT_EQ(FSMakeFSSpec(-1, folderID, PStr("sub"), &folderSpec), noErr);
+    EXPECT_EQ(FSpExchangeFiles(&a, &missing), fnfErr);
+    EXPECT_EQ(FSpExchangeFiles(&a, &folderSpec), notAFileErr);
+}
+
 }  // namespace

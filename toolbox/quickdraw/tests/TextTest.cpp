@@ -115,6 +115,36 @@ TEST_F(TextTest, DrawnTextFitsTheMeasuredWidth) {
     TextFace(normal);
 }
 
+// Text cut by the clip region draws exactly the ink of its visible part, and extras too
+// large for the coordinate range hold at its end instead of wrapping round.
+TEST_F(TextTest, ClippedTextAndWildExtras) {
+    const Rect all = R(0, 0, 400, 80);
+    const P text("Wide text, clipped");
+    TextFont(geneva);
+    TextSize(24);
+    EraseRect(&all);
+    MoveTo(20, 40);
+    DrawString(text.s);
+    const Rect visible = R(60, 30, 400, 80);
+    const int expected = CountInk(visible);
+    ASSERT_GT(expected, 20);
+    EraseRect(&all);
+    RgnHandle clip = NewRgn();
+    RectRgn(clip, &visible);
+    SetClip(clip);
+    MoveTo(20, 40);
+    DrawString(text.s);
+    EXPECT_EQ(CountInk(all), expected);
+    ClipRect(&all);
+    DisposeRgn(clip);
+
+    SpaceExtra(0x7FFF0000);
+    const P spaces("  a  ");
+    EXPECT_EQ(StringWidth(spaces.s), 32767);
+    SpaceExtra(0);
+    TextSize(12);
+}
+
 TEST_F(TextTest, TextModes) {
     TextFont(geneva);
     TextSize(12);

@@ -1,0 +1,203 @@
+// app/tests/HostileBlocksTest.cpp
+// The program binary on models whose block code fails or never ends: every run-time
+// error reaches the user with the block, the message and the time, the program exits
+// with a failure, and the report says that the run stopped and where; an interrupt
+// stops a block that loops for ever.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/Program.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/Failure.h"
+#include "model/files/ModelFile.h"
+#include "model/worksheet/CWorkSht.h"
+#include "testsupport/TempPath.h"
+#include "tools/vorlc/LibraryWriter.h"
+
+namespace {
+
+std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+
+// A library with the block type `name` of `source`, and the model `name`.mok of one such
+// block beside it, run for 5 steps from time 0 with its report on.
+void WriteModel(const testsupport::TempFolder& folder, const std::string& name, const std::string& source) {
+    const auto program = Program::Start(ProgramFolder());
+    ASSERT_NE(program, nullptr);
+    vorlc::BlockTypeFiles files;
+    files.libraryPath = folder.Path(name + ".lik");
+    files.blockName = name;
+    files.source = source;
+    files.sourceName = name + ".vorl";
+    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
+    ASSERT_NE(sample::OpenSampleLibrary(files.libraryPath), nullptr);
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sample::PlaceBlock(ws, name.c_str(), Point{40, 60}, name.c_str()), nullptr);
+    ModelDocument doc;
+    RunSetupValues setup;
+    setup.startTime = 0.0;
+    setup.endTime = 5.0;
+    setup.numSteps = 6;
+    setup.deltaTime = 1.0;
+    setup.numSims = 1;
+    sample::StoreRunSetup(setup, true, &doc.doc);
+    bool written = true;
+    TRY {
+        WriteModelFile(folder.Path(name + ".mok"), ws, doc);
+    } CATCH {
+        written = false;
+        NO_PROPAGATE;
+    } ENDTRY
+    ws->Dispose();
+    sample::CloseLibraries();
+    ASSERT_TRUE(written);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the program on `model`; answers stdout and stderr together and the exit status.
+std::string RunProgram(const std::string& model, int* status) {
+    std::string out;
+    FILE* pipe = popen(("'" + std::string(KORVAN_PROGRAM) + "' '" + model + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+struct Hostile {
+    const char* name;
+    const char* source;
+    const char* message;   // what the error says
+    const char* when;      // the message and the time it names
+};
+
+// Each fails at time 2, in its SIMULATE message.
+const Hostile kHostile[] = {
+    {"Divide", "INTEGER i, d;\ron simulate\r{\r    d = 2 - currentTime;\r    i = 7 / d;\r}\r",
+     "Integer division by zero.", "SIMULATE"},
+    {"Index", "REAL a[5];\rINTEGER i;\ron simulate\r{\r    i = 4;\r    if (currentTime >= 2.0) i = 9;\r"
+              "    a[i] = 1.0;\r}\r",
+     "Array index out of range.", "SIMULATE"},
+    {"Recurse",
+     "REAL Deeper(REAL x)\r{\r    REAL pad[8];\r    pad[0] = x;\r    return(Deeper(x + 1.0) + pad[0]);\r}\r"
+     "REAL r;\ron simulate\r{\r    if (currentTime >= 2.0) r = Deeper(1.0);\r}\r",
+     "Stack overflow", "SIMULATE"},
+    {"Huge", "REAL big[];\ron simulate\r{\r    if (currentTime >= 2.0) MakeArray(big, 2000000000);\r}\r",
+     "Not enough memory for the array", "SIMULATE"},
+};
+
+class HostileBlock : public testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileBlock, StopsTheRunAndSaysWhereInTheReport) {
+    const Hostile& h = GetParam();
+    const testsupport::TempFolder folder(h.name);
+    WriteModel(folder, h.name, h.source);
+    if (HasFatalFailure()) return;
+    int status = 0;
+    const std::string out = RunProgram(folder.Path(std::string(h.name) + ".mok"), &status);
+    SCOPED_TRACE(out);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(out.find("ended\n"), std::string::npos);
+    for (const std::string part : {std::string(h.message), "[0]" + std::string(h.name), std::string(h.when), std::string("time 2")})
+        EXPECT_NE(out.find(part), std::string::npos) << part;
+    const std::string report = ReadAll(folder.Path(std::string(h.name) + " Report.txt"));
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("The run was stopped"), std::string::npos);
+    EXPECT_NE(report.find(h.message), std::string::npos);
+    EXPECT_NE(report.find("[0]" + std::string(h.name)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, HostileBlock, testing::ValuesIn(kHostile),
+                         [](const testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+// A block that loops for ever: SIGINT stops the run at the next poll, well within a second.
+TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
+    const testsupport::TempFolder folder("loop");
+    WriteModel(folder, "Forever", "REAL x;\ron simulate\r{\r    while (1)\r        x = x + 1.0;\r}\r");
+    if (HasFatalFailure()) return;
+    const std::string output = folder.Path("out.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        const std::string model = folder.Path("Forever.mok");
+        execl(KORVAN_PROGRAM, KORVAN_PROGRAM, model.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until the block's loop runs: the run's start is written before the steps.
+    for (int i = 0; i < 200 && ReadAll(output).find("running") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGINT);
+    const auto sent = std::chrono::steady_clock::now();
+    int raw = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+        ended = waitpid(child, &raw, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto took = std::chrono::steady_clock::now() - sent;
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &raw, 0);
+    }
+    const std::string out = ReadAll(output);
+    SCOPED_TRACE(out);
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_NE(WEXITSTATUS(raw), 0);
+    EXPECT_NE(out.find("[0]Forever"), std::string::npos);
+    const std::string report = ReadAll(folder.Path("Forever Report.txt"));
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("The run was stopped"), std::string::npos);
+    EXPECT_NE(report.find("[0]Forever"), std::string::npos);
+}
+
+// A library whose resource map cannot be read is named as damaged, and the model that
+// needs it is not run at all.
+TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
+    const testsupport::TempFolder folder("damaged");
+    WriteModel(folder, "Damaged", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
+    if (HasFatalFailure()) return;
+    {
+        std::fstream lib(folder.Path("Damaged.lik"), std::ios::in | std::ios::out | std::ios::binary);
+        lib.seekp(4);
+        lib.write("\x7F\xFF\xFF\xF0", 4);   // the map lies past the end of the file
+    }
+    int status = 0;
+    const std::string out = RunProgram(folder.Path("Damaged.mok"), &status);
+    SCOPED_TRACE(out);
+    EXPECT_NE(status, 0);
+    std::string lower = out;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("damaged.lik"), std::string::npos);
+    EXPECT_NE(out.find("damaged and cannot be opened"), std::string::npos);
+    EXPECT_NE(out.find("(-199)"), std::string::npos);
+    EXPECT_NE(out.find("was not started"), std::string::npos);
+    EXPECT_EQ(out.find("running"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// model/blocks/RunStop.cpp
+#include "model/blocks/RunStop.h"
+
+namespace {
+
+std::string sStoppedBy;
+
+}  // namespace
+
+const std::string& RunStoppedBy() { return sStoppedBy; }
+
+void NoteRunStopped(const std::string& text) {
+    if (sStoppedBy.empty()) sStoppedBy = text.empty() ? std::string("?") : text;
+}
+
+void ClearRunStopped() { sStoppedBy.clear(); }
