@@ -8,6 +8,7 @@
 
 #include "app/CModelDirector.h"
 #include "examples/SampleProgram.h"
+#include "framework/app/CSwitchboard.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
@@ -18,6 +19,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/run/CTimeWindow.h"
 #include "model/worksheet/CWorkSht.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
@@ -27,6 +29,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/utilities/DateTime.h"
+#include "toolbox/windows/Windows.h"
 #include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CKorvan2App, CApplication)
@@ -71,6 +74,32 @@ public:
 };
 
 LoopForBlockCalls sLoop;
+
+// The run status window is a dialog of its own, floating above the models: the events
+// that name its window (updates, activates) and clicks inside it go to it. Keys still go
+// to the models, as it never takes the keyboard.
+bool ForTimeWindow(const EventRecord* e) {
+    if (timeWindow == nullptr || timeWindow->dialog == nullptr) return false;
+    WindowPtr own = timeWindow->dialog;
+    switch (e->what) {
+    case updateEvt:
+    case activateEvt: return reinterpret_cast<WindowPtr>(e->message) == own;
+    case mouseDown: {
+        WindowPtr hit = nullptr;
+        FindWindow(e->where, &hit);
+        return hit == own;
+    }
+    default: return false;
+    }
+}
+
+class KorvanSwitchboard : public CSwitchboard {
+public:
+    void DispatchEvent(EventRecord* macEvent) override {
+        if (ForTimeWindow(macEvent) && timeWindow->DoDialogEvent(macEvent)) return;
+        CSwitchboard::DispatchEvent(macEvent);
+    }
+};
 
 std::string PathOfReply(const SFReply* reply) {
     std::string path;
@@ -126,6 +155,11 @@ void CKorvan2App::MakeDesktop() {
     CFWDesktop* desktop = new CFWDesktop;
     gDesktop = desktop;
     desktop->IFWDesktop(this);
+}
+
+void CKorvan2App::MakeSwitchboard() {
+    switchboard = new KorvanSwitchboard;
+    switchboard->ISwitchboard();
 }
 
 void CKorvan2App::SetUpMenus() {

@@ -24,7 +24,8 @@ void CModelDirector::IModelDirector(CDirectorOwner* owner, CWorkSht* aWorksheet,
     path = aPath;
     Rect bounds = kModelWindowBounds;
     window = new CWindow;
-    window->INewWindow(&bounds, false, documentProc, true, true, gDesktop, this);
+    // A document window, not a floating one: it becomes the desktop's top window.
+    window->INewWindow(&bounds, false, documentProc, false, true, gDesktop, this);
     const size_t slash = path.find_last_of('/');
     std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
     if (title.size() > 255) title.resize(255);

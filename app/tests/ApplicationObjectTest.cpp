@@ -66,10 +66,14 @@ TEST_F(KorvanApp, QuitWhileAModelRunsGivesError219) {
     ASSERT_GE(shown.items.size(), 2u);
     EXPECT_NE(shown.items[1].text.find("cannot quit while a simulation is running"), std::string::npos)
         << shown.items[1].text;
+    EXPECT_NE(gDesktop->GetTopTCLWindow(), nullptr) << "everything stays open";
     EXPECT_TRUE(app_->Quit()) << "once the run has ended";
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), nullptr);
 }
 
-// Keys: 'p' pauses the run, 'r' resumes it.
+// Keys: 'p' pauses the run, 'r' resumes it. 'p' is typed as the run begins and 'r' only
+// once the run waits in its pause (when the loop idles), so both reach the run through
+// block code's polls.
 class PauseKeys : public CBureaucrat {
 public:
     void DoKeyDown(unsigned char c, Byte, EventRecord*) override {
@@ -82,6 +86,13 @@ public:
             gSimContinue = true;
         }
     }
+    void Dawdle(int32_t*) override {
+        if (gSimPause && !typedR) {
+            typedR = true;
+            PostEvent(keyDown, 'r');
+        }
+    }
+    bool typedR = false;
     bool pausedDuringRun = false;
     bool resumedWhilePaused = false;
 };
@@ -92,6 +103,7 @@ public:
     void Perform(int32_t*) override {
         CModelDirector* d = static_cast<CModelDirector*>(gDesktop->GetTopTCLWindow()->GetSupervisor());
         RunSetupValues setup = sample::RunSetupOf(d->document.doc);
+        PostEvent(keyDown, 'p');
         stopped = RunSimulation(d->worksheet, setup);
         ran = true;
     }
@@ -99,15 +111,13 @@ public:
     Boolean stopped = true;
 };
 
-TEST_F(KorvanApp, DISABLED_ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
+TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
     PauseKeys keys;
     keys.IBureaucrat(app_);
     gGopher = &keys;
     RunChore* run = new RunChore;
     app_->AssignUrgentChore(run);
-    PostEvent(keyDown, 'p');
-    PostEvent(keyDown, 'r');
     app_->Process1Event();   // performs the run, whose polls serve both keys
     ASSERT_TRUE(run->ran);
     EXPECT_FALSE(run->stopped);
@@ -149,7 +159,7 @@ public:
     }
 };
 
-TEST(KorvanOnScreen, DISABLED_TheFrameShowsTheMenuBarAndTheModelWindow) {
+TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheModelWindow) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     testsupport::TempFolder home("screen");

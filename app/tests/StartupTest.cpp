@@ -123,7 +123,7 @@ bool WaitFor(const std::string& path, const std::string& text, int seconds) {
     return false;
 }
 
-TEST(KorvanWithADisplay, DISABLED_ASecondStartHandsItsDocumentToTheFirst) {
+TEST(KorvanWithADisplay, ASecondStartHandsItsDocumentToTheFirst) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     testsupport::TempFolder home("home");
