@@ -5,6 +5,7 @@
 // the menu bar and the model's window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -132,6 +133,7 @@ int sTurns = 0;
 std::string sShot;
 bool sShotOk = false;
 uint32_t sBarInk = 0, sTitleInk = 0;
+uint32_t sDesk = 0, sContent = 0;
 Rect sModelFrame{};
 
 class ShotChore : public CChore {
@@ -155,6 +157,10 @@ public:
             for (int v = 2; v < GetMBarHeight() - 2; ++v) sBarInk += (px[v * w + h] & 0xFFFFFF) == 0;
         for (int h = parts.titleBar.left; h < parts.titleBar.right; ++h)
             for (int v = parts.titleBar.top; v < parts.titleBar.bottom; ++v) sTitleInk += (px[v * w + h] & 0xFFFFFF) == 0;
+        // The desktop below the window, and the middle of the window's content.
+        const int deskV = std::min<int>(parts.frame.bottom + 10, ScreenHeight() - 1);
+        sDesk = px[deskV * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
+        sContent = px[((parts.frame.top + parts.frame.bottom) / 2) * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         events::PostHighLevelEvent('aevt', 'quit');
     }
 };
@@ -179,6 +185,8 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheModelWindow) {
     EXPECT_GT(sBarInk, 50u) << "the titles of the menu bar";
     EXPECT_GT(sTitleInk, 20u) << "the model window's title bar with its name";
     EXPECT_GT(sModelFrame.top, GetMBarHeight() - 1) << "the window lies below the menu bar";
+    EXPECT_NE(sContent, sDesk) << "the window's content is drawn over the desktop";
+    EXPECT_NE(sContent, 0u) << "and is not black";
 }
 
 }  // namespace
