@@ -13,6 +13,7 @@
 #include "shell/FramePlacement.h"
 #include "shell/Preferences.h"
 #include "toolbox/appleevents/AESingleInstance.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
@@ -37,6 +38,15 @@ FrameBounds DefaultFrameRect() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
         r = FrameBounds{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
     return r;
+}
+
+// Another start handed its command line over: the frame comes forward, out of the
+// task bar if it was there.
+void RaiseFrame() {
+    SDL_Window* w = FrameWindow();
+    if (w == nullptr) return;
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
+    SDL_RaiseWindow(w);
 }
 
 // Exit_Windows: the frame's placement goes back to the INI file.
@@ -114,6 +124,7 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     } ENDTRY
     int status = 1;
     if (started) {
+        AESetBringToFrontProc(RaiseFrame);
         if (AEStartListening() != noErr) std::fprintf(stderr, "Korvan: other starts cannot reach this one\n");
         AEPostStartupEvents(switches.documents, false);
         if (onReady != nullptr) onReady(app);
@@ -124,6 +135,7 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     }
     app->Exit();
     AEStopListening();
+    AESetBringToFrontProc(nullptr);
     host::SetDisplay(nullptr);
     sFrame = nullptr;
     frame.Close();

@@ -164,6 +164,10 @@ OSErr AEGetInteractionAllowed(AEInteractAllowed* level) {
 
 void AESetBringToFrontProc(AEBringToFrontProc proc) { D().bringToFront = proc; }
 
+void AEBringToFront() {
+    if (D().bringToFront != nullptr) D().bringToFront();
+}
+
 OSErr AEInteractWithUser(int32_t /*timeOutInTicks*/, NMRec* /*nmReqPtr*/, AEIdleProcPtr /*idleProc*/) {
     if (const AppleEvent* event = D().current) {
         int16_t mode = kAECanInteract;
@@ -175,6 +179,6 @@ OSErr AEInteractWithUser(int32_t /*timeOutInTicks*/, NMRec* /*nmReqPtr*/, AEIdle
     }
     // The program is the front process once its frame is brought forward, so there is
     // nothing to wait for.
-    if (D().bringToFront != nullptr) D().bringToFront();
+    AEBringToFront();
     return noErr;
 }
