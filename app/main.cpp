@@ -1,34 +1,72 @@
 // app/main.cpp: the program's start-up on Linux.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/HeadlessRun.h"
 #include "app/Program.h"
+#include "app/WindowedStart.h"
 #include "devtools/compiler/Prototypes.h"
+#include "shell/Preferences.h"
+#include "shell/StartupSwitches.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/resources/Resources.h"
 
-int main(int argc, char** argv) {
-    const std::string folder = ProgramFolderOfThisExecutable();
+namespace {
+
+// The models given, each run without windows; the status is 1 when one failed.
+int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
     Program::Options options;
     options.alertsOnConsole = true;
     std::unique_ptr<Program> program = Program::Start(folder, options);
     if (program == nullptr) return 1;
     std::printf("Korvan: resource file %s/Korvan.RSR open, %d resource types, %s function prototypes\n",
                 folder.c_str(), Count1Types(), vorl::gPrototypeTable != nullptr ? "with" : "without");
-
     int status = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (const std::string& path : switches.documents) {
         FSSpec document;
-        if (PathToFSSpec(argv[i], &document) != noErr) {
-            std::fprintf(stderr, "Korvan: %s was not found\n", argv[i]);
+        if (PathToFSSpec(path, &document) != noErr) {
+            std::fprintf(stderr, "Korvan: %s was not found\n", path.c_str());
             status = 1;
             continue;
         }
-        program->SetActiveModelFile(argv[i]);
-        if (RunModelHeadless(argv[i], folder) != 0) status = 1;
+        program->SetActiveModelFile(path);
+        if (RunModelHeadless(path, folder) != 0) status = 1;
         program->SetActiveModelFile("");
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = ProgramFolderOfThisExecutable();
+    const StartupSwitches switches = ReadStartupSwitches(argc, argv);
+    if (switches.help) {
+        std::fputs(StartupHelpText("korvan").c_str(), stdout);
+        return 0;
+    }
+    if (switches.version) {
+        arena::Init();
+        const std::string version = ProgramVersion(folder);
+        if (version.empty()) {
+            std::fprintf(stderr, "Korvan: cannot read the version from %s/Korvan.RSR\n", folder.c_str());
+            return 1;
+        }
+        std::printf("Korvan %s\n", version.c_str());
+        return 0;
+    }
+    for (const std::string& option : switches.unknownOptions) {
+        std::fprintf(stderr, "Korvan: %s is not an option of the program (see --help)\n", option.c_str());
+        return 2;
+    }
+    // "UNREGSERVER" first: it contains "REGSERVER".
+    if (switches.unregisterServer) return UnregisterServer(UserConfigurationFolder()) ? 0 : 1;
+    if (switches.registerServer) return RegisterServer(UserConfigurationFolder(), folder + "/korvan") ? 0 : 1;
+
+    const char* display = std::getenv("DISPLAY");
+    if (switches.headless || display == nullptr || display[0] == 0) return RunHeadless(folder, switches);
+    return RunKorvanWindowed(folder, switches);
 }

@@ -5,12 +5,12 @@
 // the block-code functions built on them.
 #include <cstdint>
 
+#include "shell/PreferenceGlobals.h"
+
 struct Rect;
 
 // The user's decimal-point preference: with `gEuropean` set, every '.' that `ftoa` writes
-// becomes `gDecimalPt`. The preferences set them.
-inline bool gEuropean = false;
-inline unsigned char gDecimalPt = '.';
+// becomes `gDecimalPt` (both owned by the preferences).
 
 // Format codes of `ftoa`.
 constexpr int16_t kFtoaExponent = 0;   // "%.*e"

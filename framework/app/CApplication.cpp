@@ -37,7 +37,6 @@ DEFINE_CLASS_INFO(CApplication, CDirectorOwner)
 
 int32_t CApplication::cMaxSleepTime = 600;
 
-SystemInfo gSystem = {};
 OSType gSignature = '?\?\?\?';
 CursHandle gWatchCursor = nullptr;
 CursHandle gIBeamCursor = nullptr;

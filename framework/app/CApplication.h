@@ -5,6 +5,7 @@
 // memory, ends every chain of command, and quits by asking every window's director to
 // close. The program derives its own application class from it.
 #include "framework/core/AppHooks.h"
+#include "framework/core/SystemInfo.h"
 #include "framework/windows/CDirectorOwner.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -104,19 +105,6 @@ public:
     CTask* lastTask;
 };
 
-// The capability flags InspectSystem fills.
-struct SystemInfo {
-    uint8_t flags1;          // bit 0 WaitNextEvent, 1 always, 2 Gestalt, 3 Apple events, 4 alias
-                             // manager, 5 edition manager, 6 help manager, 7 script manager
-    uint8_t flags2;          // bit 0 always
-    int16_t scriptsInstalled;
-    int16_t systemVersion;   // fixed at 800
-};
-constexpr uint8_t kHasWaitNextEvent = 1 << 0;
-constexpr uint8_t kHasGestalt = 1 << 2;
-constexpr uint8_t kHasAppleEvents = 1 << 3;
-
-extern SystemInfo gSystem;
 extern OSType gSignature;
 extern CursHandle gWatchCursor;
 extern CursHandle gIBeamCursor;

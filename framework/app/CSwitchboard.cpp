@@ -218,7 +218,14 @@ void CSwitchboard::DoDiskEvent(EventRecord*) {}
 
 void CSwitchboard::DoUpdate(EventRecord* macEvent) {
     Guarded([&] {
-        if (CWindow* window = EventWindow(macEvent)) window->Update();
+        if (CWindow* window = EventWindow(macEvent)) {
+            window->Update();
+        } else if (WindowPtr w = reinterpret_cast<WindowPtr>(macEvent->message)) {
+            // A window nobody here draws still has its update region emptied; otherwise
+            // its update event would come back on every turn and starve the loop.
+            BeginUpdate(w);
+            EndUpdate(w);
+        }
     });
 }
 

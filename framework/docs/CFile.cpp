@@ -51,7 +51,7 @@ void CFile::SpecifyFSSpec(const FSSpec& fsSpec) {
 }
 
 void CFile::ResolveFileAlias() {
-    if ((gSystem.flags & kSystemHasAliasManager) == 0)
+    if ((gSystem.flags1 & kSystemHasAliasManager) == 0)
         return;
     FSSpec fsSpec;
     FailOSErr(FSMakeFSSpec(volNum, dirID, name, &fsSpec));

@@ -1,7 +1,6 @@
 // framework/docs/FileServices.cpp
 #include "framework/docs/FileServices.h"
 
-SystemCapabilities gSystem = {};
 int16_t gl_InWinDialog = 0;
 
 void NoSharingError() {}

@@ -5,17 +5,8 @@
 // mode call made before a resource file opens.
 #include "toolbox/MacTypes.h"
 
-// The system capability record (gSystem). First byte: bit 0 WaitNextEvent, bit 1 always
-// set, bit 2 Gestalt, bit 3 Apple events, bit 4 Alias Manager, bit 5 Edition Manager,
-// bit 6 Help Manager, bit 7 Script Manager; second byte: bit 0 always set. All zero
-// until the application's InspectSystem fills it.
-struct SystemCapabilities {
-    uint8_t flags;
-    uint8_t flags2;
-    int16_t scriptCount;
-    int16_t fixed800;
-};
-extern SystemCapabilities gSystem;
+// The system capability record (gSystem), shared with the application object.
+#include "framework/core/SystemInfo.h"
 
 constexpr uint8_t kSystemHasAliasManager = 0x10;
 

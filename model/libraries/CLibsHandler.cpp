@@ -34,8 +34,6 @@ DEFINE_CLASS_INFO(CLibsHandler, CObject)
 
 CLibsHandler* gLibsHandler = nullptr;
 CLibrary* gOpenedLib = nullptr;
-Boolean gAutoSearch = true;
-Str255 gLibPath = {0};
 int16_t gLibsFolderVRefNum = 0;
 int32_t libsFolderDirID = 0;
 Str255 gProgramShortVersion = {0};

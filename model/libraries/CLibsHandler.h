@@ -5,6 +5,7 @@
 // copies block types into libraries, and keeps this user's records in the shared-library
 // registry "libshare.dat" beside each open library.
 #include "framework/core/CObject.h"
+#include "shell/PreferenceGlobals.h"
 
 class CLibrary;
 class CList;
@@ -28,8 +29,7 @@ constexpr int32_t kMaxLibraryNameLength = 31;
 // model documents in model/worksheet/ModelDocuments.h.
 
 // The preferences the handler reads.
-extern Boolean gAutoSearch;
-extern Str255 gLibPath;              // a folder's host path (UTF-8); empty for none
+// gAutoSearch and gLibPath are in shell/PreferenceGlobals.h.
 extern int16_t gLibsFolderVRefNum;   // the libraries folder beside the program
 extern int32_t libsFolderDirID;      // 0 when there is none
 // The program's own short version string ('vers' 1 of the program).
@@ -130,6 +130,4 @@ void chuckResource(Boolean remove, Handle h);
 
 // The current minute of the hour as the registry stamps it; replaceable for tests.
 extern int16_t (*gRegistryMinute)();
-// This copy of the program's user number, and its decimal text.
-extern int32_t gKorvanUserNumber;
-extern Str255 gKorvanUserNumberStr;
+// The program's user number and its text are preferences (shell/PreferenceGlobals.h).

@@ -16,8 +16,6 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/utilities/IntlUtilities.h"
 
-int32_t gKorvanUserNumber = 1;
-Str255 gKorvanUserNumberStr = {1, '1'};
 
 namespace {
 

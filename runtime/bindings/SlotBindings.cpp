@@ -50,6 +50,7 @@
 #include "blockcall/DateText.h"
 #include "runtime/strings/StringFunctions.h"
 #include "runtime/strings/ValueText.h"
+#include "shell/Preferences.h"
 #include "shell/UserMessages.h"
 #include "blockcall/RuntimeErrors.h"
 
@@ -386,7 +387,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1209, "animationObjectExists", nullptr, false},
     {1210, "GetKorvanVersionString", nullptr, false},
     {1211, "retimeAxisNStep", nullptr, false},
-    {1212, "ChangePreference", nullptr, false},
+    BOUND(1212, ChangePreference),
     BOUND(1213, DebugMsg),
     BOUND(1214, runtime::fileWrite),
     {1215, "GetBlockDates", nullptr, false},
@@ -614,7 +615,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1478, "ODBCInsertRow", nullptr, false},
     BOUND(1479, FindBlock),
     BOUND(1480, FindNext),
-    {1481, "getPreference", nullptr, false},
+    BOUND(1481, getPreference),
     {1482, "StripPathIfLocal", nullptr, false},
     {1483, "IPCServerAsync", nullptr, false},
     BOUND(1484, runtime::DLLCtoPString),

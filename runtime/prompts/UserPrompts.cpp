@@ -21,7 +21,6 @@
 #include "toolbox/resources/Resources.h"
 #include "toolbox/text/PascalStrings.h"
 
-Boolean gShowDebugMsg = true;
 
 namespace {
 

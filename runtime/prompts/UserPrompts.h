@@ -5,6 +5,7 @@
 // Nothing is shown while the program prints from within block code.
 #include <cstdint>
 
+#include "shell/PreferenceGlobals.h"
 #include "toolbox/MacTypes.h"
 
 constexpr int16_t kUserPromptAlert = 138;      // ^0 the message; item 1 OK
@@ -18,7 +19,7 @@ constexpr int16_t kDebugMsgTimeItem = 2;       // before the simulation time
 constexpr int kPromptAbortPolls = 5;           // polls after a message inside block code
 
 // The user's preference that block code's debugging messages be shown.
-extern Boolean gShowDebugMsg;
+// gShowDebugMsg is one of the preferences (shell/PreferenceGlobals.h).
 
 // Slot 48: the message with OK and Cancel; 1 when the user chose OK, 0 otherwise.
 int32_t userPrompt(unsigned char* message);

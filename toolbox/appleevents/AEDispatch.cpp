@@ -105,11 +105,28 @@ int32_t AEWaitingEventCount() { return static_cast<int32_t>(D().waiting.size());
 OSErr AEProcessAppleEvent(const EventRecord* theEventRecord) {
     if (theEventRecord == nullptr) return paramErr;
     const auto wanted = static_cast<AEEventClass>(theEventRecord->message);
+    // The record carries the event's ID in its where field (see PostHighLevelEvent).
+    const auto wantedID = static_cast<AEEventID>((static_cast<uint32_t>(static_cast<uint16_t>(theEventRecord->where.v)) << 16) |
+                                                 static_cast<uint16_t>(theEventRecord->where.h));
+    auto matches = [&](const AppleEvent& e) {
+        if (wanted == 0) return true;
+        return CodeAttribute(&e, keyEventClassAttr) == wanted &&
+               (wantedID == 0 || CodeAttribute(&e, keyEventIDAttr) == wantedID);
+    };
     auto it = D().waiting.begin();
-    while (it != D().waiting.end() && wanted != 0 && CodeAttribute(&*it, keyEventClassAttr) != wanted) ++it;
-    if (it == D().waiting.end()) return errAEEventNotHandled;
-    AppleEvent event = *it;
-    D().waiting.erase(it);
+    while (it != D().waiting.end() && !matches(*it)) ++it;
+    AppleEvent event{typeNull, nullptr};
+    if (it != D().waiting.end()) {
+        event = *it;
+        D().waiting.erase(it);
+    } else if (wanted != 0 && wantedID != 0) {
+        // A high-level event posted without an Apple event behind it (the frame's close box,
+        // a termination signal) stands for that event without parameters.
+        if (AECreateAppleEvent(wanted, wantedID, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event) != noErr)
+            return errAEEventNotHandled;
+    } else {
+        return errAEEventNotHandled;
+    }
 
     const AEEventClass cls = CodeAttribute(&event, keyEventClassAttr);
     const AEEventID id = CodeAttribute(&event, keyEventIDAttr);
@@ -147,6 +164,10 @@ OSErr AEGetInteractionAllowed(AEInteractAllowed* level) {
 
 void AESetBringToFrontProc(AEBringToFrontProc proc) { D().bringToFront = proc; }
 
+void AEBringToFront() {
+    if (D().bringToFront != nullptr) D().bringToFront();
+}
+
 OSErr AEInteractWithUser(int32_t /*timeOutInTicks*/, NMRec* /*nmReqPtr*/, AEIdleProcPtr /*idleProc*/) {
     if (const AppleEvent* event = D().current) {
         int16_t mode = kAECanInteract;
@@ -158,6 +179,6 @@ OSErr AEInteractWithUser(int32_t /*timeOutInTicks*/, NMRec* /*nmReqPtr*/, AEIdle
     }
     // The program is the front process once its frame is brought forward, so there is
     // nothing to wait for.
-    if (D().bringToFront != nullptr) D().bringToFront();
+    AEBringToFront();
     return noErr;
 }

@@ -152,6 +152,8 @@ bool QueueHandOff(AEEventID id, const std::vector<std::string>& paths, pid_t sen
         return false;
     }
     AEQueueAppleEvent(&event);
+    // The user started the program again: the one running comes forward to show it.
+    AEBringToFront();
     return true;
 }
 

@@ -190,3 +190,5 @@ using AEIdleProcPtr = Boolean (*)(EventRecord* theEvent, int32_t* sleepTime, Mac
 OSErr AEInteractWithUser(int32_t timeOutInTicks, NMRec* nmReqPtr, AEIdleProcPtr idleProc);
 using AEBringToFrontProc = void (*)();
 void AESetBringToFrontProc(AEBringToFrontProc proc);
+// Brings the program forward with the installed procedure (nothing without one).
+void AEBringToFront();

@@ -279,7 +279,9 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
     auto& q = events::Q().events;
     for (auto it = q.begin(); it != q.end();) {
         if (events::Matches(*it, stopMask)) break;
-        if (events::Matches(*it, whichMask))
+        // High-level events stay: each stands for an Apple event waiting to be processed,
+        // which a flush would leave behind with nothing to announce it.
+        if (it->what != kHighLevelEvent && events::Matches(*it, whichMask))
             it = q.erase(it);
         else
             ++it;

@@ -212,7 +212,7 @@ TEST_F(FileClasses, AliasesAreFollowedOnlyWithTheAliasManager) {
     f->ResolveFileAlias();                               // no Alias Manager: nothing happens
     EXPECT_EQ(Text(f->name), "alias");
 
-    gSystem.flags |= kSystemHasAliasManager;
+    gSystem.flags1 |= kSystemHasAliasManager;
     f->ResolveFileAlias();
     EXPECT_EQ(Text(f->name), "target");
     EXPECT_EQ(f->dirID, dirID_);

@@ -18,7 +18,9 @@
 #include "blockcall/RuntimeErrors.h"
 #include "runtime/bindings/SlotBindings.h"
 #include "toolbox/memory/Arena.h"
+#include "shell/Preferences.h"
 #include "testsupport/Failures.h"
+#include "testsupport/TempPath.h"
 #include "testsupport/MachineErrors.h"
 #include "testsupport/SlotCalls.h"
 #include "toolbox/text/PascalStrings.h"
@@ -141,6 +143,23 @@ TEST_F(Globals, BoundSlotsRun) {
         EXPECT_EQ(gReported.count, c.reports);
         EXPECT_EQ(gReported.number, c.number);
     }
+}
+
+// Block code sets and reads one preference flag by its number; only bit 0 of the value
+// counts, and a number that names no flag reads 0.
+TEST_F(Globals, BlockCodeChangesAndReadsPreferences) {
+    const testsupport::TempFolder folder("prefslots");
+    SetPreferencesFolder(folder.Path());
+    int16_t ref = 0;
+    ASSERT_EQ(GetPrefsFileRefNum(&ref), noErr);
+    struct Case { int32_t number, value, read; };
+    for (const Case c : {Case{14, 3, 1}, Case{14, 2, 0}, Case{21, 1, 1}, Case{13, 1, 0}}) {
+        SCOPED_TRACE(c.number);
+        CallSlot(1212, {static_cast<uint32_t>(c.number), static_cast<uint32_t>(c.value)});   // ChangePreference
+        EXPECT_EQ(CallSlot(1481, {static_cast<uint32_t>(c.number)}), c.read);                 // getPreference
+        EXPECT_EQ(getPreference(c.number), c.read);
+    }
+    DisposePreferences();
 }
 
 TEST_F(Globals, StackCheckReachesStackOver) {

@@ -69,6 +69,9 @@ OSErr OpenDocuments(const AppleEvent* event, AppleEvent* /*reply*/, int32_t /*re
 
 void Poster(AEEventClass cls, AEEventID id) { gPosted.emplace_back(cls, id); }
 
+int gBroughtToFront = 0;
+void CountBringToFront() { ++gBroughtToFront; }
+
 // Handles every waiting event the way the program's switchboard does on a high-level event.
 void ProcessAll() {
     while (AEWaitingEventCount() > 0) {
@@ -189,9 +192,13 @@ TEST_F(AppleEventDispatch, SecondStartHandsDocumentsToTheFirst) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);   // its own socket is taken over after a stop
 
+    gBroughtToFront = 0;
+    AESetBringToFrontProc(CountBringToFront);
     EXPECT_EQ(SecondStart(files_), AEHandOffResult::handedOff);
+    EXPECT_EQ(gBroughtToFront, 1) << "the running program comes forward";
     ProcessAll();
     EXPECT_EQ(gSeen.documents, files_);
+    AESetBringToFrontProc(nullptr);
     // An event from another process may interact only when the program allows it.
     AESetInteractionAllowed(kAEInteractWithSelf);
     gSeen.documents.clear();
@@ -295,9 +302,13 @@ TEST_F(AppleEventDispatch, SilentOrStallingSendersNeverHoldTheLoop) {
     EXPECT_EQ(AEPendingHandOffs(), 4);
 
     // A real hand-off is taken while they wait.
+    gBroughtToFront = 0;
+    AESetBringToFrontProc(CountBringToFront);
     EXPECT_EQ(SecondStart(files_), AEHandOffResult::handedOff);
+    EXPECT_EQ(gBroughtToFront, 1) << "the running program comes forward";
     ProcessAll();
     EXPECT_EQ(gSeen.documents, files_);
+    AESetBringToFrontProc(nullptr);
 
     // A sender that closes before finishing is dropped.
     close(silent.back());
@@ -322,4 +333,29 @@ TEST_F(AppleEventDispatch, AHandOffBeyondItsLimitsIsRefusedAtOnce) {
     EXPECT_EQ(AEPendingHandOffs(), 0);
     EXPECT_EQ(AEWaitingEventCount(), 0);
     close(fd);
+}
+
+// A high-level event names its Apple event by class and ID; one posted with no Apple
+// event queued (the frame's close box) stands for that event without parameters.
+TEST_F(AppleEventDispatch, HighLevelEventsFindTheirOwnAppleEvent) {
+    AEInstallEventHandler(kCoreEventClass, kAEQuitApplication, Record, 1, kFalse);
+    ASSERT_EQ(AEPostStartupEvents({files_[0]}, false), noErr);
+    auto record = [](AEEventID id) {
+        EventRecord e{};
+        e.what = kHighLevelEvent;
+        e.message = kCoreEventClass;
+        e.where = Point{static_cast<int16_t>(id >> 16), static_cast<int16_t>(id & 0xFFFF)};
+        return e;
+    };
+    EventRecord quit = record(kAEQuitApplication);
+    EXPECT_EQ(AEProcessAppleEvent(&quit), noErr);
+    EXPECT_EQ(gSeen.calls, std::vector<std::string>{"aevt/quit/1"});
+    EXPECT_TRUE(gSeen.documents.empty()) << "the waiting open-documents event is not taken for the quit";
+    EXPECT_EQ(AEWaitingEventCount(), 1);
+    EventRecord open = record(kAEOpenDocuments);
+    EXPECT_EQ(AEProcessAppleEvent(&open), noErr);
+    EXPECT_EQ(gSeen.documents, std::vector<std::string>{files_[0]});
+    EventRecord unknown = record('none');
+    EXPECT_EQ(AEProcessAppleEvent(&unknown), errAEEventNotHandled);
+    AERemoveEventHandler(kCoreEventClass, kAEQuitApplication, nullptr, kFalse);
 }

@@ -119,6 +119,7 @@ TEST_F(EventsTest, HighLevelEventsAnswerTheirOwnMaskBit) {
     EXPECT_EQ(static_cast<uint32_t>(static_cast<uint16_t>(e.where.v)) << 16 | static_cast<uint16_t>(e.where.h),
               static_cast<uint32_t>('quit'));
     events::PostHighLevelEvent('KORV', 'scpt');
+    FlushEvents(everyEvent, 0);   // each stands for a waiting Apple event: a flush keeps it
     EXPECT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
     EXPECT_EQ(e.message, static_cast<uintptr_t>('KORV'));
 }

@@ -1,0 +1,278 @@
+// app/CKorvan2App.cpp
+#include "app/CKorvan2App.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/CModelDirector.h"
+#include "examples/SampleProgram.h"
+#include "framework/app/CSwitchboard.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CFWDesktop.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/files/ModelFile.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/OpenLibraries.h"
+#include "model/run/CTimeWindow.h"
+#include "model/worksheet/CWorkSht.h"
+#include "shell/ErrorAlert.h"
+#include "shell/ErrorState.h"
+#include "shell/FrameBridges.h"
+#include "shell/Preferences.h"
+#include "shell/ShellGlue.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/utilities/DateTime.h"
+#include "toolbox/windows/Windows.h"
+#include "toolbox/resources/Resources.h"
+
+DEFINE_CLASS_INFO(CKorvan2App, CApplication)
+
+namespace {
+
+constexpr int16_t kQuitWhileRunningError = 219;
+constexpr int16_t kNoPreferencesError = 119;
+// IApplication's figures: master blocks, the memory reserve, its floor and the toolbox
+// cushion.
+constexpr int16_t kMasterBlocks = 2;
+constexpr int32_t kReserveSize = 200000;
+constexpr int32_t kReserveFloor = 60000;
+constexpr int32_t kCriticalFloor = 20000;
+// Ticks the loop may sleep: while block code runs, in front and behind; otherwise.
+constexpr int32_t kSleepRunning = 1;
+constexpr int32_t kSleepRunningBehind = 5;
+constexpr int32_t kSleepIdle = 20;
+constexpr int16_t kDeskAccessoryMenu = 1;
+
+// The loop's sleep comes back after one pass.
+class SleepTimeKept {
+public:
+    explicit SleepTimeKept(int32_t sleep) : saved_(CApplication::cMaxSleepTime) { CApplication::cMaxSleepTime = sleep; }
+    ~SleepTimeKept() { CApplication::cMaxSleepTime = saved_; }
+    SleepTimeKept(const SleepTimeKept&) = delete;
+    SleepTimeKept& operator=(const SleepTimeKept&) = delete;
+
+private:
+    int32_t saved_;
+};
+
+// Block code's polls serve the application's events, so a paused run can be resumed.
+class LoopForBlockCalls : public BlockCallApplication {
+public:
+    Boolean HasEventLoop() override { return gApplication != nullptr; }
+    void ProcessOneEvent() override { gApplication->Process1Event(); }
+    Boolean ReserveUsed() override {
+        CApplication* app = static_cast<CApplication*>(gApplication);
+        return app != nullptr && app->memoryShort;
+    }
+};
+
+LoopForBlockCalls sLoop;
+
+// The run status window is a dialog of its own, floating above the models: the events
+// that name its window (updates, activates) and clicks inside it go to it. Keys still go
+// to the models, as it never takes the keyboard.
+bool ForTimeWindow(const EventRecord* e) {
+    if (timeWindow == nullptr || timeWindow->dialog == nullptr) return false;
+    WindowPtr own = timeWindow->dialog;
+    switch (e->what) {
+    case updateEvt:
+    case activateEvt: return reinterpret_cast<WindowPtr>(e->message) == own;
+    case mouseDown: {
+        WindowPtr hit = nullptr;
+        FindWindow(e->where, &hit);
+        return hit == own;
+    }
+    default: return false;
+    }
+}
+
+class KorvanSwitchboard : public CSwitchboard {
+public:
+    void DispatchEvent(EventRecord* macEvent) override {
+        if (ForTimeWindow(macEvent) && timeWindow->DoDialogEvent(macEvent)) return;
+        CSwitchboard::DispatchEvent(macEvent);
+    }
+};
+
+std::string PathOfReply(const SFReply* reply) {
+    std::string path;
+    if (MacNameToPath(reply->vRefNum, 0, reply->fName, &path) != noErr) return {};
+    return path;
+}
+
+}  // namespace
+
+CKorvan2App* TheKorvanApp() {
+    return member(static_cast<CApplication*>(gApplication), CKorvan2App) ? static_cast<CKorvan2App*>(gApplication)
+                                                                          : nullptr;
+}
+
+void AnnounceOpened(const std::string& path) {
+    std::printf("Korvan: opened %s\n", path.c_str());
+    std::fflush(stdout);
+}
+
+void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::string>& documents) {
+    gInitializing = 1;
+    programFolder = folder;
+    launchDocuments = documents;
+    documentOpened = false;
+    InitToolbox();
+    InstallShellGlue();
+    IApplication(kMasterBlocks, kReserveSize, kReserveFloor, kCriticalFloor);
+    cMaxSleepTime = kSleepIdle;
+
+    // Preferences: without them the program cannot go on.
+    if (GetPrefsFileRefNum(&prefRefNum) != noErr) {
+        error(kNoPreferencesError, nullptr, false);
+        Failure(kSilentCancel, kNoPreferencesError);
+    }
+    CopyPreferenceGlobals();
+    if (PrefsInt32(prefsfield::kUserNumber) == 0) {
+        uint32_t now = 0;
+        GetDateTime(&now);
+        const uint32_t number = ((TickCount() << 24) + now) & 0x7FFFFFFFu;
+        SetPrefsInt32(prefsfield::kUserNumber, static_cast<int32_t>(number));
+        writePreferences();
+    }
+    gKorvanUserNumber = PrefsInt32(prefsfield::kUserNumber);
+    const std::string text = std::to_string(gKorvanUserNumber);
+    gKorvanUserNumberStr[0] = static_cast<unsigned char>(text.size());
+    std::copy(text.begin(), text.end(), gKorvanUserNumberStr + 1);
+
+    SetBlockCallApplication(sLoop);
+    InstallFrameBridges();
+}
+
+void CKorvan2App::MakeDesktop() {
+    CFWDesktop* desktop = new CFWDesktop;
+    gDesktop = desktop;
+    desktop->IFWDesktop(this);
+}
+
+void CKorvan2App::MakeSwitchboard() {
+    switchboard = new KorvanSwitchboard;
+    switchboard->ISwitchboard();
+}
+
+void CKorvan2App::SetUpMenus() {
+    CApplication::SetUpMenus();
+    gBartender->AddMenu(kFrameHelpMenu, true, 0);
+    gBartender->SetDimOption(kFrameHelpMenu, dimNone);
+    (void)kDeskAccessoryMenu;
+}
+
+void CKorvan2App::Preload() {
+    // The start-up libraries of the preferences, looked for in the program's folder.
+    if (gLibsHandler != nullptr && prefs != nullptr) {
+        for (int32_t i = 0; i < prefsfield::kStartupLibraries; ++i) {
+            const std::string stored = PrefsString(prefsfield::kLibNames + i * prefsfield::kLibNameWidth,
+                                                   prefsfield::kLibNameWidth);
+            if (stored.empty()) continue;
+            const std::string name = std::filesystem::path(stored).filename().string();
+            fileGet where{};
+            where.vRefNum = gAppVRefNum;
+            where.dirID = gAppDirID;
+            where.fileName[0] = static_cast<unsigned char>(std::min<size_t>(name.size(), 63));
+            std::copy(name.begin(), name.begin() + where.fileName[0], where.fileName + 1);
+            int16_t flag = 1;
+            TRY {
+                gLibsHandler->OpenLibrary(&where, nullptr, &flag, false);
+            } CATCH {
+                NO_PROPAGATE;   // a missing library is skipped; the next are still opened
+            } ENDTRY
+        }
+    }
+    StartUpAction(0);
+    if (!documentOpened && launchDocuments.empty() && prefs != nullptr) {
+        const std::string model = PrefsString(prefsfield::kDefaultModel, 256);
+        if (!model.empty()) {
+            TRY {
+                OpenModelPath(model);
+            } CATCH {
+                NO_PROPAGATE;   // the default model opens silently or not at all
+            } ENDTRY
+            gLoadedDefault = true;
+        }
+    }
+    gInitializing = 0;
+}
+
+void CKorvan2App::Process1Event() {
+    int32_t sleep = kSleepIdle;
+    if (gSimulation || gInBlock) sleep = gInBackground ? kSleepRunningBehind : kSleepRunning;
+    SleepTimeKept kept(sleep);
+    CApplication::Process1Event();
+}
+
+Boolean CKorvan2App::Quit() {
+    if (gSimulation && gActiveModelWorkSht != nullptr) {
+        error(kQuitWhileRunningError, nullptr, false);
+        return false;
+    }
+    running = false;
+    CApplication::Quit();
+    if (!running && gLibs != nullptr) {
+        while (gLibs->GetNumItems() > 0) {
+            CObject* lib = gLibs->NthItem(1);
+            gLibs->Remove(lib);
+            lib->Dispose();
+        }
+    }
+    return !running;
+}
+
+void CKorvan2App::Exit() {
+    if (exitHook != nullptr) exitHook();
+    RemoveFrameBridges();
+    ResetBlockCallApplication();
+    RemoveShellGlue();
+    DisposePreferences();
+}
+
+void CKorvan2App::OpenDocument(SFReply* reply) {
+    const std::string path = PathOfReply(reply);
+    if (path.empty()) Failure(fnfErr, 0);
+    documentOpened = true;
+    OpenModelPath(path);
+}
+
+bool CKorvan2App::OpenModelPath(const std::string& path) {
+    // The model's blocks find their block types in the sample library beside the program,
+    // as in a run without windows.
+    if (gLibs != nullptr && gLibs->GetNumItems() == 0)
+        for (const char* lib : {"/Sample.lik", "/../Sample.lik"})
+            if (access((programFolder + lib).c_str(), R_OK) == 0) {
+                sample::OpenSampleLibrary(programFolder + lib);
+                break;
+            }
+    CModelDirector* director = new CModelDirector;
+    CWorkSht* ws = nullptr;
+    TRY {
+        ws = ReadModelFile(path, &director->document);
+    } CATCH {
+        director->IDirector(this);
+        director->Dispose();
+        director = nullptr;
+    } ENDTRY
+    if (ws == nullptr) return false;
+    director->IModelDirector(this, ws, path);
+    gActiveModelWorkSht = ws;
+    AnnounceOpened(path);
+    return true;
+}
+
+void CKorvan2App::DoCommand(int32_t theCommand) {
+    // The frame's Help menu answers -(menu x 65536 + item).
+    if (theCommand < 0 && -theCommand / 65536 == kFrameHelpMenu) {
+        if (DoFrameCommand(FrameHelpCommandOf(static_cast<int16_t>(-theCommand % 65536)))) return;
+    }
+    CApplication::DoCommand(theCommand);
+}

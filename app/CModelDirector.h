@@ -1,0 +1,23 @@
+// app/CModelDirector.h
+#pragma once
+// A model open in a window: the director owns the model's worksheet and a document window
+// titled with the model's file name, placed by the decorator. The worksheet's own drawing
+// comes with the model window; until then the window shows the model's name.
+#include <string>
+
+#include "framework/windows/CDirector.h"
+#include "model/files/ModelFile.h"
+
+class CWorkSht;
+
+class CModelDirector : public CDirector {
+    DECLARE_CLASS_INFO(CModelDirector)
+public:
+    void IModelDirector(CDirectorOwner* owner, CWorkSht* worksheet, const std::string& path);
+    Boolean Close(Boolean quitting) override;
+    void Dispose() override;
+
+    CWorkSht* worksheet;
+    ModelDocument document;
+    std::string path;
+};

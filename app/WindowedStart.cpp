@@ -1,0 +1,143 @@
+// app/WindowedStart.cpp
+#include "app/WindowedStart.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "framework/core/Failure.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "shell/FramePlacement.h"
+#include "shell/Preferences.h"
+#include "toolbox/appleevents/AESingleInstance.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/memory/Arena.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+constexpr int kFallbackWidth = 1024, kFallbackHeight = 768;
+// The smallest frame that still shows the menu bar and a window.
+constexpr int kMinFrameWidth = 320, kMinFrameHeight = 240;
+
+host::SdlDisplay* sFrame = nullptr;
+std::string sIniPath;
+
+SDL_Window* FrameWindow() { return sFrame != nullptr ? SDL_GetWindowFromID(sFrame->WindowID()) : nullptr; }
+
+// The desktop's usable rectangle: where a frame with no stored placement goes.
+FrameBounds DefaultFrameRect() {
+    FrameBounds r{0, 0, kFallbackWidth, kFallbackHeight};
+    SDL_Rect usable;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
+        r = FrameBounds{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return r;
+}
+
+// Another start handed its command line over: the frame comes forward, out of the
+// task bar if it was there.
+void RaiseFrame() {
+    SDL_Window* w = FrameWindow();
+    if (w == nullptr) return;
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
+    SDL_RaiseWindow(w);
+}
+
+// Exit_Windows: the frame's placement goes back to the INI file.
+void WriteFrameAtExit() {
+    SDL_Window* w = FrameWindow();
+    if (w == nullptr || sIniPath.empty()) return;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+    const bool maximized = (SDL_GetWindowFlags(w) & SDL_WINDOW_MAXIMIZED) != 0;
+    WriteFramePlacement(sIniPath, FrameBounds{x, y, x + width, y + height}, maximized);
+}
+
+}  // namespace
+
+std::string ProgramVersion(const std::string& programFolder) {
+    const int16_t saved = CurResFile();
+    const int16_t ref = OpenResFileAtPath(programFolder + "/Korvan.RSR", fsRdPerm);
+    if (ref == -1) return {};
+    std::string version;
+    if (Handle h = Get1Resource('vers', 1)) {
+        // Version numbers (4 bytes), region (2), then the short version string.
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(*h);
+        if (GetHandleSize(h) > 6 && 7 + p[6] <= GetHandleSize(h)) version.assign(reinterpret_cast<const char*>(p + 7), p[6]);
+    }
+    CloseResFile(ref);
+    if (saved != 0) UseResFile(saved);
+    return version;
+}
+
+int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& switches,
+                      void (*onReady)(CKorvan2App* app)) {
+    switch (AEHandOffToRunningInstance(switches.documents, false)) {
+    case AEHandOffResult::handedOff:
+        std::printf("Korvan: the program already running for this user took the command line\n");
+        return 0;
+    case AEHandOffResult::refused:
+        std::fprintf(stderr, "Korvan: the program already running refused the command line\n");
+        return 1;
+    case AEHandOffResult::noInstance:
+        break;
+    }
+
+    std::unique_ptr<Program> program = Program::Start(programFolder);
+    if (program == nullptr) return 1;
+    SetPreferencesFolder(UserConfigurationFolder());
+    sIniPath = UserConfigurationFolder() + "/" + kIniFileName;
+
+    const FrameBounds byDefault = DefaultFrameRect();
+    const FramePlacement placement = ReadFramePlacement(sIniPath, byDefault);
+    const int width = std::max(placement.rect.right - placement.rect.left, kMinFrameWidth);
+    const int height = std::max(placement.rect.bottom - placement.rect.top, kMinFrameHeight);
+    host::SdlDisplay frame;
+    if (!frame.Open(width, height, "Korvan")) {
+        std::fprintf(stderr, "Korvan: cannot open the window (%s)\n", frame.Error().c_str());
+        return 1;
+    }
+    sFrame = &frame;
+    if (placement.useStored) SDL_SetWindowPosition(FrameWindow(), placement.rect.left, placement.rect.top);
+    if (switches.embedding)
+        SDL_MinimizeWindow(FrameWindow());
+    else if (placement.maximized)
+        SDL_MaximizeWindow(FrameWindow());
+    host::SetDisplay(&frame);
+    SetScreenSize(static_cast<int16_t>(width), static_cast<int16_t>(height));
+
+    CKorvan2App* app = new CKorvan2App;
+    app->exitHook = WriteFrameAtExit;
+    bool started = false;
+    TRY {
+        app->IKorvan2App(programFolder, switches.documents);
+        started = true;
+    } CATCH {
+        NO_PROPAGATE;
+    } ENDTRY
+    int status = 1;
+    if (started) {
+        AESetBringToFrontProc(RaiseFrame);
+        if (AEStartListening() != noErr) std::fprintf(stderr, "Korvan: other starts cannot reach this one\n");
+        AEPostStartupEvents(switches.documents, false);
+        if (onReady != nullptr) onReady(app);
+        std::printf("Korvan: ready\n");
+        std::fflush(stdout);
+        app->Run();
+        status = 0;
+    }
+    app->Exit();
+    AEStopListening();
+    AESetBringToFrontProc(nullptr);
+    host::SetDisplay(nullptr);
+    sFrame = nullptr;
+    frame.Close();
+    return status;
+}

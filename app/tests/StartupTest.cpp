@@ -1,0 +1,153 @@
+// app/tests/StartupTest.cpp
+// The program as a user starts it: --help and --version, models run without windows when
+// there is no display, and with a display (Xvfb) one program per user: a second start
+// hands its command line to the first, whose window opens the document, and the frame's
+// placement is written when the program quits.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/profile/ProfileFile.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
+
+// Runs the program to its end with `env` added to the environment (a value of "-"
+// removes the variable); answers its exit status and output.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string* output) {
+    const std::string out = testsupport::TempPath("korvan-out.txt");
+    std::string command;
+    for (const std::string& e : env)
+        command += e.back() == '-' ? "-u " + e.substr(0, e.size() - 2) + " " : e + " ";
+    command = "env " + command + KORVAN_PROGRAM;
+    for (const std::string& a : args) command += " '" + a + "'";
+    const int rc = std::system((command + " > '" + out + "' 2>&1").c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    *output = text.str();
+    std::filesystem::remove(out);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(KorvanCommandLine, HelpAndVersion) {
+    std::string out;
+    EXPECT_EQ(RunProgram({"--help"}, {}, &out), 0);
+    EXPECT_NE(out.find("Usage: korvan [options]"), std::string::npos) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos);
+    EXPECT_EQ(RunProgram({"--version"}, {}, &out), 0);
+    EXPECT_EQ(out, "Korvan 5.0.4\n");
+    EXPECT_EQ(RunProgram({"--frobnicate"}, {}, &out), 2);
+    EXPECT_NE(out.find("--frobnicate is not an option"), std::string::npos) << out;
+}
+
+TEST(KorvanCommandLine, WithoutADisplayTheModelRunsHeadless) {
+    std::string out;
+    EXPECT_EQ(RunProgram({kTank}, {"DISPLAY=-"}, &out), 0) << out;
+    EXPECT_NE(out.find("the report is in"), std::string::npos) << out;
+}
+
+// A program started in the background, ended by SIGTERM (which the frame takes as its
+// close box) unless it ended by itself.
+class Background {
+public:
+    Background(const std::vector<std::string>& args, const std::string& output) {
+        std::vector<char*> argv;
+        std::string program = KORVAN_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Background() { Stop(); }
+    // The exit status once it has ended after SIGTERM; -1 when it had to be killed.
+    int Stop() {
+        if (pid_ <= 0) return status_;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = 0;
+                return status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+        return status_ = -1;
+    }
+    bool Running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+    int status_ = -1;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitFor(const std::string& path, const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (ReadFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+TEST(KorvanWithADisplay, ASecondStartHandsItsDocumentToTheFirst) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("home");
+    setenv("XDG_RUNTIME_DIR", (home.Path()).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    const std::string firstOut = home.Path() + "/first.txt";
+    {
+        Background first({}, firstOut);
+        ASSERT_TRUE(first.Running());
+        ASSERT_TRUE(WaitFor(firstOut, "Korvan: ready", 30)) << ReadFile(firstOut);
+
+        std::string out;
+        EXPECT_EQ(RunProgram({kTank}, {}, &out), 0) << out;
+        EXPECT_NE(out.find("already running for this user took the command line"), std::string::npos) << out;
+        EXPECT_TRUE(WaitFor(firstOut, "Korvan: opened " + kTank, 20)) << ReadFile(firstOut);
+        EXPECT_EQ(first.Stop(), 0) << ReadFile(firstOut);
+    }
+    // The first wrote its preferences, and its frame's placement when it quit.
+    EXPECT_TRUE(std::filesystem::exists(home.Path() + "/config/korvan/prefs.rsr"));
+    const std::string ini = home.Path() + "/config/korvan/Korvan.INI";
+    EXPECT_EQ(host::GetProfileInt("FRAME", "Maximized", -1, ini), 0) << ReadFile(ini);
+    EXPECT_GT(host::GetProfileInt("FRAME", "right", -1, ini), host::GetProfileInt("FRAME", "left", 0, ini));
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// framework/core/SystemInfo.cpp
+#include "framework/core/SystemInfo.h"
+
+SystemInfo gSystem = {};

@@ -1,0 +1,40 @@
+// shell/ShellGlue.cpp
+#include "shell/ShellGlue.h"
+
+#include <sys/sysinfo.h>
+
+#include <algorithm>
+
+uint8_t gInitializing = 0;
+bool gLoadedDefault = false;
+bool gDuringSuspend = false;
+int16_t gToolsDirHeight = 0;
+int16_t gLargeFonts = 0;
+
+void ShellApp::PurgeSpace(int32_t* resources, int32_t* memory) {
+    ShellForApp::PurgeSpace(resources, memory);   // the arena's free bytes
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0) {
+        const unsigned long long hostFree = static_cast<unsigned long long>(info.freeram) * info.mem_unit;
+        // The arena cannot give more than the host has.
+        if (hostFree > 0 && hostFree < static_cast<unsigned long long>(*memory))
+            *memory = static_cast<int32_t>(std::max(hostFree, 1ull));
+    }
+}
+
+namespace {
+
+ShellApp sApp;
+ShellWindows sWindows;
+
+}  // namespace
+
+void InstallShellGlue() {
+    SetShellForApp(sApp);
+    SetShellForWindows(sWindows);
+}
+
+void RemoveShellGlue() {
+    ResetShellForApp();
+    ResetShellForWindows();
+}
