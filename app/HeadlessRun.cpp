@@ -31,7 +31,8 @@ volatile sig_atomic_t sInterrupts = 0;
 // The first interrupt is the user's stop, served at the run's next poll; a second one
 // ends the program at once.
 void OnInterrupt(int signal) {
-    if (sInterrupts++ > 0) _exit(128 + signal);
+    if (sInterrupts > 0) _exit(128 + signal);
+    sInterrupts = 1;
     PostInterrupt();
 }
 

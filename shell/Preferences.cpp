@@ -99,7 +99,7 @@ OSErr FlushPath(const std::string& path, int flags) {
     const int rc = fsync(fd);
     const int err = errno;
     close(fd);
-    return rc == 0 ? noErr : MacErrorFromErrno(err);
+    return rc == 0 ? OSErr{noErr} : MacErrorFromErrno(err);
 }
 
 // Writes the record into a new file beside the old one and renames it into place.

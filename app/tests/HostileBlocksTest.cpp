@@ -118,7 +118,7 @@ TEST_P(HostileBlock, StopsTheRunAndSaysWhereInTheReport) {
     SCOPED_TRACE(out);
     EXPECT_NE(status, 0);
     EXPECT_EQ(out.find("ended\n"), std::string::npos);
-    for (const std::string part : {std::string(h.message), "[0]" + std::string(h.name), std::string(h.when), std::string("time 2")})
+    for (const std::string& part : {std::string(h.message), "[0]" + std::string(h.name), std::string(h.when), std::string("time 2")})
         EXPECT_NE(out.find(part), std::string::npos) << part;
     const std::string report = ReadAll(folder.Path(std::string(h.name) + " Report.txt"));
     SCOPED_TRACE(report);
