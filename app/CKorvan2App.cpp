@@ -14,6 +14,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CFWDesktop.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/files/ModelFile.h"
 #include "model/libraries/CLibrary.h"
@@ -26,6 +27,7 @@
 #include "shell/FrameBridges.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
+#include "shell/dll/DLLs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/utilities/DateTime.h"
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int16_t kQuitWhileRunningError = 219;
 constexpr int16_t kNoPreferencesError = 119;
+constexpr int16_t kExtensionsScanError = 120;   // run-time error: the Extensions folder could not be scanned
 // IApplication's figures: master blocks, the memory reserve, its floor and the toolbox
 // cushion.
 constexpr int16_t kMasterBlocks = 2;
@@ -146,6 +149,10 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     const std::string text = std::to_string(gKorvanUserNumber);
     gKorvanUserNumberStr[0] = static_cast<unsigned char>(text.size());
     std::copy(text.begin(), text.end(), gKorvanUserNumberStr + 1);
+
+    // The shared libraries and pictures of the Extensions folder; start-up goes on
+    // without them.
+    if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
 
     SetBlockCallApplication(sLoop);
     InstallFrameBridges();

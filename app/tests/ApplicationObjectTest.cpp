@@ -27,6 +27,7 @@
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
+#include "shell/dll/DLLs.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
@@ -55,6 +56,13 @@ protected:
     std::unique_ptr<Program> program_;
     CKorvan2App* app_ = nullptr;
 };
+
+TEST_F(KorvanApp, StartingEntersTheLibrariesOfTheExtensionsFolder) {
+    bool flonet = false;
+    for (int i = 0; i < DLLCount; ++i) flonet |= std::string(DLLs[i]) == "libflonet50.so";
+    EXPECT_TRUE(flonet) << "the engine beside the program is registered before block code asks for it";
+    EXPECT_EQ(DLLInstances[0], nullptr) << "and loaded only when first called";
+}
 
 TEST_F(KorvanApp, QuitWhileAModelRunsGivesError219) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
