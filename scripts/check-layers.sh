@@ -8,21 +8,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rank() {
-  case "$1" in
-    host) echo 0 ;; toolbox) echo 1 ;; machine) echo 2 ;; framework) echo 3 ;;
-    shell) echo 4 ;; blockcall) echo 5 ;; model) echo 6 ;; devtools) echo 7 ;;
-    runtime) echo 8 ;;
-    dialogs|modelwindow|plot|draw|links) echo 9 ;;
-    app|examples|tools|testsupport|bench|fuzz) echo 10 ;;
-    *) echo "" ;;
-  esac
-}
+declare -A rank=(
+  [host]=0 [toolbox]=1 [machine]=2 [framework]=3 [shell]=4 [blockcall]=5 [model]=6
+  [devtools]=7 [runtime]=8
+  [dialogs]=9 [modelwindow]=9 [plot]=9 [draw]=9 [links]=9
+  [app]=10 [examples]=10 [tools]=10 [testsupport]=10 [bench]=10 [fuzz]=10
+)
 
 status=0
 while IFS= read -r line; do
   file=${line%%:*}
-  header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
+  header=${line#*#include \"}
+  header=${header%%\"*}
   from=${file%%/*}
   to=${header%%/*}
   [ "$from" = "$to" ] && continue
@@ -30,7 +27,7 @@ while IFS= read -r line; do
   if [ "$from" = flonet ]; then
     echo "$file includes $header: flonet links against no other part of the program"; status=1; continue
   fi
-  rf=$(rank "$from"); rt=$(rank "$to")
+  rf=${rank[$from]:-}; rt=${rank[$to]:-}
   [ -z "$rt" ] && continue        # a header of the build or of the system
   if [ -n "$rf" ] && [ "$rt" -gt "$rf" ]; then
     echo "$file includes $header, from a layer above its own"; status=1
