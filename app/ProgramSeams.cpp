@@ -8,6 +8,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/TableBinding.h"
 #include "model/globalarrays/KvDB.h"
+#include "model/hblocks/CHBlock.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -90,6 +91,7 @@ void InstallProgramSeams() {
     SetLibraryDialogs(sUser);
     SetRunWindowApplication(sRun);
     SetPlotterPoints(sPlotPoints);
+    InstallHBlocks();
 }
 
 void RemoveProgramSeams() {

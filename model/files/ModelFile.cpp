@@ -5,6 +5,7 @@
 
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockRecord.h"
+#include "model/hblocks/CHBlock.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/files/DocumentRecords.h"
 #include "model/files/ModelConversion.h"
@@ -126,6 +127,7 @@ void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
 Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet, ModelDocument* document,
                         Point* target, Rect* area, StringPtr name) {
     InstallBlockRecords();
+    InstallHBlocks();
     __ForgetObject(gSubBlockList);   // substitutes chosen for another model do not carry over
     gBadLink = false;
     gDisconnErr = false;

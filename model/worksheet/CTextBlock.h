@@ -32,6 +32,21 @@ public:
     int32_t RecordTag() const override { return 'CONB'; }
     int32_t ImageSize() const override { return 100; }
 
+    // The connector of the enclosing hierarchical block that this text names (ConText.cpp).
+    int16_t GetHCon() override { return parentCon; }
+    void SetHCon(int16_t con) override { parentCon = static_cast<uint8_t>(con); }
+    uint8_t GetConInOut(uint8_t con) override;
+    char GetConType(uint8_t con) override;
+    int16_t HowConnected() override;
+    void LinkHConnectorNodes(int16_t con) override;
+    // Messages reaching the text from inside travel on along the parent's outer net.
+    void ReceiveConnectorMsg(int16_t mode, int16_t con) override;
+    void MakeParentHBlockFirst() override;
+    // The block's own connectors cannot be deleted from inside.
+    void ClearCmd() override;
+    // The enclosing hierarchical block, null on a top-level worksheet.
+    CWorkShtObj* Parent() const;
+
     uint8_t parentCon;   // the hierarchical block's connector number
     uint8_t spare;
 };

@@ -70,6 +70,7 @@ struct SectionRead {
 }  // namespace
 
 void SetObjectRecordMaker(ObjectRecordMaker maker) { gObjectRecordMaker = maker; }
+ObjectRecordMaker CurrentObjectRecordMaker() { return gObjectRecordMaker; }
 
 void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
     WriteRecordTag(file, kTagWorksheet);

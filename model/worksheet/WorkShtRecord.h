@@ -15,6 +15,7 @@ class CWorkShtObj;
 // records belong to the blocks folder, which installs its maker (InstallBlockRecords).
 using ObjectRecordMaker = CWorkShtObj* (*)(int32_t tag, CWorkSht* worksheet);
 void SetObjectRecordMaker(ObjectRecordMaker maker);
+ObjectRecordMaker CurrentObjectRecordMaker();
 
 // Tags of the section.
 constexpr int32_t kTagWorksheet = 'WKST';

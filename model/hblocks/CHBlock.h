@@ -1,0 +1,84 @@
+// model/hblocks/CHBlock.h
+#pragma once
+// A hierarchical block: a block whose contents are a worksheet of its own. It carries a
+// private copy of its block type; each of its connectors is joined to the net of the
+// connector text inside that names it, so both sides share one value slot; every message
+// it receives goes to every block of its contents, in their simulation order.
+#include <vector>
+
+#include "model/blocks/CBlock.h"
+
+class CHBlock : public CBlock {
+    DECLARE_CLASS_INFO(CHBlock)
+public:
+    // Type and contents null: a block about to be read or pasted. Type alone: a new block
+    // from a library type, built from its stored worksheet. Contents given: a block made
+    // from a selection.
+    virtual void IHBlock(CVocab* type, CWorkSht* ws, Point where, CWorkSht* contents);
+    void Dispose() override;
+    CObject* Copy() override { return nullptr; }
+    void GetTypeName(Str255 name) override;
+    Boolean GotClick(Point, int16_t, int32_t) override { return false; }
+    void RelinkAllNodes() override {}
+
+    // Contents.
+    virtual void RebuildWKST(Handle image, Boolean update);
+    virtual void DisposeWorkSht();
+    virtual void MakeConTextList();
+    virtual void CopyPaneIndexes(CWorkSht* old);
+    int32_t GetCorrectPaneIndex(int32_t oldNumber) override;
+    CWorkSht* Inner() const { return reinterpret_cast<CWorkSht*>(hWorkSht); }
+    CWorkShtObj* ConTextOf(int16_t con) const;
+    // A worksheet sharing the stores of `outer`, with this block as its parent.
+    CWorkSht* NewInnerWorkSht(CWorkSht* outer);
+
+    // Connectors.
+    CNetList* LinkHConnectorNode(int16_t con) override;
+    void LinkHConnectorNodes(int16_t con) override;
+    void ReceiveConnectorMsg(int16_t mode, int16_t con) override;
+    Boolean LinkModVocab() override;
+    void FlagUsed() override;
+
+    // Messages and run phases, passed to the contents.
+    int16_t LoadMod(int16_t message) override;
+    void UnloadMod(Boolean all) override;
+    void CleanMod() override;
+    Boolean CallMod(int16_t message, Boolean inRun, Boolean checkLimit) override;
+    void DoStepSizeMsg(double step, double* result) override;
+    void DoResumeSim() override;
+    Boolean CalcSimOrder() override;
+    void CalcGlobalSimIndexes() override;
+    void SetNodeValues(Boolean setAll, double value, Boolean setConnected, double connected) override;
+    Boolean GetReportOn() override;
+    void SetReportOn(Boolean on) override;
+    Boolean GetTraceOn() override;
+    void SetTraceOn(Boolean on) override;
+    Boolean DoOwnBlock(CWorkShtObj* obj) override;
+    void HidePanes() override;
+    void ShowPanes() override;
+    void RestoreHClones(CHBlock* updated) override;
+    Boolean OpenDebuggingWindow() override;
+
+    // The record (HBlockRecord.cpp): the block record under 'HBLK', the private type
+    // ('VOCB' and its resources), then the contents' whole worksheet section.
+    void WriteKorvanTypeHandle(CKorvanFile* file) override;
+    void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
+    void ReadKorvanDataFile(CWorkSht* ws, CKorvanFile* file, CResFile* resFile) override;
+    void LinkNodes(CKorvanFile* file) override;
+    // Converts the seven kinds kept in Macintosh order: toward this machine or away.
+    virtual void ByteSwapResources(Boolean toNative);
+
+    CVocab* libraryType = nullptr;   // the library's type of the same name, or null
+    int16_t codeLoads = 0;
+
+private:
+    void ReadPrivateType(CKorvanFile* file);
+    std::vector<CWorkShtObj*> conTexts_;
+};
+
+// Placing from a library type and making blocks for 'HBLK' records; installed by the
+// model file reader and the program.
+CWorkShtObj* PlaceHBlock(CVocab* type, CWorkSht* ws, Point where);
+void InstallHBlocks();
+// Deepest nesting of hierarchical blocks a model may hold.
+constexpr int kMaxHBlockDepth = 64;
