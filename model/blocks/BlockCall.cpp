@@ -233,12 +233,12 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
             int64_t start = 0;
             if (profiled) {
                 ++deep;
-                start = ProfileGetTime();
+                start = TheBlockCallApplication().ProfileGetTime();
             }
             CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             globalError = 0;
             if (profiled) {
-                const int64_t elapsed = std::llabs(ProfileGetTime() - start);
+                const int64_t elapsed = std::llabs(TheBlockCallApplication().ProfileGetTime() - start);
                 const int64_t child = inside[deep + 1];
                 if (elapsed > child) {
                     profile[globalIndex - 1] += static_cast<double>(elapsed - child);

@@ -1,9 +1,8 @@
 // model/blocks/BlockCallState.cpp
 #include "model/blocks/BlockCallState.h"
 
-#include <chrono>
-
 #include "model/blocks/AbortPoll.h"
+#include "shell/host/HostServices.h"
 
 CWorkSht* gActiveModelWorkSht = nullptr;
 Boolean gShowBlockMessages = false;
@@ -32,11 +31,7 @@ int32_t totalIndex = 0;
 int16_t deep = 0;
 int64_t inside[kProfileDepth + 1] = {};
 
-int64_t BlockCallApplication::ProfileGetTime() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+int64_t BlockCallApplication::ProfileGetTime() { return ::ProfileGetTime(); }
 
 namespace {
 
@@ -57,4 +52,3 @@ void ResetBlockArrays() { sArrays = &sNoArrays; }
 
 void myAbort() { myAbortPoll(); }
 void userAbort() { userAbortCode(); }
-int64_t ProfileGetTime() { return TheBlockCallApplication().ProfileGetTime(); }

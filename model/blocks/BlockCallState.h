@@ -99,4 +99,3 @@ void ResetBlockArrays();
 // The poll and the user stop of the run-time library (AbortPoll.h).
 void myAbort();
 void userAbort();
-int64_t ProfileGetTime();

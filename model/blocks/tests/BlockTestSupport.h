@@ -42,12 +42,12 @@ struct BlockTypeDescription {
     int conMsgBase = 0;
     int msgLimit = 84;
     bool hasMsta = true;
-    std::vector<MstaItem> items;
+    std::vector<MstaItem> items{};
     int dialogSize = 0;    // written at 'MSTA' offset 12
     int staticSize = 0;    // written at 'MSTA' offset 8
     Rect icon = {0, 0, 0, 0};   // a 'PICT' of this frame when not empty
-    std::vector<uint8_t> code;  // 'MCOD' when not empty
-    std::string typeString;     // the block-type string, none when empty
+    std::vector<uint8_t> code{};  // 'MCOD' when not empty
+    std::string typeString{};   // the block-type string, none when empty
 };
 
 // The bytes of a dialog item's value, by kind, as the item table defines them.
