@@ -13,6 +13,7 @@
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CFWDesktop.h"
+#include "framework/windows/DragHandlers.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"
@@ -129,6 +130,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     documentOpened = false;
     InitToolbox();
     InstallShellGlue();
+    InstallDragPaneHandlers();
     IApplication(kMasterBlocks, kReserveSize, kReserveFloor, kCriticalFloor);
     cMaxSleepTime = kSleepIdle;
 

@@ -2,9 +2,12 @@
 #include "framework/views/CDragPane.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/core/Failure.h"
+#include "framework/docs/CDocument.h"
+#include "framework/views/CDragTask.h"
 #include "framework/views/ShellForViews.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
@@ -13,6 +16,7 @@ DEFINE_CLASS_INFO(CDragPane, CPane)
 
 DragTrackingHandlerUPP gTrackingHandler = nullptr;
 DragReceiveHandlerUPP gReceiveHandler = nullptr;
+CDragPane* CDragPane::lastHilitedPane = nullptr;
 
 namespace {
 
@@ -101,7 +105,25 @@ void CDragPane::RemoveDragHandlers() {
     }
 }
 
+// The documents sit above the panes (they own windows of panes), so a document is
+// recognised by its class record's name rather than by linking its record.
+static bool IsDocument(const CObject* obj) {
+    for (const __StatClassStruct* c = obj->KorvanGetClassInfo(); c != nullptr; c = c->base)
+        if (std::strcmp(c->name, "CDocument") == 0) return true;
+    return false;
+}
+
+void CDragPane::ProviderChanged(CCollaborator* aProvider, int32_t reason, void* info) {
+    if ((reason == kDragPaneDisposed || reason == kDragUndoInvalid) && supervisor != nullptr) {
+        CBureaucrat* b = supervisor;
+        while (b != nullptr && !IsDocument(b)) b = b->supervisor;
+        if (b != nullptr && member(static_cast<CDocument*>(b)->lastTask, CDragTask)) supervisor->Notify(nullptr);
+    }
+    CBureaucrat::ProviderChanged(aProvider, reason, info);
+}
+
 void CDragPane::Dispose() {
+    if (lastHilitedPane == this) lastHilitedPane = nullptr;
     BroadcastChange(kDragPaneDisposed, nullptr);
     RemoveDragHandlers();
     CPane::Dispose();

@@ -10,6 +10,8 @@
 
 // Broadcast by a drag pane that is being disposed.
 constexpr int32_t kDragPaneDisposed = 6796;
+// The other notification that clears a split-line drag from a document's undo.
+constexpr int32_t kDragUndoInvalid = 3;
 
 // dragFlags bits.
 constexpr uint8_t kCanDrag = 1;
@@ -40,6 +42,12 @@ public:
     virtual void DropLocation(Point windowPt);
 
     void Dispose() override;
+    // A drag pane going away (or reason 3) clears its document's undo when that is a
+    // split-line drag.
+    void ProviderChanged(CCollaborator* aProvider, int32_t reason, void* info) override;
+
+    // The pane that the tracking handler last highlighted; none once it is disposed.
+    static CDragPane* lastHilitedPane;
 
     // The drag panes of a window that has the handlers (0 when it has none).
     static int DragPanesOf(WindowPtr window);

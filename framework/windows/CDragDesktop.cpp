@@ -35,6 +35,19 @@ CView* CDragDesktop::InDragableView(CView* theView, Point windowPt, Boolean forS
     return (TheDragPanes().DragFlags(theView) & wanted) != 0 ? theView : nullptr;
 }
 
+CView* CDragDesktop::MouseIsInDragPane(DragReference theDrag, WindowPtr theWindow, Rect* paneRect) {
+    Point mouse, pinned;
+    if (GetDragMouse(theDrag, &mouse, &pinned) != noErr) return nullptr;
+    RgnHandle content = reinterpret_cast<WindowPeek>(theWindow)->contRgn;
+    CWindow* window = CWindow::FromMacWindow(theWindow);
+    if (window == nullptr || !PtInRgn(mouse, content)) return nullptr;
+    const Point local{static_cast<int16_t>(mouse.v - (**content).rgnBBox.top),
+                      static_cast<int16_t>(mouse.h - (**content).rgnBBox.left)};
+    CView* pane = InDragableView(window, local, false);
+    if (pane != nullptr) TheDragPanes().PaneRect(pane, paneRect);
+    return pane;
+}
+
 Boolean CDragDesktop::HandleDragablePane(CWindow* theWindow, EventRecord* macEvent) {
     const Point global = macEvent->where;
     theWindow->Prepare();

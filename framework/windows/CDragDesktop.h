@@ -3,6 +3,7 @@
 // The desktop that also starts drag and drop from draggable panes on a content click,
 // and remembers the menu and item of the last menu-bar selection.
 #include "framework/windows/CDesktop.h"
+#include "toolbox/drag/Drag.h"
 
 class CMouseTask;
 
@@ -30,6 +31,11 @@ public:
     }
     // Packs the pane's data and runs the host drag until the drop; false when the pane had
     // no text to drag. The task that undoes the drop is handed to the pane's supervisor.
+    // The view's frame, narrowed to 16 bits (the rectangle a drop highlights).
+    virtual void PaneRect(CView* view, Rect* r) {
+        (void)view;
+        *r = Rect{0, 0, 0, 0};
+    }
     virtual bool RunDrag(CView* pane, bool optionDown) {
         (void)pane;
         (void)optionDown;
@@ -45,6 +51,10 @@ class CDragDesktop : public CDesktop {
     DECLARE_CLASS_INFO(CDragDesktop)
 public:
     virtual Boolean HandleDragablePane(CWindow* theWindow, EventRecord* macEvent);
+    // The drop-accepting view under the drag's mouse in theWindow, with its frame
+    // (narrowed to 16 bits) in *paneRect; none when the mouse is outside the window's
+    // content or the window is not one of ours.
+    virtual CView* MouseIsInDragPane(DragReference theDrag, WindowPtr theWindow, Rect* paneRect);
     virtual CView* InDragableView(CView* theView, Point windowPt, Boolean forStart);
 
     void DispatchClick(EventRecord* macEvent) override;

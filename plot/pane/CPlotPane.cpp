@@ -16,7 +16,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-DEFINE_CLASS_INFO(CPlotPane, CPanorama)
+DEFINE_CLASS_INFO(CPlotPane, CPanoramaPlus)
 
 namespace {
 
@@ -58,7 +58,7 @@ void LabelSettings(Label* l) {
 void CPlotPane::IPlotPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
                           int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing, CBlock* block,
                           CGrafData* plot, CObject* table, CObject* window, Boolean isClone) {
-    IPanorama(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, false, false);
+    IPanoramaPlus(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing);
     signalBoxGone = stickShown = editing = beyondPort = false;
     pictureStale = true;
     clone = isClone;
@@ -78,7 +78,7 @@ void CPlotPane::IPlotPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t 
     separateY2 = false;
     signalBox = corner = editBox = palette = nullptr;
 
-    owningBlock = block;
+    ownerBlock = block;
     plotModel = plot;
     dataTable = table;
     plotWindow = window;

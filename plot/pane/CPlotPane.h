@@ -6,7 +6,7 @@
 // updates) and draws each new point at once while a simulation runs.
 #include <cstdint>
 
-#include "framework/views/CPanorama.h"
+#include "plot/pane/CPanoramaPlus.h"
 #include "plot/utilities/PlotUtilities.h"
 
 class CBlock;
@@ -29,7 +29,7 @@ constexpr int16_t kLeastPlotPaneHeight = 100;
 // View kind under which plot panes label themselves for the view lookup.
 constexpr int16_t kPlotPaneViewKind = 14;
 
-class CPlotPane : public CPanorama {
+class CPlotPane : public CPanoramaPlus {
     DECLARE_CLASS_INFO(CPlotPane)
 public:
     // Structure and layout (CPlotPane.cpp).
@@ -110,8 +110,6 @@ public:
     int32_t HeldBack(int32_t signal) const;
     int16_t PlotWidth() const { return static_cast<int16_t>(width - kPlotLeftMargin - kPlotRightMargin); }
 
-    CBlock* owningBlock;
-    Boolean editing;
     Boolean zoomMode;
     uint8_t drawingSignal;
     Boolean separateY2;
