@@ -25,7 +25,6 @@
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
 #include "shell/RecentFiles.h"
-#include "shell/host/HostServices.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -38,15 +37,12 @@ namespace {
 
 constexpr int16_t kRecentFileGone = 197;
 
-// Run commands: the flags each one sets, read by the run's poll.
-enum RunCommand : int32_t {
-    kCmdStopRun = 30000,
-    kCmdPause = 30001,
-    kCmdResume = 30002,
-    kCmdStep = 30003,
-    kCmdSlower = 30004,
-    kCmdFaster = 30005,
-};
+
+// The resources check before a command that opens or creates something. System resources
+// never run short on this host, so the check never declines (as the host's ResourceCheck
+// answers); the host's own function cannot be linked here while its profiling clock
+// shares its name with the block calls' one.
+Boolean ResourceCheck() { return false; }
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
 
@@ -193,30 +189,30 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         gCommandPeriod = 1;
         gSimStep = 0;
         return;
-    case kCmdPause:
+    case kCmdPauseRun:
         gSimPauseAtMCOD = 1;
         gSimStep = 1;
         return;
-    case kCmdResume:
+    case kCmdResumeRun:
         gSimFast = 0;
         gSimSlow = 0;
         gSimContinue = 1;
         gSimStep = 0;
         if (gActiveModelWorkSht != nullptr && timeWindow != nullptr) timeWindow->EnablePauseButton();
         return;
-    case kCmdStep:
+    case kCmdStepRun:
         gSimFast = 0;
         gSimSlow = 0;
         gSimStep = 1;
         gSimStepMode = 1;
         return;
-    case kCmdSlower:
+    case kCmdSlowerRun:
         gSimFast = 0;
         gSimSlow = 1;
         gSimStep = 0;
         gSimContinue = 1;
         return;
-    case kCmdFaster:
+    case kCmdFasterRun:
         gSimFast = 1;
         gSimSlow = 0;
         gSimStep = 0;

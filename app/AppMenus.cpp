@@ -20,6 +20,7 @@
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
 #include "shell/Preferences.h"
+#include "shell/RecentFiles.h"
 #include "shell/ShellGlue.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/resources/Resources.h"
@@ -35,7 +36,9 @@ namespace {
 constexpr int16_t kFontMenu = 10;
 constexpr int16_t kSizeMenu = 11;
 constexpr int16_t kEditMenu = 3;
-constexpr int16_t kModelMenu = 6;
+constexpr int16_t kModelMenu = 130;
+// Menus whose items are enabled by the windows that own them.
+constexpr int16_t kUndimmedMenus[] = {6, 70};
 constexpr int16_t kDevelopMenu = 1500;
 constexpr int16_t kRunMenu = 6001;
 // Item texts of the edit commands.
@@ -103,7 +106,7 @@ void CKorvan2App::SetUpMenus() {
     gBartender->SetUnchecking(kRunMenu, true);
     gBartender->SetUnchecking(kDevelopMenu, true);
     gBartender->SetUnchecking(kModelMenu, true);
-    gBartender->SetDimOption(kModelMenu, dimNone);
+    for (int16_t id : kUndimmedMenus) gBartender->SetDimOption(id, dimNone);
     // The frame's Help menu ends the bar.
     gBartender->AddMenu(kFrameHelpMenu, true, 0);
     gBartender->SetDimOption(kFrameHelpMenu, dimNone);
@@ -171,7 +174,7 @@ void CKorvan2App::UpdateMenus() {
         EnableChecked(2033, gSimPauseBeginning);
         if (prefs != nullptr)
             for (int32_t slot = 0; slot < 3; ++slot)
-                if (PrefsByte(prefsfield::kRecentFiles + slot * 266 + 10) != 0) gBartender->EnableCmd(1555 + slot);
+                if (RecentFile(slot + 1).fName[0] != 0) gBartender->EnableCmd(1555 + slot);
     }
     gBartender->EnableCmd(3030);
     if (kStatfitPresent) gBartender->EnableCmd(3040);

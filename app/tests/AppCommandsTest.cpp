@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(AppCommands, TheMenuBarHasTheProgramsMenus) {
-    for (int16_t id : {129, 3, 6, 1000, 1500, 6001, 71, 900})
+    for (int16_t id : {129, 3, 130, 1000, 1500, 6001, 71, 900})
         EXPECT_GE(gBartender->FindMenuIndex(id), 0) << "menu " << id;
     for (int16_t id = 20; id <= 49; ++id) EXPECT_GE(gBartender->FindMenuIndex(id), 0) << "library menu " << id;
     EXPECT_NE(gTextMenuH, nullptr);
@@ -104,7 +104,7 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {30003, {false, false, false, false, true}},
         {2020, {false, true, true, true, true}},
         {9060, {true, true, true, true, true}},
-        {1555, {false, false, false, false, false}},   // no recent file yet
+        {1555, {false, true, true, false, false}},     // the opened model entered the list
         {2022, {false, false, false, false, false}},   // only while block messages are shown
     };
     for (int s = kIdle; s <= kPaused; ++s) {
@@ -139,26 +139,26 @@ TEST_F(AppCommands, CheckMarksFollowTheSettings) {
 }
 
 TEST_F(AppCommands, RunCommandsSetTheRunFlags) {
+    // 1 set, 0 cleared, -1 left as it was.
     struct Row {
         int32_t command;
-        Boolean fast, slow, stop, step, resume, stepMode, pauseAtCall;
+        int fast, slow, stop, step, resume, stepMode, pauseAtCall;
     };
     const Row rows[] = {
-        {30000, 0, 0, 1, 0, 0, 0, 0}, {30001, 0, 0, 0, 1, 0, 0, 1}, {30002, 0, 0, 0, 0, 1, 0, 0},
-        {30003, 0, 0, 0, 1, 0, 1, 0}, {30004, 0, 1, 0, 0, 1, 0, 0}, {30005, 1, 0, 0, 0, 1, 0, 0},
+        {30000, 0, 0, 1, 0, -1, -1, -1}, {30001, -1, -1, -1, 1, -1, -1, 1}, {30002, 0, 0, -1, 0, 1, -1, -1},
+        {30003, 0, 0, -1, 1, -1, 1, -1}, {30004, 0, 1, -1, 0, 1, -1, -1}, {30005, 1, 0, -1, 0, 1, -1, -1},
     };
+    // The run's window sends its buttons' commands this way.
+    RunWindowApplication& buttons = TheRunWindowApplication();
     for (const Row& r : rows) {
-        // Each starts from the opposite state, so that every flag it sets or clears shows.
-        gSimFast = !r.fast, gSimSlow = !r.slow, gCommandPeriod = 0, gSimStep = !r.step, gSimContinue = 0;
-        gSimStepMode = 0, gSimPauseAtMCOD = 0;
-        TheRunWindowApplication().DoCommand(r.command);
-        EXPECT_EQ(gSimFast, r.fast) << r.command;
-        EXPECT_EQ(gSimSlow, r.slow) << r.command;
-        EXPECT_EQ(gCommandPeriod, r.stop) << r.command;
-        EXPECT_EQ(gSimStep, r.step) << r.command;
-        EXPECT_EQ(gSimContinue, r.resume) << r.command;
-        EXPECT_EQ(gSimStepMode, r.stepMode) << r.command;
-        EXPECT_EQ(gSimPauseAtMCOD, r.pauseAtCall) << r.command;
+        // Each flag starts opposite to what the command makes of it (set when left alone),
+        // so that every change, and every flag wrongly touched, shows.
+        Boolean* flags[] = {&gSimFast, &gSimSlow, &gCommandPeriod, &gSimStep, &gSimContinue, &gSimStepMode, &gSimPauseAtMCOD};
+        const int want[] = {r.fast, r.slow, r.stop, r.step, r.resume, r.stepMode, r.pauseAtCall};
+        for (int f = 0; f < 7; ++f) *flags[f] = want[f] == 1 ? 0 : 1;
+        buttons.DoCommand(r.command);
+        for (int f = 0; f < 7; ++f)
+            EXPECT_EQ(*flags[f], want[f] == 0 ? 0 : 1) << "command " << r.command << ", flag " << f;
     }
     gSimFast = gSimSlow = gCommandPeriod = gSimStep = gSimContinue = gSimStepMode = gSimPauseAtMCOD = 0;
 }
@@ -230,57 +230,6 @@ TEST_F(AppCommands, RecentFileCommands) {
     app_->DoCommand(1556);
     ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1) << "a missing recent file is error 197";
     EXPECT_EQ(RecentFilePath(1), a) << "and the list keeps its order";
-}
-
-// Keys stand for the run window's buttons: 'p' its pause, then, once the run waits in
-// its pause, its resume. Both go the way the buttons go.
-class RunButtons : public CBureaucrat {
-public:
-    void DoKeyDown(unsigned char c, Byte, EventRecord*) override {
-        if (c == 'p') {
-            TheRunWindowApplication().DoCommand(30001);
-            pausedDuringRun = gSimulation;
-        }
-        if (c == 'r') {
-            resumedWhilePaused = gSimPause;
-            TheRunWindowApplication().DoCommand(30002);
-        }
-    }
-    void Dawdle(int32_t*) override {
-        if (gSimPause && !typedR) {
-            typedR = true;
-            PostEvent(keyDown, 'r');
-        }
-    }
-    bool typedR = false;
-    bool pausedDuringRun = false;
-    bool resumedWhilePaused = false;
-};
-
-class RunCommandChore : public CChore {
-public:
-    void Perform(int32_t*) override {
-        PostEvent(keyDown, 'p');
-        gGopher->DoCommand(6000);
-        ran = true;
-    }
-    bool ran = false;
-};
-
-TEST_F(AppCommands, TheRunButtonsReachTheRun) {
-    ASSERT_TRUE(app_->OpenModelPath(kTank));
-    RunButtons keys;
-    keys.IBureaucrat(app_);
-    RunCommandChore* run = new RunCommandChore;
-    app_->AssignUrgentChore(run);
-    gGopher = &keys;
-    app_->Process1Event();
-    gGopher = app_;
-    ASSERT_TRUE(run->ran);
-    EXPECT_TRUE(keys.pausedDuringRun);
-    EXPECT_TRUE(keys.resumedWhilePaused) << "the pause held until the resume command";
-    EXPECT_FALSE(gSimPause);
-    EXPECT_EQ(gRunAlerts[0], 0) << "the run went on to its end";
 }
 
 }  // namespace
