@@ -22,6 +22,8 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
+#include "model/run/RunWindowApplication.h"
+#include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
@@ -52,7 +54,6 @@ constexpr int32_t kCriticalFloor = 20000;
 constexpr int32_t kSleepRunning = 1;
 constexpr int32_t kSleepRunningBehind = 5;
 constexpr int32_t kSleepIdle = 20;
-constexpr int16_t kDeskAccessoryMenu = 1;
 
 // The loop's sleep comes back after one pass.
 class SleepTimeKept {
@@ -104,6 +105,10 @@ public:
         CSwitchboard::DispatchEvent(macEvent);
     }
 };
+
+void EnterRecentFile(const SFReply& reply, int16_t vRefNum, int32_t dirID) {
+    if (CKorvan2App* app = TheKorvanApp()) app->AddToRecentList(&reply, vRefNum, dirID);
+}
 
 std::string PathOfReply(const SFReply* reply) {
     std::string path;
@@ -157,7 +162,10 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
 
     SetBlockCallApplication(sLoop);
+    SetRunWindowApplication(KorvanRunWindowApplication());
+    gAddToRecentList = EnterRecentFile;
     InstallFrameBridges();
+    InitRecentFileList();
 }
 
 void CKorvan2App::MakeDesktop() {
@@ -169,13 +177,6 @@ void CKorvan2App::MakeDesktop() {
 void CKorvan2App::MakeSwitchboard() {
     switchboard = new KorvanSwitchboard;
     switchboard->ISwitchboard();
-}
-
-void CKorvan2App::SetUpMenus() {
-    CApplication::SetUpMenus();
-    gBartender->AddMenu(kFrameHelpMenu, true, 0);
-    gBartender->SetDimOption(kFrameHelpMenu, dimNone);
-    (void)kDeskAccessoryMenu;
 }
 
 void CKorvan2App::Preload() {
@@ -241,6 +242,8 @@ Boolean CKorvan2App::Quit() {
 void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
     RemoveFrameBridges();
+    gAddToRecentList = nullptr;
+    ResetRunWindowApplication();
     ResetBlockCallApplication();
     RemoveShellGlue();
     DisposePreferences();
@@ -276,12 +279,4 @@ bool CKorvan2App::OpenModelPath(const std::string& path) {
     gActiveModelWorkSht = ws;
     AnnounceOpened(path);
     return true;
-}
-
-void CKorvan2App::DoCommand(int32_t theCommand) {
-    // The frame's Help menu answers -(menu x 65536 + item).
-    if (theCommand < 0 && -theCommand / 65536 == kFrameHelpMenu) {
-        if (DoFrameCommand(FrameHelpCommandOf(static_cast<int16_t>(-theCommand % 65536)))) return;
-    }
-    CApplication::DoCommand(theCommand);
 }

@@ -8,8 +8,23 @@
 #include <vector>
 
 #include "framework/app/CApplication.h"
+#include "toolbox/menus/Menus.h"
 
+class CLibrary;
+class CModelDirector;
+class CWindow;
 class CWorkSht;
+struct SFReply;
+
+// The program's menu bar ('MBAR'), its Windows and Library menus and the first and last
+// library menu.
+constexpr int16_t kProgramMenuBar = 128;
+constexpr int16_t kWindowsMenu = 900;
+constexpr int16_t kLibraryMenu = 1000;
+constexpr int16_t kTextMenu = 71;
+// Items of the Windows menu: the fixed ones, then one per window up to the last.
+constexpr int16_t kFirstWindowItem = 5;
+constexpr int16_t kWindowsMenuSize = 100;
 
 class CKorvan2App : public CApplication {
     DECLARE_CLASS_INFO(CKorvan2App)
@@ -21,7 +36,10 @@ public:
 
     void MakeDesktop() override;
     void MakeSwitchboard() override;
+    void MakeBartender() override;
     void SetUpMenus() override;
+    void UpdateMenus() override;
+    void BuildWindowsMenu() override;
     void Preload() override;
     void Process1Event() override;
     Boolean Quit() override;
@@ -34,7 +52,23 @@ public:
     // cannot be read.
     bool OpenModelPath(const std::string& path);
 
+    // The recent-file list of the preferences: checks its folders again at start-up,
+    // enters an opened file, moves a listed one to the top, and names the menu items.
+    virtual void InitRecentFileList();
+    virtual void AddToRecentList(const SFReply* reply, int16_t vRefNum, int32_t dirID);
+    virtual Boolean CheckIfTopFile(const SFReply* reply);
+    virtual void SwapRecentFileList(int32_t entry);
+    virtual void RecentFileListMenus();
+
+    // Brings forward the window of an open library, when it has one.
+    virtual void ExpandLibrary(CLibrary* library);
+
+    // The model document of the active model worksheet, or null.
+    CModelDirector* ActiveModel() const;
+
     Boolean documentOpened;
+    // The windows listed in the Windows menu, by item number (entries 5 to 99).
+    CWindow* windowsMenuTable[kWindowsMenuSize] = {};
     std::string programFolder;
     std::vector<std::string> launchDocuments;
     // Called by Exit before anything is taken down: the host writes the frame's placement.
@@ -43,6 +77,23 @@ public:
 
 // The application object, when it is a CKorvan2App.
 CKorvan2App* TheKorvanApp();
+
+// The text menu; set while no block structure window is open (cleared by the Windows-menu
+// rebuild when none is found).
+extern MenuHandle gTextMenuH;
+extern Boolean gStructureWindowsOpen;
+
+// The run's pause and step request, besides the flags the run's poll reads.
+extern Boolean gSimStep;
+// Set while a document opens from the recent-file list; set by the opener when a model
+// fails to open.
+extern Boolean myOpenFrom;
+extern Boolean myOpenFailed;
+
+// The run's windows reach the application's commands and menu bar through this; the
+// program installs it at start-up.
+class RunWindowApplication;
+RunWindowApplication& KorvanRunWindowApplication();
 
 // Said on stdout when a document opens, so that whoever started the program can follow.
 void AnnounceOpened(const std::string& path);

@@ -17,7 +17,20 @@ public:
     Boolean Close(Boolean quitting) override;
     void Dispose() override;
 
+    // Runs the model's simulation with the run setup it was saved with; true when a
+    // failure ended the run.
+    virtual Boolean RunSimulation();
+    // Sends ANIMATIONSTATUS to every block after the animation switch changed.
+    void TellBlocksAnimation();
+
+    // The open model whose top-level worksheet this is, or null.
+    static CModelDirector* Of(const CWorkSht* worksheet);
+
     CWorkSht* worksheet;
     ModelDocument document;
     std::string path;
+    // Options of the open model that are not part of its settings record.
+    Boolean animationPath = false;      // animated items follow the connection lines
+    Boolean noBlockToBlock = false;     // block-to-block animation suppressed
+    Boolean dirty = false;
 };

@@ -1,0 +1,263 @@
+// app/AppCommands.cpp
+// The commands that reach the application at the end of the chain of command: the run
+// controls, the display and debugging switches, the recent files, the library menus and
+// the Windows menu; what it does not handle goes on to the framework's application.
+#include <cstring>
+
+#include "app/CKorvan2App.h"
+#include "app/CModelDirector.h"
+#include "blockcall/GlobalsRecord.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CDirector.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/OpenLibraries.h"
+#include "model/run/CTimeWindow.h"
+#include "model/run/RunLoop.h"
+#include "model/run/RunWindowApplication.h"
+#include "shell/ErrorAlert.h"
+#include "shell/ErrorState.h"
+#include "shell/FrameBridges.h"
+#include "shell/RecentFiles.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/stdfile/StandardFile.h"
+
+Boolean gAutoScrollFlag = false;
+Boolean gSimStep = false;
+Boolean myOpenFrom = false;
+Boolean myOpenFailed = false;
+
+namespace {
+
+constexpr int16_t kRecentFileGone = 197;
+
+
+// The resources check before a command that opens or creates something. System resources
+// never run short on this host, so the check never declines (as the host's ResourceCheck
+// answers); the host's own function cannot be linked here while its profiling clock
+// shares its name with the block calls' one.
+Boolean ResourceCheck() { return false; }
+
+Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
+
+}  // namespace
+
+void CKorvan2App::ExpandLibrary(CLibrary* library) {
+    // The library's window, when one is open, comes to the front.
+    if (library->itsDoc != nullptr && member(library->itsDoc, CDirector)) {
+        CDirector* d = static_cast<CDirector*>(library->itsDoc);
+        if (d->window != nullptr) d->window->Select();
+    }
+}
+
+void CKorvan2App::DoCommand(int32_t theCommand) {
+    if (theCommand < 0) {
+        const int32_t negated = -theCommand;
+        const int16_t menu = static_cast<int16_t>(negated >> 16);
+        const int16_t item = static_cast<int16_t>(negated & 0xFFFF);
+        if (menu == kFrameHelpMenu && DoFrameCommand(FrameHelpCommandOf(item))) return;
+        if (menu >= kFirstLibraryMenu && menu <= kLastLibraryMenu) {
+            if (item != 1 || gLibs == nullptr) return;
+            // Every library of that menu, not only the first.
+            for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i) {
+                CLibrary* library = static_cast<CLibrary*>(gLibs->NthItem(i));
+                if (library->menuNumber != menu) continue;
+                if (ResourceCheck()) return;
+                ExpandLibrary(library);
+            }
+            return;
+        }
+        if (menu == kWindowsMenu) {
+            if (item >= 0 && item < kWindowsMenuSize && windowsMenuTable[item] != nullptr)
+                windowsMenuTable[item]->Select();
+            return;
+        }
+        CApplication::DoCommand(theCommand);
+        return;
+    }
+
+    CModelDirector* model = ActiveModel();
+    switch (theCommand) {
+    case 2:
+        if (ResourceCheck()) return;
+        CApplication::DoCommand(theCommand);
+        return;
+    case 1555:
+    case 1556:
+    case 1557: {
+        SFReply reply = RecentFile(theCommand - 1554);
+        if (reply.fName[0] == 0) return;
+        myOpenFailed = false;
+        TRY {
+            FSSpec spec;
+            if (FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &spec) == noErr) {
+                myOpenFrom = true;
+                OpenDocument(&reply);
+                myOpenFrom = false;
+            } else {
+                myOpenFailed = true;
+            }
+        } CATCH {
+            myOpenFrom = false;
+            NO_PROPAGATE;
+        } ENDTRY
+        if (myOpenFailed) {
+            error(kRecentFileGone, nullptr, false);
+        } else {
+            CheckIfTopFile(&reply);
+        }
+        return;
+    }
+    case 2002:
+        useSpeech = 0;   // messages are always shown in dialogs
+        return;
+    case 2020:
+        if (model == nullptr) return;
+        model->document.doc.animationOn = !model->document.doc.animationOn;
+        globals.ANIMATIONON = model->document.doc.animationOn;
+        gAnimationOn = model->document.doc.animationOn;
+        model->TellBlocksAnimation();
+        model->dirty = true;
+        return;
+    case 2021:
+        Toggle(&gShowBlockMessages);
+        if (model != nullptr) model->document.doc.showBlockMessages = gShowBlockMessages;
+        return;
+    case 2022:
+        Toggle(&gShowSimulateMsgs);
+        if (model != nullptr) model->document.doc.showSimulateMessages = gShowSimulateMsgs;
+        return;
+    case 2023:
+    case 2024:
+    case 2032:
+        gStepTypeMode = theCommand == 2023 ? 0 : theCommand == 2024 ? 1 : 2;
+        if (model != nullptr) model->document.doc.steppingMode = static_cast<uint8_t>(gStepTypeMode);
+        return;
+    case 2026:
+        if (model == nullptr) return;
+        model->document.doc.movieOn = !model->document.doc.movieOn;
+        globals.MOVIEON = model->document.doc.movieOn;
+        model->dirty = true;
+        return;
+    case 2029:
+        Toggle(&gUseProfile);
+        return;
+    case 2030:
+        gAutoScrollFlag = Toggle(&gAutoScrollToBlock);
+        return;
+    case 2033:
+        Toggle(&gSimPauseBeginning);
+        return;
+    case 2080:
+        if (model == nullptr) return;
+        model->animationPath = !model->animationPath;
+        model->dirty = true;
+        return;
+    case 2081:
+        if (model == nullptr) return;
+        model->noBlockToBlock = !model->noBlockToBlock;
+        model->dirty = true;
+        return;
+    case 1534:
+        if (gLibs == nullptr) return;
+        for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i) {
+            if (ResourceCheck()) return;
+            ExpandLibrary(static_cast<CLibrary*>(gLibs->NthItem(i)));
+        }
+        return;
+    case 4500:
+        if (ResourceCheck() || gLibsHandler == nullptr) return;
+        gOpenedLib = gLibsHandler->OpenLibrary(nullptr, nullptr, nullptr, true);
+        return;
+    case 4503:
+        if (ResourceCheck() || gLibsHandler == nullptr) return;
+        gOpenedLib = gLibsHandler->NewLibrary();
+        return;
+    case 6000:
+        if (ResourceCheck()) return;
+        if (model != nullptr) model->RunSimulation();
+        return;
+    case kCmdStopRun:
+        gSimFast = 0;
+        gSimSlow = 0;
+        gCommandPeriod = 1;
+        gSimStep = 0;
+        return;
+    case kCmdPauseRun:
+        gSimPauseAtMCOD = 1;
+        gSimStep = 1;
+        return;
+    case kCmdResumeRun:
+        gSimFast = 0;
+        gSimSlow = 0;
+        gSimContinue = 1;
+        gSimStep = 0;
+        if (gActiveModelWorkSht != nullptr && timeWindow != nullptr) timeWindow->EnablePauseButton();
+        return;
+    case kCmdStepRun:
+        gSimFast = 0;
+        gSimSlow = 0;
+        gSimStep = 1;
+        gSimStepMode = 1;
+        return;
+    case kCmdSlowerRun:
+        gSimFast = 0;
+        gSimSlow = 1;
+        gSimStep = 0;
+        gSimContinue = 1;
+        return;
+    case kCmdFasterRun:
+        gSimFast = 1;
+        gSimSlow = 0;
+        gSimStep = 0;
+        gSimContinue = 1;
+        return;
+    default:
+        CApplication::DoCommand(theCommand);
+        return;
+    }
+}
+
+// --- The recent-file list --------------------------------------------------------------------
+
+void CKorvan2App::InitRecentFileList() { ::InitRecentFileList(); }
+void CKorvan2App::AddToRecentList(const SFReply* reply, int16_t vRefNum, int32_t) { ::AddToRecentList(*reply, vRefNum); }
+Boolean CKorvan2App::CheckIfTopFile(const SFReply* reply) { return ::CheckIfTopFile(*reply); }
+void CKorvan2App::SwapRecentFileList(int32_t entry) { ::SwapRecentFileList(entry); }
+void CKorvan2App::RecentFileListMenus() { ::RecentFileListMenus(); }
+
+// --- What the run's windows ask of the application -------------------------------------------
+
+namespace {
+
+class AppForRunWindows : public RunWindowApplication {
+public:
+    void DoCommand(int32_t command) override {
+        if (gApplication != nullptr) static_cast<CApplication*>(gApplication)->DoCommand(command);
+    }
+    void DisableCmd(int32_t command) override {
+        if (gBartender != nullptr) gBartender->DisableCmd(command);
+    }
+    void DisableTheMenus() override {
+        if (gBartender != nullptr) gBartender->DisableMenuBar();
+    }
+    void EnableTheMenus() override {
+        if (gBartender != nullptr) gBartender->EnableMenuBar();
+    }
+    void EnableMenu(int16_t menu) override {
+        if (gBartender != nullptr) gBartender->EnableMenu(menu);
+    }
+};
+
+}  // namespace
+
+RunWindowApplication& KorvanRunWindowApplication() {
+    static AppForRunWindows application;
+    return application;
+}

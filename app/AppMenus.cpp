@@ -1,0 +1,210 @@
+// app/AppMenus.cpp
+// The application's part of the menus: the bar it reads at start, the commands it
+// enables, checks and names on every update, and the Windows menu of the open windows.
+#include <cstring>
+
+#include "app/CKorvan2App.h"
+#include "app/CModelDirector.h"
+#include "framework/core/CList.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CDirector.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/OpenLibraries.h"
+#include "model/run/RunLoop.h"
+#include "shell/ErrorState.h"
+#include "shell/FrameBridges.h"
+#include "shell/Preferences.h"
+#include "shell/RecentFiles.h"
+#include "shell/ShellGlue.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/sound/Sound.h"
+#include "toolbox/text/TextUtils.h"
+
+MenuHandle gTextMenuH = nullptr;
+Boolean gStructureWindowsOpen = false;
+
+namespace {
+
+// Menus the application sets up by id.
+constexpr int16_t kFontMenu = 10;
+constexpr int16_t kSizeMenu = 11;
+constexpr int16_t kEditMenu = 3;
+constexpr int16_t kModelMenu = 130;
+// Menus whose items are enabled by the windows that own them.
+constexpr int16_t kUndimmedMenus[] = {6, 70};
+constexpr int16_t kDevelopMenu = 1500;
+constexpr int16_t kRunMenu = 6001;
+// Item texts of the edit commands.
+constexpr int16_t kEditTexts = 700;
+// The distribution-fitting program is not part of this system.
+constexpr Boolean kStatfitPresent = false;
+// Movies are not recorded on this system.
+constexpr Boolean kQuickTime = false;
+
+struct EditText {
+    int32_t command;
+    int16_t index;
+};
+constexpr EditText kEditTextsOf[] = {{21, 4}, {18, 1}, {19, 2}, {20, 3}};
+
+void EnableAll(std::initializer_list<int32_t> commands) {
+    for (int32_t c : commands) gBartender->EnableCmd(c);
+}
+
+void EnableChecked(int32_t command, bool checked) {
+    gBartender->EnableCmd(command);
+    gBartender->CheckMarkCmd(command, checked);
+}
+
+int32_t LibraryItemCommand(int16_t menu, int16_t item) { return -(int32_t(menu) * 65536 + item); }
+
+// Windows of the desktop's list, front to back, without its last entry.
+template <typename F>
+void ForEachOrdinaryWindow(F f) {
+    if (gDesktop == nullptr || gDesktop->windows == nullptr) return;
+    const int32_t n = gDesktop->windows->GetNumItems();
+    for (int32_t i = 1; i < n; ++i) f(static_cast<CWindow*>(gDesktop->windows->NthItem(i)));
+}
+
+}  // namespace
+
+void CKorvan2App::MakeBartender() {
+    CBartender* bartender = new CBartender;
+    gBartender = bartender;
+    bartender->IBartender(kProgramMenuBar);
+}
+
+void CKorvan2App::SetUpMenus() {
+    CApplication::SetUpMenus();
+    gTextMenuH = gBartender->FindMacMenu(kTextMenu);
+    if (MenuHandle fonts = gBartender->FindMacMenu(kFontMenu)) {
+        if (CountMItems(fonts) > 0) DeleteMenuItem(fonts, 1);
+        AppendResMenu(fonts, 'FONT');
+        gBartender->SetDimOption(kFontMenu, dimNone);
+        gBartender->SetUnchecking(kFontMenu, true);
+    } else {
+        for (int i = 0; i < 3; ++i) SysBeep(1);
+    }
+    gBartender->SetDimOption(kSizeMenu, dimNone);
+    gBartender->SetUnchecking(kSizeMenu, true);
+    gBartender->SetUnchecking(kTextMenu, true);
+    gBartender->DisableMenu(kTextMenu);
+    gBartender->SetDimOption(kTextMenu, dimNone);
+    for (int16_t id = kFirstLibraryMenu; id <= kLastLibraryMenu; ++id) {
+        gBartender->AddMenu(id, false, hierMenu);
+        gBartender->SetDimOption(id, dimAll);
+    }
+    gBartender->SetUnchecking(kEditMenu, true);
+    gBartender->SetDimOption(kWindowsMenu, dimNone);
+    gBartender->SetUnchecking(kRunMenu, true);
+    gBartender->SetUnchecking(kDevelopMenu, true);
+    gBartender->SetUnchecking(kModelMenu, true);
+    for (int16_t id : kUndimmedMenus) gBartender->SetDimOption(id, dimNone);
+    // The frame's Help menu ends the bar.
+    gBartender->AddMenu(kFrameHelpMenu, true, 0);
+    gBartender->SetDimOption(kFrameHelpMenu, dimNone);
+    RecentFileListMenus();
+}
+
+CModelDirector* CKorvan2App::ActiveModel() const { return CModelDirector::Of(gActiveModelWorkSht); }
+
+void CKorvan2App::UpdateMenus() {
+    CModelDirector* model = ActiveModel();
+    const bool active = gActiveModelWorkSht != nullptr;
+    // The debugger's window comes with the block development tools; until it exists
+    // there is none to show.
+    gBartender->DisableCmd(1404);
+    if (active) gBartender->EnableCmd(2090);
+    gBartender->DisableCmd(2014);
+    if (gInitializing) return;
+
+    BuildWindowsMenu();
+    gBartender->DisableCmd(2002);
+    gBartender->DisableCmd(2046);
+    for (const EditText& t : kEditTextsOf) {
+        Str255 text;
+        GetIndString(text, kEditTexts, t.index);
+        if (text[0] != 0) gBartender->SetCmdText(t.command, text);
+    }
+    gBartender->CheckMarkCmd(2029, gUseProfile);
+    gBartender->DisableCmd(2029);
+    gBartender->DisableCmd(9005);
+    gBartender->DisableCmd(9006);
+
+    if (!gSimulation) {
+        CApplication::UpdateMenus();
+        EnableAll({1503, 2060, 2061, 2062, 2063, 2029});
+        const int32_t libraries = gLibs != nullptr ? gLibs->GetNumItems() : 0;
+        for (int32_t i = 1; i <= libraries; ++i)
+            gBartender->EnableCmd(LibraryItemCommand(kLibraryMenu, static_cast<int16_t>(5 + i)));
+        for (int16_t id = kFirstLibraryMenu; id <= kLastLibraryMenu; ++id)
+            gBartender->EnableCmd(LibraryItemCommand(id, 1));
+        if (active && !gInBlock) EnableAll({6000, 6002, 6001});
+        EnableAll({4500, 4503, 4501, 1534});
+    } else if (active) {
+        if (gSimPauseAtMCOD || gSimStep || gSimPause) {
+            EnableAll({30002, 30003});
+        } else {
+            gBartender->EnableCmd(30001);
+        }
+    }
+    EnableAll({1601, 2048, 30000, 9060});
+    if (model != nullptr) {
+        EnableChecked(2020, model->document.doc.animationOn != 0);
+        EnableChecked(2080, model->animationPath);
+        EnableChecked(2081, !model->noBlockToBlock);
+        if (kQuickTime) EnableChecked(2026, model->document.doc.movieOn != 0);
+    }
+    EnableChecked(2021, gShowBlockMessages);
+    if (gShowBlockMessages) {
+        EnableChecked(2022, gShowSimulateMsgs);
+        EnableChecked(2030, gAutoScrollToBlock);
+    }
+    EnableChecked(2023, gStepTypeMode == 0);
+    EnableChecked(2024, gStepTypeMode == 1);
+    EnableChecked(2032, gStepTypeMode == 2);
+    if (!gSimulation) {
+        EnableChecked(2033, gSimPauseBeginning);
+        if (prefs != nullptr)
+            for (int32_t slot = 0; slot < 3; ++slot)
+                if (RecentFile(slot + 1).fName[0] != 0) gBartender->EnableCmd(1555 + slot);
+    }
+    gBartender->EnableCmd(3030);
+    if (kStatfitPresent) gBartender->EnableCmd(3040);
+}
+
+void CKorvan2App::BuildWindowsMenu() {
+    gStructWindows = false;
+    if (gDesktop == nullptr || gDesktop->windows == nullptr || gBartender == nullptr) return;
+    MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
+    if (menu == nullptr) return;
+    for (int16_t i = CountMItems(menu); i >= kFirstWindowItem; --i) DeleteMenuItem(menu, i);
+    std::memset(windowsMenuTable, 0, sizeof windowsMenuTable);
+    int16_t item = kFirstWindowItem;
+    ForEachOrdinaryWindow([&](CWindow* w) {
+        CDirector* director = static_cast<CDirector*>(w->supervisor);
+        if (director == nullptr) return;
+        if (member(director, CModelDirector)) w->WinSize();
+        if (!Window_IsVisible(w) || item >= kWindowsMenuSize) return;
+        Str255 title;
+        w->GetTitle(title);
+        windowsMenuTable[item] = w;
+        // A placeholder first, so that no character of the title acts as a menu
+        // meta-character.
+        static const unsigned char kPlaceholder[] = {1, 'X'};
+        AppendMenu(menu, kPlaceholder);
+        SetMenuItemText(menu, item, title);
+        if (gSimulation && member(director, CModelDirector) &&
+            static_cast<CModelDirector*>(director)->worksheet != gActiveModelWorkSht)
+            DisableItem(menu, item);
+        ++item;
+    });
+    if (!gStructWindows) gStructureWindowsOpen = false;
+}

@@ -1,0 +1,235 @@
+// The application's menus and commands: what its menu update enables and checks in each
+// state of the program, the run commands and the flags they set, the Windows menu and
+// the library menus, the recent-file commands, and a run paused and resumed through the
+// run window's way to the application's commands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/CKorvan2App.h"
+#include "app/CModelDirector.h"
+#include "app/Program.h"
+#include "app/WindowedStart.h"
+#include "framework/core/CChore.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/run/RunLoop.h"
+#include "model/run/RunWindowApplication.h"
+#include "shell/ErrorState.h"
+#include "shell/Preferences.h"
+#include "shell/RecentFiles.h"
+#include "shell/ShellGlue.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/stdfile/StandardFile.h"
+
+namespace {
+
+const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
+std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+
+int32_t Negative(int16_t menu, int16_t item) { return -(int32_t(menu) * 65536 + item); }
+
+class AppCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(ProgramFolder());
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(ProgramFolder(), {});
+        gInitializing = 0;
+        gGopher = app_;
+    }
+    void TearDown() override {
+        gSimulation = false;
+        gSimPauseAtMCOD = gSimPause = gSimStep = gInBlock = false;
+        app_->Exit();
+    }
+    bool Enabled(int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        EXPECT_NE(menu, nullptr) << "command " << command << " is in a menu";
+        return menu != nullptr && (((*menu)->enableFlags >> item) & 1) != 0;
+    }
+    bool Checked(int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        int16_t mark = 0;
+        if (menu != nullptr) GetItemMark(menu, item, &mark);
+        return mark != 0;
+    }
+    testsupport::TempFolder config_{"appcmdconfig"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+};
+
+TEST_F(AppCommands, TheMenuBarHasTheProgramsMenus) {
+    for (int16_t id : {129, 3, 130, 1000, 1500, 6001, 71, 900})
+        EXPECT_GE(gBartender->FindMenuIndex(id), 0) << "menu " << id;
+    for (int16_t id = 20; id <= 49; ++id) EXPECT_GE(gBartender->FindMenuIndex(id), 0) << "library menu " << id;
+    EXPECT_NE(gTextMenuH, nullptr);
+}
+
+TEST_F(AppCommands, UpdateMenusByState) {
+    enum State { kIdle, kIdleModel, kIdleModelInBlock, kRunning, kPaused };
+    struct Row {
+        int32_t command;
+        bool on[5];   // kIdle, kIdleModel, kIdleModelInBlock, kRunning, kPaused
+    };
+    const Row rows[] = {
+        {6000, {false, true, false, false, false}},
+        {6001, {false, true, false, false, false}},
+        {2090, {false, true, true, true, true}},
+        {1503, {true, true, true, false, false}},
+        {4500, {true, true, true, false, false}},
+        {1534, {true, true, true, false, false}},
+        {2033, {true, true, true, false, false}},
+        {30000, {true, true, true, true, true}},
+        {30001, {false, false, false, true, false}},
+        {30002, {false, false, false, false, true}},
+        {30003, {false, false, false, false, true}},
+        {2020, {false, true, true, true, true}},
+        {9060, {true, true, true, true, true}},
+        {1555, {false, true, true, false, false}},     // the opened model entered the list
+        {2022, {false, false, false, false, false}},   // only while block messages are shown
+    };
+    for (int s = kIdle; s <= kPaused; ++s) {
+        if (s == kIdleModel) ASSERT_TRUE(app_->OpenModelPath(kTank));
+        gInBlock = s == kIdleModelInBlock;
+        gSimulation = s >= kRunning;
+        gSimPauseAtMCOD = s == kPaused;
+        gBartender->UpdateAllMenus();
+        for (const Row& r : rows) EXPECT_EQ(Enabled(r.command), r.on[s]) << "command " << r.command << " in state " << s;
+    }
+}
+
+TEST_F(AppCommands, CheckMarksFollowTheSettings) {
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    for (int32_t command : {2023, 2024, 2032}) {
+        app_->DoCommand(command);
+        gBartender->UpdateAllMenus();
+        for (int32_t other : {2023, 2024, 2032}) EXPECT_EQ(Checked(other), other == command) << command << " " << other;
+    }
+    const Boolean shown = gShowBlockMessages;
+    app_->DoCommand(2021);
+    gBartender->UpdateAllMenus();
+    EXPECT_EQ(Checked(2021), !shown);
+    EXPECT_EQ(Enabled(2022), !shown) << "simulate messages go with block messages";
+    app_->DoCommand(2021);
+    const uint8_t animation = app_->ActiveModel()->document.doc.animationOn;
+    app_->DoCommand(2020);
+    gBartender->UpdateAllMenus();
+    EXPECT_EQ(app_->ActiveModel()->document.doc.animationOn, !animation);
+    EXPECT_EQ(Checked(2020), !animation);
+    EXPECT_TRUE(app_->ActiveModel()->dirty);
+}
+
+TEST_F(AppCommands, RunCommandsSetTheRunFlags) {
+    // 1 set, 0 cleared, -1 left as it was.
+    struct Row {
+        int32_t command;
+        int fast, slow, stop, step, resume, stepMode, pauseAtCall;
+    };
+    const Row rows[] = {
+        {30000, 0, 0, 1, 0, -1, -1, -1}, {30001, -1, -1, -1, 1, -1, -1, 1}, {30002, 0, 0, -1, 0, 1, -1, -1},
+        {30003, 0, 0, -1, 1, -1, 1, -1}, {30004, 0, 1, -1, 0, 1, -1, -1}, {30005, 1, 0, -1, 0, 1, -1, -1},
+    };
+    // The run's window sends its buttons' commands this way.
+    RunWindowApplication& buttons = TheRunWindowApplication();
+    for (const Row& r : rows) {
+        // Each flag starts opposite to what the command makes of it (set when left alone),
+        // so that every change, and every flag wrongly touched, shows.
+        Boolean* flags[] = {&gSimFast, &gSimSlow, &gCommandPeriod, &gSimStep, &gSimContinue, &gSimStepMode, &gSimPauseAtMCOD};
+        const int want[] = {r.fast, r.slow, r.stop, r.step, r.resume, r.stepMode, r.pauseAtCall};
+        for (int f = 0; f < 7; ++f) *flags[f] = want[f] == 1 ? 0 : 1;
+        buttons.DoCommand(r.command);
+        for (int f = 0; f < 7; ++f)
+            EXPECT_EQ(*flags[f], want[f] == 0 ? 0 : 1) << "command " << r.command << ", flag " << f;
+    }
+    gSimFast = gSimSlow = gCommandPeriod = gSimStep = gSimContinue = gSimStepMode = gSimPauseAtMCOD = 0;
+}
+
+TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app_->OpenModelPath(kTank));
+    app_->BuildWindowsMenu();
+    MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CountMItems(menu), 6) << "four fixed items and two of the three windows";
+    CWindow* second = app_->windowsMenuTable[6];
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(app_->windowsMenuTable[5], gDesktop->GetTopTCLWindow());
+    Str255 title;
+    GetMenuItemText(menu, 6, title);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Tank.mok");
+
+    for (int16_t item : {7, 99, 100, 250}) {
+        app_->DoCommand(Negative(kWindowsMenu, item));
+        EXPECT_NE(gDesktop->GetTopTCLWindow(), second) << "item " << item << " does nothing";
+    }
+    app_->DoCommand(Negative(kWindowsMenu, 6));
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), second);
+
+    // During a run, windows of other models are dimmed.
+    gActiveModelWorkSht = static_cast<CModelDirector*>(second->GetSupervisor())->worksheet;
+    gSimulation = true;
+    app_->BuildWindowsMenu();
+    gSimulation = false;
+    EXPECT_TRUE(((*menu)->enableFlags >> 5) & 1) << "the active model";
+    EXPECT_FALSE(((*menu)->enableFlags >> 6) & 1) << "another model";
+}
+
+TEST_F(AppCommands, LibraryMenusAnswerOnlyItemOne) {
+    const size_t alerts = dialogs::AlertLog().size();
+    app_->DoCommand(Negative(20, 2));
+    app_->DoCommand(Negative(20, 1));   // no library has menu 20
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts);
+}
+
+TEST_F(AppCommands, RecentFileCommands) {
+    const size_t alerts = dialogs::AlertLog().size();
+    app_->DoCommand(1556);   // an empty slot does nothing
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts);
+
+    testsupport::TempFolder folder("recentmodels");
+    const std::string a = folder.Path() + "/A.mok", b = folder.Path() + "/B.mok";
+    std::filesystem::copy_file(kTank, a);
+    std::filesystem::copy_file(kTank, b);
+    ASSERT_TRUE(app_->OpenModelPath(a));
+    ASSERT_TRUE(app_->OpenModelPath(b));
+    ASSERT_EQ(RecentFilePath(1), b) << "opening a model enters it in the list";
+    ASSERT_EQ(RecentFilePath(2), a);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(1555));
+    EXPECT_TRUE(Enabled(1556));
+    EXPECT_FALSE(Enabled(1557));
+    Str255 text;
+    gBartender->GetCmdText(1556, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "2 A.mok");
+
+    CWindow* before = gDesktop->GetTopTCLWindow();
+    app_->DoCommand(1556);
+    EXPECT_NE(gDesktop->GetTopTCLWindow(), before) << "the file opened in a new window";
+    EXPECT_EQ(RecentFilePath(1), a);
+    EXPECT_EQ(RecentFilePath(2), b);
+
+    std::filesystem::remove(b);
+    app_->DoCommand(1556);
+    ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1) << "a missing recent file is error 197";
+    EXPECT_EQ(RecentFilePath(1), a) << "and the list keeps its order";
+}
+
+}  // namespace
