@@ -108,7 +108,9 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {2022, {false, false, false, false, false}},   // only while block messages are shown
     };
     for (int s = kIdle; s <= kPaused; ++s) {
-        if (s == kIdleModel) ASSERT_TRUE(app_->OpenModelPath(kTank));
+        if (s == kIdleModel) {
+            ASSERT_TRUE(app_->OpenModelPath(kTank));
+        }
         gInBlock = s == kIdleModelInBlock;
         gSimulation = s >= kRunning;
         gSimPauseAtMCOD = s == kPaused;
