@@ -20,6 +20,7 @@ public:
     void IKorvan2App(const std::string& programFolder, const std::vector<std::string>& launchDocuments);
 
     void MakeDesktop() override;
+    void MakeClipboard() override;
     void MakeSwitchboard() override;
     void SetUpMenus() override;
     void Preload() override;
