@@ -6,6 +6,7 @@
 #include "framework/core/CTask.h"
 #include "framework/text/CClipboard.h"
 #include "framework/text/CEditText.h"
+#include "framework/text/CStaticText.h"
 #include "framework/text/CTextEditTask.h"
 #include "framework/text/CTextStyleTask.h"
 #include "framework/views/tests/ViewTestSupport.h"
@@ -360,6 +361,38 @@ TEST_F(EditText, FormatCommandsUndoAndRedo) {
     EXPECT_EQ(task->changeKind, kChangedNothing);
     EXPECT_EQ((*p->macTE)->txFace, 3);
     task->Dispose();
+    p->Dispose();
+}
+
+// A static text takes no keys, clicks or formats and is not cut to whole lines; a
+// disabled edit pane ignores clicks.
+TEST_F(EditText, StaticTextAndDisabledPanesIgnoreTheUser) {
+    auto* label = new CStaticText;
+    label->IStaticText(root, keeper, 200, 25, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, 0);
+    label->SetTextPtr("Label", 5);
+    EXPECT_FALSE(label->wholeLines);
+    Boolean editable, selectable, stylable;
+    label->GetSpecification(&editable, &selectable, &stylable);
+    EXPECT_FALSE(editable || selectable || stylable);
+    Type(label, 'x');
+    label->DoCommand(31);
+    EXPECT_EQ(Text(label), "Label");
+    EXPECT_EQ((*label->macTE)->txFace, 0);
+    label->Dispose();
+
+    CEditText* p = NewText("abcdef");
+    EXPECT_TRUE(p->wholeLines);
+    p->SetSelection(0, 0, false);
+    p->enabled = false;
+    LongPt at;
+    p->GetCharPoint(3, &at);
+    Point hit;
+    p->FrameToQD(&at, &hit);
+    p->DoClick(hit, 0, 0);
+    EXPECT_EQ(Sel(p), std::make_pair(0, 0));
+    p->enabled = true;
+    p->DoClick(hit, 0, 0);
+    EXPECT_EQ(Sel(p), std::make_pair(3, 3));
     p->Dispose();
 }
 
