@@ -122,9 +122,16 @@ TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
         waiter.join();
         EXPECT_EQ(fromHere, "text");
 
-        ASSERT_EQ(std::system("printf 'from X' | timeout 10 xclip -quiet -i -selection clipboard -loops 3 "
+        ASSERT_EQ(std::system("printf 'from X' | timeout 10 xclip -quiet -i -selection clipboard -loops 20 "
                               ">/dev/null 2>&1 &"), 0);
-        SDL_Delay(300);   // the other client owns the clipboard now
+        // Wait until the other client owns the clipboard.
+        for (int tries = 0; tries < 200; ++tries) {
+            char* now = SDL_GetClipboardText();
+            const bool theirs = now != nullptr && std::string(now) == "from X";
+            SDL_free(now);
+            if (theirs) break;
+            SDL_Delay(25);
+        }
         pane->SetSelection(0, 4, false);
         pane->PerformEditCommand(20);
         EXPECT_EQ(std::string(*pane->GetTextHandle(), 11), "from X text");
