@@ -9,6 +9,7 @@
 #include "app/CModelDirector.h"
 #include "examples/SampleProgram.h"
 #include "framework/app/CSwitchboard.h"
+#include "framework/text/CClipboard.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
@@ -172,6 +173,12 @@ void CKorvan2App::MakeDesktop() {
     CFWDesktop* desktop = new CFWDesktop;
     gDesktop = desktop;
     desktop->IFWDesktop(this);
+}
+
+void CKorvan2App::MakeClipboard() {
+    auto* clipboard = new CClipboardKorvan;
+    gClipboard = clipboard;
+    clipboard->IClipboardKorvan(this, true);
 }
 
 void CKorvan2App::MakeSwitchboard() {

@@ -182,8 +182,10 @@ void CApplication::MakeDesktop() {
     desktop->IDesktop(this);
 }
 
-// The framework has no clipboard window of its own yet; the program's class makes its own.
+// The clipboard lives with the text panes above this layer; the program's class makes it.
 void CApplication::MakeClipboard() {}
+
+CDirector* gClipboardDirector = nullptr;
 
 void CApplication::MakeDecorator() {
     CDecorator* decorator = new CDecorator;
@@ -378,6 +380,9 @@ void CApplication::DoCommand(int32_t theCommand) {
         if (reply.good) OpenDocument(&reply);
         break;
     }
+    case cmdToggleClip:
+        if (gClipboardDirector != nullptr) gClipboardDirector->DoCommand(cmdToggleClip);
+        break;
     default:
         break;   // the end of every chain
     }

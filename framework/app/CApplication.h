@@ -122,3 +122,8 @@ constexpr int32_t cmdCopy = 19;
 constexpr int32_t cmdPaste = 20;
 constexpr int32_t cmdClear = 21;
 constexpr int32_t cmdToggleClip = 22;
+
+// The clipboard, seen as the director that takes the Toggle Clipboard command; set when it
+// is made.
+class CDirector;
+extern CDirector* gClipboardDirector;

@@ -14,7 +14,8 @@
 #include "framework/fastedit/BFastEditChore.h"
 #include "framework/fastedit/BFastEditDrag.h"
 #include "framework/fastedit/BTextEnvirons.h"
-#include "framework/fastedit/RightClickPopup.h"
+#include "framework/text/CClipboard.h"
+#include "framework/text/RightClickPopup.h"
 #include "framework/menus/CBartender.h"
 #include "framework/views/ShellForViews.h"
 #include "toolbox/events/Events.h"
@@ -34,13 +35,6 @@ namespace {
 constexpr int16_t kDragTaskIndex = 1;
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
-// Bytes of text on the clipboard.
-int32_t ClipboardTextSize() {
-    int32_t offset = 0;
-    const int32_t size = GetScrap(nullptr, 'TEXT', &offset);
-    return size > 0 ? size : 0;
-}
 
 }  // namespace
 
@@ -386,12 +380,28 @@ void BFastEdit::Deactivate() {
 
 OSErr BFastEdit::FastEditCopy() {
     if (selStart == selEnd) return noErr;
-    ZeroScrap();
-    const SignedByte state = HGetState(hText);
-    HLock(hText);
-    const OSErr err = PutScrap(selEnd - selStart, 'TEXT', Text() + selStart);
-    HSetState(hText, state);
-    return err;
+    if (gClipboard == nullptr) {
+        // A program without a clipboard object writes the scrap itself.
+        ZeroScrap();
+        return PutScrap(selEnd - selStart, 'TEXT', Text() + selStart);
+    }
+    gClipboard->EmptyGlobalScrap();
+    Handle copy = nullptr;
+    OSErr err;
+    {
+        const SignedByte state = HGetState(hText);
+        HLock(hText);
+        err = PtrToHand(Text() + selStart, &copy, selEnd - selStart);
+        HSetState(hText, state);
+    }
+    if (err != noErr) return err;
+    TRY {
+        gClipboard->PutData('TEXT', copy);
+    } CATCH {
+        __ForgetHandle(copy);
+    } ENDTRY
+    DisposeHandle(copy);
+    return noErr;
 }
 
 OSErr BFastEdit::FastEditCut() {
@@ -404,12 +414,19 @@ OSErr BFastEdit::FastEditCut() {
 // mode, or added after every carriage return with it.
 OSErr BFastEdit::FastEditPaste() {
     activeStart = false;
-    Handle clip = NewHandle(0);
-    int32_t offset = 0;
-    const int32_t size = GetScrap(clip, 'TEXT', &offset);
-    if (size < 0) {
-        DisposeHandle(clip);
-        return 1;
+    Handle clip = nullptr;
+    int32_t size;
+    if (gClipboard != nullptr) {
+        if (!gClipboard->GetData('TEXT', &clip)) return 1;
+        size = GetHandleSize(clip);
+    } else {
+        clip = NewHandle(0);
+        int32_t offset = 0;
+        size = GetScrap(clip, 'TEXT', &offset);
+        if (size < 0) {
+            DisposeHandle(clip);
+            return 1;
+        }
     }
     std::vector<unsigned char> converted;
     const auto* p = reinterpret_cast<const unsigned char*>(*clip);

@@ -11,6 +11,7 @@
 #include "framework/menus/CBartender.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "framework/text/CClipboard.h"
 #include "toolbox/scrap/Scrap.h"
 #include "toolbox/utilities/NumberStrings.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr unsigned char kCharEnter = 3;
 constexpr unsigned char kCharTab = 9;
-
-int32_t ClipboardTextSize() {
-    int32_t offset = 0;
-    const int32_t size = GetScrap(nullptr, 'TEXT', &offset);
-    return size > 0 ? size : 0;
-}
 
 // Keys that only move the caret or scroll: they change nothing to undo.
 bool MovesOnly(unsigned char theChar, Byte keyCode) {

@@ -5,6 +5,10 @@
 
 #include "framework/app/CApplication.h"
 #include "framework/core/CTask.h"
+#include "framework/core/Failure.h"
+#include "framework/text/CClipboard.h"
+#include "framework/text/CTextEditTask.h"
+#include "framework/text/CTextStyleTask.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
 #include "framework/views/ShellForViews.h"
@@ -31,12 +35,6 @@ constexpr int16_t kStyleMenuID = 12;
 constexpr Byte kLeftArrow = 0x7B, kRightArrow = 0x7C, kDownArrow = 0x7D, kUpArrow = 0x7E;
 
 bool Shifted(const EventRecord* e) { return e != nullptr && (e->modifiers & kShift) != 0; }
-
-int32_t ClipboardTextSize() {
-    int32_t offset = 0;
-    const int32_t size = GetScrap(nullptr, 'TEXT', &offset);
-    return size > 0 ? size : 0;
-}
 
 }  // namespace
 
@@ -131,9 +129,28 @@ int32_t CAbstractText::GetNumLines() {
 void CAbstractText::PerformEditCommand(int32_t) { SubclassResponsibility(); }
 void CAbstractText::TypeChar(unsigned char, int16_t) { SubclassResponsibility(); }
 
-// The undo tasks belong to panes that keep undo; a plain pane edits without them.
-CTask* CAbstractText::MakeEditTask(int32_t) { return nullptr; }
-CTask* CAbstractText::MakeStyleTask(int32_t) { return nullptr; }
+// A failure while a task is set up disposes the half-made task and goes on.
+CTask* CAbstractText::MakeEditTask(int32_t theCommand) {
+    CTextEditTask* task = nullptr;
+    TRY {
+        task = new CTextEditTask;
+        task->ITextEditTask(this, theCommand, cFirstTaskIndex);
+    } CATCH {
+        __ForgetObject(task);
+    } ENDTRY
+    return task;
+}
+
+CTask* CAbstractText::MakeStyleTask(int32_t theCommand) {
+    CTextStyleTask* task = nullptr;
+    TRY {
+        task = new CTextStyleTask;
+        task->ITextStyleTask(this, theCommand, cFirstTaskIndex < 1 ? 0 : static_cast<int16_t>(cFirstTaskIndex + 5));
+    } CATCH {
+        __ForgetObject(task);
+    } ENDTRY
+    return task;
+}
 
 // --- Text, flags and characters --------------------------------------------------------------------------------
 
@@ -190,7 +207,8 @@ void CAbstractText::FastTextDelete(Boolean) { PerformEditCommand(21); }
 // A changed selection also ends the run of typing that keystrokes added to.
 void CAbstractText::SelectionChanged() {
     BroadcastChange(kSelectionChanged, nullptr);
-    typingTask = nullptr;
+    if (auto* typing = static_cast<CTextEditTask*>(typingTask); member(typing, CTextEditTask))
+        typing->SelectionChanged();
 }
 
 void CAbstractText::AdjustCursor(Point, RgnHandle) {
@@ -277,14 +295,23 @@ void CAbstractText::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* 
     if (!editable) return;
     startMoves = false;
     upDownColumn = 0;
-    if (typingTask == nullptr) {
-        if (CTask* task = MakeEditTask(0)) {
-            lastTask = task;
-            Notify(task);
-            typingTask = task;
-        }
+    auto* typing = static_cast<CTextEditTask*>(typingTask);
+    if (typing != nullptr && !typing->CanStillType()) {
+        Notify(nullptr);   // the document lets the old task go and becomes dirty
+        typingTask = lastTask = nullptr;
+        typing = nullptr;
     }
-    TypeChar(theChar, macEvent != nullptr ? static_cast<int16_t>(macEvent->modifiers) : 0);
+    if (typing == nullptr) {
+        CTask* task = MakeEditTask(0);
+        lastTask = task;
+        Notify(task);
+        typingTask = task;
+        typing = static_cast<CTextEditTask*>(task);
+    }
+    if (member(typing, CTextEditTask))
+        typing->DoTyping(theChar, keyCode, macEvent);
+    else
+        TypeChar(theChar, macEvent != nullptr ? static_cast<int16_t>(macEvent->modifiers) : 0);
 }
 
 void CAbstractText::DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {

@@ -19,3 +19,12 @@ void CTextEnvirons::Restore() {
     TextFace(static_cast<Style>(textFace));
     TextMode(textMode);
 }
+
+void CTextEnvirons::SetTextInfo(const TextInfoRec* info) {
+    textFont = info->font;
+    textSize = info->size;
+    textFace = info->face;
+    textMode = info->mode;
+}
+
+void CTextEnvirons::GetTextInfo(TextInfoRec* info) { *info = TextInfoRec{textFont, textSize, textFace, textMode}; }

@@ -1,6 +1,7 @@
 // The abstract text pane over a plain string store: the arrow keys with and without
 // shift, the vertical column, the completion key, and commands in panes that may not
 // edit or style.
+#include <cstring>
 #include <string>
 
 #include "framework/text/CAbstractText.h"
@@ -26,6 +27,11 @@ public:
         *b = e;
     }
     int32_t GetLength() override { return static_cast<int32_t>(text.size()); }
+    Handle CopyTextRange(int32_t a, int32_t b) override {
+        Handle h = NewHandle(b - a);
+        std::memcpy(*h, text.data() + a, static_cast<size_t>(b - a));
+        return h;
+    }
     int32_t FindLine(int32_t offset) override {
         int32_t line = 0;
         for (int32_t i = 0; i < offset && i < GetLength(); ++i) line += text[static_cast<size_t>(i)] == '\r';

@@ -202,7 +202,7 @@ TEST(KorvanRSR, BuiltFileOpensAndHoldsTheMessageLists) {
     Str255 s;
     GetIndString(s, 330, 19);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(s + 1), s[0]), "The file was not found.");
-    GetIndString(s, 330, 1);
+    GetIndString(s, 330, 2);   // an item between those defined stays empty
     EXPECT_EQ(s[0], 0);
     EXPECT_GT(Count1Resources('STR#'), 1);
     CloseResFile(refNum);

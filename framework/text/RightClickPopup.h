@@ -1,4 +1,4 @@
-// framework/fastedit/RightClickPopup.h
+// framework/text/RightClickPopup.h
 #pragma once
 // The context menu of a right click.
 #include "toolbox/MacTypes.h"

@@ -1,5 +1,5 @@
-// framework/fastedit/RightClickPopup.cpp
-#include "framework/fastedit/RightClickPopup.h"
+// framework/text/RightClickPopup.cpp
+#include "framework/text/RightClickPopup.h"
 
 #include "toolbox/events/Events.h"
 #include "toolbox/menus/Menus.h"
