@@ -170,7 +170,8 @@ TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {
     app_->BuildWindowsMenu();
     MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(CountMItems(menu), 6) << "four fixed items and two of the three windows";
+    // The back-most window is the clipboard's, which the menu leaves out.
+    EXPECT_EQ(CountMItems(menu), 7) << "four fixed items and the three model windows";
     CWindow* second = app_->windowsMenuTable[6];
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(app_->windowsMenuTable[5], gDesktop->GetTopTCLWindow());
@@ -178,7 +179,7 @@ TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {
     GetMenuItemText(menu, 6, title);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Tank.mok");
 
-    for (int16_t item : {7, 99, 100, 250}) {
+    for (int16_t item : {8, 99, 100, 250}) {
         app_->DoCommand(Negative(kWindowsMenu, item));
         EXPECT_NE(gDesktop->GetTopTCLWindow(), second) << "item " << item << " does nothing";
     }

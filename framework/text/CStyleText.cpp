@@ -119,7 +119,7 @@ void CStyleText::SetFontSize(int16_t size) {
 void CStyleText::SetFontStyle(int16_t face) {
     TextStyle style{};
     style.tsFace = static_cast<Style>(face);
-    SetStyle(face == 0 ? doFace : static_cast<int16_t>(doFace | doToggle), &style, true);
+    SetStyle(face == 0 ? int16_t{doFace} : static_cast<int16_t>(doFace | doToggle), &style, true);
 }
 
 // Styled text takes its line heights from its runs: single spacing always.

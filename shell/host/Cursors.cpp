@@ -8,8 +8,6 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
-int16_t gPanning = 0;
-
 namespace {
 
 constexpr const char* kPanCursorNames[] = {"east", "ne", "north", "nw", "orig", "se", "south", "sw", "west"};
@@ -45,6 +43,6 @@ CursHandle GetClassCursor() { return gClassCursor; }
 void SetClassCursor(CursHandle cursor) { gClassCursor = cursor; }
 
 void mySetCursor(const Cursor* cursor) {
-    if (gPanning != 0) ChangeCursor(gPanning);
+    if (gPanning != 0) ChangeCursor(static_cast<int16_t>(gPanning));
     else if (cursor != nullptr) SetCursor(cursor);
 }

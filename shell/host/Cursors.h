@@ -1,11 +1,9 @@
 // shell/host/Cursors.h
 #pragma once
 // The panning cursors and the frame window's class cursor.
+#include "framework/views/ShellForViews.h"   // gPanning: the direction being panned in, else 0
 #include "toolbox/MacTypes.h"
 #include "toolbox/quickdraw/QDTypes.h"
-
-// The direction the view is being panned in (1 to 9, the cursor numbers below), else 0.
-extern int16_t gPanning;
 
 // Cursor numbers: 1 east, 2 north-east, 3 north, 4 north-west, 5 the centre, 6 south-east,
 // 7 south, 8 south-west, 9 west.
