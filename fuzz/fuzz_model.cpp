@@ -19,6 +19,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/PreferenceGlobals.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -127,6 +128,9 @@ const Scratch& Setup() {
         std::memcpy(where.fileName, fsSpec.name, fsSpec.name[0] + 1u);
         if (gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false) == nullptr)
             std::abort();
+        // A library recorded in a folder that is not there is otherwise looked for through
+        // the whole volume, which here is the whole file system: minutes per input.
+        gAutoSearch = false;
         return s;
     }();
     return scratch;

@@ -12,7 +12,8 @@ build=$top/build-fuzz${sanitizers:+-${sanitizers//,/-}}
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DKORVAN_FUZZ=ON \
   -DKORVAN_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
-# Seconds one input may take, per target; the others get libFuzzer's default.
+# Seconds one input may take, per target; the others get 30, so that a hang is a
+# finding rather than a stalled run.
 declare -A timeout=([fuzz_pict]=1)
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
@@ -20,7 +21,7 @@ for target in "$build"/fuzz/fuzz_*; do
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   seeds=$top/fuzz/seeds/${name#fuzz_}
-  limit=${timeout[$name]:-}
+  limit=${timeout[$name]:-30}
   echo "fuzzing $name for ${seconds}s with $sanitizers"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$target" -max_total_time="$seconds" -print_final_stats=0 -detect_leaks=0 \
