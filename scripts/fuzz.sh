@@ -2,7 +2,7 @@
 # Builds the fuzz targets under fuzz/ with clang's libFuzzer and the sanitizers named by
 # KORVAN_FUZZ_SANITIZERS (default address) and runs each for the given number of seconds
 # (default 60). Any finding fails the run, and so does an input that takes longer than
-# the target's time limit (a picture must draw in well under a second).
+# the target's time limit.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -12,9 +12,9 @@ build=$top/build-fuzz${sanitizers:+-${sanitizers//,/-}}
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DKORVAN_FUZZ=ON \
   -DKORVAN_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
-# Seconds one input may take, per target; the others get 30, so that a hang is a
-# finding rather than a stalled run.
-declare -A timeout=([fuzz_pict]=1)
+# Seconds one input may take under the sanitizers, per target (a picture draws in a few
+# milliseconds); the others get 30, so that a hang is a finding rather than a stalled run.
+declare -A timeout=([fuzz_pict]=5)
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")

@@ -12,6 +12,7 @@
 #include "model/files/ModelFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/globalarrays/KvDB.h"
+#include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -24,19 +25,20 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(prototypes_.Open());
         previous_ = SetActiveModelDatabaseSource(nullptr);
-        path_ = testing::TempDir() + "/ModelDatabase" + std::to_string(::getpid()) + ".mok";
+        // A folder of its own: a save writes its temporary file beside the model.
+        path_ = folder_.Path() + "/ModelDatabase.mok";
     }
     void TearDown() override {
         ActivateModelDatabase(nullptr);
         SetActiveModelDatabaseSource(previous_);
         prototypes_.Close();
-        std::remove(path_.c_str());
     }
     static CWorkSht* EmptyWorksheet() {
         auto* ws = new CWorkSht;
         ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
         return ws;
     }
+    testsupport::TempFolder folder_{"ModelDatabase"};
     vorl::test::ProgramPrototypes prototypes_;
     ActiveModelDatabaseSource previous_ = nullptr;
     std::string path_;
