@@ -11,6 +11,7 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
+#include "modelwindow/ModelWindowView.h"
 #include "plot/model/PlotPoints.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
@@ -90,6 +91,7 @@ void InstallProgramSeams() {
     SetLibraryDialogs(sUser);
     SetRunWindowApplication(sRun);
     SetPlotterPoints(sPlotPoints);
+    InstallModelWindow();
 }
 
 void RemoveProgramSeams() {
@@ -99,6 +101,7 @@ void RemoveProgramSeams() {
     ResetBlockArrays();
     ResetRunWindowApplication();
     ResetPlotterPoints();
+    RemoveModelWindow();
     sActiveModelPath.clear();
 }
 
