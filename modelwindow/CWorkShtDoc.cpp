@@ -78,9 +78,12 @@ std::string FolderOf(const std::string& file) {
     return p.parent_path().string();
 }
 
+// Without a preferences record (programs that only write models) the bits read as clear.
+uint8_t PreferencesByte(int32_t offset) { return prefs != nullptr && *prefs != nullptr ? PrefsByte(offset) : 0; }
+
 }  // namespace
 
-bool KeepBackupPreference() { return (PrefsByte(kBackupPrefsByte) & kBackupPrefsBit) != 0; }
+bool KeepBackupPreference() { return (PreferencesByte(kBackupPrefsByte) & kBackupPrefsBit) != 0; }
 
 void SetNewModelDefaults(ModelDocument* document) {
     *document = ModelDocument{};
@@ -93,7 +96,7 @@ void SetNewModelDefaults(ModelDocument* document) {
     uint32_t attributes = static_cast<uint32_t>(kNewModelConnectionAttributes);
     if (gRightAngle) attributes |= kRightAngleBit;
     d.connectionAttributes = static_cast<int32_t>(attributes);
-    d.showConnectionTypes = (PrefsByte(kConnectionKindsPrefsByte) & 1) == 0;
+    d.showConnectionTypes = (PreferencesByte(kConnectionKindsPrefsByte) & 1) == 0;
     ProgramVersion(d.versionString);
     GetIndString(document->names.names[0], kModelStrings, kReportNameIndex);
     GetIndString(document->names.names[1], kModelStrings, kTraceNameIndex);
@@ -224,9 +227,14 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     TRY {
         ReadInto(aPath);
     } CATCH {
+        // A cancelled conversion shows nothing; a file too old to read carries its message.
         int32_t message = gLastMessage;
-        if (gLastError == eofErr || message == 0) message = ModelFileMessage(kDamagedModelError);
-        if (gLastError != kSilentCancel) error(static_cast<int16_t>(message & 0xFFFF), nullptr, false);
+        if (gLastError == kSilentCancel) {
+            if (message != 0) error(static_cast<int16_t>(message & 0xFFFF), nullptr, false);
+        } else {
+            if (gLastError == eofErr || message == 0) message = ModelFileMessage(kDamagedModelError);
+            error(static_cast<int16_t>(message & 0xFFFF), nullptr, false);
+        }
         Dispose();
     } ENDTRY
     SetName(name);

@@ -204,7 +204,7 @@ public:
             return;
         }
         events::PresentScreen(true);
-        sShot = testsupport::TempPath("korvan-frame.png");
+        sShot = std::string(KORVAN_BUILD_DIR) + "/app/ModelWindowScreen.png";
         sShotOk = WriteScreenPNG(sShot.c_str()) == noErr;
         const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(top->GetMacPort()));
         sModelFrame = parts.frame;

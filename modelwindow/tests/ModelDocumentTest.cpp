@@ -136,7 +136,8 @@ TEST_F(ModelWindow, AFileThatIsNotAModelIsRefusedWithItsMessage) {
     const size_t alerts = dialogs::AlertLog().size();
     EXPECT_FALSE(app_->OpenModelPath(folder_.Path() + "/Junk.mok"));
     ASSERT_GT(dialogs::AlertLog().size(), alerts);
-    EXPECT_EQ(gActiveModelDoc, nullptr);
+    EXPECT_NE(LastAlertText().find("model"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(gActiveModelDoc, nullptr) << "the document went with its failure";
 }
 
 }  // namespace
