@@ -144,7 +144,7 @@ uint32_t sDesk = 0, sContent = 0;
 Rect sModelFrame{};
 // Pixels of the worksheet in the shot: wire middles in their palette colour, the tops
 // of the blocks' frames in black.
-int sWires = 0, sWiresSeen = 0, sBlocks = 0, sBlocksSeen = 0;
+int sWires = 0, sWiresSeen = 0, sColouredWires = 0, sBlocks = 0, sBlocksSeen = 0;
 
 uint32_t Rgb(const RGBColor& c) { return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | (c.blue >> 8); }
 
@@ -180,7 +180,9 @@ void CheckWorksheet() {
                 const Point mid = {static_cast<int16_t>((a.v + b.v) / 2), static_cast<int16_t>((a.h + b.h) / 2)};
                 if (!PtInRect(mid, &visible)) continue;
                 ++sWires;
-                sWiresSeen += ScreenNear(doc->pane, mid, Rgb(gRGBColors[netattr::ColorIndex(w.attributes)]), 2);
+                const uint32_t colour = Rgb(gRGBColors[netattr::ColorIndex(w.attributes)]);
+                sColouredWires += colour != 0;
+                sWiresSeen += ScreenNear(doc->pane, mid, colour, 2);
             }
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
         auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
@@ -247,6 +249,7 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     EXPECT_NE(sContent, 0u) << "and is not black";
     EXPECT_GE(sWires, 5) << "wires of the tank lie in the window";
     EXPECT_EQ(sWiresSeen, sWires) << "each drawn in its palette colour";
+    EXPECT_EQ(sColouredWires, sWires) << "a new model's wires take colour 5 of the palette, not black";
     EXPECT_GE(sBlocks, 5);
     EXPECT_EQ(sBlocksSeen, sBlocks) << "each block's frame is drawn";
 }
