@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/CKorvan2App.h"
-#include "app/CModelDirector.h"
 #include "blockcall/GlobalsRecord.h"
+#include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
@@ -19,7 +19,10 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
+#include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
+#include "model/run/SimOrder.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
@@ -56,6 +59,28 @@ void CKorvan2App::ExpandLibrary(CLibrary* library) {
     }
 }
 
+namespace {
+
+constexpr int16_t kAnimationStatusMessage = 51;
+
+// Runs the model with its own run setup and report settings.
+Boolean RunModel(CWorkShtDoc* model) {
+    RunSetupValues setup = sample::RunSetupOf(model->document.doc);
+    gReportTraceSettings = sample::ReportSettingsOf(model->document.doc);
+    return RunSimulation(model->worksheet, setup);
+}
+
+// Tells the model's blocks that animation was switched; they read the new state from
+// ANIMATIONON, and answer the message only while animation is on.
+void TellBlocksAnimation(CWorkShtDoc* model) {
+    const Boolean saved = gAnimationOn;
+    gAnimationOn = 1;
+    CallMods(model->worksheet, model->document.doc.simOrder, kAnimationStatusMessage, false, nullptr, false);
+    gAnimationOn = saved;
+}
+
+}  // namespace
+
 void CKorvan2App::DoCommand(int32_t theCommand) {
     if (theCommand < 0) {
         const int32_t negated = -theCommand;
@@ -82,7 +107,7 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         return;
     }
 
-    CModelDirector* model = ActiveModel();
+    CWorkShtDoc* model = ActiveModel();
     switch (theCommand) {
     case 2:
         if (ResourceCheck()) return;
@@ -122,7 +147,7 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         model->document.doc.animationOn = !model->document.doc.animationOn;
         globals.ANIMATIONON = model->document.doc.animationOn;
         gAnimationOn = model->document.doc.animationOn;
-        model->TellBlocksAnimation();
+        TellBlocksAnimation(model);
         model->dirty = true;
         return;
     case 2021:
@@ -181,7 +206,7 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         return;
     case 6000:
         if (ResourceCheck()) return;
-        if (model != nullptr) model->RunSimulation();
+        if (model != nullptr) RunModel(model);
         return;
     case kCmdStopRun:
         gSimFast = 0;

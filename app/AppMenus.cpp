@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/CKorvan2App.h"
-#include "app/CModelDirector.h"
 #include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDesktop.h"
@@ -17,6 +16,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/RunLoop.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
 #include "shell/Preferences.h"
@@ -113,10 +113,19 @@ void CKorvan2App::SetUpMenus() {
     RecentFileListMenus();
 }
 
-CModelDirector* CKorvan2App::ActiveModel() const { return CModelDirector::Of(gActiveModelWorkSht); }
+CWorkShtDoc* CKorvan2App::ActiveModel() const {
+    if (gActiveModelWorkSht == nullptr || gDesktop == nullptr || gDesktop->windows == nullptr) return nullptr;
+    const int32_t n = gDesktop->windows->GetNumItems();
+    for (int32_t i = 1; i <= n; ++i) {
+        auto* w = static_cast<CWindow*>(gDesktop->windows->NthItem(i));
+        auto* model = dynamic_cast<CWorkShtDoc*>(static_cast<CDirector*>(w->supervisor));
+        if (model != nullptr && model->worksheet == gActiveModelWorkSht) return model;
+    }
+    return nullptr;
+}
 
 void CKorvan2App::UpdateMenus() {
-    CModelDirector* model = ActiveModel();
+    CWorkShtDoc* model = ActiveModel();
     const bool active = gActiveModelWorkSht != nullptr;
     // The debugger's window comes with the block development tools; until it exists
     // there is none to show.
@@ -191,7 +200,8 @@ void CKorvan2App::BuildWindowsMenu() {
     ForEachOrdinaryWindow([&](CWindow* w) {
         CDirector* director = static_cast<CDirector*>(w->supervisor);
         if (director == nullptr) return;
-        if (member(director, CModelDirector)) w->WinSize();
+        auto* model = dynamic_cast<CWorkShtDoc*>(director);
+        if (model != nullptr) w->WinSize();
         if (!Window_IsVisible(w) || item >= kWindowsMenuSize) return;
         Str255 title;
         w->GetTitle(title);
@@ -201,8 +211,7 @@ void CKorvan2App::BuildWindowsMenu() {
         static const unsigned char kPlaceholder[] = {1, 'X'};
         AppendMenu(menu, kPlaceholder);
         SetMenuItemText(menu, item, title);
-        if (gSimulation && member(director, CModelDirector) &&
-            static_cast<CModelDirector*>(director)->worksheet != gActiveModelWorkSht)
+        if (gSimulation && model != nullptr && model->worksheet != gActiveModelWorkSht)
             DisableItem(menu, item);
         ++item;
     });

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/CModelDirector.h"
 #include "examples/SampleProgram.h"
 #include "framework/app/CSwitchboard.h"
 #include "framework/text/CClipboard.h"
@@ -26,6 +25,7 @@
 #include "model/run/RunWindowApplication.h"
 #include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
@@ -272,18 +272,19 @@ bool CKorvan2App::OpenModelPath(const std::string& path) {
                 sample::OpenSampleLibrary(programFolder + lib);
                 break;
             }
-    CModelDirector* director = new CModelDirector;
-    CWorkSht* ws = nullptr;
+    CWorkShtDoc* doc = new CWorkShtDoc;
+    doc->IWorkShtDoc(this);
+    bool opened = false;
     TRY {
-        ws = ReadModelFile(path, &director->document);
+        opened = doc->OpenPath(path);
     } CATCH {
-        director->IDirector(this);
-        director->Dispose();
-        director = nullptr;
+        NO_PROPAGATE;   // the document showed the failure and disposed of itself
     } ENDTRY
-    if (ws == nullptr) return false;
-    director->IModelDirector(this, ws, path);
-    gActiveModelWorkSht = ws;
+    if (!opened) {
+        if (gActiveModelDoc == doc) doc->Dispose();
+        return false;
+    }
+    doc->Select();
     AnnounceOpened(path);
     return true;
 }

@@ -11,7 +11,7 @@
 #include "toolbox/menus/Menus.h"
 
 class CLibrary;
-class CModelDirector;
+class CWorkShtDoc;
 class CWindow;
 class CWorkSht;
 struct SFReply;
@@ -65,7 +65,7 @@ public:
     virtual void ExpandLibrary(CLibrary* library);
 
     // The model document of the active model worksheet, or null.
-    CModelDirector* ActiveModel() const;
+    CWorkShtDoc* ActiveModel() const;
 
     Boolean documentOpened;
     // The windows listed in the Windows menu, by item number (entries 5 to 99).

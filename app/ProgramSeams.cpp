@@ -12,6 +12,7 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
+#include "modelwindow/ModelWindowView.h"
 #include "plot/model/PlotPoints.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
@@ -92,6 +93,7 @@ void InstallProgramSeams() {
     SetRunWindowApplication(sRun);
     SetPlotterPoints(sPlotPoints);
     InstallHBlocks();
+    InstallModelWindow();
 }
 
 void RemoveProgramSeams() {
@@ -101,6 +103,7 @@ void RemoveProgramSeams() {
     ResetBlockArrays();
     ResetRunWindowApplication();
     ResetPlotterPoints();
+    RemoveModelWindow();
     sActiveModelPath.clear();
 }
 

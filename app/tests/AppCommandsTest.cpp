@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
-#include "app/CModelDirector.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "framework/core/CChore.h"
@@ -187,7 +187,7 @@ TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {
     EXPECT_EQ(gDesktop->GetTopTCLWindow(), second);
 
     // During a run, windows of other models are dimmed.
-    gActiveModelWorkSht = static_cast<CModelDirector*>(second->GetSupervisor())->worksheet;
+    gActiveModelWorkSht = dynamic_cast<CWorkShtDoc*>(second->GetSupervisor())->worksheet;
     gSimulation = true;
     app_->BuildWindowsMenu();
     gSimulation = false;

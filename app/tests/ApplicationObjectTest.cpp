@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
-#include "app/CModelDirector.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CChore.h"
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/UrgentChores.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
@@ -23,6 +23,13 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/RunLoop.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/NetRec2.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/ColorTable.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -110,7 +117,7 @@ public:
 class RunChore : public CChore {
 public:
     void Perform(int32_t*) override {
-        CModelDirector* d = static_cast<CModelDirector*>(gDesktop->GetTopTCLWindow()->GetSupervisor());
+        CWorkShtDoc* d = static_cast<CWorkShtDoc*>(gDesktop->GetTopTCLWindow()->GetSupervisor());
         RunSetupValues setup = sample::RunSetupOf(d->document.doc);
         PostEvent(keyDown, 'p');
         stopped = RunSimulation(d->worksheet, setup);
@@ -143,6 +150,58 @@ bool sShotOk = false;
 uint32_t sBarInk = 0, sTitleInk = 0;
 uint32_t sDesk = 0, sContent = 0;
 Rect sModelFrame{};
+// Pixels of the worksheet in the shot: wire middles in their palette colour, the tops
+// of the blocks' frames in black.
+int sWires = 0, sWiresSeen = 0, sColouredWires = 0, sBlocks = 0, sBlocksSeen = 0;
+
+uint32_t Rgb(const RGBColor& c) { return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | (c.blue >> 8); }
+
+// Whether the screen has `color` within `reach` of the pane point.
+bool ScreenNear(CWorkShtPane* pane, Point p, uint32_t color, int reach) {
+    pane->Prepare();
+    LocalToGlobal(&p);
+    const uint32_t* px = ScreenPixels();
+    for (int dv = -reach; dv <= reach; ++dv)
+        for (int dh = -reach; dh <= reach; ++dh) {
+            const int h = p.h + dh, v = p.v + dv;
+            if (h >= 0 && v >= 0 && h < ScreenWidth() && v < ScreenHeight() && (px[v * ScreenWidth() + h] & 0xFFFFFF) == color)
+                return true;
+        }
+    return false;
+}
+
+void CheckWorksheet() {
+    CWorkShtDoc* doc = gActiveModelDoc;
+    if (doc == nullptr || doc->pane == nullptr) return;
+    CWorkSht* ws = doc->worksheet;
+    Rect visible;
+    LongRect aperture = doc->pane->aperture;
+    doc->pane->Prepare();
+    doc->pane->FrameToQDR(&aperture, &visible);
+    for (int32_t n = 1; n <= ws->nets->GetNumItems(); ++n)
+        if (auto* net = static_cast<CNetList*>(ws->nets->NthItem(n)))
+            for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+                NetRec2 w;
+                net->GetNet(i, &w);
+                Point a, b;
+                if (!ws->GetWirePts(&w, &a, &b, false)) continue;
+                const Point mid = {static_cast<int16_t>((a.v + b.v) / 2), static_cast<int16_t>((a.h + b.h) / 2)};
+                if (!PtInRect(mid, &visible)) continue;
+                ++sWires;
+                const uint32_t colour = Rgb(gRGBColors[netattr::ColorIndex(w.attributes)]);
+                sColouredWires += colour != 0;
+                sWiresSeen += ScreenNear(doc->pane, mid, colour, 2);
+            }
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
+        Rect f;
+        o->GetModWhere(&f, false, false);
+        const Point top = {static_cast<int16_t>(f.top + 1), static_cast<int16_t>((f.left + f.right) / 2)};
+        if (!PtInRect(top, &visible)) continue;
+        ++sBlocks;
+        sBlocksSeen += ScreenNear(doc->pane, top, 0, 1);
+    }
+}
 
 class ShotChore : public CChore {
 public:
@@ -155,7 +214,7 @@ public:
             return;
         }
         events::PresentScreen(true);
-        sShot = testsupport::TempPath("korvan-frame.png");
+        sShot = std::string(KORVAN_BUILD_DIR) + "/app/ModelWindowScreen.png";
         sShotOk = WriteScreenPNG(sShot.c_str()) == noErr;
         const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(top->GetMacPort()));
         sModelFrame = parts.frame;
@@ -169,11 +228,12 @@ public:
         const int deskV = std::min<int>(parts.frame.bottom + 10, ScreenHeight() - 1);
         sDesk = px[deskV * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         sContent = px[((parts.frame.top + parts.frame.bottom) / 2) * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
+        CheckWorksheet();
         events::PostHighLevelEvent('aevt', 'quit');
     }
 };
 
-TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheModelWindow) {
+TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     testsupport::TempFolder home("screen");
@@ -195,6 +255,11 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheModelWindow) {
     EXPECT_GT(sModelFrame.top, GetMBarHeight() - 1) << "the window lies below the menu bar";
     EXPECT_NE(sContent, sDesk) << "the window's content is drawn over the desktop";
     EXPECT_NE(sContent, 0u) << "and is not black";
+    EXPECT_GE(sWires, 5) << "wires of the tank lie in the window";
+    EXPECT_EQ(sWiresSeen, sWires) << "each drawn in its palette colour";
+    EXPECT_EQ(sColouredWires, sWires) << "a new model's wires take colour 5 of the palette, not black";
+    EXPECT_GE(sBlocks, 5);
+    EXPECT_EQ(sBlocksSeen, sBlocks) << "each block's frame is drawn";
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
+#include "model/worksheet/WorksheetView.h"
+#include "runtime/simcontrol/ModelDocument.h"
+#include "shell/Grid.h"
 #include "shell/ErrorState.h"
 #include "shell/ShellViews.h"
 
@@ -35,5 +38,8 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"disposed blocks' dynamic arrays", typeid(TheBlockArrays()) != typeid(BlockArrays)},
         {"the plotters' points", &ThePlotterPoints() == &ProgramPlotterPoints()},
         {"the blocks' plotters", typeid(ThePlotterStore()) != typeid(PlotterStore)},
+        {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
+        {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
+        {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
     };
 }

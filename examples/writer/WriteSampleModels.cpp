@@ -9,8 +9,11 @@
 #include "app/Program.h"
 #include "examples/SampleModels.h"
 #include "framework/core/Failure.h"
+#include "framework/core/CKorvanArray.h"
 #include "model/files/ModelFile.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
 
 namespace {
 
@@ -19,8 +22,15 @@ bool Write(const std::string& path, CWorkSht* ws, const RunSetupValues& setup) {
         std::fprintf(stderr, "write_sample_models: a block type of the sample library is missing\n");
         return false;
     }
+    // A new model's settings, and its connection word in every wire, as the program
+    // makes a new model.
     ModelDocument doc;
+    SetNewModelDefaults(&doc);
     sample::StoreRunSetup(setup, true, &doc.doc);
+    for (int32_t n = 1; n <= ws->nets->GetNumItems(); ++n)
+        if (auto* net = static_cast<CNetList*>(ws->nets->NthItem(n)))
+            for (int32_t i = 1; i <= net->GetNumItems(); ++i)
+                net->WireAt(i)->attributes = static_cast<NetAttributes>(doc.doc.connectionAttributes);
     bool ok = true;
     TRY {
         WriteModelFile(path, ws, doc);

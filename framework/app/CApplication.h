@@ -5,6 +5,7 @@
 // memory, ends every chain of command, and quits by asking every window's director to
 // close. The program derives its own application class from it.
 #include "framework/core/AppHooks.h"
+#include "framework/core/StandardCommands.h"
 #include "framework/core/SystemInfo.h"
 #include "framework/windows/CDirectorOwner.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -115,8 +116,6 @@ extern CChore* toBeCanceled;
 constexpr int32_t cmdQuit = 1;
 constexpr int32_t cmdNew = 2;
 constexpr int32_t cmdOpen = 3;
-constexpr int32_t cmdPrint = 9;
-constexpr int32_t cmdUndo = 16;
 constexpr int32_t cmdCut = 18;
 constexpr int32_t cmdCopy = 19;
 constexpr int32_t cmdPaste = 20;

@@ -3,6 +3,7 @@
 // The director that belongs to a file: its file, the pane it prints, the last undoable
 // task and the dirty mark, and the printer of its page setup. It answers Close, Save,
 // Save As, Revert, Page Setup, Print and Undo; the storage itself is the subclass's.
+#include "framework/core/StandardCommands.h"
 #include "framework/windows/CDirector.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -31,8 +32,6 @@ constexpr int32_t cmdSave = 5;
 constexpr int32_t cmdSaveAs = 6;
 constexpr int32_t cmdRevert = 7;
 constexpr int32_t cmdPageSetup = 8;
-constexpr int32_t cmdPrint = 9;
-constexpr int32_t cmdUndo = 16;
 
 class CDocument : public CDirector {
     DECLARE_CLASS_INFO(CDocument)

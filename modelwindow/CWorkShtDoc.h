@@ -1,0 +1,103 @@
+// modelwindow/CWorkShtDoc.h
+#pragma once
+// The document of one open model: it owns the model's worksheet and its settings (the
+// document record, the report and trace names, the libraries and global arrays of the
+// model file), builds the model window with its scroll pane and worksheet pane, names
+// the model, and opens, saves, saves as and reverts the model file.
+//
+//     CWorkShtDoc* doc = new CWorkShtDoc;
+//     doc->IWorkShtDoc(gApplication);       // a new model's defaults
+//     doc->OpenPath("/models/Tank.mok");     // or doc->NewFile()
+#include <string>
+
+#include "framework/docs/CDocument.h"
+#include "model/files/ModelFile.h"
+
+class CScrollPane;
+class CWorkSht;
+class CWorkShtPane;
+
+constexpr int16_t kModelWindowID = 1000;
+constexpr int16_t kModelWindowKind = 1001;
+constexpr int16_t kScrollStep = 40;
+constexpr OSType kModelFileType = 'KV2S';
+constexpr OSType kModelCreator = 'DORO';
+// Strings: the untitled name (list 136), the read-only prefix, the report and trace
+// names and the File menu's texts (list 500).
+constexpr int16_t kNewModelNameList = 136;
+constexpr int16_t kNewModelNameIndex = 1;
+constexpr int16_t kModelStrings = 500;
+constexpr int16_t kReadOnlyPrefix = 27;
+constexpr int16_t kReportNameIndex = 73;
+constexpr int16_t kTraceNameIndex = 74;
+constexpr int16_t kSaveItemText = 9;      // 10 Save As, 11 Revert
+// Alerts and error messages.
+constexpr int16_t kReadOnlyAlert = 512;
+constexpr int16_t kLinkFailedError = 7;
+constexpr int16_t kSaveFailedError = 25;
+constexpr int16_t kDamagedModelError = 85;
+constexpr int16_t kCannotWriteError = 86;
+constexpr int16_t kNotAModelError = 167;
+constexpr int16_t kCannotOpenError = 180;
+constexpr int16_t kResourcesDamagedError = 234;
+// Room a save needs beyond the worksheet's size.
+constexpr int32_t kSaveSlack = 10000;
+constexpr double kUnknownFreeSpace = 1.0e9;
+
+class CWorkShtDoc : public CDocument {
+    DECLARE_CLASS_INFO(CWorkShtDoc)
+public:
+    // A new model under `aSupervisor` (the application): its worksheet and defaults; the
+    // window comes with NewFile or OpenFile.
+    void IWorkShtDoc(CDirectorOwner* aSupervisor);
+    void Dispose() override;
+
+    void NewFile() override;
+    void OpenFile(SFReply* macSFReply) override;
+    Boolean DoSave() override;
+    Boolean DoSaveAs(SFReply* macSFReply) override;
+    void DoRevert() override;
+    void GetName(Str255 theName) override;
+    void Notify(CTask* theTask) override;
+    void NotifyClean(CTask* theTask) override;
+    void DoCommand(int32_t theCommand) override;
+    void UpdateMenus() override;
+    void Activate() override;
+
+    virtual void BuildWindow();
+    virtual void BuildScrollPane();
+    virtual void SetName(ConstStr255Param name);
+    virtual void Select();
+
+    // OpenFile's work over a host path: false when nothing was opened (the failure was
+    // shown); a read failure also disposes of the document and passes the failure on.
+    Boolean OpenPath(const std::string& aPath);
+    // Saves under a new host path (Save As's work after the dialog).
+    Boolean SaveAsPath(const std::string& aPath);
+    // True when the volume of `folder` lacks room for the model; with `countOld` the
+    // length of the model's file counts as free.
+    Boolean NoRoomOnDisk(const std::string& folder, Boolean countOld);
+
+    CWorkSht* worksheet;          // owned
+    CWorkShtPane* pane;           // the window owns it
+    CScrollPane* scrollPane;      // the window owns it
+    ModelDocument document;
+    std::string path;             // the model's file; empty until saved or after a read-only open
+    Str255 modelName;
+
+private:
+    void ReadInto(const std::string& aPath);
+    void TakeWindowSettings();
+    void ApplyWindowSettings();
+};
+
+// The model the program works on, and the counter of untitled documents.
+extern CWorkShtDoc* gActiveModelDoc;
+extern int32_t gUntitledCount;
+
+// A new model's settings: those of the document record's defaults, the options block,
+// the creation time, the program's version, the connection settings and the report and
+// trace names.
+void SetNewModelDefaults(ModelDocument* document);
+// The keep-backup preference.
+bool KeepBackupPreference();

@@ -1,0 +1,216 @@
+// modelwindow/CWorkShtPane.cpp
+#include "modelwindow/CWorkShtPane.h"
+
+#include <algorithm>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CTask.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CReduceTask.h"
+#include "shell/ErrorAlert.h"
+#include "shell/Scaling.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/sound/Sound.h"
+
+DEFINE_CLASS_INFO(CWorkShtPane, CPanorama)
+
+namespace {
+
+// The pane's drawing scale in gCurrentScale for the life of the guard.
+class ScaleInEffect {
+public:
+    explicit ScaleInEffect(int16_t scale) : saved_(gCurrentScale) { gCurrentScale = scale; }
+    ~ScaleInEffect() { gCurrentScale = saved_; }
+    ScaleInEffect(const ScaleInEffect&) = delete;
+    ScaleInEffect& operator=(const ScaleInEffect&) = delete;
+
+private:
+    int16_t saved_;
+};
+
+// Drawing reaches this far past the area asked for, so that labels and wires that
+// straddle its edge are whole.
+constexpr int16_t kDrawSlop = 20;
+
+}  // namespace
+
+int16_t StoredScale(int16_t scale) {
+    return scale > kNormalBandLow && scale < kNormalBandHigh ? 0 : scale;
+}
+
+int16_t ReducedScale(int16_t stored) {
+    const int16_t old = stored == 0 ? 100 : stored;
+    return static_cast<int16_t>(std::max(1, old / 2));
+}
+
+int16_t ExpandedScale(int16_t stored) {
+    const int16_t old = stored == 0 ? 100 : stored;
+    return static_cast<int16_t>(std::min<int>(kMaxScale, old * 2));
+}
+
+void CWorkShtPane::IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t, int16_t, int16_t aHEncl,
+                                int16_t aVEncl, SizingOption, SizingOption, CWorkSht* aWorkSht) {
+    IPanorama(anEnclosure, aSupervisor, kWorkShtPaneSize, kWorkShtPaneSize, aHEncl, aVEncl, sizELASTIC, sizELASTIC,
+              false, false);
+    worksheet = aWorkSht;
+    SetWantsClicks(true);
+    SetCanBeGopher(true);
+    SetPrintClip(clipPAGE);
+    lastArrowTool = 1;
+    if (worksheet != nullptr) {
+        worksheet->DoDocOpening(worksheet->windowDoc, this);
+        SetScale(worksheet->GetScale());
+    }
+    CalculateWorksheetBounds();
+}
+
+void CWorkShtPane::Draw(Rect* area) {
+    if (worksheet == nullptr) return;
+    if (worksheet->objects == nullptr) {
+        SysBeep(1);
+        return;
+    }
+    const Rect given = *area;
+    ScaleInEffect scale(printing ? 0 : worksheet->GetScale());
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    if (!printing) EraseRect(area);
+    InsetRect(area, -kDrawSlop, -kDrawSlop);
+    WorksheetView& view = TheWorksheetView();
+    if (worksheet->drawList != nullptr) view.DrawDrawList(worksheet->drawList, this, area, Point{0, 0});
+    // Selected objects lie over unselected ones, and each one's texts over its body.
+    CKorvanArray* objects = worksheet->objects;
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool selected = pass >= 2, texts = (pass % 2) == 1;
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
+            auto* o = static_cast<CWorkShtObj*>(objects->NthItem(i));
+            if (o == nullptr || (o->selected != 0) != selected) continue;
+            if (texts) o->DrawBlockText(area, printing);
+            else o->DrawBlock(area, printing);
+        }
+    }
+    if (worksheet->nets != nullptr)
+        for (int32_t n = 1; n <= worksheet->nets->GetNumItems(); ++n)
+            if (auto* net = static_cast<CNetList*>(worksheet->nets->NthItem(n)))
+                worksheet->DrawNetList(area, net, kWireDraw, printing);
+    if (!printing && worksheet->selectedWires != nullptr && worksheet->selectedWires->GetNumItems() > 0)
+        worksheet->DrawSelectedNetList();
+    *area = given;
+}
+
+Boolean CWorkShtPane::BecomeGopher(Boolean fBecoming) {
+    CPanorama::BecomeGopher(fBecoming);
+    if (fBecoming && gDrawTool >= 13 && gDrawTool <= 16) {
+        TheWorksheetView().SelectTool(1);
+        gDrawTool = 1;
+        lastArrowTool = 1;
+    }
+    return true;
+}
+
+void CWorkShtPane::SetScale(int16_t scale) {
+    if (scale == 100) scale = 0;
+    if (worksheet == nullptr) return;
+    worksheet->CloseAllTextAnimation();
+    worksheet->SetScale(scale);
+    ForceNextPrepare();
+    Refresh();
+    CalculateWorksheetBounds();
+}
+
+int32_t CWorkShtPane::GetScale() { return worksheet == nullptr ? 0 : worksheet->GetScale(); }
+
+void CWorkShtPane::Reduce() {
+    if (worksheet == nullptr) return;
+    CReduceTask* task = new CReduceTask;
+    task->IReduceTask(this);
+    const int16_t scaled = ReducedScale(worksheet->GetScale());
+    const int16_t stored = StoredScale(scaled);
+    const int32_t factor = stored == 0 ? 100 : scaled;
+    // The position is scaled by the new factor over 100, whatever the old scale.
+    LongPt pos = {static_cast<int32_t>(position.v * factor / 100), static_cast<int32_t>(position.h * factor / 100)};
+    ScrollTo(&pos, false);
+    SetScale(stored);
+    GetSupervisor()->Notify(task);
+}
+
+void CWorkShtPane::Expand(Boolean normal) {
+    if (worksheet == nullptr) return;
+    CReduceTask* task = new CReduceTask;
+    task->IReduceTask(this);
+    const int16_t old = worksheet->GetScale() == 0 ? 100 : worksheet->GetScale();
+    const int16_t fresh = normal ? 100 : ExpandedScale(worksheet->GetScale());
+    // The window keeps showing what lay at its middle: the rectangle of the frame's shape
+    // that the new scale fills the window with, centred, gives the new position.
+    LongRect shown = frame;
+    if (!(normal && old >= 100)) {
+        const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+        const int32_t dh = ((fw * (fresh - old)) / fresh) / 2, dv = ((fh * (fresh - old)) / fresh) / 2;
+        shown.left += dh;
+        shown.top += dv;
+    }
+    auto scaled = [&](int32_t c) {
+        const int32_t v = c * fresh / old;
+        return v < 1 ? 0 : v;
+    };
+    LongPt pos = {scaled(shown.top), scaled(shown.left)};
+    ScrollTo(&pos, false);
+    SetScale(StoredScale(fresh));
+    GetSupervisor()->Notify(task);
+}
+
+void CWorkShtPane::ReduceToFit() {
+    if (worksheet == nullptr) return;
+    CReduceTask* task = new CReduceTask;
+    task->IReduceTask(this);
+    Rect r;
+    {
+        ScaleInEffect unscaled(0);
+        GetWorkShtSize(&r);
+    }
+    const int32_t right = std::max<int32_t>(1, r.right), bottom = std::max<int32_t>(1, r.bottom);
+    const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    const int32_t v = std::min<int32_t>(100, fh * 98 / bottom);
+    const int32_t h = std::min<int32_t>(100, fw * 98 / right);
+    SetScale(static_cast<int16_t>(std::min(v, h)));
+    LongPt origin = {0, 0};
+    ScrollTo(&origin, false);
+    GetSupervisor()->Notify(task);
+}
+
+void CWorkShtPane::GetWorkShtSize(Rect* r) {
+    *r = Rect{0, 0, 1, 1};
+    if (worksheet == nullptr) return;
+    worksheet->GetSizeRect(r, false, false);
+    if (EmptyRect(r)) *r = Rect{0, 0, 1, 1};
+}
+
+void CWorkShtPane::CalculateWorksheetBounds() {
+    Rect size;
+    {
+        ScaleInEffect scale(static_cast<int16_t>(GetScale()));
+        GetWorkShtSize(&size);
+    }
+    const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    const int32_t wantW = std::max<int32_t>(size.right + fw - kBoundsMargin, fw + kBoundsMargin);
+    const int32_t wantH = std::max<int32_t>(size.bottom + fh - kBoundsMargin, fh + kBoundsMargin);
+    LongRect current;
+    GetBounds(&current);
+    bool refused = false;
+    if (current.right >= kWorkShtBoundsLimit && wantW - current.right > kBoundsMargin) {
+        error(kTooWideError, nullptr, false);
+        refused = true;
+    }
+    if (current.bottom >= kWorkShtBoundsLimit && wantH - current.bottom > kBoundsMargin) {
+        error(kTooLongError, nullptr, false);
+        refused = true;
+    }
+    if (refused) return;
+    LongRect wanted = current;
+    wanted.right = wantW;
+    wanted.bottom = wantH;
+    SetBounds(&wanted);
+}

@@ -1,0 +1,55 @@
+// modelwindow/CWorkShtPane.h
+#pragma once
+// The scrolling canvas of a model window: shows one worksheet (drawing objects under the
+// placed objects, unselected under selected, then the connections) at the worksheet's
+// zoom, and keeps the scrollable bounds 40 pixels past the contents. The document owns
+// the worksheet; the window owns the pane.
+#include "framework/views/CPanorama.h"
+
+class CWorkSht;
+class CWorkShtDoc;
+
+// The pane is always this large; its bounds grow with the contents up to the limit.
+constexpr int16_t kWorkShtPaneSize = 2000;
+constexpr int32_t kWorkShtBoundsLimit = 31000;
+constexpr int16_t kBoundsMargin = 40;
+constexpr int16_t kTooWideError = 178;
+constexpr int16_t kTooLongError = 179;
+// Zoom: percentages produced by the commands, and the band stored as normal size.
+constexpr int16_t kMaxScale = 400;
+constexpr int16_t kNormalBandLow = 80;    // exclusive
+constexpr int16_t kNormalBandHigh = 120;  // exclusive
+// The undo name of a zoom change.
+constexpr int16_t kUndoZoom = 30;
+
+class CWorkShtPane : public CPanorama {
+    DECLARE_CLASS_INFO(CWorkShtPane)
+public:
+    void IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
+                      int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
+                      CWorkSht* aWorkSht);
+    void Draw(Rect* area) override;
+    Boolean BecomeGopher(Boolean fBecoming) override;
+
+    // The zoom: 100 is stored as 0 (normal size).
+    virtual void SetScale(int16_t scale);
+    // The stored scale, 0 for normal size and for a pane without a worksheet.
+    int32_t GetScale();
+    virtual void Reduce();
+    // With `normal`, back to normal size; else twice the scale (at most 400), centred on
+    // the middle of the window.
+    virtual void Expand(Boolean normal);
+    virtual void ReduceToFit();
+    virtual void CalculateWorksheetBounds();
+    // The contents' size rectangle at the scale in effect.
+    virtual void GetWorkShtSize(Rect* r);
+
+    CWorkSht* worksheet;      // not owned
+    int16_t lastArrowTool;   // the selection tool a drawing tool returns to
+};
+
+// The scale that halving or doubling `stored` (0 read as 100) gives, before the normal
+// band is applied; and that band: values strictly between 80 and 120 are stored as 0.
+int16_t ReducedScale(int16_t stored);
+int16_t ExpandedScale(int16_t stored);
+int16_t StoredScale(int16_t scale);

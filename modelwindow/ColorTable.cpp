@@ -1,0 +1,28 @@
+// modelwindow/ColorTable.cpp
+#include "modelwindow/ColorTable.h"
+
+#include <algorithm>
+
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+RGBColor gRGBColors[kPaletteItems + 1];
+
+int16_t PaletteEntryOfItem(int16_t item) {
+    return static_cast<int16_t>(((item - 1) % 8) * 32 + (item - 1) / 8);
+}
+
+bool LoadRGBColors() {
+    std::fill(std::begin(gRGBColors), std::end(gRGBColors), RGBColor{0, 0, 0});
+    Handle table = GetResource('clut', kPaletteTableID);
+    if (table == nullptr) return false;
+    const auto* ct = reinterpret_cast<const ColorTable*>(*table);
+    const size_t have = static_cast<size_t>(GetHandleSize(table));
+    const size_t needed = offsetof(ColorTable, ctTable) + sizeof(ColorSpec) * kPaletteItems;
+    if (have < needed || ct->ctSize < kPaletteItems - 1) return false;
+    for (int16_t item = 1; item <= kPaletteItems; ++item) {
+        const ColorSpec& spec = ct->ctTable[PaletteEntryOfItem(item)];
+        gRGBColors[item] = RGBColor{spec.rgb.red, spec.rgb.green, spec.rgb.blue};
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+// modelwindow/ModelWindowView.cpp
+#include "modelwindow/ModelWindowView.h"
+
+#include "framework/core/ToolboxUtils.h"
+#include "framework/windows/CWindow.h"
+#include "model/files/ModelFileRecords.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/ColorTable.h"
+#include "runtime/simcontrol/ModelDocument.h"
+#include "shell/Grid.h"
+#include "shell/Scaling.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+// The worksheet's questions, answered by the pane that shows it and the document that
+// owns it. `pane` and the documents are the real classes here.
+class WorksheetPanes : public WorksheetView {
+public:
+    Boolean PreparePane(CWorkShtPane* pane) override {
+        if (pane == nullptr) return false;
+        pane->Prepare();
+        gCurrentScale = pane->printing ? 0 : static_cast<int16_t>(pane->GetScale());
+        return true;
+    }
+    void RefreshRect(CWorkShtPane* pane, const Rect* r) override {
+        if (pane != nullptr) pane->RefreshRect(r);
+    }
+    Boolean GetFrame(CWorkShtPane* pane, Rect* frame) override {
+        if (pane == nullptr) return false;
+        *frame = Rect{static_cast<int16_t>(pane->frame.top), static_cast<int16_t>(pane->frame.left),
+                      static_cast<int16_t>(pane->frame.bottom), static_cast<int16_t>(pane->frame.right)};
+        return true;
+    }
+    void DrawArea(CWorkShtPane* pane, const Rect* area) override {
+        if (pane == nullptr) return;
+        pane->Prepare();
+        Rect r = *area;
+        pane->Draw(&r);
+    }
+    void ScrollToSelection(CWorkShtPane* pane) override {
+        if (pane != nullptr) pane->ScrollToSelection();
+    }
+    void ActivateWindow(CWorkShtDoc* windowDoc) override {
+        if (windowDoc != nullptr) windowDoc->Select();
+    }
+    Boolean DrawsConnectionsByKind(CWorkShtDoc* modelDoc) override {
+        return modelDoc != nullptr && modelDoc->document.doc.showConnectionTypes != 0;
+    }
+    RGBColor GetColor(int32_t colorIndex) override {
+        if (colorIndex < 0 || colorIndex > kPaletteItems) return RGBColor{0, 0, 0};
+        return gRGBColors[colorIndex];
+    }
+    WorksheetShowOptions ShowOptions(CWorkShtDoc* modelDoc) override {
+        if (modelDoc == nullptr) return {};
+        const ModelDocRecord& d = modelDoc->document.doc;
+        return WorksheetShowOptions{d.showBlockLabels != 0, d.showBlockNumbers != 0, d.showSimOrder != 0,
+                                    d.showReportMarks != 0, d.showTraceMarks != 0};
+    }
+    Boolean IsPrinting(CWorkShtPane* pane) override { return pane != nullptr && pane->printing; }
+    void GlobalToPane(CWorkShtPane* pane, Point* where) override {
+        if (pane == nullptr) return;
+        pane->Prepare();
+        GlobalToLocal(where);
+    }
+    void GetMouse(CWorkShtPane* pane, Point* where) override {
+        if (pane == nullptr) {
+            *where = Point{-1000, -1000};
+            return;
+        }
+        pane->Prepare();
+        ::GetMouse(where);
+    }
+    void NotifyClean(CWorkShtDoc* windowDoc) override {
+        if (windowDoc != nullptr) windowDoc->NotifyClean(nullptr);
+    }
+    void MarkChanged(CWorkShtDoc* windowDoc) override {
+        if (windowDoc != nullptr) windowDoc->dirty = true;
+    }
+    int16_t SimOrderSetting(CWorkShtDoc* modelDoc) override {
+        return modelDoc == nullptr ? 0 : modelDoc->document.doc.simOrder;
+    }
+    void RefreshAll(CWorkShtPane* pane) override {
+        if (pane != nullptr) pane->Refresh();
+    }
+};
+
+// The run-time library's active model document.
+class ActiveModelWindow : public ActiveModelDocument {
+public:
+    ModelDocRecord* ActiveRecord() override {
+        return gActiveModelDoc == nullptr ? nullptr : &gActiveModelDoc->document.doc;
+    }
+    void DoCommand(int32_t command) override {
+        if (gActiveModelDoc != nullptr) gActiveModelDoc->DoCommand(command);
+    }
+};
+
+// The worksheet snaps to its grid while the active model's snapping is on and the
+// Option key is up.
+class ModelGrid : public GridWindows {
+public:
+    Boolean SnapWanted() override {
+        if (gActiveModelDoc == nullptr || gActiveModelDoc->document.doc.snapToGridOff != 0) return false;
+        return !KeyIsDown(kOptionKeyCode);
+    }
+
+private:
+    static constexpr int16_t kOptionKeyCode = 0x3A;
+};
+
+WorksheetPanes sPanes;
+ActiveModelWindow sActive;
+ModelGrid sGrid;
+
+}  // namespace
+
+void InstallModelWindow() {
+    LoadRGBColors();
+    SetWorksheetView(sPanes);
+    SetActiveModelDocument(sActive);
+    SetGridWindows(sGrid);
+}
+
+void RemoveModelWindow() {
+    ResetWorksheetView();
+    ResetActiveModelDocument();
+    ResetGridWindows();
+}

@@ -1,0 +1,143 @@
+// modelwindow/tests/ModelDocumentTest.cpp
+// The model document: a new model's defaults and name, and opening, saving (with the
+// temporary file and the backup), saving as and reverting the model file.
+#include <cstring>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/windows/CWindow.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/blocks/BlockCallState.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/PreferenceGlobals.h"
+
+namespace {
+
+std::string Text(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+std::string Title(CWorkShtDoc* doc) {
+    Str255 t;
+    doc->window->GetTitle(t);
+    return Text(t);
+}
+
+TEST_F(ModelWindow, NewModelsAreNumberedAndCarryTheNewModelSettings) {
+    gRightAngle = true;
+    CWorkShtDoc* first = new CWorkShtDoc;
+    first->IWorkShtDoc(app_);
+    first->NewFile();
+    CWorkShtDoc* second = new CWorkShtDoc;
+    second->IWorkShtDoc(app_);
+    second->NewFile();
+    EXPECT_EQ(Title(first), "Model-" + std::to_string(gUntitledCount - 1) + ".mok");
+    EXPECT_EQ(Title(second), "Model-" + std::to_string(gUntitledCount) + ".mok");
+    Str255 wsName;
+    second->worksheet->GetName(wsName);
+    EXPECT_EQ(Text(wsName), Title(second)) << "the worksheet is named with the window";
+
+    const ModelDocRecord& d = second->document.doc;
+    EXPECT_EQ(d.endTime, 10.0);
+    EXPECT_EQ(d.numSteps, 11);
+    EXPECT_EQ(d.numRuns, 1);
+    EXPECT_EQ(d.simOrder, 2);
+    EXPECT_EQ(d.hoursPerDay, 24.0);
+    EXPECT_EQ(d.daysPerWeek, 7.0);
+    EXPECT_NE(d.creationTime, 0);
+    EXPECT_EQ(d.options[0], 0);
+    EXPECT_EQ(d.options[1], 0);
+    for (int i = 2; i < kOptionsBlockSize; ++i) EXPECT_EQ(d.options[i], 1) << "options byte " << i;
+    const uint32_t attributes = static_cast<uint32_t>(d.connectionAttributes);
+    EXPECT_EQ(attributes >> 31, 1u);
+    EXPECT_EQ((attributes >> 30) & 1, 1u) << "right-angle routing follows the program's setting";
+    EXPECT_EQ((attributes >> 16) & 0xFF, 5u);
+    EXPECT_EQ((attributes >> 12) & 0xF, 1u);
+    EXPECT_EQ(Text(second->document.names.names[0]), "Report.txt");
+    EXPECT_EQ(Text(second->document.names.names[1]), "Trace.txt");
+    EXPECT_EQ(Text(d.versionString), "5.0.4");
+    EXPECT_EQ(gActiveModelDoc, second);
+    gRightAngle = false;
+    second->Dispose();
+    EXPECT_EQ(gActiveModelDoc, nullptr);
+    first->Dispose();
+}
+
+TEST_F(ModelWindow, SaveOpenSaveGivesTheSameBytesAndKeepsTheBackup) {
+    SetPrefsByte(6, static_cast<uint8_t>(PrefsByte(6) | 0x08));
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Title(doc), "Tank.mok");
+    EXPECT_FALSE(doc->dirty);
+    const std::vector<char> original = Bytes(tank_);
+    doc->dirty = true;
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_FALSE(doc->dirty);
+    const std::vector<char> once = Bytes(tank_);
+    EXPECT_EQ(Bytes(folder_.Path() + "/Tank.bak"), original) << "the previous version is the backup";
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/es______.mok"));
+    doc->Dispose();
+
+    doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(Bytes(tank_), once);
+    EXPECT_EQ(Bytes(folder_.Path() + "/Tank.bak"), once);
+
+    SetPrefsByte(6, static_cast<uint8_t>(PrefsByte(6) & ~0x08));
+    std::filesystem::remove(folder_.Path() + "/Tank.bak");
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/Tank.bak")) << "no backup without the preference";
+}
+
+TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasAndAsksForANameNextTime) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<char> original = Bytes(tank_);
+    // The temporary file's place is taken by a folder that cannot be removed.
+    std::filesystem::create_directories(folder_.Path() + "/es______.mok/inside");
+    EXPECT_FALSE(doc->DoSave());
+    EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(Bytes(tank_), original);
+    EXPECT_TRUE(doc->path.empty());
+}
+
+TEST_F(ModelWindow, SaveAsWritesTheNewFileAndRenamesTheModel) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::string copy = folder_.Path() + "/Copy.mok";
+    ASSERT_TRUE(doc->SaveAsPath(copy));
+    EXPECT_EQ(Title(doc), "Copy.mok");
+    EXPECT_EQ(doc->path, copy);
+    doc->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(copy));
+    EXPECT_EQ(gActiveModelDoc->worksheet->objects->GetNumItems(), 13);
+}
+
+TEST_F(ModelWindow, RevertReadsTheSavedModelBack) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->DoSave());
+    const std::vector<char> saved = Bytes(tank_);
+    CWorkShtObj* first = static_cast<CWorkShtObj*>(doc->worksheet->objects->NthItem(1));
+    ASSERT_NE(first, nullptr);
+    doc->worksheet->SelectAllBlocks(false);
+    doc->worksheet->MoveSelectedObjs(Point{10, 10}, Point{50, 90});
+    doc->dirty = true;
+    doc->DoRevert();
+    EXPECT_FALSE(doc->dirty);
+    EXPECT_EQ(gActiveModelWorkSht, doc->worksheet);
+    EXPECT_EQ(doc->pane->worksheet, doc->worksheet);
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(Bytes(tank_), saved) << "the moved blocks are back where the file has them";
+}
+
+TEST_F(ModelWindow, AFileThatIsNotAModelIsRefusedWithItsMessage) {
+    std::ofstream(folder_.Path() + "/Junk.mok") << "not a model at all, just some text";
+    const size_t alerts = dialogs::AlertLog().size();
+    EXPECT_FALSE(app_->OpenModelPath(folder_.Path() + "/Junk.mok"));
+    ASSERT_GT(dialogs::AlertLog().size(), alerts);
+    EXPECT_NE(LastAlertText().find("model"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(gActiveModelDoc, nullptr) << "the document went with its failure";
+}
+
+}  // namespace
