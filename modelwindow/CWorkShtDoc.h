@@ -84,6 +84,8 @@ public:
     ModelDocument document;
     std::string path;             // the model's file; empty until saved or after a read-only open
     Str255 modelName;
+    Boolean animationPath = false;      // animated items follow the connection lines
+    Boolean noBlockToBlock = false;     // block-to-block animation suppressed
 
 private:
     void ReadInto(const std::string& aPath);
