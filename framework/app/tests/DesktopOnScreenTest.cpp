@@ -14,6 +14,7 @@
 #include "host/display/sdl/SdlDisplay.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "testsupport/SdlScreen.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -39,12 +40,7 @@ TEST(DesktopOnScreen, WindowsOverlapInOrderAndADragAndAClickRearrangeThem) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(frame.Open(kWidth, kHeight, "Korvan")) << frame.Error();
-    host::SetDisplay(&frame);
-    SetScreenSize(kWidth, kHeight);
-    InitGraf(&qd.thePort);
-    events::ResetEvents();
-    InitWindows();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
     InitMenus();
     const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
     ASSERT_GT(program, 0);

@@ -15,6 +15,7 @@
 #include "host/display/sdl/SdlDisplay.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "testsupport/SdlScreen.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -42,12 +43,7 @@ TEST(ScrollPaneOnScreen, DraggingTheThumbScrollsThePanorama) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(frame.Open(kWidth, kHeight, "Korvan")) << frame.Error();
-    host::SetDisplay(&frame);
-    SetScreenSize(kWidth, kHeight);
-    InitGraf(&qd.thePort);
-    events::ResetEvents();
-    InitWindows();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
     viewtest::ScratchResources res("scrollpane-onscreen.rsrc");
     {
         // 'CNTL' 300 as the Control Manager reads it: bounds, value, visible, max, min, procID, refCon, empty title.

@@ -15,6 +15,7 @@
 #include "host/display/sdl/SdlDisplay.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "testsupport/SdlScreen.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -59,12 +60,7 @@ TEST(FastEditOnScreen, ShowsSourceSelectsByDragAndTypesOverTheSelection) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(frame.Open(kWidth, kHeight, "Korvan")) << frame.Error();
-    host::SetDisplay(&frame);
-    SetScreenSize(kWidth, kHeight);
-    InitGraf(&qd.thePort);
-    events::ResetEvents();
-    InitWindows();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
 
     Rect bounds{60, 40, 360, 520};
     WindowPtr window = NewWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\x0bTotal.vorl"), true,

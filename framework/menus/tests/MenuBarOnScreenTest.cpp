@@ -16,6 +16,7 @@
 #include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "testsupport/SdlScreen.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/menus/MenuData.h"
@@ -58,12 +59,7 @@ TEST(MenuBarOnScreen, AScriptedClickPullsDownFileAndSaveAsReachesTheGopher) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(frame.Open(kWidth, kHeight, "Korvan")) << frame.Error();
-    host::SetDisplay(&frame);
-    SetScreenSize(kWidth, kHeight);
-    InitGraf(&qd.thePort);
-    events::ResetEvents();
-    InitWindows();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
     InitMenus();
     const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
     ASSERT_GT(program, 0);

@@ -16,6 +16,7 @@
 #include "framework/views/tests/ViewTestSupport.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "testsupport/TempPath.h"
+#include "testsupport/SdlScreen.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -28,12 +29,7 @@ TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(frame.Open(kWidth, kHeight, "Korvan")) << frame.Error();
-    host::SetDisplay(&frame);
-    SetScreenSize(kWidth, kHeight);
-    InitGraf(&qd.thePort);
-    events::ResetEvents();
-    InitWindows();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
 
     Rect bounds{60, 40, 300, 440};
     WindowPtr window = NewWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\x05Notes"), true,

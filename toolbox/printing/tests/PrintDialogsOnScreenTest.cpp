@@ -14,6 +14,7 @@
 #include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "testsupport/SdlScreen.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
@@ -67,12 +68,7 @@ TEST(PrintDialogsOnScreen, LandscapeClickedShowsAndTurnsThePaper) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(frame.Open(kWidth, kHeight, "Korvan")) << frame.Error();
-    host::SetDisplay(&frame);
-    SetScreenSize(kWidth, kHeight);
-    InitGraf(&qd.thePort);
-    events::ResetEvents();
-    InitWindows();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
     const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
     ASSERT_GT(program, 0);
     THPrint record = reinterpret_cast<THPrint>(NewHandleClear(kPrintRecordSize));
