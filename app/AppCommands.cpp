@@ -120,8 +120,8 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         if (reply.fName[0] == 0) return;
         myOpenFailed = false;
         TRY {
-            FSSpec spec;
-            if (FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &spec) == noErr) {
+            FSSpec fileSpec;
+            if (FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &fileSpec) == noErr) {
                 myOpenFrom = true;
                 OpenDocument(&reply);
                 myOpenFrom = false;

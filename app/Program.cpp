@@ -48,10 +48,10 @@ constexpr int16_t kSpinInterval = 5;
 // The program's folder as the File Manager names it (gAppVRefNum, gAppDirID); both stay
 // 0 when the folder is not known to it.
 void SetProgramFolder(const std::string& folder) {
-    FSSpec spec;
+    FSSpec fileSpec;
     int32_t dirID = 0;
-    if (PathToFSSpec(folder, &spec) != noErr || DirIDForPath(folder, &dirID) != noErr) return;
-    gAppVRefNum = spec.vRefNum;
+    if (PathToFSSpec(folder, &fileSpec) != noErr || DirIDForPath(folder, &dirID) != noErr) return;
+    gAppVRefNum = fileSpec.vRefNum;
     gAppDirID = dirID;
 }
 

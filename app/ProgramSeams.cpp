@@ -28,10 +28,10 @@ public:
     Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) override {
         if (sActiveModelPath.empty()) return false;
         const std::string folder = std::filesystem::absolute(sActiveModelPath).parent_path().string();
-        FSSpec spec;
+        FSSpec fileSpec;
         int32_t id = 0;
-        if (PathToFSSpec(folder, &spec) != noErr || DirIDForPath(folder, &id) != noErr) return false;
-        *vRefNum = spec.vRefNum;
+        if (PathToFSSpec(folder, &fileSpec) != noErr || DirIDForPath(folder, &id) != noErr) return false;
+        *vRefNum = fileSpec.vRefNum;
         *dirID = id;
         return true;
     }

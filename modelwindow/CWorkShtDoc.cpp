@@ -247,12 +247,12 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
 }
 
 void CWorkShtDoc::ReadInto(const std::string& aPath) {
-    FSSpec spec;
-    FailOSErr(PathToFSSpec(aPath, &spec));
+    FSSpec fileSpec;
+    FailOSErr(PathToFSSpec(aPath, &fileSpec));
     CKorvanFile* modelFile = new CKorvanFile;
     modelFile->IKorvanFile(kModelFile);
     TRY {
-        modelFile->SpecifyFSSpec(spec);
+        modelFile->SpecifyFSSpec(fileSpec);
         modelFile->Open(fsRdPerm);
         ReadKorvanModel(modelFile, nullptr, worksheet, &document, nullptr, nullptr, nullptr);
     } CATCH {

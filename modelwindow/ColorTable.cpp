@@ -21,8 +21,8 @@ bool LoadRGBColors() {
     const size_t needed = offsetof(ColorTable, ctTable) + sizeof(ColorSpec) * kPaletteItems;
     if (have < needed || ct->ctSize < kPaletteItems - 1) return false;
     for (int16_t item = 1; item <= kPaletteItems; ++item) {
-        const ColorSpec& spec = ct->ctTable[PaletteEntryOfItem(item)];
-        gRGBColors[item] = RGBColor{spec.rgb.red, spec.rgb.green, spec.rgb.blue};
+        const ColorSpec& entry = ct->ctTable[PaletteEntryOfItem(item)];
+        gRGBColors[item] = RGBColor{entry.rgb.red, entry.rgb.green, entry.rgb.blue};
     }
     return true;
 }

@@ -168,16 +168,16 @@ int AppDropOpen(const std::vector<std::string>& paths) {
     int handed = 0;
     for (const std::string& path : paths) {
         if (path.size() > 256) continue;
-        FSSpec spec{};
-        if (PathToFSSpec(path, &spec) != noErr) continue;
+        FSSpec fileSpec{};
+        if (PathToFSSpec(path, &fileSpec) != noErr) continue;
         int16_t wd = 0;
         FInfo info{};
-        if (OpenWD(spec.vRefNum, spec.parID, 0, &wd) != noErr || FSpGetFInfo(&spec, &info) != noErr) continue;
+        if (OpenWD(fileSpec.vRefNum, fileSpec.parID, 0, &wd) != noErr || FSpGetFInfo(&fileSpec, &info) != noErr) continue;
         SFReply reply{};
         reply.good = true;
         reply.fType = info.fdType;
         reply.vRefNum = wd;
-        BlockMoveData(spec.name, reply.fName, spec.name[0] + 1);
+        BlockMoveData(fileSpec.name, reply.fName, fileSpec.name[0] + 1);
         ++handed;
         TRY {
             gApplication->OpenDocument(&reply);

@@ -533,19 +533,19 @@ void CApplication::DoOpenOrPrintDocEvent(CAppleEvent* appleEvent) {
         const bool printing = appleEvent->GetEventID() == kAEPrintDocuments;
         const int32_t n = files->GetNumItems();
         for (int32_t i = 1; i <= n; ++i) {
-            FSSpec spec{};
-            files->GetArrayItem(&spec, i);
+            FSSpec fileSpec{};
+            files->GetArrayItem(&fileSpec, i);
             int16_t wdRefNum = 0;
-            FailOSErr(OpenWD(spec.vRefNum, spec.parID, static_cast<int32_t>(gSignature), &wdRefNum));
+            FailOSErr(OpenWD(fileSpec.vRefNum, fileSpec.parID, static_cast<int32_t>(gSignature), &wdRefNum));
             FInfo info{};
-            FailOSErr(FSpGetFInfo(&spec, &info));
+            FailOSErr(FSpGetFInfo(&fileSpec, &info));
             SFReply reply{};
             reply.good = true;
             reply.copy = false;
             reply.fType = info.fdType;
             reply.vRefNum = wdRefNum;
             reply.version = 0;
-            BlockMoveData(spec.name, reply.fName, spec.name[0] + 1);
+            BlockMoveData(fileSpec.name, reply.fName, fileSpec.name[0] + 1);
             OpenDocument(&reply);
             if (printing) {
                 gDesktop->UpdateWindows();

@@ -209,10 +209,10 @@ void GetExtensionsDirID(int16_t* vRefNum, int32_t* dirID) {
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    FSSpec spec;
+    FSSpec fileSpec;
     int32_t id = 0;
-    if (PathToFSSpec(folder, &spec) != noErr || DirIDForPath(folder, &id) != noErr) return;
-    *vRefNum = spec.vRefNum;
+    if (PathToFSSpec(folder, &fileSpec) != noErr || DirIDForPath(folder, &id) != noErr) return;
+    *vRefNum = fileSpec.vRefNum;
     *dirID = id;
     extensionsFolderDirID = id;
 }

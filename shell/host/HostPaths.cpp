@@ -69,13 +69,13 @@ int16_t WdFromPathName(ConstStr255Param path) {
     struct stat st{};
     if (stat(folder.c_str(), &st) != 0) return fnfErr;
     if (!S_ISDIR(st.st_mode)) folder = folder.substr(0, folder.rfind('/') == 0 ? 1 : folder.rfind('/'));
-    FSSpec spec;
+    FSSpec fileSpec;
     int32_t dirID = 0;
-    OSErr err = PathToFSSpec(folder, &spec);
+    OSErr err = PathToFSSpec(folder, &fileSpec);
     if (err == noErr) err = DirIDForPath(folder, &dirID);
     if (err != noErr) return err;
     int16_t wd = 0;
-    err = OpenWD(spec.vRefNum, dirID, kWorkingDirectoryOwner, &wd);
+    err = OpenWD(fileSpec.vRefNum, dirID, kWorkingDirectoryOwner, &wd);
     return err != noErr ? err : wd;
 }
 

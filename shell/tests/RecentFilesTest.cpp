@@ -26,9 +26,9 @@ protected:
         ASSERT_EQ(GetPrefsFileRefNum(&ref), noErr);
         std::filesystem::create_directories(folder_.Path() + "/one");
         std::filesystem::create_directories(folder_.Path() + "/two");
-        FSSpec spec;
-        ASSERT_EQ(PathToFSSpec(folder_.Path(), &spec), noErr);
-        volume_ = spec.vRefNum;
+        FSSpec fileSpec;
+        ASSERT_EQ(PathToFSSpec(folder_.Path(), &fileSpec), noErr);
+        volume_ = fileSpec.vRefNum;
     }
     void TearDown() override {
         DisposePreferences();
@@ -39,13 +39,13 @@ protected:
     SFReply Reply(const std::string& sub, const std::string& name) {
         const std::string folder = folder_.Path() + "/" + sub;
         std::ofstream(folder + "/" + name) << "x";
-        FSSpec spec;
+        FSSpec fileSpec;
         int32_t dirID = 0;
-        EXPECT_EQ(PathToFSSpec(folder, &spec), noErr);
+        EXPECT_EQ(PathToFSSpec(folder, &fileSpec), noErr);
         EXPECT_EQ(DirIDForPath(folder, &dirID), noErr);
         SFReply r{};
         r.good = true;
-        EXPECT_EQ(OpenWD(spec.vRefNum, dirID, 'Test', &r.vRefNum), noErr);
+        EXPECT_EQ(OpenWD(fileSpec.vRefNum, dirID, 'Test', &r.vRefNum), noErr);
         EXPECT_GT(r.vRefNum, 0);
         r.fName[0] = static_cast<unsigned char>(name.size());
         std::memcpy(r.fName + 1, name.data(), name.size());
@@ -125,9 +125,9 @@ TEST_F(RecentFiles, StartUpEmptiesEntriesWhoseFolderIsGone) {
     EXPECT_EQ(RecentFilePath(1), "");
     EXPECT_EQ(List()[1], "one/a.mok");
     EXPECT_GT(RecentFile(2).vRefNum, 0) << "a fresh folder reference";
-    FSSpec spec;
+    FSSpec fileSpec;
     const SFReply kept = RecentFile(2);
-    EXPECT_EQ(FSMakeFSSpec(kept.vRefNum, 0, kept.fName, &spec), noErr) << "and it reaches the file";
+    EXPECT_EQ(FSMakeFSSpec(kept.vRefNum, 0, kept.fName, &fileSpec), noErr) << "and it reaches the file";
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ protected:
         return id;
     }
     int16_t Volume() const {
-        FSSpec spec{};
-        PathToFSSpec(Root() + "/probe", &spec);
-        return spec.vRefNum;
+        FSSpec fileSpec{};
+        PathToFSSpec(Root() + "/probe", &fileSpec);
+        return fileSpec.vRefNum;
     }
     int32_t Find(const char* name) const { return FindFileInVol(testsupport::PName(name).s, Volume(), DirOf("")); }
 

@@ -837,11 +837,11 @@ TEST_F(ModelFileTest, SavesReplaceTheFileWholeOrNotAtAll) {
     CWorkSht* read = nullptr;
     ASSERT_EQ(Read("Model.mok", &read), 0);
     EXPECT_EQ(Objects(read).size(), 40u);
-    FSSpec spec;
-    EXPECT_EQ(PathToFSSpec(Path("es______.mok"), &spec), fnfErr);
-    ASSERT_EQ(PathToFSSpec(Path("Model.mok"), &spec), noErr);
+    FSSpec fileSpec;
+    EXPECT_EQ(PathToFSSpec(Path("es______.mok"), &fileSpec), fnfErr);
+    ASSERT_EQ(PathToFSSpec(Path("Model.mok"), &fileSpec), noErr);
     FInfo info{};
-    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
     EXPECT_EQ(info.fdType, OSType('KV2S'));
 }
 

@@ -68,12 +68,12 @@ TEST(HostPaths, FoldersByNameAndReference) {
     const testsupport::TempFolder folder("hostpaths");
     std::filesystem::create_directories(folder.Path() + "/models");
     std::ofstream(folder.Path() + "/models/a.mok") << "x";
-    FSSpec spec;
+    FSSpec fileSpec;
     int32_t dirID = 0;
-    ASSERT_EQ(PathToFSSpec(folder.Path() + "/models", &spec), noErr);
+    ASSERT_EQ(PathToFSSpec(folder.Path() + "/models", &fileSpec), noErr);
     ASSERT_EQ(DirIDForPath(folder.Path() + "/models", &dirID), noErr);
     Str255 name = {5, 'a', '.', 'm', 'o', 'k'};
-    GetPathName(spec.vRefNum, dirID, name);
+    GetPathName(fileSpec.vRefNum, dirID, name);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), folder.Path() + "/models/a.mok");
 
     for (const std::string& p : {folder.Path() + "/models/a.mok", folder.Path() + "/models"}) {
