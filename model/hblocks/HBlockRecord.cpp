@@ -195,6 +195,9 @@ void CHBlock::ReadKorvanDataFile(CWorkSht* ws, CKorvanFile* file, CResFile* resF
     hWorkSht = inner;
     inner->ReadKorvanDataFile(file, resFile, nullptr, nullptr);
     MakeConTextList();
+    // The contents' wires were made before the list existed: join each connector to its
+    // text now, so a block read has the same shared slots as the block that was written.
+    for (int16_t k = 0; k < numCons; ++k) LinkHConnectorNodes(k);
     objKind = kObjHBlock;
 }
 

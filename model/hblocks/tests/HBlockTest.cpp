@@ -9,12 +9,54 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/tests/BlockTestSupport.h"
+#include "model/libraries/tests/LibraryTestSupport.h"
 #include "model/files/ModelFile.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "testsupport/Failures.h"
 #include "testsupport/TempPath.h"
+
+namespace blocktest_hb {
+
+// A hierarchical block of type `holder` on `outer` whose contents hold a connector text for
+// its one connector, wired to connector 0 of a `gain` block and to the connector of the
+// next of `deeper` more levels inside, so one value runs through every level.
+CHBlock* Nest(CVocab* holder, CVocab* gainType, CWorkSht* outer, Point where, int deeper, CBlock** innermost,
+              uint8_t con = 1) {
+    CHBlock* h = new CHBlock;
+    CWorkSht* inner = new CWorkSht;
+    inner->IWorkSht(outer->modelDoc, nullptr, outer->valueStore, outer->nodeTrack, outer->globalBlocks);
+    h->IHBlock(static_cast<CVocab*>(holder->Copy()), outer, where, inner);
+    inner->parentBlock = h;
+    h->PutInBlockLists(false);
+    CConTextBlock* text = new CConTextBlock;
+    Rect frame = {10, 10, 30, 110};
+    text->ITextBlock(&frame, inner);
+    text->parentCon = con;
+    text->PutInBlockLists(false);
+    CBlock* gain = new CBlock;
+    gain->IBlock(gainType, inner, Point{50, 150});
+    gain->PutInBlockLists(false);
+    h->MakeConTextList();
+    NetRec2 w = {kPlainConnection, text, gain, 0, 0, 0};
+    EXPECT_NE(inner->MakeCon(&w, false), 0);
+    *innermost = gain;
+    if (deeper > 0) {
+        CHBlock* nested = Nest(holder, gainType, inner, Point{100, 300}, deeper - 1, innermost);
+        NetRec2 down = {kPlainConnection, text, nested, 0, 0, 0};
+        EXPECT_NE(inner->MakeCon(&down, false), 0);
+    }
+    ChangedSimOrder(inner, outer, 0);
+    return h;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace blocktest_hb
 
 namespace {
 
@@ -30,31 +72,8 @@ protected:
         InstallHBlocks();
     }
 
-    // A hierarchical block on `outer` whose contents hold a connector text for its one
-    // connector, wired to connector 0 of a Gain block, and `deeper` more levels inside.
     CHBlock* Nest(CWorkSht* outer, Point where, int deeper, CBlock** innermost, uint8_t con = 1) {
-        CHBlock* h = new CHBlock;
-        CWorkSht* inner = new CWorkSht;
-        inner->IWorkSht(outer->modelDoc, nullptr, outer->valueStore, outer->nodeTrack, outer->globalBlocks);
-        h->IHBlock(static_cast<CVocab*>(Type("Holder")->Copy()), outer, where, inner);
-        inner->parentBlock = h;
-        h->PutInBlockLists(false);
-        CConTextBlock* text = new CConTextBlock;
-        Rect frame = {10, 10, 30, 110};
-        text->ITextBlock(&frame, inner);
-        text->parentCon = con;
-        text->PutInBlockLists(false);
-        CBlock* gain = new CBlock;
-        gain->IBlock(Type("Gain"), inner, Point{50, 150});
-        gain->PutInBlockLists(false);
-        h->MakeConTextList();
-        NetRec2 w = {kPlainConnection, text, gain, 0, 0, 0};
-        EXPECT_NE(inner->MakeCon(&w, false), 0);
-        *innermost = gain;
-        if (deeper > 0)
-            Nest(inner, Point{100, 300}, deeper - 1, innermost);
-        ChangedSimOrder(inner, outer, 0);
-        return h;
+        return blocktest_hb::Nest(Type("Holder"), Type("Gain"), outer, where, deeper, innermost, con);
     }
     static std::vector<uint8_t> Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -98,22 +117,87 @@ TEST_F(HBlockTest, ReportAndTraceReachEveryLevel) {
     EXPECT_FALSE(h->DoOwnBlock(Place("Gain")));
 }
 
-TEST_F(HBlockTest, DISABLED_AThreeDeepModelIsReadAndWrittenAgainByteForByte) {
-    CBlock* source = Place("Gain", Point{40, 10});
+TEST_F(HBlockTest, AMissingContentsTagFailsTheRead) {
     CBlock* gain = nullptr;
-    CHBlock* h = Nest(ws_, Point{40, 200}, 2, &gain);
-    ASSERT_NE(Connect(source, 1, h, 0), 0);
-    ChangedSimOrder(ws_, ws_, 0);
+    Nest(ws_, Point{40, 200}, 0, &gain);
     testsupport::TempFolder folder("hblock");
-    const std::string first = folder.Path() + "/first.mok", second = folder.Path() + "/second.mok";
+    const std::string path = folder.Path() + "/model.mok";
     ModelDocument doc;
-    WriteModelFile(first, ws_, doc);
+    WriteModelFile(path, ws_, doc);
+    std::vector<uint8_t> bytes = Bytes(path);
+    // The first 'WKST' after the 'VOCB' chunk marks the contents.
+    auto vocb = std::search(bytes.begin(), bytes.end(), std::begin("BCOV"), std::end("BCOV") - 1);
+    ASSERT_NE(vocb, bytes.end());
+    auto wkst = std::search(vocb, bytes.end(), std::begin("TSKW"), std::end("TSKW") - 1);
+    ASSERT_NE(wkst, bytes.end());
+    *wkst = 'X';
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ModelDocument readDoc;
     CWorkSht* read = nullptr;
-    ASSERT_EQ(testsupport::FailureOf([&] { read = ReadModelFile(first, &readDoc); }), 0);
+    EXPECT_NE(testsupport::FailureOf([&] { read = ReadModelFile(path, &readDoc); }), 0);
+    EXPECT_EQ(read, nullptr);
+}
+
+// A model whose block types come from a library file the model reader opens again.
+class HBlockFileTest : public libtest::LibraryFixture {
+protected:
+    void SetUp() override {
+        InitGlobals();
+        LibraryFixture::SetUp();
+        using modeltest::MakeDITL, modeltest::MakeMSTA, modeltest::MakePARM;
+        MakeFile("Blocks.lik", {{'PARM', 1024, "Gain", MakePARM(2800, {{0, 15}, {1, 15}})},
+                                {'MSTA', 1024, "Gain", MakeMSTA({})},
+                                {'DITL', 1024, "Gain", MakeDITL({})},
+                                {'PARM', 1025, "Holder", MakePARM(2800, {{0, 15}})},
+                                {'MSTA', 1025, "Holder", MakeMSTA({})},
+                                {'DITL', 1025, "Holder", MakeDITL({})}});
+        library_ = Open("Blocks.lik");
+        ASSERT_NE(library_, nullptr);
+        ASSERT_TRUE(library_->FindModName(PStr("Gain"), &gain_, -1));
+        ASSERT_TRUE(library_->FindModName(PStr("Holder"), &holder_, -1));
+        InstallHBlocks();
+        ws_ = new CWorkSht;
+        ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        __ForgetObject(ws_);
+        LibraryFixture::TearDown();
+    }
+    CLibrary* library_ = nullptr;
+    CVocab* gain_ = nullptr;
+    CVocab* holder_ = nullptr;
+    CWorkSht* ws_ = nullptr;
+};
+
+TEST_F(HBlockFileTest, AThreeDeepModelIsReadAndWrittenAgainByteForByte) {
+    CBlock* source = new CBlock;
+    source->IBlock(gain_, ws_, Point{40, 10});
+    source->PutInBlockLists(false);
+    CBlock* gain = nullptr;
+    CHBlock* h = blocktest_hb::Nest(holder_, gain_, ws_, Point{40, 200}, 2, &gain);
+    NetRec2 wire = {kPlainConnection, source, h, 1, 0, 0};
+    ASSERT_NE(ws_->MakeCon(&wire, false), 0);
+    ChangedSimOrder(ws_, ws_, 0);
+    // The model built here has no block numbers yet: the file the program writes from it
+    // once read is the one that must come back unchanged.
+    const std::string first = folder_ + "/first.mok", second = folder_ + "/second.mok",
+                      third = folder_ + "/third.mok";
+    ModelDocument doc;
+    WriteModelFile(first, ws_, doc);
+    ModelDocument firstDoc, readDoc;
+    CWorkSht* once = nullptr;
+    ASSERT_EQ(testsupport::FailureOf([&] { once = ReadModelFile(first, &firstDoc); }), 0);
+    ASSERT_NE(once, nullptr);
+    WriteModelFile(second, once, firstDoc);
+    once->Dispose();
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(testsupport::FailureOf([&] { read = ReadModelFile(second, &readDoc); }), 0);
     ASSERT_NE(read, nullptr);
-    WriteModelFile(second, read, readDoc);
-    EXPECT_EQ(Bytes(second), Bytes(first));
+    WriteModelFile(third, read, readDoc);
+    const std::vector<uint8_t> a = blocktest_hb::FileBytes(second), b = blocktest_hb::FileBytes(third);
+    // The first offset where the two differ says where to look.
+    EXPECT_EQ(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin(), long(a.size()));
+    EXPECT_EQ(b.size(), a.size());
 
     // Three levels down the Gain block still shares the value of the outer wire.
     CHBlock* level = nullptr;
@@ -137,25 +221,23 @@ TEST_F(HBlockTest, DISABLED_AThreeDeepModelIsReadAndWrittenAgainByteForByte) {
     read->Dispose();
 }
 
-TEST_F(HBlockTest, AMissingContentsTagFailsTheRead) {
+TEST_F(HBlockFileTest, ABlockReadWithNoOuterWireStillJoinsItsConnectorInside) {
     CBlock* gain = nullptr;
-    Nest(ws_, Point{40, 200}, 0, &gain);
-    testsupport::TempFolder folder("hblock");
-    const std::string path = folder.Path() + "/model.mok";
-    ModelDocument doc;
+    blocktest_hb::Nest(holder_, gain_, ws_, Point{40, 200}, 0, &gain);
+    const std::string path = folder_ + "/unwired.mok";
+    ModelDocument doc, readDoc;
     WriteModelFile(path, ws_, doc);
-    std::vector<uint8_t> bytes = Bytes(path);
-    // The first 'WKST' after the 'VOCB' chunk marks the contents.
-    auto vocb = std::search(bytes.begin(), bytes.end(), std::begin("BCOV"), std::end("BCOV") - 1);
-    ASSERT_NE(vocb, bytes.end());
-    auto wkst = std::search(vocb, bytes.end(), std::begin("TSKW"), std::end("TSKW") - 1);
-    ASSERT_NE(wkst, bytes.end());
-    *wkst = 'X';
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ModelDocument readDoc;
     CWorkSht* read = nullptr;
-    EXPECT_NE(testsupport::FailureOf([&] { read = ReadModelFile(path, &readDoc); }), 0);
-    EXPECT_EQ(read, nullptr);
+    ASSERT_EQ(testsupport::FailureOf([&] { read = ReadModelFile(path, &readDoc); }), 0);
+    ASSERT_NE(read, nullptr);
+    CHBlock* h = nullptr;
+    for (int32_t i = 1; i <= read->objects->GetNumItems(); ++i)
+        if (member(read->objects->NthItem(i), CHBlock)) h = static_cast<CHBlock*>(read->objects->NthItem(i));
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->GetNetList(0), nullptr);
+    ASSERT_NE(h->ConTextOf(0), nullptr);
+    EXPECT_EQ(h->ConTextOf(0)->GetNetList(0)->GetNodeStorageIndex(), h->GetNetList(0)->GetNodeStorageIndex());
+    read->Dispose();
 }
 
 }  // namespace
