@@ -4,6 +4,7 @@
 // private copy of its block type; each of its connectors is joined to the net of the
 // connector text inside that names it, so both sides share one value slot; every message
 // it receives goes to every block of its contents, in their simulation order.
+#include <functional>
 #include <vector>
 
 #include "model/blocks/CBlock.h"
@@ -65,6 +66,12 @@ public:
     void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
     void ReadKorvanDataFile(CWorkSht* ws, CKorvanFile* file, CResFile* resFile) override;
     void LinkNodes(CKorvanFile* file) override;
+    // The clipboard form, in this machine's order: the block's items under 'HBLK', the
+    // private type, then the whole contents.
+    void CopyTypeHandle(Boolean) override;
+    void CopyCmd(Boolean selectedOnly) override;
+    void PasteCmd(CWorkSht* ws, Boolean keepIndexes) override;
+    Boolean RefusedInWorkSht(CWorkSht* ws) override;
     // Converts the seven kinds kept in Macintosh order: toward this machine or away.
     virtual void ByteSwapResources(Boolean toNative);
 
@@ -72,7 +79,10 @@ public:
     int16_t codeLoads = 0;
 
 private:
+    // From the file, or from the private scrap when `file` is null.
     void ReadPrivateType(CKorvanFile* file);
+    void PrivateTypeImage(uint8_t* image) const;
+    void ForEachStoredResource(const std::function<void(int, Handle)>& put) const;
     std::vector<CWorkShtObj*> conTexts_;
 };
 

@@ -4,6 +4,7 @@
 // then the whole worksheet section of its contents, nested to any depth.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "framework/core/Failure.h"
@@ -14,9 +15,13 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
+#include "model/worksheet/WorkShtClipboard.h"
 #include "model/worksheet/WorkShtRecord.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "shell/ErrorAlert.h"
+#include "shell/ScrapItems.h"
+#include "shell/ScrapReader.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/resources/ResourceByteSwap.h"
@@ -29,6 +34,7 @@ constexpr int32_t kImageName = 16;
 constexpr int32_t kImageHandles = 72;
 constexpr int16_t kFixedVocabVersion = 2100;
 constexpr int32_t kTagVocab = 'VOCB';
+constexpr int16_t kErrHBlockInItself = 106;
 
 // Kinds stored in Macintosh order whatever machine wrote the file, in conversion order.
 constexpr VocabRes kMacOrderKinds[] = {kVocabPICT, kVocabMOBJ, kVocabCLST, kVocabDITL,
@@ -62,13 +68,21 @@ int32_t Get32(const uint8_t* p, int32_t at) {
 
 // Records made for the tags of this folder; other tags go to the maker installed before.
 ObjectRecordMaker sNextMaker = nullptr;
+ScrapBlockMaker sNextScrapMaker = nullptr;
+CHBlock* NewUnreadHBlock(CWorkSht* ws) {
+    CHBlock* block = new CHBlock;
+    block->IHBlock(nullptr, ws, Point{0, 0}, nullptr);
+    return block;
+}
 CWorkShtObj* MakeForRecord(int32_t tag, CWorkSht* ws) {
-    if (tag == 'HBLK') {
-        CHBlock* block = new CHBlock;
-        block->IHBlock(nullptr, ws, Point{0, 0}, nullptr);
-        return block;
-    }
+    if (tag == 'HBLK')
+        return NewUnreadHBlock(ws);
     return sNextMaker != nullptr ? sNextMaker(tag, ws) : nullptr;
+}
+CWorkShtObj* MakeForScrap(int32_t tag, CWorkSht* ws) {
+    if (tag == 'HBLK')
+        return NewUnreadHBlock(ws);
+    return sNextScrapMaker != nullptr ? sNextScrapMaker(tag, ws) : nullptr;
 }
 
 }  // namespace
@@ -93,15 +107,33 @@ void CHBlock::ByteSwapResources(Boolean toNative) {
 void CHBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
     CBlock::WriteKorvanDataFile(file, resFile, selectedOnly);
 
+    uint8_t image[kVocabImageSize];
+    PrivateTypeImage(image);
+    PutInFile(file, kTagVocab, kVocabImageSize, image);
+    ForEachStoredResource([&](int kind, Handle h) {
+        // Converted in a copy: the block's resources in memory stay as they are.
+        std::vector<uint8_t> body(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+        if (MacOrder(kind) && !body.empty())
+            resswap::Convert(kVocabResTypes[kind], resswap::Direction::kToFile, body.data(), int32_t(body.size()));
+        int32_t length = int32_t(body.size());
+        file->WriteLong(&length);
+        if (length > 0)
+            file->WriteSome(body.data(), length);
+    });
+    Inner()->WriteKorvanDataFile(file, resFile, false);
+}
+
+void CHBlock::PrivateTypeImage(uint8_t* image) const {
     // The image keeps only what a reader uses: pointers are present-or-absent marks and
     // the run-time counts are written cleared, so a saved model reads and saves the same.
-    uint8_t image[kVocabImageSize] = {};
+    std::memset(image, 0, kVocabImageSize);
     Put32(image, kImageLibrary, libraryFlag ? 1 : 0);
     std::memcpy(image + kImageName, itsVocab->vocabName, std::min<size_t>(32, itsVocab->vocabName[0] + 1u));
     for (int i = 0; i < kVocabResCount; ++i)
         Put32(image, kImageHandles + 4 * i, Stored(i) && itsVocab->res[i] != nullptr ? 1 : 0);
-    PutInFile(file, kTagVocab, kVocabImageSize, image);
+}
 
+void CHBlock::ForEachStoredResource(const std::function<void(int, Handle)>& put) const {
     for (int i = 0; i < kVocabResCount; ++i) {
         Handle h = itsVocab->res[i];
         if (!Stored(i) || h == nullptr)
@@ -109,36 +141,90 @@ void CHBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean 
         if (*h == nullptr)
             LoadResource(h);
         FailNILRes(h);
-        // Converted in a copy: the block's resources in memory stay as they are.
-        std::vector<uint8_t> body(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
-        if (MacOrder(i) && !body.empty())
-            resswap::Convert(kVocabResTypes[i], resswap::Direction::kToFile, body.data(), int32_t(body.size()));
-        int32_t length = int32_t(body.size());
-        file->WriteLong(&length);
-        if (length > 0)
-            file->WriteSome(body.data(), length);
+        SignedByte state = HGetState(h);
+        HLock(h);
+        put(i, h);
+        HSetState(h, state);
     }
-    Inner()->WriteKorvanDataFile(file, resFile, false);
+}
+
+// The clipboard form: the block's items, the private type in memory order, then every
+// object of the contents, selected or not.
+void CHBlock::CopyTypeHandle(Boolean) { PutInScrap('HBLK', 0, nullptr, false); }
+
+void CHBlock::CopyCmd(Boolean selectedOnly) {
+    CBlock::CopyCmd(selectedOnly);
+    uint8_t image[kVocabImageSize];
+    PrivateTypeImage(image);
+    PutInScrap(kTagVocab, kVocabImageSize, image, true);
+    ForEachStoredResource([](int, Handle h) { PutInScrap(0, GetHandleSize(h), *h, true); });
+    if (Inner() != nullptr)
+        Inner()->CopyCmd(false, false);
+}
+
+void CHBlock::PasteCmd(CWorkSht* ws, Boolean keepIndexes) {
+    CBlock::PasteCmd(ws, keepIndexes);   // ends by reading the private type
+    if (ScrapLong() != kTagWorksheet)
+        Failure(kSilentCancel, kScrapDamagedMessage);
+    DepthGuard depth;
+    CWorkSht* inner = NewInnerWorkSht(ws);
+    hWorkSht = inner;
+    conTexts_.clear();
+    inner->PasteCmd(nullptr, nullptr, keepIndexes);
+    MakeConTextList();
+    for (int16_t k = 0; k < numCons; ++k) LinkHConnectorNodes(k);
+    objKind = kObjHBlock;
+}
+
+Boolean CHBlock::RefusedInWorkSht(CWorkSht* ws) {
+    // A library's hierarchical block may not be put inside a block of its own type.
+    if (!libraryFlag || ws == nullptr || !ws->HBlockInParent(itsVocab))
+        return false;
+    error(kErrHBlockInItself, nullptr, false);
+    return true;
 }
 
 void CHBlock::LinkNodes(CKorvanFile* file) {
-    // From a file the private type follows the whole block record and is read there.
+    // From a file the private type follows the whole block record and is read there;
+    // from the clipboard it follows the block's last item.
     if (file != nullptr)
         return;
-    CBlock::LinkNodes(nullptr);
+    ReadPrivateType(nullptr);
 }
 
 void CHBlock::ReadPrivateType(CKorvanFile* file) {
-    if (ReadRecordTag(file) != kTagVocab)
-        FailDamagedRecord();
-    int32_t length = ReadRecordLength(file);
-    if (gReadVersionNum >= kFixedVocabVersion && length != kVocabImageSize)
-        FailDamagedRecord();
+    // The same parts come from a file (its byte order, message 85) or from the private
+    // scrap (this machine's order, message 84).
+    auto readLong = [&] {
+        int32_t v = 0;
+        if (file != nullptr)
+            file->ReadLong(&v);
+        else
+            v = ScrapLong();
+        return v;
+    };
+    auto damaged = [&] {
+        if (file != nullptr)
+            FailDamagedRecord();
+        Failure(kSilentCancel, kScrapDamagedMessage);
+    };
+    const int32_t tag = file != nullptr ? ReadRecordTag(file) : ScrapLong();
+    if (tag != kTagVocab)
+        damaged();
+    const int32_t length = file != nullptr ? ReadRecordLength(file) : ScrapLong();
+    if (length < 0 || (gReadVersionNum >= kFixedVocabVersion && length != kVocabImageSize))
+        damaged();
     uint8_t image[kVocabImageSize] = {};
-    file->ReadSome(image, std::min(length, kVocabImageSize));
-    SkipRecordBytes(file, length - std::min(length, kVocabImageSize));
-    if (RecordSwapping(file))
-        for (int i = 0; i < kVocabResCount; ++i) ByteSwapLong(image + kImageHandles + 4 * i);
+    const int32_t taken = std::min(length, kVocabImageSize);
+    if (file != nullptr) {
+        file->ReadSome(image, taken);
+        SkipRecordBytes(file, length - taken);
+        if (RecordSwapping(file))
+            for (int i = 0; i < kVocabResCount; ++i) ByteSwapLong(image + kImageHandles + 4 * i);
+    } else {
+        ScrapBytes(image, taken);
+        ScrapSkip(length - taken);
+    }
 
     CVocab* own = new CVocab;
     own->itsLibrary = nullptr;
@@ -153,26 +239,33 @@ void CHBlock::ReadPrivateType(CKorvanFile* file) {
     itsVocab = own;
     std::memcpy(own->vocabName, image + kImageName, std::min<size_t>(32, image[kImageName] + 1u));
     if (own->vocabName[0] > 31)
-        FailDamagedRecord();
+        damaged();
     for (int i = 0; i < kVocabResCount; ++i) {
         own->res[i] = nullptr;
         if (!Stored(i) || Get32(image, kImageHandles + 4 * i) == 0)
             continue;
-        int32_t size;
-        file->ReadLong(&size);
+        const int32_t size = readLong();
         if (size == kTagWorksheet) {   // the list ended early: the contents begin here
-            StepBackTag(file);
+            if (file != nullptr)
+                StepBackTag(file);
+            else
+                ScrapBack();
             break;
         }
-        if (size < 0 || size > RemainingBytes(file))
-            FailDamagedRecord();
+        if (size < 0 || size > (file != nullptr ? RemainingBytes(file) : ScrapLeft()))
+            damaged();
         Handle h = NewHandle(size);
         FailNIL(h);
         own->res[i] = h;
-        if (size > 0)
-            file->ReadSome(*h, size);
+        if (size > 0) {
+            if (file != nullptr)
+                file->ReadSome(*h, size);
+            else
+                ScrapBytes(*h, size);
+        }
     }
-    ByteSwapResources(true);
+    if (file != nullptr)
+        ByteSwapResources(true);
     if (own->res[kVocabPARM] != nullptr)
         own->CreatePARMHandle();
 
@@ -207,5 +300,9 @@ void InstallHBlocks() {
     if (current != MakeForRecord) {
         sNextMaker = current;
         SetObjectRecordMaker(MakeForRecord);
+    }
+    if (gScrapBlockMaker != MakeForScrap) {
+        sNextScrapMaker = gScrapBlockMaker;
+        gScrapBlockMaker = MakeForScrap;
     }
 }

@@ -45,6 +45,9 @@ public:
     virtual int32_t GetSize(Boolean flag);
     virtual void CopyCmd(Boolean toClipboard);
     virtual void PasteCmd(CWorkSht* worksheet, Boolean flag);
+    // True, after an error shown, when a pasted object may not stand on `ws`; the paste
+    // then disposes it and goes on.
+    virtual Boolean RefusedInWorkSht(CWorkSht*) { return false; }
     virtual void ClearCmd();
     virtual void GetLabel(Str255 label);
     virtual void SetLabel(ConstStr255Param label);

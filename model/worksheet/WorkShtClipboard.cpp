@@ -54,7 +54,7 @@ void CheckIndexes(const CWorkShtObj* obj) {
 }
 
 bool IsBlockTag(int32_t tag) {
-    return tag == 'BLOK' || tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3';
+    return tag == 'BLOK' || tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3' || tag == 'HBLK';
 }
 }  // namespace
 
@@ -206,6 +206,10 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                 if (current == nullptr)
                     Failure(kSilentCancel, kScrapDamagedMessage);
                 current->PasteCmd(this, keepIndexes);
+                if (current->RefusedInWorkSht(this)) {
+                    __ForgetObject(current);
+                    continue;
+                }
                 read->Append(current);
                 current = nullptr;
                 CheckIndexes(static_cast<CWorkShtObj*>(read->LastItem()));

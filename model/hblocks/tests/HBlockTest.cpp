@@ -9,7 +9,11 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/tests/BlockTestSupport.h"
+#include "model/libraries/OpenLibraries.h"
+#include "model/worksheet/RecordFile.h"
 #include "model/libraries/tests/LibraryTestSupport.h"
+#include "shell/ScrapItems.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "model/files/ModelFile.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
@@ -148,13 +152,13 @@ protected:
         MakeFile("Blocks.lik", {{'PARM', 1024, "Gain", MakePARM(2800, {{0, 15}, {1, 15}})},
                                 {'MSTA', 1024, "Gain", MakeMSTA({})},
                                 {'DITL', 1024, "Gain", MakeDITL({})},
-                                {'PARM', 1025, "Holder", MakePARM(2800, {{0, 15}})},
+                                {'PARM', 1025, "Holder", MakePARM(2800, {{0, 15}}, parm::kHierarchical)},
                                 {'MSTA', 1025, "Holder", MakeMSTA({})},
                                 {'DITL', 1025, "Holder", MakeDITL({})}});
         library_ = Open("Blocks.lik");
         ASSERT_NE(library_, nullptr);
         ASSERT_TRUE(library_->FindModName(PStr("Gain"), &gain_, -1));
-        ASSERT_TRUE(library_->FindModName(PStr("Holder"), &holder_, -1));
+        ASSERT_TRUE(library_->FindModName(PStr("Holder"), &holder_, parm::kHierarchical));
         InstallHBlocks();
         ws_ = new CWorkSht;
         ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -238,6 +242,90 @@ TEST_F(HBlockFileTest, ABlockReadWithNoOuterWireStillJoinsItsConnectorInside) {
     ASSERT_NE(h->ConTextOf(0), nullptr);
     EXPECT_EQ(h->ConTextOf(0)->GetNetList(0)->GetNodeStorageIndex(), h->GetNetList(0)->GetNodeStorageIndex());
     read->Dispose();
+}
+
+// The selection copied to the private scrap; the tag in front of the section is skipped
+// when it is pasted.
+std::vector<uint8_t> CopySelection(CWorkSht* ws) {
+    Handle scrap = NewHandle(0);
+    gScrapHandle = scrap;
+    gScrapOffset = 0;
+    ws->CopyCmd(true, true);
+    std::vector<uint8_t> bytes(*scrap, *scrap + gScrapOffset);
+    gScrapHandle = nullptr;
+    DisposeHandle(scrap);
+    return bytes;
+}
+int16_t PasteInto(CWorkSht* ws, const std::vector<uint8_t>& section) {
+    Handle scrap = NewHandle(int32_t(section.size()));
+    std::memcpy(*scrap, section.data(), section.size());
+    gScrapHandle = scrap;
+    gScrapOffset = 4;
+    gReadVersionNum = 2805;
+    Point at = {300, 300};
+    Rect bounds;
+    int16_t failure = testsupport::FailureOf([&] { ws->PasteCmd(&at, &bounds, false); });
+    gScrapHandle = nullptr;
+    DisposeHandle(scrap);
+    return failure;
+}
+std::vector<CHBlock*> HBlocksOn(CWorkSht* ws) {
+    std::vector<CHBlock*> found;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+        if (member(ws->objects->NthItem(i), CHBlock)) found.push_back(static_cast<CHBlock*>(ws->objects->NthItem(i)));
+    return found;
+}
+
+TEST_F(HBlockFileTest, AThreeDeepBlockIsCopiedAndPastedWithItsWholeContents) {
+    CBlock* gain = nullptr;
+    CHBlock* h = blocktest_hb::Nest(holder_, gain_, ws_, Point{40, 200}, 2, &gain);
+    h->selected = 1;
+    const std::vector<uint8_t> section = CopySelection(ws_);
+
+    CWorkSht* other = new CWorkSht;
+    other->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(PasteInto(other, section), 0);
+    std::vector<CHBlock*> pasted = HBlocksOn(other);
+    ASSERT_EQ(pasted.size(), 1u);
+    CHBlock* level = pasted[0];
+    const int32_t slot = level->GetNetList(0)->GetNodeStorageIndex();
+    for (int depth = 0; depth < 3; ++depth) {
+        ASSERT_NE(level->Inner(), nullptr) << "level " << depth;
+        EXPECT_EQ(level->Inner()->objects->GetNumItems(), depth < 2 ? 3 : 2) << "level " << depth;
+        ASSERT_NE(level->ConTextOf(0), nullptr) << "level " << depth;
+        EXPECT_EQ(level->ConTextOf(0)->GetNetList(0)->GetNodeStorageIndex(), slot) << "level " << depth;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(level->itsVocab->vocabName) + 1, level->itsVocab->vocabName[0]),
+                  "Holder");
+        std::vector<CHBlock*> next = HBlocksOn(level->Inner());
+        if (next.empty()) break;
+        level = next[0];
+    }
+    // Copying the pasted block again gives the same section.
+    pasted[0]->selected = 1;
+    EXPECT_EQ(CopySelection(other).size(), section.size());
+    other->Dispose();
+}
+
+TEST_F(HBlockFileTest, ALibraryBlockPastedInsideABlockOfItsOwnTypeIsRefusedAndThePasteGoesOn) {
+    CBlock* gain = nullptr;
+    CHBlock* h = blocktest_hb::Nest(holder_, gain_, ws_, Point{40, 200}, 0, &gain);
+    h->libraryFlag = 1;
+    h->libIndex = 0;
+    CBlock* loose = new CBlock;
+    loose->IBlock(gain_, ws_, Point{10, 10});
+    loose->PutInBlockLists(false);
+    h->selected = loose->selected = 1;
+    const std::vector<uint8_t> section = CopySelection(ws_);
+
+    CLibrary* table[30] = {library_};
+    gLibLink = table;
+    const size_t alerts = dialogs::AlertLog().size();
+    const int32_t before = h->Inner()->objects->GetNumItems();
+    EXPECT_EQ(PasteInto(h->Inner(), section), 0);
+    gLibLink = nullptr;
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    EXPECT_TRUE(HBlocksOn(h->Inner()).empty());
+    EXPECT_EQ(h->Inner()->objects->GetNumItems(), before + 1);   // the loose block only
 }
 
 }  // namespace
