@@ -50,7 +50,8 @@ public:
 class DialogTest : public testsupport::ProgramResourcesTest {
 protected:
     void SetUp() override {
-        ProgramResourcesTest::SetUp();
+        OpenResources();
+        if (HasFatalFailure()) return;
         testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
         app_ = new ScriptedApp;
         app_->IApplication(4, 200000, 60000, 20000);
@@ -72,6 +73,8 @@ protected:
         testsupport::StopHeadlessDesktop();
         ProgramResourcesTest::TearDown();
     }
+    // The program's resource file at the bottom of the chain (refNum_), with an empty alert log.
+    virtual void OpenResources() { ProgramResourcesTest::SetUp(); }
     // Runs the dialog modally with the script, OK as the default command.
     int32_t RunModal(CDialogDirector* director, std::deque<std::function<void()>> script) {
         app_->script = std::move(script);
