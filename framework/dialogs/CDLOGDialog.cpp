@@ -6,6 +6,7 @@
 
 #include "framework/controls/CButton.h"
 #include "framework/controls/CCheckBox.h"
+#include "framework/controls/CIconPane.h"
 #include "framework/controls/CRadioControl.h"
 #include "framework/controls/CRadioGroupPane.h"
 #include "framework/core/CList.h"
@@ -254,9 +255,12 @@ CPane* CDLOGDialog::AddDITLEditText(int16_t width, int16_t height, int16_t hEncl
     return field;
 }
 
-CPane* CDLOGDialog::AddDITLIcon(int16_t, int16_t, int16_t, int16_t, CView*, const tDITLItem*) {
-    // Icon items need the framework's icon pane, which this framework does not have yet.
-    return nullptr;
+CPane* CDLOGDialog::AddDITLIcon(int16_t, int16_t, int16_t hEncl, int16_t vEncl, CView* encl,
+                                const tDITLItem* item) {
+    if (item->dataLength < 2) return nullptr;
+    CIconPane* icon = new CIconPane;
+    icon->IIconPane(encl, this, hEncl, vEncl, sizFIXEDSTICKY, sizFIXEDSTICKY, Word(item->data), true);
+    return icon;
 }
 
 CPane* CDLOGDialog::AddDITLPicture(int16_t width, int16_t height, int16_t hEncl, int16_t vEncl, CView* encl,

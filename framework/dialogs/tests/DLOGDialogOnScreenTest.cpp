@@ -49,14 +49,8 @@ TEST(DLOGDialogOnScreen, ShowsItsItemsAndEndsWithAClickOnOK) {
     // Window coordinates of an item to screen coordinates.
     CWindow* w = d->window;
     auto global = [&](int16_t v, int16_t h) {
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(w->GetMacPort());
-        Point p{v, h};
-        LocalToGlobal(&p);
-        SetPort(saved);
-        CView::ForceNextPrepare();
-        return p;
+        const Rect content = (**reinterpret_cast<WindowPeek>(w->GetMacPort())->contRgn).rgnBBox;
+        return Point{static_cast<int16_t>(content.top + v), static_cast<int16_t>(content.left + h)};
     };
     std::vector<uint32_t> shown;
     std::string shot;

@@ -63,7 +63,7 @@ TEST_F(DLOGDialogs, EveryItemMakesItsPaneAtItsRectangleWithItsNumberAsID) {
         {5, "CDialogText"},  {6, "CRadioGroupPane"}, {7, "CRadioControl"},    {8, "CRadioControl"},
         {9, "CRadioControl"}, {10, "CCheckBox"},     {11, "none"},            {12, "none"},
         {13, "CPane"},       {14, "CDialogText"},    {15, "none"},            {16, "CRadioGroupPane"},
-        {17, "CRadioControl"},
+        {17, "CRadioControl"}, {18, "CIconPane"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -229,12 +229,10 @@ TEST_F(DLOGDialogs, AClickOnOkEndsTheModalRun) {
     static_cast<CIntegerText*>(d->FindViewByID(4))->SetIntValue(50);
     const Rect ok = WindowRect(d->FindViewByID(1));
     const int32_t result = RunModal(d, {[] {}, [] {}, [&] {
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(d->window->GetMacPort());
-        Point p = {static_cast<int16_t>((ok.top + ok.bottom) / 2), static_cast<int16_t>((ok.left + ok.right) / 2)};
-        LocalToGlobal(&p);
-        SetPort(saved);
+        // Window coordinates from the content's place on the screen, whatever the port's origin.
+        const Rect content = (**reinterpret_cast<WindowPeek>(d->window->GetMacPort())->contRgn).rgnBBox;
+        const Point p = {static_cast<int16_t>(content.top + (ok.top + ok.bottom) / 2),
+                         static_cast<int16_t>(content.left + (ok.left + ok.right) / 2)};
         host::Headless().PostClick(p.h, p.v);
     }});
     EXPECT_EQ(result, 100);

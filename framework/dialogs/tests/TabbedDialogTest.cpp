@@ -151,6 +151,12 @@ protected:
                 std::vector<unsigned char> bytes(*h, *h + GetHandleSize(h));
                 add(type, id, bytes);
             }
+        {
+            UseResFile(tests);
+            Handle icon = Get1Resource('ICON', 128);
+            ASSERT_NE(icon, nullptr);
+            add('ICON', 128, std::vector<unsigned char>(*icon, *icon + GetHandleSize(icon)));
+        }
         add('MSTA', kTestDLOG, Msta({{4, 1, "Count"}, {5, 2 | kMstaDisplayOnly, "Name"}, {14, 2, "Notes"},
                                      {11, 1, "Ghost"}, {16, 15, "Group"}}));
         add('PARM', kTestDLOG, {2});

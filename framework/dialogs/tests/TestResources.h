@@ -5,7 +5,8 @@
 //   1 OK#100, 2 Cancel#101, 3 a static text, 4 "@#0#100", 5 "@!31", 6 "@RadioGroupPane",
 //   7 and 8 radio buttons inside 6, 9 a radio button outside it, 10 a disabled check
 //   box, 11 "@" (no pane), 12 "@Unknown" (no pane), 13 a user item, 14 a plain edit text,
-//   15 a resource control (no pane), 16 a disabled "@RadioGroupPane" with radio 17 inside.
+//   15 a resource control (no pane), 16 a disabled "@RadioGroupPane" with radio 17 inside,
+//   18 icon 128 (a frame with a line across its middle).
 // 'DLOG' 1001: a document window (definition 0), which scrolls, with 'DITL' 1001: OK#100.
 // 'DLOG' 1002 with 'DITL' 1002: an item whose list claims more items than it holds.
 // 'DLOG' 1003 with 'DITL' 1003: "@$CThing$Tmpl$300", a template that is missing.
@@ -45,6 +46,7 @@ inline const testsupport::DitlEntry kTestItems[] = {
     {7, {0, 0, 0, 0}, std::string("\x00\x80", 2)},
     {8 | 128, {80, 300, 150, 370}, "@radiogrouppane"},
     {6, {90, 305, 106, 365}, "In"},
+    {32, {10, 330, 42, 362}, std::string("\x00\x80", 2)},
 };
 
 inline std::vector<unsigned char> DLOG(Rect bounds, int16_t procID, int16_t items, const char* title) {
@@ -76,6 +78,13 @@ inline int16_t OpenTestDialogResources(const std::string& path) {
     };
     add('DLOG', kTestDLOG, DLOG({60, 100, 260, 480}, 1, kTestDLOG, "Test dialog"));
     add('DITL', kTestDLOG, ItemList({std::begin(kTestItems), std::end(kTestItems)}));
+    std::vector<unsigned char> icon(128);
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const bool line = row == 0 || row == 31 || row == 16;
+            icon[row * 4 + col] = line ? 0xFF : col == 0 ? 0x80 : col == 3 ? 0x01 : 0x00;
+        }
+    add('ICON', 128, icon);
     add('DLOG', kScrollingDLOG, DLOG({60, 100, 200, 400}, 0, kScrollingDLOG, "Scrolling"));
     add('DITL', kScrollingDLOG, ItemList({{4, {100, 200, 120, 270}, "OK#100"}}));
     add('DLOG', kDamagedDLOG, DLOG({60, 100, 200, 400}, 1, kDamagedDLOG, "Damaged"));
