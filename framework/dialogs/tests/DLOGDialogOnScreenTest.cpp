@@ -1,6 +1,6 @@
 // A dialog built from resources on the real display (SDL2, under Xvfb when there is no
 // display): its buttons, texts, fields and framed radio group drawn at their items'
-// places, written to a screenshot, and a scripted click on OK ending the modal run.
+// places (an icon among them), written to a screenshot, and a scripted click on OK ending the modal run.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -59,7 +59,9 @@ TEST(DLOGDialogOnScreen, ShowsItsItemsAndEndsWithAClickOnOK) {
     const Rect group = dialogtest::kTestItems[5].box;
     const Rect label = dialogtest::kTestItems[2].box;
     const Rect plain = dialogtest::kTestItems[13].box;
+    const Rect icon = dialogtest::kTestItems[17].box;
     int inkInLabel = 0, groupTopLine = 0, groupWidth = 0, plainInk = 0;
+    uint32_t iconCorner = 1, iconInside = 0;
     app->script = {
         [] {},
         [] {},
@@ -76,6 +78,8 @@ TEST(DLOGDialogOnScreen, ShowsItsItemsAndEndsWithAClickOnOK) {
                 groupTopLine += at(global(static_cast<int16_t>(group.top - 1), h)) == kBlack;
             for (int16_t v = plain.top; v < plain.bottom; ++v)
                 for (int16_t h = plain.left; h < plain.left + 30; ++h) plainInk += at(global(v, h)) == kBlack;
+            iconCorner = at(global(icon.top, icon.left));
+            iconInside = at(global(static_cast<int16_t>(icon.top + 5), static_cast<int16_t>(icon.left + 10)));
             const Point c = global(static_cast<int16_t>((ok.top + ok.bottom) / 2),
                                    static_cast<int16_t>((ok.left + ok.right) / 2));
             testsupport::PushMouse(frame, SDL_MOUSEMOTION, c.h, c.v);
@@ -91,6 +95,8 @@ TEST(DLOGDialogOnScreen, ShowsItsItemsAndEndsWithAClickOnOK) {
     EXPECT_GT(inkInLabel, 20) << "the static text is drawn";
     EXPECT_GT(groupTopLine, groupWidth * 9 / 10) << "the radio group's frame";
     EXPECT_GT(plainInk, 10) << "the text of the edit field";
+    EXPECT_EQ(iconCorner, kBlack) << "the icon's frame";
+    EXPECT_EQ(iconInside, 0xFFFFFFu) << "inside the icon's mask";
 
     d->Dispose();
     host::SetDisplay(nullptr);

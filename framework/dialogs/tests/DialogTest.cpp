@@ -206,3 +206,55 @@ TEST_F(Dialogs, FindButtonAndCommandEnabling) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dialogtest;
+
+// A scrolling dialog whose canvas is taller and wider than its window, with a field far
+// down and to the right.
+class ScrollingDialog : public DialogTest {};
+
+TEST_F(ScrollingDialog, AFieldTakingTheFocusIsScrolledIntoViewOnlyWhenItIsHidden) {
+    struct Case {
+        bool scrolls;
+        int16_t h, v;
+        bool moves;
+    };
+    const Case cases[] = {{true, 500, 600, true}, {true, 10, 10, false}, {false, 500, 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scrolls << " " << c.h << "," << c.v);
+        CDialogDirector* d = new CDialogDirector;
+        d->IDialogDirector(app_);
+        CDialog* dialog = new CDialog;
+        d->window = dialog;
+        const Rect bounds = {60, 60, 260, 360};
+        dialog->INewDialog(&bounds, false, documentProc, true, gDesktop, d);
+        dialog->MakePanorama(c.scrolls, c.scrolls, c.scrolls);
+        const LongRect canvas = {0, 0, 1000, 1000};
+        dialog->dialogPanorama->SetBounds(&canvas);
+        CDialogText* field = new CDialogText;
+        field->IDialogText(dialog->dialogPanorama, dialog, 100, 16, c.h, c.v, sizFIXEDSTICKY, sizFIXEDSTICKY, -1);
+        LongPt before, after, again;
+        dialog->dialogPanorama->GetPosition(&before);
+        d->BeginDialog();   // the field takes the focus
+        dialog->dialogPanorama->GetPosition(&after);
+        EXPECT_EQ(gGopher, field);
+        EXPECT_EQ(after.v != before.v || after.h != before.h, c.moves);
+        dialog->ScrollToPane(field);   // now in view: no further scrolling
+        dialog->dialogPanorama->GetPosition(&again);
+        EXPECT_EQ(again.v, after.v);
+        EXPECT_EQ(again.h, after.h);
+        if (c.moves) {
+            int16_t hSpan, vSpan;
+            dialog->dialogPanorama->GetFrameSpan(&hSpan, &vSpan);
+            // The field's border (2 outside, plus its pen) and 2 more stay in view at the far edges.
+            EXPECT_GE(after.v + vSpan, c.v + 16 + 2);
+            EXPECT_LE(after.v, c.v);
+            EXPECT_GE(after.h + hSpan, c.h + 100 + 2);
+        }
+        d->Dispose();
+    }
+}
+
+}  // namespace
