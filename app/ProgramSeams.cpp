@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/TableBinding.h"
+#include "model/blocktypes/VocabTabs.h"
 #include "model/globalarrays/KvDB.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/libraries/LibraryDialogs.h"
@@ -83,6 +85,7 @@ PlotModelPoints sPlotPoints;
 ReportBesideTheModel sRun;
 TheOneModel sModel;
 PromptingUser sUser;
+VocabTabs sTabs;
 
 }  // namespace
 
@@ -92,6 +95,7 @@ void InstallProgramSeams() {
     SetLibraryDialogs(sUser);
     SetRunWindowApplication(sRun);
     SetPlotterPoints(sPlotPoints);
+    SetBlockDialogsForTabs(sTabs);
     InstallHBlocks();
     InstallModelWindow();
 }
@@ -103,6 +107,7 @@ void RemoveProgramSeams() {
     ResetBlockArrays();
     ResetRunWindowApplication();
     ResetPlotterPoints();
+    ResetBlockDialogsForTabs();
     RemoveModelWindow();
     sActiveModelPath.clear();
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "blockcall/GlobalsRecord.h"
+#include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/PlotterStore.h"
 #include "model/blocks/TableBinding.h"
+#include "model/blocktypes/VocabTabs.h"
 #include "app/ProgramSeams.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
@@ -41,5 +43,6 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
+        {"tabbed dialogs: the block-type records", typeid(TheBlockDialogsForTabs()) == typeid(VocabTabs)},
     };
 }
