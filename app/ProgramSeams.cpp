@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dialogs/DialogWindows.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/TableBinding.h"
@@ -94,6 +95,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     InstallHBlocks();
     InstallModelWindow();
+    InstallDialogWindows();
 }
 
 void RemoveProgramSeams() {
@@ -104,6 +106,8 @@ void RemoveProgramSeams() {
     ResetRunWindowApplication();
     ResetPlotterPoints();
     RemoveModelWindow();
+    ResetBlockDialogView();
+    SetEquationDialog(nullptr);
     sActiveModelPath.clear();
 }
 
