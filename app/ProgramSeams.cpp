@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dialogs/DialogWindows.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
@@ -98,6 +99,7 @@ void InstallProgramSeams() {
     SetBlockDialogsForTabs(sTabs);
     InstallHBlocks();
     InstallModelWindow();
+    InstallDialogWindows();
 }
 
 void RemoveProgramSeams() {
@@ -109,6 +111,8 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     RemoveModelWindow();
+    ResetBlockDialogView();
+    SetEquationDialog(nullptr);
     sActiveModelPath.clear();
 }
 

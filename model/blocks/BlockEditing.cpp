@@ -101,6 +101,12 @@ void CBlock::DoubleClick(Point, int16_t modifiers, int32_t animate, Boolean forc
         dialogs.CloseDialog(this);
 }
 
+void CBlock::OpenDialogBox(Boolean) { DoubleClick(Point{0, 0}, 0, 0, false); }
+
+void CBlock::CloseDialogBox() {
+    if (openDoc != nullptr) TheBlockDialogView().CloseDialog(this);
+}
+
 Boolean CBlock::GotClick(Point, int16_t, int32_t) { return CallMod(kBlockClick, false, true); }
 
 void CBlock::Move(int16_t h, int16_t v, Boolean redraw) {

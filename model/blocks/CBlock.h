@@ -128,6 +128,10 @@ public:
 
     // Editing on the worksheet (BlockEditing.cpp).
     void DoubleClick(Point pt, int16_t modifiers, int32_t animate, Boolean force) override;
+    // Opens the block's dialog as a double click does, without the zoom; closes it as
+    // its close box does.
+    void OpenDialogBox(Boolean flag) override;
+    void CloseDialogBox() override;
     Boolean GotClick(Point pt, int16_t modifiers, int32_t when) override;
     void Move(int16_t h, int16_t v, Boolean redraw) override;
     void SelectAndScrollTo(Boolean redraw, Boolean force) override;

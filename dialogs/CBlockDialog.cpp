@@ -1,0 +1,267 @@
+// dialogs/CBlockDialog.cpp
+#include "dialogs/CBlockDialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dialogs/CBlockLabel.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CDlgDlgPane.h"
+#include "dialogs/DialogItems.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CDirector.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/VocabTables.h"
+#include "toolbox/memory/Memory.h"
+
+DEFINE_CLASS_INFO(CBlockDialog, CWindow)
+
+namespace {
+constexpr int16_t kRadioProc = 2;
+constexpr int16_t kPushProc = 0;
+constexpr int16_t kScrollStep = 40;
+constexpr int16_t kSingleLine = 2000;
+constexpr int16_t kWrapLine = -1;
+constexpr int16_t kLabelWidth = 80, kLabelHeight = 12, kLabelLeft = 6, kLabelAbove = 15;
+constexpr int16_t kBarWidth = 16;
+
+ExtraItemBuilders sExtra;
+
+[[noreturn]] void NotYet() {
+    Failure(kDamagedDialogError, (kDamagedDialogList - 1024) * 65536 + kItemNotYet);
+}
+
+CView* Extra(ItemBuilder builder, CBlockDialog* dialog, const ItemPlace& place) {
+    if (builder == nullptr) NotYet();
+    return builder(dialog, place);
+}
+}  // namespace
+
+ExtraItemBuilders& TheExtraItemBuilders() { return sExtra; }
+
+void BreakableTitle(ConstStr255Param title, Str255 result) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= title[0] && n < 255; ++i) {
+        result[++n] = title[i];
+        const bool lineFeedFollows = i < title[0] && title[i + 1] == '\n';
+        if (title[i] == '\r' && !lineFeedFollows && n < 255) result[++n] = '\n';
+    }
+    result[0] = static_cast<unsigned char>(n);
+}
+
+void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
+    itsBlock = block;
+    borderPen = 1;
+    currentTab = 0;
+    Handle ditl = BlockDitl(block);
+    Handle msta = BlockMsta(block);
+    // Every record is checked before any pane is made, so no damaged record writes.
+    CheckDialogRecords(ditl, msta, block);
+    if (msta != nullptr && GetHandleSize(msta) >= 8) {
+        const int16_t* r = reinterpret_cast<const int16_t*>(*msta);
+        dlgWidth = static_cast<int16_t>(r[3] - r[1]);
+        dlgHeight = static_cast<int16_t>(r[2] - r[0]);
+    }
+    boundsWidth = dlgWidth;
+    boundsHeight = dlgHeight;
+    IWindow(kBlockDialogWIND, false, gDesktop, supervisor);
+    supervisor->window = this;
+    MakePanorama();
+    Rect limits{50, 50, static_cast<int16_t>(boundsHeight + kWindowMargin),
+                static_cast<int16_t>(boundsWidth + kWindowMargin)};
+    SetSizeRect(&limits);
+    ChangeSize(static_cast<int16_t>(dlgWidth + kWindowMargin), static_cast<int16_t>(dlgHeight + kWindowMargin));
+    AddDITLItems(0);
+    if (auto* ok = member(FindViewByID(1), CButton) ? static_cast<CButton*>(FindViewByID(1)) : nullptr) {
+        ok->SetClickCmd(kDialogOK);
+        ok->SetDefault(true);
+    }
+    if (auto* cancel = member(FindViewByID(2), CButton) ? static_cast<CButton*>(FindViewByID(2)) : nullptr)
+        cancel->SetClickCmd(kDialogCancel);
+}
+
+void CBlockDialog::MakePanorama() {
+    const Rect content = GetMacPort()->portRect;
+    itsScrollPane = new CScrollPane;
+    itsScrollPane->IScrollPane(this, supervisor, static_cast<int16_t>(content.right - content.left),
+                               static_cast<int16_t>(content.bottom - content.top), 0, 0, sizELASTIC, sizELASTIC,
+                               true, true, true);
+    itsScrollPane->SetSteps(kScrollStep, kScrollStep);
+    auto* canvas = new CDlgDlgPane;
+    canvas->IDlgDlgPane(itsScrollPane, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC,
+                        itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
+    canvas->FitToEnclFrame(true, true);
+    canvas->SetWantsClicks(true);
+    itsScrollPane->InstallPanorama(canvas);
+    const LongRect bounds{0, 0, boundsHeight, boundsWidth};
+    canvas->SetBounds(&bounds);
+    itsContent = canvas;
+    // The label field sits in the scroll pane's bottom bar, left of the horizontal bar.
+    itsLabel = new CBlockLabel;
+    itsLabel->IBlockLabel(itsScrollPane, supervisor, kLabelWidth, kLabelHeight, kLabelLeft,
+                          static_cast<int16_t>(itsScrollPane->height - kLabelAbove + 1), sizFIXEDLEFT,
+                          sizFIXEDBOTTOM, kSingleLine, itsBlock);
+    (void)kBarWidth;
+}
+
+void CBlockDialog::AddDITLItems(int16_t firstNumber) {
+    Handle ditl = BlockDitl(itsBlock);
+    Handle msta = BlockMsta(itsBlock);
+    if (ditl == nullptr) return;
+    const SignedByte ditlState = HGetState(ditl);
+    const SignedByte mstaState = msta != nullptr ? HGetState(msta) : 0;
+    HLock(ditl);
+    if (msta != nullptr) HLock(msta);
+    TRY {
+        const int16_t count = DitlCount(ditl);
+        for (int16_t i = 1; i <= count; ++i) {
+            DitlEntry entry;
+            if (!ReadDitlEntry(ditl, i, &entry)) break;
+            const unsigned char* record = nullptr;
+            if (msta != nullptr && GetMstaItem(msta, i, &record, nullptr, nullptr) == 0) record = nullptr;
+            const ItemPlace place{static_cast<int16_t>(entry.box.right - entry.box.left),
+                                  static_cast<int16_t>(entry.box.bottom - entry.box.top), entry.box.left,
+                                  entry.box.top, &entry, record, i, itsContent};
+            CView* pane = nullptr;
+            switch (entry.type & ~kDitlDisabled) {
+            case kDitlUser: pane = AddDITLUserItemMSTA(place); break;
+            case kDitlEmbed: pane = AddDITLEmbedMSTA(place); break;
+            case kDitlPopup: pane = AddDITLPopupMenuMSTA(place); break;
+            case kDitlButton: pane = AddDITLPushBtnMSTA(place); break;
+            case kDitlCheckBox: pane = AddDITLCheckBoxMSTA(place); break;
+            case kDitlRadio: pane = AddDITLRadioBtnMSTA(place); break;
+            case kDitlStatic: pane = AddDITLStatTextMSTA(place); break;
+            case kDitlEdit: pane = AddDITLEditTextMSTA(place); break;
+            default: break;   // resource controls, icons and pictures make no pane here
+            }
+            if (pane == nullptr) {
+                // A placeholder keeps item n the n-th sub-pane, as FindViewByID reads it.
+                auto* blank = new CPane;
+                blank->IPane(itsContent, this, 0, 0, entry.box.left, entry.box.top, sizFIXEDLEFT, sizFIXEDTOP);
+                blank->Hide();
+                pane = blank;
+            }
+            pane->SetID(i + firstNumber);
+            pane->dmItem1 = static_cast<int16_t>(i + firstNumber);
+            pane->tabNumber = record != nullptr ? (record[kMstaFlagsOffset] & 0x0F) : 0;
+            if (member(pane, CScrollPane) && static_cast<CScrollPane*>(pane)->panorama != nullptr) {
+                CView* inner = static_cast<CScrollPane*>(pane)->panorama;
+                inner->SetID(pane->viewID);
+                inner->dmItem1 = pane->dmItem1;
+                inner->tabNumber = pane->tabNumber;
+            }
+            if (entry.box.left > kHiddenItemLeft) pane->Hide();
+            pane->SetWantsClicks((entry.type & kDitlDisabled) == 0);
+        }
+    } CATCH {
+        HSetState(ditl, ditlState);
+        if (msta != nullptr) HSetState(msta, mstaState);
+    } ENDTRY
+    HSetState(ditl, ditlState);
+    if (msta != nullptr) HSetState(msta, mstaState);
+}
+
+CView* CBlockDialog::AddDITLPushBtnMSTA(const ItemPlace& p) {
+    Str255 title;
+    BreakableTitle(p.entry->text, title);
+    auto* button = new CEnterButtonKorvan;
+    button->INewButton(p.width, p.height, p.left, p.top, title, true, kPushProc, p.enclosure, this);
+    button->SetPrintClip(clipPAGE);
+    return button;
+}
+
+CView* CBlockDialog::AddDITLCheckBoxMSTA(const ItemPlace& p) {
+    auto* box = new CCheckBoxKorvan;
+    box->INewCheckBox(p.width, p.height, p.left, p.top, p.entry->text, true, p.enclosure, this);
+    box->SetPrintClip(clipPAGE);
+    return box;
+}
+
+CView* CBlockDialog::AddDITLRadioBtnMSTA(const ItemPlace& p) {
+    auto* radio = new CRadioButtonKorvan;
+    radio->INewButton(p.width, p.height, p.left, p.top, p.entry->text, true, kRadioProc, p.enclosure, this);
+    radio->SetPrintClip(clipPAGE);
+    radio->radioGroup = p.record != nullptr ? p.record[1] : 0;
+    return radio;
+}
+
+CView* CBlockDialog::AddDITLStatTextMSTA(const ItemPlace& p) {
+    if (p.entry->text[0] > 0 && p.entry->text[1] == kOverloadPrefix) return AddOverloadedItemMSTA(p);
+    auto* text = new CStaticTextKorvan;
+    text->IStaticTextKorvan(p.enclosure, this, p.width, p.height, p.left, p.top, sizFIXEDLEFT, sizFIXEDTOP, kWrapLine,
+                            false);
+    text->SetFontNumber(0);
+    text->SetFontStyle(0);
+    text->SetTextString(p.entry->text);
+    text->Deactivate();
+    return text;
+}
+
+CView* CBlockDialog::AddOverloadedItemMSTA(const ItemPlace& p) {
+    if (p.entry->text[0] < 2) return nullptr;
+    switch (p.entry->text[2]) {
+    case '1': return Extra(sExtra.slider, this, p);
+    case '2': return Extra(sExtra.meter, this, p);
+    case '3': return Extra(sExtra.switcher, this, p);
+    case '4': return Extra(sExtra.popup, this, p);
+    default: return nullptr;
+    }
+}
+
+CView* CBlockDialog::AddDITLEditTextMSTA(const ItemPlace& p) {
+    Str31 name{};
+    if (p.record != nullptr) std::memcpy(name, p.record + kMstaNameOffset, std::min<int>(p.record[kMstaNameOffset], 31) + 1);
+    auto* field = new CDialogTextKorvan;
+    CView* pane = field;
+    if (p.height >= kEditScrollHeight) {
+        auto* scroll = new CScrollPane;
+        scroll->IScrollPane(p.enclosure, this, static_cast<int16_t>(p.width + 6), static_cast<int16_t>(p.height + 6),
+                            static_cast<int16_t>(p.left - 3), static_cast<int16_t>(p.top - 3), sizFIXEDLEFT,
+                            sizFIXEDTOP, false, true, false);
+        field->IDialogTextKorvan(scroll, this, p.width, p.height, 0, 0, sizELASTIC, sizELASTIC, kWrapLine, itsBlock, 0, 0,
+                                 name);
+        field->FitToEnclosure(true, true);
+        scroll->InstallPanorama(field);
+        pane = scroll;
+    } else {
+        field->IDialogTextKorvan(p.enclosure, this, p.width, p.height, p.left, p.top, sizFIXEDLEFT, sizFIXEDTOP,
+                                 kSingleLine, itsBlock, 0, 0, name);
+    }
+    field->SetFontNumber(0);
+    field->SetFontStyle(0);
+    field->SetTextString(p.entry->text);
+    field->Deactivate();
+    return pane;
+}
+
+CView* CBlockDialog::AddDITLUserItemMSTA(const ItemPlace& p) {
+    if (p.record == nullptr || (p.record[0] != kMstaDataTable && p.record[0] != kMstaTextTable)) return nullptr;
+    return Extra(sExtra.table, this, p);
+}
+
+CView* CBlockDialog::AddDITLPopupMenuMSTA(const ItemPlace& p) { return Extra(sExtra.popup, this, p); }
+
+CView* CBlockDialog::AddDITLEmbedMSTA(const ItemPlace& p) { return Extra(sExtra.embed, this, p); }
+
+CView* CBlockDialog::FindViewByID(int32_t anID) {
+    const int32_t n = anID & 0x3FF;
+    if (itsContent == nullptr || itsContent->subviews == nullptr || n == 0 ||
+        n > itsContent->subviews->GetNumItems())
+        return nullptr;
+    return static_cast<CView*>(itsContent->subviews->NthItem(n));
+}
+
+CView* CBlockDialog::FindEquationPane(int16_t n) {
+    if (itsContent == nullptr || itsContent->subviews == nullptr) return nullptr;
+    int16_t seen = 0;
+    for (int32_t i = 1; i <= itsContent->subviews->GetNumItems(); ++i) {
+        CView* v = static_cast<CView*>(itsContent->subviews->NthItem(i));
+        if (v->tabNumber != 0 && v->tabNumber != currentTab) continue;
+        CView* field = member(v, CScrollPane) ? static_cast<CScrollPane*>(v)->panorama : v;
+        if (member(field, CDialogTextKorvan) && ++seen == n) return field;
+    }
+    return nullptr;
+}

@@ -1,0 +1,286 @@
+// dialogs/CKorvanDlgDoc.cpp
+#include "dialogs/CKorvanDlgDoc.h"
+
+#include <cstring>
+
+#include "blockcall/GlobalsRecord.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CBlockLabel.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CDlgDlgPane.h"
+#include "dialogs/DialogItems.h"
+#include "dialogs/DialogRecords.h"
+#include "dialogs/ItemMessage.h"
+#include "framework/app/CApplication.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/core/AppHooks.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/core/PStrings.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/worksheet/CWorkSht.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/windows/Windows.h"
+
+DEFINE_CLASS_INFO(CKorvanDlgDoc, CDocument)
+
+namespace {
+
+constexpr int16_t kPlainBlockMessageBase = 0;
+constexpr int16_t kDisplayOnlyFlag = 0x20;
+
+// The block-call settings of the dialog's own messages, put back afterwards.
+class DialogCallSettings {
+public:
+    DialogCallSettings() : inAbort_(gInAbort), scroll_(gAutoScrollToBlock) {
+        globals.abortCountdown = gResetCmdAbort;
+        gInAbort = true;
+        gAutoScrollToBlock = false;
+    }
+    ~DialogCallSettings() {
+        gInAbort = inAbort_;
+        gAutoScrollToBlock = scroll_;
+    }
+    DialogCallSettings(const DialogCallSettings&) = delete;
+    DialogCallSettings& operator=(const DialogCallSettings&) = delete;
+
+private:
+    Boolean inAbort_, scroll_;
+};
+
+int16_t MessageBase(CBlock* block) {
+    return block->itsVocab != nullptr ? block->itsVocab->MessageBase() : kPlainBlockMessageBase;
+}
+
+}  // namespace
+
+void InitDlgValues(CBlock* block, CBlockDialog* dialog) {
+    Handle msta = BlockMsta(block);
+    if (msta == nullptr) return;
+    const SignedByte state = HGetState(msta);
+    HLock(msta);
+    TRY {
+        const int16_t count = GetMstaNumItems(msta);
+        int32_t offset = 0;
+        for (int16_t position = 1; position <= count; ++position) {
+            const unsigned char* record = nullptr;
+            if (GetMstaItem(msta, static_cast<int16_t>(-position), &record, nullptr, nullptr) == 0) break;
+            const int16_t item = GetMstaDItem(record);
+            const int16_t kind = record[0];
+            CView* pane = dialog->FindViewByID(item);
+            if (pane == nullptr) Failure(kSilentCancel, 0);
+            const auto message = static_cast<int16_t>(MessageBase(block) + item - 1);
+            pane->SetID(block->globalIndex * 32768 + kind * 1024 + item);
+            pane->SetIndexTypeDMItems(block->globalIndex, kind, item, position);
+            CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane;
+            if (inner != pane && inner != nullptr) {
+                inner->SetID(pane->viewID);
+                inner->SetIndexTypeDMItems(block->globalIndex, kind, item, position);
+            }
+            if (member(pane, CEnterButtonKorvan)) {
+                auto* b = static_cast<CEnterButtonKorvan*>(pane);
+                b->itsBlock = block;
+                b->itemMessage = message;
+            } else if (member(pane, CCheckBoxKorvan)) {
+                auto* c = static_cast<CCheckBoxKorvan*>(pane);
+                c->itsBlock = block;
+                c->dataOffset = offset;
+                c->itemMessage = message;
+                int16_t v = 0;
+                if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
+                c->SetValue(v != 0 ? 1 : 0);
+            } else if (member(pane, CRadioButtonKorvan)) {
+                auto* r = static_cast<CRadioButtonKorvan*>(pane);
+                r->radioGroup = record[1];
+                r->itsBlock = block;
+                r->dataOffset = offset;
+                r->itemMessage = message;
+                if (block->radioList != nullptr) block->radioList->Append(r);
+                int16_t v = 0;
+                if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
+                r->SetValue(v != 0 ? 1 : 0);
+            } else if (member(pane, CStaticTextKorvan)) {
+                static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;
+            } else if (member(inner, CDialogTextKorvan)) {
+                auto* f = static_cast<CDialogTextKorvan*>(inner);
+                f->itsBlock = block;
+                f->itemMessage = message;
+                f->dataOffset = offset;
+                f->displayOnly = (record[kMstaFlagsOffset] & kDisplayOnlyFlag) != 0;
+                if (kind == kMstaText) {
+                    f->valueFormat = kTextFieldFormat;
+                    f->storage = MstaDataSize(record);
+                } else if (kind == kMstaNumber) {
+                    // Block types before version 2003 show every number in the general form.
+                    const bool old = block->itsVocab != nullptr && block->itsVocab->HeaderVersion() < 2003;
+                    f->valueFormat = old ? 0 : record[3];
+                }
+                f->ShowStoredValue();
+                f->Activate();
+            }
+            offset += MstaDataSize(record);
+        }
+    } CATCH {
+        HSetState(msta, state);
+    } ENDTRY
+    HSetState(msta, state);
+}
+
+void CKorvanDlgDoc::IKorvanDlgDoc(CBlock* block) {
+    itsBlock = block;
+    block->radioList = new CList;
+    block->radioList->IList();
+    // Cancel needs the label and the data as they are now; these are kept whatever the
+    // block's size (a block whose copy cannot be had is warned about at Cancel).
+    savedCopy = false;
+    TRY {
+        CopyPString(block->label, savedLabel_);
+        for (int32_t i = 0; i < block->numVars; ++i) {
+            Handle h = block->DataHandle(i);
+            savedData_.emplace_back();
+            if (h != nullptr && *h != nullptr) savedData_.back().assign(*h, *h + GetHandleSize(h));
+        }
+        savedCopy = true;
+    } CATCH {
+        savedData_.clear();
+        NO_PROPAGATE;
+    } ENDTRY
+    IDirector(gApplication);
+    BuildWindow();
+    mainPane = itsDlgPane;
+    if (block->savedRect.bottom > block->savedRect.top && block->savedRect.right > block->savedRect.left) {
+        window->Move(block->savedRect.left, block->savedRect.top);
+    }
+    isOpen = true;
+    block->openDoc = this;
+}
+
+void CKorvanDlgDoc::BuildWindow() {
+    itsDialog = new CBlockDialog;
+    itsDialog->IBlockDialog(this, itsBlock);
+    itsDlgPane = static_cast<CDlgDlgPane*>(itsDialog->itsContent);
+    itsDialog->SetActClick(true);
+    InitDlgValues(itsBlock, itsDialog);
+    if (itsDialog->itsLabel != nullptr) itsDialog->itsLabel->SetTextString(itsBlock->label);
+    Str255 title, name;
+    itsBlock->GetIndexString(title);
+    ConcatPStrings(title, reinterpret_cast<const unsigned char*>("\003   "));
+    itsBlock->GetName(name);
+    ConcatPStrings(title, name);
+    itsDialog->SetTitle(title);
+}
+
+void CKorvanDlgDoc::BeginKorvanDialog() {
+    if (window == nullptr) return;
+    window->Select();
+    window->Show();
+    gopher = itsDlgPane != nullptr ? static_cast<CBureaucrat*>(itsDlgPane) : window;
+}
+
+Boolean CKorvanDlgDoc::EndBlockDialog(Boolean) {
+    if (!isOpen) return false;
+    isOpen = false;
+    CBlock* block = itsBlock;
+    block->openDoc = nullptr;
+    // A field being typed into finishes first: its value and message reach the block.
+    if (gGopher != nullptr && gGopher != this) gGopher->BecomeGopher(false);
+    gGopher = this;
+    {
+        DialogCallSettings settings;
+        block->CallMod(kDialogCloseMessage, false, true);
+    }
+    if (window != nullptr && window->IsVisible()) {
+        Rect r = window->GetMacPort()->portRect;
+        LongRect lr{r.top, r.left, r.bottom, r.right};
+        Rect global{};
+        window->FrameToGlobalR(&lr, &global);
+        MacInsetRect(&global, 1, 1);
+        block->savedRect = global;
+    }
+    if (window != nullptr) window->Hide();
+    if (block->radioList != nullptr) {
+        CList* list = block->radioList;
+        block->radioList = nullptr;
+        list->Dispose();
+    }
+    Dispose();
+    return true;
+}
+
+Boolean CKorvanDlgDoc::DlgOK(Boolean skipZoom) {
+    CBlock* block = itsBlock;
+    const Boolean ended = EndBlockDialog(skipZoom);
+    if (ended) block->MakeDirtyNow();
+    return ended;
+}
+
+
+Boolean CKorvanDlgDoc::DlgCancel() {
+    if (!isOpen) return false;
+    CBlock* block = itsBlock;
+    const Boolean kept = savedCopy;
+    std::vector<std::vector<unsigned char>> data = std::move(savedData_);
+    Str255 label;
+    CopyPString(savedLabel_, label);
+    if (!EndBlockDialog(false)) return false;
+    if (!kept) {
+        // Nothing could be kept when the dialog opened: say so rather than keep the
+        // edits silently.
+        NoteAlert(kCannotRestoreAlert, nullptr);
+        block->MakeDirtyNow();
+        return true;
+    }
+    if (gSimulation) {
+        block->MakeDirtyNow();
+        return true;
+    }
+    block->SetLabel(label);
+    for (int32_t i = 0; i < block->numVars && i < static_cast<int32_t>(data.size()); ++i) {
+        Handle h = block->DataHandle(i);
+        if (h == nullptr) continue;
+        SetHandleSize(h, static_cast<Size>(data[i].size()));
+        if (MemError() != noErr || GetHandleSize(h) != static_cast<Size>(data[i].size())) {
+            NoteAlert(kCannotRestoreAlert, nullptr);
+            return true;
+        }
+        if (!data[i].empty()) std::memcpy(*h, data[i].data(), data[i].size());
+    }
+    block->RefreshAllClients();
+    return true;
+}
+
+Boolean CKorvanDlgDoc::Close(Boolean quitting) {
+    if (!isOpen) return true;
+    CView* ok = itsDialog != nullptr ? itsDialog->FindViewByID(1) : nullptr;
+    if (member(ok, CEnterButtonKorvan) && static_cast<CEnterButtonKorvan*>(ok)->itsBlock != nullptr) {
+        DialogCallSettings settings;
+        itsBlock->CallMod(static_cast<CEnterButtonKorvan*>(ok)->itemMessage, false, false);
+    }
+    DlgOK(quitting);
+    return true;
+}
+
+void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
+    switch (theCommand) {
+    case kDialogOK: DlgOK(false); return;
+    case kDialogCancel: DlgCancel(); return;
+    default: CDocument::DoCommand(theCommand); return;
+    }
+}
+
+void CKorvanDlgDoc::Dawdle(int32_t* maxSleep) {
+    if (mainPane != nullptr) mainPane->Dawdle(maxSleep);
+}
+
+void CKorvanDlgDoc::Dispose() {
+    isOpen = false;
+    if (itsBlock != nullptr && itsBlock->openDoc == this) itsBlock->openDoc = nullptr;
+    savedData_.clear();
+    CDocument::Dispose();
+}

@@ -1,0 +1,386 @@
+// dialogs/CKorvanDlgPane.cpp
+#include "dialogs/CKorvanDlgPane.h"
+
+#include <cstring>
+
+#include "dialogs/DialogRecords.h"
+#include "framework/controls/CControl.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/WorksheetView.h"
+#include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+DEFINE_CLASS_INFO(CKorvanDlgPane, CPanorama)
+
+Str255 gWhichDialogItemClickedName;
+Boolean gWhichDialogItemClickedOK = false;
+int32_t gWhichDTRowClicked = 0;
+int32_t gWhichDTColClicked = 0;
+Boolean gShiftKey = false;
+Boolean gOptionAltKey = false;
+Boolean gCmdCntlKey = false;
+
+namespace {
+constexpr int16_t kShiftModifier = 0x0200;
+constexpr int16_t kOptionModifier = 0x0800;
+constexpr int16_t kCmdModifier = 0x0100;
+constexpr int16_t kCannotDrawError = 123;
+constexpr int32_t kParkedClone = -100;
+constexpr int32_t kParkShift = 32000;
+
+template <class Visit>
+void ForEachSubview(CList* subviews, Visit visit) {
+    if (subviews == nullptr) return;
+    for (int32_t i = 1; i <= subviews->GetNumItems(); ++i)
+        visit(static_cast<CView*>(subviews->NthItem(i)));
+}
+}  // namespace
+
+void CKorvanDlgPane::IKorvanDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
+                                    int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
+                                    CWorkSht* owner) {
+    IPanorama(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, false, false);
+    editMode = false;
+    showResizeHandles = false;
+    rubberBandAlways = false;
+    itsWorkSht = owner;
+    initialSupervisor = aSupervisor;
+    selection = new CList;
+    selection->IList();
+    lastClickPt = Point{0, 0};
+    SetCanBeGopher(true);
+}
+
+void CKorvanDlgPane::Dispose() {
+    if (selection != nullptr) {
+        CList* list = selection;
+        selection = nullptr;
+        list->Dispose();   // the panes stay: they are the canvas's subviews
+    }
+    CPanorama::Dispose();
+}
+
+CView* CKorvanDlgPane::ItemOf(CView* view) {
+    while (view != nullptr && view->enclosure != this) view = view->enclosure;
+    return view;
+}
+
+CBlock* CKorvanDlgPane::GetBlockFromView(CView* item) {
+    if (item == nullptr || itsWorkSht == nullptr) return nullptr;
+    CWorkSht* top = itsWorkSht->TopWorkSht();
+    if (top == nullptr || top->globalBlocks == nullptr) return nullptr;
+    CObject* found = top->globalBlocks->NthItem(item->itemIndex);
+    return member(found, CBlock) ? static_cast<CBlock*>(found) : nullptr;
+}
+
+void CKorvanDlgPane::ScreenRect(CView* item, Rect* r) {
+    *r = Rect{};
+    if (!member(item, CPane)) return;
+    CPane* pane = static_cast<CPane*>(item);
+    LongRect f = pane->frame;
+    pane->FrameToEnclR(&f);
+    r->top = static_cast<int16_t>(f.top);
+    r->left = static_cast<int16_t>(f.left);
+    r->bottom = static_cast<int16_t>(f.bottom);
+    r->right = static_cast<int16_t>(f.right);
+    if (r->right < kParkedClone) {
+        r->left = static_cast<int16_t>(r->left + kParkShift);
+        r->right = static_cast<int16_t>(r->right + kParkShift);
+    }
+    const int16_t scale = GetScale();
+    if (scale != 0) {
+        r->top = static_cast<int16_t>(r->top * scale / 100);
+        r->left = static_cast<int16_t>(r->left * scale / 100);
+        r->bottom = static_cast<int16_t>(r->bottom * scale / 100);
+        r->right = static_cast<int16_t>(r->right * scale / 100);
+    }
+}
+
+Boolean CKorvanDlgPane::IsEnablePane(CView* item) {
+    if (item == nullptr || !item->IsVisible()) return false;
+    return item->itemType != 0 && (item->itemType < 19 || item->itemType > 26);
+}
+
+CView* CKorvanDlgPane::ViewFindSubview(Point where) {
+    if (subviews == nullptr || subviews->GetNumItems() == 0) return nullptr;
+    for (int32_t i = subviews->GetNumItems(); i >= 1; --i) {
+        CView* sub = static_cast<CView*>(subviews->NthItem(i));
+        if (!sub->IsVisible()) continue;
+        if (GetScale() != 0) {
+            Rect r;
+            ScreenRect(sub, &r);
+            LongPt p;
+            WindToFrame(where, &p);
+            if (p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom) return sub;
+            continue;
+        }
+        if (member(sub, CPane)) {
+            CPane* pane = static_cast<CPane*>(sub);
+            LongRect f = pane->frame;
+            pane->FrameToEnclR(&f);
+            if (f.left > kHiddenItemLeft && !member(pane->supervisor, CPanorama)) {
+                Point moved{where.v, static_cast<int16_t>(where.h + kEditorHiddenShift)};
+                if (pane->Contains(moved)) return sub;
+                continue;
+            }
+        }
+        if (sub->Contains(where)) return sub;
+    }
+    return nullptr;
+}
+
+// --- Editing mode and selection --------------------------------------------------------------
+
+void CKorvanDlgPane::Enable() {
+    if (editMode) return;
+    editMode = true;
+    BecomeGopher(true);
+    UnselectAll();
+    Refresh();
+}
+
+void CKorvanDlgPane::Disable() {
+    if (!editMode) return;
+    editMode = false;
+    UnselectAll();
+    CView::Activate();
+    ForEachSubview(subviews, [](CView* v) { v->Activate(); });
+    Refresh();
+}
+
+void CKorvanDlgPane::SelectObject(CView* item) {
+    if (item != nullptr && !item->IsVisible()) return;
+    if (item == nullptr) {
+        while (selection->GetNumItems() > 0) {
+            CView* v = static_cast<CView*>(selection->FirstItem());
+            selection->Remove(v);
+            if (member(v, CPane)) static_cast<CPane*>(v)->Refresh();
+        }
+        return;
+    }
+    if (!IsEnablePane(item) || selection->FindIndex(item) != 0) return;
+    selection->Append(item);
+    if (member(item, CPane)) static_cast<CPane*>(item)->Refresh();
+}
+
+void CKorvanDlgPane::SelectObjectID(int32_t id) {
+    CView* found = nullptr;
+    ForEachSubview(subviews, [&](CView* v) { if (found == nullptr && v->viewID == id) found = v; });
+    if (found != nullptr) SelectObject(found);
+}
+
+void CKorvanDlgPane::SelectAllClones() {
+    ForEachSubview(subviews, [&](CView* v) { if (IsEnablePane(v)) SelectObject(v); });
+}
+
+void CKorvanDlgPane::SelectPanesInRect(const Rect* r, int16_t modifiers) {
+    const bool shift = (modifiers & kShiftModifier) != 0;
+    if (!shift) UnselectAll();
+    ForEachSubview(subviews, [&](CView* v) {
+        if (!IsEnablePane(v)) return;
+        Rect screen, meet;
+        ScreenRect(v, &screen);
+        if (!SectRect(&screen, r, &meet)) return;
+        if (shift && selection->FindIndex(v) != 0) {
+            selection->Remove(v);
+            if (member(v, CPane)) static_cast<CPane*>(v)->Refresh();
+        } else {
+            SelectObject(v);
+        }
+    });
+}
+
+void CKorvanDlgPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {
+    if ((modifiers & kShiftModifier) == 0) UnselectAll();
+    SelectPanesInRect(r, modifiers);
+}
+
+Boolean CKorvanDlgPane::OneSelected() { return GetScale() == 0 && selection->GetNumItems() == 1; }
+
+CView* CKorvanDlgPane::GetOneSelected() { return static_cast<CView*>(selection->FirstItem()); }
+
+Boolean CKorvanDlgPane::ClickedResizeBox(CPane* item, Point pt) {
+    const LongRect& f = item->frame;
+    const bool across = pt.h < f.left + kCornerBox || pt.h > f.right - kCornerBox;
+    const bool down = pt.v < f.top + kCornerBox || pt.v > f.bottom - kCornerBox;
+    return across && down;
+}
+
+// --- Idle time and activation ------------------------------------------------------------------
+
+void CKorvanDlgPane::Dawdle(int32_t* maxSleep) {
+    if (gDrawTool == kCloneTool || gDrawTool == kMoveResizeTool)
+        Enable();
+    else
+        Disable();
+    CPanorama::Dawdle(maxSleep);
+}
+
+void CKorvanDlgPane::Activate() {
+    int32_t sleep = 0;
+    Dawdle(&sleep);
+    if (!active && !editMode)
+        CPanorama::Activate();
+    else
+        active = true;
+}
+
+void CKorvanDlgPane::Deactivate() {
+    if (!editMode)
+        CPanorama::Deactivate();
+    else
+        active = false;
+}
+
+// --- Clicks -------------------------------------------------------------------------------------
+
+void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
+    if (!editMode) {
+        CBlock* owner = GetBlockFromView(this);
+        // A block running its own code takes no click into its dialog, in a run or not.
+        if (owner != nullptr && owner->executing != 0) {
+            NoteAlert(kBlockBusyAlert, nullptr);
+            return;
+        }
+        CView* item = ItemOf(ViewFindSubview(macEvent->where));
+        CBlock* block = item != nullptr && IsEnablePane(item) ? GetBlockFromView(item) : nullptr;
+        if (block != nullptr) {
+            gWhichDialogItemClickedName[0] = 0;
+            const unsigned char* record = nullptr;
+            if (Handle msta = BlockMsta(block); msta != nullptr &&
+                GetMstaItem(msta, item->dmItem1, &record, nullptr, nullptr) != 0)
+                std::memcpy(gWhichDialogItemClickedName, record + kMstaNameOffset, record[kMstaNameOffset] + 1u);
+            gShiftKey = (macEvent->modifiers & kShiftModifier) != 0;
+            gOptionAltKey = (macEvent->modifiers & kOptionModifier) != 0;
+            gCmdCntlKey = (macEvent->modifiers & kCmdModifier) != 0;
+            gWhichDTRowClicked = 0;
+            gWhichDTColClicked = 0;
+            gWhichDialogItemClickedOK = true;
+            block->CallMod(kDialogClickMessage, false, true);
+            gWhichDialogItemClickedOK = false;
+            gWhichDialogItemClickedName[0] = 0;
+            gWhichDTRowClicked = 0;
+            gWhichDTColClicked = 0;
+        }
+        CPanorama::DispatchClick(macEvent);
+        return;
+    }
+    CView* item = ItemOf(ViewFindSubview(macEvent->where));
+    if (item == nullptr || !IsEnablePane(item)) {
+        CPanorama::DispatchClick(macEvent);
+        return;
+    }
+    const bool shift = (macEvent->modifiers & kShiftModifier) != 0;
+    const bool selected = selection->FindIndex(item) != 0;
+    if (!shift && !selected) UnselectAll();
+    if (shift && selected) {
+        selection->Remove(item);
+        if (member(item, CPane)) static_cast<CPane*>(item)->Refresh();
+    } else {
+        SelectObject(item);
+    }
+    if (selection->FindIndex(item) == 0) return;
+    if (gDrawTool == kCloneTool) PassClickToPane(item, macEvent);
+}
+
+void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
+    CountClicks(item, event);
+    gLastMouseUp = *event;
+}
+
+void CKorvanDlgPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
+    lastClickPt = hitPt;
+    if (!editMode && !rubberBandAlways) {
+        CPanorama::DoClick(hitPt, modifierKeys, when);
+        return;
+    }
+    if ((modifierKeys & kShiftModifier) == 0) UnselectAll();
+}
+
+// --- Tabs ---------------------------------------------------------------------------------------
+
+void CKorvanDlgPane::SetTabView(int16_t tab) {
+    UnselectAll();
+    auto onTab = [tab](CView* v) { return v->tabNumber == 0 || v->tabNumber == tab; };
+    auto panorama = [](CView* v) -> CView* {
+        return member(v, CScrollPane) ? static_cast<CScrollPane*>(v)->panorama : nullptr;
+    };
+    ForEachSubview(subviews, [&](CView* v) {
+        if (onTab(v) || !member(v, CPane)) return;
+        CPane* pane = static_cast<CPane*>(v);
+        if (gGopher == v) v->BecomeGopher(false);
+        v->Hide();
+        if (CView* p = panorama(v)) p->Hide();
+        LongRect f = pane->frame;
+        pane->FrameToEnclR(&f);
+        if (f.left < kTabParkedLeft) pane->Offset(kTabParkShift, 0, false);
+    });
+    ForEachSubview(subviews, [&](CView* v) {
+        if (!onTab(v) || !member(v, CPane)) return;
+        CPane* pane = static_cast<CPane*>(v);
+        LongRect f = pane->frame;
+        pane->FrameToEnclR(&f);
+        if (f.left > kTabParkedLeft && f.left < kHiddenItemLeft) pane->Offset(-kTabParkShift, 0, false);
+        if (f.left >= kHiddenItemLeft) return;   // hidden by its list rectangle: stays hidden
+        v->Show();
+        if (CView* p = panorama(v)) p->Show();
+    });
+}
+
+// --- Drawing ------------------------------------------------------------------------------------
+
+void CKorvanDlgPane::DrawAll(Rect* area) {
+    TRY {
+        CPanorama::DrawAll(area);
+        if (editMode) DrawAllPanes(area);
+    } CATCH {
+        error(kCannotDrawError, nullptr, false);
+        NO_PROPAGATE;
+    } ENDTRY
+}
+
+void CKorvanDlgPane::DrawAllPanes(Rect* area) {
+    Prepare();
+    if (editMode && GetScale() == 0) {
+        PenPat(&qd.gray);
+        ForEachSubview(subviews, [&](CView* v) {
+            if (!IsEnablePane(v)) return;
+            Rect r, meet;
+            ScreenRect(v, &r);
+            if (area == nullptr || SectRect(&r, area, &meet)) FrameRect(&r);
+        });
+        PenNormal();
+    }
+    if (OneSelected() && member(GetOneSelected(), CPane)) {
+        DrawObjectHilite(static_cast<CPane*>(GetOneSelected()));
+        return;
+    }
+    for (int32_t i = 1; i <= selection->GetNumItems(); ++i) {
+        Rect r;
+        ScreenRect(static_cast<CView*>(selection->NthItem(i)), &r);
+        InvertRect(&r);
+    }
+}
+
+void CKorvanDlgPane::DrawObjectHilite(CPane* item) {
+    Rect r;
+    ScreenRect(item, &r);
+    PenNormal();
+    FrameRect(&r);
+    if (!showResizeHandles) return;
+    const Rect corners[] = {
+        {r.top, r.left, static_cast<int16_t>(r.top + kCornerBox), static_cast<int16_t>(r.left + kCornerBox)},
+        {r.top, static_cast<int16_t>(r.right - kCornerBox), static_cast<int16_t>(r.top + kCornerBox), r.right},
+        {static_cast<int16_t>(r.bottom - kCornerBox), r.left, r.bottom, static_cast<int16_t>(r.left + kCornerBox)},
+        {static_cast<int16_t>(r.bottom - kCornerBox), static_cast<int16_t>(r.right - kCornerBox), r.bottom, r.right},
+    };
+    for (const Rect& c : corners) PaintRect(&c);
+}

@@ -1,0 +1,93 @@
+// dialogs/CKorvanDlgPane.h
+#pragma once
+// The canvas that holds dialog items as its direct sub-panes: the block dialog's content,
+// and the base of the page-break pane. It keeps a selection of items, routes clicks (a
+// DIALOGCLICK to the item's block before the item reacts, or selection in editing mode),
+// shows the items of one tab and draws the editing decorations.
+#include "framework/views/CPanorama.h"
+#include "toolbox/MacTypes.h"
+
+class CBlock;
+class CList;
+class CWorkSht;
+
+// Tools that put a canvas in editing mode.
+constexpr int16_t kMoveResizeTool = 3;
+constexpr int16_t kCloneTool = 17;
+// Placement of items: hidden by their list rectangle, hidden by the dialog editor,
+// waiting while another tab shows.
+constexpr int32_t kHiddenItemLeft = 8192;
+constexpr int32_t kEditorHiddenShift = 16384;
+constexpr int32_t kTabParkedLeft = 4096;
+constexpr int32_t kTabParkShift = 5000;
+// The note shown when a block that is running its own code is clicked.
+constexpr int16_t kBlockBusyAlert = 408;
+constexpr int16_t kDialogClickMessage = 33;
+constexpr int16_t kCornerBox = 5;
+
+class CKorvanDlgPane : public CPanorama {
+    DECLARE_CLASS_INFO(CKorvanDlgPane)
+public:
+    void IKorvanDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
+                        int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
+                        CWorkSht* owner);
+    void Dispose() override;
+
+    // The block that owns `item`: the dialog's block, or the block at the item's block
+    // index in the owning worksheet's global list; null when there is none.
+    virtual CBlock* GetBlockFromView(CView* item);
+    virtual void SetTabView(int16_t tab);
+    virtual void Enable();
+    virtual void Disable();
+    // The zoom in percent; 0 is unscaled (only the worksheet pane zooms).
+    virtual int16_t GetScale() { return 0; }
+    virtual CView* ViewFindSubview(Point where);
+    virtual void SelectObject(CView* item);
+    virtual void SelectObjectID(int32_t id);
+    virtual void UnselectAll() { SelectObject(nullptr); }
+    virtual void SelectAllClones();
+    virtual void SelectPanesInRect(const Rect* r, int16_t modifiers);
+    virtual void SelectAllObjectsInRect(const Rect* r, int16_t modifiers);
+    virtual Boolean OneSelected();
+    virtual CView* GetOneSelected();
+    virtual Boolean ClickedResizeBox(CPane* item, Point pt);
+    virtual void DrawObjectHilite(CPane* item);
+    virtual void DrawAllPanes(Rect* area);
+    virtual void PassClickToPane(CView* item, EventRecord* event);
+    virtual void MoveSelectedObjs() {}
+
+    void Dawdle(int32_t* maxSleep) override;
+    void Activate() override;
+    void Deactivate() override;
+    void DispatchClick(EventRecord* macEvent) override;
+    void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    void DrawAll(Rect* area) override;
+
+    // The item's rectangle on the screen of the canvas: its frame in enclosure
+    // coordinates, narrowed, a parked clone moved back, scaled.
+    void ScreenRect(CView* item, Rect* r);
+    // Visible, and a dialog item that takes part in selection and hit tests.
+    Boolean IsEnablePane(CView* item);
+
+    CBureaucrat* initialSupervisor;
+    CWorkSht* itsWorkSht;        // not owned
+    CList* selection;            // owned; the panes are not
+    Boolean editMode;
+    Boolean showResizeHandles;
+    int16_t printProgress;
+    Point lastClickPt;
+    Boolean rubberBandAlways;
+
+protected:
+    // The direct sub-pane that holds `view`, or null.
+    CView* ItemOf(CView* view);
+};
+
+// What the canvas tells block code about the click in progress.
+extern Str255 gWhichDialogItemClickedName;
+extern Boolean gWhichDialogItemClickedOK;
+extern int32_t gWhichDTRowClicked;
+extern int32_t gWhichDTColClicked;
+extern Boolean gShiftKey;
+extern Boolean gOptionAltKey;
+extern Boolean gCmdCntlKey;

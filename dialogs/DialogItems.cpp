@@ -1,0 +1,130 @@
+// dialogs/DialogItems.cpp
+#include "dialogs/DialogItems.h"
+
+#include <cstring>
+
+#include "dialogs/ItemMessage.h"
+#include "framework/core/CList.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/BlockDialogView.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/VocabTables.h"
+
+DEFINE_CLASS_INFO(CEnterButtonKorvan, CButton)
+DEFINE_CLASS_INFO(CCheckBoxKorvan, CCheckBox)
+DEFINE_CLASS_INFO(CRadioButtonKorvan, CRadioButton)
+DEFINE_CLASS_INFO(CStaticTextKorvan, CStaticText)
+
+Boolean buttonDisposed = false;
+
+namespace {
+
+void WriteInt16(CBlock* block, int32_t offset, int16_t value) {
+    if (unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(at, &value, 2);
+}
+
+void MakeEnclosureGopher(CView* view) {
+    if (view->enclosure != nullptr && gGopher != view->enclosure) view->enclosure->BecomeGopher(true);
+}
+
+bool DialogStillOpen(CBlock* block) { return block->openDoc != nullptr; }
+
+}  // namespace
+
+// --- Push button -------------------------------------------------------------------------------
+
+void CEnterButtonKorvan::Dispose() {
+    if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
+    buttonDisposed = true;
+    CButton::Dispose();
+}
+
+void CEnterButtonKorvan::DoGoodClick(int16_t whichPart) {
+    buttonDisposed = false;
+    if (itsBlock == nullptr) return;
+    CBlock* block = itsBlock;
+    MakeEnclosureGopher(this);
+    const int16_t base = block->itsVocab != nullptr ? block->itsVocab->MessageBase() : 0;
+    const bool okOrCancel = itemMessage <= base + 1;
+    if (!okOrCancel) MarkWorksheetChanged(block);
+    const Boolean aborted = SendItemMessage(block, itemMessage);
+    if (!aborted) {
+        if (gSimulation && !okOrCancel) block->DoResumeSim();
+        if (DialogStillOpen(block) && !buttonDisposed) CButton::DoGoodClick(whichPart);
+    }
+    buttonDisposed = false;
+}
+
+// --- Check box ---------------------------------------------------------------------------------
+
+void CCheckBoxKorvan::Dispose() {
+    if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
+    CCheckBox::Dispose();
+}
+
+void CCheckBoxKorvan::DoGoodClick(int16_t) {
+    if (itsBlock == nullptr) return;
+    CBlock* block = itsBlock;
+    MarkWorksheetChanged(block);
+    MakeEnclosureGopher(this);
+    SetValue(static_cast<int16_t>(1 - GetValue()));
+    WriteInt16(block, dataOffset, GetValue());
+    SendItemMessage(block, static_cast<int16_t>(itemMessage));
+    if (gSimulation) block->DoResumeSim();
+    RunItemAction(block, this, dmItem1, kMstaCheckBox, dataOffset);
+}
+
+// --- Radio button ------------------------------------------------------------------------------
+
+void CRadioButtonKorvan::Dispose() {
+    if (itsBlock != nullptr && itsBlock->radioList != nullptr) itsBlock->radioList->Remove(this);
+    if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
+    CRadioButton::Dispose();
+}
+
+void CRadioButtonKorvan::DoGoodClick(int16_t) {
+    if (itsBlock == nullptr) return;
+    CBlock* block = itsBlock;
+    MarkWorksheetChanged(block);
+    MakeEnclosureGopher(this);
+    const bool wasOn = GetValue() != 0;
+    WriteInt16(block, dataOffset, 1);
+    RunItemAction(block, nullptr, dmItem1, kMstaRadio, dataOffset);
+    WriteInt16(block, dataOffset, 1);
+    SetValue(1);
+    if (!wasOn) {
+        SendItemMessage(block, itemMessage);
+        if (gSimulation) block->DoResumeSim();
+    }
+}
+
+void CRadioButtonKorvan::SetPValue(int16_t value) {
+    if (value != 0) {
+        if (itsBlock != nullptr && itsBlock->radioList != nullptr) {
+            CList* group = itsBlock->radioList;
+            for (int32_t i = 1; i <= group->GetNumItems(); ++i) {
+                auto* other = static_cast<CRadioButtonKorvan*>(group->NthItem(i));
+                if (other != this && other->radioGroup == radioGroup && other->dmItem1 != dmItem1)
+                    other->SetToFalse();
+            }
+        }
+        value = 1;
+    }
+    if (itsBlock != nullptr) WriteInt16(itsBlock, dataOffset, value);
+    SetValue(value);
+}
+
+void CRadioButtonKorvan::SetToFalse() {
+    if (GetValue() == 1) SetPValue(0);
+}
+
+// --- Static text -------------------------------------------------------------------------------
+
+void CStaticTextKorvan::IStaticTextKorvan(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth,
+                                          int16_t aHeight, int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing,
+                                          SizingOption aVSizing, int16_t aLineWidth, Boolean noFont) {
+    itsBlock = nullptr;
+    IStaticText(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, aLineWidth);
+    if (!noFont) SetWholeLines(false);
+}

@@ -1,0 +1,28 @@
+// dialogs/DialogWindows.h
+#pragma once
+// The block dialogs as the blocks and the run-time library see them: opening, showing
+// and closing a block's dialog window, and showing a stored value in the open dialog's
+// pane. Set at start-up in place of the headless defaults.
+#include "model/blocks/BlockDialogView.h"
+#include "runtime/compilerslots/EquationDialog.h"
+
+class DialogWindows : public BlockDialogView {
+public:
+    Boolean DialogOpen(CBlock* block) override;
+    void* FindItemPane(CBlock* block, int16_t item) override;
+    void RefreshPane(void* pane, void* value) override;
+    void BringDialogToFront(CBlock* block) override;
+    void CreateDialog(CBlock* block) override;
+    void ShowDialog(CBlock* block, Boolean animate) override;
+    void CloseDialog(CBlock* block) override;
+    void RefreshDialog(CBlock* block) override;
+    void PaneItem(void* pane, int32_t* id, int16_t* item, int16_t* kind) override;
+};
+
+class DialogEquations : public EquationDialog {
+public:
+    void ShowEquationError(CBlock* block, int16_t item, int32_t caret) override;
+};
+
+// The program's block dialogs and equation fields, installed by the start-up.
+void InstallDialogWindows();

@@ -1,0 +1,272 @@
+// The block dialogs of the sample tank model: each block type's dialog opens from a
+// double click with its stored values, OK keeps an edit, Cancel puts the data back byte
+// for byte, a value stored by the block shows in the open pane, radio groups stay
+// exclusive, and damaged item tables are refused before any pane is made.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/DialogItems.h"
+#include "dialogs/DialogRecords.h"
+#include "dialogs/ItemMessage.h"
+#include "framework/core/CKorvanArray.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/Preferences.h"
+#include "testsupport/Failures.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+class BlockDialogs : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        const std::string tank = folder_.Path() + "/Tank.mok";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+        ASSERT_TRUE(app_->OpenModelPath(tank));
+        doc_ = gActiveModelDoc;
+    }
+    void TearDown() override {
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        app_->Exit();
+        testsupport::StopHeadlessDesktop();
+    }
+    std::vector<CBlock*> Blocks() {
+        std::vector<CBlock*> blocks;
+        CKorvanArray* objects = doc_->worksheet->objects;
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+            if (CObject* o = objects->NthItem(i); member(o, CBlock)) blocks.push_back(static_cast<CBlock*>(o));
+        return blocks;
+    }
+    CBlock* BlockOfType(const char* type) {
+        for (CBlock* b : Blocks()) {
+            Str255 name;
+            b->GetName(name);
+            if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == type) return b;
+        }
+        return nullptr;
+    }
+    static CKorvanDlgDoc* Open(CBlock* block) {
+        block->DoubleClick(Point{0, 0}, 0, 1, false);
+        return member(block->openDoc, CKorvanDlgDoc) ? static_cast<CKorvanDlgDoc*>(block->openDoc) : nullptr;
+    }
+    static std::vector<unsigned char> Data0(CBlock* block) {
+        Handle h = block->DataHandle(0);
+        return {*h, *h + GetHandleSize(h)};
+    }
+    static std::string Text(CEditText* field) {
+        Handle h = field->GetTextHandle();
+        return h == nullptr ? std::string() : std::string(*h, *h + GetHandleSize(h));
+    }
+    static double NumberAt(CBlock* block, int32_t offset) {
+        double v;
+        std::memcpy(&v, DialogValueAt(block, offset, 8), 8);
+        return v;
+    }
+
+    testsupport::TempFolder config_{"bdconfig"};
+    testsupport::TempFolder folder_{"bdmodels"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+    CWorkShtDoc* doc_ = nullptr;
+};
+
+TEST_F(BlockDialogs, EveryBlockTypeOpensWithItsStoredValues) {
+    std::set<std::string> opened;
+    for (CBlock* block : Blocks()) {
+        Str255 name;
+        block->GetName(name);
+        const std::string type(reinterpret_cast<char*>(name + 1), name[0]);
+        SCOPED_TRACE(type);
+        Handle msta = BlockMsta(block);
+        if (msta == nullptr || GetMstaNumItems(msta) == 0) continue;   // a type without items
+        CKorvanDlgDoc* doc = Open(block);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(doc->window->IsVisible());
+        int32_t offset = 0;
+        for (int16_t p = 1; p <= GetMstaNumItems(msta); ++p) {
+            const unsigned char* record = nullptr;
+            ASSERT_NE(GetMstaItem(msta, static_cast<int16_t>(-p), &record, nullptr, nullptr), 0);
+            CView* pane = doc->itsDialog->FindViewByID(GetMstaDItem(record));
+            ASSERT_NE(pane, nullptr);
+            if (record[0] == kMstaNumber) {
+                ASSERT_TRUE(member(pane, CDialogTextKorvan));
+                auto* field = static_cast<CDialogTextKorvan*>(pane);
+                const double stored = NumberAt(block, offset);
+                if (stored == stored) EXPECT_DOUBLE_EQ(std::stod(Text(field)), stored);
+            } else if (record[0] == kMstaRadio || record[0] == kMstaCheckBox) {
+                int16_t v;
+                std::memcpy(&v, DialogValueAt(block, offset, 2), 2);
+                EXPECT_EQ(static_cast<CControl*>(pane)->GetValue(), v);
+            }
+            offset += MstaDataSize(record);
+        }
+        opened.insert(type);
+        EXPECT_TRUE(doc->DlgOK(true));
+        EXPECT_EQ(block->openDoc, nullptr);
+    }
+    EXPECT_TRUE(opened.count("Tank") == 1 && opened.count("Integrator") == 1 && opened.count("Constant") == 1)
+        << opened.size();
+}
+
+TEST_F(BlockDialogs, OkKeepsAnEditAndCancelPutsTheBytesBack) {
+    CBlock* tank = BlockOfType("Tank");
+    ASSERT_NE(tank, nullptr);
+    const std::vector<unsigned char> before = Data0(tank);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(1));
+    ASSERT_TRUE(member(field, CDialogTextKorvan));
+    field->SetTextString(testsupport::P("42.5"));
+    field->UpdateVariable();
+    EXPECT_DOUBLE_EQ(NumberAt(tank, field->dataOffset), 42.5);
+    EXPECT_TRUE(doc->DlgCancel());
+    EXPECT_EQ(Data0(tank), before);
+
+    doc = Open(tank);
+    field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(1));
+    field->SetTextString(testsupport::P("7"));
+    field->UpdateVariable();
+    EXPECT_TRUE(doc->DlgOK(true));
+    EXPECT_DOUBLE_EQ(NumberAt(tank, 0), 7.0);
+    EXPECT_FALSE(doc == tank->openDoc);
+}
+
+TEST_F(BlockDialogs, AValueStoredWhileOpenShowsInThePane) {
+    CBlock* tank = BlockOfType("Tank");
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(2));
+    ASSERT_TRUE(member(field, CDialogTextKorvan));
+    const double value = 123.25;
+    std::memcpy(DialogValueAt(tank, field->dataOffset, 8), &value, 8);
+    RunItemAction(tank, nullptr, 2, kMstaNumber, field->dataOffset);   // as a store by block code
+    EXPECT_EQ(Text(field), "123.25");
+    doc->DlgOK(true);
+}
+
+TEST_F(BlockDialogs, ARadioGroupStaysExclusive) {
+    CBlock* integrator = BlockOfType("Integrator");
+    ASSERT_NE(integrator, nullptr);
+    CKorvanDlgDoc* doc = Open(integrator);
+    ASSERT_NE(doc, nullptr);
+    auto* euler = static_cast<CRadioButtonKorvan*>(doc->itsDialog->FindViewByID(2));
+    auto* trapezoid = static_cast<CRadioButtonKorvan*>(doc->itsDialog->FindViewByID(3));
+    ASSERT_TRUE(member(euler, CRadioButtonKorvan) && member(trapezoid, CRadioButtonKorvan));
+    for (CRadioButtonKorvan* clicked : {euler, trapezoid, euler}) {
+        clicked->DoGoodClick(1);
+        CRadioButtonKorvan* other = clicked == euler ? trapezoid : euler;
+        EXPECT_EQ(clicked->GetValue(), 1);
+        EXPECT_EQ(other->GetValue(), 0);
+        int16_t on, off;
+        std::memcpy(&on, DialogValueAt(integrator, clicked->dataOffset, 2), 2);
+        std::memcpy(&off, DialogValueAt(integrator, other->dataOffset, 2), 2);
+        EXPECT_EQ(on, 1);
+        EXPECT_EQ(off, 0);
+    }
+    doc->DlgOK(true);
+}
+
+// --- Damaged tables ------------------------------------------------------------------------------
+
+std::vector<unsigned char> Ditl(int items) {
+    std::vector<unsigned char> d{0, 0};
+    const int16_t n = static_cast<int16_t>(items - 1);
+    std::memcpy(d.data(), &n, 2);
+    for (int i = 0; i < items; ++i) {
+        std::vector<unsigned char> item(14, 0);
+        item[12] = 16;
+        d.insert(d.end(), item.begin(), item.end());
+    }
+    return d;
+}
+
+// One record: kind, item, rows, columns and a name of `nameLength` characters.
+std::vector<unsigned char> Msta(int16_t count, std::vector<std::vector<unsigned char>> records) {
+    std::vector<unsigned char> m(kMstaFirstRecord, 0);
+    std::memcpy(m.data() + kMstaCountOffset, &count, 2);
+    for (auto& r : records) m.insert(m.end(), r.begin(), r.end());
+    return m;
+}
+std::vector<unsigned char> Record(uint8_t kind, uint8_t item, uint16_t rows, uint8_t columns, uint8_t nameLength) {
+    std::vector<unsigned char> r(10 + (nameLength & ~1), 0);
+    r[0] = kind;
+    r[2] = item;
+    std::memcpy(r.data() + 4, &rows, 2);
+    r[kMstaColumnsOffset] = columns;
+    r[kMstaNameOffset] = nameLength;
+    return r;
+}
+Handle HandleOf(const std::vector<unsigned char>& bytes) {
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+TEST(DamagedDialogTables, AreRefusedBeforeAnyPaneIsMade) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> ditl, msta;
+        int16_t reason;   // 0: sound
+    };
+    auto truncated = Ditl(2);
+    truncated.resize(truncated.size() - 4);
+    const Case cases[] = {
+        {"sound", Ditl(2), Msta(2, {Record(kMstaNumber, 1, 0, 0, 3), Record(kMstaCheckBox, 2, 0, 0, 4)}), 0},
+        {"item list count past its end", truncated, Msta(0, {}), kDamagedItemList},
+        {"record count past the table", Ditl(2), Msta(3, {Record(kMstaNumber, 1, 0, 0, 3)}), kDamagedRecordCount},
+        {"negative record count", Ditl(2), Msta(-1, {}), kDamagedRecordCount},
+        {"name of 40 characters", Ditl(2), Msta(1, {Record(kMstaNumber, 1, 0, 0, 40)}), kDamagedRecordName},
+        {"item beyond the list", Ditl(2), Msta(1, {Record(kMstaNumber, 9, 0, 0, 3)}), kDamagedRecordItem},
+        {"table without columns", Ditl(2), Msta(1, {Record(kMstaDataTable, 1, 12, 0, 3)}), kDamagedTableShape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Handle ditl = HandleOf(c.ditl);
+        Handle msta = HandleOf(c.msta);
+        int32_t message = 0;
+        const int16_t error = testsupport::FailureOf([&] { CheckDialogRecords(ditl, msta, nullptr); }, &message);
+        if (c.reason == 0) {
+            EXPECT_EQ(error, 0);
+        } else {
+            EXPECT_EQ(error, kDamagedDialogError);
+            EXPECT_EQ(message, DamagedDialogMessage(static_cast<DamagedDialog>(c.reason)));
+        }
+        DisposeHandle(ditl);
+        DisposeHandle(msta);
+    }
+}
+
+TEST(StoredText, StaysInsideItsStorage) {
+    unsigned char storage[8] = {200, 'a', 'b', 'c', 'd', 'e', 'f', 'g'};   // a length past the storage
+    Str255 text;
+    ReadStoredText(storage, 8, text);
+    EXPECT_EQ(text[0], 7);
+    unsigned char out[4] = {};
+    WriteStoredText(out, 4, testsupport::P("longer"));
+    EXPECT_EQ(out[0], 3);
+    EXPECT_EQ(std::memcmp(out + 1, "lon", 3), 0);
+}
+
+}  // namespace
