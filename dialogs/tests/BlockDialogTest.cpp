@@ -114,7 +114,9 @@ TEST_F(BlockDialogs, EveryBlockTypeOpensWithItsStoredValues) {
                 ASSERT_TRUE(member(pane, CDialogTextKorvan));
                 auto* field = static_cast<CDialogTextKorvan*>(pane);
                 const double stored = NumberAt(block, offset);
-                if (stored == stored) EXPECT_DOUBLE_EQ(std::stod(Text(field)), stored);
+                if (stored == stored) {
+                    EXPECT_DOUBLE_EQ(std::stod(Text(field)), stored);
+                }
             } else if (record[0] == kMstaRadio || record[0] == kMstaCheckBox) {
                 int16_t v;
                 std::memcpy(&v, DialogValueAt(block, offset, 2), 2);
