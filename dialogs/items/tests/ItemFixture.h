@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/CTask.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "testsupport/ProgramResources.h"
