@@ -42,11 +42,7 @@ protected:
         BlockFixture::SetUp();
         resRef_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
         ASSERT_GT(resRef_, 0);
-        blocktest::BlockTypeDescription type;
-        type.name = "Items";
-        // slider, meter, switch, popup: 24 + 24 + 2 + 2 bytes of dialog values
-        type.items = {{6, 3, "Slide"}, {4, 4, "Gauge"}, {12, 5, "Toggle"}, {16, 6, "Choice"}};
-        AddType(type);
+        AddTypes();
         Read();
         block_ = new RecordingBlock;
         block_->IBlock(Type("Items"), ws_, Point{0, 0});
@@ -62,6 +58,7 @@ protected:
         root_->IWindowView(window_);
         CView::ForceNextPrepare();
         dialogs::ClearAlertLog();
+        UseResFile(resRef_);   // the program's pictures, dialogs and texts first
     }
     void TearDown() override {
         for (CTask* t : root_->tasks) t->Dispose();
@@ -70,6 +67,14 @@ protected:
         testsupport::StopHeadlessDesktop();
         if (resRef_ > 0) CloseResFile(resRef_);
         BlockFixture::TearDown();
+    }
+
+    virtual void AddTypes() {
+        blocktest::BlockTypeDescription type;
+        type.name = "Items";
+        // slider, meter, switch, popup: 24 + 24 + 2 + 2 bytes of dialog values
+        type.items = {{6, 3, "Slide"}, {4, 4, "Gauge"}, {12, 5, "Toggle"}, {16, 6, "Choice"}};
+        AddType(type);
     }
 
     // The item's bytes in the block's dialog data.
