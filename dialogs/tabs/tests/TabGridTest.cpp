@@ -6,6 +6,7 @@
 #include "dialogs/items/tests/ItemFixture.h"
 #include "dialogs/tabs/CTabEditDlg.h"
 #include "dialogs/tabs/CTabGrid.h"
+#include "dialogs/tabs/CTabListDlg.h"
 #include "dialogs/tabs/TabHosts.h"
 #include "host/display/HeadlessDisplay.h"
 
@@ -211,6 +212,26 @@ TEST_F(TabGridTest, DeletingATab) {
     EXPECT_EQ(strip->GetSelection(), 1);     // the tab before the deleted one
     EXPECT_EQ(hosts_.changes, 2);
     dialog->Dispose();
+}
+
+}  // namespace
+
+namespace {
+
+class TabListTest : public TabGridTest {};
+
+TEST_F(TabListTest, MovesTheSelectedItemsToTheChosenTab) {
+    CTabGrid* strip = Strip(true);
+    // The dialog's list lies at item 3 (36, 16 in the dialog at 60, 100): click row 2.
+    host::Headless().PostClick(100 + 16 + 30, 60 + 36 + 1 + kTabRowHeightInList + 8);
+    auto* dialog = new CTabListDlg;
+    dialog->ITabListDlg(strip);            // the script ends: Move, now the default
+    EXPECT_EQ(hosts_.movedTo, 2);
+
+    hosts_.movedTo = 0;
+    auto* idle = new CTabListDlg;
+    idle->ITabListDlg(strip);              // nothing chosen: Cancel is the default
+    EXPECT_EQ(hosts_.movedTo, 0);
 }
 
 }  // namespace
