@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "blockcall/NumberFormat.h"
+#include "dialogs/items/ItemPictures.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -74,7 +75,7 @@ void CGaugePane::IGaugePane(CView* anEnclosure, CBureaucrat* aSupervisor, double
     needlePos = 0;
     drawnNeedlePos = -1;
     updateRects();
-    if (gMeter == nullptr) gMeter = GetPicture(kMeterPict);
+    if (gMeter == nullptr) gMeter = LoadItemPicture(kMeterPict);
 }
 
 void CGaugePane::updateRects() {

@@ -10,6 +10,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "shell/ErrorAlert.h"
+#include "dialogs/items/ItemPictures.h"
 #include "shell/Scaling.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -64,8 +65,8 @@ void CSliderPane::ISliderPane(CView* anEnclosure, CBureaucrat* aSupervisor, doub
     thumbPos = SliderPosition(value, minimum, maximum);
     SetBarRects();
     SetThumbRect();
-    if (gSlider == nullptr) gSlider = GetPicture(kSliderFacePict);
-    if (gSliderThumb == nullptr) gSliderThumb = GetPicture(kSliderThumbPict);
+    if (gSlider == nullptr) gSlider = LoadItemPicture(kSliderFacePict);
+    if (gSliderThumb == nullptr) gSliderThumb = LoadItemPicture(kSliderThumbPict);
 }
 
 void CSliderPane::Dispose() {

@@ -1,6 +1,7 @@
 // dialogs/items/CSwitchPane.cpp
 #include "dialogs/items/CSwitchPane.h"
 
+#include "dialogs/items/ItemPictures.h"
 #include "model/blocktypes/RunFlags.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -20,8 +21,8 @@ void CSwitchPane::ISwitchPane(CView* anEnclosure, CBureaucrat* aSupervisor, Poin
     SetWantsClicks(true);
     isOn = 0;
     if (gSwitchOff == nullptr) {
-        gSwitchOff = GetPicture(kSwitchOffPict);
-        gSwitchOn = GetPicture(kSwitchOnPict);
+        gSwitchOff = LoadItemPicture(kSwitchOffPict);
+        gSwitchOn = LoadItemPicture(kSwitchOnPict);
     }
 }
 
