@@ -63,6 +63,7 @@ protected:
     void TearDown() override {
         for (CTask* t : root_->tasks) t->Dispose();
         root_->Dispose();
+        gGopher = nullptr;   // it may have been a pane of the window
         CView::ForceNextPrepare();
         testsupport::StopHeadlessDesktop();
         if (resRef_ > 0) CloseResFile(resRef_);

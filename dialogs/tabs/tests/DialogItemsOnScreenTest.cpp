@@ -130,6 +130,7 @@ TEST(DialogItemsOnScreen, TabsSliderMeterAndSwitch) {
     EXPECT_EQ(at(toggle, 10, 11), 0xFFFFFFu);
 
     root->Dispose();
+    gGopher = nullptr;
     vocab->Dispose();
     CView::ForceNextPrepare();
     CloseResFile(program);
