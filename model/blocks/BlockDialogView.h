@@ -61,6 +61,9 @@ public:
     virtual void* CloneOwner(void* pane, void* given) { (void)pane; return given; }
     // The clone's entry in its owning list loses its pane and link fields.
     virtual void ForgetClone(void* owner, void* pane) { (void)owner; (void)pane; }
+    // The open dialog's tab strip, when it has one, disables (`enable` false) or enables
+    // tab `tab`.
+    virtual void EnableDialogTab(CBlock* block, int16_t tab, Boolean enable) { (void)block; (void)tab; (void)enable; }
     // The control pane of a control block.
     virtual void ShowControlPane(CBlock* block) { (void)block; }
     virtual void DisposeControlPane(CBlock* block) { (void)block; }

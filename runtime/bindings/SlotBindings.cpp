@@ -42,6 +42,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
+#include "runtime/dialogs/TabFunctions.h"
 #include "model/blocks/MstaAction.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/queues/Queues.h"
@@ -450,10 +451,10 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1284, GASort),
     {1285, "AnimationBlockToBlock", nullptr, false},
     {1286, "AppendPopupLabels", nullptr, false},
-    {1287, "OpenDialogBoxToTabName", nullptr, false},
-    {1288, "VariableNameToTabName", nullptr, false},
-    {1289, "GetCurrentTabName", nullptr, false},
-    {1290, "DisableTabName", nullptr, false},
+    BOUND(1287, OpenDialogBoxToTabName),
+    BOUND(1288, VariableNameToTabName),
+    BOUND(1289, GetCurrentTabName),
+    BOUND(1290, DisableTabName),
     BOUND(1291, SetDialogVariableNoMsg),
     {1292, "WhichDialogItemClicked", nullptr, false},
     BOUND(1293, NumToFormat),
@@ -482,7 +483,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1316, GASetString31),
     BOUND(1317, GASetArray),
     BOUND(1318, GAGetArray),
-    {1319, "SetDefaultTabName", nullptr, false},
+    BOUND(1319, SetDefaultTabName),
     BOUND(1320, GetReportType),
     {1321, "CreatePopupMenu", nullptr, false},
     {1322, "WhichDTCellClicked", nullptr, false},
