@@ -68,7 +68,6 @@ TEST(DialogItemsOnScreen, TabsSliderMeterAndSwitch) {
     toggle->SetValue(1);
 
     CView::ForceNextPrepare();
-    const Rect all = window->portRect;
     for (CPane* p : {static_cast<CPane*>(strip), static_cast<CPane*>(slider), static_cast<CPane*>(meter),
                      static_cast<CPane*>(toggle)}) {
         p->Prepare();
