@@ -1,0 +1,290 @@
+// modelwindow/tests/WorksheetClicksTest.cpp
+// Clicks and drags on the tank model's worksheet, scripted as mouse input: moving a
+// block, drawing a connection, moving a junction dot with its wires, deleting a block,
+// selecting by rubber band. Each change must be undone and redone exactly: the model file
+// written afterwards has the same bytes as before the change (or after it).
+#include <functional>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/views/CView.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CObjectMover.h"
+#include "modelwindow/CWire.h"
+#include "modelwindow/CWkDelTask.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/Grid.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+using FileBytes = std::vector<char>;
+
+// Where two files first differ, for the failure message.
+std::string Difference(const FileBytes& a, const FileBytes& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return "the same";
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(i);
+}
+
+class WorksheetClicks : public ModelWindow {
+protected:
+    void SetUp() override {
+        ModelWindow::SetUp();
+        doc_ = OpenTank();
+        ASSERT_NE(doc_, nullptr);
+        pane_ = doc_->pane;
+        ws_ = doc_->worksheet;
+        doc_->window->Select();
+        doc_->window->Show();
+        gDrawTool = 1;
+        Pump();
+    }
+    // Events until the script is used up, and a few more for what they posted.
+    void Pump() {
+        for (int i = 0; i < 200 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    }
+    Point Global(Point local) {
+        pane_->Prepare();
+        LocalToGlobal(&local);
+        return local;
+    }
+    void Drag(Point from, Point to) {
+        const Point a = Global(from), b = Global(to);
+        host::Headless().PostMouseMove(a.h, a.v);
+        host::Headless().PostDrag(a.h, a.v, b.h, b.v, 6);
+        Pump();
+    }
+    void Click(Point at) {
+        const Point a = Global(at);
+        host::Headless().PostClick(a.h, a.v);
+        Pump();
+    }
+    // The model as its file holds it, with nothing selected (selection is not part of
+    // the worksheet's content).
+    FileBytes Saved() {
+        ws_->UnselectAll();
+        EXPECT_TRUE(doc_->DoSave());
+        return Bytes(tank_);
+    }
+    void Undo() { doc_->DoCommand(cmdUndo); }
+    // Undo gives back `before`, redo `after`, twice over.
+    void ExpectUndoRedo(const FileBytes& before, const FileBytes& after) {
+        ASSERT_NE(doc_->lastTask, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            Undo();
+            const FileBytes undone = Saved();
+            EXPECT_TRUE(undone == before) << "undo gives the worksheet back: " << Difference(undone, before);
+            Undo();
+            const FileBytes redone = Saved();
+            EXPECT_TRUE(redone == after) << "redo makes the change again: " << Difference(redone, after);
+        }
+    }
+    CWorkShtObj* Object(int32_t i) { return static_cast<CWorkShtObj*>(ws_->objects->NthItem(i)); }
+    // The first object that `pick` accepts.
+    CWorkShtObj* Find(const std::function<bool(CWorkShtObj*)>& pick) {
+        for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i)
+            if (CWorkShtObj* o = Object(i); o != nullptr && pick(o)) return o;
+        return nullptr;
+    }
+    static Point Middle(const Rect& r) {
+        return Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
+    }
+    Point ConnectorMiddle(CWorkShtObj* o, uint8_t con) {
+        Rect r;
+        o->GetConRect(con, &r, false);
+        return Middle(r);
+    }
+    int32_t WireCount() {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= ws_->nets->GetNumItems(); ++i)
+            if (auto* net = static_cast<CNetList*>(ws_->nets->NthItem(i))) n += net->GetNumItems();
+        return n;
+    }
+    // A point of the worksheet where nothing lies, within the window.
+    Point EmptyPoint() {
+        for (int16_t v = 60; v < 300; v += 10)
+            for (int16_t h = 40; h < 400; h += 10) {
+                CWorkShtObj* o = nullptr;
+                uint8_t con;
+                NetRec2 w;
+                if (ws_->WhatMod(true, Point{v, h}, &o, &con, &w, nullptr) == 0) {
+                    bool clear = true;
+                    for (int16_t dv = -30; dv <= 30 && clear; dv += 5)
+                        for (int16_t dh = -30; dh <= 30 && clear; dh += 5)
+                            clear = ws_->WhatMod(true, Point{int16_t(v + dv), int16_t(h + dh)}, &o, &con, &w, nullptr) == 0;
+                    if (clear) return Point{v, h};
+                }
+            }
+        ADD_FAILURE() << "no empty place";
+        return Point{0, 0};
+    }
+
+    CWorkShtDoc* doc_ = nullptr;
+    CWorkShtPane* pane_ = nullptr;
+    CWorkSht* ws_ = nullptr;
+};
+
+TEST_F(WorksheetClicks, ABlockDraggedMovesAndItsUndoAndRedoGiveTheFileBack) {
+    CWorkShtObj* block = Find([](CWorkShtObj* o) { return o->objKind == kObjLibraryBlock; });
+    ASSERT_NE(block, nullptr);
+    const FileBytes before = Saved();
+    const Rect was = block->modWhere;
+
+    // A click that does not move leaves the undo task as it was.
+    CTask* last = doc_->lastTask;
+    Click(Point{static_cast<int16_t>(was.top + 3), static_cast<int16_t>(was.left + 3)});
+    EXPECT_EQ(doc_->lastTask, last);
+    EXPECT_TRUE(block->selected) << "the click selected the block";
+
+    Drag(Point{static_cast<int16_t>(was.top + 3), static_cast<int16_t>(was.left + 3)},
+         Point{static_cast<int16_t>(was.top + 3 + 41), static_cast<int16_t>(was.left + 3 + 62)});
+    ASSERT_NE(doc_->lastTask, last);
+    EXPECT_TRUE(member(doc_->lastTask, CObjectMover));
+    const int dh = block->modWhere.left - was.left, dv = block->modWhere.top - was.top;
+    // The outline's corner snaps to the grid: the move is the mouse's, give or take a step.
+    EXPECT_NEAR(dh, 62, 6);
+    EXPECT_NEAR(dv, 41, 6);
+    if (TheGridWindows().SnapWanted()) {
+        Rect box;
+        block->GetModWhere(&box, true, false);
+        EXPECT_EQ(((box.left % 4) + 4) % 4, 2);
+        EXPECT_EQ(((box.top % 4) + 4) % 4, 2);
+    }
+    const FileBytes after = Saved();
+    EXPECT_FALSE(after == before);
+    ExpectUndoRedo(before, after);
+}
+
+TEST_F(WorksheetClicks, AWireDrawnFromAnOutputToAFreeInputJoinsTheirNets) {
+    // An output connector, and a free input of another block that it may feed.
+    CWorkShtObj* from = nullptr;
+    CWorkShtObj* to = nullptr;
+    uint8_t fromCon = 0, toCon = 0;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && to == nullptr; ++i) {
+        CWorkShtObj* a = Object(i);
+        if (a == nullptr || a->objKind != kObjLibraryBlock) continue;
+        for (uint8_t c = 0; c < a->numCons && to == nullptr; ++c) {
+            if (a->GetConInOut(c) == 0) continue;
+            for (int32_t j = 1; j <= ws_->objects->GetNumItems() && to == nullptr; ++j) {
+                CWorkShtObj* b = Object(j);
+                if (b == nullptr || b == a || b->objKind != kObjLibraryBlock) continue;
+                for (uint8_t d = 0; d < b->numCons; ++d) {
+                    CNetList* net = b->GetNetList(d);
+                    if (b->GetConInOut(d) != 0 || (net != nullptr && net->GetNumItems() > 0)) continue;
+                    if (b->GetConType(d) != a->GetConType(c)) continue;
+                    from = a, to = b, fromCon = c, toCon = d;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_NE(to, nullptr) << "the tank has a free input";
+    const FileBytes before = Saved();
+    const int32_t wires = WireCount();
+    Drag(ConnectorMiddle(from, fromCon), ConnectorMiddle(to, toCon));
+    ASSERT_TRUE(doc_->lastTask != nullptr && member(doc_->lastTask, CWire));
+    EXPECT_EQ(WireCount(), wires + 1);
+    ASSERT_NE(from->GetNetList(fromCon), nullptr);
+    EXPECT_EQ(from->GetNetList(fromCon), to->GetNetList(toCon)) << "one net joins them";
+    const FileBytes after = Saved();
+    ExpectUndoRedo(before, after);
+    EXPECT_EQ(from->GetNetList(fromCon), to->GetNetList(toCon));
+}
+
+TEST_F(WorksheetClicks, AWireEndsAtANewDotThatDragsTheWireAlong) {
+    CWorkShtObj* from = nullptr;
+    uint8_t fromCon = 0;
+    from = Find([&](CWorkShtObj* o) {
+        for (uint8_t c = 0; c < o->numCons; ++c)
+            if (o->objKind == kObjLibraryBlock && o->GetConInOut(c) != 0) {
+                fromCon = c;
+                return true;
+            }
+        return false;
+    });
+    ASSERT_NE(from, nullptr);
+    const Point empty = EmptyPoint();
+    const FileBytes before = Saved();
+    Drag(ConnectorMiddle(from, fromCon), empty);
+    CWorkShtObj* dot = Find([](CWorkShtObj* o) { return member(o, CDotBlock); });
+    ASSERT_NE(dot, nullptr) << "dropped on empty space, the wire ends at a new dot";
+    EXPECT_EQ(dot->GetNetList(0), from->GetNetList(fromCon));
+    const FileBytes connected = Saved();
+    ExpectUndoRedo(before, connected);
+
+    // The dot is the handle of the wire's end: dragging it moves the end.
+    NetRec2 w;
+    from->GetNetList(fromCon)->GetNet(1, &w);
+    Point a0, b0;
+    ASSERT_TRUE(ws_->GetWirePts(&w, &a0, &b0, false));
+    const Point at = Middle(dot->modWhere);
+    Drag(at, Point{static_cast<int16_t>(at.v + 20), static_cast<int16_t>(at.h + 32)});
+    ASSERT_TRUE(member(doc_->lastTask, CObjectMover));
+    Point a1, b1;
+    ASSERT_TRUE(ws_->GetWirePts(&w, &a1, &b1, false));
+    const Point dotEnd0 = w.objA == dot ? a0 : b0, dotEnd1 = w.objA == dot ? a1 : b1;
+    EXPECT_NEAR(dotEnd1.h - dotEnd0.h, 32, 4);
+    EXPECT_NEAR(dotEnd1.v - dotEnd0.v, 20, 4);
+    ExpectUndoRedo(connected, Saved());
+}
+
+TEST_F(WorksheetClicks, ADeletedBlockComesBackWithItsConnections) {
+    // The block with the most connections.
+    CWorkShtObj* block = nullptr;
+    int16_t most = -1;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i)
+        if (CWorkShtObj* o = Object(i); o != nullptr && o->objKind == kObjLibraryBlock && o->wireCount > most) {
+            block = o;
+            most = o->wireCount;
+        }
+    ASSERT_NE(block, nullptr);
+    ASSERT_GT(most, 0);
+    const FileBytes before = Saved();
+    const int32_t wires = WireCount(), index = block->objIndex;
+    Click(Middle(block->modWhere));
+    ASSERT_TRUE(block->selected);
+    pane_->DoCommand(21);
+    EXPECT_EQ(ws_->objects->NthItem(index), nullptr);
+    EXPECT_EQ(WireCount(), wires - most);
+    const FileBytes after = Saved();
+    ExpectUndoRedo(before, after);
+    Undo();
+    EXPECT_EQ(ws_->objects->NthItem(index), block) << "back in its own slot";
+    EXPECT_EQ(WireCount(), wires);
+}
+
+TEST_F(WorksheetClicks, ARubberBandSelectsWhatItEnclosesAndNothingElse) {
+    // A band around the first two library blocks' frames, from empty space.
+    Rect band = {0, 0, 0, 0};
+    std::vector<CWorkShtObj*> inside;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && inside.size() < 1; ++i)
+        if (CWorkShtObj* o = Object(i); o != nullptr && o->objKind == kObjLibraryBlock) {
+            band = o->modWhere;
+            inside.push_back(o);
+        }
+    ASSERT_EQ(inside.size(), 1u);
+    InsetRect(&band, -6, -6);
+    const FileBytes before = Saved();
+    Drag(Point{band.top, band.left}, Point{band.bottom, band.right});
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i)
+        if (CWorkShtObj* o = Object(i)) {
+            Rect both;
+            const bool enclosed = SectRect(&o->modWhere, &band, &both) && EqualRect(&both, &o->modWhere);
+            EXPECT_EQ(o->selected != 0, enclosed) << "object " << i;
+        }
+    EXPECT_TRUE(inside[0]->selected);
+    EXPECT_TRUE(Saved() == before) << "selecting changes nothing of the model";
+}
+
+}  // namespace
