@@ -259,6 +259,7 @@ void CWire::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
         wireRec = NetRec2{};
     } else {
         NetRec2 wire = {NewWireStyle(true), fromObj, toObj, fromCon, toCon, 0};
+        netsBefore.TakeNetsOf(workSht, fromObj, fromCon, toObj, toCon);
         if (!workSht->MakeCon(&wire, true)) {
             if (newDot != nullptr && toObj == newDot) {
                 newDot->Dispose();   // takes itself off the worksheet
@@ -268,6 +269,7 @@ void CWire::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
             return;
         }
         wireRec = wire;
+        netsAfter.TakeNetsOf(workSht, fromObj, fromCon, nullptr, 0);
     }
 
     if (rightAngles && cornerDot1 == nullptr) {
@@ -297,6 +299,7 @@ void CWire::Undo() {
     if (toObj == nullptr) return;
     if (cornerDot1 == nullptr) {
         workSht->CutWire(&wireRec);
+        netsBefore.Restore(workSht);
         if (newDot != nullptr && !newDotOffSheet) {
             newDot->RemoveFromBlockLists();
             newDotOffSheet = true;
@@ -319,12 +322,16 @@ void CWire::Redo() {
     if (toObj == nullptr) return;
     if (deleteTask == nullptr) {
         if (newDot != nullptr && newDotOffSheet) {
+            // Back in its own slots, as if it had never left.
+            const int32_t kept = newDot->oldGlobalIndex;
             newDot->PutInBlockLists(true);
+            newDot->oldGlobalIndex = kept;
             newDotOffSheet = false;
         }
         NetRec2 wire = {NewWireStyle(false), fromObj, toObj, fromCon, toCon, 0};
         workSht->MakeCon(&wire, true);
         wireRec = wire;
+        netsAfter.Restore(workSht);
     } else {
         deleteTask->Undo();
     }

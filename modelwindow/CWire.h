@@ -9,6 +9,7 @@
 #include "framework/core/CMouseTask.h"
 #include "framework/core/LongCoords.h"
 #include "model/worksheet/NetRec2.h"
+#include "modelwindow/NetOrders.h"
 
 class CDotBlock;
 class CPanorama;
@@ -53,6 +54,9 @@ public:
     // undone the dot is off the worksheet and the task keeps it.
     CDotBlock* newDot;
     bool newDotOffSheet;
+    // The nets of both ends before the connection and the joined net after it.
+    NetOrders netsBefore;
+    NetOrders netsAfter;
 
 private:
     NetAttributes NewWireStyle(bool clearRightAngleBits) const;

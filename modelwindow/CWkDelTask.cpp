@@ -65,6 +65,8 @@ void CWkDelTask::ClearSelection() {
         if (ws->selectedWires == nullptr || ws->selectedWires->GetNumItems() == 0) return;
         // The worksheet gives its list of selected connections to the task.
         __ForgetObject(cutWires);
+        netOrders.Clear();
+        netOrders.TakeNetsTouching(ws, [&](const NetRec2& w) { return ws->selectedWires->GetNetIndex(&w) != 0; });
         cutWires = ws->selectedWires;
         ws->selectedWires = nullptr;
         for (int32_t i = 1; i <= cutWires->GetNumItems(); ++i) {
@@ -78,6 +80,8 @@ void CWkDelTask::ClearSelection() {
 
     // The connections go with the objects; they are made again in this order on undo.
     if (deletedWires == nullptr) deletedWires = NewWireList();
+    netOrders.Clear();
+    netOrders.TakeNetsTouching(ws, TouchesSelection);
     for (int32_t n = 1; n <= ws->nets->GetNumItems(); ++n) {
         auto* net = static_cast<CNetList*>(ws->nets->NthItem(n));
         if (net == nullptr) continue;
@@ -135,7 +139,10 @@ void CWkDelTask::BringBack() {
                 o->Dispose();
                 continue;
             }
+            // Back in its own slots, as if it had never left.
+            const int32_t kept = o->oldGlobalIndex;
             o->PutInBlockLists(true);
+            o->oldGlobalIndex = kept;
             o->TextConnect();
             restoredObjects->Append(o);
             o->SelectWkObj(false, true);
@@ -171,6 +178,7 @@ void CWkDelTask::BringBack() {
         }
         __ForgetObject(cutWires);
     }
+    netOrders.Restore(ws);
 }
 
 void CWkDelTask::SelectRestored() {

@@ -7,6 +7,7 @@
 // the pasted objects and redone by pasting again at the same place.
 #include "framework/core/CTask.h"
 #include "model/worksheet/NetRec2.h"
+#include "modelwindow/NetOrders.h"
 
 class CKorvanFile;
 class CList;
@@ -53,6 +54,7 @@ public:
     CList* deletedObjects;    // owned, with the objects in it
     CList* restoredObjects;   // the list only
     CNetList* deletedWires;   // owned: connections cut along with deleted objects
+    NetOrders netOrders;      // the nets the deletion cut, as they were
 
 private:
     CNetList* NewWireList();

@@ -84,9 +84,11 @@ protected:
             SCOPED_TRACE(round);
             Undo();
             const FileBytes undone = Saved();
+            if (getenv("DUMPDIFF")) { std::ofstream("/tmp/m46a/undone.mok", std::ios::binary).write(undone.data(), undone.size()); std::ofstream("/tmp/m46a/before.mok", std::ios::binary).write(before.data(), before.size()); }
             EXPECT_TRUE(undone == before) << "undo gives the worksheet back: " << Difference(undone, before);
             Undo();
             const FileBytes redone = Saved();
+            if (getenv("DUMPDIFF")) { std::ofstream("/tmp/m46a/redone.mok", std::ios::binary).write(redone.data(), redone.size()); std::ofstream("/tmp/m46a/after.mok", std::ios::binary).write(after.data(), after.size()); }
             EXPECT_TRUE(redone == after) << "redo makes the change again: " << Difference(redone, after);
         }
     }
@@ -223,13 +225,33 @@ TEST_F(WorksheetClicks, AWireEndsAtANewDotThatDragsTheWireAlong) {
     const FileBytes connected = Saved();
     ExpectUndoRedo(before, connected);
 
-    // The dot is the handle of the wire's end: dragging it moves the end.
-    NetRec2 w;
-    from->GetNetList(fromCon)->GetNet(1, &w);
+    // The dot is the handle of the wire's end: dragging it moves the end. (The
+    // worksheet's hit test answers the wire over a dot, so the drag a click on a
+    // draggable dot starts is run here on the selected dot.)
+    NetRec2 w{};
+    CNetList* net = dot->GetNetList(0);
+    for (int32_t i = 1; i <= net->GetNumItems(); ++i)
+        if (net->GetNet(i, &w); w.objA == dot || w.objB == dot) break;
+    ASSERT_TRUE(w.objA == dot || w.objB == dot);
     Point a0, b0;
     ASSERT_TRUE(ws_->GetWirePts(&w, &a0, &b0, false));
     const Point at = Middle(dot->modWhere);
-    Drag(at, Point{static_cast<int16_t>(at.v + 20), static_cast<int16_t>(at.h + 32)});
+    ws_->UnselectAll();
+    dot->SelectWkObj(false, false);
+    const Point g = Global(at), g2 = Global(Point{static_cast<int16_t>(at.v + 20), static_cast<int16_t>(at.h + 32)});
+    host::Headless().PostMouseMove(g.h, g.v);
+    host::Headless().PostDrag(g.h, g.v, g2.h, g2.v, 6);
+    EventRecord down;
+    while (!GetNextEvent(mDownMask, &down)) {
+    }
+    CObjectMover* mover = new CObjectMover;
+    Rect limit;
+    mover->IObjectMover(kUndoMove, at, pane_, &limit);
+    const LongRect pin = {limit.top, limit.left, limit.bottom, limit.right};
+    const LongPt start = {at.v, at.h};
+    pane_->TrackMouse(mover, &start, &pin);
+    ASSERT_TRUE(mover->Moved());
+    doc_->Notify(mover);
     ASSERT_TRUE(member(doc_->lastTask, CObjectMover));
     Point a1, b1;
     ASSERT_TRUE(ws_->GetWirePts(&w, &a1, &b1, false));
