@@ -41,7 +41,7 @@ void CWkDelTask::IWkDelTask(int16_t aNameIndex, CWorkSht* aWorkSht, CObject* aNo
     notebook = aNotebook;
     doc = workSht != nullptr ? workSht->windowDoc : nullptr;
     pane = workSht != nullptr ? workSht->pane : nullptr;
-    cutWires = deletedWires = nullptr;
+    cutWires = deletedWires = wiresToCut = nullptr;
     deletedObjects = restoredObjects = nullptr;
     placePt = place != nullptr ? *place : Point{0, 0};
     importFile = anImportFile;
@@ -176,7 +176,9 @@ void CWkDelTask::BringBack() {
             cutWires->GetNet(i, &w);
             if (ws->MakeCon(&w, false)) ws->SelectWire(&w);
         }
-        __ForgetObject(cutWires);
+        __ForgetObject(wiresToCut);
+        wiresToCut = cutWires;
+        cutWires = nullptr;
     }
     netOrders.Restore(ws);
 }
@@ -221,6 +223,17 @@ void CWkDelTask::Redo() {
                 restoredObjects->Dispose();
                 restoredObjects = nullptr;
             }
+            // The connections the undo brought back are cut again, whatever is selected
+            // by now.
+            if (wiresToCut != nullptr) {
+                workSht->UnselectAll();
+                for (int32_t i = 1; i <= wiresToCut->GetNumItems(); ++i) {
+                    NetRec2 w;
+                    wiresToCut->GetNet(i, &w);
+                    workSht->SelectWire(&w);
+                }
+                __ForgetObject(wiresToCut);
+            }
             ClearSelection();
             break;
         case kUndoPaste: {
@@ -243,6 +256,7 @@ void CWkDelTask::Dispose() {
             if (CWorkShtObj* o = ObjectAt(workSht, i)) o->KillDot();
     __ForgetObject(deletedWires);
     __ForgetObject(cutWires);
+    __ForgetObject(wiresToCut);
     if (restoredObjects != nullptr) restoredObjects->Dispose();
     restoredObjects = nullptr;
     if (deletedObjects != nullptr) deletedObjects->DisposeAll();

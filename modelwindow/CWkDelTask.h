@@ -55,6 +55,7 @@ public:
     CList* restoredObjects;   // the list only
     CNetList* deletedWires;   // owned: connections cut along with deleted objects
     NetOrders netOrders;      // the nets the deletion cut, as they were
+    CNetList* wiresToCut;     // owned: while undone, the connections a redo cuts again
 
 private:
     CNetList* NewWireList();

@@ -352,9 +352,16 @@ LongPt CWorkShtPane::PlaceZoomRect(int16_t fresh, int16_t old) {
     }
     while (!Button()) {
     }
+    // The drag starts where the button went down, even when the mouse has moved on.
     Point mouse;
     Prepare();
-    GetMouse(&mouse);
+    EventRecord down;
+    if (EventAvail(mDownMask, &down)) {
+        mouse = down.where;
+        GlobalToLocal(&mouse);
+    } else {
+        GetMouse(&mouse);
+    }
     CDragger* dragger = new CDragger;
     LongRect limits;
     dragger->IDragger(0, this, &limits, &shown);

@@ -84,11 +84,9 @@ protected:
             SCOPED_TRACE(round);
             Undo();
             const FileBytes undone = Saved();
-            if (getenv("DUMPDIFF")) { std::ofstream("/tmp/m46a/undone.mok", std::ios::binary).write(undone.data(), undone.size()); std::ofstream("/tmp/m46a/before.mok", std::ios::binary).write(before.data(), before.size()); }
             EXPECT_TRUE(undone == before) << "undo gives the worksheet back: " << Difference(undone, before);
             Undo();
             const FileBytes redone = Saved();
-            if (getenv("DUMPDIFF")) { std::ofstream("/tmp/m46a/redone.mok", std::ios::binary).write(redone.data(), redone.size()); std::ofstream("/tmp/m46a/after.mok", std::ios::binary).write(after.data(), after.size()); }
             EXPECT_TRUE(redone == after) << "redo makes the change again: " << Difference(redone, after);
         }
     }
@@ -168,39 +166,47 @@ TEST_F(WorksheetClicks, ABlockDraggedMovesAndItsUndoAndRedoGiveTheFileBack) {
     ExpectUndoRedo(before, after);
 }
 
-TEST_F(WorksheetClicks, AWireDrawnFromAnOutputToAFreeInputJoinsTheirNets) {
-    // An output connector, and a free input of another block that it may feed.
-    CWorkShtObj* from = nullptr;
-    CWorkShtObj* to = nullptr;
-    uint8_t fromCon = 0, toCon = 0;
-    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && to == nullptr; ++i) {
-        CWorkShtObj* a = Object(i);
-        if (a == nullptr || a->objKind != kObjLibraryBlock) continue;
-        for (uint8_t c = 0; c < a->numCons && to == nullptr; ++c) {
-            if (a->GetConInOut(c) == 0) continue;
-            for (int32_t j = 1; j <= ws_->objects->GetNumItems() && to == nullptr; ++j) {
-                CWorkShtObj* b = Object(j);
-                if (b == nullptr || b == a || b->objKind != kObjLibraryBlock) continue;
-                for (uint8_t d = 0; d < b->numCons; ++d) {
-                    CNetList* net = b->GetNetList(d);
-                    if (b->GetConInOut(d) != 0 || (net != nullptr && net->GetNumItems() > 0)) continue;
-                    if (b->GetConType(d) != a->GetConType(c)) continue;
-                    from = a, to = b, fromCon = c, toCon = d;
-                    break;
-                }
+TEST_F(WorksheetClicks, AConnectionClearedAndDrawnAgainFromTheOutputToTheInput) {
+    // A connection from a block's output to another block's input.
+    NetRec2 w{};
+    bool found = false;
+    for (int32_t n = 1; n <= ws_->nets->GetNumItems() && !found; ++n)
+        if (auto* net = static_cast<CNetList*>(ws_->nets->NthItem(n)))
+            for (int32_t i = 1; i <= net->GetNumItems() && !found; ++i) {
+                net->GetNet(i, &w);
+                found = w.objA->objKind == kObjLibraryBlock && w.objB->objKind == kObjLibraryBlock &&
+                        (w.objA->GetConInOut(w.conA) != 0) != (w.objB->GetConInOut(w.conB) != 0);
             }
-        }
-    }
-    ASSERT_NE(to, nullptr) << "the tank has a free input";
-    const FileBytes before = Saved();
+    ASSERT_TRUE(found);
+    const bool aFeeds = w.objA->GetConInOut(w.conA) != 0;
+    CWorkShtObj* from = aFeeds ? w.objA : w.objB;
+    CWorkShtObj* to = aFeeds ? w.objB : w.objA;
+    const uint8_t fromCon = aFeeds ? w.conA : w.conB, toCon = aFeeds ? w.conB : w.conA;
+    Point a, b;
+    ASSERT_TRUE(ws_->GetWirePts(&w, &a, &b, false));
+    const FileBytes original = Saved();
     const int32_t wires = WireCount();
+
+    // A click on the line selects it; Clear cuts it, and its undo brings it back selected.
+    Click(Point{static_cast<int16_t>((a.v + b.v) / 2), static_cast<int16_t>((a.h + b.h) / 2)});
+    ASSERT_TRUE(ws_->IsWireSelected(&w));
+    pane_->DoCommand(21);
+    EXPECT_EQ(WireCount(), wires - 1);
+    EXPECT_NE(from->GetNetList(fromCon), to->GetNetList(toCon));
+    const FileBytes cut = Saved();
+    ExpectUndoRedo(original, cut);
+    Undo();
+    EXPECT_TRUE(ws_->IsWireSelected(&w)) << "the connection comes back selected";
+    Undo();
+
+    // Drawn again from the output to the input, the two nets become one.
     Drag(ConnectorMiddle(from, fromCon), ConnectorMiddle(to, toCon));
     ASSERT_TRUE(doc_->lastTask != nullptr && member(doc_->lastTask, CWire));
-    EXPECT_EQ(WireCount(), wires + 1);
+    EXPECT_EQ(WireCount(), wires);
     ASSERT_NE(from->GetNetList(fromCon), nullptr);
     EXPECT_EQ(from->GetNetList(fromCon), to->GetNetList(toCon)) << "one net joins them";
-    const FileBytes after = Saved();
-    ExpectUndoRedo(before, after);
+    const FileBytes joined = Saved();
+    ExpectUndoRedo(cut, joined);
     EXPECT_EQ(from->GetNetList(fromCon), to->GetNetList(toCon));
 }
 
