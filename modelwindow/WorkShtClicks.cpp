@@ -19,6 +19,7 @@
 #include "modelwindow/CDragger.h"
 #include "modelwindow/CObjectMover.h"
 #include "modelwindow/CWire.h"
+#include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -147,6 +148,13 @@ void CWorkShtPane::ClearCmd() {
 void CWorkShtPane::DoCommand(int32_t theCommand) {
     if (theCommand == kCmdClear && worksheet != nullptr && !gSimulation) {
         ClearCmd();
+        return;
+    }
+    if (IsWireStyleCommand(theCommand) && worksheet != nullptr && worksheet->selectedWires != nullptr &&
+        worksheet->selectedWires->GetNumItems() > 0) {
+        CWireChangeTask* task = new CWireChangeTask;
+        task->IWireChangeTask(kUndoWireStyle, worksheet, theCommand);
+        GetSupervisor()->Notify(task);
         return;
     }
     CPanorama::DoCommand(theCommand);

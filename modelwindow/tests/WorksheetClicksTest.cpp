@@ -16,6 +16,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CObjectMover.h"
 #include "modelwindow/CWire.h"
+#include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
@@ -313,6 +314,66 @@ TEST_F(WorksheetClicks, ARubberBandSelectsWhatItEnclosesAndNothingElse) {
         }
     EXPECT_TRUE(inside[0]->selected);
     EXPECT_TRUE(Saved() == before) << "selecting changes nothing of the model";
+}
+
+TEST(WireStyle, EachCommandChangesItsOwnBits) {
+    constexpr uint32_t kRightAngle = 1u << 30, kDashed = 1u << 29, kHollow = 1u << 28;
+    const uint32_t plain = 0x80051000u;   // visible, colour 5, width 1
+    struct Case {
+        uint32_t before;
+        int32_t command;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {plain, 1202, 0x80052000u},
+        {plain | kHollow, 1203, 0x80054000u},
+        {plain, 1204, 0x80053000u | kHollow},
+        {plain, 1206, plain | kDashed},
+        {plain | kDashed, 1205, plain},
+        {plain, 1207, plain},
+        {plain, 1208, plain},                                   // arrows only on right-angle connections
+        {plain | kRightAngle, 1208, plain | kRightAngle | 0x40},
+        {plain | kRightAngle | 0x40, 1208, plain | kRightAngle},
+        {plain | kRightAngle | 0x40, 1209, plain | kRightAngle | 0x80},
+        {plain, -(3100 * 65536 + 9), 0x80091000u},
+        {plain, -(3101 * 65536 + 9), plain},                    // another menu's item
+        {plain, 1300, plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(ChangedWireStyle(c.before, c.command), c.after);
+    }
+}
+
+TEST_F(WorksheetClicks, AColourGivenToTwoConnectionsIsUndoneForEachOnItsOwn) {
+    std::vector<NetRec2> picked;
+    for (int32_t n = 1; n <= ws_->nets->GetNumItems() && picked.size() < 2; ++n)
+        if (auto* net = static_cast<CNetList*>(ws_->nets->NthItem(n)); net != nullptr && net->GetNumItems() > 0) {
+            NetRec2 w;
+            net->GetNet(1, &w);
+            picked.push_back(w);
+        }
+    ASSERT_EQ(picked.size(), 2u);
+    // Different styles to start with, so that undo must give each its own back.
+    {
+        int32_t index = 0;
+        CNetList* net = ws_->FindNetList(&picked[1], &index);
+        picked[1].attributes = ChangedWireStyle(picked[1].attributes, 1203);
+        net->SetNet(index, &picked[1]);
+    }
+    const FileBytes before = Saved();
+    for (const NetRec2& w : picked) ws_->SelectWire(&w);
+    pane_->DoCommand(-(3100 * 65536 + 5 + 7));
+    ASSERT_TRUE(member(doc_->lastTask, CWireChangeTask));
+    for (const NetRec2& w : picked) {
+        int32_t index = 0;
+        NetRec2 now;
+        ws_->FindNetList(&w, &index)->GetNet(index, &now);
+        EXPECT_EQ(netattr::ColorIndex(now.attributes), 12);
+        EXPECT_EQ(now.attributes & ~netattr::kColorMask, w.attributes & ~netattr::kColorMask);
+    }
+    const FileBytes after = Saved();
+    ExpectUndoRedo(before, after);
 }
 
 }  // namespace
