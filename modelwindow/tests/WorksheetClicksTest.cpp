@@ -376,4 +376,28 @@ TEST_F(WorksheetClicks, AColourGivenToTwoConnectionsIsUndoneForEachOnItsOwn) {
     ExpectUndoRedo(before, after);
 }
 
+TEST_F(WorksheetClicks, ClearChosenFromAConnectionsRightClickMenuCutsIt) {
+    NetRec2 w{};
+    for (int32_t n = 1; n <= ws_->nets->GetNumItems(); ++n)
+        if (auto* net = static_cast<CNetList*>(ws_->nets->NthItem(n)); net != nullptr && net->GetNumItems() > 0) {
+            net->GetNet(1, &w);
+            break;
+        }
+    Point a, b;
+    ASSERT_TRUE(ws_->GetWirePts(&w, &a, &b, false));
+    const FileBytes before = Saved();
+    const int32_t wires = WireCount();
+    // A right click (the control bit) on the line; the menu opens under the mouse and
+    // the button comes up on its first item, Clear.
+    const Point g = Global(Point{static_cast<int16_t>((a.v + b.v) / 2), static_cast<int16_t>((a.h + b.h) / 2)});
+    host::Headless().PostMouseMove(g.h, g.v);
+    host::Headless().PostMouseDown(g.h, g.v, 0x1000);
+    for (int i = 0; i < 3; ++i) host::Headless().PostMouseMove(static_cast<int16_t>(g.h + 12), static_cast<int16_t>(g.v + 6));
+    host::Headless().PostMouseUp(static_cast<int16_t>(g.h + 12), static_cast<int16_t>(g.v + 6), 0x1000);
+    Pump();
+    EXPECT_EQ(WireCount(), wires - 1);
+    ASSERT_TRUE(member(doc_->lastTask, CWkDelTask));
+    ExpectUndoRedo(before, Saved());
+}
+
 }  // namespace
