@@ -14,6 +14,8 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
+#include "framework/views/CTextBorder.h"
+#include "modelwindow/CHandleTask.h"
 #include "modelwindow/CObjectMover.h"
 #include "modelwindow/CWire.h"
 #include "modelwindow/CWireChangeTask.h"
@@ -398,6 +400,64 @@ TEST_F(WorksheetClicks, ClearChosenFromAConnectionsRightClickMenuCutsIt) {
     EXPECT_EQ(WireCount(), wires - 1);
     ASSERT_TRUE(member(doc_->lastTask, CWkDelTask));
     ExpectUndoRedo(before, Saved());
+}
+
+// A text border on the worksheet pane and its frame in the pane's coordinates.
+LongRect BorderInPane(CTextBorder* tb) {
+    LongRect r = tb->frame;
+    tb->FrameToEnclR(&r);
+    return r;
+}
+
+TEST_F(WorksheetClicks, ATextBorderDraggedByItsFrameOrHandleIsUndoneAndRedone) {
+    CTextBorder* tb = new CTextBorder;
+    tb->ITextBorder(pane_, doc_, 60, 40, 300, 300, sizFIXEDLEFT, sizFIXEDTOP, false);
+    tb->SetMyBorder(12, true);
+    const LongRect was = BorderInPane(tb);
+
+    // Dragged by its frame line, the whole border moves.
+    tb->Prepare();
+    Point hit = {static_cast<int16_t>(tb->frame.top + 1), static_cast<int16_t>(tb->frame.left + 30)};
+    Point g = hit;
+    LocalToGlobal(&g);
+    host::Headless().PostMouseMove(g.h, g.v);
+    host::Headless().PostDrag(g.h, g.v, static_cast<int16_t>(g.h + 40), static_cast<int16_t>(g.v + 24), 4);
+    EventRecord down;
+    while (!GetNextEvent(mDownMask, &down)) {
+    }
+    tb->DoClick(hit, 0, 0);
+    ASSERT_TRUE(member(doc_->lastTask, CHandleTask)) << "the model window's task moves text borders";
+    LongRect now = BorderInPane(tb);
+    EXPECT_EQ(now.left - was.left, 40);
+    EXPECT_EQ(now.top - was.top, 24);
+    EXPECT_EQ(now.right - now.left, was.right - was.left);
+    Undo();
+    now = BorderInPane(tb);
+    EXPECT_EQ(now.left, was.left);
+    EXPECT_EQ(now.top, was.top);
+    Undo();
+    EXPECT_EQ(BorderInPane(tb).left, was.left + 40);
+    Undo();
+
+    // The right handle narrows the border no closer than 4 pixels to the text's left edge,
+    // and never changes its height.
+    tb->grabbedHandle = kHandleBottomRight;
+    CHandleTask* task = new CHandleTask;
+    task->IHandleTask(18, tb);
+    LongRect interior;
+    tb->GetInterior(&interior);
+    tb->FrameToEnclR(&interior);
+    LongPt prev = {was.bottom, was.right}, curr = {was.bottom, was.left - 50}, start = prev;
+    task->KeepTracking(&curr, &prev, &start);
+    EXPECT_EQ(curr.h, interior.left + 4) << "the mouse is held back";
+    now = BorderInPane(tb);
+    EXPECT_EQ(now.right, interior.left + 4);
+    EXPECT_EQ(now.left, was.left);
+    EXPECT_EQ(now.bottom - now.top, was.bottom - was.top);
+    task->Undo();
+    now = BorderInPane(tb);
+    EXPECT_EQ(now.right, was.right);
+    task->Dispose();
 }
 
 }  // namespace
