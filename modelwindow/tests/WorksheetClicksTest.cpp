@@ -460,4 +460,20 @@ TEST_F(WorksheetClicks, ATextBorderDraggedByItsFrameOrHandleIsUndoneAndRedone) {
     task->Dispose();
 }
 
+TEST_F(WorksheetClicks, ALockedModelIsNeitherMovedNorConnected) {
+    doc_->document.doc.locked = 1;
+    CWorkShtObj* block = Find([](CWorkShtObj* o) { return o->objKind == kObjLibraryBlock; });
+    ASSERT_NE(block, nullptr);
+    const FileBytes before = Saved();
+    CTask* last = doc_->lastTask;
+    const Rect was = block->modWhere;
+    Drag(Point{static_cast<int16_t>(was.top + 3), static_cast<int16_t>(was.left + 3)},
+         Point{static_cast<int16_t>(was.top + 43), static_cast<int16_t>(was.left + 63)});
+    EXPECT_TRUE(EqualRect(&block->modWhere, &was));
+    for (uint8_t c = 0; c < block->numCons; ++c)
+        Drag(ConnectorMiddle(block, c), EmptyPoint());
+    EXPECT_EQ(doc_->lastTask, last);
+    EXPECT_TRUE(Saved() == before);
+}
+
 }  // namespace
