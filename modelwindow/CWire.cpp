@@ -57,11 +57,10 @@ private:
 };
 
 // Moves a dot by an offset in pane units without redrawing it, then draws its nets.
-void SlideDot(CWorkSht* ws, CWorkShtObj* dot, int16_t dh, int16_t dv) {
+void SlideDot(CWorkShtObj* dot, int16_t dh, int16_t dv) {
     dot->EraseWires();
     dot->Move(dh, dv, false);
     dot->DrawWires(false);
-    (void)ws;
 }
 
 // The worksheet's scale in gCurrentScale for the life of the guard.
@@ -187,11 +186,11 @@ void CWire::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
         if (sourceDot != nullptr && rightAngles) {
             const uint8_t kind = sourceDot->routingKind;
             if (horizontal && (kind == kDotHorizontal || kind == kDotAfterDotHorizontal)) {
-                SlideDot(workSht, sourceDot, static_cast<int16_t>(end.h - start.h), 0);
+                SlideDot(sourceDot, static_cast<int16_t>(end.h - start.h), 0);
                 return;
             }
             if (!horizontal && (kind == kDotVertical || kind == kDotAfterDotVertical)) {
-                SlideDot(workSht, sourceDot, 0, static_cast<int16_t>(end.v - start.v));
+                SlideDot(sourceDot, 0, static_cast<int16_t>(end.v - start.v));
                 return;
             }
         }
@@ -277,10 +276,10 @@ void CWire::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
         if (workSht->GetWirePts(&wireRec, &p1, &p2, false)) {
             const bool flat = std::abs(p2.v - p1.v) < std::abs(p2.h - p1.h);
             if (IsDot(fromObj)) {
-                SlideDot(workSht, fromObj, flat ? 0 : static_cast<int16_t>(p2.h - p1.h),
+                SlideDot(fromObj, flat ? 0 : static_cast<int16_t>(p2.h - p1.h),
                          flat ? static_cast<int16_t>(p2.v - p1.v) : 0);
             } else if (IsDot(toObj)) {
-                SlideDot(workSht, toObj, flat ? 0 : static_cast<int16_t>(p1.h - p2.h),
+                SlideDot(toObj, flat ? 0 : static_cast<int16_t>(p1.h - p2.h),
                          flat ? static_cast<int16_t>(p1.v - p2.v) : 0);
             }
         }

@@ -476,4 +476,40 @@ TEST_F(WorksheetClicks, ALockedModelIsNeitherMovedNorConnected) {
     EXPECT_TRUE(Saved() == before);
 }
 
+TEST_F(WorksheetClicks, ARightAngleConnectionMakesTwoCornerDotsThatUndoTakesAway) {
+    doc_->document.doc.connectionAttributes =
+        static_cast<int32_t>(static_cast<uint32_t>(doc_->document.doc.connectionAttributes) | kRightAngleConnections);
+    // Free an input by clearing its connection, then connect it again.
+    NetRec2 w{};
+    bool found = false;
+    for (int32_t n = 1; n <= ws_->nets->GetNumItems() && !found; ++n)
+        if (auto* net = static_cast<CNetList*>(ws_->nets->NthItem(n)))
+            for (int32_t i = 1; i <= net->GetNumItems() && !found; ++i) {
+                net->GetNet(i, &w);
+                found = w.objA->objKind == kObjLibraryBlock && w.objB->objKind == kObjLibraryBlock &&
+                        w.objA->GetConInOut(w.conA) != 0 && w.objB->GetConInOut(w.conB) == 0;
+            }
+    ASSERT_TRUE(found);
+    ws_->SelectWire(&w);
+    pane_->DoCommand(21);
+    const FileBytes cut = Saved();
+    const int32_t wires = WireCount();
+    auto dots = [&] {
+        int n = 0;
+        for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i) n += Object(i) != nullptr && member(Object(i), CDotBlock);
+        return n;
+    };
+    const int dotsBefore = dots();
+    Drag(ConnectorMiddle(w.objA, w.conA), ConnectorMiddle(w.objB, w.conB));
+    ASSERT_TRUE(member(doc_->lastTask, CWire));
+    EXPECT_EQ(dots(), dotsBefore + 2);
+    EXPECT_EQ(WireCount(), wires + 3);
+    EXPECT_EQ(w.objA->GetNetList(w.conA), w.objB->GetNetList(w.conB));
+    const FileBytes joined = Saved();
+    ExpectUndoRedo(cut, joined);
+    Undo();
+    EXPECT_EQ(dots(), dotsBefore);
+    EXPECT_EQ(WireCount(), wires);
+}
+
 }  // namespace
