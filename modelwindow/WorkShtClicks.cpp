@@ -137,6 +137,11 @@ void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
 
 void CWorkShtPane::ClearCmd() {
     if (worksheet == nullptr) return;
+    // Nothing selected: nothing to delete, and the last undoable change stays undoable.
+    bool anything = worksheet->selectedWires != nullptr && worksheet->selectedWires->GetNumItems() > 0;
+    for (int32_t i = 1; i <= worksheet->objects->GetNumItems() && !anything; ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i))) anything = o->selected != 0;
+    if (!anything) return;
     CWkDelTask* task = new CWkDelTask;
     task->IWkDelTask(kUndoClear, worksheet, nullptr, nullptr);
     task->ClearSelection();

@@ -282,6 +282,8 @@ TEST_F(WorksheetClicks, ADeletedBlockComesBackWithItsConnections) {
     ASSERT_NE(block, nullptr);
     ASSERT_GT(most, 0);
     const FileBytes before = Saved();
+    pane_->DoCommand(21);
+    EXPECT_EQ(doc_->lastTask, nullptr) << "with nothing selected Clear leaves nothing to undo";
     const int32_t wires = WireCount(), index = block->objIndex;
     Click(Middle(block->modWhere));
     ASSERT_TRUE(block->selected);
