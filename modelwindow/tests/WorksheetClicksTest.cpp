@@ -514,4 +514,25 @@ TEST_F(WorksheetClicks, ARightAngleConnectionMakesTwoCornerDotsThatUndoTakesAway
     EXPECT_EQ(WireCount(), wires);
 }
 
+TEST_F(WorksheetClicks, AShiftDragOnASelectedBlockUnselectsItAndMovesTheRest) {
+    std::vector<CWorkShtObj*> blocks;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && blocks.size() < 2; ++i)
+        if (CWorkShtObj* o = Object(i); o != nullptr && o->objKind == kObjLibraryBlock) blocks.push_back(o);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (CWorkShtObj* o : blocks) o->SelectWkObj(false, false);
+    const Rect wasA = blocks[0]->modWhere, wasB = blocks[1]->modWhere;
+    const Point g = Global(Point{static_cast<int16_t>(wasA.top + 3), static_cast<int16_t>(wasA.left + 3)});
+    constexpr uint16_t kShift = 0x0200;
+    host::Headless().PostMouseMove(g.h, g.v);
+    host::Headless().PostMouseDown(g.h, g.v, kShift);
+    for (int step = 1; step <= 4; ++step)
+        host::Headless().PostMouseMove(static_cast<int16_t>(g.h + 10 * step), static_cast<int16_t>(g.v + 10 * step));
+    host::Headless().PostMouseUp(static_cast<int16_t>(g.h + 40), static_cast<int16_t>(g.v + 40), kShift);
+    Pump();
+    EXPECT_FALSE(blocks[0]->selected);
+    EXPECT_TRUE(EqualRect(&blocks[0]->modWhere, &wasA)) << "the block shift-clicked stays";
+    EXPECT_NEAR(blocks[1]->modWhere.left - wasB.left, 40, 6) << "the rest of the selection moves";
+    EXPECT_NEAR(blocks[1]->modWhere.top - wasB.top, 40, 6);
+}
+
 }  // namespace
