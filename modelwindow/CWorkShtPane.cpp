@@ -13,6 +13,7 @@
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/sound/Sound.h"
 
 DEFINE_CLASS_INFO(CWorkShtPane, CPanorama)
@@ -143,22 +144,22 @@ void CWorkShtPane::Expand(Boolean normal) {
     task->IReduceTask(this);
     const int16_t old = worksheet->GetScale() == 0 ? 100 : worksheet->GetScale();
     const int16_t fresh = normal ? 100 : ExpandedScale(worksheet->GetScale());
-    // The window keeps showing what lay at its middle: the rectangle of the frame's shape
-    // that the new scale fills the window with, centred, gives the new position.
-    LongRect shown = frame;
-    if (!(normal && old >= 100)) {
-        const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
-        const int32_t dh = ((fw * (fresh - old)) / fresh) / 2, dv = ((fh * (fresh - old)) / fresh) / 2;
-        shown.left += dh;
-        shown.top += dv;
-    }
     auto scaled = [&](int32_t c) {
         const int32_t v = c * fresh / old;
         return v < 1 ? 0 : v;
     };
-    LongPt pos = {scaled(shown.top), scaled(shown.left)};
-    ScrollTo(&pos, false);
-    SetScale(StoredScale(fresh));
+    if (normal && old >= 100) {
+        LongPt pos = {scaled(position.v), scaled(position.h)};
+        ScrollTo(&pos, false);
+        SetScale(StoredScale(fresh));
+    } else {
+        // The user places the rectangle that the new scale will fill the window with.
+        LongPt pos = PlaceZoomRect(fresh, old);
+        pos = LongPt{scaled(pos.v), scaled(pos.h)};
+        ScrollTo(&pos, false);
+        SetScale(StoredScale(fresh));
+        FlushEvents(mDownMask | mUpMask, 0);
+    }
     GetSupervisor()->Notify(task);
 }
 

@@ -36,16 +36,33 @@ public:
     // The stored scale, 0 for normal size and for a pane without a worksheet.
     int32_t GetScale();
     virtual void Reduce();
-    // With `normal`, back to normal size; else twice the scale (at most 400), centred on
-    // the middle of the window.
+    // With `normal`, back to normal size; else twice the scale (at most 400), at the
+    // rectangle the user places (see PlaceZoomRect).
     virtual void Expand(Boolean normal);
+    // Shows the rectangle of the window's shape that scale `fresh` fills the window
+    // with, centred, waits for the mouse button and lets the user drag it; answers its
+    // top-left at the present scale (WorkShtClicks.cpp).
+    LongPt PlaceZoomRect(int16_t fresh, int16_t old);
     virtual void ReduceToFit();
     virtual void CalculateWorksheetBounds();
     // The contents' size rectangle at the scale in effect.
     virtual void GetWorkShtSize(Rect* r);
 
+    // Clicks (WorkShtClicks.cpp): by the current tool and what lies under the mouse.
+    void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    void DoCommand(int32_t theCommand) override;
+    // The outline of the selection (the caller disposes it), and moving the selection by
+    // to - from, both in pane coordinates.
+    virtual RgnHandle GetSelectedRgn(Point start);
+    virtual void MoveSelectedObjs(Point from, Point to);
+    // Selects the placed objects that lie wholly inside `r` (pane coordinates).
+    virtual void SelectBlocksInRect(const Rect* r);
+    // Deletes the selection, undoably (command 21).
+    virtual void ClearCmd();
+
     CWorkSht* worksheet;      // not owned
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
+    Point lastClick;         // the last click, in unscaled worksheet coordinates
 };
 
 // The scale that halving or doubling `stored` (0 read as 100) gives, before the normal

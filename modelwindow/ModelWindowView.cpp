@@ -2,10 +2,12 @@
 #include "modelwindow/ModelWindowView.h"
 
 #include "framework/core/ToolboxUtils.h"
+#include "framework/views/ModelWindowForViews.h"
 #include "framework/windows/CWindow.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CHandleTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
@@ -124,10 +126,12 @@ void InstallModelWindow() {
     SetWorksheetView(sPanes);
     SetActiveModelDocument(sActive);
     SetGridWindows(sGrid);
+    InstallHandleTasks();
 }
 
 void RemoveModelWindow() {
     ResetWorksheetView();
     ResetActiveModelDocument();
     ResetGridWindows();
+    ResetModelWindowForViews();
 }

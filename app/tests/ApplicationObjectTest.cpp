@@ -2,13 +2,15 @@
 // The program's application object: quitting is refused while a model runs (error 219),
 // a run started from the event loop is paused by an event and resumed by the next one
 // (block code's polls serve the loop), and on the real display (Xvfb) the frame shows
-// the menu bar and the model's window.
+// the menu bar and the model's window, where a block dragged with the mouse moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
@@ -31,7 +33,9 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
 #include "shell/Preferences.h"
+#include "host/display/sdl/SdlDisplay.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 #include "shell/dll/DLLs.h"
@@ -203,11 +207,91 @@ void CheckWorksheet() {
     }
 }
 
+// The drag of a block with real mouse events: the block, where it was, the drag's
+// length, and what the screen shows afterwards at the block's new and old places.
+CWorkShtObj* sDragged = nullptr;
+Rect sDraggedFrom{};
+constexpr int16_t kDragDown = 160;
+std::string sDragShot;
+bool sDragShotOk = false;
+int sMovedBy = 0;
+bool sFrameAtNewPlace = false, sOldPlaceBlank = false;
+constexpr int kDragTurn = 40;
+std::thread sMouseHand;
+bool sHandDone = false;
+
+// Drags the largest block of the worksheet down through the empty part of the window.
+void StartDrag() {
+    CWorkShtDoc* doc = gActiveModelDoc;
+    if (doc == nullptr || doc->pane == nullptr) return;
+    CWorkSht* ws = doc->worksheet;
+    int32_t largest = 0;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
+        if (o == nullptr || o->objKind != kObjLibraryBlock) continue;
+        const int32_t area = (o->modWhere.right - o->modWhere.left) * (o->modWhere.bottom - o->modWhere.top);
+        if (area > largest) largest = area, sDragged = o;
+    }
+    if (sDragged == nullptr) return;
+    sDraggedFrom = sDragged->modWhere;
+    Point p = {static_cast<int16_t>((sDraggedFrom.top + sDraggedFrom.bottom) / 2),
+               static_cast<int16_t>((sDraggedFrom.left + sDraggedFrom.right) / 2)};
+    doc->pane->Prepare();
+    LocalToGlobal(&p);
+    host::SdlDisplay* frame = dynamic_cast<host::SdlDisplay*>(&host::Display());
+    if (frame == nullptr) return;
+    // At a hand's pace: the click's handling (the block's own code runs first) is over
+    // before the mouse moves on.
+    sMouseHand = std::thread([frame, p] {
+        auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+        testsupport::PushMouse(*frame, SDL_MOUSEMOTION, p.h, p.v);
+        testsupport::PushMouse(*frame, SDL_MOUSEBUTTONDOWN, p.h, p.v);
+        pause();
+        for (int step = 1; step <= 8; ++step) {
+            testsupport::PushMouse(*frame, SDL_MOUSEMOTION, p.h, p.v + kDragDown * step / 8);
+            pause();
+        }
+        testsupport::PushMouse(*frame, SDL_MOUSEBUTTONUP, p.h, p.v + kDragDown);
+    });
+}
+
+void CheckDrag() {
+    CWorkShtDoc* doc = gActiveModelDoc;
+    if (doc == nullptr || sDragged == nullptr) return;
+    doc->window->Update();
+    events::PresentScreen(true);
+    sDragShot = std::string(KORVAN_BUILD_DIR) + "/app/ModelWindowDragged.png";
+    sDragShotOk = WriteScreenPNG(sDragShot.c_str()) == noErr;
+    sMovedBy = sDragged->modWhere.top - sDraggedFrom.top;
+    const Rect& now = sDragged->modWhere;
+    sFrameAtNewPlace = ScreenNear(doc->pane, Point{static_cast<int16_t>(now.top + 1), static_cast<int16_t>((now.left + now.right) / 2)}, 0, 1);
+    // The middle of the old place, away from the connectors where wires end: blank now.
+    const Point oldMiddle = {static_cast<int16_t>((sDraggedFrom.top + sDraggedFrom.bottom) / 2),
+                             static_cast<int16_t>((sDraggedFrom.left + 3 * sDraggedFrom.right) / 4)};
+    sOldPlaceBlank = ScreenNear(doc->pane, oldMiddle, 0xFFFFFF, 0) && !ScreenNear(doc->pane, oldMiddle, 0, 3);
+    // The model stays as it is on disk: the quit asks nothing.
+    doc->dirty = false;
+}
+
 class ShotChore : public CChore {
 public:
     void Perform(int32_t* maxSleep) override {
         *maxSleep = 0;
-        if (++sTurns != 40) return;
+        ++sTurns;
+        if (sTurns > kDragTurn && sMouseHand.joinable() && !sHandDone) {
+            // The drag is over once the hand has let go and the loop has seen it all.
+            if (sDragged != nullptr && !sDragged->selected) return;
+            sMouseHand.join();
+            sHandDone = true;
+            return;
+        }
+        if (sHandDone) {
+            sHandDone = false;
+            CheckDrag();
+            events::PostHighLevelEvent('aevt', 'quit');
+            return;
+        }
+        if (sTurns != kDragTurn) return;
         CWindow* top = gDesktop->GetTopTCLWindow();
         if (top == nullptr) {
             events::PostHighLevelEvent('aevt', 'quit');
@@ -229,7 +313,8 @@ public:
         sDesk = px[deskV * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         sContent = px[((parts.frame.top + parts.frame.bottom) / 2) * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         CheckWorksheet();
-        events::PostHighLevelEvent('aevt', 'quit');
+        StartDrag();
+        if (sDragged == nullptr) events::PostHighLevelEvent('aevt', 'quit');
     }
 };
 
@@ -245,6 +330,7 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
         ShotChore* chore = new ShotChore;
         app->AssignIdleChore(chore);
     });
+    if (sMouseHand.joinable()) sMouseHand.join();
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
@@ -260,6 +346,14 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     EXPECT_EQ(sColouredWires, sWires) << "a new model's wires take colour 5 of the palette, not black";
     EXPECT_GE(sBlocks, 5);
     EXPECT_EQ(sBlocksSeen, sBlocks) << "each block's frame is drawn";
+
+    // A block dragged with the mouse on the real display.
+    ASSERT_NE(sDragged, nullptr);
+    ASSERT_TRUE(sDragShotOk);
+    std::printf("screenshot after the drag: %s\n", sDragShot.c_str());
+    EXPECT_NEAR(sMovedBy, kDragDown, 6) << "the block followed the mouse, snapped to the grid";
+    EXPECT_TRUE(sFrameAtNewPlace) << "its frame is drawn at the new place";
+    EXPECT_TRUE(sOldPlaceBlank) << "and the old place is blank";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the colour palette, and the tank model drawn in its window with coloured wires.
 #include "framework/core/CKorvanArray.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -48,6 +49,19 @@ protected:
         pane_ = doc_->pane;
         ASSERT_NE(pane_, nullptr);
     }
+    // Expanding waits for the user to place the zoom rectangle: a click where the
+    // mouse is leaves it where it is shown.
+    void Expand(Boolean normal) {
+        Point p = {static_cast<int16_t>((pane_->frame.top + pane_->frame.bottom) / 2),
+                   static_cast<int16_t>((pane_->frame.left + pane_->frame.right) / 2)};
+        pane_->Prepare();
+        LocalToGlobal(&p);
+        host::Headless().PostMouseMove(p.h, p.v);
+        host::Headless().PostMouseDown(p.h, p.v);
+        host::Headless().PostMouseUp(p.h, p.v);
+        pane_->Expand(normal);
+        host::Headless().Clear();
+    }
     uint32_t Pixel(Point local) {
         pane_->Prepare();
         LocalToGlobal(&local);
@@ -87,7 +101,7 @@ TEST_F(WorksheetPane, ReduceHalvesDownToOneAndUndoGivesTheScaleBack) {
 
     seen.clear();
     for (int i = 0; i < 10; ++i) {
-        pane_->Expand(false);
+        Expand(false);
         seen.push_back(pane_->GetScale());
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{2, 4, 8, 16, 32, 64, 128, 256, 400, 400}));
@@ -100,10 +114,36 @@ TEST_F(WorksheetPane, ReduceHalvesDownToOneAndUndoGivesTheScaleBack) {
     EXPECT_EQ(pane_->GetScale(), 200);
     pane_->Reduce();
     EXPECT_EQ(pane_->GetScale(), 0) << "200 halves to 100, stored as normal size";
-    pane_->Expand(false);
-    pane_->Expand(true);
+    Expand(false);
+    Expand(true);
     EXPECT_EQ(pane_->GetScale(), 0);
     EXPECT_TRUE(doc_->dirty) << "a zoom is a change of the model";
+}
+
+TEST_F(WorksheetPane, ExpandingScrollsToTheRectangleTheUserDrags) {
+    LongPt origin = {0, 0};
+    pane_->ScrollTo(&origin, false);
+    const LongRect f = pane_->frame;
+    const int32_t fw = f.right - f.left, fh = f.bottom - f.top;
+    // At twice the scale the window shows half of it: the rectangle starts centred.
+    const int32_t left = f.left + fw / 4, top = f.top + fh / 4;
+    Point a = {static_cast<int16_t>(top + 10), static_cast<int16_t>(left + 10)};
+    pane_->Prepare();
+    LocalToGlobal(&a);
+    host::Headless().PostMouseMove(a.h, a.v);
+    host::Headless().PostDrag(a.h, a.v, static_cast<int16_t>(a.h + 30), static_cast<int16_t>(a.v + 20), 5);
+    pane_->Expand(false);
+    host::Headless().Clear();
+    EXPECT_EQ(pane_->GetScale(), 200);
+    LongPt pos;
+    pane_->GetPosition(&pos);
+    EXPECT_EQ(pos.h, (left + 30) * 2);
+    EXPECT_EQ(pos.v, (top + 20) * 2);
+    doc_->DoCommand(cmdUndo);
+    pane_->GetPosition(&pos);
+    EXPECT_EQ(pane_->GetScale(), 0);
+    EXPECT_EQ(pos.h, 0);
+    EXPECT_EQ(pos.v, 0);
 }
 
 TEST_F(WorksheetPane, BoundsReachFortyPixelsPastTheContentsAndStopAtTheLimit) {

@@ -1,0 +1,390 @@
+// modelwindow/WorkShtClicks.cpp
+// What a click in the worksheet pane does, by the current tool and what lies under the
+// mouse: select, drag, connect, open, select by rubber band, or show one of the four
+// context menus. Also the pane's side of moving and deleting the selection.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "blockcall/BlockMessages.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/ToolboxUtils.h"
+#include "framework/text/RightClickPopup.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CDragger.h"
+#include "modelwindow/CObjectMover.h"
+#include "modelwindow/CWire.h"
+#include "modelwindow/CWireChangeTask.h"
+#include "modelwindow/CWkDelTask.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "shell/Scaling.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/scrap/Scrap.h"
+
+namespace {
+
+// Tools as the worksheet reads them.
+constexpr int16_t kBlockArrow = 1;
+constexpr int16_t kBothArrow = 3;
+constexpr int16_t kTextTool = 4;
+constexpr int16_t kFirstDrawingTool = 5;
+constexpr int16_t kLastDrawingTool = 11;
+constexpr int16_t kUnavailableTool = 12;
+constexpr int16_t kFirstConnectorTool = 13;
+constexpr int16_t kLastConnectorTool = 16;
+constexpr int16_t kCloneArrow = 17;
+// Modifier bits of a click; a right click arrives with the control bit.
+constexpr int16_t kShiftBit = 0x0200;
+constexpr int16_t kOptionBit = 0x0800;
+constexpr int16_t kControlBit = 0x1000;
+// The holder of an embedded object.
+constexpr uint8_t kObjContainer = 3;
+// Alert 147: the tool is not for worksheets.
+constexpr int16_t kNoToolAlert = 147;
+// The context menus: their item lines in string list 144.
+constexpr int16_t kMenuStrings = 144;
+constexpr int16_t kBlockMenu = 22;
+constexpr int16_t kObjectMenu = 59;
+constexpr int16_t kConnectionMenu = 23;
+constexpr int16_t kWorksheetMenuWithScrap = 24;
+constexpr int16_t kWorksheetMenu = 25;
+constexpr int16_t kCloneMenuWithScrap = 50;
+constexpr int16_t kCloneMenu = 51;
+// Everything but disk events is flushed after a context menu.
+constexpr EventMask kAllButDisk = 0xFF7F;
+// The menu commands the context menus send.
+constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
+constexpr int32_t kCmdDuplicate = 2013, kCmdStructure = 3047, kCmdDebugging = 1525, kCmdMakeHBlock = 1501;
+constexpr int32_t kCmdGetInfo = 2001, kCmdReduce = 2007, kCmdEnlarge = 2008;
+
+// What each item of the object menu sends; 0 for none, -1 opens the selection.
+constexpr int32_t kObjectMenuCommands[] = {kCmdCut,    kCmdCopy,      kCmdClear,     kCmdDuplicate, kCmdSelectAll,
+                                           0,          -1,            kCmdStructure, kCmdDebugging, 0,
+                                           kCmdMakeHBlock, 0,         kCmdGetInfo};
+constexpr int32_t kConnectionMenuCommands[] = {kCmdClear, kCmdSelectAll};
+
+// The worksheet's scale in gCurrentScale for the life of the guard.
+class WorksheetScale {
+public:
+    explicit WorksheetScale(CWorkSht* ws) : saved_(gCurrentScale) { gCurrentScale = ws->GetScale(); }
+    ~WorksheetScale() { gCurrentScale = saved_; }
+    WorksheetScale(const WorksheetScale&) = delete;
+    WorksheetScale& operator=(const WorksheetScale&) = delete;
+
+private:
+    int16_t saved_;
+};
+
+int16_t ShowMenu(int16_t strings) {
+    Str255 items;
+    GetIndString(items, kMenuStrings, strings);
+    const int16_t chosen = RightClickPopup(items);
+    FlushEvents(kAllButDisk, 0);
+    return chosen;
+}
+
+bool ScrapHoldsWorksheet() {
+    int32_t offset = 0;
+    return GetScrap(nullptr, 'KV2B', &offset) > 0 || GetScrap(nullptr, 'KV3B', &offset) > 0;
+}
+
+}  // namespace
+
+RgnHandle CWorkShtPane::GetSelectedRgn(Point start) {
+    if (worksheet == nullptr) return NewRgn();
+    const WorksheetScale scale(worksheet);
+    return worksheet->GetSelectedRgn(start);
+}
+
+void CWorkShtPane::MoveSelectedObjs(Point from, Point to) {
+    if (worksheet == nullptr) return;
+    {
+        const WorksheetScale scale(worksheet);
+        worksheet->MoveSelectedObjs(from, to);
+    }
+    ChangedSimOrderOf(worksheet);
+    std::vector<CWorkShtObj*> moved;
+    for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i)); o != nullptr && o->selected)
+            moved.push_back(o);
+    for (CWorkShtObj* o : moved)
+        if (o->objKind != kObjOther) o->CallMod(BLOCKMOVE, false, true);
+    CalculateWorksheetBounds();
+}
+
+void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
+    if (worksheet == nullptr) return;
+    const WorksheetScale scale(worksheet);
+    for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i));
+        if (o == nullptr || o->invisible) continue;
+        Rect f;
+        o->GetModWhere(&f, false, false);
+        Rect both;
+        SectRect(&f, r, &both);
+        if (!EmptyRect(&f) && EqualRect(&both, &f)) o->SelectWkObj(true, false);
+    }
+}
+
+void CWorkShtPane::ClearCmd() {
+    if (worksheet == nullptr) return;
+    // Nothing selected: nothing to delete, and the last undoable change stays undoable.
+    bool anything = worksheet->selectedWires != nullptr && worksheet->selectedWires->GetNumItems() > 0;
+    for (int32_t i = 1; i <= worksheet->objects->GetNumItems() && !anything; ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i))) anything = o->selected != 0;
+    if (!anything) return;
+    CWkDelTask* task = new CWkDelTask;
+    task->IWkDelTask(kUndoClear, worksheet, nullptr, nullptr);
+    task->ClearSelection();
+    GetSupervisor()->Notify(task);
+    Refresh();
+    CalculateWorksheetBounds();
+}
+
+void CWorkShtPane::DoCommand(int32_t theCommand) {
+    if (theCommand == kCmdClear && worksheet != nullptr && !gSimulation) {
+        ClearCmd();
+        return;
+    }
+    if (IsWireStyleCommand(theCommand) && worksheet != nullptr && worksheet->selectedWires != nullptr &&
+        worksheet->selectedWires->GetNumItems() > 0) {
+        CWireChangeTask* task = new CWireChangeTask;
+        task->IWireChangeTask(kUndoWireStyle, worksheet, theCommand);
+        GetSupervisor()->Notify(task);
+        return;
+    }
+    CPanorama::DoCommand(theCommand);
+}
+
+void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
+    if (worksheet == nullptr) return;
+    CWorkSht* ws = worksheet;
+    CWorkShtDoc* doc = ws->modelDoc;
+    CBureaucrat* boss = GetSupervisor();
+    Prepare();
+    {
+        const WorksheetScale scale(ws);
+        lastClick = hitPt;
+        InverseScaleWPoint(&lastClick);
+    }
+    const int16_t tool = gDrawTool;
+    const bool shift = (modifierKeys & kShiftBit) != 0;
+    const bool option = (modifierKeys & kOptionBit) != 0;
+    const bool rightClick = (modifierKeys & kControlBit) != 0;
+    const bool locked = doc != nullptr && doc->document.doc.locked != 0;
+
+    if (tool == kUnavailableTool) {
+        PositionDialog('ALRT', kNoToolAlert);
+        NoteAlert(kNoToolAlert, nullptr);
+        return;
+    }
+    // Drawing tools act on the draw list, which this program does not show on worksheets.
+    if ((tool >= kFirstDrawingTool && tool <= kLastDrawingTool) ||
+        (tool > kCloneArrow && !(tool >= kFirstConnectorTool && tool <= kLastConnectorTool)))
+        return;
+
+    CWorkShtObj* obj = nullptr;
+    uint8_t con = 0;
+    NetRec2 wire{};
+    CObject* drawObj = nullptr;
+    int32_t part;
+    {
+        const WorksheetScale scale(ws);
+        part = ws->WhatMod(true, hitPt, &obj, &con, &wire, &drawObj);
+    }
+    const LongPt start = {hitPt.v, hitPt.h};
+
+    if (part == kPartBody || (part == kPartText && !locked)) {
+        if (obj->invisible) return;
+        if (option && locked) {
+            CalculateWorksheetBounds();
+            return;
+        }
+        if (obj->objKind == kObjContainer && tool == kBlockArrow && ws->selectionCount <= 1 &&
+            obj->DoClickObj(hitPt, modifierKeys, when)) {
+            CalculateWorksheetBounds();
+            return;
+        }
+        if (gClicks == 1 && !rightClick && !shift && ws->selectionCount <= 1) {
+            const bool wasSelected = obj->selected != 0;
+            if (obj->GotClick(hitPt, modifierKeys, when)) return;
+            if (!wasSelected) ws->UnselectAll();
+        }
+        if (locked) {
+            // A locked model still opens what is double-clicked, except texts.
+            if (gClicks >= 2 && part != kPartText) obj->DoubleClick(hitPt, modifierKeys, when, false);
+            CalculateWorksheetBounds();
+            return;
+        }
+        ws->UnselectWires();
+        if (gClicks >= 2 || (tool == kTextTool && part == kPartText)) {
+            boss->NotifyClean(nullptr);
+            ws->UnselectAll();
+            if (tool != kCloneArrow) obj->SelectWkObj(false, false);
+            obj->DoubleClick(hitPt, modifierKeys, when, false);
+            CalculateWorksheetBounds();
+            return;
+        }
+        if (tool == kCloneArrow || tool == kTextTool) {
+            CalculateWorksheetBounds();
+            return;
+        }
+        if (!shift && !obj->selected) ws->UnselectAll();
+        if (obj->selected && shift) obj->UnselectWkObj(true);
+        else obj->SelectWkObj(true, false);
+        if (!gSimulation) {
+            CObjectMover* mover = new CObjectMover;
+            Rect limit;
+            mover->IObjectMover(kUndoMove, hitPt, this, &limit);
+            const LongRect pin = {limit.top, limit.left, limit.bottom, limit.right};
+            TrackMouse(mover, &start, &pin);
+            if (!mover->Moved()) mover->Dispose();
+            else boss->Notify(mover);
+        }
+        if (rightClick) {
+            const int16_t strings = obj->objKind == kObjLibraryBlock || obj->objKind == kObjHBlock ? kBlockMenu : kObjectMenu;
+            const int16_t item = ShowMenu(strings);
+            if (item >= 1 && item <= static_cast<int16_t>(std::size(kObjectMenuCommands))) {
+                const int32_t command = kObjectMenuCommands[item - 1];
+                if (command == -1) {
+                    std::vector<CWorkShtObj*> selected;
+                    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+                        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected)
+                            selected.push_back(o);
+                    for (CWorkShtObj* o : selected) o->DoubleClick(hitPt, modifierKeys, when, false);
+                } else if (command != 0) {
+                    DoCommand(command);
+                }
+            }
+            return;
+        }
+        CalculateWorksheetBounds();
+        return;
+    }
+
+    if (part == kPartConn) {
+        if (!gSimulation && !locked) {
+            ws->UnselectWires();
+            boss->NotifyClean(nullptr);
+            ws->UnselectAll();
+            CWire* task = new CWire;
+            Rect pin;
+            task->IWire(kUndoConnect, this, ws, obj, con, &pin);
+            const LongRect longPin = {pin.top, pin.left, pin.bottom, pin.right};
+            TrackMouse(task, &start, &longPin);
+            if (task->Connected()) boss->Notify(task);
+            else task->Dispose();
+        }
+        CalculateWorksheetBounds();
+        return;
+    }
+
+    if (part == kPartWire) {
+        if (!gSimulation && !locked) {
+            if (ws->selectedWires == nullptr || ws->selectedWires->GetNumItems() == 0) ws->UnselectAll();
+            const bool wasSelected = ws->IsWireSelected(&wire);
+            if (!shift && !wasSelected) ws->UnselectAll();
+            if (wasSelected && shift) {
+                ws->UnselectWire(&wire);
+            } else {
+                ws->SelectWire(&wire);
+                if (gClicks >= 2) ws->SelectAllBlocks(option);
+            }
+            if (rightClick) {
+                const int16_t item = ShowMenu(kConnectionMenu);
+                if (item >= 1 && item <= static_cast<int16_t>(std::size(kConnectionMenuCommands)))
+                    DoCommand(kConnectionMenuCommands[item - 1]);
+                return;
+            }
+        }
+        CalculateWorksheetBounds();
+        return;
+    }
+
+    // Nothing under the mouse.
+    ws->UnselectWires();
+    if (locked) {
+        CalculateWorksheetBounds();
+        return;
+    }
+    if (!shift) ws->UnselectAll();
+    CDragger* band = new CDragger;
+    LongRect pin;
+    band->IDragger(0, this, &pin);
+    TrackMouse(band, &start, &pin);
+    const Rect r = band->bandRect;
+    band->Dispose();
+    if (!EmptyRect(&r)) SelectBlocksInRect(&r);
+    if (rightClick) {
+        const bool scrap = ScrapHoldsWorksheet();
+        const int16_t strings = tool == kCloneArrow ? (scrap ? kCloneMenuWithScrap : kCloneMenu)
+                                                    : (scrap ? kWorksheetMenuWithScrap : kWorksheetMenu);
+        switch (ShowMenu(strings)) {
+        case 1: DoCommand(kCmdPaste); break;
+        case 2: DoCommand(kCmdSelectAll); break;
+        case 4: DoCommand(kCmdReduce); break;
+        case 5:
+            FlushEvents(mDownMask | mUpMask, 0);
+            DoCommand(kCmdEnlarge);
+            break;
+        case 7:
+            gDrawTool = kBlockArrow;
+            TheWorksheetView().SelectTool(kBlockArrow);
+            Prepare();
+            break;
+        default: break;
+        }
+        return;
+    }
+    CalculateWorksheetBounds();
+}
+
+LongPt CWorkShtPane::PlaceZoomRect(int16_t fresh, int16_t old) {
+    Prepare();
+    const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    Rect shown = {static_cast<int16_t>(frame.top), static_cast<int16_t>(frame.left), static_cast<int16_t>(frame.bottom),
+                  static_cast<int16_t>(frame.right)};
+    InsetRect(&shown, static_cast<int16_t>(((fw * (fresh - old)) / fresh) / 2),
+              static_cast<int16_t>(((fh * (fresh - old)) / fresh) / 2));
+    {
+        PenState saved;
+        GetPenState(&saved);
+        PenMode(patXor);
+        PenPat(&qd.gray);
+        FrameRect(&shown);
+        SetPenState(&saved);
+    }
+    while (!Button()) {
+    }
+    // The drag starts where the button went down, even when the mouse has moved on.
+    Point mouse;
+    Prepare();
+    EventRecord down;
+    if (EventAvail(mDownMask, &down)) {
+        mouse = down.where;
+        GlobalToLocal(&mouse);
+    } else {
+        GetMouse(&mouse);
+    }
+    CDragger* dragger = new CDragger;
+    LongRect limits;
+    dragger->IDragger(0, this, &limits, &shown);
+    limits.left += std::max(0, mouse.h - shown.left);
+    limits.top += std::max(0, mouse.v - shown.top);
+    limits.right -= std::max(0, shown.right - mouse.h);
+    limits.bottom -= std::max(0, shown.bottom - mouse.v);
+    const LongPt start = {mouse.v, mouse.h};
+    TrackMouse(dragger, &start, &limits);
+    const LongPt corner = {dragger->bandRect.top, dragger->bandRect.left};
+    dragger->Dispose();
+    return corner;
+}
