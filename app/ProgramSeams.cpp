@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dialogs/datatables/DynamicDataTables.h"
+#include "dialogs/datatables/TableDialogView.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/TableBinding.h"
@@ -94,6 +96,8 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     InstallHBlocks();
     InstallModelWindow();
+    InstallTableDialogView();
+    InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
@@ -104,6 +108,8 @@ void RemoveProgramSeams() {
     ResetRunWindowApplication();
     ResetPlotterPoints();
     RemoveModelWindow();
+    RemoveDynamicDataTables();
+    ResetBlockDialogView();
     sActiveModelPath.clear();
 }
 

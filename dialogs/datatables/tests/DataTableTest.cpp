@@ -1,0 +1,301 @@
+// Data tables over a placed block's dynamic arrays on the headless desktop: scrolling and
+// editing a large table, the drawn cell codes, delimited text round trips, undo of paste
+// and clear, and a table that follows its array.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "dialogs/datatables/CDataTableTask.h"
+#include "dialogs/datatables/CEditBox.h"
+#include "dialogs/datatables/CKorvanDataTable.h"
+#include "dialogs/datatables/DelimitedText.h"
+#include "dialogs/datatables/DynamicDataTables.h"
+#include "dialogs/datatables/TableDialogView.h"
+#include "framework/text/CClipboard.h"
+#include "framework/views/tests/ViewTestSupport.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "plot/utilities/PlotUtilities.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+// Records the tasks a table posts, as a document would.
+class TaskSink : public CBureaucrat {
+public:
+    void Notify(CTask* task) override {
+        if (last != nullptr) last->Dispose();
+        last = task;
+    }
+    void NotifyClean(CTask* task) override {
+        if (last != nullptr) last->Dispose();
+        last = task;
+    }
+    CTask* last = nullptr;
+};
+
+class FixedFiles : public DataTableQuestions {
+public:
+    std::string ChooseImportFile() override { return path; }
+    std::string ChooseExportFile() override { return path; }
+    std::string path;
+};
+
+class DataTable : public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        BlockFixture::SetUp();
+        blocktest::BlockTypeDescription type;
+        type.name = "Table";
+        type.variables = 3;
+        AddType(type);
+        Read();
+        block_ = Place("Table");
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
+        Rect bounds{40, 10, 440, 610};
+        window_ = NewWindow(nullptr, &bounds, testsupport::P("Table"), true, documentProc,
+                            reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
+        MacSetPort(window_);
+        EraseRect(&window_->portRect);
+        root_ = new viewtest::WindowView;
+        root_->IWindowView(window_);
+        CView::ForceNextPrepare();
+        sink_.IBureaucrat(nullptr);
+        InstallTableDialogView();
+        InstallDynamicDataTables();
+        SetDataTableQuestions(files_);
+    }
+    void TearDown() override {
+        if (sink_.last != nullptr) sink_.last->Dispose();
+        root_->Dispose();
+        CView::ForceNextPrepare();
+        testsupport::StopHeadlessDesktop();
+        ResetDataTableQuestions();
+        RemoveDynamicDataTables();
+        ResetBlockDialogView();
+        BlockFixture::TearDown();
+    }
+    // Dynamic array `n` of `bytes` bytes, zero-filled.
+    void GiveArray(int n, int32_t bytes) {
+        Handle h = NewHandleClear(bytes);
+        reinterpret_cast<uint32_t*>(*block_->dataHandles)[n] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
+    }
+    double* Reals(int n) { return reinterpret_cast<double*>(*block_->DataHandle(n)); }
+    template <class T = CKorvanDataTable>
+    T* Make(int32_t rows, int32_t cols, int array, int32_t cellSize = 8) {
+        T* t = new T;
+        const unsigned char labels[] = "\x05" "A;;C\0";
+        if constexpr (std::is_same_v<T, CStringDataTable>)
+            t->IStringDataTable(root_, &sink_, block_, labels, cols, rows, false, testsupport::P("Data"));
+        else
+            t->IKorvanDataTable(root_, &sink_, block_, labels, cols, rows, false, testsupport::P("Data"));
+        const Rect delta{0, 0, static_cast<int16_t>(360 - t->height), static_cast<int16_t>(560 - t->width)};
+        t->ChangeSize(&delta, false);
+        t->SetArray(array, rows + 1, cols + 1, cellSize, false);
+        return t;
+    }
+    void DrawAll(CDataTable* t) {
+        CView::ForceNextPrepare();
+        t->Prepare();
+        Rect r{};
+        t->FrameToQDR(&t->aperture, &r);
+        t->Draw(&r);
+    }
+    uint32_t Pixel(int h, int v) const {
+        const Rect content = (**reinterpret_cast<WindowPeek>(window_)->contRgn).rgnBBox;
+        const int screenWidth = qd.screenBits.bounds.right - qd.screenBits.bounds.left;
+        return ScreenPixels()[(content.top + v) * screenWidth + content.left + h] & 0xFFFFFF;
+    }
+    // Dark pixels inside a cell's box (window coordinates).
+    int InkIn(CDataTable* t, int32_t visRow, int32_t col) {
+        Rect box{};
+        CView::ForceNextPrepare();
+        t->Prepare();
+        t->FindItemBox(visRow, col, visRow + t->vpos(), &box);
+        LongRect fr{};
+        t->QDToFrameR(&box, &fr);
+        Rect w{};
+        t->FrameToWindR(&fr, &w);
+        int n = 0;
+        for (int y = w.top + 1; y < w.bottom - 1; ++y)
+            for (int x = w.left + 1; x < w.right - 1; ++x) n += Pixel(x, y) != 0xFFFFFF;
+        return n;
+    }
+
+    CBlock* block_ = nullptr;
+    WindowPtr window_ = nullptr;
+    viewtest::WindowView* root_ = nullptr;
+    TaskSink sink_;
+    FixedFiles files_;
+};
+
+TEST_F(DataTable, ALargeTableScrollsAndEdits) {
+    GiveArray(1, 8 * 1000 * 20);
+    for (int i = 0; i < 1000 * 20; ++i) Reals(1)[i] = i;
+    auto* t = Make(1000, 20, 1);
+    DrawAll(t);
+    const LongPt to{500, 3};
+    t->ScrollTo(&to, true);
+    EXPECT_EQ(t->vpos(), 500);
+    EXPECT_EQ(t->hpos(), 3);
+    // The title row stays; the first data row shown is data row 500.
+    int16_t format;
+    EXPECT_EQ(t->getValue(2, t->hpos() + 1, 2 + t->vpos(), true, &format), 500.0);
+    // Horizontal scrolling moved the origin by the widths of data columns 0 to 2.
+    EXPECT_EQ(t->frame.left, 3 * 76);
+    // Edit data row 501, data column 4: type 42 and press Return.
+    t->setSelection(6, 6, 503, 503, false, false, true);
+    ASSERT_TRUE(t->isEditing);
+    t->itsEditBox->SetTextString(testsupport::P("42"));
+    t->itsEditBox->changed = true;
+    t->itsEditBox->DoKeyDown(13, 0, nullptr);
+    EXPECT_EQ(Reals(1)[501 * 20 + 4], 42.0);
+    EXPECT_EQ(t->editRow, 503);
+    EXPECT_EQ(t->editCol, 7);   // moved on to the next column
+    ASSERT_NE(sink_.last, nullptr);
+    sink_.last->Undo();
+    EXPECT_EQ(Reals(1)[501 * 20 + 4], 501.0 * 20 + 4);
+    t->Dispose();
+}
+
+TEST_F(DataTable, CellCodesDrawAsTheyMean) {
+    GiveArray(1, 8 * 4);
+    Reals(1)[0] = CellCode(kCellBlank);
+    Reals(1)[1] = CellCode(kCellCleared);
+    Reals(1)[2] = 12345.0;
+    Reals(1)[3] = CellCode(kCellText);
+    auto* t = Make(2, 2, 1);
+    DrawAll(t);
+    EXPECT_EQ(InkIn(t, 2, 2), 0) << "101 is an empty box";
+    EXPECT_EQ(InkIn(t, 2, 3), 0) << "103 formats as empty text";
+    EXPECT_GT(InkIn(t, 3, 2), 0) << "a number is drawn";
+    EXPECT_GT(InkIn(t, 1, 2), 0) << "the title row shows the labels";
+    int16_t format;
+    EXPECT_EQ(isItNanD(t->getValue(3, 3, 3, false, &format)), kCellText);
+    t->Dispose();
+}
+
+TEST(DelimitedText, FieldsWithDelimitersAndReturnsReadBack) {
+    const char* fields[] = {"plain", "tab\there", "line\rend", "cr\r\nlf", "\"quoted\"", "", "a,b"};
+    std::string out;
+    for (const char* f : fields) {
+        AppendField(out, reinterpret_cast<const unsigned char*>(f), static_cast<int32_t>(std::strlen(f)), '\t');
+        out.push_back('\t');
+    }
+    out.back() = '\r';
+    DelimitedReader reader(reinterpret_cast<const unsigned char*>(out.data()), static_cast<int32_t>(out.size()), '\t');
+    Str255 field;
+    bool rowEnds = false;
+    for (const char* f : fields) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(reader.Next(field, &rowEnds));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(field + 1), field[0]), f);
+    }
+    EXPECT_TRUE(rowEnds);
+    EXPECT_FALSE(reader.Next(field, &rowEnds));
+}
+
+TEST_F(DataTable, TextCellsRoundTripThroughAFile) {
+    GiveArray(1, 32 * 6);
+    auto* t = Make<CStringDataTable>(3, 2, 1, 32);
+    const char* texts[] = {"one", "two\tcells", "three\rlines", "", "\"q\"", "six"};
+    for (int i = 0; i < 6; ++i) t->setString(2 + i / 2, 2 + i % 2, testsupport::P(texts[i]));
+    files_.path = testsupport::TempPath("table-export.txt");
+    t->setSelection(2, 3, 2, 4, false, false, false);
+    t->DoCommand(kCmdExport);
+    t->setSelection(2, 3, 2, 4, false, false, false);
+    t->ClearCmd();
+    Str255 text;
+    t->getTitle(2, 2, text, false);
+    EXPECT_EQ(text[0], 0);
+    t->setSelection(2, 2, 2, 2, false, false, false);
+    t->DoCommand(kCmdImport);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(texts[i]);
+        t->getTitle(2 + i / 2, 2 + i % 2, text, false);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), texts[i]);
+    }
+    t->Dispose();
+}
+
+TEST_F(DataTable, NumbersRoundTripAndRedoOfImportKeepsTheBytesRead) {
+    GiveArray(1, 8 * 4);
+    auto* t = Make(2, 2, 1);
+    files_.path = testsupport::TempPath("numbers.txt");
+    { std::ofstream(files_.path, std::ios::binary) << "1.5\t\t3\r\n4\t5\r\n"; }
+    t->setSelection(2, 2, 2, 2, false, false, false);
+    t->DoCommand(kCmdImport);
+    EXPECT_EQ(Reals(1)[0], 1.5);
+    EXPECT_EQ(isItNanD(Reals(1)[1]), kCellCleared);
+    EXPECT_EQ(Reals(1)[3], 5.0);
+    auto* task = dynamic_cast<CDataTableTask*>(sink_.last);
+    ASSERT_NE(task, nullptr);
+    { std::ofstream(files_.path, std::ios::binary) << "9\t9\r9\t9\r"; }
+    Reals(1)[0] = 0.0;
+    task->Undo();   // array cells are outside the dialog data: left as they are
+    task->Undo();   // redo: the bytes read at first, not the file as it is now
+    EXPECT_EQ(Reals(1)[0], 1.5);
+    EXPECT_EQ(Reals(1)[2], 4.0);
+    t->Dispose();
+}
+
+TEST_F(DataTable, UndoOfPasteAndOfClearRestoresTheDialogData) {
+    // The table's cells in the block's dialog data, after what the block had.
+    Handle data0 = block_->DataHandle(0);
+    const int32_t offset = GetHandleSize(data0);
+    SetHandleSize(data0, offset + 8 * 4);
+    auto* t = Make(2, 2, 0);
+    t->dataOffset = offset;
+    for (int i = 0; i < 4; ++i) t->setValue(i + 1.0, 2 + i / 2, 2 + i % 2);
+    auto cell = [&](int i) {
+        double v;
+        std::memcpy(&v, *block_->DataHandle(0) + offset + 8 * i, 8);
+        return v;
+    };
+    Handle clip = NewHandle(0);
+    PtrAndHand("7\t8\r", clip, 4);
+    ASSERT_NE(gClipboard, nullptr);
+    gClipboard->PutData('TEXT', clip);
+    DisposeHandle(clip);
+    t->setSelection(2, 3, 2, 2, false, false, false);
+    t->DoCommand(kCmdPaste);
+    EXPECT_EQ(cell(0), 7.0);
+    EXPECT_EQ(cell(1), 8.0);
+    sink_.last->Undo();
+    EXPECT_EQ(cell(0), 1.0);
+    EXPECT_EQ(cell(1), 2.0);
+    sink_.last->Undo();   // redo
+    EXPECT_EQ(cell(0), 7.0);
+
+    t->setSelection(2, 3, 2, 3, false, false, false);
+    t->DoCommand(kCmdClear);
+    EXPECT_EQ(isItNanD(cell(3)), kCellCleared);
+    sink_.last->Undo();
+    EXPECT_EQ(cell(3), 4.0);
+    EXPECT_EQ(cell(0), 7.0);
+    t->Dispose();
+}
+
+TEST_F(DataTable, FollowsItsDynamicArray) {
+    GiveArray(1, 8 * 2 * 2);   // two of the table's four rows
+    Reals(1)[0] = 10.0;
+    auto* t = Make(4, 2, 1);
+    int16_t format;
+    EXPECT_EQ(isItNanD(t->getValue(5, 2, 5, false, &format)), kCellBlank);
+    t->setValue(3.0, 5, 2);   // beyond the array: dropped
+    // The array grows: the table shows the new cells.
+    Handle h = block_->DataHandle(1);
+    SetHandleSize(h, 8 * 4 * 2);
+    Reals(1)[6] = 6.0;
+    EXPECT_EQ(t->getValue(5, 2, 5, false, &format), 6.0);
+    // Disposed: the table lets go of it.
+    TheDynamicTables().DisposeDynamicDataTables(block_, 1);
+    EXPECT_EQ(t->arrayNumber, 0);
+    EXPECT_EQ(t->numRows, 1);
+    t->Dispose();
+}
+
+}  // namespace
