@@ -83,7 +83,9 @@ void CDataTable::IDataTable(CView* anEnclosure, CBureaucrat* aSupervisor, CBlock
 }
 
 void CDataTable::Dispose() {
-    // The cell editor is a subview and goes with the pane.
+    // The cell editor is a subview and goes with the pane; a pending edit is dropped.
+    isEditing = false;
+    if (itsEditBox != nullptr) itsEditBox->table = nullptr;
     itsEditBox = nullptr;
     CPanoramaPlus::Dispose();
 }

@@ -27,6 +27,11 @@ void CEditBox::IEditBox(CDataTable* aTable, int16_t aWidth, int16_t aHeight, Boo
     canBeGopher = true;
 }
 
+void CEditBox::Dispose() {
+    table = nullptr;   // a box being disposed accepts nothing
+    CEditText::Dispose();
+}
+
 void CEditBox::SetCell(ConstStr255Param text, double value) {
     SetTextString(text);
     SelectAll(false);
@@ -35,7 +40,12 @@ void CEditBox::SetCell(ConstStr255Param text, double value) {
 }
 
 void CEditBox::Accept(uint8_t how, int16_t key) {
-    if (table == nullptr || !table->isEditing) return;
+    if (table == nullptr || !table->isEditing || accepting) return;
+    struct Guard {
+        Boolean& flag;
+        explicit Guard(Boolean& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(accepting);
     Str255 text{};
     const int32_t length = std::min<int32_t>(GetLength(), 255);
     if (Handle h = GetTextHandle(); h != nullptr && *h != nullptr && length > 0) std::memcpy(text + 1, *h, length);

@@ -21,6 +21,7 @@ public:
     // Takes the edit in: Adapt or newLabel on the table, once per edit.
     void Accept(uint8_t how, int16_t key);
 
+    void Dispose() override;
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     Boolean BecomeGopher(Boolean becoming) override;
 
@@ -29,4 +30,5 @@ public:
     Boolean changed;      // typed into since SetCell
     int16_t charLimit;
     double openValue;     // the value the edit started with
+    Boolean accepting;    // hiding the box during its accept must not accept again
 };

@@ -215,8 +215,8 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
         const Rect delta{0, 0, static_cast<int16_t>(h - itsEditBox->height), static_cast<int16_t>(w - itsEditBox->width)};
         itsEditBox->ChangeSize(&delta, false);
         itsEditBox->Place(at.left, at.top, false);
-        itsEditBox->BecomeGopher(true);
-        gGopher = itsEditBox;
+        // Already the gopher when the editor moves on: asking again would make it accept.
+        if (gGopher != itsEditBox) itsEditBox->BecomeGopher(true);
         itsEditBox->Activate();
         itsEditBox->Show();
         itsEditBox->Refresh();

@@ -30,6 +30,7 @@ void AppendField(std::string& out, const unsigned char* bytes, int32_t length, c
 bool DelimitedReader::Next(Str255 field, bool* rowEnds) {
     field[0] = 0;
     *rowEnds = false;
+    while (at_ < size_ && text_[at_] == kLF) ++at_;   // LF is ignored wherever it stands
     if (at_ >= size_) return false;
     auto put = [&](unsigned char c) {
         if (field[0] < 255) field[++field[0]] = c;

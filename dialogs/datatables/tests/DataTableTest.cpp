@@ -14,7 +14,9 @@
 #include "dialogs/datatables/DelimitedText.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
+#include "framework/app/CApplication.h"
 #include "framework/text/CClipboard.h"
+#include "toolbox/scrap/Scrap.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "plot/utilities/PlotUtilities.h"
@@ -67,9 +69,16 @@ protected:
         InstallTableDialogView();
         InstallDynamicDataTables();
         SetDataTableQuestions(files_);
+        clipboard_ = new CClipboard;
+        clipboard_->IClipboard(nullptr, false);
+        gClipboard = clipboard_;
+        ZeroScrap();
     }
     void TearDown() override {
         if (sink_.last != nullptr) sink_.last->Dispose();
+        clipboard_->Dispose();
+        gClipboard = nullptr;
+        gClipboardDirector = nullptr;
         root_->Dispose();
         CView::ForceNextPrepare();
         testsupport::StopHeadlessDesktop();
@@ -130,6 +139,7 @@ protected:
     viewtest::WindowView* root_ = nullptr;
     TaskSink sink_;
     FixedFiles files_;
+    CClipboard* clipboard_ = nullptr;
 };
 
 TEST_F(DataTable, ALargeTableScrollsAndEdits) {
