@@ -110,6 +110,7 @@ void RemoveProgramSeams() {
     RemoveModelWindow();
     RemoveDynamicDataTables();
     ResetBlockDialogView();
+    ResetShellForControls();
     sActiveModelPath.clear();
 }
 

@@ -263,15 +263,16 @@ void CDataTable::ScrollAnd(int32_t dh, int32_t dv) {
     }
 }
 
+// A cell counts as shown when it lies wholly in the view and not behind the frozen title
+// rows or row-number column (data column hpos + 1 lies behind it).
 void CDataTable::ScrollToEditBox() {
     if (!isEditing || aperture.bottom <= aperture.top) return;
     int16_t hSpan, vSpan;
     GetFrameSpan(&hSpan, &vSpan);
     LongPt p = position;
-    const int32_t firstRow = vpos() + titleRows + 1, lastRow = vpos() + vSpan;
-    if (editRow >= lastRow || editRow <= firstRow - 1) p.v = std::max<int32_t>(0, editRow - titleRows - 2);
-    const int32_t firstCol = hpos() + titleCols + 1, lastCol = hpos() + titleCols + hSpan;
-    if (editCol >= lastCol || editCol < firstCol) p.h = std::max<int32_t>(0, editCol - titleCols - 1);
+    if (editRow <= vpos() + titleRows || editRow > vpos() + vSpan) p.v = std::max<int32_t>(0, editRow - titleRows - 2);
+    if (editCol <= hpos() + titleCols || editCol > hpos() + titleCols + hSpan)
+        p.h = std::max<int32_t>(0, editCol - titleCols - 1);
     if (p.h != position.h || p.v != position.v) ScrollTo(&p, true);
 }
 
@@ -281,7 +282,8 @@ void CDataTable::ScrollToSelection() {
     GetFrameSpan(&hSpan, &vSpan);
     LongPt p = position;
     if (selTop <= vpos() + titleRows || selTop > vpos() + vSpan) p.v = std::max<int32_t>(0, selTop - titleRows - 1);
-    if (selLeft <= hpos() + titleCols || selLeft > hpos() + titleCols + hSpan) p.h = std::max<int32_t>(0, selLeft - 1);
+    if (selLeft > titleCols && (selLeft <= hpos() + titleCols || selLeft > hpos() + titleCols + hSpan))
+        p.h = std::max<int32_t>(0, selLeft - 1 - titleCols);
     if (p.h != position.h || p.v != position.v) ScrollTo(&p, true);
 }
 

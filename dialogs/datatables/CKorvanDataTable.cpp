@@ -229,6 +229,11 @@ void CKorvanDataTable::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) 
     }
 }
 
+void CKorvanDataTable::RefreshClones() {
+    if (itsBlock == nullptr) return;
+    ForEachOtherPaneOfItem(this, [](CKorvanDataTable* other) { other->Refresh(); });
+}
+
 // Text tables.
 
 void CStringDataTable::IStringDataTable(CView* anEnclosure, CBureaucrat* aSupervisor, CBlock* block,

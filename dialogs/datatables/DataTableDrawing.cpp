@@ -249,10 +249,7 @@ void CDataTable::sectionBorder() {
 
 void CDataTable::UpdateDT() { Refresh(); }
 
-void CDataTable::RefreshClones() {
-    // The other panes of the item are the block's business; with none, nothing to do.
-    Refresh();
-}
+void CDataTable::RefreshClones() {}   // a table of no block item has no other panes
 
 // Printing: a page is a band of data rows under the title rows, and, for a table wider
 // than the page, a band of columns right of the repeated row-number column.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/datatables/CKorvanDataTable.h"
+#include "shell/PStringOps.h"
 
 namespace {
 std::vector<CKorvanDataTable*>& Open() {
@@ -17,6 +18,13 @@ OpenDataTables sTables;
 void RegisterBlockTable(CKorvanDataTable* table) { Open().push_back(table); }
 
 void ForgetBlockTable(CKorvanDataTable* table) { std::erase(Open(), table); }
+
+void ForEachOtherPaneOfItem(CKorvanDataTable* table, void (*visit)(CKorvanDataTable* other)) {
+    const std::vector<CKorvanDataTable*> tables = Open();
+    for (CKorvanDataTable* t : tables)
+        if (t != table && t->itsBlock == table->itsBlock && myCompare(t->itemName, table->itemName, 31, false))
+            visit(t);
+}
 
 void OpenDataTables::DisposeDynamicDataTables(CBlock* block, int32_t arrayNumber) {
     const std::vector<CKorvanDataTable*> tables = Open();

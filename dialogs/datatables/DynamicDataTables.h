@@ -8,6 +8,8 @@ class CKorvanDataTable;
 
 void RegisterBlockTable(CKorvanDataTable* table);
 void ForgetBlockTable(CKorvanDataTable* table);
+// The open tables that show the same item of the same block as `table`, itself left out.
+void ForEachOtherPaneOfItem(CKorvanDataTable* table, void (*visit)(CKorvanDataTable* other));
 
 class OpenDataTables : public DynamicTables {
 public:

@@ -3,6 +3,8 @@
 
 #include "dialogs/datatables/CDataTable.h"
 #include "framework/controls/CScrollPane.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/MstaAction.h"
 
 CDataTable* TableOfPane(void* pane) {
     if (pane == nullptr) return nullptr;
@@ -10,6 +12,16 @@ CDataTable* TableOfPane(void* pane) {
     if (auto* table = dynamic_cast<CDataTable*>(object)) return table;
     if (auto* scroll = dynamic_cast<CScrollPane*>(object)) return dynamic_cast<CDataTable*>(scroll->panorama);
     return nullptr;
+}
+
+void TableDialogView::RefreshPane(void* pane, void* value) {
+    CDataTable* t = TableOfPane(pane);
+    if (t == nullptr || value == nullptr || t->itsBlock == nullptr || t->arrayNumber != 0 || t->globalArray) return;
+    Handle data = t->itsBlock->DataHandle(0);
+    if (data == nullptr) return;
+    const int32_t cellSize = t->tableKind == kTextGrid ? 16 : 8;
+    int32_t row = 0, col = 0;
+    if (TableCellOfValue(*data + t->dataOffset, value, cellSize, t->numCols, &row, &col)) t->refreshCell(row, col);
 }
 
 void TableDialogView::RedrawTable(void* pane) {
@@ -46,8 +58,19 @@ void TableDialogView::RefreshTableBounds(void* pane) {
     if (CDataTable* t = TableOfPane(pane)) t->refreshBounds();
 }
 
-namespace {
-TableDialogView sTables;
+bool TableControls::RefreshIfDataTable(CView* panorama) {
+    auto* table = dynamic_cast<CDataTable*>(panorama);
+    if (table == nullptr) return false;
+    table->refreshBounds();
+    return true;
 }
 
-void InstallTableDialogView() { SetBlockDialogView(sTables); }
+namespace {
+TableDialogView sTables;
+TableControls sControls;
+}  // namespace
+
+void InstallTableDialogView() {
+    SetBlockDialogView(sTables);
+    SetShellForControls(sControls);
+}

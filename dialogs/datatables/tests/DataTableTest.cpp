@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/CDataTableTask.h"
 #include "dialogs/datatables/CEditBox.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
@@ -18,6 +19,9 @@
 #include "framework/text/CClipboard.h"
 #include "toolbox/scrap/Scrap.h"
 #include "framework/views/tests/ViewTestSupport.h"
+#include "model/globalarrays/GlobalArrayCells.h"
+#include "model/worksheet/ModelDocuments.h"
+#include "runtime/globalarrays/GlobalArrays.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "testsupport/TempPath.h"
@@ -305,6 +309,160 @@ TEST_F(DataTable, FollowsItsDynamicArray) {
     TheDynamicTables().DisposeDynamicDataTables(block_, 1);
     EXPECT_EQ(t->arrayNumber, 0);
     EXPECT_EQ(t->numRows, 1);
+    t->Dispose();
+}
+
+}  // namespace
+
+namespace {
+
+// The model's global arrays, found through the table's block.
+class OneDatabase : public ModelDocuments {
+public:
+    KvDB* DatabaseOf(CObject*) override { return database; }
+    KvDB* database = nullptr;
+};
+
+TEST_F(DataTable, ABoundGlobalArrayIsEdited) {
+    OneDatabase docs;
+    SetModelDocuments(docs);
+    ws_->modelDoc = reinterpret_cast<decltype(ws_->modelDoc)>(&sink_);
+    const int32_t index = GACreateX(&docs.database, testsupport::P("Levels"), kGAReal, 3, false);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(GAResizeDoc(docs.database, index, 4, "test"), 0);
+    GASetDTValue(docs.database, 2.5, index, 1, 2);
+    auto* t = Make(4, 3, 0);
+    t->SetArray(index, 5, 4, 8, true);
+    int16_t format;
+    EXPECT_EQ(t->getValue(3, 4, 3, false, &format), 2.5);
+    // Typed into data row 2, data column 0.
+    t->setSelection(2, 2, 4, 4, false, false, true);
+    ASSERT_TRUE(t->isEditing);
+    t->itsEditBox->SetTextString(testsupport::P("17"));
+    t->itsEditBox->changed = true;
+    t->itsEditBox->DoKeyDown(9, 0, nullptr);
+    EXPECT_EQ(GAGetDTValue(docs.database, index, 2, 0), 17.0);
+    // Pasted over two cells of data row 0.
+    Handle clip = NewHandle(0);
+    PtrAndHand("8\t9", clip, 3);
+    gClipboard->PutData('TEXT', clip);
+    DisposeHandle(clip);
+    t->setSelection(2, 3, 2, 2, false, false, false);
+    t->PasteCmd();
+    EXPECT_EQ(GAGetDTValue(docs.database, index, 0, 0), 8.0);
+    EXPECT_EQ(GAGetDTValue(docs.database, index, 0, 1), 9.0);
+    t->Dispose();
+    ws_->modelDoc = nullptr;
+    DisposeKvDB(docs.database);
+    ResetModelDocuments();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataTable, ColumnDragIsLimitedAndUndone) {
+    GiveArray(1, 8 * 9);
+    auto* t = Make(3, 3, 1);
+    struct Case { int32_t dx; int32_t width; };
+    const Case cases[] = {{200, 150}, {-200, 3}, {10, 86}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        auto* task = new CDTDragTask;
+        task->IDTDragTask(kTaskColumnDrag, t, 3, t->GetColumnWidth(3));
+        const int32_t before = t->GetColumnWidth(3);
+        LongPt start{5, t->calcCSpan(1, 3)}, end{5, start.h + c.dx};
+        task->BeginTracking(&start);
+        task->EndTracking(&end, &end, &start);
+        EXPECT_EQ(t->GetColumnWidth(3), c.width);
+        task->Undo();
+        EXPECT_EQ(t->GetColumnWidth(3), before);
+        task->Undo();   // redo
+        EXPECT_EQ(t->GetColumnWidth(3), c.width);
+        task->Undo();
+        task->Dispose();
+    }
+    t->Dispose();
+}
+
+TEST_F(DataTable, TheEditorMovesOnAfterEachAccept) {
+    GiveArray(1, 8 * 6);
+    auto* t = Make(3, 2, 1);   // rows 2-4, columns 2-3
+    struct Case { int32_t row, col; unsigned char key; int32_t toRow, toCol; };
+    const Case cases[] = {
+        {2, 3, 13, 3, 2},    // Return in the last column: first column of the next row
+        {4, 3, 13, 4, 2},    // ... of the last row: beep, first column of the same row
+        {2, 2, 30, 2, 2},    // up arrow in the first data row: beep, stays
+        {3, 2, 31, 4, 2},    // down arrow
+        {3, 2, 28, 2, 3},    // left arrow before the first column: last column, row up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.col << " key " << int(c.key));
+        t->Deselect();
+        t->setSelection(c.col, c.col, c.row, c.row, false, false, true);
+        ASSERT_TRUE(t->isEditing);
+        t->itsEditBox->DoKeyDown(c.key, 0, nullptr);
+        EXPECT_EQ(t->editRow, c.toRow);
+        EXPECT_EQ(t->editCol, c.toCol);
+        EXPECT_TRUE(t->isEditing);
+    }
+    // Tab inside a 2 x 2 selection visits its cells in row order and comes back.
+    t->setSelection(2, 3, 2, 3, false, false, true);
+    const int32_t expected[][2] = {{2, 3}, {3, 2}, {3, 3}, {2, 2}};
+    for (const auto& e : expected) {
+        t->itsEditBox->DoKeyDown(9, 0, nullptr);
+        EXPECT_EQ(t->editRow, e[0]);
+        EXPECT_EQ(t->editCol, e[1]);
+    }
+    t->AcceptEdit();
+    t->Dispose();
+}
+
+TEST_F(DataTable, GetRowColAnswersAsBlockCodeCounts) {
+    GiveArray(1, 8 * 40 * 3);
+    auto* t = Make(40, 3, 1);
+    const LongPt to{10, 0};
+    t->ScrollTo(&to, false);
+    CView::ForceNextPrepare();
+    t->Prepare();
+    struct Case { int32_t x, y, row, col; };
+    const Case cases[] = {
+        {20, 5, -1, -1},          // the corner: title row, row-number column
+        {100, 5, -1, 0},          // a title
+        {100, 15, 10, 0},         // the first data row shown is data row 10
+        {20, 27, 11, -1},         // the row-number column
+        {33 + 3 * 76 + 5, 15, 10, -2},   // right of every column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        LongPt p{t->frame.top + c.y, t->frame.left + c.x};
+        Point q{};
+        t->FrameToQD(&p, &q);
+        int32_t row, col;
+        t->GetRowCol(q, &row, &col);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(col, c.col);
+    }
+    t->Dispose();
+}
+
+TEST_F(DataTable, LabelsTitleTheColumns) {
+    GiveArray(1, 8 * 3);
+    auto* t = Make(1, 3, 1);   // labels "A;;C"
+    Str255 title;
+    const char* expected[] = {"A", "1", "C"};
+    for (int c = 0; c < 3; ++c) {
+        t->getTitle(1, c + 2, title, false);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), expected[c]);
+    }
+    t->SetLabels(testsupport::P("A very long label of thirty ch"));
+    t->getTitle(1, 2, title, false);
+    ASSERT_EQ(title[0], 15);
+    EXPECT_EQ(title[15], 0xC9);
+    // Row numbers count from the row start.
+    t->rowStart = 1;
+    t->getTitle(2, 1, title, false);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "1");
     t->Dispose();
 }
 
