@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,20 +33,17 @@ public:
         *format = 0;
         if (drawing && visRow == 1) return CellCode(kCellText);
         if ((drawing && col == hpos() + 1) || (!drawing && col == 1)) return absRow - 2;
-        if (absRow == typedRow && col == typedCol) return typed;
+        if (auto it = stored.find({absRow, col}); it != stored.end()) return it->second;
         return (absRow - 2) * 100 + (col - 2);
     }
-    void getTitle(int32_t, int32_t col, Str255 text, Boolean) override {
+    void getTitle(int32_t, int32_t col, Str255 text, Boolean drawing) override {
+        text[0] = 0;
+        if (drawing && col == hpos() + 1) return;   // the corner
         const int n = std::snprintf(reinterpret_cast<char*>(text + 1), 254, "Col %d", col - 2);
         text[0] = static_cast<unsigned char>(n);
     }
-    void setValue(double value, int32_t absRow, int32_t col) override {
-        typed = value;
-        typedRow = absRow;
-        typedCol = col;
-    }
-    double typed = 0;
-    int32_t typedRow = 0, typedCol = 0;
+    void setValue(double value, int32_t absRow, int32_t col) override { stored[{absRow, col}] = value; }
+    std::map<std::pair<int32_t, int32_t>, double> stored;
 };
 
 TEST(DataTableOnScreen, ShowsTitlesRowNumbersAndTheSelection) {
@@ -72,9 +70,7 @@ TEST(DataTableOnScreen, ShowsTitlesRowNumbersAndTheSelection) {
     ASSERT_TRUE(table->isEditing);
     for (char c : std::string("7.25")) table->itsEditBox->DoKeyDown(static_cast<unsigned char>(c), 0, nullptr);
     table->itsEditBox->DoKeyDown(13, 0, nullptr);
-    EXPECT_EQ(table->typed, 7.25);
-    EXPECT_EQ(table->typedRow, 204);
-    EXPECT_EQ(table->typedCol, 6);
+    EXPECT_EQ((table->stored[{204, 6}]), 7.25);
     EXPECT_EQ(table->editCol, 7) << "Return moves the editor one column on";
     table->AcceptEdit();
     table->itsEditBox->Hide();
