@@ -80,6 +80,8 @@ public:
     virtual void sectionBorder();
     virtual void UpdateDT();
     virtual void RefreshClones();
+    void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
+    virtual int32_t RowsPerPage(int16_t pageHeight);
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;

@@ -66,6 +66,8 @@ void CKorvanDataTable::IKorvanDataTable(CView* anEnclosure, CBureaucrat* aSuperv
     const uint8_t n = std::min<uint8_t>(name[0], 31);
     itemName[0] = n;
     std::memcpy(itemName + 1, name + 1, n);
+    // Widths the block kept for the item from an earlier pane.
+    widthEntry = block != nullptr ? block->ColumnWidthRecord(itemName) : 0;
     RegisterBlockTable(this);
 }
 

@@ -274,37 +274,51 @@ void CDataTable::DonePrinting() {
     Refresh();
 }
 
+int32_t CDataTable::RowsPerPage(int16_t pageHeight) {
+    return std::max<int32_t>(1, (pageHeight - 25) / cellHeight - titleRows);
+}
+
+void CDataTable::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) {
+    const int32_t last = lastRowWithData(1, numRows, 2, numCols);
+    const int32_t dataRows = std::max<int32_t>(0, last - titleRows);
+    const int32_t pages = std::max<int32_t>(1, (dataRows + RowsPerPage(pageHeight) - 1) / RowsPerPage(pageHeight));
+    printer->SetStrips(1, static_cast<int16_t>(std::min<int32_t>(pages, 32000)));
+    printer->SetAllStripWidths(pageWidth);
+    printer->SetAllStripHeights(pageHeight);
+}
+
 void CDataTable::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages*) {
-    const int32_t usable = pageHeight - 25;
-    const int32_t rowsPerPage = std::max<int32_t>(1, usable / cellHeight - titleRows);
+    const int32_t rowsPerPage = RowsPerPage(pageHeight);
     int32_t dataWidth = 0, dataHeight = 0;
     GetDataExtent(&dataWidth, &dataHeight);
-    if (static_cast<int32_t>(pageNum) * usable >= dataHeight) printDone = 2;
-    // The band: rows scrolled so that the page's first data row follows the titles.
+    if (titleRows * cellHeight + static_cast<int32_t>(pageNum) * rowsPerPage * cellHeight >= dataHeight) printDone = 2;
+    // Across: page hPage starts with the first column that did not fit on the page before,
+    // right of the repeated row-number column.
     const int32_t w1 = GetColumnWidth(1);
     int32_t firstCol = 0;
     if (tableKind != kPlotGrid && dataWidth > pageWidth) {
-        int32_t used = w1;
         for (int32_t page = 1; page < hPage; ++page) {
+            int32_t used = w1;
             while (firstCol + 2 <= numCols && used + GetColumnWidth(firstCol + 2) <= pageWidth) {
                 used += GetColumnWidth(firstCol + 2);
                 ++firstCol;
             }
-            used = w1;
         }
     }
+    // Down: the page's band of data rows follows the title rows.
     position.v = (pageNum - 1) * rowsPerPage;
     const int32_t px = calcCSpan(2, firstCol + 1) - calcCSpan(2, position.h + 1);
     OffsetLongRect(&frame, px, 0);
     OffsetLongRect(&aperture, px, 0);
     horizOrigin += px;
     position.h = firstCol;
+    const int32_t bandHeight = (rowsPerPage + titleRows) * cellHeight + 1;
+    const int32_t bandWidth = std::min<int32_t>(pageWidth, calcCSpan(1, numCols) - calcCSpan(2, firstCol + 1) + 1);
+    LongRect area{frame.top, frame.left, frame.top + bandHeight, frame.left + bandWidth};
+    FrameToWindR(&area, &cPageArea);
     ForceNextPrepare();
-    Prepare();
-    LongRect area{frame.top, frame.left, frame.top + (rowsPerPage + titleRows) * cellHeight + 1,
-                  frame.left + std::min<int32_t>(pageWidth, calcCSpan(1, numCols) - calcCSpan(2, firstCol + 1))};
     Rect r{};
-    FrameToQDR(&area, &r);
-    ClipRect(&r);
-    Draw(&r);
+    FrameToWindR(&area, &r);
+    DrawAll(&r);
+    cPageArea = Rect{0, 0, 0, 0};
 }

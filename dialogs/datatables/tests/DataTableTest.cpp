@@ -382,6 +382,12 @@ TEST_F(DataTable, ColumnDragIsLimitedAndUndone) {
         task->Undo();
         task->Dispose();
     }
+    t->SetColumnWidth(3, 99);
+    // Another pane of the item (a clone, or the dialog opened again) keeps the width.
+    auto* other = Make(3, 3, 1);
+    EXPECT_EQ(other->GetColumnWidth(3), 99);
+    EXPECT_EQ(other->GetColumnWidth(2), 76);
+    other->Dispose();
     t->Dispose();
 }
 
