@@ -231,6 +231,12 @@ void CKorvanDataTable::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) 
     }
 }
 
+void CKorvanDataTable::ProviderChanged(CCollaborator* provider, int32_t reason, void* info) {
+    // Another pane became the gopher: a table that is not the gopher shows no selection.
+    if (reason == 2 && gGopher != this && gGopher != itsEditBox) Deselect();
+    CDataTable::ProviderChanged(provider, reason, info);
+}
+
 void CKorvanDataTable::RefreshClones() {
     if (itsBlock == nullptr) return;
     ForEachOtherPaneOfItem(this, [](CKorvanDataTable* other) { other->Refresh(); });

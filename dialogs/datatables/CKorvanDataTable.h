@@ -22,6 +22,7 @@ public:
     Boolean BecomeGopher(Boolean becoming) override;
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
     void RefreshClones() override;
+    void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override;
 
     double getValue(int32_t visRow, int32_t col, int32_t absRow, Boolean drawing, int16_t* format) override;
     void getTitle(int32_t absRow, int32_t col, Str255 text, Boolean drawing) override;

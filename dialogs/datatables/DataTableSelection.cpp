@@ -13,6 +13,9 @@
 #include "framework/menus/CBartender.h"
 #include "framework/text/CClipboard.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CWorkSht.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
@@ -21,6 +24,7 @@ namespace {
 constexpr int16_t kShiftKey = 0x0200, kControlKey = 0x1000;
 constexpr int16_t kCellAccept = 27;
 constexpr int16_t kEditorLimit = 30;
+constexpr int16_t kTableMenuTexts = 700;   // 'STR#': items 8-11 cut to clear, 23 and 24 link options
 }  // namespace
 
 void CDataTable::CellAt(Point pt, int32_t* row, int32_t* col) {
@@ -332,6 +336,22 @@ void CDataTable::DoCommand(int32_t theCommand) {
         Refresh();   // DDE links live with the block's link slots; nothing here without them
         return;
     case 8: case 9: AcceptEdit(); CPanoramaPlus::DoCommand(theCommand); return;
+    case kCmdSave: case kCmdSaveAs: case kCmdRevert: case 2019: case 2027:
+        // The model's own commands go to the document of the block's worksheet.
+        if (itsBlock != nullptr && itsBlock->itsWorkSht != nullptr && itsBlock->itsWorkSht->modelDoc != nullptr) {
+            if (auto* doc = dynamic_cast<CBureaucrat*>(reinterpret_cast<CObject*>(itsBlock->itsWorkSht->modelDoc))) {
+                doc->DoCommand(theCommand);
+                return;
+            }
+        }
+        CPanoramaPlus::DoCommand(theCommand);
+        return;
+    case kCmdWindowFirst: case kCmdWindowSecond:
+        if (itsBlock != nullptr && itsBlock->itsWorkSht != nullptr) itsBlock->itsWorkSht->OpenNotebook(theCommand, false);
+        return;
+    case kCmdNotebook:
+        if (itsBlock != nullptr) itsBlock->OpenGetInfo();
+        return;
     default: CPanoramaPlus::DoCommand(theCommand); return;
     }
 }
@@ -346,7 +366,20 @@ void CDataTable::UpdateMenus() {
     gBartender->DisableCmd(kCmdPasteLink);
     gBartender->DisableCmd(kCmdRemoveLink);
     if (linkKind == 2) gBartender->EnableCmd(kCmdRemoveLink);
+    if (linkBorderKind != 0 && itsBlock != nullptr) {
+        Str255 text;
+        GetIndString(text, kTableMenuTexts, linkBorderKind == 1 ? 23 : 24);
+        gBartender->SetCmdText(kCmdOptions, text);
+        gBartender->EnableCmd(kCmdOptions);
+    }
     gBartender->DisableCmd(kCmdSelectAll);
+    for (int32_t i = 0; i < 4; ++i) {
+        Str255 text;
+        GetIndString(text, kTableMenuTexts, static_cast<int16_t>(8 + i));
+        if (text[0] != 0) gBartender->SetCmdText(kCmdCut + i, text);
+    }
+    if (gSimulation)
+        for (int32_t cmd : {kCmdPublisher, kCmdSubscriber, kCmdOptions}) gBartender->DisableCmd(cmd);
 }
 
 void CDataTable::Dawdle(int32_t* maxSleep) {
