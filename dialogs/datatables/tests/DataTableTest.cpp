@@ -473,3 +473,87 @@ TEST_F(DataTable, LabelsTitleTheColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ClipboardText() {
+    Handle h = nullptr;
+    if (!gClipboard->GetData('TEXT', &h) || h == nullptr) return "<none>";
+    std::string s(*h, GetHandleSize(h));
+    DisposeHandle(h);
+    return s;
+}
+
+TEST_F(DataTable, CopyWritesTheSelectionAsTabbedLines) {
+    GiveArray(1, 8 * 4 * 3);
+    for (int i = 0; i < 12; ++i) Reals(1)[i] = i;
+    Reals(1)[1] = CellCode(kCellBlank);
+    Reals(1)[2] = CellCode(kCellCleared);
+    Reals(1)[9] = Reals(1)[10] = Reals(1)[11] = CellCode(kCellCleared);   // the last row holds no number
+    auto* t = Make(4, 3, 1);
+    struct Case { int32_t c1, c2, r1, r2; const char* text; };
+    const Case cases[] = {
+        {2, 4, 2, 3, "0\t \t\r\n3\t4\t5\r\n"},   // blank is a space, cleared is empty
+        {3, 3, 3, 3, "4"},                       // one cell: no line end
+        {2, 3, 4, 5, "6\t7\r\n"},                // rows below the last number are left out
+        {1, 2, 2, 2, "0"},                       // the row numbers are not copied
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        t->setSelection(c.c1, c.c2, c.r1, c.r2, false, false, false);
+        t->CopyCmd();
+        EXPECT_EQ(ClipboardText(), c.text);
+    }
+    // A selection without a number copies nothing and leaves the clipboard as it was.
+    t->setSelection(2, 4, 5, 5, false, false, false);
+    t->CopyCmd();
+    EXPECT_EQ(ClipboardText(), "0");
+    t->Dispose();
+}
+
+TEST_F(DataTable, PasteReadsFieldsAsNumbers) {
+    GiveArray(1, 8 * 2 * 3);
+    auto* t = Make(2, 3, 1);
+    auto paste = [&](const char* text, int32_t col, int32_t row) {
+        Handle clip = NewHandle(0);
+        PtrAndHand(text, clip, static_cast<int32_t>(std::strlen(text)));
+        gClipboard->EmptyScrap();
+        gClipboard->PutData('TEXT', clip);
+        DisposeHandle(clip);
+        for (int i = 0; i < 6; ++i) Reals(1)[i] = -1;
+        t->setSelection(col, col, row, row, false, false, false);
+        t->PasteCmd();
+    };
+    paste("1\t\t3", 2, 2);
+    EXPECT_EQ(Reals(1)[0], 1.0);
+    EXPECT_EQ(isItNanD(Reals(1)[1]), kCellCleared);
+    EXPECT_EQ(Reals(1)[2], 3.0);
+    paste("2,5\t12abc\n7", 1, 3);   // a decimal comma, a number before letters; LF ends no row
+    EXPECT_EQ(Reals(1)[3], 2.5);
+    EXPECT_EQ(Reals(1)[4], 12.0);
+    EXPECT_EQ(Reals(1)[5], -1.0) << "the LF joined 12abc and 7 into one field";
+    paste("5\r6\r7\r", 2, 3);   // rows beyond the table are dropped
+    EXPECT_EQ(Reals(1)[3], 5.0);
+    // The title row refuses writes; the labels stay.
+    t->setValue(9.0, 1, 2);
+    Str255 title;
+    t->getTitle(1, 2, title, false);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "A");
+    t->Dispose();
+}
+
+TEST_F(DataTable, ClearStopsAtTheLastRowWithData) {
+    GiveArray(1, 8 * 4 * 2);
+    for (int i = 0; i < 8; ++i) Reals(1)[i] = CellCode(kCellBlank);
+    Reals(1)[0] = 1.0;
+    Reals(1)[2] = 2.0;
+    auto* t = Make(4, 2, 1);
+    t->setSelection(2, 3, 2, 5, false, false, false);
+    t->ClearCmd();
+    EXPECT_EQ(isItNanD(Reals(1)[0]), kCellCleared);
+    EXPECT_EQ(isItNanD(Reals(1)[3]), kCellCleared) << "row 3 held data";
+    EXPECT_EQ(isItNanD(Reals(1)[4]), kCellBlank) << "rows below the last with data stay";
+    t->Dispose();
+}
+
+}  // namespace
