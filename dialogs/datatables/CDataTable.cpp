@@ -221,11 +221,12 @@ void CDataTable::Scroll(int32_t dh, int32_t dv, Boolean redraw) {
         OffsetLongRect(&aperture, px, 0);
         horizOrigin += px;
         position.h += dh;
-        if (isEditing && itsEditBox != nullptr) itsEditBox->Offset(px, 0, false);
+        // An open editor keeps its place in the table's (unscrolled) columns.
         if (redraw) Refresh();   // the frozen column changes with every column step
     }
     if (dv != 0) {
         position.v += dv;
+        // Rows are counted from the view's top: an open editor moves with its row.
         if (isEditing && itsEditBox != nullptr) itsEditBox->Offset(0, -dv * cellHeight, false);
         if (redraw && dh == 0) {
             ForceNextPrepare();

@@ -13,8 +13,9 @@ DEFINE_CLASS_INFO(CDataTableTask, CTask)
 Boolean CDataTableTask::IDataTableTask(int16_t index, CDataTable* aTable) {
     table = aTable;
     if (aTable->tableKind == kPlotGrid || aTable->itsBlock == nullptr) return false;
+    Handle data = aTable->itsBlock->DataHandle(0);
+    if (data == nullptr) return false;   // a block without dialog data has nothing to keep
     TRY {
-        Handle data = aTable->itsBlock->DataHandle(0);
         savedData = data;
         if (HandToHand(&savedData) != noErr) {
             savedData = nullptr;

@@ -33,7 +33,13 @@ CDataTableTask* sLastTableTask = nullptr;
 void CDataTable::NotifyTableTask(int16_t index) {
     sLastTableTask = nullptr;
     auto* task = new CDataTableTask;
-    if (task->IDataTableTask(index, this)) {
+    Boolean made = false;
+    TRY {
+        made = task->IDataTableTask(index, this);
+    } CATCH {
+        task->Dispose();   // the failure goes on and the command ends
+    } ENDTRY
+    if (made) {
         if (supervisor != nullptr) supervisor->Notify(task);
         sLastTableTask = task;
     } else {

@@ -48,6 +48,7 @@ void CDataTable::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         task->IDTDragTask(kTaskColumnDrag, this, edgeCol, calcCSpan(1, edgeCol) - calcCSpan(1, edgeCol - 1));
         TrackMouse(task, &p, &frame);
         if (supervisor != nullptr) supervisor->Notify(task);
+        else task->Dispose();
         return;
     }
     int32_t row, col;
@@ -67,6 +68,7 @@ void CDataTable::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         task->IDTSelectTask(kTaskSelect, this);
         TrackMouse(task, &p, &frame);
         if (supervisor != nullptr) supervisor->Notify(task);
+        else task->Dispose();
     }
     if (modifierKeys & kControlKey) DoRightClick();
 }
