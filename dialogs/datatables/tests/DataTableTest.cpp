@@ -557,3 +557,50 @@ TEST_F(DataTable, ClearStopsAtTheLastRowWithData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataTable, ClicksSelectAndEdit) {
+    GiveArray(1, 8 * 20 * 6);
+    auto* t = Make(20, 6, 1);
+    auto click = [&](int32_t x, int32_t y, int16_t modifiers = 0) {
+        CView::ForceNextPrepare();
+        t->Prepare();
+        LongPt p{t->frame.top + y, t->frame.left + x};
+        Point q{};
+        t->FrameToQD(&p, &q);
+        t->DoClick(q, modifiers, 0);
+    };
+    // A data cell: selected through the selection task, the editor opened on it.
+    click(33 + 76 + 10, 12 * 2 + 5);   // visible row 3, column 3
+    EXPECT_EQ(t->selTop, 3);
+    EXPECT_EQ(t->selLeft, 3);
+    EXPECT_TRUE(t->isEditing);
+    EXPECT_EQ(t->editRow, 3);
+    EXPECT_EQ(t->editCol, 3);
+    // Shift grows the selection to the cell clicked.
+    click(33 + 3 * 76 + 10, 12 * 4 + 5, 0x0200);
+    EXPECT_EQ(t->selBottom, 5);
+    EXPECT_EQ(t->selRight, 5);
+    // Scrolled to the right, a click in the row-number column selects whole rows.
+    const LongPt to{0, 2};
+    t->ScrollTo(&to, false);
+    click(10, 12 * 3 + 5);
+    EXPECT_EQ(t->selLeft, 1);
+    EXPECT_EQ(t->selRight, t->numCols);
+    EXPECT_EQ(t->selTop, 4);
+    EXPECT_EQ(t->selBottom, 4);
+    // A click below the last row removes the selection.
+    const LongPt back{15, 0};
+    t->ScrollTo(&back, false);
+    click(100, 12 * 8 + 5);
+    EXPECT_EQ(t->selTop, 0);
+    // A disabled table ignores clicks.
+    t->enabled = false;
+    click(100, 12 * 2 + 5);
+    EXPECT_EQ(t->selTop, 0);
+    t->AcceptEdit();
+    t->Dispose();
+}
+
+}  // namespace
