@@ -187,16 +187,17 @@ protected:
 };
 
 // The file choices and questions of import and export: the files asked for, the
-// delimiter (dialog 168) and whether to include titles and row numbers (dialog 169). The
-// default asks the standard file dialogs and keeps the table's choices as they are.
+// delimiter (dialog 168, whose choice goes into the table's `delimiter`) and whether to
+// include titles and row numbers (dialog 169: `copyTitles`, `copyRowNumbers`). False is
+// Cancel. The default asks the standard file dialogs and keeps the table's choices.
 class DataTableQuestions {
 public:
     virtual ~DataTableQuestions() = default;
     // A path, or empty when none was chosen.
     virtual std::string ChooseImportFile();
     virtual std::string ChooseExportFile();
-    virtual Boolean AskDelimiter(CDataTable* table) { (void)table; return true; }
-    virtual Boolean AskTitles(CDataTable* table) { (void)table; return true; }
+    virtual Boolean AskDelimiter(CDataTable* table);   // dialog 168
+    virtual Boolean AskTitles(CDataTable* table);      // dialog 169
 };
 
 DataTableQuestions& TheDataTableQuestions();

@@ -180,7 +180,9 @@ void CKorvanDataTable::AfterStore(int16_t kind, int32_t absRow, int32_t col) {
         const int32_t size = kind == kTextKind ? 16 : 8;
         if (Handle h = b->DataHandle(0)) cell = *h + dataOffset + size * ((absRow - 2) * (numCols - 1) + (col - 2));
     }
-    CallMstaAction(viewID & 0x3FF, kind, cell);
+    // The item's number is in the view id of the scroll pane that holds the table.
+    const int32_t id = enclosure != nullptr ? enclosure->viewID : viewID;
+    CallMstaAction(id & 0x3FF, kind, cell);
     gActiveClonePane = savedPane;
     if (linkKind == 1) DTPostAdvise();
 }

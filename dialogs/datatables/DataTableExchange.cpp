@@ -15,6 +15,7 @@
 #include "model/blocks/CBlock.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "shell/ErrorAlert.h"
+#include "shell/Preferences.h"
 #include "shell/TaskProgress.h"
 #include "shell/TextToNumber.h"
 #include "toolbox/memory/Memory.h"
@@ -25,6 +26,7 @@ constexpr int16_t kCellAccept = 27;
 constexpr int16_t kMsgReading = 63, kMsgWriting = 64;
 constexpr int16_t kErrImportFile = 73, kErrWriting = 84, kErrReading = 120;
 constexpr int32_t kProgressThreshold = 100;
+constexpr uint8_t kAskTitlesBit = 0x80;   // of the preferences' first byte
 
 // The tasks posted by the last command, so that an import can hand its bytes over.
 CDataTableTask* sLastTableTask = nullptr;
@@ -205,8 +207,15 @@ void CDataTable::clearCell(int32_t absRow, int32_t col) { setValue(CellCode(kCel
 Boolean CDataTable::getDelimiter() { return TheDataTableQuestions().AskDelimiter(this); }
 
 Boolean CDataTable::firstRowColumn(Boolean) {
-    // Asked only when the preference is on and the selection reaches the titles.
-    return TheDataTableQuestions().AskTitles(this);
+    // Asked only when the preference is on and the selection reaches the titles or the
+    // row numbers.
+    const Boolean ask = prefs != nullptr && *prefs != nullptr &&
+                        (static_cast<uint8_t>((*prefs)[prefsfield::kFlags0]) & kAskTitlesBit) != 0;
+    if (!ask || !(wholeColumns || selTop < 2 || selLeft < 2)) return true;
+    SetCursor(&qd.arrow);
+    if (TheDataTableQuestions().AskTitles(this)) return true;
+    copyTitles = copyRowNumbers = false;
+    return false;
 }
 
 void CDataTable::exportData() {

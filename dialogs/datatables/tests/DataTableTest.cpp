@@ -47,6 +47,9 @@ class FixedFiles : public DataTableQuestions {
 public:
     std::string ChooseImportFile() override { return path; }
     std::string ChooseExportFile() override { return path; }
+    // The dialogs answer OK with the table's choices as they stand.
+    Boolean AskDelimiter(CDataTable*) override { return true; }
+    Boolean AskTitles(CDataTable*) override { return true; }
     std::string path;
 };
 
