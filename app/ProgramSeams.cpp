@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "dialogs/DialogWindows.h"
+#include "dialogs/datatables/DynamicDataTables.h"
+#include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
@@ -99,7 +101,9 @@ void InstallProgramSeams() {
     SetBlockDialogsForTabs(sTabs);
     InstallHBlocks();
     InstallModelWindow();
+    InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
+    InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
@@ -111,8 +115,10 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     RemoveModelWindow();
+    RemoveDynamicDataTables();
     ResetBlockDialogView();
     SetEquationDialog(nullptr);
+    ResetShellForControls();
     sActiveModelPath.clear();
 }
 

@@ -50,6 +50,8 @@ void DialogWindows::RefreshPane(void* p, void* value) {
         static_cast<CEnterButtonKorvan*>(pane)->SetPValue(static_cast<const unsigned char*>(value));
     } else if (member(pane, CStaticTextKorvan)) {
         static_cast<CStaticTextKorvan*>(pane)->SetPValue(static_cast<const unsigned char*>(value));
+    } else {
+        TableDialogView::RefreshPane(p, value);
     }
 }
 

@@ -3,10 +3,11 @@
 // The block dialogs as the blocks and the run-time library see them: opening, showing
 // and closing a block's dialog window, and showing a stored value in the open dialog's
 // pane. Set at start-up in place of the headless defaults.
-#include "model/blocks/BlockDialogView.h"
+#include "dialogs/datatables/TableDialogView.h"
 #include "runtime/compilerslots/EquationDialog.h"
 
-class DialogWindows : public BlockDialogView {
+// The table members come from the data tables' view.
+class DialogWindows : public TableDialogView {
 public:
     Boolean DialogOpen(CBlock* block) override;
     void* FindItemPane(CBlock* block, int16_t item) override;
