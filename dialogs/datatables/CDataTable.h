@@ -183,7 +183,7 @@ protected:
     }
     // Frame rectangle of a QuickDraw area, and the visible rows it covers.
     void RowsOf(const Rect* area, int32_t* first, int32_t* last);
-    void SetCellFont(Boolean bold);
+    void SetCellFont(Boolean inBold);
 };
 
 // The file choices and questions of import and export: the files asked for, the

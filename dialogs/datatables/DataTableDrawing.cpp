@@ -13,10 +13,10 @@ constexpr int16_t kCellFontSize = 9;
 constexpr int kDigitLimit = 12;
 }  // namespace
 
-void CDataTable::SetCellFont(Boolean bold) {
+void CDataTable::SetCellFont(Boolean inBold) {
     TextFont(applFont);
     TextSize(kCellFontSize);
-    TextFace(bold ? bold : normal);
+    TextFace(inBold ? Style(bold) : Style(normal));
     ForeColor(blackColor);
 }
 
