@@ -10,6 +10,7 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CReduceTask.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -78,6 +79,8 @@ void CWorkShtPane::Draw(Rect* area) {
     ForeColor(blackColor);
     BackColor(whiteColor);
     if (!printing) EraseRect(area);
+    if (!printing && worksheet->modelDoc != nullptr && worksheet->modelDoc->document.doc.showPageBreaks != 0)
+        DrawPageBreaks();
     InsetRect(area, -kDrawSlop, -kDrawSlop);
     WorksheetView& view = TheWorksheetView();
     if (worksheet->drawList != nullptr) view.DrawDrawList(worksheet->drawList, this, area, Point{0, 0});

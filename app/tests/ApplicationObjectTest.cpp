@@ -27,6 +27,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/NetRec2.h"
+#include "framework/controls/CScrollPane.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
@@ -153,6 +154,33 @@ Rect sModelFrame{};
 // Pixels of the worksheet in the shot: wire middles in their palette colour, the tops
 // of the blocks' frames in black.
 int sWires = 0, sWiresSeen = 0, sColouredWires = 0, sBlocks = 0, sBlocksSeen = 0;
+// Dark pixels along the middle line of each scroll bar, and the bars' lengths.
+int sHorizBarInk = 0, sVertBarInk = 0, sHorizBarLength = 0, sVertBarLength = 0;
+
+// Dark pixels on the line through the middle of a scroll bar, along its length.
+int BarInk(CScrollBar* bar, int* length) {
+    if (bar == nullptr || !bar->visible) return 0;
+    bar->Prepare();
+    LongRect f = bar->frame;
+    Rect r;
+    bar->FrameToQDR(&f, &r);
+    Point a = {r.top, r.left}, b = {r.bottom, r.right};
+    LocalToGlobal(&a);
+    LocalToGlobal(&b);
+    const uint32_t* px = ScreenPixels();
+    const int w = ScreenWidth();
+    int ink = 0;
+    const bool horizontal = (b.h - a.h) > (b.v - a.v);
+    *length = horizontal ? b.h - a.h : b.v - a.v;
+    for (int i = 0; i < *length; ++i) {
+        const int h = horizontal ? a.h + i : (a.h + b.h) / 2;
+        const int v = horizontal ? (a.v + b.v) / 2 : a.v + i;
+        if (h < 0 || v < 0 || h >= w || v >= ScreenHeight()) continue;
+        const uint32_t c = px[v * w + h] & 0xFFFFFF;
+        ink += ((c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF)) < 3 * 0xC0;
+    }
+    return ink;
+}
 
 uint32_t Rgb(const RGBColor& c) { return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | (c.blue >> 8); }
 
@@ -229,6 +257,10 @@ public:
         sDesk = px[deskV * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         sContent = px[((parts.frame.top + parts.frame.bottom) / 2) * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         CheckWorksheet();
+        if (CWorkShtDoc* doc = gActiveModelDoc; doc != nullptr && doc->scrollPane != nullptr) {
+            sHorizBarInk = BarInk(doc->scrollPane->horizBar, &sHorizBarLength);
+            sVertBarInk = BarInk(doc->scrollPane->vertBar, &sVertBarLength);
+        }
         events::PostHighLevelEvent('aevt', 'quit');
     }
 };
@@ -260,6 +292,12 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     EXPECT_EQ(sColouredWires, sWires) << "a new model's wires take colour 5 of the palette, not black";
     EXPECT_GE(sBlocks, 5);
     EXPECT_EQ(sBlocksSeen, sBlocks) << "each block's frame is drawn";
+    EXPECT_GT(sHorizBarLength, 100);
+    EXPECT_GT(sVertBarLength, 100);
+    // Each bar shows its arrows and thumb (or its track) in grey and black over the white
+    // worksheet.
+    EXPECT_GT(sHorizBarInk, 20) << "the horizontal scroll bar is on the screen";
+    EXPECT_GT(sVertBarInk, 20) << "the vertical scroll bar is on the screen";
 }
 
 }  // namespace
