@@ -45,11 +45,10 @@ CWorksheetPrinter* WorksheetPrinterOf(PrinterPages* printer) { return dynamic_ca
 }  // namespace
 
 void CWorkShtPane::GetPaneSize(int32_t* width, int32_t* height) {
-    Rect r;
-    {
-        ScaleSet unscaled(0);
-        GetWorkShtSize(&r);
-    }
+    // Preparing the pane puts its zoom in effect; the size is asked for unscaled.
+    Rect r = {0, 0, 1, 1};
+    if (worksheet != nullptr) worksheet->GetSizeRect(&r, false, true);
+    if (EmptyRect(&r)) r = Rect{0, 0, 1, 1};
     *width = r.right;
     *height = r.bottom;
     if (*width > 3 || *height > 3) {

@@ -193,10 +193,15 @@ TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing)
     LocalToGlobal(&mid);
     EXPECT_NE(ScreenAt(mid), 0xFFFFFFu) << "the vertical bar's outline is drawn";
 
-    // A block's frame, then one step down: the drawing moves up by the step.
-    CWorkShtObj* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(1));
-    Rect f;
-    o->GetModWhere(&f, false, false);
+    // A block's frame well below the top, then one step down: the drawing moves up by
+    // the step.
+    Rect f = {0, 0, 0, 0};
+    for (int32_t i = 1; i <= doc_->worksheet->objects->GetNumItems(); ++i) {
+        Rect r;
+        static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(i))->GetModWhere(&r, false, false);
+        if (r.top > f.top && r.bottom < pane_->frame.bottom - kScrollStep) f = r;
+    }
+    ASSERT_GT(f.top, kScrollStep + 10);
     Point top = {static_cast<int16_t>(f.top + 1), static_cast<int16_t>((f.left + f.right) / 2)};
     ASSERT_TRUE(Near(top, 0, 1));
     pane_->Prepare();
@@ -263,7 +268,7 @@ TEST_F(WorksheetPane, PrintingTheWorksheetWritesItsPagesToThePdf) {
     ASSERT_NE(record, nullptr);
     const int16_t pw = (**record).prInfo.rPage.right, ph = (**record).prInfo.rPage.bottom;
     EXPECT_EQ(pages, (w / pw + 1) * ((h - 1) / (ph - kPageReserve) + 1));
-    EXPECT_GE(pages, 4);
+    EXPECT_GE(pages, 4) << w << " x " << h << " on pages " << pw << " x " << ph;
 
     const std::string pdf = folder_.Path("tank.pdf");
     PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
