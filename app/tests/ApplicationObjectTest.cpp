@@ -154,30 +154,31 @@ Rect sModelFrame{};
 // Pixels of the worksheet in the shot: wire middles in their palette colour, the tops
 // of the blocks' frames in black.
 int sWires = 0, sWiresSeen = 0, sColouredWires = 0, sBlocks = 0, sBlocksSeen = 0;
-// Dark pixels along the middle line of each scroll bar, and the bars' lengths.
+// Pixels other than the worksheet's white along the middle line of each scroll bar (its
+// grey track, arrows and outline), and the bars' lengths.
 int sHorizBarInk = 0, sVertBarInk = 0, sHorizBarLength = 0, sVertBarLength = 0;
 
-// Dark pixels on the line through the middle of a scroll bar, along its length.
-int BarInk(CScrollBar* bar, int* length) {
+// Pixels that are not white on the line through the middle of the window's scroll bar
+// along the bottom (horizontal) or the right edge of its content, where the scroll pane
+// that fills the content keeps its bars.
+int BarInk(CWindow* window, CScrollBar* bar, bool horizontal, int* length) {
     if (bar == nullptr || !bar->visible) return 0;
-    bar->Prepare();
-    LongRect f = bar->frame;
-    Rect r;
-    bar->FrameToQDR(&f, &r);
-    Point a = {r.top, r.left}, b = {r.bottom, r.right};
-    LocalToGlobal(&a);
-    LocalToGlobal(&b);
+    LongRect frame;
+    window->GetFrame(&frame);
+    Rect content;
+    window->FrameToGlobalR(&frame, &content);
+    InsetRect(&content, 1, 1);
     const uint32_t* px = ScreenPixels();
     const int w = ScreenWidth();
+    const int middle = kScrollBarThickness / 2;
+    *length = horizontal ? content.right - content.left - kScrollBarThickness
+                         : content.bottom - content.top - kScrollBarThickness;
     int ink = 0;
-    const bool horizontal = (b.h - a.h) > (b.v - a.v);
-    *length = horizontal ? b.h - a.h : b.v - a.v;
     for (int i = 0; i < *length; ++i) {
-        const int h = horizontal ? a.h + i : (a.h + b.h) / 2;
-        const int v = horizontal ? (a.v + b.v) / 2 : a.v + i;
+        const int h = horizontal ? content.left + i : content.right - middle;
+        const int v = horizontal ? content.bottom - middle : content.top + i;
         if (h < 0 || v < 0 || h >= w || v >= ScreenHeight()) continue;
-        const uint32_t c = px[v * w + h] & 0xFFFFFF;
-        ink += ((c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF)) < 3 * 0xC0;
+        ink += (px[v * w + h] & 0xFFFFFF) != 0xFFFFFFu;
     }
     return ink;
 }
@@ -258,8 +259,8 @@ public:
         sContent = px[((parts.frame.top + parts.frame.bottom) / 2) * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         CheckWorksheet();
         if (CWorkShtDoc* doc = gActiveModelDoc; doc != nullptr && doc->scrollPane != nullptr) {
-            sHorizBarInk = BarInk(doc->scrollPane->horizBar, &sHorizBarLength);
-            sVertBarInk = BarInk(doc->scrollPane->vertBar, &sVertBarLength);
+            sHorizBarInk = BarInk(doc->window, doc->scrollPane->horizBar, true, &sHorizBarLength);
+            sVertBarInk = BarInk(doc->window, doc->scrollPane->vertBar, false, &sVertBarLength);
         }
         events::PostHighLevelEvent('aevt', 'quit');
     }
@@ -294,10 +295,10 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     EXPECT_EQ(sBlocksSeen, sBlocks) << "each block's frame is drawn";
     EXPECT_GT(sHorizBarLength, 100);
     EXPECT_GT(sVertBarLength, 100);
-    // Each bar shows its arrows and thumb (or its track) in grey and black over the white
-    // worksheet.
-    EXPECT_GT(sHorizBarInk, 20) << "the horizontal scroll bar is on the screen";
-    EXPECT_GT(sVertBarInk, 20) << "the vertical scroll bar is on the screen";
+    // Each bar shows its grey track, its arrows and its outline where the worksheet would
+    // otherwise be white.
+    EXPECT_GT(sHorizBarInk, sHorizBarLength / 2) << "the horizontal scroll bar is on the screen";
+    EXPECT_GT(sVertBarInk, sVertBarLength / 2) << "the vertical scroll bar is on the screen";
 }
 
 }  // namespace
