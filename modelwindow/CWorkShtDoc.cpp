@@ -28,6 +28,7 @@
 #include "runtime/simcontrol/SimControl.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/RecordFile.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -214,6 +215,18 @@ void CWorkShtDoc::Select() {
     if (window == nullptr) return;
     window->Select();
     window->Show();
+    if (document.doc.openNotebook != 0 && worksheet != nullptr && worksheet->notebook != nullptr &&
+        TheWorksheetView().NotebookHasContent(worksheet->notebook))
+        worksheet->OpenNotebook(kNotebookCommand, true);
+}
+
+Boolean CWorkShtDoc::ConfirmClose(Boolean quitting) {
+    if (gSimulation) {
+        // The run is asked to stop; the window stays until it has.
+        gCommandPeriod = true;
+        return false;
+    }
+    return CDocument::ConfirmClose(quitting);
 }
 
 // --- Open ---------------------------------------------------------------------------------------------
@@ -271,10 +284,14 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
         }
         Dispose();
     } ENDTRY
-    SetName(name);
-    // A converted file is saved under a new name, in the current form.
-    path = readOnly || converted ? std::string() : aPath;
-    dirty = readOnly || converted;
+    // A model whose blocks lost their block types keeps its old name on the disk: it is
+    // saved under a new name, as is a converted file.
+    const Boolean linkFailed = gBadLink;
+    if (linkFailed) error(kLinkFailedError, nullptr, false);
+    else SetName(name);
+    gBadLink = false;
+    path = readOnly || converted || linkFailed ? std::string() : aPath;
+    dirty = readOnly || converted || linkFailed;
     gopher = mainPane;
     TheWorksheetView().SelectTool(1);
     ApplyWindowSettings();

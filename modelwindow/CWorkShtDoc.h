@@ -36,6 +36,8 @@ constexpr int16_t kSaveItemText = 9;      // 10 Save As, 11 Revert
 // Alerts and error messages.
 constexpr int16_t kReadOnlyAlert = 512;
 constexpr int16_t kSaveWhileRunningAlert = 423;
+// The notebook's command, with which a model opens its notebook when it is selected.
+constexpr int32_t kNotebookCommand = 1401;
 constexpr int16_t kLinkFailedError = 7;
 constexpr int16_t kSaveFailedError = 25;
 constexpr int16_t kDamagedModelError = 85;
@@ -74,6 +76,8 @@ public:
     void UpdateMenus() override;
     void Activate() override;
     void Deactivate() override;
+    // While the model runs, closing asks the run to stop and waits.
+    Boolean ConfirmClose(Boolean quitting) override;
     void MakePrinter() override;
 
     virtual void BuildWindow();

@@ -169,11 +169,10 @@ void CWorkShtPane::ReduceToFit() {
     if (worksheet == nullptr) return;
     CReduceTask* task = new CReduceTask;
     task->IReduceTask(this);
-    Rect r;
-    {
-        ScaleInEffect unscaled(0);
-        GetWorkShtSize(&r);
-    }
+    // Unscaled: preparing the pane to measure the labels would put its zoom in effect.
+    Rect r = {0, 0, 1, 1};
+    worksheet->GetSizeRect(&r, false, true);
+    if (EmptyRect(&r)) r = Rect{0, 0, 1, 1};
     const int32_t right = std::max<int32_t>(1, r.right), bottom = std::max<int32_t>(1, r.bottom);
     const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
     const int32_t v = std::min<int32_t>(100, fh * 98 / bottom);

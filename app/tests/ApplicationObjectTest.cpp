@@ -130,6 +130,10 @@ public:
 
 TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
+    // Opening ran the blocks' OPENMODEL and ACTIVATEMODEL code, whose last poll holds the
+    // next one back for a while: the run's first poll must be a real one.
+    uint32_t ticks = 0;
+    Delay(kPollTicks + 1, &ticks);
     PauseKeys keys;
     keys.IBureaucrat(app_);
     gGopher = &keys;

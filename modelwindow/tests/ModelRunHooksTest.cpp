@@ -105,6 +105,22 @@ TEST_F(ModelRunHooks, SaveModelAsFromBlockCodeSavesTheDocumentUnderTheNewName) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Copy.mok");
 }
 
+TEST_F(ModelRunHooks, SetDirtyFromBlockCodeMarksTheDocumentChangedAndUnchanged) {
+    const std::string model = WriteModel("REAL x;\ron simulate\r{\r    if (currentTime == 2.0) SetDirty(1);\r"
+                                         "    if (currentTime == 4.0) SetDirty(0);\r}\r");
+    ASSERT_TRUE(app_->OpenModelPath(model));
+    CWorkShtDoc* doc = gActiveModelDoc;
+    doc->dirty = false;
+    doc->document.doc.endTime = 2.0;
+    doc->document.doc.numSteps = 3;
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_TRUE(doc->dirty);
+    doc->document.doc.endTime = 5.0;
+    doc->document.doc.numSteps = 6;
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_FALSE(doc->dirty);
+}
+
 TEST_F(ModelRunHooks, SaveModelAsRefusesAnEmptyPathAndAMissingFolder) {
     ASSERT_NE(OpenTank(), nullptr);
     unsigned char empty[1] = {0};

@@ -313,3 +313,22 @@ TEST_F(WorksheetPane, PageBreaksAreDrawnAtThePrintersPageSizeWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorksheetPane, FittingTheWorksheetMeasuresItUnscaledAtAnyZoom) {
+    // A block far out makes the worksheet larger than the window.
+    CWorkShtObj* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(1));
+    OffsetRect(&o->modWhere, static_cast<int16_t>(1500 - o->modWhere.left), 0);
+    pane_->ReduceToFit();
+    const int32_t fromNormal = pane_->GetScale();
+    EXPECT_GT(fromNormal, 0);
+    EXPECT_LT(fromNormal, 80);
+    pane_->Expand(true);
+    pane_->Reduce();
+    pane_->Reduce();
+    pane_->ReduceToFit();
+    EXPECT_EQ(pane_->GetScale(), fromNormal) << "the same fit from 25 %";
+}
+
+}  // namespace
