@@ -39,6 +39,7 @@
 #include "shell/Preferences.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/DateTime.h"
@@ -316,6 +317,7 @@ Boolean CWorkShtDoc::ReadInto(const std::string& aPath, StringPtr name) {
     ActivateModelDatabase(&document);
     // The model's settings are the program's now; its timer starts again only when block
     // code asks for it.
+    TakePrintRecord();
     CopyRunSetupToGlobals();
     document.doc.timerInterval = kModelTimerInterval;
     document.doc.timerArgument = 0;
@@ -325,6 +327,19 @@ Boolean CWorkShtDoc::ReadInto(const std::string& aPath, StringPtr name) {
 }
 
 Boolean CWorkShtDoc::OldReadFile(CKorvanFile*, CResFile*, Point*, Rect*) { return false; }
+
+// A model that carries a print record prints with it: a new printer takes it over.
+void CWorkShtDoc::TakePrintRecord() {
+    const uint8_t* stored = document.doc.printRecord;
+    if (std::all_of(stored, stored + kPrintRecordSize, [](uint8_t b) { return b == 0; })) return;
+    Handle record = NewHandle(kPrintRecordSize);
+    if (record == nullptr) return;   // the model prints with the printer it has
+    std::memcpy(*record, stored, kPrintRecordSize);
+    if (printer != nullptr) printer->Dispose();
+    auto* worksheetPrinter = new CWorksheetPrinter;
+    printer = worksheetPrinter;
+    worksheetPrinter->IWorksheetPrinter(this, reinterpret_cast<THPrint>(record));
+}
 
 // The record keeps the window's content in screen coordinates (its frame inset by one).
 void CWorkShtDoc::PlaceWindowFromRecord() {
@@ -336,6 +351,9 @@ void CWorkShtDoc::PlaceWindowFromRecord() {
 
 // The window's scroll position and zoom go into the record, and come back from it.
 void CWorkShtDoc::TakeWindowSettings() {
+    // The printer's record goes with the model; a printer without one yet writes zeros.
+    if (printer != nullptr && printer->printRecord != nullptr && *printer->printRecord != nullptr)
+        std::memcpy(document.doc.printRecord, *printer->printRecord, kPrintRecordSize);
     if (window != nullptr) {
         LongRect frame;
         window->GetFrame(&frame);

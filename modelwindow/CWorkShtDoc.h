@@ -123,6 +123,7 @@ private:
     void TakeWindowSettings();
     void ApplyWindowSettings();
     void PlaceWindowFromRecord();
+    void TakePrintRecord();
     void SendModelMessage(int16_t message, Boolean unload, int16_t* loadResult);
 };
 

@@ -3,7 +3,10 @@
 
 #include "framework/core/Failure.h"
 #include "framework/docs/CDocument.h"
+#include "framework/core/ToolboxUtils.h"
 #include "framework/views/ShellForViews.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "framework/windows/CWindow.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/printing/PrintDialogs.h"
@@ -43,6 +46,23 @@ Boolean CWorksheetPrinter::IWorksheetPrinter(CDocument* modelDoc, THPrint aPrint
     return IPrinter(modelDoc, aPrintRecord);
 }
 
+Boolean CWorksheetPrinter::OpenPrintMgr(Boolean warn) {
+    CPrinter::OpenPrintMgr(false);
+    if (PrError() == noErr) return true;
+    if (warn && !warned) {
+        PositionDialog('ALRT', kPrintMgrAlert);
+        StopAlert(kPrintMgrAlert, nullptr);
+        warned = true;
+    }
+    return false;
+}
+
+Boolean CWorksheetPrinter::DoPageSetup() {
+    const Boolean changed = CPrinter::DoPageSetup();
+    if (changed && modelDocument != nullptr && modelDocument->mainPane != nullptr) modelDocument->mainPane->Refresh();
+    return changed;
+}
+
 void CWorksheetPrinter::SetLevels(int32_t count) {
     levels = static_cast<int16_t>(count >= 1 && count <= kMaxHierarchyLevels ? count : 1);
 }
@@ -74,6 +94,9 @@ void CWorksheetPrinter::DoPrintAll() {
     TRY {
         pageCounter = 1;
         topDocOnly = false;
+        // The model keeps the frame-every-page choice in its options (bytes 14 and 15).
+        if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument))
+            printFrame = (model->document.doc.options[kPrintFrameOption] | model->document.doc.options[kPrintFrameOption + 1]) != 0;
         if (modelDocument != nullptr && modelDocument->window != nullptr) modelDocument->window->GetTitle(title);
         if (modelDocument != nullptr && modelDocument->mainPane != nullptr) modelDocument->mainPane->Refresh();
         if (printWorksheetOption) printWorksheet(modelDocument);

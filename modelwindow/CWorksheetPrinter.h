@@ -22,12 +22,19 @@ constexpr int16_t kPrintKindInclude = 9;
 constexpr int16_t kFirstPrintPage = 1;
 constexpr int16_t kLastPrintPage = 9999;
 constexpr int16_t kMaxHierarchyLevels = 999;
+// The frame-every-worksheet-page choice in the model's options block (16-bit).
+constexpr int kPrintFrameOption = 14;
 
 class CWorksheetPrinter : public CPrinter {
     DECLARE_CLASS_INFO(CWorksheetPrinter)
 public:
     Boolean IWorksheetPrinter(CDocument* modelDoc, THPrint aPrintRecord);
 
+    // Opens the Printing Manager; when it cannot be opened and `warn` is set, the stop
+    // alert is shown the first time only.
+    Boolean OpenPrintMgr(Boolean warn) override;
+    // The page setup; a changed page moves the page breaks the worksheet shows.
+    Boolean DoPageSetup() override;
     // The whole Print command: the job dialog, then the parts the options ask for.
     virtual void printEveryThing();
     virtual void DoPrintAll();

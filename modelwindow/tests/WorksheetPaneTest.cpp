@@ -226,11 +226,14 @@ TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing)
     EXPECT_TRUE(seen) << "the block's frame is drawn at its new place";
 }
 
-TEST_F(WorksheetPane, TheWindowsPlaceSizeAndScrollComeBackFromTheModelFile) {
+TEST_F(WorksheetPane, TheWindowsPlaceSizeScrollAndPrintRecordComeBackFromTheModelFile) {
     doc_->window->Move(70, 90);
     doc_->window->ChangeSize(420, 310);
     const LongPt at = {24, 16};
     pane_->ScrollTo(&at, false);
+    THPrint record = doc_->printer->GetPrintRecord();
+    ASSERT_NE(record, nullptr);
+    (**record).prJob.iCopies = 3;   // a setting of the page setup, kept with the model
     ASSERT_TRUE(doc_->DoSave());
     EXPECT_EQ(doc_->document.doc.windowRect.right - doc_->document.doc.windowRect.left, 420);
     doc_->Dispose();
@@ -244,6 +247,8 @@ TEST_F(WorksheetPane, TheWindowsPlaceSizeAndScrollComeBackFromTheModelFile) {
     again->pane->GetPosition(&shown);
     EXPECT_EQ(shown.v, 24);
     EXPECT_EQ(shown.h, 16);
+    ASSERT_NE(again->printer->printRecord, nullptr) << "the model's print record is the printer's";
+    EXPECT_EQ((**again->printer->printRecord).prJob.iCopies, 3);
 }
 
 std::string Shell(const std::string& command) {
