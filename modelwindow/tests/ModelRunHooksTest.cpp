@@ -75,6 +75,9 @@ TEST_F(ModelRunHooks, ARunAskedForDuringOpenModelRunsOnceOpenAndItsSaveWritesThe
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(gOpenModelRun) << "the request was served";
     EXPECT_GT(ModifiedAt(model), 1000000) << "the run started after the open and its SaveModel saved";
+    bool askedFirst = false;
+    for (const auto& shown : dialogs::AlertLog()) askedFirst |= shown.alert.alertID == kSaveWhileRunningAlert;
+    EXPECT_TRUE(askedFirst) << "saving while the model runs is asked first";
     EXPECT_EQ(gRunAlerts[0], 0);
     EXPECT_EQ(doc->document.doc.timeUnits, 5) << "setTimeUnits reached the document";
     EXPECT_EQ(doc->document.doc.simOrder, 3) << "SetModelSimulationOrder reached the document";

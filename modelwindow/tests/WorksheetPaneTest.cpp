@@ -337,3 +337,24 @@ TEST_F(WorksheetPane, FittingTheWorksheetMeasuresItUnscaledAtAnyZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelWindow, AWorksheetTooSmallToSeePrintsNoPage) {
+    CWorkShtDoc* doc = new CWorkShtDoc;
+    doc->IWorkShtDoc(app_);
+    doc->NewFile();
+    int32_t w = 0, h = 0;
+    doc->pane->GetPaneSize(&w, &h);
+    EXPECT_LT(w, 5);
+    EXPECT_LT(h, 5);
+    const std::string pdf = folder_.Path("empty.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    doc->DoCommand(cmdPrint);
+    EXPECT_EQ(PrError(), noErr);
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "no page, so no print document";
+    EXPECT_FALSE(doc->pane->printing);
+    doc->Dispose();
+}
+
+}  // namespace

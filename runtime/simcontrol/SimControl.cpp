@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "blockcall/Trampoline.h"
@@ -128,11 +127,11 @@ void SaveModel() {
 
 int32_t SaveModelAs(unsigned char* path) {
     if (path == nullptr || path[0] == 0) return kSaveAsNoPath;
-    const std::filesystem::path full(std::string(reinterpret_cast<const char*>(path + 1), path[0]));
-    const std::string name = full.filename().string();
+    const std::string full(reinterpret_cast<const char*>(path + 1), path[0]);
+    const size_t slash = full.rfind('/');
+    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
     if (name.empty()) return kSaveAsNotSaved;
-    std::string folder = full.parent_path().string();
-    if (folder.empty()) folder = ".";
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : full.substr(0, slash);
     Str255 folderName;
     folderName[0] = static_cast<unsigned char>(std::min<size_t>(folder.size(), 255));
     std::memcpy(folderName + 1, folder.data(), folderName[0]);
