@@ -561,6 +561,9 @@ void CWorkShtDoc::CopyRunSetupToGlobals() {
     globals.MODERNRANDOM = d.modernRandom;
     globals.ANTITHETICRANDOMVARIATES = d.antithetic;
     globals.MAXATTRIBS = kGlobalsField8606;
+    // The model's drawing colour becomes the Tools window's.
+    const RGBColor drawColor = {d.drawColor[0], d.drawColor[1], d.drawColor[2]};
+    TheWorksheetView().SelectColor(&drawColor);
 }
 
 Boolean CWorkShtDoc::RunSimulation() {

@@ -84,6 +84,13 @@ TEST_F(ModelRunHooks, ARunAskedForDuringOpenModelRunsOnceOpenAndItsSaveWritesThe
     EXPECT_EQ(doc->document.doc.lastSeed, 4711) << "the run keeps the seed it started with in the document";
     EXPECT_EQ(runtime::RandomGetModelSeedUsed(), 4711);
 
+    // Reverting opens the model again: its blocks ask again, and the run saves again.
+    MakeOld(model);
+    doc->DoRevert();
+    EXPECT_EQ(gActiveModelDoc, doc);
+    EXPECT_FALSE(gOpenModelRun);
+    EXPECT_GT(ModifiedAt(model), 1000000) << "the run asked for during OPENMODEL followed the revert";
+
     // The saved file holds what the blocks set while the model opened.
     ModelDocument saved;
     CWorkSht* ws = ReadModelFile(model, &saved);
