@@ -64,11 +64,7 @@ namespace {
 constexpr int16_t kAnimationStatusMessage = 51;
 
 // Runs the model with its own run setup and report settings.
-Boolean RunModel(CWorkShtDoc* model) {
-    RunSetupValues setup = sample::RunSetupOf(model->document.doc);
-    gReportTraceSettings = sample::ReportSettingsOf(model->document.doc);
-    return RunSimulation(model->worksheet, setup);
-}
+Boolean RunModel(CWorkShtDoc* model) { return model->RunSimulation(); }
 
 // Tells the model's blocks that animation was switched; they read the new state from
 // ANIMATIONON, and answer the message only while animation is on.

@@ -25,6 +25,7 @@
 #include "model/run/RunWindowApplication.h"
 #include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
+#include "framework/views/CPane.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
@@ -284,7 +285,13 @@ bool CKorvan2App::OpenModelPath(const std::string& path) {
         if (gActiveModelDoc == doc) doc->Dispose();
         return false;
     }
-    doc->Select();
+    CWorkShtDoc* model = gActiveModelDoc != nullptr ? gActiveModelDoc : doc;
+    model->ActivateAllEmbeds();
+    model->OpenModelMsgs();
+    model->Select();
+    if (model->mainPane != nullptr) model->mainPane->Refresh();
+    gDuringModelRead = false;
     AnnounceOpened(path);
+    StartRunAskedWhileOpening();
     return true;
 }

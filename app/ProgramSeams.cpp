@@ -27,10 +27,12 @@ namespace {
 
 std::string sActiveModelPath;
 
-// The program runs one model at a time, the one whose file it was given.
-class TheOneModel : public ModelDocuments {
+// The model documents of the model window; a model run without a document is the one
+// whose file the program was given.
+class TheOneModel : public ModelWindowDocuments {
 public:
     Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) override {
+        if (ModelWindowDocuments::ActiveModelFolder(vRefNum, dirID)) return true;
         if (sActiveModelPath.empty()) return false;
         const std::string folder = std::filesystem::absolute(sActiveModelPath).parent_path().string();
         FSSpec fileSpec;
@@ -40,10 +42,10 @@ public:
         *dirID = id;
         return true;
     }
-    Boolean ModelFolder(CWorkSht*, int16_t* vRefNum, int32_t* dirID) override {
+    Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override {
+        if (ModelWindowDocuments::ModelFolder(worksheet, vRefNum, dirID)) return true;
         return ActiveModelFolder(vRefNum, dirID);
     }
-    KvDB* DatabaseOf(CObject*) override { return ActiveKvDB(); }
 };
 
 // The program asks its questions in the run-time library's OK/Cancel prompt; it has no

@@ -9,15 +9,26 @@
 #include <filesystem>
 
 #include "framework/controls/CScrollPane.h"
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/CBureaucrat.h"
 #include "framework/core/Failure.h"
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "framework/menus/CBartender.h"
+#include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalsRecord.h"
+#include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunLoop.h"
+#include "model/run/SimOrder.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "modelwindow/CWorksheetPrinter.h"
+#include "runtime/simcontrol/SimControl.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/RecordFile.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -28,15 +39,19 @@
 #include "shell/Preferences.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/DateTime.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CWorkShtDoc, CDocument)
 
 CWorkShtDoc* gActiveModelDoc = nullptr;
 int32_t gUntitledCount = 0;
+Boolean gDuringModelRead = false;
+Boolean gDuringOpenModel = false;
 
 namespace {
 
@@ -81,6 +96,22 @@ std::string FolderOf(const std::string& file) {
 // Without a preferences record (programs that only write models) the bits read as clear.
 uint8_t PreferencesByte(int32_t offset) { return prefs != nullptr && *prefs != nullptr ? PrefsByte(offset) : 0; }
 
+// A flag set for the life of the guard, and put back after.
+class FlagSet {
+public:
+    FlagSet(Boolean& flag, Boolean value) : flag_(flag), saved_(flag) { flag_ = value; }
+    ~FlagSet() { flag_ = saved_; }
+    FlagSet(const FlagSet&) = delete;
+    FlagSet& operator=(const FlagSet&) = delete;
+
+private:
+    Boolean& flag_;
+    Boolean saved_;
+};
+
+// The worksheet that last had ACTIVATEMODEL: coming back to it sends nothing again.
+CWorkSht* sLastActivated = nullptr;
+
 }  // namespace
 
 bool KeepBackupPreference() { return (PreferencesByte(kBackupPrefsByte) & kBackupPrefsBit) != 0; }
@@ -115,6 +146,8 @@ void CWorkShtDoc::IWorkShtDoc(CDirectorOwner* aSupervisor) {
     gActiveModelWorkSht = worksheet;
     SetNewModelDefaults(&document);
     worksheet->SetName(modelName);
+    globals.CURRENTSIM = -1;
+    globals.MAXATTRIBS = kGlobalsField8606;
 }
 
 void CWorkShtDoc::Dispose() {
@@ -122,6 +155,7 @@ void CWorkShtDoc::Dispose() {
         NotifyClean(nullptr);
         worksheet->DoDocClosing();
         if (gActiveModelWorkSht == worksheet) gActiveModelWorkSht = nullptr;
+        if (sLastActivated == worksheet) sLastActivated = nullptr;
         worksheet->pane = nullptr;
         worksheet->Dispose();
         worksheet = nullptr;
@@ -144,7 +178,7 @@ void CWorkShtDoc::BuildWindow() {
     pane->IWorkShtPane(scrollPane, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC, worksheet);
     mainPane = pane;
     gopher = pane;
-    pane->FitToEnclFrame(true, true);
+    pane->FitToEnclosure(true, true);   // inside the scroll bars, which stay visible
     scrollPane->InstallPanorama(pane);
 }
 
@@ -182,6 +216,18 @@ void CWorkShtDoc::Select() {
     if (window == nullptr) return;
     window->Select();
     window->Show();
+    if (document.doc.openNotebook != 0 && worksheet != nullptr && worksheet->notebook != nullptr &&
+        TheWorksheetView().NotebookHasContent(worksheet->notebook))
+        worksheet->OpenNotebook(kNotebookCommand, true);
+}
+
+Boolean CWorkShtDoc::ConfirmClose(Boolean quitting) {
+    if (gSimulation) {
+        // The run is asked to stop; the window stays until it has.
+        gCommandPeriod = true;
+        return false;
+    }
+    return CDocument::ConfirmClose(quitting);
 }
 
 // --- Open ---------------------------------------------------------------------------------------------
@@ -224,9 +270,11 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
             Dispose();
         } ENDTRY
     }
+    Boolean converted = false;
     TRY {
-        ReadInto(aPath);
+        converted = ReadInto(aPath, name);
     } CATCH {
+        gDuringModelRead = false;
         // A cancelled conversion shows nothing; a file too old to read carries its message.
         int32_t message = gLastMessage;
         if (gLastError == kSilentCancel) {
@@ -237,33 +285,83 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
         }
         Dispose();
     } ENDTRY
-    SetName(name);
-    path = readOnly ? std::string() : aPath;
-    dirty = readOnly;
+    // A model whose blocks lost their block types keeps its old name on the disk: it is
+    // saved under a new name, as is a converted file.
+    const Boolean linkFailed = gBadLink;
+    if (linkFailed) error(kLinkFailedError, nullptr, false);
+    else SetName(name);
+    gBadLink = false;
+    path = readOnly || converted || linkFailed ? std::string() : aPath;
+    dirty = readOnly || converted || linkFailed;
     gopher = mainPane;
     TheWorksheetView().SelectTool(1);
     ApplyWindowSettings();
     return true;
 }
 
-void CWorkShtDoc::ReadInto(const std::string& aPath) {
+Boolean CWorkShtDoc::ReadInto(const std::string& aPath, StringPtr name) {
     FSSpec fileSpec;
     FailOSErr(PathToFSSpec(aPath, &fileSpec));
     CKorvanFile* modelFile = new CKorvanFile;
     modelFile->IKorvanFile(kModelFile);
+    gDuringModelRead = true;
+    Boolean converted = false;
     TRY {
         modelFile->SpecifyFSSpec(fileSpec);
         modelFile->Open(fsRdPerm);
-        ReadKorvanModel(modelFile, nullptr, worksheet, &document, nullptr, nullptr, nullptr);
+        converted = ReadKorvanModel(modelFile, nullptr, worksheet, &document, nullptr, nullptr, name);
     } CATCH {
         modelFile->Dispose();
     } ENDTRY
     modelFile->Dispose();
     ActivateModelDatabase(&document);
+    // The model's settings are the program's now; its timer starts again only when block
+    // code asks for it.
+    TakePrintRecord();
+    CopyRunSetupToGlobals();
+    document.doc.timerInterval = kModelTimerInterval;
+    document.doc.timerArgument = 0;
+    PlaceWindowFromRecord();
+    TheWorksheetView().SetToolsLocked(document.doc.locked != 0);
+    return converted;
+}
+
+Boolean CWorkShtDoc::OldReadFile(CKorvanFile*, CResFile*, Point*, Rect*) { return false; }
+
+// A model that carries a print record prints with it: a new printer takes it over.
+void CWorkShtDoc::TakePrintRecord() {
+    const uint8_t* stored = document.doc.printRecord;
+    if (std::all_of(stored, stored + kPrintRecordSize, [](uint8_t b) { return b == 0; })) return;
+    Handle record = NewHandle(kPrintRecordSize);
+    if (record == nullptr) return;   // the model prints with the printer it has
+    std::memcpy(*record, stored, kPrintRecordSize);
+    if (printer != nullptr) printer->Dispose();
+    auto* worksheetPrinter = new CWorksheetPrinter;
+    printer = worksheetPrinter;
+    worksheetPrinter->IWorksheetPrinter(this, reinterpret_cast<THPrint>(record));
+}
+
+// The record keeps the window's content in screen coordinates (its frame inset by one).
+void CWorkShtDoc::PlaceWindowFromRecord() {
+    const Rect r = document.doc.windowRect;
+    if (window == nullptr || r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
+    window->Move(r.left, r.top);
+    window->ChangeSize(static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top));
 }
 
 // The window's scroll position and zoom go into the record, and come back from it.
 void CWorkShtDoc::TakeWindowSettings() {
+    // The printer's record goes with the model; a printer without one yet writes zeros.
+    if (printer != nullptr && printer->printRecord != nullptr && *printer->printRecord != nullptr)
+        std::memcpy(document.doc.printRecord, *printer->printRecord, kPrintRecordSize);
+    if (window != nullptr) {
+        LongRect frame;
+        window->GetFrame(&frame);
+        Rect global;
+        window->FrameToGlobalR(&frame, &global);
+        InsetRect(&global, 1, 1);
+        document.doc.windowRect = global;
+    }
     if (pane == nullptr) return;
     LongPt at;
     pane->GetPosition(&at);
@@ -358,15 +456,21 @@ void CWorkShtDoc::DoRevert() {
     gActiveModelDoc = this;
     gActiveModelWorkSht = worksheet;
     TRY {
-        ReadInto(path);
+        ReadInto(path, nullptr);
     } CATCH {
         int32_t message = gLastMessage;
         if (message == 0) message = ModelFileMessage(kDamagedModelError);
         error(static_cast<int16_t>(message & 0xFFFF), nullptr, false);
+        gDuringModelRead = false;
     } ENDTRY
     worksheet->SetName(modelName);
+    ActivateAllEmbeds();
+    OpenModelMsgs();
+    Select();
     ApplyWindowSettings();
     dirty = false;
+    StartRunAskedWhileOpening();
+    gDuringModelRead = false;
 }
 
 // --- Undo, commands and activation --------------------------------------------------------------------
@@ -379,6 +483,19 @@ void CWorkShtDoc::Notify(CTask* theTask) {
 void CWorkShtDoc::NotifyClean(CTask* theTask) { CDocument::NotifyClean(theTask); }
 
 void CWorkShtDoc::DoCommand(int32_t theCommand) {
+    switch (theCommand) {
+    case cmdSave:
+        // Saving while the model runs is asked first.
+        if (gSimulation && NoteAlert(kSaveWhileRunningAlert, nullptr) == 2) return;
+        break;
+    case cmdPrint:
+        if (auto* worksheetPrinter = dynamic_cast<CWorksheetPrinter*>(printer)) {
+            worksheetPrinter->printEveryThing();
+            return;
+        }
+        break;
+    default: break;
+    }
     CDocument::DoCommand(theCommand);
 }
 
@@ -396,10 +513,133 @@ void CWorkShtDoc::UpdateMenus() {
 }
 
 void CWorkShtDoc::Activate() {
-    if (!gSimulation && !gInBlock && gActiveModelDoc != this) {
-        gActiveModelWorkSht = worksheet;
-        gActiveModelDoc = this;
-        ActivateModelDatabase(&document);
+    if (!gSimulation && !gInBlock) {
+        if (gActiveModelDoc != this || gActiveModelWorkSht != worksheet) {
+            gActiveModelWorkSht = worksheet;
+            CopyRunSetupToGlobals();
+            gActiveModelDoc = this;
+            ActivateModelDatabase(&document);
+        }
+    } else if (gActiveModelDoc != nullptr && gActiveModelDoc != this) {
+        // A running model keeps the front.
+        gActiveModelDoc->Select();
     }
+    if (gActiveModelDoc != nullptr) TheWorksheetView().SetToolsLocked(gActiveModelDoc->document.doc.locked != 0);
     CDocument::Activate();
+    if (worksheet != nullptr) worksheet->OleActivateWkDoc(true);
+    ActivateModel(false);
+}
+
+void CWorkShtDoc::Deactivate() {
+    CDocument::Deactivate();
+    if (worksheet != nullptr) worksheet->OleActivateWkDoc(false);
+}
+
+void CWorkShtDoc::MakePrinter() {
+    CWorksheetPrinter* worksheetPrinter = new CWorksheetPrinter;
+    printer = worksheetPrinter;
+    worksheetPrinter->IWorksheetPrinter(this, nullptr);
+}
+
+// --- The run ------------------------------------------------------------------------------------------
+
+void CWorkShtDoc::CopyRunSetupToGlobals() {
+    const ModelDocRecord& d = document.doc;
+    gShowBlockMessages = d.showBlockMessages != 0;
+    gShowSimulateMsgs = d.showSimulateMessages != 0;
+    gStepTypeMode = d.steppingMode;
+    globals.STARTTIME = d.startTime;
+    globals.ENDTIME = d.endTime;
+    globals.DELTATIME = d.timeStep;
+    globals.NUMSTEPS = d.numSteps;
+    globals.NUMSIMS = d.numRuns;
+    globals.RANDOMSEED = d.randomSeed;
+    globals.SIMMODE = d.timeStepChoice;
+    globals.SIMDELAY = d.simOrder;
+    globals.ANIMATIONON = d.animationOn;
+    globals.MOVIEON = d.movieOn;
+    globals.MODERNRANDOM = d.modernRandom;
+    globals.ANTITHETICRANDOMVARIATES = d.antithetic;
+    globals.MAXATTRIBS = kGlobalsField8606;
+    // The model's drawing colour becomes the Tools window's.
+    const RGBColor drawColor = {d.drawColor[0], d.drawColor[1], d.drawColor[2]};
+    TheWorksheetView().SelectColor(&drawColor);
+}
+
+Boolean CWorkShtDoc::RunSimulation() {
+    ModelDocRecord& d = document.doc;
+    RunSetupValues setup;
+    setup.startTime = d.startTime;
+    setup.endTime = d.endTime;
+    setup.deltaTime = d.timeStep;
+    setup.numSteps = d.numSteps;
+    setup.numSims = d.numRuns;
+    setup.stepMode = d.timeStepChoice;
+    setup.randomSeed = d.randomSeed;
+    setup.simOrder = d.simOrder;
+    setup.modernRandom = d.modernRandom;
+    setup.antithetic = d.antithetic;
+    setup.lastSeed = d.lastSeed;
+    setup.animationOn = d.animationOn != 0;
+    setup.movieOn = d.movieOn != 0;
+    setup.animationStep = d.animationSpeed;
+    setup.sensitivityOff = d.sensitivitySuspended != 0;
+    gReportTraceSettings.reportOn = d.generateReport != 0;
+    gReportTraceSettings.traceOn = d.generateTrace != 0;
+    gReportTraceSettings.reportType = d.reportType;
+    const Boolean failed = ::RunSimulation(worksheet, setup);
+    // Block code may have closed the model while it ran.
+    if (gActiveModelDoc == this) d.lastSeed = setup.lastSeed;
+    return failed;
+}
+
+void CWorkShtDoc::ActivateAllEmbeds() {
+    if (worksheet == nullptr || worksheet->globalBlocks == nullptr) return;
+    CKorvanArray* blocks = worksheet->globalBlocks;
+    for (int32_t i = 1; i <= blocks->GetNumItems(); ++i)
+        if (auto* obj = static_cast<CWorkShtObj*>(blocks->NthItem(i))) obj->ActivateEmbed();
+}
+
+// The message goes to every block when their code loads; the display and abort flags and
+// the changed mark are as they were afterwards, so that the message changes nothing the
+// user would have to save.
+void CWorkShtDoc::SendModelMessage(int16_t message, Boolean unload, int16_t* loadResult) {
+    *loadResult = LoadMods(worksheet, message);
+    if (*loadResult == 0) {
+        FlagSet abort(gInAbort, true);
+        FlagSet scroll(gAutoScrollToBlock, false);
+        FlagSet show(gShowBlockMessages, gShowSimulateMsgs ? false : gShowBlockMessages);
+        const Boolean wasDirty = dirty;
+        const uint8_t worksheetWasDirty = worksheet->dirty;
+        CallMods(worksheet, document.doc.simOrder, message, false, nullptr, false);
+        dirty = wasDirty;
+        worksheet->dirty = worksheetWasDirty;
+    }
+    UnloadMods(worksheet, unload);
+}
+
+void CWorkShtDoc::ActivateModel(Boolean fromResume) {
+    if (worksheet == nullptr) return;
+    if (sLastActivated == worksheet && !fromResume) return;
+    sLastActivated = worksheet;
+    int16_t loaded = 0;
+    SendModelMessage(ACTIVATEMODEL, false, &loaded);   // a load failure is not shown here
+}
+
+int32_t CWorkShtDoc::OpenModelMsgs() {
+    if (worksheet == nullptr) return 0;
+    int16_t loaded = 0;
+    {
+        FlagSet opening(gDuringOpenModel, true);
+        SendModelMessage(OPENMODEL, true, &loaded);
+    }
+    if (loaded == 1) error(kOpenModelLoadError, nullptr, false);
+    else if (loaded == 2) error(kOpenModelMemoryError, nullptr, false);
+    return loaded;
+}
+
+void StartRunAskedWhileOpening() {
+    if (!gOpenModelRun) return;
+    gOpenModelRun = false;
+    vorlRunSimulation(gOpenModelDlg ? 1 : 0);
 }

@@ -13,6 +13,8 @@
 #include "framework/docs/CDocument.h"
 #include "model/files/ModelFile.h"
 
+class CKorvanFile;
+class CResFile;
 class CScrollPane;
 class CWorkSht;
 class CWorkShtPane;
@@ -33,6 +35,9 @@ constexpr int16_t kTraceNameIndex = 74;
 constexpr int16_t kSaveItemText = 9;      // 10 Save As, 11 Revert
 // Alerts and error messages.
 constexpr int16_t kReadOnlyAlert = 512;
+constexpr int16_t kSaveWhileRunningAlert = 423;
+// The notebook's command, with which a model opens its notebook when it is selected.
+constexpr int32_t kNotebookCommand = 1401;
 constexpr int16_t kLinkFailedError = 7;
 constexpr int16_t kSaveFailedError = 25;
 constexpr int16_t kDamagedModelError = 85;
@@ -40,6 +45,13 @@ constexpr int16_t kCannotWriteError = 86;
 constexpr int16_t kNotAModelError = 167;
 constexpr int16_t kCannotOpenError = 180;
 constexpr int16_t kResourcesDamagedError = 234;
+constexpr int16_t kLinkFailedOnOpen = 7;
+constexpr int16_t kOpenModelLoadError = 175;     // OPENMODEL: a block's code could not be loaded
+constexpr int16_t kOpenModelMemoryError = 148;   // OPENMODEL: no memory for a block's code
+// The 32-bit field of the globals record that a new model and every model read set.
+constexpr int32_t kGlobalsField8606 = 300;
+// The model timer's interval after a read, in ticks.
+constexpr int32_t kModelTimerInterval = 6000;
 // Room a save needs beyond the worksheet's size.
 constexpr int32_t kSaveSlack = 10000;
 constexpr double kUnknownFreeSpace = 1.0e9;
@@ -63,11 +75,28 @@ public:
     void DoCommand(int32_t theCommand) override;
     void UpdateMenus() override;
     void Activate() override;
+    void Deactivate() override;
+    // While the model runs, closing asks the run to stop and waits.
+    Boolean ConfirmClose(Boolean quitting) override;
+    void MakePrinter() override;
 
     virtual void BuildWindow();
     virtual void BuildScrollPane();
     virtual void SetName(ConstStr255Param name);
     virtual void Select();
+
+    // The model's run: the run setup copied into the globals record and the run flags,
+    // a whole simulation with the document's setup (true when a failure ended it; the
+    // seed it started with is kept in the document), the messages that tell the blocks
+    // the model was opened or came to the front, and the blocks' embedded objects.
+    virtual void CopyRunSetupToGlobals();
+    virtual Boolean RunSimulation();
+    virtual void ActivateAllEmbeds();
+    virtual int32_t OpenModelMsgs();
+    virtual void ActivateModel(Boolean fromResume);
+    // Reads nothing and changes nothing: a file that is not a model adds nothing when
+    // inserted into a worksheet.
+    virtual Boolean OldReadFile(CKorvanFile* file, CResFile* resFile, Point* target, Rect* area);
 
     // OpenFile's work over a host path: false when nothing was opened (the failure was
     // shown); a read failure also disposes of the document and passes the failure on.
@@ -88,14 +117,27 @@ public:
     Boolean noBlockToBlock = false;     // block-to-block animation suppressed
 
 private:
-    void ReadInto(const std::string& aPath);
+    // Reads the file into the document; true when an older file was converted (`name`,
+    // when given, then carries the converted name).
+    Boolean ReadInto(const std::string& aPath, StringPtr name);
     void TakeWindowSettings();
     void ApplyWindowSettings();
+    void PlaceWindowFromRecord();
+    void TakePrintRecord();
+    void SendModelMessage(int16_t message, Boolean unload, int16_t* loadResult);
 };
 
 // The model the program works on, and the counter of untitled documents.
 extern CWorkShtDoc* gActiveModelDoc;
 extern int32_t gUntitledCount;
+// Set while a model file is read into a document, until the opening is complete; and
+// while the blocks of a model that was just opened handle OPENMODEL.
+extern Boolean gDuringModelRead;
+extern Boolean gDuringOpenModel;
+
+// Starts the run that block code asked for while its model opened (vorlRunSimulation
+// during OPENMODEL), with the run setup shown when it asked so, and clears the request.
+void StartRunAskedWhileOpening();
 
 // A new model's settings: those of the document record's defaults, the options block,
 // the creation time, the program's version, the connection settings and the report and

@@ -10,6 +10,7 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CReduceTask.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -79,6 +80,8 @@ void CWorkShtPane::Draw(Rect* area) {
     ForeColor(blackColor);
     BackColor(whiteColor);
     if (!printing) EraseRect(area);
+    if (!printing && worksheet->modelDoc != nullptr && worksheet->modelDoc->document.doc.showPageBreaks != 0)
+        DrawPageBreaks();
     InsetRect(area, -kDrawSlop, -kDrawSlop);
     WorksheetView& view = TheWorksheetView();
     if (worksheet->drawList != nullptr) view.DrawDrawList(worksheet->drawList, this, area, Point{0, 0});
@@ -167,11 +170,10 @@ void CWorkShtPane::ReduceToFit() {
     if (worksheet == nullptr) return;
     CReduceTask* task = new CReduceTask;
     task->IReduceTask(this);
-    Rect r;
-    {
-        ScaleInEffect unscaled(0);
-        GetWorkShtSize(&r);
-    }
+    // Unscaled: preparing the pane to measure the labels would put its zoom in effect.
+    Rect r = {0, 0, 1, 1};
+    worksheet->GetSizeRect(&r, false, true);
+    if (EmptyRect(&r)) r = Rect{0, 0, 1, 1};
     const int32_t right = std::max<int32_t>(1, r.right), bottom = std::max<int32_t>(1, r.bottom);
     const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
     const int32_t v = std::min<int32_t>(100, fh * 98 / bottom);

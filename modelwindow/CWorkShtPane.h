@@ -21,6 +21,8 @@ constexpr int16_t kNormalBandLow = 80;    // exclusive
 constexpr int16_t kNormalBandHigh = 120;  // exclusive
 // The undo name of a zoom change.
 constexpr int16_t kUndoZoom = 30;
+// Printed pages keep this much of their height free for the header and footer.
+constexpr int16_t kPageReserve = 32;
 
 class CWorkShtPane : public CPanorama {
     DECLARE_CLASS_INFO(CWorkShtPane)
@@ -60,9 +62,30 @@ public:
     // Deletes the selection, undoably (command 21).
     virtual void ClearCmd();
 
+    // Pages (CWorkShtPanePages.cpp): the printer's page grid drawn over the worksheet with
+    // the page numbers, the worksheet's size at 100 % as printed, and the print hooks that
+    // show the worksheet unscaled and unscrolled while its pages print.
+    virtual void DrawPageBreaks();
+    virtual void GetPaneSize(int32_t* width, int32_t* height);
+    virtual void InvalCorners();
+    void RefreshLongRect(const LongRect* area) override;
+    void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+    void DonePrinting() override;
+
     CWorkSht* worksheet;      // not owned
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
     Point lastClick;         // the last click, in unscaled worksheet coordinates
+    Boolean showPageNumbers = true;
+    // 0 before printing, 1 once a page printed, 2 once the contents' last page printed.
+    int16_t printProgress = 0;
+    int16_t printScale = 0;              // the scale the pane had when printing began
+    LongPt printSavedPosition = {0, 0};
+
+private:
+    // The screen size of one printed page (0 when there is no printer or page).
+    Boolean ScreenPageSize(int32_t* width, int32_t* height);
 };
 
 // The scale that halving or doubling `stored` (0 read as 100) gives, before the normal

@@ -1,8 +1,16 @@
 // modelwindow/ModelWindowView.cpp
 #include "modelwindow/ModelWindowView.h"
 
+#include <filesystem>
+
+#include "blockcall/random/RandomGenerator.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/ModelWindowForViews.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/files/ModelFile.h"
+#include "model/globalarrays/KvDB.h"
 #include "framework/windows/CWindow.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/worksheet/CWorkSht.h"
@@ -100,7 +108,33 @@ public:
     void DoCommand(int32_t command) override {
         if (gActiveModelDoc != nullptr) gActiveModelDoc->DoCommand(command);
     }
+    Boolean SaveAs(SFReply* reply) override {
+        return gActiveModelDoc != nullptr && gActiveModelDoc->DoSaveAs(reply);
+    }
+    Boolean RunsSimulations() override { return gActiveModelDoc != nullptr; }
+    Boolean RunSimulation() override { return gActiveModelDoc != nullptr && gActiveModelDoc->RunSimulation(); }
+    void OpenNotebook() override {
+        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->OpenNotebook(0, true);
+    }
+    void AppCommand(int32_t command) override {
+        if (gApplication != nullptr) gApplication->DoCommand(command);
+    }
 };
+
+// The seed the active model's latest run started with.
+int32_t ActiveModelSeedUsed() { return gActiveModelDoc != nullptr ? gActiveModelDoc->document.doc.lastSeed : 0; }
+
+// The folder of a model file as a volume and directory; false without a file.
+Boolean FolderOfModel(const CWorkShtDoc* doc, int16_t* vRefNum, int32_t* dirID) {
+    if (doc == nullptr || doc->path.empty()) return false;
+    const std::string folder = std::filesystem::absolute(doc->path).parent_path().string();
+    FSSpec fileSpec;
+    int32_t id = 0;
+    if (PathToFSSpec(folder, &fileSpec) != noErr || DirIDForPath(folder, &id) != noErr) return false;
+    *vRefNum = fileSpec.vRefNum;
+    *dirID = id;
+    return true;
+}
 
 // The worksheet snaps to its grid while the active model's snapping is on and the
 // Option key is up.
@@ -116,10 +150,30 @@ private:
 };
 
 WorksheetPanes sPanes;
+ModelWindowDocuments sDocuments;
 ActiveModelWindow sActive;
 ModelGrid sGrid;
 
 }  // namespace
+
+void ModelWindowDocuments::SetActiveModelChanged(Boolean changed) {
+    if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = changed;
+}
+
+Boolean ModelWindowDocuments::ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) {
+    return FolderOfModel(gActiveModelDoc, vRefNum, dirID);
+}
+
+KvDB* ModelWindowDocuments::DatabaseOf(CObject* modelDoc) {
+    auto* doc = dynamic_cast<CWorkShtDoc*>(modelDoc);
+    if (doc == nullptr) return ActiveKvDB();
+    return doc->document.database.get();
+}
+
+Boolean ModelWindowDocuments::ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) {
+    CWorkShtDoc* doc = worksheet != nullptr && worksheet->modelDoc != nullptr ? worksheet->modelDoc : gActiveModelDoc;
+    return FolderOfModel(doc, vRefNum, dirID);
+}
 
 void InstallModelWindow() {
     LoadRGBColors();
@@ -127,6 +181,7 @@ void InstallModelWindow() {
     SetActiveModelDocument(sActive);
     SetGridWindows(sGrid);
     InstallHandleTasks();
+    runtime::SetModelSeedSource(ActiveModelSeedUsed);
 }
 
 void RemoveModelWindow() {
@@ -134,4 +189,5 @@ void RemoveModelWindow() {
     ResetActiveModelDocument();
     ResetGridWindows();
     ResetModelWindowForViews();
+    runtime::SetModelSeedSource(nullptr);
 }

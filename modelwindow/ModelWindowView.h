@@ -7,3 +7,16 @@
 // Fills the colour palette and installs the model window's answers.
 void InstallModelWindow();
 void RemoveModelWindow();
+
+#include "model/worksheet/ModelDocuments.h"
+
+// The open model documents as the model sees them: the active document's changed flag,
+// the folders of the models' files and their global arrays. A program that runs a model
+// without a document answers the folder questions itself when no document has a file.
+class ModelWindowDocuments : public ModelDocuments {
+public:
+    void SetActiveModelChanged(Boolean changed) override;
+    Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) override;
+    KvDB* DatabaseOf(CObject* modelDoc) override;
+    Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override;
+};

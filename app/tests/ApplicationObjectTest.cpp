@@ -29,6 +29,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/NetRec2.h"
+#include "framework/controls/CScrollPane.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
@@ -133,6 +134,10 @@ public:
 
 TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
+    // Opening ran the blocks' OPENMODEL and ACTIVATEMODEL code, whose last poll holds the
+    // next one back for a while: the run's first poll must be a real one.
+    uint32_t ticks = 0;
+    Delay(kPollTicks + 1, &ticks);
     PauseKeys keys;
     keys.IBureaucrat(app_);
     gGopher = &keys;
@@ -157,6 +162,34 @@ Rect sModelFrame{};
 // Pixels of the worksheet in the shot: wire middles in their palette colour, the tops
 // of the blocks' frames in black.
 int sWires = 0, sWiresSeen = 0, sColouredWires = 0, sBlocks = 0, sBlocksSeen = 0;
+// Pixels other than the worksheet's white along the middle line of each scroll bar (its
+// grey track, arrows and outline), and the bars' lengths.
+int sHorizBarInk = 0, sVertBarInk = 0, sHorizBarLength = 0, sVertBarLength = 0;
+
+// Pixels that are not white on the line through the middle of the window's scroll bar
+// along the bottom (horizontal) or the right edge of its content, where the scroll pane
+// that fills the content keeps its bars.
+int BarInk(CWindow* window, CScrollBar* bar, bool horizontal, int* length) {
+    if (bar == nullptr || !bar->visible) return 0;
+    LongRect frame;
+    window->GetFrame(&frame);
+    Rect content;
+    window->FrameToGlobalR(&frame, &content);
+    InsetRect(&content, 1, 1);
+    const uint32_t* px = ScreenPixels();
+    const int w = ScreenWidth();
+    const int middle = kScrollBarThickness / 2;
+    *length = horizontal ? content.right - content.left - kScrollBarThickness
+                         : content.bottom - content.top - kScrollBarThickness;
+    int ink = 0;
+    for (int i = 0; i < *length; ++i) {
+        const int h = horizontal ? content.left + i : content.right - middle;
+        const int v = horizontal ? content.bottom - middle : content.top + i;
+        if (h < 0 || v < 0 || h >= w || v >= ScreenHeight()) continue;
+        ink += (px[v * w + h] & 0xFFFFFF) != 0xFFFFFFu;
+    }
+    return ink;
+}
 
 uint32_t Rgb(const RGBColor& c) { return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | (c.blue >> 8); }
 
@@ -313,6 +346,10 @@ public:
         sDesk = px[deskV * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         sContent = px[((parts.frame.top + parts.frame.bottom) / 2) * w + (parts.frame.left + parts.frame.right) / 2] & 0xFFFFFF;
         CheckWorksheet();
+        if (CWorkShtDoc* doc = gActiveModelDoc; doc != nullptr && doc->scrollPane != nullptr) {
+            sHorizBarInk = BarInk(doc->window, doc->scrollPane->horizBar, true, &sHorizBarLength);
+            sVertBarInk = BarInk(doc->window, doc->scrollPane->vertBar, false, &sVertBarLength);
+        }
         StartDrag();
         if (sDragged == nullptr) events::PostHighLevelEvent('aevt', 'quit');
     }
@@ -354,6 +391,12 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     EXPECT_NEAR(sMovedBy, kDragDown, 6) << "the block followed the mouse, snapped to the grid";
     EXPECT_TRUE(sFrameAtNewPlace) << "its frame is drawn at the new place";
     EXPECT_TRUE(sOldPlaceBlank) << "and the old place is blank";
+    EXPECT_GT(sHorizBarLength, 100);
+    EXPECT_GT(sVertBarLength, 100);
+    // Each bar shows its grey track, its arrows and its outline where the worksheet would
+    // otherwise be white.
+    EXPECT_GT(sHorizBarInk, sHorizBarLength / 2) << "the horizontal scroll bar is on the screen";
+    EXPECT_GT(sVertBarInk, sVertBarLength / 2) << "the vertical scroll bar is on the screen";
 }
 
 }  // namespace

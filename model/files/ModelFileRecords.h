@@ -4,6 +4,7 @@
 // record 'WDST' and the library table 'LIBS'. The stored fields live in plain records
 // that the model document adopts; reading and writing go field by field through the
 // typed file, which converts from the byte order (and real format) of the writing machine.
+#include "toolbox/printing/Printing.h"
 #include "toolbox/MacTypes.h"
 
 class CKorvanFile;
@@ -19,8 +20,7 @@ constexpr int16_t kMsgNewerVersion = 15;
 constexpr int16_t kMsgDamagedFile = 85;
 constexpr int16_t kMsgOldestFormat = 167;
 
-// Sizes of the stored forms.
-constexpr int32_t kPrintRecordSize = 120;
+// Sizes of the stored forms; the print record is the Printing Manager's (kPrintRecordSize).
 constexpr int32_t kOptionsBlockSize = 78;
 constexpr int32_t kOldSettingsSkip = 52;          // files below 2602 in place of bytes 317..400
 constexpr int32_t kLibraryEntries = 30;

@@ -85,6 +85,9 @@ public:
     virtual void CloseProgressWindow() {}
     // The Tools window's current tool.
     virtual void SelectTool(int16_t tool) { (void)tool; }
+    // The Tools window offers no drawing tools while the active model is locked, and its
+    // worksheet tools otherwise.
+    virtual void SetToolsLocked(Boolean locked) { (void)locked; }
 
     // A worksheet's or block's draw list (the drawing tools): hit test, the selected
     // objects' region united into `rgn`, moving and unselecting the selected objects,

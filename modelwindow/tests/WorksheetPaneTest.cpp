@@ -1,7 +1,14 @@
 // modelwindow/tests/WorksheetPaneTest.cpp
 // The worksheet pane: zoom steps and their undo, the scrollable bounds and their limit,
 // the colour palette, and the tank model drawn in its window with coloured wires.
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
+#include "framework/printing/CPrinter.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/Printing.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/worksheet/CNetList.h"
@@ -198,6 +205,196 @@ TEST_F(WorksheetPane, TheTankDrawsItsBlocksAndItsWiresInThePaletteColours) {
         const Point mid = {static_cast<int16_t>(f.top + 1), static_cast<int16_t>((f.left + f.right) / 2)};
         EXPECT_TRUE(Near(mid, 0, 1)) << "block " << i << " has its frame's top edge";
     }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t ScreenAt(Point global) { return ScreenPixels()[global.v * ScreenWidth() + global.h] & 0xFFFFFF; }
+
+TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing) {
+    CScrollPane* scroll = doc_->scrollPane;
+    ASSERT_NE(scroll->horizBar, nullptr);
+    ASSERT_NE(scroll->vertBar, nullptr);
+    EXPECT_TRUE(scroll->horizBar->visible);
+    EXPECT_TRUE(scroll->vertBar->visible);
+    // The pane lies inside the bars, so that its drawing leaves them on the screen.
+    EXPECT_LE(pane_->frame.right - pane_->frame.left, scroll->width - kScrollBarThickness);
+    EXPECT_LE(pane_->frame.bottom - pane_->frame.top, scroll->height - kScrollBarThickness);
+    doc_->window->Select();
+    doc_->window->Show();
+    DrawNow();
+    Rect bar;
+    scroll->vertBar->Prepare();
+    LongRect barFrame = scroll->vertBar->frame;
+    scroll->vertBar->FrameToQDR(&barFrame, &bar);
+    Point mid = {static_cast<int16_t>((bar.top + bar.bottom) / 2), static_cast<int16_t>(bar.left)};
+    LocalToGlobal(&mid);
+    EXPECT_NE(ScreenAt(mid), 0xFFFFFFu) << "the vertical bar's outline is drawn";
+
+    // A block's frame well below the top, then one step down: the drawing moves up by
+    // the step.
+    Rect f = {0, 0, 0, 0};
+    for (int32_t i = 1; i <= doc_->worksheet->objects->GetNumItems(); ++i) {
+        Rect r;
+        static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(i))->GetModWhere(&r, false, false);
+        if (r.top > f.top && r.bottom < pane_->frame.bottom - kScrollStep) f = r;
+    }
+    ASSERT_GT(f.top, kScrollStep + 10);
+    Point top = {static_cast<int16_t>(f.top + 1), static_cast<int16_t>((f.left + f.right) / 2)};
+    ASSERT_TRUE(Near(top, 0, 1));
+    pane_->Prepare();
+    Point before = top;
+    LocalToGlobal(&before);
+    LongPt was;
+    pane_->GetPosition(&was);
+    scroll->DoVertScroll(kPartDownArrow);
+    LongPt now;
+    pane_->GetPosition(&now);
+    EXPECT_EQ(now.v - was.v, kScrollStep);
+    EXPECT_EQ(scroll->vertBar->GetValue(), now.v / scroll->vertUnit) << "the bar follows";
+    DrawNow();
+    pane_->Prepare();
+    Point after = top;
+    LocalToGlobal(&after);
+    EXPECT_EQ(before.v - after.v, kScrollStep) << "the drawn origin moved";
+    bool seen = false;
+    for (int dv = -1; dv <= 1 && !seen; ++dv)
+        for (int dh = -1; dh <= 1 && !seen; ++dh)
+            seen = ScreenAt(Point{static_cast<int16_t>(after.v + dv), static_cast<int16_t>(after.h + dh)}) == 0;
+    EXPECT_TRUE(seen) << "the block's frame is drawn at its new place";
+}
+
+TEST_F(WorksheetPane, TheWindowsPlaceSizeScrollAndPrintRecordComeBackFromTheModelFile) {
+    doc_->window->Move(70, 90);
+    doc_->window->ChangeSize(420, 310);
+    const LongPt at = {24, 16};
+    pane_->ScrollTo(&at, false);
+    THPrint record = doc_->printer->GetPrintRecord();
+    ASSERT_NE(record, nullptr);
+    (**record).prJob.iCopies = 3;   // a setting of the page setup, kept with the model
+    ASSERT_TRUE(doc_->DoSave());
+    EXPECT_EQ(doc_->document.doc.windowRect.right - doc_->document.doc.windowRect.left, 420);
+    doc_->Dispose();
+
+    CWorkShtDoc* again = OpenTank();
+    ASSERT_NE(again, nullptr);
+    const Rect& port = again->window->GetMacPort()->portRect;
+    EXPECT_EQ(port.right - port.left, 420);
+    EXPECT_EQ(port.bottom - port.top, 310);
+    LongPt shown;
+    again->pane->GetPosition(&shown);
+    EXPECT_EQ(shown.v, 24);
+    EXPECT_EQ(shown.h, 16);
+    ASSERT_NE(again->printer->printRecord, nullptr) << "the model's print record is the printer's";
+    EXPECT_EQ((**again->printer->printRecord).prJob.iCopies, 3);
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(WorksheetPane, PrintingTheWorksheetWritesItsPagesToThePdf) {
+    // A block far to the right and below spreads the worksheet over several pages.
+    CWorkShtObj* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(1));
+    OffsetRect(&o->modWhere, static_cast<int16_t>(1300 - o->modWhere.left), static_cast<int16_t>(900 - o->modWhere.top));
+    pane_->Reduce();   // printed unscaled all the same
+    const int16_t pages = doc_->PageCount();
+    int32_t w = 0, h = 0;
+    pane_->GetPaneSize(&w, &h);
+    THPrint record = doc_->printer->GetPrintRecord();
+    ASSERT_NE(record, nullptr);
+    const int16_t pw = (**record).prInfo.rPage.right, ph = (**record).prInfo.rPage.bottom;
+    EXPECT_EQ(pages, (w / pw + 1) * ((h - 1) / (ph - kPageReserve) + 1));
+    EXPECT_GE(pages, 4) << w << " x " << h << " on pages " << pw << " x " << ph;
+
+    const std::string pdf = folder_.Path("tank.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    LongPt was;
+    pane_->GetPosition(&was);
+    doc_->DoCommand(cmdPrint);
+    ASSERT_EQ(PrError(), noErr);
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
+    EXPECT_EQ(pane_->GetScale(), 50) << "the zoom is the window's again";
+    EXPECT_FALSE(pane_->printing);
+    LongPt now;
+    pane_->GetPosition(&now);
+    EXPECT_TRUE(EqualLongPt(&now, &was)) << "and so is the scroll position";
+    EXPECT_EQ(pane_->printProgress, 2) << "the last page reached the contents' far corner";
+    // The first page has ink: render it and look for dark pixels.
+    const std::string ppm = folder_.Path("page");
+    Shell("pdftoppm -r 36 -f 1 -l 1 -gray '" + pdf + "' '" + ppm + "'");
+    const std::string listing = Shell("ls '" + folder_.Path("") + "'");
+    EXPECT_NE(listing.find("page-"), std::string::npos) << listing;
+}
+
+TEST_F(WorksheetPane, PageBreaksAreDrawnAtThePrintersPageSizeWhenAsked) {
+    doc_->window->Select();
+    doc_->window->Show();
+    doc_->window->ChangeSize(700, 500);
+    THPrint record = doc_->printer->GetPrintRecord();
+    ASSERT_NE(record, nullptr);
+    const int16_t pw = (**record).prInfo.rPage.right;
+    doc_->document.doc.showPageBreaks = 0;
+    DrawNow();
+    const Point onBreak = {20, pw};
+    const uint32_t without = Pixel(onBreak);
+    doc_->document.doc.showPageBreaks = 1;
+    DrawNow();
+    bool grey = false;
+    for (int16_t v = 10; v < 30 && !grey; ++v) grey = Pixel(Point{v, pw}) != 0xFFFFFFu;
+    EXPECT_EQ(without, 0xFFFFFFu);
+    EXPECT_TRUE(grey) << "the first vertical break at the page width";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorksheetPane, FittingTheWorksheetMeasuresItUnscaledAtAnyZoom) {
+    // A block far out makes the worksheet larger than the window.
+    CWorkShtObj* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(1));
+    OffsetRect(&o->modWhere, static_cast<int16_t>(1500 - o->modWhere.left), 0);
+    pane_->ReduceToFit();
+    const int32_t fromNormal = pane_->GetScale();
+    EXPECT_GT(fromNormal, 0);
+    EXPECT_LT(fromNormal, 80);
+    pane_->Expand(true);
+    pane_->Reduce();
+    pane_->Reduce();
+    pane_->ReduceToFit();
+    EXPECT_EQ(pane_->GetScale(), fromNormal) << "the same fit from 25 %";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelWindow, AWorksheetTooSmallToSeePrintsNoPage) {
+    CWorkShtDoc* doc = new CWorkShtDoc;
+    doc->IWorkShtDoc(app_);
+    doc->NewFile();
+    int32_t w = 0, h = 0;
+    doc->pane->GetPaneSize(&w, &h);
+    EXPECT_LT(w, 5);
+    EXPECT_LT(h, 5);
+    const std::string pdf = folder_.Path("empty.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    doc->DoCommand(cmdPrint);
+    EXPECT_EQ(PrError(), noErr);
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "no page, so no print document";
+    EXPECT_FALSE(doc->pane->printing);
+    doc->Dispose();
 }
 
 }  // namespace

@@ -526,7 +526,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1360, GAGetLong),
     {1361, "ClearConnection", nullptr, false},
     BOUND(1362, runtime::FindMinimum),
-    {1388, "SaveModelAs", nullptr, false},
+    BOUND(1388, SaveModelAs),
     {1389, "IsMenuItemOn", nullptr, false},
     BOUND(1390, SetRunParameters),
     BOUND(1391, runtime::RandomCalculate),

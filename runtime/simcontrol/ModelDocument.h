@@ -7,6 +7,7 @@
 #include "toolbox/MacTypes.h"
 
 struct ModelDocRecord;
+struct SFReply;
 
 class ActiveModelDocument {
 public:
@@ -16,6 +17,8 @@ public:
     virtual ModelDocRecord* ActiveRecord() { return nullptr; }
     // The active document's DoCommand (5 saves).
     virtual void DoCommand(int32_t command) { (void)command; }
+    // The active document's DoSaveAs with the reply: true when it saved.
+    virtual Boolean SaveAs(SFReply* reply) { (void)reply; return false; }
     // The document's run setup dialog with a flag: 3 OK, 100 its run button ran the
     // simulation, 101 that run ended by a failure; anything else cancelled.
     virtual int16_t RunSetup(int16_t flag) { (void)flag; return 0; }

@@ -1,6 +1,10 @@
 // runtime/simcontrol/SimControl.cpp
 #include "runtime/simcontrol/SimControl.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "blockcall/Trampoline.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
@@ -19,6 +23,8 @@
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/simcontrol/ModelDocument.h"
 #include "shell/ErrorState.h"
+#include "shell/host/HostPaths.h"
+#include "toolbox/stdfile/StandardFile.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 Boolean gOpenModelRun = false;
@@ -117,6 +123,27 @@ void makeFeedbackBlock(int32_t flag) {
 
 void SaveModel() {
     if (ActiveModelRecord() != nullptr) TheActiveModelDocument().DoCommand(kCmdSave);
+}
+
+int32_t SaveModelAs(unsigned char* path) {
+    if (path == nullptr || path[0] == 0) return kSaveAsNoPath;
+    const std::string full(reinterpret_cast<const char*>(path + 1), path[0]);
+    const size_t slash = full.rfind('/');
+    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+    if (name.empty()) return kSaveAsNotSaved;
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : full.substr(0, slash);
+    Str255 folderName;
+    folderName[0] = static_cast<unsigned char>(std::min<size_t>(folder.size(), 255));
+    std::memcpy(folderName + 1, folder.data(), folderName[0]);
+    const int16_t wd = WdFromPathName(folderName);
+    if (wd < 1) return wd;
+    SFReply reply{};
+    reply.good = true;
+    reply.vRefNum = wd;
+    reply.fName[0] = static_cast<unsigned char>(std::min<size_t>(name.size(), 255));
+    std::memcpy(reply.fName + 1, name.data(), reply.fName[0]);
+    SavedCallState saved;
+    return TheActiveModelDocument().SaveAs(&reply) ? 0 : kSaveAsNotSaved;
 }
 
 void vorlOpenNotebook() {

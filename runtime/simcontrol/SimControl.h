@@ -46,5 +46,11 @@ int32_t GetGlobalSimulationOrder(int32_t n);
 void makeFeedbackBlock(int32_t flag);
 // Slot 1159.
 void SaveModel();
+// Slot 1388: saves the active model under the full host path: 0 when saved, -1 for an
+// empty path, the File Manager's error when the folder cannot be reached, -2 when the
+// model was not saved.
+constexpr int32_t kSaveAsNoPath = -1;
+constexpr int32_t kSaveAsNotSaved = -2;
+int32_t SaveModelAs(unsigned char* path);
 // Slot 1180.
 void vorlOpenNotebook();
