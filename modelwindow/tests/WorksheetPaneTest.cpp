@@ -369,7 +369,7 @@ TEST_F(WorksheetPane, FittingTheWorksheetMeasuresItUnscaledAtAnyZoom) {
     const int32_t fromNormal = pane_->GetScale();
     EXPECT_GT(fromNormal, 0);
     EXPECT_LT(fromNormal, 80);
-    pane_->Expand(true);
+    Expand(true);
     pane_->Reduce();
     pane_->Reduce();
     pane_->ReduceToFit();
