@@ -2,9 +2,14 @@
 #include "app/ProgramSeams.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
+#include "blockcall/NumberFormat.h"
+#include "framework/text/ShellForEditBoxes.h"
 #include "framework/views/ShellForViews.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/globalarrays/KvDB.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/TableBinding.h"
 #include "model/globalarrays/KvDB.h"
@@ -78,7 +83,28 @@ public:
     }
 };
 
+// Edit boxes format and read numbers as the blocks do and report through the blocks'
+// error report.
+class ProgramEditBoxes : public ShellForEditBoxes {
+public:
+    void FormatNumber(double value, int16_t format, const Rect* field, Str255 text) override {
+        myFormatter(value, format, text, field, 16, 0);
+    }
+    bool ConvertTyped(ConstStr255Param text, double* value) override {
+        return testNoValueAndConvert(text, value, nullptr) != 0;
+    }
+    double NoValue() override { return NAN1(); }
+    void PostError(const char* text) override {
+        Str255 message;
+        const size_t n = std::min<size_t>(std::strlen(text), 255);
+        message[0] = static_cast<unsigned char>(n);
+        std::memcpy(message + 1, text, n);
+        postError(0, message);
+    }
+};
+
 ShellViews sShellViews;
+ProgramEditBoxes sEditBoxes;
 PlotModelPoints sPlotPoints;
 ReportBesideTheModel sRun;
 TheOneModel sModel;
@@ -88,6 +114,7 @@ PromptingUser sUser;
 
 void InstallProgramSeams() {
     SetShellForViews(sShellViews);
+    SetShellForEditBoxes(sEditBoxes);
     SetModelDocuments(sModel);
     SetLibraryDialogs(sUser);
     SetRunWindowApplication(sRun);
@@ -98,6 +125,7 @@ void InstallProgramSeams() {
 
 void RemoveProgramSeams() {
     ResetShellForViews();
+    ResetShellForEditBoxes();
     ResetModelDocuments();
     ResetLibraryDialogs();
     ResetBlockArrays();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blockcall/GlobalsRecord.h"
+#include "framework/text/ShellForEditBoxes.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
@@ -31,6 +32,7 @@ struct SeamState {
 inline std::vector<SeamState> SeamsAtStartUp() {
     return {
         {"the shell's views", dynamic_cast<ShellViews*>(&TheShellForViews()) != nullptr},
+        {"the edit boxes' numbers", typeid(TheShellForEditBoxes()) != typeid(ShellForEditBoxes)},
         {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
         {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},
         {"the libraries' questions", &TheLibraryDialogs() == &ProgramLibraryDialogs()},
