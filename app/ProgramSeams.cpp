@@ -2,14 +2,18 @@
 #include "app/ProgramSeams.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
+#include "blockcall/NumberFormat.h"
 #include "dialogs/DialogWindows.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
+#include "framework/text/ShellForEditBoxes.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/ErrorReporter.h"
 #include "model/blocks/TableBinding.h"
 #include "model/blocktypes/VocabTabs.h"
 #include "model/globalarrays/KvDB.h"
@@ -85,7 +89,28 @@ public:
     }
 };
 
+// Edit boxes format and read numbers as the blocks do and report through the blocks'
+// error report.
+class ProgramEditBoxes : public ShellForEditBoxes {
+public:
+    void FormatNumber(double value, int16_t format, const Rect* field, Str255 text) override {
+        myFormatter(value, format, text, field, 16, 0);
+    }
+    bool ConvertTyped(ConstStr255Param text, double* value) override {
+        return testNoValueAndConvert(text, value, nullptr) != 0;
+    }
+    double NoValue() override { return NAN1(); }
+    void PostError(const char* text) override {
+        Str255 message;
+        const size_t n = std::min<size_t>(std::strlen(text), 255);
+        message[0] = static_cast<unsigned char>(n);
+        std::memcpy(message + 1, text, n);
+        postError(0, message);
+    }
+};
+
 ShellViews sShellViews;
+ProgramEditBoxes sEditBoxes;
 PlotModelPoints sPlotPoints;
 ReportBesideTheModel sRun;
 TheOneModel sModel;
@@ -96,6 +121,7 @@ VocabTabs sTabs;
 
 void InstallProgramSeams() {
     SetShellForViews(sShellViews);
+    SetShellForEditBoxes(sEditBoxes);
     SetModelDocuments(sModel);
     SetLibraryDialogs(sUser);
     SetRunWindowApplication(sRun);
@@ -110,6 +136,7 @@ void InstallProgramSeams() {
 
 void RemoveProgramSeams() {
     ResetShellForViews();
+    ResetShellForEditBoxes();
     ResetModelDocuments();
     ResetLibraryDialogs();
     ResetBlockArrays();

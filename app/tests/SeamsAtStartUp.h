@@ -9,6 +9,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
+#include "framework/text/ShellForEditBoxes.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
@@ -33,6 +34,7 @@ struct SeamState {
 inline std::vector<SeamState> SeamsAtStartUp() {
     return {
         {"the shell's views", dynamic_cast<ShellViews*>(&TheShellForViews()) != nullptr},
+        {"the edit boxes' numbers", typeid(TheShellForEditBoxes()) != typeid(ShellForEditBoxes)},
         {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
         {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},
         {"the libraries' questions", &TheLibraryDialogs() == &ProgramLibraryDialogs()},

@@ -1,9 +1,11 @@
 // framework/controls/CIconPane.cpp
 #include "framework/controls/CIconPane.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/Failure.h"
+#include "framework/views/ShellForViews.h"
 #include "framework/views/ViewTemplate.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
@@ -11,50 +13,37 @@
 
 DEFINE_CLASS_INFO(CIconPane, CPane)
 
+unsigned char CIconPane::cIconMaskBits[128];
+BitMap CIconPane::cMaskBitMap;
+
 namespace {
 
 constexpr int16_t kIconSize = 32;
 constexpr int16_t kIconRowBytes = 4;
 constexpr Size kIconBytes = 128;
-constexpr Rect kIconRect = {0, 0, kIconSize, kIconSize};
 
-// Locks the object for a scope: the bitmaps point into it.
-class ObjectLock {
+// The port's colours, saved and restored around drawing in black on white.
+class ColorsScope {
 public:
-    explicit ObjectLock(CObject* o) : o_(o), was_(o->Lock(true)) {}
-    ~ObjectLock() { o_->Lock(was_); }
-    ObjectLock(const ObjectLock&) = delete;
-    ObjectLock& operator=(const ObjectLock&) = delete;
+    ColorsScope() : color_(TheShellForViews().ColorQuickdraw()) {
+        if (color_) {
+            GetForeColor(&fore_);
+            GetBackColor(&back_);
+        }
+    }
+    ~ColorsScope() {
+        if (color_) {
+            RGBForeColor(&fore_);
+            RGBBackColor(&back_);
+        }
+    }
 
 private:
-    CObject* o_;
-    Boolean was_;
-};
-
-// The colours to draw with; the previous ones come back at the end of the scope.
-class IconColours {
-public:
-    IconColours() {
-        GetForeColor(&fore_);
-        GetBackColor(&back_);
-        ForeColor(blackColor);
-        BackColor(whiteColor);
-    }
-    ~IconColours() {
-        RGBForeColor(&fore_);
-        RGBBackColor(&back_);
-    }
-    IconColours(const IconColours&) = delete;
-    IconColours& operator=(const IconColours&) = delete;
-
-private:
-    RGBColor fore_, back_;
+    bool color_;
+    RGBColor fore_{}, back_{};
 };
 
 }  // namespace
-
-unsigned char CIconPane::cIconMaskBits[128];
-BitMap CIconPane::cMaskBitMap;
 
 void CIconPane::IIconPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aHEncl, int16_t aVEncl,
                           SizingOption aHSizing, SizingOption aVSizing, int16_t anIconID, Boolean useColor) {
@@ -69,86 +58,96 @@ void CIconPane::IViewTemp(CView* anEnclosure, CBureaucrat* aSupervisor, Ptr view
     CPane::IViewTemp(anEnclosure, aSupervisor, viewData);
     const TemplateReader t(viewData);
     iconID = t.Word(kTemplIconID);
-    clickCommand = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(t.Word(kTemplIconClickCmd))) << 16 |
-                                        static_cast<uint16_t>(t.Word(kTemplIconClickCmd + 2)));
+    clickCommand = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(t.Word(kTemplIconCommand))) << 16 |
+                                        static_cast<uint16_t>(t.Word(kTemplIconCommand + 2)));
     colorIcon = nullptr;
-    IIconPaneX(t.Byte(kTemplIconUseColor) != 0);
+    IIconPaneX(t.Byte(kTemplIconColor) != 0);
 }
 
+Size CIconPane::TemplateSize() { return kIconTemplateSize; }
+
 void CIconPane::IIconPaneX(Boolean useColor) {
-    if (useColor) {   // colour ports are always present here
+    if (useColor && TheShellForViews().ColorQuickdraw()) {
         colorIcon = GetCIcon(iconID);
         if (colorIcon != nullptr) MoveHHi(reinterpret_cast<Handle>(colorIcon));
     }
     Handle icon = GetIcon(iconID);
     FailNILRes(icon);
-    if (GetHandleSize(icon) < kIconBytes) Failure(mapReadErr, 0);   // a damaged resource
-    std::memcpy(iconBits, *icon, kIconBytes);
+    const Size n = std::min<Size>(GetHandleSize(icon), kIconBytes);
+    std::memset(iconBits, 0, sizeof iconBits);
+    BlockMove(*icon, iconBits, n);
     cMaskBitMap.baseAddr = reinterpret_cast<Ptr>(cIconMaskBits);
     cMaskBitMap.rowBytes = kIconRowBytes;
-    cMaskBitMap.bounds = kIconRect;
+    SetRect(&cMaskBitMap.bounds, 0, 0, kIconSize, kIconSize);
 }
 
 void CIconPane::Dispose() {
-    if (colorIcon != nullptr) {
-        DisposeCIcon(colorIcon);
-        colorIcon = nullptr;
-    }
+    if (colorIcon != nullptr) DisposeCIcon(colorIcon);
+    colorIcon = nullptr;
     CPane::Dispose();
 }
 
-void CIconPane::SetClickCmd(int32_t aCmd) { clickCommand = aCmd; }
+void CIconPane::SetClickCmd(int32_t aCommand) { clickCommand = aCommand; }
 int32_t CIconPane::GetClickCmd() { return clickCommand; }
 
 void CIconPane::Draw(Rect*) { DrawIcon(false); }
 
 void CIconPane::DrawIcon(Boolean highlighted) {
-    IconColours colours;
+    const Rect box{0, 0, kIconSize, kIconSize};
+    const ColorsScope colors;
+    ForeColor(blackColor);
+    BackColor(whiteColor);
     if (colorIcon == nullptr) {
-        ObjectLock locked(this);
+        const Boolean wasLocked = Lock(true);
         CalcMask(iconBits, cIconMaskBits, kIconRowBytes, kIconRowBytes, kIconSize, 2);
-        const BitMap* port = GetPortBitMapForCopyBits(reinterpret_cast<CGrafPtr>(macPort));
-        CopyBits(&cMaskBitMap, port, &kIconRect, &kIconRect, highlighted ? srcOr : srcBic, nullptr);
-        BitMap icon{reinterpret_cast<Ptr>(iconBits), kIconRowBytes, kIconRect};
-        CopyBits(&icon, port, &kIconRect, &kIconRect, srcXor, nullptr);
+        GrafPtr port;
+        GetPort(&port);
+        const BitMap* dest = GetPortBitMapForCopyBits(reinterpret_cast<CGrafPtr>(port));
+        // The mask goes black (inverted look) or white, then the icon is laid over it.
+        CopyBits(&cMaskBitMap, dest, &box, &box, highlighted ? srcOr : srcBic, nullptr);
+        BitMap iconMap{reinterpret_cast<Ptr>(iconBits), kIconRowBytes, box};
+        CopyBits(&iconMap, dest, &box, &box, srcXor, nullptr);
+        Lock(wasLocked);
         return;
     }
     if (!highlighted) {
-        PlotCIcon(&kIconRect, colorIcon);
+        PlotCIcon(&box, colorIcon);
         return;
     }
-    // Darkened: the colours are halved for one drawing, then the table is put back.
-    CTabHandle table = (*colorIcon)->iconPMap.pmTable;
-    Handle original = reinterpret_cast<Handle>(table);
-    if (original == nullptr || HandToHand(&original) != noErr) {
-        PlotCIcon(&kIconRect, colorIcon);
+    // Darkened: every colour of the table halved, the table put back afterwards.
+    CTabHandle table = (**colorIcon).iconPMap.pmTable;
+    Handle copy = reinterpret_cast<Handle>(table);
+    if (table == nullptr || HandToHand(&copy) != noErr) {
+        PlotCIcon(&box, colorIcon);
         return;
     }
-    for (int16_t i = 0; i <= (*table)->ctSize; ++i) {
-        auto& c = (*table)->ctTable[i].rgb;
-        c.red = static_cast<uint16_t>(c.red / 2);
-        c.green = static_cast<uint16_t>(c.green / 2);
-        c.blue = static_cast<uint16_t>(c.blue / 2);
+    for (int16_t i = 0; i <= (**table).ctSize; ++i) {
+        auto& rgb = (**table).ctTable[i].rgb;
+        rgb.red = static_cast<uint16_t>(rgb.red / 2);
+        rgb.green = static_cast<uint16_t>(rgb.green / 2);
+        rgb.blue = static_cast<uint16_t>(rgb.blue / 2);
     }
-    PlotCIcon(&kIconRect, colorIcon);
-    (*colorIcon)->iconPMap.pmTable = reinterpret_cast<CTabHandle>(original);
+    PlotCIcon(&box, colorIcon);
+    (**colorIcon).iconPMap.pmTable = reinterpret_cast<CTabHandle>(copy);
     DisposeCTable(table);
 }
 
+// The highlight changes once per crossing of the icon's edge, not on every poll.
 Boolean CIconPane::Track() {
     Prepare();
     DrawIcon(true);
     Boolean inside = true;
+    LongRect longFrame;
+    GetFrame(&longFrame);
     Rect r;
-    LongRect f = frame;
-    FrameToQDR(&f, &r);
+    LongToQDRect(&longFrame, &r);
     while (StillDown()) {
         Point mouse;
         GetMouse(&mouse);
         const Boolean now = PtInRect(mouse, &r);
         if (now != inside) {
+            DrawIcon(now);
             inside = now;
-            DrawIcon(inside);
         }
     }
     if (inside) DrawIcon(false);

@@ -171,6 +171,12 @@ void ConvertPICT(Fields& f) {
     for (uint64_t at = 0; at < 10; at += 2) f.S16(at);
 }
 
+// 'PtGd' (the program's pattern grids): the eleven header words; the index list after
+// them stays as stored, and the grid turns it itself.
+void ConvertPtGd(Fields& f) {
+    for (uint64_t at = 0; at < 22; at += 2) f.S16(at);
+}
+
 struct StandardType {
     ResType type;
     void (*convert)(Fields&);
@@ -182,7 +188,7 @@ constexpr StandardType kStandardTypes[] = {
     {'CNTL', ConvertCNTL},  {'DITL', ConvertDITL},  {'MENU', ConvertMENU},
     {'MBAR', ConvertMBAR},  {'STR#', ConvertCount}, {'PAT#', ConvertCount},
     {'CURS', ConvertCURS},  {'acur', ConvertAcur},  {'vers', ConvertVers},
-    {'clut', ConvertClut},  {'PICT', ConvertPICT},
+    {'clut', ConvertClut},  {'PICT', ConvertPICT},  {'PtGd', ConvertPtGd},
 };
 
 const StandardType* FindStandard(ResType type) {

@@ -1,8 +1,10 @@
-// Icon panes: the one-bit icon drawn plain and inverted inside its mask, a missing icon,
-// and clicks that send the command only when released on the icon.
+// The icon pane: drawn plain or inverted inside its mask, a click released over it sends
+// its command (also 0), released outside sends nothing, and the highlight changes once
+// per crossing of its edge.
 #include <vector>
 
 #include "framework/controls/CIconPane.h"
+#include "framework/controls/tests/PopupTestSupport.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "host/display/HeadlessDisplay.h"
 #include "testsupport/Failures.h"
@@ -17,88 +19,106 @@ public:
     std::vector<int32_t> commands;
 };
 
-// A frame with a line across its middle: the mask is the whole square.
-std::vector<unsigned char> FramedIcon() {
-    std::vector<unsigned char> icon(128);
-    for (int row = 0; row < 32; ++row)
-        for (int col = 0; col < 4; ++col) {
-            const bool line = row == 0 || row == 31 || row == 16;
-            icon[row * 4 + col] = line ? 0xFF : col == 0 ? 0x80 : col == 3 ? 0x01 : 0x00;
+// A ring: an 8-pixel-wide square outline from (4, 4) to (28, 28), holding white inside.
+std::vector<unsigned char> Ring() {
+    std::vector<unsigned char> bits(128, 0);
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x) {
+            const bool edge = y < 8 || y >= 24 || x < 8 || x >= 24;
+            if (edge) bits[y * 4 + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
         }
-    return icon;
+    return bits;
 }
+
+class CountingIcon : public CIconPane {
+public:
+    void DrawIcon(Boolean highlighted) override {
+        draws.push_back(highlighted);
+        CIconPane::DrawIcon(highlighted);
+    }
+    std::vector<bool> draws;
+};
 
 class IconPanes : public HeadlessWindow {
 protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
-        program_ = new ScratchResources("icons.rsrc");
-        program_->Add('ICON', 300, FramedIcon());
-        boss_ = new Recorder;
-        boss_->IBureaucrat(nullptr);
+        boss = new Recorder;
+        boss->IBureaucrat(nullptr);
+        file = std::make_unique<popuptest::MenuFile>(std::vector<popuptest::MenuFile::Resource>{{'ICON', 700, Ring()}});
     }
     void TearDown() override {
-        boss_->Dispose();
-        delete program_;
+        file.reset();
         HeadlessWindow::TearDown();
+        boss->Dispose();
     }
-    CIconPane* NewIcon() {
-        CIconPane* icon = new CIconPane;
-        icon->IIconPane(root, boss_, 20, 10, sizFIXEDLEFT, sizFIXEDTOP, 300, true);
-        icon->SetWantsClicks(true);
+    CountingIcon* NewIcon() {
+        auto* icon = new CountingIcon;
+        icon->IIconPane(root, boss, 50, 60, sizFIXEDLEFT, sizFIXEDTOP, 700, false);
         return icon;
     }
-    // Presses at (h, v) of the window, moves to (toH, toV) and releases there.
-    void Click(CIconPane* icon, int16_t h, int16_t v, int16_t toH, int16_t toV) {
-        host::HeadlessDisplay& display = host::Headless();
-        const Rect content = (**reinterpret_cast<WindowPeek>(window)->contRgn).rgnBBox;
-        display.PostMouseMove(static_cast<int16_t>(content.left + h), static_cast<int16_t>(content.top + v));
-        display.PostMouseDown(static_cast<int16_t>(content.left + h), static_cast<int16_t>(content.top + v));
-        display.PostMouseMove(static_cast<int16_t>(content.left + toH), static_cast<int16_t>(content.top + toV));
-        display.PostMouseUp(static_cast<int16_t>(content.left + toH), static_cast<int16_t>(content.top + toV));
+    void Script(CIconPane* icon, std::initializer_list<Point> moves) {
+        FlushEvents(everyEvent, 0);   // the last click's mouse-up
+        icon->Prepare();
+        bool first = true;
+        Point last{};
+        for (Point p : moves) {
+            LocalToGlobal(&p);
+            host::Headless().PostMouseMove(p.h, p.v);
+            host::Headless().PostMouseMove(p.h, p.v);   // seen by two polls
+            if (first) {
+                host::Headless().PostMouseDown(p.h, p.v);
+                first = false;
+            }
+            last = p;
+        }
+        host::Headless().PostMouseUp(last.h, last.v);
         EventRecord e;
-        ASSERT_TRUE(GetNextEvent(mDownMask, &e));
-        icon->DoClick(Point{v, h}, 0, 0);
-        FlushEvents(everyEvent, 0);
+        GetNextEvent(mDownMask, &e);
     }
-    ScratchResources* program_ = nullptr;
-    Recorder* boss_ = nullptr;
+    Recorder* boss = nullptr;
+    std::unique_ptr<popuptest::MenuFile> file;
 };
 
-TEST_F(IconPanes, TheIconIsDrawnPlainOrInvertedInsideItsMask) {
-    CIconPane* icon = NewIcon();
-    EXPECT_EQ(icon->colorIcon, nullptr) << "no 'cicn' 300: the one-bit icon";
+TEST_F(IconPanes, DrawsPlainOrInvertedInsideItsMask) {
+    CountingIcon* icon = NewIcon();
     icon->Prepare();
     icon->DrawIcon(false);
-    EXPECT_EQ(Pixel(20, 10), 0x000000u);          // the frame
-    EXPECT_EQ(Pixel(20 + 10, 10 + 5), 0xFFFFFFu);  // inside
-    EXPECT_EQ(Pixel(20 + 10, 10 + 16), 0x000000u); // the middle line
-    icon->Prepare();
+    EXPECT_EQ(Pixel(50 + 5, 60 + 5), 0u);            // the ring
+    EXPECT_EQ(Pixel(50 + 16, 60 + 16), 0xFFFFFFu);   // inside it
     icon->DrawIcon(true);
-    EXPECT_EQ(Pixel(20, 10), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(20 + 10, 10 + 5), 0x000000u);
-    EXPECT_EQ(Pixel(20 + 10, 10 + 16), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(50 + 5, 60 + 5), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(50 + 16, 60 + 16), 0u);          // enclosed, so in the mask
+    EXPECT_EQ(Pixel(50 + 1, 60 + 1), 0xFFFFFFu);     // outside the mask
     icon->Dispose();
 }
 
-TEST_F(IconPanes, AClickSendsTheCommandOnlyWhenReleasedOnTheIcon) {
-    CIconPane* icon = NewIcon();
-    Click(icon, 30, 20, 200, 200);
-    EXPECT_TRUE(boss_->commands.empty());
-    Click(icon, 30, 20, 35, 25);
-    ASSERT_EQ(boss_->commands.size(), 1u);
-    EXPECT_EQ(boss_->commands[0], 0) << "a command of 0 is sent too";
-    icon->SetClickCmd(77);
-    Click(icon, 30, 20, 31, 21);
-    EXPECT_EQ(boss_->commands.back(), 77);
+TEST_F(IconPanes, AClickReleasedOverTheIconSendsItsCommand) {
+    CountingIcon* icon = NewIcon();
+    Script(icon, {{10, 10}, {12, 12}});
+    icon->DoClick(Point{10, 10}, 0, 0);
+    EXPECT_EQ(boss->commands, std::vector<int32_t>{0});   // sent even when it is 0
+    icon->SetClickCmd(4242);
+    Script(icon, {{10, 10}, {50, 50}});
+    icon->DoClick(Point{10, 10}, 0, 0);
+    EXPECT_EQ(boss->commands, std::vector<int32_t>{0});
+    icon->Dispose();
+}
+
+TEST_F(IconPanes, TheHighlightChangesOncePerCrossing) {
+    CountingIcon* icon = NewIcon();
+    icon->SetClickCmd(7);
+    Script(icon, {{10, 10}, {11, 11}, {40, 40}, {41, 41}, {42, 42}, {12, 12}, {13, 13}});
+    icon->DoClick(Point{10, 10}, 0, 0);
+    EXPECT_EQ(icon->draws, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(boss->commands, std::vector<int32_t>{7});
     icon->Dispose();
 }
 
 TEST_F(IconPanes, AMissingIconFails) {
-    CIconPane* icon = new CIconPane;
-    EXPECT_EQ(testsupport::FailureOf([&] { icon->IIconPane(root, boss_, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, 301, true); }),
+    auto* icon = new CIconPane;
+    EXPECT_EQ(testsupport::FailureOf([&] { icon->IIconPane(root, boss, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, 701, true); }),
               resNotFound);
-    icon->Dispose();
 }
 
 }  // namespace
