@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "dialogs/datatables/CEditBox.h"
+#include "dialogs/datatables/CCellEditBox.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"

@@ -10,7 +10,7 @@
 
 #include "plot/pane/CPanoramaPlus.h"
 
-class CEditBox;
+class CCellEditBox;
 class CBlock;
 
 // Cell codes: NaNs with a code in the low 16 bits of the mantissa.
@@ -132,7 +132,7 @@ public:
     void NotifyTableTask(int16_t index);
 
     // Fields, in the order the table keeps them.
-    CEditBox* itsEditBox;
+    CCellEditBox* itsEditBox;
     Str31 cornerLabel;
     int16_t printDone;
     int16_t tableKind;

@@ -7,7 +7,7 @@
 #include "blockcall/NumberFormat.h"
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/CDataTable.h"
-#include "dialogs/datatables/CEditBox.h"
+#include "dialogs/datatables/CCellEditBox.h"
 #include "framework/controls/ShellForControls.h"
 #include "framework/core/CBureaucrat.h"
 #include "framework/menus/CBartender.h"
@@ -210,8 +210,8 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
     const int16_t w = static_cast<int16_t>(GetColumnWidth(editCol) - 1);
     const int16_t h = static_cast<int16_t>(cellHeight - 1);
     if (itsEditBox == nullptr) {
-        itsEditBox = new CEditBox;
-        itsEditBox->IEditBox(this, std::max<int16_t>(w, 1), h, tableKind == kTextGrid,
+        itsEditBox = new CCellEditBox;
+        itsEditBox->ICellEditBox(this, std::max<int16_t>(w, 1), h, tableKind == kTextGrid,
                              tableKind == kTextGrid ? static_cast<int16_t>(elementSize) : kEditorLimit);
     }
     itsEditBox->SetCell(text, value);

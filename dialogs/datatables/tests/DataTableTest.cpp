@@ -10,7 +10,7 @@
 
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/CDataTableTask.h"
-#include "dialogs/datatables/CEditBox.h"
+#include "dialogs/datatables/CCellEditBox.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/datatables/DelimitedText.h"
 #include "dialogs/datatables/DynamicDataTables.h"

@@ -1,4 +1,4 @@
-// dialogs/datatables/CEditBox.h
+// dialogs/datatables/CCellEditBox.h
 #pragma once
 // The in-place cell editor of a data table: a one-line text pane over the cell in edit.
 // Return, Enter, Tab and the arrow keys accept the text and tell the table how the edit
@@ -11,10 +11,10 @@ class CDataTable;
 // How an accept ended: 0 the editor lost the gopher, 1 Return, Enter or an arrow, 2 Tab.
 enum : uint8_t { kAcceptQuiet = 0, kAcceptMove = 1, kAcceptTab = 2 };
 
-class CEditBox : public CEditText {
-    DECLARE_CLASS_INFO(CEditBox)
+class CCellEditBox : public CEditText {
+    DECLARE_CLASS_INFO(CCellEditBox)
 public:
-    void IEditBox(CDataTable* table, int16_t aWidth, int16_t aHeight, Boolean textMode, int16_t limit);
+    void ICellEditBox(CDataTable* table, int16_t aWidth, int16_t aHeight, Boolean textMode, int16_t limit);
 
     // The text shown and, for number tables, the value it stands for.
     void SetCell(ConstStr255Param text, double value);

@@ -1,5 +1,5 @@
-// dialogs/datatables/CEditBox.cpp
-#include "dialogs/datatables/CEditBox.h"
+// dialogs/datatables/CCellEditBox.cpp
+#include "dialogs/datatables/CCellEditBox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "dialogs/datatables/CDataTable.h"
 #include "toolbox/memory/Memory.h"
 
-DEFINE_CLASS_INFO(CEditBox, CEditText)
+DEFINE_CLASS_INFO(CCellEditBox, CEditText)
 
 namespace {
 // Mac character codes of the keys that end an edit.
@@ -16,7 +16,7 @@ constexpr unsigned char kCharEnter = 3, kCharTab = 9, kCharReturn = 13;
 constexpr unsigned char kCharLeft = 28, kCharRight = 29, kCharUp = 30, kCharDown = 31;
 }  // namespace
 
-void CEditBox::IEditBox(CDataTable* aTable, int16_t aWidth, int16_t aHeight, Boolean isText, int16_t limit) {
+void CCellEditBox::ICellEditBox(CDataTable* aTable, int16_t aWidth, int16_t aHeight, Boolean isText, int16_t limit) {
     IEditText(aTable, aTable, aWidth, aHeight, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, -1);
     table = aTable;
     textMode = isText;
@@ -27,19 +27,19 @@ void CEditBox::IEditBox(CDataTable* aTable, int16_t aWidth, int16_t aHeight, Boo
     canBeGopher = true;
 }
 
-void CEditBox::Dispose() {
+void CCellEditBox::Dispose() {
     table = nullptr;   // a box being disposed accepts nothing
     CEditText::Dispose();
 }
 
-void CEditBox::SetCell(ConstStr255Param text, double value) {
+void CCellEditBox::SetCell(ConstStr255Param text, double value) {
     SetTextString(text);
     SelectAll(false);
     openValue = value;
     changed = false;
 }
 
-void CEditBox::Accept(uint8_t how, int16_t key) {
+void CCellEditBox::Accept(uint8_t how, int16_t key) {
     if (table == nullptr || !table->isEditing || accepting) return;
     struct Guard {
         Boolean& flag;
@@ -63,7 +63,7 @@ void CEditBox::Accept(uint8_t how, int16_t key) {
     table->Adapt(value, how, key);
 }
 
-void CEditBox::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+void CCellEditBox::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     switch (theChar) {
     case kCharReturn: case kCharEnter: Accept(kAcceptMove, 0); return;
     case kCharTab: Accept(kAcceptTab, 0); return;
@@ -77,7 +77,7 @@ void CEditBox::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEv
     CEditText::DoKeyDown(theChar, keyCode, macEvent);
 }
 
-Boolean CEditBox::BecomeGopher(Boolean becoming) {
+Boolean CCellEditBox::BecomeGopher(Boolean becoming) {
     if (!becoming) Accept(kAcceptQuiet, 0);
     return CEditText::BecomeGopher(becoming);
 }
