@@ -14,6 +14,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/ModelWindowView.h"
 #include "plot/model/PlotPoints.h"
+#include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
 #include "toolbox/files/Files.h"
@@ -94,6 +95,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     InstallHBlocks();
     InstallModelWindow();
+    InstallPlotWindows();
 }
 
 void RemoveProgramSeams() {
@@ -104,6 +106,7 @@ void RemoveProgramSeams() {
     ResetRunWindowApplication();
     ResetPlotterPoints();
     RemoveModelWindow();
+    RemovePlotWindows();
     sActiveModelPath.clear();
 }
 

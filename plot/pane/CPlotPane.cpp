@@ -68,6 +68,7 @@ void CPlotPane::IPlotPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t 
     drawingSignal = 0;
     editedRegion = stickPosition = lastMouseH = lastMouseV = 0;
     printWidth = printHeight = 0;
+    printPageWidth = printPageHeight = 0;
     sectionState = 0;
     offscreenSlots[0] = offscreenSlots[1] = 0;
     xGridLines = yGridLines = xTickMarks = y1TickMarks = y2TickMarks = nullptr;

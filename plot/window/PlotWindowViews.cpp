@@ -1,0 +1,82 @@
+// plot/window/PlotWindowViews.cpp
+#include "plot/window/PlotWindowViews.h"
+
+#include "framework/app/CApplication.h"
+#include "framework/core/Failure.h"
+#include "plot/model/CGrafData.h"
+#include "plot/pane/CPlotPane.h"
+#include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotPalette.h"
+#include "plot/window/CPlotWindow.h"
+
+namespace {
+
+CPlotBox* Box(CObject* window) {
+    return window != nullptr && member(window, CPlotBox) ? static_cast<CPlotBox*>(window) : nullptr;
+}
+
+PlotWindowViews sViews;
+
+}  // namespace
+
+CObject* PlotWindowViews::OpenWindow(CGrafData* plot, Boolean hidden) {
+    if (gApplication == nullptr) return nullptr;
+    CPlotBox* box = new CPlotBox;
+    TRY {
+        plot->plotWindow = box;
+        box->IPlotBox(plot, gApplication, plot->windowRect, plot->graphFraction);
+    } CATCH {
+        plot->plotWindow = plot->graphPane = plot->dataTable = nullptr;
+        box->Dispose();
+    } ENDTRY
+    if (!hidden) box->Activate();
+    return box;
+}
+
+void PlotWindowViews::ActivateWindow(CObject* window) {
+    if (CPlotBox* box = Box(window)) box->Activate();
+}
+
+void PlotWindowViews::CloseWindow(CObject* window, Boolean quitting) {
+    if (CPlotBox* box = Box(window)) box->Close(quitting);
+}
+
+void PlotWindowViews::HideWindow(CObject* window) {
+    if (CPlotBox* box = Box(window)) box->plotWindow->Hide();
+}
+
+void PlotWindowViews::ShowWindow(CObject* window) {
+    if (CPlotBox* box = Box(window)) {
+        box->plotWindow->Show();
+        box->plotWindow->Select();
+    }
+}
+
+void PlotWindowViews::DisposeWindow(CObject* window) {
+    if (CPlotBox* box = Box(window)) box->Close(true);
+}
+
+void PlotWindowViews::SetNewTitle(CObject* window, ConstStr255Param) {
+    if (CPlotBox* box = Box(window)) box->SetNewTitle();
+}
+
+Boolean PlotWindowViews::WindowGeometry(CObject* window, Rect* aperture, double* fraction, Boolean* hasBox, Rect*) {
+    CPlotBox* box = Box(window);
+    if (box == nullptr || !box->plotWindow->IsVisible()) return false;
+    LongRect interior;
+    box->plotWindow->GetInterior(&interior);
+    box->plotWindow->FrameToGlobalR(&interior, aperture);
+    *fraction = box->graphFraction;
+    *hasBox = false;
+    return true;
+}
+
+void PlotWindowViews::RedrawPaletteItem(CObject* palette, int32_t command) {
+    if (palette == nullptr || !member(palette, CPlotPalette)) return;
+    CPlotPalette* p = static_cast<CPlotPalette*>(palette);
+    p->Prepare();
+    p->DrawItem(static_cast<int16_t>(command - kPaletteFirstCommand));
+}
+
+void InstallPlotWindows() { SetPlotViews(&sViews); }
+void RemovePlotWindows() { SetPlotViews(nullptr); }
