@@ -3,6 +3,7 @@
 
 #include "framework/app/CApplication.h"
 #include "framework/core/Failure.h"
+#include "framework/windows/CDesktop.h"
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/window/CPlotBox.h"
@@ -20,7 +21,8 @@ PlotWindowViews sViews;
 }  // namespace
 
 CObject* PlotWindowViews::OpenWindow(CGrafData* plot, Boolean hidden) {
-    if (gApplication == nullptr) return nullptr;
+    // Without a desktop (a headless run) no window can be shown.
+    if (gApplication == nullptr || gDesktop == nullptr) return nullptr;
     CPlotBox* box = new CPlotBox;
     TRY {
         plot->plotWindow = box;
