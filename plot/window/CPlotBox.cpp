@@ -21,6 +21,7 @@
 #include "plot/window/CPlotPrinter.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
+#include "plot/window/CSignalBox.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
@@ -115,6 +116,9 @@ void CPlotBox::panes() {
     palette = new CPlotPalette;
     palette->IPlotPalette(plotPane, plotPane, plot);
     plotPane->palette = palette;
+    signalBox = new CSignalBox;
+    signalBox->ISignalBox(this, plot, plotPane, dataTable, this);
+    plotPane->signalBox = signalBox;
 
     plot->AssignItsPanes(plotPane, dataTable);
     mainPlotPane->setPanes(plotPane, dataTable);
@@ -267,6 +271,7 @@ Boolean CPlotBox::Close(Boolean quitting) {
 }
 
 void CPlotBox::Dispose() {
+    if (signalBox != nullptr) signalBox->Dispose();   // it lets go of this box and the pane
     plot->changePlots(plotPane, dataTable, true);
     if (plotPane != nullptr && plotPane->editing) plotPane->CommitEdit(false, 0);
     if (plotWindow != nullptr && plotWindow->IsVisible()) {

@@ -9,6 +9,7 @@
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
+#include "plot/window/CSignalBox.h"
 
 namespace {
 
@@ -78,6 +79,19 @@ void PlotWindowViews::RedrawPaletteItem(CObject* palette, int32_t command) {
     CPlotPalette* p = static_cast<CPlotPalette*>(palette);
     p->Prepare();
     p->DrawItem(static_cast<int16_t>(command - kPaletteFirstCommand));
+}
+
+Boolean PlotWindowViews::SignalBoxOpen(CObject* box) {
+    return box != nullptr && member(box, CSignalBox) && static_cast<CSignalBox*>(box)->shown;
+}
+
+void PlotWindowViews::ToggleSignalBox(CObject* box) {
+    if (box == nullptr || !member(box, CSignalBox)) return;
+    CSignalBox* b = static_cast<CSignalBox*>(box);
+    if (b->shown)
+        b->CloseWind(b->window);
+    else
+        b->Voila();
 }
 
 void InstallPlotWindows() { SetPlotViews(&sViews); }

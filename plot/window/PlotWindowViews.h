@@ -15,6 +15,8 @@ public:
     void SetNewTitle(CObject* window, ConstStr255Param title) override;
     Boolean WindowGeometry(CObject* window, Rect* aperture, double* fraction, Boolean* hasBox, Rect* box) override;
     void RedrawPaletteItem(CObject* palette, int32_t command) override;
+    Boolean SignalBoxOpen(CObject* box) override;
+    void ToggleSignalBox(CObject* box) override;
 };
 
 // Makes the plot windows the views of every plot model; Remove puts the headless back.
