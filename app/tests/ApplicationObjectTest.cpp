@@ -34,6 +34,7 @@
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
+#include "plot/window/PlotWindowViews.h"
 #include "shell/dll/DLLs.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/EventSources.h"
@@ -129,6 +130,8 @@ public:
 
 TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
+    // The plot window the run would open takes the keyboard: these keys are for the run.
+    RemovePlotWindows();
     PauseKeys keys;
     keys.IBureaucrat(app_);
     gGopher = &keys;
@@ -141,6 +144,7 @@ TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     EXPECT_TRUE(keys.resumedWhilePaused) << "the run stayed paused until the next event";
     EXPECT_FALSE(gSimPause);
     gGopher = app_;
+    InstallPlotWindows();
 }
 
 // Under Xvfb: the program's own start with the sample model, shot once it has settled.

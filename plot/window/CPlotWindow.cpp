@@ -43,6 +43,9 @@ void CPlotWindow::Update() {
     CWindow::Update();
 }
 
+// A plot is drawn on white, not on the windows' face colour.
+void CPlotWindow::SetBackGroundColor() { BackColor(whiteColor); }
+
 void CPlotWindow::checkLocation() {
     WindowPeek peek = reinterpret_cast<WindowPeek>(macPort);
     if (peek->strucRgn == nullptr) return;

@@ -10,6 +10,7 @@ public:
     void IPlotWindow(int16_t windowID, Boolean aFloating, CDesktop* anEnclosure, CDirector* aSupervisor);
     void ChangeSize(int16_t width, int16_t height) override;
     void Update() override;
+    void SetBackGroundColor() override;
     // A window outline off the screen's coordinates comes back at 40, 80.
     virtual void checkLocation();
 

@@ -3,6 +3,7 @@
 // printing into a PDF file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/pane/CPlotEditBox.h"
 #include "plot/pane/PlotPopups.h"
 #include "plot/pane/PlotTasks.h"
 #include "plot/series/OGPData.h"
@@ -291,6 +293,69 @@ TEST_F(PlotWindow, PrintingShrinksAWidePaneIntoThePageAndWritesAPDF) {
     in.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
     EXPECT_EQ(pane_->width, 600) << "the size comes back after printing";
+}
+
+TEST_F(PlotWindow, EditingLimitsRefusesBadValuesAndTabCyclesThroughTheAxes) {
+    Limits(0, 10, 0, 10);
+    plot_->axes.y2InUse = 0;
+    // A click on the X maximum opens its editor and keeps the limits for undo.
+    pane_->DoClick(Point{static_cast<int16_t>(pane_->height - 45), static_cast<int16_t>(pane_->width - 60)}, 0, 0);
+    ASSERT_TRUE(pane_->editing);
+    EXPECT_EQ(pane_->editedRegion, 2);
+    const int32_t beeps = SysBeepCount();
+    pane_->Adapt(-5, true, 0);   // maximum not above the minimum: refused, the editor moves on
+    EXPECT_DOUBLE_EQ(plot_->axes.xMax, 10);
+    EXPECT_GT(SysBeepCount(), beeps);
+    EXPECT_EQ(pane_->editedRegion, 3);
+    pane_->editedRegion = 4;
+    pane_->Adapt(2, true, 0);    // Tab on the last limit of four wraps to the X minimum
+    EXPECT_DOUBLE_EQ(plot_->axes.yMin, 2);
+    EXPECT_EQ(pane_->editedRegion, 1);
+    pane_->Adapt(std::nan(""), true, kEditKeyLeft);   // blank: error 103, nothing stored
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
+    EXPECT_EQ(pane_->editedRegion, 4) << "left from region 0 goes to the last limit";
+    pane_->Adapt(1, false, 0);
+    EXPECT_FALSE(pane_->editing);
+    EXPECT_DOUBLE_EQ(plot_->axes.yMin, 1);
+    ASSERT_NE(box_->lastTask, nullptr);
+    box_->lastTask->Undo();
+    EXPECT_DOUBLE_EQ(plot_->axes.yMin, 0) << "the limits from before the editing come back";
+}
+
+TEST_F(PlotWindow, LabelsTabAroundAndTheTitleRetitlesTheWindow) {
+    plot_->axes.y2InUse = 0;
+    pane_->ChangeLabel(10);
+    pane_->newLabel(reinterpret_cast<ConstStr255Param>("\x05Level"), true, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plot_->y1Name + 1), plot_->y1Name[0]), "Level");
+    EXPECT_EQ(pane_->editedRegion, 12) << "without a Y2 axis the Y1 label moves to the title";
+    pane_->newLabel(reinterpret_cast<ConstStr255Param>("\x04Tank"), true, 0);
+    EXPECT_EQ(pane_->editedRegion, 9) << "after the title comes the X label";
+    Str255 title;
+    box_->plotWindow->GetTitle(title);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(title + 1), title[0]).find("Tank"), std::string::npos);
+    pane_->newLabel(reinterpret_cast<ConstStr255Param>("\x01t"), false, 0);
+    EXPECT_FALSE(pane_->editing);
+    box_->lastTask->Undo();
+    EXPECT_EQ(plot_->xName[0], 4) << "undo gives the X label its old text";
+}
+
+TEST_F(PlotWindow, TheCornerFlipsThroughTheFourPages) {
+    pane_->flipPage(Point{10, 5});    // h < v: back one page
+    EXPECT_EQ(pane_->page, 4);
+    pane_->flipPage(Point{5, 10});    // h >= v: forward
+    EXPECT_EQ(pane_->page, 1);
+    pane_->flipPage(Point{5, 10});
+    EXPECT_EQ(pane_->page, 2);
+    pane_->page = 1;
+}
+
+TEST_F(PlotWindow, ClearingTheLivePlotDropsItsData) {
+    ASSERT_GT(plot_->Signal(0)->pointCount, 0);
+    plot_->PushPicButton();
+    ASSERT_NE(plot_->pictures[1], nullptr);
+    pane_->DoCommand(21);
+    for (PicHandle p : plot_->pictures) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(plot_->Signal(0)->pointCount, 0);
 }
 
 }  // namespace
