@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dialogs/datatables/DynamicDataTables.h"
+#include "dialogs/datatables/TableDialogView.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/TableBinding.h"
@@ -96,6 +98,8 @@ void InstallProgramSeams() {
     InstallHBlocks();
     InstallModelWindow();
     InstallPlotWindows();
+    InstallTableDialogView();
+    InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
@@ -107,6 +111,9 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     RemoveModelWindow();
     RemovePlotWindows();
+    RemoveDynamicDataTables();
+    ResetBlockDialogView();
+    ResetShellForControls();
     sActiveModelPath.clear();
 }
 

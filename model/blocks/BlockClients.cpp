@@ -192,6 +192,23 @@ void CBlock::DisposePanes() {
     __ForgetHandle(serverList);
 }
 
+int16_t CBlock::ColumnWidthRecord(ConstStr255Param tableName) const {
+    if (columnWidths == nullptr)
+        return 0;
+    Str255 name;
+    std::memcpy(name, tableName, tableName[0] + 1u);
+    if (name[0] > kNameLimit)
+        name[0] = kNameLimit;
+    for (int32_t index = 1;; ++index) {
+        const int32_t at = RecordAt(columnWidths, index);
+        if (at < 0)
+            return 0;
+        const unsigned char* record = reinterpret_cast<unsigned char*>(*columnWidths) + at;
+        if (myCompare(record + kWidthName, name, kNameLimit, false))
+            return static_cast<int16_t>(index);
+    }
+}
+
 int16_t CBlock::GetDTColumnWidth(CObject* tablePane, int32_t, int16_t column) {
     BlockDialogView& view = TheBlockDialogView();
     BlockDialogView::TablePaneState table = view.TableState(tablePane);

@@ -149,6 +149,9 @@ public:
     void UpdateAllTables() override;
     virtual void DisposePanes();
     virtual int16_t GetDTColumnWidth(CObject* tablePane, int32_t ignored, int16_t column);
+    // The 1-based position of the column-width record of the table item `tableName`
+    // (compared case-insensitively over 31 characters), 0 when there is none.
+    int16_t ColumnWidthRecord(ConstStr255Param tableName) const;
     virtual void SetDTColumnWidth(CObject* tablePane, ConstStr255Param tableName, int16_t column,
                                   int16_t width, Boolean flag);
     virtual void BuildAnimationList();

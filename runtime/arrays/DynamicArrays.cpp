@@ -1,5 +1,6 @@
 // runtime/arrays/DynamicArrays.cpp
 #include "runtime/arrays/DynamicArrays.h"
+#include "runtime/arrays/DynamicTables.h"
 
 #include <cmath>
 #include <algorithm>
@@ -218,6 +219,7 @@ void disposeArray(KORVAN_ARRAY_PARAMS(a)) {
     CBlock* b = CurrentBlock();
     // An array that a plotter of the block shows stays.
     if (b != nullptr && b->ShowsArrayInPlot(aNumber)) return;
+    TheDynamicTables().DisposeDynamicDataTables(b, aNumber);
     ClearAliasesTo(b, aNumber);
     ForgetAliasOf(b, aNumber);
     if (Handle h = StorageOf(b, aNumber)) {

@@ -1,0 +1,149 @@
+// dialogs/datatables/CDTDragTask.cpp
+#include "dialogs/datatables/CDTDragTask.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dialogs/datatables/CDataTable.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+DEFINE_CLASS_INFO(CDTDragTask, CMouseTask)
+DEFINE_CLASS_INFO(CDTSelectTask, CMouseTask)
+DEFINE_CLASS_INFO(CDTCellTask, CTask)
+
+namespace {
+constexpr int32_t kMinColumnWidth = 3, kMaxColumnWidth = 150;
+}
+
+void CDTDragTask::IDTDragTask(int16_t index, CDataTable* aTable, int32_t aColumn, int32_t anOldWidth) {
+    IMouseTask(index);
+    table = aTable;
+    paneWidth = aTable->width;
+    paneHeight = aTable->height;
+    column = aColumn;
+    oldWidth = newWidth = anOldWidth;
+}
+
+void CDTDragTask::XorLine(int32_t x) {
+    table->Prepare();
+    PenMode(patXor);
+    PenPat(&qd.gray);
+    ForeColor(redColor);
+    Point a{}, b{};
+    LongPt la{table->frame.top, x}, lb{table->frame.top + paneHeight, x};
+    table->FrameToQD(&la, &a);
+    table->FrameToQD(&lb, &b);
+    MoveTo(a.h, a.v);
+    LineTo(b.h, b.v);
+    PenNormal();
+    ForeColor(blackColor);
+}
+
+void CDTDragTask::BeginTracking(LongPt* startPt) {
+    lineX = startPt->h;
+    XorLine(lineX);
+}
+
+void CDTDragTask::KeepTracking(LongPt* currPt, LongPt*, LongPt*) {
+    if (currPt->h == lineX) return;
+    XorLine(lineX);
+    lineX = currPt->h;
+    XorLine(lineX);
+}
+
+void CDTDragTask::EndTracking(LongPt* currPt, LongPt*, LongPt* startPt) {
+    if (lineX >= 0) XorLine(lineX);
+    newWidth = std::clamp(oldWidth + (currPt->h - startPt->h), kMinColumnWidth, kMaxColumnWidth);
+    table->SetColumnWidth(column, newWidth);
+}
+
+void CDTDragTask::Undo() {
+    table->SetColumnWidth(column, oldWidth);
+    std::swap(oldWidth, newWidth);
+    CMouseTask::Undo();
+}
+
+// Range selection.
+
+void CDTSelectTask::IDTSelectTask(int16_t index, CDataTable* aTable) {
+    IMouseTask(index);
+    table = aTable;
+}
+
+namespace {
+void CellOfFramePoint(CDataTable* t, const LongPt* p, int32_t* row, int32_t* col) {
+    Point q{};
+    t->FrameToQD(p, &q);
+    t->CellAt(q, row, col);
+}
+}  // namespace
+
+void CDTSelectTask::BeginTracking(LongPt* startPt) {
+    CellOfFramePoint(table, startPt, &startRow, &startCol);
+    wholeColumns = startRow <= table->titleRows;
+    wholeRows = startCol <= table->titleCols;
+    endRow = startRow;
+    endCol = startCol;
+}
+
+void CDTSelectTask::KeepTracking(LongPt* currPt, LongPt*, LongPt*) {
+    int32_t r, c;
+    CellOfFramePoint(table, currPt, &r, &c);
+    const int32_t vSpan = table->height / table->cellHeight;
+    if (currPt->v > table->frame.top + table->height) table->ScrollAnd(0, 1);
+    else if (currPt->v < table->frame.top + table->titleRows * table->cellHeight && table->vpos() > 0) table->ScrollAnd(0, -1);
+    (void)vSpan;
+    endRow = std::clamp(r, 1, table->numRows);
+    endCol = std::clamp(c, 1, table->numCols);
+}
+
+void CDTSelectTask::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
+    KeepTracking(currPt, prevPt, startPt);
+    if (wholeRows) {
+        table->setSelection(1, table->numCols, std::max(startRow, table->titleRows + 1),
+                            std::max(endRow, table->titleRows + 1), false, false, true);
+    } else if (wholeColumns) {
+        table->setSelection(startCol, endCol, 1, 1, true, false, true);
+    } else {
+        table->setSelection(startCol, endCol, std::max(startRow, table->titleRows + 1),
+                            std::max(endRow, table->titleRows + 1), false, false, true);
+    }
+}
+
+// One cell's accepted edit.
+
+void CDTCellTask::IDTCellValue(CDataTable* aTable, double before, double after, int32_t aRow, int32_t aCol) {
+    ITask(kTaskValue);
+    table = aTable;
+    isText = false;
+    oldValue = before;
+    newValue = after;
+    row = aRow;
+    col = aCol;
+}
+
+void CDTCellTask::IDTCellText(CDataTable* aTable, ConstStr255Param before, ConstStr255Param after, int32_t aRow,
+                              int32_t aCol) {
+    ITask(kTaskString);
+    table = aTable;
+    isText = true;
+    std::memcpy(oldText, before, before[0] + 1u);
+    std::memcpy(newText, after, after[0] + 1u);
+    row = aRow;
+    col = aCol;
+}
+
+void CDTCellTask::Undo() {
+    if (isText) {
+        table->setString(row, col, oldText);
+        Str255 t;
+        std::memcpy(t, oldText, sizeof t);
+        std::memcpy(oldText, newText, sizeof t);
+        std::memcpy(newText, t, sizeof t);
+    } else {
+        table->setValue(oldValue, row, col);
+        std::swap(oldValue, newValue);
+    }
+    table->refreshCell(row, col);
+    CTask::Undo();
+}

@@ -1,0 +1,59 @@
+// dialogs/datatables/CDTDragTask.h
+#pragma once
+// The mouse tasks of a data table: dragging a column's right edge to a new width (undo
+// and redo alternate the widths), tracking a range of cells, and the undo of one cell's
+// accepted edit.
+#include "framework/core/CMouseTask.h"
+#include "toolbox/MacTypes.h"
+
+class CDataTable;
+
+class CDTDragTask : public CMouseTask {
+    DECLARE_CLASS_INFO(CDTDragTask)
+public:
+    void IDTDragTask(int16_t index, CDataTable* aTable, int32_t aColumn, int32_t anOldWidth);
+    void BeginTracking(LongPt* startPt) override;
+    void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void Undo() override;
+
+    CDataTable* table;
+    int16_t paneWidth, paneHeight;
+    int32_t column;
+    int32_t oldWidth, newWidth;
+
+private:
+    void XorLine(int32_t x);
+    int32_t lineX = -1;
+};
+
+// Tracks a range of cells from the click: a click in the title row takes whole columns,
+// one in the row-number column whole rows; the selection is set at the end.
+class CDTSelectTask : public CMouseTask {
+    DECLARE_CLASS_INFO(CDTSelectTask)
+public:
+    void IDTSelectTask(int16_t index, CDataTable* aTable);
+    void BeginTracking(LongPt* startPt) override;
+    void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void Undo() override {}   // selecting changes no data
+
+    CDataTable* table;
+    int32_t startRow, startCol, endRow, endCol;
+    Boolean wholeColumns, wholeRows;
+};
+
+// The undo of one accepted cell: the old and new value or text of (row, column).
+class CDTCellTask : public CTask {
+    DECLARE_CLASS_INFO(CDTCellTask)
+public:
+    void IDTCellValue(CDataTable* aTable, double before, double after, int32_t row, int32_t col);
+    void IDTCellText(CDataTable* aTable, ConstStr255Param before, ConstStr255Param after, int32_t row, int32_t col);
+    void Undo() override;
+
+    CDataTable* table;
+    Boolean isText;
+    double oldValue, newValue;
+    Str255 oldText, newText;
+    int32_t row, col;
+};
