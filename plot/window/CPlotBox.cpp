@@ -17,6 +17,7 @@
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotEditBox.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotPrinter.h"
 #include "plot/window/CPlotWindow.h"
@@ -110,9 +111,16 @@ void CPlotBox::panes() {
     scrollPane->SetWantsClicks(true);
     scrollPane->FitToEnclFrame(true, false);
 
+    CDataSelector* table = new CDataSelector;
+    table->IDataSelector(scrollPane, this, plot, plot->itsBlock, false);
+    table->FitToEnclosure(true, true);
+    dataTable = table;
+
     plotPane = new CPlotPane;
     plotPane->IPlotPane(mainPlotPane, this, contentWidth, graphHeight, 0, 0, sizELASTIC, sizELASTIC, plot->itsBlock,
                         plot, dataTable, this, false);
+    scrollPane->InstallPanorama(table);
+    table->AssignPlotPane(plotPane);
     palette = new CPlotPalette;
     palette->IPlotPalette(plotPane, plotPane, plot);
     plotPane->palette = palette;

@@ -6,6 +6,7 @@
 #include "framework/windows/CDesktop.h"
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
@@ -79,6 +80,45 @@ void PlotWindowViews::RedrawPaletteItem(CObject* palette, int32_t command) {
     CPlotPalette* p = static_cast<CPlotPalette*>(palette);
     p->Prepare();
     p->DrawItem(static_cast<int16_t>(command - kPaletteFirstCommand));
+}
+
+namespace {
+
+CDataSelector* Table(CObject* table) {
+    return table != nullptr && member(table, CDataSelector) ? static_cast<CDataSelector*>(table) : nullptr;
+}
+
+}  // namespace
+
+void PlotWindowViews::RefreshData(CObject* table, int32_t signal) {
+    if (CDataSelector* t = Table(table)) t->refreshData(signal);
+}
+
+void PlotWindowViews::RefreshBounds(CObject* table) {
+    if (CDataSelector* t = Table(table)) t->refreshBounds();
+}
+
+void PlotWindowViews::RefreshTable(CObject* table) {
+    if (CDataSelector* t = Table(table)) t->Refresh();
+}
+
+void PlotWindowViews::ShowPoint(CObject* table, double x, double y1, double y2) {
+    if (CDataSelector* t = Table(table)) t->showPoint(x, y1, y2);
+}
+
+void PlotWindowViews::ClearPoint(CObject* table) {
+    if (CDataSelector* t = Table(table)) t->clearPoint();
+}
+
+void PlotWindowViews::LeaveTable(CObject* table) {
+    CDataSelector* t = Table(table);
+    if (t == nullptr) return;
+    t->Deselect();
+    if (gGopher == t) t->Deactivate();
+}
+
+void PlotWindowViews::RefreshCell(CObject* table, int32_t row, int32_t column) {
+    if (CDataSelector* t = Table(table)) t->refreshCell(row, column);
 }
 
 Boolean PlotWindowViews::SignalBoxOpen(CObject* box) {

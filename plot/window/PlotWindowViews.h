@@ -15,6 +15,13 @@ public:
     void SetNewTitle(CObject* window, ConstStr255Param title) override;
     Boolean WindowGeometry(CObject* window, Rect* aperture, double* fraction, Boolean* hasBox, Rect* box) override;
     void RedrawPaletteItem(CObject* palette, int32_t command) override;
+    void RefreshData(CObject* table, int32_t signal) override;
+    void RefreshBounds(CObject* table) override;
+    void RefreshTable(CObject* table) override;
+    void ShowPoint(CObject* table, double x, double y1, double y2) override;
+    void ClearPoint(CObject* table) override;
+    void LeaveTable(CObject* table) override;
+    void RefreshCell(CObject* table, int32_t row, int32_t column) override;
     Boolean SignalBoxOpen(CObject* box) override;
     void ToggleSignalBox(CObject* box) override;
 };
