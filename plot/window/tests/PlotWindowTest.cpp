@@ -23,6 +23,7 @@
 #include "plot/pane/PlotTasks.h"
 #include "plot/series/OGPData.h"
 #include "framework/core/CKorvanArray.h"
+#include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
@@ -356,6 +357,63 @@ TEST_F(PlotWindow, ClearingTheLivePlotDropsItsData) {
     pane_->DoCommand(21);
     for (PicHandle p : plot_->pictures) EXPECT_EQ(p, nullptr);
     EXPECT_EQ(plot_->Signal(0)->pointCount, 0);
+}
+
+TEST_F(PlotWindow, TheTableHasAColumnPerSignalAndARowPerPoint) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(plot_->dataTable, table);
+    EXPECT_EQ(table->plotPane, pane_);
+    const int16_t savedCount = plot_->signalCount;
+    const int32_t saved[3] = {plot_->Signal(0)->pointCount, plot_->Signal(1)->pointCount, plot_->Signal(2)->pointCount};
+    plot_->signalCount = 3;
+    plot_->Signal(0)->pointCount = 10;
+    plot_->Signal(1)->pointCount = 25;
+    plot_->Signal(2)->pointCount = 0;
+    table->refreshBounds();
+    EXPECT_EQ(table->numCols, 4);
+    EXPECT_EQ(table->numRows, 27);
+    int16_t format = -1;
+    EXPECT_EQ(isItNanD(table->getValue(13, 2, 13, false, &format)), kCellBlank) << "below the first signal's last point";
+    EXPECT_DOUBLE_EQ(table->getValue(12, 2, 12, false, &format), plot_->GetPt(0, 9));
+    EXPECT_EQ(isItNanD(table->getValue(3, 4, 3, false, &format)), kCellBlank) << "a signal without points";
+    // The time column: the time of the point on a time line, the point number on an XY plot.
+    EXPECT_DOUBLE_EQ(table->getValue(5, 1, 5, false, &format), plot_->GetTimeValue(2));
+    EXPECT_EQ(format, 0);
+    plot_->plotType = kXYLine;
+    EXPECT_DOUBLE_EQ(table->getValue(5, 1, 5, false, &format), 2);
+    EXPECT_EQ(format, 2);
+    plot_->plotType = kTimeLine;
+    plot_->signalCount = savedCount;
+    for (int i = 0; i < 3; ++i) plot_->Signal(i)->pointCount = saved[i];
+}
+
+TEST_F(PlotWindow, TypingUnderTheLastValueAppendsIt) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    PlotSignalRec* s = plot_->Signal(0);
+    const int32_t n = s->pointCount;
+    table->setValue(7.5, n + 3 + 1, 2);   // two cells below the last: nothing
+    EXPECT_EQ(s->pointCount, n);
+    table->setValue(7.5, n + 3, 2);
+    EXPECT_EQ(plot_->Signal(0)->pointCount, n + 1);
+    EXPECT_DOUBLE_EQ(plot_->GetPt(0, n), 7.5);
+    EXPECT_TRUE(table->dataGrown);
+    table->setValue(1.25, 3, 2);
+    EXPECT_DOUBLE_EQ(plot_->GetPt(0, 0), 1.25);
+}
+
+TEST_F(PlotWindow, TheReadoutRowComesAndGoes) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    table->showPoint(10, 0, 0);
+    EXPECT_TRUE(table->pointShown);
+    table->clearPoint();
+    EXPECT_FALSE(table->pointShown);
+    table->clearPoint();   // a second clear does nothing
+    EXPECT_FALSE(table->pointShown);
+    plot_->hiddenPart = 2;
+    table->showPoint(10, 0, 0);
+    EXPECT_FALSE(table->pointShown) << "a hidden table shows no readout";
+    plot_->hiddenPart = 0;
 }
 
 }  // namespace
