@@ -168,15 +168,17 @@ void CDataSelector::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* 
     const bool timeColumn = col == hpos() + 1 || col == 1;
     const bool corner = timeColumn && absRow == 2;
     Rect r = *box;
+    // The left edge moves right (room for the colour sample under a title); moving the
+    // whole box would put right-justified text under the next column, which erases it.
     if (timeColumn || absRow == 2) {
         TextFace(bold);
         if (!corner) {
-            OffsetRect(&r, 12, 0);
+            r.left = static_cast<int16_t>(r.left + 12);
             if (timeColumn) r.right = static_cast<int16_t>(r.right - 3);
         }
     }
     const bool title = code == kCellText;
-    if (title && !timeColumn) OffsetRect(&r, 5, 0);
+    if (title && !timeColumn) r.left = static_cast<int16_t>(r.left + 5);
     int16_t justification = (absRow == 2 && col != 1) ? teFlushLeft : teFlushRight;
     if (just != 0) justification = just;
     Str255 text;

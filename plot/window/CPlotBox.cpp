@@ -328,6 +328,16 @@ void CPlotBox::Paginate() {
         T += B + 10;
     }
     T += U - (T % U) - 1;
+    if (printPlotData && dataTable != nullptr) {
+        CDataSelector* table = static_cast<CDataSelector*>(dataTable);
+        table->refreshBounds();
+        int32_t w = 0, d = 0;
+        table->GetDataExtent(&w, &d);
+        if (d + 35 < U)
+            T += d + 35;
+        else
+            T += d + (d / (U - 20)) * 20;
+    }
     printer->SetStrips(1, static_cast<int16_t>(T / U + 1));
 }
 
@@ -340,6 +350,10 @@ void CPlotBox::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     plotPane->printPageWidth = pw;
     plotPane->printPageHeight = ph;
     plotPane->AboutToPrint(firstPage, lastPage);
+    if (printPlotData && dataTable != nullptr) {
+        int16_t first = *firstPage, last = *lastPage;
+        static_cast<CDataSelector*>(dataTable)->AboutToPrint(&first, &last);
+    }
 }
 
 void CPlotBox::PrintPageOfDoc(int16_t) { PrintRestOfPage(); }
@@ -378,10 +392,16 @@ void CPlotBox::PrintRestOfPage() {
     } else {
         lastPicturePrinted = 5;
     }
+    // The data go on pages of their own, after every picture.
+    if (lastPicturePrinted >= 4 && printPlotData && dataTable != nullptr && R == U) {
+        ++lastDataPagePrinted;
+        static_cast<CDataSelector*>(dataTable)->PrintPage(lastDataPagePrinted, pw, U, printer);
+    }
 }
 
 void CPlotBox::DonePrinting() {
     plotPane->DonePrinting();
+    if (printPlotData && dataTable != nullptr) static_cast<CDataSelector*>(dataTable)->DonePrinting();
     if (plotPane->page == 1) {
         palette->Activate();
         palette->Show();
