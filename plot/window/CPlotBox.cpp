@@ -17,6 +17,7 @@
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotEditBox.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/window/ActiveModel.h"
 #include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotPrinter.h"
@@ -250,6 +251,7 @@ void CPlotBox::SetNewTitle() {
 void CPlotBox::GetName(Str255 theName) { plotWindow->GetTitle(theName); }
 
 void CPlotBox::Activate() {
+    MakeOwningModelActive(plot);
     CDocument::Activate();
     plotWindow->Select();
     plotWindow->Show();

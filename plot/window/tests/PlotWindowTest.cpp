@@ -13,6 +13,7 @@
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
 #include "examples/SampleProgram.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -103,6 +104,16 @@ TEST_F(PlotWindow, TheRunOpensTheWindowWithTheLevelTrace) {
     Str255 title;
     box_->plotWindow->GetTitle(title);
     EXPECT_NE(std::string(reinterpret_cast<char*>(title + 1), title[0]).find("Plotter"), std::string::npos);
+}
+
+TEST_F(PlotWindow, BringingTheWindowForwardMakesItsModelActive) {
+    CWorkShtDoc* tank = gActiveModelDoc;
+    CWorkSht* ws = gActiveModelWorkSht;
+    gActiveModelDoc = nullptr;
+    gActiveModelWorkSht = nullptr;
+    box_->Activate();
+    EXPECT_EQ(gActiveModelDoc, tank);
+    EXPECT_EQ(gActiveModelWorkSht, ws);
 }
 
 TEST_F(PlotWindow, TheSplitBarHidesTheTableNearTheBottomAndTheGraphNearTheTop) {
