@@ -45,6 +45,7 @@ void CPlotBox::IPlotBox(CGrafData* aPlot, CDirectorOwner* aSupervisor, Rect save
     plot = aPlot;
     lastPicturePrinted = lastDataPagePrinted = 0;
     printPlotter = printPlotData = true;
+    plotGoing = false;
     dataTable = nullptr;
     signalBox = nullptr;
     palette = nullptr;
@@ -267,7 +268,7 @@ void CPlotBox::UpdateMenus() {
 }
 
 Boolean CPlotBox::Close(Boolean quitting) {
-    if (plotPane != nullptr && !plotPane->printing && plot->itsBlock != nullptr && plot->plotNumber >= 0 &&
+    if (!plotGoing && plotPane != nullptr && !plotPane->printing && plot->itsBlock != nullptr && plot->plotNumber >= 0 &&
         plot->plotNumber <= 3) {
         const Boolean savedAbort = gInAbort, savedScroll = gAutoScrollToBlock;
         globals.abortCountdown = gResetCmdAbort;

@@ -84,4 +84,5 @@ public:
     int16_t lastDataPagePrinted;
     Boolean printPlotter;       // the print dialog's plotter option
     Boolean printPlotData;      // and its plot-data option
+    Boolean plotGoing;          // the plotter itself is being disposed: its block hears nothing
 };

@@ -56,8 +56,12 @@ void PlotWindowViews::ShowWindow(CObject* window) {
     }
 }
 
+// The plotter goes with its block: its window closes without telling the block.
 void PlotWindowViews::DisposeWindow(CObject* window) {
-    if (CPlotBox* box = Box(window)) box->Close(true);
+    if (CPlotBox* box = Box(window)) {
+        box->plotGoing = true;
+        box->Close(true);
+    }
 }
 
 void PlotWindowViews::SetNewTitle(CObject* window, ConstStr255Param) {

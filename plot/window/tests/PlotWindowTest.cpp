@@ -18,6 +18,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "plot/model/CGrafData.h"
+#include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/pane/CPlotEditBox.h"
 #include "plot/pane/PlotPopups.h"
@@ -152,6 +153,15 @@ TEST_F(PlotWindow, ClosingPlotTwoSendsMessageTwentyOne) {
     ASSERT_EQ(recorder->heard.size(), 1u);
     EXPECT_EQ(recorder->heard[0], 21);
     EXPECT_EQ(plot_->plotWindow, nullptr) << "the plotter forgets its window";
+    // A plotter going away with its block closes its window without a message.
+    plot_->ShowPlot(nullptr);
+    ASSERT_NE(plot_->plotWindow, nullptr);
+    plot_->itsBlock = recorder;
+    CObject* window = plot_->plotWindow;
+    plot_->plotWindow = nullptr;
+    ThePlotViews().DisposeWindow(window);
+    plot_->itsBlock = owner;
+    EXPECT_EQ(recorder->heard.size(), 1u);
     recorder->CObject::Dispose();
 }
 
