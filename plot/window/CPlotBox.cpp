@@ -19,6 +19,7 @@
 #include "plot/pane/CPlotPane.h"
 #include "plot/window/ActiveModel.h"
 #include "plot/window/CDataSelector.h"
+#include "plot/window/CPlotCorner.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotPrinter.h"
 #include "plot/window/CPlotWindow.h"
@@ -123,6 +124,9 @@ void CPlotBox::panes() {
                         plot, dataTable, this, false);
     scrollPane->InstallPanorama(table);
     table->AssignPlotPane(plotPane);
+    CPlotCorner* corner = new CPlotCorner;
+    corner->IPlotCorner(plotPane);
+    plotPane->corner = corner;
     palette = new CPlotPalette;
     palette->IPlotPalette(plotPane, plotPane, plot);
     plotPane->palette = palette;

@@ -27,6 +27,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "shell/Preferences.h"
@@ -368,7 +369,12 @@ TEST_F(PlotWindow, TheCornerFlipsThroughTheFourPages) {
     EXPECT_EQ(pane_->page, 1);
     pane_->flipPage(Point{5, 10});
     EXPECT_EQ(pane_->page, 2);
-    pane_->page = 1;
+    EXPECT_FALSE(box_->palette->visible) << "the palette shows on page 1 only";
+    pane_->flipPage(Point{10, 5});
+    EXPECT_EQ(pane_->page, 1);
+    EXPECT_TRUE(box_->palette->visible);
+    ASSERT_NE(pane_->corner, nullptr);
+    EXPECT_EQ(static_cast<CPane*>(pane_->corner)->vertEncl, pane_->height - 20) << "the corner sits bottom left";
 }
 
 TEST_F(PlotWindow, ClearingTheLivePlotDropsItsData) {
