@@ -23,6 +23,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/ModelWindowView.h"
 #include "plot/model/PlotPoints.h"
+#include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
 #include "toolbox/files/Files.h"
@@ -129,6 +130,7 @@ void InstallProgramSeams() {
     SetBlockDialogsForTabs(sTabs);
     InstallHBlocks();
     InstallModelWindow();
+    InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
     InstallDynamicDataTables();
@@ -144,6 +146,7 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     RemoveModelWindow();
+    RemovePlotWindows();
     RemoveDynamicDataTables();
     ResetBlockDialogView();
     SetEquationDialog(nullptr);

@@ -39,6 +39,7 @@
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
+#include "plot/window/PlotWindowViews.h"
 #include "shell/dll/DLLs.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/EventSources.h"
@@ -138,6 +139,8 @@ TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     // next one back for a while: the run's first poll must be a real one.
     uint32_t ticks = 0;
     Delay(kPollTicks + 1, &ticks);
+    // The plot window the run would open takes the keyboard: these keys are for the run.
+    RemovePlotWindows();
     PauseKeys keys;
     keys.IBureaucrat(app_);
     gGopher = &keys;
@@ -150,6 +153,7 @@ TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     EXPECT_TRUE(keys.resumedWhilePaused) << "the run stayed paused until the next event";
     EXPECT_FALSE(gSimPause);
     gGopher = app_;
+    InstallPlotWindows();
 }
 
 // Under Xvfb: the program's own start with the sample model, shot once it has settled.

@@ -54,6 +54,18 @@ public:
     virtual void RefreshData(CObject* table, int32_t signal) { (void)table; (void)signal; }
     virtual void RefreshBounds(CObject* table) { (void)table; }
     virtual void RefreshTable(CObject* table) { (void)table; }
+    // The readout: the point under the mouse in the graph, or none.
+    virtual void ShowPoint(CObject* table, double x, double y1, double y2) { (void)table; (void)x; (void)y1; (void)y2; }
+    virtual void ClearPoint(CObject* table) { (void)table; }
+    // The graph takes the clicks: the table lets go of its selection and the focus.
+    virtual void LeaveTable(CObject* table) { (void)table; }
+    virtual void RefreshCell(CObject* table, int32_t row, int32_t column) { (void)table; (void)row; (void)column; }
+
+    // The signal box of a graph pane: whether it is showing, and showing or hiding it.
+    virtual Boolean SignalBoxOpen(CObject* box) { (void)box; return false; }
+    virtual void ToggleSignalBox(CObject* box) { (void)box; }
+    // The palette's picture of one command redrawn (the key button shows its state).
+    virtual void RedrawPaletteItem(CObject* palette, int32_t command) { (void)palette; (void)command; }
 
     // The clones of `plot` other than `skip`, from its block's list of panes.
     virtual void ChangeClones(CGrafData* plot, CObject* skip, Boolean flag) { (void)plot; (void)skip; (void)flag; }

@@ -68,6 +68,7 @@ void CPlotPane::IPlotPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t 
     drawingSignal = 0;
     editedRegion = stickPosition = lastMouseH = lastMouseV = 0;
     printWidth = printHeight = 0;
+    printPageWidth = printPageHeight = 0;
     sectionState = 0;
     offscreenSlots[0] = offscreenSlots[1] = 0;
     xGridLines = yGridLines = xTickMarks = y1TickMarks = y2TickMarks = nullptr;
@@ -302,7 +303,18 @@ void CPlotPane::RefreshJustPlot(Boolean includeBottom) {
     if (r.bottom > r.top) RefreshLongRect(&r);
 }
 
-void CPlotPane::changePage() {}
+// The palette's buttons act on the live plot only: it shows on page 1 alone.
+void CPlotPane::changePage() {
+    if (palette == nullptr || !member(palette, CPane)) return;
+    CPane* strip = static_cast<CPane*>(palette);
+    if (page == 1) {
+        strip->Show();
+        strip->Activate();
+    } else {
+        strip->Hide();
+        strip->Deactivate();
+    }
+}
 
 void CPlotPane::jiggleKey(Boolean show) {
     Prepare();

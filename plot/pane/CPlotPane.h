@@ -18,6 +18,8 @@ class OGPYGrid;
 class OGPXLabel;
 class OGPFrame;
 class OGPLinearPlot;
+class CMouseTask;
+class CEditText;
 
 // The plot rectangle's margins in the pane.
 constexpr int16_t kPlotLeftMargin = 65;
@@ -102,6 +104,44 @@ public:
     virtual void drawError(int32_t signal, int32_t first, int16_t style, int32_t count, const double* means,
                            const double* halfHeights, const Rect* clip, int32_t unused);
 
+    // Interaction (PlotPaneClicks.cpp).
+    virtual int16_t whatRegion(Point pt, Boolean readout);
+    void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    void TrackMouse(CMouseTask* theTask, const LongPt* startPt, const LongRect* pinRect) override;
+    void AdjustCursor(Point where, RgnHandle mouseRgn) override;
+    void Dawdle(int32_t* maxSleep) override;
+    void Deactivate() override;
+    virtual void ChangeAxis(int16_t region);
+    virtual void ChangeLabel(int16_t region);
+    void Adapt(double value, Boolean keepEditing, int16_t key) override;
+    void newLabel(ConstStr255Param text, Boolean keepEditing, int16_t key) override;
+    virtual void formStick(int16_t h);
+    virtual void clearStick();
+    virtual void drawStick();
+    virtual void zapStick();
+    // A click on the corner: back one page when h < v, else forward (4 wraps to 1).
+    virtual void flipPage(Point hit);
+    // Commits an open edit as the edit box's accept(keepEditing, key) would.
+    void CommitEdit(Boolean keepEditing, int16_t key);
+    void SetPlotBackground();
+
+    // Commands and printing (PlotPaneCommands.cpp).
+    void DoCommand(int32_t theCommand) override;
+    void UpdateMenus() override;
+    virtual void cut();
+    virtual void copy();
+    virtual void clear();
+    virtual void clearAllPlots();
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+    void DonePrinting() override;
+    // The page's picture (slot 0 on page 1, slot n on page n).
+    PicHandle PagePicture() const;
+
+    // Zoom out and hand drawing (PlotTasks.cpp).
+    Boolean backOff();
+    void PointFreak(const LongPt& from, const LongPt& to, int32_t signal);
+
     // The series object that maps signal `signal`: the Y2 one for a signal on the Y2 axis
     // when the Y2 axis has its own mapping.
     OGPData* SeriesFor(int32_t signal) const;
@@ -128,6 +168,9 @@ public:
     int16_t lastMouseH, lastMouseV;
     double savedLimits[6];
     int16_t sectionState;
+    // Printing: the page width and height the print record gives (set by the plot window
+    // before AboutToPrint; 0 for none).
+    int16_t printPageWidth, printPageHeight;
     int32_t offscreenSlots[2];
     Handle signalCounts;          // int32_t per signal
     CObject* signalBox;

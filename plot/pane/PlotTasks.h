@@ -1,0 +1,108 @@
+// plot/pane/PlotTasks.h
+#pragma once
+// The undoable actions of a plot pane: zooming in to a dragged rectangle, sliding the axis
+// ranges, drawing a signal by hand, every change of the axis limits, a label's new text
+// and a change made in the signal key. Each Undo swaps the stored state with the live
+// one, so a second undo redoes.
+#include "framework/core/CMouseTask.h"
+#include "toolbox/MacTypes.h"
+
+class CGrafData;
+class CPlotPane;
+
+// The six axis limits in the order X min, X max, Y1 min, Y1 max, Y2 min, Y2 max.
+struct PlotLimits {
+    double v[6];
+    static PlotLimits Of(const CGrafData& plot);
+};
+
+class CMagnify : public CMouseTask {
+    DECLARE_CLASS_INFO(CMagnify)
+public:
+    void IMagnify(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot);
+    void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void Undo() override;
+
+    CPlotPane* pane;
+    CGrafData* plot;
+    int16_t paneWidth, paneHeight;
+    PlotLimits limits;
+};
+
+class CSlide : public CMouseTask {
+    DECLARE_CLASS_INFO(CSlide)
+public:
+    void ISlide(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot);
+    void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void Undo() override;
+
+    CPlotPane* pane;
+    CGrafData* plot;
+    Rect scrollRect;
+    int16_t paneWidth, paneHeight;
+    PlotLimits limits;
+};
+
+class CDrawPlot : public CMouseTask {
+    DECLARE_CLASS_INFO(CDrawPlot)
+public:
+    void IDrawPlot(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot, int32_t aSignal);
+    void Dispose() override;
+    void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
+    void Undo() override;
+
+    CPlotPane* pane;
+    CGrafData* plot;
+    Handle snapshot;        // one double per point
+    int16_t pointCount;     // kept in 16 bits
+    int32_t signal;
+};
+
+class CRescaleTask : public CTask {
+    DECLARE_CLASS_INFO(CRescaleTask)
+public:
+    virtual void IRescaleTask(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot, double xMin, double xMax,
+                              double y1Min, double y1Max, double y2Min, double y2Max);
+    void Undo() override;
+
+    CPlotPane* pane;
+    CGrafData* plot;
+    PlotLimits limits;
+};
+
+// What a change task asks of the signal key: one field of a signal set back.
+class SignalKeyFields {
+public:
+    virtual ~SignalKeyFields() = default;
+    virtual void Modify(int32_t signal, int16_t column, int16_t value) = 0;
+};
+
+class CChangeTask : public CTask {
+    DECLARE_CLASS_INFO(CChangeTask)
+public:
+    virtual void IChangeTask(int16_t nameIndex, SignalKeyFields* aKey, CPlotPane* aPane, int32_t aSignal,
+                             int16_t aProperty, int16_t anOld, int16_t aNew);
+    void Undo() override;
+
+    SignalKeyFields* key;
+    CPlotPane* pane;
+    CGrafData* plot;
+    int32_t signal;
+    int16_t property, oldValue, newValue;
+};
+
+// A label's text before and after an edit; Undo gives the pane the other text back.
+class CStringTask : public CTask {
+    DECLARE_CLASS_INFO(CStringTask)
+public:
+    void IStringTask(int16_t nameIndex, CPlotPane* aPane, int16_t aRegion, ConstStr255Param newText,
+                     ConstStr255Param oldText);
+    void Undo() override;
+
+    CPlotPane* pane;
+    int16_t region;
+    Str255 newString, oldString;
+};

@@ -1,0 +1,31 @@
+// plot/window/PlotWindowViews.h
+#pragma once
+// What a plot model asks of its window, answered by the plot window document: opening,
+// showing, hiding, closing and retitling it, and its geometry for saving.
+#include "plot/pane/PlotPaneViews.h"
+
+class PlotWindowViews : public PlotPaneViews {
+public:
+    CObject* OpenWindow(CGrafData* plot, Boolean hidden) override;
+    void ActivateWindow(CObject* window) override;
+    void CloseWindow(CObject* window, Boolean quitting) override;
+    void HideWindow(CObject* window) override;
+    void ShowWindow(CObject* window) override;
+    void DisposeWindow(CObject* window) override;
+    void SetNewTitle(CObject* window, ConstStr255Param title) override;
+    Boolean WindowGeometry(CObject* window, Rect* aperture, double* fraction, Boolean* hasBox, Rect* box) override;
+    void RedrawPaletteItem(CObject* palette, int32_t command) override;
+    void RefreshData(CObject* table, int32_t signal) override;
+    void RefreshBounds(CObject* table) override;
+    void RefreshTable(CObject* table) override;
+    void ShowPoint(CObject* table, double x, double y1, double y2) override;
+    void ClearPoint(CObject* table) override;
+    void LeaveTable(CObject* table) override;
+    void RefreshCell(CObject* table, int32_t row, int32_t column) override;
+    Boolean SignalBoxOpen(CObject* box) override;
+    void ToggleSignalBox(CObject* box) override;
+};
+
+// Makes the plot windows the views of every plot model; Remove puts the headless back.
+void InstallPlotWindows();
+void RemovePlotWindows();

@@ -1,0 +1,114 @@
+// The tank model's plot window on the real display (SDL2, under Xvfb when there is no
+// display): the run chosen from the menu opens it, and the frame shows the level trace.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "plot/model/CGrafData.h"
+#include "plot/pane/CPlotPane.h"
+#include "plot/utilities/PlotUtilities.h"
+#include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotWindow.h"
+#include "shell/Preferences.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+// The screen value of a classic colour constant.
+uint32_t Shown(int16_t constant) {
+    const RGBColor c = RGBTab(constant);
+    return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
+}
+
+TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTrace) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    // The frame goes away with the test, whatever it asserts: the display goes first.
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"pwsconfig"}, folder{"pwsmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    const std::string tank = folder.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    ASSERT_TRUE(app->OpenModelPath(tank));
+    app->DoCommand(6000);   // Run Simulation, as the Run menu sends it
+
+    CGrafData* plot = nullptr;
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && plot == nullptr; ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o != nullptr && member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
+            plot = static_cast<CGrafData*>(static_cast<CBlock*>(o)->plotters[0]);
+    }
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->plotWindow, nullptr) << "the run opened the plot window";
+    CPlotBox* box = static_cast<CPlotBox*>(plot->plotWindow);
+    for (int turn = 0; turn < 20; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::TempPath("plot-window.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+
+    const Rect content = (**reinterpret_cast<WindowPeek>(box->plotWindow->GetMacPort())->contRgn).rgnBBox;
+    const Rect p = plot->axes.plotRect;
+    int blue = 0, columns = 0;
+    for (int h = p.left; h < p.right; ++h) {
+        bool inColumn = false;
+        for (int v = p.top; v < p.bottom; ++v)
+            if (at(content.left + h, content.top + v) == Shown(409)) {
+                ++blue;
+                inColumn = true;
+            }
+        columns += inColumn;
+    }
+    // The trace is drawn in a dotted pen pattern: about every other column has ink.
+    EXPECT_GT(columns, (p.right - p.left) / 3) << "the level trace runs across the plot";
+    EXPECT_GT(blue, 50);
+    EXPECT_EQ(at(content.left + 100, content.top + box->graphHeight + 1), Shown(205)) << "the split bar";
+
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    app->Exit();
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,446 @@
+// The plot window of the tank model's plotter: opened by the run, its split, closing,
+// the square window, the graph's regions, zoom, slide, hand drawing, undo, popups and
+// printing into a PDF file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "examples/SampleProgram.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "plot/model/CGrafData.h"
+#include "plot/model/PlotViews.h"
+#include "plot/pane/CPlotPane.h"
+#include "plot/pane/CPlotEditBox.h"
+#include "plot/pane/PlotPopups.h"
+#include "plot/pane/PlotTasks.h"
+#include "plot/series/OGPData.h"
+#include "framework/core/CKorvanArray.h"
+#include "plot/window/CDataSelector.h"
+#include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotPalette.h"
+#include "plot/window/CPlotWindow.h"
+#include "plot/window/CPlotterParts.h"
+#include "shell/Preferences.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/sound/Sound.h"
+
+namespace {
+
+// A block that only notes the messages it is sent.
+class RecordingBlock : public CBlock {
+public:
+    Boolean CallMod(int16_t message, Boolean, Boolean) override {
+        heard.push_back(message);
+        return true;
+    }
+    std::vector<int16_t> heard;
+};
+
+CGrafData* PlotterOf(CWorkSht* worksheet) {
+    for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i) {
+        CObject* o = worksheet->objects->NthItem(i);
+        if (o == nullptr || !member(o, CBlock)) continue;
+        CBlock* b = static_cast<CBlock*>(o);
+        if (b->plotters[0] != nullptr) return static_cast<CGrafData*>(b->plotters[0]);
+    }
+    return nullptr;
+}
+
+class PlotWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        const std::string tank = folder_.Path() + "/Tank.mok";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+        ASSERT_TRUE(app_->OpenModelPath(tank));
+        app_->DoCommand(6000);   // the run opens the plotter's window
+        plot_ = PlotterOf(gActiveModelDoc->worksheet);
+        ASSERT_NE(plot_, nullptr);
+        ASSERT_NE(plot_->plotWindow, nullptr);
+        box_ = static_cast<CPlotBox*>(plot_->plotWindow);
+        pane_ = box_->plotPane;
+    }
+    void TearDown() override {
+        SetPopupChooser(nullptr);
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        app_->Exit();
+        testsupport::StopHeadlessDesktop();
+    }
+    void Limits(double x0, double x1, double y0, double y1) {
+        plot_->axes.xMin = x0;
+        plot_->axes.xMax = x1;
+        plot_->axes.yMin = y0;
+        plot_->axes.yMax = y1;
+    }
+
+    testsupport::TempFolder config_{"pwconfig"};
+    testsupport::TempFolder folder_{"pwmodels"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+    CGrafData* plot_ = nullptr;
+    CPlotBox* box_ = nullptr;
+    CPlotPane* pane_ = nullptr;
+};
+
+TEST_F(PlotWindow, TheRunOpensTheWindowWithTheLevelTrace) {
+    EXPECT_TRUE(box_->plotWindow->IsVisible());
+    EXPECT_EQ(plot_->graphPane, pane_);
+    EXPECT_GT(plot_->Signal(0)->pointCount, 50) << "the level was plotted as the run went on";
+    Str255 title;
+    box_->plotWindow->GetTitle(title);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(title + 1), title[0]).find("Plotter"), std::string::npos);
+}
+
+TEST_F(PlotWindow, BringingTheWindowForwardMakesItsModelActive) {
+    CWorkShtDoc* tank = gActiveModelDoc;
+    CWorkSht* ws = gActiveModelWorkSht;
+    gActiveModelDoc = nullptr;
+    gActiveModelWorkSht = nullptr;
+    box_->Activate();
+    EXPECT_EQ(gActiveModelDoc, tank);
+    EXPECT_EQ(gActiveModelWorkSht, ws);
+}
+
+TEST_F(PlotWindow, TheSplitBarHidesTheTableNearTheBottomAndTheGraphNearTheTop) {
+    box_->GetWindowInfo();
+    const int16_t H = box_->contentHeight;
+    struct Case { int16_t graph; int16_t hidden; };
+    const Case cases[] = {
+        {static_cast<int16_t>(H - 45), 2},   // within 45 of the bottom
+        {static_cast<int16_t>(H - 46), 0},
+        {86, 0},
+        {85, 1},                             // above 86 from the top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "graph height " << c.graph);
+        box_->AdaptOrDie(c.graph);
+        EXPECT_EQ(plot_->hiddenPart, c.hidden);
+    }
+    box_->AdaptOrDie(static_cast<int16_t>(H - 10));
+    EXPECT_EQ(box_->dataHeight, 20);
+    EXPECT_EQ(box_->graphHeight, H - 20);
+    box_->AdaptOrDie(20);
+    EXPECT_EQ(box_->graphHeight, 5);
+    box_->AdaptOrDie(static_cast<int16_t>(H / 2));
+    EXPECT_EQ(plot_->hiddenPart, 0);
+    EXPECT_DOUBLE_EQ(box_->graphFraction, static_cast<double>(H / 2) / H);
+    EXPECT_EQ(pane_->height, H / 2);
+}
+
+TEST_F(PlotWindow, ClosingPlotTwoSendsMessageTwentyOne) {
+    RecordingBlock* recorder = new RecordingBlock;
+    CBlock* owner = plot_->itsBlock;
+    plot_->itsBlock = recorder;
+    plot_->plotNumber = 2;
+    box_->Close(false);
+    plot_->itsBlock = owner;
+    ASSERT_EQ(recorder->heard.size(), 1u);
+    EXPECT_EQ(recorder->heard[0], 21);
+    EXPECT_EQ(plot_->plotWindow, nullptr) << "the plotter forgets its window";
+    // A plotter going away with its block closes its window without a message.
+    plot_->ShowPlot(nullptr);
+    ASSERT_NE(plot_->plotWindow, nullptr);
+    plot_->itsBlock = recorder;
+    CObject* window = plot_->plotWindow;
+    plot_->plotWindow = nullptr;
+    ThePlotViews().DisposeWindow(window);
+    plot_->itsBlock = owner;
+    EXPECT_EQ(recorder->heard.size(), 1u);
+    recorder->CObject::Dispose();
+}
+
+TEST_F(PlotWindow, ASquareWindowIsAtLeast220High) {
+    box_->Close(false);
+    plot_->squarePlot = 1;
+    plot_->ShowPlot(nullptr);
+    CPlotBox* square = static_cast<CPlotBox*>(plot_->plotWindow);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->plotWindow->sizeRect.top, 220);
+    square->plotWindow->ChangeSize(400, 100);
+    square->GetWindowInfo();
+    EXPECT_EQ(square->contentHeight, 220);
+}
+
+TEST_F(PlotWindow, RegionsOfTheGraph) {
+    const Rect grow{0, 0, static_cast<int16_t>(300 - pane_->height), static_cast<int16_t>(400 - pane_->width)};
+    pane_->ChangeSize(&grow, false);
+    ASSERT_EQ(pane_->width, 400);
+    ASSERT_EQ(pane_->height, 300);
+    struct Case { int16_t h, v, region; };
+    const Case cases[] = {
+        {64, 39, 8}, {63, 39, 3}, {10, 290, 7}, {60, 255, 1}, {330, 255, 2}, {10, 250, 4},
+        {340, 40, 5}, {340, 240, 6}, {200, 275, 9}, {30, 25, 10}, {340, 25, 11}, {200, 30, 12}, {200, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "h " << c.h << " v " << c.v);
+        EXPECT_EQ(pane_->whatRegion(Point{c.v, c.h}, false), c.region);
+    }
+    EXPECT_EQ(pane_->whatRegion(Point{39, 63}, true), 0) << "the readout knows only the plot area";
+}
+
+TEST_F(PlotWindow, ZoomOutQuadruplesTheRangesAndUndoTwiceIsRedo) {
+    Limits(0, 10, 0, 10);
+    ASSERT_TRUE(pane_->backOff());
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, -15);
+    EXPECT_DOUBLE_EQ(plot_->axes.xMax, 25);
+    // The command records the limits from before for undo.
+    Limits(0, 10, 0, 10);
+    pane_->DoCommand(3010);
+    ASSERT_NE(box_->lastTask, nullptr);
+    box_->lastTask->Undo();
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
+    box_->lastTask->Undo();
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, -15);
+    EXPECT_DOUBLE_EQ(plot_->axes.xMax, 25);
+}
+
+TEST_F(PlotWindow, ASlideMovesTheRangesAgainstTheDrag) {
+    Limits(0, 100, 0, 100);
+    pane_->AdjustRect(true);
+    const Rect p = plot_->axes.plotRect;
+    CSlide* slide = new CSlide;
+    slide->ISlide(31, pane_, plot_);
+    LongPt start{100, 150}, current{100, 150 + (p.right - p.left) / 10}, previous = start;
+    slide->EndTracking(&current, &previous, &start);
+    EXPECT_NEAR(plot_->axes.xMin, -10, 1.0) << "dragging right shows earlier times";
+    EXPECT_NEAR(plot_->axes.xMax, 90, 1.0);
+    slide->Undo();
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
+    slide->Undo();
+    EXPECT_NEAR(plot_->axes.xMin, -10, 1.0);
+    // A slide released where it began changes nothing.
+    Limits(0, 100, 0, 100);
+    pane_->zoomMode = true;
+    slide->EndTracking(&start, &start, &start);
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
+    EXPECT_FALSE(pane_->zoomMode);
+    slide->Dispose();
+}
+
+TEST_F(PlotWindow, HandDrawingStoresTheStrokeAndUndoGivesItBack) {
+    PlotSignalRec* s = plot_->Signal(0);
+    ASSERT_GT(s->pointCount, 20);
+    plot_->startTime = 0;
+    plot_->timeStep = 1;
+    Limits(0, s->pointCount - 1, 0, 100);
+    pane_->AdjustRect(true);
+    const double before5 = plot_->GetPt(0, 5), before10 = plot_->GetPt(0, 10);
+    CDrawPlot* draw = new CDrawPlot;
+    draw->IDrawPlot(34, pane_, plot_, 0);
+    // From index 5 to index 10 at the height of value 50.
+    double x = 0, y = 0;
+    const Rect p = plot_->axes.plotRect;
+    const int16_t v50 = static_cast<int16_t>((p.top + p.bottom) / 2);
+    auto hOf = [&](double index) {
+        return static_cast<int32_t>(p.left + (p.right - p.left) * index / (s->pointCount - 1) + 0.5);
+    };
+    LongPt from{v50, hOf(5)}, to{v50, hOf(10)};
+    pane_->PointFreak(from, to, 0);
+    pane_->y1Series->ScreenToRealWorld(static_cast<int16_t>(to.h), v50, &x, &y, &plot_->axes);
+    EXPECT_DOUBLE_EQ(plot_->GetPt(0, 5), before5) << "the left end keeps its value";
+    EXPECT_NEAR(plot_->GetPt(0, 10), y, 1e-9);
+    EXPECT_NEAR(plot_->GetPt(0, 7), y, 1.0);
+    draw->Undo();
+    EXPECT_DOUBLE_EQ(plot_->GetPt(0, 10), before10);
+    draw->Undo();
+    EXPECT_NEAR(plot_->GetPt(0, 10), y, 1e-9);
+    draw->Dispose();
+}
+
+TEST_F(PlotWindow, PopupsSetTheGridTheDrawingSignalAndTheLogAxes) {
+    std::vector<PlotPopup> shown;
+    int32_t answer = 0;
+    SetPopupChooser([&](const PlotPopup& p) {
+        shown.push_back(p);
+        return answer;
+    });
+    answer = 8002;
+    pane_->DoCommand(3004);
+    EXPECT_EQ(plot_->grid, 2);
+    plot_->plotType = kStripChart;
+    answer = 8001;
+    pane_->DoCommand(3004);
+    EXPECT_EQ(plot_->grid, 0) << "a strip chart has no grid";
+    plot_->plotType = kTimeLine;
+
+    answer = 8021;
+    pane_->DoCommand(3011);
+    ASSERT_EQ(shown.back().items.size(), static_cast<size_t>(plot_->signalCount));
+    EXPECT_EQ(shown.back().items[0].text, "1");
+    EXPECT_EQ(shown.back().items[0].command, 8020);
+    EXPECT_EQ(pane_->drawingSignal, 2);
+
+    answer = 8011;
+    const uint8_t wasLog = plot_->axes.xLog;
+    pane_->DoCommand(3002);
+    EXPECT_NE(plot_->axes.xLog, wasLog);
+    answer = 0;   // dismissed
+    pane_->DoCommand(3002);
+    EXPECT_NE(plot_->axes.xLog, wasLog);
+}
+
+TEST_F(PlotWindow, PrintingShrinksAWidePaneIntoThePageAndWritesAPDF) {
+    pane_->printPageWidth = 500;
+    pane_->printPageHeight = 700;
+    const Rect wide{0, 0, static_cast<int16_t>(300 - pane_->height), static_cast<int16_t>(600 - pane_->width)};
+    pane_->ChangeSize(&wide, false);
+    int16_t first = 1, last = 1;
+    pane_->AboutToPrint(&first, &last);
+    EXPECT_EQ(pane_->width, 499);
+    EXPECT_EQ(pane_->height, static_cast<int16_t>(499.0 / 600 * 300 - 1.0));
+    pane_->DonePrinting();
+    EXPECT_EQ(pane_->width, 600);
+    EXPECT_EQ(pane_->height, 300);
+
+    const std::string pdf = folder_.Path() + "/plot.pdf";
+    ASSERT_TRUE(box_->PrintToPDF(pdf.c_str()));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(pane_->width, 600) << "the size comes back after printing";
+}
+
+TEST_F(PlotWindow, EditingLimitsRefusesBadValuesAndTabCyclesThroughTheAxes) {
+    Limits(0, 10, 0, 10);
+    plot_->axes.y2InUse = 0;
+    // A click on the X maximum opens its editor and keeps the limits for undo.
+    pane_->DoClick(Point{static_cast<int16_t>(pane_->height - 45), static_cast<int16_t>(pane_->width - 60)}, 0, 0);
+    ASSERT_TRUE(pane_->editing);
+    EXPECT_EQ(pane_->editedRegion, 2);
+    const int32_t beeps = SysBeepCount();
+    pane_->Adapt(-5, true, 0);   // maximum not above the minimum: refused, the editor moves on
+    EXPECT_DOUBLE_EQ(plot_->axes.xMax, 10);
+    EXPECT_GT(SysBeepCount(), beeps);
+    EXPECT_EQ(pane_->editedRegion, 3);
+    pane_->editedRegion = 4;
+    pane_->Adapt(2, true, 0);    // Tab on the last limit of four wraps to the X minimum
+    EXPECT_DOUBLE_EQ(plot_->axes.yMin, 2);
+    EXPECT_EQ(pane_->editedRegion, 1);
+    pane_->Adapt(std::nan(""), true, kEditKeyLeft);   // blank: error 103, nothing stored
+    EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
+    EXPECT_EQ(pane_->editedRegion, 4) << "left from region 0 goes to the last limit";
+    pane_->Adapt(1, false, 0);
+    EXPECT_FALSE(pane_->editing);
+    EXPECT_DOUBLE_EQ(plot_->axes.yMin, 1);
+    ASSERT_NE(box_->lastTask, nullptr);
+    box_->lastTask->Undo();
+    EXPECT_DOUBLE_EQ(plot_->axes.yMin, 0) << "the limits from before the editing come back";
+}
+
+TEST_F(PlotWindow, LabelsTabAroundAndTheTitleRetitlesTheWindow) {
+    plot_->axes.y2InUse = 0;
+    pane_->ChangeLabel(10);
+    pane_->newLabel(reinterpret_cast<ConstStr255Param>("\x05Level"), true, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plot_->y1Name + 1), plot_->y1Name[0]), "Level");
+    EXPECT_EQ(pane_->editedRegion, 12) << "without a Y2 axis the Y1 label moves to the title";
+    pane_->newLabel(reinterpret_cast<ConstStr255Param>("\x04Tank"), true, 0);
+    EXPECT_EQ(pane_->editedRegion, 9) << "after the title comes the X label";
+    Str255 title;
+    box_->plotWindow->GetTitle(title);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(title + 1), title[0]).find("Tank"), std::string::npos);
+    pane_->newLabel(reinterpret_cast<ConstStr255Param>("\x01t"), false, 0);
+    EXPECT_FALSE(pane_->editing);
+    box_->lastTask->Undo();
+    EXPECT_EQ(plot_->xName[0], 4) << "undo gives the X label its old text";
+}
+
+TEST_F(PlotWindow, TheCornerFlipsThroughTheFourPages) {
+    pane_->flipPage(Point{10, 5});    // h < v: back one page
+    EXPECT_EQ(pane_->page, 4);
+    pane_->flipPage(Point{5, 10});    // h >= v: forward
+    EXPECT_EQ(pane_->page, 1);
+    pane_->flipPage(Point{5, 10});
+    EXPECT_EQ(pane_->page, 2);
+    EXPECT_FALSE(box_->palette->visible) << "the palette shows on page 1 only";
+    pane_->flipPage(Point{10, 5});
+    EXPECT_EQ(pane_->page, 1);
+    EXPECT_TRUE(box_->palette->visible);
+    ASSERT_NE(pane_->corner, nullptr);
+    EXPECT_EQ(static_cast<CPane*>(pane_->corner)->vertEncl, pane_->height - 20) << "the corner sits bottom left";
+}
+
+TEST_F(PlotWindow, ClearingTheLivePlotDropsItsData) {
+    ASSERT_GT(plot_->Signal(0)->pointCount, 0);
+    plot_->PushPicButton();
+    ASSERT_NE(plot_->pictures[1], nullptr);
+    pane_->DoCommand(21);
+    for (PicHandle p : plot_->pictures) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(plot_->Signal(0)->pointCount, 0);
+}
+
+TEST_F(PlotWindow, TheTableHasAColumnPerSignalAndARowPerPoint) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(plot_->dataTable, table);
+    EXPECT_EQ(table->plotPane, pane_);
+    const int16_t savedCount = plot_->signalCount;
+    const int32_t saved[3] = {plot_->Signal(0)->pointCount, plot_->Signal(1)->pointCount, plot_->Signal(2)->pointCount};
+    plot_->signalCount = 3;
+    plot_->Signal(0)->pointCount = 10;
+    plot_->Signal(1)->pointCount = 25;
+    plot_->Signal(2)->pointCount = 0;
+    table->refreshBounds();
+    EXPECT_EQ(table->numCols, 4);
+    EXPECT_EQ(table->numRows, 27);
+    int16_t format = -1;
+    EXPECT_EQ(isItNanD(table->getValue(13, 2, 13, false, &format)), kCellBlank) << "below the first signal's last point";
+    EXPECT_DOUBLE_EQ(table->getValue(12, 2, 12, false, &format), plot_->GetPt(0, 9));
+    EXPECT_EQ(isItNanD(table->getValue(3, 4, 3, false, &format)), kCellBlank) << "a signal without points";
+    // The time column: the time of the point on a time line, the point number on an XY plot.
+    EXPECT_DOUBLE_EQ(table->getValue(5, 1, 5, false, &format), plot_->GetTimeValue(2));
+    EXPECT_EQ(format, 0);
+    plot_->plotType = kXYLine;
+    EXPECT_DOUBLE_EQ(table->getValue(5, 1, 5, false, &format), 2);
+    EXPECT_EQ(format, 2);
+    plot_->plotType = kTimeLine;
+    plot_->signalCount = savedCount;
+    for (int i = 0; i < 3; ++i) plot_->Signal(i)->pointCount = saved[i];
+}
+
+TEST_F(PlotWindow, TypingUnderTheLastValueAppendsIt) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    PlotSignalRec* s = plot_->Signal(0);
+    const int32_t n = s->pointCount;
+    table->setValue(7.5, n + 3 + 1, 2);   // two cells below the last: nothing
+    EXPECT_EQ(s->pointCount, n);
+    table->setValue(7.5, n + 3, 2);
+    EXPECT_EQ(plot_->Signal(0)->pointCount, n + 1);
+    EXPECT_DOUBLE_EQ(plot_->GetPt(0, n), 7.5);
+    EXPECT_TRUE(table->dataGrown);
+    table->setValue(1.25, 3, 2);
+    EXPECT_DOUBLE_EQ(plot_->GetPt(0, 0), 1.25);
+}
+
+TEST_F(PlotWindow, TheReadoutRowComesAndGoes) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    table->showPoint(10, 0, 0);
+    EXPECT_TRUE(table->pointShown);
+    table->clearPoint();
+    EXPECT_FALSE(table->pointShown);
+    table->clearPoint();   // a second clear does nothing
+    EXPECT_FALSE(table->pointShown);
+    plot_->hiddenPart = 2;
+    table->showPoint(10, 0, 0);
+    EXPECT_FALSE(table->pointShown) << "a hidden table shows no readout";
+    plot_->hiddenPart = 0;
+}
+
+}  // namespace

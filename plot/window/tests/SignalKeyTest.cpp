@@ -1,0 +1,176 @@
+// The trace-properties window of the tank model's plot: its rows, the popups of the key,
+// pairs on scatter plots, groups on error-bar plots, the Y2 bookkeeping and undo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "plot/model/CGrafData.h"
+#include "plot/pane/CPlotPane.h"
+#include "plot/pane/PlotPopups.h"
+#include "plot/window/CPlotBox.h"
+#include "plot/window/CSignalBox.h"
+#include "plot/window/CSignalKey.h"
+#include "shell/Preferences.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
+
+namespace {
+
+class SignalKey : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        const std::string tank = folder_.Path() + "/Tank.mok";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+        ASSERT_TRUE(app_->OpenModelPath(tank));
+        app_->DoCommand(6000);
+        CWorkSht* ws = gActiveModelDoc->worksheet;
+        for (int32_t i = 1; i <= ws->objects->GetNumItems() && plot_ == nullptr; ++i) {
+            CObject* o = ws->objects->NthItem(i);
+            if (o != nullptr && member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
+                plot_ = static_cast<CGrafData*>(static_cast<CBlock*>(o)->plotters[0]);
+        }
+        ASSERT_NE(plot_, nullptr);
+        ASSERT_NE(plot_->plotWindow, nullptr);
+        box_ = static_cast<CPlotBox*>(plot_->plotWindow);
+        ASSERT_NE(box_->signalBox, nullptr);
+        key_ = box_->signalBox->key;
+        SetPopupChooser([this](const PlotPopup& p) {
+            shown_.push_back(p);
+            return answer_;
+        });
+        dialogs::ClearAlertLog();
+    }
+    void TearDown() override {
+        SetPopupChooser(nullptr);
+        SetColorPicker(nullptr);
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        app_->Exit();
+        testsupport::StopHeadlessDesktop();
+    }
+    // Clicks cell (row, column) of the key, 1-based.
+    void Choose(int16_t row, int16_t column, int32_t answer) {
+        answer_ = answer;
+        key_->currentCell = static_cast<int16_t>((row - 1) * kKeyColumns + column);
+        key_->DoCommand(kKeyFirstCommand + column);
+    }
+    PlotSignalRec* S(int n) { return plot_->Signal(n); }
+
+    testsupport::TempFolder config_{"skconfig"};
+    testsupport::TempFolder folder_{"skmodels"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+    CGrafData* plot_ = nullptr;
+    CPlotBox* box_ = nullptr;
+    CSignalKey* key_ = nullptr;
+    std::vector<PlotPopup> shown_;
+    int32_t answer_ = 0;
+};
+
+TEST_F(SignalKey, OneRowPerSignalAndTheHitTest) {
+    EXPECT_EQ(key_->rows, plot_->signalCount);
+    struct Case { int16_t h, v, cell; };
+    const Case cases[] = {{10, 1, 1}, {50, 16, 1}, {51, 1, 2}, {66, 1, 2}, {67, 1, 3}, {185, 17, 20}, {200, 17, 0}, {10, 0, 0},
+                          {10, 16 * 4 + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "h " << c.h << " v " << c.v);
+        EXPECT_EQ(key_->FindItem(Point{c.v, c.h}), c.cell);
+    }
+}
+
+TEST_F(SignalKey, AScatterColourChangeSetsThePairAndUndoRestoresIt) {
+    plot_->plotType = kXYLine;
+    S(0)->color = S(1)->color = 409;
+    Choose(2, 2, 7004);   // red, palette index 3
+    EXPECT_EQ(S(1)->color, 205);
+    EXPECT_EQ(S(0)->color, 205) << "the pair's X signal takes the colour too";
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_.back().current, CTab(409) + 1);
+    box_->lastTask->Undo();
+    EXPECT_EQ(S(1)->color, 409);
+    EXPECT_EQ(S(0)->color, 409);
+    box_->lastTask->Undo();
+    EXPECT_EQ(S(1)->color, 205) << "a second undo redoes";
+    // The X signal's row shows only its name and number format.
+    Choose(1, 3, 7013);
+    EXPECT_NE(S(0)->width, 3);
+}
+
+TEST_F(SignalKey, AnErrorBarGroupTakesTheWidthOfItsFirstSignal) {
+    plot_->plotType = kErrorBars;
+    Choose(1, 3, 7013);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(S(i)->width, 3) << "signal " << i;
+}
+
+TEST_F(SignalKey, Y2OnWithBlankBoundsGivesMinusOneToOne) {
+    plot_->axes.y2Min = plot_->axes.y2Max = std::nan("");
+    plot_->axes.y2InUse = 0;
+    Choose(1, 9, 0);
+    EXPECT_EQ(S(0)->onY2, 1);
+    EXPECT_EQ(plot_->axes.y2InUse, 1);
+    EXPECT_EQ(plot_->axes.y2Min, -1);
+    EXPECT_EQ(plot_->axes.y2Max, 1);
+    Choose(1, 9, 0);
+    EXPECT_EQ(plot_->axes.y2InUse, 0) << "no signal is on Y2 any more";
+}
+
+TEST_F(SignalKey, SymbolEightIsRefusedOnAStripChart) {
+    plot_->plotType = kStripChart;
+    S(0)->symbol = 0;
+    Choose(1, 6, 7040 + 1 + 9);   // the ninth shown item is code 8 (8 and 9 swap)
+    EXPECT_EQ(S(0)->symbol, 0);
+    EXPECT_FALSE(dialogs::AlertLog().empty()) << "message 116 was shown";
+    plot_->plotType = kTimeLine;
+    Choose(1, 6, 7040 + 1 + 9);
+    EXPECT_EQ(S(0)->symbol, 8);
+}
+
+TEST_F(SignalKey, ACustomColourStoresIndexSevenWithThePickedColour) {
+    SetColorPicker([](RGBColor* c) {
+        *c = RGBColor{0x1234, 0x5678, 0x9ABC};
+        return Boolean{true};
+    });
+    S(0)->color = 33;
+    Choose(1, 2, 7009);
+    EXPECT_EQ(S(0)->color, kPaletteCustom);
+    EXPECT_EQ(S(0)->rgb[0], 0x1234);
+    box_->lastTask->Undo();
+    EXPECT_EQ(S(0)->color, 33);
+}
+
+TEST_F(SignalKey, RenamingKeepsFifteenCharactersAndTabMovesOn) {
+    key_->modifyName(1);
+    EXPECT_TRUE(key_->nameEditing);
+    key_->newLabel(reinterpret_cast<ConstStr255Param>("\x14" "Twenty characters ok"), true, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(S(0)->name + 1), S(0)->name[0]), "Twenty characte");
+    EXPECT_EQ(key_->editedRow, 2) << "Tab opens the next name";
+    key_->newLabel(reinterpret_cast<ConstStr255Param>("\x04Flow"), false, 0);
+    EXPECT_FALSE(key_->nameEditing);
+}
+
+TEST_F(SignalKey, ThePaletteButtonShowsAndHidesTheBox) {
+    EXPECT_FALSE(box_->signalBox->shown);
+    box_->plotPane->DoCommand(3001);
+    EXPECT_TRUE(box_->signalBox->shown);
+    box_->plotPane->DoCommand(3001);
+    EXPECT_FALSE(box_->signalBox->shown);
+}
+
+}  // namespace
