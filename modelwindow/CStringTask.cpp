@@ -23,6 +23,7 @@ void CStringTask::Undo() {
     Str255 restored;
     std::memcpy(restored, text1, text1[0] + 1u);
     StringTaskOwner* labelOwner = owner;
+    const int16_t label = item;
     CTask::Undo();
-    labelOwner->newLabel(restored, 0, false);
+    labelOwner->RestoreLabel(restored, label);
 }

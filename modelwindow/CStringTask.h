@@ -7,12 +7,12 @@
 #include "framework/core/CTask.h"
 #include "toolbox/MacTypes.h"
 
-// What a string task asks of the pane whose label it changed: the owner's label change,
-// which makes and notifies a new string task.
+// What a string task asks of the pane whose label it changed: label `item` set back to
+// `text` through the owner's label change, which makes and notifies a new string task.
 class StringTaskOwner {
 public:
     virtual ~StringTaskOwner() = default;
-    virtual void newLabel(ConstStr255Param text, int16_t item, Boolean redraw) = 0;
+    virtual void RestoreLabel(ConstStr255Param text, int16_t item) = 0;
 };
 
 constexpr int16_t kUndoLabel = 33;

@@ -157,8 +157,11 @@ void CWorkShtDoc::Dispose() {
         if (gActiveModelWorkSht == worksheet) gActiveModelWorkSht = nullptr;
         if (sLastActivated == worksheet) sLastActivated = nullptr;
         worksheet->pane = nullptr;
-        worksheet->Dispose();
+        // Disposing the blocks closes their plot windows, which brings this window to
+        // the front again: by then the document has no worksheet to activate.
+        CWorkSht* closing = worksheet;
         worksheet = nullptr;
+        closing->Dispose();
     }
     if (gActiveModelDoc == this) {
         gActiveModelDoc = nullptr;
@@ -513,6 +516,10 @@ void CWorkShtDoc::UpdateMenus() {
 }
 
 void CWorkShtDoc::Activate() {
+    if (worksheet == nullptr) {   // being disposed
+        CDocument::Activate();
+        return;
+    }
     if (!gSimulation && !gInBlock) {
         if (gActiveModelDoc != this || gActiveModelWorkSht != worksheet) {
             gActiveModelWorkSht = worksheet;

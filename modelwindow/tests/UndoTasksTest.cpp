@@ -40,7 +40,7 @@ public:
         task->IStringTask(kUndoLabel, this, 2, next, now);
         doc->Notify(task);
     }
-    void newLabel(ConstStr255Param t, int16_t, Boolean) override {
+    void RestoreLabel(ConstStr255Param t, int16_t) override {
         Change(std::string(reinterpret_cast<const char*>(t + 1), t[0]));
     }
     static void P(const std::string& s, Str255 out) {

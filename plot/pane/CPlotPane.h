@@ -6,6 +6,7 @@
 // updates) and draws each new point at once while a simulation runs.
 #include <cstdint>
 
+#include "modelwindow/CStringTask.h"
 #include "plot/pane/CPanoramaPlus.h"
 #include "plot/utilities/PlotUtilities.h"
 
@@ -31,7 +32,7 @@ constexpr int16_t kLeastPlotPaneHeight = 100;
 // View kind under which plot panes label themselves for the view lookup.
 constexpr int16_t kPlotPaneViewKind = 14;
 
-class CPlotPane : public CPanoramaPlus {
+class CPlotPane : public CPanoramaPlus, public StringTaskOwner {
     DECLARE_CLASS_INFO(CPlotPane)
 public:
     // Structure and layout (CPlotPane.cpp).
@@ -115,6 +116,8 @@ public:
     virtual void ChangeLabel(int16_t region);
     void Adapt(double value, Boolean keepEditing, int16_t key) override;
     void newLabel(ConstStr255Param text, Boolean keepEditing, int16_t key) override;
+    // Undoing a label edit: the label the task recorded, whichever was edited since.
+    void RestoreLabel(ConstStr255Param text, int16_t region) override;
     virtual void formStick(int16_t h);
     virtual void clearStick();
     virtual void drawStick();

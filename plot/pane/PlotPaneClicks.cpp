@@ -13,6 +13,7 @@
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotEditBox.h"
 #include "plot/pane/CPlotPane.h"
+#include "modelwindow/CStringTask.h"
 #include "plot/pane/PlotTasks.h"
 #include "plot/series/OGPData.h"
 #include "plot/utilities/PlotDrawing.h"
@@ -39,7 +40,6 @@ constexpr int16_t kHandCursor = 200;   // handC
 constexpr int16_t kUndoZoom = 26;
 constexpr int16_t kUndoRescale = 29;
 constexpr int16_t kUndoSlide = 31;
-constexpr int16_t kUndoLabel = 33;
 constexpr int16_t kUndoDraw = 34;
 
 void ShowCursorResource(int16_t id) {
@@ -432,6 +432,11 @@ void CPlotPane::Adapt(double value, Boolean keepEditing, int16_t key) {
     task->IRescaleTask(kUndoRescale, this, plotModel, savedLimits[0], savedLimits[1], savedLimits[2],
                        savedLimits[3], savedLimits[4], savedLimits[5]);
     if (supervisor != nullptr) supervisor->Notify(task);
+}
+
+void CPlotPane::RestoreLabel(ConstStr255Param text, int16_t region) {
+    editedRegion = region;
+    newLabel(text, false, 0);
 }
 
 void CPlotPane::newLabel(ConstStr255Param text, Boolean keepEditing, int16_t key) {

@@ -20,7 +20,6 @@ DEFINE_CLASS_INFO(CSlide, CMouseTask)
 DEFINE_CLASS_INFO(CDrawPlot, CMouseTask)
 DEFINE_CLASS_INFO(CRescaleTask, CTask)
 DEFINE_CLASS_INFO(CChangeTask, CTask)
-DEFINE_CLASS_INFO(CStringTask, CTask)
 
 PlotLimits PlotLimits::Of(const CGrafData& plot) {
     const OGPRecord& a = plot.axes;
@@ -250,26 +249,6 @@ void CChangeTask::Undo() {
     std::swap(oldValue, newValue);
     if (!plot->deferredUpdate) pane->pictureStale = true;
     CTask::Undo();
-}
-
-void CStringTask::IStringTask(int16_t nameIndex, CPlotPane* aPane, int16_t aRegion, ConstStr255Param newText,
-                              ConstStr255Param oldText) {
-    ITask(nameIndex);
-    pane = aPane;
-    region = aRegion;
-    std::memcpy(newString, newText, newText[0] + 1u);
-    std::memcpy(oldString, oldText, oldText[0] + 1u);
-}
-
-void CStringTask::Undo() {
-    Str255 back;
-    std::memcpy(back, oldString, oldString[0] + 1u);
-    std::memcpy(oldString, newString, newString[0] + 1u);
-    std::memcpy(newString, back, back[0] + 1u);
-    // The label this task recorded, whichever was edited since.
-    pane->editedRegion = region;
-    CTask::Undo();
-    pane->newLabel(back, false, 0);
 }
 
 // --- The pane's zoom out and hand drawing -------------------------------------------------------------

@@ -94,15 +94,3 @@ public:
     int16_t property, oldValue, newValue;
 };
 
-// A label's text before and after an edit; Undo gives the pane the other text back.
-class CStringTask : public CTask {
-    DECLARE_CLASS_INFO(CStringTask)
-public:
-    void IStringTask(int16_t nameIndex, CPlotPane* aPane, int16_t aRegion, ConstStr255Param newText,
-                     ConstStr255Param oldText);
-    void Undo() override;
-
-    CPlotPane* pane;
-    int16_t region;
-    Str255 newString, oldString;
-};
