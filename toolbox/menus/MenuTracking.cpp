@@ -6,7 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "host/display/DisplayBackend.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/events/EventState.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/menus/MenuData.h"
 #include "toolbox/menus/ScreenPort.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -371,7 +374,24 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popU
     std::vector<OpenMenu> stack;
     Open(stack, menu, Pinned(r));
     int16_t none = -1;
-    return Track(stack, false, none);
+    if (Button()) return Track(stack, false, none);
+    // Opened with the button already up (a right click released): the menu stays until
+    // the next click, which chooses the item under it or, outside the menu, nothing.
+    for (;;) {
+        Choose(stack.back(), events::MouseGlobal());
+        events::PresentScreen(true);
+        if (events::Input().button) break;
+        if (events::PumpHostEvent()) continue;
+        if (!host::Display().Live()) {
+            CloseFrom(stack, 0);   // a script that ended without the click
+            events::PresentScreen();
+            return 0;
+        }
+        host::Display().WaitForEvent(20);
+    }
+    const int32_t result = Track(stack, false, none);
+    FlushEvents(mDownMask | mUpMask, 0);   // the click belonged to the menu
+    return result;
 }
 
 int32_t MenuKey(int16_t ch) {

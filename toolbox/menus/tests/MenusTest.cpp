@@ -224,6 +224,31 @@ TEST_F(MenuSession, PopUpMenuPutsTheCurrentItemUnderThePoint) {
     DisposeMenu(pop);
 }
 
+TEST_F(MenuSession, APopUpOpenedWithTheButtonUpWaitsForTheNextClick) {
+    MenuHandle pop = NewMenu(400, P("").data());
+    AppendMenu(pop, P("One;Two;Three").data());
+    InsertMenu(pop, hierMenu);
+    // The right click that opened the menu is over: the mouse rests on item 1 and moves
+    // on before the user clicks item 3.
+    display.PostMouseMove(200, 300);
+    display.PostMouseMove(205, 300 + 32);
+    display.PostMouseDown(205, 300 + 32);
+    display.PostMouseUp(205, 300 + 32);
+    display.PostKey(0x07, 'x');
+    EXPECT_EQ(PopUpMenuSelect(pop, 300 - 8, 190, 1), 400 << 16 | 3);
+    EventRecord e;
+    EXPECT_FALSE(GetNextEvent(mDownMask | mUpMask, &e)) << "the click belonged to the menu";
+    EXPECT_TRUE(GetNextEvent(keyDownMask, &e)) << "later input stays";
+
+    // A click outside chooses nothing; so does a script that ends without a click.
+    display.PostMouseDown(20, 20);
+    display.PostMouseUp(20, 20);
+    EXPECT_EQ(PopUpMenuSelect(pop, 300 - 8, 190, 1), 0);
+    EXPECT_EQ(PopUpMenuSelect(pop, 300 - 8, 190, 1), 0);
+    DeleteMenu(400);
+    DisposeMenu(pop);
+}
+
 // A definition procedure that makes every menu one 50 x 20 cell and answers item 7.
 std::vector<int16_t> gMessages;
 void CellDef(int16_t message, MenuHandle menu, Rect* menuRect, Point hitPt, int16_t* whichItem) {
