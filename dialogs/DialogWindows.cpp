@@ -9,6 +9,7 @@
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogItems.h"
 #include "framework/controls/CScrollPane.h"
+#include "framework/core/CBureaucrat.h"
 #include "framework/core/PStrings.h"
 #include "model/blocks/CBlock.h"
 #include "toolbox/textedit/TextEdit.h"
@@ -90,6 +91,71 @@ void DialogWindows::PaneItem(void* p, int32_t* id, int16_t* item, int16_t* kind)
     *id = pane != nullptr ? pane->viewID : 0;
     *item = pane != nullptr ? pane->dmItem1 : 0;
     *kind = pane != nullptr ? pane->itemType : 0;
+}
+
+void DialogWindows::SetDialogModal(CBlock* block, Boolean modal) {
+    if (CKorvanDlgDoc* doc = DocOf(block); doc != nullptr && doc->itsDialog != nullptr) doc->itsDialog->SetModal(modal);
+}
+
+namespace {
+
+// A hidden item is moved this far to the right, out of the window; an item already that
+// far out is not moved again.
+constexpr int32_t kHiddenShift = 5000;
+constexpr int32_t kMovedOut = 4096, kMovedBackLimit = 8191;
+// A hidden item's tab number is lowered by this much, so that choosing its tab does not
+// show it.
+constexpr int16_t kHiddenTabShift = 32;
+
+void ForPaneAndInner(CView* pane, void (*act)(CView*)) {
+    act(pane);
+    if (member(pane, CScrollPane) && static_cast<CScrollPane*>(pane)->panorama != nullptr)
+        act(static_cast<CScrollPane*>(pane)->panorama);
+}
+
+void Resign(CView* pane) {
+    CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : nullptr;
+    if (gGopher == pane || (inner != nullptr && gGopher == inner)) static_cast<CBureaucrat*>(gGopher)->BecomeGopher(false);
+}
+
+void Redraw(CView* v) {
+    if (member(v, CPane)) static_cast<CPane*>(v)->Refresh();
+}
+
+}  // namespace
+
+void DialogWindows::AffectItemPane(CBlock* block, int16_t item, int16_t what, Boolean on) {
+    CKorvanDlgDoc* doc = DocOf(block);
+    if (doc == nullptr || doc->itsDialog == nullptr) return;
+    CView* pane = doc->itsDialog->FindViewByID(item);
+    if (pane == nullptr) return;
+    auto* p = member(pane, CPane) ? static_cast<CPane*>(pane) : nullptr;
+    if (what == 0 && on) {
+        if (pane->tabNumber >= 0) pane->tabNumber = static_cast<int16_t>(pane->tabNumber - kHiddenTabShift);
+        Resign(pane);
+        ForPaneAndInner(pane, [](CView* v) { Redraw(v); v->Hide(); });
+        if (p != nullptr && p->horizEncl < kMovedOut) p->Offset(kHiddenShift, 0, true);
+    } else if (what == 0) {
+        if (pane->tabNumber < 0) pane->tabNumber = static_cast<int16_t>(pane->tabNumber + kHiddenTabShift);
+        // An item of another tab than the one shown appears when its tab is chosen.
+        if (pane->tabNumber != 0 && pane->tabNumber != block->lastTab) return;
+        ForPaneAndInner(pane, [](CView* v) { v->Show(); Redraw(v); });
+        if (p != nullptr && p->horizEncl > kMovedOut && p->horizEncl <= kMovedBackLimit)
+            p->Offset(-kHiddenShift, 0, true);
+    } else if (what == 1) {
+        if (on) Resign(pane);
+        if (on)
+            ForPaneAndInner(pane, [](CView* v) { v->active = false; Redraw(v); });
+        else
+            ForPaneAndInner(pane, [](CView* v) { v->active = true; Redraw(v); });
+    }
+}
+
+Boolean DialogWindows::ItemPaneVisible(CBlock* block, int16_t item) {
+    CKorvanDlgDoc* doc = DocOf(block);
+    if (doc == nullptr || doc->itsDialog == nullptr) return false;
+    CView* pane = doc->itsDialog->FindViewByID(item);
+    return pane != nullptr && pane->ReallyVisible();
 }
 
 void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t caret) {

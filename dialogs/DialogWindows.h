@@ -18,6 +18,9 @@ public:
     void CloseDialog(CBlock* block) override;
     void RefreshDialog(CBlock* block) override;
     void PaneItem(void* pane, int32_t* id, int16_t* item, int16_t* kind) override;
+    void SetDialogModal(CBlock* block, Boolean modal) override;
+    void AffectItemPane(CBlock* block, int16_t item, int16_t what, Boolean on) override;
+    Boolean ItemPaneVisible(CBlock* block, int16_t item) override;
 };
 
 class DialogEquations : public EquationDialog {

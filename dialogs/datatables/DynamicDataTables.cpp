@@ -26,6 +26,12 @@ void ForEachOtherPaneOfItem(CKorvanDataTable* table, void (*visit)(CKorvanDataTa
             visit(t);
 }
 
+void ForEachTableOfItem(CBlock* block, ConstStr255Param name, const std::function<void(CKorvanDataTable*)>& visit) {
+    const std::vector<CKorvanDataTable*> tables = Open();
+    for (CKorvanDataTable* t : tables)
+        if (t->itsBlock == block && myCompare(t->itemName, name, 31, false)) visit(t);
+}
+
 void OpenDataTables::DisposeDynamicDataTables(CBlock* block, int32_t arrayNumber) {
     const std::vector<CKorvanDataTable*> tables = Open();
     for (CKorvanDataTable* t : tables) {

@@ -2,6 +2,8 @@
 #include "dialogs/datatables/TableDialogView.h"
 
 #include "dialogs/datatables/CDataTable.h"
+#include "dialogs/datatables/CKorvanDataTable.h"
+#include "dialogs/datatables/DynamicDataTables.h"
 #include "framework/controls/CScrollPane.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/MstaAction.h"
@@ -56,6 +58,40 @@ void TableDialogView::RefreshTableClones(void* pane) {
 
 void TableDialogView::RefreshTableBounds(void* pane) {
     if (CDataTable* t = TableOfPane(pane)) t->refreshBounds();
+}
+
+void TableDialogView::SetItemTableArray(CBlock* block, ConstStr255Param name, int32_t array, int32_t rows,
+                                        int32_t columns, int32_t elementSize, Boolean global) {
+    ForEachTableOfItem(block, name, [&](CKorvanDataTable* t) {
+        t->SetArray(array, rows, columns, elementSize, global);
+        t->Refresh();
+    });
+}
+
+int32_t TableDialogView::GetItemTableSelection(CBlock* block, int16_t item, int32_t selection[4]) {
+    if (!DialogOpen(block)) return -1;
+    CDataTable* t = TableOfPane(FindItemPane(block, item));
+    if (t == nullptr) return 0;
+    // An empty selection gives the one before it.
+    const bool empty = t->selTop == 0 && t->selBottom == 0 && t->selLeft == 0 && t->selRight == 0;
+    const int32_t top = empty ? t->prevSelection[0] : t->selTop;
+    const int32_t bottom = empty ? t->prevSelection[1] : t->selBottom;
+    const int32_t left = empty ? t->prevSelection[2] : t->selLeft;
+    const int32_t right = empty ? t->prevSelection[3] : t->selRight;
+    selection[0] = top - 2;
+    selection[1] = bottom - 2;
+    selection[2] = left - 2 == -1 ? 0 : left - 2;   // whole rows start at the first data column
+    selection[3] = right - 2;
+    return 1;
+}
+
+int32_t TableDialogView::SetItemTableSelection(CBlock* block, int16_t item, int32_t top, int32_t left,
+                                               int32_t bottom, int32_t right, Boolean edit) {
+    if (!DialogOpen(block)) return -1;
+    CDataTable* t = TableOfPane(FindItemPane(block, item));
+    if (t == nullptr) return 0;
+    t->setSelection(left + 2, right + 2, top + 2, bottom + 2, false, true, edit);
+    return 1;
 }
 
 bool TableControls::RefreshIfDataTable(CView* panorama) {

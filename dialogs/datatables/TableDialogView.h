@@ -21,6 +21,13 @@ public:
     void RefreshTable(void* pane) override;
     void RefreshTableClones(void* pane) override;
     void RefreshTableBounds(void* pane) override;
+    // Block code's bindings and selections: every open table of the item; the selection
+    // of the open dialog's pane of the item (found through FindItemPane).
+    void SetItemTableArray(CBlock* block, ConstStr255Param name, int32_t array, int32_t rows, int32_t columns,
+                           int32_t elementSize, Boolean global) override;
+    int32_t GetItemTableSelection(CBlock* block, int16_t item, int32_t selection[4]) override;
+    int32_t SetItemTableSelection(CBlock* block, int16_t item, int32_t top, int32_t left, int32_t bottom,
+                                  int32_t right, Boolean edit) override;
 };
 
 // A table recomputes its bounds before its scroll pane passes a click on.

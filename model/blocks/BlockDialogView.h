@@ -84,6 +84,33 @@ public:
     virtual void RefreshTable(void* pane) { (void)pane; }
     virtual void RefreshTableClones(void* pane) { (void)pane; }
     virtual void RefreshTableBounds(void* pane) { (void)pane; }
+
+    // Block code and the open dialog: the window made modal or modeless; the dialog's
+    // pane of item `item` hidden or shown (what 0), disabled or enabled (what 1); whether
+    // that pane is truly visible (false while the dialog is closed).
+    virtual void SetDialogModal(CBlock* block, Boolean modal) { (void)block; (void)modal; }
+    virtual void AffectItemPane(CBlock* block, int16_t item, int16_t what, Boolean on) {
+        (void)block; (void)item; (void)what; (void)on;
+    }
+    virtual Boolean ItemPaneVisible(CBlock* block, int16_t item) { (void)block; (void)item; return false; }
+    // Every open table pane of the block's item called `name` shows array `array` (a
+    // dynamic array of the block, or a global array when `global`), rows and columns
+    // counting the title row and row-number column.
+    virtual void SetItemTableArray(CBlock* block, ConstStr255Param name, int32_t array, int32_t rows,
+                                   int32_t columns, int32_t elementSize, Boolean global) {
+        (void)block; (void)name; (void)array; (void)rows; (void)columns; (void)elementSize; (void)global;
+    }
+    // The selection of the open dialog's table pane of item `item`, in data cells: read
+    // into {top, bottom, left, right}, or set (all -2 clears it; `edit` opens the cell
+    // editor). Both answer -1 when the dialog is closed, 0 when it has no table pane for
+    // the item, 1 when done.
+    virtual int32_t GetItemTableSelection(CBlock* block, int16_t item, int32_t selection[4]) {
+        (void)block; (void)item; (void)selection; return -1;
+    }
+    virtual int32_t SetItemTableSelection(CBlock* block, int16_t item, int32_t top, int32_t left, int32_t bottom,
+                                          int32_t right, Boolean edit) {
+        (void)block; (void)item; (void)top; (void)left; (void)bottom; (void)right; (void)edit; return -1;
+    }
 };
 
 BlockDialogView& TheBlockDialogView();
