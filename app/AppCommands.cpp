@@ -204,6 +204,10 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         if (ResourceCheck()) return;
         if (model != nullptr) RunModel(model);
         return;
+    case 6001:
+        if (ResourceCheck()) return;
+        if (model != nullptr) model->RunSetup(true);
+        return;
     case kCmdStopRun:
         gSimFast = 0;
         gSimSlow = 0;

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "blockcall/NumberFormat.h"
+#include "dialogs/CRunSetupDialog.h"
 #include "dialogs/DialogWindows.h"
+#include "modelwindow/RunSetupDialogs.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
@@ -133,10 +135,12 @@ void InstallProgramSeams() {
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
+    InstallRunSetupDialog();
     InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
+    ResetRunSetupDialogs();
     ResetShellForViews();
     ResetShellForEditBoxes();
     ResetModelDocuments();

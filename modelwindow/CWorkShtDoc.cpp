@@ -1,5 +1,6 @@
 // modelwindow/CWorkShtDoc.cpp
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/RunSetupDialogs.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -571,6 +572,13 @@ void CWorkShtDoc::CopyRunSetupToGlobals() {
     // The model's drawing colour becomes the Tools window's.
     const RGBColor drawColor = {d.drawColor[0], d.drawColor[1], d.drawColor[2]};
     TheWorksheetView().SelectColor(&drawColor);
+}
+
+int16_t CWorkShtDoc::RunSetup(Boolean withRunNow) {
+    const int32_t closed = TheRunSetupDialogs().Open(this, withRunNow);
+    if (closed == kRunSetupClosedOK) return kRunSetupClosedOK;
+    if (closed != kRunSetupClosedRunNow) return 0;
+    return RunSimulation() ? kRunSetupClosedCancel : kRunSetupClosedRunNow;
 }
 
 Boolean CWorkShtDoc::RunSimulation() {

@@ -90,6 +90,9 @@ public:
     // seed it started with is kept in the document), the messages that tell the blocks
     // the model was opened or came to the front, and the blocks' embedded objects.
     virtual void CopyRunSetupToGlobals();
+    // The run setup dialog; its Run Now runs the model. Answers 3 for OK, 100 when Run
+    // Now ran the model, 101 when that run ended by a failure, 0 when cancelled.
+    virtual int16_t RunSetup(Boolean withRunNow);
     virtual Boolean RunSimulation();
     virtual void ActivateAllEmbeds();
     virtual int32_t OpenModelMsgs();

@@ -111,6 +111,9 @@ public:
     Boolean SaveAs(SFReply* reply) override {
         return gActiveModelDoc != nullptr && gActiveModelDoc->DoSaveAs(reply);
     }
+    int16_t RunSetup(int16_t flag) override {
+        return gActiveModelDoc == nullptr ? 0 : gActiveModelDoc->RunSetup(flag != 0);
+    }
     Boolean RunsSimulations() override { return gActiveModelDoc != nullptr; }
     Boolean RunSimulation() override { return gActiveModelDoc != nullptr && gActiveModelDoc->RunSimulation(); }
     void OpenNotebook() override {

@@ -108,6 +108,10 @@ struct ModelDocRecord {
     int32_t timerInterval = 6000;         // 410, set to 6000 on reading
     int32_t timerArgument = 0;            // 414, set to 0 on reading
     uint8_t reserved418[1004] = {};       // 418, raw
+    // Kept with the open document only; the file has no place for them.
+    unsigned char comments[256] = {};     // the model's comment, length-prefixed
+    uint8_t enterDeltaTime = 1;           // the run setup's steps field holds the step size
+    uint8_t runSetupTab = 1;              // the run setup's tab when it was last closed
 };
 
 // The report file name, the trace file name and a third name.

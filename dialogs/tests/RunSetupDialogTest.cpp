@@ -1,0 +1,185 @@
+// The run setup dialog over the sample tank model: its fields show the model's setup,
+// tabs hand their copies of the times over, refused values keep it open with the
+// program's message, and a confirmed setup is what the model then runs with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "blockcall/GlobalsRecord.h"
+#include "dialogs/CRunSetupDialog.h"
+#include "framework/controls/CControl.h"
+#include "framework/controls/CKorvanStdPopup.h"
+#include "framework/menus/CPopupMenu.h"
+#include "framework/text/CAbstractText.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/RunSetupDialogs.h"
+#include "shell/Preferences.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+std::string Text(CAbstractText* field) {
+    Handle h = field->GetTextHandle();
+    return h == nullptr ? std::string() : std::string(*h, *h + GetHandleSize(h));
+}
+
+void Type(CAbstractText* field, const std::string& text) {
+    Str255 p;
+    p[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(p + 1, text.data(), text.size());
+    field->SetTextString(p);
+}
+
+std::string LastAlert() {
+    const auto& log = dialogs::AlertLog();
+    if (log.empty()) return "";
+    std::string all;
+    for (const dialogs::AlertItem& item : log.back().alert.items)
+        if (item.type == statText) all += item.text + "|";
+    return all;
+}
+
+constexpr int32_t TabCommand(int16_t tab) { return -(15000 * 65536 + tab); }
+
+class RunSetupDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        const std::string tank = folder_.Path() + "/Tank.mok";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+        ASSERT_TRUE(app_->OpenModelPath(tank));
+        doc_ = gActiveModelDoc;
+        dialogs::ClearAlertLog();
+    }
+    void TearDown() override {
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        app_->Exit();
+        testsupport::StopHeadlessDesktop();
+        dialogs::ClearAlertLog();
+    }
+    CRunSetupDialog* Open(Boolean withRunNow) {
+        auto* dialog = new CRunSetupDialog;
+        dialog->Open(doc_, withRunNow);
+        return dialog;
+    }
+    static CControl* Control(CRunSetupDialog* d, const char* name) {
+        Str255 p;
+        p[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(p + 1, name, p[0]);
+        return static_cast<CControl*>(d->FindViewByMSTAName(p));
+    }
+
+    testsupport::TempFolder config_{"rsconfig"};
+    testsupport::TempFolder folder_{"rsmodels"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+    CWorkShtDoc* doc_ = nullptr;
+};
+
+TEST_F(RunSetupDialog, ShowsTheModelsSetupOnItsTabs) {
+    ModelDocRecord& d = doc_->document.doc;
+    d.randomSeed = 0;
+    d.timeUnits = 4;
+    CRunSetupDialog* dialog = Open(false);
+    EXPECT_FALSE(Control(dialog, "RUNNOWITEM")->visible) << "opened without Run Now";
+    EXPECT_EQ(Text(dialog->endItem), RunSetupNumberText(d.endTime));
+    EXPECT_EQ(Text(dialog->end2Item), Text(dialog->endItem));
+    EXPECT_EQ(Text(dialog->seedItem), "");
+    EXPECT_EQ(Text(dialog->lastSeedItem), std::to_string(d.lastSeed));
+    for (CKorvanStdPopup* popup : dialog->unitPopups) EXPECT_EQ(popup->popupMenu->selection, 4);
+    EXPECT_EQ(dialog->currentTab, 1);
+    // Leaving tab 1 copies its times to tab 2; leaving tab 2 copies them back.
+    Type(dialog->endItem, "77");
+    dialog->DoCommand(TabCommand(2));
+    EXPECT_EQ(dialog->currentTab, 2);
+    EXPECT_EQ(Text(dialog->end2Item), "77");
+    Type(dialog->runs2Item, "4");
+    dialog->unitPopups[1]->popupMenu->SelectItem(6, kPMSelect);
+    dialog->DoCommand(kRunSetupClosedOK);
+    EXPECT_EQ(dialog->dismissCommand, kRunSetupClosedOK);
+    EXPECT_EQ(d.endTime, 77.0);
+    EXPECT_EQ(d.numRuns, 4);
+    EXPECT_EQ(d.timeUnits, 6) << "the unit chosen on the tab shown is saved";
+    EXPECT_TRUE(doc_->dirty);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+    EXPECT_EQ(result, kRunSetupClosedOK);
+    EXPECT_EQ(d.runSetupTab, 2);
+}
+
+TEST_F(RunSetupDialog, RefusedValuesKeepItOpenWithTheMessage) {
+    ModelDocRecord& d = doc_->document.doc;
+    const double end = d.endTime;
+    CRunSetupDialog* dialog = Open(true);
+    EXPECT_TRUE(Control(dialog, "RUNNOWITEM")->visible);
+    Type(dialog->endItem, Text(dialog->startItem));
+    dialog->DoCommand(kRunSetupClosedRunNow);
+    EXPECT_EQ(dialog->dismissCommand, 0);
+    EXPECT_NE(LastAlert().find("greater than the start time"), std::string::npos) << LastAlert();
+    Type(dialog->endItem, "50");
+    Type(dialog->runsItem, "32768");
+    dialog->DoCommand(kRunSetupClosedOK);
+    EXPECT_EQ(dialog->dismissCommand, 0);
+    EXPECT_FALSE(LastAlert().empty());
+    EXPECT_EQ(d.endTime, end);
+    // Cancel stores nothing but the tab.
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+    EXPECT_EQ(result, kRunSetupClosedCancel);
+    EXPECT_EQ(d.endTime, end);
+}
+
+TEST_F(RunSetupDialog, RadioButtonsFollowTheChoices) {
+    ModelDocRecord& d = doc_->document.doc;
+    d.simOrder = 3;
+    CRunSetupDialog* dialog = Open(true);
+    dialog->DoCommand(kCmdOrderFlow);
+    EXPECT_NE(LastAlert().find("custom simulation order"), std::string::npos) << LastAlert();
+    EXPECT_EQ(Control(dialog, "SIMFLOWITEM")->GetValue(), 1);
+    EXPECT_EQ(Control(dialog, "CUSTOMSIMORDER")->GetValue(), 0);
+    dialog->DoCommand(kCmdStepsManual);
+    EXPECT_EQ(Control(dialog, "AUTOMANITEM")->GetValue(), 1);
+    EXPECT_EQ(Control(dialog, "AUTOFSITEM")->GetValue(), 0);
+    dialog->DoCommand(kCmdEnterSteps);
+    EXPECT_EQ(Control(dialog, "ENTERSTEPSITEM")->GetValue(), 1);
+    dialog->DoCommand(kCmdOrderLeftToRight);
+    dialog->DoCommand(kRunSetupClosedOK);
+    EXPECT_EQ(d.simOrder, 0);
+    EXPECT_EQ(d.timeStepChoice, 0);
+    EXPECT_EQ(d.enterDeltaTime, 0);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+}
+
+TEST_F(RunSetupDialog, TheModelRunsWithTheEndTimeAndStepsConfirmed) {
+    CRunSetupDialog* dialog = Open(true);
+    dialog->DoCommand(kCmdEnterSteps);
+    Type(dialog->startItem, "0");
+    Type(dialog->endItem, "25");
+    Type(dialog->stepsItem, "51");
+    dialog->DoCommand(kRunSetupClosedRunNow);
+    ASSERT_EQ(dialog->dismissCommand, kRunSetupClosedRunNow) << LastAlert();
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+    ASSERT_EQ(result, kRunSetupClosedRunNow);
+    EXPECT_FALSE(doc_->RunSimulation());
+    EXPECT_EQ(globals.NUMSTEPS, 51);
+    EXPECT_DOUBLE_EQ(globals.DELTATIME, 0.5);
+    EXPECT_DOUBLE_EQ(globals.ENDTIME, 25.0);
+}
+
+}  // namespace
