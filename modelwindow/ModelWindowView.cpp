@@ -1,5 +1,6 @@
 // modelwindow/ModelWindowView.cpp
 #include "modelwindow/ModelWindowView.h"
+#include "modelwindow/CHWorkShtDoc.h"
 
 #include <filesystem>
 
@@ -181,6 +182,7 @@ void InstallModelWindow() {
     SetActiveModelDocument(sActive);
     SetGridWindows(sGrid);
     InstallHandleTasks();
+    InstallHBlockWindows();
     runtime::SetModelSeedSource(ActiveModelSeedUsed);
 }
 

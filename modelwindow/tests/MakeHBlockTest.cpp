@@ -16,6 +16,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "runtime/simcontrol/SimControl.h"
@@ -135,6 +136,55 @@ TEST_F(MakeHBlock, AnEmptySelectionGivesABlockWithoutConnectorsAtThePlacePoint) 
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->numCons, 0);
     EXPECT_EQ(h->modWhere.right - h->modWhere.left, 62 - 14) << "the bare white rectangle of the icon";
+}
+
+TEST_F(MakeHBlock, ADoubleClickOpensTheContentsInTheirOwnWindowWhereTheyAreEdited) {
+    ws_->UnselectAll();
+    for (const char* label : {sample::kDemandRate, sample::kDemandFactor, sample::kDemand})
+        Block(label)->SelectWkObj(false, true);
+    const unsigned char name[] = "\x06" "Demand";
+    CHBlock* h = pane_->MakeIntoHBlock(name);
+    ASSERT_NE(h, nullptr);
+    h->DoubleClick(Point{0, 0}, 0, 0, false);
+    auto* window = dynamic_cast<CHWorkShtDoc*>(h->itsWindow);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->worksheet, h->Inner());
+    EXPECT_EQ(window->block, h);
+    EXPECT_EQ(gActiveModelDoc, doc_) << "the model stays the one that runs";
+    Str255 title;
+    window->GetName(title);
+    const std::string shown(title + 1, title + 1 + title[0]);
+    EXPECT_NE(shown.find("   Demand"), std::string::npos) << shown;
+    // A second double click brings the same window forward.
+    h->DoubleClick(Point{0, 0}, 0, 0, false);
+    EXPECT_EQ(h->itsWindow, window);
+
+    // Editing inside: a block cleared in the window is gone from the contents, and the
+    // window's undo brings it back.
+    CWorkSht* inner = h->Inner();
+    auto count = [&] {
+        int n = 0;
+        for (int32_t i = 1; i <= inner->objects->GetNumItems(); ++i) n += inner->objects->NthItem(i) != nullptr;
+        return n;
+    };
+    const int before = count();
+    CBlock* rate = sample::FindBlock(inner, sample::kDemandRate);
+    ASSERT_NE(rate, nullptr);
+    inner->UnselectAll();
+    rate->SelectWkObj(false, true);
+    window->pane->DoCommand(21);
+    EXPECT_EQ(count(), before - 1);
+    ASSERT_NE(window->lastTask, nullptr);
+    window->DoCommand(cmdUndo);
+    EXPECT_EQ(count(), before);
+
+    // Closing leaves the contents with the block.
+    window->Dispose();
+    EXPECT_EQ(h->itsWindow, nullptr);
+    EXPECT_EQ(h->Inner(), inner);
+    EXPECT_EQ(inner->pane, nullptr);
+    const auto after = Run();
+    EXPECT_GT(after.first, 0.0);
 }
 
 }  // namespace
