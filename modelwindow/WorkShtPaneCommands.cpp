@@ -31,6 +31,11 @@ constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, k
 constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502;
 constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
 constexpr int32_t kCmdDuplicate = 2013, kCmdFindAgain = 3021;
+constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
+constexpr uint32_t kRightAngleBit = 1u << 30;
+// The bits of a connection's word that its style commands set.
+constexpr uint32_t kStyleBits = netattr::kKindMask | netattr::kArrowMask | netattr::kWidthMask | netattr::kHollow |
+                                netattr::kPatterned | kRightAngleBit;
 constexpr int16_t kEditMenu = 3;
 constexpr int16_t kDuplicateOffset = 4;
 // Errors by command.
@@ -130,6 +135,13 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         task->IWireChangeTask(kUndoWireStyle, ws, theCommand);
         ws->SetDirty();
         boss->Notify(task);
+        return;
+    }
+    if (IsWireStyleCommand(theCommand) && theCommand > 0 && doc != nullptr) {
+        // No connection selected: the style new connections take.
+        doc->document.doc.connectionAttributes = static_cast<int32_t>(
+            ChangedWireStyle(static_cast<uint32_t>(doc->document.doc.connectionAttributes), theCommand));
+        ws->SetDirty();
         return;
     }
     switch (theCommand) {
@@ -266,6 +278,8 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     CPanorama::DoCommand(theCommand);
 }
 
+static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws);
+
 void CWorkShtPane::UpdateMenus() {
     CPanorama::UpdateMenus();
     if (worksheet == nullptr || worksheet->modelDoc == nullptr || gBartender == nullptr) return;
@@ -280,6 +294,7 @@ void CWorkShtPane::UpdateMenus() {
             for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock}) bar->EnableCmd(c);
         bar->EnableCmd(kCmdNewHBlock);
         bar->EnableCmd(kCmdSelectAll);
+        MarkConnectionStyle(bar, ws);
     } else {
         bar->DisableCmd(kCmdPaste);
     }
@@ -290,6 +305,48 @@ void CWorkShtPane::UpdateMenus() {
         bar->EnableCmd(kCmdFit);
     }
     if (scale != 0) bar->EnableCmd(kCmdNormalSize);
+}
+
+// The style marks: of the document's word for new connections, or of the or of the
+// selected connections' words.
+static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws) {
+    const bool selected = AnyWireSelected(ws);
+    uint32_t word = static_cast<uint32_t>(ws->modelDoc->document.doc.connectionAttributes);
+    if (selected) {
+        word = 0;
+        for (int32_t i = 1; i <= ws->selectedWires->GetNumItems(); ++i) {
+            NetRec2 w;
+            ws->selectedWires->GetNet(i, &w);
+            word |= w.attributes & kStyleBits;
+        }
+        bar->EnableCmd(kCmdClear);
+    }
+    for (int32_t c = kCmdWireWidth1; c <= kCmdWireArrow2; ++c) bar->CheckMarkCmd(c, false);
+    bar->CheckMarkCmd(kCmdRightAngle, false);
+    bar->CheckMarkCmd(kCmdStraight, false);
+    if (selected) {
+        bar->DisableCmd(kCmdRightAngle);
+        bar->DisableCmd(kCmdStraight);
+    } else {
+        bar->EnableCmd(kCmdRightAngle);
+        bar->EnableCmd(kCmdStraight);
+    }
+    const int width = netattr::Width(word);
+    if (width == 1) bar->CheckMarkCmd(kCmdWireWidth1, true);
+    else if (width == 2) bar->CheckMarkCmd(kCmdWireWidth2, true);
+    else if ((word & netattr::kHollow) != 0) bar->CheckMarkCmd(kCmdWireHollow, true);
+    else if (width == 4) bar->CheckMarkCmd(kCmdWireWidth4, true);
+    if ((word & kRightAngleBit) == 0) {
+        for (int32_t c : {kCmdWireArrow1, kCmdWireArrow2, kCmdWireDashed}) bar->DisableCmd(c);
+        bar->CheckMarkCmd(kCmdStraight, true);
+    } else {
+        for (int32_t c : {kCmdWireArrow1, kCmdWireArrow2, kCmdWireDashed}) bar->EnableCmd(c);
+        bar->CheckMarkCmd(kCmdRightAngle, true);
+    }
+    bar->CheckMarkCmd((word & netattr::kPatterned) != 0 ? kCmdWireDashed : kCmdWireSolid, true);
+    const uint32_t arrow = (word & netattr::kArrowMask) >> netattr::kArrowShift;
+    if (arrow == 1) bar->CheckMarkCmd(kCmdWireArrow1, true);
+    if (arrow == 2) bar->CheckMarkCmd(kCmdWireArrow2, true);
 }
 
 void CWorkShtPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
