@@ -236,7 +236,9 @@ void CWkDelTask::Redo() {
             }
             ClearSelection();
             break;
-        case kUndoPaste: {
+        case kUndoPaste:
+        case kUndoImport:
+        case kUndoDuplicate: {
             // The objects come back from the task, where the undo put them, at the same
             // places and indexes.
             BringBack();

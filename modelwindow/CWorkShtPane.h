@@ -6,6 +6,10 @@
 // the worksheet; the window owns the pane.
 #include "framework/views/CPanorama.h"
 
+class CHBlock;
+class CTextBlock;
+class CWkDelTask;
+struct NetRec2;
 class CWorkSht;
 class CWorkShtDoc;
 
@@ -59,8 +63,29 @@ public:
     virtual void MoveSelectedObjs(Point from, Point to);
     // Selects the placed objects that lie wholly inside `r` (pane coordinates).
     virtual void SelectBlocksInRect(const Rect* r);
-    // Deletes the selection, undoably (command 21).
-    virtual void ClearCmd();
+
+    // Commands, menus and keys (WorkShtPaneCommands.cpp).
+    void UpdateMenus() override;
+    void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    void DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    virtual void SelectAll();
+    // Clipboard (WorkShtPaneClipboard.cpp). Copy puts the selection on the clipboard as
+    // 'KV3B' with a picture of it; paste reads 'KV2B' (else 'KV3B') at `where` (unscaled
+    // worksheet units; null: in place), leaves the pasted objects selected and, with
+    // `sendPaste`, sends each PASTEBLOCK, removing those that refuse. Clear sends each
+    // selected block DELETEBLOCK (with `sendDelete`) and moves the selection into `task`;
+    // it answers false when a block refused and nothing was deleted.
+    virtual void CopyCmd();
+    virtual void PasteCmd(Point* where, Rect* area, Boolean sendPaste, Boolean keepIndexes);
+    virtual Boolean ClearCmd(Boolean sendDelete, CWkDelTask* task);
+    // Making a hierarchical block (MakeHBlock.cpp): the selection (objects, the wires
+    // among them) into a new block named `name` (a length-prefixed string; null or empty
+    // for the default name) placed where it was; null when nothing was made. Not
+    // undoable. AddNewHCon makes the label "Con<n>In" or "Con<n>Out" of connector n on
+    // `side` (0 top, 1 left, 2 bottom, 3 right) of `frame`, for a wire ending at `at`.
+    virtual CHBlock* MakeIntoHBlock(const unsigned char* name);
+    virtual CTextBlock* AddNewHCon(int32_t n, NetRec2* wire, Boolean unused, Boolean isOutput, int16_t side,
+                                   const Rect* frame, Point at);
 
     // Pages (CWorkShtPanePages.cpp): the printer's page grid drawn over the worksheet with
     // the page numbers, the worksheet's size at 100 % as printed, and the print hooks that

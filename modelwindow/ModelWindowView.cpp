@@ -1,5 +1,6 @@
 // modelwindow/ModelWindowView.cpp
 #include "modelwindow/ModelWindowView.h"
+#include "modelwindow/CHWorkShtDoc.h"
 
 #include <filesystem>
 
@@ -184,6 +185,7 @@ void InstallModelWindow() {
     SetActiveModelDocument(sActive);
     SetGridWindows(sGrid);
     InstallHandleTasks();
+    InstallHBlockWindows();
     runtime::SetModelSeedSource(ActiveModelSeedUsed);
 }
 

@@ -135,36 +135,6 @@ void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
     }
 }
 
-void CWorkShtPane::ClearCmd() {
-    if (worksheet == nullptr) return;
-    // Nothing selected: nothing to delete, and the last undoable change stays undoable.
-    bool anything = worksheet->selectedWires != nullptr && worksheet->selectedWires->GetNumItems() > 0;
-    for (int32_t i = 1; i <= worksheet->objects->GetNumItems() && !anything; ++i)
-        if (auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i))) anything = o->selected != 0;
-    if (!anything) return;
-    CWkDelTask* task = new CWkDelTask;
-    task->IWkDelTask(kUndoClear, worksheet, nullptr, nullptr);
-    task->ClearSelection();
-    GetSupervisor()->Notify(task);
-    Refresh();
-    CalculateWorksheetBounds();
-}
-
-void CWorkShtPane::DoCommand(int32_t theCommand) {
-    if (theCommand == kCmdClear && worksheet != nullptr && !gSimulation) {
-        ClearCmd();
-        return;
-    }
-    if (IsWireStyleCommand(theCommand) && worksheet != nullptr && worksheet->selectedWires != nullptr &&
-        worksheet->selectedWires->GetNumItems() > 0) {
-        CWireChangeTask* task = new CWireChangeTask;
-        task->IWireChangeTask(kUndoWireStyle, worksheet, theCommand);
-        GetSupervisor()->Notify(task);
-        return;
-    }
-    CPanorama::DoCommand(theCommand);
-}
-
 void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     if (worksheet == nullptr) return;
     CWorkSht* ws = worksheet;

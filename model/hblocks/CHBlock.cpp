@@ -111,6 +111,10 @@ void CHBlock::IHBlock(CVocab* type, CWorkSht* ws, Point where, CWorkSht* content
 }
 
 void CHBlock::Dispose() {
+    // The window of the contents goes with them.
+    if (itsWindow != nullptr && gHBlockWindows.close != nullptr)
+        gHBlockWindows.close(itsWindow);
+    itsWindow = nullptr;
     CloseDocs(nullptr);
     DisposeWorkSht();
     conTexts_.clear();
@@ -400,4 +404,20 @@ CWorkShtObj* PlaceHBlock(CVocab* type, CWorkSht* ws, Point where) {
         block->Dispose();
     } ENDTRY
     return block;
+}
+
+HBlockWindows gHBlockWindows;
+
+void CHBlock::DoubleClick(Point, int16_t, int32_t, Boolean force) {
+    if ((invisible && !force) || Inner() == nullptr || gHBlockWindows.open == nullptr)
+        return;
+    if (itsWindow != nullptr) {
+        if (gHBlockWindows.select != nullptr)
+            gHBlockWindows.select(itsWindow);
+        return;
+    }
+    itsWindow = gHBlockWindows.open(this);
+    if (itsWindow != nullptr && CallMod(HBLOCKOPEN, false, true) && itsWindow != nullptr &&
+        gHBlockWindows.close != nullptr)
+        gHBlockWindows.close(itsWindow);
 }

@@ -20,6 +20,9 @@ public:
     CObject* Copy() override { return nullptr; }
     void GetTypeName(Str255 name) override;
     Boolean GotClick(Point, int16_t, int32_t) override { return false; }
+    // Opens the contents in a window of their own (or brings it to the front), then
+    // tells the inner blocks; a block that answers closes the window again.
+    void DoubleClick(Point pt, int16_t modifiers, int32_t when, Boolean force) override;
     void RelinkAllNodes() override {}
 
     // Contents.
@@ -85,6 +88,15 @@ private:
     void ForEachStoredResource(const std::function<void(int, Handle)>& put) const;
     std::vector<CWorkShtObj*> conTexts_;
 };
+
+// The window of a block's contents, made by the model window; the block keeps it in
+// itsWindow. Without one installed a double click opens nothing.
+struct HBlockWindows {
+    CObject* (*open)(CHBlock* block) = nullptr;
+    void (*close)(CObject* window) = nullptr;
+    void (*select)(CObject* window) = nullptr;
+};
+extern HBlockWindows gHBlockWindows;
 
 // Placing from a library type and making blocks for 'HBLK' records; installed by the
 // model file reader and the program.

@@ -1,0 +1,393 @@
+// modelwindow/WorkShtPaneCommands.cpp
+// The commands the worksheet pane carries out while it is the gopher, the rules by which
+// it enables and marks their menu items, and its keys: Delete clears, the arrows move the
+// selection a unit at a time. Each change to the model hands its undo task to the
+// document.
+#include <cstring>
+#include <vector>
+
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CTask.h"
+#include "framework/core/Failure.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CClipboard.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "modelwindow/CWireChangeTask.h"
+#include "modelwindow/CWkDelTask.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "shell/ErrorAlert.h"
+#include "shell/Scaling.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/scrap/Scrap.h"
+
+namespace {
+
+constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
+constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502;
+constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
+constexpr int32_t kCmdDuplicate = 2013, kCmdFindAgain = 3021;
+constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
+constexpr uint32_t kRightAngleBit = 1u << 30;
+// The bits of a connection's word that its style commands set.
+constexpr uint32_t kStyleBits = netattr::kKindMask | netattr::kArrowMask | netattr::kWidthMask | netattr::kHollow |
+                                netattr::kPatterned | kRightAngleBit;
+constexpr int16_t kEditMenu = 3;
+constexpr int16_t kDuplicateOffset = 4;
+// Errors by command.
+constexpr int16_t kCutFailed = 16, kCopyFailed = 18, kPasteFailed = 73, kPasteFailedWithMessage = 84;
+constexpr int16_t kDeleteRefused = 89, kClearFailed = 91;
+// Keys.
+constexpr Byte kKeyF3 = 0x63, kKeyForwardDelete = 0x75;
+constexpr Byte kKeyLeft = 0x7B, kKeyRight = 0x7C, kKeyDown = 0x7D, kKeyUp = 0x7E;
+constexpr unsigned char kBackspace = 8;
+constexpr int16_t kCommandKeyBit = 0x0100;
+
+bool AnyObjectSelected(CWorkSht* ws) {
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) return true;
+    return false;
+}
+
+bool AnyWireSelected(CWorkSht* ws) { return ws->selectedWires != nullptr && ws->selectedWires->GetNumItems() > 0; }
+
+// The Edit menu is off while a command that changes the worksheet runs.
+class EditMenuOff {
+public:
+    EditMenuOff() {
+        if (gBartender != nullptr) gBartender->DisableMenu(kEditMenu);
+    }
+    ~EditMenuOff() {
+        if (gBartender != nullptr) gBartender->EnableMenu(kEditMenu);
+    }
+    EditMenuOff(const EditMenuOff&) = delete;
+    EditMenuOff& operator=(const EditMenuOff&) = delete;
+};
+
+bool ScrapHoldsWorksheet() {
+    int32_t offset = 0;
+    return GetScrap(nullptr, 'KV2B', &offset) > 0 || GetScrap(nullptr, 'KV3B', &offset) > 0;
+}
+
+void UpdateClipboardWindow() {
+    if (gClipboard != nullptr) gClipboard->UpdateDisplay();
+}
+
+void EmptyClipboard() {
+    if (gClipboard != nullptr) gClipboard->EmptyGlobalScrap(); else ZeroScrap();
+}
+
+// The whole scrap as it stands, and putting it back entry by entry.
+std::vector<uint8_t> KeepScrap() {
+    LoadScrap();
+    PScrapStuff info = InfoScrap();
+    if (info == nullptr || info->scrapHandle == nullptr || info->scrapSize <= 0) return {};
+    return std::vector<uint8_t>(*info->scrapHandle, *info->scrapHandle + info->scrapSize);
+}
+
+void RestoreScrap(const std::vector<uint8_t>& kept) {
+    ZeroScrap();
+    size_t at = 0;
+    while (at + 8 <= kept.size()) {
+        ResType type;
+        int32_t length;
+        std::memcpy(&type, kept.data() + at, 4);
+        std::memcpy(&length, kept.data() + at + 4, 4);
+        at += 8;
+        if (length < 0 || at + static_cast<size_t>(length) > kept.size()) break;
+        PutScrap(length, type, kept.data() + at);
+        at += (static_cast<size_t>(length) + 1) & ~size_t{1};
+    }
+}
+
+// A delete task of the pane's worksheet, handed to the document as its undo task.
+CWkDelTask* NewDelTask(CWorkShtPane* pane, int16_t nameIndex, const Point* place) {
+    CWkDelTask* task = new CWkDelTask;
+    task->IWkDelTask(nameIndex, pane->worksheet, nullptr, place);
+    pane->GetSupervisor()->Notify(task);
+    return task;
+}
+
+}  // namespace
+
+void CWorkShtPane::SelectAll() {
+    if (worksheet == nullptr) return;
+    worksheet->SelectAllBlocks(false);
+    Refresh();
+}
+
+void CWorkShtPane::DoCommand(int32_t theCommand) {
+    if (worksheet == nullptr) {
+        CPanorama::DoCommand(theCommand);
+        return;
+    }
+    CWorkSht* ws = worksheet;
+    CWorkShtDoc* doc = ws->modelDoc;
+    const bool locked = doc != nullptr && doc->document.doc.locked != 0;
+    CBureaucrat* boss = GetSupervisor();
+
+    if (IsWireStyleCommand(theCommand) && AnyWireSelected(ws)) {
+        CWireChangeTask* task = new CWireChangeTask;
+        task->IWireChangeTask(kUndoWireStyle, ws, theCommand);
+        ws->SetDirty();
+        boss->Notify(task);
+        return;
+    }
+    if (IsWireStyleCommand(theCommand) && theCommand > 0 && doc != nullptr) {
+        // No connection selected: the style new connections take.
+        doc->document.doc.connectionAttributes = static_cast<int32_t>(
+            ChangedWireStyle(static_cast<uint32_t>(doc->document.doc.connectionAttributes), theCommand));
+        ws->SetDirty();
+        return;
+    }
+    switch (theCommand) {
+    case kCmdCut: {
+        EditMenuOff off;
+        TRY {
+            ws->SelectConsAdd();
+            if (ws->SelectConsForDelete()) {
+                error(kDeleteRefused, nullptr, false);
+            } else {
+                ws->SetDirty();
+                EmptyClipboard();
+                CWkDelTask* task = NewDelTask(this, kUndoCut, nullptr);
+                ws->SelectConsAdd();
+                CopyCmd();
+                ws->SelectConsForDelete();
+                ClearCmd(true, task);
+            }
+        } CATCH {
+            boss->NotifyClean(nullptr);
+            error(kCutFailed, nullptr, false);
+            NO_PROPAGATE;
+        } ENDTRY
+        UpdateClipboardWindow();
+        ChangedSimOrderOf(ws);
+        Refresh();
+        CalculateWorksheetBounds();
+        return;
+    }
+    case kCmdCopy:
+        TRY {
+            EmptyClipboard();
+            boss->NotifyClean(nullptr);
+            ws->SelectConsAdd();
+            CopyCmd();
+        } CATCH {
+            boss->NotifyClean(nullptr);
+            error(kCopyFailed, nullptr, false);
+            NO_PROPAGATE;
+        } ENDTRY
+        UpdateClipboardWindow();
+        CalculateWorksheetBounds();
+        return;
+    case kCmdPaste: {
+        if (gSimulation || locked) return;
+        EditMenuOff off;
+        TRY {
+            ws->UnselectAll();
+            ws->SetDirty();
+            Point place;
+            ws->GetPlacePt(&place);
+            NewDelTask(this, kUndoPaste, &place);
+            Rect area;
+            PasteCmd(&place, &area, true, false);
+        } CATCH {
+            boss->NotifyClean(nullptr);
+            if (gLastError != kSilentCancel) error(gLastMessage == 0 ? kPasteFailed : kPasteFailedWithMessage, nullptr, false);
+            NO_PROPAGATE;
+        } ENDTRY
+        ChangedSimOrderOf(ws);
+        Refresh();
+        CalculateWorksheetBounds();
+        return;
+    }
+    case kCmdClear: {
+        if (gSimulation || locked) return;
+        if (!AnyObjectSelected(ws) && !AnyWireSelected(ws)) return;
+        EditMenuOff off;
+        TRY {
+            if (ws->SelectConsForDelete()) {
+                error(kDeleteRefused, nullptr, false);
+            } else {
+                ws->SetDirty();
+                CWkDelTask* task = NewDelTask(this, kUndoClear, nullptr);
+                if (!ClearCmd(true, task)) boss->NotifyClean(nullptr);
+            }
+        } CATCH {
+            boss->NotifyClean(nullptr);
+            error(kClearFailed, nullptr, false);
+            NO_PROPAGATE;
+        } ENDTRY
+        ChangedSimOrderOf(ws);
+        Refresh();
+        CalculateWorksheetBounds();
+        return;
+    }
+    case kCmdDuplicate: {
+        if (gSimulation || locked) return;
+        EditMenuOff off;
+        // The clipboard shows what it showed before: duplicating copies through it.
+        const std::vector<uint8_t> kept = KeepScrap();
+        TRY {
+            ws->SetDirty();
+            EmptyClipboard();
+            boss->NotifyClean(nullptr);
+            ws->SelectConsAdd();
+            NewDelTask(this, kUndoCollect, nullptr);
+            CopyCmd();
+            ws->UnselectAll();
+            Point place;
+            ws->GetPlacePt(&place);
+            place.h = static_cast<int16_t>(place.h + kDuplicateOffset);
+            place.v = static_cast<int16_t>(place.v + kDuplicateOffset);
+            NewDelTask(this, kUndoDuplicate, &place);
+            Rect area;
+            PasteCmd(&place, &area, true, false);
+            RestoreScrap(kept);
+        } CATCH {
+            RestoreScrap(kept);
+            boss->NotifyClean(nullptr);
+            if (gLastError != kSilentCancel) error(kCopyFailed, nullptr, false);
+            NO_PROPAGATE;
+        } ENDTRY
+        ChangedSimOrderOf(ws);
+        Refresh();
+        CalculateWorksheetBounds();
+        return;
+    }
+    case kCmdMakeHBlock:
+        if (!gSimulation && !locked && MakeIntoHBlock(nullptr) != nullptr) {
+            CalculateWorksheetBounds();
+            ws->SetDirty();
+        }
+        return;
+    case kCmdSelectAll:
+        if (!gSimulation && !locked) SelectAll();
+        return;
+    case kCmdReduce: Reduce(); CalculateWorksheetBounds(); return;
+    case kCmdExpand: Expand(false); CalculateWorksheetBounds(); return;
+    case kCmdFit: ReduceToFit(); CalculateWorksheetBounds(); return;
+    case kCmdNormalSize: Expand(true); CalculateWorksheetBounds(); return;
+    default: break;
+    }
+    CPanorama::DoCommand(theCommand);
+}
+
+static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws);
+
+void CWorkShtPane::UpdateMenus() {
+    CPanorama::UpdateMenus();
+    if (worksheet == nullptr || worksheet->modelDoc == nullptr || gBartender == nullptr) return;
+    CWorkSht* ws = worksheet;
+    const bool locked = ws->modelDoc->document.doc.locked != 0;
+    const bool editable = !gSimulation && !locked;
+    CBartender* bar = gBartender;
+    if (editable) {
+        if (ScrapHoldsWorksheet()) bar->EnableCmd(kCmdPaste);
+        if (AnyWireSelected(ws)) bar->EnableCmd(kCmdClear);
+        if (AnyObjectSelected(ws))
+            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock}) bar->EnableCmd(c);
+        bar->EnableCmd(kCmdNewHBlock);
+        bar->EnableCmd(kCmdSelectAll);
+        MarkConnectionStyle(bar, ws);
+    } else {
+        bar->DisableCmd(kCmdPaste);
+    }
+    const int32_t scale = GetScale();
+    if (scale < kMaxScale) bar->EnableCmd(kCmdExpand);
+    if (scale == 0 || scale > 1) {
+        bar->EnableCmd(kCmdReduce);
+        bar->EnableCmd(kCmdFit);
+    }
+    if (scale != 0) bar->EnableCmd(kCmdNormalSize);
+}
+
+// The style marks: of the document's word for new connections, or of the or of the
+// selected connections' words.
+static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws) {
+    const bool selected = AnyWireSelected(ws);
+    uint32_t word = static_cast<uint32_t>(ws->modelDoc->document.doc.connectionAttributes);
+    if (selected) {
+        word = 0;
+        for (int32_t i = 1; i <= ws->selectedWires->GetNumItems(); ++i) {
+            NetRec2 w;
+            ws->selectedWires->GetNet(i, &w);
+            word |= w.attributes & kStyleBits;
+        }
+        bar->EnableCmd(kCmdClear);
+    }
+    for (int32_t c = kCmdWireWidth1; c <= kCmdWireArrow2; ++c) bar->CheckMarkCmd(c, false);
+    bar->CheckMarkCmd(kCmdRightAngle, false);
+    bar->CheckMarkCmd(kCmdStraight, false);
+    if (selected) {
+        bar->DisableCmd(kCmdRightAngle);
+        bar->DisableCmd(kCmdStraight);
+    } else {
+        bar->EnableCmd(kCmdRightAngle);
+        bar->EnableCmd(kCmdStraight);
+    }
+    const int width = netattr::Width(word);
+    if (width == 1) bar->CheckMarkCmd(kCmdWireWidth1, true);
+    else if (width == 2) bar->CheckMarkCmd(kCmdWireWidth2, true);
+    else if ((word & netattr::kHollow) != 0) bar->CheckMarkCmd(kCmdWireHollow, true);
+    else if (width == 4) bar->CheckMarkCmd(kCmdWireWidth4, true);
+    if ((word & kRightAngleBit) == 0) {
+        for (int32_t c : {kCmdWireArrow1, kCmdWireArrow2, kCmdWireDashed}) bar->DisableCmd(c);
+        bar->CheckMarkCmd(kCmdStraight, true);
+    } else {
+        for (int32_t c : {kCmdWireArrow1, kCmdWireArrow2, kCmdWireDashed}) bar->EnableCmd(c);
+        bar->CheckMarkCmd(kCmdRightAngle, true);
+    }
+    bar->CheckMarkCmd((word & netattr::kPatterned) != 0 ? kCmdWireDashed : kCmdWireSolid, true);
+    const uint32_t arrow = (word & netattr::kArrowMask) >> netattr::kArrowShift;
+    if (arrow == 1) bar->CheckMarkCmd(kCmdWireArrow1, true);
+    if (arrow == 2) bar->CheckMarkCmd(kCmdWireArrow2, true);
+}
+
+void CWorkShtPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+    if (keyCode == kKeyF3) {
+        DoCommand(kCmdFindAgain);
+        return;
+    }
+    if (worksheet != nullptr && gGopher == this && (theChar == kBackspace || keyCode == kKeyForwardDelete)) {
+        Prepare();
+        DoCommand(kCmdClear);
+    }
+    const bool arrow = keyCode == kKeyLeft || keyCode == kKeyRight || keyCode == kKeyUp || keyCode == kKeyDown;
+    if (arrow && worksheet != nullptr && (AnyObjectSelected(worksheet))) {
+        RgnHandle outline = GetSelectedRgn(Point{0, 0});
+        Rect box = (*outline)->rgnBBox;
+        DisposeRgn(outline);
+        Point start = {box.top, box.left};
+        Point end = start;
+        switch (keyCode) {
+        case kKeyLeft: --end.h; break;
+        case kKeyRight: ++end.h; break;
+        case kKeyUp: --end.v; break;
+        default: ++end.v; break;
+        }
+        if (end.h >= 0 && end.v >= 0) {
+            {
+                const int16_t saved = gCurrentScale;
+                gCurrentScale = static_cast<int16_t>(GetScale());
+                ScaleWPoint(&start);
+                ScaleWPoint(&end);
+                gCurrentScale = saved;
+            }
+            MoveSelectedObjs(start, end);
+            InsetRect(&box, -1, -1);
+            RefreshRect(&box);
+        }
+    }
+    CPanorama::DoKeyDown(theChar, keyCode, macEvent);
+}
+
+void CWorkShtPane::DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+    if (macEvent == nullptr || (macEvent->modifiers & kCommandKeyBit) == 0) DoKeyDown(theChar, keyCode, macEvent);
+    else CPanorama::DoAutoKey(theChar, keyCode, macEvent);
+}
