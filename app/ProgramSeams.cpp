@@ -28,6 +28,12 @@
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
+#include "shell/printing/PrintingSeam.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "plot/window/CPlotBox.h"
 #include "toolbox/files/Files.h"
 
 namespace {
@@ -113,6 +119,21 @@ public:
 };
 
 ShellViews sShellViews;
+
+// Documents borrow the active model's printer; the front window's kind names the Print
+// command. Kinds whose windows the program does not make answer as any other window.
+class ProgramDocumentsForPrinting : public DocumentsForPrinting {
+public:
+    CPrinter* ActiveModelPrinter() override { return gActiveModelDoc != nullptr ? gActiveModelDoc->printer : nullptr; }
+    int16_t FrontWindowKind() override {
+        CWindow* top = gDesktop != nullptr ? gDesktop->GetTopTCLWindow() : nullptr;
+        CBureaucrat* director = top != nullptr ? top->GetSupervisor() : nullptr;
+        if (member(director, CPlotBox)) return kWhoPlotter;
+        if (member(director, CKorvanDlgDoc)) return kWhoBlockDialog;
+        return kWhoOther;
+    }
+};
+ProgramDocumentsForPrinting sDocumentsForPrinting;
 ProgramEditBoxes sEditBoxes;
 PlotModelPoints sPlotPoints;
 ReportBesideTheModel sRun;
@@ -124,6 +145,7 @@ VocabTabs sTabs;
 
 void InstallProgramSeams() {
     SetShellForViews(sShellViews);
+    SetDocumentsForPrinting(sDocumentsForPrinting);
     SetShellForEditBoxes(sEditBoxes);
     SetModelDocuments(sModel);
     SetLibraryDialogs(sUser);
@@ -142,6 +164,7 @@ void InstallProgramSeams() {
 void RemoveProgramSeams() {
     ResetRunSetupDialogs();
     ResetShellForViews();
+    ResetDocumentsForPrinting();
     ResetShellForEditBoxes();
     ResetModelDocuments();
     ResetLibraryDialogs();

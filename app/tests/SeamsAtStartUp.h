@@ -25,6 +25,7 @@
 #include "shell/Grid.h"
 #include "shell/ErrorState.h"
 #include "shell/ShellViews.h"
+#include "shell/printing/PrintingSeam.h"
 
 struct SeamState {
     std::string name;
@@ -34,6 +35,7 @@ struct SeamState {
 inline std::vector<SeamState> SeamsAtStartUp() {
     return {
         {"the shell's views", dynamic_cast<ShellViews*>(&TheShellForViews()) != nullptr},
+        {"the documents' printers", typeid(TheDocumentsForPrinting()) != typeid(DocumentsForPrinting)},
         {"the edit boxes' numbers", typeid(TheShellForEditBoxes()) != typeid(ShellForEditBoxes)},
         {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
         {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},

@@ -1,0 +1,42 @@
+// host/sound/WaveSound.cpp
+#include "host/sound/WaveSound.h"
+
+#include <SDL.h>
+
+namespace {
+
+SDL_AudioDeviceID sDevice = 0;
+SDL_AudioSpec sSpec{};
+
+}  // namespace
+
+bool PlayWaveFile(const std::string& path) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &samples, &length) == nullptr) return false;
+    // A sound of another format needs an output opened for it.
+    if (sDevice != 0 && (spec.freq != sSpec.freq || spec.format != sSpec.format || spec.channels != sSpec.channels)) {
+        SDL_CloseAudioDevice(sDevice);
+        sDevice = 0;
+    }
+    if (sDevice == 0) {
+        sDevice = SDL_OpenAudioDevice(nullptr, 0, &spec, &sSpec, 0);
+        if (sDevice == 0) {
+            SDL_FreeWAV(samples);
+            return false;
+        }
+    }
+    SDL_ClearQueuedAudio(sDevice);
+    const bool queued = SDL_QueueAudio(sDevice, samples, length) == 0;
+    SDL_FreeWAV(samples);
+    if (queued) SDL_PauseAudioDevice(sDevice, 0);
+    return queued;
+}
+
+void StopWaveSound() {
+    if (sDevice == 0) return;
+    SDL_CloseAudioDevice(sDevice);
+    sDevice = 0;
+}
