@@ -45,7 +45,9 @@ void CheckWide(uint32_t count, std::mt19937& random) {
     for (uint32_t i = 0; i < count; ++i) {
         int32_t key;
         std::memcpy(&key, table[i].bytes.data(), 4);
-        if (i > 0) ASSERT_LE(CompareWide<N>(&table[i - 1], &table[i]), 0) << "at " << i;
+        if (i > 0) {
+            ASSERT_LE(CompareWide<N>(&table[i - 1], &table[i]), 0) << "at " << i;
+        }
         for (size_t b = 4; b < N; ++b) ASSERT_EQ(table[i].bytes[b], static_cast<unsigned char>(key * 7 + b));
     }
 }
