@@ -39,10 +39,10 @@ struct BlockTypeFiles {
     std::vector<std::string> connectors;
     bool debugging = false;
     std::vector<DialogItem> items;   // in dialog item number order, from 1
-    std::vector<std::string> tabs;   // the dialog's tab names (at most 16), tab 1 first
     std::string iconText;    // the icon's caption; no icon when empty
     std::string help;        // the help text (lines ending in CR); none when empty
     std::string sourceName;  // the source file as compile errors name it
+    std::vector<std::string> tabs;   // the dialog's tab names (at most 16), tab 1 first
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers
