@@ -8,12 +8,14 @@
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/DialogItems.h"
+#include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CDirector.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
 
@@ -74,6 +76,9 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
                 static_cast<int16_t>(boundsWidth + kWindowMargin)};
     SetSizeRect(&limits);
     ChangeSize(static_cast<int16_t>(dlgWidth + kWindowMargin), static_cast<int16_t>(dlgHeight + kWindowMargin));
+    if (itsTabGrid != nullptr)
+        ChangeSize(static_cast<int16_t>(dlgWidth + kWindowMargin),
+                   static_cast<int16_t>(itsTabGrid->stripHeight + dlgHeight + kWindowMargin));
     AddDITLItems(0);
     if (auto* ok = member(FindViewByID(1), CButton) ? static_cast<CButton*>(FindViewByID(1)) : nullptr) {
         ok->SetClickCmd(kDialogOK);
@@ -81,10 +86,21 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     }
     if (auto* cancel = member(FindViewByID(2), CButton) ? static_cast<CButton*>(FindViewByID(2)) : nullptr)
         cancel->SetClickCmd(kDialogCancel);
+    if (itsTabGrid != nullptr) {
+        // A block remembers its tab; one past the strip's tabs (or none yet) opens on tab 1.
+        if (itsBlock->lastTab == 0 || itsBlock->lastTab > itsTabGrid->GetNumTabs()) itsBlock->lastTab = 1;
+        itsTabGrid->ChangeSelection(itsBlock->lastTab);
+    }
 }
 
 void CBlockDialog::MakePanorama() {
     const Rect content = GetMacPort()->portRect;
+    itsTabGrid = nullptr;
+    CVocab* vocab = itsBlock != nullptr ? itsBlock->itsVocab : nullptr;
+    if (vocab != nullptr && vocab->GetNumTabs() > 0) {
+        itsTabGrid = new CTabGrid;
+        itsTabGrid->ITabGrid(this, this, vocab, itsBlock, nullptr, nullptr);
+    }
     itsScrollPane = new CScrollPane;
     itsScrollPane->IScrollPane(this, supervisor, static_cast<int16_t>(content.right - content.left),
                                static_cast<int16_t>(content.bottom - content.top), 0, 0, sizELASTIC, sizELASTIC,
@@ -99,6 +115,15 @@ void CBlockDialog::MakePanorama() {
     const LongRect bounds{0, 0, boundsHeight, boundsWidth};
     canvas->SetBounds(&bounds);
     itsContent = canvas;
+    if (itsTabGrid != nullptr) {
+        // The strip knows its canvas now; laid out, it takes its rows off the scroll pane's top.
+        itsTabGrid->host = canvas;
+        itsTabGrid->itsScrollPane = itsScrollPane;
+        itsTabGrid->CalcTabPositions(static_cast<int16_t>(content.right - content.left));
+        itsScrollPane->Offset(0, itsTabGrid->stripHeight, false);
+        const Rect shrink{0, 0, static_cast<int16_t>(-itsTabGrid->stripHeight), 0};
+        itsScrollPane->ChangeSize(&shrink, false);
+    }
     // The label field sits in the scroll pane's bottom bar, left of the horizontal bar.
     itsLabel = new CBlockLabel;
     itsLabel->IBlockLabel(itsScrollPane, supervisor, kLabelWidth, kLabelHeight, kLabelLeft,

@@ -2,7 +2,8 @@
 #pragma once
 // The window of an open block dialog: reads the block type's item list and item records
 // and builds one pane per list item on its content canvas (a CDlgDlgPane in a scroll
-// pane), with the block-label field at the bottom. The document binds the panes.
+// pane), with the block-label field at the bottom and, when the block type has tabs, the
+// tab strip above the canvas. The document binds the panes.
 #include "dialogs/DialogRecords.h"
 #include "framework/windows/CWindow.h"
 
@@ -11,6 +12,7 @@ class CDirector;
 class CKorvanDlgPane;
 class CScrollPane;
 class CBlockLabel;
+class CTabGrid;
 
 // The window's template and the commands of its items 1 and 2.
 constexpr int16_t kBlockDialogWIND = 1001;
@@ -83,6 +85,7 @@ public:
     CKorvanDlgPane* itsContent;
     CScrollPane* itsScrollPane;
     CBlockLabel* itsLabel;
+    CTabGrid* itsTabGrid;      // null when the block type has no tabs
     int16_t borderPen;
     int16_t currentTab;
 };

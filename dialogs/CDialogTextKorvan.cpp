@@ -15,7 +15,7 @@
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 
-DEFINE_CLASS_INFO(CDialogTextKorvan, CEditText)
+DEFINE_CLASS_INFO(CDialogTextKorvan, CDialogText)
 
 namespace {
 constexpr unsigned char kEnter = 3, kTab = 9, kReturn = 13, kEscape = 27, kBackspace = 8, kDelete = 127;
@@ -42,7 +42,7 @@ void CDialogTextKorvan::IDialogTextKorvan(CView* anEnclosure, CBureaucrat* aSupe
                                           int16_t aHeight, int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing,
                                           SizingOption aVSizing, int16_t aLineWidth, CBlock* block,
                                           int16_t message, int32_t offset, ConstStr255Param name) {
-    IEditText(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, aLineWidth);
+    IDialogText(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, aLineWidth);
     itsBlock = block;
     dataOffset = offset;
     itemMessage = message;
@@ -57,7 +57,7 @@ void CDialogTextKorvan::IDialogTextKorvan(CView* anEnclosure, CBureaucrat* aSupe
 
 void CDialogTextKorvan::Dispose() {
     if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
-    CEditText::Dispose();
+    CDialogText::Dispose();
 }
 
 void CDialogTextKorvan::ShowStoredValue() {
@@ -126,7 +126,7 @@ void CDialogTextKorvan::DoKeyDown(unsigned char theChar, Byte keyCode, EventReco
         NoteAlert(kNotANumberKeyAlert, nullptr);
         return;
     }
-    CEditText::DoKeyDown(theChar, keyCode, macEvent);
+    CDialogText::DoKeyDown(theChar, keyCode, macEvent);   // typed, and the change broadcast
     if (gSimulation) gSimPauseAtMCOD = true;
     UpdateVariable();
 }
@@ -142,5 +142,5 @@ Boolean CDialogTextKorvan::BecomeGopher(Boolean becoming) {
         // A number field that is left shows its value in its format again.
         if (valueFormat != kTextFieldFormat) ShowStoredValue();
     }
-    return CEditText::BecomeGopher(becoming);
+    return CDialogText::BecomeGopher(becoming);
 }

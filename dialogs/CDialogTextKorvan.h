@@ -4,7 +4,7 @@
 // shown in one of four number formats) or a text field (a length-prefixed string kept
 // within its item's storage). Every accepted keystroke is written into the block's data
 // at once; the item's message goes to the block when the field stops being the gopher.
-#include "framework/text/CEditText.h"
+#include "framework/dialogs/CDialogText.h"
 
 class CBlock;
 
@@ -15,7 +15,7 @@ constexpr int16_t kUnboundFormat = 127;
 constexpr int16_t kNotANumberKeyAlert = 451;
 constexpr int16_t kDisplayOnlyAlert = 454;
 
-class CDialogTextKorvan : public CEditText {
+class CDialogTextKorvan : public CDialogText {
     DECLARE_CLASS_INFO(CDialogTextKorvan)
 public:
     void IDialogTextKorvan(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
@@ -40,7 +40,6 @@ public:
     int16_t itemMessage;
     int16_t valueFormat;
     int32_t storage;      // bytes of a text field's value (its record's storage length)
-    Boolean displayOnly;
     double dValue;
     Str31 msgName;
 };

@@ -6,8 +6,14 @@
 #include "dialogs/CKorvanDlgDoc.h"
 #include "framework/core/CList.h"
 #include "framework/views/CPaneBorder.h"
+#include "framework/windows/CWindow.h"
 
 DEFINE_CLASS_INFO(CDlgDlgPane, CBreakDlgPane)
+
+namespace {
+// The window is this much larger than the dialog's contents (the scroll bars).
+constexpr int16_t kWindowExtra = 16;
+}  // namespace
 
 void CDlgDlgPane::IDlgDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
                               int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
@@ -46,4 +52,31 @@ void CDlgDlgPane::GetPaneSize(int32_t* width, int32_t* height) {
 CBlock* CDlgDlgPane::GetBlockFromView(CView* item) {
     if (item == nullptr || document == nullptr) return nullptr;
     return document->itsBlock;
+}
+
+void CDlgDlgPane::ScrollHomeAndRedraw() {
+    const LongPt home{0, 0};
+    ScrollTo(&home, false);
+    Refresh();
+}
+
+void CDlgDlgPane::BeginDialogAgain() {
+    if (document != nullptr) document->BeginKorvanDialog();
+}
+
+int16_t CDlgDlgPane::ContentsWidth() {
+    int32_t width = 0, height = 0;
+    GetPaneSize(&width, &height);
+    return static_cast<int16_t>(std::min<int32_t>(width, INT16_MAX));
+}
+
+void CDlgDlgPane::LimitWindowSize(int16_t stripHeight) {
+    CView* v = enclosure;
+    while (v != nullptr && !member(v, CWindow)) v = v->enclosure;
+    if (v == nullptr) return;
+    auto* window = static_cast<CWindow*>(v);
+    const LongRect b = bounds;
+    const Rect limits{50, 50, static_cast<int16_t>(b.bottom - b.top + stripHeight + kWindowExtra),
+                      static_cast<int16_t>(b.right - b.left + kWindowExtra)};
+    window->SetSizeRect(&limits);
 }

@@ -9,6 +9,7 @@
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/DialogItems.h"
+#include "dialogs/ItemBuilders.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/ItemMessage.h"
 #include "framework/app/CApplication.h"
@@ -105,6 +106,8 @@ void InitDlgValues(CBlock* block, CBlockDialog* dialog) {
                 int16_t v = 0;
                 if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
                 r->SetValue(v != 0 ? 1 : 0);
+            } else if (BindItemPane(pane, inner, block, record, offset, message)) {
+                // a popup, slider, meter, switch or table
             } else if (member(pane, CStaticTextKorvan)) {
                 static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;
             } else if (member(inner, CDialogTextKorvan)) {

@@ -1,5 +1,6 @@
 // dialogs/DialogWindows.cpp
 #include "dialogs/DialogWindows.h"
+#include "dialogs/ItemBuilders.h"
 
 #include <cstring>
 
@@ -170,6 +171,7 @@ void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t car
 }
 
 void InstallDialogWindows() {
+    InstallItemBuilders();
     static DialogWindows windows;
     static DialogEquations equations;
     SetBlockDialogView(windows);

@@ -19,8 +19,14 @@
 #include "dialogs/DialogItems.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/ItemMessage.h"
+#include "dialogs/datatables/CKorvanDataTable.h"
+#include "dialogs/items/CKorvanPopupPane.h"
+#include "dialogs/tabs/CTabGrid.h"
+#include "examples/BlockValues.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/TableBinding.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
@@ -153,6 +159,78 @@ TEST_F(BlockDialogs, OkKeepsAnEditAndCancelPutsTheBytesBack) {
     EXPECT_TRUE(doc->DlgOK(true));
     EXPECT_DOUBLE_EQ(NumberAt(tank, 0), 7.0);
     EXPECT_FALSE(doc == tank->openDoc);
+}
+
+// The lookup block's dialog: a table of input and output pairs on the first tab, the
+// interpolation popup on the second.
+TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestoresEdits) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    const unsigned char* record = nullptr;
+    const int32_t tableAt = ItemValueOffset(BlockMsta(lookup), 1, &record);
+    const int32_t popupAt = ItemValueOffset(BlockMsta(lookup), 2, &record);
+    ASSERT_GE(tableAt, 0);
+    ASSERT_EQ(popupAt - tableAt, 5 * 2 * 8);   // five rows of two doubles
+    const double cell = 3.5;
+    std::memcpy(DialogValueAt(lookup, tableAt + 8, 8), &cell, 8);   // row 0, the output
+    const int16_t linear = 2;
+    std::memcpy(DialogValueAt(lookup, popupAt, 2), &linear, 2);
+    lookup->lastTab = 7;                                             // past the two tabs
+    const std::vector<unsigned char> before = Data0(lookup);
+
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CBlockDialog* dialog = doc->itsDialog;
+    ASSERT_NE(dialog->itsTabGrid, nullptr);
+    ASSERT_EQ(dialog->itsTabGrid->GetNumTabs(), 2);
+    Str255 name;
+    dialog->itsTabGrid->GetTabString(2, name);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Options");
+    EXPECT_EQ(dialog->itsTabGrid->GetSelection(), 1);
+    EXPECT_EQ(lookup->lastTab, 1);
+
+    CView* tablePane = dialog->FindViewByID(1);
+    ASSERT_TRUE(member(tablePane, CScrollPane));
+    CView* inner = static_cast<CScrollPane*>(tablePane)->panorama;
+    ASSERT_TRUE(member(inner, CKorvanDataTable));
+    auto* table = static_cast<CKorvanDataTable*>(inner);
+    EXPECT_EQ(table->dataOffset, DialogValuesStart(lookup) + tableAt);
+    EXPECT_DOUBLE_EQ(lookup->getValue(2, 3, table->Binding()), 3.5);   // title row and row numbers first
+    auto* popup = static_cast<CKorvanPopupPane*>(dialog->FindViewByID(2));
+    ASSERT_TRUE(member(popup, CKorvanPopupPane));
+    EXPECT_EQ(popup->choice, 2);
+    Str255 label;
+    ASSERT_TRUE(PopupLabel(popup->labelText, 2, label));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(label + 1), label[0]), "Linear");
+
+    // Each tab shows its own items.
+    EXPECT_TRUE(tablePane->IsVisible());
+    EXPECT_FALSE(popup->IsVisible());
+    dialog->itsTabGrid->ChangeSelection(2);
+    EXPECT_FALSE(tablePane->IsVisible());
+    EXPECT_TRUE(popup->IsVisible());
+    EXPECT_EQ(lookup->lastTab, 2);
+
+    // Edits go into the block's data; Cancel puts every byte back.
+    popup->NewMenuSelection(1);
+    int16_t chosen;
+    std::memcpy(&chosen, DialogValueAt(lookup, popupAt, 2), 2);
+    EXPECT_EQ(chosen, 1);
+    table->setValue(9.25, 2, 2);   // the first row's input
+    EXPECT_DOUBLE_EQ(NumberAt(lookup, tableAt), 9.25);
+    EXPECT_NE(Data0(lookup), before);
+    EXPECT_TRUE(doc->DlgCancel());
+    EXPECT_EQ(Data0(lookup), before);
+
+    // OK keeps them, and the dialog opens again on the tab it was left at.
+    doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->itsDialog->itsTabGrid->GetSelection(), 2);
+    static_cast<CKorvanPopupPane*>(doc->itsDialog->FindViewByID(2))->NewMenuSelection(1);
+    EXPECT_TRUE(doc->DlgOK(true));
+    std::memcpy(&chosen, DialogValueAt(lookup, popupAt, 2), 2);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_DOUBLE_EQ(NumberAt(lookup, tableAt + 8), 3.5);
 }
 
 TEST_F(BlockDialogs, AValueStoredWhileOpenShowsInThePane) {

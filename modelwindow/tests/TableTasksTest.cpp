@@ -1,14 +1,13 @@
 // modelwindow/tests/TableTasksTest.cpp
-// The cell-selection and slider-thumb tasks on a table and a slider of the test's own:
-// the highlight drawn while dragging is exactly the range selected, the table scrolls
-// while the mouse is below it, title columns and rows select whole rows and columns,
-// and undo gives back the selection or value from before.
+// The cell-selection task on a table of the test's own: the highlight drawn while
+// dragging is exactly the range selected, the table scrolls while the mouse is below it,
+// title columns and rows select whole rows and columns, and undo gives back the
+// selection from before.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "modelwindow/CSelectTask.h"
-#include "modelwindow/CThumbTask.h"
 #include "testsupport/HeadlessDesktop.h"
 
 namespace {
@@ -160,37 +159,6 @@ TEST_F(TableTasks, AHighlightIsCutAt32000Pixels) {
     Rect r;
     t->hRect(&r);
     EXPECT_EQ(r.bottom, 32000);
-    t->Dispose();
-}
-
-class Slider : public ThumbSlider {
-public:
-    int16_t SliderValue() override { return value; }
-    void EraseCurrentThumb() override { ++erased; }
-    void DoThumbDragged(int16_t position, Boolean) override { value = position; }
-    int16_t value = 20;
-    int erased = 0;
-};
-
-TEST(ThumbTask, TheThumbStaysBetweenItsEndsAndUndoSetsTheOldValueBack) {
-    Slider slider;
-    CThumbTask* t = new CThumbTask;
-    t->IThumbTask(kUndoSlider, slider.value, &slider, 10, 90);
-    LongPt start = {20, 5}, prev = start;
-    t->BeginTracking(&start);
-    for (int32_t v : {40, 120, 200}) {
-        LongPt cur = {v, 5};
-        t->KeepTracking(&cur, &prev, &start);
-        EXPECT_LE(cur.v, 90);
-        prev = cur;
-    }
-    EXPECT_EQ(slider.value, 90) << "held at its highest position";
-    EXPECT_EQ(slider.erased, 2) << "no redraw while the thumb stays put";
-    t->EndTracking(&prev, &prev, &start);
-    t->Undo();
-    EXPECT_EQ(slider.value, 20);
-    t->Redo();
-    EXPECT_EQ(slider.value, 90);
     t->Dispose();
 }
 

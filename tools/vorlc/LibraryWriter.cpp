@@ -61,7 +61,8 @@ bool IsOutputName(const std::string& name) {
     return output;
 }
 
-Handle MakeParm(const vorl::CompiledBlock& block, const std::vector<std::string>& names, bool debugging) {
+Handle MakeParm(const vorl::CompiledBlock& block, const std::vector<std::string>& names, bool debugging,
+                const std::vector<std::string>& tabs) {
     const int16_t connectors = static_cast<int16_t>(names.size());
     std::vector<uint8_t> p(parm::kHeaderSize + parm::kConnectorSize * connectors, 0);
     // Inputs down the left side of the icon's frame, outputs down its right (IconFrame).
@@ -92,6 +93,19 @@ Handle MakeParm(const vorl::CompiledBlock& block, const std::vector<std::string>
     p[parm::kDebugCode] = debugging ? 1 : 0;
     p[31] = block.dragClone ? 1 : 0;
     parm::Put16(p.data(), parm::kNumConnectors, connectors);
+    // The strings after the connectors: the block type's own (none), then the tab names,
+    // each padded to an even length.
+    if (!tabs.empty()) {
+        p[parm::kNumTabs] = static_cast<uint8_t>(tabs.size());
+        p.push_back(0);
+        p.push_back(0);
+        for (const std::string& t : tabs) {
+            const size_t n = std::min<size_t>(t.size(), 31);
+            p.push_back(static_cast<uint8_t>(n));
+            p.insert(p.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+            if (n % 2 == 0) p.push_back(0);
+        }
+    }
     return HandleOf(p.data(), p.size());
 }
 
@@ -108,7 +122,7 @@ Handle MakeClst(const std::vector<std::string>& names) {
 
 // --- The dialog ---------------------------------------------------------------------------
 // Standard dialog item types.
-constexpr uint8_t kDitlUser = 0, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8, kDitlEdit = 16;
+constexpr uint8_t kDitlUser = 0, kDitlPopup = 3, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8, kDitlEdit = 16;
 constexpr int16_t kMargin = 10, kRowPitch = 24, kLabelRight = 150, kFieldLeft = 160, kFieldRight = 240,
                   kControlRight = 300, kCellHeight = 16, kCellWidth = 60;
 constexpr int16_t kFrameWidening = 8;
@@ -139,6 +153,10 @@ std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
             break;
         case kMstaStatic:
             ditl.push_back({MakeRect(top, kMargin, top + 16, kControlRight), kDitlStatic, it.label});
+            top += kRowPitch;
+            break;
+        case kMstaPopup:   // the item's text is its choices
+            ditl.push_back({MakeRect(top, kMargin, top + 18, kControlRight), kDitlPopup, it.label});
             top += kRowPitch;
             break;
         case kMstaDataTable: {
@@ -212,7 +230,7 @@ Handle MakeMsta(const std::vector<DialogItem>& items, const std::vector<DitlItem
         m[at + 2] = static_cast<uint8_t>(number & 0xFF);
         parm::Put16(m.data(), static_cast<int32_t>(at + kMstaRowsOffset), it.rows);
         m[at + kMstaColumnsOffset] = it.columns;
-        m[at + kMstaFlagsOffset] = static_cast<uint8_t>((number >> 8) << 6);
+        m[at + kMstaFlagsOffset] = static_cast<uint8_t>(((number >> 8) << 6) | (it.tab & 0x0F));
         m[at + kMstaNameOffset] = static_cast<uint8_t>(name);
         std::memcpy(m.data() + at + kMstaNameOffset + 1, it.message.data(), name);
     }
@@ -279,7 +297,8 @@ bool ParseDialogItem(const std::string& text, DialogItem& item) {
     if (parts.size() < 3 || parts.size() > 5) return false;
     struct Kind { const char* name; uint8_t kind; size_t numbers; };
     constexpr Kind kKinds[] = {{"number", kMstaNumber, 0}, {"check", kMstaCheckBox, 0}, {"radio", kMstaRadio, 1},
-                               {"text", kMstaText, 1},     {"table", kMstaDataTable, 2}, {"static", kMstaStatic, 0}};
+                               {"text", kMstaText, 1},     {"table", kMstaDataTable, 2}, {"static", kMstaStatic, 0},
+                               {"popup", kMstaPopup, 0}};
     const Kind* kind = nullptr;
     for (const Kind& k : kKinds)
         if (parts[0] == k.name) kind = &k;
@@ -353,6 +372,9 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
             return "\"" + c + "\" is not a connector name (letters, digits and underscores ending in In or Out).";
     }
     if (files.items.size() > 1023) return "A block has at most 1,023 dialog items.";
+    if (files.tabs.size() > 16) return "A block's dialog has at most 16 tabs.";
+    for (const std::string& t : files.tabs)
+        if (t.empty() || t.size() > 31) return "\"" + t + "\" is not a tab name (1 to 31 characters).";
     const std::vector<DitlItem> ditl = LayOut(files.items);
     Handle msta = MakeMsta(files.items, ditl);
     vorl::BlockSource src;
@@ -397,7 +419,7 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
     RemoveBlockType(name);
     Write(HandleOf(files.source.data(), files.source.size()), 'VORL', name);
     Write(MakeClst(files.connectors), 'CLST', name);
-    Write(MakeParm(block, files.connectors, files.debugging), 'PARM', name);
+    Write(MakeParm(block, files.connectors, files.debugging, files.tabs), 'PARM', name);
     Write(MakeDitl(ditl), 'DITL', name);
     Write(msta, 'MSTA', name);   // with the two sizes the compile wrote into it
     Write(block.code, 'MCOD', name);

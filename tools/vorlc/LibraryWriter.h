@@ -24,10 +24,11 @@ struct DialogItem {
     uint8_t radioGroup = 0;
     int16_t rows = 0;         // data table rows, or the stored length of a text field
     uint8_t columns = 0;      // data table columns
+    uint8_t tab = 0;          // the dialog tab the item is on (0: every tab)
 };
 
-// Parses "KIND:MESSAGE:LABEL[:N[:M]]" (KIND number, check, radio, text, table or
-// static; N the radio group, the text length or the table's rows; M the table's
+// Parses "KIND:MESSAGE:LABEL[:N[:M]]" (KIND number, check, radio, text, table, popup
+// (LABEL its choices, separated by ';') or static; N the radio group, the text length or the table's rows; M the table's
 // columns). False when the text is not such an item.
 bool ParseDialogItem(const std::string& text, DialogItem& item);
 
@@ -41,6 +42,7 @@ struct BlockTypeFiles {
     std::string iconText;    // the icon's caption; no icon when empty
     std::string help;        // the help text (lines ending in CR); none when empty
     std::string sourceName;  // the source file as compile errors name it
+    std::vector<std::string> tabs;   // the dialog's tab names (at most 16), tab 1 first
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers

@@ -7,6 +7,7 @@
 #include "toolbox/resources/Resources.h"
 #include "tools/vorlc/LibraryWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,9 @@ constexpr char kUsage[] =
     "                 output); give one -c for each, in the block's order\n"
     "  -i ITEM        a dialog item KIND:MESSAGE:LABEL[:N[:M]], numbered from 1 in the order\n"
     "                 given; KIND is number, check, radio (N its group), text (N its length),\n"
-    "                 table (N rows, M columns) or static (no MESSAGE)\n"
+    "                 table (N rows, M columns), popup (LABEL its choices, separated by\n"
+    "                 ';') or static (no MESSAGE)\n"
+    "  -tab NAME      a tab of the dialog; the items given after it lie on that tab\n"
     "  -icon CAPTION  the caption written in the block's icon; no icon without it\n"
     "  -help FILE     a text file holding the block's help text\n"
     "  -I FOLDER      the folder include files are read from; by default the folder\n"
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
             files.debugging = true;
             continue;
         }
-        if (a == "-c" || a == "-I" || a == "-r" || a == "-i" || a == "-icon" || a == "-help") {
+        if (a == "-c" || a == "-I" || a == "-r" || a == "-i" || a == "-icon" || a == "-help" || a == "-tab") {
             if (i + 1 >= argc) return WrongArguments(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "-c") files.connectors.push_back(v);
@@ -102,8 +105,10 @@ int main(int argc, char** argv) {
                 vorlc::DialogItem item;
                 if (!vorlc::ParseDialogItem(v, item))
                     return WrongArguments("\"" + v + "\" is not a dialog item (KIND:MESSAGE:LABEL[:N[:M]])");
+                item.tab = static_cast<uint8_t>(std::min<size_t>(files.tabs.size(), 15));
                 files.items.push_back(item);
-            } else if (a == "-icon") files.iconText = v;
+            } else if (a == "-tab") files.tabs.push_back(v);
+            else if (a == "-icon") files.iconText = v;
             else if (a == "-help") helpPath = v;
             else if (a == "-I") vorl::gExtensionsFolder = v;
             else resources = v;

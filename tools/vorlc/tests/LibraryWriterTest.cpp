@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"
@@ -75,6 +76,8 @@ TEST(Vorlc, DialogItemsAreParsedFromTheirText) {
         {"text:Title:Title:31", true, 8, 0, 31, 0},
         {"table:Points:Points:10:2", true, 7, 0, 10, 2},
         {"static::Some words", true, 9, 0, 0, 0},
+        {"popup:Mode:Fast;Slow;Off", true, 16, 0, 0, 0},
+        {"popup::Fast;Slow", false, 0, 0, 0, 0},
         {"number::No name", false, 0, 0, 0, 0},
         {"radio:Fast:Fast", false, 0, 0, 0, 0},          // the group is missing
         {"radio:Fast:Fast:256", false, 0, 0, 0, 0},
@@ -94,6 +97,53 @@ TEST(Vorlc, DialogItemsAreParsedFromTheirText) {
         EXPECT_EQ(item.rows, c.rows);
         EXPECT_EQ(item.columns, c.columns);
     }
+}
+
+// Tabs: the names follow the block type's (empty) string in its header, and each item
+// records the tab it was given after.
+TEST(Vorlc, DialogTabsAreWrittenIntoTheHeaderAndTheItems) {
+    InstallResourceSwap();
+    const std::string path = testsupport::TempPath("vorlc_tabs.lik");
+    std::filesystem::remove(path);
+    vorlc::BlockTypeFiles files{path, "Pick", "on simulate { ValueOut = ValueIn * Mode; }\r",
+                                {"ValueIn", "ValueOut"}, false, {}, "", "", ""};
+    const std::pair<const char*, uint8_t> items[] = {{"check:Off:Off", 0}, {"popup:Mode:One;Two", 1}, {"number:K:K", 2}};
+    for (const auto& [text, tab] : items) {
+        vorlc::DialogItem item;
+        ASSERT_TRUE(vorlc::ParseDialogItem(text, item));
+        item.tab = tab;
+        files.items.push_back(item);
+    }
+    files.tabs = {"Main", "Extra"};
+    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
+    files.tabs.assign(17, "T");
+    EXPECT_NE(vorlc::CompileIntoLibrary(files), "");   // one tab too many
+
+    const int16_t ref = OpenResFileAtPath(path, 1);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    const unsigned char name[] = "\x04" "Pick";
+    auto* vocab = new CVocab;   // only its header is read
+    vocab->blockHeader = Get1NamedResource('PARM', name);
+    ASSERT_NE(vocab->blockHeader, nullptr);
+    ASSERT_EQ(vocab->GetNumTabs(), 2);
+    Str255 tab;
+    vocab->GetTabString(2, tab);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(tab + 1), tab[0]), "Extra");
+    Handle msta = Get1NamedResource('MSTA', name);
+    ASSERT_NE(msta, nullptr);
+    for (int16_t k = 1; k <= 3; ++k) {
+        const unsigned char* record = nullptr;
+        ASSERT_EQ(GetMstaItem(msta, k, &record, nullptr, nullptr), k);
+        EXPECT_EQ(record[kMstaFlagsOffset] & 0x0F, items[k - 1].second) << k;
+    }
+    Handle ditl = Get1NamedResource('DITL', name);
+    int32_t length = 0;
+    const unsigned char* popup = GetDitl(ditl, 2, &length);
+    EXPECT_EQ(popup[12], 3);   // a popup, its choices as its text
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(popup + 14), popup[13]), "One;Two");
+    vocab->blockHeader = nullptr;
+    CloseResFile(ref);
 }
 
 TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {

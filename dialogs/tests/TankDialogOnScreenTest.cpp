@@ -1,0 +1,130 @@
+// The tank block's dialog on the real display (SDL2, under Xvfb when there is no
+// display): a double click opens it, and the frame shows its fields with their values,
+// their labels and the OK button.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/Preferences.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    // The frame goes away with the test, whatever it asserts: the display goes first.
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"tdsconfig"}, folder{"tdsmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    const std::string tank = folder.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    ASSERT_TRUE(app->OpenModelPath(tank));
+
+    CBlock* block = nullptr;
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && block == nullptr; ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o == nullptr || !member(o, CBlock)) continue;
+        Str255 name;
+        static_cast<CBlock*>(o)->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") block = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(block, nullptr);
+    block->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_TRUE(member(block->openDoc, CKorvanDlgDoc));
+    CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog;
+    ASSERT_TRUE(dialog->IsVisible());
+    for (int turn = 0; turn < 20; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::TempPath("tank-dialog.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](Point g) { return shown[static_cast<size_t>(g.v * kWidth + g.h)] & 0xFFFFFF; };
+    // A pane's frame rectangle on the screen.
+    auto onScreen = [&](CPane* p) {
+        LongPt topLeft{p->frame.top, p->frame.left}, botRight{p->frame.bottom, p->frame.right};
+        Point a{}, b{};
+        p->FrameToWind(&topLeft, &a);
+        p->FrameToWind(&botRight, &b);
+        MacSetPort(dialog->GetMacPort());
+        SetOrigin(0, 0);
+        LocalToGlobal(&a);
+        LocalToGlobal(&b);
+        CView::ForceNextPrepare();
+        return Rect{a.v, a.h, b.v, b.h};
+    };
+    auto darkIn = [&](const Rect& r) {
+        int dark = 0;
+        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kHeight); ++v)
+            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kWidth); ++h)
+                if ((at(Point{static_cast<int16_t>(v), static_cast<int16_t>(h)}) & 0xFF) < 0x40) ++dark;
+        return dark;
+    };
+
+    // The initial-level field: its value's digits in black on a light ground inside its
+    // frame (white while it is the field being edited, the window's grey otherwise).
+    auto* field = static_cast<CDialogTextKorvan*>(dialog->FindViewByID(1));
+    ASSERT_TRUE(member(field, CDialogTextKorvan));
+    const Rect f = onScreen(field);
+    EXPECT_GT(darkIn(f), 5) << "the value's digits";
+    EXPECT_GE(at(Point{static_cast<int16_t>(f.bottom - 2), static_cast<int16_t>(f.right - 12)}) & 0xFF, 0xC0u);
+    // Its label to the left: text, so dark pixels; between label and field, none.
+    CPane* label = static_cast<CPane*>(dialog->FindViewByID(3));
+    ASSERT_NE(label, nullptr);
+    const Rect l = onScreen(label);
+    EXPECT_GT(darkIn(l), 10) << "the label's text";
+    const Rect between{f.top, static_cast<int16_t>(l.right + 1), f.bottom, static_cast<int16_t>(f.left - 4)};
+    EXPECT_EQ(darkIn(between), 0);
+
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    app->Exit();
+}
+
+}  // namespace
+#endif
