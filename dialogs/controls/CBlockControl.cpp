@@ -83,6 +83,11 @@ void CBlockControl::DoubleClick(Point, int16_t, int32_t, Boolean) {}
 void CBlockControl::WriteKorvanTypeHandle(CKorvanFile*) {}
 void CBlockControl::CorrectOldBlockControlVars() {}
 
+void CBlockControl::Move(int16_t h, int16_t v, Boolean redraw) {
+    DisposeControlPane();
+    CBlock::Move(h, v, redraw);
+}
+
 int16_t CBlockControl::LoadMod(int16_t message) {
     objKind = kObjControl;
     int16_t result = CBlock::LoadMod(message);

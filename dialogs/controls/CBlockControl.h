@@ -29,6 +29,8 @@ public:
     int16_t LoadMod(int16_t message) override;
     void WriteKorvanTypeHandle(CKorvanFile* file) override;
     void CorrectOldBlockControlVars() override;
+    // The pane stays where it was made: moving disposes it, the next drawing makes it anew.
+    void Move(int16_t h, int16_t v, Boolean redraw) override;
 
     // The block's values: right after data handle 0's header; null without it.
     Ptr Values() const;
