@@ -7,7 +7,6 @@
 
 #include "blockcall/NumberFormat.h"
 #include "dialogs/DialogWindows.h"
-#include "dialogs/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
@@ -130,7 +129,6 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
     InstallHBlocks();
-    InstallControlBlocks();
     InstallModelWindow();
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
