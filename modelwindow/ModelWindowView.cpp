@@ -2,6 +2,8 @@
 #include "modelwindow/ModelWindowView.h"
 #include "modelwindow/CHWorkShtDoc.h"
 
+#include "modelwindow/CWire.h"
+
 #include <filesystem>
 
 #include "blockcall/random/RandomGenerator.h"
@@ -71,6 +73,10 @@ public:
         const ModelDocRecord& d = modelDoc->document.doc;
         return WorksheetShowOptions{d.showBlockLabels != 0, d.showBlockNumbers != 0, d.showSimOrder != 0,
                                     d.showReportMarks != 0, d.showTraceMarks != 0};
+    }
+    Boolean RightAngleConnections(CWorkShtDoc* modelDoc) override {
+        return modelDoc != nullptr &&
+               (static_cast<NetAttributes>(modelDoc->document.doc.connectionAttributes) & kRightAngleConnections) != 0;
     }
     Boolean IsPrinting(CWorkShtPane* pane) override { return pane != nullptr && pane->printing; }
     void GlobalToPane(CWorkShtPane* pane, Point* where) override {

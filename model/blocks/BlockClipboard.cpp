@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockImage.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PlaceBlocks.h"
 #include "model/blocks/PlotterStore.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/blocktypes/BlockHeader.h"
@@ -38,8 +39,10 @@ constexpr int32_t kDynTableHeaderSize = 28;
 constexpr int32_t kDynTableEntrySize = 64;
 
 CWorkShtObj* MakeScrapBlock(int32_t tag, CWorkSht* worksheet) {
+    if ((tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3') && gControlReader != nullptr)
+        return gControlReader(tag, worksheet);
     if (tag != 'BLOK')
-        return nullptr;   // control blocks are made by their own subsystem
+        return nullptr;
     CBlock* block = new CBlock;
     block->IBlock(nullptr, worksheet, Point{0, 0});
     return block;

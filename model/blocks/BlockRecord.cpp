@@ -14,6 +14,7 @@
 #include "model/blocks/BlockImage.h"
 #include "model/blocks/BlockRecord.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PlaceBlocks.h"
 #include "model/blocks/PlotterStore.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
@@ -149,6 +150,8 @@ void WriteHandleChunk(CKorvanFile* file, int32_t tag, Handle h, int32_t from) {
 }
 
 CWorkShtObj* MakeBlockForRecord(int32_t tag, CWorkSht* worksheet) {
+    if ((tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3') && gControlReader != nullptr)
+        return gControlReader(tag, worksheet);
     if (tag != 'BLOK')
         return nullptr;
     CBlock* block = new CBlock;

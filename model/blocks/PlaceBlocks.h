@@ -15,3 +15,6 @@ extern CWorkShtObj* (*gHBlockPlacer)(CVocab* vocab, CWorkSht* ws, Point where);
 // A new control block for command 1301 (slider), 1302 (switch) or 1303 (meter),
 // initialised with no block type on `ws` at `where`, not yet entered in the block lists.
 extern CWorkShtObj* (*gControlMaker)(int32_t command, CWorkSht* ws, Point where);
+// A new control block for the record or scrap tag 'BLK1', 'BLK2' or 'BLK3' on `ws`, about
+// to be read or pasted; null for another tag.
+extern CWorkShtObj* (*gControlReader)(int32_t tag, CWorkSht* ws);

@@ -10,6 +10,22 @@ class CDotBlock : public CConnectObj {
     DECLARE_CLASS_INFO(CDotBlock)
 public:
     virtual void IDotBlock(CWorkSht* worksheet, Point where);
+    // Selected, a filled square; unselected, nothing: its wires show where it is.
+    virtual void DrawDot(const Rect* clip, Boolean printing);
+
+    void GetTypeName(Str255 name) override;
+    Boolean CalcConstrain() override { return true; }
+    // A dot left without wires disposes itself.
+    void KillDot() override;
+    // One wire: its loose end ('CONN', connector 0); two or more: the dot itself ('DOTB').
+    int32_t GetPartHit(Point pt, uint8_t* part) override;
+    void Draw(const Rect* clip, Boolean printing) override;
+    void DrawBlock(const Rect* clip, Boolean printing) override;
+    // In a right-angle model a dot slides only along its straight wires to unselected
+    // objects, and the right-angle dots at its wires follow it.
+    void Move(int16_t h, int16_t v, Boolean redraw) override;
+    // Follows `mover` (already moved by h, v) so that the line to it is straight again.
+    void MoveRightAngle(CWorkShtObj* mover, uint8_t moverCon, int16_t h, int16_t v, Boolean redraw) override;
 
     // The private scrap (DotBlockClipboard.cpp).
     void CopyCmd(Boolean selectedOnly) override;
@@ -20,6 +36,6 @@ public:
     void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile) override;
     void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
 
-    uint8_t routingKind;
+    uint8_t routingKind;  // bend code: 1 or 4 give vertically, 2 or 3 horizontally, 0 not at all
     uint8_t rightAngle;   // the dot joins right-angle connections
 };

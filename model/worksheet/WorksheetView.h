@@ -47,6 +47,8 @@ public:
     virtual void DialogDeactivate() {}
 
     virtual WorksheetShowOptions ShowOptions(CWorkShtDoc* modelDoc) { (void)modelDoc; return {}; }
+    // The model lays its connections out at right angles (its connection attributes).
+    virtual Boolean RightAngleConnections(CWorkShtDoc* modelDoc) { (void)modelDoc; return false; }
     virtual Boolean IsPrinting(CWorkShtPane* pane) { (void)pane; return false; }
     // The pane's place point for new blocks; false without one.
     virtual Boolean GetPlacePoint(CWorkShtPane* pane, Point* where) { (void)pane; (void)where; return false; }

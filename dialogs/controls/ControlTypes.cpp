@@ -1,0 +1,132 @@
+// dialogs/controls/ControlTypes.cpp
+#include "dialogs/controls/ControlTypes.h"
+
+#include <cstring>
+#include <vector>
+
+#include "dialogs/controls/ControlBlocks.h"
+#include "model/blocks/PlaceBlocks.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/VocabTables.h"
+#include "framework/core/Failure.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+CVocab* gBlockSliderVocab = nullptr;
+CVocab* gBlockSwitchVocab = nullptr;
+CVocab* gBlockMeterVocab = nullptr;
+
+namespace {
+
+constexpr int32_t kSliderCommand = 1301;
+constexpr int32_t kSwitchCommand = 1302;
+constexpr int32_t kMeterCommand = 1303;
+constexpr uint8_t kThisMachine = 2;
+constexpr uint8_t kSystemMessages = 84;
+constexpr uint8_t kIn = 0, kOut = 1;
+constexpr uint8_t kValueType = 0;
+// Neither compiled code (0) nor hierarchical (1): a built-in type has no code to load.
+constexpr uint8_t kBuiltInKind = 2;
+constexpr int16_t kObjectNames = 200;
+
+// One connector of a built-in type: direction and its rectangle in the block's frame.
+struct ConnectorSpec {
+    uint8_t inOut;
+    int16_t top, left, bottom, right;
+};
+
+// What a control's block type holds: its connectors and the sizes of its value areas.
+struct ControlSpec {
+    int16_t nameItem;
+    ConnectorSpec cons[3];
+    int32_t dialogSize;
+    int32_t staticSize;
+};
+
+// The slider's connectors stand at its right side, the top one its maximum; the switch
+// takes its inputs at the left and gives its position at the right; the meter reads at
+// the left.
+constexpr ControlSpec kSlider = {7, {{kOut, 107, 63, 115, 71}, {kOut, 8, 63, 16, 71}, {kOut, 57, 63, 65, 71}},
+                                 3 * 8, 0};
+constexpr ControlSpec kSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0};
+constexpr ControlSpec kMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4};
+
+Handle HandleOf(const std::vector<unsigned char>& bytes) {
+    Handle h = NewHandleClear(static_cast<Size>(bytes.size()));
+    FailNIL(h);
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+CVocab* MakeControlType(const ControlSpec& spec) {
+    std::vector<unsigned char> parmBytes(size_t(parm::kHeaderSize) + 3 * parm::kConnectorSize, 0);
+    unsigned char* p = parmBytes.data();
+    p[parm::kNumDataHandles] = 1;
+    p[parm::kBlockKind] = kBuiltInKind;
+    parm::Put16(p, parm::kVersion, parm::kCurrentVersion);
+    p[parm::kMachineFlags] = kThisMachine;
+    p[parm::kSysMsgCount] = kSystemMessages;
+    parm::Put16(p, parm::kNumConnectors, 3);
+    for (int c = 0; c < 3; ++c) {
+        unsigned char* r = p + parm::kHeaderSize + c * parm::kConnectorSize;
+        r[0] = spec.cons[c].inOut;
+        r[1] = kValueType;
+        parm::Put16(r, 2, spec.cons[c].top);
+        parm::Put16(r, 4, spec.cons[c].left);
+        parm::Put16(r, 6, spec.cons[c].bottom);
+        parm::Put16(r, 8, spec.cons[c].right);
+    }
+    std::vector<unsigned char> mstaBytes(size_t(kMstaCountOffset) + 2, 0);
+    parm::Put32(mstaBytes.data(), kMstaStaticSizeOffset, spec.staticSize);
+    parm::Put32(mstaBytes.data(), kMstaDialogSizeOffset, spec.dialogSize);
+
+    Str255 name;
+    GetIndString(name, kObjectNames, spec.nameItem);
+    auto* vocab = new CVocab;
+    int16_t bad = 0, recompile = 0;
+    vocab->IVocab(name, nullptr, &bad, &recompile);
+    vocab->res[kVocabPARM] = HandleOf(parmBytes);
+    vocab->blockHeader = HandleOf(parmBytes);
+    vocab->res[kVocabMSTA] = HandleOf(mstaBytes);
+    return vocab;
+}
+
+// Control blocks about to be read or pasted: no type, values or connector slots yet; the
+// reading binds the built-in type and brings the values.
+template <typename T>
+CWorkShtObj* Unread(CWorkSht* ws) {
+    auto* b = new T;
+    b->IBlockControl(nullptr, ws, Point{0, 0});
+    b->Shape();
+    return b;
+}
+CWorkShtObj* MakeUnread(int32_t tag, CWorkSht* ws) {
+    switch (tag) {
+    case 'BLK1': return Unread<CBlockSlider>(ws);
+    case 'BLK2': return Unread<CBlockSwitch>(ws);
+    case 'BLK3': return Unread<CBlockMeter>(ws);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+CWorkShtObj* MakeControlBlock(int32_t command, CWorkSht* ws, Point where) {
+    switch (command) {
+    case kSliderCommand: { auto* b = new CBlockSlider; b->IBlockSlider(nullptr, ws, where); return b; }
+    case kSwitchCommand: { auto* b = new CBlockSwitch; b->IBlockSwitch(nullptr, ws, where); return b; }
+    case kMeterCommand: { auto* b = new CBlockMeter; b->IBlockMeter(nullptr, ws, where); return b; }
+    default: return nullptr;
+    }
+}
+
+void InstallControlBlocks() {
+    if (gBlockSliderVocab == nullptr) {
+        gBlockSliderVocab = MakeControlType(kSlider);
+        gBlockSwitchVocab = MakeControlType(kSwitch);
+        gBlockMeterVocab = MakeControlType(kMeter);
+    }
+    gControlMaker = MakeControlBlock;
+    gControlReader = MakeUnread;
+}
