@@ -6,14 +6,17 @@
 #include <filesystem>
 
 #include "blockcall/NumberFormat.h"
+#include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/CRunSetupDialog.h"
 #include "dialogs/DialogWindows.h"
-#include "modelwindow/RunSetupDialogs.h"
+#include "dialogs/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
 #include "framework/views/ShellForViews.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/TableBinding.h"
@@ -23,17 +26,15 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/ModelWindowView.h"
+#include "modelwindow/RunSetupDialogs.h"
 #include "plot/model/PlotPoints.h"
+#include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
 #include "shell/printing/PrintingSeam.h"
-#include "dialogs/CKorvanDlgDoc.h"
-#include "framework/windows/CDesktop.h"
-#include "framework/windows/CWindow.h"
-#include "modelwindow/CWorkShtDoc.h"
-#include "plot/window/CPlotBox.h"
 #include "toolbox/files/Files.h"
 
 namespace {
@@ -153,6 +154,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
     InstallHBlocks();
+    InstallControlBlocks();
     InstallModelWindow();
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
