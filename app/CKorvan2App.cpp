@@ -1,5 +1,6 @@
 // app/CKorvan2App.cpp
 #include "app/CKorvan2App.h"
+#include "app/IdleChores.h"
 
 #include <unistd.h>
 
@@ -112,12 +113,6 @@ void EnterRecentFile(const SFReply& reply, int16_t vRefNum, int32_t dirID) {
     if (CKorvan2App* app = TheKorvanApp()) app->AddToRecentList(&reply, vRefNum, dirID);
 }
 
-std::string PathOfReply(const SFReply* reply) {
-    std::string path;
-    if (MacNameToPath(reply->vRefNum, 0, reply->fName, &path) != noErr) return {};
-    return path;
-}
-
 }  // namespace
 
 CKorvan2App* TheKorvanApp() {
@@ -168,6 +163,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     gAddToRecentList = EnterRecentFile;
     InstallFrameBridges();
     InitRecentFileList();
+    StartIdleChores();
 }
 
 void CKorvan2App::MakeDesktop() {
@@ -249,19 +245,13 @@ Boolean CKorvan2App::Quit() {
 
 void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
+    EndIdleChores();
     RemoveFrameBridges();
     gAddToRecentList = nullptr;
     ResetRunWindowApplication();
     ResetBlockCallApplication();
     RemoveShellGlue();
     DisposePreferences();
-}
-
-void CKorvan2App::OpenDocument(SFReply* reply) {
-    const std::string path = PathOfReply(reply);
-    if (path.empty()) Failure(fnfErr, 0);
-    documentOpened = true;
-    OpenModelPath(path);
 }
 
 bool CKorvan2App::OpenModelPath(const std::string& path) {
