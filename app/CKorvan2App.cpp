@@ -1,5 +1,6 @@
 // app/CKorvan2App.cpp
 #include "app/CKorvan2App.h"
+#include "app/CKorDecorator.h"
 #include "app/IdleChores.h"
 
 #include <unistd.h>
@@ -170,6 +171,12 @@ void CKorvan2App::MakeDesktop() {
     CFWDesktop* desktop = new CFWDesktop;
     gDesktop = desktop;
     desktop->IFWDesktop(this);
+}
+
+void CKorvan2App::MakeDecorator() {
+    auto* decorator = new CKorDecorator;
+    gDecorator = decorator;
+    decorator->IKorDecorator();
 }
 
 void CKorvan2App::MakeClipboard() {

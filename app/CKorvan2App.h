@@ -35,6 +35,7 @@ public:
     void IKorvan2App(const std::string& programFolder, const std::vector<std::string>& launchDocuments);
 
     void MakeDesktop() override;
+    void MakeDecorator() override;
     void MakeClipboard() override;
     void MakeSwitchboard() override;
     void MakeBartender() override;
