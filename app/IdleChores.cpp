@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "app/CKorvan2App.h"
 #include "blockcall/BlockMessages.h"
 #include "blockcall/NoValue.h"
 #include "framework/app/CApplication.h"

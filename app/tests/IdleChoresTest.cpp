@@ -14,6 +14,7 @@
 #include "framework/core/UrgentChores.h"
 #include "model/run/RunLoop.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "runtime/modelstate/ModelState.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -35,6 +36,7 @@ protected:
         app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
         gInitializing = 0;
         gGopher = app_;
+        gActiveModelDoc = nullptr;
     }
     void TearDown() override {
         gStructWindows = false;
@@ -108,6 +110,20 @@ TEST_F(IdleChores, StoppingAndStartingInOnePassLeavesOneTimer) {
     toBeCanceled = nullptr;
     fresh->Perform(&sleep);
     EXPECT_FALSE(fresh->kill);
+}
+
+TEST_F(IdleChores, BlockCodeStartsAndStopsTheActiveModelsTimer) {
+    startTimer(3, 30);   // no model: nothing to time
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    startTimer(3, 30);
+    CTimerChore* timer = ModelTimer(gActiveModelDoc);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->target, 3);
+    EXPECT_EQ(timer->period, 30);
+    stopTimer();
+    EXPECT_EQ(ModelTimer(gActiveModelDoc), nullptr);
+    PerformUrgentChores();
+    EXPECT_TRUE(timer->kill);
 }
 
 TEST_F(IdleChores, ADeferredExecutionRunsOnceAndFailsQuietly) {
