@@ -36,16 +36,17 @@ Boolean gSimStep = false;
 Boolean myOpenFrom = false;
 Boolean myOpenFailed = false;
 
-namespace {
-
-constexpr int16_t kRecentFileGone = 197;
-
-
 // The resources check before a command that opens or creates something. System resources
 // never run short on this host, so the check never declines (as the host's ResourceCheck
 // answers); the host's own function cannot be linked here while its profiling clock
 // shares its name with the block calls' one.
-Boolean ResourceCheck() { return false; }
+Boolean AppResourceCheck() { return false; }
+
+namespace {
+
+Boolean ResourceCheck() { return AppResourceCheck(); }
+
+constexpr int16_t kRecentFileGone = 197;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
 

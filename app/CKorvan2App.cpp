@@ -1,5 +1,7 @@
 // app/CKorvan2App.cpp
 #include "app/CKorvan2App.h"
+#include "app/CKorDecorator.h"
+#include "app/IdleChores.h"
 
 #include <unistd.h>
 
@@ -112,12 +114,6 @@ void EnterRecentFile(const SFReply& reply, int16_t vRefNum, int32_t dirID) {
     if (CKorvan2App* app = TheKorvanApp()) app->AddToRecentList(&reply, vRefNum, dirID);
 }
 
-std::string PathOfReply(const SFReply* reply) {
-    std::string path;
-    if (MacNameToPath(reply->vRefNum, 0, reply->fName, &path) != noErr) return {};
-    return path;
-}
-
 }  // namespace
 
 CKorvan2App* TheKorvanApp() {
@@ -168,12 +164,19 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     gAddToRecentList = EnterRecentFile;
     InstallFrameBridges();
     InitRecentFileList();
+    StartIdleChores();
 }
 
 void CKorvan2App::MakeDesktop() {
     CFWDesktop* desktop = new CFWDesktop;
     gDesktop = desktop;
     desktop->IFWDesktop(this);
+}
+
+void CKorvan2App::MakeDecorator() {
+    auto* decorator = new CKorDecorator;
+    gDecorator = decorator;
+    decorator->IKorDecorator();
 }
 
 void CKorvan2App::MakeClipboard() {
@@ -249,19 +252,13 @@ Boolean CKorvan2App::Quit() {
 
 void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
+    EndIdleChores();
     RemoveFrameBridges();
     gAddToRecentList = nullptr;
     ResetRunWindowApplication();
     ResetBlockCallApplication();
     RemoveShellGlue();
     DisposePreferences();
-}
-
-void CKorvan2App::OpenDocument(SFReply* reply) {
-    const std::string path = PathOfReply(reply);
-    if (path.empty()) Failure(fnfErr, 0);
-    documentOpened = true;
-    OpenModelPath(path);
 }
 
 bool CKorvan2App::OpenModelPath(const std::string& path) {

@@ -35,6 +35,7 @@ public:
     void IKorvan2App(const std::string& programFolder, const std::vector<std::string>& launchDocuments);
 
     void MakeDesktop() override;
+    void MakeDecorator() override;
     void MakeClipboard() override;
     void MakeSwitchboard() override;
     void MakeBartender() override;
@@ -46,7 +47,12 @@ public:
     Boolean Quit() override;
     // Leaves the event loop's state and the host; the caller then ends the process.
     void Exit() override;
+    // Documents by file type: models, libraries; a new untitled model otherwise (when
+    // none is active). The open dialog offers the program's file types and starts in the
+    // folder where the last one ended.
+    void CreateDocument() override;
     void OpenDocument(SFReply* macSFReply) override;
+    void ChooseFile(SFReply* macSFReply) override;
     void DoCommand(int32_t theCommand) override;
 
     // Opens the model at a host path in a window; false (with the error reported) when it
@@ -90,6 +96,20 @@ extern Boolean gSimStep;
 // fails to open.
 extern Boolean myOpenFrom;
 extern Boolean myOpenFailed;
+
+// True when the program is short of system resources for something new.
+Boolean AppResourceCheck();
+
+// What OpenDocument makes of a file type: a model, a text, a library or nothing. A text,
+// binary or unknown file whose name ends in ".mok" (any case) is a model.
+enum class DocumentKind { model, text, library, other };
+DocumentKind DocumentKindOf(OSType fileType, ConstStr255Param fileName);
+// The file types the open dialog offers, in their order.
+constexpr int16_t kOpenFileTypeCount = 11;
+extern const OSType kOpenFileTypes[kOpenFileTypeCount];
+// The folder the last open dialog ended in; 0 and 0 before the first.
+extern int16_t gLastVRefNum;
+extern int32_t gLastDirID;
 
 // The run's windows reach the application's commands and menu bar through this; the
 // program installs it at start-up.

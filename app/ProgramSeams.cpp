@@ -26,6 +26,7 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
+#include "app/IdleChores.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/ModelWindowView.h"
 #include "modelwindow/RunSetupDialogs.h"
@@ -59,6 +60,12 @@ public:
     Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override {
         if (ModelWindowDocuments::ModelFolder(worksheet, vRefNum, dirID)) return true;
         return ActiveModelFolder(vRefNum, dirID);
+    }
+    void StartActiveModelTimer(int32_t target, int32_t ticks) override {
+        if (gActiveModelDoc != nullptr) StartModelTimer(gActiveModelDoc, target, ticks);
+    }
+    void StopActiveModelTimer() override {
+        if (gActiveModelDoc != nullptr) StopModelTimer(gActiveModelDoc);
     }
 };
 

@@ -257,7 +257,7 @@ constexpr int kDragTurn = 40;
 std::thread sMouseHand;
 bool sHandDone = false;
 
-// Drags the largest block of the worksheet down through the empty part of the window.
+// Drags the largest block in view down through the empty part of the window.
 void StartDrag() {
     CWorkShtDoc* doc = gActiveModelDoc;
     if (doc == nullptr || doc->pane == nullptr) return;
@@ -266,6 +266,9 @@ void StartDrag() {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
         auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
         if (o == nullptr || o->objKind != kObjLibraryBlock) continue;
+        // Only a block wholly in view, away from the scroll bars.
+        if (o->modWhere.right > doc->pane->aperture.right - 8 || o->modWhere.bottom > doc->pane->aperture.bottom - 8)
+            continue;
         const int32_t area = (o->modWhere.right - o->modWhere.left) * (o->modWhere.bottom - o->modWhere.top);
         if (area > largest) largest = area, sDragged = o;
     }

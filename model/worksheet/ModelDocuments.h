@@ -32,6 +32,10 @@ public:
         (void)worksheet; (void)vRefNum; (void)dirID;
         return false;
     }
+    // The active model's timer: TIMERTICK every `ticks` to block `target` (0: all), or
+    // stopped. Without an event loop there is nothing to tick.
+    virtual void StartActiveModelTimer(int32_t target, int32_t ticks) { (void)target; (void)ticks; }
+    virtual void StopActiveModelTimer() {}
 };
 
 ModelDocuments& TheModelDocuments();

@@ -39,6 +39,10 @@ int32_t lastKeyPressed() {
     return key;
 }
 
+void startTimer(int32_t target, int32_t ticks) { TheModelDocuments().StartActiveModelTimer(target, ticks); }
+
+void stopTimer() { TheModelDocuments().StopActiveModelTimer(); }
+
 void SetDirty(int32_t flag) {
     CWorkSht* ws = gActiveModelWorkSht;
     if (ws == nullptr) return;

@@ -21,6 +21,10 @@ enum : int32_t {
 int32_t lastKeyPressed();
 // Slot 1466: 0 marks the active model as saved, anything else as changed.
 void SetDirty(int32_t flag);
+// Slots 1472 and 1474: the active model's timer sends TIMERTICK every `ticks` to block
+// `target` (0: to every block), or stops.
+void startTimer(int32_t target, int32_t ticks);
+void stopTimer();
 // Slot 1470: 1 selected, 0 not, -1 no such block or no model.
 int32_t isBlockSelected(int32_t n);
 // Slot 1497: the model's order kind, 0 left to right, 2 flow or 3 custom; the order is

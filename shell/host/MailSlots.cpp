@@ -176,7 +176,12 @@ int32_t myReadSlot(int32_t handle, Str255 dest) {
     const int status = NextOfUser(handle, &length);
     if (status == EAGAIN) return 0;
     if (status != 0) return kSlotQueryFailed;
-    if (length > kMaxSlotMessage) return kSlotTooLong;
+    if (length > kMaxSlotMessage) {
+        // Taken out of the slot unread, so that the messages behind it still arrive.
+        char discard = 0;
+        (void)recv(handle, &discard, 1, MSG_DONTWAIT | MSG_TRUNC);
+        return kSlotTooLong;
+    }
     std::vector<char> buffer(static_cast<size_t>(length) + 1, 0);
     const ssize_t got = recv(handle, buffer.data(), static_cast<size_t>(length) + 1, MSG_DONTWAIT);
     if (got < 0) return errno;

@@ -11,7 +11,8 @@
 
 #include "toolbox/MacTypes.h"
 
-// A message longer than this stays in the slot and every read reports kSlotTooLong.
+// A message longer than this is discarded by the read that meets it, which reports
+// kSlotTooLong.
 constexpr int32_t kMaxSlotMessage = 400;
 constexpr int32_t kSlotNoHandle = -1;
 constexpr int32_t kSlotQueryFailed = -2;
@@ -36,7 +37,7 @@ void CloseMailSlot(int32_t handle);
 Boolean SendMailSlotMsg(const char* slotName, const char* message, const char* place);
 // Reads the next waiting message into `dest` (up to its first NUL, cut to 255): 0 (with
 // `dest` empty when none waits), kSlotNoHandle, kSlotQueryFailed, kSlotTooLong (the
-// message stays), or the system's error number of a failed read.
+// message is discarded), or the system's error number of a failed read.
 int32_t myReadSlot(int32_t handle, Str255 dest);
 // True when a message of this user waits in the slot.
 Boolean MailSlotHasMessage(int32_t handle);

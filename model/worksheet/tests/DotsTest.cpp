@@ -43,11 +43,17 @@ TEST_F(Dots, OneWireIsALooseEndTwoMakeTheDotDraggable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wires << " wires at v " << c.v);
         CDotBlock* dot = Dot(100, 4);
-        if (c.wires >= 1) ASSERT_TRUE(Connect(Left(), 0, dot, 0));
-        if (c.wires >= 2) ASSERT_TRUE(Connect(dot, 0, Above(), 0));
+        if (c.wires >= 1) {
+            ASSERT_TRUE(Connect(Left(), 0, dot, 0));
+        }
+        if (c.wires >= 2) {
+            ASSERT_TRUE(Connect(dot, 0, Above(), 0));
+        }
         uint8_t part = 9;
         EXPECT_EQ(dot->GetPartHit(Point{c.v, 100}, &part), c.part);
-        if (c.part == 'CONN') EXPECT_EQ(part, 0);
+        if (c.part == 'CONN') {
+            EXPECT_EQ(part, 0);
+        }
     }
 }
 
@@ -62,8 +68,12 @@ TEST_F(Dots, ARightAngleDotSlidesOnlyAlongItsStraightWires) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.horizontal << c.vertical);
         CDotBlock* dot = Dot(100, 4);
-        if (c.horizontal) ASSERT_TRUE(Connect(Left(), 0, dot, 0));
-        if (c.vertical) ASSERT_TRUE(Connect(dot, 0, Above(), 0));
+        if (c.horizontal) {
+            ASSERT_TRUE(Connect(Left(), 0, dot, 0));
+        }
+        if (c.vertical) {
+            ASSERT_TRUE(Connect(dot, 0, Above(), 0));
+        }
         const Point before = TopLeft(dot);
         dot->Move(5, 7, false);
         EXPECT_EQ(TopLeft(dot).h - before.h, c.dh);

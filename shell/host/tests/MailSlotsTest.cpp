@@ -106,15 +106,16 @@ TEST_F(MailSlots, AnotherUsersMessageIsRefused) {
     EXPECT_EQ(Read(&status), "welcome");
 }
 
-TEST_F(MailSlots, LongMessagesStayAndReadsAreCut) {
+TEST_F(MailSlots, LongMessagesAreDiscardedAndReadsAreCut) {
     slot_ = myMakeSlot("Long");
     ASSERT_NE(slot_, 0);
     ASSERT_TRUE(SendRaw("Long", std::string(500, 'x')));
+    ASSERT_TRUE(SendMailSlotMsg("Long", "behind it", "."));
     int32_t status = 0;
     EXPECT_EQ(Read(&status), "");
     EXPECT_EQ(status, kSlotTooLong);
-    EXPECT_EQ(Read(&status), "");
-    EXPECT_EQ(status, kSlotTooLong) << "the message stays in the slot";
+    EXPECT_EQ(Read(&status), "behind it") << "the long message no longer blocks the slot";
+    EXPECT_EQ(status, 0);
     CloseMailSlot(slot_);
     slot_ = myMakeSlot("Cut");
     ASSERT_TRUE(SendRaw("Cut", std::string(300, 'y') + '\0'));

@@ -19,7 +19,7 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     InstallResourceSwap();
     const std::string path = testsupport::TempPath("vorlc_test.lik");
     std::filesystem::remove(path);
-    vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { ValueOut = ValueIn * 2; }\r", {"ValueIn", "ValueOut"}, false, {}, "", "", ""};
+    vorlc::BlockTypeFiles files{path, "Adder", "REAL total;\ron simulate { ValueOut = ValueIn * 2; }\r", {"ValueIn", "ValueOut"}, false, {}, "", "", "", {}};
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
     // Compiling again replaces the block type rather than adding a second one.
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
@@ -106,7 +106,7 @@ TEST(Vorlc, DialogTabsAreWrittenIntoTheHeaderAndTheItems) {
     const std::string path = testsupport::TempPath("vorlc_tabs.lik");
     std::filesystem::remove(path);
     vorlc::BlockTypeFiles files{path, "Pick", "on simulate { ValueOut = ValueIn * Mode; }\r",
-                                {"ValueIn", "ValueOut"}, false, {}, "", "", ""};
+                                {"ValueIn", "ValueOut"}, false, {}, "", "", "", {}};
     const std::pair<const char*, uint8_t> items[] = {{"check:Off:Off", 0}, {"popup:Mode:One;Two", 1}, {"number:K:K", 2}};
     for (const auto& [text, tab] : items) {
         vorlc::DialogItem item;
@@ -151,7 +151,7 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
     const std::string path = testsupport::TempPath("vorlc_dialog.lik");
     std::filesystem::remove(path);
     vorlc::BlockTypeFiles files{path, "Gain", "REAL k;\ron simulate { k = Factor; if (Off) ValueOut = 0; else ValueOut = ValueIn * k; }\r",
-                                {"ValueIn", "ValueOut"}, false, {}, "", "", ""};
+                                {"ValueIn", "ValueOut"}, false, {}, "", "", "", {}};
     for (const char* text : {"number:Factor:Factor", "check:Off:Switched off", "text:Note:Note:20"}) {
         vorlc::DialogItem item;
         ASSERT_TRUE(vorlc::ParseDialogItem(text, item));

@@ -1,0 +1,202 @@
+// app/AppDocuments.cpp
+// The application's documents: a new model, the open dialog with the program's file
+// types, and opening a file by its type (a model, a library; a model already open comes
+// to the front instead of opening twice, and an untitled model never changed takes the
+// first model opened).
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/CKorvan2App.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
+#include "framework/views/CPane.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/PreferenceGlobals.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/stdfile/StandardFile.h"
+
+const OSType kOpenFileTypes[kOpenFileTypeCount] = {'KV2S', 'TEXT', 'DATA', 'HTML', 'LAY ', 'ATF ',
+                                                   '?\?\?\?', 'KVTS', 'AD08', 'BINA', 'pBIN'};
+int16_t gLastVRefNum = 0;
+int32_t gLastDirID = 0;
+
+namespace {
+
+// The older library formats and the current one.
+constexpr OSType kLibraryTypes[] = {'KVTL', 'KV2L', 'AD09', kLibraryType};
+constexpr OSType kModelTypes[] = {'KV2S', 'KVTS', 'AD08'};
+constexpr OSType kTextTypes[] = {'TEXT', 'HTML'};
+// Types that name no format of their own: their ".mok" files are models.
+constexpr OSType kLooseTypes[] = {'TEXT', 'BINA', 'pBIN', '?\?\?\?'};
+
+template <size_t N>
+bool Among(OSType type, const OSType (&types)[N]) {
+    for (OSType t : types)
+        if (t == type) return true;
+    return false;
+}
+
+bool EndsInModelExtension(ConstStr255Param name) {
+    static const char kExtension[] = ".mok";
+    if (name[0] < 4) return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::tolower(name[name[0] - 3 + i]) != kExtension[i]) return false;
+    return true;
+}
+
+// The automatic library search is on while a library opens from a file, whatever the
+// preference says, and gets its value back however the open ends.
+class AutoSearchOn {
+public:
+    AutoSearchOn() : saved_(gAutoSearch) { gAutoSearch = true; }
+    ~AutoSearchOn() { gAutoSearch = saved_; }
+    AutoSearchOn(const AutoSearchOn&) = delete;
+    AutoSearchOn& operator=(const AutoSearchOn&) = delete;
+
+private:
+    Boolean saved_;
+};
+
+std::string PathOf(const SFReply* reply) {
+    std::string path;
+    if (MacNameToPath(reply->vRefNum, 0, reply->fName, &path) != noErr) return {};
+    return path;
+}
+
+// The model document open on `path`, compared as whole paths: two models of one name in
+// different folders are different models.
+CWorkShtDoc* FindOpenModel(CDirectorOwner* owner, const std::string& path) {
+    if (owner->directors == nullptr || path.empty()) return nullptr;
+    std::error_code ec;
+    const auto wanted = std::filesystem::weakly_canonical(path, ec);
+    for (int32_t i = 1; i <= owner->directors->GetNumItems(); ++i) {
+        CObject* d = owner->directors->NthItem(i);
+        if (!member(d, CWorkShtDoc)) continue;
+        auto* doc = static_cast<CWorkShtDoc*>(d);
+        if (doc->path.empty()) continue;
+        if (std::filesystem::weakly_canonical(doc->path, ec) == wanted) return doc;
+    }
+    return nullptr;
+}
+
+void OpenLibraryFile(const SFReply* reply) {
+    fileGet where{};
+    where.vRefNum = reply->vRefNum;
+    int16_t volume = 0;
+    int32_t procID = 0;
+    if (GetWDInfo(reply->vRefNum, &volume, &where.dirID, &procID) != noErr) where.dirID = 0;
+    HGetVol(where.volName, &volume, &procID);
+    std::memcpy(where.fileName, reply->fName, reply->fName[0] + 1u);
+    AutoSearchOn searching;
+    gLibsHandler->OpenLibrary(&where, nullptr, nullptr, true);
+}
+
+}  // namespace
+
+DocumentKind DocumentKindOf(OSType fileType, ConstStr255Param fileName) {
+    if (Among(fileType, kLooseTypes) && EndsInModelExtension(fileName)) return DocumentKind::model;
+    if (Among(fileType, kTextTypes)) return DocumentKind::text;
+    if (Among(fileType, kLibraryTypes)) return DocumentKind::library;
+    if (Among(fileType, kModelTypes)) return DocumentKind::model;
+    return DocumentKind::other;
+}
+
+void CKorvan2App::CreateDocument() {
+    if (AppResourceCheck()) return;
+    auto* doc = new CWorkShtDoc;
+    doc->IWorkShtDoc(this);
+    doc->NewFile();
+    doc->Select();
+}
+
+void CKorvan2App::ChooseFile(SFReply* reply) {
+    Point where;
+    FindDlogPosition('DLOG', sfGetDialogID, &where);
+    const int32_t savedDir = LMGetCurDirStore();
+    const int16_t savedDisk = LMGetSFSaveDisk();
+    if (gLastVRefNum != 0 && gLastDirID != 0) {
+        LMSetSFSaveDisk(gLastVRefNum);
+        LMSetCurDirStore(gLastDirID);
+    }
+    static const unsigned char kNoPrompt[1] = {0};
+    SFPGetFile(where, kNoPrompt, nullptr, kOpenFileTypeCount, kOpenFileTypes, nullptr, reply, sfGetDialogID,
+               nullptr);
+    gLastVRefNum = LMGetSFSaveDisk();
+    gLastDirID = LMGetCurDirStore();
+    LMSetCurDirStore(savedDir);
+    LMSetSFSaveDisk(savedDisk);
+}
+
+void CKorvan2App::OpenDocument(SFReply* reply) {
+    if (AppResourceCheck()) return;
+    if (DocumentKindOf(reply->fType, reply->fName) == DocumentKind::model) reply->fType = kModelFileType;
+    myOpenFailed = false;
+    documentOpened = true;
+    switch (DocumentKindOf(reply->fType, reply->fName)) {
+    case DocumentKind::text:
+        // The program has no text windows; a text file opens nothing.
+        break;
+    case DocumentKind::library:
+        if (gLibsHandler != nullptr) OpenLibraryFile(reply);
+        break;
+    case DocumentKind::model: {
+        const std::string path = PathOf(reply);
+        if (path.empty()) {
+            myOpenFailed = true;
+            Failure(fnfErr, 0);
+        }
+        if (CWorkShtDoc* open = FindOpenModel(this, path)) {
+            gActiveModelDoc = open;
+            gActiveModelWorkSht = open->worksheet;
+        } else {
+            CWorkShtDoc* before = gActiveModelDoc;
+            TRY {
+                if (before != nullptr && !before->dirty && before->path.empty() && before->file == nullptr) {
+                    // The untouched untitled model takes the file; a failed read disposes of it.
+                    if (!before->OpenPath(path)) {
+                        if (before->window == nullptr) before->Dispose();
+                        myOpenFailed = true;
+                    }
+                } else {
+                    auto* doc = new CWorkShtDoc;
+                    doc->IWorkShtDoc(this);
+                    if (!doc->OpenPath(path) || doc->window == nullptr) {
+                        if (gActiveModelDoc == doc) gActiveModelDoc = nullptr, gActiveModelWorkSht = nullptr;
+                        if (doc->window == nullptr) doc->Dispose();
+                        if (before != nullptr) {
+                            before->Select();
+                            gActiveModelDoc = before;
+                            gActiveModelWorkSht = before->worksheet;
+                        }
+                        myOpenFailed = true;
+                    }
+                }
+            } CATCH {
+                gActiveModelDoc = nullptr;
+                gActiveModelWorkSht = nullptr;
+                myOpenFailed = true;
+                NO_PROPAGATE;
+            } ENDTRY
+        }
+        if (CWorkShtDoc* model = gActiveModelDoc) {
+            model->ActivateAllEmbeds();
+            model->OpenModelMsgs();
+            model->Select();
+            if (model->mainPane != nullptr) model->mainPane->Refresh();
+            if (!myOpenFailed) AnnounceOpened(path);
+        }
+        gDuringModelRead = false;
+        break;
+    }
+    case DocumentKind::other:
+        if (gActiveModelDoc == nullptr) CreateDocument();
+        break;
+    }
+    StartRunAskedWhileOpening();
+}

@@ -1,0 +1,86 @@
+// app/IdleChores.h
+#pragma once
+// The program's chores beside the mail-slot poll: the shared-library poll, the block
+// timers of the models, the chore that stops a timer, deferred executions of Vorl text
+// and the deferred quit. Idle chores run on every idle pass; urgent ones once, at the
+// start of the next pass, which is how work asked for inside block code or a callback
+// waits for a safe moment.
+#include <cstdint>
+#include <string>
+
+#include "framework/core/CChore.h"
+#include "toolbox/MacTypes.h"
+
+class CWorkShtDoc;
+
+// Checks the shared-library registry every 300 seconds, and at the next pass when asked.
+class CSharedLibsChore : public CChore {
+    DECLARE_CLASS_INFO(CSharedLibsChore)
+public:
+    void ISharedLibsChore();
+    void Perform(int32_t* maxSleep) override;
+    virtual void DoUpdateUrgently();
+
+    uint32_t nextCheck = 0;   // seconds
+    Boolean checkNow = true;
+};
+constexpr uint32_t kSharedLibsPeriod = 300;
+extern CSharedLibsChore* gSharedLibsChore;
+
+// Sends TIMERTICK every `period` ticks to the blocks of its model, or only to its target
+// block (1-based position in the model's global block list, 0 for all).
+class CTimerChore : public CChore {
+    DECLARE_CLASS_INFO(CTimerChore)
+public:
+    void ITimerChore(CWorkShtDoc* document);
+    void Perform(int32_t* maxSleep) override;
+
+    int32_t lastTick = 0;
+    Boolean busy = false;
+    CWorkShtDoc* document = nullptr;
+    Boolean kill = false;
+    int32_t period = 60;
+    int32_t target = 0;
+};
+
+// Stops a chore at the next pass: mode 0 cancels an idle chore, mode 1 sets a timer's
+// kill flag so that it cancels itself after the pass that sees it.
+class CChoreKill : public CChore {
+    DECLARE_CLASS_INFO(CChoreKill)
+public:
+    void IChoreKill(CChore* chore, int32_t mode);
+    void Perform(int32_t* maxSleep) override;
+
+    CChore* chore = nullptr;
+    int32_t mode = 0;
+};
+
+// Runs a text of Vorl statements at the next pass (asked for by a link or scripting);
+// failures end it quietly.
+class CDDEExeChore : public CChore {
+    DECLARE_CLASS_INFO(CDDEExeChore)
+public:
+    void IDDEExeChore(const char* text, int32_t length);
+    void Perform(int32_t* maxSleep) override;
+
+    std::string command;
+    Boolean done = false;
+};
+
+// Quits the program at the next pass.
+class CQuitChore : public CChore {
+    DECLARE_CLASS_INFO(CQuitChore)
+public:
+    void Perform(int32_t* maxSleep) override;
+};
+
+// The model's timer: started on first use (its last tick 0), given a new target and
+// period; stopping forgets it after a kill chore is assigned, so that the next start
+// makes a new one.
+void StartModelTimer(CWorkShtDoc* document, int32_t target, int32_t period);
+void StopModelTimer(CWorkShtDoc* document);
+CTimerChore* ModelTimer(CWorkShtDoc* document);
+
+// Makes the shared-library chore of the program and sets it on the idle list.
+void StartIdleChores();
+void EndIdleChores();
