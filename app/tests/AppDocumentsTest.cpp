@@ -38,10 +38,10 @@ void SetName(Str255 name, const std::string& text) {
 // The reply the open dialog gives for a file of `type` at a host path.
 SFReply ReplyFor(const std::string& path, OSType type) {
     SFReply reply{};
-    FSSpec spec;
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr);
+    FSSpec fileSpec;
+    EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
     int16_t wd = 0;
-    EXPECT_EQ(OpenWD(spec.vRefNum, spec.parID, 'KORV', &wd), noErr);
+    EXPECT_EQ(OpenWD(fileSpec.vRefNum, fileSpec.parID, 'KORV', &wd), noErr);
     reply.good = true;
     reply.fType = type;
     reply.vRefNum = wd;

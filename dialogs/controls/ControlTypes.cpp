@@ -37,7 +37,7 @@ struct ConnectorSpec {
 };
 
 // What a control's block type holds: its connectors and the sizes of its value areas.
-struct ControlSpec {
+struct ControlLayout {
     int16_t nameItem;
     ConnectorSpec cons[3];
     int32_t dialogSize;
@@ -47,10 +47,10 @@ struct ControlSpec {
 // The slider's connectors stand at its right side, the top one its maximum; the switch
 // takes its inputs at the left and gives its position at the right; the meter reads at
 // the left.
-constexpr ControlSpec kSlider = {7, {{kOut, 107, 63, 115, 71}, {kOut, 8, 63, 16, 71}, {kOut, 57, 63, 65, 71}},
+constexpr ControlLayout kSlider = {7, {{kOut, 107, 63, 115, 71}, {kOut, 8, 63, 16, 71}, {kOut, 57, 63, 65, 71}},
                                  3 * 8, 0};
-constexpr ControlSpec kSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0};
-constexpr ControlSpec kMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4};
+constexpr ControlLayout kSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0};
+constexpr ControlLayout kMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4};
 
 Handle HandleOf(const std::vector<unsigned char>& bytes) {
     Handle h = NewHandleClear(static_cast<Size>(bytes.size()));
@@ -59,7 +59,7 @@ Handle HandleOf(const std::vector<unsigned char>& bytes) {
     return h;
 }
 
-CVocab* MakeControlType(const ControlSpec& spec) {
+CVocab* MakeControlType(const ControlLayout& layout) {
     std::vector<unsigned char> parmBytes(size_t(parm::kHeaderSize) + 3 * parm::kConnectorSize, 0);
     unsigned char* p = parmBytes.data();
     p[parm::kNumDataHandles] = 1;
@@ -70,19 +70,19 @@ CVocab* MakeControlType(const ControlSpec& spec) {
     parm::Put16(p, parm::kNumConnectors, 3);
     for (int c = 0; c < 3; ++c) {
         unsigned char* r = p + parm::kHeaderSize + c * parm::kConnectorSize;
-        r[0] = spec.cons[c].inOut;
+        r[0] = layout.cons[c].inOut;
         r[1] = kValueType;
-        parm::Put16(r, 2, spec.cons[c].top);
-        parm::Put16(r, 4, spec.cons[c].left);
-        parm::Put16(r, 6, spec.cons[c].bottom);
-        parm::Put16(r, 8, spec.cons[c].right);
+        parm::Put16(r, 2, layout.cons[c].top);
+        parm::Put16(r, 4, layout.cons[c].left);
+        parm::Put16(r, 6, layout.cons[c].bottom);
+        parm::Put16(r, 8, layout.cons[c].right);
     }
     std::vector<unsigned char> mstaBytes(size_t(kMstaCountOffset) + 2, 0);
-    parm::Put32(mstaBytes.data(), kMstaStaticSizeOffset, spec.staticSize);
-    parm::Put32(mstaBytes.data(), kMstaDialogSizeOffset, spec.dialogSize);
+    parm::Put32(mstaBytes.data(), kMstaStaticSizeOffset, layout.staticSize);
+    parm::Put32(mstaBytes.data(), kMstaDialogSizeOffset, layout.dialogSize);
 
     Str255 name;
-    GetIndString(name, kObjectNames, spec.nameItem);
+    GetIndString(name, kObjectNames, layout.nameItem);
     auto* vocab = new CVocab;
     int16_t bad = 0, recompile = 0;
     vocab->IVocab(name, nullptr, &bad, &recompile);
