@@ -145,7 +145,10 @@ void CDLOGDialog::AddDITLItems(int16_t ditlID, int32_t idBase) {
                                               enclPane, &item);
         if (pane == nullptr) continue;
         pane->SetID(n + idBase);
-        if ((item.itemType & kDITLDisabled) == 0) pane->SetWantsClicks(true);
+        if ((item.itemType & kDITLDisabled) == 0)
+            pane->SetWantsClicks(true);
+        else if (!member(pane, CRadioGroupPane))
+            pane->SetWantsClicks(false);   // controls take clicks from the start; a radio group the builder asked for keeps them
     }
 }
 

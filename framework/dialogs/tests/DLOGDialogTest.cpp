@@ -112,6 +112,7 @@ TEST_F(DLOGDialogs, ButtonsTakeTheirCommandFromTheTitleAndDisabledItemsTakeNoCli
     EXPECT_TRUE(ok->GetWantsClicks());
     // A disabled item is not given clicks: the radio group pane of item 16 takes none.
     EXPECT_FALSE(d->FindViewByID(16)->GetWantsClicks());
+    EXPECT_FALSE(d->FindViewByID(10)->GetWantsClicks()) << "nor does the disabled check box, a control";
     d->Dispose();
 }
 
