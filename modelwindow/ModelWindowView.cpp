@@ -1,5 +1,7 @@
 // modelwindow/ModelWindowView.cpp
 #include "modelwindow/ModelWindowView.h"
+
+#include "modelwindow/CFindDialog.h"
 #include "modelwindow/CHWorkShtDoc.h"
 
 #include "modelwindow/CWire.h"
@@ -192,10 +194,12 @@ void InstallModelWindow() {
     SetGridWindows(sGrid);
     InstallHandleTasks();
     InstallHBlockWindows();
+    InstallFindDialog();
     runtime::SetModelSeedSource(ActiveModelSeedUsed);
 }
 
 void RemoveModelWindow() {
+    RemoveFindDialog();
     ResetWorksheetView();
     ResetActiveModelDocument();
     ResetGridWindows();
