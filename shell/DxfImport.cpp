@@ -267,8 +267,8 @@ int32_t ReadDXF(Handle* picture) {
     SFGetFile(Point{50, 50}, nullptr, nullptr, 1, types, nullptr, &reply);
     if (!reply.good) return 0;
     std::string path;
-    FSSpec spec{};
-    if (FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &spec) != noErr || FSSpecToPath(&spec, &path) != noErr)
+    FSSpec fileSpec{};
+    if (FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &fileSpec) != noErr || FSSpecToPath(&fileSpec, &path) != noErr)
         path.assign(reinterpret_cast<const char*>(reply.fName + 1), reply.fName[0]);
     return ImportDXFFile(path, picture);
 }
