@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CBureaucrat.h"
@@ -33,6 +34,9 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/ModelLinks.h"
+#include "runtime/prompts/UserPrompts.h"
+#include "shell/DxfImport.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
@@ -492,15 +496,58 @@ void CWorkShtDoc::DoCommand(int32_t theCommand) {
         // Saving while the model runs is asked first.
         if (gSimulation && NoteAlert(kSaveWhileRunningAlert, nullptr) == 2) return;
         break;
+    case cmdSaveAs:
+        // Links of other programs do not survive a copy of the model under a new name.
+        if (adviseEnabled(worksheet)) {
+            Str255 question;
+            GetIndString(question, kErrorMessageList, kDropLinksQuestion);
+            if (userPrompt(question) == 0) return;
+            adviseClear(worksheet);
+        }
+        break;
     case cmdPrint:
         if (auto* worksheetPrinter = dynamic_cast<CWorksheetPrinter*>(printer)) {
             worksheetPrinter->printEveryThing();
             return;
         }
         break;
+    case kImportDXFCommand: {
+        Handle picture = nullptr;
+        if (ReadDXF(&picture) == 0) return;   // cancelled
+        if (picture != nullptr) {
+            if (pane != nullptr) pane->DoCommand(cmdPaste);
+        } else {
+            error(kDxfImportFailedError, nullptr, false);
+        }
+        return;
+    }
+    case kSensitivityCommand:
+        insensitive(worksheet);
+        return;
+    case kSuspendSensitivityCommand:
+        SuspendSensitivity(document.doc.sensitivitySuspended == 0);
+        return;
+    case kHandledElsewhereCommand: return;
+    case kPublishersCommand:
+        OpenPubs(worksheet);
+        return;
+    case kHotLinksCommand:
+        OpenLinked(worksheet);
+        return;
+    case kPaneCommand:
+        if (pane != nullptr) pane->DoCommand(theCommand);
+        return;
     default: break;
     }
     CDocument::DoCommand(theCommand);
+}
+
+void CWorkShtDoc::SuspendSensitivity(Boolean suspend) {
+    document.doc.sensitivitySuspended = suspend ? 1 : 0;
+    if (pane != nullptr) pane->Refresh();
+    CKorvanArray* blocks = worksheet != nullptr ? worksheet->globalBlocks : nullptr;
+    for (int32_t i = 1; blocks != nullptr && i <= blocks->GetNumItems(); ++i)
+        if (auto* obj = static_cast<CWorkShtObj*>(blocks->NthItem(i))) obj->UpdateDialog();
 }
 
 void CWorkShtDoc::UpdateMenus() {
@@ -508,6 +555,14 @@ void CWorkShtDoc::UpdateMenus() {
     if (gSimulation) {
         gBartender->DisableCmd(cmdClose);
         gBartender->DisableCmd(cmdRevert);
+    } else {
+        for (int32_t command : {kSensitivityCommand, kPublishersCommand, kHotLinksCommand, kImportDXFCommand})
+            gBartender->EnableCmd(command);
+        gBartender->CheckMarkCmd(kSuspendSensitivityCommand, document.doc.sensitivitySuspended == 0);
+        if (usesSensitivity(worksheet))
+            gBartender->EnableCmd(kSuspendSensitivityCommand);
+        else
+            gBartender->DisableCmd(kSuspendSensitivityCommand);
     }
     for (int16_t i = 0; i < 3; ++i) {
         Str255 text;

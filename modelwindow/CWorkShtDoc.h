@@ -38,6 +38,18 @@ constexpr int16_t kReadOnlyAlert = 512;
 constexpr int16_t kSaveWhileRunningAlert = 423;
 // The notebook's command, with which a model opens its notebook when it is selected.
 constexpr int32_t kNotebookCommand = 1401;
+// The document's own commands: DXF import, the sensitivity dialogs of every block and the
+// switch that suspends sensitivity, the publishers' and hot links' dialogs, a command
+// done elsewhere, and the one the worksheet pane handles.
+constexpr int32_t kImportDXFCommand = 2014;
+constexpr int32_t kSensitivityCommand = 2019;
+constexpr int32_t kSuspendSensitivityCommand = 2027;
+constexpr int32_t kHandledElsewhereCommand = 2050;
+constexpr int32_t kPublishersCommand = 9003;
+constexpr int32_t kHotLinksCommand = 9007;
+constexpr int32_t kPaneCommand = 21000;
+// Message 200 of the error list asks whether Save As may drop the model's links.
+constexpr int16_t kDropLinksQuestion = 200;
 constexpr int16_t kLinkFailedError = 7;
 constexpr int16_t kSaveFailedError = 25;
 constexpr int16_t kDamagedModelError = 85;
@@ -76,6 +88,9 @@ public:
     void UpdateMenus() override;
     void Activate() override;
     void Deactivate() override;
+    // Command 2027: sensitivity settings suspended or used again; every block's dialog
+    // shows the change.
+    void SuspendSensitivity(Boolean suspend);
     // While the model runs, closing asks the run to stop and waits.
     Boolean ConfirmClose(Boolean quitting) override;
     void MakePrinter() override;

@@ -1,0 +1,43 @@
+// modelwindow/ModelLinks.h
+#pragma once
+// Model-wide walks over the blocks of a model that act on what the blocks carry: their
+// link lists, their publish-and-subscribe sections and the sensitivity settings of their
+// dialog parameters. Each walk runs over the worksheet's global block list in its order
+// and looks only at library blocks.
+#include "toolbox/MacTypes.h"
+
+class CBlock;
+class CWorkSht;
+
+// Note alerts shown when no block qualifies for a command.
+constexpr int16_t kNoSensitivityAlert = 460;
+constexpr int16_t kNoPublishersAlert = 470;
+constexpr int16_t kNoHotLinksAlert = 475;
+
+// A link slot: 484 bytes, the link kind as 32 bits at byte 40 (2: a hot link that feeds
+// the block) and the in-use flag at byte 464.
+constexpr int32_t kLinkSlotSize = 484;
+constexpr int32_t kLinkKindAt = 40;
+constexpr int32_t kLinkInUseAt = 464;
+constexpr int32_t kHotLink = 2;
+
+// True when some block has a link slot in use. Blocks passed on the way whose lists have
+// no slot in use lose their lists; the walk stops at the first block with one.
+Boolean adviseEnabled(CWorkSht* worksheet);
+// Frees the link list of every block.
+void adviseClear(CWorkSht* worksheet);
+// Opens, once each, the dialog of every block with a hot link in use; alert 475 when none.
+void OpenLinked(CWorkSht* worksheet);
+// Opens, once each, the dialog of every block that publishes a section; alert 470 when
+// none.
+void OpenPubs(CWorkSht* worksheet);
+// Opens the dialog of every block with sensitivity settings; alert 460 when none.
+void insensitive(CWorkSht* worksheet);
+// True when some block has sensitivity settings.
+Boolean usesSensitivity(CWorkSht* worksheet);
+
+// The number of slots of the block's link list, and whether slot `index` (from 0) is in
+// use and of what kind; 0 slots when the block has no list.
+int32_t LinkSlotCount(CBlock* block);
+Boolean LinkSlotInUse(CBlock* block, int32_t index);
+int32_t LinkSlotKind(CBlock* block, int32_t index);
