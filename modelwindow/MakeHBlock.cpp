@@ -22,6 +22,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "modelwindow/CHNameBlk.h"
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/ErrorAlert.h"
@@ -115,6 +116,13 @@ void SetText(CTextBlock* text, const Str255 s) {
     std::memcpy(*text->text, s + 1, s[0]);
 }
 
+int32_t SelectedCount(CWorkSht* ws) {
+    int32_t count = 0;
+    for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
+        if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); obj != nullptr && obj->selected != 0) ++count;
+    return count;
+}
+
 }  // namespace
 
 CTextBlock* CWorkShtPane::AddNewHCon(int32_t n, NetRec2*, Boolean, Boolean isOutput, int16_t side, const Rect* frame,
@@ -171,10 +179,13 @@ CHBlock* CWorkShtPane::MakeIntoHBlock(const unsigned char* name) {
         return nullptr;
     }
     Str255 blockName;
-    if (name == nullptr || name[0] == 0)
+    if (name == nullptr || name[0] == 0) {
+        // The default name, for the user to edit; cancelling makes nothing.
         GetIndString(blockName, kNameList, kDefaultNameIndex);
-    else
+        if (!AskHBlockName(blockName, SelectedCount(ws) > 0 ? 1 : 0)) return nullptr;
+    } else {
         std::memcpy(blockName, name, name[0] + 1u);
+    }
 
     const UnscaledWorkSht unscaled(ws);
     Rect frame;

@@ -12,6 +12,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/text/CClipboard.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/hblocks/CHBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -21,6 +22,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/scrap/Scrap.h"
@@ -262,6 +264,15 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     }
     case kCmdMakeHBlock:
         if (!gSimulation && !locked && MakeIntoHBlock(nullptr) != nullptr) {
+            CalculateWorksheetBounds();
+            ws->SetDirty();
+        }
+        return;
+    case kCmdNewHBlock:
+        // An empty block, named by the user, opened at once for its structure.
+        if (!gSimulation && !locked) {
+            ws->UnselectAll();
+            if (CHBlock* block = MakeIntoHBlock(nullptr)) block->DoubleClick(Point{0, 0}, optionKey, 0, false);
             CalculateWorksheetBounds();
             ws->SetDirty();
         }
