@@ -336,6 +336,28 @@ Boolean CWorkShtDoc::ReadInto(const std::string& aPath, StringPtr name) {
 
 Boolean CWorkShtDoc::OldReadFile(CKorvanFile*, CResFile*, Point*, Rect*) { return false; }
 
+void CWorkShtDoc::InsertModelFile(CKorvanFile* file, OSType fileType, Point* target, Rect* area) {
+    if (fileType != kModelFileType) {
+        OldReadFile(file, nullptr, target, area);
+        return;
+    }
+    const bool wasReading = gDuringModelRead;
+    gDuringModelRead = true;
+    TRY {
+        ReadKorvanModel(file, nullptr, worksheet, &document, target, area, nullptr);
+    } CATCH {
+        gDuringModelRead = wasReading;
+    } ENDTRY
+    gDuringModelRead = wasReading;
+}
+
+void CWorkShtDoc::WriteSelection(const std::string& aPath) {
+    TakeWindowSettings();
+    // The copy goes through the same temporary file and exchange as a save, so a failed
+    // write leaves any file of that name as it was.
+    WriteModelFile(aPath, worksheet, document, false, true);
+}
+
 // A model that carries a print record prints with it: a new printer takes it over.
 void CWorkShtDoc::TakePrintRecord() {
     const uint8_t* stored = document.doc.printRecord;

@@ -33,6 +33,7 @@ constexpr int16_t kReadOnlyPrefix = 27;
 constexpr int16_t kReportNameIndex = 73;
 constexpr int16_t kTraceNameIndex = 74;
 constexpr int16_t kSaveItemText = 9;      // 10 Save As, 11 Revert
+constexpr int16_t kSaveSelectionPrompt = 48;
 // Alerts and error messages.
 constexpr int16_t kReadOnlyAlert = 512;
 constexpr int16_t kSaveWhileRunningAlert = 423;
@@ -115,6 +116,11 @@ public:
     // Reads nothing and changes nothing: a file that is not a model adds nothing when
     // inserted into a worksheet.
     virtual Boolean OldReadFile(CKorvanFile* file, CResFile* resFile, Point* target, Rect* area);
+    // Merges the open file into the worksheet at `target`, selected; `area` gets what it
+    // covers. A file that is not a model adds nothing.
+    virtual void InsertModelFile(CKorvanFile* file, OSType fileType, Point* target, Rect* area);
+    // Writes the selected objects alone as a model file at `aPath`.
+    virtual void WriteSelection(const std::string& aPath);
 
     // OpenFile's work over a host path: false when nothing was opened (the failure was
     // shown); a read failure also disposes of the document and passes the failure on.

@@ -84,6 +84,10 @@ public:
     // undoable. AddNewHCon makes the label "Con<n>In" or "Con<n>Out" of connector n on
     // `side` (0 top, 1 left, 2 bottom, 3 right) of `frame`, for a wire ending at `at`.
     virtual CHBlock* MakeIntoHBlock(const unsigned char* name);
+    // Model files (WorkShtPaneFiles.cpp): a chosen model file merged into the worksheet
+    // at its place point, undoably; the selection written as a model file of its own.
+    virtual void InsertModel();
+    virtual void SaveSelection();
     virtual CTextBlock* AddNewHCon(int32_t n, NetRec2* wire, Boolean unused, Boolean isOutput, int16_t side,
                                    const Rect* frame, Point at);
 

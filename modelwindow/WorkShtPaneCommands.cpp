@@ -32,7 +32,7 @@ namespace {
 constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
 constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502;
 constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
-constexpr int32_t kCmdDuplicate = 2013, kCmdFindAgain = 3021;
+constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021;
 constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
 constexpr uint32_t kRightAngleBit = 1u << 30;
 // The bits of a connection's word that its style commands set.
@@ -280,6 +280,12 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     case kCmdSelectAll:
         if (!gSimulation && !locked) SelectAll();
         return;
+    case kCmdInsertModel:
+        if (!gSimulation && !locked) InsertModel();
+        return;
+    case kCmdSaveSelection:
+        if (AnyObjectSelected(ws)) SaveSelection();
+        return;
     case kCmdReduce: Reduce(); CalculateWorksheetBounds(); return;
     case kCmdExpand: Expand(false); CalculateWorksheetBounds(); return;
     case kCmdFit: ReduceToFit(); CalculateWorksheetBounds(); return;
@@ -302,8 +308,10 @@ void CWorkShtPane::UpdateMenus() {
         if (ScrapHoldsWorksheet()) bar->EnableCmd(kCmdPaste);
         if (AnyWireSelected(ws)) bar->EnableCmd(kCmdClear);
         if (AnyObjectSelected(ws))
-            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock}) bar->EnableCmd(c);
+            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock, kCmdSaveSelection})
+                bar->EnableCmd(c);
         bar->EnableCmd(kCmdNewHBlock);
+        bar->EnableCmd(kCmdInsertModel);
         bar->EnableCmd(kCmdSelectAll);
         MarkConnectionStyle(bar, ws);
     } else {

@@ -215,7 +215,8 @@ void BackupName(ConstStr255Param name, Str255 backup) {
 
 }  // namespace
 
-void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document, bool keepBackup) {
+void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document, bool keepBackup,
+                    bool selectedOnly) {
     FSSpec target;
     const OSErr found = PathToFSSpec(path, &target);
     if (found != noErr && found != fnfErr) FailOSErr(found);
@@ -231,7 +232,7 @@ void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDoc
         file->SpecifyFSSpec(temporary);
         file->CreateNew('DORO', 'KV2S');
         file->Open(fsRdWrPerm);
-        WriteKorvanModel(file, nullptr, worksheet, document, false);
+        WriteKorvanModel(file, nullptr, worksheet, document, selectedOnly);
     } CATCH {
         // The model's file is untouched; the part written stays beside it.
         file->Dispose();

@@ -92,9 +92,10 @@ void ActivateModelDatabase(ModelDocument* document);
 // and on the disk, exchanges it with the model's file in one step: a save that fails
 // leaves the model's file as it was, byte for byte, and raises the real error. With
 // `keepBackup` the previous version (when it was not empty) stays as the backup, the
-// name with its last three characters replaced by "bak".
+// name with its last three characters replaced by "bak". With `selectedOnly` the file
+// holds the selected objects alone.
 void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document,
-                    bool keepBackup = false);
+                    bool keepBackup = false, bool selectedOnly = false);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
 
 constexpr int16_t kMsgConnectionsLost = 176;
