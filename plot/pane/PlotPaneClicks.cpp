@@ -77,7 +77,7 @@ int16_t CPlotPane::whatRegion(Point pt, Boolean readout) {
 }
 
 void CPlotPane::SetPlotBackground() {
-    if (clone && !printing)
+    if (OnSystemBackground())
         TheShellForWindows().SetSystemBackground();
     else
         BackColor(whiteColor);
