@@ -18,6 +18,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotPane.h"
@@ -31,7 +32,9 @@
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
+#include "dialogs/CKorvanDlgPane.h"
 #include "framework/menus/CBartender.h"
+#include "model/worksheet/WorksheetView.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -141,6 +144,50 @@ TEST_F(PlotWindow, TableColumnWidthsSurviveSavingAndReopeningTheModel) {
     EXPECT_EQ(reopened->GetColumnWidth(2), 123);
     EXPECT_EQ(reopened->GetColumnWidth(1), 90);
     EXPECT_EQ(reopened->GetColumnWidth(3), kPlotTableColumnWidth) << "a column never resized keeps the usual width";
+}
+
+TEST_F(PlotWindow, AGraphCloneDrawsOnWhiteOnAWorksheetAndOnTheWindowColourElsewhere) {
+    struct Place {
+        CView* enclosure;
+        bool systemColour;
+    };
+    const Place places[] = {
+        {gActiveModelDoc->pane, false},    // a worksheet
+        {box_->mainPlotPane, true},        // any other pane, as a dialog's
+    };
+    for (const Place& place : places) {
+        CPlotPane* clone = new CPlotPane;
+        clone->IPlotPane(place.enclosure, box_, 300, 200, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, plot_->itsBlock, plot_,
+                         nullptr, nullptr, true);
+        EXPECT_EQ(clone->OnSystemBackground(), place.systemColour);
+        clone->printing = true;
+        EXPECT_FALSE(clone->OnSystemBackground()) << "a printed clone is on white";
+        clone->Dispose();
+    }
+    EXPECT_FALSE(pane_->OnSystemBackground()) << "the window's own graph is not a clone";
+}
+
+TEST_F(PlotWindow, WithTheCloneToolTheDialogPaneAroundAGraphCloneTakesTheClicks) {
+    CKorvanDlgPane* host = new CKorvanDlgPane;
+    host->IKorvanDlgPane(box_->mainPlotPane, box_, 400, 300, 0, 0, sizFIXEDLEFT, sizFIXEDTOP,
+                         gActiveModelWorkSht);
+    CPlotPane* clone = new CPlotPane;
+    clone->IPlotPane(host, box_, 300, 200, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, plot_->itsBlock, plot_, nullptr, nullptr,
+                     true);
+    const int16_t tool = gDrawTool;
+    int32_t sleep = 1000;
+    gDrawTool = 17;
+    clone->Dawdle(&sleep);
+    EXPECT_EQ(sleep, 20);
+    EXPECT_TRUE(host->editMode);
+    EXPECT_EQ(gGopher, host);
+    gDrawTool = 1;
+    clone->Dawdle(&sleep);
+    EXPECT_FALSE(host->editMode) << "another tool lets go of the pane";
+    gDrawTool = tool;
+    box_->BecomeGopher(true);
+    clone->Dispose();
+    host->Dispose();
 }
 
 TEST_F(PlotWindow, BringingTheWindowForwardMakesItsModelActive) {
