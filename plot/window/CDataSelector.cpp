@@ -179,6 +179,9 @@ void CDataSelector::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* 
     const double v = getValue(visRow, col, absRow, true, &format);
     Prepare();
     fixFont(1);
+    // The graph above leaves the window's colour as the port's background when it has
+    // drawn; a plot window's cells are white.
+    if (!clone) BackColor(whiteColor);
     const int32_t code = isItNanD(v);
     if (code == kCellBlank || code == 1) return;
     const bool timeColumn = col == hpos() + 1 || col == 1;

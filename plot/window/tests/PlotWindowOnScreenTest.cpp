@@ -23,6 +23,7 @@
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/PlotWindowViews.h"
@@ -154,6 +155,14 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     EXPECT_LT(mid.columns, end.columns);
     auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
     EXPECT_EQ(at(content.left + 100, content.top + box->graphHeight + 1), Shown(205)) << "the split bar";
+    // The cells the run filled in are white: the left of a right-justified value.
+    auto* table = static_cast<CDataSelector*>(box->dataTable);
+    Rect cell{};
+    table->FindItemBox(3, 4, 3, &cell);
+    const LongRect frameCell{cell.top, cell.left, cell.bottom, cell.right};
+    Rect onScreen{};
+    table->FrameToGlobalR(&frameCell, &onScreen);
+    EXPECT_EQ(at(onScreen.left + 4, onScreen.top + 4), Shown(30)) << "the first point's row";
 
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
     app->Exit();
