@@ -17,6 +17,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
+#include "shell/WindowUpdates.h"
 #include "toolbox/memory/Memory.h"
 
 namespace plot {
@@ -113,7 +114,11 @@ bool checkSignal(int32_t signal, const char* name) {
 }
 
 void showPlot(int32_t plot, PStr title) {
-    if (CGrafData* g = Existing(plot, "ShowPlot")) g->ShowPlot(title);
+    CGrafData* g = Existing(plot, "ShowPlot");
+    if (g == nullptr) return;
+    g->ShowPlot(title);
+    // The new window draws itself now, so that the points plotted next land on its graph.
+    DialogDeactivate();
 }
 
 void installAxis(int32_t plot, PStr title, PStr xName, int32_t xLog, double xMin, double xMax, PStr y1Name,

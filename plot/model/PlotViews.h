@@ -54,6 +54,10 @@ public:
     virtual void RefreshData(CObject* table, int32_t signal) { (void)table; (void)signal; }
     virtual void RefreshBounds(CObject* table) { (void)table; }
     virtual void RefreshTable(CObject* table) { (void)table; }
+    // The pane that holds a graph clone, as the clone tool is chosen or not: taken into
+    // editing (made the gopher) while `cloneTool`, let go of otherwise. Nothing for any
+    // other enclosure.
+    virtual void EditCloneHost(CObject* enclosure, Boolean cloneTool) { (void)enclosure; (void)cloneTool; }
     // The readout: the point under the mouse in the graph, or none.
     virtual void ShowPoint(CObject* table, double x, double y1, double y2) { (void)table; (void)x; (void)y1; (void)y2; }
     virtual void ClearPoint(CObject* table) { (void)table; }

@@ -7,6 +7,7 @@
 #include "framework/views/CPaneBorder.h"
 #include "framework/windows/ShellForWindows.h"
 #include "model/blocks/CBlock.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "plot/axes/OGPLogAxes.h"
 #include "plot/axes/OGPXLabel.h"
 #include "plot/model/CGrafData.h"
@@ -289,12 +290,13 @@ void CPlotPane::squareMe(int16_t* dh, int16_t* dv) {
         *dv = static_cast<int16_t>(plotWidth - plotHeight);
 }
 
+Boolean CPlotPane::OnSystemBackground() const {
+    return clone && !printing && !(enclosure != nullptr && member(enclosure, CWorkShtPane));
+}
+
 void CPlotPane::RefreshJustPlot(Boolean includeBottom) {
     Prepare();
-    if (clone && !printing)
-        TheShellForWindows().SetSystemBackground();
-    else
-        BackColor(whiteColor);
+    SetPlotBackground();
     // Below the palette strip (none without a plot window) and, unless asked, above the
     // corner's band.
     LongRect r = frame;

@@ -126,7 +126,10 @@ public:
     virtual void flipPage(Point hit);
     // Commits an open edit as the edit box's accept(keepEditing, key) would.
     void CommitEdit(Boolean keepEditing, int16_t key);
+    // White, or for a clone that is not printing and does not sit on a worksheet pane,
+    // the system's window colour.
     void SetPlotBackground();
+    Boolean OnSystemBackground() const;
 
     // Commands and printing (PlotPaneCommands.cpp).
     void DoCommand(int32_t theCommand) override;
@@ -135,6 +138,12 @@ public:
     virtual void copy();
     virtual void clear();
     virtual void clearAllPlots();
+    // Publishing the plot as an edition has no behaviour on this system: the section state
+    // stays 0.
+    virtual void checkIfSection() {}
+    virtual void createPublisher() {}
+    virtual void buildSection() {}
+    virtual void doOptions() {}
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;

@@ -38,6 +38,7 @@ constexpr int16_t kIBeamCursor = 1;    // iBeamC
 constexpr int16_t kHandCursor = 200;   // handC
 // Undo names.
 constexpr int16_t kUndoZoom = 26;
+constexpr int16_t kCloneArrowTool = 17;
 constexpr int16_t kUndoRescale = 29;
 constexpr int16_t kUndoSlide = 31;
 constexpr int16_t kUndoDraw = 34;
@@ -77,7 +78,7 @@ int16_t CPlotPane::whatRegion(Point pt, Boolean readout) {
 }
 
 void CPlotPane::SetPlotBackground() {
-    if (clone && !printing)
+    if (OnSystemBackground())
         TheShellForWindows().SetSystemBackground();
     else
         BackColor(whiteColor);
@@ -207,6 +208,12 @@ void CPlotPane::AdjustCursor(Point where, RgnHandle) {
 
 void CPlotPane::Dawdle(int32_t* maxSleep) {
     *maxSleep = std::min<int32_t>(*maxSleep, 20);
+    // With the clone tool the pane that holds the graph takes the clicks, to move it.
+    if (gDrawTool == kCloneArrowTool) {
+        ThePlotViews().EditCloneHost(enclosure, true);
+        return;
+    }
+    ThePlotViews().EditCloneHost(enclosure, false);
     if (plotModel->hiddenPart != 0 || page != 1 || dataTable == nullptr) return;
     Prepare();
     Point mouse;

@@ -9,6 +9,7 @@
 #include "framework/windows/CWindow.h"
 #include "framework/menus/CBartender.h"
 #include "framework/core/CMouseTask.h"
+#include "framework/core/SystemInfo.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "plot/model/CGrafData.h"
@@ -18,6 +19,7 @@
 #include "plot/pane/PlotTasks.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 
 namespace {
 
@@ -26,9 +28,29 @@ constexpr int32_t kCmdSignalBox = 3001, kCmdLogAxes = 3002, kCmdDialog = 3003, k
 constexpr int32_t kCmdAutoX = 3006, kCmdAutoY = 3007, kCmdAutoBoth = 3008, kCmdZoomIn = 3009, kCmdZoomOut = 3010;
 constexpr int32_t kCmdDrawSignal = 3011, kCmdPushPicture = 3012;
 constexpr int32_t kCmdGridNone = 8000, kCmdLogX = 8011, kCmdDrawFirst = 8019;
+constexpr int32_t kCmdPaste = 20, kCmdSelectAll = 23;
+constexpr int32_t kCmdPublish = 9000, kCmdPublisherOptions = 9002;
 constexpr int16_t kUndoRescale = 29;
+// The program's popup menus of the graph.
+constexpr int16_t kGridMenu = 66, kDrawSignalMenu = 67, kLogAxesMenu = 68;
+// The texts of the edit items while the graph is the gopher, from string list 700.
+constexpr int16_t kEditTextsList = 700;
+constexpr int16_t kPasteText = 3, kCutText = 5, kCopyText = 6, kClearText = 7, kClearLiveText = 32;
+constexpr int16_t kPublisherOptionsText = 23;
+// gSystem's flags: the system has the edition manager.
+constexpr uint8_t kHasEditionManager = 1 << 5;
+
+// Bar plots have no logarithmic axes: these items are disabled on them.
+constexpr bool IsLinearOnlyOnBars(int32_t c) { return (c >= 8011 && c <= 8013) || (c >= 8016 && c <= 8019); }
 
 constexpr bool IsEditCommand(int32_t c) { return (c >= 16 && c <= 22) || c == 20008; }
+
+// A menu command takes item `index` of the edit texts; an empty item leaves it as it is.
+void SetCmdTextFromList(int32_t command, int16_t index) {
+    Str255 text;
+    GetIndString(text, kEditTextsList, index);
+    if (text[0] > 0) gBartender->SetCmdText(command, text);
+}
 
 Point PaneToGlobal(CPlotPane* pane, int16_t h, int16_t v) {
     LongRect r{v, h, v, h};
@@ -68,18 +90,15 @@ void CPlotPane::DoCommand(int32_t theCommand) {
     case kCmdClear: clear(); markChanged(); return;
     case kCmdSignalBox: ThePlotViews().ToggleSignalBox(signalBox); return;
     case kCmdLogAxes: {
-        PlotPopup popup;
+        PlotPopup popup = PopupFromMenu(kLogAxesMenu);
         popup.where = PaneToGlobal(this, 17, 15);
+        popup.supervisor = this;
         const bool bar = plotModel->plotType == kBarPlot;
         const OGPRecord& a = plotModel->axes;
-        const char* texts[] = {"X axis logarithmic", "Y1 axis logarithmic", "Y2 axis logarithmic", "-",
-                               "All linear", "All logarithmic"};
-        for (int i = 0; i < 6; ++i) {
-            const int32_t command = kCmdLogX + i;
-            PlotPopupItem item{texts[i], command};
-            item.checked = (i == 0 && a.xLog) || (i == 1 && a.yLog) || (i == 2 && a.y2Log);
-            item.enabled = i != 3 && !bar;
-            popup.items.push_back(item);
+        for (PlotPopupItem& item : popup.items) {
+            const int32_t axis = item.command - kCmdLogX;
+            item.checked = (axis == 0 && a.xLog) || (axis == 1 && a.yLog) || (axis == 2 && a.y2Log);
+            if (bar && IsLinearOnlyOnBars(item.command)) item.enabled = false;
         }
         const int32_t result = ChoosePopup(popup);
         if (result > 8010) plotModel->ChangeLog(result - 8010);
@@ -92,10 +111,10 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         dropUndo();
         return;
     case kCmdGrid: {
-        PlotPopup popup;
+        PlotPopup popup = PopupFromMenu(kGridMenu);
         popup.where = PaneToGlobal(this, 45, 16);
-        const char* texts[] = {"No grid", "Major grid", "Major and minor grid"};
-        for (int i = 0; i < 3; ++i) popup.items.push_back({texts[i], kCmdGridNone + i, true, plotModel->grid == i});
+        popup.supervisor = this;
+        for (PlotPopupItem& item : popup.items) item.checked = item.command == kCmdGridNone + plotModel->grid;
         const int32_t result = ChoosePopup(popup);
         if (result > 7999) {
             if (result != kCmdGridNone + plotModel->grid) {
@@ -133,8 +152,11 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         if (backOff()) recordRescale();
         return;
     case kCmdDrawSignal: {
-        PlotPopup popup;
+        // The menu's own items give way to one item per signal.
+        PlotPopup popup = PopupFromMenu(kDrawSignalMenu);
+        popup.items.clear();
         popup.where = PaneToGlobal(this, 170, 15);
+        popup.supervisor = this;
         for (int32_t i = 1; i <= plotModel->signalCount; ++i) {
             const PlotSignalRec* s = plotModel->Signal(i - 1);
             const bool usable = s != nullptr && s->state != kSignalHidden && s->pointCount >= 2 && !s->function;
@@ -147,16 +169,38 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         return;
     }
     case kCmdPushPicture: plotModel->PushPicButton(); markChanged(); return;
+    case kCmdPublish:
+        createPublisher();
+        dropUndo();
+        markChanged();
+        return;
+    case kCmdPublisherOptions:
+        doOptions();
+        dropUndo();
+        markChanged();
+        return;
     default: CPanoramaPlus::DoCommand(theCommand); return;
     }
 }
 
 void CPlotPane::UpdateMenus() {
     CPanoramaPlus::UpdateMenus();
+    if ((gSystem.flags1 & kHasEditionManager) != 0 && ownerBlock != nullptr) {
+        if (sectionState == 0) {
+            gBartender->EnableCmd(kCmdPublish);
+        } else {
+            gBartender->EnableCmd(kCmdPublisherOptions);
+            if (sectionState == 1) SetCmdTextFromList(kCmdPublisherOptions, kPublisherOptionsText);
+        }
+    }
     if (page > 1) gBartender->EnableCmd(kCmdCut);
     gBartender->EnableCmd(kCmdClear);
     gBartender->EnableCmd(kCmdCopy);
-    gBartender->DisableCmd(23);
+    gBartender->DisableCmd(kCmdSelectAll);
+    SetCmdTextFromList(kCmdCut, kCutText);
+    SetCmdTextFromList(kCmdCopy, kCopyText);
+    SetCmdTextFromList(kCmdPaste, kPasteText);
+    SetCmdTextFromList(kCmdClear, page == 1 ? kClearLiveText : kClearText);
 }
 
 PicHandle CPlotPane::PagePicture() const {

@@ -101,7 +101,7 @@ void CPlotPane::Draw(Rect* area) {
     if (!printing && plotModel->hiddenPart == 1 && !clone) return;
     // Too low to plot: the plot window re-splits itself when it sees this.
     if (height < kLeastPlotPaneHeight) return;
-    const bool systemBackground = clone && !printing;
+    const bool systemBackground = OnSystemBackground();
     if (systemBackground)
         TheShellForWindows().SetSystemBackground();
     else

@@ -1,8 +1,12 @@
 // plot/pane/PlotPopups.cpp
 #include "plot/pane/PlotPopups.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "framework/core/CBureaucrat.h"
+#include "framework/core/Failure.h"
+#include "framework/menus/CBartender.h"
 #include "toolbox/menus/Menus.h"
 
 namespace {
@@ -34,8 +38,40 @@ int32_t MenuManagerChoice(const PlotPopup& popup) {
     return popup.items[static_cast<size_t>(item - 1)].command;
 }
 
+bool ItemEnabled(MenuHandle menu, int16_t item) {
+    const int32_t flags = (**menu).enableFlags;
+    return item > 31 || ((flags >> item) & 1) != 0;
+}
+
 }  // namespace
 
-int32_t ChoosePopup(const PlotPopup& popup) { return sChooser ? sChooser(popup) : MenuManagerChoice(popup); }
+PlotPopup PopupFromMenu(int16_t menuID) {
+    PlotPopup popup;
+    popup.menuID = menuID;
+    if (gBartender == nullptr) return popup;
+    // The bartender reads the command numbers off the item texts; the menu stays out of
+    // the bar and is let go of again.
+    gBartender->AddMenu(menuID, false, 0);
+    struct Release {
+        int16_t id;
+        ~Release() { gBartender->RemoveMenu(id); }
+    } release{menuID};
+    MenuHandle menu = gBartender->FindMacMenu(menuID);
+    FailNILRes(menu);
+    const int16_t count = CountMItems(menu);
+    for (int16_t item = 1; item <= count; ++item) {
+        Str255 text;
+        GetMenuItemText(menu, item, text);
+        popup.items.push_back({std::string(reinterpret_cast<const char*>(text + 1), text[0]),
+                               gBartender->FindCmdNumber(menuID, item), ItemEnabled(menu, item), false});
+    }
+    return popup;
+}
+
+int32_t ChoosePopup(const PlotPopup& popup) {
+    const int32_t command = sChooser ? sChooser(popup) : MenuManagerChoice(popup);
+    if (command != 0 && popup.supervisor != nullptr) popup.supervisor->DoCommand(command);
+    return command;
+}
 
 void SetPopupChooser(std::function<int32_t(const PlotPopup&)> chooser) { sChooser = std::move(chooser); }

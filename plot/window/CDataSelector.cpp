@@ -12,9 +12,12 @@
 #include "framework/views/ShellForViews.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/ShellForWindows.h"
+#include "framework/controls/CScrollPane.h"
 #include "model/blocks/CBlock.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/window/CPlotterParts.h"
 #include "plot/utilities/PlotDrawing.h"
 #include "toolbox/dialogs/DialogItems.h"
 #include "toolbox/dialogs/DialogManager.h"
@@ -97,6 +100,19 @@ void CDataSelector::IDataSelector(CView* anEnclosure, CBureaucrat* aSupervisor, 
     SetID(blockNumber * 32768 + kPlotTableItemKind * 1024 + plot->plotNumber);
     SetIndexTypeDMItems(blockNumber, kPlotTableItemKind, plot->plotNumber, 0);
     std::memcpy(itemName, "\x07Plotter", 8);
+    // Column widths the block kept for its plotter table from an earlier window.
+    widthEntry = block != nullptr ? block->ColumnWidthRecord(itemName) : 0;
+}
+
+void CDataSelector::RestoreBackground() {
+    // The table's own enclosure may be the scroll pane around it.
+    CView* place = enclosure;
+    if (place != nullptr && member(place, CScrollPane)) place = static_cast<CScrollPane*>(place)->enclosure;
+    const bool plainPlace = place != nullptr && (member(place, CWorkShtPane) || member(place, CPlotterDlgPane));
+    if (!printing && !plainPlace)
+        TheShellForWindows().SetSystemBackground();
+    else
+        BackColor(whiteColor);
 }
 
 void CDataSelector::GridSize(int32_t* rows, int32_t* columns) const {
@@ -163,6 +179,9 @@ void CDataSelector::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* 
     const double v = getValue(visRow, col, absRow, true, &format);
     Prepare();
     fixFont(1);
+    // The graph above leaves the window's colour as the port's background when it has
+    // drawn; a plot window's cells are white.
+    if (!clone) BackColor(whiteColor);
     const int32_t code = isItNanD(v);
     if (code == kCellBlank || code == 1) return;
     const bool timeColumn = col == hpos() + 1 || col == 1;
@@ -242,10 +261,7 @@ void CDataSelector::setValue(double value, int32_t absRow, int32_t col) {
             dataGrown = true;
         }
     }
-    if (!printing && clone)
-        TheShellForWindows().SetSystemBackground();
-    else
-        BackColor(whiteColor);
+    RestoreBackground();
 }
 
 void CDataSelector::refreshData(int32_t signal) {
@@ -295,10 +311,7 @@ void CDataSelector::clearPoint() {
     Prepare();
     const Rect row{0, 0, cellHeight, static_cast<int16_t>(std::min<int32_t>(calcCSpan(1, plot->signalCount + 1), 32000))};
     TheShellForViews().EraseRectKorvan(&row);
-    if (!printing && clone)
-        TheShellForWindows().SetSystemBackground();
-    else
-        BackColor(whiteColor);
+    RestoreBackground();
 }
 
 void CDataSelector::Draw(Rect* area) {

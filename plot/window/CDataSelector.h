@@ -49,6 +49,9 @@ public:
     void GridSize(int32_t* rows, int32_t* columns) const;
     // A hidden table, or one whose graph shows a pushed picture, is not drawn.
     Boolean Dormant() const;
+    // White while printing or inside a plot window or on a worksheet; elsewhere (a clone
+    // in a dialog or notebook) the system's window colour.
+    void RestoreBackground();
 
     CGrafData* plot;
     CPlotPane* plotPane;

@@ -28,7 +28,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
-DEFINE_CLASS_INFO(CPlotBox, CDocument)
+DEFINE_CLASS_INFO(CPlotBox, CDocHdFt)
 
 namespace {
 
@@ -42,7 +42,7 @@ bool SameRect(const Rect& a, const Rect& b) {
 }  // namespace
 
 void CPlotBox::IPlotBox(CGrafData* aPlot, CDirectorOwner* aSupervisor, Rect saved, double fraction) {
-    IDirector(aSupervisor);
+    IDocHdFt(aSupervisor, true);   // the active model's printer, borrowed
     plot = aPlot;
     lastPicturePrinted = lastDataPagePrinted = 0;
     printPlotter = printPlotData = true;
@@ -79,12 +79,7 @@ void CPlotBox::IPlotBox(CGrafData* aPlot, CDirectorOwner* aSupervisor, Rect save
     else
         shuffle();
     if (SameRect(saved, kInitialRect) && gDecorator != nullptr) gDecorator->StaggerWindow(plotWindow);
-    plot->prepend(footer);
-    footer[0] = 0;
-    const uint8_t n = plot->title[0];
-    std::memcpy(footer + 1, plot->title + 1, n);
-    std::memcpy(footer + 1 + n, " - ", 3);
-    footer[0] = static_cast<unsigned char>(n + 3);
+    MakeHeaderAndFooter(plotWindow);
     cubeMe();
 }
 
@@ -249,6 +244,7 @@ void CPlotBox::SetNewTitle() {
     std::memcpy(title, plot->title, plot->title[0] + 1u);
     plot->prepend(title);
     plotWindow->SetTitle(title);
+    std::memcpy(footerText, title, title[0] + 1u);
     plotPane->pictureStale = true;
     plotPane->Refresh();
 }
@@ -257,7 +253,7 @@ void CPlotBox::GetName(Str255 theName) { plotWindow->GetTitle(theName); }
 
 void CPlotBox::Activate() {
     MakeOwningModelActive(plot);
-    CDocument::Activate();
+    CDocHdFt::Activate();
     plotWindow->Select();
     plotWindow->Show();
     if (!plotPane->editing) gopher = plot->focusPane == 1 || dataTable == nullptr ? static_cast<CBureaucrat*>(plotPane) : scrollPane;
@@ -266,7 +262,7 @@ void CPlotBox::Activate() {
 void CPlotBox::DeactivateDirector(CDirector*) {}
 
 void CPlotBox::UpdateMenus() {
-    CDocument::UpdateMenus();
+    CDocHdFt::UpdateMenus();
     if (gSimulation) return;
     for (int32_t command : {6000, 6002, 6001, 1, 2019}) gBartender->EnableCmd(command);
 }
@@ -282,7 +278,7 @@ Boolean CPlotBox::Close(Boolean quitting) {
         gInAbort = savedAbort;
         gAutoScrollToBlock = savedScroll;
     }
-    return CDocument::Close(quitting);
+    return CDocHdFt::Close(quitting);
 }
 
 void CPlotBox::Dispose() {
@@ -299,11 +295,7 @@ void CPlotBox::Dispose() {
     for (int32_t n = 0; n < plot->signalCount; ++n)
         if (PlotSignalRec* s = plot->Signal(n)) __ForgetHandle(s->functionValues);
     plot->plotWindow = plot->graphPane = plot->dataTable = nullptr;
-    if (printer != nullptr) {
-        printer->Dispose();
-        printer = nullptr;
-    }
-    CDocument::Dispose();
+    CDocHdFt::Dispose();   // forgets a borrowed printer: it belongs to the caller of the print
 }
 
 // --- Printing -----------------------------------------------------------------------------------------
@@ -319,9 +311,9 @@ void CPlotBox::PageSize(int16_t* pageWidth, int16_t* pageHeight) {
 
 void CPlotBox::Paginate() {
     if (printer == nullptr) MakePrinter();
-    int16_t pw = 0, ph = 0;
-    PageSize(&pw, &ph);
-    const int32_t U = ph - 32, B = plotPane->height + 25;
+    if (printer == nullptr) return;
+    PageSize(&pageWidth, &pageHeight);
+    const int32_t U = pageHeight - 32, B = plotPane->height + 25;
     if (U <= 0) return;
     int32_t T = 0, P = 0;
     if (B > U) T += U - 1; else P = B;
@@ -351,24 +343,16 @@ void CPlotBox::Paginate() {
 void CPlotBox::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     palette->Deactivate();
     palette->Hide();
+    // The graph shrinks into the page when the panes prepare themselves.
+    PageSize(&plotPane->printPageWidth, &plotPane->printPageHeight);
+    CDocHdFt::AboutToPrint(firstPage, lastPage);
+    if (itsHeader != nullptr) itsHeader->SetTextPtr(plot->title + 1, plot->title[0]);
     lastPicturePrinted = lastDataPagePrinted = 0;
-    int16_t pw = 0, ph = 0;
-    PageSize(&pw, &ph);
-    plotPane->printPageWidth = pw;
-    plotPane->printPageHeight = ph;
-    plotPane->AboutToPrint(firstPage, lastPage);
-    if (printPlotData && dataTable != nullptr) {
-        int16_t first = *firstPage, last = *lastPage;
-        static_cast<CDataSelector*>(dataTable)->AboutToPrint(&first, &last);
-    }
 }
 
-void CPlotBox::PrintPageOfDoc(int16_t) { PrintRestOfPage(); }
-
-void CPlotBox::PrintRestOfPage() {
-    int16_t pw = 0, ph = 0;
-    PageSize(&pw, &ph);
-    const int16_t U = static_cast<int16_t>(ph - 32);
+void CPlotBox::PrintRestOfPage(int16_t) {
+    const int16_t pw = pageWidth;
+    const int16_t U = static_cast<int16_t>(pageHeight - 32);
     const int16_t B = static_cast<int16_t>(plotPane->height + 25);
     int32_t R = U;
     auto printPicture = [&](int16_t pageNumber, int16_t h, int16_t v) {
@@ -407,8 +391,7 @@ void CPlotBox::PrintRestOfPage() {
 }
 
 void CPlotBox::DonePrinting() {
-    plotPane->DonePrinting();
-    if (printPlotData && dataTable != nullptr) static_cast<CDataSelector*>(dataTable)->DonePrinting();
+    CDocHdFt::DonePrinting();   // the panes take back their size
     if (plotPane->page == 1) {
         palette->Activate();
         palette->Show();
@@ -416,10 +399,20 @@ void CPlotBox::DonePrinting() {
 }
 
 Boolean CPlotBox::PrintToPDF(const char* path) {
-    if (printer == nullptr) {
-        CPlotPrinter* p = new CPlotPrinter;
-        p->IPlotPrinter(this);
-        printer = p;
-    }
-    return static_cast<CPlotPrinter*>(printer)->PrintAll(path);
+    // The window's own printer stands in for the borrowed one during this job only.
+    struct PrinterSwap {
+        CPlotBox* box;
+        CPrinter* borrowed;
+        Boolean owned;
+        CPlotPrinter* own;
+        ~PrinterSwap() {
+            box->printer = borrowed;
+            box->ownsPrinter = owned;
+            own->Dispose();
+        }
+    } swap{this, printer, ownsPrinter, new CPlotPrinter};
+    swap.own->IPlotPrinter(this);
+    printer = swap.own;
+    ownsPrinter = true;
+    return swap.own->PrintAll(path);
 }

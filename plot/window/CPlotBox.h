@@ -3,12 +3,13 @@
 // The window document of one plotter: the graph on top, the split bar, and the data part
 // below, laid out by the plotter's graph fraction and hidden part, which it keeps in the
 // plotter so that the next window opens as the last one closed. Closing it tells the
-// owning block (PLOTTERnCLOSE); it prints the graph, the pushed pictures and the data.
+// owning block (PLOTTERnCLOSE); it prints the graph, the pushed pictures and the data
+// under a page header with the plot's title and a footer with its page label.
 //
 //     CPlotBox* box = new CPlotBox;
 //     box->IPlotBox(plot, gApplication, plot->windowRect, plot->graphFraction);
 //     box->Activate();
-#include "framework/docs/CDocument.h"
+#include "shell/printing/CDocHdFt.h"
 
 class CGrafData;
 class CPlotPane;
@@ -30,7 +31,7 @@ constexpr int16_t kHideDataBand = 45;
 constexpr int16_t kHidePlotBand = 86;
 constexpr int16_t kSplitHeight = 5;
 
-class CPlotBox : public CDocument {
+class CPlotBox : public CDocHdFt {
     DECLARE_CLASS_INFO(CPlotBox)
 public:
     void IPlotBox(CGrafData* aPlot, CDirectorOwner* aSupervisor, Rect saved, double fraction);
@@ -41,7 +42,6 @@ public:
     void Activate() override;
     void Paginate() override;
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
-    void PrintPageOfDoc(int16_t pageNum) override;
     void DonePrinting() override;
     void GetName(Str255 theName) override;
 
@@ -58,13 +58,14 @@ public:
     virtual void resized();
     virtual void SetNewTitle();
     virtual void cubeMe();
-    // Prints the rest of one page; `pageTop` is the page's first line in the paginated
-    // whole (the print state says which parts are done).
-    virtual void PrintRestOfPage();
+    // Prints one page between the header and the footer: the print state says which
+    // parts are done.
+    void PrintRestOfPage(int16_t pageNum) override;
 
     // The page size of the print record: the right and bottom of its page rectangle.
     void PageSize(int16_t* pageWidth, int16_t* pageHeight);
-    // Prints every page of the window into the PDF file at `path`; false on failure.
+    // Prints every page of the window into the PDF file at `path` with a printer of its
+    // own, the borrowed one kept aside meanwhile; false on failure.
     Boolean PrintToPDF(const char* path);
 
     CGrafData* plot;
@@ -79,7 +80,6 @@ public:
     int16_t contentWidth, contentHeight;
     double graphFraction;
     int16_t graphHeight, dataHeight;
-    Str255 footer;
     int16_t lastPicturePrinted;
     int16_t lastDataPagePrinted;
     Boolean printPlotter;       // the print dialog's plotter option

@@ -39,30 +39,6 @@ void StorePascal(unsigned char* field, ConstStr255Param text, int limit) {
     field[0] = n;
 }
 
-// The items of the key's menus: the texts of their entries, by menu.
-PlotPopup MenuItems(int16_t menu, int32_t firstCommand) {
-    PlotPopup p;
-    auto add = [&](const std::string& text) {
-        p.items.push_back({text, firstCommand + static_cast<int32_t>(p.items.size()) + 1});
-    };
-    switch (menu) {
-    case 60:
-        for (const char* t : {"Black", "Yellow", "Magenta", "Red", "Cyan", "Green", "Blue", "Custom", "Other…"}) add(t);
-        break;
-    case 61: for (int w = 1; w <= 8; ++w) add(std::to_string(w) + " pixel"); break;
-    case 62: for (const char* t : {"Black", "Dark grey", "Grey", "Light grey", "None"}) add(t); break;
-    case 63: for (const char* t : {"Lines", "Dots", "Steps", "Points", "Dashes"}) add(t); break;
-    case 64:
-        for (const char* t : {"None", "Square", "Circle", "Triangle", "Diamond", "Cross", "Plus", "Star", "Character",
-                              "Bar"})
-            add(t);
-        break;
-    case 65: for (const char* t : {"General", "Integer", "Fixed", "Exponential", "Money"}) add(t); break;
-    default: break;
-    }
-    return p;
-}
-
 }  // namespace
 
 void SetColorPicker(std::function<Boolean(RGBColor*)> picker) { sColorPicker = std::move(picker); }
@@ -131,7 +107,7 @@ int16_t CSignalKey::popup(int16_t current, int16_t menu, int32_t firstCommand, B
                           Boolean refreshTable) {
     const int16_t row = static_cast<int16_t>((currentCell - 1) / kKeyColumns + 1);
     const int16_t column = static_cast<int16_t>((currentCell - 1) % kKeyColumns + 1);
-    PlotPopup p = MenuItems(menu, firstCommand);
+    PlotPopup p = PopupFromMenu(menu);
     LongRect at{kKeyRowHeight * (row - 1), 51 + kKeyColumnWidth * (column - 2), kKeyRowHeight * (row - 1),
                 51 + kKeyColumnWidth * (column - 2)};
     Rect global;

@@ -1,6 +1,7 @@
 // plot/window/PlotWindowViews.cpp
 #include "plot/window/PlotWindowViews.h"
 
+#include "dialogs/CKorvanDlgPane.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/Failure.h"
 #include "framework/windows/CDesktop.h"
@@ -136,6 +137,17 @@ void PlotWindowViews::ToggleSignalBox(CObject* box) {
         b->CloseWind(b->window);
     else
         b->Voila();
+}
+
+void PlotWindowViews::EditCloneHost(CObject* enclosure, Boolean cloneTool) {
+    if (enclosure == nullptr || !member(enclosure, CKorvanDlgPane)) return;
+    CKorvanDlgPane* host = static_cast<CKorvanDlgPane*>(enclosure);
+    if (cloneTool) {
+        host->BecomeGopher(true);
+        host->Enable();
+    } else {
+        host->Disable();
+    }
 }
 
 void InstallPlotWindows() { SetPlotViews(&sViews); }

@@ -22,6 +22,7 @@ public:
     void ClearPoint(CObject* table) override;
     void LeaveTable(CObject* table) override;
     void RefreshCell(CObject* table, int32_t row, int32_t column) override;
+    void EditCloneHost(CObject* enclosure, Boolean cloneTool) override;
     Boolean SignalBoxOpen(CObject* box) override;
     void ToggleSignalBox(CObject* box) override;
 };

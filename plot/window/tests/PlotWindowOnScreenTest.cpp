@@ -1,5 +1,6 @@
 // The tank model's plot window on the real display (SDL2, under Xvfb when there is no
-// display): the run chosen from the menu opens it, and the frame shows the level trace.
+// display): the run chosen from the menu opens it, and the frame shows the level trace
+// growing while the run goes on and complete at its end.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
+#include "plot/window/PlotWindowViews.h"
 #include "shell/Preferences.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -41,7 +44,38 @@ uint32_t Shown(int16_t constant) {
     return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
 }
 
-TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTrace) {
+// The plot windows as the program has them, which also take a picture of the screen once
+// the watched signal has `midPoints` points: the run is then still going on.
+class MidRunViews : public PlotWindowViews {
+public:
+    void DrawOnePt(CObject* pane, int32_t signal) override {
+        PlotWindowViews::DrawOnePt(pane, signal);
+        if (taken || pane == nullptr || !member(pane, CPlotPane) || signal != 0) return;
+        CGrafData* plot = static_cast<CPlotPane*>(pane)->plotModel;
+        if (plot->Signal(0)->pointCount < midPoints) return;
+        taken = true;
+        events::PresentScreen(true);
+        ok = frame->ReadShown(shown);
+        WriteScreenPNG(path.c_str());
+    }
+    host::SdlDisplay* frame = nullptr;
+    int32_t midPoints = 0;
+    std::string path;
+    bool taken = false, ok = false;
+    std::vector<uint32_t> shown;
+};
+
+CGrafData* TankPlotter() {
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o != nullptr && member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
+            return static_cast<CGrafData*>(static_cast<CBlock*>(o)->plotters[0]);
+    }
+    return nullptr;
+}
+
+TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
@@ -63,15 +97,19 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTrace) {
     const std::string tank = folder.Path() + "/Tank.mok";
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
     ASSERT_TRUE(app->OpenModelPath(tank));
+    MidRunViews views;
+    struct ViewsGuard {
+        ~ViewsGuard() { InstallPlotWindows(); }
+    } viewsGuard;
+    views.frame = &frame;
+    views.midPoints = 30;
+    views.path = testsupport::TempPath("plot-window-mid-run.png");
+    SetPlotViews(&views);
     app->DoCommand(6000);   // Run Simulation, as the Run menu sends it
-
-    CGrafData* plot = nullptr;
-    CWorkSht* ws = gActiveModelDoc->worksheet;
-    for (int32_t i = 1; i <= ws->objects->GetNumItems() && plot == nullptr; ++i) {
-        CObject* o = ws->objects->NthItem(i);
-        if (o != nullptr && member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
-            plot = static_cast<CGrafData*>(static_cast<CBlock*>(o)->plotters[0]);
-    }
+    ASSERT_TRUE(views.taken) << "the run plotted past " << views.midPoints << " points";
+    ASSERT_TRUE(views.ok) << frame.Error();
+    std::printf("mid-run screenshot: %s\n", views.path.c_str());
+    CGrafData* plot = TankPlotter();
     ASSERT_NE(plot, nullptr);
     ASSERT_NE(plot->plotWindow, nullptr) << "the run opened the plot window";
     CPlotBox* box = static_cast<CPlotBox*>(plot->plotWindow);
@@ -87,24 +125,44 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTrace) {
     const std::string shot = testsupport::TempPath("plot-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
-
     const Rect content = (**reinterpret_cast<WindowPeek>(box->plotWindow->GetMacPort())->contRgn).rgnBBox;
     const Rect p = plot->axes.plotRect;
-    int blue = 0, columns = 0;
-    for (int h = p.left; h < p.right; ++h) {
-        bool inColumn = false;
-        for (int v = p.top; v < p.bottom; ++v)
-            if (at(content.left + h, content.top + v) == Shown(409)) {
-                ++blue;
-                inColumn = true;
+    // The trace's ink in the plot area: its pixels and the columns that hold any.
+    struct Ink {
+        int pixels = 0, columns = 0;
+    };
+    auto inkOf = [&](const std::vector<uint32_t>& screen) {
+        Ink ink;
+        for (int h = p.left; h < p.right; ++h) {
+            bool inColumn = false;
+            for (int v = p.top; v < p.bottom; ++v) {
+                const uint32_t pixel = screen[static_cast<size_t>((content.top + v) * kWidth + content.left + h)] & 0xFFFFFF;
+                if (pixel == Shown(409)) {
+                    ++ink.pixels;
+                    inColumn = true;
+                }
             }
-        columns += inColumn;
-    }
+            ink.columns += inColumn;
+        }
+        return ink;
+    };
+    const Ink end = inkOf(shown), mid = inkOf(views.shown);
     // The trace is drawn in a dotted pen pattern: about every other column has ink.
-    EXPECT_GT(columns, (p.right - p.left) / 3) << "the level trace runs across the plot";
-    EXPECT_GT(blue, 50);
+    EXPECT_GT(end.columns, (p.right - p.left) / 3) << "the level trace runs across the plot";
+    EXPECT_GT(end.pixels, 50);
+    EXPECT_GT(mid.pixels, 5) << "part of the trace was drawn while the run went on";
+    EXPECT_LT(mid.pixels, end.pixels) << "the trace grew after the mid-run picture";
+    EXPECT_LT(mid.columns, end.columns);
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
     EXPECT_EQ(at(content.left + 100, content.top + box->graphHeight + 1), Shown(205)) << "the split bar";
+    // The cells the run filled in are white: the left of a right-justified value.
+    auto* table = static_cast<CDataSelector*>(box->dataTable);
+    Rect cell{};
+    table->FindItemBox(3, 4, 3, &cell);
+    const LongRect frameCell{cell.top, cell.left, cell.bottom, cell.right};
+    Rect onScreen{};
+    table->FrameToGlobalR(&frameCell, &onScreen);
+    EXPECT_EQ(at(onScreen.left + 4, onScreen.top + 4), Shown(30)) << "the first point's row";
 
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
     app->Exit();

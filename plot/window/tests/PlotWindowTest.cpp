@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotPane.h"
@@ -30,6 +32,9 @@
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "framework/menus/CBartender.h"
+#include "model/worksheet/WorksheetView.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -47,6 +52,18 @@ public:
     }
     std::vector<int16_t> heard;
 };
+
+// The text of one page of a PDF file, as pdftotext lays it out.
+std::string PdfText(const std::string& pdf, int page) {
+    const std::string n = std::to_string(page);
+    std::string out;
+    if (FILE* p = popen(("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -").c_str(), "r")) {
+        char buf[512];
+        while (size_t got = fread(buf, 1, sizeof buf, p)) out.append(buf, got);
+        pclose(p);
+    }
+    return out;
+}
 
 CGrafData* PlotterOf(CWorkSht* worksheet) {
     for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i) {
@@ -83,6 +100,7 @@ protected:
         app_->Exit();
         testsupport::StopHeadlessDesktop();
     }
+    bool palette_visible() const { return box_->palette->IsVisible(); }
     void Limits(double x0, double x1, double y0, double y1) {
         plot_->axes.xMin = x0;
         plot_->axes.xMax = x1;
@@ -106,6 +124,70 @@ TEST_F(PlotWindow, TheRunOpensTheWindowWithTheLevelTrace) {
     Str255 title;
     box_->plotWindow->GetTitle(title);
     EXPECT_NE(std::string(reinterpret_cast<char*>(title + 1), title[0]).find("Plotter"), std::string::npos);
+}
+
+TEST_F(PlotWindow, TableColumnWidthsSurviveSavingAndReopeningTheModel) {
+    auto* table = static_cast<CDataSelector*>(box_->dataTable);
+    table->SetColumnWidth(2, 123);
+    table->SetColumnWidth(1, 90);
+    EXPECT_EQ(table->GetColumnWidth(2), 123);
+    ASSERT_TRUE(gActiveModelDoc->DoSave());
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+
+    ASSERT_TRUE(app_->OpenModelPath(folder_.Path() + "/Tank.mok"));
+    CGrafData* plot = PlotterOf(gActiveModelDoc->worksheet);
+    ASSERT_NE(plot, nullptr);
+    plot->ShowPlot(plot->title);
+    ASSERT_NE(plot->plotWindow, nullptr);
+    auto* reopened = static_cast<CDataSelector*>(static_cast<CPlotBox*>(plot->plotWindow)->dataTable);
+    EXPECT_GT(reopened->widthEntry, 0) << "the table found the block's record of its widths";
+    EXPECT_EQ(reopened->GetColumnWidth(2), 123);
+    EXPECT_EQ(reopened->GetColumnWidth(1), 90);
+    EXPECT_EQ(reopened->GetColumnWidth(3), kPlotTableColumnWidth) << "a column never resized keeps the usual width";
+}
+
+TEST_F(PlotWindow, AGraphCloneDrawsOnWhiteOnAWorksheetAndOnTheWindowColourElsewhere) {
+    struct Place {
+        CView* enclosure;
+        bool systemColour;
+    };
+    const Place places[] = {
+        {gActiveModelDoc->pane, false},    // a worksheet
+        {box_->mainPlotPane, true},        // any other pane, as a dialog's
+    };
+    for (const Place& place : places) {
+        CPlotPane* clone = new CPlotPane;
+        clone->IPlotPane(place.enclosure, box_, 300, 200, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, plot_->itsBlock, plot_,
+                         nullptr, nullptr, true);
+        EXPECT_EQ(clone->OnSystemBackground(), place.systemColour);
+        clone->printing = true;
+        EXPECT_FALSE(clone->OnSystemBackground()) << "a printed clone is on white";
+        clone->Dispose();
+    }
+    EXPECT_FALSE(pane_->OnSystemBackground()) << "the window's own graph is not a clone";
+}
+
+TEST_F(PlotWindow, WithTheCloneToolTheDialogPaneAroundAGraphCloneTakesTheClicks) {
+    CKorvanDlgPane* host = new CKorvanDlgPane;
+    host->IKorvanDlgPane(box_->mainPlotPane, box_, 400, 300, 0, 0, sizFIXEDLEFT, sizFIXEDTOP,
+                         gActiveModelWorkSht);
+    CPlotPane* clone = new CPlotPane;
+    clone->IPlotPane(host, box_, 300, 200, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, plot_->itsBlock, plot_, nullptr, nullptr,
+                     true);
+    const int16_t tool = gDrawTool;
+    int32_t sleep = 1000;
+    gDrawTool = 17;
+    clone->Dawdle(&sleep);
+    EXPECT_EQ(sleep, 20);
+    EXPECT_TRUE(host->editMode);
+    EXPECT_EQ(gGopher, host);
+    gDrawTool = 1;
+    clone->Dawdle(&sleep);
+    EXPECT_FALSE(host->editMode) << "another tool lets go of the pane";
+    gDrawTool = tool;
+    box_->BecomeGopher(true);
+    clone->Dispose();
+    host->Dispose();
 }
 
 TEST_F(PlotWindow, BringingTheWindowForwardMakesItsModelActive) {
@@ -287,6 +369,25 @@ TEST_F(PlotWindow, PopupsSetTheGridTheDrawingSignalAndTheLogAxes) {
     EXPECT_EQ(shown.back().items[0].command, 8020);
     EXPECT_EQ(pane_->drawingSignal, 2);
 
+    // The popups show the items of the program's menus 66 and 68.
+    answer = 0;
+    pane_->DoCommand(3004);
+    ASSERT_EQ(shown.back().menuID, 66);
+    ASSERT_EQ(shown.back().items.size(), 3u);
+    EXPECT_EQ(shown.back().items[2].command, 8002);
+    EXPECT_TRUE(shown.back().items[0].checked) << "the grid is none";
+    pane_->DoCommand(3002);
+    ASSERT_EQ(shown.back().menuID, 68);
+    std::vector<int32_t> commands;
+    for (const PlotPopupItem& item : shown.back().items) commands.push_back(item.command);
+    EXPECT_EQ(commands, (std::vector<int32_t>{8011, 8012, 8013, 0, 8015, 8016}));
+    plot_->plotType = kBarPlot;
+    pane_->DoCommand(3002);
+    EXPECT_FALSE(shown.back().items[0].enabled) << "bars have no logarithmic axes";
+    EXPECT_TRUE(shown.back().items[4].enabled) << "all linear stays";
+    EXPECT_FALSE(shown.back().items[5].enabled);
+    plot_->plotType = kTimeLine;
+
     answer = 8011;
     const uint8_t wasLog = plot_->axes.xLog;
     pane_->DoCommand(3002);
@@ -294,6 +395,72 @@ TEST_F(PlotWindow, PopupsSetTheGridTheDrawingSignalAndTheLogAxes) {
     answer = 0;   // dismissed
     pane_->DoCommand(3002);
     EXPECT_NE(plot_->axes.xLog, wasLog);
+}
+
+// The ink of the palette in the window's port: black pixels in a rectangle of its frame.
+int Ink(CPlotPalette* palette, const Rect& r) {
+    palette->Prepare();
+    int n = 0;
+    for (int16_t v = r.top; v < r.bottom; ++v)
+        for (int16_t h = r.left; h < r.right; ++h) n += GetPixel(h, v) ? 1 : 0;
+    return n;
+}
+
+TEST_F(PlotWindow, ThePaletteIsLaidOutByItsGridAndDrawsItsPictures) {
+    CPlotPalette* palette = box_->palette;
+    EXPECT_EQ(palette->CellCount(), 12);
+    EXPECT_EQ(palette->width, 12 * 20 - 1);
+    EXPECT_EQ(palette->height, 14 - 1);
+    EXPECT_EQ(palette->CellAt(Point{5, 45}), 2);
+    plot_->showKey = true;
+    palette->Prepare();
+    palette->Draw(nullptr);
+    for (int16_t cell = 0; cell < palette->CellCount(); ++cell) {
+        SCOPED_TRACE(cell);
+        const Rect box = palette->CellBox(cell);
+        EXPECT_GT(Ink(palette, box), 4) << "the cell shows its picture";
+    }
+    // A triangle hangs under the cells that open a popup, and under no other.
+    auto triangle = [&](int16_t cell) {
+        const Rect box = palette->CellBox(cell);
+        return Ink(palette, Rect{static_cast<int16_t>(box.bottom + 2), static_cast<int16_t>(box.left + 3),
+                                 static_cast<int16_t>(box.bottom + 8), static_cast<int16_t>(box.left + 14)});
+    };
+    EXPECT_GT(triangle(1), 10);
+    EXPECT_GT(triangle(3), 10);
+    EXPECT_GT(triangle(10), 10);
+    EXPECT_EQ(triangle(4), 0);
+
+    const Rect keyCell = palette->CellBox(4);
+    const int shownKey = Ink(palette, keyCell);
+    pane_->DoCommand(3005);   // the key hides: its cell shows the picture of 3013
+    ASSERT_FALSE(plot_->showKey);
+    EXPECT_EQ(palette->ShownCommand(4), 3013);
+    EXPECT_NE(Ink(palette, keyCell), shownKey);
+}
+
+TEST_F(PlotWindow, TheGraphNamesTheEditItemsAndPublishingDropsTheUndo) {
+    auto text = [](int32_t command) {
+        Str255 t;
+        gBartender->GetCmdText(command, t);
+        return std::string(reinterpret_cast<const char*>(t + 1), t[0]);
+    };
+    pane_->UpdateMenus();
+    EXPECT_EQ(text(19), "Copy Picture");
+    EXPECT_EQ(text(21), "Clear Plot and Data") << "on the live plot";
+    pane_->page = 2;
+    pane_->UpdateMenus();
+    EXPECT_EQ(text(21), "Clear Picture");
+    EXPECT_EQ(text(18), "Cut Picture");
+    pane_->page = 1;
+
+    CRescaleTask* task = new CRescaleTask;
+    task->IRescaleTask(29, pane_, plot_, 0, 1, 0, 1, 0, 1);
+    box_->Notify(task);
+    ASSERT_NE(box_->lastTask, nullptr);
+    pane_->DoCommand(9000);
+    EXPECT_EQ(box_->lastTask, nullptr) << "publishing drops the undo";
+    EXPECT_EQ(pane_->sectionState, 0);
 }
 
 TEST_F(PlotWindow, PrintingShrinksAWidePaneIntoThePageAndWritesAPDF) {
@@ -316,6 +483,24 @@ TEST_F(PlotWindow, PrintingShrinksAWidePaneIntoThePageAndWritesAPDF) {
     in.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
     EXPECT_EQ(pane_->width, 600) << "the size comes back after printing";
+
+    // Every page carries the plot's title as its header and the window's name with the
+    // page number as its footer; the header stands above the graph.
+    const std::string title(reinterpret_cast<const char*>(plot_->title + 1), plot_->title[0]);
+    Str255 windowTitle;
+    box_->plotWindow->GetTitle(windowTitle);
+    // The text's layout may close up runs of spaces.
+    auto single = [](std::string t) {
+        for (size_t at; (at = t.find("  ")) != std::string::npos;) t.erase(at, 1);
+        return t;
+    };
+    const std::string name = single(std::string(reinterpret_cast<const char*>(windowTitle + 1), windowTitle[0]));
+    const std::string page1 = single(PdfText(pdf, 1));
+    const size_t header = page1.find(title);
+    ASSERT_NE(header, std::string::npos) << page1;
+    EXPECT_NE(page1.find(name + " - 1"), std::string::npos) << page1;
+    EXPECT_LT(header, page1.find(name + " - 1"));
+    EXPECT_TRUE(palette_visible()) << "the palette comes back after printing";
 }
 
 TEST_F(PlotWindow, EditingLimitsRefusesBadValuesAndTabCyclesThroughTheAxes) {
