@@ -85,6 +85,9 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;
+    // The window's title over the band of cells printed on a page (`band` in the pane's
+    // drawing coordinates).
+    void PrintWindowTitle(const Rect& band);
 
     // The cells; the grid itself holds none.
     virtual double getValue(int32_t visRow, int32_t col, int32_t absRow, Boolean drawing, int16_t* format);
