@@ -10,7 +10,7 @@
 
 #include "plot/pane/CPanoramaPlus.h"
 
-class CCellEditBox;
+class CEditBox;
 class CBlock;
 
 // Cell codes: NaNs with a code in the low 16 bits of the mantissa.
@@ -103,6 +103,8 @@ public:
     void UpdateMenus() override;
     void Dawdle(int32_t* maxSleep) override;
     void Adapt(double value, Boolean how, int16_t key) override;
+    // A second accept of the same edit only ends it.
+    void StopEditing() override;
     virtual void FinishAdapting(uint8_t how, int16_t key);
     virtual void setSelection(int32_t c1, int32_t c2, int32_t r1, int32_t r2, Boolean whole, Boolean scroll,
                               Boolean open);
@@ -135,7 +137,7 @@ public:
     void NotifyTableTask(int16_t index);
 
     // Fields, in the order the table keeps them.
-    CCellEditBox* itsEditBox;
+    CEditBox* itsEditBox;
     Str31 cornerLabel;
     int16_t printDone;
     int16_t tableKind;

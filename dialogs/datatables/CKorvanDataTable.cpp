@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "blockcall/Trampoline.h"
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "model/blocks/BlockCallState.h"

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "dialogs/datatables/CCellEditBox.h"
 #include "dialogs/datatables/CDataTable.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "framework/controls/CScrollPane.h"
+#include "framework/text/CEditBox.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/MstaAction.h"
 
@@ -189,7 +189,10 @@ Boolean TableDialogView::SetItemTableColumnWidth(CBlock* block, int16_t item, Co
 }
 
 void TableDialogView::StopTableEditing() {
-    if (auto* editor = dynamic_cast<CCellEditBox*>(gGopher)) editor->Accept(kAcceptQuiet, 0);
+    auto* editor = dynamic_cast<CEditBox*>(gGopher);
+    if (editor == nullptr) return;
+    if (auto* table = dynamic_cast<CDataTable*>(editor->supervisor); table != nullptr && table->isEditing)
+        editor->accept(kEntryDone, 0);
 }
 
 bool TableControls::RefreshIfDataTable(CView* panorama) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "dialogs/datatables/CDataTableTask.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/datatables/DynamicDataTables.h"
@@ -263,7 +263,7 @@ TEST_F(TablePaneFunctions, StopEditingTakesTheTypedValueIn) {
     dialog_->setSelection(3, 3, 2, 2, false, false, true);
     ASSERT_TRUE(dialog_->isEditing);
     dialog_->itsEditBox->SetTextString(testsupport::P("7.5"));
-    dialog_->itsEditBox->changed = true;
+    dialog_->itsEditBox->typed = true;
     StopDataTableEditing();
     EXPECT_FALSE(dialog_->isEditing);
     double cell;
