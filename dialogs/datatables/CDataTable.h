@@ -132,6 +132,8 @@ public:
     virtual Boolean firstRowColumn(Boolean flag);
     virtual int32_t lastRowWithData(int32_t top, int32_t bottom, int32_t left, int32_t right);
     virtual void DTPostAdvise();
+    // Command 9006: the hot link that feeds the table is removed from the block's slots.
+    void RemoveHotLink();
     virtual void SetArray(int32_t number, int32_t rows, int32_t cols, int32_t size, Boolean global);
     // An undo task of `index` for the command about to run, or the undo cleared.
     void NotifyTableTask(int16_t index);

@@ -338,9 +338,15 @@ void CDataTable::DoCommand(int32_t theCommand) {
         AcceptEdit();
         if (supervisor != nullptr) supervisor->NotifyClean(nullptr);
         return;
-    case kCmdPasteLink: case kCmdRemoveLink:
+    case kCmdPasteLink:
+        // No other program can put a link on this system's clipboard; the command is never
+        // enabled, and asked for all the same it pastes nothing.
         AcceptEdit();
-        Refresh();   // DDE links live with the block's link slots; nothing here without them
+        Refresh();
+        return;
+    case kCmdRemoveLink:
+        AcceptEdit();
+        RemoveHotLink();
         return;
     case 8: case 9: AcceptEdit(); CPanoramaPlus::DoCommand(theCommand); return;
     case kCmdSave: case kCmdSaveAs: case kCmdRevert: case 2019: case 2027:

@@ -50,6 +50,7 @@ std::vector<LinkSlot> ReadLinkSlots(CBlock* block) {
             std::memcpy(slot.itemName + 1, s + kNameAt + 1, slot.itemName[0]);
             slot.active = s[kActiveAt];
             slot.oneBased = s[kOneBasedAt];
+            slot.at = at + 8;
             slots.push_back(slot);
         }
         at += 8 + length;
@@ -61,6 +62,25 @@ Boolean HasLinkNamed(CBlock* block, ConstStr255Param name) {
     for (const LinkSlot& slot : ReadLinkSlots(block))
         if (myCompare(slot.itemName, name, 31, false)) return true;
     return false;
+}
+
+void StopLinkSlot(CBlock* block, const LinkSlot& slot) {
+    auto* kept = static_cast<CKeptRecords*>(block->keptRecords);
+    if (kept == nullptr || !kept->Has(kKeptAdvise)) return;
+    Handle h = kept->parts[kKeptAdvise];
+    if (slot.at < 0 || slot.at + kSlotSize > GetHandleSize(h)) return;
+    unsigned char* s = reinterpret_cast<unsigned char*>(*h) + slot.at;
+    const int32_t stopped = 0;
+    std::memcpy(s + kKindAt, &stopped, 4);
+    s[kActiveAt] = 0;
+}
+
+void DropIdleLinkSlots(CBlock* block) {
+    auto* kept = static_cast<CKeptRecords*>(block->keptRecords);
+    if (kept == nullptr || !kept->Has(kKeptAdvise)) return;
+    for (const LinkSlot& slot : ReadLinkSlots(block))
+        if (slot.active != 0) return;
+    kept->Drop(kKeptAdvise);
 }
 
 }  // namespace runtime

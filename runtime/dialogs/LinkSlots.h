@@ -19,11 +19,16 @@ struct LinkSlot {
     Str63 itemName = {};     // up to 63 characters
     uint8_t active = 0;      // the link was established when the model was saved
     uint8_t oneBased = 0;
+    int32_t at = 0;          // where the slot's bytes start in the block's kept records
 };
 
 std::vector<LinkSlot> ReadLinkSlots(CBlock* block);
 // Some slot of the block names the item (up to 31 characters, without regard to case),
 // whatever its kind or state.
 Boolean HasLinkNamed(CBlock* block, ConstStr255Param name);
+// The slot no longer links: its kind and in-use flag are cleared.
+void StopLinkSlot(CBlock* block, const LinkSlot& slot);
+// The block's slots are let go when none of them is in use.
+void DropIdleLinkSlots(CBlock* block);
 
 }  // namespace runtime

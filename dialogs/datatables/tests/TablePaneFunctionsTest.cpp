@@ -305,8 +305,9 @@ TEST_F(TablePaneFunctions, ATableMadeLaterTakesTheBindingOfTheBlocksList) {
     EXPECT_EQ(t->numRows, 41) << "the item's own rows";
 }
 
-// Saved hot-link slots: the table takes the first active slot of its name and block, and
-// block code is told the item has a link whatever the slot's state.
+// Saved hot-link slots: the table takes the first active slot of its name and block,
+// block code is told the item has a link whatever the slot's state, and the link that
+// feeds a table is removed from the slots.
 TEST_F(TablePaneFunctions, SavedLinkSlotsGiveTheTableItsLink) {
     auto slot = [&](const char* name, int32_t block, int32_t kind, uint8_t active, uint8_t oneBased,
                     int32_t firstRow) {
@@ -341,7 +342,33 @@ TEST_F(TablePaneFunctions, SavedLinkSlotsGiveTheTableItsLink) {
 
     EXPECT_EQ(DTHasDDELink(number_, P("DATA")), 1);
     EXPECT_EQ(DTHasDDELink(number_, P("amount")), 0);
+
+    // Removing the link that feeds the table stops its slot; the served link stays, and
+    // a table made now takes that one.
+    t->DoCommand(kCmdRemoveLink);
+    EXPECT_EQ(t->linkKind, 0);
+    EXPECT_EQ(t->linkBorderKind, 0);
+    EXPECT_FALSE(t->linkBlockBase);
+    std::vector<runtime::LinkSlot> slots = runtime::ReadLinkSlots(block_);
+    ASSERT_EQ(slots.size(), 4u);
+    EXPECT_EQ(slots[2].kind, 0);
+    EXPECT_EQ(slots[2].active, 0);
+    EXPECT_EQ(DTHasDDELink(number_, P("Data")), 1) << "whatever the slot's state";
+    CKorvanDataTable* served = Make();
+    EXPECT_EQ(served->linkKind, 1);
+    EXPECT_EQ(served->linkRange[0], 5);
+    served->DoCommand(kCmdRemoveLink);
+    EXPECT_EQ(served->linkKind, 1) << "only a link that feeds the table is removed";
+
+    // With no slot left in use, the block lets its slots go.
     kept->Drop(kKeptAdvise);
+    kept->AppendChunk(kKeptAdvise, '*ADL', std::vector<uint8_t>(28, 0));
+    kept->AppendChunk(kKeptAdvise, '*ADI', slot("Data", index, 2, 1, 0, 2));
+    CKorvanDataTable* fed = Make();
+    ASSERT_EQ(fed->linkKind, 2);
+    fed->DoCommand(kCmdRemoveLink);
+    EXPECT_EQ(fed->linkKind, 0);
+    EXPECT_TRUE(runtime::ReadLinkSlots(block_).empty());
     EXPECT_EQ(DTHasDDELink(number_, P("Data")), 0) << "a block without slots";
 }
 
