@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstring>
 
-#include "dialogs/datatables/CCellEditBox.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/Failure.h"
+#include "framework/text/CEditBox.h"
 #include "model/blocks/CBlock.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -83,9 +83,10 @@ void CDataTable::IDataTable(CView* anEnclosure, CBureaucrat* aSupervisor, CBlock
 }
 
 void CDataTable::Dispose() {
-    // The cell editor is a subview and goes with the pane; a pending edit is dropped.
+    // The cell editor is a subview and goes with the pane; a pending edit is dropped, and
+    // the editor, losing the gopher on its way out, has nothing left to accept.
     isEditing = false;
-    if (itsEditBox != nullptr) itsEditBox->table = nullptr;
+    if (itsEditBox != nullptr) itsEditBox->accepted = true;
     itsEditBox = nullptr;
     CPanoramaPlus::Dispose();
 }

@@ -10,7 +10,7 @@
 
 #include "plot/pane/CPanoramaPlus.h"
 
-class CCellEditBox;
+class CEditBox;
 class CBlock;
 
 // Cell codes: NaNs with a code in the low 16 bits of the mantissa.
@@ -85,6 +85,9 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;
+    // The window's title over the band of cells printed on a page (`band` in the pane's
+    // drawing coordinates).
+    void PrintWindowTitle(const Rect& band);
 
     // The cells; the grid itself holds none.
     virtual double getValue(int32_t visRow, int32_t col, int32_t absRow, Boolean drawing, int16_t* format);
@@ -100,6 +103,8 @@ public:
     void UpdateMenus() override;
     void Dawdle(int32_t* maxSleep) override;
     void Adapt(double value, Boolean how, int16_t key) override;
+    // A second accept of the same edit only ends it.
+    void StopEditing() override;
     virtual void FinishAdapting(uint8_t how, int16_t key);
     virtual void setSelection(int32_t c1, int32_t c2, int32_t r1, int32_t r2, Boolean whole, Boolean scroll,
                               Boolean open);
@@ -127,12 +132,14 @@ public:
     virtual Boolean firstRowColumn(Boolean flag);
     virtual int32_t lastRowWithData(int32_t top, int32_t bottom, int32_t left, int32_t right);
     virtual void DTPostAdvise();
+    // Command 9006: the hot link that feeds the table is removed from the block's slots.
+    void RemoveHotLink();
     virtual void SetArray(int32_t number, int32_t rows, int32_t cols, int32_t size, Boolean global);
     // An undo task of `index` for the command about to run, or the undo cleared.
     void NotifyTableTask(int16_t index);
 
     // Fields, in the order the table keeps them.
-    CCellEditBox* itsEditBox;
+    CEditBox* itsEditBox;
     Str31 cornerLabel;
     int16_t printDone;
     int16_t tableKind;

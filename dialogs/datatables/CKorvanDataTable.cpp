@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "blockcall/Trampoline.h"
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "model/blocks/BlockCallState.h"
@@ -17,7 +17,10 @@
 #include "model/blocks/MstaAction.h"
 #include "model/blocks/TableBinding.h"
 #include "model/worksheet/CWorkSht.h"
+#include "runtime/dialogs/LinkSlots.h"
+#include "runtime/dialogs/TableLinks.h"
 #include "shell/ErrorAlert.h"
+#include "shell/PStringOps.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -66,9 +69,38 @@ void CKorvanDataTable::IKorvanDataTable(CView* anEnclosure, CBureaucrat* aSuperv
     const uint8_t n = std::min<uint8_t>(name[0], 31);
     itemName[0] = n;
     std::memcpy(itemName + 1, name + 1, n);
+    if (block != nullptr) {
+        BindSavedArray();
+        TakeSavedLink();
+    }
     // Widths the block kept for the item from an earlier pane.
     widthEntry = block != nullptr ? block->ColumnWidthRecord(itemName) : 0;
     RegisterBlockTable(this);
+}
+
+void CKorvanDataTable::BindSavedArray() {
+    // Block code may have bound the item while no pane showed it; the block's list keeps
+    // that binding, and the last entry of the name counts.
+    for (const runtime::TableLink& link : runtime::ReadTableLinks(itsBlock))
+        if (link.linked != 0 && myCompare(link.name, itemName, 31, false))
+            SetArray(link.array, link.rows, link.columns, link.elementSize, link.global != 0);
+}
+
+void CKorvanDataTable::TakeSavedLink() {
+    // The block number in a slot counts from 1 when its flag says so, else from 0.
+    const int32_t number = itsBlock->globalIndex + 1;
+    for (const runtime::LinkSlot& slot : runtime::ReadLinkSlots(itsBlock)) {
+        if (slot.active == 0 || !myCompare(slot.itemName, itemName, 31, false)) continue;
+        if (slot.block != (slot.oneBased != 0 ? number : number - 1)) continue;
+        linkKind = static_cast<uint8_t>(slot.kind);
+        linkBlockBase = slot.oneBased != 0;
+        linkRange[0] = slot.firstRow;
+        linkRange[1] = slot.lastRow;
+        linkRange[2] = slot.firstColumn;
+        linkRange[3] = slot.lastColumn;
+        linkBorderKind = static_cast<int16_t>(slot.kind);
+        return;
+    }
 }
 
 void CKorvanDataTable::Dispose() {
@@ -251,7 +283,6 @@ void CStringDataTable::IStringDataTable(CView* anEnclosure, CBureaucrat* aSuperv
                                         ConstStr255Param name) {
     elementSize = 16;
     IKorvanDataTable(anEnclosure, aSupervisor, block, labelText, columns, rows, printFlag, name);
-    elementSize = 16;
     tableKind = kTextGrid;
     numberJust = 0;
 }

@@ -35,6 +35,12 @@ public:
     // The block's item action after a stored cell, and the DDE advise.
     void AfterStore(int16_t kind, int32_t absRow, int32_t col);
 
+private:
+    // The array the block's list binds the item to, and the link its saved slots give it.
+    void BindSavedArray();
+    void TakeSavedLink();
+
+public:
     int16_t itemMessage;
     int16_t numberFormat;
     Str255 labels;

@@ -7,11 +7,51 @@
 #include "dialogs/datatables/CDataTable.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 constexpr int16_t kCellFontSize = 9;
 constexpr int kDigitLimit = 12;
+// The strip at the top of a printed page that holds the window's title, the title's
+// baseline above the band of cells, the room it may take above and below that band start,
+// and its width.
+constexpr int32_t kTitleStrip = 25;
+constexpr int16_t kTitleRise = 15, kTitleAbove = 30, kTitleBelow = 10, kTitleWidth = 500;
+constexpr int16_t kTitleSize = 12;
+
+// The pane's port origin moved for the span of a printed page.
+class ShiftedOrigin {
+public:
+    ShiftedOrigin(int32_t& origin, int32_t by) : origin_(origin), saved_(origin) { origin_ += by; }
+    ~ShiftedOrigin() { origin_ = saved_; }
+    ShiftedOrigin(const ShiftedOrigin&) = delete;
+    ShiftedOrigin& operator=(const ShiftedOrigin&) = delete;
+private:
+    int32_t& origin_;
+    int32_t saved_;
+};
 }  // namespace
+
+void CDataTable::PrintWindowTitle(const Rect& band) {
+    WindowPtr window = GetMacPort();
+    if (window == nullptr) return;
+    Str255 title;
+    GetWTitle(window, title);
+    if (title[0] == 0) return;
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    const Rect room{static_cast<int16_t>(band.top - kTitleAbove), band.left,
+                    static_cast<int16_t>(band.top + kTitleBelow), static_cast<int16_t>(band.left + kTitleWidth)};
+    ClipRect(&room);
+    TextFont(systemFont);
+    TextSize(kTitleSize);
+    TextFace(Style(bold));
+    ForeColor(blackColor);
+    MoveTo(static_cast<int16_t>(band.left + 2), static_cast<int16_t>(band.top - kTitleRise));
+    DrawString(title);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+}
 
 void CDataTable::SetCellFont(Boolean inBold) {
     TextFont(applFont);
@@ -315,10 +355,17 @@ void CDataTable::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeigh
     const int32_t bandHeight = (rowsPerPage + titleRows) * cellHeight + 1;
     const int32_t bandWidth = std::min<int32_t>(pageWidth, calcCSpan(1, numCols) - calcCSpan(2, firstCol + 1) + 1);
     LongRect area{frame.top, frame.left, frame.top + bandHeight, frame.left + bandWidth};
+    // The band is drawn below the page's title strip, and the window's title above it.
+    ShiftedOrigin shifted(vertOrigin, -kTitleStrip);
     FrameToWindR(&area, &cPageArea);
     ForceNextPrepare();
     Rect r{};
     FrameToWindR(&area, &r);
     DrawAll(&r);
+    Prepare();
+    Rect band{};
+    FrameToQDR(&area, &band);
+    PrintWindowTitle(band);
     cPageArea = Rect{0, 0, 0, 0};
+    ForceNextPrepare();
 }

@@ -13,8 +13,11 @@
 #include "framework/core/Failure.h"
 #include "framework/text/CClipboard.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "runtime/dialogs/LinkSlots.h"
 #include "shell/ErrorAlert.h"
+#include "shell/PStringOps.h"
 #include "shell/Preferences.h"
 #include "shell/TaskProgress.h"
 #include "shell/TextToNumber.h"
@@ -283,6 +286,27 @@ void CDataTable::importData() {
         __ForgetHandle(text);
     } ENDTRY
     __ForgetHandle(text);
+}
+
+void CDataTable::RemoveHotLink() {
+    if (itsBlock != nullptr) {
+        // The block number in a slot counts from 1 when its flag says so, else from 0.
+        const int32_t number = itsBlock->globalIndex + 1;
+        for (const runtime::LinkSlot& slot : runtime::ReadLinkSlots(itsBlock)) {
+            if (slot.active == 0 || slot.kind != 2 || !myCompare(slot.itemName, itemName, 63, false)) continue;
+            if (slot.block != (slot.oneBased != 0 ? number : number - 1)) continue;
+            linkKind = 0;
+            linkBlockBase = false;
+            linkBorderKind = 0;
+            // A slot read from a model file has no conversation on this system: there is no
+            // hot link to stop and no partner to let go.
+            runtime::StopLinkSlot(itsBlock, slot);
+            if (itsBlock->itsWorkSht != nullptr) itsBlock->itsWorkSht->SetDirty();
+            break;
+        }
+        runtime::DropIdleLinkSlots(itsBlock);
+    }
+    Refresh();
 }
 
 void CDataTable::DTPostAdvise() {

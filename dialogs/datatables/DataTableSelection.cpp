@@ -7,7 +7,7 @@
 #include "blockcall/NumberFormat.h"
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/CDataTable.h"
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "framework/controls/ShellForControls.h"
 #include "framework/core/CBureaucrat.h"
 #include "framework/menus/CBartender.h"
@@ -202,7 +202,6 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
     } else {
         int16_t format = 0;
         value = getValue(visRow, editCol, editRow, false, &format);
-        myFormatter(value, 0, text, nullptr, 0, 0);
     }
     Rect box{};
     FindItemBox(visRow, editCol, editRow, &box);
@@ -210,11 +209,12 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
     const int16_t w = static_cast<int16_t>(GetColumnWidth(editCol) - 1);
     const int16_t h = static_cast<int16_t>(cellHeight - 1);
     if (itsEditBox == nullptr) {
-        itsEditBox = new CCellEditBox;
-        itsEditBox->ICellEditBox(this, std::max<int16_t>(w, 1), h, tableKind == kTextGrid,
-                             tableKind == kTextGrid ? static_cast<int16_t>(elementSize) : kEditorLimit);
+        itsEditBox = new CEditBox;
+        itsEditBox->IEditBox(this, this, std::max<int16_t>(w, 1), h, 0, 0, tableKind == kTextGrid, false, true);
+        itsEditBox->setLimit(tableKind == kTextGrid ? static_cast<int16_t>(elementSize) : kEditorLimit);
     }
-    itsEditBox->SetCell(text, value);
+    if (tableKind == kTextGrid) itsEditBox->setString(text);
+    else itsEditBox->SetValue(value, 0);
     if (!editorHidden) {
         LongRect at{};
         QDToFrameR(&box, &at);
@@ -237,7 +237,12 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
 }
 
 void CDataTable::AcceptEdit() {
-    if (isEditing && itsEditBox != nullptr) itsEditBox->Accept(kAcceptQuiet, 0);
+    if (isEditing && itsEditBox != nullptr) itsEditBox->accept(kEntryDone, 0);
+}
+
+void CDataTable::StopEditing() {
+    isEditing = false;
+    editing = false;
 }
 
 void CDataTable::Adapt(double value, Boolean how, int16_t key) {
@@ -262,7 +267,7 @@ void CDataTable::FinishAdapting(uint8_t how, int16_t key) {
     if (itsBlock != nullptr) itsBlock->CallMod(kCellAccept, false, true);
     isEditing = false;
     editing = false;
-    if (how == kAcceptQuiet || !tabMoves) {
+    if (how == kEntryDone || !tabMoves) {
         DTPostAdvise();
         return;
     }
@@ -271,7 +276,7 @@ void CDataTable::FinishAdapting(uint8_t how, int16_t key) {
     else if (key == kKeyLeft) dCol = -1;
     else if (key == kKeyDown) dRow = 1;
     else if (key == kKeyUp) dRow = -1;
-    if (how == kAcceptTab && HasSelection() && (selTop != selBottom || selLeft != selRight)) {
+    if (how == kEntryTab && HasSelection() && (selTop != selBottom || selLeft != selRight)) {
         int32_t r = editRow, c = editCol + 1;
         if (c > selRight) {
             c = std::max<int32_t>(selLeft, titleCols + 1);
@@ -333,9 +338,15 @@ void CDataTable::DoCommand(int32_t theCommand) {
         AcceptEdit();
         if (supervisor != nullptr) supervisor->NotifyClean(nullptr);
         return;
-    case kCmdPasteLink: case kCmdRemoveLink:
+    case kCmdPasteLink:
+        // No other program can put a link on this system's clipboard; the command is never
+        // enabled, and asked for all the same it pastes nothing.
         AcceptEdit();
-        Refresh();   // DDE links live with the block's link slots; nothing here without them
+        Refresh();
+        return;
+    case kCmdRemoveLink:
+        AcceptEdit();
+        RemoveHotLink();
         return;
     case 8: case 9: AcceptEdit(); CPanoramaPlus::DoCommand(theCommand); return;
     case kCmdSave: case kCmdSaveAs: case kCmdRevert: case 2019: case 2027:

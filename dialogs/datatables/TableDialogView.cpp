@@ -1,10 +1,13 @@
 // dialogs/datatables/TableDialogView.cpp
 #include "dialogs/datatables/TableDialogView.h"
 
+#include <algorithm>
+
 #include "dialogs/datatables/CDataTable.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "framework/controls/CScrollPane.h"
+#include "framework/text/CEditBox.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/MstaAction.h"
 
@@ -92,6 +95,104 @@ int32_t TableDialogView::SetItemTableSelection(CBlock* block, int16_t item, int3
     if (t == nullptr) return 0;
     t->setSelection(left + 2, right + 2, top + 2, bottom + 2, false, true, edit);
     return 1;
+}
+
+CKorvanDataTable* TableDialogView::DialogTable(CBlock* block, int16_t item) {
+    if (!DialogOpen(block)) return nullptr;
+    return dynamic_cast<CKorvanDataTable*>(TableOfPane(FindItemPane(block, item)));
+}
+
+std::vector<CKorvanDataTable*> TableDialogView::Copies(CBlock* block, ConstStr255Param name) {
+    std::vector<CKorvanDataTable*> copies;
+    ForEachTableOfItem(block, name, [&](CKorvanDataTable* t) { copies.push_back(t); });
+    if (!DialogOpen(block)) return copies;
+    // The dialog's pane is the one its window finds by the item number of the scroll
+    // pane's view id.
+    for (size_t i = 0; i < copies.size(); ++i) {
+        CKorvanDataTable* t = copies[i];
+        const int32_t id = t->enclosure != nullptr ? t->enclosure->viewID : t->viewID;
+        if (TableOfPane(FindItemPane(block, static_cast<int16_t>(id & 0x3FF))) == t) {
+            std::rotate(copies.begin(), copies.begin() + static_cast<std::ptrdiff_t>(i),
+                        copies.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            break;
+        }
+    }
+    return copies;
+}
+
+void TableDialogView::SetItemTableLabels(CBlock* block, ConstStr255Param name, ConstStr255Param text, Boolean corner) {
+    for (CKorvanDataTable* t : Copies(block, name)) {
+        if (corner) t->SetCornerLabel(text);
+        else t->SetLabels(text);
+        t->Refresh();
+    }
+}
+
+void TableDialogView::ScrollItemTable(CBlock* block, ConstStr255Param name, int32_t row, int32_t column) {
+    const LongPt position{row, column};   // the table limits it to its rows and columns
+    for (CKorvanDataTable* t : Copies(block, name)) t->ScrollTo(&position, true);
+}
+
+void TableDialogView::SetItemTableRowStart(CBlock* block, ConstStr255Param name, int32_t start) {
+    for (CKorvanDataTable* t : Copies(block, name)) {
+        t->rowStart = start;
+        t->Refresh();
+    }
+}
+
+void TableDialogView::SetItemTableTabbing(CBlock* block, ConstStr255Param name, Boolean moves) {
+    for (CKorvanDataTable* t : Copies(block, name)) t->tabMoves = moves;
+}
+
+Boolean TableDialogView::RefreshItemTableCells(CBlock* block, int16_t item, ConstStr255Param name, int32_t top,
+                                               int32_t left, int32_t bottom, int32_t right) {
+    (void)item;
+    const std::vector<CKorvanDataTable*> copies = Copies(block, name);
+    for (CKorvanDataTable* t : copies) {
+        // Data cells (r, c) are table cells (r + 2, c + 2); cells beyond the table are
+        // skipped, so a huge rectangle costs no more than the table.
+        const int32_t r1 = std::max<int64_t>(int64_t{top} + 2, 1), r2 = std::min<int64_t>(int64_t{bottom} + 2, t->numRows);
+        const int32_t c1 = std::max<int64_t>(int64_t{left} + 2, 1), c2 = std::min<int64_t>(int64_t{right} + 2, t->numCols);
+        for (int32_t r = r1; r <= r2; ++r)
+            for (int32_t c = c1; c <= c2; ++c) t->refreshCell(r, c);
+    }
+    // One advise for all the copies.
+    if (!copies.empty()) copies.front()->DTPostAdvise();
+    return !copies.empty();
+}
+
+int32_t TableDialogView::ItemTableOffset(CBlock* block, int16_t item, ConstStr255Param name, int32_t view,
+                                         Boolean rows) {
+    CKorvanDataTable* t = nullptr;
+    CKorvanDataTable* inDialog = DialogTable(block, item);
+    if (view == 0) {
+        t = inDialog;
+    } else {
+        for (CKorvanDataTable* copy : Copies(block, name))
+            if (copy != inDialog) {
+                t = copy;
+                break;
+            }
+    }
+    if (t == nullptr) return -2;
+    return rows ? t->vpos() : t->hpos();
+}
+
+Boolean TableDialogView::SetItemTableColumnWidth(CBlock* block, int16_t item, ConstStr255Param name, int32_t column,
+                                                 int32_t width, Boolean clones) {
+    CKorvanDataTable* inDialog = DialogTable(block, item);
+    if (inDialog != nullptr) inDialog->SetColumnWidth(column, width);
+    if (clones)
+        for (CKorvanDataTable* t : Copies(block, name))
+            if (t != inDialog) t->SetColumnWidth(column, width);
+    return DialogOpen(block);
+}
+
+void TableDialogView::StopTableEditing() {
+    auto* editor = dynamic_cast<CEditBox*>(gGopher);
+    if (editor == nullptr) return;
+    if (auto* table = dynamic_cast<CDataTable*>(editor->supervisor); table != nullptr && table->isEditing)
+        editor->accept(kEntryDone, 0);
 }
 
 bool TableControls::RefreshIfDataTable(CView* panorama) {

@@ -28,6 +28,9 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
 #include "model/blocktypes/CVocab.h"
+#include "runtime/dialogs/TableFunctions.h"
+#include "runtime/globalarrays/GlobalArrays.h"
+#include "runtime/messages/BlockNumbers.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -244,6 +247,48 @@ TEST_F(BlockDialogs, AValueStoredWhileOpenShowsInThePane) {
     RunItemAction(tank, nullptr, 2, kMstaNumber, field->dataOffset);   // as a store by block code
     EXPECT_EQ(Text(field), "123.25");
     doc->DlgOK(true);
+}
+
+// The lookup table bound to a global array while its dialog is closed shows the array when
+// the dialog opens, and again after the dialog was closed and opened once more.
+TEST_F(BlockDialogs, ATableBoundWhileClosedShowsTheArrayWhenItsDialogOpens) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    int32_t number = -1;
+    for (int32_t n = 0; n < 200 && number < 0; ++n)
+        if (runtime::BlockObject(n) == lookup) number = n;
+    ASSERT_GE(number, 0);
+    Str255 arrayName{}, tableName{};
+    std::memcpy(arrayName, "\x06" "Levels", 7);
+    std::memcpy(tableName, "\x0B" "lookuptable", 12);   // names compare without case
+    const int32_t index = GACreate(arrayName, 1, 3);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(GAResizeByIndex(index, 7), 0);
+    ASSERT_EQ(GADataTable(number, tableName, index), 0);
+
+    auto tableOf = [](CKorvanDlgDoc* doc) {
+        auto* scroll = static_cast<CScrollPane*>(doc->itsDialog->FindViewByID(1));
+        return member(scroll, CScrollPane) ? dynamic_cast<CKorvanDataTable*>(scroll->panorama) : nullptr;
+    };
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CKorvanDataTable* table = tableOf(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->globalArray);
+    EXPECT_EQ(table->arrayNumber, index);
+    EXPECT_EQ(table->numRows, 8) << "seven rows and the title row";
+    EXPECT_EQ(table->numCols, 4);
+    table->setValue(41.5, 8, 4);   // the last cell of the array, beyond the block's own five rows
+    EXPECT_TRUE(doc->DlgOK(true));
+
+    doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    table = tableOf(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->numRows, 8);
+    int16_t format = 0;
+    EXPECT_DOUBLE_EQ(table->getValue(8, 4, 8, false, &format), 41.5);
+    EXPECT_TRUE(doc->DlgOK(true));
 }
 
 TEST_F(BlockDialogs, ARadioGroupStaysExclusive) {

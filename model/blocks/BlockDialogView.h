@@ -111,6 +111,40 @@ public:
                                           int32_t right, Boolean edit) {
         (void)block; (void)item; (void)top; (void)left; (void)bottom; (void)right; (void)edit; return -1;
     }
+    // Block code's other table functions, on every open pane of the block's table item
+    // `item` called `name` (the dialog's pane first, then the clones): the labels or the
+    // corner label; a scroll position {row, column}, limited to the table; the row start;
+    // Tab movement after an accept; data cells redrawn and advised (false when no pane
+    // showed the item).
+    virtual void SetItemTableLabels(CBlock* block, ConstStr255Param name, ConstStr255Param text, Boolean corner) {
+        (void)block; (void)name; (void)text; (void)corner;
+    }
+    virtual void ScrollItemTable(CBlock* block, ConstStr255Param name, int32_t row, int32_t column) {
+        (void)block; (void)name; (void)row; (void)column;
+    }
+    virtual void SetItemTableRowStart(CBlock* block, ConstStr255Param name, int32_t start) {
+        (void)block; (void)name; (void)start;
+    }
+    virtual void SetItemTableTabbing(CBlock* block, ConstStr255Param name, Boolean moves) {
+        (void)block; (void)name; (void)moves;
+    }
+    virtual Boolean RefreshItemTableCells(CBlock* block, int16_t item, ConstStr255Param name, int32_t top,
+                                          int32_t left, int32_t bottom, int32_t right) {
+        (void)block; (void)item; (void)name; (void)top; (void)left; (void)bottom; (void)right; return false;
+    }
+    // The scroll position (rows when `rows`, else columns) of the dialog's pane of the item
+    // (`view` 0) or of its first clone; -2 when there is no such pane.
+    virtual int32_t ItemTableOffset(CBlock* block, int16_t item, ConstStr255Param name, int32_t view, Boolean rows) {
+        (void)block; (void)item; (void)name; (void)view; (void)rows; return -2;
+    }
+    // Column `column` (1 the row-number column) of the open dialog's panes of the item, and
+    // of its clones when `clones`, gets `width`; false when the dialog is closed.
+    virtual Boolean SetItemTableColumnWidth(CBlock* block, int16_t item, ConstStr255Param name, int32_t column,
+                                            int32_t width, Boolean clones) {
+        (void)block; (void)item; (void)name; (void)column; (void)width; (void)clones; return false;
+    }
+    // The cell editor that is the gopher, if any, takes its edit in.
+    virtual void StopTableEditing() {}
 };
 
 BlockDialogView& TheBlockDialogView();

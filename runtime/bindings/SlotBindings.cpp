@@ -44,7 +44,9 @@
 #include "runtime/dialogs/FindInHierarchy.h"
 #include "runtime/dialogs/DialogWindowFunctions.h"
 #include "runtime/dialogs/TabFunctions.h"
+#include "runtime/dialogs/ReadChanges.h"
 #include "runtime/dialogs/TableFunctions.h"
+#include "runtime/dialogs/TablePaneFunctions.h"
 #include "model/blocks/MstaAction.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/queues/Queues.h"
@@ -385,7 +387,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1196, "XCMDArray", nullptr, false},
     BOUND(1205, runtime::DLLMakeProcInstance),
     BOUND(1206, runtime::tStatisticValue),
-    {1207, "SetDataTableLabels", nullptr, false},
+    BOUND(1207, SetDataTableLabels),
     BOUND(1208, GetDataTableSelection),
     {1209, "animationObjectExists", nullptr, false},
     {1210, "GetKorvanVersionString", nullptr, false},
@@ -396,7 +398,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1215, "GetBlockDates", nullptr, false},
     {1216, "ModifyDate", nullptr, false},
     {1217, "DiffDate", nullptr, false},
-    {1218, "StopDataTableEditing", nullptr, false},
+    BOUND(1218, StopDataTableEditing),
     BOUND(1219, SetDataTableSelection),
     {1220, "IPCConnect", nullptr, false},
     {1221, "IPCDisconnect", nullptr, false},
@@ -429,8 +431,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1252, "GetMouseY", nullptr, false},
     {1253, "SpinCursor", nullptr, false},
     BOUND(1254, GetBlockType),
-    {1255, "ScrollDTTo", nullptr, false},
-    {1263, "SetDTRowStart", nullptr, false},
+    BOUND(1255, ScrollDTTo),
+    BOUND(1263, SetDTRowStart),
     BOUND(1264, runtime::stringCompare),
     BOUND(1265, isFirstReport),
     BOUND(1266, GAGetIndex),
@@ -495,7 +497,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1326, DisableDialogItem),
     BOUND(1327, GetSimulationPhase),
     {1328, "GetFileReadVersion", nullptr, false},
-    {1329, "ResizeDTDuringRead", nullptr, false},
+    BOUND(1329, ResizeDTDuringRead),
     {1330, "DialogPicture", nullptr, false},
     BOUND(1331, GetEnclosingHBlockNum2),
     BOUND(1332, OpenEnclosingHBlock2),
@@ -509,8 +511,8 @@ constexpr SlotBinding kSlotBindings[] = {
     {1341, "ClearBlock", nullptr, false},
     {1342, "createHBlock", nullptr, false},
     {1343, "animationTextTransparent", nullptr, false},
-    {1344, "RefreshDatatableCells", nullptr, false},
-    {1345, "SetDTColumnWidth", nullptr, false},
+    BOUND(1344, RefreshDatatableCells),
+    BOUND(1345, SetDTColumnWidth),
     {1346, "OpenKorvanFile", nullptr, false},
     {1347, "GAPopupMenu", nullptr, false},
     {1348, "GetAppPath", nullptr, false},
@@ -541,13 +543,13 @@ constexpr SlotBinding kSlotBindings[] = {
     {1398, "DuplicateBlock", nullptr, false},
     BOUND(1399, MakeDialogModal),
     {1400, "ClearBlockUndo", nullptr, false},
-    {1401, "DisableDTTabbing", nullptr, false},
+    BOUND(1401, DisableDTTabbing),
     BOUND(1402, AddBlockToClipboard),
     BOUND(1403, RandomString),
     {1404, "GAClipboard", nullptr, false},
     BOUND(1405, GAPtr),
     {1406, "DebuggerCall", nullptr, false},
-    {1407, "DTHasDDELink", nullptr, false},
+    BOUND(1407, DTHasDDELink),
     BOUND(1408, GAResizeByIndex),
     BOUND(1409, GAGetRowsByIndex),
     BOUND(1410, GAGetColumnsByIndex),
@@ -650,7 +652,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1510, "OLEVariantParam", nullptr, false},
     BOUND(1511, runtime::FindMinimumWithThreshhold),
     BOUND(1512, runtime::ArrayDataMove),
-    {1513, "SetDataTableCornerLabel", nullptr, false},
+    BOUND(1513, SetDataTableCornerLabel),
     {1514, "SelectConnection", nullptr, false},
     {1515, "SetSelectedConnectionColor", nullptr, false},
     {1516, "SetConnectionColor", nullptr, false},
@@ -658,7 +660,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1518, "KorvanMaximize", nullptr, false},
     {1519, "KorvanMinimize", nullptr, false},
     {1520, "OLECreateObject", nullptr, false},
-    {1521, "StringToStaticDuringRead", nullptr, false},
+    BOUND(1521, StringToStaticDuringRead),
     {1522, "RefreshPlotter", nullptr, false},
     BOUND(1523, DialogItemVisible),
     BOUND(1524, runtime::stringTrim),
@@ -679,7 +681,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1565, "OLEGetFuncIndex", nullptr, false},
     {1566, "OLEDispatchGetFuncIndex", nullptr, false},
     {1567, "OLESetNamedParam", nullptr, false},
-    {1568, "GetDTOffset", nullptr, false},
+    BOUND(1568, GetDTOffset),
 };
 
 #undef BOUND

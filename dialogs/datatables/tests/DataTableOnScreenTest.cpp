@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "dialogs/datatables/CDataTable.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "host/display/sdl/SdlDisplay.h"

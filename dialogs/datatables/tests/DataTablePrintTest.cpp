@@ -1,5 +1,6 @@
-// A data table printed through its document's printer: every page repeats the title row
-// over the next band of data rows, and the pages end with the last row of data.
+// A data table printed through its document's printer: every page carries the window's
+// title and repeats the title row over the next band of data rows, and the pages end with
+// the last row of data.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,7 +84,7 @@ TEST(DataTablePrint, PagesRepeatTheTitlesOverBandsOfRows) {
     testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
     const testsupport::TempFolder temp("tableprint");
     Rect windowBounds{60, 40, 360, 440};
-    WindowPtr w = NewWindow(nullptr, &windowBounds, testsupport::P("Table"), true, documentProc,
+    WindowPtr w = NewWindow(nullptr, &windowBounds, testsupport::P("Levels by hour"), true, documentProc,
                             reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
     auto* root = new viewtest::WindowView;
     root->IWindowView(w);
@@ -112,6 +113,10 @@ TEST(DataTablePrint, PagesRepeatTheTitlesOverBandsOfRows) {
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), expectedPages) << info;
     const std::string second = Shell("pdftotext -f 2 -l 2 '" + pdf + "' -");
     EXPECT_NE(second.find("Title0"), std::string::npos) << second;
+    // The window's title heads every page, above the band of cells.
+    const size_t heading = second.find("Levels by hour");
+    ASSERT_NE(heading, std::string::npos) << second;
+    EXPECT_LT(heading, second.find("Title0")) << second;
     const std::string firstOfPage2 = std::to_string(1000 + perPage);      // data column 0 of row perPage
     const std::string lastOfPage1 = std::to_string(1000 + perPage - 1);
     EXPECT_NE(second.find(firstOfPage2), std::string::npos) << second;

@@ -10,7 +10,7 @@
 
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/CDataTableTask.h"
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/datatables/DelimitedText.h"
 #include "dialogs/datatables/DynamicDataTables.h"
@@ -167,7 +167,7 @@ TEST_F(DataTable, ALargeTableScrollsAndEdits) {
     t->setSelection(6, 6, 503, 503, false, false, true);
     ASSERT_TRUE(t->isEditing);
     t->itsEditBox->SetTextString(testsupport::P("42"));
-    t->itsEditBox->changed = true;
+    t->itsEditBox->typed = true;
     t->itsEditBox->DoKeyDown(13, 0, nullptr);
     EXPECT_EQ(Reals(1)[501 * 20 + 4], 42.0);
     EXPECT_EQ(t->editRow, 503);
@@ -342,7 +342,7 @@ TEST_F(DataTable, ABoundGlobalArrayIsEdited) {
     t->setSelection(2, 2, 4, 4, false, false, true);
     ASSERT_TRUE(t->isEditing);
     t->itsEditBox->SetTextString(testsupport::P("17"));
-    t->itsEditBox->changed = true;
+    t->itsEditBox->typed = true;
     t->itsEditBox->DoKeyDown(9, 0, nullptr);
     EXPECT_EQ(GAGetDTValue(docs.database, index, 2, 0), 17.0);
     // Pasted over two cells of data row 0.
@@ -397,20 +397,21 @@ TEST_F(DataTable, ColumnDragIsLimitedAndUndone) {
 TEST_F(DataTable, TheEditorMovesOnAfterEachAccept) {
     GiveArray(1, 8 * 6);
     auto* t = Make(3, 2, 1);   // rows 2-4, columns 2-3
-    struct Case { int32_t row, col; unsigned char key; int32_t toRow, toCol; };
+    // Keys as the keyboard gives them: the character and the key code.
+    struct Case { int32_t row, col; unsigned char key; Byte code; int32_t toRow, toCol; };
     const Case cases[] = {
-        {2, 3, 13, 3, 2},    // Return in the last column: first column of the next row
-        {4, 3, 13, 4, 2},    // ... of the last row: beep, first column of the same row
-        {2, 2, 30, 2, 2},    // up arrow in the first data row: beep, stays
-        {3, 2, 31, 4, 2},    // down arrow
-        {3, 2, 28, 2, 3},    // left arrow before the first column: last column, row up
+        {2, 3, 13, 0x24, 3, 2},    // Return in the last column: first column of the next row
+        {4, 3, 13, 0x24, 4, 2},    // ... of the last row: beep, first column of the same row
+        {2, 2, 30, 0x7E, 2, 2},    // up arrow in the first data row: beep, stays
+        {3, 2, 31, 0x7D, 4, 2},    // down arrow
+        {3, 2, 28, 0x7B, 2, 3},    // left arrow before the first column: last column, row up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.col << " key " << int(c.key));
         t->Deselect();
         t->setSelection(c.col, c.col, c.row, c.row, false, false, true);
         ASSERT_TRUE(t->isEditing);
-        t->itsEditBox->DoKeyDown(c.key, 0, nullptr);
+        t->itsEditBox->DoKeyDown(c.key, c.code, nullptr);
         EXPECT_EQ(t->editRow, c.toRow);
         EXPECT_EQ(t->editCol, c.toCol);
         EXPECT_TRUE(t->isEditing);

@@ -4,7 +4,7 @@
 // pane answers.
 #include <gtest/gtest.h>
 
-#include "dialogs/datatables/CCellEditBox.h"
+#include "framework/text/CEditBox.h"
 #include "dialogs/datatables/CDataTable.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "testsupport/HeadlessDesktop.h"

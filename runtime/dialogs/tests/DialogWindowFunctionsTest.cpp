@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/blocks/BlockDataConversion.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/globalarrays/KvDB.h"
 #include "runtime/dialogs/TableLinks.h"
@@ -47,6 +48,35 @@ struct Recorder : BlockDialogView {
         setCalls.push_back({item, t, l, b, r, edit != 0});
         return 1;
     }
+    void SetItemTableLabels(CBlock*, ConstStr255Param name, ConstStr255Param text, Boolean corner) override {
+        calls.push_back((corner ? "corner " : "labels ") + FromPascal(name) + " " + FromPascal(text));
+    }
+    void ScrollItemTable(CBlock*, ConstStr255Param name, int32_t row, int32_t column) override {
+        calls.push_back("scroll " + FromPascal(name) + " " + std::to_string(row) + " " + std::to_string(column));
+    }
+    void SetItemTableRowStart(CBlock*, ConstStr255Param name, int32_t start) override {
+        calls.push_back("rowstart " + FromPascal(name) + " " + std::to_string(start));
+    }
+    void SetItemTableTabbing(CBlock*, ConstStr255Param name, Boolean moves) override {
+        calls.push_back("tabbing " + FromPascal(name) + " " + std::to_string(moves != 0));
+    }
+    Boolean RefreshItemTableCells(CBlock*, int16_t item, ConstStr255Param, int32_t t, int32_t l, int32_t b,
+                                  int32_t r) override {
+        calls.push_back("refresh " + std::to_string(item) + " " + std::to_string(t) + " " + std::to_string(l) + " " +
+                        std::to_string(b) + " " + std::to_string(r));
+        return open;
+    }
+    int32_t ItemTableOffset(CBlock*, int16_t item, ConstStr255Param, int32_t view, Boolean rows) override {
+        return item * 100 + view * 10 + (rows ? 1 : 0);
+    }
+    Boolean SetItemTableColumnWidth(CBlock*, int16_t item, ConstStr255Param, int32_t column, int32_t width,
+                                    Boolean clones) override {
+        calls.push_back("width " + std::to_string(item) + " " + std::to_string(column) + " " + std::to_string(width) +
+                        " " + std::to_string(clones != 0));
+        return open;
+    }
+    void StopTableEditing() override { calls.push_back("stop"); }
+    std::vector<std::string> calls;
     struct Affect { int16_t item, what; Boolean on; };
     struct Bound { std::string name; int32_t array, rows, columns, size; bool global; };
     struct SetCall { int16_t item; int32_t t, l, b, r; bool edit; };
@@ -259,6 +289,43 @@ TEST_F(DialogWindowFunctions, SelectionOfTheOpenDialogsTable) {
     EXPECT_EQ(view_.setCalls[0].b, 2);
     EXPECT_EQ(view_.setCalls[0].r, 1);
     EXPECT_TRUE(view_.setCalls[0].edit) << "the edit flag's low byte";
+}
+
+// Block code reaches the table functions with its own arguments: the pane calls they make,
+// and the answers to names that are no table.
+TEST_F(DialogWindowFunctions, TableFunctionsOfBlockCodeReachTheTablePanes) {
+    CBlock* b = Compile(
+        "INTEGER r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12;\r"
+        "on simulate {\r"
+        "  r1 = SetDataTableLabels(\"grid\", \"A;B\"); r2 = SetDataTableCornerLabel(\"GRID\", \"Hour\");\r"
+        "  r3 = ScrollDTTo(0, \"grid\", 4, 1); r4 = GetDTOffset(0, \"names\", 1, 1);\r"
+        "  r5 = SetDTRowStart(0, \"grid\", 1); r6 = RefreshDatatableCells(0, \"grid\", 0, 1, 2, 3);\r"
+        "  r7 = SetDTColumnWidth(0, \"grid\", 0, 40, 1); r8 = DisableDTTabbing(0, \"names\", 1);\r"
+        "  r9 = DTHasDDELink(0, \"grid\"); StopDataTableEditing();\r"
+        "  r10 = SetDTColumnWidth(0, \"grid\", 1, 2, 0);\r"
+        "  r11 = ScrollDTTo(0, \"amount\", 1, 1) + 10 * SetDataTableLabels(\"caption\", \"x\");\r"
+        "  r12 = GetDTOffset(0, \"amount\", 0, 0) * 10 + GetDTOffset(4, \"grid\", 0, 0);\r"
+        "}\r"
+        "on checkdata { r1 = ResizeDTDuringRead(\"grid\", 4, 3); StringToStaticDuringRead(\"caption\"); }\r");
+    view_.open = true;
+    ASSERT_FALSE(Send(b, kSimulate));
+    EXPECT_TRUE(errors_.None());
+    const int32_t expected[] = {0, 0, 0, 311, 0, 0, 0, 0, 0, -1, 11, -12};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(Static<int32_t>(b, 4 * i), expected[i]) << "r" << i + 1;
+    const std::vector<std::string> calls = {
+        "labels grid A;B", "corner GRID Hour", "scroll grid 4 1", "rowstart grid 1", "refresh 2 0 1 2 3",
+        "width 2 1 40 1", "tabbing names 0", "stop"};
+    EXPECT_EQ(view_.calls, calls);
+
+    gHowManyDataTables = 0;
+    ASSERT_FALSE(Send(b, kCheckData));
+    EXPECT_EQ(Static<int32_t>(b, 0), 0);
+    ASSERT_EQ(gHowManyDataTables, 2);
+    EXPECT_EQ(FromPascal(TableNames[0]), "grid");
+    EXPECT_EQ(oldSizes[0], 12);
+    EXPECT_EQ(FromPascal(TableNames[1]), "caption");
+    EXPECT_EQ(oldSizes[1], 0);
+    gHowManyDataTables = 0;
 }
 
 }  // namespace
