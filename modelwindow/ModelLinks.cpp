@@ -1,15 +1,16 @@
 // modelwindow/ModelLinks.cpp
 #include "modelwindow/ModelLinks.h"
 
-#include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
+#include "runtime/dialogs/LinkSlots.h"
 #include "toolbox/dialogs/Dialogs.h"
-#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -27,30 +28,6 @@ void ForEachLibraryBlock(CWorkSht* worksheet, Visit visit) {
     }
 }
 
-// A block's link list is the '*ADL' chunk kept from the model file followed by its
-// '*ADI' chunks of one slot each: a tag, a 32-bit length and the bytes.
-const uint8_t* LinkSlot(CBlock* block, int32_t index) {
-    if (block->keptRecords == nullptr) return nullptr;
-    Handle list = static_cast<CKeptRecords*>(block->keptRecords)->parts[kKeptAdvise];
-    if (list == nullptr) return nullptr;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*list);
-    const int32_t size = GetHandleSize(list);
-    int32_t at = 0;
-    for (int32_t chunk = -1; at + 8 <= size; ++chunk) {
-        const int32_t length = stored::Get32(bytes, at + 4);
-        if (length < 0 || at + 8 + length > size) return nullptr;
-        if (chunk == index) return length >= kLinkSlotSize ? bytes + at + 8 : nullptr;
-        at += 8 + length;
-    }
-    return nullptr;
-}
-
-Boolean AnySlotInUse(CBlock* block) {
-    for (int32_t i = 0, n = LinkSlotCount(block); i < n; ++i)
-        if (LinkSlotInUse(block, i)) return true;
-    return false;
-}
-
 void DropLinks(CBlock* block) {
     if (block->keptRecords != nullptr) static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
 }
@@ -65,26 +42,11 @@ void NoBlockQualifies(int16_t alert) {
 
 }  // namespace
 
-int32_t LinkSlotCount(CBlock* block) {
-    int32_t count = 0;
-    while (LinkSlot(block, count) != nullptr) ++count;
-    return count;
-}
-
-Boolean LinkSlotInUse(CBlock* block, int32_t index) {
-    const uint8_t* slot = LinkSlot(block, index);
-    return slot != nullptr && slot[kLinkInUseAt] != 0;
-}
-
-int32_t LinkSlotKind(CBlock* block, int32_t index) {
-    const uint8_t* slot = LinkSlot(block, index);
-    return slot != nullptr ? stored::Get32(slot, kLinkKindAt) : 0;
-}
-
 Boolean adviseEnabled(CWorkSht* worksheet) {
     Boolean enabled = false;
     ForEachLibraryBlock(worksheet, [&](CBlock* block) {
-        if (AnySlotInUse(block)) {
+        const std::vector<runtime::LinkSlot> slots = runtime::ReadLinkSlots(block);
+        if (std::any_of(slots.begin(), slots.end(), [](const runtime::LinkSlot& s) { return s.active != 0; })) {
             enabled = true;
             return false;
         }
@@ -104,12 +66,11 @@ void adviseClear(CWorkSht* worksheet) {
 void OpenLinked(CWorkSht* worksheet) {
     Boolean any = false;
     ForEachLibraryBlock(worksheet, [&](CBlock* block) {
-        for (int32_t i = 0, n = LinkSlotCount(block); i < n; ++i) {
-            if (LinkSlotInUse(block, i) && LinkSlotKind(block, i) == kHotLink) {
-                any = true;
-                OpenDialogOf(block);
-                break;   // once per block, however many slots qualify
-            }
+        const std::vector<runtime::LinkSlot> slots = runtime::ReadLinkSlots(block);
+        if (std::any_of(slots.begin(), slots.end(),
+                        [](const runtime::LinkSlot& s) { return s.active != 0 && s.kind == kHotLink; })) {
+            any = true;
+            OpenDialogOf(block);   // once per block, however many slots qualify
         }
         return true;
     });

@@ -6,7 +6,6 @@
 // and looks only at library blocks.
 #include "toolbox/MacTypes.h"
 
-class CBlock;
 class CWorkSht;
 
 // Note alerts shown when no block qualifies for a command.
@@ -14,11 +13,7 @@ constexpr int16_t kNoSensitivityAlert = 460;
 constexpr int16_t kNoPublishersAlert = 470;
 constexpr int16_t kNoHotLinksAlert = 475;
 
-// A link slot: 484 bytes, the link kind as 32 bits at byte 40 (2: a hot link that feeds
-// the block) and the in-use flag at byte 464.
-constexpr int32_t kLinkSlotSize = 484;
-constexpr int32_t kLinkKindAt = 40;
-constexpr int32_t kLinkInUseAt = 464;
+// The link kind of a hot link that feeds the block.
 constexpr int32_t kHotLink = 2;
 
 // True when some block has a link slot in use. Blocks passed on the way whose lists have
@@ -35,9 +30,3 @@ void OpenPubs(CWorkSht* worksheet);
 void insensitive(CWorkSht* worksheet);
 // True when some block has sensitivity settings.
 Boolean usesSensitivity(CWorkSht* worksheet);
-
-// The number of slots of the block's link list, and whether slot `index` (from 0) is in
-// use and of what kind; 0 slots when the block has no list.
-int32_t LinkSlotCount(CBlock* block);
-Boolean LinkSlotInUse(CBlock* block, int32_t index);
-int32_t LinkSlotKind(CBlock* block, int32_t index);

@@ -39,7 +39,8 @@ protected:
             if (TheBlockDialogView().DialogOpen(b)) TheBlockDialogView().CloseDialog(b);
         ModelWindow::TearDown();
     }
-    // Gives the block a link list of slots {kind, in use}, framed as a model file keeps it.
+    // Gives the block a link list of 484-byte slots {kind at 40, in use at 464}, framed as a
+    // model file keeps it.
     static void GiveLinks(CBlock* block, const std::vector<std::pair<int32_t, bool>>& slots) {
         CKeptRecords* kept = KeptRecordsOf(block->keptRecords);
         kept->Drop(kKeptAdvise);
@@ -48,9 +49,9 @@ protected:
         std::memcpy(header.data(), &count, 4);
         kept->AppendChunk(kKeptAdvise, '*ADL', header);
         for (const auto& [kind, inUse] : slots) {
-            std::vector<uint8_t> slot(kLinkSlotSize, 0);
-            std::memcpy(slot.data() + kLinkKindAt, &kind, 4);
-            slot[kLinkInUseAt] = inUse ? 1 : 0;
+            std::vector<uint8_t> slot(484, 0);
+            std::memcpy(slot.data() + 40, &kind, 4);
+            slot[464] = inUse ? 1 : 0;
             kept->AppendChunk(kKeptAdvise, '*ADI', slot);
         }
     }
@@ -77,16 +78,6 @@ protected:
     CWorkShtDoc* doc_ = nullptr;
     std::vector<CBlock*> blocks_;
 };
-
-TEST_F(ModelLinks, LinkSlotsAreReadFromTheKeptList) {
-    GiveLinks(blocks_[0], {{1, false}, {2, true}, {2, false}});
-    EXPECT_EQ(LinkSlotCount(blocks_[0]), 3);
-    EXPECT_FALSE(LinkSlotInUse(blocks_[0], 0));
-    EXPECT_TRUE(LinkSlotInUse(blocks_[0], 1));
-    EXPECT_EQ(LinkSlotKind(blocks_[0], 1), kHotLink);
-    EXPECT_EQ(LinkSlotCount(blocks_[1]), 0) << "a block without a list has no slots";
-    EXPECT_FALSE(LinkSlotInUse(blocks_[0], 3));
-}
 
 TEST_F(ModelLinks, AdviseEnabledDropsUnusedListsUpToTheFirstUsedOne) {
     GiveLinks(blocks_[0], {{2, false}});
