@@ -130,6 +130,10 @@ TEST_F(WheelPanning, EachStepScrollsTowardsTheMouseAtItsPace) {
         {-30, 30, kPanSouthWest, -5, 7, 16},
         {0, 100, kPanSouth, 0, 7, 11},
         {-300, 0, kPanWest, -5, 0, 0},       // far away: no wait
+        {100, -41, kPanEast, 5, 0, 10},      // just under 22.5 degrees
+        {100, -42, kPanNorthEast, 5, -7, 10},  // just over
+        {41, -100, kPanNorth, 0, -7, 10},    // just over 67.5 degrees
+        {42, -100, kPanNorthEast, 5, -7, 10},  // just under
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dh << "," << c.dv);
