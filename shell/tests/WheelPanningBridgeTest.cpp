@@ -87,13 +87,14 @@ TEST_F(MiddleButtonPanning, AClickWithoutMovingPansOnUntilTheNextPress) {
 }
 
 TEST_F(MiddleButtonPanning, NothingPansWhenTheGopherIsNoPanorama) {
-    CBureaucrat other;
-    other.IBureaucrat(nullptr);
-    gGopher = &other;
+    CBureaucrat* other = new CBureaucrat;
+    other->IBureaucrat(nullptr);
+    gGopher = other;
     Send(host::HostEventKind::kMiddleDown, 60, 80);
     EXPECT_EQ(gPanning, 0);
     Send(host::HostEventKind::kMiddleUp, 60, 80);
     gGopher = panorama;
+    other->Dispose();
 }
 
 }  // namespace

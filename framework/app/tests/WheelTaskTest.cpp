@@ -174,13 +174,14 @@ TEST_F(WheelPanning, TheContentsEndsHoldTheAmounts) {
 }
 
 TEST_F(WheelPanning, AStepDoesNothingWhenTheGopherIsNoPanorama) {
-    CBureaucrat other;
-    other.IBureaucrat(nullptr);
-    gGopher = &other;
+    CBureaucrat* other = new CBureaucrat;
+    other->IBureaucrat(nullptr);
+    gGopher = other;
     PlaceAt(100, 100);
     EXPECT_EQ(Step(100, 0), 0u);
     EXPECT_EQ(panorama->position.h, 100);
     gGopher = panorama;
+    other->Dispose();
 }
 
 class WheelPanningWithMark : public WheelPanning {

@@ -167,14 +167,14 @@ TEST_F(TearOffMenus, TheTearRegionBeginsElevenPixelsAway) {
         {700, 120, true, false},    // beyond the desktop
         {130, 130, false, false},   // inside
     };
-    CPaneMDEF plain;
-    plain.IPaneMDEF(75, palette->grid, palette);
+    CPaneMDEF* plain = new CPaneMDEF;
+    plain->IPaneMDEF(75, palette->grid, palette);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << "," << c.v);
-        EXPECT_EQ(plain.PtInTearRgn(Point{c.v, c.h}, &menuRect), c.pane);
+        EXPECT_EQ(plain->PtInTearRgn(Point{c.v, c.h}, &menuRect), c.pane);
         EXPECT_EQ(mdef->PtInTearRgn(Point{c.v, c.h}, &menuRect), c.popup);
     }
-    plain.Dispose();
+    plain->Dispose();
     EXPECT_EQ(CMenuDefProc::BoundTo(75), nullptr);
 }
 
