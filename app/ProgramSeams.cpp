@@ -35,6 +35,7 @@
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
+#include "shell/host/PanningShellViews.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/files/Files.h"
 
@@ -126,7 +127,7 @@ public:
     }
 };
 
-ShellViews sShellViews;
+PanningShellViews sShellViews;
 
 // Documents borrow the active model's printer; the front window's kind names the Print
 // command. Kinds whose windows the program does not make answer as any other window.

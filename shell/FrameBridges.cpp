@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "framework/app/CApplication.h"
+#include "framework/app/CWheelTask.h"
 #include "framework/core/CBureaucrat.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
@@ -14,6 +15,7 @@
 #include "toolbox/events/EventSources.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 uint8_t gAutoWheel = 0;
 uint8_t gRightMouse = 0;
@@ -23,9 +25,12 @@ namespace {
 // The Help menu's items and the frame commands they send.
 constexpr int32_t kHelpItems[] = {kHelpCmdHelp, 0, kHelpCmdWebSite, 0x92, 0x94, 0x93, kHelpCmdSupport, 0, kHelpCmdAbout};
 
+// The panning in progress: the wheel task over the panorama that was the gopher at the
+// press, and its points in the coordinates of the panorama's window.
 struct Pan {
-    CPanorama* panorama = nullptr;
-    Point start{}, previous{};
+    CWheelTask* task = nullptr;
+    LongPt start{}, previous{}, current{};
+    bool stepping = false;   // inside the stepping loop, which takes further moves as points
 };
 Pan sPan;
 events::HostEventHook sPreviousHook = nullptr;
@@ -35,22 +40,48 @@ CPanorama* GopherPanorama() {
     return member(g, CPanorama) ? static_cast<CPanorama*>(g) : nullptr;
 }
 
+// A global point in the coordinates of the pane's window.
+LongPt WindowPointOf(CPane* pane, Point global) {
+    GrafPtr saved;
+    GetPort(&saved);
+    GrafPtr port = pane->GetMacPort();
+    MacSetPort(port);
+    GlobalToLocal(&global);
+    MacSetPort(saved);
+    return LongPt{global.v - port->portRect.top, global.h - port->portRect.left};
+}
+
+void StartPan(CPanorama* panorama, Point where) {
+    sPan.task = new CWheelTask;
+    sPan.task->IWheelTask(panorama);
+    sPan.start = sPan.previous = sPan.current = WindowPointOf(panorama, where);
+    sPan.task->BeginTracking(&sPan.start);
+}
+
 void EndPan() {
-    sPan.panorama = nullptr;
+    if (sPan.task != nullptr) {
+        sPan.task->EndTracking(&sPan.current, &sPan.previous, &sPan.start);
+        __ForgetObject(sPan.task);
+    }
     gPanning = 0;
     gAutoWheel = 0;
 }
 
+// Steps the panning while it runs, with one event processed between steps, so that the
+// view keeps moving while the mouse stands away from the origin.
 void PanTo(Point where) {
-    if (sPan.panorama == nullptr) return;
-    int16_t hScale = 1, vScale = 1;
-    sPan.panorama->GetScales(&hScale, &vScale);
-    const int32_t dh = (sPan.previous.h - where.h) / (hScale > 0 ? hScale : 1);
-    const int32_t dv = (sPan.previous.v - where.v) / (vScale > 0 ? vScale : 1);
-    if (dh != 0 || dv != 0) {
-        sPan.panorama->Scroll(dh, dv, true);
-        sPan.previous = where;
-    }
+    if (sPan.task == nullptr) return;
+    sPan.current = WindowPointOf(sPan.task->pane, where);
+    if (sPan.stepping) return;
+    sPan.stepping = true;
+    do {
+        sPan.task->KeepTracking(&sPan.current, &sPan.previous, &sPan.start);
+        sPan.previous = sPan.current;
+        if (gApplication == nullptr) break;
+        gSleepTime = 0;
+        gApplication->Process1Event();
+    } while (gPanning != 0 && sPan.task != nullptr);
+    sPan.stepping = false;
 }
 
 bool FrameHook(const host::HostEvent& e) {
@@ -67,25 +98,21 @@ bool FrameHook(const host::HostEvent& e) {
         DoWheelRotate(e.wheelDelta);
         return true;
     case K::kMiddleDown:
-        if (sPan.panorama == nullptr) {
-            if (CPanorama* p = GopherPanorama()) {
-                sPan.panorama = p;
-                sPan.start = sPan.previous = where;
-                gPanning = 1;
-            }
+        if (sPan.task == nullptr && gPanning == 0) {
+            if (CPanorama* p = GopherPanorama()) StartPan(p, where);
         }
         return true;
     case K::kMouseMove:
-        if (sPan.panorama != nullptr) PanTo(where);
+        if (sPan.task != nullptr && gPanning != 0) PanTo(where);
         break;
     case K::kMiddleUp:
-        if (sPan.panorama != nullptr) {
-            if (where.h == sPan.start.h && where.v == sPan.start.v)
-                gAutoWheel = 1;
-            else {
-                PanTo(where);
-                sPan.panorama = nullptr;
-                gPanning = 0;
+        if (sPan.task != nullptr) {
+            const LongPt at = WindowPointOf(sPan.task->pane, where);
+            if (at.h == sPan.start.h && at.v == sPan.start.v) {
+                gAutoWheel = 1;   // a click without moving: the panning goes on until the next press
+            } else {
+                sPan.current = at;
+                EndPan();
             }
         }
         return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/controls/ShellForControls.h"
+#include "framework/views/CSizeBox.h"
 #include "framework/views/ViewTemplate.h"
 #include "toolbox/events/Events.h"
 
@@ -62,6 +63,10 @@ void CScrollPane::IScrollPaneX(Boolean hasHoriz, Boolean hasVert, Boolean hasSiz
         vertBar->SetThumbFunc(SBarThumbFunc);
     }
     sizeBox = nullptr;
+    if (hasSizeBox) {
+        sizeBox = new CSizeBox;
+        sizeBox->ISizeBox(this, this);
+    }
     panorama = nullptr;
 }
 

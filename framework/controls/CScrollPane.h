@@ -7,6 +7,8 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/views/CPanorama.h"
 
+class CSizeBox;
+
 // Scroll-bar parts the scroll pane answers.
 constexpr int16_t kPartUpArrow = 20;
 constexpr int16_t kPartDownArrow = 21;
@@ -51,7 +53,7 @@ public:
     CPanorama* panorama;   // a subview; none until InstallPanorama
     CScrollBar* horizBar;
     CScrollBar* vertBar;
-    CView* sizeBox;        // none: size boxes are not made here yet
+    CSizeBox* sizeBox;     // a subview, or none
     int32_t horizSize;
     int32_t vertSize;
     int16_t horizUnit;

@@ -4,6 +4,7 @@
 // extension loading share. (The search of a folder tree for a file, FindFileInVol, lives
 // with the file services in framework/docs/FindFile.h.)
 #include "framework/core/LongCoords.h"
+#include "framework/views/PaneSizing.h"   // AdjustPaneSize, shared with the resize boxes
 #include "toolbox/MacTypes.h"
 
 class CPane;
@@ -17,8 +18,5 @@ OSErr SetDefault(int16_t vRefNum, int32_t dirID);
 OSErr GetDefault(int16_t* vRefNum, int32_t* dirID);
 // Copies the contents of `source` into `destination`, which takes its size.
 OSErr HandToXHand(Handle source, Handle destination);
-// Moves each edge of a pane by the matching field of `delta`; objects that are not panes
-// are ignored.
-void AdjustPaneSize(CView* pane, const Rect* delta, Boolean redraw);
 // Prepares the pane's enclosure for drawing in it.
 void PrepareEnclosure(CPane* pane);

@@ -14,6 +14,10 @@ public:
     virtual void SetCursor(const Cursor* cursor);
     // ChangeCursor: the host's pan cursor 1 to 9; none without a host.
     virtual void ShowPanCursor(int32_t panCursor) { (void)panCursor; }
+    // The frame window's class cursor, which showing a pan cursor clears; the wheel
+    // panning saves it at the start and gives it back at the end. None without a host.
+    virtual CursHandle GetClassCursor() { return nullptr; }
+    virtual void SetClassCursor(CursHandle cursor) { (void)cursor; }
     // EraseRectKorvan: erases with the current background.
     virtual void EraseRectKorvan(const Rect* r);
     // GetBorderSize: the frame width of a text block of that font size.

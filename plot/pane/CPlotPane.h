@@ -6,6 +6,7 @@
 // updates) and draws each new point at once while a simulation runs.
 #include <cstdint>
 
+#include "framework/views/CCorner.h"
 #include "modelwindow/CStringTask.h"
 #include "plot/pane/CPanoramaPlus.h"
 #include "plot/utilities/PlotUtilities.h"
@@ -32,7 +33,7 @@ constexpr int16_t kLeastPlotPaneHeight = 100;
 // View kind under which plot panes label themselves for the view lookup.
 constexpr int16_t kPlotPaneViewKind = 14;
 
-class CPlotPane : public CPanoramaPlus, public StringTaskOwner {
+class CPlotPane : public CPanoramaPlus, public StringTaskOwner, public CornerPages {
     DECLARE_CLASS_INFO(CPlotPane)
 public:
     // Structure and layout (CPlotPane.cpp).
@@ -126,6 +127,13 @@ public:
     virtual void flipPage(Point hit);
     // Commits an open edit as the edit box's accept(keepEditing, key) would.
     void CommitEdit(Boolean keepEditing, int16_t key);
+    // What the page corner asks of the plot.
+    CPane* PagePane() override { return this; }
+    int16_t Page() override { return page; }
+    void SetPage(int16_t aPage) override { page = aPage; }
+    void AcceptEdit() override { CommitEdit(false, 0); }
+    void ChangePage() override { changePage(); }
+    void SetPageFont() override;
     // White, or for a clone that is not printing and does not sit on a worksheet pane,
     // the system's window colour.
     void SetPlotBackground();

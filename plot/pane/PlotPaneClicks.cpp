@@ -169,6 +169,8 @@ void CPlotPane::TrackMouse(CMouseTask* theTask, const LongPt* startPt, const Lon
     theTask->EndTracking(&current, &previous, &start);
 }
 
+void CPlotPane::SetPageFont() { fixFont(1); }
+
 void CPlotPane::flipPage(Point hit) {
     CommitEdit(false, 0);
     if (hit.h < hit.v)

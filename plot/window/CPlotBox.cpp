@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/controls/CScrollIntercept.h"
+#include "framework/views/CCorner.h"
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CDirectorOwner.h"
@@ -19,7 +20,6 @@
 #include "plot/pane/CPlotPane.h"
 #include "plot/window/ActiveModel.h"
 #include "plot/window/CDataSelector.h"
-#include "plot/window/CPlotCorner.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotPrinter.h"
 #include "plot/window/CPlotWindow.h"
@@ -119,8 +119,11 @@ void CPlotBox::panes() {
                         plot, dataTable, this, false);
     scrollPane->InstallPanorama(table);
     table->AssignPlotPane(plotPane);
-    CPlotCorner* corner = new CPlotCorner;
-    corner->IPlotCorner(plotPane);
+    // The page corner at the graph's bottom left.
+    constexpr int16_t kCornerSize = 20;
+    CCorner* corner = new CCorner;
+    corner->ICorner(plotPane, plotPane, plotPane, table, kCornerSize, kCornerSize, 0,
+                    static_cast<int16_t>(plotPane->height - kCornerSize));
     plotPane->corner = corner;
     palette = new CPlotPalette;
     palette->IPlotPalette(plotPane, plotPane, plot);

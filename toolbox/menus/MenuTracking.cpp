@@ -364,7 +364,9 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popU
     menus::Size(menu);
     Rect r{static_cast<int16_t>(top - (std::max<int16_t>(popUpItem, 1) - 1) * 16), left, 0, 0};
     if (MenuDefUPP def = DefinitionOf(menu)) {
-        Point where{top, left};
+        // The Menu Manager hands the place over with its coordinates crossed: the top in the
+        // point's horizontal field and the left in its vertical one. Definitions rely on it.
+        Point where{left, top};
         int16_t item = popUpItem;
         def(mPopUpMsg, menu, &r, where, &item);
     } else {

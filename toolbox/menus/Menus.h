@@ -38,7 +38,8 @@ enum : uint8_t {
 };
 constexpr int16_t hierMenu = -1;        // InsertMenu's beforeID for the hierarchical list
 
-// Messages to a menu definition procedure.
+// Messages to a menu definition procedure. With mPopUpMsg, hitPt carries the pop-up's top
+// in its h field and its left in its v field.
 enum : int16_t { mDrawMsg = 0, mChooseMsg = 1, mSizeMsg = 2, mPopUpMsg = 3 };
 using MenuDefProcPtr = void (*)(int16_t message, MenuHandle theMenu, Rect* menuRect, Point hitPt,
                                 int16_t* whichItem);

@@ -1,0 +1,40 @@
+// framework/views/CPanMarkWorld.h
+#pragma once
+// The off-screen world of the wheel panning's origin mark: it keeps the pane's pixels
+// under the mark, so that the mark can be drawn over the content and taken away again as
+// the content scrolls beneath it. The mark is a picture, centred on a frame position.
+#include "framework/core/CObject.h"
+#include "framework/core/LongCoords.h"
+#include "toolbox/quickdraw/QDTypes.h"
+
+class CPane;
+
+class CPanMarkWorld : public CObject {
+    DECLARE_CLASS_INFO(CPanMarkWorld)
+public:
+    // Prepares the world for the picture's size; a missing picture makes a mark of nothing.
+    void IGWorldOrigin(PicHandle aPicture);
+    void Dispose() override;
+
+    // Saves the pane's pixels under the mark centred on (h, v), frame coordinates of the
+    // pane, and remembers pane and place.
+    void InitBackgroundGWorld(CPane* aPane, int32_t h, int32_t v);
+    // The same after the pane has scrolled: the background at the new place.
+    void AddToToBackgroundGWorld(CPane* aPane, int32_t h, int32_t v);
+    // Puts the saved background back where it was taken.
+    void RestoreBackgroundGWorldToPane();
+    // Draws the mark centred on (h, v).
+    void CopyPictGWorldToPane(CPane* aPane, int32_t h, int32_t v);
+
+    PicHandle picture;
+    GWorldPtr world;        // the saved background; none without a picture
+    CPane* pane;            // not owned
+    LongRect place;         // where the background was taken, pane frame coordinates
+    Boolean saved;
+
+private:
+    // The mark's rectangle centred on (h, v), frame coordinates.
+    LongRect MarkAt(int32_t h, int32_t v) const;
+    int16_t markWidth;
+    int16_t markHeight;
+};
