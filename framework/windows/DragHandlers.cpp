@@ -1,9 +1,11 @@
 // framework/windows/DragHandlers.cpp
 #include "framework/windows/DragHandlers.h"
 
+#include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/CDragDropTask.h"
 #include "framework/views/CDragPane.h"
+#include "framework/windows/CWindow.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -12,7 +14,7 @@ DragHandlerGlobals gDragHandlerGlobals = {false, false};
 namespace {
 
 constexpr FlavorType kTextFlavor = 'TEXT';
-constexpr FlavorType kStyleFlavor = 'styl';
+constexpr FlavorType kStyleFlavor = 'STYL';
 
 CDragPane* AsDragPane(CView* view) { return member(view, CDragPane) ? static_cast<CDragPane*>(view) : nullptr; }
 
@@ -109,6 +111,21 @@ OSErr MyReceiveHandler(WindowPtr theWindow, void*, DragReference theDrag) {
     return result;
 }
 
+CDragPane* FindTheDropPane(LongPt pt, Point* windowPt) {
+    CDragDesktop* desktop = DragDesktop();
+    if (desktop == nullptr || pt.v < -32768 || pt.v > 32767 || pt.h < -32768 || pt.h > 32767) return nullptr;
+    const Point global{static_cast<int16_t>(pt.v), static_cast<int16_t>(pt.h)};
+    WindowPtr macWindow = nullptr;
+    if (FindWindow(global, &macWindow) != inContent || macWindow == nullptr) return nullptr;
+    CWindow* window = CWindow::FromMacWindow(macWindow);
+    if (window == nullptr) return nullptr;
+    const Rect content = (**reinterpret_cast<WindowPeek>(macWindow)->contRgn).rgnBBox;
+    const Point local{static_cast<int16_t>(global.v - content.top), static_cast<int16_t>(global.h - content.left)};
+    CDragPane* pane = AsDragPane(desktop->InDragableView(window, local, false));
+    if (pane != nullptr && windowPt != nullptr) *windowPt = local;
+    return pane;
+}
+
 // --- The drag desktop's side -------------------------------------------------------------------------
 
 int16_t PaneDrags::DragFlags(CView* view) {
@@ -161,7 +178,15 @@ bool PaneDrags::RunDrag(CView* view, bool optionDown) {
         pane->FrameToGlobalR(&frame, &global);
         RgnHandle outline = NewRgn();
         pane->CreateDragRegion(&global, outline);
-        tracked = TrackDrag(drag, &down, outline);
+        TRY {
+            tracked = TrackDrag(drag, &down, outline);
+        } CATCH {
+            // A drop that failed (a text past its limit) takes nothing.
+            DisposeRgn(outline);
+            DisposeDrag(drag);
+            DisposePtr(text);
+            if (styles != nullptr) DisposePtr(styles);
+        } ENDTRY
         DisposeRgn(outline);
     }
     if (drag != 0) DisposeDrag(drag);
