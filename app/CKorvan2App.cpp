@@ -10,6 +10,7 @@
 
 #include "examples/SampleProgram.h"
 #include "framework/app/CSwitchboard.h"
+#include "framework/windows/CDropTarget.h"
 #include "framework/text/CClipboard.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -134,6 +135,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InitToolbox();
     InstallShellGlue();
     InstallDragPaneHandlers();
+    InstallDropTarget();
     IApplication(kMasterBlocks, kReserveSize, kReserveFloor, kCriticalFloor);
     cMaxSleepTime = kSleepIdle;
 
@@ -254,6 +256,7 @@ void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
     EndIdleChores();
     RemoveFrameBridges();
+    RemoveDropTarget();
     gAddToRecentList = nullptr;
     ResetRunWindowApplication();
     ResetBlockCallApplication();

@@ -23,6 +23,9 @@
 #include "host/profile/ProfileFile.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
+#if KORVAN_HAVE_X11
+#include "testsupport/XdndSource.h"
+#endif
 
 extern char** environ;
 
@@ -149,5 +152,33 @@ TEST(KorvanWithADisplay, ASecondStartHandsItsDocumentToTheFirst) {
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");
 }
+
+#if KORVAN_HAVE_X11
+// A file manager drags a model file onto the frame: the program opens it.
+TEST(KorvanWithADisplay, AFileDroppedOnTheFrameIsOpened) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("home");
+    setenv("XDG_RUNTIME_DIR", (home.Path()).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    const std::string out = home.Path() + "/out.txt";
+    {
+        Background program({}, out);
+        ASSERT_TRUE(program.Running());
+        ASSERT_TRUE(WaitFor(out, "Korvan: ready", 30)) << ReadFile(out);
+        testsupport::XdndSource fileManager;
+        ASSERT_TRUE(fileManager.Open());
+        const unsigned long frame = fileManager.FindDropWindow();
+        ASSERT_NE(frame, 0u) << "the frame takes no drops";
+        int dropX = 0, dropY = 0;
+        ASSERT_TRUE(fileManager.Centre(frame, &dropX, &dropY));
+        EXPECT_TRUE(fileManager.Drop(frame, dropX, dropY, "text/uri-list", "file://" + kTank + "\r\n"));
+        EXPECT_TRUE(WaitFor(out, "Korvan: opened " + kTank, 20)) << ReadFile(out);
+        EXPECT_EQ(program.Stop(), 0) << ReadFile(out);
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+}
+#endif
 
 }  // namespace

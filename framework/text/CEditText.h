@@ -90,12 +90,33 @@ public:
     void TypeChar(unsigned char theChar, int16_t modifiers) override;
     void HideSelection(Boolean hide, Boolean redraw) override;
 
+    // Dragging the selection out and dropping text in (EditTextDragDrop.cpp).
+    Boolean ReadyToDrag(Point windowPt) override;
+    Boolean PackageDragStuff(DragReference theDrag, Point* pt, Rect* r) override;
+    void OLEDragStuff(Ptr* text, int32_t* textLength, Ptr* styles, int32_t* stylesLength) override;
+    OSErr UnwrapDragStuff(DragReference theDrag, ItemReference theItem) override;
+    OSErr DealWithDroppedData(Ptr text, int32_t textLength, Ptr styles, int32_t stylesLength) override;
+    void ClearDragSource(Boolean copied) override;
+    void RemoveDraggedStuff(Ptr* data, Ptr* styles) override;
+    void AddDraggedStuff(Ptr data, Ptr styles) override;
+    void DropLocation(Point windowPt) override;
+
     TEHandle macTE;
     int32_t spacingCmd;
     int32_t alignCmd;
 
 protected:
     void IEditTextX();
+    // The offset under the mouse, where a drop lands.
+    int32_t OffsetUnderMouse();
+    // The insertion offset of a drop: under the mouse, or, for a move inside this pane
+    // past the moved text, where the mouse was in the text as it was before the move.
+    void PlaceDrop(int32_t length);
+    // The last drop moved text inside this pane (not a copy, not from elsewhere): its undo
+    // puts the text back where it came from.
+    bool MovedInside();
+    // The pane's window point as a frame point, its insertion offset and that offset's point.
+    int32_t DropPointOf(Point windowPt, LongPt* at);
     // The last byte of the text is a Return.
     bool EndsInReturn();
 };

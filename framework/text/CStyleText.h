@@ -31,8 +31,22 @@ public:
     CTask* MakeEditTask(int32_t theCommand) override;
     CTask* MakeStyleTask(int32_t theCommand) override;
 
+    // Drags carry the runs of the text as 'STYL' (StyleTextDragDrop.cpp).
+    Boolean ReadyToDrag(Point windowPt) override;
+    Boolean PackageDragStuff(DragReference theDrag, Point* pt, Rect* r) override;
+    void OLEDragStuff(Ptr* text, int32_t* textLength, Ptr* styles, int32_t* stylesLength) override;
+    OSErr UnwrapDragStuff(DragReference theDrag, ItemReference theItem) override;
+    OSErr DealWithDroppedData(Ptr text, int32_t textLength, Ptr styles, int32_t stylesLength) override;
+    void RemoveDraggedStuff(Ptr* data, Ptr* styles) override;
+    void AddDraggedStuff(Ptr data, Ptr styles) override;
+    void DropLocation(Point windowPt) override;
+
 protected:
     void IStyleTextX();
+    // Inserts at the selection with the runs held in a pointer (none: plain), redrawn.
+    void InsertDropped(Ptr text, int32_t length, Ptr styles, int32_t stylesLength);
+    // The height of the line that holds the offset.
+    int32_t LineHeightAt(int32_t offset);
 };
 
 // True when the bytes are a style scrap for a text of `textLength` bytes: its run count

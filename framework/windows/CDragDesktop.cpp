@@ -57,11 +57,24 @@ Boolean CDragDesktop::HandleDragablePane(CWindow* theWindow, EventRecord* macEve
     CView* pane = InDragableView(theWindow, local, true);
     if (pane == nullptr) return false;
     if (!TheDragPanes().ReadyToDrag(pane, local) || !WaitMouseMoved(global)) return false;
-    gMyDrag = true;
+    // A drag of ours is under way until RunDrag returns, or fails (a drop past a text's
+    // limit): drops from other programs afterwards are theirs again.
+    class OurDrag {
+    public:
+        OurDrag() { gMyDrag = true; }
+        ~OurDrag() { gMyDrag = false; }
+    } ourDrag;
+    // A drag that nobody takes leaves the panes of the last drop as they were, so that its
+    // undo still knows them.
+    CView* const lastSource = theSource;
+    CView* const lastDestination = theDestination;
     theSource = pane;
     theDestination = nullptr;
     const bool dragged = TheDragPanes().RunDrag(pane, KeyIsDown(kVKOption));
-    gMyDrag = false;
+    if (theDestination == nullptr) {
+        theSource = lastSource;
+        theDestination = lastDestination;
+    }
     return dragged;
 }
 

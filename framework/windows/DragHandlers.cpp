@@ -1,9 +1,16 @@
 // framework/windows/DragHandlers.cpp
 #include "framework/windows/DragHandlers.h"
 
+#include <algorithm>
+
+#include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/CDragDropTask.h"
 #include "framework/views/CDragPane.h"
+#include "framework/windows/CDropSource.h"
+#include "framework/windows/CTextData.h"
+#include "framework/windows/CWindow.h"
+#include "toolbox/drag/DragOutside.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -12,7 +19,7 @@ DragHandlerGlobals gDragHandlerGlobals = {false, false};
 namespace {
 
 constexpr FlavorType kTextFlavor = 'TEXT';
-constexpr FlavorType kStyleFlavor = 'styl';
+constexpr FlavorType kStyleFlavor = 'STYL';
 
 CDragPane* AsDragPane(CView* view) { return member(view, CDragPane) ? static_cast<CDragPane*>(view) : nullptr; }
 
@@ -109,6 +116,21 @@ OSErr MyReceiveHandler(WindowPtr theWindow, void*, DragReference theDrag) {
     return result;
 }
 
+CDragPane* FindTheDropPane(LongPt pt, Point* windowPt) {
+    CDragDesktop* desktop = DragDesktop();
+    if (desktop == nullptr || pt.v < -32768 || pt.v > 32767 || pt.h < -32768 || pt.h > 32767) return nullptr;
+    const Point global{static_cast<int16_t>(pt.v), static_cast<int16_t>(pt.h)};
+    WindowPtr macWindow = nullptr;
+    if (FindWindow(global, &macWindow) != inContent || macWindow == nullptr) return nullptr;
+    CWindow* window = CWindow::FromMacWindow(macWindow);
+    if (window == nullptr) return nullptr;
+    const Rect content = (**reinterpret_cast<WindowPeek>(macWindow)->contRgn).rgnBBox;
+    const Point local{static_cast<int16_t>(global.v - content.top), static_cast<int16_t>(global.h - content.left)};
+    CDragPane* pane = AsDragPane(desktop->InDragableView(window, local, false));
+    if (pane != nullptr && windowPt != nullptr) *windowPt = local;
+    return pane;
+}
+
 // --- The drag desktop's side -------------------------------------------------------------------------
 
 int16_t PaneDrags::DragFlags(CView* view) {
@@ -127,6 +149,40 @@ bool PaneDrags::ReadyToDrag(CView* pane, Point windowPt) {
     return p != nullptr && p->ReadyToDrag(windowPt);
 }
 
+namespace {
+
+// The drop source decides, at every turn of the drag, whether it goes on, drops or is
+// cancelled.
+int16_t AskSource(void* refCon, Boolean escapeDown, Boolean buttonDown) {
+    const HRESULT answer =
+        static_cast<CDropSource*>(refCon)->QueryContinueDrag(escapeDown, buttonDown ? MK_LBUTTON : 0);
+    if (answer == DRAGDROP_S_CANCEL) return kDragCancelled;
+    return answer == DRAGDROP_S_DROP ? kDragDrops : kDragGoesOn;
+}
+
+// The drag's text data and drop source, released however the drag ends.
+struct DragObjects {
+    CTextData* data;
+    CDropSource* source;
+    ~DragObjects() {
+        source->Release();
+        data->Release();
+    }
+};
+
+// Copies one format of the data into a flavour of the drag item.
+OSErr AddFlavorFrom(CTextData* data, uint16_t format, DragReference drag, ItemReference item, FlavorType type,
+                    Size length) {
+    FORMATETC f;
+    f.cfFormat = format;
+    STGMEDIUM medium;
+    if (data->GetData(&f, &medium) != S_OK) return cantGetFlavorErr;
+    return AddDragItemFlavor(drag, item, type, medium.block.data(),
+                             std::min<Size>(length, static_cast<Size>(medium.block.size())), 0);
+}
+
+}  // namespace
+
 bool PaneDrags::RunDrag(CView* view, bool optionDown) {
     CDragPane* pane = AsDragPane(view);
     if (pane == nullptr) return false;
@@ -137,15 +193,22 @@ bool PaneDrags::RunDrag(CView* view, bool optionDown) {
         if (styles != nullptr) DisposePtr(styles);
         return false;
     }
+    // The dragged text and its styles, as the panes of ours and other programs take them.
+    DragObjects objects{new CTextData(text, textLength, styles, styles != nullptr ? stylesLength : 0),
+                        new CDropSource};
+    DisposePtr(text);
+    if (styles != nullptr) DisposePtr(styles);
+    TextDataOffer offer(objects.data);
     pane->AdjustDragCursor();
 
     DragReference drag = 0;
     OSErr err = NewDrag(&drag);
     if (err == noErr) {
         const ItemReference item = reinterpret_cast<ItemReference>(pane);
-        err = AddDragItemFlavor(drag, item, kTextFlavor, text, textLength, 0);
-        if (err == noErr && styles != nullptr)
-            err = AddDragItemFlavor(drag, item, kStyleFlavor, styles, stylesLength, 0);
+        err = AddFlavorFrom(objects.data, CF_TEXT, drag, item, kTextFlavor, objects.data->textSize - 1);
+        if (err == noErr && objects.data->styleSize > 0)
+            err = AddFlavorFrom(objects.data, CF_STYL, drag, item, kStyleFlavor, objects.data->styleSize);
+        if (err == noErr) err = SetDragOutsideHooks(drag, DragOutsideHooks{&offer, AskSource, objects.source});
     }
     OSErr tracked = userCanceledErr;
     if (err == noErr) {
@@ -161,14 +224,19 @@ bool PaneDrags::RunDrag(CView* view, bool optionDown) {
         pane->FrameToGlobalR(&frame, &global);
         RgnHandle outline = NewRgn();
         pane->CreateDragRegion(&global, outline);
-        tracked = TrackDrag(drag, &down, outline);
+        TRY {
+            tracked = TrackDrag(drag, &down, outline);
+        } CATCH {
+            // A drop that failed (a text past its limit) takes nothing.
+            DisposeRgn(outline);
+            DisposeDrag(drag);
+        } ENDTRY
         DisposeRgn(outline);
     }
     if (drag != 0) DisposeDrag(drag);
-    DisposePtr(text);
-    if (styles != nullptr) DisposePtr(styles);
-    // A drag that nobody took leaves the document's undo as it was.
-    if (tracked != noErr) return true;
+    // A drag that nobody took, or that another program took, leaves the document's undo
+    // as it was.
+    if (tracked != noErr || theDestination == nullptr) return true;
     CDragDropTask* task = new CDragDropTask;
     task->IDragDropTask(kDropTaskName, gDesktop, pane, optionDown, pane, AsDragPane(theDestination));
     if (pane->supervisor != nullptr) pane->supervisor->Notify(task);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolbox/drag/Drag.h"
+#include "toolbox/drag/DragOutside.h"
 
 namespace drag {
 
@@ -36,6 +37,7 @@ struct DragRecord {
     int16_t upModifiers = 0;
     DragAttributes attributes = 0;
     Hilite hilite;
+    DragOutsideHooks outside;
 };
 
 // The drag named by ref, or null.

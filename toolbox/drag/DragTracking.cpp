@@ -202,8 +202,11 @@ std::string MacText(const std::string& utf8) {
     return Utf8ToMacRoman(s);
 }
 
+// The program's own drop target takes text dropped by other programs.
+bool sProgramTakesHostDrops = false;
+
 bool DropHook(const host::HostEvent& e) {
-    if (e.kind == host::HostEventKind::kDropText) {
+    if (e.kind == host::HostEventKind::kDropText && !sProgramTakesHostDrops) {
         const Point where{e.v, e.h};
         if (H().busy)
             H().waitingDrops.emplace_back(where, MacText(e.text));
@@ -265,7 +268,7 @@ void DeliverHostDrop(Point where, const std::string& text) {
 
 void ListenForHostDrops() {
     static bool listening = false;
-    if (listening) return;
+    if (listening || sProgramTakesHostDrops) return;
     listening = true;
     H().previousHook = events::SetHostEventHook(DropHook);
 }
@@ -274,6 +277,33 @@ void ListenForHostDrops() {
 
 using namespace drag;
 
+void LeaveHostDropsToProgram(bool toProgram) { drag::sProgramTakesHostDrops = toProgram; }
+
+namespace {
+
+constexpr uint8_t kEscapeKey = 0x35;
+
+bool EscapeDown() {
+    KeyMap keys;
+    GetKeys(keys);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(keys);
+    return (bytes[(kEscapeKey / 8) & 15] >> (kEscapeKey % 8)) & 1;
+}
+
+bool OnScreen(Point p) {
+    const Rect& r = qd.screenBits.bounds;
+    return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
+}
+
+}  // namespace
+
+OSErr SetDragOutsideHooks(DragReference theDrag, const DragOutsideHooks& hooks) {
+    DragRecord* d = Find(theDrag);
+    if (d == nullptr) return badDragRefErr;
+    d->outside = hooks;
+    return noErr;
+}
+
 OSErr TrackDrag(DragReference theDrag, const EventRecord* theEvent, RgnHandle theRegion) {
     DragRecord* d = Find(theDrag);
     if (d == nullptr) return badDragRefErr;
@@ -281,6 +311,11 @@ OSErr TrackDrag(DragReference theDrag, const EventRecord* theEvent, RgnHandle th
     bool accepted = false;
     {
         Busy busy;
+        const DragOutsideHooks hooks = d->outside;
+        // Off the screen, the mouse is over other programs' windows, which a drag that
+        // offers them something is taken to.
+        host::OutsideDrags* const others = hooks.offer != nullptr ? host::TheOutsideDrags() : nullptr;
+        bool outside = false, outsideTakes = false;
         d->origin = d->mouse = theEvent->where;
         d->downModifiers = d->modifiers = static_cast<int16_t>(theEvent->modifiers);
         const WindowPtr source = WindowUnder(theEvent->where);
@@ -304,10 +339,26 @@ OSErr TrackDrag(DragReference theDrag, const EventRecord* theEvent, RgnHandle th
             d->mouse = mouse;
             focus.MoveTo(w);
             focus.InWindow();
+            if (others != nullptr && !OnScreen(mouse)) {
+                outsideTakes = others->Over(*hooks.offer, mouse.h, mouse.v);
+                outside = true;
+            } else if (outside) {
+                others->Leave();
+                outside = false;
+            }
         };
-        while (WaitMouseUp()) {
+        bool cancelled = false;
+        for (;;) {
+            const Boolean down = WaitMouseUp();
             d = Find(theDrag);
-            if (d == nullptr) return badDragRefErr;    // a handler disposed of it
+            if (d == nullptr) {
+                if (outside) others->Leave();
+                return badDragRefErr;    // a handler disposed of it
+            }
+            const int16_t verdict = hooks.query != nullptr ? hooks.query(hooks.refCon, EscapeDown(), down)
+                                                           : (down ? int16_t{kDragGoesOn} : int16_t{kDragDrops});
+            if (verdict == kDragCancelled) cancelled = true;
+            if (verdict != kDragGoesOn) break;
             d->modifiers = static_cast<int16_t>(GetCurrentKeyModifiers() & ~btnState);
             const Point mouse = events::MouseGlobal();
             if (mouse.h == d->mouse.h && mouse.v == d->mouse.v) continue;
@@ -315,13 +366,17 @@ OSErr TrackDrag(DragReference theDrag, const EventRecord* theEvent, RgnHandle th
             outline.Show();
             events::PresentScreen();
         }
-        d = Find(theDrag);
-        if (d == nullptr) return badDragRefErr;
         d->upModifiers = d->modifiers = static_cast<int16_t>(GetCurrentKeyModifiers() & ~btnState);
         const Point mouse = events::MouseGlobal();
-        if (mouse.h != d->mouse.h || mouse.v != d->mouse.v) follow(mouse);
+        if (!cancelled && (mouse.h != d->mouse.h || mouse.v != d->mouse.v)) follow(mouse);
         outline.Hide();
-        accepted = Receive(theDrag, focus.Window());
+        if (cancelled) {
+            if (outside) others->Leave();
+        } else if (outside) {
+            accepted = outsideTakes && others->Drop(*hooks.offer);
+        } else {
+            accepted = Receive(theDrag, focus.Window());
+        }
         focus.MoveTo(nullptr);
         if ((d = Find(theDrag)) != nullptr) RemoveHilite(*d);
     }

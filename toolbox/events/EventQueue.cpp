@@ -177,6 +177,14 @@ void NullEvent(EventRecord* e) {
 void SetActivateSource(EventSource source) { Q().activateSource = source; }
 void SetUpdateSource(EventSource source) { Q().updateSource = source; }
 
+void SetMouseGlobal(Point where) {
+    host::HostEvent e;
+    e.kind = host::HostEventKind::kMouseMove;
+    e.h = where.h;
+    e.v = where.v;
+    Apply(e);
+}
+
 HostEventHook SetHostEventHook(HostEventHook hook) {
     HostEventHook previous = Q().hook;
     Q().hook = hook;

@@ -33,6 +33,9 @@ void PostHighLevelEvent(uint32_t eventClass, uint32_t eventID);
 
 // The mouse in global (screen) coordinates.
 Point MouseGlobal();
+// Puts the mouse where the host says it is without an event of its own (a drop from
+// another program arrives with its place only).
+void SetMouseGlobal(Point where);
 
 // Hands the screen to the display; tracking loops call it so their feedback shows. A
 // real frame takes it at most once a tick, unless the caller is about to wait for input.

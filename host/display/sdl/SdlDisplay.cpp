@@ -1,6 +1,8 @@
 // host/display/sdl/SdlDisplay.cpp
 #include "host/display/sdl/SdlDisplay.h"
 
+#include "host/display/sdl/XdndDragOut.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -112,10 +114,14 @@ bool SdlDisplay::Open(int width, int height, const std::string& title) {
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
+    dragOut_ = XdndDragOut::For(window_);
+    if (dragOut_ != nullptr) SetOutsideDrags(dragOut_.get());
     return true;
 }
 
 void SdlDisplay::Close() {
+    if (dragOut_ != nullptr && TheOutsideDrags() == dragOut_.get()) SetOutsideDrags(nullptr);
+    dragOut_.reset();
     if (cursor_) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);

@@ -5,10 +5,12 @@
 // X11, or Xvfb where there is no display.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/display/DisplayBackend.h"
+#include "host/display/OutsideDrag.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -76,6 +78,8 @@ private:
     bool dropping_ = false;
     std::string dropText_;
     int dropItems_ = 0;
+    // Drags out of the frame to other programs, where the window system has them.
+    std::unique_ptr<OutsideDrags> dragOut_;
     uint32_t audio_ = 0;            // the audio device, 0 while none is open
     bool audioTried_ = false;
     bool ownsAudio_ = false;
