@@ -30,7 +30,7 @@ constexpr int16_t kSingleLine = 2000;
 constexpr int16_t kWrapLine = -1;
 constexpr int16_t kLabelWidth = 80, kLabelHeight = 12, kLabelAbove = 15, kLabelGap = 6;
 // The Help button at the left of the bottom bar.
-constexpr int16_t kHelpWidth = 36, kHelpHeight = 14, kHelpLeft = 2, kHelpAbove = 15;
+constexpr int16_t kHelpWidth = 44, kHelpHeight = 14, kHelpLeft = 2, kHelpAbove = 15;
 const unsigned char kHelpTitle[] = "\x04" "Help";
 constexpr int16_t kBarWidth = 16;
 
