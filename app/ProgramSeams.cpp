@@ -8,6 +8,7 @@
 #include "blockcall/NumberFormat.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/CRunSetupDialog.h"
+#include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
 #include "dialogs/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
@@ -20,7 +21,6 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/TableBinding.h"
-#include "model/blocktypes/VocabTabs.h"
 #include "model/globalarrays/KvDB.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/libraries/LibraryDialogs.h"
@@ -148,7 +148,7 @@ PlotModelPoints sPlotPoints;
 ReportBesideTheModel sRun;
 TheOneModel sModel;
 PromptingUser sUser;
-VocabTabs sTabs;
+DialogTabs sTabs;   // the tab strip and canvas of block dialogs
 
 }  // namespace
 

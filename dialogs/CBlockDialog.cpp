@@ -9,6 +9,7 @@
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
+#include "framework/controls/CButton.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -27,7 +28,10 @@ constexpr int16_t kPushProc = 0;
 constexpr int16_t kScrollStep = 40;
 constexpr int16_t kSingleLine = 2000;
 constexpr int16_t kWrapLine = -1;
-constexpr int16_t kLabelWidth = 80, kLabelHeight = 12, kLabelLeft = 6, kLabelAbove = 15;
+constexpr int16_t kLabelWidth = 80, kLabelHeight = 12, kLabelAbove = 15, kLabelGap = 6;
+// The Help button at the left of the bottom bar.
+constexpr int16_t kHelpWidth = 44, kHelpHeight = 14, kHelpLeft = 2, kHelpAbove = 15;
+const unsigned char kHelpTitle[] = "\x04" "Help";
 constexpr int16_t kBarWidth = 16;
 
 ExtraItemBuilders sExtra;
@@ -124,9 +128,17 @@ void CBlockDialog::MakePanorama() {
         const Rect shrink{0, 0, static_cast<int16_t>(-itsTabGrid->stripHeight), 0};
         itsScrollPane->ChangeSize(&shrink, false);
     }
-    // The label field sits in the scroll pane's bottom bar, left of the horizontal bar.
+    // The Help button and, right of it, the label field sit in the scroll pane's bottom
+    // bar, left of the horizontal bar.
+    itsHelpButton = new CButton;
+    itsHelpButton->INewButton(kHelpWidth, kHelpHeight, kHelpLeft,
+                              static_cast<int16_t>(itsScrollPane->height - kHelpAbove), kHelpTitle, true, kPushProc,
+                              itsScrollPane, supervisor);
+    itsHelpButton->SetClickCmd(kHelpCommand);
+    itsHelpButton->horizSizing = sizFIXEDLEFT;   // stays at the bottom left as the window grows
+    itsHelpButton->vertSizing = sizFIXEDBOTTOM;
     itsLabel = new CBlockLabel;
-    itsLabel->IBlockLabel(itsScrollPane, supervisor, kLabelWidth, kLabelHeight, kLabelLeft,
+    itsLabel->IBlockLabel(itsScrollPane, supervisor, kLabelWidth, kLabelHeight, kHelpLeft + kHelpWidth + kLabelGap,
                           static_cast<int16_t>(itsScrollPane->height - kLabelAbove + 1), sizFIXEDLEFT,
                           sizFIXEDBOTTOM, kSingleLine, itsBlock);
     (void)kBarWidth;

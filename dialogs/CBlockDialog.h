@@ -12,12 +12,14 @@ class CDirector;
 class CKorvanDlgPane;
 class CScrollPane;
 class CBlockLabel;
+class CButton;
 class CTabGrid;
 
 // The window's template and the commands of its items 1 and 2.
 constexpr int16_t kBlockDialogWIND = 1001;
 constexpr int32_t kDialogOK = 100;
 constexpr int32_t kDialogCancel = 101;
+constexpr int32_t kHelpCommand = 1540;   // the Help button of the bottom bar
 constexpr int16_t kWindowMargin = 16;
 constexpr int16_t kEditScrollHeight = 28;
 // Item types of the list (bits 0-6 of the type byte) and the disabled bit.
@@ -85,6 +87,7 @@ public:
     CKorvanDlgPane* itsContent;
     CScrollPane* itsScrollPane;
     CBlockLabel* itsLabel;
+    CButton* itsHelpButton;
     CTabGrid* itsTabGrid;      // null when the block type has no tabs
     int16_t borderPen;
     int16_t currentTab;

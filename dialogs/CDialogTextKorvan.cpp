@@ -107,7 +107,7 @@ void CDialogTextKorvan::UpdateVariable() {
         if (unsigned char* at = DialogValueAt(itsBlock, dataOffset, 8)) std::memcpy(at, &dValue, 8);
     }
     itsBlock->MakeDirtyNow();
-    RunItemAction(itsBlock, this, dmItem1, kind, dataOffset);
+    RunItemAction(itsBlock, this, dmItem1, kind, dataOffset, kind == kMstaText ? storage : 8);
 }
 
 void CDialogTextKorvan::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {

@@ -35,6 +35,7 @@ namespace {
 
 constexpr int16_t kPlainBlockMessageBase = 0;
 constexpr int16_t kDisplayOnlyFlag = 0x20;
+constexpr int16_t kHelpButtonMessage = 32;
 
 // The block-call settings of the dialog's own messages, put back afterwards.
 class DialogCallSettings {
@@ -273,6 +274,10 @@ void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
     switch (theCommand) {
     case kDialogOK: DlgOK(false); return;
     case kDialogCancel: DlgCancel(); return;
+    case kHelpCommand:
+        // The block hears of its Help button first; block code may answer it itself.
+        if (itsBlock != nullptr) itsBlock->CallMod(kHelpButtonMessage, false, true);
+        return;
     default: CDocument::DoCommand(theCommand); return;
     }
 }

@@ -9,6 +9,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "framework/text/RightClickPopup.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"
@@ -16,7 +17,9 @@
 #include "model/worksheet/WorksheetView.h"
 #include "shell/ErrorAlert.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CKorvanDlgPane, CPanorama)
 
@@ -32,6 +35,11 @@ namespace {
 constexpr int16_t kShiftModifier = 0x0200;
 constexpr int16_t kOptionModifier = 0x0800;
 constexpr int16_t kCmdModifier = 0x0100;
+constexpr int16_t kRightButtonModifier = 0x1000;
+constexpr int16_t kRightClickMenus = 144;   // 'STR#' of the context menus
+constexpr int16_t kCanvasMenu = 54;         // the canvas's in editing mode
+constexpr int16_t kArrowTool = 1;
+constexpr EventMask kAllButDiskEvents = 0xFF7F;
 constexpr int16_t kCannotDrawError = 123;
 constexpr int32_t kParkedClone = -100;
 constexpr int32_t kParkShift = 32000;
@@ -273,6 +281,10 @@ void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
         CPanorama::DispatchClick(macEvent);
         return;
     }
+    if (macEvent->modifiers & kRightButtonModifier) {
+        DoRightClick();
+        return;
+    }
     CView* item = ItemOf(ViewFindSubview(macEvent->where));
     if (item == nullptr || !IsEnablePane(item)) {
         CPanorama::DispatchClick(macEvent);
@@ -289,6 +301,15 @@ void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
     }
     if (selection->FindIndex(item) == 0) return;
     if (gDrawTool == kCloneTool) PassClickToPane(item, macEvent);
+}
+
+// The context menu of editing mode: its first entry goes back to the arrow tool, which
+// ends editing mode at the next idle time.
+void CKorvanDlgPane::DoRightClick() {
+    Str255 entries;
+    GetIndString(entries, kRightClickMenus, kCanvasMenu);
+    if (RightClickPopup(entries) == 1) gDrawTool = kArrowTool;
+    FlushEvents(kAllButDiskEvents, 0);
 }
 
 void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {

@@ -54,6 +54,8 @@ public:
     virtual void DrawObjectHilite(CPane* item);
     virtual void DrawAllPanes(Rect* area);
     virtual void PassClickToPane(CView* item, EventRecord* event);
+    // In editing mode, a click with the right button: the canvas's context menu.
+    virtual void DoRightClick();
     virtual void MoveSelectedObjs() {}
 
     void Dawdle(int32_t* maxSleep) override;

@@ -70,9 +70,8 @@ void CCheckBoxKorvan::DoGoodClick(int16_t) {
     MakeEnclosureGopher(this);
     SetValue(static_cast<int16_t>(1 - GetValue()));
     WriteInt16(block, dataOffset, GetValue());
-    SendItemMessage(block, static_cast<int16_t>(itemMessage));
-    if (gSimulation) block->DoResumeSim();
-    RunItemAction(block, this, dmItem1, kMstaCheckBox, dataOffset);
+    SendItemMessage(block, static_cast<int16_t>(itemMessage), true, RunResume::doResumeSim);
+    RunItemAction(block, this, dmItem1, kMstaCheckBox, dataOffset, 2);
 }
 
 // --- Radio button ------------------------------------------------------------------------------
@@ -90,12 +89,11 @@ void CRadioButtonKorvan::DoGoodClick(int16_t) {
     MakeEnclosureGopher(this);
     const bool wasOn = GetValue() != 0;
     WriteInt16(block, dataOffset, 1);
-    RunItemAction(block, nullptr, dmItem1, kMstaRadio, dataOffset);
+    RunItemAction(block, nullptr, dmItem1, kMstaRadio, dataOffset, 2);
     WriteInt16(block, dataOffset, 1);
     SetValue(1);
     if (!wasOn) {
-        SendItemMessage(block, itemMessage);
-        if (gSimulation) block->DoResumeSim();
+        SendItemMessage(block, itemMessage, true, RunResume::doResumeSim);
     }
 }
 

@@ -1,24 +1,12 @@
 // dialogs/ItemMessage.h
 #pragma once
-// What every dialog item does when the user changes it: the item's message goes to its
-// block with animation and movie recording on and auto-scroll off, an abort is answered
-// with ABORTDIALOGMESSAGE, and the block's tables and modification time follow; the
-// item action then shows the value in the item's other panes with the block's data as
-// the current block data.
+// The block dialog's plain items (edit fields, buttons, check boxes, radio buttons) commit
+// through the same item-message and item-action functions as the instrument items; this
+// adds the byte access and the worksheet mark they use.
 #include <cstdint>
 
-#include "toolbox/MacTypes.h"
+#include "dialogs/items/ItemCommit.h"
 
-class CBlock;
-class CView;
-
-constexpr int16_t kAbortDialogMessage = 16;
-
-// Sends `message` to `block`; true when the block aborted it (userAbort has run then).
-Boolean SendItemMessage(CBlock* block, int16_t message);
-// CallMstaAction for `item` of `kind` with the value at `offset` of the block's dialog
-// data, `source` standing as the pane that already shows it.
-void RunItemAction(CBlock* block, CView* source, int16_t item, int16_t kind, int32_t offset);
 // The block's dialog data at `offset` (from the start of the dialog values), or null
 // when `bytes` bytes there would pass the data's end.
 unsigned char* DialogValueAt(CBlock* block, int32_t offset, int32_t bytes);

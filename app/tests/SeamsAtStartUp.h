@@ -15,7 +15,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/PlotterStore.h"
 #include "model/blocks/TableBinding.h"
-#include "model/blocktypes/VocabTabs.h"
+#include "dialogs/DialogTabs.h"
 #include "app/ProgramSeams.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
@@ -47,6 +47,6 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
-        {"tabbed dialogs: the block-type records", typeid(TheBlockDialogsForTabs()) == typeid(VocabTabs)},
+        {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},
     };
 }

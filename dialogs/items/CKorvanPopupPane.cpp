@@ -15,12 +15,11 @@
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-DEFINE_CLASS_INFO(CKorvanPopupPane, CPane)
+DEFINE_CLASS_INFO(CKorvanPopupPane, CPopupPane)
 
 namespace {
 
 constexpr unsigned char kSeparator = ';';
-constexpr int32_t kRightButton = 0x1000;
 constexpr int16_t kLabelTextSize = 12;
 constexpr int16_t kLongestFirstString = 253;   // then a ';'
 const unsigned char kBlankItem[] = "\x05" "blank";
@@ -63,8 +62,9 @@ int32_t PopupLabelCount(const Str255* strings) { return static_cast<int32_t>(Lab
 
 void CKorvanPopupPane::IKorvanPopupPane(CView* anEnclosure, int16_t aWidth, int16_t aHeight, int16_t aHEncl,
                                         int16_t aVEncl, Boolean) {
-    IPane(anEnclosure, anEnclosure, aWidth, aHeight, aHEncl, aVEncl, sizFIXEDSTICKY, sizFIXEDSTICKY);
-    SetWantsClicks(true);
+    // The current label check-marked in the menu (auto-select), one label at a time.
+    IPopupPane(kPopupMenuID, true, false, anEnclosure, anEnclosure, aWidth, aHeight, aHEncl, aVEncl, sizFIXEDSTICKY,
+               sizFIXEDSTICKY);
     SetCanBeGopher(false);
     itsBlock = nullptr;
     itemMessage = 0;
@@ -72,15 +72,11 @@ void CKorvanPopupPane::IKorvanPopupPane(CView* anEnclosure, int16_t aWidth, int1
     for (auto& s : labelText) s[0] = 0;
     dataOffset = 0;
     choice = 1;
-    itsMenu = GetMenu(kPopupMenuID);
-    if (itsMenu == nullptr) itsMenu = NewMenu(kPopupMenuID, reinterpret_cast<const unsigned char*>("\0"));
 }
 
 void CKorvanPopupPane::Dispose() {
     if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
-    if (itsMenu != nullptr) DisposeMenu(itsMenu);
-    itsMenu = nullptr;
-    CPane::Dispose();
+    CPopupPane::Dispose();   // and the menu object
 }
 
 // ---- Labels --------------------------------------------------------------------------------
@@ -155,12 +151,9 @@ void CKorvanPopupPane::Draw(Rect*) {
             MoveTo(static_cast<int16_t>(box.right - 12 + row), static_cast<int16_t>(midV + row));
             LineTo(static_cast<int16_t>(box.right - 6 - row), static_cast<int16_t>(midV + row));
         }
-        if (!active) {
-            PenPat(&qd.gray);
-            PenMode(patBic);
-            PaintRect(&box);
-            PenNormal();
-        }
+        Rect all{};
+        LongToQDRect(&frame, &all);
+        CPopupPane::Draw(&all);   // greyed while inactive
     }
     TextMode(srcCopy);
 }
@@ -168,25 +161,32 @@ void CKorvanPopupPane::Draw(Rect*) {
 // ---- Clicks ------------------------------------------------------------------------------------
 
 void CKorvanPopupPane::RebuildMenu() {
-    while (CountMItems(itsMenu) > 0) DeleteMenuItem(itsMenu, 1);
+    MenuHandle menu = Menu();
+    if (menu == nullptr) return;
+    while (CountMItems(menu) > 0) DeleteMenuItem(menu, 1);
     const int32_t count = std::min(PopupLabelCount(labelText), kMaxPopupChoice);
     for (int32_t i = 1; i <= count; ++i) {
         // Added as a plain word, then given its text: menu control characters in a label
         // are taken literally.
-        AppendMenu(itsMenu, kBlankItem);
+        AppendMenu(menu, kBlankItem);
         Str255 label;
         PopupLabel(labelText, i, label);
-        SetMenuItemText(itsMenu, static_cast<int16_t>(i), label);
+        SetMenuItemText(menu, static_cast<int16_t>(i), label);
     }
 }
 
+// The menu opens with the current label under the pointer and check-marked.
 int32_t CKorvanPopupPane::CalcPopupCmd() {
-    const int16_t items = CountMItems(itsMenu);
-    for (int16_t i = 1; i <= items; ++i) CheckItem(itsMenu, i, i == choice);
+    MenuHandle menu = Menu();
+    if (menu == nullptr) return 0;
+    const int16_t items = CountMItems(menu);
+    for (int16_t i = 1; i <= items; ++i) CheckItem(menu, i, i == choice);
+    popupMenu->SetFirstSelection(static_cast<int16_t>(std::clamp<int32_t>(choice, 0, items)));
     return 0;
 }
 
-void CKorvanPopupPane::CalcPopupPoint(Point hitPt, Point* where) {
+// The click point on the screen, 3 pixels higher.
+Point CKorvanPopupPane::CalcPopupPoint(Point hitPt, int16_t, int32_t) {
     LongPt p{hitPt.v, hitPt.h};
     Point global{};
     FrameToWind(&p, &global);
@@ -199,32 +199,17 @@ void CKorvanPopupPane::CalcPopupPoint(Point hitPt, Point* where) {
     SetOrigin(portRect.left, portRect.top);
     MacSetPort(saved);
     ForceNextPrepare();
-    where->h = global.h;
-    where->v = static_cast<int16_t>(global.v - 3);
+    return Point{static_cast<int16_t>(global.v - 3), global.h};
 }
 
-void CKorvanPopupPane::DoRightClick() {}
-
-void CKorvanPopupPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t) {
+void CKorvanPopupPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     if (!active) return;
     BecomeGopher(true);   // ends typing in an edit field, which sends its message
     Prepare();
     RebuildMenu();
-    if (modifierKeys & kRightButton) {
-        DoRightClick();
-    } else {
-        CalcPopupCmd();
-        Point where{};
-        CalcPopupPoint(hitPt, &where);
-        InsertMenu(itsMenu, hierMenu);
-        const int32_t picked = PopUpMenuSelect(itsMenu, where.v, where.h, static_cast<int16_t>(choice));
-        DeleteMenu(kPopupMenuID);
-        const auto item = static_cast<int16_t>(picked & 0xFFFF);
-        if (item > 0) {
-            if (supervisor != nullptr) supervisor->DoCommand(-(int32_t{kPopupMenuID} * 65536 + item));
-            NewMenuSelection(item);
-        }
-    }
+    // A right click offers the link tool; otherwise the menu pops up, its command goes to
+    // the supervisor and a picked label comes back through NewMenuSelection.
+    CPopupPane::DoClick(hitPt, modifierKeys, when);
     // Picked or not, the block hears of the click; its answer is not looked at.
     if (itsBlock != nullptr) {
         if (itsBlock->itsWorkSht != nullptr) itsBlock->itsWorkSht->SetDirty();
@@ -239,7 +224,7 @@ void CKorvanPopupPane::NewMenuSelection(int16_t item) {
             const auto stored = static_cast<int16_t>(choice);
             std::memcpy(value, &stored, 2);
         }
-        RunItemAction(itsBlock, this, kMstaPopup, dataOffset, 2);
+        RunItemAction(itsBlock, this, dmItem1, kMstaPopup, dataOffset, 2);
     }
     Refresh();
 }

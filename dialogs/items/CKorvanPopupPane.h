@@ -3,9 +3,10 @@
 // The popup item of a block: one of a list of labels, chosen from a menu that pops up
 // over the item. The labels are one text with ';' between them, kept in ten strings of
 // 255 characters that continue one another; the block keeps the number of the chosen
-// label (from 1) as a 16-bit value in its dialog data.
-#include "framework/views/CPane.h"
-#include "toolbox/menus/Menus.h"
+// label (from 1) as a 16-bit value in its dialog data. The framework's popup pane owns
+// the menu (2000, shared by every popup item through the bartender); the pane puts its
+// labels in as the menu's items before every use.
+#include "framework/controls/CPopupPane.h"
 
 class CBlock;
 
@@ -19,7 +20,7 @@ Boolean PopupLabel(const Str255* strings, int32_t n, Str255 label);
 // How many labels the text holds (a ';' at the very end opens none).
 int32_t PopupLabelCount(const Str255* strings);
 
-class CKorvanPopupPane : public CPane {
+class CKorvanPopupPane : public CPopupPane {
     DECLARE_CLASS_INFO(CKorvanPopupPane)
 public:
     virtual void IKorvanPopupPane(CView* anEnclosure, int16_t aWidth, int16_t aHeight, int16_t aHEncl, int16_t aVEncl,
@@ -35,10 +36,9 @@ public:
     virtual Boolean AppendLabels(ConstStr255Param labels);
     // The popup pane's part: the label picked from the menu, where the menu pops up and
     // which item it opens on.
-    virtual void NewMenuSelection(int16_t item);
-    virtual void CalcPopupPoint(Point hitPt, Point* where);
-    virtual int32_t CalcPopupCmd();
-    virtual void DoRightClick();
+    void NewMenuSelection(int16_t item) override;
+    Point CalcPopupPoint(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    int32_t CalcPopupCmd() override;
 
     void Dispose() override;
     void Draw(Rect* area) override;
@@ -46,11 +46,11 @@ public:
 
     // The menu made anew from the labels.
     void RebuildMenu();
+    MenuHandle Menu() { return popupMenu != nullptr ? popupMenu->GetMacMenu() : nullptr; }
 
     CBlock* itsBlock;
     int16_t itemMessage;
     Str255 labelText[kLabelStrings];
     int32_t dataOffset;
     int32_t choice;
-    MenuHandle itsMenu;       // menu 2000, its items replaced before every use
 };

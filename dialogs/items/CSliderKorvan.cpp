@@ -88,5 +88,5 @@ void CSliderKorvan::Commit(Boolean animationOn, RunResume resume) {
         std::memcpy(values, three, sizeof three);
     }
     SendItemMessage(itsBlock, itemMessage, animationOn, resume);
-    RunItemAction(itsBlock, this, kMstaSlider, dataOffset + 16, 8);
+    RunItemAction(itsBlock, this, dmItem1, kMstaSlider, dataOffset + 16, 8);
 }

@@ -67,5 +67,5 @@ void CSwitchKorvan::DoGoodClick(int16_t part) {
         std::memcpy(value, &state, 2);
     }
     SendItemMessage(itsBlock, itemMessage, true, RunResume::doResumeSim);
-    RunItemAction(itsBlock, this, kMstaSwitch, dataOffset, 2);
+    RunItemAction(itsBlock, this, dmItem1, kMstaSwitch, dataOffset, 2);
 }

@@ -34,7 +34,7 @@ SavedRunControls::~SavedRunControls() {
     gAutoScrollToBlock = autoScroll_;
 }
 
-void SendItemMessage(CBlock* block, int16_t itemMessage, Boolean animationOn, RunResume resume) {
+Boolean SendItemMessage(CBlock* block, int16_t itemMessage, Boolean animationOn, RunResume resume) {
     Boolean aborted = false;
     {
         SavedRunControls saved;
@@ -50,12 +50,13 @@ void SendItemMessage(CBlock* block, int16_t itemMessage, Boolean animationOn, Ru
     block->UpdateAllTables();
     block->MakeDirtyNow();
     if (aborted) userAbort();
-    if (!gSimulation) return;
+    if (!gSimulation || resume == RunResume::none) return aborted;
     if (resume == RunResume::doResumeSim) {
         block->DoResumeSim();
     } else if (block->CallMod(kResumeSimMessage, false, true)) {
         userAbort();
     }
+    return aborted;
 }
 
 namespace {
@@ -76,21 +77,26 @@ private:
 // The pane a change came from, for the duration of the item action.
 class ActiveClonePane {
 public:
-    explicit ActiveClonePane(void* pane) { gActiveClonePane = pane; }
-    ~ActiveClonePane() { gActiveClonePane = nullptr; }
+    explicit ActiveClonePane(void* pane) : saved_(gActiveClonePane) { gActiveClonePane = pane; }
+    ~ActiveClonePane() { gActiveClonePane = saved_; }
     ActiveClonePane(const ActiveClonePane&) = delete;
     ActiveClonePane& operator=(const ActiveClonePane&) = delete;
+
+private:
+    void* saved_;
 };
 
 }  // namespace
 
-void RunItemAction(CBlock* block, CView* pane, int16_t kind, int32_t valueOffset, int32_t size) {
+void RunItemAction(CBlock* block, CView* source, int16_t item, int16_t kind, int32_t valueOffset,
+                   int32_t size) {
+    if (block == nullptr) return;
     Handle data = block->DataHandle(0);
     Ptr value = ItemValue(block, valueOffset, size);
     if (data == nullptr || value == nullptr) return;
     LockedHandle locked(data);
     SavedBlockCall saved;   // puts the current block back
     myEveryRa4 = block->ContextAddress();
-    ActiveClonePane active(pane);
-    CallMstaAction(pane->dmItem1, kind, value);
+    ActiveClonePane active(source);
+    CallMstaAction(item, kind, value);
 }

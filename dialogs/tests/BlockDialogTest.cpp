@@ -14,6 +14,7 @@
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
 #include "dialogs/CBlockDialog.h"
+#include "dialogs/CBlockLabel.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogItems.h"
@@ -23,6 +24,7 @@
 #include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "examples/BlockValues.h"
+#include "framework/controls/CButton.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/CBlock.h"
@@ -37,6 +39,9 @@
 #include "shell/Preferences.h"
 #include "testsupport/Failures.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "model/worksheet/WorksheetView.h"
+#include "toolbox/events/EventSources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
 
@@ -87,6 +92,11 @@ protected:
     static std::string Text(CEditText* field) {
         Handle h = field->GetTextHandle();
         return h == nullptr ? std::string() : std::string(*h, *h + GetHandleSize(h));
+    }
+    static LongRect InEnclosure(CPane* pane) {
+        LongRect r = pane->frame;
+        pane->FrameToEnclR(&r);
+        return r;
     }
     static double NumberAt(CBlock* block, int32_t offset) {
         double v;
@@ -147,7 +157,7 @@ TEST_F(BlockDialogs, OkKeepsAnEditAndCancelPutsTheBytesBack) {
     const std::vector<unsigned char> before = Data0(tank);
     CKorvanDlgDoc* doc = Open(tank);
     ASSERT_NE(doc, nullptr);
-    auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(1));
+    auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(3));
     ASSERT_TRUE(member(field, CDialogTextKorvan));
     field->SetTextString(testsupport::P("42.5"));
     field->UpdateVariable();
@@ -156,12 +166,45 @@ TEST_F(BlockDialogs, OkKeepsAnEditAndCancelPutsTheBytesBack) {
     EXPECT_EQ(Data0(tank), before);
 
     doc = Open(tank);
-    field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(1));
+    field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(3));
     field->SetTextString(testsupport::P("7"));
     field->UpdateVariable();
     EXPECT_TRUE(doc->DlgOK(true));
     EXPECT_DOUBLE_EQ(NumberAt(tank, 0), 7.0);
     EXPECT_FALSE(doc == tank->openDoc);
+}
+
+// Items 1 and 2 of every sample dialog are its OK and Cancel buttons; a click on them
+// reaches the dialog document.
+TEST_F(BlockDialogs, TheOkAndCancelButtonsKeepOrPutBackTheEdits) {
+    CBlock* tank = BlockOfType("Tank");
+    ASSERT_NE(tank, nullptr);
+    const std::vector<unsigned char> before = Data0(tank);
+    struct Case {
+        int16_t button;
+        const char* title;
+        bool keeps;
+    };
+    for (const Case& c : {Case{2, "Cancel", false}, Case{1, "OK", true}}) {
+        SCOPED_TRACE(c.title);
+        CKorvanDlgDoc* doc = Open(tank);
+        ASSERT_NE(doc, nullptr);
+        auto* button = static_cast<CEnterButtonKorvan*>(doc->itsDialog->FindViewByID(c.button));
+        ASSERT_TRUE(member(button, CEnterButtonKorvan));
+        Str255 title;
+        button->GetTitle(title);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), c.title);
+        auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(3));
+        EXPECT_GT(InEnclosure(button).top, InEnclosure(field).bottom) << "the buttons sit under the fields";
+        field->SetTextString(testsupport::P("61"));
+        field->UpdateVariable();
+        button->DoGoodClick(1);
+        EXPECT_EQ(tank->openDoc, nullptr) << "the button closed the dialog";
+        if (c.keeps)
+            EXPECT_DOUBLE_EQ(NumberAt(tank, 0), 61.0);
+        else
+            EXPECT_EQ(Data0(tank), before);
+    }
 }
 
 // The lookup block's dialog: a table of input and output pairs on the first tab, the
@@ -170,8 +213,8 @@ TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestore
     CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
     ASSERT_NE(lookup, nullptr);
     const unsigned char* record = nullptr;
-    const int32_t tableAt = ItemValueOffset(BlockMsta(lookup), 1, &record);
-    const int32_t popupAt = ItemValueOffset(BlockMsta(lookup), 2, &record);
+    const int32_t tableAt = ItemValueOffset(BlockMsta(lookup), 3, &record);
+    const int32_t popupAt = ItemValueOffset(BlockMsta(lookup), 4, &record);
     ASSERT_GE(tableAt, 0);
     ASSERT_EQ(popupAt - tableAt, 5 * 2 * 8);   // five rows of two doubles
     const double cell = 3.5;
@@ -192,14 +235,14 @@ TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestore
     EXPECT_EQ(dialog->itsTabGrid->GetSelection(), 1);
     EXPECT_EQ(lookup->lastTab, 1);
 
-    CView* tablePane = dialog->FindViewByID(1);
+    CView* tablePane = dialog->FindViewByID(3);
     ASSERT_TRUE(member(tablePane, CScrollPane));
     CView* inner = static_cast<CScrollPane*>(tablePane)->panorama;
     ASSERT_TRUE(member(inner, CKorvanDataTable));
     auto* table = static_cast<CKorvanDataTable*>(inner);
     EXPECT_EQ(table->dataOffset, DialogValuesStart(lookup) + tableAt);
     EXPECT_DOUBLE_EQ(lookup->getValue(2, 3, table->Binding()), 3.5);   // title row and row numbers first
-    auto* popup = static_cast<CKorvanPopupPane*>(dialog->FindViewByID(2));
+    auto* popup = static_cast<CKorvanPopupPane*>(dialog->FindViewByID(4));
     ASSERT_TRUE(member(popup, CKorvanPopupPane));
     EXPECT_EQ(popup->choice, 2);
     Str255 label;
@@ -229,7 +272,7 @@ TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestore
     doc = Open(lookup);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->itsDialog->itsTabGrid->GetSelection(), 2);
-    static_cast<CKorvanPopupPane*>(doc->itsDialog->FindViewByID(2))->NewMenuSelection(1);
+    static_cast<CKorvanPopupPane*>(doc->itsDialog->FindViewByID(4))->NewMenuSelection(1);
     EXPECT_TRUE(doc->DlgOK(true));
     std::memcpy(&chosen, DialogValueAt(lookup, popupAt, 2), 2);
     EXPECT_EQ(chosen, 1);
@@ -240,11 +283,11 @@ TEST_F(BlockDialogs, AValueStoredWhileOpenShowsInThePane) {
     CBlock* tank = BlockOfType("Tank");
     CKorvanDlgDoc* doc = Open(tank);
     ASSERT_NE(doc, nullptr);
-    auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(2));
+    auto* field = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindViewByID(4));
     ASSERT_TRUE(member(field, CDialogTextKorvan));
     const double value = 123.25;
     std::memcpy(DialogValueAt(tank, field->dataOffset, 8), &value, 8);
-    RunItemAction(tank, nullptr, 2, kMstaNumber, field->dataOffset);   // as a store by block code
+    RunItemAction(tank, nullptr, 4, kMstaNumber, field->dataOffset, 8);   // as a store by block code
     EXPECT_EQ(Text(field), "123.25");
     doc->DlgOK(true);
 }
@@ -296,8 +339,8 @@ TEST_F(BlockDialogs, ARadioGroupStaysExclusive) {
     ASSERT_NE(integrator, nullptr);
     CKorvanDlgDoc* doc = Open(integrator);
     ASSERT_NE(doc, nullptr);
-    auto* euler = static_cast<CRadioButtonKorvan*>(doc->itsDialog->FindViewByID(2));
-    auto* trapezoid = static_cast<CRadioButtonKorvan*>(doc->itsDialog->FindViewByID(3));
+    auto* euler = static_cast<CRadioButtonKorvan*>(doc->itsDialog->FindViewByID(4));
+    auto* trapezoid = static_cast<CRadioButtonKorvan*>(doc->itsDialog->FindViewByID(5));
     ASSERT_TRUE(member(euler, CRadioButtonKorvan) && member(trapezoid, CRadioButtonKorvan));
     for (CRadioButtonKorvan* clicked : {euler, trapezoid, euler}) {
         clicked->DoGoodClick(1);
@@ -310,6 +353,52 @@ TEST_F(BlockDialogs, ARadioGroupStaysExclusive) {
         EXPECT_EQ(on, 1);
         EXPECT_EQ(off, 0);
     }
+    doc->DlgOK(true);
+}
+
+// The bottom bar's Help button goes to the document; in editing mode a right click offers
+// the arrow tool, which ends editing mode.
+TEST_F(BlockDialogs, TheHelpButtonAndTheEditingModeMenu) {
+    CBlock* tank = BlockOfType("Tank");
+    ASSERT_NE(tank, nullptr);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    CBlockDialog* dialog = doc->itsDialog;
+    CButton* help = dialog->itsHelpButton;
+    ASSERT_NE(help, nullptr);
+    Str255 title;
+    help->GetTitle(title);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Help");
+    EXPECT_EQ(help->GetClickCmd(), kHelpCommand);
+    EXPECT_EQ(help->enclosure, dialog->itsScrollPane);
+    EXPECT_LT(InEnclosure(help).right, InEnclosure(dialog->itsLabel).left) << "the label field sits right of the button";
+    EXPECT_GT(InEnclosure(help).top, dialog->itsScrollPane->height - 20) << "in the bottom bar";
+    help->DoGoodClick(1);
+    EXPECT_EQ(tank->openDoc, doc) << "the dialog stays open";
+
+    const int16_t tool = gDrawTool;
+    gDrawTool = kCloneTool;
+    int32_t sleep = 0;
+    dialog->itsContent->Dawdle(&sleep);
+    ASSERT_TRUE(dialog->itsContent->editMode);
+    // The right button pressed over the canvas, the mouse let go on the menu's first entry.
+    MacSetPort(dialog->GetMacPort());
+    SetOrigin(0, 0);
+    Point g{40, 60};
+    LocalToGlobal(&g);
+    CView::ForceNextPrepare();
+    host::Headless().PostMouseMove(g.h, g.v);
+    host::Headless().PostMouseDown(g.h, g.v, 0x1000);
+    for (int i = 0; i < 3; ++i) host::Headless().PostMouseMove(static_cast<int16_t>(g.h + 12), static_cast<int16_t>(g.v + 6));
+    host::Headless().PostMouseUp(static_cast<int16_t>(g.h + 12), static_cast<int16_t>(g.v + 6), 0x1000);
+    EventRecord down;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+    down.modifiers = static_cast<int16_t>(down.modifiers | controlKey);
+    dialog->itsContent->DispatchClick(&down);
+    EXPECT_EQ(gDrawTool, 1) << "the arrow tool";
+    dialog->itsContent->Dawdle(&sleep);
+    EXPECT_FALSE(dialog->itsContent->editMode);
+    gDrawTool = tool;
     doc->DlgOK(true);
 }
 

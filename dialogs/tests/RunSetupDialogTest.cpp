@@ -12,6 +12,9 @@
 #include "app/Program.h"
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/CRunSetupDialog.h"
+#include "dialogs/DialogTabs.h"
+#include "dialogs/tabs/CTabGrid.h"
+#include "framework/dialogs/CDLOGTabs.h"
 #include "framework/controls/CControl.h"
 #include "framework/controls/CKorvanStdPopup.h"
 #include "framework/menus/CPopupMenu.h"
@@ -20,6 +23,7 @@
 #include "modelwindow/RunSetupDialogs.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "toolbox/events/EventSources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
@@ -180,6 +184,51 @@ TEST_F(RunSetupDialog, TheModelRunsWithTheEndTimeAndStepsConfirmed) {
     EXPECT_EQ(globals.NUMSTEPS, 51);
     EXPECT_DOUBLE_EQ(globals.DELTATIME, 0.5);
     EXPECT_DOUBLE_EQ(globals.ENDTIME, 25.0);
+}
+
+TEST_F(RunSetupDialog, AClickOnATabShowsThatTabsItems) {
+    CRunSetupDialog* dialog = Open(false);
+    CDLOGTabs* window = dialog->tabsWindow;
+    ASSERT_TRUE(member(window->tabGrid, CTabGrid)) << "the strip of block dialogs runs above the items";
+    auto* strip = static_cast<CTabGrid*>(window->tabGrid);
+    ASSERT_TRUE(member(window->dialogPanorama, CTabbedDlgPane));
+    EXPECT_GE(strip->GetNumTabs(), 2);
+    EXPECT_EQ(strip->GetSelection(), 1);
+    LongRect canvas = window->dialogPanorama->frame, tabs = strip->frame;
+    window->dialogPanorama->FrameToEnclR(&canvas);
+    strip->FrameToEnclR(&tabs);
+    EXPECT_GE(canvas.top, tabs.bottom) << "the items sit below the tabs";
+    EXPECT_TRUE(dialog->endItem->visible);
+    EXPECT_FALSE(dialog->end2Item->visible);
+    EXPECT_FALSE(Control(dialog, "RUNNOWITEM")->visible) << "opened without Run Now";
+
+    // A real click in the middle of tab 2, read from the event queue as a person's would be.
+    window->Select();
+    const Rect& tab = strip->tabRects[2];
+    LongPt middle{(tab.top + tab.top + kTabRowHeight) / 2, (tab.left + tab.right) / 2};
+    Point local{};
+    strip->FrameToWind(&middle, &local);
+    MacSetPort(window->GetMacPort());
+    SetOrigin(0, 0);
+    LocalToGlobal(&local);
+    CView::ForceNextPrepare();
+    Type(dialog->endItem, "66");
+    host::Headless().PostClick(local.h, local.v);
+    for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    EXPECT_EQ(strip->GetSelection(), 2);
+    EXPECT_EQ(dialog->currentTab, 2) << "the director heard the tab's command";
+    EXPECT_TRUE(dialog->end2Item->visible);
+    EXPECT_FALSE(dialog->endItem->visible);
+    EXPECT_FALSE(Control(dialog, "RUNNOWITEM")->visible) << "a tab change keeps it hidden";
+    EXPECT_EQ(Text(dialog->end2Item), "66") << "leaving tab 1 handed its times over";
+
+    // Choosing a tab by program goes through the strip too.
+    dialog->ChangeTabSelection(1);
+    EXPECT_EQ(strip->GetSelection(), 1);
+    EXPECT_TRUE(dialog->endItem->visible);
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
 }
 
 }  // namespace

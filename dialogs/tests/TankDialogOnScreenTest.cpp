@@ -1,6 +1,6 @@
 // The tank block's dialog on the real display (SDL2, under Xvfb when there is no
 // display): a double click opens it, and the frame shows its fields with their values,
-// their labels and the OK button.
+// their labels, and the OK and Cancel buttons inside a window as wide as its items.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -109,18 +109,50 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
 
     // The initial-level field: its value's digits in black on a light ground inside its
     // frame (white while it is the field being edited, the window's grey otherwise).
-    auto* field = static_cast<CDialogTextKorvan*>(dialog->FindViewByID(1));
+    auto* field = static_cast<CDialogTextKorvan*>(dialog->FindViewByID(3));
     ASSERT_TRUE(member(field, CDialogTextKorvan));
     const Rect f = onScreen(field);
     EXPECT_GT(darkIn(f), 5) << "the value's digits";
     EXPECT_GE(at(Point{static_cast<int16_t>(f.bottom - 2), static_cast<int16_t>(f.right - 12)}) & 0xFF, 0xC0u);
     // Its label to the left: text, so dark pixels; between label and field, none.
-    CPane* label = static_cast<CPane*>(dialog->FindViewByID(3));
+    CPane* label = static_cast<CPane*>(dialog->FindViewByID(5));
     ASSERT_NE(label, nullptr);
     const Rect l = onScreen(label);
     EXPECT_GT(darkIn(l), 10) << "the label's text";
     const Rect between{f.top, static_cast<int16_t>(l.right + 1), f.bottom, static_cast<int16_t>(f.left - 4)};
     EXPECT_EQ(darkIn(between), 0);
+
+    // The window is as wide as its items: the fields end left of the scroll bar, with the
+    // canvas's grey between them and it.
+    auto* capacity = static_cast<CPane*>(dialog->FindViewByID(4));
+    ASSERT_NE(capacity, nullptr);
+    Rect content = dialog->GetMacPort()->portRect;
+    {
+        Point a{content.top, content.left}, b{content.bottom, content.right};
+        MacSetPort(dialog->GetMacPort());
+        SetOrigin(0, 0);
+        LocalToGlobal(&a);
+        LocalToGlobal(&b);
+        CView::ForceNextPrepare();
+        content = Rect{a.v, a.h, b.v, b.h};
+    }
+    const Rect c = onScreen(capacity);
+    EXPECT_LE(c.right + 4, content.right - 16) << "the field fits left of the scroll bar";
+    EXPECT_GT(darkIn(onScreen(capacity)), 0);
+
+    // OK and Cancel: push buttons under the fields, their titles drawn dark inside them.
+    for (int16_t item : {1, 2}) {
+        SCOPED_TRACE(item);
+        auto* button = static_cast<CPane*>(dialog->FindViewByID(item));
+        ASSERT_NE(button, nullptr);
+        const Rect r = onScreen(button);
+        EXPECT_GT(r.top, c.bottom);
+        EXPECT_LE(r.right, content.right - 16);
+        EXPECT_LE(r.bottom, content.bottom - 16) << "the button shows above the scroll bar";
+        const Rect inside{static_cast<int16_t>(r.top + 3), static_cast<int16_t>(r.left + 6),
+                          static_cast<int16_t>(r.bottom - 3), static_cast<int16_t>(r.right - 6)};
+        EXPECT_GT(darkIn(inside), 8) << "the title";
+    }
 
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
     app->Exit();

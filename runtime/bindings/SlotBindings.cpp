@@ -132,7 +132,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(39, stackOver),
     BOUND(40, runtime::myStrcpy),
     BOUND(41, runtime::myStrcat),
-    {42, "getDStr", nullptr, false},
+    BOUND(42, getDStr),
     BOUND(43, runtime::strConvert),
     {44, "callEveryOne", callEveryOne, true},
     BOUND(45, runtime::pstrcmp),

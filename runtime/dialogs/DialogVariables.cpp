@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "blockcall/ErrorContext.h"
 #include "blockcall/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
@@ -283,6 +284,14 @@ unsigned char* GetDialogVariable(unsigned char* result, int32_t n, unsigned char
     }
     if (result[0] == 0) scriptGlobal(0, name, result);
     return result;
+}
+
+void getDStr(int16_t number, unsigned char* result) {
+    if (result == nullptr) return;
+    result[0] = 0;
+    CBlock* b = CurrentBlock();
+    if (b == nullptr || b->itsVocab == nullptr) return;
+    LabelText(b, number, result);
 }
 
 void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, int32_t row, int32_t column,

@@ -15,6 +15,10 @@ constexpr int16_t kErrStaticElement = 196;  // static variable element outside t
 // (256 bytes); answers `result`. Slot 1167.
 unsigned char* GetDialogVariable(unsigned char* result, int32_t block, unsigned char* name, int32_t row,
                                  int32_t column);
+// The label text that item `number` of the block whose code runs has in its block
+// type's item list (a static text's or a button's title) in `result` (256 bytes); empty
+// when there is no such item. Block code reads those items through it. Slot 42.
+void getDStr(int16_t number, unsigned char* result);
 // Stores `value` into the item or static variable; with `sendMessage` an item's own
 // message then runs as if the user had changed it.
 void SetDialogVariableMsg(int32_t block, unsigned char* name, unsigned char* value, int32_t row, int32_t column,

@@ -122,10 +122,13 @@ Handle MakeClst(const std::vector<std::string>& names) {
 
 // --- The dialog ---------------------------------------------------------------------------
 // Standard dialog item types.
-constexpr uint8_t kDitlUser = 0, kDitlPopup = 3, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8, kDitlEdit = 16;
+constexpr uint8_t kDitlUser = 0, kDitlPopup = 3, kDitlButton = 4, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8,
+                  kDitlEdit = 16;
 constexpr int16_t kMargin = 10, kRowPitch = 24, kLabelRight = 150, kFieldLeft = 160, kFieldRight = 240,
                   kControlRight = 300, kCellHeight = 16, kCellWidth = 60;
 constexpr int16_t kFrameWidening = 8;
+// OK and Cancel: the last row, right-aligned under the items, OK on the right.
+constexpr int16_t kButtonWidth = 60, kButtonHeight = 20, kButtonGap = 10, kButtonsAbove = 8;
 
 struct DitlItem {
     Rect r;
@@ -138,13 +141,35 @@ Rect MakeRect(int top, int left, int bottom, int right) {
                 static_cast<int16_t>(right)};
 }
 
-// The dialog's items: the given items first, so that item k of the list is dialog item
-// k, then the labels of the fields and tables.
+// Every block dialog's items 1 and 2: its OK and Cancel buttons.
+std::vector<DialogItem> WithOkAndCancel(const std::vector<DialogItem>& items) {
+    std::vector<DialogItem> all;
+    DialogItem ok;
+    ok.kind = kMstaButton;
+    ok.message = "OK";
+    ok.label = "OK";
+    DialogItem cancel = ok;
+    cancel.message = "Cancel";
+    cancel.label = "Cancel";
+    all.push_back(ok);
+    all.push_back(cancel);
+    all.insert(all.end(), items.begin(), items.end());
+    return all;
+}
+
+// The dialog's items: the given items first (OK and Cancel at the head), so that item k
+// of the list is dialog item k, then the labels of the fields and tables. The buttons go
+// in a row under everything else, their right edge at the widest item's.
 std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
     std::vector<DitlItem> ditl, labels;
     int top = kMargin;
+    std::vector<size_t> buttons;
     for (const DialogItem& it : items) {
         switch (it.kind) {
+        case kMstaButton:
+            buttons.push_back(ditl.size());
+            ditl.push_back({Rect{}, kDitlButton, it.label});
+            break;
         case kMstaCheckBox:
         case kMstaRadio:
             ditl.push_back({MakeRect(top, kMargin, top + 18, kControlRight),
@@ -176,6 +201,13 @@ std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
         }
     }
     ditl.insert(ditl.end(), labels.begin(), labels.end());
+    int right = kFieldRight;
+    for (const DitlItem& it : ditl) right = std::max<int>(right, it.r.right);
+    top += kButtonsAbove - (kRowPitch - 16);
+    for (size_t b : buttons) {   // OK first: the rightmost
+        ditl[b].r = MakeRect(top, right - kButtonWidth, top + kButtonHeight, right);
+        right -= kButtonWidth + kButtonGap;
+    }
     return ditl;
 }
 
@@ -200,16 +232,15 @@ Handle MakeDitl(const std::vector<DitlItem>& items) {
     return HandleOf(d.data(), d.size());
 }
 
-// 'MSTA' in memory order: the dialog's frame (the union of the items, widened by 8 at the
-// bottom and right), the two sizes (written by the compile), the count and one record per
+// 'MSTA' in memory order: the dialog's frame (from the canvas origin, where the items are
+// placed, to the bottom and right of the items widened by 8), the two sizes (written by the compile), the count and one record per
 // item (kind, radio group, item number, format, rows or text length, columns, flags, name).
 Handle MakeMsta(const std::vector<DialogItem>& items, const std::vector<DitlItem>& ditl) {
     std::vector<uint8_t> m(kMstaFirstRecord, 0);
     if (!ditl.empty()) {
-        Rect frame = ditl[0].r;
+        // The dialog's size is right - left: the items' margin on the left and top counts.
+        Rect frame{0, 0, 0, 0};
         for (const DitlItem& it : ditl) {
-            frame.top = std::min(frame.top, it.r.top);
-            frame.left = std::min(frame.left, it.r.left);
             frame.bottom = std::max(frame.bottom, it.r.bottom);
             frame.right = std::max(frame.right, it.r.right);
         }
@@ -371,12 +402,13 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
         if (c.size() > 255 || ConNameBad(n, &output))
             return "\"" + c + "\" is not a connector name (letters, digits and underscores ending in In or Out).";
     }
-    if (files.items.size() > 1023) return "A block has at most 1,023 dialog items.";
+    if (files.items.size() > 1021) return "A block has at most 1,021 dialog items besides OK and Cancel.";
     if (files.tabs.size() > 16) return "A block's dialog has at most 16 tabs.";
     for (const std::string& t : files.tabs)
         if (t.empty() || t.size() > 31) return "\"" + t + "\" is not a tab name (1 to 31 characters).";
-    const std::vector<DitlItem> ditl = LayOut(files.items);
-    Handle msta = MakeMsta(files.items, ditl);
+    const std::vector<DialogItem> items = WithOkAndCancel(files.items);
+    const std::vector<DitlItem> ditl = LayOut(items);
+    Handle msta = MakeMsta(items, ditl);
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(files.source.data());
     src.size = static_cast<int32_t>(files.source.size());

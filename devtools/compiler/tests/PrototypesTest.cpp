@@ -210,7 +210,7 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
     // that compiled code reaches by slot number and the do-nothing operations of old code.
     const std::set<std::string> bySlotOnly = {
         "CALLEVERYONE", "STACKOVER", "DIMERROR", "DIMERROR2", "DIMERRORV5", "NILARRAY", "NILARRAY2",
-        "NILARRAYV5", "MYSTRCPY", "MYSTRCPY15", "MYSTRCPY31", "MYSTRCAT", "STRCONVERT", "PSTRCMP",
+        "NILARRAYV5", "MYSTRCPY", "MYSTRCPY15", "MYSTRCPY31", "MYSTRCAT", "STRCONVERT", "PSTRCMP", "GETDSTR",
         "__MSTAACTION",
     };
     auto reachable = [&](const SlotBinding& b) {

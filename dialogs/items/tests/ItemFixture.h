@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/CTask.h"
+#include "framework/menus/CBartender.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "testsupport/ProgramResources.h"
@@ -42,13 +43,28 @@ protected:
         BlockFixture::SetUp();
         resRef_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
         ASSERT_GT(resRef_, 0);
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        // The bartender keeps the popup item's menu. It reads its bar and menus from the
+        // application's file, here the block fixture's scratch file: an empty bar and the
+        // program's menu 2000 go there.
+        UseResFile(resRef_);
+        Handle menu = Get1Resource('MENU', 2000);
+        ASSERT_NE(menu, nullptr);
+        DetachResource(menu);
+        Handle emptyBar = NewHandleClear(2);
+        UseResFile(LMGetCurApRefNum());
+        AddResource(emptyBar, 'MBAR', 1, nullptr);
+        AddResource(menu, 'MENU', 2000, nullptr);
+        UseResFile(resRef_);
+        bar_ = new CBartender;
+        gBartender = bar_;
+        bar_->IBartender(1);
         AddTypes();
         Read();
         block_ = new RecordingBlock;
         block_->IBlock(Type("Items"), ws_, Point{0, 0});
         block_->PutInBlockLists(false);
 
-        testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
         Rect bounds{40, 20, 440, 620};
         window_ = NewWindow(nullptr, &bounds, testsupport::P("Items"), true, documentProc,
                             reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
@@ -65,6 +81,8 @@ protected:
         root_->Dispose();
         gGopher = nullptr;   // it may have been a pane of the window
         CView::ForceNextPrepare();
+        bar_->Dispose();
+        gBartender = nullptr;
         testsupport::StopHeadlessDesktop();
         if (resRef_ > 0) CloseResFile(resRef_);
         BlockFixture::TearDown();
@@ -102,6 +120,7 @@ protected:
     WindowPtr window_ = nullptr;
     TaskRoot* root_ = nullptr;
     int16_t resRef_ = -1;
+    CBartender* bar_ = nullptr;
 };
 
 }  // namespace itemtest

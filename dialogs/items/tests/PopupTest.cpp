@@ -5,6 +5,7 @@
 
 #include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/items/tests/ItemFixture.h"
+#include "framework/controls/ShellForControls.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/blocks/BlockDialogView.h"
 #include "toolbox/menus/Menus.h"
@@ -131,14 +132,16 @@ protected:
 TEST_F(PopupClickTest, PickingALabelStoresItAndSendsTheMessage) {
     CKorvanPopupPane* p = Bound();
     Press(p, 8, 30, 16);                 // the menu opens with Medium under the pointer
-    EXPECT_EQ(CountMItems(p->itsMenu), 3);
+    EXPECT_EQ(CountMItems(p->Menu()), 3);
     Str255 text;
-    GetMenuItemText(p->itsMenu, 2, text);
+    GetMenuItemText(p->Menu(), 2, text);
     EXPECT_EQ(Str(text), "Medium");
-    int16_t mark = 0;
-    GetItemMark(p->itsMenu, 2, &mark);
-    EXPECT_NE(mark, 0);                  // the current label is checked
     EXPECT_EQ(p->choice, 3);             // one item down: High
+    int16_t mark = 0;
+    GetItemMark(p->Menu(), 3, &mark);
+    EXPECT_NE(mark, 0);                  // the check follows the label picked
+    GetItemMark(p->Menu(), 2, &mark);
+    EXPECT_EQ(mark, 0);
     EXPECT_EQ(Word(50), 3);
     EXPECT_EQ(block_->messages, (std::vector<int16_t>{45}));
     EXPECT_EQ(gActiveClonePane, nullptr);
@@ -160,12 +163,46 @@ TEST_F(PopupClickTest, DismissingTheMenuStillSendsTheMessageOnce) {
 TEST_F(PopupClickTest, LabelsAreTakenLiterallyInTheMenu) {
     CKorvanPopupPane* p = Make("(Off;A/B;C!");
     p->RebuildMenu();
-    ASSERT_EQ(CountMItems(p->itsMenu), 3);
+    ASSERT_EQ(CountMItems(p->Menu()), 3);
     Str255 text;
-    GetMenuItemText(p->itsMenu, 1, text);
+    GetMenuItemText(p->Menu(), 1, text);
     EXPECT_EQ(Str(text), "(Off");
-    GetMenuItemText(p->itsMenu, 2, text);
+    GetMenuItemText(p->Menu(), 2, text);
     EXPECT_EQ(Str(text), "A/B");
+}
+
+// Two popup items share the framework's menu 2000; each puts its own labels in before it
+// pops up, and a right click offers the link tool instead of the labels.
+TEST_F(PopupClickTest, PopupsShareTheMenuAndARightClickOffersTheLinkTool) {
+    CKorvanPopupPane* p = Bound();
+    CKorvanPopupPane* other = Make("North;South");
+    ASSERT_TRUE(member(p, CPopupPane));
+    EXPECT_EQ(p->Menu(), other->Menu()) << "one menu 2000, kept by the bartender";
+    other->RebuildMenu();
+    EXPECT_EQ(CountMItems(p->Menu()), 2);
+    Press(p, 8, 30, 16);
+    EXPECT_EQ(CountMItems(p->Menu()), 3) << "the clicked pane's labels";
+    EXPECT_EQ(p->choice, 3);
+
+    struct LinkToolShell : ShellForControls {
+        int16_t RightClickPopup() override {
+            ++asked;
+            return 1;
+        }
+        void ChooseLinkTool() override { ++chosen; }
+        int asked = 0, chosen = 0;
+    } shell;
+    SetShellForControls(shell);
+    block_->messages.clear();
+    p->DoClick(Point{8, 30}, controlKey, 0);
+    ResetShellForControls();
+    EXPECT_EQ(shell.asked, 1);
+    EXPECT_EQ(shell.chosen, 1);
+    EXPECT_EQ(p->choice, 3) << "no label was picked";
+    EXPECT_EQ(block_->messages, (std::vector<int16_t>{45})) << "the block still hears of the click";
+
+    p->Dispose();
+    EXPECT_NE(other->Menu(), nullptr) << "the menu stays while another popup uses it";
 }
 
 }  // namespace

@@ -208,5 +208,30 @@ TEST_F(DialogVariablesTest, TheItemsPanesAreToldWhatChanged) {
     EXPECT_EQ(told[1].text, "cell");
 }
 
+// A block's own static text and button read by name in its code: their titles in the item
+// list, whatever the static text shows now.
+class DialogItemTitles : public CompiledBlocks {
+protected:
+    void SetUp() override {
+        CompiledBlocks::SetUp();
+        AddCompiled("Titles",
+                    "STRING shown, pressed; INTEGER same;\r"
+                    "on simulate { shown = caption; pressed = OK + \"!\"; same = caption == \"Label 3\"; }",
+                    {{1, 1, "OK"}, {1, 2, "Cancel"}, {9, 3, "caption"}, {5, 4, "amount"}});
+        Ready();
+        b_ = PlaceBlock("Titles");
+    }
+    CBlock* b_ = nullptr;
+};
+
+TEST_F(DialogItemTitles, BlockCodeReadsItsOwnStaticTextAndButtonTitles) {
+    SetDialogVariableNoMsg(0, PText("caption").s, PText("now shown").s, 0, 0);
+    EXPECT_FALSE(Send(b_, kSimulate));
+    EXPECT_TRUE(errors_.None()) << "run-time error " << errors_.Only();
+    EXPECT_EQ(StaticText(b_, 0), "Label 3");
+    EXPECT_EQ(StaticText(b_, 256), "Label 1!");
+    EXPECT_EQ(Static<int32_t>(b_, 512), 1);
+}
+
 }  // namespace
 }  // namespace dialogtest

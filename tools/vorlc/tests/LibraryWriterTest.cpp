@@ -132,14 +132,19 @@ TEST(Vorlc, DialogTabsAreWrittenIntoTheHeaderAndTheItems) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(tab + 1), tab[0]), "Extra");
     Handle msta = Get1NamedResource('MSTA', name);
     ASSERT_NE(msta, nullptr);
-    for (int16_t k = 1; k <= 3; ++k) {
+    for (int16_t k = 1; k <= 3; ++k) {   // after OK and Cancel, which show on every tab
+        const unsigned char* record = nullptr;
+        ASSERT_EQ(GetMstaItem(msta, k + 2, &record, nullptr, nullptr), k + 2);
+        EXPECT_EQ(record[kMstaFlagsOffset] & 0x0F, items[k - 1].second) << k;
+    }
+    for (int16_t k = 1; k <= 2; ++k) {
         const unsigned char* record = nullptr;
         ASSERT_EQ(GetMstaItem(msta, k, &record, nullptr, nullptr), k);
-        EXPECT_EQ(record[kMstaFlagsOffset] & 0x0F, items[k - 1].second) << k;
+        EXPECT_EQ(record[kMstaFlagsOffset] & 0x0F, 0) << k;
     }
     Handle ditl = Get1NamedResource('DITL', name);
     int32_t length = 0;
-    const unsigned char* popup = GetDitl(ditl, 2, &length);
+    const unsigned char* popup = GetDitl(ditl, 4, &length);
     EXPECT_EQ(popup[12], 3);   // a popup, its choices as its text
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(popup + 14), popup[13]), "One;Two");
     vocab->blockHeader = nullptr;
@@ -165,29 +170,56 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
     ASSERT_NE(ref, kResFileNotOpened);
     UseResFile(ref);
     const unsigned char name[] = "\x04" "Gain";
-    // 'MSTA': three records numbered 1 to 3 in the order given, the sizes of the values
-    // (8 + 2 + 20 bytes, counted with 10-byte reals: 10 + 2 + 20).
+    // 'MSTA': the OK and Cancel buttons as items 1 and 2, then the three records numbered
+    // 3 to 5 in the order given, the sizes of the values (8 + 2 + 20 bytes, counted with
+    // 10-byte reals: 10 + 2 + 20; the buttons hold none).
     Handle msta = Get1NamedResource('MSTA', name);
     ASSERT_NE(msta, nullptr);
-    ASSERT_EQ(GetMstaNumItems(msta), 3);
+    ASSERT_EQ(GetMstaNumItems(msta), 5);
     EXPECT_EQ(parm::Get32(*msta, 12), 32);
-    const uint8_t kinds[] = {5, 2, 8};
-    for (int16_t k = 1; k <= 3; ++k) {
+    const uint8_t kinds[] = {1, 1, 5, 2, 8};
+    const char* names[] = {"OK", "Cancel", "Factor", "Off", "Note"};
+    for (int16_t k = 1; k <= 5; ++k) {
         SCOPED_TRACE(k);
         const unsigned char* record = nullptr;
         int32_t length = 0;
         ASSERT_EQ(GetMstaItem(msta, k, &record, &length, nullptr), k);
         EXPECT_EQ(record[0], kinds[k - 1]);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + kMstaNameOffset + 1), record[kMstaNameOffset]),
+                  names[k - 1]);
     }
-    // 'DITL': the three items, then the labels of the two fields; the frame holds them all.
+    // 'DITL': OK, Cancel, the three items, then the labels of the two fields.
     Handle ditl = Get1NamedResource('DITL', name);
     ASSERT_NE(ditl, nullptr);
-    EXPECT_EQ(parm::Get16(*ditl, 0), 4);
+    EXPECT_EQ(parm::Get16(*ditl, 0), 6);
     int32_t length = 0;
-    const unsigned char* label = GetDitl(ditl, 4, &length);
+    const unsigned char* label = GetDitl(ditl, 6, &length);
     EXPECT_EQ(label[12], 8);   // static text
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 14), label[13]), "Factor");
-    EXPECT_GT(parm::Get16(*msta, 6), 0);
+    // The buttons: push buttons titled OK and Cancel in a row under every other item, OK
+    // on the right.
+    auto rect = [](const unsigned char* item) {
+        return Rect{parm::Get16(item, 4), parm::Get16(item, 6), parm::Get16(item, 8), parm::Get16(item, 10)};
+    };
+    const unsigned char* ok = GetDitl(ditl, 1, &length);
+    const unsigned char* cancel = GetDitl(ditl, 2, &length);
+    EXPECT_EQ(ok[12], 4);
+    EXPECT_EQ(cancel[12], 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ok + 14), ok[13]), "OK");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cancel + 14), cancel[13]), "Cancel");
+    EXPECT_LE(rect(cancel).right, rect(ok).left);
+    EXPECT_EQ(rect(cancel).top, rect(ok).top);
+    // The frame runs from the canvas origin, so the dialog's size (right - left, bottom -
+    // top) holds every item with its margin.
+    const Rect frame{parm::Get16(*msta, 0), parm::Get16(*msta, 2), parm::Get16(*msta, 4), parm::Get16(*msta, 6)};
+    EXPECT_EQ(frame.top, 0);
+    EXPECT_EQ(frame.left, 0);
+    for (int16_t k = 1; k <= 7; ++k) {
+        const Rect r = rect(GetDitl(ditl, k, &length));
+        EXPECT_LE(r.right, frame.right) << k;
+        EXPECT_LE(r.bottom, frame.bottom) << k;
+        if (k > 2) EXPECT_LT(r.bottom, rect(ok).top) << k;
+    }
     // The icon is a picture as wide as the connectors' columns; the help text as given.
     Handle pict = Get1NamedResource('PICT', name);
     ASSERT_NE(pict, nullptr);
