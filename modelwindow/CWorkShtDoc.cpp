@@ -486,6 +486,10 @@ void CWorkShtDoc::Notify(CTask* theTask) {
 
 void CWorkShtDoc::NotifyClean(CTask* theTask) { CDocument::NotifyClean(theTask); }
 
+namespace {
+constexpr int32_t kCmdTakeDrop = 21000;
+}  // namespace
+
 void CWorkShtDoc::DoCommand(int32_t theCommand) {
     switch (theCommand) {
     case cmdSave:
@@ -498,6 +502,10 @@ void CWorkShtDoc::DoCommand(int32_t theCommand) {
             return;
         }
         break;
+    case kCmdTakeDrop:
+        // A drop from a library window goes to the worksheet pane.
+        if (pane != nullptr) pane->DoCommand(theCommand);
+        return;
     default: break;
     }
     CDocument::DoCommand(theCommand);
