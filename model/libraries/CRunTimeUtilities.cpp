@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kUnknownFreeSpace = 1000000000u;
 constexpr unsigned char kRunTimeSuffix[] = "\004.lrk";
-constexpr unsigned char kTemporaryName[] = "\023Korvan copying.tmp";
+constexpr unsigned char kTemporaryName[] = "\022Korvan copying.tmp";
 
 // Puts the program's own resource file back whatever way the copy ends.
 struct ProgramResFile {
