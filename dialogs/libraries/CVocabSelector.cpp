@@ -158,6 +158,13 @@ void CVocabSelector::DoRightClick() {
     FlushEvents(everyEvent - diskMask, 0);
 }
 
+void CVocabSelector::Draw(Rect* area) {
+    // The rows stand on white, whatever the window's own background.
+    BackColor(whiteColor);
+    EraseRect(area);
+    CListSelector::Draw(area);
+}
+
 void CVocabSelector::DrawItem(int16_t item, Rect* cell) {
     CVocab* v = NthVocab(itsLibrary, item);
     if (v == nullptr) return;
