@@ -158,6 +158,12 @@ void CVocabSelector::DoRightClick() {
     FlushEvents(everyEvent - diskMask, 0);
 }
 
+void CVocabSelector::ChangeSize(const Rect* delta, Boolean redraw) {
+    CListSelector::ChangeSize(delta, redraw);
+    CalcAperture();
+    CListSelector::Refresh();
+}
+
 void CVocabSelector::Draw(Rect* area) {
     // The rows stand on white, whatever the window's own background.
     BackColor(whiteColor);

@@ -44,6 +44,7 @@ public:
     void DoDragList(Point mouse, int16_t item) override;
     void DrawItem(int16_t item, Rect* box) override;
     void Draw(Rect* area) override;
+    void ChangeSize(const Rect* delta, Boolean redraw) override;
 
     // The end of a drag: the program window under `globalPt` is sent the drop command.
     // True when a window took the block types, which are then unselected.

@@ -86,6 +86,8 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     app->ExpandLibrary(library);
     ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
     CVocabListDoc* doc = static_cast<CVocabListDoc*>(library->itsDoc);
+    doc->window->Move(10, 60);
+    doc->window->ChangeSize(330, 420);
 
     // The tank block type, dragged to a clear spot of the worksheet.
     const int32_t before = model->worksheet->objects->GetNumItems();
