@@ -123,6 +123,18 @@ TEST_F(RunTimeLibrary, TheRunTimeCopyLiesBesideTheLibraryWithoutSource) {
     EXPECT_EQ(Contents("Tanks.lik", &still).size(), 6u) << "the library keeps its source";
 }
 
+TEST_F(RunTimeLibrary, ARunTimeLibraryMadeAgainReplacesTheOldOneWhole) {
+    MakeFile("Tanks.lrk", {{'JUNK', 1, "old", Bytes{1, 2, 3}}}, kRunTimeLibraryType);
+    dialogs_->pick = "Tanks.lik";
+    Convert(false);
+    OSType type = 0;
+    const std::vector<std::string> copy = Contents("Tanks.lrk", &type);
+    EXPECT_EQ(copy.size(), 5u);
+    EXPECT_EQ(std::count_if(copy.begin(), copy.end(), [](const std::string& r) { return r.find("old") != std::string::npos; }),
+              0) << "nothing of the old file is left";
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/Korvan copying.tmp")) << "the temporary file took the name";
+}
+
 TEST_F(RunTimeLibrary, AProtectedCopyIsNeverWrittenOverItsLibrary) {
     dialogs_->pick = "Tanks.lik";
     dialogs_->save = "Tanks.lik";
