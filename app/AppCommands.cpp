@@ -6,6 +6,8 @@
 
 #include "app/CKorvan2App.h"
 #include "blockcall/GlobalsRecord.h"
+#include "dialogs/libraries/CCloseLibsDialog.h"
+#include "dialogs/libraries/CVocabListDoc.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -17,6 +19,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/libraries/CRunTimeUtilities.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/ReportTrace.h"
@@ -47,17 +50,18 @@ namespace {
 Boolean ResourceCheck() { return AppResourceCheck(); }
 
 constexpr int16_t kRecentFileGone = 197;
+constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
 
 }  // namespace
 
 void CKorvan2App::ExpandLibrary(CLibrary* library) {
-    // The library's window, when one is open, comes to the front.
-    if (library->itsDoc != nullptr && member(library->itsDoc, CDirector)) {
-        CDirector* d = static_cast<CDirector*>(library->itsDoc);
-        if (d->window != nullptr) d->window->Select();
-    }
+    // The library window opens for a chosen library; the command chooses it.
+    const Boolean wasSelected = library->selected;
+    library->selected = true;
+    ::ExpandLibrary(library);
+    library->selected = wasSelected;
 }
 
 namespace {
@@ -201,6 +205,20 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         if (ResourceCheck() || gLibsHandler == nullptr) return;
         gOpenedLib = gLibsHandler->NewLibrary();
         return;
+    case kCmdCloseLibraries:
+        if (ResourceCheck()) return;
+        (new CCloseLibsDialog)->ICloseLibsDialog();
+        return;
+    case kCmdRunTimeLibrary:
+    case kCmdProtectLibrary: {
+        CRunTimeUtilities* utilities = new CRunTimeUtilities;
+        if (theCommand == kCmdRunTimeLibrary)
+            utilities->ConvertLibraryToRunTime();
+        else
+            utilities->ProtectLibrary();
+        utilities->Dispose();
+        return;
+    }
     case 6000:
         if (ResourceCheck()) return;
         if (model != nullptr) RunModel(model);

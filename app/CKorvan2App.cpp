@@ -254,6 +254,8 @@ Boolean CKorvan2App::Quit() {
 
 void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
+    // The library windows close while their desktop is still there.
+    if (gLibsHandler != nullptr) gLibsHandler->CloseAllVocabDocs();
     EndIdleChores();
     RemoveFrameBridges();
     RemoveDropTarget();

@@ -10,6 +10,8 @@
 #include "dialogs/CRunSetupDialog.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
+#include "dialogs/libraries/CSaveBlkDialog.h"
+#include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
@@ -78,6 +80,19 @@ public:
         Str255 copy;
         std::copy(text, text + text[0] + 1, copy);
         return ::userPrompt(copy) == 1;
+    }
+    // The save-block dialog picks the block type used in place of a missing one.
+    void ChooseBlock(CLibrary** library, Str255 name) override {
+        CLibrary* chosen = *library;
+        Str255 picked;
+        std::copy(name, name + name[0] + 1, picked);
+        CSaveBlkDialog* dialog = new CSaveBlkDialog;
+        if (!dialog->ISaveBlkDialog(nullptr, &chosen, picked, false)) {
+            *library = nullptr;
+            return;
+        }
+        *library = chosen;
+        std::copy(picked, picked + picked[0] + 1, name);
     }
 };
 
@@ -168,11 +183,13 @@ void InstallProgramSeams() {
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
     InstallRunSetupDialog();
+    InstallLibraryWindows();
     InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
     ResetRunSetupDialogs();
+    RemoveLibraryWindows();
     ResetShellForViews();
     ResetDocumentsForPrinting();
     ResetShellForEditBoxes();

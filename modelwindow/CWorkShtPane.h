@@ -69,6 +69,9 @@ public:
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     virtual void SelectAll();
+    // Places the block types selected in the library window being dragged from at the
+    // mouse, each 10 pixels below the one before.
+    virtual void PlaceDroppedVocabs();
     // Clipboard (WorkShtPaneClipboard.cpp). Copy puts the selection on the clipboard as
     // 'KV3B' with a picture of it; paste reads 'KV2B' (else 'KV3B') at `where` (unscaled
     // worksheet units; null: in place), leaves the pasted objects selected and, with

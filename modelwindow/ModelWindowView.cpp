@@ -11,6 +11,7 @@
 #include "blockcall/random/RandomGenerator.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/AppHooks.h"
+#include "framework/core/CList.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/ModelWindowForViews.h"
 #include "model/blocks/BlockCallState.h"
@@ -180,6 +181,22 @@ KvDB* ModelWindowDocuments::DatabaseOf(CObject* modelDoc) {
     auto* doc = dynamic_cast<CWorkShtDoc*>(modelDoc);
     if (doc == nullptr) return ActiveKvDB();
     return doc->document.database.get();
+}
+
+CList* ModelWindowDocuments::OpenWorksheets() {
+    static CList* sheets = [] {
+        CList* list = new CList;
+        list->IList();
+        return list;
+    }();
+    while (sheets->GetNumItems() > 0) sheets->Remove(sheets->NthItem(1));
+    CList* directors = gApplication != nullptr ? gApplication->directors : nullptr;
+    for (int32_t i = 1; directors != nullptr && i <= directors->GetNumItems(); ++i) {
+        CObject* d = directors->NthItem(i);
+        if (member(d, CWorkShtDoc) && static_cast<CWorkShtDoc*>(d)->worksheet != nullptr)
+            sheets->Append(static_cast<CWorkShtDoc*>(d)->worksheet);
+    }
+    return sheets;
 }
 
 Boolean ModelWindowDocuments::ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) {

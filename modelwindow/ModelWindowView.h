@@ -15,6 +15,8 @@ void RemoveModelWindow();
 // without a document answers the folder questions itself when no document has a file.
 class ModelWindowDocuments : public ModelDocuments {
 public:
+    // The worksheets of the model windows, in a list this object keeps and refills.
+    CList* OpenWorksheets() override;
     void SetActiveModelChanged(Boolean changed) override;
     Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) override;
     KvDB* DatabaseOf(CObject* modelDoc) override;

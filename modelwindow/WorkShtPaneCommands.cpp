@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
 #include "framework/core/CTask.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CClipboard.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/hblocks/CHBlock.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -32,7 +37,8 @@ namespace {
 constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
 constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502;
 constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
-constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021;
+constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021,
+                  kCmdPlaceDroppedVocabs = 21000;
 constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
 constexpr uint32_t kRightAngleBit = 1u << 30;
 // The bits of a connection's word that its style commands set.
@@ -122,7 +128,39 @@ void CWorkShtPane::SelectAll() {
     Refresh();
 }
 
+void CWorkShtPane::PlaceDroppedVocabs() {
+    if (worksheet == nullptr || gSourceLibDoc == nullptr || gLibs == nullptr) return;
+    CLibrary* source = nullptr;
+    for (int32_t i = 1; i <= gLibs->GetNumItems() && source == nullptr; ++i)
+        if (CLibrary* lib = static_cast<CLibrary*>(gLibs->NthItem(i)); lib->itsDoc == gSourceLibDoc) source = lib;
+    if (source == nullptr) return;
+    Prepare();
+    Point at;
+    GetMouse(&at);
+    CList* vocabs = MakeSelectedList(source);
+    UnselectAllVocabs(source);
+    gMovedVocabs = true;
+    gPlacingBlocks = true;
+    for (int32_t i = 1; i <= vocabs->GetNumItems(); ++i) {
+        if (worksheet->PlaceNewBlock(static_cast<CVocab*>(vocabs->NthItem(i)), at) == nullptr) {
+            gMovedVocabs = false;
+            break;
+        }
+        at.v = static_cast<int16_t>(at.v + 10);
+    }
+    gPlacingBlocks = false;
+    vocabs->Dispose();
+    if (CWorkShtDoc* doc = worksheet->modelDoc) __ForgetObject(doc->lastTask);
+    CalculateWorksheetBounds();
+    worksheet->SetDirty();
+    Refresh();
+}
+
 void CWorkShtPane::DoCommand(int32_t theCommand) {
+    if (theCommand == kCmdPlaceDroppedVocabs) {
+        PlaceDroppedVocabs();
+        return;
+    }
     if (worksheet == nullptr) {
         CPanorama::DoCommand(theCommand);
         return;

@@ -1,5 +1,6 @@
 // model/libraries/CLibrary.cpp
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/LibraryWindows.h"
 
 #include <algorithm>
 #include <array>
@@ -131,8 +132,7 @@ void CLibrary::Dispose() {
 }
 
 void CLibrary::UpdateItsDoc() {
-    // The library window refreshes its list when it exists; it is made by the library
-    // window's own code, which installs nothing here yet.
+    if (itsDoc != nullptr) TheLibraryWindows().Refresh(this);
 }
 
 Boolean CLibrary::ReadLibrary() {

@@ -2,6 +2,7 @@
 #include "model/libraries/LibraryDialogs.h"
 
 #include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryWindows.h"
 
 Boolean LibraryDialogs::ChooseLibraryFile(int16_t, ConstStr255Param, int16_t*, int32_t*, Str255) { return false; }
 
@@ -25,3 +26,14 @@ LibraryDialogs* sDialogs = &sNoDialogs;
 LibraryDialogs& TheLibraryDialogs() { return *sDialogs; }
 void SetLibraryDialogs(LibraryDialogs& dialogs) { sDialogs = &dialogs; }
 void ResetLibraryDialogs() { sDialogs = &sNoDialogs; }
+
+namespace {
+
+LibraryWindows sNoWindows;
+LibraryWindows* sWindows = &sNoWindows;
+
+}  // namespace
+
+LibraryWindows& TheLibraryWindows() { return *sWindows; }
+void SetLibraryWindows(LibraryWindows& windows) { sWindows = &windows; }
+void ResetLibraryWindows() { sWindows = &sNoWindows; }

@@ -29,7 +29,7 @@ public:
     // opened.
     virtual CLibrary* OpenLibraryForBlock(ConstStr255Param blockName);
     // The block chooser with `*library` preselected and `name` proposed: on OK sets both
-    // to the user's choice; on Cancel changes neither.
+    // to the user's choice; on Cancel sets the library to none.
     virtual void ChooseBlock(CLibrary** library, Str255 name) { (void)library; (void)name; }
 };
 

@@ -1,0 +1,218 @@
+// dialogs/libraries/CVocabListDoc.cpp
+#include "dialogs/libraries/CVocabListDoc.h"
+
+#include "dialogs/libraries/CSaveBlkDialog.h"
+#include "dialogs/libraries/CVocabSelector.h"
+#include "framework/app/CApplication.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/core/CList.h"
+#include "framework/core/PStrings.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CStaticText.h"
+#include "framework/views/CBorder.h"
+#include "framework/windows/CDecorator.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "model/libraries/LibraryWindows.h"
+#include "shell/Drawing.h"
+#include "shell/ErrorAlert.h"
+
+DEFINE_CLASS_INFO(CVocabListDoc, CDocHdFt)
+
+namespace {
+
+constexpr unsigned char kBackspace = 8;
+constexpr Byte kForwardDeleteKey = 0x75;
+constexpr int16_t kLibraryMenuBar = 71;
+constexpr int32_t kCmdNewBlockType = 1503;
+constexpr int32_t kCmdCompileAll = 1530, kCmdCompileAllNoDebug = 1532, kCmdCompileAllDebug = 1533;
+constexpr int32_t kCmdCompileSelected = 1531;
+
+// The library windows refresh their lists when their libraries change.
+class WindowsOfLibraries : public LibraryWindows {
+public:
+    void Refresh(CLibrary* library) override {
+        if (library != nullptr && library->itsDoc != nullptr && member(library->itsDoc, CVocabListDoc))
+            static_cast<CVocabListDoc*>(library->itsDoc)->UpdateVocabListDoc();
+    }
+};
+WindowsOfLibraries sWindows;
+
+Rect FrameOf(CWindow* window) {
+    Rect r = window->GetMacPort()->portRect;
+    return r;
+}
+
+}  // namespace
+
+void InstallLibraryWindows() { SetLibraryWindows(sWindows); }
+void RemoveLibraryWindows() { ResetLibraryWindows(); }
+
+void ExpandLibrary(CLibrary* library) {
+    if (library == nullptr || !library->selected) return;
+    if (library->itsDoc == nullptr) {
+        CVocabListDoc* doc = new CVocabListDoc;
+        doc->IVocabListDoc(library, gApplication);
+        library->itsDoc = doc;
+    }
+    CVocabListDoc* doc = static_cast<CVocabListDoc*>(library->itsDoc);
+    if (doc->window != nullptr) doc->window->Select();
+    doc->UpdateVocabListDoc();
+}
+
+void CVocabListDoc::IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSupervisor) {
+    IDocHdFt(aSupervisor, true);
+    itsLibrary = aLibrary;
+    compileFlag = false;
+    window = new CWindow;
+    window->IWindow(kLibraryWindowID, false, gDesktop, this);
+    window->sizeRect.left = kLibraryWindowMinWidth;
+    window->SetTitle(aLibrary->fileName);
+
+    const Rect content = window->GetMacPort()->portRect;
+    const int16_t width = static_cast<int16_t>(content.right - content.left);
+    const int16_t height = static_cast<int16_t>(content.bottom - content.top);
+    itsBorder = new CBorder;
+    itsBorder->IBorder(window, this, width, height, 0, 0, sizELASTIC, sizELASTIC);
+    itsStatusText = new CStaticText;
+    itsStatusText->IStaticText(window, this, width, kStatusLineHeight, 0, 0, sizELASTIC, sizFIXEDTOP, -1);
+    itsStatusText->SetFontNumber(1);
+    itsStatusText->SetFontSize(9);
+    itsStatusText->SetFontStyle(normal);
+    itsScrollPane = new CScrollPane;
+    itsScrollPane->IScrollPane(window, this, width, static_cast<int16_t>(height - kStatusLineHeight), 0,
+                               kStatusLineHeight, sizELASTIC, sizELASTIC, false, true, true);
+    itsSelector = new CVocabSelector;
+    itsSelector->IVocabSelector(itsScrollPane, this, aLibrary, true);
+    itsSelector->FitToEnclosure(true, true);
+    itsScrollPane->InstallPanorama(itsSelector);
+    mainPane = itsSelector;
+    gopher = itsSelector;
+
+    // The printed header: the library's name after its label; the footer: the name.
+    Str255 footer;
+    CopyPString(aLibrary->fileName, footer);
+    ConcatPStrings(footer, kFooterSeparator);
+    CopyPString(footer, footerText);
+
+    if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
+    const Rect empty{0, 0, 0, 0};
+    const Rect frame = FrameOf(window);
+    ZoomRect(&empty, &frame, true);
+    window->Select();
+    window->Show();
+    UpdateVocabListDoc();
+}
+
+void CVocabListDoc::Dispose() {
+    if (gContinueCompile == this) gContinueCompile = nullptr;
+    if (itsLibrary != nullptr && itsLibrary->itsDoc == this) itsLibrary->itsDoc = nullptr;
+    CDocHdFt::Dispose();
+}
+
+void CVocabListDoc::SetCompileFlag(Boolean flag) { compileFlag = flag; }
+
+void CVocabListDoc::UpdateVocabListDoc() {
+    if (itsSelector == nullptr) return;
+    itsSelector->Refresh();
+    Str255 status;
+    LibraryStatusLine(itsLibrary, status);
+    itsStatusText->SetTextString(status);
+    itsStatusText->Refresh();
+}
+
+CList* CVocabListDoc::MakeSelectedList(CLibrary* library) { return ::MakeSelectedList(library); }
+
+void CVocabListDoc::DeleteSelectedVocabs() {
+    DeleteVocabs(itsLibrary);
+    UpdateVocabListDoc();
+}
+
+void CVocabListDoc::DuplicateSelectedVocabs() {
+    DuplicateVocabs(itsLibrary);
+    UpdateVocabListDoc();
+}
+
+void CVocabListDoc::GetInfo() {
+    CVocab* vocab = VocabToRename(itsLibrary);
+    if (vocab == nullptr) return;
+    CLibrary* library = itsLibrary;
+    Str255 name;
+    CopyPString(vocab->vocabName, name);
+    CSaveBlkDialog* dialog = new CSaveBlkDialog;
+    if (!dialog->ISaveBlkDialog(nullptr, &library, name, true)) return;
+    RenameBlockType(vocab, name);
+    UpdateVocabListDoc();
+}
+
+void CVocabListDoc::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+    if (theChar == kBackspace || keyCode == kForwardDeleteKey) {
+        DoCommand(kCmdLibDelete);
+        return;
+    }
+    CDocHdFt::DoKeyDown(theChar, keyCode, macEvent);
+}
+
+void CVocabListDoc::DoCommand(int32_t theCommand) {
+    // The list's own clicks come as selector commands: the selection is already kept.
+    if (theCommand < 0 && (-theCommand) >> 16 == 0) return;
+    switch (theCommand) {
+    case kCmdLibDelete: DeleteSelectedVocabs(); return;
+    case kCmdLibSelectAll: itsSelector->SelectAll(); return;
+    case kCmdLibRename:
+    case kCmdLibRenameToo: GetInfo(); return;
+    case kCmdLibDuplicate: DuplicateSelectedVocabs(); return;
+    case kCmdLibOpen:
+    case kCmdLibOpenToo: itsSelector->DoDoubleClick(); return;
+    case kCmdLibTakeDrop:
+        if (gSourceLibDoc != nullptr && gSourceLibDoc != this && member(gSourceLibDoc, CVocabListDoc))
+            TakeVocabs(static_cast<CVocabListDoc*>(gSourceLibDoc)->itsLibrary, itsLibrary);
+        UpdateVocabListDoc();
+        return;
+    default: CDocHdFt::DoCommand(theCommand);
+    }
+}
+
+void CVocabListDoc::UpdateMenus() {
+    CDocHdFt::UpdateMenus();
+    gBartender->DisableMenu(kLibraryMenuBar);
+    gBartender->DisableCmd(cmdSave);
+    gBartender->DisableCmd(cmdSaveAs);
+    gBartender->DisableCmd(cmdRevert);
+    gBartender->EnableCmd(kCmdNewBlockType);
+    gBartender->EnableCmd(kCmdLibSelectAll);
+    if (itsSelector->AnySelected()) {
+        gBartender->EnableCmd(kCmdLibRename);
+        gBartender->EnableCmd(kCmdLibRenameToo);
+        gBartender->EnableCmd(kCmdLibDuplicate);
+        gBartender->EnableCmd(kCmdLibDelete);
+        if (!gSimulation) {
+            gBartender->EnableCmd(kCmdLibOpen);
+            gBartender->EnableCmd(kCmdLibOpenToo);
+        }
+    }
+}
+
+Boolean CVocabListDoc::Close(Boolean quitting) {
+    if (compileFlag) {
+        error(kErrClosingWhileCompiling, nullptr, false);
+        return false;
+    }
+    if (gPlacingBlocks) return false;
+    UnselectAllVocabs(itsLibrary);
+    const Rect frame = window != nullptr ? FrameOf(window) : Rect{0, 0, 0, 0};
+    CLibrary* library = itsLibrary;
+    if (library != nullptr && library->itsDoc == this) library->itsDoc = nullptr;
+    Dispose();
+    const Rect empty{0, 0, 0, 0};
+    ZoomRect(&frame, &empty, false);
+    (void)quitting;
+    return true;
+}
+
+void CVocabListDoc::Activate() { CDocHdFt::Activate(); }
+void CVocabListDoc::Deactivate() { CDocHdFt::Deactivate(); }

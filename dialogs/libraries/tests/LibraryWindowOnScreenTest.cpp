@@ -1,0 +1,158 @@
+// The sample library's window beside the tank model's window on the real display (SDL2,
+// under Xvfb when there is no display): its status line and rows show text, and a block
+// type dragged from it lands on the worksheet.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "dialogs/libraries/CVocabSelector.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/core/CList.h"
+#include "framework/text/CStaticText.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "model/libraries/OpenLibraries.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "shell/Preferences.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/events/EventState.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+constexpr int kWidth = 900, kHeight = 600;
+
+TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"lwsconfig"}, folder{"lwsmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    const std::string build = KORVAN_BUILD_DIR;
+    std::filesystem::copy_file(build + "/Sample.lik", folder.Path() + "/Sample.lik");
+    std::filesystem::copy_file(build + "/examples/models/Tank.mok", folder.Path() + "/Tank.mok");
+    FSSpec spec;
+    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &spec), noErr);
+    fileGet where{};
+    where.vRefNum = spec.vRefNum;
+    where.dirID = spec.parID;
+    const char name[] = "Sample.lik";
+    where.fileName[0] = sizeof name - 1;
+    std::copy(name, name + sizeof name - 1, where.fileName + 1);
+    CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(app->OpenModelPath(folder.Path() + "/Tank.mok"));
+    CWorkShtDoc* model = gActiveModelDoc;
+    model->window->Move(350, 40);
+    model->window->ChangeSize(540, 500);
+
+    app->ExpandLibrary(library);
+    ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
+    CVocabListDoc* doc = static_cast<CVocabListDoc*>(library->itsDoc);
+    doc->window->Move(10, 60);
+    doc->window->ChangeSize(330, 420);
+
+    // The tank block type, dragged to a clear spot of the worksheet.
+    const int32_t before = model->worksheet->objects->GetNumItems();
+    UnselectAllVocabs(library);
+    CVocab* tank = nullptr;
+    for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Tank") tank = v;
+    ASSERT_NE(tank, nullptr);
+    tank->selectedFlag = 1;
+    const Point drop{420, 640};   // v, h: a clear part of the worksheet
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, drop.h, drop.v);
+    Point mouse;
+    GetMouse(&mouse);   // takes the motion in
+    ASSERT_TRUE(doc->itsSelector->DropAt(drop));
+    EXPECT_EQ(model->worksheet->objects->GetNumItems(), before + 1);
+    model->window->Select();
+    for (int turn = 0; turn < 30; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::TempPath("library-window.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto darkIn = [&](int left, int top, int right, int bottom) {
+        int dark = 0;
+        for (int v = std::max(top, 0); v < std::min(bottom, kHeight); ++v)
+            for (int h = std::max(left, 0); h < std::min(right, kWidth); ++h)
+                if ((at(h, v) & 0xFF) < 0x40 && ((at(h, v) >> 16) & 0xFF) < 0x40) ++dark;
+        return dark;
+    };
+    // The library window's content, on the screen.
+    doc->itsSelector->Prepare();
+    Point tl{0, 0};
+    LocalToGlobal(&tl);
+    CView::ForceNextPrepare();
+    const int left = tl.h, top = tl.v - 15;
+    // The status line: text in its top 15 pixels.
+    EXPECT_GT(darkIn(left + 2, top, left + 300, top + 15), 20) << "the version, size and date";
+    // Each row: a name in bold beside the icon box; rows 30 pixels high under the status line.
+    const int rows = std::min<int>(library->blockList->GetNumItems(), 5);
+    for (int r = 0; r < rows; ++r) {
+        const int rowTop = top + 15 + 30 * r;
+        EXPECT_GT(darkIn(left + 34, rowTop + 4, left + 250, rowTop + 16), 10) << "row " << r + 1;
+    }
+    // The dropped tank block on the worksheet, where the worksheet placed it: selected,
+    // so drawn inverted, dark inside its rectangle.
+    CWorkShtObj* placed = static_cast<CWorkShtObj*>(model->worksheet->objects->LastItem());
+    ASSERT_NE(placed, nullptr);
+    const Rect box = placed->modWhere;
+    model->pane->Prepare();
+    Point a{box.top, box.left}, b{box.bottom, box.right};
+    LocalToGlobal(&a);
+    LocalToGlobal(&b);
+    CView::ForceNextPrepare();
+    EXPECT_GT(darkIn(a.h, a.v, b.h, b.v), (b.h - a.h) * (b.v - a.v) / 2) << "the placed block";
+
+    app->Exit();
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+}
+
+}  // namespace
+#endif
