@@ -871,4 +871,57 @@ TEST_F(ModelFileTest, SavingIntoAReadOnlyFolderGivesThePermissionError) {
     EXPECT_EQ(FileBytes("locked/Model.mok"), before);
 }
 
+
+// A block whose block type no library holds opens as a text object that says so, in the
+// block's place and joined to nothing; saved again, the file is the same, the block's
+// record and its wires included.
+TEST_F(ModelFileTest, ABlockOfAMissingTypeReadsAsATextAndIsWrittenBackWhole) {
+    CWorkSht* ws = NewSheet();
+    CBlock* a = PlaceTank(ws, Point{40, 40}, "First");
+    CBlock* b = PlaceTank(ws, Point{40, 200}, "Second");
+    CBlock* c = PlaceTank(ws, Point{200, 40}, "Third");
+    NetRec2 ab = {kPlainConnection, a, b, 0, 1, 0};
+    NetRec2 bc = {kPlainConnection, b, c, 0, 1, 0};
+    ASSERT_NE(ws->MakeCon(&ab, false), 0);
+    ASSERT_NE(ws->MakeCon(&bc, false), 0);
+    std::memcpy(b->blockTypeName, "\x04Gone", 5);
+    ChangedSimOrder(ws, ws, 2);
+    WriteModelFile(Path("gone.mok"), ws, ModelDocument());
+
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(Read("gone.mok", &read), 0);
+    auto* standIn = static_cast<CTextBlock*>(read->objects->NthItem(b->objIndex));
+    ASSERT_TRUE(member(standIn, CTextBlock)) << "the block's place holds a text";
+    EXPECT_NE(standIn->missingBlock, nullptr);
+    EXPECT_EQ(standIn->node, 0) << "joined to nothing";
+    EXPECT_EQ(standIn->justification, 1);
+    EXPECT_NE(standIn->border, 0);
+    const std::string says(*standIn->text, size_t(GetHandleSize(standIn->text)));
+    EXPECT_EQ(says.substr(says.size() - 4), "Gone");
+    EXPECT_EQ(std::count(says.begin(), says.end(), '\r'), 2);
+    EXPECT_EQ(standIn->modWhere.top, b->modWhere.top);
+    EXPECT_EQ(standIn->modWhere.left, b->modWhere.left);
+    auto* ra = static_cast<CBlock*>(read->objects->NthItem(a->objIndex));
+    ASSERT_TRUE(member(ra, CBlock));
+    EXPECT_EQ(ra->GetNetList(0), nullptr) << "the wire to the missing block waits in its text";
+
+    WriteModelFile(Path("again.mok"), read, ModelDocument());
+    EXPECT_EQ(FirstDifference(FileBytes("again.mok"), FileBytes("gone.mok")), -1);
+
+    // Moved, the text takes the block along; a block on the other end deleted takes its
+    // wire along.
+    standIn->Move(10, 20, false);
+    ra->RemoveFromBlockLists();
+    WriteModelFile(Path("moved.mok"), read, ModelDocument());
+    ra->PutInBlockLists(true);
+    CWorkSht* moved = nullptr;
+    ASSERT_EQ(Read("moved.mok", &moved), 0);
+    auto* again = static_cast<CTextBlock*>(moved->objects->NthItem(b->objIndex));
+    ASSERT_TRUE(member(again, CTextBlock));
+    ASSERT_NE(again->missingBlock, nullptr);
+    EXPECT_EQ(again->missingBlock->modWhere.top, b->modWhere.top + 20);
+    EXPECT_EQ(again->missingBlock->modWhere.left, b->modWhere.left + 10);
+    EXPECT_EQ(GetHandleSize(again->missingWires), int32_t(sizeof(NetRec2))) << "only the wire to the third block";
+}
+
 }  // namespace
