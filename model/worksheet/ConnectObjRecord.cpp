@@ -102,6 +102,8 @@ void WriteHandleChunk(CKorvanFile* file, int32_t tag, Handle h) {
     HSetState(h, state);
 }
 
+void WriteKeptWires(CTextBlock* text, CWorkShtObj* obj, int32_t con, CKorvanFile* file, Boolean selectedOnly);
+
 }  // namespace
 
 void CDotBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile*, Boolean selectedOnly) {
@@ -129,8 +131,23 @@ void CTextBlock::Dispose() {
     __ForgetHandle(text);
     __ForgetHandle(style);
     __ForgetHandle(missingWires);
+    if (missingBlock != nullptr)
+        --gMissingBlockStandIns;
     __ForgetObject(missingBlock);
     CConnectObj::Dispose();
+}
+
+int32_t gMissingBlockStandIns = 0;
+
+void WriteMissingBlockWires(CWorkShtObj* obj, uint8_t con, CKorvanFile* file, Boolean selectedOnly) {
+    CWorkSht* ws = obj->itsWorkSht;
+    if (gMissingBlockStandIns == 0 || ws == nullptr || ws->objects == nullptr)
+        return;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o != obj && member(o, CTextBlock) && static_cast<CTextBlock*>(o)->missingBlock != nullptr)
+            WriteKeptWires(static_cast<CTextBlock*>(o), obj, con, file, selectedOnly);
+    }
 }
 
 void CTextBlock::KeepMissingWire(const NetRec2& wire) {
@@ -142,6 +159,12 @@ void CTextBlock::KeepMissingWire(const NetRec2& wire) {
     SetHandleSize(missingWires, size + int32_t(sizeof(NetRec2)));
     FailMemError();
     std::memcpy(*missingWires + size, &wire, sizeof(NetRec2));
+    // Both ends count the wire, as if it had been made.
+    for (CWorkShtObj* end : {wire.objA, wire.objB}) {
+        CWorkShtObj* counted = end == this ? missingBlock : end;
+        if (counted != nullptr)
+            ++counted->wireCount;
+    }
 }
 
 namespace {
@@ -154,14 +177,15 @@ bool StillOn(CWorkSht* ws, const CWorkShtObj* obj) {
     return false;
 }
 
-// A missing block's record where its placeholder stands: its wires whose other ends are
-// still there, then the block's own record at the placeholder's place and numbers.
-void WriteMissingBlock(CTextBlock* text, CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
-    CWorkShtObj* block = text->missingBlock;
+// The kept wires of `text` whose A end is `obj` at `con`, whose other end is still on the
+// worksheet (and selected, with `selectedOnly`).
+void WriteKeptWires(CTextBlock* text, CWorkShtObj* obj, int32_t con, CKorvanFile* file, Boolean selectedOnly) {
     const int32_t count = text->missingWires != nullptr ? GetHandleSize(text->missingWires) / int32_t(sizeof(NetRec2)) : 0;
     for (int32_t i = 0; i < count; ++i) {
         NetRec2 wire;
         std::memcpy(&wire, *text->missingWires + i * int32_t(sizeof(NetRec2)), sizeof(NetRec2));
+        if (wire.objA != obj || (con >= 0 && wire.conA != con))
+            continue;
         CWorkShtObj* other = wire.objA == text ? wire.objB : wire.objA;
         if (other != text && (!StillOn(text->itsWorkSht, other) || (selectedOnly && !other->selected)))
             continue;
@@ -169,6 +193,13 @@ void WriteMissingBlock(CTextBlock* text, CKorvanFile* file, CResFile* resFile, B
         WriteStoredWire(wire, wire.objA->objIndex, wire.objB->objIndex, bytes);
         PutInFile(file, 'WIRE', kStoredWireSize, bytes);
     }
+}
+
+// A missing block's record where its stand-in text stands: the kept wires of its A ends,
+// then the block's own record at the text's place and numbers.
+void WriteMissingBlock(CTextBlock* text, CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
+    CWorkShtObj* block = text->missingBlock;
+    WriteKeptWires(text, text, -1, file, selectedOnly);
     OffsetRect(&block->modWhere, int16_t(text->modWhere.left - block->modWhere.left),
                int16_t(text->modWhere.top - block->modWhere.top));
     block->objIndex = text->objIndex;

@@ -53,6 +53,33 @@ bool StyleUsable(Handle style) {
     return count >= 0 && count <= kStyleRunLimit && StScrpSize(count) <= GetHandleSize(style);
 }
 
+// A port to measure text in for the life of the guard: the current one, or, when a model
+// is read without any window (the headless runner), a small off-screen one.
+class MeasuringPort {
+public:
+    MeasuringPort() {
+        GetPort(&saved_);
+        if (saved_ != nullptr) return;
+        const Rect bounds{0, 0, 1, 1};
+        if (NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0) == noErr)
+            SetGWorld(world_, nullptr);
+        else
+            world_ = nullptr;
+    }
+    ~MeasuringPort() {
+        if (world_ == nullptr) return;
+        qd.thePort = saved_;
+        DisposeGWorld(world_);
+    }
+    bool Ready() const { return qd.thePort != nullptr; }
+    MeasuringPort(const MeasuringPort&) = delete;
+    MeasuringPort& operator=(const MeasuringPort&) = delete;
+
+private:
+    GrafPtr saved_ = nullptr;
+    GWorldPtr world_ = nullptr;
+};
+
 // The port's font, size and face for the life of the guard.
 class PortTextState {
 public:
@@ -216,6 +243,8 @@ int32_t CTextBlock::GetPartHit(Point pt, uint8_t* part) {
 
 void CTextBlock::MakeStringBlock(ConstStr255Param string, int16_t font, int16_t size, int16_t face, Boolean framed) {
     if (itsWorkSht != nullptr && itsWorkSht->pane != nullptr) TheWorksheetView().PreparePane(itsWorkSht->pane);
+    const MeasuringPort measuring;
+    if (!measuring.Ready()) Failure(memFullErr, 0);
     const PortTextState savedText;
     TextFont(font);
     TextSize(size);

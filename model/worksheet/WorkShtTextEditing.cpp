@@ -10,6 +10,7 @@
 #include "framework/views/CTextBorder.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ObjectImage.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/NameChecks.h"
 #include "shell/TextSettings.h"
@@ -116,6 +117,7 @@ CWorkShtObj* CWorkSht::MissingBlockToText(CWorkShtObj* block) {
     // The block joins nothing while it stands aside; its record goes back as it came.
     block->DisposeNodes();
     text->missingBlock = block;
+    ++gMissingBlockStandIns;
     Str255 name;
     block->GetName(name);
     text->MakeBadBlock(name);
