@@ -80,8 +80,9 @@ public:
             return;
         }
         CWorkSht* ws = doc->worksheet;
-        const Point at = {40, 330};
-        ws->BeginTextEditing(nullptr, Rect{at.v, at.h, at.v, at.h}, at);
+        // An empty part of the tank's worksheet, a box wide enough for one line.
+        const Point at = {340, 300};
+        ws->BeginTextEditing(nullptr, Rect{at.v, at.h, at.v, static_cast<int16_t>(at.h + 150)}, at);
         CTextEdBox* box = ws->textEditor;
         if (box == nullptr) {
             events::PostHighLevelEvent('aevt', 'quit');
