@@ -59,6 +59,8 @@ public:
     virtual void Disconnect(Boolean all, CNetList* kept);
     void Move(int16_t h, int16_t v, Boolean redraw) override;
     void DoubleClick(Point pt, int16_t modifiers, int32_t when, Boolean force) override;
+    // A stand-in for a missing block has no code to load: the run does not start.
+    int16_t LoadMod(int16_t flag) override { return missingBlock != nullptr ? 1 : CConnectObj::LoadMod(flag); }
 
     // The in-place editor's view of the text (TextJoins.cpp).
     void GetBlockRect(Rect* r) override;
