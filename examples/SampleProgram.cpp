@@ -6,6 +6,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/CTextBlock.h"
 #include "model/libraries/CLibrary.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/libraries/CLibsHandler.h"
@@ -50,6 +51,9 @@ std::vector<std::string> UnboundBlocks(CWorkSht* ws) {
     std::vector<std::string> out;
     for (int32_t i = 1; ws != nullptr && ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
+        // A block whose type was not found stands aside in a text that says so.
+        if (member(obj, CTextBlock) && static_cast<CTextBlock*>(obj)->missingBlock != nullptr)
+            obj = static_cast<CTextBlock*>(obj)->missingBlock;
         if (obj == nullptr || obj->objKind != kObjLibraryBlock) continue;
         CBlock* b = static_cast<CBlock*>(obj);
         if (b->itsVocab != nullptr) continue;

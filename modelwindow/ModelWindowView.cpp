@@ -61,6 +61,8 @@ public:
     void ScrollToSelection(CWorkShtPane* pane) override {
         if (pane != nullptr) pane->ScrollToSelection();
     }
+    CView* PaneView(CWorkShtPane* pane) override { return pane; }
+    CDocument* WindowDocument(CWorkShtDoc* windowDoc) override { return windowDoc; }
     void ActivateWindow(CWorkShtDoc* windowDoc) override {
         if (windowDoc != nullptr) windowDoc->Select();
     }

@@ -13,6 +13,7 @@
 #include "framework/text/RightClickPopup.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
@@ -284,6 +285,18 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     ws->UnselectWires();
     if (locked) {
         CalculateWorksheetBounds();
+        return;
+    }
+    // The text tool starts a new text where it clicks, at normal size only.
+    if (tool == kTextTool && !rightClick) {
+        boss->NotifyClean(nullptr);
+        ws->UnselectAll();
+        if (ws->GetScale() != 0 && ws->GetScale() != 100) {
+            PositionDialog('ALRT', kNotAtNormalSizeAlert);
+            NoteAlert(kNotAtNormalSizeAlert, nullptr);
+            return;
+        }
+        ws->BeginTextEditing(nullptr, Rect{hitPt.v, hitPt.h, hitPt.v, hitPt.h}, hitPt);
         return;
     }
     if (!shift) ws->UnselectAll();

@@ -64,6 +64,7 @@ public:
 
     // Binding to the block type by name (BlockBinding.cpp).
     Boolean LinkModVocab() override;
+    Boolean TypeMissing() override { return objKind == kObjLibraryBlock && itsVocab == nullptr; }
     virtual Boolean FindModVocab(int16_t kind);
     Boolean CheckChangedVocab(CVocab* vocab) override;
     void FlagUsed() override;

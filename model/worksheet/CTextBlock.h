@@ -4,9 +4,26 @@
 // worksheet, as far as connections see them: one connector, attached at a side.
 #include <string>
 
+#include "framework/text/TextBoxWorksheet.h"
 #include "model/worksheet/CConnectObj.h"
+#include "model/worksheet/NetRec2.h"
 
-class CTextBlock : public CConnectObj {
+class CList;
+
+// Text-object settings not kept by a model document.
+constexpr int16_t kObjectNamesList = 200;
+constexpr int16_t kTextObjectName = 4;
+constexpr int16_t kConTextObjectName = 5;
+constexpr int16_t kBadBlockStrings = 500;
+constexpr int16_t kBadBlockLine1 = 7;
+constexpr int16_t kBadBlockLine2 = 8;
+constexpr int16_t kNotAtNormalSizeAlert = 453;
+constexpr int16_t kMsgDrivenNetsJoin = 38;
+// Texts and style runs this long or longer are not laid out.
+constexpr int32_t kTextLayoutLimit = 32000;
+constexpr int16_t kStyleRunLimit = 10000;
+
+class CTextBlock : public CConnectObj, public TextBoxBlock {
     DECLARE_CLASS_INFO(CTextBlock)
 public:
     virtual void ITextBlock(const Rect* frame, CWorkSht* worksheet);
@@ -14,10 +31,56 @@ public:
     Handle GetText() override { return text; }
     // The first 255 characters of the text; empty without text.
     void GetName(Str255 name) override;
+    virtual int32_t GetTextLength();
+    void GetTypeName(Str255 name) override;
+    int32_t GetSize(Boolean withPicture) override;
+
+    // Layout and drawing (TextLayout.cpp). OpenText lays the text out, fits the frame's
+    // height to it and, unless drawing straight into the port, records the picture.
+    virtual void FixTextWrapBox(Rect*) {}
+    virtual void FixTextWrapConTextRect(Rect*) {}
+    virtual void OpenText(Boolean direct);
+    void DrawBlockText(const Rect* area, Boolean printing) override;
+    void Draw(const Rect* area, Boolean printing) override { DrawBlockText(area, printing); }
+    void DrawBlock(const Rect* area, Boolean printing) override { DrawBlockText(area, printing); }
+    void CloseTextAnimation() override;
+    int32_t GetPartHit(Point pt, uint8_t* part) override;
+    // A fixed text in one style; `length-prefixed` string, lines split at returns.
+    virtual void MakeStringBlock(ConstStr255Param string, int16_t font, int16_t size, int16_t face, Boolean framed);
+    // The placeholder of a block whose type `typeName` was not found.
+    virtual void MakeBadBlock(ConstStr255Param typeName);
+
+    // Names and joins (TextJoins.cpp). TextSearch answers a new list of the worksheet's
+    // other texts of the same name (the caller disposes it), null for none.
+    virtual CList* TextSearch();
+    void TextConnect() override;
+    // Cuts the wires on the text: all, or only those not drawn by hand; the kept ones
+    // are appended to `kept` when given.
+    virtual void Disconnect(Boolean all, CNetList* kept);
+    void Move(int16_t h, int16_t v, Boolean redraw) override;
+    void DoubleClick(Point pt, int16_t modifiers, int32_t when, Boolean force) override;
+    // A stand-in for a missing block has no code to load: the run does not start.
+    int16_t LoadMod(int16_t flag) override { return missingBlock != nullptr ? 1 : CConnectObj::LoadMod(flag); }
+
+    // The in-place editor's view of the text (TextJoins.cpp).
+    void GetBlockRect(Rect* r) override;
+    Boolean HasBorder() override { return border != 0; }
+    Boolean IsTransparent() override { return transparentText != 0; }
+    int16_t Justification() override { return justification; }
+    int16_t Inset() override { return border != 0 ? static_cast<int16_t>(shadowSize + borderWidth) : 0; }
+    Handle TextHandle() override { return text; }
+    Handle StyleHandle() override { return style; }
+    Boolean IsConnectorText() override;
+    void Disconnect(Boolean all) override { Disconnect(all, nullptr); }
+    void TakeLook(Boolean transparent, int16_t framed, int16_t just) override;
+    Boolean CheckText(CTextEdBox* box) override;
+    void DisposeBlock() override;
 
     // The 'TEXB' record (ConnectObjRecord.cpp): wires, then the object image, 'TEXT' and
     // 'STYL'. The text object's own fields, text and style runs are kept as read.
     void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile) override;
+    // Keeps a wire read for the missing block this text stands for.
+    void KeepMissingWire(const NetRec2& wire);
     void WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) override;
     virtual int32_t RecordTag() const { return 'TEXB'; }
     virtual int32_t ImageSize() const { return 98; }
@@ -29,6 +92,15 @@ public:
     Handle storedImage;   // image bytes from offset 56, this machine's order; null for none
     Handle text;          // the text's characters
     Handle style;         // style runs
+    PicHandle itsPicture; // the laid-out text, rebuilt on demand
+    int16_t justification;
+    int16_t border;
+    int16_t shadowSize;
+    int16_t borderWidth;
+    // The block whose type was not found, for which this text stands, and the wires
+    // that were read for it (NetRec2 records); both are written back in its place.
+    CWorkShtObj* missingBlock;
+    Handle missingWires;
 };
 
 // The name under which text objects join: the first 32 characters of `chars` with every

@@ -48,6 +48,7 @@ void CWorkSht::IWorkSht(CWorkShtDoc* model, CWorkShtDoc* window, Handle values, 
     windowDoc = window;
     parentBlock = nullptr;
     pane = nullptr;
+    textEditor = nullptr;
     notebook = breakpointWindow = debuggerWindow = nullptr;
     reserved = 0;
     dirty = 0;
@@ -142,6 +143,8 @@ void CWorkSht::DoDocOpening(CWorkShtDoc* doc, CWorkShtPane* newPane) {
 }
 
 void CWorkSht::DoDocClosing() {
+    // A text still being edited is committed while its box can still be asked.
+    EndTextEditing();
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
         if (CWorkShtObj* obj = ObjectAt(objects, i))
             obj->UnselectWkObj(false);

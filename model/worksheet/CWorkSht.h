@@ -4,6 +4,7 @@
 // between them and, at top level, the stores the whole model shares (connector values,
 // their in-use map, the global block array, the block call stack).
 #include "framework/core/CObject.h"
+#include "framework/text/TextBoxWorksheet.h"
 #include "model/worksheet/NetRec2.h"
 
 struct LongPt;
@@ -20,6 +21,7 @@ class CVocab;
 class CWorkShtObj;
 class CWorkShtDoc;
 class CWorkShtPane;
+class CTextEdBox;
 
 // The in-use map of value slots: capacity, last slot handed out, one flag per slot.
 constexpr int32_t kNodeTrackCapacity = 0;
@@ -35,7 +37,7 @@ constexpr int32_t kBlockCallStackSize = 2000;
 // Attributes of connections made without a model document: visible, 1 pixel, colour 0.
 constexpr NetAttributes kPlainConnection = netattr::kVisible | (1u << netattr::kWidthShift);
 
-class CWorkSht : public CObject {
+class CWorkSht : public CObject, public TextBoxWorksheet {
     DECLARE_CLASS_INFO(CWorkSht)
 public:
     // A null value store makes a top-level worksheet with stores of its own; otherwise
@@ -110,7 +112,6 @@ public:
     virtual RgnHandle GetSelectedRgn(Point pt);
     virtual void MoveSelectedObjs(Point from, Point to);
     virtual void SelectAllBlocks(Boolean wholeNets);
-    virtual CTextBlock* UnselectAll();
     virtual CTextBlock* UnselectAllBlocks();
     virtual int32_t GetSize(Boolean selectedOnly);
     virtual void SelectConsAdd();
@@ -155,6 +156,25 @@ public:
     // The worksheet at the top of the model.
     CWorkSht* TopWorkSht();
 
+    // Text objects edited in place (WorkShtTextEditing.cpp). Editing begins on `text`
+    // (null: a new text at `where`) in the pane; ending it answers the text object kept,
+    // null when there was no editing or the text was refused and deleted.
+    void BeginTextEditing(CTextBlock* text, Rect where, Point click);
+    CTextBlock* EndTextEditing();
+    // The block whose block type was not found becomes a text object that says so, in
+    // the block's slots; the block is kept inside it and written back in its place.
+    CWorkShtObj* MissingBlockToText(CWorkShtObj* block);
+    TextBoxBlock* NewTextBlock(const Rect* bounds) override;
+    void GetTextSettings(TextBoxSettings* settings) override;
+    CDocument* OwnerDocument() override;
+    CBureaucrat* WorksheetPane() override;
+    void UnselectAll() override { (void)UnselectAllAndText(); }
+    void GiveSettingsDocument(CTask* task) override;
+    void RememberTextFormat(const TextBoxSettings& settings) override;
+    Boolean SymbolChar(unsigned char c) override;
+    // UnselectAll with the text object whose editing it ended.
+    CTextBlock* UnselectAllAndText();
+
     // The display record's scale in percent; 0 unscaled.
     int16_t GetScale() const;
     void SetScale(int16_t scale);
@@ -191,6 +211,7 @@ public:
     Handle cloneList;
     CObject* clearState;
     CObject* keptRecords;   // CKeptRecords: notebook, clones, draw objects as read
+    CTextEdBox* textEditor;   // the text being edited in place; in the pane's view tree
 
 private:
     void GrowStores();

@@ -86,6 +86,8 @@ public:
     virtual void PutInBlockLists(Boolean keepIndexes);
     virtual void RemoveFromBlockLists();
     virtual Boolean LinkModVocab();
+    // A block read whose block type was not found.
+    virtual Boolean TypeMissing() { return false; }
     virtual Boolean CheckChangedVocab(CVocab* vocab);
     virtual void UpdateFromVocab(CVocab* vocab, CWorkShtObj* obj);
     virtual void ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile* resFile);

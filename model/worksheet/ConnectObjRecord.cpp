@@ -3,8 +3,10 @@
 // text objects ('TEXB', 98 bytes; connector texts 'CONB', 100 bytes) with their text and
 // style runs. Each writes the wires of its A ends first, like every placed object.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CTextBlock.h"
@@ -14,6 +16,7 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 using namespace stored;
 
@@ -31,6 +34,10 @@ constexpr int32_t kBendOffset = 79;
 constexpr int32_t kTextLongs[] = {56};
 constexpr int32_t kTextShorts[] = {82, 92, 94, 96};
 constexpr int32_t kConTextNumberOffset = 98;
+constexpr int32_t kJustificationOffset = 82;
+constexpr int32_t kBorderOffset = 92;
+constexpr int32_t kShadowOffset = 94;
+constexpr int32_t kBorderWidthOffset = 96;
 
 // Reads a stored image of at least the common part into `image` (sized `size`, cleared),
 // skipping what lies beyond it. Answers the stored length.
@@ -95,6 +102,8 @@ void WriteHandleChunk(CKorvanFile* file, int32_t tag, Handle h) {
     HSetState(h, state);
 }
 
+void WriteKeptWires(CTextBlock* text, CWorkShtObj* obj, int32_t con, CKorvanFile* file, Boolean selectedOnly);
+
 }  // namespace
 
 void CDotBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile*, Boolean selectedOnly) {
@@ -117,13 +126,95 @@ void CDotBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResF
 }
 
 void CTextBlock::Dispose() {
+    CloseTextAnimation();
     __ForgetHandle(storedImage);
     __ForgetHandle(text);
     __ForgetHandle(style);
+    __ForgetHandle(missingWires);
+    if (missingBlock != nullptr)
+        --gMissingBlockStandIns;
+    __ForgetObject(missingBlock);
     CConnectObj::Dispose();
 }
 
-void CTextBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile*, Boolean selectedOnly) {
+int32_t gMissingBlockStandIns = 0;
+
+void WriteMissingBlockWires(CWorkShtObj* obj, uint8_t con, CKorvanFile* file, Boolean selectedOnly) {
+    CWorkSht* ws = obj->itsWorkSht;
+    if (gMissingBlockStandIns == 0 || ws == nullptr || ws->objects == nullptr)
+        return;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o != obj && member(o, CTextBlock) && static_cast<CTextBlock*>(o)->missingBlock != nullptr)
+            WriteKeptWires(static_cast<CTextBlock*>(o), obj, con, file, selectedOnly);
+    }
+}
+
+void CTextBlock::KeepMissingWire(const NetRec2& wire) {
+    if (missingWires == nullptr) {
+        missingWires = NewHandle(0);
+        FailNIL(missingWires);
+    }
+    const int32_t size = GetHandleSize(missingWires);
+    SetHandleSize(missingWires, size + int32_t(sizeof(NetRec2)));
+    FailMemError();
+    std::memcpy(*missingWires + size, &wire, sizeof(NetRec2));
+    // Both ends count the wire, as if it had been made.
+    for (CWorkShtObj* end : {wire.objA, wire.objB}) {
+        CWorkShtObj* counted = end == this ? missingBlock : end;
+        if (counted != nullptr)
+            ++counted->wireCount;
+    }
+}
+
+namespace {
+
+// Whether `obj` is still one of the worksheet's objects; it is not looked at otherwise.
+bool StillOn(CWorkSht* ws, const CWorkShtObj* obj) {
+    for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
+        if (ws->objects->NthItem(i) == obj)
+            return true;
+    return false;
+}
+
+// The kept wires of `text` whose A end is `obj` at `con`, whose other end is still on the
+// worksheet (and selected, with `selectedOnly`).
+void WriteKeptWires(CTextBlock* text, CWorkShtObj* obj, int32_t con, CKorvanFile* file, Boolean selectedOnly) {
+    const int32_t count = text->missingWires != nullptr ? GetHandleSize(text->missingWires) / int32_t(sizeof(NetRec2)) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        NetRec2 wire;
+        std::memcpy(&wire, *text->missingWires + i * int32_t(sizeof(NetRec2)), sizeof(NetRec2));
+        if (wire.objA != obj || (con >= 0 && wire.conA != con))
+            continue;
+        CWorkShtObj* other = wire.objA == text ? wire.objB : wire.objA;
+        if (other != text && (!StillOn(text->itsWorkSht, other) || (selectedOnly && !other->selected)))
+            continue;
+        uint8_t bytes[kStoredWireSize];
+        WriteStoredWire(wire, wire.objA->objIndex, wire.objB->objIndex, bytes);
+        PutInFile(file, 'WIRE', kStoredWireSize, bytes);
+    }
+}
+
+// A missing block's record where its stand-in text stands: the kept wires of its A ends,
+// then the block's own record at the text's place and numbers.
+void WriteMissingBlock(CTextBlock* text, CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
+    CWorkShtObj* block = text->missingBlock;
+    WriteKeptWires(text, text, -1, file, selectedOnly);
+    OffsetRect(&block->modWhere, int16_t(text->modWhere.left - block->modWhere.left),
+               int16_t(text->modWhere.top - block->modWhere.top));
+    block->objIndex = text->objIndex;
+    block->globalIndex = text->globalIndex;
+    block->selected = text->selected;
+    block->WriteKorvanDataFile(file, resFile, false);
+}
+
+}  // namespace
+
+void CTextBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean selectedOnly) {
+    if (missingBlock != nullptr) {
+        WriteMissingBlock(this, file, resFile, selectedOnly);
+        return;
+    }
     WriteObjectWires(this, file, selectedOnly);
     int32_t size = ImageSize();
     if (storedImage != nullptr)
@@ -132,6 +223,10 @@ void CTextBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile*, Boolean selec
     if (storedImage != nullptr)
         std::copy(*storedImage, *storedImage + GetHandleSize(storedImage), image.begin() + kObjImageSize);
     PutConnectFields(this, image.data());
+    Put16(image.data(), kJustificationOffset, justification);
+    Put16(image.data(), kBorderOffset, border);
+    Put16(image.data(), kShadowOffset, shadowSize);
+    Put16(image.data(), kBorderWidthOffset, borderWidth);
     if (__stat_Member(KorvanGetClassInfo(), &CConTextBlock::classCConTextBlock)) {
         const CConTextBlock* conText = static_cast<const CConTextBlock*>(this);
         image[kConTextNumberOffset] = conText->parentCon;
@@ -152,6 +247,11 @@ void CTextBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CRes
         for (int32_t at : kTextShorts) ByteSwapShort(image.data() + at);
     }
     FinishConnectRead(this, worksheet, image);
+    justification = Get16(image.data(), kJustificationOffset);
+    border = Get16(image.data(), kBorderOffset);
+    shadowSize = Get16(image.data(), kShadowOffset);
+    borderWidth = Get16(image.data(), kBorderWidthOffset);
+    itsPicture = nullptr;
     if (__stat_Member(KorvanGetClassInfo(), &CConTextBlock::classCConTextBlock)) {
         CConTextBlock* conText = static_cast<CConTextBlock*>(this);
         conText->parentCon = image[kConTextNumberOffset];

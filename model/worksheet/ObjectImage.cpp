@@ -56,6 +56,9 @@ void ReadObjImage(CWorkShtObj* o, uint8_t* image, bool swap) {
 
 void WriteObjectWires(CWorkShtObj* obj, CKorvanFile* file, Boolean selectedOnly) {
     for (int32_t c = 0; c < obj->numCons; ++c) {
+        // Wires to a block whose type is missing wait in its stand-in text and are written
+        // where they stood.
+        WriteMissingBlockWires(obj, uint8_t(c), file, selectedOnly);
         CNetList* net = obj->GetNetList(uint8_t(c));
         if (net == nullptr)
             continue;

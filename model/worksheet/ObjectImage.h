@@ -21,3 +21,8 @@ void ReadObjImage(CWorkShtObj* obj, uint8_t* image, bool swap);
 // scanned (with `selectedOnly`, only wires whose B end is selected), connector by
 // connector, so that each wire is written once.
 void WriteObjectWires(CWorkShtObj* obj, CKorvanFile* file, Boolean selectedOnly);
+// The same for the wires kept for missing blocks whose A end is `obj` at `con`
+// (ConnectObjRecord.cpp).
+void WriteMissingBlockWires(CWorkShtObj* obj, uint8_t con, CKorvanFile* file, Boolean selectedOnly);
+// The stand-in texts of missing blocks alive; none, and no worksheet is searched for them.
+extern int32_t gMissingBlockStandIns;

@@ -103,7 +103,3 @@ void CTextBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
     CWorkShtObj::PasteCmd(worksheet, keepIndexes);
 }
 
-void CTextBlock::ClearCmd() {
-    DisconnectObject(this);
-    RemoveFromBlockLists();
-}

@@ -158,6 +158,8 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                     continue;
                 }
                 obj->ReadKorvanDataFile(this, file, resFile);
+                if (obj->TypeMissing())
+                    obj = read.reading = MissingBlockToText(obj);
                 read.reading = nullptr;
                 if (tag == 'CONB' && IsTopLevel()) {
                     obj->Dispose();   // connector texts belong to inner worksheets only
@@ -239,7 +241,15 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
 
     for (int32_t w = 1; w <= read.wires->GetNumItems(); ++w) {
         NetRec2 wire = *read.wires->WireAt(w);
-        MakeCon(&wire, false);
+        // The wires of a block whose type is missing wait in its placeholder.
+        CTextBlock* standIn = nullptr;
+        for (CWorkShtObj* end : {wire.objA, wire.objB})
+            if (standIn == nullptr && member(end, CTextBlock) && static_cast<CTextBlock*>(end)->missingBlock != nullptr)
+                standIn = static_cast<CTextBlock*>(end);
+        if (standIn != nullptr)
+            standIn->KeepMissingWire(wire);
+        else
+            MakeCon(&wire, false);
     }
     __ForgetObject(read.wires);
 

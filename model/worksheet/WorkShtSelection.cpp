@@ -355,7 +355,7 @@ void CWorkSht::SelectAllBlocks(Boolean wholeNets) {
     old->Dispose();
 }
 
-CTextBlock* CWorkSht::UnselectAll() {
+CTextBlock* CWorkSht::UnselectAllAndText() {
     if (drawList != nullptr)
         TheWorksheetView().UnselectDrawObjects(drawList);
     return UnselectAllBlocks();
@@ -363,8 +363,7 @@ CTextBlock* CWorkSht::UnselectAll() {
 
 CTextBlock* CWorkSht::UnselectAllBlocks() {
     CTextBlock* edited = nullptr;
-    if (pane != nullptr)
-        edited = TheWorksheetView().EndTextEditing(pane);
+    edited = EndTextEditing();
     if (selectionCount != 0) {
         if (drawList != nullptr)
             TheWorksheetView().UnselectDrawObjects(drawList);

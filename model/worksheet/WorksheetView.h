@@ -6,7 +6,9 @@
 // index draws black. The start-up installs the real one once those windows exist.
 #include "toolbox/quickdraw/QDTypes.h"
 
+class CDocument;
 class CObject;
+class CView;
 class CTextBlock;
 class CWorkSht;
 class CWorkShtObj;
@@ -57,8 +59,10 @@ public:
     virtual void GlobalToPane(CWorkShtPane* pane, Point* where) { (void)pane; (void)where; }
     // The mouse in the pane's coordinates.
     virtual void GetMouse(CWorkShtPane* pane, Point* where) { (void)pane; *where = Point{-1000, -1000}; }
-    // Ends the pane's text editing: the text object that was being edited, or null.
-    virtual CTextBlock* EndTextEditing(CWorkShtPane* pane) { (void)pane; return nullptr; }
+    // The pane as a view, the enclosure of the text box that edits a text object in
+    // place; and the window document, owner of the box's undo tasks. Null without them.
+    virtual CView* PaneView(CWorkShtPane* pane) { (void)pane; return nullptr; }
+    virtual CDocument* WindowDocument(CWorkShtDoc* windowDoc) { (void)windowDoc; return nullptr; }
     // The window document drops its last undoable task.
     virtual void NotifyClean(CWorkShtDoc* windowDoc) { (void)windowDoc; }
     // The window document's changed flag.

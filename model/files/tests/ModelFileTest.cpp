@@ -871,4 +871,74 @@ TEST_F(ModelFileTest, SavingIntoAReadOnlyFolderGivesThePermissionError) {
     EXPECT_EQ(FileBytes("locked/Model.mok"), before);
 }
 
+
+// A block whose block type no library holds opens as a text object that says so, in the
+// block's place and joined to nothing; saved again, the file is the same, the block's
+// record and its wires included.
+TEST_F(ModelFileTest, ABlockOfAMissingTypeReadsAsATextAndIsWrittenBackWhole) {
+    CWorkSht* ws = NewSheet();
+    CBlock* a = PlaceTank(ws, Point{40, 40}, "First");
+    CBlock* b = PlaceTank(ws, Point{40, 200}, "Second");
+    CBlock* c = PlaceTank(ws, Point{200, 40}, "Third");
+    NetRec2 ab = {kPlainConnection, a, b, 0, 1, 0};
+    NetRec2 bc = {kPlainConnection, b, c, 0, 1, 0};
+    ASSERT_NE(ws->MakeCon(&ab, false), 0);
+    ASSERT_NE(ws->MakeCon(&bc, false), 0);
+    std::memcpy(b->blockTypeName, "\x04Gone", 5);
+    ChangedSimOrder(ws, ws, 2);
+    WriteModelFile(Path("gone.mok"), ws, ModelDocument());
+
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(Read("gone.mok", &read), 0);
+    auto* standIn = static_cast<CTextBlock*>(read->objects->NthItem(b->objIndex));
+    ASSERT_TRUE(member(standIn, CTextBlock)) << "the block's place holds a text";
+    EXPECT_NE(standIn->missingBlock, nullptr);
+    EXPECT_EQ(standIn->node, 0) << "joined to nothing";
+    EXPECT_EQ(standIn->justification, 1);
+    EXPECT_NE(standIn->border, 0);
+    const std::string says(*standIn->text, size_t(GetHandleSize(standIn->text)));
+    EXPECT_EQ(says.substr(says.size() - 4), "Gone");
+    EXPECT_EQ(std::count(says.begin(), says.end(), '\r'), 2);
+    EXPECT_EQ(standIn->modWhere.top, b->modWhere.top);
+    EXPECT_EQ(standIn->modWhere.left, b->modWhere.left);
+    auto* ra = static_cast<CBlock*>(read->objects->NthItem(a->objIndex));
+    ASSERT_TRUE(member(ra, CBlock));
+    EXPECT_EQ(ra->GetNetList(0), nullptr) << "the wire to the missing block waits in its text";
+
+    // Saved again, every record is as it was, the block's and its wires included; only
+    // what the blocks work out from the wires now present differs: their connection state
+    // (image offset 40), their place in the simulation order (46 to 49), and the mark of
+    // the missing block's type reference (88), which the file never reads.
+    WriteModelFile(Path("again.mok"), read, ModelDocument());
+    const Bytes first = FileBytes("gone.mok"), saved = FileBytes("again.mok");
+    ASSERT_EQ(saved.size(), first.size());
+    const uint8_t blockTag[4] = {'K', 'O', 'L', 'B'};   // 'BLOK' as this machine writes it
+    int derived = 0, other = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (first[i] == saved[i]) continue;
+        size_t tag = i;
+        while (tag > 0 && std::memcmp(&first[tag], blockTag, 4) != 0) --tag;
+        const size_t at = i - (tag + 8);
+        const bool worked = at == 40 || (at >= 46 && at <= 49) || at == 88;
+        (worked ? derived : other) += 1;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(derived, 0);
+
+    // Moved, the text takes the block along; a block on the other end deleted takes its
+    // wire along.
+    standIn->Move(10, 20, false);
+    ra->RemoveFromBlockLists();
+    WriteModelFile(Path("moved.mok"), read, ModelDocument());
+    ra->PutInBlockLists(true);
+    CWorkSht* moved = nullptr;
+    ASSERT_EQ(Read("moved.mok", &moved), 0);
+    auto* again = static_cast<CTextBlock*>(moved->objects->NthItem(b->objIndex));
+    ASSERT_TRUE(member(again, CTextBlock));
+    ASSERT_NE(again->missingBlock, nullptr);
+    EXPECT_EQ(again->missingBlock->modWhere.top, b->modWhere.top + 20);
+    EXPECT_EQ(again->missingBlock->modWhere.left, b->modWhere.left + 10);
+    EXPECT_EQ(GetHandleSize(again->missingWires), int32_t(sizeof(NetRec2))) << "only the wire to the third block";
+}
+
 }  // namespace

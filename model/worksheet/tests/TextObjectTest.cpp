@@ -1,0 +1,203 @@
+// model/worksheet/tests/TextObjectTest.cpp
+// Text objects as names: texts whose names match join into one net without drawn wires,
+// the joins go when a text is deleted and the other texts stay joined, and editing cuts
+// only the joins, never the wires drawn by hand.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/core/CList.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/tests/WorksheetTestSupport.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/textedit/TextEdit.h"
+
+namespace {
+
+using namespace modeltest;
+
+class TextObjects : public WorksheetTest {
+protected:
+    // Texts are laid out and drawn in a white 200 x 120 off-screen port.
+    void SetUp() override {
+        WorksheetTest::SetUp();
+        static bool started = false;
+        if (!started) {
+            InitGraf(&qd.thePort);
+            started = true;
+        }
+        const Rect bounds{0, 0, 120, 200};
+        ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world_, nullptr);
+        EraseRect(&bounds);
+    }
+    void TearDown() override {
+        DisposeGWorld(world_);
+        WorksheetTest::TearDown();
+    }
+    int Ink(const Rect& r) {
+        PixMapHandle pm = GetGWorldPixMap(world_);
+        const auto* base = reinterpret_cast<const uint8_t*>((**pm).baseAddr);
+        const int32_t row = (**pm).rowBytes & 0x3FFF;
+        int n = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) {
+                uint32_t px;
+                std::memcpy(&px, base + v * row + 4 * h, 4);
+                n += (px & 0xFFFFFF) == 0;
+            }
+        return n;
+    }
+    GWorldPtr world_ = nullptr;
+    CTextBlock* Text(const std::string& chars, int16_t top = 0) {
+        Rect frame = {top, 100, static_cast<int16_t>(top + 16), 160};
+        CTextBlock* t = new CTextBlock;
+        t->ITextBlock(&frame, ws_);
+        t->text = NewHandle(static_cast<int32_t>(chars.size()));
+        std::memcpy(*t->text, chars.data(), chars.size());
+        t->PutInBlockLists(false);
+        return t;
+    }
+    static bool Joined(CWorkShtObj* a, CWorkShtObj* b) { return a->GetNode(0) > 0 && a->GetNode(0) == b->GetNode(0); }
+    static int32_t Matches(CTextBlock* t) {
+        CList* found = t->TextSearch();
+        const int32_t n = found != nullptr ? found->GetNumItems() : 0;
+        if (found != nullptr) found->Dispose();
+        return n;
+    }
+};
+
+TEST_F(TextObjects, NamesMatchIgnoringWhitespaceAndCaseWithinTheFirst32Characters) {
+    CTextBlock* flow = Text("Flow In", 0);
+    CTextBlock* spaced = Text("flow\r in\t", 20);
+    CTextBlock* shouted = Text("FLOWIN", 40);
+    CTextBlock* other = Text("Flow Out", 60);
+    // 32 characters alike, then different: the rest is not compared.
+    const std::string head(32, 'x');
+    CTextBlock* longA = Text(head + "A", 80);
+    CTextBlock* longB = Text(head + "B", 100);
+    CTextBlock* empty = Text("", 120);
+
+    EXPECT_EQ(Matches(flow), 2);
+    EXPECT_EQ(Matches(other), 0);
+    EXPECT_EQ(Matches(longA), 1);
+    EXPECT_EQ(Matches(empty), 0) << "an empty text has no name";
+
+    flow->TextConnect();
+    EXPECT_TRUE(Joined(flow, spaced));
+    EXPECT_TRUE(Joined(flow, shouted));
+    EXPECT_FALSE(Joined(flow, other));
+    // The joins are wires of kind 0, width 1, colour 5 that are not drawn.
+    CNetList* net = flow->GetNetList(0);
+    ASSERT_NE(net, nullptr);
+    for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+        NetRec2 w;
+        net->GetNet(i, &w);
+        EXPECT_EQ(w.attributes & netattr::kVisible, 0u);
+        EXPECT_EQ(netattr::Width(w.attributes), 1);
+        EXPECT_EQ(netattr::ColorIndex(w.attributes), 5);
+    }
+    longB->TextConnect();
+    EXPECT_TRUE(Joined(longA, longB));
+}
+
+TEST_F(TextObjects, DeletingOneOfThreeKeepsTheOtherTwoJoined) {
+    CTextBlock* a = Text("Level", 0);
+    CTextBlock* b = Text("level", 20);
+    CTextBlock* c = Text("LEVEL", 40);
+    a->TextConnect();
+    ASSERT_TRUE(Joined(b, c));
+    a->ClearCmd();
+    EXPECT_FALSE(Joined(a, b)) << "the deleted text keeps no wire";
+    EXPECT_FALSE(Joined(a, c));
+    EXPECT_TRUE(Joined(b, c));
+    a->Dispose();
+}
+
+TEST_F(TextObjects, EditingCutsTheJoinsButKeepsTheWiresDrawnByHand) {
+    CTextBlock* a = Text("Signal", 0);
+    CTextBlock* b = Text("signal", 20);
+    TestBlock* source = Block({{1, 15}});
+    NetRec2 drawn = {kPlainConnection, source, a, 0, 0, 0};
+    ASSERT_EQ(ws_->MakeCon(&drawn, false), 1);
+    a->TextConnect();
+    ASSERT_TRUE(Joined(b, source));
+
+    CNetList* kept = new CNetList;
+    kept->INetList(ws_, 0, 0, 0);
+    a->Disconnect(false, kept);
+    EXPECT_TRUE(Joined(a, source)) << "the drawn wire stays";
+    EXPECT_FALSE(Joined(a, b));
+    ASSERT_EQ(kept->GetNumItems(), 1);
+    NetRec2 w;
+    kept->GetNet(1, &w);
+    EXPECT_TRUE(SameWire(w, drawn));
+    kept->Dispose();
+
+    a->Disconnect(true, nullptr);
+    EXPECT_FALSE(Joined(a, source)) << "all wires go";
+}
+
+TEST_F(TextObjects, LayoutFitsTheFrameToTheTextAndDropsADamagedStyle) {
+    CTextBlock* one = Text("One", 0);
+    CTextBlock* three = Text("One\rTwo\rThree", 40);
+    one->OpenText(false);
+    three->OpenText(false);
+    const int lineHeight = one->modWhere.bottom - one->modWhere.top;
+    ASSERT_GT(lineHeight, 4);
+    EXPECT_EQ(three->modWhere.bottom - three->modWhere.top, 3 * lineHeight) << "the frame fits three lines";
+    EXPECT_NE(three->itsPicture, nullptr);
+    three->CloseTextAnimation();
+    EXPECT_EQ(three->itsPicture, nullptr);
+
+    // A style whose run count is out of range is dropped; the text shows in the default style.
+    one->style = NewHandleClear(StScrpSize(1));
+    reinterpret_cast<StScrpPtr>(*one->style)->scrpNStyles = 20000;
+    one->CloseTextAnimation();
+    one->OpenText(false);
+    EXPECT_EQ(one->style, nullptr);
+
+    // Drawn: ink inside the frame; bordered, a frame and its shadow around it.
+    three->border = 1;
+    three->shadowSize = three->borderWidth = 1;
+    three->CloseTextAnimation();
+    three->DrawBlockText(nullptr, false);
+    const Rect f = three->modWhere;
+    EXPECT_GT(Ink(Rect{static_cast<int16_t>(f.top + 3), static_cast<int16_t>(f.left + 3),
+                       static_cast<int16_t>(f.bottom - 4), static_cast<int16_t>(f.right - 4)}), 10);
+    EXPECT_EQ(Ink(Rect{f.top, static_cast<int16_t>(f.left + 5), static_cast<int16_t>(f.top + 1),
+                       static_cast<int16_t>(f.left + 25)}), 20) << "the border's top edge";
+    EXPECT_EQ(Ink(Rect{static_cast<int16_t>(f.bottom - 1), static_cast<int16_t>(f.left + 5), f.bottom,
+                       static_cast<int16_t>(f.left + 25)}), 20) << "the shadow under it";
+}
+
+TEST_F(TextObjects, ThePlaceholderOfAMissingBlockJoinsNothingAndNamesTheType) {
+    Rect frame = {10, 10, 50, 60};
+    CTextBlock* t = new CTextBlock;
+    t->ITextBlock(&frame, ws_);
+    const int32_t slot = -t->node;
+    ASSERT_GT(slot, 0);
+    t->MakeBadBlock(reinterpret_cast<const unsigned char*>("\x04Gone"));
+    EXPECT_EQ(t->node, 0);
+    EXPECT_EQ(ws_->GetNewStorageNode(), -slot) << "its value slot was given back";
+    EXPECT_EQ(t->justification, 1);
+    EXPECT_EQ(t->transparentText, 0);
+    EXPECT_NE(t->border, 0);
+    EXPECT_EQ(t->shadowSize, 1);
+    EXPECT_EQ(t->borderWidth, 1);
+    const std::string chars(*t->text, static_cast<size_t>(GetHandleSize(t->text)));
+    EXPECT_EQ(std::count(chars.begin(), chars.end(), '\r'), 2) << "three lines";
+    EXPECT_EQ(chars.substr(chars.size() - 4), "Gone");
+    ASSERT_EQ(GetHandleSize(t->style), StScrpSize(1));
+    const ScrpSTElement& run = reinterpret_cast<StScrpPtr>(*t->style)->scrpStyleTab[0];
+    EXPECT_EQ(run.scrpFont, 1);
+    EXPECT_EQ(run.scrpSize, 9);
+    EXPECT_EQ(run.scrpFace, 1);
+    // Left without a node, it stays as it is.
+    t->MakeBadBlock(reinterpret_cast<const unsigned char*>("\x05Other"));
+    EXPECT_EQ(std::string(*t->text + GetHandleSize(t->text) - 4, 4), "Gone");
+    t->Dispose();
+}
+
+}  // namespace
