@@ -9,6 +9,8 @@
 #include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "framework/core/PStrings.h"
+#include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
@@ -28,6 +30,7 @@
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
 #include "shell/RecentFiles.h"
+#include "shell/documents/CTextDoc.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -110,6 +113,10 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         if (ResourceCheck()) return;
         CApplication::DoCommand(theCommand);
         return;
+    case 1520: CreateIncludeDocument(); return;
+    case 1521: OpenDeleteInclude(true); return;
+    case 1522: OpenDeleteInclude(false); return;
+    case 1601: CreateTextDocument(); return;
     case 1555:
     case 1556:
     case 1557: {
@@ -278,6 +285,23 @@ public:
     }
     void EnableMenu(int16_t menu) override {
         if (gBartender != nullptr) gBartender->EnableMenu(menu);
+    }
+    // The put-file dialog names the report or trace file.
+    std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
+        Str255 promptText, name;
+        CtoP(promptText, prompt);
+        CtoP(name, defaultName);
+        Point where{};
+        FindDlogPosition('DLOG', sfPutDialogID, &where);
+        SFReply reply{};
+        SFPutFile(where, promptText, name, nullptr, &reply);
+        std::string path;
+        if (!reply.good || MacNameToPath(reply.vRefNum, 0, reply.fName, &path) != noErr) return {};
+        return path;
+    }
+    void ShowTextFile(const std::string& path) override {
+        SFReply reply;
+        if (TheKorvanApp() != nullptr && TextReplyForPath(path, &reply)) TheKorvanApp()->OpenTextDocument(&reply);
     }
 };
 
