@@ -25,6 +25,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowApplication.h"
+#include "shell/help/CHelpBox.h"
 #include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "framework/views/CPane.h"
@@ -165,6 +166,9 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InstallFrameBridges();
     InitRecentFileList();
     StartIdleChores();
+    // The help window is made once, hidden, and kept until the end.
+    theHelpBox = new CHelpBox;
+    theHelpBox->IHelpBox(this);
 }
 
 void CKorvan2App::MakeDesktop() {
@@ -252,6 +256,7 @@ Boolean CKorvan2App::Quit() {
 
 void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
+    if (theHelpBox != nullptr) theHelpBox->Discard();
     EndIdleChores();
     RemoveFrameBridges();
     gAddToRecentList = nullptr;
