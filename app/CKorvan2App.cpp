@@ -26,6 +26,7 @@
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/help/CHelpBox.h"
+#include "shell/help/HelpCalls.h"
 #include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "framework/views/CPane.h"
@@ -166,6 +167,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InstallFrameBridges();
     InitRecentFileList();
     StartIdleChores();
+    gAppHelpPath = (std::filesystem::path(programFolder) / "Help").string() + "/";
     // The help window is made once, hidden, and kept until the end.
     theHelpBox = new CHelpBox;
     theHelpBox->IHelpBox(this);
@@ -256,6 +258,7 @@ Boolean CKorvan2App::Quit() {
 
 void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
+    QuitHelp();
     if (theHelpBox != nullptr) theHelpBox->Discard();
     EndIdleChores();
     RemoveFrameBridges();
