@@ -26,6 +26,7 @@
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/help/CHelpBox.h"
+#include "shell/printing/CAbortDialog.h"
 #include "shell/help/HelpCalls.h"
 #include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
@@ -81,6 +82,20 @@ public:
     Boolean ReserveUsed() override {
         CApplication* app = static_cast<CApplication*>(gApplication);
         return app != nullptr && app->memoryShort;
+    }
+    // Long block code outside a run shows the abort dialog over the active model.
+    Boolean AbortDialogOpen() override { return abortDialog != nullptr; }
+    void OpenAbortDialog() override {
+        if (gActiveModelWorkSht == nullptr || TheKorvanApp() == nullptr) return;
+        auto* dialog = new CAbortDialog;
+        dialog->IAbortDialog(TheKorvanApp(), gActiveModelWorkSht);
+        abortDialog = dialog;
+        messageCount = 0;
+    }
+    void DisposeAbortDialog() override {
+        if (abortDialog != nullptr) abortDialog->Dispose();
+        abortDialog = nullptr;
+        messageCount = 0;
     }
 };
 
