@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "app/CKorvan2App.h"
+#include "app/ProgramSeams.h"
 #include "blockcall/GlobalsRecord.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
-#include "framework/core/PStrings.h"
-#include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
@@ -286,18 +285,9 @@ public:
     void EnableMenu(int16_t menu) override {
         if (gBartender != nullptr) gBartender->EnableMenu(menu);
     }
-    // The put-file dialog names the report or trace file.
+    // The report goes beside the model, named after it, as in a run without windows.
     std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
-        Str255 promptText, name;
-        CtoP(promptText, prompt);
-        CtoP(name, defaultName);
-        Point where{};
-        FindDlogPosition('DLOG', sfPutDialogID, &where);
-        SFReply reply{};
-        SFPutFile(where, promptText, name, nullptr, &reply);
-        std::string path;
-        if (!reply.good || MacNameToPath(reply.vRefNum, 0, reply.fName, &path) != noErr) return {};
-        return path;
+        return ProgramRunWindowApplication().ChooseReportFile(prompt, defaultName);
     }
     void ShowTextFile(const std::string& path) override {
         SFReply reply;
