@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/CKorvan2App.h"
+#include "app/ProgramSeams.h"
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/libraries/CCloseLibsDialog.h"
 #include "dialogs/libraries/CVocabListDoc.h"
@@ -31,6 +32,7 @@
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
 #include "shell/RecentFiles.h"
+#include "shell/documents/CTextDoc.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -114,6 +116,10 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         if (ResourceCheck()) return;
         CApplication::DoCommand(theCommand);
         return;
+    case 1520: CreateIncludeDocument(); return;
+    case 1521: OpenDeleteInclude(true); return;
+    case 1522: OpenDeleteInclude(false); return;
+    case 1601: CreateTextDocument(); return;
     case 1555:
     case 1556:
     case 1557: {
@@ -296,6 +302,14 @@ public:
     }
     void EnableMenu(int16_t menu) override {
         if (gBartender != nullptr) gBartender->EnableMenu(menu);
+    }
+    // The report goes beside the model, named after it, as in a run without windows.
+    std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
+        return ProgramRunWindowApplication().ChooseReportFile(prompt, defaultName);
+    }
+    void ShowTextFile(const std::string& path) override {
+        SFReply reply;
+        if (TheKorvanApp() != nullptr && TextReplyForPath(path, &reply)) TheKorvanApp()->OpenTextDocument(&reply);
     }
 };
 

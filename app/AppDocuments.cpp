@@ -140,7 +140,7 @@ void CKorvan2App::OpenDocument(SFReply* reply) {
     documentOpened = true;
     switch (DocumentKindOf(reply->fType, reply->fName)) {
     case DocumentKind::text:
-        // The program has no text windows; a text file opens nothing.
+        OpenTextDocument(reply);
         break;
     case DocumentKind::library:
         if (gLibsHandler != nullptr) OpenLibraryFile(reply);

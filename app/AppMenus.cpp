@@ -164,7 +164,7 @@ void CKorvan2App::UpdateMenus() {
             gBartender->EnableCmd(30001);
         }
     }
-    EnableAll({1601, 2048, 30000, 9060});
+    EnableAll({1520, 1521, 1522, 1601, 2048, 30000, 9060});
     if (model != nullptr) {
         EnableChecked(2020, model->document.doc.animationOn != 0);
         EnableChecked(2080, model->animationPath);

@@ -26,6 +26,9 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowApplication.h"
+#include "shell/help/CHelpBox.h"
+#include "shell/printing/CAbortDialog.h"
+#include "shell/help/HelpCalls.h"
 #include "shell/CKorvanFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "framework/views/CPane.h"
@@ -80,6 +83,20 @@ public:
     Boolean ReserveUsed() override {
         CApplication* app = static_cast<CApplication*>(gApplication);
         return app != nullptr && app->memoryShort;
+    }
+    // Long block code outside a run shows the abort dialog over the active model.
+    Boolean AbortDialogOpen() override { return abortDialog != nullptr; }
+    void OpenAbortDialog() override {
+        if (gActiveModelWorkSht == nullptr || TheKorvanApp() == nullptr) return;
+        auto* dialog = new CAbortDialog;
+        dialog->IAbortDialog(TheKorvanApp(), gActiveModelWorkSht);
+        abortDialog = dialog;
+        messageCount = 0;
+    }
+    void DisposeAbortDialog() override {
+        if (abortDialog != nullptr) abortDialog->Dispose();
+        abortDialog = nullptr;
+        messageCount = 0;
     }
 };
 
@@ -167,6 +184,10 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InstallFrameBridges();
     InitRecentFileList();
     StartIdleChores();
+    gAppHelpPath = (std::filesystem::path(programFolder) / "Help").string() + "/";
+    // The help window is made once, hidden, and kept until the end.
+    theHelpBox = new CHelpBox;
+    theHelpBox->IHelpBox(this);
 }
 
 void CKorvan2App::MakeDesktop() {
@@ -256,6 +277,8 @@ void CKorvan2App::Exit() {
     if (exitHook != nullptr) exitHook();
     // The library windows close while their desktop is still there.
     if (gLibsHandler != nullptr) gLibsHandler->CloseAllVocabDocs();
+    QuitHelp();
+    if (theHelpBox != nullptr) theHelpBox->Discard();
     EndIdleChores();
     RemoveFrameBridges();
     RemoveDropTarget();

@@ -55,6 +55,18 @@ public:
     void ChooseFile(SFReply* macSFReply) override;
     void DoCommand(int32_t theCommand) override;
 
+    // Text and include windows. A null reply lets the user pick the text file; a file
+    // already open in a window brings that window forward. Failures end quietly, the
+    // half-made window disposed of.
+    virtual void CreateTextDocument();
+    virtual void OpenTextDocument(SFReply* reply);
+    virtual void CreateIncludeDocument();
+    virtual void OpenIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID, int32_t offset);
+    virtual void DeleteIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID);
+    // The dialog that picks an include file of the Extensions folder to open (true) or
+    // to delete (false).
+    virtual void OpenDeleteInclude(Boolean open);
+
     // Opens the model at a host path in a window; false (with the error reported) when it
     // cannot be read.
     bool OpenModelPath(const std::string& path);

@@ -25,7 +25,10 @@
 #include "model/blocks/TableBinding.h"
 #include "model/globalarrays/KvDB.h"
 #include "model/hblocks/CHBlock.h"
+#include "model/libraries/CLibrary.h"
 #include "model/libraries/LibraryDialogs.h"
+#include "model/libraries/OpenLibraries.h"
+#include "framework/core/CList.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
@@ -38,6 +41,7 @@
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ShellViews.h"
 #include "shell/host/PanningShellViews.h"
+#include "shell/help/CHelpBox.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/files/Files.h"
 
@@ -157,6 +161,22 @@ public:
         return kWhoOther;
     }
 };
+// The help window's topics of block types come from the open libraries, in their order.
+class OpenLibrariesHelp : public HelpLibraries {
+public:
+    std::vector<HelpLibrary> OpenLibraries() override {
+        std::vector<HelpLibrary> libraries;
+        if (gLibs == nullptr) return libraries;
+        for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i) {
+            auto* lib = static_cast<CLibrary*>(gLibs->NthItem(i));
+            HelpLibrary entry{lib->refNum, {}};
+            std::memcpy(entry.name, lib->fileName, lib->fileName[0] + 1u);
+            libraries.push_back(entry);
+        }
+        return libraries;
+    }
+};
+
 ProgramDocumentsForPrinting sDocumentsForPrinting;
 ProgramEditBoxes sEditBoxes;
 PlotModelPoints sPlotPoints;
@@ -164,6 +184,7 @@ ReportBesideTheModel sRun;
 TheOneModel sModel;
 PromptingUser sUser;
 DialogTabs sTabs;   // the tab strip and canvas of block dialogs
+OpenLibrariesHelp sHelpLibraries;
 
 }  // namespace
 
@@ -176,6 +197,7 @@ void InstallProgramSeams() {
     SetRunWindowApplication(sRun);
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
+    SetHelpLibraries(sHelpLibraries);
     InstallHBlocks();
     InstallControlBlocks();
     InstallModelWindow();
@@ -199,6 +221,7 @@ void RemoveProgramSeams() {
     ResetRunWindowApplication();
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
+    ResetHelpLibraries();
     RemoveModelWindow();
     RemovePlotWindows();
     RemoveDynamicDataTables();
@@ -213,4 +236,5 @@ void SetActiveModelPath(const std::string& modelPath) { sActiveModelPath = model
 ModelDocuments& ProgramModelDocuments() { return sModel; }
 LibraryDialogs& ProgramLibraryDialogs() { return sUser; }
 RunWindowApplication& ProgramRunWindowApplication() { return sRun; }
+HelpLibraries& ProgramHelpLibraries() { return sHelpLibraries; }
 PlotterPoints& ProgramPlotterPoints() { return sPlotPoints; }

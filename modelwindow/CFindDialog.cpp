@@ -43,6 +43,12 @@ public:
         dialog->IFindDialog(&confirmed, true);
         return confirmed != 0;
     }
+    bool RunFindOnlyDialog() override {
+        Boolean confirmed = false;
+        CFindDialog* dialog = new CFindDialog;
+        dialog->IFindDialog(&confirmed, false);
+        return confirmed != 0;
+    }
 };
 FindDialogShell sShell;
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,10 +16,15 @@
 #include "app/WindowedStart.h"
 #include "framework/core/CList.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunWindowApplication.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextDoc.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
@@ -47,6 +55,20 @@ SFReply ReplyFor(const std::string& path, OSType type) {
     reply.vRefNum = wd;
     SetName(reply.fName, std::filesystem::path(path).filename().string());
     return reply;
+}
+
+// The text windows open, front first.
+std::vector<CTextDoc*> TextWindows() {
+    std::vector<CTextDoc*> texts;
+    for (int32_t i = 1; i <= TheKorvanApp()->directors->GetNumItems(); ++i)
+        if (CObject* d = TheKorvanApp()->directors->NthItem(i); member(d, CTextDoc))
+            texts.push_back(static_cast<CTextDoc*>(d));
+    return texts;
+}
+
+std::string PaneText(CTextDoc* doc) {
+    return std::string(reinterpret_cast<const char*>(doc->textPane->Text()),
+                       static_cast<size_t>(doc->textPane->textLength));
 }
 
 int WindowCount() {
@@ -189,6 +211,62 @@ TEST_F(AppDocuments, ALibraryOpensWithTheAutomaticSearchRestored) {
     app_->OpenDocument(&reply);
     EXPECT_EQ(gLibs->GetNumItems(), before + 1);
     EXPECT_FALSE(gAutoSearch);
+}
+
+TEST_F(AppDocuments, ATextFileOpensInOneTextWindow) {
+    const std::string path = folder_.Path() + "/notes.txt";
+    { FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("one\rtwo\r", f); std::fclose(f); }
+    SFReply reply = ReplyFor(path, 'TEXT');
+    app_->OpenDocument(&reply);
+    ASSERT_EQ(TextWindows().size(), 1u);
+    EXPECT_EQ(PaneText(TextWindows()[0]), "one\rtwo\r");
+    EXPECT_EQ(gActiveModelDoc, nullptr) << "a text file makes no model";
+    const int windows = WindowCount();
+    app_->OpenDocument(&reply);
+    EXPECT_EQ(WindowCount(), windows) << "the open window comes forward instead";
+    SFReply none = reply;
+    none.good = false;
+    app_->OpenTextDocument(&none);
+    EXPECT_EQ(WindowCount(), windows);
+
+    app_->DoCommand(cmdNewText);
+    ASSERT_EQ(TextWindows().size(), 2u);
+    EXPECT_EQ(WindowCount(), windows + 1);
+}
+
+// The application's report side, with the file named here instead of in the put dialog.
+class ReportHere : public RunWindowApplication {
+public:
+    explicit ReportHere(std::string path) : path_(std::move(path)) {}
+    std::string ChooseReportFile(const char*, const char*) override { return path_; }
+    void ShowTextFile(const std::string& path) override { KorvanRunWindowApplication().ShowTextFile(path); }
+
+private:
+    std::string path_;
+};
+
+TEST_F(AppDocuments, TheReportOfASimulationOpensAsATextWindowAtItsEnd) {
+    const std::string path = folder_.Path() + "/Tank Report.txt";
+    ReportHere here(path);
+    SetRunWindowApplication(here);
+    gReportTraceSettings = ReportTraceSettings{};
+    gReportTraceSettings.reportOn = true;
+    ReportTraceOpen();
+    WriteRunHeaders();
+    EXPECT_TRUE(TextWindows().empty()) << "not while the simulation runs";
+    ReportTraceClose();
+    ResetRunWindowApplication();
+    gReportTraceSettings = ReportTraceSettings{};
+    ASSERT_EQ(TextWindows().size(), 1u);
+    CTextDoc* report = TextWindows()[0];
+    EXPECT_EQ(PaneText(report), [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }());
+    EXPECT_NE(PaneText(report).find("Report"), std::string::npos) << PaneText(report);
+    Str255 title;
+    report->window->GetTitle(title);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Text \"Tank Report.txt\"");
 }
 
 }  // namespace

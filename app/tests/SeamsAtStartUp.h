@@ -25,6 +25,7 @@
 #include "shell/Grid.h"
 #include "shell/ErrorState.h"
 #include "shell/ShellViews.h"
+#include "shell/help/CHelpBox.h"
 #include "shell/printing/PrintingSeam.h"
 
 struct SeamState {
@@ -48,5 +49,6 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},
+        {"the help window's libraries", &TheHelpLibraries() == &ProgramHelpLibraries()},
     };
 }

@@ -13,6 +13,8 @@ public:
     // Runs the find dialog with its replace fields; true when it was confirmed (the
     // search strings are then in gFindString and gReplaceString).
     virtual bool RunFindDialog() { return false; }
+    // The same dialog without its replace fields, for text that is only searched.
+    virtual bool RunFindOnlyDialog() { return false; }
     // WinIMEPos: the input-method window goes to the point, in the window's coordinates.
     virtual void PlaceInputWindow(CView* window, Point at) {
         (void)window;

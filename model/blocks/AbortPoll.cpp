@@ -39,6 +39,10 @@ uint32_t gAbortPolls = 0;
 
 namespace {
 
+// Polls of block code outside a run before the abort dialog is shown.
+constexpr int32_t kAbortDialogPolls = 29;
+
+
 uint32_t gLastPoll = 0;   // tick of the last real poll
 uint32_t gLastCall = 0;   // tick of the last call
 
@@ -211,6 +215,10 @@ void myAbortPoll() {
             ForceNextPrepare();
             if (gSimulation) messageCount = 0;
             else ++messageCount;
+            // Thirty polls outside a run: the user gets a way to stop the block's code.
+            if (messageCount > kAbortDialogPolls && !gPrinting &&
+                !TheBlockCallApplication().AbortDialogOpen())
+                TheBlockCallApplication().OpenAbortDialog();
             if (TheBlockCallApplication().HasEventLoop() && !gPrinting) {
                 EventRecord event;
                 do {

@@ -73,6 +73,8 @@ public:
     virtual Boolean ReserveUsed() { return false; }
     // The abort dialog that the poll left open; disposed when the outermost call ends.
     virtual Boolean AbortDialogOpen() { return false; }
+    // Block code has run long outside a simulation: the dialog that can stop it.
+    virtual void OpenAbortDialog() {}
     virtual void DisposeAbortDialog() {}
     // Hides the debugger of a worksheet.
     virtual void HideDebugger(CWorkSht* worksheet) { (void)worksheet; }

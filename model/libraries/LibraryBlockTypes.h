@@ -14,7 +14,7 @@ class CVocab;
 // Names longer than this lose six characters before " Copy" is added.
 constexpr int32_t kLongestNameToCopy = 25;
 // Messages and alerts of the library window's work.
-constexpr int16_t kDuplicateProgressMessage = 69;   // 'STR#' 500
+constexpr int16_t kDuplicateProgressMessage = 79;   // 'STR#' 500
 constexpr int16_t kDeleteBlocksAlert = 505;
 constexpr int16_t kReplaceBlocksAlert = 506;
 constexpr int16_t kErrBlockInUseNotDeleted = 19;

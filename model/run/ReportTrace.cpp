@@ -214,12 +214,19 @@ void ReportTraceClose() {
     if (!RunStoppedBy().empty())
         for (OpenText& text : sFiles)
             if (text.file != nullptr) WriteLine(text.file, Text(kFileTexts, kRunStopped) + RunStoppedBy());
+    const bool hadReport = sFiles[0].file != nullptr;
+    const bool hadTrace = sFiles[1].file != nullptr;
     Finish(sFiles[0], gReportTraceSettings.reportPath);
     Finish(sFiles[1], gReportTraceSettings.tracePath);
     gReportRefNum = 0.0;
     gReportOn = false;
     gTraceRefNum = 0.0;
     gTraceOn = false;
+    // Each file written to the end is shown in a text window.
+    if (hadReport && !gReportTraceSettings.reportPath.empty())
+        TheRunWindowApplication().ShowTextFile(gReportTraceSettings.reportPath);
+    if (hadTrace && !gReportTraceSettings.tracePath.empty())
+        TheRunWindowApplication().ShowTextFile(gReportTraceSettings.tracePath);
 }
 
 void WriteRunHeaders() {

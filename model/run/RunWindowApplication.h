@@ -27,6 +27,9 @@ public:
         (void)prompt; (void)defaultName;
         return {};
     }
+    // Shows a finished report or trace file, at its host path, in a text window. The
+    // default shows nothing.
+    virtual void ShowTextFile(const std::string& path) { (void)path; }
 };
 
 RunWindowApplication& TheRunWindowApplication();

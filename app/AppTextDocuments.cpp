@@ -1,0 +1,145 @@
+// app/AppTextDocuments.cpp
+// The application's text and include windows: a new one, a file opened in one (or the
+// window that already shows it brought forward), and the include files of the
+// Extensions folder opened or deleted through the open dialog.
+#include <filesystem>
+#include <string>
+
+#include "app/CKorvan2App.h"
+#include "devtools/include/CIncludeDoc.h"
+#include "framework/core/CList.h"
+#include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
+#include "framework/windows/CWindow.h"
+#include "shell/ErrorAlert.h"
+#include "shell/dll/DLLs.h"
+#include "shell/documents/CIncludePane.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/stdfile/StandardFile.h"
+
+namespace {
+
+constexpr int16_t kDeleteIncludeAlert = 152;
+constexpr int16_t kIncludeNotDeletedError = 140;
+
+std::string PathOfFile(int16_t vRefNum, int32_t dirID, ConstStr255Param name) {
+    std::string path;
+    if (MacNameToPath(vRefNum, dirID, name, &path) != noErr) return {};
+    std::error_code ec;
+    return std::filesystem::weakly_canonical(path, ec).string();
+}
+
+// The open window of `kind` whose file is the one at `path` (compared as whole paths).
+CTextDoc* FindOpenText(CDirectorOwner* owner, const std::string& path, bool include) {
+    if (owner->directors == nullptr || path.empty()) return nullptr;
+    for (int32_t i = 1; i <= owner->directors->GetNumItems(); ++i) {
+        CObject* d = owner->directors->NthItem(i);
+        if (!member(d, CTextDoc) || member(d, CIncludeDoc) != include) continue;
+        auto* doc = static_cast<CTextDoc*>(d);
+        if (doc->file == nullptr) continue;
+        if (PathOfFile(doc->file->volNum, doc->file->dirID, doc->file->name) == path) return doc;
+    }
+    return nullptr;
+}
+
+void ShowText(CTextDoc* doc) {
+    doc->window->Select();
+    doc->gopher = doc->textPane;
+    doc->textPane->BecomeGopher(true);
+    doc->textPane->Activate();
+    doc->textPane->Refresh();
+}
+
+}  // namespace
+
+void CKorvan2App::CreateTextDocument() {
+    if (AppResourceCheck()) return;
+    auto* doc = new CTextDoc;
+    doc->ITextDoc(this);
+    doc->NewFile();
+    doc->textPane->SelectStart();
+    ShowText(doc);
+}
+
+void CKorvan2App::OpenTextDocument(SFReply* reply) {
+    if (AppResourceCheck()) return;
+    SFReply picked{};
+    if (reply == nullptr) {
+        Point where{};
+        FindDlogPosition('DLOG', sfGetDialogID, &where);
+        static const SFTypeList kTextOnly = {'TEXT'};
+        SFGetFile(where, nullptr, nullptr, 1, kTextOnly, nullptr, &picked);
+        reply = &picked;
+    }
+    if (!reply->good) return;
+    CTextDoc* doc = FindOpenText(this, PathOfFile(reply->vRefNum, 0, reply->fName), false);
+    if (doc != nullptr) {
+        ShowText(doc);
+        return;
+    }
+    TRY {
+        doc = new CTextDoc;
+        doc->ITextDoc(this);
+        doc->OpenFile(reply);
+        ShowText(doc);
+    } CATCH {
+        if (doc != nullptr) doc->Dispose();
+        NO_PROPAGATE;
+    } ENDTRY
+}
+
+void CKorvan2App::CreateIncludeDocument() {
+    if (AppResourceCheck()) return;
+    auto* doc = new CIncludeDoc;
+    doc->IIncludeDoc(this);
+    doc->NewFile();
+    doc->textPane->SelectStart();
+    ShowText(doc);
+}
+
+void CKorvan2App::OpenIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID, int32_t offset) {
+    if (AppResourceCheck()) return;
+    CTextDoc* doc = FindOpenText(this, PathOfFile(static_cast<int16_t>(vRefNum), dirID, name), true);
+    TRY {
+        if (doc == nullptr) {
+            auto* include = new CIncludeDoc;
+            doc = include;
+            include->IIncludeDoc(this);
+            include->OpenFileName(name, static_cast<int16_t>(vRefNum), dirID);
+        }
+        doc->textPane->SetSelect(offset, offset);
+        doc->textPane->ScrollToSelection();
+        ShowText(doc);
+    } CATCH {
+        if (doc != nullptr && doc->window == nullptr) doc->Dispose();
+        else if (doc != nullptr && doc->textPane != nullptr && doc->textPane->textLength == 0) doc->Dispose();
+        NO_PROPAGATE;
+    } ENDTRY
+}
+
+void CKorvan2App::OpenDeleteInclude(Boolean open) {
+    const int32_t savedDir = LMGetCurDirStore();
+    const int16_t savedDisk = LMGetSFSaveDisk();
+    if (extensionsFolderDirID != 0) LMSetCurDirStore(extensionsFolderDirID);
+    static const SFTypeList kIncludeOnly = {0x48};   // ".h" files
+    SFReply reply{};
+    static const unsigned char kDeletePrompt[] = "\031Select the file to delete.";
+    const Point where{-1, -1};
+    SFGetFile(where, open ? nullptr : kDeletePrompt, nullptr, 1, kIncludeOnly, nullptr, &reply);
+    if (reply.good && reply.fName[0] != 0) {
+        if (open) OpenIncludeDocument(reply.fName, reply.vRefNum, 0, 0);
+        else DeleteIncludeDocument(reply.fName, reply.vRefNum, 0);
+    }
+    LMSetCurDirStore(savedDir);
+    LMSetSFSaveDisk(savedDisk);
+}
+
+void CKorvan2App::DeleteIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID) {
+    ParamText(name, nullptr, nullptr, nullptr);
+    PositionDialog('ALRT', kDeleteIncludeAlert);
+    if (CautionAlert(kDeleteIncludeAlert, nullptr) != 1) return;
+    if (CTextDoc* doc = FindOpenText(this, PathOfFile(static_cast<int16_t>(vRefNum), dirID, name), true))
+        doc->Close(false);
+    if (HDelete(static_cast<int16_t>(vRefNum), dirID, name) != noErr) error(kIncludeNotDeletedError, nullptr, false);
+}

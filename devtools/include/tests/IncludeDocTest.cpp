@@ -1,0 +1,78 @@
+// devtools/include/tests/IncludeDocTest.cpp
+// The include window: a ".hc" file saved from it is scrambled on the disk and reads back
+// as the same text; a new include window's name and title.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "devtools/include/CIncludeDoc.h"
+#include "framework/windows/tests/WindowTestSupport.h"
+#include "shell/Preferences.h"
+#include "shell/documents/CIncludePane.h"
+#include "testsupport/ProgramResources.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/files/Files.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Title(CDocument* doc) {
+    Str255 t;
+    doc->window->GetTitle(t);
+    return std::string(reinterpret_cast<char*>(t + 1), t[0]);
+}
+
+class IncludeDoc : public windowtest::DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        resFile_ = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
+        ASSERT_GT(resFile_, 0);
+        SetPreferencesFolder(config_.Path());
+        initializePreferences();
+    }
+    void TearDown() override {
+        DesktopTest::TearDown();
+        DisposePreferences();
+        CloseResFile(resFile_);
+    }
+    int16_t resFile_ = -1;
+    testsupport::TempFolder config_{"inclcfg"};
+    testsupport::TempFolder folder_{"incl"};
+};
+
+TEST_F(IncludeDoc, ScrambledFilesSaveAndReadBackAsTheirText) {
+    auto* doc = new CIncludeDoc;
+    doc->IIncludeDoc(owner_);
+    doc->NewFile();
+    EXPECT_EQ(Title(doc), "Include file \"Include-" + std::to_string(gDocCount) + ".h\"");
+    const std::string text = "real gain;\rgain = 2;\r";
+    ASSERT_EQ(doc->textPane->SetTextPtr(text.data(), static_cast<int32_t>(text.size())), noErr);
+
+    SFReply reply;
+    std::ofstream(folder_.Path("lib.hc")) << "";
+    ASSERT_TRUE(TextReplyForPath(folder_.Path("lib.hc"), &reply));
+    ASSERT_TRUE(doc->DoSaveAs(&reply));
+    const std::string onDisk = Read(folder_.Path("lib.hc"));
+    EXPECT_EQ(onDisk.size(), text.size());
+    EXPECT_NE(onDisk, text) << "scrambled on the disk";
+    EXPECT_EQ(Title(doc), "Include file \"lib.hc\"");
+    doc->Close(false);
+
+    auto* again = new CIncludeDoc;
+    again->IIncludeDoc(owner_);
+    again->OpenFileName(reply.fName, reply.vRefNum, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again->textPane->Text()),
+                          static_cast<size_t>(again->textPane->textLength)),
+              text);
+    EXPECT_NE(again->file, nullptr);
+    EXPECT_FALSE(again->dirty);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// shell/documents/CIncludePane.cpp
+#include "shell/documents/CIncludePane.h"
+
+#include <algorithm>
+
+#include "shell/Preferences.h"
+#include "shell/printing/CDocHdFt.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+DEFINE_CLASS_INFO(CIncludePane, CFastEditUndo)
+
+void CIncludePane::IIncludePane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
+                                int16_t aWidth, int16_t aHeight, FastEditOwner* anOwner) {
+    IFastEditUndo(anEnclosure, aSupervisor, aWidth, aHeight, hPos, vPos, sizELASTIC, sizELASTIC, -1, anOwner, 0);
+    if (prefs != nullptr) {
+        const int16_t font = PrefsInt16(prefsfield::kTextFont);
+        const int16_t size = PrefsInt16(prefsfield::kTextSize);
+        if (font > 0) SetFontNumber(font);
+        if (size > 0) SetFontSize(size);
+    }
+}
+
+void CIncludePane::UpdateDisplay() {
+    Prepare();
+    SelectStart();
+    ScrollToSelection();
+}
+
+int32_t CIncludePane::LinesPerPage(int16_t pageHeight) {
+    return std::max<int32_t>(1, (pageHeight - 2 * kHeaderHeight) / std::max<int16_t>(LineHeight(), 1));
+}
+
+void CIncludePane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages*) {
+    const int32_t perPage = LinesPerPage(pageHeight);
+    const int32_t first = (pageNum - 1) * perPage;
+    if (first >= numLines) return;
+    const LongPt top{first, 0};
+    ScrollTo(&top, false);
+    ForceNextPrepare();
+    Prepare();
+    // The pane's top goes just under the header band.
+    GrafPtr port;
+    GetPort(&port);
+    SetOrigin(port->portRect.left, static_cast<int16_t>(port->portRect.top - kHeaderHeight));
+    Rect page{0, 0, static_cast<int16_t>(perPage * LineHeight()), pageWidth};
+    ClipRect(&page);
+    Draw(&page);
+    ForceNextPrepare();
+}

@@ -1,0 +1,19 @@
+// shell/documents/CIncludePane.h
+#pragma once
+// The text pane of a text or include window: the undoable fast editor in the text-file
+// font and size of the preferences, which tells its document when the text changes.
+#include "framework/fastedit/CFastEditUndo.h"
+
+class CIncludePane : public CFastEditUndo {
+    DECLARE_CLASS_INFO(CIncludePane)
+public:
+    // `owner` is the document the pane reports changes to.
+    virtual void IIncludePane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
+                              int16_t aWidth, int16_t aHeight, FastEditOwner* anOwner);
+    // The pane prepared, its caret at the start of the text and scrolled into view.
+    virtual void UpdateDisplay();
+    // Lines whole on a page, below the page header and above the footer.
+    virtual int32_t LinesPerPage(int16_t pageHeight);
+    // Page n shows the n-th run of whole lines under the header.
+    void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+};

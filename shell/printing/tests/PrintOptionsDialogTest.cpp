@@ -1,0 +1,103 @@
+// The print options dialog: what each kind of front window turns on and dims, the options
+// of an unchecked choice dimmed while it runs, Return printing with item 22 remembered in
+// the preferences and Cancel leaving them alone; the abort dialog at the desktop's bottom
+// left, without a Close command.
+#include <gtest/gtest.h>
+
+#include "framework/dialogs/tests/DialogTestSupport.h"
+#include "framework/windows/CWindow.h"
+#include "shell/Preferences.h"
+#include "shell/printing/CAbortDialog.h"
+#include "shell/printing/CPrintDLOG.h"
+#include "testsupport/TempPath.h"
+
+namespace {
+
+class PrintOptions : public dialogtest::DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        SetPreferencesFolder(config_.Path());
+        initializePreferences();
+    }
+    void TearDown() override {
+        DialogTest::TearDown();
+        DisposePreferences();
+    }
+    CPrintDLOG* Open(int16_t kind) {
+        auto* dlog = new CPrintDLOG;
+        dlog->IPrintDLOG(app_, kind);
+        return dlog;
+    }
+    testsupport::TempFolder config_{"printoptcfg"};
+};
+
+TEST_F(PrintOptions, EachKindStartsWithItsChoices) {
+    struct Case {
+        int16_t kind;
+        std::vector<int16_t> on, off, dimmed;
+    };
+    const Case cases[] = {
+        {kPrintModel, {3, 5, 9, 14, 21}, {11, 17, 22}, {}},
+        {kPrintBlockDialog, {11, 12, 14, 21}, {3, 17}, {3, 5, 6, 7, 9, 10, 16, 17}},
+        {kPrintNotebook, {17, 5, 9}, {3, 11}, {3, 5, 6, 7, 11, 12, 16, 20, 21}},
+        {kPrintPlotter, {5, 9, 14}, {3, 11, 17}, {3, 5, 6, 7, 9, 10, 11, 12, 17, 20, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CPrintDLOG* dlog = Open(c.kind);
+        for (int16_t item : c.on) EXPECT_TRUE(dlog->ItemOn(item)) << item;
+        for (int16_t item : c.off) EXPECT_FALSE(dlog->ItemOn(item)) << item;
+        for (int16_t item : c.dimmed) EXPECT_FALSE(dlog->ItemActive(item)) << item;
+        dlog->Dispose();
+    }
+}
+
+TEST_F(PrintOptions, UncheckedChoicesDimTheirOptionsAndReturnPrintsAndRemembers) {
+    CPrintDLOG* dlog = Open(kPrintModel);
+    dlog->ClickItem(kPrintRememberedItem);
+    const int32_t answer = RunModal(dlog, {[&] { dlog->ClickItem(kPrintWorksheetItem); },
+                                           [&] {
+                                               EXPECT_FALSE(dlog->ItemActive(5));
+                                               EXPECT_FALSE(dlog->ItemActive(kPrintRememberedItem));
+                                               EXPECT_FALSE(dlog->ItemActive(12)) << "block dialogs are off";
+                                               EXPECT_TRUE(gPrintDialog);
+                                               dlog->ClickItem(kPrintWorksheetItem);
+                                           },
+                                           [&] { EXPECT_TRUE(dlog->ItemActive(5)); },
+                                           Key(dialogtest::kReturnKey, dialogtest::kReturnChar)});
+    EXPECT_EQ(answer, 100);
+    EXPECT_FALSE(gPrintDialog);
+    EXPECT_NE(PrefsByte(prefsfield::kFlags1) & kPrintRememberedBit, 0);
+    dlog->Dispose();
+
+    // Cancelled with item 22 off: the preferences keep it on.
+    CPrintDLOG* again = Open(kPrintModel);
+    EXPECT_TRUE(again->ItemOn(kPrintRememberedItem));
+    again->ClickItem(kPrintRememberedItem);
+    EXPECT_EQ(RunModal(again, {[&] { again->DoCommand(101); }}), 101);
+    EXPECT_NE(PrefsByte(prefsfield::kFlags1) & kPrintRememberedBit, 0);
+    again->Dispose();
+}
+
+TEST_F(PrintOptions, TheAbortDialogSitsAtTheBottomLeftAndCannotBeClosed) {
+    auto* dialog = new CAbortDialog;
+    dialog->IAbortDialog(app_, nullptr);
+    abortDialog = dialog;
+    Rect desk{};
+    gDesktop->GetBounds(&desk);
+    const Rect& r = (**reinterpret_cast<WindowPeek>(dialog->window->GetMacPort())->contRgn).rgnBBox;
+    EXPECT_EQ(r.left, desk.left);
+    EXPECT_EQ(r.bottom, desk.bottom);
+    gBartender->EnableCmd(cmdClose);
+    dialog->UpdateMenus();
+    int16_t menuID = 0, item = 0;
+    MenuHandle menu = nullptr;
+    gBartender->FindMenuItem(cmdClose, &menuID, &menu, &item);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(((**menu).enableFlags >> item) & 1, 0u) << "Close is off";
+    dialog->Dispose();
+    EXPECT_EQ(abortDialog, nullptr);
+}
+
+}  // namespace
