@@ -310,7 +310,7 @@ TEST_F(BlockDialogs, ATableBoundWhileClosedShowsTheArrayWhenItsDialogOpens) {
     ASSERT_EQ(GADataTable(number, tableName, index), 0);
 
     auto tableOf = [](CKorvanDlgDoc* doc) {
-        auto* scroll = static_cast<CScrollPane*>(doc->itsDialog->FindViewByID(1));
+        auto* scroll = static_cast<CScrollPane*>(doc->itsDialog->FindViewByID(3));   // after OK and Cancel
         return member(scroll, CScrollPane) ? dynamic_cast<CKorvanDataTable*>(scroll->panorama) : nullptr;
     };
     CKorvanDlgDoc* doc = Open(lookup);

@@ -71,7 +71,7 @@ void CopyResources(int16_t from, int16_t into) {
         for (int16_t i = 1; i <= count; ++i) {
             UseResFile(from);
             Handle source = Get1IndResource(type, i);
-            if (source == nullptr) Failure(ResError() != noErr ? ResError() : resNotFound, 0);
+            if (source == nullptr) Failure(ResError() != noErr ? ResError() : OSErr{resNotFound}, 0);
             int16_t id = 0;
             ResType sameType = 0;
             Str255 name;
@@ -124,7 +124,7 @@ void WriteLibraryCopy(CLibrary* library, int16_t vRefNum, int32_t dirID, ConstSt
     HCreateResFile(vRefNum, dirID, kTemporaryName);
     FailRes();
     file.refNum = HOpenResFile(vRefNum, dirID, kTemporaryName, fsRdWrPerm);
-    if (file.refNum == -1) Failure(ResError() != noErr ? ResError() : ioErr, 0);
+    if (file.refNum == -1) Failure(ResError() != noErr ? ResError() : OSErr{ioErr}, 0);
     CopyResources(library->refNum, file.refNum);
     UpdateResFile(file.refNum);
     FailRes();

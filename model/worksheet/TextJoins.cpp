@@ -131,7 +131,7 @@ void CTextBlock::DoubleClick(Point pt, int16_t, int32_t, Boolean force) {
 
 void CTextBlock::GetBlockRect(Rect* r) { *r = modWhere; }
 
-Boolean CTextBlock::IsConnectorText() { return member(this, CConTextBlock); }
+Boolean CTextBlock::IsConnectorText() { return __stat_Member(KorvanGetClassInfo(), &CConTextBlock::classCConTextBlock); }
 
 void CTextBlock::TakeLook(Boolean transparent, int16_t framed, int16_t just) {
     transparentText = transparent ? 1 : 0;

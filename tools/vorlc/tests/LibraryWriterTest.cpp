@@ -218,7 +218,9 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
         const Rect r = rect(GetDitl(ditl, k, &length));
         EXPECT_LE(r.right, frame.right) << k;
         EXPECT_LE(r.bottom, frame.bottom) << k;
-        if (k > 2) EXPECT_LT(r.bottom, rect(ok).top) << k;
+        if (k > 2) {
+            EXPECT_LT(r.bottom, rect(ok).top) << k;
+        }
     }
     // The icon is a picture as wide as the connectors' columns; the help text as given.
     Handle pict = Get1NamedResource('PICT', name);
