@@ -17,6 +17,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "shell/OpenDocuments.h"
 #include "shell/PreferenceGlobals.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -69,20 +70,15 @@ std::string PathOf(const SFReply* reply) {
     return path;
 }
 
-// The model document open on `path`, compared as whole paths: two models of one name in
-// different folders are different models.
-CWorkShtDoc* FindOpenModel(CDirectorOwner* owner, const std::string& path) {
-    if (owner->directors == nullptr || path.empty()) return nullptr;
+// The model document open on `path`: the one of its file name, when it is this very
+// file; a model of that name from another folder is another model.
+CWorkShtDoc* FindOpenModel(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto* doc = static_cast<CWorkShtDoc*>(FindOpenDoc(path, "CWorkShtDoc"));
+    if (doc == nullptr || doc->path.empty()) return doc;
     std::error_code ec;
-    const auto wanted = std::filesystem::weakly_canonical(path, ec);
-    for (int32_t i = 1; i <= owner->directors->GetNumItems(); ++i) {
-        CObject* d = owner->directors->NthItem(i);
-        if (!member(d, CWorkShtDoc)) continue;
-        auto* doc = static_cast<CWorkShtDoc*>(d);
-        if (doc->path.empty()) continue;
-        if (std::filesystem::weakly_canonical(doc->path, ec) == wanted) return doc;
-    }
-    return nullptr;
+    return std::filesystem::weakly_canonical(doc->path, ec) == std::filesystem::weakly_canonical(path, ec) ? doc
+                                                                                                         : nullptr;
 }
 
 void OpenLibraryFile(const SFReply* reply) {
@@ -151,7 +147,7 @@ void CKorvan2App::OpenDocument(SFReply* reply) {
             myOpenFailed = true;
             Failure(fnfErr, 0);
         }
-        if (CWorkShtDoc* open = FindOpenModel(this, path)) {
+        if (CWorkShtDoc* open = FindOpenModel(path)) {
             gActiveModelDoc = open;
             gActiveModelWorkSht = open->worksheet;
         } else {

@@ -1,10 +1,12 @@
 // app/CKorvan2App.cpp
 #include "app/CKorvan2App.h"
+#include "app/WinOpenMok.h"
 #include "app/CKorDecorator.h"
 #include "app/IdleChores.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -238,8 +240,11 @@ void CKorvan2App::Preload() {
     if (!documentOpened && launchDocuments.empty() && prefs != nullptr) {
         const std::string model = PrefsString(prefsfield::kDefaultModel, 256);
         if (!model.empty()) {
+            Str255 name;
+            name[0] = static_cast<unsigned char>(std::min<size_t>(model.size(), 255));
+            std::copy(model.begin(), model.begin() + name[0], name + 1);
             TRY {
-                OpenModelPath(model);
+                WinOpenMok(name);
             } CATCH {
                 NO_PROPAGATE;   // the default model opens silently or not at all
             } ENDTRY

@@ -17,6 +17,7 @@
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
+#include "framework/text/ShellForStyledText.h"
 #include "framework/views/ShellForViews.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
@@ -32,13 +33,17 @@
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
+#include "modelwindow/CBorderTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/ModelWindowView.h"
 #include "modelwindow/RunSetupDialogs.h"
 #include "plot/model/PlotPoints.h"
+#include "plot/utilities/PlotUtilities.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
+#include "shell/DrawColor.h"
+#include "shell/FontSizes.h"
 #include "shell/ShellViews.h"
 #include "shell/host/PanningShellViews.h"
 #include "shell/help/CHelpBox.h"
@@ -148,6 +153,21 @@ public:
 
 PanningShellViews sShellViews;
 
+// Styled text takes the program's drawing colour, marks the real sizes of a font in the
+// Size menu, and undoes text-box commands with the model window's task. The program has
+// no Tools window yet: colour-menu commands keep the default's colours.
+class ProgramStyledText : public ShellForStyledText {
+public:
+    RGBColor DrawColor() override { return gDrawColor; }
+    void SetDrawColor(const RGBColor& color) override { gDrawColor = color; }
+    bool HasColorQuickdraw() override { return gColorQuickdraw != 0; }
+    void AdjustRealFont(int16_t font) override { adjustRealFont(font); }
+    CTask* MakeBorderTask(CStyleText* pane, int32_t command, int16_t nameIndex) override {
+        return NewBorderTask(pane, command, nameIndex);
+    }
+};
+ProgramStyledText sStyledText;
+
 // Documents borrow the active model's printer; the front window's kind names the Print
 // command. Kinds whose windows the program does not make answer as any other window.
 class ProgramDocumentsForPrinting : public DocumentsForPrinting {
@@ -192,6 +212,7 @@ void InstallProgramSeams() {
     SetShellForViews(sShellViews);
     SetDocumentsForPrinting(sDocumentsForPrinting);
     SetShellForEditBoxes(sEditBoxes);
+    SetShellForStyledText(sStyledText);
     SetModelDocuments(sModel);
     SetLibraryDialogs(sUser);
     SetRunWindowApplication(sRun);
@@ -215,6 +236,7 @@ void RemoveProgramSeams() {
     ResetShellForViews();
     ResetDocumentsForPrinting();
     ResetShellForEditBoxes();
+    ResetShellForStyledText();
     ResetModelDocuments();
     ResetLibraryDialogs();
     ResetBlockArrays();

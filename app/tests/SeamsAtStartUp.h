@@ -10,6 +10,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
+#include "framework/text/ShellForStyledText.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
@@ -38,6 +39,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the shell's views", dynamic_cast<ShellViews*>(&TheShellForViews()) != nullptr},
         {"the documents' printers", typeid(TheDocumentsForPrinting()) != typeid(DocumentsForPrinting)},
         {"the edit boxes' numbers", typeid(TheShellForEditBoxes()) != typeid(ShellForEditBoxes)},
+        {"styled text: colour, sizes, text-box tasks", typeid(TheShellForStyledText()) != typeid(ShellForStyledText)},
         {"error alert: the blocks", &TheErrorAlertContext() == &TheBlockErrorContext()},
         {"the open model documents", &TheModelDocuments() == &ProgramModelDocuments()},
         {"the libraries' questions", &TheLibraryDialogs() == &ProgramLibraryDialogs()},

@@ -1,0 +1,4 @@
+// shell/DrawColor.cpp
+#include "shell/DrawColor.h"
+
+RGBColor gDrawColor{0, 0, 0};
