@@ -564,6 +564,15 @@ void CWorkShtDoc::DoCommand(int32_t theCommand) {
     CDocument::DoCommand(theCommand);
 }
 
+void MarkSensitivityCommand(CWorkShtDoc* doc) {
+    if (doc == nullptr || gBartender == nullptr) return;
+    gBartender->CheckMarkCmd(kSuspendSensitivityCommand, doc->document.doc.sensitivitySuspended == 0);
+    if (usesSensitivity(doc->worksheet))
+        gBartender->EnableCmd(kSuspendSensitivityCommand);
+    else
+        gBartender->DisableCmd(kSuspendSensitivityCommand);
+}
+
 void CWorkShtDoc::SuspendSensitivity(Boolean suspend) {
     document.doc.sensitivitySuspended = suspend ? 1 : 0;
     if (pane != nullptr) pane->Refresh();
@@ -580,11 +589,7 @@ void CWorkShtDoc::UpdateMenus() {
     } else {
         for (int32_t command : {kSensitivityCommand, kPublishersCommand, kHotLinksCommand, kImportDXFCommand})
             gBartender->EnableCmd(command);
-        gBartender->CheckMarkCmd(kSuspendSensitivityCommand, document.doc.sensitivitySuspended == 0);
-        if (usesSensitivity(worksheet))
-            gBartender->EnableCmd(kSuspendSensitivityCommand);
-        else
-            gBartender->DisableCmd(kSuspendSensitivityCommand);
+        MarkSensitivityCommand(this);
     }
     for (int16_t i = 0; i < 3; ++i) {
         Str255 text;

@@ -169,3 +169,7 @@ void StartRunAskedWhileOpening();
 void SetNewModelDefaults(ModelDocument* document);
 // The keep-backup preference.
 bool KeepBackupPreference();
+
+// Command 2027 checked while the model's sensitivity settings are used, and enabled only
+// when some block has them; the model window and the windows of its blocks share it.
+void MarkSensitivityCommand(CWorkShtDoc* doc);

@@ -22,6 +22,7 @@
 #include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotPrinter.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/CSignalBox.h"
@@ -268,6 +269,7 @@ void CPlotBox::UpdateMenus() {
     CDocHdFt::UpdateMenus();
     if (gSimulation) return;
     for (int32_t command : {6000, 6002, 6001, 1, 2019}) gBartender->EnableCmd(command);
+    MarkSensitivityCommand(gActiveModelDoc);
 }
 
 Boolean CPlotBox::Close(Boolean quitting) {
