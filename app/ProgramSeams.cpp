@@ -7,7 +7,6 @@
 
 #include "blockcall/NumberFormat.h"
 #include "dialogs/CKorvanDlgDoc.h"
-#include "dialogs/CRunSetupDialog.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
@@ -34,7 +33,6 @@
 #include "app/IdleChores.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/ModelWindowView.h"
-#include "modelwindow/RunSetupDialogs.h"
 #include "plot/model/PlotPoints.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
@@ -204,13 +202,11 @@ void InstallProgramSeams() {
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
-    InstallRunSetupDialog();
     InstallLibraryWindows();
     InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
-    ResetRunSetupDialogs();
     RemoveLibraryWindows();
     ResetShellForViews();
     ResetDocumentsForPrinting();
