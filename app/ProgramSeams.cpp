@@ -7,7 +7,6 @@
 
 #include "blockcall/NumberFormat.h"
 #include "dialogs/CKorvanDlgDoc.h"
-#include "dialogs/CRunSetupDialog.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
@@ -36,7 +35,6 @@
 #include "modelwindow/CBorderTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/ModelWindowView.h"
-#include "modelwindow/RunSetupDialogs.h"
 #include "plot/model/PlotPoints.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "plot/window/CPlotBox.h"
@@ -225,13 +223,11 @@ void InstallProgramSeams() {
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
-    InstallRunSetupDialog();
     InstallLibraryWindows();
     InstallDynamicDataTables();
 }
 
 void RemoveProgramSeams() {
-    ResetRunSetupDialogs();
     RemoveLibraryWindows();
     ResetShellForViews();
     ResetDocumentsForPrinting();

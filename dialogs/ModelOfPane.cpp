@@ -2,8 +2,8 @@
 #include "dialogs/ModelOfPane.h"
 
 #include "model/worksheet/CWorkSht.h"
-#include "modelwindow/CWorkShtDoc.h"
+#include "model/worksheet/WorksheetView.h"
 
 CDocument* ModelDocumentOf(CWorkSht* worksheet) {
-    return worksheet != nullptr ? worksheet->modelDoc : nullptr;
+    return worksheet != nullptr ? TheWorksheetView().WindowDocument(worksheet->modelDoc) : nullptr;
 }

@@ -1,6 +1,5 @@
 // modelwindow/CWorkShtDoc.cpp
 #include "modelwindow/CWorkShtDoc.h"
-#include "modelwindow/RunSetupDialogs.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -33,6 +32,7 @@
 #include "model/worksheet/RecordFile.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CRunSetupDialog.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ModelLinks.h"
 #include "runtime/prompts/UserPrompts.h"
@@ -657,7 +657,7 @@ void CWorkShtDoc::CopyRunSetupToGlobals() {
 }
 
 int16_t CWorkShtDoc::RunSetup(Boolean withRunNow) {
-    const int32_t closed = TheRunSetupDialogs().Open(this, withRunNow);
+    const int32_t closed = RunSetupDialogFor(this, withRunNow);
     if (closed == kRunSetupClosedOK) return kRunSetupClosedOK;
     if (closed != kRunSetupClosedRunNow) return 0;
     return RunSimulation() ? kRunSetupClosedCancel : kRunSetupClosedRunNow;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plot/pane/CPanoramaPlus.h"
+#include "dialogs/datatables/CPanoramaPlus.h"
 
 class CEditBox;
 class CBlock;

@@ -7,6 +7,7 @@
 // between its fields and a RunSetupTexts; everything else happens here.
 #include <string>
 
+#include "model/run/SimOrder.h"
 #include "toolbox/MacTypes.h"
 
 struct ModelDocRecord;
@@ -23,9 +24,8 @@ enum : int16_t {
     kRunSetupLeavingCustomOrder = 227,   // a warning: the choice is taken
 };
 
-// Step modes and simulation orders as the document stores them.
+// Step modes as the document stores them; the simulation orders are SimOrder.h's.
 enum : int16_t { kStepManual = 0, kStepFast = 20, kStepSlow = 100 };
-enum : int16_t { kOrderLeftToRight = 0, kOrderFlow = 2, kOrderCustom = 3 };
 
 constexpr int32_t kMaxRunSteps = 2000000000;
 constexpr int32_t kMaxRuns = 32767;

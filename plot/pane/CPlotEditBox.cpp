@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "plot/pane/CPanoramaPlus.h"
+#include "dialogs/datatables/CPanoramaPlus.h"
 #include "toolbox/memory/Memory.h"
 
 DEFINE_CLASS_INFO(CPlotEditBox, CEditText)

@@ -8,7 +8,7 @@
 
 #include "framework/views/CCorner.h"
 #include "modelwindow/CStringTask.h"
-#include "plot/pane/CPanoramaPlus.h"
+#include "dialogs/datatables/CPanoramaPlus.h"
 #include "plot/utilities/PlotUtilities.h"
 
 class CBlock;

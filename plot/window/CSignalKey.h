@@ -6,7 +6,7 @@
 // undoable.
 #include <functional>
 
-#include "plot/pane/CPanoramaPlus.h"
+#include "dialogs/datatables/CPanoramaPlus.h"
 #include "plot/pane/PlotTasks.h"
 
 class CGrafData;

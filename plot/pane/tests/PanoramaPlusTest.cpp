@@ -6,7 +6,7 @@
 #include "framework/menus/CBartender.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
-#include "plot/pane/CPanoramaPlus.h"
+#include "dialogs/datatables/CPanoramaPlus.h"
 #include "PlotPaneFixture.h"
 
 namespace {

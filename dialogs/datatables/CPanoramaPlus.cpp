@@ -1,5 +1,5 @@
-// plot/pane/CPanoramaPlus.cpp
-#include "plot/pane/CPanoramaPlus.h"
+// dialogs/datatables/CPanoramaPlus.cpp
+#include "dialogs/datatables/CPanoramaPlus.h"
 
 #include "framework/docs/CDocument.h"
 #include "framework/menus/CBartender.h"

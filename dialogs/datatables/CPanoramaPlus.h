@@ -1,4 +1,4 @@
-// plot/pane/CPanoramaPlus.h
+// dialogs/datatables/CPanoramaPlus.h
 #pragma once
 // The panorama base of the program's own main panes (plot panes, data tables, signal
 // keys): the block whose pane it is, whether one of its items is being edited in place,

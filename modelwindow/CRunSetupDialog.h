@@ -1,4 +1,4 @@
-// dialogs/CRunSetupDialog.h
+// modelwindow/CRunSetupDialog.h
 #pragma once
 // The modal, tabbed dialog in which the modeller sets a model's run: times, steps or step
 // size, runs, step mode, seed and random options, simulation order, time unit and
@@ -15,6 +15,11 @@ class CAbstractText;
 class CControl;
 class CKorvanStdPopup;
 class CWorkShtDoc;
+
+// How the dialog closed.
+constexpr int32_t kRunSetupClosedOK = 3;
+constexpr int32_t kRunSetupClosedRunNow = 100;
+constexpr int32_t kRunSetupClosedCancel = 101;
 
 constexpr int16_t kRunSetupDLOG = 600;
 constexpr int16_t kTimeUnitsMenu = 15;
@@ -65,4 +70,6 @@ private:
 };
 
 // The dialog as the model window opens it.
-void InstallRunSetupDialog();
+// Runs the dialog for `doc` (with its Run Now button when asked) and answers how it
+// closed; the running simulation is the caller's.
+int32_t RunSetupDialogFor(CWorkShtDoc* doc, Boolean withRunNow);

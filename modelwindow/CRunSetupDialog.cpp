@@ -1,5 +1,5 @@
-// dialogs/CRunSetupDialog.cpp
-#include "dialogs/CRunSetupDialog.h"
+// modelwindow/CRunSetupDialog.cpp
+#include "modelwindow/CRunSetupDialog.h"
 
 #include <cstring>
 #include <string>
@@ -14,7 +14,6 @@
 #include "framework/windows/CWindow.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
-#include "modelwindow/RunSetupDialogs.h"
 #include "shell/ErrorAlert.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -57,16 +56,6 @@ void EachView(CView* parent, F&& f) {
         EachView(view, f);
     }
 }
-
-class ModalRunSetup : public RunSetupDialogs {
-public:
-    int32_t Open(CWorkShtDoc* doc, Boolean withRunNow) override {
-        int32_t closed = kRunSetupClosedCancel;
-        CRunSetupDialog* dialog = new CRunSetupDialog;
-        dialog->IRunSetupDialog(doc, &closed, withRunNow);
-        return closed;
-    }
-};
 
 }  // namespace
 
@@ -330,7 +319,9 @@ void CRunSetupDialog::DoCommand(int32_t theCommand) {
     }
 }
 
-void InstallRunSetupDialog() {
-    static ModalRunSetup dialogs;
-    SetRunSetupDialogs(dialogs);
+int32_t RunSetupDialogFor(CWorkShtDoc* doc, Boolean withRunNow) {
+    int32_t closed = kRunSetupClosedCancel;
+    CRunSetupDialog* dialog = new CRunSetupDialog;
+    dialog->IRunSetupDialog(doc, &closed, withRunNow);
+    return closed;
 }
