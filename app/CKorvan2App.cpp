@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dialogs/libraries/CCompilerChore.h"
+#include "dialogs/libraries/LibraryCompiles.h"
 #include "examples/SampleProgram.h"
 #include "framework/app/CSwitchboard.h"
 #include "framework/windows/CDropTarget.h"
@@ -180,6 +182,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
 
     SetBlockCallApplication(sLoop);
     SetRunWindowApplication(KorvanRunWindowApplication());
+    SetLibraryCompileApplication(KorvanLibraryCompiles());
     gAddToRecentList = EnterRecentFile;
     InstallFrameBridges();
     InitRecentFileList();
@@ -280,6 +283,8 @@ void CKorvan2App::Exit() {
     QuitHelp();
     if (theHelpBox != nullptr) theHelpBox->Discard();
     EndIdleChores();
+    EndCompilerChores();
+    ResetLibraryCompileApplication();
     RemoveFrameBridges();
     RemoveDropTarget();
     gAddToRecentList = nullptr;
