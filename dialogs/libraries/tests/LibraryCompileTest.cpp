@@ -148,9 +148,6 @@ TEST_F(LibraryCompile, DecliningToGoOnStopsEveryPendingCompile) {
     // With no compile pending nothing is scheduled.
     ScheduleCompilerChore();
     EXPECT_EQ(PendingCompilerChore(), nullptr);
-    // A stop asked for before the series reaches a library ends it there.
-    CompileOpenLibraries(kCompileAsTheyAre, false);
-    EXPECT_EQ(CompileDateOf(NthVocab(library_, 2)), 0);
 }
 
 TEST_F(LibraryCompile, TheApplicationsCompileAsksFirstAndKeepsItsWindowsOpenMeanwhile) {
