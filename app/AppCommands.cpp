@@ -21,6 +21,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/CRunTimeUtilities.h"
+#include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/ReportTrace.h"
@@ -196,13 +197,10 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         model->noBlockToBlock = !model->noBlockToBlock;
         model->dirty = true;
         return;
-    case 1534:
-        if (gLibs == nullptr) return;
-        for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i) {
-            if (ResourceCheck()) return;
-            ExpandLibrary(static_cast<CLibrary*>(gLibs->NthItem(i)));
-        }
-        return;
+    case 1534: OpenAllLibWindows(); return;
+    case 1530: CompileLibraries(kCompileAsTheyAre, true); return;
+    case 1532: CompileLibraries(kCompileWithoutDebug, true); return;
+    case 1533: CompileLibraries(kCompileWithDebug, true); return;
     case 4500:
         if (ResourceCheck() || gLibsHandler == nullptr) return;
         gOpenedLib = gLibsHandler->OpenLibrary(nullptr, nullptr, nullptr, true);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dialogs/libraries/CCompilerChore.h"
+#include "dialogs/libraries/LibraryCompiles.h"
 #include "examples/SampleProgram.h"
 #include "framework/app/CSwitchboard.h"
 #include "framework/windows/CDropTarget.h"
@@ -182,6 +184,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
 
     SetBlockCallApplication(sLoop);
     SetRunWindowApplication(KorvanRunWindowApplication());
+    SetLibraryCompileApplication(KorvanLibraryCompiles());
     gAddToRecentList = EnterRecentFile;
     InstallFrameBridges();
     InitRecentFileList();
@@ -285,6 +288,8 @@ void CKorvan2App::Exit() {
     QuitHelp();
     if (theHelpBox != nullptr) theHelpBox->Discard();
     EndIdleChores();
+    EndCompilerChores();
+    ResetLibraryCompileApplication();
     RemoveFrameBridges();
     RemoveDropTarget();
     gAddToRecentList = nullptr;

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "framework/app/CApplication.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/menus/Menus.h"
 
+class CAppleEvent;
 class CLibrary;
+class CVocab;
 class CWorkShtDoc;
+class CWorkShtObj;
 class CWindow;
 class CWorkSht;
 struct SFReply;
@@ -82,6 +86,25 @@ public:
     // Brings forward the window of an open library, when it has one.
     virtual void ExpandLibrary(CLibrary* library);
 
+    // Operations over every open model, first to last; a failure in one model ends the
+    // walk and goes on to the caller. CheckChangedVocab answers true when any model uses
+    // the block type (and brought its blocks up to date).
+    virtual Boolean CheckChangedVocab(CVocab* vocab);
+    virtual void UpdateAllHBlocks(CVocab* vocab, CWorkShtObj* obj);
+    virtual void UnloadMods(Boolean force);
+    virtual void DisposeBitPics();
+    virtual void CloseAllDocs(CVocab* vocab);
+    virtual void CloseAllDebuggerDocs(CVocab* vocab);
+    // Opens the window of every open library.
+    virtual void OpenAllLibWindows();
+    // Compiles the blocks of every open library window: mode 0 as they are, 1 those
+    // with debugging code without it, 2 the others with it; asking first (alert 154).
+    virtual void CompileLibraries(int32_t mode, Boolean ask);
+    // Scripts are run as Vorl code; open and print requests are refused during a run;
+    // section events go to the model that owns the section.
+    void DoAppleEvent(CAppleEvent* appleEvent) override;
+    virtual void dealWithSectionEvent(CAppleEvent* appleEvent);
+
     // The model document of the active model worksheet, or null.
     CWorkShtDoc* ActiveModel() const;
 
@@ -109,6 +132,12 @@ extern Boolean gSimStep;
 extern Boolean myOpenFrom;
 extern Boolean myOpenFailed;
 
+// The request to the source-level debugger to stop, set when its windows close.
+extern int16_t gStopDebugging;
+// The section a section event names: always success and no section, as this host
+// publishes none; the event then ends in run-time error 122.
+int16_t GetSectionHandleFromEvent(const AEDesc* descriptor, void** section);
+
 // True when the program is short of system resources for something new.
 Boolean AppResourceCheck();
 
@@ -127,6 +156,10 @@ extern int32_t gLastDirID;
 // program installs it at start-up.
 class RunWindowApplication;
 RunWindowApplication& KorvanRunWindowApplication();
+
+// The library windows' compiles reach the application through this; installed at start-up.
+class LibraryCompileApplication;
+LibraryCompileApplication& KorvanLibraryCompiles();
 
 // Said on stdout when a document opens, so that whoever started the program can follow.
 void AnnounceOpened(const std::string& path);

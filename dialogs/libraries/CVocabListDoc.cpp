@@ -1,11 +1,22 @@
 // dialogs/libraries/CVocabListDoc.cpp
 #include "dialogs/libraries/CVocabListDoc.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dialogs/libraries/BlockTypeCompile.h"
+#include "dialogs/libraries/CCompilerChore.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
+#include "dialogs/libraries/LibraryCompiles.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
+#include "framework/core/CSpinner.h"
+#include "framework/core/ErrorAlert.h"
+#include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
 #include "framework/core/PStrings.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CStaticText.h"
@@ -13,13 +24,17 @@
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/LibraryWindows.h"
 #include "shell/Drawing.h"
 #include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/memory/Memory.h"
 
 DEFINE_CLASS_INFO(CVocabListDoc, CDocHdFt)
 
@@ -125,6 +140,90 @@ void CVocabListDoc::UpdateVocabListDoc() {
     itsStatusText->Refresh();
 }
 
+namespace {
+
+// The selector takes no clicks while its library compiles, however the compile ends.
+class ClicksOff {
+public:
+    explicit ClicksOff(CVocabSelector* selector) : selector_(selector), saved_(selector->clicksEnabled) {
+        selector_->clicksEnabled = false;
+    }
+    ~ClicksOff() { selector_->clicksEnabled = saved_; }
+    ClicksOff(const ClicksOff&) = delete;
+    ClicksOff& operator=(const ClicksOff&) = delete;
+
+private:
+    CVocabSelector* selector_;
+    Boolean saved_;
+};
+
+Boolean CarriesDebugCode(CVocab* vocab) {
+    Handle header = vocab->blockHeader;
+    return header != nullptr && GetHandleSize(header) > parm::kDebugCode && (*header)[parm::kDebugCode] != 0;
+}
+
+void ProcessTwoEvents() {
+    if (gApplication == nullptr) return;
+    gApplication->Process1Event();
+    gApplication->Process1Event();
+}
+
+}  // namespace
+
+Boolean CVocabListDoc::CompileLibrary(Boolean ask, int32_t mode) {
+    if (ask && gContinueCompile == nullptr) {
+        PositionDialog('ALRT', kCompileSelectedAlert);
+        if (NoteAlert(kCompileSelectedAlert, nullptr) != 1) return false;
+    }
+    gContinueCompile = nullptr;
+    Boolean stopped = false;
+    int32_t compiled = 0;
+    {
+        ClicksOff clicksOff(itsSelector);
+        TRY {
+            if (lockedResFile(itsLibrary) == 0) {
+                TheLibraryCompileApplication().UnloadMods(true);
+                for (int32_t i = 1; CVocab* vocab = NthVocab(itsLibrary, i); ++i) {
+                    if (gSpinCursor != nullptr) gSpinCursor->Spin();
+                    if (AbortInQueueTCL()) break;
+                    if (!CompileTakes(vocab, static_cast<int16_t>(mode))) continue;
+                    LongPt row{i - 1, 0};
+                    itsSelector->ScrollTo(&row, false);
+                    vocab->selectedFlag = 0;
+                    const Boolean debugging = mode == kCompileAsTheyAre ? CarriesDebugCode(vocab)
+                                                                        : mode == kCompileWithDebug;
+                    std::string problem;
+                    if (!RecompileBlockType(vocab, debugging, &problem)) {
+                        if (!problem.empty()) {
+                            Str255 text;
+                            text[0] = static_cast<unsigned char>(std::min<size_t>(problem.size(), 255));
+                            std::memcpy(text + 1, problem.data(), text[0]);
+                            error(0, text, false);
+                        }
+                        stopped = true;
+                        break;
+                    }
+                    ++compiled;
+                    TheLibraryCompileApplication().CheckChangedVocab(vocab);
+                    ProcessTwoEvents();
+                }
+                // What compiled is written even when a later block type stopped the run.
+                if (compiled > 0) itsLibrary->UpdateLibraryFile(true);
+            }
+        } CATCH {
+            ReportFailure(gLastError, gLastMessage);
+            stopped = true;
+            NO_PROPAGATE;
+        } ENDTRY
+    }
+    UpdateVocabListDoc();
+    if (!stopped) return false;
+    gContinueCompile = this;
+    gDebugStatusCompile = static_cast<int16_t>(mode);
+    ScheduleCompilerChore();
+    return true;
+}
+
 CList* CVocabListDoc::MakeSelectedList(CLibrary* library) { return ::MakeSelectedList(library); }
 
 void CVocabListDoc::DeleteSelectedVocabs() {
@@ -163,6 +262,7 @@ void CVocabListDoc::DoCommand(int32_t theCommand) {
     switch (theCommand) {
     case kCmdLibDelete: DeleteSelectedVocabs(); return;
     case kCmdLibSelectAll: itsSelector->SelectAll(); return;
+    case kCmdCompileSelected: CompileLibrary(true, kCompileAsTheyAre); return;
     case kCmdLibRename:
     case kCmdLibRenameToo: GetInfo(); return;
     case kCmdLibDuplicate: DuplicateSelectedVocabs(); return;
@@ -185,7 +285,14 @@ void CVocabListDoc::UpdateMenus() {
     gBartender->DisableCmd(cmdRevert);
     gBartender->EnableCmd(kCmdNewBlockType);
     gBartender->EnableCmd(kCmdLibSelectAll);
+    // Compiling replaces block code that a running model uses.
+    if (!gSimulation) {
+        gBartender->EnableCmd(kCmdCompileAll);
+        gBartender->EnableCmd(kCmdCompileAllNoDebug);
+        gBartender->EnableCmd(kCmdCompileAllDebug);
+    }
     if (itsSelector->AnySelected()) {
+        if (!gSimulation) gBartender->EnableCmd(kCmdCompileSelected);
         gBartender->EnableCmd(kCmdLibRename);
         gBartender->EnableCmd(kCmdLibRenameToo);
         gBartender->EnableCmd(kCmdLibDuplicate);

@@ -33,6 +33,13 @@ public:
     virtual void IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSupervisor);
     virtual void SetCompileFlag(Boolean flag);
     virtual void UpdateVocabListDoc();
+    // Compiles the library's selected code block types from their stored source: mode 0
+    // as they are, 1 those with debugging code without it, 2 the others with it (asking
+    // first with alert 155 when `ask` and no compile is pending). Each block type taken
+    // is unselected, so that a compile resumed later goes on with the rest. True when it
+    // stopped on an error: the window is then left in gContinueCompile and the compiler
+    // chore asks, at the next idle turn, whether to go on.
+    virtual Boolean CompileLibrary(Boolean ask, int32_t mode);
     virtual void DeleteSelectedVocabs();
     virtual void DuplicateSelectedVocabs();
     // A new list of `library`'s selected block types; the caller disposes of the list only.
