@@ -39,6 +39,7 @@
 #include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
+#include "runtime/xcmd/XCMDHost.h"
 #include "shell/ShellViews.h"
 #include "shell/host/PanningShellViews.h"
 #include "shell/help/CHelpBox.h"
@@ -207,6 +208,7 @@ void InstallProgramSeams() {
     InstallRunSetupDialog();
     InstallLibraryWindows();
     InstallDynamicDataTables();
+    runtime::InstallXCMDHost();
 }
 
 void RemoveProgramSeams() {
@@ -227,6 +229,7 @@ void RemoveProgramSeams() {
     RemoveDynamicDataTables();
     ResetBlockDialogView();
     SetEquationDialog(nullptr);
+    runtime::RemoveXCMDHost();
     ResetShellForControls();
     sActiveModelPath.clear();
 }
