@@ -3,6 +3,7 @@
 #include "app/WinOpenMok.h"
 #include "app/CKorDecorator.h"
 #include "app/IdleChores.h"
+#include "app/StartupGlobals.h"
 
 #include <unistd.h>
 
@@ -153,7 +154,9 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     programFolder = folder;
     launchDocuments = documents;
     documentOpened = false;
+    MaskFloatingPointExceptions();
     InitToolbox();
+    SetProgramFolders();
     InstallShellGlue();
     InstallDragPaneHandlers();
     InstallDropTarget();
@@ -177,10 +180,12 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     const std::string text = std::to_string(gKorvanUserNumber);
     gKorvanUserNumberStr[0] = static_cast<unsigned char>(text.size());
     std::copy(text.begin(), text.end(), gKorvanUserNumberStr + 1);
+    SetStartupTexts();
 
     // The shared libraries and pictures of the Extensions folder; start-up goes on
     // without them.
     if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
+    SetTextDefaults();
 
     SetBlockCallApplication(sLoop);
     SetRunWindowApplication(KorvanRunWindowApplication());
@@ -193,6 +198,8 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     // The help window is made once, hidden, and kept until the end.
     theHelpBox = new CHelpBox;
     theHelpBox->IHelpBox(this);
+    // Whatever the start-up opened, searches begin at the program's own file again.
+    if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
 }
 
 void CKorvan2App::MakeDesktop() {
@@ -271,6 +278,7 @@ Boolean CKorvan2App::Quit() {
     }
     running = false;
     CApplication::Quit();
+    if (!running) myFreeLibs();
     if (!running && gLibs != nullptr) {
         while (gLibs->GetNumItems() > 0) {
             CObject* lib = gLibs->NthItem(1);

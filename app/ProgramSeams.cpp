@@ -40,6 +40,7 @@
 #include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
+#include "runtime/xcmd/XCMDHost.h"
 #include "shell/DrawColor.h"
 #include "shell/FontSizes.h"
 #include "shell/ShellViews.h"
@@ -225,6 +226,7 @@ void InstallProgramSeams() {
     InstallDialogWindows();
     InstallLibraryWindows();
     InstallDynamicDataTables();
+    runtime::InstallXCMDHost();
 }
 
 void RemoveProgramSeams() {
@@ -245,6 +247,7 @@ void RemoveProgramSeams() {
     RemoveDynamicDataTables();
     ResetBlockDialogView();
     SetEquationDialog(nullptr);
+    runtime::RemoveXCMDHost();
     ResetShellForControls();
     sActiveModelPath.clear();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CrashFilter.h"
 #include "app/HeadlessRun.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     if (switches.unregisterServer) return UnregisterServer(UserConfigurationFolder()) ? 0 : 1;
     if (switches.registerServer) return RegisterServer(UserConfigurationFolder(), folder + "/korvan") ? 0 : 1;
 
+    // A crash from here on leaves a report beside the preferences.
+    SetCrashHandlerFilter(UserConfigurationFolder());
     const char* display = std::getenv("DISPLAY");
     if (switches.headless || display == nullptr || display[0] == 0) return RunHeadless(folder, switches);
     return RunKorvanWindowed(folder, switches);

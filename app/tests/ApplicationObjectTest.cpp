@@ -5,14 +5,23 @@
 // the menu bar and the model's window, where a block dragged with the mouse moves.
 #include <gtest/gtest.h>
 
+#include <fenv.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "app/CKorvan2App.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/run/RunStatus.h"
+#include "shell/DialogFilter.h"
+#include "shell/TextSettings.h"
+#include "toolbox/resources/Resources.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "examples/SampleProgram.h"
@@ -51,6 +60,14 @@
 
 namespace {
 
+// A library's registered name as the DLL table takes it, length-prefixed.
+std::array<unsigned char, 256> ToLibraryName(const char* name) {
+    std::array<unsigned char, 256> p{};
+    p[0] = static_cast<unsigned char>(std::strlen(name));
+    std::memcpy(p.data() + 1, name, p[0]);
+    return p;
+}
+
 const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
 std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
 
@@ -77,6 +94,21 @@ TEST_F(KorvanApp, StartingEntersTheLibrariesOfTheExtensionsFolder) {
     EXPECT_EQ(DLLInstances[0], nullptr) << "and loaded only when first called";
 }
 
+// The state the start-up sets before the event loop: the folders the open dialog and the
+// extensions' resources start from, the run's waiting text, and the text defaults.
+TEST_F(KorvanApp, StartingSetsTheProgramWideDefaults) {
+    EXPECT_EQ(gLastVRefNum, gAppVRefNum);
+    EXPECT_EQ(gLastDirID, gAppDirID);
+    EXPECT_NE(gAppDirID, 0);
+    EXPECT_NE(gExtensionFiles, 0) << "the extensions' resource chain starts at the program's file";
+    EXPECT_EQ(libsFolderDirID, 0) << "no libraries folder beside the built program";
+    EXPECT_GT(gWaitStr[0], 0);
+    EXPECT_EQ(gFontNum, 1);
+    EXPECT_EQ(gFontSize, 9);
+    EXPECT_NE(textRgn, nullptr);
+    EXPECT_EQ(fegetexcept(), 0) << "floating-point exceptions are masked";
+}
+
 TEST_F(KorvanApp, QuitWhileAModelRunsGivesError219) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
     const size_t alerts = dialogs::AlertLog().size();
@@ -89,8 +121,11 @@ TEST_F(KorvanApp, QuitWhileAModelRunsGivesError219) {
     EXPECT_NE(shown.items[1].text.find("cannot quit while a simulation is running"), std::string::npos)
         << shown.items[1].text;
     EXPECT_NE(gDesktop->GetTopTCLWindow(), nullptr) << "everything stays open";
+    ASSERT_GT(DLLCount, 0);
+    ASSERT_NE(myLoadLibrary(ToLibraryName(DLLs[0]).data()), nullptr);
     EXPECT_TRUE(app_->Quit()) << "once the run has ended";
     EXPECT_EQ(gDesktop->GetTopTCLWindow(), nullptr);
+    EXPECT_EQ(DLLInstances[0], nullptr) << "the loaded libraries are freed";
 }
 
 // Keys: 'p' pauses the run, 'r' resumes it. 'p' is typed as the run begins and 'r' only

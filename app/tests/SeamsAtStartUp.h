@@ -23,6 +23,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "runtime/simcontrol/ModelDocument.h"
+#include "runtime/xcmd/XCMDHost.h"
 #include "shell/Grid.h"
 #include "shell/ErrorState.h"
 #include "shell/ShellViews.h"
@@ -52,5 +53,6 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},
         {"the help window's libraries", &TheHelpLibraries() == &ProgramHelpLibraries()},
+        {"the XCMD parameter block", runtime::XCMDHostInstalled()},
     };
 }

@@ -9,6 +9,7 @@
 #include "blockcall/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/dllcalls/DLLCalls.h"
+#include "runtime/xcmd/XCMDHost.h"
 #include "runtime/launch/OpenURL.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
 #include "runtime/serial/SerialFunctions.h"
@@ -272,10 +273,10 @@ constexpr SlotBinding kSlotBindings[] = {
     {180, "installV2Function", nullptr, false},
     {181, "IPCSendCalcReceive", nullptr, false},
     BOUND(182, runtime::myStrcpy15),
-    {183, "XCMD", nullptr, false},
-    {184, "XCMDParam", nullptr, false},
+    BOUND(183, runtime::XCMD),
+    BOUND(184, runtime::XCMDParam),
     {185, "PlaySound", nullptr, false},
-    {186, "XCMDArray", nullptr, false},
+    BOUND(186, runtime::XCMDArray),
     {187, "numPlotPoints", nullptr, false},
     BOUND(188, SendMsgToInputs),
     BOUND(189, SendMsgToOutputs),
@@ -382,9 +383,9 @@ constexpr SlotBinding kSlotBindings[] = {
     {1191, "ShowBlockHelp", nullptr, false},
     {1192, "updatePublishers", nullptr, false},
     {1193, "ChangeAxisValues", nullptr, false},
-    {1194, "XCMD", nullptr, false},
-    {1195, "XCMDParam", nullptr, false},
-    {1196, "XCMDArray", nullptr, false},
+    BOUND(1194, runtime::XCMD),
+    BOUND(1195, runtime::XCMDParam),
+    BOUND(1196, runtime::XCMDArray),
     BOUND(1205, runtime::DLLMakeProcInstance),
     BOUND(1206, runtime::tStatisticValue),
     BOUND(1207, SetDataTableLabels),
