@@ -42,6 +42,7 @@
 #include "shell/ShellViews.h"
 #include "shell/host/PanningShellViews.h"
 #include "shell/help/CHelpBox.h"
+#include "shell/scrap/AppScrap.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/files/Files.h"
 
@@ -207,6 +208,7 @@ void InstallProgramSeams() {
     InstallRunSetupDialog();
     InstallLibraryWindows();
     InstallDynamicDataTables();
+    SetScrapBridge(&TheAppScrap());
 }
 
 void RemoveProgramSeams() {
@@ -228,6 +230,7 @@ void RemoveProgramSeams() {
     ResetBlockDialogView();
     SetEquationDialog(nullptr);
     ResetShellForControls();
+    SetScrapBridge(nullptr);
     sActiveModelPath.clear();
 }
 
