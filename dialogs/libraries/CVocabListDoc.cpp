@@ -2,6 +2,7 @@
 #include "dialogs/libraries/CVocabListDoc.h"
 
 #include "dialogs/libraries/CSaveBlkDialog.h"
+#include "dialogs/libraries/CVersionDialog.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
@@ -168,6 +169,10 @@ void CVocabListDoc::DoCommand(int32_t theCommand) {
     case kCmdLibDuplicate: DuplicateSelectedVocabs(); return;
     case kCmdLibOpen:
     case kCmdLibOpenToo: itsSelector->DoDoubleClick(); return;
+    case kCmdLibVersion:
+        (new CVersionDialog)->IVersionDialog(itsLibrary);
+        UpdateVocabListDoc();
+        return;
     case kCmdLibTakeDrop:
         if (gSourceLibDoc != nullptr && gSourceLibDoc != this && member(gSourceLibDoc, CVocabListDoc))
             TakeVocabs(static_cast<CVocabListDoc*>(gSourceLibDoc)->itsLibrary, itsLibrary);
@@ -185,6 +190,7 @@ void CVocabListDoc::UpdateMenus() {
     gBartender->DisableCmd(cmdRevert);
     gBartender->EnableCmd(kCmdNewBlockType);
     gBartender->EnableCmd(kCmdLibSelectAll);
+    gBartender->EnableCmd(kCmdLibVersion);
     if (itsSelector->AnySelected()) {
         gBartender->EnableCmd(kCmdLibRename);
         gBartender->EnableCmd(kCmdLibRenameToo);
