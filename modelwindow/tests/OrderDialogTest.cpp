@@ -3,6 +3,7 @@
 // nothing (the last with the model's alert).
 #include "modelwindow/COrderDialog.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -88,14 +89,16 @@ protected:
 };
 
 TEST_F(OrderDialog, OkWithANewPlaceMovesTheBlock) {
-    const std::vector<int32_t> before = Places();
     Run(blocks_[2], 0, cmdOK);
     EXPECT_EQ(shown_, 2) << "the dialog shows the block's place";
-    // The others at or after the new place move up by one; places are not closed up.
-    std::vector<int32_t> expected = before;
-    for (int32_t& place : expected) ++place;
-    expected[2] = 0;
-    EXPECT_EQ(Places(), expected);
+    // The model renumbers the places; the block now runs first, the others in their order.
+    std::vector<size_t> order(blocks_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::vector<int32_t> places = Places();
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return places[a] < places[b]; });
+    std::vector<size_t> expected{2, 0, 1};
+    for (size_t i = 3; i < blocks_.size(); ++i) expected.push_back(i);
+    EXPECT_EQ(order, expected);
     EXPECT_TRUE(dialogs::AlertLog().empty());
     EXPECT_EQ(messageCount, 0);
 }
