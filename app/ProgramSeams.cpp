@@ -46,6 +46,7 @@
 #include "shell/ShellViews.h"
 #include "shell/host/PanningShellViews.h"
 #include "shell/help/CHelpBox.h"
+#include "shell/scrap/AppScrap.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/files/Files.h"
 
@@ -227,6 +228,7 @@ void InstallProgramSeams() {
     InstallLibraryWindows();
     InstallDynamicDataTables();
     runtime::InstallXCMDHost();
+    SetScrapBridge(&TheAppScrap());
 }
 
 void RemoveProgramSeams() {
@@ -249,6 +251,7 @@ void RemoveProgramSeams() {
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     ResetShellForControls();
+    SetScrapBridge(nullptr);
     sActiveModelPath.clear();
 }
 

@@ -10,6 +10,9 @@
 #include "app/Program.h"
 #include "framework/core/Failure.h"
 #include "host/display/sdl/SdlDisplay.h"
+#if KORVAN_HAVE_X11_CLIPBOARD
+#include "host/clipboard/x11/XClipboard.h"
+#endif
 #include "shell/FramePlacement.h"
 #include "shell/Preferences.h"
 #include "toolbox/appleevents/AESingleInstance.h"
@@ -111,6 +114,11 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     else if (placement.maximized)
         SDL_MaximizeWindow(FrameWindow());
     host::SetDisplay(&frame);
+#if KORVAN_HAVE_X11_CLIPBOARD
+    // Pictures and the program's own formats need more than the frame's text clipboard.
+    const std::unique_ptr<host::XClipboard> clipboard = host::XClipboard::Open();
+    if (clipboard != nullptr) host::SetClipboard(clipboard.get());
+#endif
     SetScreenSize(static_cast<int16_t>(width), static_cast<int16_t>(height));
 
     CKorvan2App* app = new CKorvan2App;
@@ -136,6 +144,9 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     app->Exit();
     AEStopListening();
     AESetBringToFrontProc(nullptr);
+#if KORVAN_HAVE_X11_CLIPBOARD
+    if (clipboard != nullptr) host::SetClipboard(nullptr);
+#endif
     host::SetDisplay(nullptr);
     sFrame = nullptr;
     frame.Close();

@@ -21,6 +21,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "modelwindow/COrderDialog.h"
 #include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -35,7 +36,8 @@
 namespace {
 
 constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
-constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502;
+constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502, kCmdSimOrderNumber = 1700;
+constexpr int16_t kCustomSimOrder = 3;
 constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
 constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021,
                   kCmdPlaceDroppedVocabs = 21000;
@@ -59,6 +61,20 @@ bool AnyObjectSelected(CWorkSht* ws) {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
         if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) return true;
     return false;
+}
+
+// The first selected object, or null.
+CWorkShtObj* FirstSelectedObject(CWorkSht* ws) {
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) return o;
+    return nullptr;
+}
+
+int32_t SelectedObjectCount(CWorkSht* ws) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) ++n;
+    return n;
 }
 
 bool AnyWireSelected(CWorkSht* ws) { return ws->selectedWires != nullptr && ws->selectedWires->GetNumItems() > 0; }
@@ -324,6 +340,15 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     case kCmdSaveSelection:
         if (AnyObjectSelected(ws)) SaveSelection();
         return;
+    case kCmdSimOrderNumber:
+        if (gSimulation || ws->objects == nullptr) return;
+        if (CWorkShtObj* obj = FirstSelectedObject(ws)) {
+            (new COrderDialog)->IOrderDialog(obj);
+            if (doc != nullptr && doc->document.doc.showSimOrder != 0 && !gSimulation) ChangedSimOrderOf(ws);
+            Refresh();
+            ws->SetDirty();
+        }
+        return;
     case kCmdReduce: Reduce(); CalculateWorksheetBounds(); return;
     case kCmdExpand: Expand(false); CalculateWorksheetBounds(); return;
     case kCmdFit: ReduceToFit(); CalculateWorksheetBounds(); return;
@@ -362,6 +387,8 @@ void CWorkShtPane::UpdateMenus() {
         bar->EnableCmd(kCmdFit);
     }
     if (scale != 0) bar->EnableCmd(kCmdNormalSize);
+    if (ws->modelDoc->document.doc.simOrder == kCustomSimOrder && SelectedObjectCount(ws) == 1)
+        bar->EnableCmd(kCmdSimOrderNumber);
 }
 
 // The style marks: of the document's word for new connections, or of the or of the

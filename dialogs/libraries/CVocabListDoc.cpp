@@ -9,6 +9,7 @@
 #include "dialogs/libraries/CCompilerChore.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/LibraryCompiles.h"
+#include "dialogs/libraries/CVersionDialog.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
@@ -268,6 +269,10 @@ void CVocabListDoc::DoCommand(int32_t theCommand) {
     case kCmdLibDuplicate: DuplicateSelectedVocabs(); return;
     case kCmdLibOpen:
     case kCmdLibOpenToo: itsSelector->DoDoubleClick(); return;
+    case kCmdLibVersion:
+        (new CVersionDialog)->IVersionDialog(itsLibrary);
+        UpdateVocabListDoc();
+        return;
     case kCmdLibTakeDrop:
         if (gSourceLibDoc != nullptr && gSourceLibDoc != this && member(gSourceLibDoc, CVocabListDoc))
             TakeVocabs(static_cast<CVocabListDoc*>(gSourceLibDoc)->itsLibrary, itsLibrary);
@@ -291,6 +296,7 @@ void CVocabListDoc::UpdateMenus() {
         gBartender->EnableCmd(kCmdCompileAllNoDebug);
         gBartender->EnableCmd(kCmdCompileAllDebug);
     }
+    gBartender->EnableCmd(kCmdLibVersion);
     if (itsSelector->AnySelected()) {
         if (!gSimulation) gBartender->EnableCmd(kCmdCompileSelected);
         gBartender->EnableCmd(kCmdLibRename);

@@ -12,8 +12,6 @@ namespace {
 
 struct ScrapState {
     ScrapStuff info{0, nullptr, 0, 1, nullptr};
-    std::string hostText;          // the host clipboard as last put or taken
-    bool synced = false;
 };
 
 ScrapState& S() {
@@ -44,6 +42,51 @@ std::string FromHost(const std::string& utf8) {
     return Utf8ToMacRoman(s);
 }
 
+// The headless bridge: text to and from the display's clipboard.
+class TextBridge : public ScrapBridge {
+public:
+    void Zeroed() override {
+        hostText.clear();
+        synced = true;
+        host::Display().SetClipboardText(std::string());
+    }
+    bool Put(ResType theType, const void* data, int32_t length) override {
+        if (theType != 'TEXT') return false;
+        hostText = ToHost(static_cast<const char*>(data), length);
+        host::Display().SetClipboardText(hostText);
+        return true;
+    }
+    bool ChangedOutside() override {
+        const std::string now = host::Display().ClipboardText();
+        if (synced && now == hostText) return false;
+        synced = true;
+        if (now == hostText) return false;
+        hostText = now;
+        return true;
+    }
+    int32_t Get(ResType theType, Handle hDest) override {
+        if (theType != 'TEXT' || hostText.empty()) return noTypeErr;
+        const std::string text = FromHost(hostText);
+        if (hDest != nullptr) {
+            SetHandleSize(hDest, static_cast<Size>(text.size()));
+            if (MemError() != noErr) return MemError();
+            if (!text.empty()) std::memcpy(*hDest, text.data(), text.size());
+        }
+        return static_cast<int32_t>(text.size());
+    }
+
+private:
+    std::string hostText;          // the display's clipboard as last put or taken
+    bool synced = false;
+};
+
+ScrapBridge* sBridge = nullptr;
+
+ScrapBridge& Bridge() {
+    static TextBridge byDefault;
+    return sBridge != nullptr ? *sBridge : byDefault;
+}
+
 void Append(ResType type, const void* data, int32_t length) {
     Handle h = Storage();
     const Size at = GetHandleSize(h);
@@ -57,22 +100,24 @@ void Append(ResType type, const void* data, int32_t length) {
     S().info.scrapSize = static_cast<int32_t>(GetHandleSize(h));
 }
 
-// When the host clipboard holds other text than the scrap last saw, another program
-// changed it: its text becomes the scrap.
+// When another program changed the host clipboard, its entries become the scrap.
 void TakeHostChanges() {
     ScrapState& s = S();
-    const std::string now = host::Display().ClipboardText();
-    if (s.synced && now == s.hostText) return;
-    s.synced = true;
-    if (now == s.hostText) return;
-    s.hostText = now;
+    ScrapBridge& bridge = Bridge();
+    if (!bridge.ChangedOutside()) return;
     SetHandleSize(Storage(), 0);
     s.info.scrapSize = 0;
     ++s.info.scrapCount;
-    if (!now.empty()) {
-        const std::string text = FromHost(now);
-        Append('TEXT', text.data(), static_cast<int32_t>(text.size()));
+    Handle item = NewHandle(0);
+    if (item == nullptr) return;
+    for (ResType type : kBridgedScrapTypes) {
+        const int32_t length = bridge.Get(type, item);
+        if (length < 0) continue;
+        HLock(item);
+        Append(type, *item, length);
+        HUnlock(item);
     }
+    DisposeHandle(item);
 }
 
 }  // namespace
@@ -82,9 +127,7 @@ OSErr ZeroScrap() {
     SetHandleSize(Storage(), 0);
     s.info.scrapSize = 0;
     ++s.info.scrapCount;
-    s.hostText.clear();
-    s.synced = true;
-    host::Display().SetClipboardText(std::string());
+    Bridge().Zeroed();
     return noErr;
 }
 
@@ -93,11 +136,7 @@ OSErr PutScrap(int32_t length, ResType theType, const void* source) {
     TakeHostChanges();
     Append(theType, source, length);
     if (MemError() != noErr) return MemError();
-    if (theType == 'TEXT') {
-        ScrapState& s = S();
-        s.hostText = ToHost(static_cast<const char*>(source), length);
-        host::Display().SetClipboardText(s.hostText);
-    }
+    Bridge().Put(theType, source, length);
     return noErr;
 }
 
@@ -129,6 +168,14 @@ int32_t GetScrap(Handle hDest, ResType theType, int32_t* offset) {
 PScrapStuff InfoScrap() {
     TakeHostChanges();
     return &S().info;
+}
+
+const ResType kBridgedScrapTypes[5] = {'TEXT', 'PICT', 'KV3B', 'MOBJ', 'styl'};
+
+ScrapBridge* SetScrapBridge(ScrapBridge* bridge) {
+    ScrapBridge* previous = sBridge;
+    sBridge = bridge;
+    return previous;
 }
 
 OSErr LoadScrap() { return noErr; }

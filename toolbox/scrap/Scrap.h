@@ -1,9 +1,10 @@
 // toolbox/scrap/Scrap.h
 #pragma once
-// The Scrap Manager: the desk scrap of typed entries, with its text bridged to the host
-// clipboard. Text put in the scrap goes to the host clipboard (as UTF-8 with line feeds);
-// text another program put on the host clipboard shows up as the scrap's only entry,
-// with the change count advanced.
+// The Scrap Manager: the desk scrap of typed entries, bridged to the host clipboard. Each
+// entry put in the scrap is handed to the bridge; when the bridge reports that another
+// program changed the host clipboard, the scrap is rebuilt from the entries the bridge can
+// read from it, with the change count advanced. The headless bridge carries text only
+// (as UTF-8 with line feeds); the program installs one for its own formats.
 #include "toolbox/MacTypes.h"
 
 // The scrap's handle holds each entry as its type (4), its length (4) and its data, padded
@@ -27,3 +28,23 @@ int32_t GetScrap(Handle hDest, ResType theType, int32_t* offset);
 PScrapStuff InfoScrap();
 OSErr LoadScrap();
 OSErr UnloadScrap();
+
+// Where the scrap meets the host clipboard.
+class ScrapBridge {
+public:
+    virtual ~ScrapBridge() = default;
+    // The scrap was emptied.
+    virtual void Zeroed() = 0;
+    // An entry was added to the scrap; false when the host clipboard did not take it.
+    virtual bool Put(ResType theType, const void* data, int32_t length) = 0;
+    // True when another program changed the host clipboard since the last call.
+    virtual bool ChangedOutside() = 0;
+    // The host clipboard's entry of `theType` (called after ChangedOutside): its length,
+    // with hDest (when not null) sized and filled, or noTypeErr.
+    virtual int32_t Get(ResType theType, Handle hDest) = 0;
+};
+
+// The scrap types read back from the host clipboard after another program changed it.
+extern const ResType kBridgedScrapTypes[5];
+// Installs a bridge (null goes back to the headless one); answers the previous one.
+ScrapBridge* SetScrapBridge(ScrapBridge* bridge);
