@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "dialogs/ItemMessage.h"
+#include "dialogs/SharedPictures.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CEnterButtonKorvan, CButton)
 DEFINE_CLASS_INFO(CCheckBoxKorvan, CCheckBox)
@@ -123,6 +126,62 @@ void CStaticTextKorvan::IStaticTextKorvan(CView* anEnclosure, CBureaucrat* aSupe
                                           int16_t aHeight, int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing,
                                           SizingOption aVSizing, int16_t aLineWidth, Boolean noFont) {
     itsBlock = nullptr;
+    itsPicture = nullptr;
+    fitPicture = false;
+    pictureIsResource = false;
+    placeholderFrame = false;
     IStaticText(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, aLineWidth);
     if (!noFont) SetWholeLines(false);
+}
+
+void CStaticTextKorvan::SetPicture(PicHandle picture, Boolean fit, Boolean isResource) {
+    if (picture != itsPicture || isResource != pictureIsResource) {
+        if (!isResource) HoldSharedPicture(picture);   // before letting go: it may be the same one
+        LetGoOfPicture();
+        itsPicture = picture;
+        pictureIsResource = isResource;
+    }
+    fitPicture = fit;
+    Refresh();
+}
+
+void CStaticTextKorvan::LetGoOfPicture() {
+    if (itsPicture != nullptr && !pictureIsResource) ReleaseSharedPicture(itsPicture);
+    itsPicture = nullptr;
+}
+
+void CStaticTextKorvan::Draw(Rect* area) {
+    if (itsPicture == nullptr) {
+        CStaticText::Draw(area);
+    } else {
+        if (pictureIsResource) LoadResource(reinterpret_cast<Handle>(itsPicture));
+        Rect box{static_cast<int16_t>(frame.top), static_cast<int16_t>(frame.left), static_cast<int16_t>(frame.bottom),
+                 static_cast<int16_t>(frame.right)};
+        if (!fitPicture) {
+            // Centred at its own size; a larger picture overhangs the frame equally.
+            Rect own;
+            QDGetPictureBounds(itsPicture, &own);
+            const int16_t w = static_cast<int16_t>(own.right - own.left);
+            const int16_t h = static_cast<int16_t>(own.bottom - own.top);
+            const int16_t left = static_cast<int16_t>(box.left + (box.right - box.left - w) / 2);
+            const int16_t top = static_cast<int16_t>(box.top + (box.bottom - box.top - h) / 2);
+            box = Rect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
+        }
+        DrawPicture(itsPicture, &box);
+        PenNormal();
+    }
+    if (placeholderFrame) {
+        PenSize(2, 2);
+        PenPat(&qd.gray);
+        Rect edge{static_cast<int16_t>(frame.top), static_cast<int16_t>(frame.left),
+                  static_cast<int16_t>(frame.bottom), static_cast<int16_t>(frame.right)};
+        FrameRect(&edge);
+        PenNormal();
+    }
+}
+
+void CStaticTextKorvan::Dispose() {
+    if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
+    LetGoOfPicture();
+    CStaticText::Dispose();
 }

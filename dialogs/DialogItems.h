@@ -60,6 +60,20 @@ public:
                            int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
                            int16_t aLineWidth, Boolean noFont);
     virtual void SetPValue(ConstStr255Param text) { SetTextString(text); }
+    // Block code's picture for the item (null: none): drawn scaled to the frame with `fit`,
+    // else centred at its own size. A resource picture is only borrowed; a converted one
+    // is shared with the item's other panes and killed when the last of them lets go.
+    void SetPicture(PicHandle picture, Boolean fit, Boolean isResource);
+
+    void Draw(Rect* area) override;
+    void Dispose() override;
 
     CBlock* itsBlock;
+    PicHandle itsPicture;
+    Boolean fitPicture;
+    Boolean pictureIsResource;
+    Boolean placeholderFrame;   // a clone's placeholder whose item no longer matches
+
+private:
+    void LetGoOfPicture();
 };

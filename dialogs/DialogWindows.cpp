@@ -9,6 +9,7 @@
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogItems.h"
+#include "dialogs/SharedPictures.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CBureaucrat.h"
 #include "framework/core/PStrings.h"
@@ -157,6 +158,22 @@ Boolean DialogWindows::ItemPaneVisible(CBlock* block, int16_t item) {
     if (doc == nullptr || doc->itsDialog == nullptr) return false;
     CView* pane = doc->itsDialog->FindViewByID(item);
     return pane != nullptr && pane->ReallyVisible();
+}
+
+void DialogWindows::SetItemPicture(CBlock* block, int16_t item, PicHandle picture, Boolean fit,
+                                   Boolean isResource) {
+    // This call holds the converted picture while the panes take it and then lets go: with
+    // no pane to hold it, the picture is killed.
+    CView* pane = static_cast<CView*>(FindItemPane(block, item));
+    if (isResource || picture == nullptr) {
+        if (pane != nullptr && member(pane, CStaticTextKorvan))
+            static_cast<CStaticTextKorvan*>(pane)->SetPicture(picture, fit, isResource);
+        return;
+    }
+    HoldSharedPicture(picture);
+    if (pane != nullptr && member(pane, CStaticTextKorvan))
+        static_cast<CStaticTextKorvan*>(pane)->SetPicture(picture, fit, isResource);
+    ReleaseSharedPicture(picture);
 }
 
 void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t caret) {

@@ -21,6 +21,7 @@ public:
     void SetDialogModal(CBlock* block, Boolean modal) override;
     void AffectItemPane(CBlock* block, int16_t item, int16_t what, Boolean on) override;
     Boolean ItemPaneVisible(CBlock* block, int16_t item) override;
+    void SetItemPicture(CBlock* block, int16_t item, PicHandle picture, Boolean fit, Boolean isResource) override;
 };
 
 class DialogEquations : public EquationDialog {

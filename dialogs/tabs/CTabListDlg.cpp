@@ -2,121 +2,78 @@
 #include "dialogs/tabs/CTabListDlg.h"
 
 #include "dialogs/tabs/CTabGrid.h"
+#include "dialogs/tabs/CTabListPane.h"
 #include "dialogs/tabs/TabHosts.h"
-#include "toolbox/controls/Controls.h"
-#include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/windows/Windows.h"
+#include "framework/app/CApplication.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/dialogs/CDialog.h"
+#include "framework/views/CPane.h"
+#include "framework/views/CPanorama.h"
 
-DEFINE_CLASS_INFO(CTabListDlg, CObject)
-
-namespace {
-
-constexpr DialogItemIndex kMoveItem = 1;
-constexpr DialogItemIndex kCancelItem = 2;
-constexpr int16_t kListWidth = 1000;
-constexpr int16_t kScrollBarWidth = 15;
-constexpr int16_t kInactive = 255;
-
-CTabListDlg* gOpenList = nullptr;   // the dialog whose list the filter serves
-
-void DrawList(DialogPtr, DialogItemIndex) {
-    FrameRect(&gOpenList->placeholder);
-    LUpdate(nullptr, gOpenList->itsList);
-}
-
-// A click in the list selects its row and counts as a click on item 3.
-Boolean Filter(DialogPtr d, EventRecord* e, DialogItemIndex* item) {
-    if (e->what != mouseDown) return false;
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(d);
-    Point p = e->where;
-    GlobalToLocal(&p);
-    const bool inList = PtInRect(p, &gOpenList->placeholder);
-    if (inList) LClick(p, e->modifiers, gOpenList->itsList);
-    SetPort(saved);
-    if (!inList) return false;
-    *item = kTabListItem;
-    return true;
-}
-
-ControlHandle MoveButton(DialogPtr d) {
-    DialogItemType type;
-    Handle h;
-    Rect box;
-    GetDialogItem(d, kMoveItem, &type, &h, &box);
-    return reinterpret_cast<ControlHandle>(h);
-}
-
-}  // namespace
+DEFINE_CLASS_INFO(CTabListDlg, CDLOGDirector)
 
 void CTabListDlg::ITabListDlg(CTabGrid* strip) {
-    itsTabGrid = strip;
     itsEditor = strip->editor;
-    itsDialog = GetNewDialog(kTabListDialog, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
-    if (itsDialog == nullptr) {
-        Dispose();
-        return;
+    IDLOGDirector(kTabListDialog, gApplication);
+    CDialog* dialog = Dialog();
+
+    // The list takes the place of item 3, which stays hidden behind it.
+    CView* item = window->FindViewByID(kTabListItem);
+    placeholder = item != nullptr && member(item, CPane) ? static_cast<CPane*>(item) : nullptr;
+    // The frame is the pane's own (0-based); its place in the dialog is its enclosure offset.
+    int32_t width = 100, height = 100, h = 0, v = 0;
+    if (placeholder != nullptr) {
+        width = placeholder->width;
+        height = placeholder->height;
+        h = placeholder->horizEncl;
+        v = placeholder->vertEncl;
+        placeholder->Hide();
     }
-    CTabListDlg* outer = gOpenList;
-    gOpenList = this;
-    SetPort(itsDialog);
-    SetDialogCancelItem(itsDialog, kCancelItem);
-    DialogItemType type;
-    Handle h;
-    GetDialogItem(itsDialog, kTabListItem, &type, &h, &placeholder);
-    SetDialogItem(itsDialog, kTabListItem, userItem, reinterpret_cast<Handle>(DrawList), &placeholder);
-    Rect view = placeholder;
-    InsetRect(&view, 1, 1);
-    view.right = static_cast<int16_t>(placeholder.right - kScrollBarWidth);
-    const ListBounds rows{0, 0, strip->GetNumTabs(), 1};
-    itsList = LNew(&view, &rows, Point{kTabRowHeightInList, kListWidth}, 0, itsDialog, true, false, false, true);
-    if (itsList != nullptr) {
-        (*itsList)->selFlags = lOnlyOne;
-        TextFont(systemFont);
-        TextSize(12);
-        for (int16_t tab = 1; tab <= strip->GetNumTabs(); ++tab) {
-            Str255 name;
-            strip->GetTabString(tab, name);
-            LSetCell(name + 1, name[0], Cell{0, static_cast<int16_t>(tab - 1)}, itsList);
-        }
-        DisableMove();
-        ShowWindow(itsDialog);
-        SelectWindow(itsDialog);
-        for (bool done = false; !done;) {
-            DialogItemIndex item = 0;
-            ModalDialog(Filter, &item);
-            if (item == kTabListItem) {
-                if (SelectedTab() > 0) EnableMove();
-                else DisableMove();
-            } else if (item == kMoveItem) {
-                if (const int16_t tab = SelectedTab(); tab > 0 && itsEditor != nullptr)
-                    itsEditor->MoveSelectedToTab(tab);
-                done = true;
-            } else if (item == kCancelItem) {
-                done = true;
-            }
-        }
-        LDispose(itsList);
-        itsList = nullptr;
-    }
-    gOpenList = outer;
-    DisposeDialog(itsDialog);
-    itsDialog = nullptr;
+    itsScrollPane = new CScrollPane;
+    itsScrollPane->IScrollPane(dialog->dialogPanorama, this, static_cast<int16_t>(width), static_cast<int16_t>(height),
+                               static_cast<int16_t>(h), static_cast<int16_t>(v), sizFIXEDLEFT, sizFIXEDTOP, false,
+                               true, false);
+    itsScrollPane->SetWantsClicks(true);   // a scroll pane passes clicks on to the list only when it takes them
+    itsList = new CTabListPane;
+    itsList->ITabListPane(itsScrollPane, this, strip, kTabListCommandBase);
+    itsList->FitToEnclosure(true, true);
+    itsScrollPane->InstallPanorama(itsList);
+
+    DisableMove();
+    BeginDialog();
+    DoModalDialog(cmdCancel);
     Dispose();
 }
 
-int16_t CTabListDlg::SelectedTab() {
-    Cell c{0, 0};
-    return LGetSelect(true, &c, itsList) ? static_cast<int16_t>(c.v + 1) : 0;
+void CTabListDlg::DoCommand(int32_t theCommand) {
+    if (theCommand < 0 && (-theCommand) / 65536 == kTabListCommandBase) {
+        if (SelectedTab() > 0) EnableMove();
+        else DisableMove();
+        return;
+    }
+    switch (theCommand) {
+    case cmdOK:
+        if (const int16_t tab = SelectedTab(); tab > 0 && itsEditor != nullptr) itsEditor->MoveSelectedToTab(tab);
+        EndDialog(cmdOK, false);
+        return;
+    case cmdCancel:
+        EndDialog(cmdCancel, false);
+        return;
+    default:
+        CDLOGDirector::DoCommand(theCommand);
+    }
 }
 
+int16_t CTabListDlg::SelectedTab() { return itsList != nullptr ? itsList->GetSelection() : 0; }
+
 void CTabListDlg::EnableMove() {
-    HiliteControl(MoveButton(itsDialog), 0);
-    SetDialogDefaultItem(itsDialog, kMoveItem);
+    CDialog* dialog = Dialog();
+    dialog->SetCmdEnable(cmdOK, true);
+    dialog->SetDefaultCmd(cmdOK);
 }
 
 void CTabListDlg::DisableMove() {
-    SetDialogDefaultItem(itsDialog, kCancelItem);
-    HiliteControl(MoveButton(itsDialog), kInactive);
+    CDialog* dialog = Dialog();
+    dialog->SetDefaultCmd(cmdCancel);
+    dialog->SetCmdEnable(cmdOK, false);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "toolbox/MacTypes.h"
+#include "toolbox/quickdraw/QDTypes.h"
 
 class CBlock;
 
@@ -93,6 +94,11 @@ public:
         (void)block; (void)item; (void)what; (void)on;
     }
     virtual Boolean ItemPaneVisible(CBlock* block, int16_t item) { (void)block; (void)item; return false; }
+    // The static-text pane of item `item` in the open dialog and every clone pane of the
+    // item show `picture` (fitted to the frame or centred). A resource picture is only
+    // borrowed; the panes own a converted one. Without those panes a converted picture
+    // has no holder and is killed here.
+    virtual void SetItemPicture(CBlock* block, int16_t item, PicHandle picture, Boolean fit, Boolean isResource);
     // Every open table pane of the block's item called `name` shows array `array` (a
     // dynamic array of the block, or a global array when `global`), rows and columns
     // counting the title row and row-number column.

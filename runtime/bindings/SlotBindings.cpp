@@ -43,6 +43,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
+#include "runtime/dialogs/DialogPicture.h"
 #include "runtime/dialogs/DialogWindowFunctions.h"
 #include "runtime/dialogs/TabFunctions.h"
 #include "runtime/dialogs/ReadChanges.h"
@@ -499,7 +500,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1327, GetSimulationPhase),
     {1328, "GetFileReadVersion", nullptr, false},
     BOUND(1329, ResizeDTDuringRead),
-    {1330, "DialogPicture", nullptr, false},
+    BOUND(1330, DialogPicture),
     BOUND(1331, GetEnclosingHBlockNum2),
     BOUND(1332, OpenEnclosingHBlock2),
     BOUND(1333, CloseEnclosingHBlock2),

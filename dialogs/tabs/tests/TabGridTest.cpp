@@ -1,12 +1,10 @@
 // dialogs/tabs/tests/TabGridTest.cpp
 // The tab strip: its row layout, the current row brought to the front, clicks and tab
-// changes, and the editor's dialog with its limit of 16 tabs.
+// changes. The editor's dialogs over the strip are tried in TabDialogsTest.cpp.
 #include <string>
 
 #include "dialogs/items/tests/ItemFixture.h"
-#include "dialogs/tabs/CTabEditDlg.h"
 #include "dialogs/tabs/CTabGrid.h"
-#include "dialogs/tabs/CTabListDlg.h"
 #include "dialogs/tabs/TabHosts.h"
 #include "host/display/HeadlessDisplay.h"
 
@@ -46,9 +44,6 @@ protected:
         const Rect grow{0, 0, 0, static_cast<int16_t>(width - strip->width)};
         strip->ChangeSize(&grow, false);
         return strip;
-    }
-    static void TypeText(const std::string& text) {
-        for (char c : text) host::Headless().PostKey(0, static_cast<uint8_t>(c));
     }
     static std::string Name(CTabGrid* strip, int16_t tab) {
         Str255 name;
@@ -146,92 +141,6 @@ TEST_F(TabGridTest, ClicksChangeTheTabAndTellTheBlock) {
     EXPECT_EQ(block_->messages.size(), 2u);
     strip->EnableTab(3);
     EXPECT_EQ(strip->tabDisabled[3], 0);
-}
-
-TEST_F(TabGridTest, AddingATabThroughTheEditorDialog) {
-    CTabGrid* strip = Strip(true);
-    TypeText("Plots");
-    host::Headless().PostKey(kVKReturn, 0x0D);
-    strip->EditTab(0);
-    EXPECT_EQ(strip->GetNumTabs(), 4);
-    EXPECT_EQ(Name(strip, 4), "Plots");
-    EXPECT_EQ(strip->GetSelection(), 4);
-    EXPECT_EQ(hosts_.changes, 1);
-    EXPECT_EQ(hosts_.toFirstTab, 0);    // only the first tab takes the items
-    EXPECT_TRUE(block_->messages.empty());
-
-    // A name of 32 characters is refused and the dialog stays until cancelled.
-    TypeText(std::string(32, 'x'));
-    host::Headless().PostKey(kVKReturn, 0x0D);
-    host::Headless().PostKey(kVKEscape, 0x1B);
-    strip->EditTab(0);
-    EXPECT_EQ(strip->GetNumTabs(), 4);
-    EXPECT_EQ(AlertsShown(), 1u);
-}
-
-TEST_F(TabGridTest, SixteenTabsAtMostButEachCanBeRenamed) {
-    CTabGrid* strip = Strip(true);
-    for (int16_t i = 4; i <= kMaxTabs; ++i) {
-        int16_t tab = 0;
-        ASSERT_TRUE(strip->AddTab(testsupport::P("T"), &tab));
-        EXPECT_EQ(tab, i);
-    }
-    int16_t none = 0;
-    EXPECT_FALSE(strip->AddTab(testsupport::P("T17"), &none));
-
-    TypeText("Seventeen");
-    strip->EditTab(0);                   // a 17th: error 186, nothing added
-    EXPECT_EQ(AlertsShown(), 1u);
-    EXPECT_EQ(strip->GetNumTabs(), kMaxTabs);
-
-    host::Headless().PostKey(0x33, 0x08);   // the selected old name goes
-    TypeText("Renamed");
-    strip->EditTab(5);                   // renaming at the limit is allowed
-    EXPECT_EQ(AlertsShown(), 1u);
-    EXPECT_EQ(Name(strip, 5), "Renamed");
-    EXPECT_EQ(strip->GetNumTabs(), kMaxTabs);
-}
-
-TEST_F(TabGridTest, DeletingATab) {
-    CTabGrid* strip = Strip(true);
-    strip->ChangeSelection(2);
-    hosts_.busyTab = 2;
-    auto* dialog = new CTabEditDlg;
-    dialog->itsTabGrid = strip;
-    dialog->itsEditor = &hosts_;
-    dialog->tabIndex = 2;
-    EXPECT_TRUE(dialog->DoTabCommand(kTabDelete));   // items on it: error 187, kept
-    EXPECT_EQ(AlertsShown(), 1u);
-    EXPECT_EQ(strip->GetNumTabs(), 3);
-
-    hosts_.busyTab = -1;
-    EXPECT_TRUE(dialog->DoTabCommand(kTabDelete));
-    EXPECT_EQ(strip->GetNumTabs(), 2);
-    EXPECT_EQ(Name(strip, 2), "Results");
-    EXPECT_EQ(hosts_.movedDownAfter, 2);
-    EXPECT_EQ(strip->GetSelection(), 1);     // the tab before the deleted one
-    EXPECT_EQ(hosts_.changes, 2);
-    dialog->Dispose();
-}
-
-}  // namespace
-
-namespace {
-
-class TabListTest : public TabGridTest {};
-
-TEST_F(TabListTest, MovesTheSelectedItemsToTheChosenTab) {
-    CTabGrid* strip = Strip(true);
-    // The dialog's list lies at item 3 (36, 16 in the dialog at 60, 100): click row 2.
-    host::Headless().PostClick(100 + 16 + 30, 60 + 36 + 1 + kTabRowHeightInList + 8);
-    auto* dialog = new CTabListDlg;
-    dialog->ITabListDlg(strip);            // the script ends: Move, now the default
-    EXPECT_EQ(hosts_.movedTo, 2);
-
-    hosts_.movedTo = 0;
-    auto* idle = new CTabListDlg;
-    idle->ITabListDlg(strip);              // nothing chosen: Cancel is the default
-    EXPECT_EQ(hosts_.movedTo, 0);
 }
 
 }  // namespace

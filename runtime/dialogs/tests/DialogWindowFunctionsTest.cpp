@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "model/blocks/BlockDataConversion.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/globalarrays/KvDB.h"
 #include "runtime/dialogs/TableLinks.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
 
 namespace dialogtest {
@@ -76,6 +79,14 @@ struct Recorder : BlockDialogView {
         return open;
     }
     void StopTableEditing() override { calls.push_back("stop"); }
+    void* FindItemPane(CBlock*, int16_t item) override { return open && item == paneItem ? this : nullptr; }
+    void SetItemPicture(CBlock*, int16_t item, PicHandle picture, Boolean fit, Boolean isResource) override {
+        pictures.push_back({item, picture != nullptr, fit != 0, isResource != 0});
+        if (picture != nullptr && !isResource) KillPicture(picture);   // the converted one is ours here
+    }
+    struct Picture { int16_t item; bool given, fit, resource; };
+    std::vector<Picture> pictures;
+    int16_t paneItem = 0;
     std::vector<std::string> calls;
     struct Affect { int16_t item, what; Boolean on; };
     struct Bound { std::string name; int32_t array, rows, columns, size; bool global; };
@@ -326,6 +337,65 @@ TEST_F(DialogWindowFunctions, TableFunctionsOfBlockCodeReachTheTablePanes) {
     EXPECT_EQ(FromPascal(TableNames[1]), "caption");
     EXPECT_EQ(oldSizes[1], 0);
     gHowManyDataTables = 0;
+}
+
+}  // namespace
+}  // namespace dialogtest
+
+namespace dialogtest {
+namespace {
+
+// A 2 x 2 bitmap file of 24 bits a pixel.
+void WriteBitmap(const std::string& path) {
+    std::vector<unsigned char> b(54 + 2 * 8, 0x80);
+    auto put = [&b](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, static_cast<uint32_t>(b.size()), 4);
+    put(6, 0, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 2, 4);
+    put(22, 2, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (size_t at = 30; at < 54; ++at) b[at] = 0;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+TEST_F(DialogWindowFunctions, PicturesGoIntoAStaticTextOfTheOpenDialog) {
+    const testsupport::TempFolder folder{"dlgpict"};
+    WriteBitmap(folder.Path("chart.bmp"));
+    // The suffix is dropped and the bitmap converter puts its own back.
+    const std::string file = folder.Path("chart.pic");
+    CBlock* b = Compile(
+        "INTEGER closed, shown, missing;\r"
+        "on simulate { closed = DialogPicture(\"caption\", \"" + file + "\", 1); openDialogBox();\r"
+        "  shown = DialogPicture(\"CAPTION\", \"" + file + "\", 1);\r"
+        "  missing = DialogPicture(\"caption\", \"no such picture\", 0) + 5; }\r"
+        "on checkdata { shown = DialogPicture(\"amount\", \"x\", 0); }\r"
+        "on endsim { shown = DialogPicture(\"gone\", \"x\", 0); }\r");
+    view_.paneItem = 4;
+    ASSERT_FALSE(Send(b, kSimulate));
+    EXPECT_TRUE(errors_.None());
+    EXPECT_EQ(Static<int32_t>(b, 0), 1) << "a closed dialog takes no picture";
+    EXPECT_EQ(Static<int32_t>(b, 4), 0);
+    EXPECT_EQ(Static<int32_t>(b, 8), 5);
+    ASSERT_EQ(view_.pictures.size(), 2u);
+    EXPECT_EQ(view_.pictures[0].item, 4);
+    EXPECT_TRUE(view_.pictures[0].given) << "converted from the bitmap file";
+    EXPECT_TRUE(view_.pictures[0].fit);
+    EXPECT_FALSE(view_.pictures[0].resource);
+    EXPECT_FALSE(view_.pictures[1].given) << "a name that names nothing clears the picture";
+
+    // An item that is no static text, or has no such name, is run-time error 194.
+    Send(b, kCheckData);
+    EXPECT_EQ(errors_.Only(), 194);
+    errors_.Clear();
+    Send(b, kEndSim);
+    EXPECT_EQ(errors_.Only(), 194);
+    EXPECT_EQ(view_.pictures.size(), 2u);
 }
 
 }  // namespace
