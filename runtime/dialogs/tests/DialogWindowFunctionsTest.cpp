@@ -11,6 +11,7 @@
 #include "model/blocks/BlockDataConversion.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/globalarrays/KvDB.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/TableLinks.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
@@ -223,6 +224,12 @@ TEST_F(DialogWindowFunctions, TablesBindToDynamicArraysAndNewRowsAreBlanked) {
 // Reading and writing a cell by item name goes to the array the table shows: the
 // element size cuts a text, and a cell outside the array is error 153 and stores nothing.
 TEST_F(DialogWindowFunctions, LinkedTableCellsAreTheArraysElements) {
+    // Numeric cells are fitted to their field in the current port's font.
+    InitGraf(&qd.thePort);
+    GWorldPtr world = nullptr;
+    Rect bounds = {0, 0, 20, 20};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
     CBlock* b = Compile(
         "STRING got, word; REAL dyn[][2]; STR15 words[][3];\r"
         "on simulate {\r"
@@ -248,6 +255,7 @@ TEST_F(DialogWindowFunctions, LinkedTableCellsAreTheArraysElements) {
     Send(b, kEndSim);
     EXPECT_EQ(errors_.Only(), kErrTableCell) << "column 2 of a two-column array";
     EXPECT_EQ(StaticText(b, 0), "");
+    DisposeGWorld(world);
 }
 
 TEST_F(DialogWindowFunctions, TablesBindToGlobalArrays) {
