@@ -5,6 +5,10 @@
 #include "framework/docs/CDocument.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/ShellForViews.h"
+#include "model/hblocks/CHBlock.h"
+#include "model/hblocks/HBlockPrinting.h"
+#include "framework/core/CKorvanArray.h"
+#include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "framework/windows/CWindow.h"
@@ -116,6 +120,13 @@ void CWorksheetPrinter::printWorksheet(CDocument* doc) {
     PrintingDocument printing(this, doc);
     ResetPagination();
     PrintPageRange(firstPage, lastPage);
+    // The windows of the hierarchical blocks, as many levels down as the job asks.
+    auto* model = dynamic_cast<CWorkShtDoc*>(doc);
+    if (!printHierarchyOption || levels <= 0 || model == nullptr || model->worksheet == nullptr) return;
+    CKorvanArray* objects = model->worksheet->objects;
+    for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i)
+        if (CObject* item = objects->NthItem(i); item != nullptr && member(item, CHBlock))
+            printDeeper(static_cast<CHBlock*>(item)->Inner(), levels - 1);
 }
 
 void CWorksheetPrinter::PrintPageRange(int16_t first, int16_t last) {

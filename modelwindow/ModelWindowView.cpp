@@ -185,6 +185,11 @@ KvDB* ModelWindowDocuments::DatabaseOf(CObject* modelDoc) {
     return doc->document.database.get();
 }
 
+std::vector<uint8_t>* ModelWindowDocuments::BreakpointsOf(CObject* modelDoc) {
+    auto* doc = dynamic_cast<CWorkShtDoc*>(modelDoc);
+    return doc != nullptr ? &doc->document.breakpoints : nullptr;
+}
+
 CList* ModelWindowDocuments::OpenWorksheets() {
     static CList* sheets = [] {
         CList* list = new CList;

@@ -3,6 +3,8 @@
 
 #include "framework/views/CPane.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/RecordFile.h"
+#include "shell/ScrapItems.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/Scaling.h"
@@ -17,6 +19,7 @@ constexpr int16_t kLabelFont = 1;
 constexpr int16_t kLabelSize = 9;
 constexpr int16_t kSelectionPen = 4;
 constexpr int32_t kTypeSize = 2000;   // what a block type's resources would count
+constexpr int16_t kObjectNames = 200;
 
 // The port's font, size, face and mode, given back on every way out.
 class KeptText {
@@ -76,12 +79,47 @@ int32_t CBlockControl::GetSize(Boolean withIcon) {
     return withIcon ? size + kTypeSize : size;
 }
 
-void CBlockControl::CopyTypeHandle(Boolean) {}
+void CBlockControl::Shape() {
+    const ControlKind* kind = Kind();
+    if (kind == nullptr)
+        return;
+    modWhere.right = static_cast<int16_t>(modWhere.left + kind->frameWidth);
+    modWhere.bottom = static_cast<int16_t>(modWhere.top + kind->frameHeight);
+    controlFrame = Rect{0, 0, kind->paneHeight, kind->paneWidth};
+}
+
+void CBlockControl::CopyTypeHandle(Boolean) {
+    if (const ControlKind* kind = Kind())
+        PutInScrap(kind->tag, 0, nullptr, false);
+}
+
 void CBlockControl::OpenDialogBox(Boolean) {}
-Boolean CBlockControl::LinkModVocab() { return false; }
+
+Boolean CBlockControl::LinkModVocab() {
+    const ControlKind* kind = Kind();
+    if (kind == nullptr)
+        return false;
+    itsVocab = *kind->vocab;
+    return true;
+}
+
+void CBlockControl::GetTypeName(Str255 name) {
+    if (const ControlKind* kind = Kind())
+        GetIndString(name, kObjectNames, kind->nameItem);
+    else
+        CBlock::GetTypeName(name);
+}
+
 void CBlockControl::DoubleClick(Point, int16_t, int32_t, Boolean) {}
-void CBlockControl::WriteKorvanTypeHandle(CKorvanFile*) {}
+
+void CBlockControl::WriteKorvanTypeHandle(CKorvanFile* file) {
+    if (const ControlKind* kind = Kind())
+        WriteRecordTag(file, kind->tag);
+}
+
 void CBlockControl::CorrectOldBlockControlVars() {}
+
+Boolean CBlockControl::CallMod(int16_t message, Boolean, Boolean) { return RunControl(message); }
 
 void CBlockControl::Move(int16_t h, int16_t v, Boolean redraw) {
     DisposeControlPane();
@@ -134,7 +172,56 @@ void CBlockControl::changedValue() {
         pane->Refresh();
 }
 
-void CBlockControl::DrawBlock(const Rect*, Boolean plain) {
+// Keeps the port's clip region across the pane's drawing.
+class KeptClip {
+public:
+    explicit KeptClip(bool keep) : clip_(keep ? NewRgn() : nullptr) {
+        if (clip_ != nullptr)
+            GetClip(clip_);
+    }
+    ~KeptClip() {
+        if (clip_ != nullptr) {
+            SetClip(clip_);
+            DisposeRgn(clip_);
+        }
+    }
+    KeptClip(const KeptClip&) = delete;
+    KeptClip& operator=(const KeptClip&) = delete;
+private:
+    RgnHandle clip_;
+};
+
+void CBlockControl::DrawBlock(const Rect* clip, Boolean plain) {
+    const ControlKind* kind = Kind();
+    if (kind == nullptr) {
+        DrawConnectorsAndLabels(plain);
+        return;
+    }
+    Rect r;
+    GetModWhere(&r, false, plain);
+    Rect common;
+    if (clip != nullptr && !SectRect(clip, &r, &common)) {
+        if (!plain)
+            DisposeIfOutOfView(r);
+        return;
+    }
+    if (kind->remakeWhenZoomed && gCurrentScale != 0)
+        DisposeControlPane();   // made again at the size of this zoom
+    KeptClip keptClip(kind->keepClip);
+    CWorkShtPane* wsPane = itsWorkSht != nullptr ? itsWorkSht->pane : nullptr;
+    if (controlPane == nullptr && wsPane != nullptr && Values() != nullptr)
+        MakeControlPane(static_cast<int16_t>(r.left + kind->paneH), static_cast<int16_t>(r.top + kind->paneV), wsPane);
+    if (CPane* pane = Pane()) {
+        adaptToScale();
+        FitControlFace();
+        pane->Prepare();
+        DrawControlFace(r);
+        wsPane->Prepare();
+    }
+    DrawConnectorsAndLabels(plain);
+}
+
+void CBlockControl::DrawConnectorsAndLabels(Boolean plain) {
     Rect r;
     GetModWhere(&r, false, plain);
     PenNormal();

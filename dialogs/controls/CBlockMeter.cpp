@@ -4,26 +4,18 @@
 #include "blockcall/BlockMessages.h"
 #include "dialogs/controls/ControlBlocks.h"
 #include "dialogs/controls/ControlTypes.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "dialogs/items/CGaugeKorvan.h"
 #include "model/blocks/MstaAction.h"
 #include "model/worksheet/CWorkSht.h"
-#include "model/worksheet/RecordFile.h"
 #include "model/worksheet/WorksheetView.h"
-#include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
-#include "shell/ScrapItems.h"
 #include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CBlockMeter, CBlockControl)
 
 namespace {
-constexpr int16_t kFrameWidth = 99, kFrameHeight = 46;
-constexpr int16_t kPaneWidth = 86, kPaneHeight = 38;
-constexpr int16_t kPaneH = 9, kPaneV = 4;
-constexpr int16_t kObjectNames = 200;
-constexpr int16_t kMeterName = 9;
-constexpr int16_t kItemMessage = 5;
+constexpr ControlKind kMeter = {&gBlockMeterVocab, 'BLK3', 9, 99, 46, 86, 38, 9, 4, false, true};
 constexpr int32_t kReportValue = 21;   // the item action that shows a new value
 constexpr int16_t kPointSize = 9;
 }  // namespace
@@ -33,24 +25,21 @@ void CBlockMeter::IBlockMeter(CVocab*, CWorkSht* worksheet, Point where) {
     Shape();
 }
 
-void CBlockMeter::Shape() {
-    modWhere.right = static_cast<int16_t>(modWhere.left + kFrameWidth);
-    modWhere.bottom = static_cast<int16_t>(modWhere.top + kFrameHeight);
-    controlFrame = Rect{0, 0, kPaneHeight, kPaneWidth};
-}
+const ControlKind* CBlockMeter::Kind() const { return &kMeter; }
 
-Boolean CBlockMeter::LinkModVocab() {
-    itsVocab = gBlockMeterVocab;
-    return true;
-}
-
-void CBlockMeter::GetTypeName(Str255 name) { GetIndString(name, kObjectNames, kMeterName); }
-void CBlockMeter::CopyTypeHandle(Boolean) { PutInScrap('BLK3', 0, nullptr, false); }
-void CBlockMeter::WriteKorvanTypeHandle(CKorvanFile* file) { WriteRecordTag(file, 'BLK3'); }
 // The meter has a dialog, as an ordinary block does.
 void CBlockMeter::DoubleClick(Point pt, int16_t modifiers, int32_t animate, Boolean force) {
     CBlock::DoubleClick(pt, modifiers, animate, force);
 }
+
+CPane* CBlockMeter::MakeControlPane(int16_t h, int16_t v, CWorkShtPane* wsPane) {
+    auto* pane = new CGaugeKorvan;
+    pane->IGaugeKorvan(h, v, wsPane, wsPane);
+    BindPane(pane)->SetPValue(reinterpret_cast<const double*>(Values()), false);
+    return pane;
+}
+
+void CBlockMeter::DrawControlFace(const Rect& r) { static_cast<CGaugeKorvan*>(Pane())->DrawBlock(&r); }
 
 void CBlockMeter::adaptToScale() {
     CBlockControl::adaptToScale();
@@ -67,40 +56,6 @@ void CBlockMeter::adaptToScale() {
         pane->ChangeSize(&delta, false);
     }
 }
-
-void CBlockMeter::DrawBlock(const Rect* clip, Boolean plain) {
-    Rect r;
-    GetModWhere(&r, false, plain);
-    Rect common;
-    if (clip == nullptr || SectRect(clip, &r, &common)) {
-        RgnHandle savedClip = NewRgn();
-        GetClip(savedClip);
-        CWorkShtPane* wsPane = itsWorkSht != nullptr ? itsWorkSht->pane : nullptr;
-        if (controlPane == nullptr && wsPane != nullptr && Values() != nullptr) {
-            auto* pane = new CGaugeKorvan;
-            pane->IGaugeKorvan(static_cast<int16_t>(r.left + kPaneH), static_cast<int16_t>(r.top + kPaneV), wsPane,
-                               wsPane);
-            pane->itsBlock = this;
-            pane->dataOffset = HeaderSize();
-            pane->itemMessage = kItemMessage;
-            controlPane = pane;
-            pane->SetPValue(reinterpret_cast<const double*>(Values()), false);
-        }
-        if (auto* pane = static_cast<CGaugeKorvan*>(Pane())) {
-            adaptToScale();
-            pane->Prepare();
-            pane->DrawBlock(&r);
-            wsPane->Prepare();
-        }
-        CBlockControl::DrawBlock(clip, plain);
-        SetClip(savedClip);
-        DisposeRgn(savedClip);
-    } else if (!plain) {
-        DisposeIfOutOfView(r);
-    }
-}
-
-Boolean CBlockMeter::CallMod(int16_t message, Boolean, Boolean) { return RunControl(message); }
 
 void CBlockMeter::HandleMessage(int16_t message) {
     Ptr area = Values();
@@ -133,7 +88,7 @@ void CBlockMeter::HandleMessage(int16_t message) {
             if (*flag(k) != 0)
                 *shown[k] = GetIndexedConVal(k);
         double value = values->value;
-        CallMstaAction(kItemMessage, kReportValue, &value);
+        CallMstaAction(kControlItemMessage, kReportValue, &value);
         if (auto* pane = static_cast<CGaugeKorvan*>(Pane()))
             pane->SetPValue(reinterpret_cast<const double*>(values), true);
         break;

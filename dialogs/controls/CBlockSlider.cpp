@@ -1,28 +1,14 @@
 // dialogs/controls/CBlockSlider.cpp
-#include <cstring>
-
 #include "blockcall/BlockMessages.h"
 #include "dialogs/controls/ControlBlocks.h"
 #include "dialogs/controls/ControlTypes.h"
-#include "dialogs/items/CSliderKorvan.h"
-#include "model/blocktypes/RunFlags.h"
-#include "model/worksheet/CWorkSht.h"
-#include "model/worksheet/RecordFile.h"
 #include "modelwindow/CWorkShtPane.h"
-#include "shell/Scaling.h"
-#include "shell/ScrapItems.h"
-#include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/resources/Resources.h"
+#include "dialogs/items/CSliderKorvan.h"
 
 DEFINE_CLASS_INFO(CBlockSlider, CBlockControl)
 
 namespace {
-constexpr int16_t kFrameWidth = 71, kFrameHeight = 123;
-constexpr int16_t kPaneWidth = 57, kPaneHeight = 115;
-constexpr int16_t kPaneH = 4, kPaneV = 4;
-constexpr int16_t kObjectNames = 200;
-constexpr int16_t kSliderName = 7;
-constexpr int16_t kItemMessage = 5;
+constexpr ControlKind kSlider = {&gBlockSliderVocab, 'BLK1', 7, 71, 123, 57, 115, 4, 4, true, false};
 }  // namespace
 
 void CBlockSlider::IBlockSlider(CVocab*, CWorkSht* worksheet, Point where) {
@@ -30,59 +16,23 @@ void CBlockSlider::IBlockSlider(CVocab*, CWorkSht* worksheet, Point where) {
     Shape();
 }
 
-void CBlockSlider::Shape() {
-    modWhere.right = static_cast<int16_t>(modWhere.left + kFrameWidth);
-    modWhere.bottom = static_cast<int16_t>(modWhere.top + kFrameHeight);
-    controlFrame = Rect{0, 0, kPaneHeight, kPaneWidth};
+const ControlKind* CBlockSlider::Kind() const { return &kSlider; }
+
+CPane* CBlockSlider::MakeControlPane(int16_t h, int16_t v, CWorkShtPane* wsPane) {
+    auto* pane = new CSliderKorvan;
+    pane->ISliderKorvan(h, v, wsPane, wsPane);
+    BindPane(pane)->SetPValue(reinterpret_cast<const double*>(Values()), false);
+    return pane;
 }
 
-Boolean CBlockSlider::LinkModVocab() {
-    itsVocab = gBlockSliderVocab;
-    return true;
-}
-
-void CBlockSlider::GetTypeName(Str255 name) { GetIndString(name, kObjectNames, kSliderName); }
-void CBlockSlider::CopyTypeHandle(Boolean) { PutInScrap('BLK1', 0, nullptr, false); }
-void CBlockSlider::WriteKorvanTypeHandle(CKorvanFile* file) { WriteRecordTag(file, 'BLK1'); }
+void CBlockSlider::FitControlFace() { static_cast<CSliderKorvan*>(Pane())->SetBarRects(); }
+void CBlockSlider::DrawControlFace(const Rect& r) { static_cast<CSliderKorvan*>(Pane())->DrawBlock(&r); }
 
 void CBlockSlider::changedValue() {
     auto* pane = static_cast<CSliderKorvan*>(Pane());
     if (pane != nullptr && Values() != nullptr)
         pane->SetPValue(reinterpret_cast<const double*>(Values()), true);
 }
-
-void CBlockSlider::DrawBlock(const Rect* clip, Boolean plain) {
-    Rect r;
-    GetModWhere(&r, false, plain);
-    Rect common;
-    if (clip == nullptr || SectRect(clip, &r, &common)) {
-        if (gCurrentScale != 0)
-            DisposeControlPane();   // made again at the size of this zoom
-        CWorkShtPane* wsPane = itsWorkSht != nullptr ? itsWorkSht->pane : nullptr;
-        if (controlPane == nullptr && wsPane != nullptr && Values() != nullptr) {
-            auto* pane = new CSliderKorvan;
-            pane->ISliderKorvan(static_cast<int16_t>(r.left + kPaneH), static_cast<int16_t>(r.top + kPaneV), wsPane,
-                                wsPane);
-            pane->itsBlock = this;
-            pane->dataOffset = HeaderSize();
-            pane->itemMessage = kItemMessage;
-            controlPane = pane;
-            pane->SetPValue(reinterpret_cast<const double*>(Values()), false);
-        }
-        if (auto* pane = static_cast<CSliderKorvan*>(Pane())) {
-            adaptToScale();
-            pane->SetBarRects();
-            pane->Prepare();
-            pane->DrawBlock(&r);
-            wsPane->Prepare();
-        }
-        CBlockControl::DrawBlock(clip, plain);
-    } else if (!plain) {
-        DisposeIfOutOfView(r);
-    }
-}
-
-Boolean CBlockSlider::CallMod(int16_t message, Boolean, Boolean) { return RunControl(message); }
 
 void CBlockSlider::HandleMessage(int16_t message) {
     auto* values = reinterpret_cast<SliderValues*>(Values());

@@ -2,24 +2,14 @@
 #include "blockcall/BlockMessages.h"
 #include "dialogs/controls/ControlBlocks.h"
 #include "dialogs/controls/ControlTypes.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "dialogs/items/CSwitchKorvan.h"
 #include "model/blocktypes/RunFlags.h"
-#include "model/worksheet/CWorkSht.h"
-#include "model/worksheet/RecordFile.h"
-#include "modelwindow/CWorkShtPane.h"
-#include "shell/ScrapItems.h"
-#include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CBlockSwitch, CBlockControl)
 
 namespace {
-constexpr int16_t kFrameWidth = 48, kFrameHeight = 36;
-constexpr int16_t kPaneWidth = 35, kPaneHeight = 23;
-constexpr int16_t kPaneH = 4, kPaneV = 4;
-constexpr int16_t kObjectNames = 200;
-constexpr int16_t kSwitchName = 8;
-constexpr int16_t kItemMessage = 5;
+constexpr ControlKind kSwitch = {&gBlockSwitchVocab, 'BLK2', 8, 48, 36, 35, 23, 4, 4, false, true};
 constexpr double kHigh = 0.5;   // an input at or above this is on
 }  // namespace
 
@@ -28,20 +18,16 @@ void CBlockSwitch::IBlockSwitch(CVocab*, CWorkSht* worksheet, Point where) {
     Shape();
 }
 
-void CBlockSwitch::Shape() {
-    modWhere.right = static_cast<int16_t>(modWhere.left + kFrameWidth);
-    modWhere.bottom = static_cast<int16_t>(modWhere.top + kFrameHeight);
-    controlFrame = Rect{0, 0, kPaneHeight, kPaneWidth};
+const ControlKind* CBlockSwitch::Kind() const { return &kSwitch; }
+
+CPane* CBlockSwitch::MakeControlPane(int16_t h, int16_t v, CWorkShtPane* wsPane) {
+    auto* pane = new CSwitchKorvan;
+    pane->ISwitchKorvan(h, v, wsPane, wsPane);
+    BindPane(pane)->SetValue(reinterpret_cast<SwitchValues*>(Values())->position);
+    return pane;
 }
 
-Boolean CBlockSwitch::LinkModVocab() {
-    itsVocab = gBlockSwitchVocab;
-    return true;
-}
-
-void CBlockSwitch::GetTypeName(Str255 name) { GetIndString(name, kObjectNames, kSwitchName); }
-void CBlockSwitch::CopyTypeHandle(Boolean) { PutInScrap('BLK2', 0, nullptr, false); }
-void CBlockSwitch::WriteKorvanTypeHandle(CKorvanFile* file) { WriteRecordTag(file, 'BLK2'); }
+void CBlockSwitch::DrawControlFace(const Rect& r) { static_cast<CSwitchKorvan*>(Pane())->DrawBlock(&r); }
 
 void CBlockSwitch::changedValue() {
     auto* pane = static_cast<CSwitchKorvan*>(Pane());
@@ -51,41 +37,6 @@ void CBlockSwitch::changedValue() {
         pane->Refresh();
     }
 }
-
-void CBlockSwitch::DrawBlock(const Rect* clip, Boolean plain) {
-    Rect r;
-    GetModWhere(&r, false, plain);
-    Rect common;
-    if (clip == nullptr || SectRect(clip, &r, &common)) {
-        RgnHandle savedClip = NewRgn();
-        GetClip(savedClip);
-        CWorkShtPane* wsPane = itsWorkSht != nullptr ? itsWorkSht->pane : nullptr;
-        auto* values = reinterpret_cast<SwitchValues*>(Values());
-        if (controlPane == nullptr && wsPane != nullptr && values != nullptr) {
-            auto* pane = new CSwitchKorvan;
-            pane->ISwitchKorvan(static_cast<int16_t>(r.left + kPaneH), static_cast<int16_t>(r.top + kPaneV), wsPane,
-                                wsPane);
-            pane->itsBlock = this;
-            pane->dataOffset = HeaderSize();
-            pane->itemMessage = kItemMessage;
-            controlPane = pane;
-            pane->SetValue(values->position);
-        }
-        if (auto* pane = static_cast<CSwitchKorvan*>(Pane())) {
-            adaptToScale();
-            pane->Prepare();
-            pane->DrawBlock(&r);
-            wsPane->Prepare();
-        }
-        CBlockControl::DrawBlock(clip, plain);
-        SetClip(savedClip);
-        DisposeRgn(savedClip);
-    } else if (!plain) {
-        DisposeIfOutOfView(r);
-    }
-}
-
-Boolean CBlockSwitch::CallMod(int16_t message, Boolean, Boolean) { return RunControl(message); }
 
 void CBlockSwitch::HandleMessage(int16_t message) {
     auto* values = reinterpret_cast<SwitchValues*>(Values());

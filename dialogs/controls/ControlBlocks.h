@@ -15,16 +15,12 @@ class CBlockSlider : public CBlockControl {
     DECLARE_CLASS_INFO(CBlockSlider)
 public:
     void IBlockSlider(CVocab* ignored, CWorkSht* worksheet, Point where);
-    // The frame and pane size of a new slider, the block already initialised.
-    void Shape();
-    void DrawBlock(const Rect* clip, Boolean plain) override;
-    Boolean LinkModVocab() override;
-    Boolean CallMod(int16_t message, Boolean inRun, Boolean checkLimit) override;
-    void GetTypeName(Str255 name) override;
-    void CopyTypeHandle(Boolean ignored) override;
-    void WriteKorvanTypeHandle(CKorvanFile* file) override;
     void changedValue() override;
 protected:
+    const ControlKind* Kind() const override;
+    CPane* MakeControlPane(int16_t h, int16_t v, CWorkShtPane* wsPane) override;
+    void FitControlFace() override;
+    void DrawControlFace(const Rect& r) override;
     void HandleMessage(int16_t message) override;
 };
 
@@ -32,16 +28,11 @@ class CBlockSwitch : public CBlockControl {
     DECLARE_CLASS_INFO(CBlockSwitch)
 public:
     void IBlockSwitch(CVocab* ignored, CWorkSht* worksheet, Point where);
-    // The frame and pane size of a new switch, the block already initialised.
-    void Shape();
-    void DrawBlock(const Rect* clip, Boolean plain) override;
-    Boolean LinkModVocab() override;
-    Boolean CallMod(int16_t message, Boolean inRun, Boolean checkLimit) override;
-    void GetTypeName(Str255 name) override;
-    void CopyTypeHandle(Boolean ignored) override;
-    void WriteKorvanTypeHandle(CKorvanFile* file) override;
     void changedValue() override;
 protected:
+    const ControlKind* Kind() const override;
+    CPane* MakeControlPane(int16_t h, int16_t v, CWorkShtPane* wsPane) override;
+    void DrawControlFace(const Rect& r) override;
     void HandleMessage(int16_t message) override;
 };
 
@@ -49,16 +40,11 @@ class CBlockMeter : public CBlockControl {
     DECLARE_CLASS_INFO(CBlockMeter)
 public:
     void IBlockMeter(CVocab* ignored, CWorkSht* worksheet, Point where);
-    // The frame and pane size of a new meter, the block already initialised.
-    void Shape();
-    void DrawBlock(const Rect* clip, Boolean plain) override;
     void DoubleClick(Point pt, int16_t modifiers, int32_t animate, Boolean force) override;
-    Boolean LinkModVocab() override;
-    Boolean CallMod(int16_t message, Boolean inRun, Boolean checkLimit) override;
-    void GetTypeName(Str255 name) override;
-    void CopyTypeHandle(Boolean ignored) override;
-    void WriteKorvanTypeHandle(CKorvanFile* file) override;
     void adaptToScale() override;
 protected:
+    const ControlKind* Kind() const override;
+    CPane* MakeControlPane(int16_t h, int16_t v, CWorkShtPane* wsPane) override;
+    void DrawControlFace(const Rect& r) override;
     void HandleMessage(int16_t message) override;
 };

@@ -105,6 +105,11 @@ public:
     virtual int32_t lastRowWithData(int32_t first, int32_t last, int32_t firstColumn, int32_t lastColumn,
                                     const TableBinding& binding);
     // The selection's cells as text (tabs between cells, returns after rows), or null.
+    // The debugger's questions (BlockDebugging.cpp): the location record of the variable
+    // `name` as seen from `line` of source file `fileNumber` (a new pointer the caller
+    // disposes, null when the name is unknown), and the breakpoint on a line.
+    virtual Ptr GetVarLocFromName(ConstStr255Param name, int32_t line, int32_t fileNumber);
+    int32_t LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evaluate, int32_t frameBase) override;
     virtual Handle createData(const TableBinding& binding);
     virtual void addData(Handle text, const TableBinding& binding);
     virtual void ClearDynamicDTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array);

@@ -408,6 +408,13 @@ CWorkShtObj* PlaceHBlock(CVocab* type, CWorkSht* ws, Point where) {
 
 HBlockWindows gHBlockWindows;
 
+void CHBlock::CloseDialogBox() {
+    if (itsWindow != nullptr && gHBlockWindows.close != nullptr)
+        gHBlockWindows.close(itsWindow);
+    itsWindow = nullptr;
+    CBlock::CloseDialogBox();
+}
+
 void CHBlock::DoubleClick(Point, int16_t, int32_t, Boolean force) {
     if ((invisible && !force) || Inner() == nullptr || gHBlockWindows.open == nullptr)
         return;

@@ -23,6 +23,8 @@ public:
     // Opens the contents in a window of their own (or brings it to the front), then
     // tells the inner blocks; a block that answers closes the window again.
     void DoubleClick(Point pt, int16_t modifiers, int32_t when, Boolean force) override;
+    // Closes the window of the contents, then the block's own dialog.
+    void CloseDialogBox() override;
     void RelinkAllNodes() override {}
 
     // Contents.

@@ -4,6 +4,9 @@
 // worksheets, the active document's changed flag, and the folders their files lie in.
 // The default is the program with no model document open; the program's start-up
 // installs the one that knows its documents.
+#include <cstdint>
+#include <vector>
+
 #include "toolbox/MacTypes.h"
 
 class CList;
@@ -26,6 +29,9 @@ public:
     }
     // The global arrays of the model document `modelDoc`; null when it has none.
     virtual KvDB* DatabaseOf(CObject* modelDoc) { (void)modelDoc; return nullptr; }
+    // The breakpoint list of the model document `modelDoc` (its 'BRKP' chunk as kept);
+    // null when it has none.
+    virtual std::vector<uint8_t>* BreakpointsOf(CObject* modelDoc) { (void)modelDoc; return nullptr; }
     // The folder of the file of the model that `worksheet` belongs to; false when the
     // model has no file yet.
     virtual Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) {

@@ -55,6 +55,7 @@
 #include "blockcall/random/RandomDistributions.h"
 #include "blockcall/random/RandomGenerator.h"
 #include "blockcall/DateText.h"
+#include "runtime/strings/AttributeStrings.h"
 #include "runtime/strings/StringFunctions.h"
 #include "runtime/strings/ValueText.h"
 #include "shell/Preferences.h"
@@ -372,9 +373,9 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1179, GetBlockTypePosition),
     BOUND(1180, vorlOpenNotebook),
     BOUND(1181, MsgEmulationOptimize),
-    {1182, "GetAttributeValue", nullptr, false},
-    {1183, "RemoveAttribute", nullptr, false},
-    {1184, "SetAttribute", nullptr, false},
+    BOUND(1182, runtime::GetAttributeValue),
+    BOUND(1183, runtime::RemoveAttribute),
+    BOUND(1184, runtime::SetAttribute),
     BOUND(1185, OpenBlockDialogBox),
     BOUND(1186, CloseBlockDialogBox),
     {1187, "GetBlockLabel", nullptr, false},

@@ -19,6 +19,8 @@
 #include "blockcall/RuntimeErrorHook.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/MstaAction.h"
+#include "model/blocks/TableBinding.h"
+#include "runtime/dialogs/DynamicDTCells.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "toolbox/memory/Arena.h"
@@ -145,6 +147,8 @@ int16_t Read16(const void* p) {
     return v;
 }
 
+bool IsTableKind(int16_t kind) { return kind == kMstaDataTable || kind == kMstaTextTable; }
+
 // The cell of a fixed table, or null after reporting error 153.
 Ptr TableCell(const Item& item, int32_t row, int32_t column, int32_t cellSize) {
     if (row < 0 || row >= item.rows || column < 0 || column >= item.columns) {
@@ -258,7 +262,12 @@ unsigned char* GetDialogVariable(unsigned char* result, int32_t n, unsigned char
     if (CBlock* b = ValuedBlock(n)) {
         Item item;
         if (FindItem(b, name, &item)) {
-            ReadItem(b, item, row, column, result);
+            const int32_t link = IsTableKind(item.kind) ? runtime::FindDynamicDT(b, name) : -1;
+            if (link < 0)
+                ReadItem(b, item, row, column, result);
+            else if (!runtime::GetDynamicDT(b, link, result, row, column, 0,
+                                            item.kind == kMstaDataTable ? kNumericTable : kTextTable))
+                runtime::RaiseRuntimeError(kErrTableCell);
         } else if (Handle mstt = Loaded(b->itsVocab->Res(kVocabMSTT))) {
             Static var;
             if (!FindStatic(b, mstt, name, &var)) return result;
@@ -354,6 +363,12 @@ void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, 
         break;
     case kMstaDataTable:
     case kMstaTextTable: {
+        // A table that shows one of the block's arrays stores into the array.
+        if (const int32_t link = runtime::FindDynamicDT(b, name); link >= 0) {
+            if (!runtime::SetDynamicDT(b, link, text, row, column, item.kind == kMstaTextTable))
+                return fail(kErrTableCell);
+            break;
+        }
         const int32_t cellSize = item.kind == kMstaDataTable ? 8 : kTextCell;
         if (row < 0 || row >= item.rows || column < 0 || column >= item.columns) return fail(kErrTableCell);
         if (item.value == nullptr) break;

@@ -12,6 +12,8 @@
 #include "model/blocks/BlockDataConversion.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/globalarrays/KvDB.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "runtime/dialogs/DialogVariables.h"
 #include "runtime/dialogs/TableLinks.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -228,6 +230,43 @@ TEST_F(DialogWindowFunctions, TablesBindToDynamicArraysAndNewRowsAreBlanked) {
     Send(b, kEndSim);
     EXPECT_EQ(errors_.Only(), 210);
     EXPECT_EQ(view_.bound.size(), 3u);
+}
+
+// Reading and writing a cell by item name goes to the array the table shows: the
+// element size cuts a text, and a cell outside the array is error 153 and stores nothing.
+TEST_F(DialogWindowFunctions, LinkedTableCellsAreTheArraysElements) {
+    // Numeric cells are fitted to their field in the current port's font.
+    InitGraf(&qd.thePort);
+    GWorldPtr world = nullptr;
+    Rect bounds = {0, 0, 20, 20};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+    CBlock* b = Compile(
+        "STRING got, word; REAL dyn[][2]; STR15 words[][3];\r"
+        "on simulate {\r"
+        "  makeArray(dyn, 3); dynamicDataTable(0, \"grid\", dyn);\r"
+        "  SetDialogVariableNoMsg(0, \"GRID\", \"7,25\", 2, 1); got = GetDialogVariable(0, \"grid\", 2, 1);\r"
+        "  makeArray(words, 2); dynamicDataTable(0, \"names\", words);\r"
+        "  SetDialogVariableNoMsg(0, \"names\", \"a name longer than fifteen\", 1, 2);\r"
+        "  word = GetDialogVariable(0, \"names\", 1, 2);\r"
+        "}\r"
+        "on checkdata { SetDialogVariableNoMsg(0, \"grid\", \"1\", 3, 0); }\r"
+        "on endsim { got = GetDialogVariable(0, \"grid\", 0, 2); }\r");
+    ASSERT_FALSE(Send(b, kSimulate));
+    EXPECT_TRUE(errors_.None());
+    EXPECT_EQ(StaticText(b, 0), "7.25");
+    EXPECT_EQ(StaticText(b, 256), "a name longer t");
+    const std::vector<runtime::TableLink> links = runtime::ReadTableLinks(b);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(Cell(b, static_cast<int16_t>(links[0].array), 2 * 2 + 1), 7.25);
+
+    Send(b, kCheckData);
+    EXPECT_EQ(errors_.Only(), kErrTableCell) << "row 3 of a three-row array";
+    errors_.Clear();
+    Send(b, kEndSim);
+    EXPECT_EQ(errors_.Only(), kErrTableCell) << "column 2 of a two-column array";
+    EXPECT_EQ(StaticText(b, 0), "");
+    DisposeGWorld(world);
 }
 
 TEST_F(DialogWindowFunctions, TablesBindToGlobalArrays) {
