@@ -87,7 +87,9 @@ TEST_F(OtherSize, TakesWholeSizesFrom3To32760) {
         EXPECT_EQ(gSizeItem, kOtherSizeItem + 1);
         EXPECT_EQ(ItemText(kOtherSizeItem + 1), expected);
         ASSERT_EQ(dialogs::AlertLog().size(), c.taken ? 0u : 1u);
-        if (!c.taken) EXPECT_TRUE(Says(dialogs::AlertLog()[0].alert, "A font size must be a whole number from 3 to 32760."));
+        if (!c.taken) {
+            EXPECT_TRUE(Says(dialogs::AlertLog()[0].alert, "A font size must be a whole number from 3 to 32760."));
+        }
     }
 }
 

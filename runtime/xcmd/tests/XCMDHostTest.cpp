@@ -201,7 +201,9 @@ TEST_F(XCMDCalls, UnservedRequestsAreReportedWhileThePreferenceIsOn) {
         EXPECT_EQ(runtime::gXCmdBlock.result, kXCmdNotImplemented);
         EXPECT_EQ(SysBeepCount() - beeps, on ? 1 : 0);
         EXPECT_EQ(dialogs::AlertLog().size(), on ? 1u : 0u);
-        if (on) EXPECT_NE(testsupport::LastAlertText().find("XCMD"), std::string::npos) << testsupport::LastAlertText();
+        if (on) {
+            EXPECT_NE(testsupport::LastAlertText().find("XCMD"), std::string::npos) << testsupport::LastAlertText();
+        }
         DisposePreferences();
     }
 }
