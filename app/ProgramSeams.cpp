@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "blockcall/NumberFormat.h"
+#include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
@@ -18,6 +19,8 @@
 #include "framework/text/ShellForEditBoxes.h"
 #include "framework/text/ShellForStyledText.h"
 #include "framework/views/ShellForViews.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/AppHooks.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "model/blocks/BlockCallState.h"
@@ -33,10 +36,13 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
 #include "modelwindow/CBorderTask.h"
+#include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/ModelPrintingSeam.h"
 #include "modelwindow/ModelWindowView.h"
 #include "plot/model/PlotPoints.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "plot/model/CGrafData.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
 #include "runtime/prompts/UserPrompts.h"
@@ -178,9 +184,30 @@ public:
         CBureaucrat* director = top != nullptr ? top->GetSupervisor() : nullptr;
         if (member(director, CPlotBox)) return kWhoPlotter;
         if (member(director, CKorvanDlgDoc)) return kWhoBlockDialog;
+        if (member(director, CHWorkShtDoc)) return kWhoHBlockWindow;
         return kWhoOther;
     }
 };
+// The model printer's block dialogs come from the dialogs' print document; a plot
+// printed alone is titled with its plot's title.
+class ProgramModelPrintParts : public ModelPrintParts {
+public:
+    CDocument* MakeDialogsDocument(CWorkSht* worksheet, CDocument* onlyDialog) override {
+        if (worksheet == nullptr) return nullptr;
+        auto* dialogs = new CDialogsDoc;
+        dialogs->IDialogsDoc(gApplication, worksheet);
+        if (onlyDialog != nullptr) dialogs->singleDialog(dynamic_cast<CKorvanDlgDoc*>(onlyDialog));
+        return dialogs;
+    }
+    void FrontTitle(CDocument* front, Str255 title) override {
+        if (auto* box = dynamic_cast<CPlotBox*>(front); box != nullptr && box->plot != nullptr) {
+            std::memcpy(title, box->plot->title, box->plot->title[0] + 1u);
+            return;
+        }
+        ModelPrintParts::FrontTitle(front, title);
+    }
+};
+ProgramModelPrintParts sModelPrintParts;
 // The help window's topics of block types come from the open libraries, in their order.
 class OpenLibrariesHelp : public HelpLibraries {
 public:
@@ -211,6 +238,7 @@ OpenLibrariesHelp sHelpLibraries;
 void InstallProgramSeams() {
     SetShellForViews(sShellViews);
     SetDocumentsForPrinting(sDocumentsForPrinting);
+    SetModelPrintParts(sModelPrintParts);
     SetShellForEditBoxes(sEditBoxes);
     SetShellForStyledText(sStyledText);
     SetModelDocuments(sModel);

@@ -21,6 +21,11 @@ void CHWorkShtDoc::IHWorkShtDoc(CHBlock* aBlock) {
     lastTask = nullptr;
     dirty = false;
     printer = nullptr;
+    ownsPrinter = false;
+    itsHeader = nullptr;
+    itsFooter = nullptr;
+    footerText[0] = 0;
+    useOwnPageNumbers = false;
     block = aBlock;
     worksheet = aBlock->Inner();
     modelDoc = worksheet->modelDoc;
@@ -55,7 +60,7 @@ void CHWorkShtDoc::Dispose() {
         worksheet = nullptr;
     }
     if (gActiveModelDoc == this) gActiveModelDoc = modelDoc;
-    CDocument::Dispose();
+    CDocHdFt::Dispose();
 }
 
 void CHWorkShtDoc::DoCommand(int32_t theCommand) {

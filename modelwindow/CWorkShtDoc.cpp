@@ -25,6 +25,7 @@
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "framework/text/CEditText.h"
 #include "modelwindow/CWorksheetPrinter.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "model/blocktypes/RunFlags.h"
@@ -51,7 +52,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
-DEFINE_CLASS_INFO(CWorkShtDoc, CDocument)
+DEFINE_CLASS_INFO(CWorkShtDoc, CDocHdFt)
 
 CWorkShtDoc* gActiveModelDoc = nullptr;
 int32_t gUntitledCount = 0;
@@ -144,6 +145,10 @@ void CWorkShtDoc::IWorkShtDoc(CDirectorOwner* aSupervisor) {
     file = nullptr;
     lastTask = nullptr;
     dirty = false;
+    itsHeader = nullptr;
+    itsFooter = nullptr;
+    footerText[0] = 0;
+    useOwnPageNumbers = false;
     MakePrinter();
     gActiveModelDoc = this;
     worksheet = new CWorkSht;
@@ -172,7 +177,7 @@ void CWorkShtDoc::Dispose() {
         gActiveModelDoc = nullptr;
         ActivateModelDatabase(nullptr);
     }
-    CDocument::Dispose();
+    CDocHdFt::Dispose();
 }
 
 // --- The window ---------------------------------------------------------------------------------------
@@ -188,6 +193,7 @@ void CWorkShtDoc::BuildWindow() {
     gopher = pane;
     pane->FitToEnclosure(true, true);   // inside the scroll bars, which stay visible
     scrollPane->InstallPanorama(pane);
+    MakeHeaderAndFooter(window);
 }
 
 void CWorkShtDoc::BuildScrollPane() {
@@ -368,6 +374,7 @@ void CWorkShtDoc::TakePrintRecord() {
     if (printer != nullptr) printer->Dispose();
     auto* worksheetPrinter = new CWorksheetPrinter;
     printer = worksheetPrinter;
+    ownsPrinter = true;
     worksheetPrinter->IWorksheetPrinter(this, reinterpret_cast<THPrint>(record));
 }
 
@@ -628,7 +635,16 @@ void CWorkShtDoc::Deactivate() {
 void CWorkShtDoc::MakePrinter() {
     CWorksheetPrinter* worksheetPrinter = new CWorksheetPrinter;
     printer = worksheetPrinter;
+    ownsPrinter = true;
     worksheetPrinter->IWorksheetPrinter(this, nullptr);
+}
+
+void CWorkShtDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
+    CDocHdFt::AboutToPrint(firstPage, lastPage);
+    Str255 title;
+    title[0] = 0;
+    if (window != nullptr) window->GetTitle(title);
+    if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
 }
 
 // --- The run ------------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 //     doc->OpenPath("/models/Tank.mok");     // or doc->NewFile()
 #include <string>
 
-#include "framework/docs/CDocument.h"
+#include "shell/printing/CDocHdFt.h"
 #include "model/files/ModelFile.h"
 
 class CKorvanFile;
@@ -69,7 +69,7 @@ constexpr int32_t kModelTimerInterval = 6000;
 constexpr int32_t kSaveSlack = 10000;
 constexpr double kUnknownFreeSpace = 1.0e9;
 
-class CWorkShtDoc : public CDocument {
+class CWorkShtDoc : public CDocHdFt {
     DECLARE_CLASS_INFO(CWorkShtDoc)
 public:
     // A new model under `aSupervisor` (the application): its worksheet and defaults; the
@@ -95,6 +95,8 @@ public:
     // While the model runs, closing asks the run to stop and waits.
     Boolean ConfirmClose(Boolean quitting) override;
     void MakePrinter() override;
+    // The printed pages carry the model window's title in their header.
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
 
     virtual void BuildWindow();
     virtual void BuildScrollPane();

@@ -114,6 +114,7 @@ public:
     int16_t printProgress = 0;
     int16_t printScale = 0;              // the scale the pane had when printing began
     LongPt printSavedPosition = {0, 0};
+    int32_t printSavedH = 0, printSavedV = 0;   // the pane's place in its window
 
 private:
     // The screen size of one printed page (0 when there is no printer or page).

@@ -9,6 +9,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/CWorksheetPrinter.h"
 #include "shell/Scaling.h"
+#include "shell/printing/CDocHdFt.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/utilities/NumberStrings.h"
 #include "toolbox/windows/Windows.h"
@@ -180,6 +181,10 @@ void CWorkShtPane::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     Prepare();
     gCurrentScale = 0;
     CPanorama::AboutToPrint(firstPage, lastPage);
+    // The page header takes the top of every page.
+    printSavedH = horizEncl;
+    printSavedV = vertEncl;
+    Place(1, kHeaderHeight + 1, false);
     printing = true;
     printProgress = 0;
 }
@@ -228,6 +233,7 @@ void CWorkShtPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHei
 
 void CWorkShtPane::DonePrinting() {
     CPanorama::DonePrinting();
+    Place(printSavedH, printSavedV, false);
     printing = false;
     ScrollTo(&printSavedPosition, false);
     CalculateWorksheetBounds();

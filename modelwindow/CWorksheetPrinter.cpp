@@ -1,27 +1,52 @@
 // modelwindow/CWorksheetPrinter.cpp
 #include "modelwindow/CWorksheetPrinter.h"
 
-#include "framework/core/Failure.h"
-#include "framework/docs/CDocument.h"
-#include "framework/core/ToolboxUtils.h"
-#include "framework/views/ShellForViews.h"
-#include "model/hblocks/CHBlock.h"
-#include "model/hblocks/HBlockPrinting.h"
+#include <cstring>
+#include <string>
+
+#include "framework/app/CApplication.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/CKorvanArray.h"
-#include "model/worksheet/CWorkSht.h"
-#include "modelwindow/CWorkShtDoc.h"
-#include "toolbox/dialogs/Dialogs.h"
+#include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
+#include "framework/docs/CDocument.h"
+#include "framework/text/CAbstractText.h"
+#include "framework/views/ShellForViews.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/hblocks/CHBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CHWorkShtDoc.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/ModelPrintingSeam.h"
+#include "shell/printing/CPrintDLOG.h"
+#include "shell/printing/PrintingSeam.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
-#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 
-DEFINE_CLASS_INFO(CWorksheetPrinter, CPrinter)
+DEFINE_CLASS_INFO(CWorksheetPrinter, CKorvanPrinter)
 
 namespace {
 
 constexpr int16_t kWatchCursorID = 4;
+// Items of the print options dialog read after it ends with kPrintOptionsOK.
+enum : int16_t {
+    kOption5Item = 5,
+    kHierarchyItem = 6,
+    kAllBlocksItem = 9,
+    kOption10Item = 10,
+    kTablesItem = 12,
+    kOption14Item = 14,
+    kPlotPagesItem = 15,
+    kPlotTablesItem = 16,
+    kAllTabsItem = 20,
+};
 
 void ShowWatch() {
     if (CursHandle watch = MacGetCursor(kWatchCursorID); watch != nullptr && *watch != nullptr)
@@ -31,39 +56,107 @@ void ShowWatch() {
 // The printer's document for the life of the guard, and the one before it after.
 class PrintingDocument {
 public:
-    PrintingDocument(CPrinter* printer, CDocument* doc) : printer_(printer), saved_(printer->document) {
-        printer_->document = doc;
+    PrintingDocument(CKorvanPrinter* printer, CDocument* doc) : printer_(printer), saved_(printer->document) {
+        printer_->changeDoc(doc);
     }
-    ~PrintingDocument() { printer_->document = saved_; }
+    ~PrintingDocument() { printer_->changeDoc(saved_); }
     PrintingDocument(const PrintingDocument&) = delete;
     PrintingDocument& operator=(const PrintingDocument&) = delete;
 
 private:
-    CPrinter* printer_;
+    CKorvanPrinter* printer_;
     CDocument* saved_;
 };
+
+// A document without a printer of its own (a hierarchical block's window) borrows this
+// one while it prints.
+class LentPrinter {
+public:
+    LentPrinter(CDocument* doc, CPrinter* printer) : doc_(doc), lent_(doc->printer == nullptr) {
+        if (lent_) doc_->printer = printer;
+    }
+    ~LentPrinter() {
+        if (lent_) doc_->printer = nullptr;
+    }
+    LentPrinter(const LentPrinter&) = delete;
+    LentPrinter& operator=(const LentPrinter&) = delete;
+
+private:
+    CDocument* doc_;
+    Boolean lent_;
+};
+
+// The document of the desktop's front window.
+CDocument* FrontDocument() {
+    CWindow* top = gDesktop != nullptr ? gDesktop->GetTopTCLWindow() : nullptr;
+    CBureaucrat* director = top != nullptr ? top->GetSupervisor() : nullptr;
+    return member(director, CDocument) ? static_cast<CDocument*>(director) : nullptr;
+}
+
+int32_t NumberIn(CAbstractText* text) {
+    Handle h = text->GetTextHandle();
+    if (h == nullptr || *h == nullptr) return 0;
+    const std::string digits(*h, *h + GetHandleSize(h));
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoi(digits);
+}
 
 }  // namespace
 
 Boolean CWorksheetPrinter::IWorksheetPrinter(CDocument* modelDoc, THPrint aPrintRecord) {
     modelDocument = modelDoc;
-    return IPrinter(modelDoc, aPrintRecord);
+    jobRunning_ = false;
+    return IKorvanPrinter(modelDoc, aPrintRecord);
 }
 
 Boolean CWorksheetPrinter::OpenPrintMgr(Boolean warn) {
-    CPrinter::OpenPrintMgr(false);
-    if (PrError() == noErr) return true;
-    if (warn && !warned) {
-        PositionDialog('ALRT', kPrintMgrAlert);
-        StopAlert(kPrintMgrAlert, nullptr);
-        warned = true;
+    CNoWarningPrinter::OpenPrintMgr(false);
+    const OSErr err = PrError();
+    if (err == noErr) return true;
+    if (warn) {
+        if (err == kNoPrinterError) {
+            Str255 text;
+            GetIndString(text, kPrintErrorList, kNoPrinterString);
+            postError(0, text);
+            warnedOnce = true;
+        } else if (!warnedOnce) {
+            PositionDialog('ALRT', kPrintMgrAlert);
+            StopAlert(kPrintMgrAlert, nullptr);
+            warnedOnce = true;
+        }
     }
     return false;
 }
 
+Boolean CWorksheetPrinter::KeepsPrintDocument() { return jobRunning_; }
+
+void CWorksheetPrinter::ClosePrintMgr() {
+    if (jobRunning_ && docOpen) {
+        // Between the parts of a job only the Printing Manager closes; the print
+        // document collects the pages of every part.
+        if (!printMgrOpen) return;
+        if (pageOpen) {
+            pageOpen = false;
+            PrClosePage(printPort);
+        }
+        printMgrOpen = false;
+        PrClose();
+        if (savedResFile != -1) {
+            UseResFile(savedResFile);
+            savedResFile = -1;
+        }
+        return;
+    }
+    CKorvanPrinter::ClosePrintMgr();
+}
+
 Boolean CWorksheetPrinter::DoPageSetup() {
-    const Boolean changed = CPrinter::DoPageSetup();
-    if (changed && modelDocument != nullptr && modelDocument->mainPane != nullptr) modelDocument->mainPane->Refresh();
+    const Boolean changed = CNoWarningPrinter::DoPageSetup();
+    if (!changed) return changed;
+    // The page breaks the windows show follow the new page.
+    if (CDocument* front = FrontDocument(); front != nullptr && front->mainPane != nullptr) front->mainPane->Refresh();
+    if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument); model != nullptr && model->pane != nullptr)
+        model->pane->Refresh();
     return changed;
 }
 
@@ -71,18 +164,57 @@ void CWorksheetPrinter::SetLevels(int32_t count) {
     levels = static_cast<int16_t>(count >= 1 && count <= kMaxHierarchyLevels ? count : 1);
 }
 
-void CWorksheetPrinter::printEveryThing() {
-    THPrint record = GetPrintRecord();
-    Boolean confirmed = false;
-    if (!OpenPrintMgr(true)) return;
-    TRY {
-        if (record != nullptr) {
-            confirmed = PrJobDialog(record);
-            FailOSErr(PrError());
+int16_t CWorksheetPrinter::korvanDLOG(int16_t kind) {
+    auto* dlog = new CPrintDLOG;
+    dlog->IPrintDLOG(gApplication, kind);
+    FlushEvents(everyEvent, 0);
+    const auto item = static_cast<int16_t>(dlog->DoModalDialog(kPrintOptionsOK));
+    if (item == kPrintOptionsOK) {
+        printWorksheetOption = dlog->ItemOn(kPrintWorksheetItem);
+        option5 = dlog->ItemOn(kOption5Item);
+        printHierarchyOption = dlog->ItemOn(kHierarchyItem);
+        if (printHierarchyOption) {
+            CView* field = dlog->window->FindViewByID(kPrintLevelsItem);
+            SetLevels(field != nullptr && member(field, CAbstractText) ? NumberIn(static_cast<CAbstractText*>(field)) : 1);
         }
-    } CATCH {
-        ClosePrintMgr();
-    } ENDTRY
+        printAllBlocks = dlog->ItemOn(kAllBlocksItem);
+        option10 = dlog->ItemOn(kOption10Item);
+        printDialogsOption = dlog->ItemOn(kPrintDialogsItem);
+        printDialogTables = dlog->ItemOn(kTablesItem);
+        option14 = dlog->ItemOn(kOption14Item);
+        printPlotPages = dlog->ItemOn(kPlotPagesItem);
+        printPlotTables = dlog->ItemOn(kPlotTablesItem);
+        printNotebookOption = dlog->ItemOn(kPrintNotebookItem);
+        printAllTabs = dlog->ItemOn(kAllTabsItem);
+        printFrame = dlog->ItemOn(kPrintRememberedItem);
+        // The model keeps the frame choice in its options block.
+        if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument)) {
+            model->document.doc.options[kPrintFrameOption] = 0;
+            model->document.doc.options[kPrintFrameOption + 1] = printFrame ? 1 : 0;
+        }
+    }
+    dlog->Dispose();
+    return item;
+}
+
+void CWorksheetPrinter::printEveryThing() {
+    printKind = who();
+    Boolean confirmed = false;
+    if (OpenPrintMgr(true)) {
+        TRY {
+            // A notebook or an include file has no options: the job dialog comes at once.
+            const Boolean ask = printKind == kWhoNotebook || printKind == kWhoInclude ||
+                                korvanDLOG(printKind) == kPrintOptionsOK;
+            THPrint record = GetPrintRecord();
+            if (ask && record != nullptr) {
+                confirmed = PrJobDialog(record);
+                FailOSErr(PrError());
+            }
+        } CATCH {
+            ClosePrintMgr();
+        } ENDTRY
+    }
+    THPrint record = GetPrintRecord();
     if (record == nullptr) {
         ClosePrintMgr();
         return;
@@ -95,65 +227,135 @@ void CWorksheetPrinter::printEveryThing() {
 
 void CWorksheetPrinter::DoPrintAll() {
     ShowWatch();
+    THPrint record = GetPrintRecord();
     TRY {
         pageCounter = 1;
         topDocOnly = false;
-        // The model keeps the frame-every-page choice in its options (bytes 14 and 15).
-        if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument))
-            printFrame = (model->document.doc.options[kPrintFrameOption] | model->document.doc.options[kPrintFrameOption + 1]) != 0;
-        if (modelDocument != nullptr && modelDocument->window != nullptr) modelDocument->window->GetTitle(title);
-        if (modelDocument != nullptr && modelDocument->mainPane != nullptr) modelDocument->mainPane->Refresh();
-        if (printWorksheetOption) printWorksheet(modelDocument);
+        jobRunning_ = true;
+        if (modelDocument != nullptr && modelDocument->window != nullptr) modelDocument->window->GetTitle(printName);
+        if (printKind == kWhoPlotter || printKind == kWhoBlockDialog || printKind == kWhoNotebook ||
+            printKind == kWhoInclude) {
+            printTopDoc();
+        } else {
+            if (gActiveModelDoc != nullptr && gActiveModelDoc->pane != nullptr) gActiveModelDoc->pane->Refresh();
+            CDocument* doc = gActiveModelDoc != nullptr ? static_cast<CDocument*>(gActiveModelDoc) : modelDocument;
+            if (printKind == kWhoHBlockWindow)
+                if (CDocument* front = FrontDocument(); member(front, CHWorkShtDoc)) doc = front;
+            if (printWorksheetOption) printWorksheet(doc);
+            if (printDialogsOption) printDialogs(doc);
+            if (printNotebookOption) printNoteBook();
+        }
+        // The parts' pages become one file.
+        jobRunning_ = false;
+        if (docOpen && printPort != nullptr) {
+            docOpen = false;
+            PrCloseDoc(printPort);
+            printPort = nullptr;
+            if (record != nullptr && (**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
+                PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
+            FailOSErr(PrError());
+        }
     } CATCH {
+        // A job that failed part way leaves no file behind.
+        jobRunning_ = false;
+        if (docOpen && PrError() == noErr) PrSetError(iPrAbort);
+        if (!printMgrOpen && docOpen) OpenPrintMgr(false);
         ClosePrintMgr();
         if (document != nullptr) document->DonePrinting();
+        if (record != nullptr) {
+            (**record).prJob.iFstPage = kJobFirstPage;
+            (**record).prJob.iLstPage = kJobLastPage;
+        }
+        TheShellForViews().SetCursor(&qd.arrow);
     } ENDTRY
-    if (THPrint record = GetPrintRecord()) {
-        (**record).prJob.iFstPage = kFirstPrintPage;
-        (**record).prJob.iLstPage = kLastPrintPage;
+    if (record != nullptr) {
+        (**record).prJob.iFstPage = kJobFirstPage;
+        (**record).prJob.iLstPage = kJobLastPage;
     }
     TheShellForViews().SetCursor(&qd.arrow);
 }
 
-void CWorksheetPrinter::printWorksheet(CDocument* doc) {
-    if (doc == nullptr) return;
+void CWorksheetPrinter::PrintDocumentPages(CDocument* doc, int16_t first, int16_t last) {
+    LentPrinter lent(doc, this);
     PrintingDocument printing(this, doc);
     ResetPagination();
-    PrintPageRange(firstPage, lastPage);
-    // The windows of the hierarchical blocks, as many levels down as the job asks.
-    auto* model = dynamic_cast<CWorkShtDoc*>(doc);
-    if (!printHierarchyOption || levels <= 0 || model == nullptr || model->worksheet == nullptr) return;
-    CKorvanArray* objects = model->worksheet->objects;
-    for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i)
-        if (CObject* item = objects->NthItem(i); item != nullptr && member(item, CHBlock))
-            printDeeper(static_cast<CHBlock*>(item)->Inner(), levels - 1);
+    PrintPageRange(first, last);
 }
 
-void CWorksheetPrinter::PrintPageRange(int16_t first, int16_t last) {
-    if (document == nullptr) return;
-    nothingToPrint = false;
-    document->AboutToPrint(&first, &last);
+void CWorksheetPrinter::printWorksheet(CDocument* doc) {
+    if (doc == nullptr) return;
     TRY {
-        if (!nothingToPrint) {
-            if (!printMgrOpen) OpenPrintMgr(false);
-            FailOSErr(PrError());
-            printPort = PrOpenDoc(printRecord, nullptr, nullptr);
-            FailOSErr(PrError());
-            docOpen = printPort != nullptr;
-            for (int16_t page = first; docOpen && page <= last; ++page, ++pageCounter) {
-                PrOpenPage(printPort, nullptr);
-                pageOpen = true;
-                document->PrintPageOfDoc(page);
-                pageOpen = false;
-                PrClosePage(printPort);
-                FailOSErr(PrError());
-            }
-            if (docOpen) PrCloseDoc(printPort);
-            docOpen = false;
-            printPort = nullptr;
-        }
+        PrintDocumentPages(doc, static_cast<int16_t>(firstPage), static_cast<int16_t>(lastPage));
+        auto* model = dynamic_cast<CWorkShtDoc*>(doc);
+        if (printHierarchyOption && levels > 0 && model != nullptr && model->worksheet != nullptr)
+            PrintDeeper(model->worksheet, levels);
+        doc->DonePrinting();
     } CATCH {
-        document->DonePrinting();
+        ClosePrintMgr();
+        doc->DonePrinting();
     } ENDTRY
-    document->DonePrinting();
 }
+
+// Every hierarchical block of `worksheet` prints its contents in its window, opened for
+// the print when it was closed, and its own hierarchical blocks `deeper` - 1 levels on.
+void CWorksheetPrinter::PrintDeeper(CWorkSht* worksheet, int16_t deeper) {
+    if (deeper <= 0 || worksheet == nullptr || worksheet->objects == nullptr) return;
+    for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i) {
+        CObject* item = worksheet->objects->NthItem(i);
+        if (!member(item, CHBlock)) continue;
+        auto* block = static_cast<CHBlock*>(item);
+        if (block->Inner() == nullptr) continue;
+        CHWorkShtDoc* window = dynamic_cast<CHWorkShtDoc*>(block->itsWindow);
+        const Boolean openedHere = window == nullptr;
+        if (openedHere) {
+            window = new CHWorkShtDoc;
+            window->IHWorkShtDoc(block);
+            block->itsWindow = window;
+        }
+        TRY {
+            PrintDocumentPages(window, static_cast<int16_t>(firstPage), static_cast<int16_t>(lastPage));
+            PrintDeeper(block->Inner(), static_cast<int16_t>(deeper - 1));
+        } CATCH {
+            if (openedHere) window->Dispose();
+        } ENDTRY
+        if (openedHere) window->Dispose();
+    }
+}
+
+void CWorksheetPrinter::printDialogs(CDocument* doc) {
+    auto* model = dynamic_cast<CWorkShtDoc*>(doc);
+    if (model == nullptr || model->worksheet == nullptr) return;
+    CDocument* dialogs = TheModelPrintParts().MakeDialogsDocument(model->worksheet, nullptr);
+    if (dialogs == nullptr) return;
+    TRY {
+        PrintDocumentPages(dialogs, 1, kLastDialogsPage);
+    } CATCH {
+        dialogs->Dispose();
+    } ENDTRY
+    dialogs->Dispose();
+}
+
+void CWorksheetPrinter::printTopDoc() {
+    CDocument* front = FrontDocument();
+    if (front == nullptr) return;
+    topDocOnly = true;
+    if (printKind == kWhoInclude || printKind == kWhoPlotter) TheModelPrintParts().FrontTitle(front, printName);
+    CDocument* dialogs = nullptr;
+    if (printKind == kWhoBlockDialog) {
+        CWorkSht* worksheet = gActiveModelDoc != nullptr ? gActiveModelDoc->worksheet : nullptr;
+        dialogs = TheModelPrintParts().MakeDialogsDocument(worksheet, front);
+        if (dialogs == nullptr) return;
+    }
+    TRY {
+        PrintDocumentPages(dialogs != nullptr ? dialogs : front, static_cast<int16_t>(firstPage),
+                           static_cast<int16_t>(lastPage));
+    } CATCH {
+        if (dialogs != nullptr) dialogs->Dispose();
+    } ENDTRY
+    if (dialogs != nullptr) dialogs->Dispose();
+}
+
+// The program has no notebook window yet: a model's notebook has nothing to print.
+void CWorksheetPrinter::printNoteBook() {}
+
+void CWorksheetPrinter::printPlotter() {}

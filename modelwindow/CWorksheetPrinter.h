@@ -1,69 +1,84 @@
 // modelwindow/CWorksheetPrinter.h
 #pragma once
-// The printer of a model document: the Print command shows the job dialog and prints
-// the parts of the model its options name, each through the page printing of the
-// document's panes. The worksheet's pages come from the worksheet pane's print hooks.
+// The printer of a model document. The Print command asks the print options, shows the
+// job dialog and prints the parts of the model the options name into one print
+// document: the worksheet (with the worksheets inside its hierarchical blocks, level by
+// level), the dialogs of its blocks and its notebook. When the front window is a plot,
+// a block dialog, the notebook or an include file, that window alone is printed.
 //
 //     CWorksheetPrinter* p = new CWorksheetPrinter;
 //     p->IWorksheetPrinter(modelDoc, nullptr);
 //     p->printEveryThing();                // the Print command
-#include "framework/printing/CPrinter.h"
+#include "shell/printing/CKorvanPrinter.h"
 
-class CWorkShtDoc;
+class CDocument;
+class CWorkSht;
 
-// Document kinds of the front window.
-constexpr int16_t kPrintKindPlot = 1;
-constexpr int16_t kPrintKindDialog = 2;
-constexpr int16_t kPrintKindNotebook = 3;
-constexpr int16_t kPrintKindHBlock = 4;
-constexpr int16_t kPrintKindOther = 5;
-constexpr int16_t kPrintKindInclude = 9;
-// The page numbers the job dialog offers.
-constexpr int16_t kFirstPrintPage = 1;
-constexpr int16_t kLastPrintPage = 9999;
+// The item of the print options dialog that goes on to print.
+constexpr int16_t kPrintOptionsOK = 100;
 constexpr int16_t kMaxHierarchyLevels = 999;
+// The pages of the dialogs document that are asked for.
+constexpr int16_t kLastDialogsPage = 999;
 // The frame-every-worksheet-page choice in the model's options block (16-bit).
 constexpr int kPrintFrameOption = 14;
+// The run-time error shown when the Printing Manager is missing: string 18 of list 330.
+constexpr OSErr kNoPrinterError = -42;
+constexpr int16_t kPrintErrorList = 330;
+constexpr int16_t kNoPrinterString = 18;
 
-class CWorksheetPrinter : public CPrinter {
+class CWorksheetPrinter : public CKorvanPrinter {
     DECLARE_CLASS_INFO(CWorksheetPrinter)
 public:
     Boolean IWorksheetPrinter(CDocument* modelDoc, THPrint aPrintRecord);
 
-    // Opens the Printing Manager; when it cannot be opened and `warn` is set, the stop
-    // alert is shown the first time only.
+    // Opens the Printing Manager; when it cannot be opened and `warn` is set, a missing
+    // printer is reported through the run-time error reporter and any other error with
+    // the stop alert, the first time only.
     Boolean OpenPrintMgr(Boolean warn) override;
-    // The page setup; a changed page moves the page breaks the worksheet shows.
+    // Leaves the job's print document open while the job still prints further parts.
+    void ClosePrintMgr() override;
+    // The page setup; a changed page moves the page breaks the windows show.
     Boolean DoPageSetup() override;
-    // The whole Print command: the job dialog, then the parts the options ask for.
+    Boolean KeepsPrintDocument() override;
+
+    // The whole Print command: the print options, the job dialog, then DoPrintAll.
     virtual void printEveryThing();
+    // Prints what the options ask for into one print document.
     virtual void DoPrintAll();
+    // Runs the print options dialog for the front window's kind; answers the item that
+    // ended it and, for kPrintOptionsOK, keeps the options it shows.
+    virtual int16_t korvanDLOG(int16_t kind);
     virtual void printWorksheet(CDocument* doc);
-    // The pages first to last of the printer's document, into one print document.
-    void PrintPageRange(int16_t firstPage, int16_t lastPage) override;
+    virtual void printDialogs(CDocument* doc);
+    virtual void printTopDoc();
+    virtual void printNoteBook();
+    // Plots print with their block dialogs or from their own window.
+    virtual void printPlotter();
+
     // Sets the number of hierarchy levels from the options' text: 1 to 999, else 1.
-    void SetLevels(int32_t levels);
+    void SetLevels(int32_t count);
+    // The pages of `doc` in the chosen range, with this printer lent to it.
+    void PrintDocumentPages(CDocument* doc, int16_t first, int16_t last);
 
     CDocument* modelDocument;
-    int16_t who = kPrintKindOther;
-    int16_t firstPage = kFirstPrintPage;
-    int16_t lastPage = kLastPrintPage;
-    int16_t pageCounter = 1;
-    Str255 title = {};
-    // The options, one byte each, as the print options keep them.
+    // The options, one byte each, as the print options dialog leaves them.
     Boolean printWorksheetOption = true;
+    Boolean option5 = true;              // kept; model printing does not read it
     Boolean printHierarchyOption = false;
-    Boolean allDialogsOption = false;
+    Boolean printAllBlocks = true;       // off: only the selected blocks' dialogs
+    Boolean option10 = false;            // kept; model printing does not read it
     Boolean printDialogsOption = false;
-    Boolean dataTablesOption = false;
-    Boolean plottersOption = false;
-    Boolean plotDataOption = false;
+    Boolean printDialogTables = false;
+    Boolean option14 = true;             // kept; model printing does not read it
+    Boolean printPlotPages = false;
+    Boolean printPlotTables = false;
     Boolean printNotebookOption = false;
-    Boolean allTabsOption = false;
+    Boolean printAllTabs = false;
     Boolean printFrame = false;          // frame every worksheet page
     int16_t levels = 1;
     Boolean topDocOnly = false;
-    Boolean warned = false;
-    // Set by a pane whose contents are too small to print: the job prints no page.
-    Boolean nothingToPrint = false;
+
+private:
+    void PrintDeeper(CWorkSht* worksheet, int16_t deeper);
+    Boolean jobRunning_ = false;         // the job's one print document stays open
 };

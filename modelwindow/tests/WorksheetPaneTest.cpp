@@ -319,6 +319,7 @@ TEST_F(WorksheetPane, PrintingTheWorksheetWritesItsPagesToThePdf) {
     PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
     LongPt was;
     pane_->GetPosition(&was);
+    host::Headless().PostKey(0x24, 0x0D);   // the print options as they are
     doc_->DoCommand(cmdPrint);
     ASSERT_EQ(PrError(), noErr);
     const std::string info = Shell("pdfinfo '" + pdf + "'");
@@ -390,6 +391,7 @@ TEST_F(ModelWindow, AWorksheetTooSmallToSeePrintsNoPage) {
     EXPECT_LT(h, 5);
     const std::string pdf = folder_.Path("empty.pdf");
     PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    host::Headless().PostKey(0x24, 0x0D);
     doc->DoCommand(cmdPrint);
     EXPECT_EQ(PrError(), noErr);
     EXPECT_FALSE(std::filesystem::exists(pdf)) << "no page, so no print document";

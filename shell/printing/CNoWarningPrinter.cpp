@@ -92,6 +92,7 @@ void CNoWarningPrinter::DoPrint() {
 }
 
 void CNoWarningPrinter::ghostWindow() {}
+Boolean CNoWarningPrinter::KeepsPrintDocument() { return false; }
 void CNoWarningPrinter::killGhost() {}
 
 void CNoWarningPrinter::FinishJob() {
@@ -120,8 +121,10 @@ void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
             // The platform numbers the pages the loop produces from 1.
             (**record).prJob.iFstPage = 1;
             (**record).prJob.iLstPage = static_cast<int16_t>(last - first + 1);
-            docOpen = true;
-            printPort = PrOpenDoc(record, nullptr, nullptr);
+            if (!docOpen || printPort == nullptr) {
+                docOpen = true;
+                printPort = PrOpenDoc(record, nullptr, nullptr);
+            }
             for (int16_t page = first; page <= last && page >= first; ++page) {
                 if (PrError() != noErr) continue;
                 pageOpen = true;
@@ -130,11 +133,13 @@ void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
                 pageOpen = false;
                 PrClosePage(printPort);
             }
-            docOpen = false;
-            PrCloseDoc(printPort);
-            printPort = nullptr;
-            if ((**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
-                PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
+            if (!KeepsPrintDocument()) {
+                docOpen = false;
+                PrCloseDoc(printPort);
+                printPort = nullptr;
+                if ((**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
+                    PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
+            }
             jobError = PrError();
             if (jobError != noErr && jobError != kPrintCancelled) FailOSErr(jobError);
         } else {

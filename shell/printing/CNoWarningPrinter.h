@@ -30,6 +30,9 @@ public:
     virtual void killGhost();
     // The page geometry straight from the print record's page rectangle.
     virtual void UpdateWidthAndHeight();
+    // True while a job that prints several documents keeps one print document open for
+    // all of them: the loop then prints into the open one and leaves it open.
+    virtual Boolean KeepsPrintDocument();
 
     int32_t pageTop;
     int32_t pageBottom;

@@ -1,0 +1,161 @@
+// The model printed into one PDF: the worksheet with the worksheets inside its
+// hierarchical blocks down to the levels asked for, the block dialogs, the header title;
+// a block dialog in front printed alone; Return in the print options dialog prints.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "examples/BlockValues.h"
+#include "examples/SampleModels.h"
+#include "framework/core/StandardCommands.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/hblocks/CHBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CHWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/CWorksheetPrinter.h"
+#include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/printing/PrintingSeam.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/Printing.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PdfPages(const std::string& pdf) {
+    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+class ModelPrinting : public ModelWindow {
+protected:
+    void SetUp() override {
+        ModelWindow::SetUp();
+        doc_ = OpenTank();
+        ASSERT_NE(doc_, nullptr);
+        doc_->window->Select();
+        printer_ = dynamic_cast<CWorksheetPrinter*>(doc_->printer);
+        ASSERT_NE(printer_, nullptr);
+    }
+    // "Outer" holds the demand blocks; inside it "Nested" holds the rate and the factor.
+    void MakeTwoLevels() {
+        CWorkSht* ws = doc_->worksheet;
+        ws->UnselectAll();
+        for (const char* label : {sample::kDemandRate, sample::kDemandFactor, sample::kDemand})
+            sample::FindBlock(ws, label)->SelectWkObj(false, true);
+        CHBlock* outer = doc_->pane->MakeIntoHBlock(reinterpret_cast<const unsigned char*>("\x05" "Outer"));
+        ASSERT_NE(outer, nullptr);
+        outer->DoubleClick(Point{0, 0}, 0, 0, false);
+        auto* window = dynamic_cast<CHWorkShtDoc*>(outer->itsWindow);
+        ASSERT_NE(window, nullptr);
+        CWorkSht* inner = outer->Inner();
+        inner->UnselectAll();
+        for (const char* label : {sample::kDemandRate, sample::kDemandFactor})
+            sample::FindBlock(inner, label)->SelectWkObj(false, true);
+        ASSERT_NE(window->pane->MakeIntoHBlock(reinterpret_cast<const unsigned char*>("\x06" "Nested")), nullptr);
+        window->Dispose();
+        doc_->window->Select();
+    }
+    // The job dialog's answer, then the parts the options name.
+    void PrintAll(const std::string& pdf) {
+        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+        THPrint record = printer_->GetPrintRecord();
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(PrJobDialog(record));
+        printer_->firstPage = 1;
+        printer_->lastPage = 9999;
+        printer_->printKind = printer_->who();
+        printer_->DoPrintAll();
+        EXPECT_EQ((**record).prJob.iFstPage, 1);
+        EXPECT_EQ((**record).prJob.iLstPage, 9999) << "the range is reset after every print";
+    }
+
+    CWorkShtDoc* doc_ = nullptr;
+    CWorksheetPrinter* printer_ = nullptr;
+};
+
+TEST_F(ModelPrinting, HierarchyLevelsAndDialogsGoIntoOneFileWithTheTitleInTheFooters) {
+    MakeTwoLevels();
+    printer_->printWorksheetOption = true;
+    printer_->printHierarchyOption = true;
+    printer_->printDialogsOption = false;
+
+    printer_->SetLevels(1);
+    const std::string one = folder_.Path("one.pdf");
+    PrintAll(one);
+    printer_->SetLevels(2);
+    const std::string two = folder_.Path("two.pdf");
+    PrintAll(two);
+    const int onePages = PdfPages(one), twoPages = PdfPages(two);
+    EXPECT_GE(onePages, 2) << "the model's worksheet and Outer's";
+    EXPECT_GT(twoPages, onePages) << "Nested's worksheet as well";
+    const std::string oneText = Shell("pdftotext -layout '" + one + "' -");
+    const std::string twoText = Shell("pdftotext -layout '" + two + "' -");
+    EXPECT_NE(oneText.find(sample::kTank), std::string::npos) << oneText;
+    EXPECT_NE(oneText.find(sample::kDemand), std::string::npos) << "Outer's contents show";
+    EXPECT_EQ(oneText.find(sample::kDemandFactor), std::string::npos) << "only one level deep";
+    EXPECT_NE(twoText.find(sample::kDemandFactor), std::string::npos) << twoText;
+    EXPECT_NE(twoText.find("Tank.mok - 1"), std::string::npos) << "the title and the running page number";
+    EXPECT_NE(twoText.find("Tank.mok - " + std::to_string(twoPages)), std::string::npos) << twoText;
+    EXPECT_EQ(printer_->document, doc_) << "the printer's document is put back";
+    EXPECT_FALSE(doc_->pane->printing);
+
+    // With the block dialogs: a page for each, titled with its block.
+    printer_->printDialogsOption = true;
+    const std::string all = folder_.Path("all.pdf");
+    PrintAll(all);
+    const std::string allText = Shell("pdftotext -layout '" + all + "' -");
+    EXPECT_GT(PdfPages(all), twoPages);
+    EXPECT_NE(allText.find("Block dialogs"), std::string::npos) << allText;
+    EXPECT_NE(allText.find(sample::kInflowBase), std::string::npos) << allText;
+    CBlock* tank = sample::FindBlock(doc_->worksheet, sample::kTank);
+    EXPECT_EQ(tank->openDoc, nullptr) << "a dialog made for the print is closed again";
+
+    // Levels out of range print one level.
+    for (int32_t count : {0, 1000}) {
+        printer_->SetLevels(count);
+        EXPECT_EQ(printer_->levels, 1) << count;
+    }
+}
+
+TEST_F(ModelPrinting, TheFrontBlockDialogPrintsAlone) {
+    CBlock* tank = sample::FindBlock(doc_->worksheet, sample::kTank);
+    ASSERT_NE(tank, nullptr);
+    tank->OpenDialogBox(false);
+    ASSERT_NE(tank->openDoc, nullptr);
+    ASSERT_EQ(printer_->who(), kWhoBlockDialog);
+    printer_->printWorksheetOption = true;   // not read for a dialog in front
+    const std::string pdf = folder_.Path("dialog.pdf");
+    PrintAll(pdf);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find(sample::kTank), std::string::npos) << text;
+    EXPECT_EQ(text.find(sample::kInflowBase), std::string::npos) << "no other block's dialog";
+    EXPECT_TRUE(printer_->topDocOnly);
+    EXPECT_NE(tank->openDoc, nullptr) << "the dialog that was open stays open";
+}
+
+TEST_F(ModelPrinting, ReturnInTheOptionsDialogPrintsTheModelsChoices) {
+    // Return keeps the choices shown: the worksheet alone, one level.
+    const std::string printed = folder_.Path("printed.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, printed, 1, 9999, 1});
+    host::Headless().PostKey(0x24, 0x0D);
+    doc_->DoCommand(cmdPrint);
+    EXPECT_TRUE(printer_->printWorksheetOption);
+    EXPECT_FALSE(printer_->printDialogsOption);
+    EXPECT_GE(PdfPages(printed), 1);
+}
+
+}  // namespace
