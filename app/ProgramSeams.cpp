@@ -192,10 +192,11 @@ public:
 // printed alone is titled with its plot's title.
 class ProgramModelPrintParts : public ModelPrintParts {
 public:
-    CDocument* MakeDialogsDocument(CWorkSht* worksheet, CDocument* onlyDialog) override {
+    CDocument* MakeDialogsDocument(CWorkSht* worksheet, CDocument* onlyDialog, Boolean allBlocks) override {
         if (worksheet == nullptr) return nullptr;
         auto* dialogs = new CDialogsDoc;
         dialogs->IDialogsDoc(gApplication, worksheet);
+        dialogs->allBlocks = allBlocks;
         if (onlyDialog != nullptr) dialogs->singleDialog(dynamic_cast<CKorvanDlgDoc*>(onlyDialog));
         return dialogs;
     }

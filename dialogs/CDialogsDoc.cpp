@@ -16,7 +16,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/worksheet/CWorkSht.h"
-#include "modelwindow/CWorksheetPrinter.h"
+#include "shell/printing/CNoWarningPrinter.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -36,6 +36,7 @@ void CDialogsDoc::IDialogsDoc(CDirectorOwner* anApplication, CWorkSht* aWorkSht)
     workSht = aWorkSht;
     onlyBlock = nullptr;
     oneDialog = false;
+    allBlocks = true;
     window = new CWindow;
     window->IWindow(kDialogsWindow, false, gDesktop, this);
     MakeHeaderAndFooter(window);
@@ -52,15 +53,13 @@ void CDialogsDoc::singleDialog(CKorvanDlgDoc* dlgDoc) {
 std::vector<CBlock*> CDialogsDoc::BlocksToPrint() {
     std::vector<CBlock*> blocks;
     if (workSht == nullptr || workSht->objects == nullptr) return blocks;
-    auto* options = dynamic_cast<CWorksheetPrinter*>(printer);
-    const Boolean all = options == nullptr || options->printAllBlocks;
     for (int32_t i = 1; i <= workSht->objects->GetNumItems(); ++i) {
         CObject* item = workSht->objects->NthItem(i);
         // Hierarchical blocks print their contents with the worksheet; control blocks
         // have no dialog of their own.
         if (!member(item, CBlock) || member(item, CHBlock) || member(item, CBlockControl)) continue;
         auto* block = static_cast<CBlock*>(item);
-        if (oneDialog ? block != onlyBlock : !all && block->selected == 0) continue;
+        if (oneDialog ? block != onlyBlock : !allBlocks && block->selected == 0) continue;
         blocks.push_back(block);
     }
     return blocks;

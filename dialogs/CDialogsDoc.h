@@ -41,6 +41,7 @@ public:
     CWorkSht* workSht;     // not owned
     CBlock* onlyBlock;     // single mode: the one block printed
     Boolean oneDialog;
+    Boolean allBlocks;     // off: only the selected blocks' dialogs
 
 private:
     std::vector<CBlock*> printed_;

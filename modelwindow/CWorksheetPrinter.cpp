@@ -325,7 +325,7 @@ void CWorksheetPrinter::PrintDeeper(CWorkSht* worksheet, int16_t deeper) {
 void CWorksheetPrinter::printDialogs(CDocument* doc) {
     auto* model = dynamic_cast<CWorkShtDoc*>(doc);
     if (model == nullptr || model->worksheet == nullptr) return;
-    CDocument* dialogs = TheModelPrintParts().MakeDialogsDocument(model->worksheet, nullptr);
+    CDocument* dialogs = TheModelPrintParts().MakeDialogsDocument(model->worksheet, nullptr, printAllBlocks);
     if (dialogs == nullptr) return;
     TRY {
         PrintDocumentPages(dialogs, 1, kLastDialogsPage);
@@ -343,7 +343,7 @@ void CWorksheetPrinter::printTopDoc() {
     CDocument* dialogs = nullptr;
     if (printKind == kWhoBlockDialog) {
         CWorkSht* worksheet = gActiveModelDoc != nullptr ? gActiveModelDoc->worksheet : nullptr;
-        dialogs = TheModelPrintParts().MakeDialogsDocument(worksheet, front);
+        dialogs = TheModelPrintParts().MakeDialogsDocument(worksheet, front, true);
         if (dialogs == nullptr) return;
     }
     TRY {

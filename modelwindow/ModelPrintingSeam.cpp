@@ -4,7 +4,7 @@
 #include "framework/docs/CDocument.h"
 #include "framework/windows/CWindow.h"
 
-CDocument* ModelPrintParts::MakeDialogsDocument(CWorkSht*, CDocument*) { return nullptr; }
+CDocument* ModelPrintParts::MakeDialogsDocument(CWorkSht*, CDocument*, Boolean) { return nullptr; }
 
 void ModelPrintParts::FrontTitle(CDocument* front, Str255 title) {
     title[0] = 0;

@@ -12,9 +12,10 @@ class ModelPrintParts {
 public:
     virtual ~ModelPrintParts() = default;
     // A document whose pages are the dialogs of `worksheet`'s blocks, limited to the
-    // dialog of `onlyDialog` (a block dialog's document) when given; none when there
-    // are no block dialogs. The caller disposes of it.
-    virtual CDocument* MakeDialogsDocument(CWorkSht* worksheet, CDocument* onlyDialog);
+    // dialog of `onlyDialog` (a block dialog's document) when given, else to the selected
+    // blocks' unless `allBlocks`; none when there are no block dialogs. The caller
+    // disposes of it.
+    virtual CDocument* MakeDialogsDocument(CWorkSht* worksheet, CDocument* onlyDialog, Boolean allBlocks);
     // The title printed in the page footers of `front` printed alone.
     virtual void FrontTitle(CDocument* front, Str255 title);
 };

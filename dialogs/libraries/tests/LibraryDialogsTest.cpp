@@ -22,11 +22,11 @@ protected:
     void OpenCopies() {
         for (const char* name : {"Alpha.lik", "Zulu.lik"}) {
             std::filesystem::copy_file(folder_.Path() + "/Sample.lik", folder_.Path() + "/" + name);
-            FSSpec spec;
-            ASSERT_EQ(PathToFSSpec(folder_.Path() + "/" + name, &spec), noErr);
+            FSSpec fileSpec;
+            ASSERT_EQ(PathToFSSpec(folder_.Path() + "/" + name, &fileSpec), noErr);
             fileGet where{};
-            where.vRefNum = spec.vRefNum;
-            where.dirID = spec.parID;
+            where.vRefNum = fileSpec.vRefNum;
+            where.dirID = fileSpec.parID;
             ToP(where.fileName, name);
             ASSERT_NE(gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false), nullptr);
         }

@@ -68,11 +68,11 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     const std::string build = KORVAN_BUILD_DIR;
     std::filesystem::copy_file(build + "/Sample.lik", folder.Path() + "/Sample.lik");
     std::filesystem::copy_file(build + "/examples/models/Tank.mok", folder.Path() + "/Tank.mok");
-    FSSpec spec;
-    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &spec), noErr);
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);
     fileGet where{};
-    where.vRefNum = spec.vRefNum;
-    where.dirID = spec.parID;
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
     const char name[] = "Sample.lik";
     where.fileName[0] = sizeof name - 1;
     std::copy(name, name + sizeof name - 1, where.fileName + 1);
