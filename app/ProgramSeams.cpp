@@ -12,7 +12,7 @@
 #include "dialogs/DialogWindows.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/CVocabListDoc.h"
-#include "dialogs/controls/ControlTypes.h"
+#include "modelwindow/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"

@@ -6,7 +6,6 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
-#include "dialogs/controls/CBlockControl.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/printing/CPrinter.h"
 #include "framework/text/CEditText.h"
@@ -16,6 +15,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
 #include "shell/printing/CNoWarningPrinter.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -57,8 +57,9 @@ std::vector<CBlock*> CDialogsDoc::BlocksToPrint() {
         CObject* item = workSht->objects->NthItem(i);
         // Hierarchical blocks print their contents with the worksheet; control blocks
         // have no dialog of their own.
-        if (!member(item, CBlock) || member(item, CHBlock) || member(item, CBlockControl)) continue;
+        if (!member(item, CBlock) || member(item, CHBlock)) continue;
         auto* block = static_cast<CBlock*>(item);
+        if (block->objKind == kObjControl) continue;
         if (oneDialog ? block != onlyBlock : !allBlocks && block->selected == 0) continue;
         blocks.push_back(block);
     }

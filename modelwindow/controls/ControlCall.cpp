@@ -1,10 +1,10 @@
-// dialogs/controls/ControlCall.cpp
+// modelwindow/controls/ControlCall.cpp
 // The frame around a control block's own handling of a message: what block code would
 // see of the call (its context, the current message, the abort poll), and the display
 // of block messages.
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
-#include "dialogs/controls/CBlockControl.h"
+#include "modelwindow/controls/CBlockControl.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"

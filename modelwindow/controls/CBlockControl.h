@@ -1,4 +1,4 @@
-// dialogs/controls/CBlockControl.h
+// modelwindow/controls/CBlockControl.h
 #pragma once
 // The common base of the control blocks: a block of a built-in block type without code,
 // dialog or library, whose face is a control pane made when the block is drawn. It draws

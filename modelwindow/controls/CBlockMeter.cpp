@@ -1,9 +1,9 @@
-// dialogs/controls/CBlockMeter.cpp
+// modelwindow/controls/CBlockMeter.cpp
 #include <cstring>
 
 #include "blockcall/BlockMessages.h"
-#include "dialogs/controls/ControlBlocks.h"
-#include "dialogs/controls/ControlTypes.h"
+#include "modelwindow/controls/ControlBlocks.h"
+#include "modelwindow/controls/ControlTypes.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "dialogs/items/CGaugeKorvan.h"
 #include "model/blocks/MstaAction.h"

@@ -1,9 +1,9 @@
-// dialogs/controls/ControlBlocks.h
+// modelwindow/controls/ControlBlocks.h
 #pragma once
 // The three control blocks: the slider puts its minimum, maximum and value on its
 // connectors, the switch is a two-position switch that its inputs can also turn off and
 // on, and the meter shows the values that reach its connectors.
-#include "dialogs/controls/CBlockControl.h"
+#include "modelwindow/controls/CBlockControl.h"
 
 // Each control's values, after data handle 0's header.
 struct SliderValues { double minimum, maximum, value; };

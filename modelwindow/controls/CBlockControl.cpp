@@ -1,5 +1,5 @@
-// dialogs/controls/CBlockControl.cpp
-#include "dialogs/controls/CBlockControl.h"
+// modelwindow/controls/CBlockControl.cpp
+#include "modelwindow/controls/CBlockControl.h"
 
 #include "framework/views/CPane.h"
 #include "model/worksheet/CWorkSht.h"

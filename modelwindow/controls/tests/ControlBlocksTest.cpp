@@ -8,8 +8,8 @@
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/GlobalsRecord.h"
-#include "dialogs/controls/ControlBlocks.h"
-#include "dialogs/controls/ControlTypes.h"
+#include "modelwindow/controls/ControlBlocks.h"
+#include "modelwindow/controls/ControlTypes.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "model/blocks/PlaceBlocks.h"

@@ -1,10 +1,10 @@
-// dialogs/controls/ControlTypes.cpp
-#include "dialogs/controls/ControlTypes.h"
+// modelwindow/controls/ControlTypes.cpp
+#include "modelwindow/controls/ControlTypes.h"
 
 #include <cstring>
 #include <vector>
 
-#include "dialogs/controls/ControlBlocks.h"
+#include "modelwindow/controls/ControlBlocks.h"
 #include "model/blocks/PlaceBlocks.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"

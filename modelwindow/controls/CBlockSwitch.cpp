@@ -1,7 +1,7 @@
-// dialogs/controls/CBlockSwitch.cpp
+// modelwindow/controls/CBlockSwitch.cpp
 #include "blockcall/BlockMessages.h"
-#include "dialogs/controls/ControlBlocks.h"
-#include "dialogs/controls/ControlTypes.h"
+#include "modelwindow/controls/ControlBlocks.h"
+#include "modelwindow/controls/ControlTypes.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "dialogs/items/CSwitchKorvan.h"
 #include "model/blocktypes/RunFlags.h"

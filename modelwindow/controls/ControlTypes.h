@@ -1,4 +1,4 @@
-// dialogs/controls/ControlTypes.h
+// modelwindow/controls/ControlTypes.h
 #pragma once
 // The built-in block types of the control blocks, made once, and the makers through
 // which the worksheet places, reads and pastes control blocks.
