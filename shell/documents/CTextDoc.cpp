@@ -311,13 +311,13 @@ void CTextDoc::UpdateMenus() {
 
 bool TextReplyForPath(const std::string& path, SFReply* reply) {
     std::memset(reply, 0, sizeof *reply);
-    FSSpec spec{};
-    if (PathToFSSpec(path, &spec) != noErr || spec.name[0] == 0) return false;
+    FSSpec fileSpec{};
+    if (PathToFSSpec(path, &fileSpec) != noErr || fileSpec.name[0] == 0) return false;
     int16_t wd = 0;
-    if (OpenWD(spec.vRefNum, spec.parID, kKorvanWDProcID, &wd) != noErr) return false;
+    if (OpenWD(fileSpec.vRefNum, fileSpec.parID, kKorvanWDProcID, &wd) != noErr) return false;
     reply->good = true;
     reply->fType = 'TEXT';
     reply->vRefNum = wd;
-    CopyPString(spec.name, reply->fName);
+    CopyPString(fileSpec.name, reply->fName);
     return true;
 }

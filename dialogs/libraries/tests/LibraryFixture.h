@@ -59,11 +59,11 @@ protected:
         std::filesystem::copy_file(build + "/examples/models/Tank.mok", folder_.Path() + "/Tank.mok");
         // The copy of the library is opened first, so the model binds to it: the one in the
         // build folder is shared with every other test run through its registry.
-        FSSpec spec;
-        ASSERT_EQ(PathToFSSpec(folder_.Path() + "/Sample.lik", &spec), noErr);
+        FSSpec fileSpec;
+        ASSERT_EQ(PathToFSSpec(folder_.Path() + "/Sample.lik", &fileSpec), noErr);
         fileGet where{};
-        where.vRefNum = spec.vRefNum;
-        where.dirID = spec.parID;
+        where.vRefNum = fileSpec.vRefNum;
+        where.dirID = fileSpec.parID;
         ToP(where.fileName, "Sample.lik");
         ASSERT_NE(gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false), nullptr);
         ASSERT_TRUE(app_->OpenModelPath(folder_.Path() + "/Tank.mok"));
