@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/core/Failure.h"
+#include "framework/text/DropCaret.h"
 #include "framework/text/CEditText.h"
 #include "framework/windows/CDragDesktop.h"
 #include "toolbox/events/Events.h"
@@ -27,21 +28,6 @@ Ptr CopyOf(const char* bytes, int32_t length) {
     FailNIL(p);
     if (length > 0) BlockMove(bytes, p, length);
     return p;
-}
-
-// Draws a vertical line in XOR, waits a tick and draws it again, so the insertion point
-// flashes where a drop would go without leaving a mark.
-void FlashLine(Point from, int16_t dv) {
-    PenState saved;
-    GetPenState(&saved);
-    PenMode(patXor);
-    PenPat(&qd.black);
-    for (int pass = 0; pass < 2; ++pass) {
-        MoveTo(from.h, from.v);
-        Line(0, dv);
-        if (pass == 0) Delay(1, nullptr);
-    }
-    SetPenState(&saved);
 }
 
 }  // namespace
@@ -182,5 +168,5 @@ void CEditText::DropLocation(Point windowPt) {
     DropPointOf(windowPt, &at);
     Point qdAt;
     FrameToQD(&at, &qdAt);
-    FlashLine(Point{static_cast<int16_t>(qdAt.v - kCaretLift), qdAt.h}, static_cast<int16_t>(-(*macTE)->txSize));
+    FlashDropCaret(Point{static_cast<int16_t>(qdAt.v - kCaretLift), qdAt.h}, static_cast<int16_t>(-(*macTE)->txSize));
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/core/Failure.h"
+#include "framework/text/DropCaret.h"
 #include "framework/text/CStyleText.h"
 #include "framework/windows/CDragDesktop.h"
 #include "toolbox/memory/Memory.h"
@@ -38,19 +39,6 @@ Ptr ScrapCopy(CStyleText* pane, int32_t* size) {
     DisposeHandle(reinterpret_cast<Handle>(scrap));
     if (bytes >= 2 && copy == nullptr) FailNIL(copy);
     return copy;
-}
-
-void FlashLine(Point from, int16_t dv) {
-    PenState saved;
-    GetPenState(&saved);
-    PenMode(patXor);
-    PenPat(&qd.black);
-    for (int pass = 0; pass < 2; ++pass) {
-        MoveTo(from.h, from.v);
-        Line(0, dv);
-        if (pass == 0) Delay(1, nullptr);
-    }
-    SetPenState(&saved);
 }
 
 }  // namespace
@@ -187,5 +175,5 @@ void CStyleText::DropLocation(Point windowPt) {
     const int32_t offset = DropPointOf(windowPt, &at);
     Point qdAt;
     FrameToQD(&at, &qdAt);
-    FlashLine(qdAt, static_cast<int16_t>(-LineHeightAt(offset)));
+    FlashDropCaret(qdAt, static_cast<int16_t>(-LineHeightAt(offset)));
 }
