@@ -6,6 +6,7 @@
 #include "app/CKorvan2App.h"
 #include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
+#include "framework/menus/CColorBartender.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
@@ -76,9 +77,9 @@ void ForEachOrdinaryWindow(F f) {
 }  // namespace
 
 void CKorvan2App::MakeBartender() {
-    CBartender* bartender = new CBartender;
+    CColorBartender* bartender = new CColorBartender;
     gBartender = bartender;
-    bartender->IBartender(kProgramMenuBar);
+    bartender->IColorBartender(kProgramMenuBar);
 }
 
 void CKorvan2App::SetUpMenus() {

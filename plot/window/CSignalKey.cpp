@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/menus/CColorBartender.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotEditBox.h"
@@ -22,6 +23,9 @@ std::function<Boolean(RGBColor*)> sColorPicker;
 
 // Columns of the key.
 enum Column : int16_t { kName = 1, kColor, kWidth, kPattern, kStyle, kSymbol, kFormat, kFormat2, kY2, kShown };
+
+// The colour menu's commands; its items 8 and 9 stand for the signal's own colour.
+constexpr int32_t kColorMenuFirstCommand = 7000;
 
 // Left edge of a column's cell.
 int16_t CellLeft(int16_t column) {
@@ -114,6 +118,14 @@ int16_t CSignalKey::popup(int16_t current, int16_t menu, int32_t firstCommand, B
     FrameToGlobalR(&at, &global);
     p.where = Point{global.top, global.left};
     p.current = current;
+    if (firstCommand == kColorMenuFirstCommand) {
+        if (CColorBartender* bartender = TheColorBartender()) {
+            const PlotSignalRec* s = plot->Signal(row - 1);
+            const RGBColor custom = s != nullptr ? RGBColor{s->rgb[0], s->rgb[1], s->rgb[2]} : RGBColor{0, 0, 0};
+            bartender->SetCmdColor(kColorMenuFirstCommand + 8, custom);
+            bartender->SetCmdColor(kColorMenuFirstCommand + 9, custom);
+        }
+    }
     for (PlotPopupItem& item : p.items) item.checked = item.command == firstCommand + current;
     const int32_t chosen = ChoosePopup(p);
     const int16_t result = chosen == 0 ? current : static_cast<int16_t>(chosen - firstCommand);
@@ -172,7 +184,7 @@ void CSignalKey::DoCommand(int32_t theCommand) {
         if (supervisor != nullptr) supervisor->NotifyClean(nullptr);
         return;
     case kColor: {
-        int16_t item = popup(static_cast<int16_t>(CTab(s->color) + 1), 60, 7000, true, true);
+        int16_t item = popup(static_cast<int16_t>(CTab(s->color) + 1), 60, kColorMenuFirstCommand, true, true);
         if (item == 9) {
             if (!customColor(row)) return;
             item = static_cast<int16_t>(kPaletteCustom + 1);

@@ -12,6 +12,7 @@
 #include "framework/core/MenuBarAccess.h"
 #include "framework/core/UrgentChores.h"
 #include "framework/menus/CBartender.h"
+#include "framework/menus/CColorBartender.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
@@ -348,6 +349,43 @@ TEST(BartenderOnItsOwnFile, AMenuBarCountBeyondItsIdsIsBoundedAndAMissingMenuFai
     }
     PerformUrgentChores();
     testsupport::StopHeadlessDesktop();
+}
+
+}  // namespace
+
+namespace {
+
+// A colour bartender reads the bar as the plain one does, and its commands have no
+// colours of their own: whatever is asked for, every command stays black.
+class ColorBartender : public testsupport::ProgramResourcesTest {
+protected:
+    void SetUp() override {
+        ProgramResourcesTest::SetUp();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        PerformUrgentChores();
+        bar = new CColorBartender;
+        gBartender = bar;
+        bar->IColorBartender(1);
+    }
+    void TearDown() override {
+        PerformUrgentChores();
+        bar->Dispose();
+        testsupport::StopHeadlessDesktop();
+        ProgramResourcesTest::TearDown();
+    }
+    CColorBartender* bar = nullptr;
+};
+
+TEST_F(ColorBartender, ReadsTheBarAndAnswersBlackForEveryCommand) {
+    EXPECT_EQ(TheColorBartender(), bar);
+    EXPECT_NE(bar->FindMacMenu(kFile), nullptr);
+    const RGBColor red{0xFFFF, 0, 0};
+    bar->SetCmdColor(7008, red);
+    for (int32_t command : {0, 1, 7008, 7009, -5}) {
+        const RGBColor c = bar->GetCmdColor(command, 0);
+        EXPECT_EQ(c.red | c.green | c.blue, 0) << command;
+    }
+    EXPECT_EQ(bar->FindMatchingColorCmd(red, 0), 0);
 }
 
 }  // namespace
