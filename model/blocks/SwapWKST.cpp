@@ -5,6 +5,7 @@
 // against the image's current end.
 #include "model/blocks/SwapWKST.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,8 @@ constexpr int32_t kVocabImageSize = 132;
 constexpr int32_t kVocabShorts[] = {4, 6};
 constexpr int32_t kVocabLongs[] = {8};
 constexpr int32_t kVocabHandles = 72;
+// The resource slots whose bodies differ between the two forms.
+constexpr int kConvertedSlots[] = {kVocabPICT, kVocabMOBJ, kVocabStyl, kVocabCLST, kVocabDITL, kVocabMSTA, kVocabPARM};
 
 void Spin() {
     if (gSpinCursor != nullptr)
@@ -434,16 +437,10 @@ void ImageSwapper::ReadPrivateType() {
 // The resources kept in Macintosh order in a library are converted like a library's; the
 // code, help text, source and debugging information are the same in both forms.
 void ImageSwapper::ByteSwapResHandle(int slot, int32_t at, int32_t size) {
-    switch (slot) {
-    case kVocabPICT: case kVocabMOBJ: case kVocabStyl: case kVocabCLST: case kVocabDITL:
-    case kVocabMSTA: case kVocabPARM:
-        if (size > 0)
-            resswap::Convert(kVocabResTypes[slot],
-                             toIntel_ ? resswap::Direction::kToMemory : resswap::Direction::kToFile, P(at), size);
-        break;
-    default:
-        break;
-    }
+    if (size <= 0 || std::find(std::begin(kConvertedSlots), std::end(kConvertedSlots), slot) == std::end(kConvertedSlots))
+        return;
+    resswap::Convert(kVocabResTypes[slot], toIntel_ ? resswap::Direction::kToMemory : resswap::Direction::kToFile,
+                     P(at), size);
 }
 
 void ImageSwapper::ReadObjectImage(const int32_t* shorts, size_t ns, const int32_t* longs, size_t nl) {
