@@ -16,6 +16,7 @@
 #include "framework/windows/CWindow.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/hblocks/CHBlock.h"
+#include "model/hblocks/HBlockPrinting.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -287,39 +288,19 @@ void CWorksheetPrinter::printWorksheet(CDocument* doc) {
     TRY {
         PrintDocumentPages(doc, static_cast<int16_t>(firstPage), static_cast<int16_t>(lastPage));
         auto* model = dynamic_cast<CWorkShtDoc*>(doc);
-        if (printHierarchyOption && levels > 0 && model != nullptr && model->worksheet != nullptr)
-            PrintDeeper(model->worksheet, levels);
+        // Each hierarchical block's contents print in its window, opened for the print
+        // when closed, and so on down to the levels asked for.
+        if (printHierarchyOption && levels > 0 && model != nullptr && model->worksheet != nullptr) {
+            CKorvanArray* objects = model->worksheet->objects;
+            for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i)
+                if (CObject* item = objects->NthItem(i); member(item, CHBlock))
+                    printDeeper(static_cast<CHBlock*>(item)->Inner(), levels - 1);
+        }
         doc->DonePrinting();
     } CATCH {
         ClosePrintMgr();
         doc->DonePrinting();
     } ENDTRY
-}
-
-// Every hierarchical block of `worksheet` prints its contents in its window, opened for
-// the print when it was closed, and its own hierarchical blocks `deeper` - 1 levels on.
-void CWorksheetPrinter::PrintDeeper(CWorkSht* worksheet, int16_t deeper) {
-    if (deeper <= 0 || worksheet == nullptr || worksheet->objects == nullptr) return;
-    for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i) {
-        CObject* item = worksheet->objects->NthItem(i);
-        if (!member(item, CHBlock)) continue;
-        auto* block = static_cast<CHBlock*>(item);
-        if (block->Inner() == nullptr) continue;
-        CHWorkShtDoc* window = dynamic_cast<CHWorkShtDoc*>(block->itsWindow);
-        const Boolean openedHere = window == nullptr;
-        if (openedHere) {
-            window = new CHWorkShtDoc;
-            window->IHWorkShtDoc(block);
-            block->itsWindow = window;
-        }
-        TRY {
-            PrintDocumentPages(window, static_cast<int16_t>(firstPage), static_cast<int16_t>(lastPage));
-            PrintDeeper(block->Inner(), static_cast<int16_t>(deeper - 1));
-        } CATCH {
-            if (openedHere) window->Dispose();
-        } ENDTRY
-        if (openedHere) window->Dispose();
-    }
 }
 
 void CWorksheetPrinter::printDialogs(CDocument* doc) {

@@ -79,6 +79,5 @@ public:
     Boolean topDocOnly = false;
 
 private:
-    void PrintDeeper(CWorkSht* worksheet, int16_t deeper);
     Boolean jobRunning_ = false;         // the job's one print document stays open
 };

@@ -5,6 +5,7 @@
 // against the image's current end.
 #include "model/blocks/SwapWKST.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,9 +20,11 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/NetRec2.h"
+#include "model/worksheet/WorkShtRecord.h"
 #include "shell/ByteOrder.h"
 #include "shell/NameChecks.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/resources/ResourceByteSwap.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
 
@@ -69,6 +72,14 @@ constexpr int32_t kDynHeaderSize = 28, kDynEntrySize = 64;
 constexpr int32_t kDynEntryLongs[] = {32, 36, 40, 44, 48};
 constexpr int32_t kLibEntrySize = 518, kOldLibEntrySize = 70;
 constexpr int32_t kLibNameSize = 256, kOldLibNameSize = 32;
+// A hierarchical block's private type: its image and, in it, the fields the walk swaps
+// and the fourteen resource handles that announce a resource body each.
+constexpr int32_t kVocabImageSize = 132;
+constexpr int32_t kVocabShorts[] = {4, 6};
+constexpr int32_t kVocabLongs[] = {8};
+constexpr int32_t kVocabHandles = 72;
+// The resource slots whose bodies differ between the two forms.
+constexpr int kConvertedSlots[] = {kVocabPICT, kVocabMOBJ, kVocabStyl, kVocabCLST, kVocabDITL, kVocabMSTA, kVocabPARM};
 
 void Spin() {
     if (gSpinCursor != nullptr)
@@ -183,6 +194,9 @@ private:
 
     void ReadLibs(int32_t version);
     void readWKST(int32_t version);
+    // After a hierarchical block's layout: its private type and the resources it holds.
+    void ReadPrivateType();
+    void ByteSwapResHandle(int slot, int32_t at, int32_t size);
     void readBlock(int32_t tag, int32_t version);
     void ReadObjectImage(const int32_t* shorts, size_t ns, const int32_t* longs, size_t nl);
     void readPlotter();
@@ -212,6 +226,7 @@ private:
         int32_t paramMoved, statMoved;
     } walk_ = {};
     int32_t oldReal_, newReal_;
+    int depth_ = 0;     // hierarchical blocks around the worksheet being walked
 };
 
 int32_t ImageSwapper::GetMultipleEXTENDEDs(int32_t at, int32_t count) {
@@ -327,6 +342,20 @@ void ImageSwapper::readWKST(int32_t version) {
         case 'BLOK': case 'BLK1': case 'BLK2': case 'BLK3':
             readBlock(tag, version);
             break;
+        case 'HBLK':
+            // The layout walk leaves the data of a block without a bound type as it is.
+            readBlock(tag, version);
+            ReadPrivateType();
+            if (GetLong() != kTagWorksheet)
+                Failure(kSilentCancel, 0);
+            // Each level walks on this stack: a nesting deeper than a model may hold is
+            // damage, not a model.
+            if (depth_ >= kMaxHBlockDepth)
+                Failure(kSilentCancel, kMsgEndOfData);
+            ++depth_;
+            readWKST(version);
+            --depth_;
+            break;
         case 'TEXB': case 'CONB': {
             ReadObjectImage(kTextShorts, std::size(kTextShorts), kTextLongs, std::size(kTextLongs));
             SkipChunkOf('TEXT');
@@ -367,10 +396,51 @@ void ImageSwapper::readWKST(int32_t version) {
             break;
         }
         default:
-            // Hierarchical blocks and anything else unknown end the conversion.
+            // Anything unknown ends the conversion.
             Failure(kSilentCancel, 0);
         }
     }
+}
+
+void ImageSwapper::ReadPrivateType() {
+    if (GetLong() != 'VOCB') Failure(kSilentCancel, kMsgEndOfData);
+    if (GetLong() != kVocabImageSize) Failure(kSilentCancel, kMsgEndOfData);
+    Need(pos_, kVocabImageSize);
+    const int32_t image = pos_;
+    SwapShorts(image, kVocabImageSize, kVocabShorts, std::size(kVocabShorts));
+    SwapLongs(image, kVocabImageSize, kVocabLongs, std::size(kVocabLongs));
+    // Only whether a handle is there matters, which reads the same in either order.
+    bool present[kVocabResCount];
+    for (int i = 0; i < kVocabResCount; ++i) {
+        int32_t handle;
+        std::memcpy(&handle, P(image + kVocabHandles + 4 * i), 4);
+        present[i] = handle != 0;
+    }
+    pos_ += kVocabImageSize;
+    for (int i = 0; i < kVocabResCount; ++i) {
+        // The stored worksheet, the data-table descriptions and the second code are never
+        // written with the block, whatever the image says.
+        if (!present[i] || i == kVocabWKST || i == kVocabMSTT || i == kVocabMCO2)
+            continue;
+        const int32_t length = GetLong();
+        if (length == kTagWorksheet) {   // the list ended early: the contents begin here
+            Backup4();
+            return;
+        }
+        if (length < 0) Failure(kSilentCancel, kMsgEndOfData);
+        Need(pos_, length);
+        ByteSwapResHandle(i, pos_, length);
+        pos_ += length;
+    }
+}
+
+// The resources kept in Macintosh order in a library are converted like a library's; the
+// code, help text, source and debugging information are the same in both forms.
+void ImageSwapper::ByteSwapResHandle(int slot, int32_t at, int32_t size) {
+    if (size <= 0 || std::find(std::begin(kConvertedSlots), std::end(kConvertedSlots), slot) == std::end(kConvertedSlots))
+        return;
+    resswap::Convert(kVocabResTypes[slot], toIntel_ ? resswap::Direction::kToMemory : resswap::Direction::kToFile,
+                     P(at), size);
 }
 
 void ImageSwapper::ReadObjectImage(const int32_t* shorts, size_t ns, const int32_t* longs, size_t nl) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/WorkShtRecord.h"
 
 class CHBlock : public CBlock {
     DECLARE_CLASS_INFO(CHBlock)
@@ -104,5 +105,3 @@ extern HBlockWindows gHBlockWindows;
 // model file reader and the program.
 CWorkShtObj* PlaceHBlock(CVocab* type, CWorkSht* ws, Point where);
 void InstallHBlocks();
-// Deepest nesting of hierarchical blocks a model may hold.
-constexpr int kMaxHBlockDepth = 64;

@@ -10,21 +10,28 @@
 
 namespace {
 
-// The printer lends itself to the block's window for its pages and goes back to the
-// document it printed before, also when printing fails: the window may be closed
-// right after.
+// The printer lends itself to the block's window for its pages (a window without a
+// printer of its own borrows it) and goes back to the document it printed before, also
+// when printing fails: the window may be closed right after.
 class LentPrinter {
 public:
-    LentPrinter(CPrinter* printer, CDocument* doc) : printer_(printer), saved_(printer->document) {
+    LentPrinter(CPrinter* printer, CDocument* doc)
+        : printer_(printer), doc_(doc), saved_(printer->document), lent_(doc->printer == nullptr) {
         printer_->document = doc;
+        if (lent_) doc_->printer = printer;
     }
-    ~LentPrinter() { printer_->document = saved_; }
+    ~LentPrinter() {
+        if (lent_) doc_->printer = nullptr;
+        printer_->document = saved_;
+    }
     LentPrinter(const LentPrinter&) = delete;
     LentPrinter& operator=(const LentPrinter&) = delete;
 
 private:
     CPrinter* printer_;
+    CDocument* doc_;
     CDocument* saved_;
+    bool lent_;
 };
 
 // Closes the window opened for printing when the pages are done or printing failed.

@@ -206,6 +206,10 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                 if (current == nullptr)
                     Failure(kSilentCancel, kScrapDamagedMessage);
                 current->PasteCmd(this, keepIndexes);
+                // A block whose type no open library holds stands aside in a text that
+                // names it, as when a model is opened; its record goes back whole.
+                if (current->TypeMissing())
+                    current = MissingBlockToText(current);
                 if (current->RefusedInWorkSht(this)) {
                     __ForgetObject(current);
                     continue;
@@ -321,7 +325,16 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     for (int32_t i = 1; i <= wires->GetNumItems(); ++i) {
         SpinCursor();
         NetRec2 w = *wires->WireAt(i);
-        if (w.objA != nullptr && w.objB != nullptr)
+        if (w.objA == nullptr || w.objB == nullptr)
+            continue;
+        // The wires of a block standing aside wait in its text.
+        CTextBlock* standIn = nullptr;
+        for (CWorkShtObj* end : {w.objA, w.objB})
+            if (standIn == nullptr && member(end, CTextBlock) && static_cast<CTextBlock*>(end)->missingBlock != nullptr)
+                standIn = static_cast<CTextBlock*>(end);
+        if (standIn != nullptr)
+            standIn->KeepMissingWire(w);
+        else
             MakeCon(&w, false);
     }
     __ForgetObject(wires);

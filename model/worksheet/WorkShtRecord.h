@@ -21,3 +21,7 @@ ObjectRecordMaker CurrentObjectRecordMaker();
 constexpr int32_t kTagWorksheet = 'WKST';
 constexpr int32_t kTagWorksheetEnd = 'ENDW';
 constexpr int32_t kTagDisplayRecord = 'WKDA';
+
+// Deepest nesting of worksheets inside hierarchical blocks that a model, a clipboard
+// section or a stored image may hold; deeper ones are refused as damaged.
+constexpr int kMaxHBlockDepth = 64;

@@ -9,6 +9,7 @@
 #include "model/globalarrays/GlobalArrayScrap.h"
 #include "model/globalarrays/KvDB.h"
 #include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/ObjectImage.h"
 #include "shell/ScrapReader.h"
 #include "toolbox/memory/Arena.h"
 
@@ -421,6 +422,49 @@ TEST_F(Clipboard, SensitivityAndWidthsTravelWithTheBlock) {
     EXPECT_EQ(std::memcmp(got, record, kSenseStuffSize), 0);
     ASSERT_NE(b->columnWidths, nullptr);
     EXPECT_EQ(BytesOf(b->columnWidths), BytesOf(a_->columnWidths));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imagetest;
+
+class MissingTypePaste : public Clipboard {};
+
+// A block whose type no open library holds is pasted as the text that names it, as a
+// model with one opens; the block waits inside with its data and its wires.
+TEST_F(MissingTypePaste, ABlockOfAMissingTypeBecomesItsStandInText) {
+    BuildSample();
+    a_->SelectWkObj(false, false);
+    dot_->SelectWkObj(false, false);
+    const std::vector<uint8_t> data = Bytes0(a_);
+    std::memcpy(a_->blockTypeName, "\x04Gone", 5);
+    const std::vector<uint8_t> section = Copy(ws_, true);
+
+    CWorkSht* other = NewWorkSht();
+    const int32_t standIns = gMissingBlockStandIns;
+    Point at = {300, 50};
+    Rect bounds;
+    ASSERT_EQ(FailureOf([&] { Paste(other, section, &at, &bounds); }), 0);
+    ASSERT_EQ(other->objects->GetNumItems(), 2);
+    auto* text = static_cast<CTextBlock*>(At(other, 1));
+    ASSERT_TRUE(member(text, CTextBlock)) << "the block's place holds a text";
+    ASSERT_NE(text->missingBlock, nullptr);
+    EXPECT_EQ(gMissingBlockStandIns, standIns + 1);
+    EXPECT_EQ(text->node, 0) << "joined to nothing";
+    const std::string says(*text->text, size_t(GetHandleSize(text->text)));
+    EXPECT_EQ(says.substr(says.size() - 4), "Gone");
+    EXPECT_TRUE(text->selected);
+    EXPECT_EQ(text->modWhere.left, 50) << "where the block would have landed";
+    auto* block = static_cast<CBlock*>(text->missingBlock);
+    EXPECT_EQ(Bytes0(block), data);
+    // The wire to the dot waits in the text; the dot is counted as wired all the same.
+    ASSERT_NE(text->missingWires, nullptr);
+    EXPECT_EQ(GetHandleSize(text->missingWires), int32_t(sizeof(NetRec2)));
+    auto* dot = static_cast<CDotBlock*>(At(other, 2));
+    EXPECT_EQ(dot->GetNetList(0), nullptr);
+    EXPECT_EQ(dot->wireCount, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "framework/core/CKorvanArray.h"
@@ -25,17 +26,20 @@ namespace {
 
 using namespace blocktest;
 
-struct Printed { CDocument* doc; int16_t first, last; };
+struct Printed { CDocument* doc; int16_t first, last; bool lent; };
 
 class RecordingPrinter : public CPrinter {
 public:
     void ResetPagination() override { ++resets; }
-    void PrintPageRange(int16_t first, int16_t last) override { printed.push_back({document, first, last}); }
+    void PrintPageRange(int16_t first, int16_t last) override {
+        printed.push_back({document, first, last, document->printer == this});
+    }
     int resets = 0;
     std::vector<Printed> printed;
 };
 
 // Window documents stand for themselves: the worksheet's window pointer is the document.
+// A block's window is a bare document without a printer of its own.
 // The model's own document (no window pointer here) has the printer.
 struct Windows : WorksheetView {
     CDocument* WindowDocument(CWorkShtDoc* windowDoc) override {
@@ -45,6 +49,8 @@ struct Windows : WorksheetView {
 };
 
 std::vector<CHBlock*> gOpened, gClosed;
+// The window open for each block now, and the one it last had.
+std::map<CHBlock*, CDocument*> gWindowOf, gLastWindowOf;
 
 class HBlockPrinting : public BlockFixture {
 protected:
@@ -57,15 +63,24 @@ protected:
         saved_ = gHBlockWindows;
         gOpened.clear();
         gClosed.clear();
+        gWindowOf.clear();
+        gLastWindowOf.clear();
         gHBlockWindows.open = [](CHBlock* block) -> CObject* {
             gOpened.push_back(block);
-            block->Inner()->windowDoc = reinterpret_cast<CWorkShtDoc*>(block);
-            return block;
+            CDocument* window = new CDocument;
+            gWindowOf[block] = gLastWindowOf[block] = window;
+            block->Inner()->windowDoc = reinterpret_cast<CWorkShtDoc*>(window);
+            return window;
         };
         gHBlockWindows.close = [](CObject* window) {
-            auto* block = static_cast<CHBlock*>(window);
-            gClosed.push_back(block);
-            block->Inner()->windowDoc = nullptr;
+            for (auto& [block, doc] : gWindowOf) {
+                if (doc != window) continue;
+                gClosed.push_back(block);
+                block->Inner()->windowDoc = nullptr;
+                EXPECT_EQ(doc->printer, nullptr) << "the lent printer goes back before the window closes";
+                doc->CObject::Dispose();
+                doc = nullptr;
+            }
         };
         printer_ = new RecordingPrinter;
         printer_->printRecord = reinterpret_cast<THPrint>(NewHandleClear(sizeof(TPrint)));
@@ -85,6 +100,8 @@ protected:
         printer_->CObject::Dispose();
         model_->CObject::Dispose();
         BlockFixture::TearDown();
+        for (auto& [block, doc] : gWindowOf)
+            if (doc != nullptr) doc->CObject::Dispose();
     }
     // Three levels: top inside ws_, middle inside top, bottom inside middle.
     std::vector<CHBlock*> ThreeLevels() {
@@ -112,10 +129,13 @@ TEST_F(HBlockPrinting, EachLevelPrintsItsWindowDownToTheDepthAsked) {
     ASSERT_EQ(gOpened.size(), 1u);
     gOpened.clear();
 
+    CDocument* middle = gWindowOf[levels[1]];
     printDeeper(levels[0]->Inner(), 1);
     ASSERT_EQ(printer_->printed.size(), 2u) << "two levels: depth 1 means one further level";
-    EXPECT_EQ(printer_->printed[0].doc, reinterpret_cast<CDocument*>(levels[0]));
-    EXPECT_EQ(printer_->printed[1].doc, reinterpret_cast<CDocument*>(levels[1]));
+    EXPECT_EQ(printer_->printed[0].doc, gLastWindowOf[levels[0]]);
+    EXPECT_EQ(printer_->printed[1].doc, middle);
+    EXPECT_TRUE(printer_->printed[0].lent && printer_->printed[1].lent) << "each window prints with the model's printer";
+    EXPECT_EQ(middle->printer, nullptr);
     EXPECT_EQ(printer_->printed[0].first, 2);
     EXPECT_EQ(printer_->printed[0].last, 5);
     EXPECT_EQ(printer_->resets, 2);

@@ -1,6 +1,7 @@
 // Hierarchical blocks: the connector value shared across the boundary, messages reaching
 // every level, and a nested model saved, read and saved again byte for byte.
 #include "model/hblocks/CHBlock.h"
+#include "model/hblocks/tests/HBlockTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ namespace blocktest_hb {
 // its one connector, wired to connector 0 of a `gain` block and to the connector of the
 // next of `deeper` more levels inside, so one value runs through every level.
 CHBlock* Nest(CVocab* holder, CVocab* gainType, CWorkSht* outer, Point where, int deeper, CBlock** innermost,
-              uint8_t con = 1) {
+              uint8_t con) {
     CHBlock* h = new CHBlock;
     CWorkSht* inner = new CWorkSht;
     inner->IWorkSht(outer->modelDoc, nullptr, outer->valueStore, outer->nodeTrack, outer->globalBlocks);
@@ -143,35 +144,7 @@ TEST_F(HBlockTest, AMissingContentsTagFailsTheRead) {
 }
 
 // A model whose block types come from a library file the model reader opens again.
-class HBlockFileTest : public libtest::LibraryFixture {
-protected:
-    void SetUp() override {
-        InitGlobals();
-        LibraryFixture::SetUp();
-        using modeltest::MakeDITL, modeltest::MakeMSTA, modeltest::MakePARM;
-        MakeFile("Blocks.lik", {{'PARM', 1024, "Gain", MakePARM(2800, {{0, 15}, {1, 15}})},
-                                {'MSTA', 1024, "Gain", MakeMSTA({})},
-                                {'DITL', 1024, "Gain", MakeDITL({})},
-                                {'PARM', 1025, "Holder", MakePARM(2800, {{0, 15}}, parm::kHierarchical)},
-                                {'MSTA', 1025, "Holder", MakeMSTA({})},
-                                {'DITL', 1025, "Holder", MakeDITL({})}});
-        library_ = Open("Blocks.lik");
-        ASSERT_NE(library_, nullptr);
-        ASSERT_TRUE(library_->FindModName(PStr("Gain"), &gain_, -1));
-        ASSERT_TRUE(library_->FindModName(PStr("Holder"), &holder_, parm::kHierarchical));
-        InstallHBlocks();
-        ws_ = new CWorkSht;
-        ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override {
-        __ForgetObject(ws_);
-        LibraryFixture::TearDown();
-    }
-    CLibrary* library_ = nullptr;
-    CVocab* gain_ = nullptr;
-    CVocab* holder_ = nullptr;
-    CWorkSht* ws_ = nullptr;
-};
+class HBlockFileTest : public blocktest_hb::HBlockFileFixture {};
 
 TEST_F(HBlockFileTest, AThreeDeepModelIsReadAndWrittenAgainByteForByte) {
     CBlock* source = new CBlock;
