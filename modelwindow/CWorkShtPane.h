@@ -69,6 +69,17 @@ public:
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     virtual void SelectAll();
+    // Settings and text (WorkShtPaneSettings.cpp): the commands that flip a setting of the
+    // model or mark blocks for the report and trace, and the text commands (only while
+    // the pane is the gopher), each true when the command was one of them; their menu
+    // rules. A text change is undoable; `settings` holds the new text settings.
+    virtual Boolean DoSettingCommand(int32_t theCommand);
+    // Items of menus without command numbers: library menus and the Tools window's tools.
+    virtual Boolean DoMenuItemCommand(int32_t theCommand);
+    virtual Boolean DoTextCommand(int32_t theCommand);
+    virtual void ChangeTextSetting(int16_t kind, const void* settings);
+    virtual void UpdateSettingMenus();
+    virtual void UpdateTextMenus();
     // Places the block types selected in the library window being dragged from at the
     // mouse, each 10 pixels below the one before.
     virtual void PlaceDroppedVocabs();
