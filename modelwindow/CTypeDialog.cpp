@@ -8,6 +8,7 @@
 #include "framework/controls/CControl.h"
 #include "framework/dialogs/CDialogText.h"
 #include "framework/menus/CBartender.h"
+#include "framework/views/CPane.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
 #include "model/blocks/BlockCallState.h"
@@ -42,14 +43,13 @@ void CTypeDialog::ITypeDialog(BlockTypeHost* doc, unsigned char hierarchical) {
 
     CView* text = window->FindViewByID(kTypeTextItem);
     itsText = text != nullptr && member(text, CDialogText) ? static_cast<CDialogText*>(text) : nullptr;
-    if (CView* place = window->FindViewByID(kTypePopPlaceItem)) {
+    CView* placeView = window->FindViewByID(kTypePopPlaceItem);
+    if (placeView != nullptr && member(placeView, CPane)) {
+        auto* place = static_cast<CPane*>(placeView);
         place->Hide();
-        LongRect frame;
-        place->GetFrame(&frame);
         itsPopup = new CTypePop;
-        itsPopup->ITypePop(kTypePopMenu, place->enclosure, this, static_cast<int16_t>(frame.right - frame.left),
-                           static_cast<int16_t>(frame.bottom - frame.top), static_cast<int16_t>(frame.left),
-                           static_cast<int16_t>(frame.top));
+        itsPopup->ITypePop(kTypePopMenu, place->enclosure, this, place->width, place->height,
+                           static_cast<int16_t>(place->horizEncl), static_cast<int16_t>(place->vertEncl));
     }
 
     // The present type: a library block's lives in its dialog's tab strip.

@@ -84,15 +84,7 @@ bool AnySelected(CWorkSht* ws) {
     return false;
 }
 
-// The new text settings of one text command.
-struct TextValues {
-    int16_t font, fontItem, size, sizeItem;
-    uint8_t style;
-    int16_t just, border;
-    uint8_t transparent;
-};
-
-TextValues CurrentText(const ModelDocRecord& d) {
+TextSettingValues CurrentText(const ModelDocRecord& d) {
     return {d.textFont, static_cast<int16_t>(d.fontMenuPosition), d.textSize, static_cast<int16_t>(d.sizeMenuPosition),
             d.textStyle, d.textJust, d.textBorder, d.textTransparent};
 }
@@ -255,8 +247,7 @@ void CWorkShtPane::UpdateSettingMenus() {
 
 // --- Text -----------------------------------------------------------------------------------
 
-void CWorkShtPane::ChangeTextSetting(int16_t kind, const void* settings) {
-    const auto& v = *static_cast<const TextValues*>(settings);
+void CWorkShtPane::ChangeTextSetting(int16_t kind, const TextSettingValues& v) {
     CWorkShtDoc* doc = worksheet->modelDoc;
     CTextTask* task = new CTextTask;
     task->ITextTask(kind, doc);
@@ -284,7 +275,7 @@ Boolean CWorkShtPane::DoTextCommand(int32_t theCommand) {
     if (!textCommand) return false;
     // Text commands are the pane's only while it is the gopher (no text being edited).
     if (gGopher != this || worksheet == nullptr || worksheet->modelDoc == nullptr) return true;
-    TextValues v = CurrentText(worksheet->modelDoc->document.doc);
+    TextSettingValues v = CurrentText(worksheet->modelDoc->document.doc);
     int16_t kind = 0;
     if (menuItem && menu == kFontMenu) {
         Str255 name;
@@ -327,7 +318,7 @@ Boolean CWorkShtPane::DoTextCommand(int32_t theCommand) {
         v.transparent = v.transparent != 0 ? 0 : 1;
         kind = kTextTransparencyTask;
     }
-    ChangeTextSetting(kind, &v);
+    ChangeTextSetting(kind, v);
     return true;
 }
 
