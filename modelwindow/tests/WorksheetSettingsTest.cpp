@@ -13,9 +13,11 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/PreferenceGlobals.h"
@@ -155,6 +157,75 @@ TEST_F(WorksheetSettings, NewConnectionStyleAndTheToolColourCommands) {
     EXPECT_EQ(static_cast<uint32_t>(Doc().connectionAttributes) & (1u << 30), 0u);
 }
 
+TEST_F(WorksheetSettings, ZoomItemsFollowTheScale) {
+    struct Case {
+        int16_t scale;
+        bool reduce, enlarge, fit, normal;
+    };
+    const Case cases[] = {
+        {0, true, true, true, false},     // normal size
+        {400, true, false, true, true},   // the largest
+        {1, false, true, false, true},    // the smallest
+        {50, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        ws_->SetScale(c.scale);
+        Update();
+        EXPECT_EQ(Enabled(2007), c.reduce);
+        EXPECT_EQ(Enabled(2008), c.enlarge);
+        EXPECT_EQ(Enabled(2009), c.fit);
+        EXPECT_EQ(Enabled(2010), c.normal);
+    }
+    ws_->SetScale(0);
+}
+
+TEST_F(WorksheetSettings, ConnectionStyleMarksShowTheOrOfTheSelectedConnections) {
+    std::vector<NetRec2> picked;
+    for (int32_t n = 1; n <= ws_->nets->GetNumItems() && picked.size() < 2; ++n)
+        if (auto* net = static_cast<CNetList*>(ws_->nets->NthItem(n)); net != nullptr && net->GetNumItems() > 0) {
+            NetRec2 w;
+            net->GetNet(1, &w);
+            picked.push_back(w);
+        }
+    ASSERT_EQ(picked.size(), 2u);
+    auto restyle = [&](NetRec2& w, std::initializer_list<int32_t> commands) {
+        int32_t index = 0;
+        CNetList* net = ws_->FindNetList(&w, &index);
+        for (int32_t c : commands) w.attributes = ChangedWireStyle(w.attributes, c);
+        net->SetNet(index, &w);
+    };
+    struct Case {
+        const char* what;
+        std::initializer_list<int32_t> first, second;
+        std::vector<int32_t> marked, unmarked;
+    };
+    const Case cases[] = {
+        // Widths 1 and 2 or to 3: neither width is marked, nor hollow.
+        {"widths 1 and 2", {1201}, {1202}, {5002, 1205}, {1201, 1202, 1203, 1204}},
+        {"one hollow", {1201}, {1204}, {1204}, {1201, 1202, 1203}},
+        {"both width 4", {1203}, {1203}, {1203}, {1201, 1202, 1204}},
+        {"one dashed", {1201, 1206}, {1201}, {1201, 1206}, {1205}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws_->UnselectAll();
+        restyle(picked[0], c.first);
+        restyle(picked[1], c.second);
+        for (const NetRec2& w : picked) ws_->SelectWire(&w);
+        Update();
+        for (int32_t m : c.marked) EXPECT_TRUE(Marked(m)) << m;
+        for (int32_t m : c.unmarked) EXPECT_FALSE(Marked(m)) << m;
+        EXPECT_FALSE(Enabled(5001)) << "a connection is selected";
+        EXPECT_FALSE(Enabled(5002));
+        EXPECT_TRUE(Enabled(21));
+    }
+    ws_->UnselectAll();
+    Update();
+    EXPECT_TRUE(Enabled(5001));
+    EXPECT_TRUE(Enabled(5002));
+}
+
 TEST_F(WorksheetSettings, ReportAndTraceMembershipOfTheSelectedOrOfAllBlocks) {
     const auto blocks = Blocks();
     ASSERT_GE(blocks.size(), 2u);
@@ -272,6 +343,27 @@ TEST_F(WorksheetSettings, ALibraryMenusItemsPlaceItsBlocksAndItsFirstItemGoesUp)
         DisposeMenu(reinterpret_cast<MenuHandle>(lib->menu));
         lib->menu = nullptr;
     }
+}
+
+TEST_F(WorksheetSettings, ChoosingAToolUnselectsWhatItCannotWorkOn) {
+    struct Case {
+        int16_t tool;
+        bool blocksStaySelected;
+        int16_t lastArrow;   // the selection tool a drawing tool returns to
+    };
+    const Case cases[] = {{1, true, 1}, {3, true, 3}, {2, false, 2}, {17, false, 17}, {4, false, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ws_->UnselectAll();
+        Blocks()[0]->SelectWkObj(false, true);
+        gDrawTool = c.tool;
+        app_->BecomeGopher(true);
+        pane_->DoCommand(-(102 * 65536 + c.tool));
+        EXPECT_EQ(gGopher, pane_) << "the pane takes the typing";
+        EXPECT_EQ(Blocks()[0]->selected != 0, c.blocksStaySelected);
+        EXPECT_EQ(pane_->lastArrowTool, c.lastArrow);
+    }
+    gDrawTool = 1;
 }
 
 }  // namespace
