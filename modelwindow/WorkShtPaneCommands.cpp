@@ -53,6 +53,7 @@ constexpr int16_t kFirstLibraryMenu = 20, kLastLibraryMenu = 49;
 constexpr int16_t kFirstBlockSubmenu = 75, kLastBlockSubmenu = 249;
 constexpr int16_t kToolsMenu = 102;
 constexpr int16_t kLibraryMenu = 1000, kFirstOpenLibraryItem = 6;
+constexpr int16_t kTextMenu = 71;
 // The Edit menu's texts for what the worksheet would act on (string list 700).
 constexpr int16_t kEditItemTexts = 700;
 constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteBlocks = 14, kTextClearBlocks = 15,
@@ -490,6 +491,7 @@ void CWorkShtPane::UpdateMenus() {
         UpdateTextMenus();
     } else {
         bar->DisableCmd(kCmdPaste);
+        bar->DisableMenu(kTextMenu);
     }
     UpdateSettingMenus();
     const int32_t scale = GetScale();

@@ -52,7 +52,7 @@ constexpr DocSetting kDocSettings[] = {
 };
 
 constexpr int32_t kCmdToolColourOn = 1210, kCmdToolColourOff = 1211;
-constexpr int32_t kCmdNewSlider = 1301, kCmdNewMeter = 1303;
+constexpr int32_t kCmdNewSlider = 1301, kCmdNewSwitch = 1302, kCmdNewMeter = 1303;
 constexpr int32_t kCmdOpenNotebook = 1401, kCmdOpenNotebookToo = 1402;
 constexpr int32_t kCmdDebugSelected = 1525;
 constexpr int32_t kCmdPageBreaks = 2000, kCmdGetInfo = 2001, kCmdNamedSignals = 2011, kCmdHideConnections = 2012;
@@ -172,7 +172,7 @@ Boolean CWorkShtPane::DoSettingCommand(int32_t theCommand) {
     // What the worksheet does for the selection, or adds.
     switch (theCommand) {
     case kCmdNewSlider:
-    case kCmdNewSlider + 1:
+    case kCmdNewSwitch:
     case kCmdNewMeter:
         if (gSimulation || d.locked != 0) return true;
         ws->NewControl(theCommand);
@@ -198,7 +198,7 @@ void CWorkShtPane::UpdateSettingMenus() {
     const bool selected = AnySelected(ws);
 
     if (!gSimulation && !locked) {
-        for (int32_t c : {kCmdImportDXF, 2070, 1502, 1503, 1300, 1200}) bar->EnableCmd(c);
+        for (int32_t c : {2015, 2070, 1502, 1503, 1300, 1200}) bar->EnableCmd(c);
         bar->CheckMarkCmd(kCmdToolColourOn, d.connectionsTakeToolColour != 0);
         bar->CheckMarkCmd(kCmdToolColourOff, d.connectionsTakeToolColour == 0);
         bar->EnableMenu(kTextMenu);
@@ -277,9 +277,11 @@ Boolean CWorkShtPane::DoTextCommand(int32_t theCommand) {
     if (gGopher != this || worksheet == nullptr || worksheet->modelDoc == nullptr) return true;
     TextSettingValues v = CurrentText(worksheet->modelDoc->document.doc);
     int16_t kind = 0;
+    MenuHandle chosenMenu = menuItem ? gBartender->FindMacMenu(menu) : nullptr;
+    if (menuItem && chosenMenu == nullptr) return true;
     if (menuItem && menu == kFontMenu) {
         Str255 name;
-        GetMenuItemText(gBartender->FindMacMenu(kFontMenu), item, name);
+        GetMenuItemText(chosenMenu, item, name);
         GetFontNumber(name, &v.font);
         adjustRealFont(v.font);
         v.fontItem = item;
@@ -289,7 +291,7 @@ Boolean CWorkShtPane::DoTextCommand(int32_t theCommand) {
             v.size = kFirstSizeItemPoints;
         } else {
             Str255 text;
-            GetMenuItemText(gBartender->FindMacMenu(kSizeMenu), item, text);
+            GetMenuItemText(chosenMenu, item, text);
             int32_t points = 0;
             StringToNum(text, &points);
             v.size = static_cast<int16_t>(points);
