@@ -140,15 +140,13 @@ void CRunSetupDialog::ShowDlgParams(Boolean withRunNow) {
     ShowStepMode();
 
     for (int i = 0; i < 3; ++i) {
-        CView* placeholder = FindViewByMSTAName(kUnitPlaceholders[i]);
+        auto* placeholder = static_cast<CPane*>(FindViewByMSTAName(kUnitPlaceholders[i]));
         placeholder->Hide();
-        LongRect frame;
-        placeholder->GetFrame(&frame);
+        // A pane's frame is in its own coordinates: its place is where its enclosure holds it.
         CKorvanStdPopup* popup = new CKorvanStdPopup;
-        popup->IKorvanStdPopup(kTimeUnitsMenu, placeholder->enclosure, this,
-                               static_cast<int16_t>(frame.right - frame.left),
-                               static_cast<int16_t>(frame.bottom - frame.top), static_cast<int16_t>(frame.left),
-                               static_cast<int16_t>(frame.top));
+        popup->IKorvanStdPopup(kTimeUnitsMenu, placeholder->enclosure, this, placeholder->width, placeholder->height,
+                               static_cast<int16_t>(placeholder->horizEncl),
+                               static_cast<int16_t>(placeholder->vertEncl));
         popup->popupMenu->SelectItem(itsDoc->document.doc.timeUnits, kPMSelect);
         popup->SetID(placeholder->GetID());
         popup->tabNumber = placeholder->tabNumber;

@@ -28,6 +28,14 @@ constexpr int16_t kUndoZoom = 30;
 // Printed pages keep this much of their height free for the header and footer.
 constexpr int16_t kPageReserve = 32;
 
+// The text settings new text objects take, as one text command leaves them.
+struct TextSettingValues {
+    int16_t font, fontItem, size, sizeItem;
+    uint8_t style;
+    int16_t just, border;
+    uint8_t transparent;
+};
+
 class CWorkShtPane : public CPanorama {
     DECLARE_CLASS_INFO(CWorkShtPane)
 public:
@@ -69,6 +77,17 @@ public:
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     virtual void SelectAll();
+    // Settings and text (WorkShtPaneSettings.cpp): the commands that flip a setting of the
+    // model or mark blocks for the report and trace, and the text commands (only while
+    // the pane is the gopher), each true when the command was one of them; their menu
+    // rules. A text change is undoable.
+    virtual Boolean DoSettingCommand(int32_t theCommand);
+    // Items of menus without command numbers: library menus and the Tools window's tools.
+    virtual Boolean DoMenuItemCommand(int32_t theCommand);
+    virtual Boolean DoTextCommand(int32_t theCommand);
+    virtual void ChangeTextSetting(int16_t kind, const TextSettingValues& v);
+    virtual void UpdateSettingMenus();
+    virtual void UpdateTextMenus();
     // Places the block types selected in the library window being dragged from at the
     // mouse, each 10 pixels below the one before.
     virtual void PlaceDroppedVocabs();

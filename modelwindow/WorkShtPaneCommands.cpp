@@ -21,16 +21,21 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
+#include "framework/windows/CDesktop.h"
 #include "modelwindow/COrderDialog.h"
 #include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "shell/DrawColor.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/scrap/Scrap.h"
 
 namespace {
@@ -42,6 +47,19 @@ constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNorm
 constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021,
                   kCmdPlaceDroppedVocabs = 21000;
 constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
+// Menus whose items have no command number: the libraries' menus, their block submenus,
+// the Tools window's tools.
+constexpr int16_t kFirstLibraryMenu = 20, kLastLibraryMenu = 49;
+constexpr int16_t kFirstBlockSubmenu = 75, kLastBlockSubmenu = 249;
+constexpr int16_t kToolsMenu = 102;
+constexpr int16_t kLibraryMenu = 1000, kFirstOpenLibraryItem = 6;
+constexpr int16_t kTextMenu = 71;
+// The Edit menu's texts for what the worksheet would act on (string list 700).
+constexpr int16_t kEditItemTexts = 700;
+constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteBlocks = 14, kTextClearBlocks = 15,
+                  kTextClearConnections = 20, kTextSelectAll = 35, kTextSelectAllWithConnections = 36;
+constexpr int16_t kArrowTool = 1, kBlockTool = 2, kBothTool = 3, kCloneTool = 17;
+constexpr int16_t kFirstDrawingTool = 4, kLastDrawingTool = 11;
 constexpr uint32_t kRightAngleBit = 1u << 30;
 // The bits of a connection's word that its style commands set.
 constexpr uint32_t kStyleBits = netattr::kKindMask | netattr::kArrowMask | netattr::kWidthMask | netattr::kHollow |
@@ -172,6 +190,46 @@ void CWorkShtPane::PlaceDroppedVocabs() {
     Refresh();
 }
 
+Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
+    CWorkSht* ws = worksheet;
+    const int16_t menu = static_cast<int16_t>(-theCommand >> 16);
+    const int16_t item = static_cast<int16_t>(-theCommand & 0xFFFF);
+    if (menu >= kFirstLibraryMenu && menu <= kLastLibraryMenu) {
+        // Item 1 opens the library's window, further up; the others are its blocks.
+        if (item == 1) CPanorama::DoCommand(theCommand);
+        else ws->NewMenuBlock(theCommand);
+        CalculateWorksheetBounds();
+        return true;
+    }
+    if (menu == kToolsMenu) {
+        BecomeGopher(true);
+        switch (gDrawTool) {
+        case kArrowTool: TheWorksheetView().UnselectDrawObjects(ws->drawList); break;
+        case kBlockTool: ws->UnselectAll(); break;
+        case kBothTool: break;
+        case kCloneTool: ws->UnselectAll(); TheWorksheetView().UnselectDrawObjects(ws->drawList); break;
+        default:
+            if (gDrawTool >= kFirstDrawingTool && gDrawTool <= kLastDrawingTool) {
+                ws->UnselectAll();
+                TheWorksheetView().UnselectDrawObjects(ws->drawList);
+            }
+            break;
+        }
+        if (gDrawTool == kArrowTool || gDrawTool == kBlockTool || gDrawTool == kBothTool || gDrawTool == kCloneTool)
+            lastArrowTool = gDrawTool;
+        CalculateWorksheetBounds();
+        return true;
+    }
+    if (menu == kColorMenu) {
+        // The Tools window shows the colour chosen, and new drawing takes it.
+        RGBColor color = TheWorksheetView().GetColor(item);
+        TheWorksheetView().SelectColor(&color);
+        gDrawColor = color;
+        return false;   // the selected connections take it below, else the drawing objects do
+    }
+    return false;
+}
+
 void CWorkShtPane::DoCommand(int32_t theCommand) {
     if (theCommand == kCmdPlaceDroppedVocabs) {
         PlaceDroppedVocabs();
@@ -185,6 +243,14 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     CWorkShtDoc* doc = ws->modelDoc;
     const bool locked = doc != nullptr && doc->document.doc.locked != 0;
     CBureaucrat* boss = GetSupervisor();
+
+    // A block chosen in a library's block submenu is placed, whatever the number says.
+    if (gMenuID >= kFirstBlockSubmenu && gMenuID <= kLastBlockSubmenu) {
+        ws->NewMenuBlockByMenu();
+        CalculateWorksheetBounds();
+        return;
+    }
+    if (theCommand < 0 && DoMenuItemCommand(theCommand)) return;
 
     if (IsWireStyleCommand(theCommand) && AnyWireSelected(ws)) {
         CWireChangeTask* task = new CWireChangeTask;
@@ -200,6 +266,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         ws->SetDirty();
         return;
     }
+    if (DoTextCommand(theCommand) || DoSettingCommand(theCommand)) return;
     switch (theCommand) {
     case kCmdCut: {
         EditMenuOff off;
@@ -360,6 +427,36 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
 
 static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws);
 
+static void SetEditText(CBartender* bar, int32_t command, int16_t index) {
+    Str255 text;
+    GetIndString(text, kEditItemTexts, index);
+    if (text[0] != 0) bar->SetCmdText(command, text);
+}
+
+// Every item of the open libraries' menus and of their block submenus; in the Library
+// menu, the item of each open library.
+static void EnableLibraryMenus(CBartender* bar) {
+    for (int32_t i = 1; gLibs != nullptr && i <= gLibs->GetNumItems(); ++i) {
+        auto* lib = static_cast<CLibrary*>(gLibs->NthItem(i));
+        MenuHandle m = lib != nullptr ? reinterpret_cast<MenuHandle>(lib->menu) : nullptr;
+        if (m == nullptr) continue;
+        EnableItem(m, 0);
+        for (int16_t item = 1; item <= CountMItems(m); ++item) {
+            EnableItem(m, item);
+            int16_t cmdChar = 0, mark = 0;
+            GetItemCmd(m, item, &cmdChar);
+            GetItemMark(m, item, &mark);
+            if (cmdChar != kHierItemCmd || mark == 0) continue;
+            if (MenuHandle sub = GetMenuHandle(mark))
+                for (int16_t k = 0; k <= CountMItems(sub); ++k) EnableItem(sub, k);
+        }
+    }
+    const int32_t open = gLibs != nullptr ? gLibs->GetNumItems() : 0;
+    if (MenuHandle libraries = bar->FindMacMenu(kLibraryMenu))
+        for (int32_t item = kFirstOpenLibraryItem; item < kFirstOpenLibraryItem + open; ++item)
+            EnableItem(libraries, static_cast<int16_t>(item));
+}
+
 void CWorkShtPane::UpdateMenus() {
     CPanorama::UpdateMenus();
     if (worksheet == nullptr || worksheet->modelDoc == nullptr || gBartender == nullptr) return;
@@ -368,18 +465,35 @@ void CWorkShtPane::UpdateMenus() {
     const bool editable = !gSimulation && !locked;
     CBartender* bar = gBartender;
     if (editable) {
-        if (ScrapHoldsWorksheet()) bar->EnableCmd(kCmdPaste);
-        if (AnyWireSelected(ws)) bar->EnableCmd(kCmdClear);
-        if (AnyObjectSelected(ws))
+        if (ScrapHoldsWorksheet()) {
+            bar->EnableCmd(kCmdPaste);
+            SetEditText(bar, kCmdPaste, kTextPasteBlocks);
+        }
+        if (AnyWireSelected(ws)) {
+            bar->EnableCmd(kCmdClear);
+            SetEditText(bar, kCmdClear, kTextClearConnections);
+            SetEditText(bar, kCmdSelectAll, kTextSelectAllWithConnections);
+        } else {
+            SetEditText(bar, kCmdSelectAll, kTextSelectAll);
+        }
+        if (AnyObjectSelected(ws)) {
             for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock, kCmdSaveSelection})
                 bar->EnableCmd(c);
+            SetEditText(bar, kCmdCut, kTextCutBlocks);
+            SetEditText(bar, kCmdClear, kTextClearBlocks);
+            SetEditText(bar, kCmdCopy, kTextCopyBlocks);
+        }
         bar->EnableCmd(kCmdNewHBlock);
         bar->EnableCmd(kCmdInsertModel);
         bar->EnableCmd(kCmdSelectAll);
         MarkConnectionStyle(bar, ws);
+        EnableLibraryMenus(bar);
+        UpdateTextMenus();
     } else {
         bar->DisableCmd(kCmdPaste);
+        bar->DisableMenu(kTextMenu);
     }
+    UpdateSettingMenus();
     const int32_t scale = GetScale();
     if (scale < kMaxScale) bar->EnableCmd(kCmdExpand);
     if (scale == 0 || scale > 1) {

@@ -102,7 +102,11 @@ TEST_F(RunSetupDialog, ShowsTheModelsSetupOnItsTabs) {
     EXPECT_EQ(Text(dialog->end2Item), Text(dialog->endItem));
     EXPECT_EQ(Text(dialog->seedItem), "");
     EXPECT_EQ(Text(dialog->lastSeedItem), std::to_string(d.lastSeed));
-    for (CKorvanStdPopup* popup : dialog->unitPopups) EXPECT_EQ(popup->popupMenu->selection, 4);
+    for (CKorvanStdPopup* popup : dialog->unitPopups) {
+        EXPECT_EQ(popup->popupMenu->selection, 4);
+        EXPECT_GT(popup->horizEncl, 0) << "at its placeholder, not the panel's corner";
+        EXPECT_GT(popup->vertEncl, 0);
+    }
     EXPECT_EQ(dialog->currentTab, 1);
     // Leaving tab 1 copies its times to tab 2; leaving tab 2 copies them back.
     Type(dialog->endItem, "77");

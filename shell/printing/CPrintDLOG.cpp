@@ -101,9 +101,9 @@ int32_t CPrintDLOG::DoModalDialog(int32_t defaultCmd) {
     dialog->Select();
     DisableTheMenus();
     if (gBartender != nullptr) gBartender->EnableMenu(kEditMenu);
-    CBureaucrat* typing = gGopher;
-    gGopher = this;
-    if (typing != nullptr && typing != this) gGopher = typing;
+    // Keys go to the dialog: its first field, else the dialog itself, which takes Escape
+    // and Cmd-. as Cancel.
+    TakeFirstGopher();
     TRY {
         while (dismissCommand == 0) {
             gApplication->Process1Event();

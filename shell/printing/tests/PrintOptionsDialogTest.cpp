@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/dialogs/tests/DialogTestSupport.h"
+#include "framework/text/CAbstractText.h"
 #include "framework/windows/CWindow.h"
 #include "shell/Preferences.h"
 #include "shell/printing/CAbortDialog.h"
 #include "shell/printing/CPrintDLOG.h"
+#include "toolbox/memory/Memory.h"
 #include "testsupport/TempPath.h"
 
 namespace {
@@ -78,6 +80,42 @@ TEST_F(PrintOptions, UncheckedChoicesDimTheirOptionsAndReturnPrintsAndRemembers)
     EXPECT_EQ(RunModal(again, {[&] { again->DoCommand(101); }}), 101);
     EXPECT_NE(PrefsByte(prefsfield::kFlags1) & kPrintRememberedBit, 0);
     again->Dispose();
+}
+
+TEST_F(PrintOptions, EscapeAndCommandPeriodCancelWhereverTheTypingGoes) {
+    enum Gopher { kAsStarted, kLevelField, kDialogWindow };
+    struct Case {
+        const char* what;
+        Gopher gopher;
+        uint8_t keyCode, charCode;
+        uint16_t modifiers;
+    };
+    const Case cases[] = {
+        {"Escape as the dialog starts", kAsStarted, dialogtest::kEscapeKey, dialogtest::kEscapeChar, 0},
+        {"Escape in the level field", kLevelField, dialogtest::kEscapeKey, dialogtest::kEscapeChar, 0},
+        {"Escape in the dialog", kDialogWindow, dialogtest::kEscapeKey, dialogtest::kEscapeChar, 0},
+        {"Cmd-. as the dialog starts", kAsStarted, 0x2F, '.', cmdKey},
+        {"Cmd-. in the level field", kLevelField, 0x2F, '.', cmdKey},
+        {"Cmd-. in the dialog", kDialogWindow, 0x2F, '.', cmdKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPrintDLOG* dlog = Open(kPrintModel);
+        dlog->ClickItem(6);   // the level field is live with its check box on
+        CView* levels = dlog->window->FindViewByID(kPrintLevelsItem);
+        ASSERT_NE(levels, nullptr);
+        const int32_t answer = RunModal(dlog, {[&] {
+                                                   dlog->UpdateOptionItems();
+                                                   if (c.gopher == kLevelField) levels->BecomeGopher(true);
+                                                   if (c.gopher == kDialogWindow) dlog->window->BecomeGopher(true);
+                                               },
+                                               Key(c.keyCode, c.charCode, c.modifiers)});
+        EXPECT_EQ(answer, 101);
+        Handle text = static_cast<CAbstractText*>(levels)->GetTextHandle();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(*text, *text + GetHandleSize(text)), "1") << "the key typed nothing";
+        dlog->Dispose();
+    }
 }
 
 TEST_F(PrintOptions, TheAbortDialogSitsAtTheBottomLeftAndCannotBeClosed) {
