@@ -233,7 +233,9 @@ TEST_F(HBlockImage, NestingDeeperThanAModelMayHoldIsRefusedEverywhere) {
         const std::vector<uint8_t> intel = Bytes(image);
         int32_t message = 0;
         EXPECT_EQ(FailureOf([&] { swapWKST(kToMacForm, image); }, &message) != 0, refused);
-        if (refused) EXPECT_EQ(message, 300 * 65536 + 85);
+        if (refused) {
+            EXPECT_EQ(message, 300 * 65536 + 85);
+        }
         DisposeHandle(image);
 
         Handle expand = ToHandle(intel);
