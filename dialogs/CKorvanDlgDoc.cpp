@@ -25,6 +25,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/windows/Windows.h"
@@ -280,6 +281,11 @@ void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
         return;
     default: CDocument::DoCommand(theCommand); return;
     }
+}
+
+void CKorvanDlgDoc::Activate() {
+    CancelToolTip();
+    CDocument::Activate();
 }
 
 void CKorvanDlgDoc::Dawdle(int32_t* maxSleep) {

@@ -76,6 +76,14 @@ bool OneBitScreen() {
 DEFINE_CLASS_INFO(CCpChore, CChore)
 DEFINE_CLASS_INFO(CCaptionWindow, CWindow)
 
+void CancelToolTip() {
+    if (gCpChore != nullptr) gCpChore->CancelCaption();
+}
+
+void AskForToolTip(int16_t listID, int16_t index, int32_t key, ConstStr255Param text) {
+    if (gCpChore != nullptr) gCpChore->MakeCaption(listID, index, key, text);
+}
+
 int16_t CaptionTextSize(int32_t captionHeight) { return captionHeight > kBigCaptionHeight ? kBigTextSize : kTextSize; }
 
 void CCpChore::ICpChore() {

@@ -61,5 +61,10 @@ extern CCpChore* gCpChore;
 // what the caption covered.
 extern Boolean gCaptionErased;
 
+// The chore's calls for panes and windows, which do nothing while the program has no
+// tool-tip chore (without windows).
+void CancelToolTip();
+void AskForToolTip(int16_t listID, int16_t index, int32_t key, ConstStr255Param text);
+
 // The caption's text size for a small caption height: 18 above 20 pixels, else 12.
 int16_t CaptionTextSize(int32_t captionHeight);
