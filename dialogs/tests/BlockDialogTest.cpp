@@ -27,6 +27,7 @@
 #include "framework/controls/CButton.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
 #include "model/blocktypes/CVocab.h"
@@ -532,8 +533,13 @@ TEST_F(BlockDialogs, AnItemUnderTheRestingMouseShowsItsTip) {
     }
     ASSERT_NE(gCpChore->captionWindow, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(gCpChore->captionText + 1), gCpChore->captionText[0]), expected);
+    CWorkShtDoc* model = gActiveModelDoc;
+    gActiveModelDoc = nullptr;
+    gActiveModelWorkSht = nullptr;
     doc->Activate();
     EXPECT_EQ(gCpChore->captionWindow, nullptr) << "activating the dialog closes the tip";
+    EXPECT_EQ(gActiveModelDoc, model) << "and makes the block's model active";
+    EXPECT_EQ(gActiveModelWorkSht, model->worksheet);
     ChangePreference(kBlockDialogTipsFlag, 0);
     doc->DlgOK(true);
 }
