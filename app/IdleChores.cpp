@@ -15,6 +15,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "runtime/compilerslots/CompileAtRunTime.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/utilities/DateTime.h"
 
 DEFINE_CLASS_INFO(CSharedLibsChore, CChore)
@@ -180,6 +181,9 @@ void CQuitChore::Perform(int32_t*) {
 
 void StartIdleChores() {
     if (gSharedLibsChore != nullptr || App() == nullptr) return;
+    gCpChore = new CCpChore;
+    gCpChore->ICpChore();
+    App()->AssignIdleChore(gCpChore);
     gSharedLibsChore = new CSharedLibsChore;
     gSharedLibsChore->ISharedLibsChore();
     App()->AssignIdleChore(gSharedLibsChore);
@@ -187,9 +191,11 @@ void StartIdleChores() {
 
 void EndIdleChores() {
     if (App() != nullptr) {
+        if (gCpChore != nullptr) App()->CancelIdleChore(gCpChore);
         if (gSharedLibsChore != nullptr) App()->CancelIdleChore(gSharedLibsChore);
         for (auto& [doc, timer] : Timers()) App()->CancelIdleChore(timer);
     }
+    if (gCpChore != nullptr) gCpChore->Dispose();   // forgets itself
     if (gSharedLibsChore != nullptr) gSharedLibsChore->Dispose();
     gSharedLibsChore = nullptr;
     for (auto& [doc, timer] : Timers()) timer->Dispose();

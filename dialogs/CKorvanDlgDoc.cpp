@@ -24,7 +24,12 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"
+#include "model/files/ModelFile.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "framework/app/CApplication.h"
+#include "shell/ErrorState.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/windows/Windows.h"
@@ -279,6 +284,25 @@ void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
         if (itsBlock != nullptr) itsBlock->CallMod(kHelpButtonMessage, false, true);
         return;
     default: CDocument::DoCommand(theCommand); return;
+    }
+}
+
+void CKorvanDlgDoc::Activate() {
+    CancelToolTip();
+    // The block's model becomes the active model, as when its own window comes forward;
+    // a run or running block code keeps the one it has.
+    CWorkSht* top = itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht->TopWorkSht() : nullptr;
+    CWorkShtDoc* model = top != nullptr ? top->modelDoc : nullptr;
+    if (!gSimulation && !gInBlock && model != nullptr && (gActiveModelDoc != model || gActiveModelWorkSht != top)) {
+        gActiveModelWorkSht = top;
+        gActiveModelDoc = model;
+        model->CopyRunSetupToGlobals();
+        ActivateModelDatabase(&model->document);
+    }
+    CDocument::Activate();
+    if (mainPane != nullptr) {
+        int32_t sleep = CApplication::cMaxSleepTime;
+        mainPane->Dawdle(&sleep);
     }
 }
 

@@ -34,6 +34,7 @@ public:
     Boolean Close(Boolean quitting) override;
     void DoCommand(int32_t theCommand) override;
     void Dawdle(int32_t* maxSleep) override;
+    void Activate() override;
 
     CBlock* itsBlock;           // not owned
     Boolean isOpen;

@@ -1,6 +1,7 @@
 // dialogs/CKorvanDlgPane.cpp
 #include "dialogs/CKorvanDlgPane.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dialogs/DialogRecords.h"
@@ -16,10 +17,14 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/ErrorAlert.h"
+#include "shell/Preferences.h"
+#include "shell/host/FrameWindow.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CKorvanDlgPane, CPanorama)
 
@@ -230,6 +235,52 @@ void CKorvanDlgPane::Dawdle(int32_t* maxSleep) {
     else
         Disable();
     CPanorama::Dawdle(maxSleep);
+    Str255 tip;
+    int16_t key = 0;
+    if (ItemTip(MouseInWindow(), tip, &key) && OurWindowOnTop()) AskForToolTip(0, 0, key, tip);
+    *maxSleep = kHintSleep;
+}
+
+Point CKorvanDlgPane::MouseInWindow() {
+    GrafPtr saved;
+    GetPort(&saved);
+    GrafPtr screen;
+    GetWMgrPort(&screen);
+    MacSetPort(screen);
+    Point where;
+    GetMouse(&where);
+    MacSetPort(saved);
+    if (GrafPtr port = GetMacPort(); port != nullptr) {
+        const Rect& content = (**reinterpret_cast<WindowPeek>(port)->contRgn).rgnBBox;
+        where.h = static_cast<int16_t>(where.h - content.left);
+        where.v = static_cast<int16_t>(where.v - content.top);
+    }
+    return where;
+}
+
+Boolean CKorvanDlgPane::ItemTip(Point where, Str255 tip, int16_t* key) {
+    tip[0] = 0;
+    if (itsWorkSht == nullptr || getPreference(kBlockDialogTipsFlag) == 0) return false;
+    CView* item = ItemOf(ViewFindSubview(where));
+    if (item == nullptr || !IsEnablePane(item)) return false;
+    CBlock* block = GetBlockFromView(item);
+    if (block == nullptr) return false;
+    const unsigned char* record = nullptr;
+    Handle msta = BlockMsta(block);
+    if (msta == nullptr || GetMstaItem(msta, item->dmItem1, &record, nullptr, nullptr) == 0) return false;
+    Str255 part;
+    block->GetIndexString(tip);
+    block->GetName(part);
+    auto append = [tip](const unsigned char* more, int n) {
+        n = std::min<int>(n, 255 - tip[0]);
+        std::memcpy(tip + 1 + tip[0], more, static_cast<size_t>(n));
+        tip[0] = static_cast<unsigned char>(tip[0] + n);
+    };
+    append(part + 1, part[0]);
+    append(reinterpret_cast<const unsigned char*>("->"), 2);
+    append(record + kMstaNameOffset + 1, record[kMstaNameOffset]);
+    *key = item->dmItem1;
+    return true;
 }
 
 void CKorvanDlgPane::Activate() {

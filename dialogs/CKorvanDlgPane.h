@@ -24,6 +24,9 @@ constexpr int32_t kTabParkShift = 5000;
 constexpr int16_t kBlockBusyAlert = 408;
 constexpr int16_t kDialogClickMessage = 33;
 constexpr int16_t kCornerBox = 5;
+// The idle wake-up of a canvas, in ticks, and preference flag 22 (dialog tips on).
+constexpr int32_t kHintSleep = 20;
+constexpr int32_t kBlockDialogTipsFlag = 22;
 
 class CKorvanDlgPane : public CPanorama {
     DECLARE_CLASS_INFO(CKorvanDlgPane)
@@ -58,7 +61,13 @@ public:
     virtual void DoRightClick();
     virtual void MoveSelectedObjs() {}
 
+    // Idle: the editing mode follows the tool, and the item under the mouse shows its
+    // tip (its block's number and name and the item's message name) while dialog tips
+    // are on.
     void Dawdle(int32_t* maxSleep) override;
+    // The tip of the item at `where` (window coordinates) and its DITL item number; false
+    // for none.
+    virtual Boolean ItemTip(Point where, Str255 tip, int16_t* key);
     void Activate() override;
     void Deactivate() override;
     void DispatchClick(EventRecord* macEvent) override;
@@ -81,6 +90,7 @@ public:
     Boolean rubberBandAlways;
 
 protected:
+    Point MouseInWindow();
     // The direct sub-pane that holds `view`, or null.
     CView* ItemOf(CView* view);
 };

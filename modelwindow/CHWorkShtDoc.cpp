@@ -11,6 +11,7 @@
 #include "model/hblocks/CHBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "shell/tips/CCpChore.h"
 
 DEFINE_CLASS_INFO(CHWorkShtDoc, CWorkShtDoc)
 
@@ -80,6 +81,7 @@ void CHWorkShtDoc::UpdateMenus() {
 }
 
 void CHWorkShtDoc::Activate() {
+    CancelToolTip();
     // Runs and the Run menu stay with the model the block belongs to.
     CDocument::Activate();
 }

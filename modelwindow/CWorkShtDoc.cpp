@@ -43,6 +43,7 @@
 #include "shell/ErrorState.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
@@ -606,6 +607,7 @@ void CWorkShtDoc::UpdateMenus() {
 }
 
 void CWorkShtDoc::Activate() {
+    CancelToolTip();
     if (worksheet == nullptr) {   // being disposed
         CDocument::Activate();
         return;

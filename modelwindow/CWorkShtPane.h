@@ -28,6 +28,8 @@ constexpr int16_t kUndoZoom = 30;
 // Printed pages keep this much of their height free for the header and footer.
 constexpr int16_t kPageReserve = 32;
 
+class CWorkShtObj;
+
 // The text settings new text objects take, as one text command leaves them.
 struct TextSettingValues {
     int16_t font, fontItem, size, sizeItem;
@@ -64,6 +66,11 @@ public:
 
     // Clicks (WorkShtClicks.cpp): by the current tool and what lies under the mouse.
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // The cursor, and the tip of the block or connector under the mouse (WorkShtCursor.cpp).
+    void AdjustCursor(Point where, RgnHandle mouseRgn) override;
+    // The tip of what `part` names on `obj` (a block that is not a control block), empty
+    // for anything else, and the key that tells it from the tips of other objects.
+    static void WorksheetTip(int32_t part, CWorkShtObj* obj, uint8_t con, Str255 tip, int32_t* key);
     void DoCommand(int32_t theCommand) override;
     // The outline of the selection (the caller disposes it), and moving the selection by
     // to - from, both in pane coordinates.

@@ -25,6 +25,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -137,6 +138,7 @@ void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
 }
 
 void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
+    CancelToolTip();
     if (worksheet == nullptr) return;
     CWorkSht* ws = worksheet;
     CWorkShtDoc* doc = ws->modelDoc;

@@ -17,6 +17,8 @@
 #include "runtime/modelstate/ModelState.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
+#include "shell/tips/CCpChore.h"
+#include "framework/core/CList.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/utilities/DateTime.h"
@@ -47,6 +49,17 @@ protected:
     std::unique_ptr<Program> program_;
     CKorvan2App* app_ = nullptr;
 };
+
+TEST_F(IdleChores, TheToolTipChoreComesFirstAndGoesAtTheEnd) {
+    ASSERT_NE(gCpChore, nullptr);
+    const int32_t tips = app_->idleChores->FindIndex(gCpChore);
+    const int32_t libs = app_->idleChores->FindIndex(gSharedLibsChore);
+    EXPECT_GT(tips, 0);
+    EXPECT_LT(tips, libs) << "made and assigned before the shared-library poll";
+    EndIdleChores();
+    EXPECT_EQ(gCpChore, nullptr);
+    EXPECT_EQ(app_->idleChores->FindIndex(gSharedLibsChore), 0);
+}
 
 TEST_F(IdleChores, TheSharedLibraryPollWaitsItsPeriodUnlessAskedNow) {
     ASSERT_NE(gSharedLibsChore, nullptr) << "the application starts the poll";

@@ -7,6 +7,7 @@
 
 #include "blockcall/NumberFormat.h"
 #include "dialogs/items/ItemPictures.h"
+#include "dialogs/items/ItemTips.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -200,4 +201,7 @@ void CGaugePane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     enclosure->DoClick(Point{static_cast<int16_t>(p.v), static_cast<int16_t>(p.h)}, modifierKeys, when);
 }
 
-void CGaugePane::AdjustCursor(Point where, RgnHandle mouseRgn) { CPane::AdjustCursor(where, mouseRgn); }
+void CGaugePane::AdjustCursor(Point where, RgnHandle mouseRgn) {
+    CPane::AdjustCursor(where, mouseRgn);
+    AskForItemTip(kMeterName);
+}

@@ -9,6 +9,7 @@
 #include "dialogs/items/CThumbTask.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
+#include "dialogs/items/ItemTips.h"
 #include "shell/ErrorAlert.h"
 #include "dialogs/items/ItemPictures.h"
 #include "shell/Scaling.h"
@@ -371,4 +372,5 @@ void CSliderPane::EraseCurrentThumb() {
 void CSliderPane::AdjustCursor(Point where, RgnHandle mouseRgn) {
     if (whereHit(where) != kSliderNoPart) SetCursor(&qd.arrow);
     else if (enclosure != nullptr) enclosure->AdjustCursor(where, mouseRgn);
+    AskForItemTip(kSliderName);
 }

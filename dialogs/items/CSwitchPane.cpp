@@ -3,6 +3,7 @@
 
 #include "dialogs/items/ItemPictures.h"
 #include "model/blocktypes/RunFlags.h"
+#include "dialogs/items/ItemTips.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
@@ -70,4 +71,5 @@ void CSwitchPane::Draw(Rect*) {
 void CSwitchPane::AdjustCursor(Point where, RgnHandle mouseRgn) {
     if (!InMiddleBand(where.h)) SetCursor(&qd.arrow);
     else if (enclosure != nullptr) enclosure->AdjustCursor(where, mouseRgn);
+    AskForItemTip(kSwitchName);
 }

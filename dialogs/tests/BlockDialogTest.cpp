@@ -27,6 +27,7 @@
 #include "framework/controls/CButton.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
 #include "model/blocktypes/CVocab.h"
@@ -37,6 +38,9 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "shell/tips/CCpChore.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "testsupport/Failures.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "dialogs/CKorvanDlgPane.h"
@@ -481,6 +485,63 @@ TEST(StoredText, StaysInsideItsStorage) {
     WriteStoredText(out, 4, testsupport::P("longer"));
     EXPECT_EQ(out[0], 3);
     EXPECT_EQ(std::memcmp(out + 1, "lon", 3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With dialog tips on, the item under the resting mouse shows its block's number and name
+// and its message name, keyed by its item number; off, nothing shows.
+TEST_F(BlockDialogs, AnItemUnderTheRestingMouseShowsItsTip) {
+    CBlock* tank = BlockOfType("Tank");
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    CKorvanDlgPane* canvas = doc->itsDialog->itsContent;
+    auto* field = static_cast<CPane*>(doc->itsDialog->FindViewByID(4));
+    ASSERT_NE(field, nullptr);
+    const LongPt mid = {(field->frame.top + field->frame.bottom) / 2, (field->frame.left + field->frame.right) / 2};
+    Point where;
+    field->Prepare();
+    field->FrameToWind(&mid, &where);
+    Point global = where;
+    doc->itsDialog->Prepare();
+    LocalToGlobal(&global);
+
+    Str255 tip;
+    int16_t key = 0;
+    EXPECT_FALSE(canvas->ItemTip(where, tip, &key)) << "dialog tips are off by default";
+    ChangePreference(kBlockDialogTipsFlag, 1);
+    ASSERT_TRUE(canvas->ItemTip(where, tip, &key));
+    const unsigned char* record = nullptr;
+    ASSERT_NE(GetMstaItem(BlockMsta(tank), 4, &record, nullptr, nullptr), 0);
+    const std::string message(reinterpret_cast<const char*>(record + kMstaNameOffset + 1), record[kMstaNameOffset]);
+    const std::string expected = "[" + std::to_string(tank->globalIndex - 1) + "]Tank->" + message;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(tip + 1), tip[0]), expected);
+    EXPECT_EQ(key, 4);
+
+    host::Headless().PostMouseMove(global.h, global.v);
+    Point ignored;
+    GetMouse(&ignored);
+    for (int pass = 0; pass < 6; ++pass) {
+        int32_t sleep = 600;
+        canvas->Dawdle(&sleep);
+        EXPECT_EQ(sleep, 20);
+        events::AdvanceFakeClock(31);
+        sleep = 600;
+        gCpChore->Perform(&sleep);
+    }
+    ASSERT_NE(gCpChore->captionWindow, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(gCpChore->captionText + 1), gCpChore->captionText[0]), expected);
+    CWorkShtDoc* model = gActiveModelDoc;
+    gActiveModelDoc = nullptr;
+    gActiveModelWorkSht = nullptr;
+    doc->Activate();
+    EXPECT_EQ(gCpChore->captionWindow, nullptr) << "activating the dialog closes the tip";
+    EXPECT_EQ(gActiveModelDoc, model) << "and makes the block's model active";
+    EXPECT_EQ(gActiveModelWorkSht, model->worksheet);
+    ChangePreference(kBlockDialogTipsFlag, 0);
+    doc->DlgOK(true);
 }
 
 }  // namespace

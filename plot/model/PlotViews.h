@@ -70,6 +70,8 @@ public:
     virtual void ToggleSignalBox(CObject* box) { (void)box; }
     // The palette's picture of one command redrawn (the key button shows its state).
     virtual void RedrawPaletteItem(CObject* palette, int32_t command) { (void)palette; (void)command; }
+    // The palette's small triangles drawn again (a closed tool tip covered them).
+    virtual void RedrawPaletteTriangles(CObject* palette) { (void)palette; }
 
     // The clones of `plot` other than `skip`, from its block's list of panes.
     virtual void ChangeClones(CGrafData* plot, CObject* skip, Boolean flag) { (void)plot; (void)skip; (void)flag; }

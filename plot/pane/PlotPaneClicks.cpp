@@ -19,6 +19,7 @@
 #include "plot/utilities/PlotDrawing.h"
 #include "shell/ErrorAlert.h"
 #include "shell/host/Cursors.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
@@ -203,6 +204,11 @@ void CPlotPane::AdjustCursor(Point where, RgnHandle) {
             ShowCursorResource(kCrossCursor);
     } else if (region == 0 || region == 7) {
         InitCursor();
+        // A tip closed over the graph may have covered the palette's triangles.
+        if (gCaptionErased) {
+            ThePlotViews().RedrawPaletteTriangles(palette);
+            gCaptionErased = false;
+        }
     } else {
         ShowCursorResource(kIBeamCursor);
     }

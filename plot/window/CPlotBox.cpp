@@ -26,6 +26,7 @@
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/CSignalBox.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
@@ -256,6 +257,7 @@ void CPlotBox::SetNewTitle() {
 void CPlotBox::GetName(Str255 theName) { plotWindow->GetTitle(theName); }
 
 void CPlotBox::Activate() {
+    CancelToolTip();
     MakeOwningModelActive(plot);
     CDocHdFt::Activate();
     plotWindow->Select();

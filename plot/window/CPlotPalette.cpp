@@ -5,8 +5,11 @@
 
 #include "framework/core/Failure.h"
 #include "framework/views/ShellForViews.h"
+#include "framework/windows/CWindow.h"
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
+#include "shell/host/FrameWindow.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -25,6 +28,9 @@ constexpr int32_t kPictureOffset = 999;   // a command's picture is command + 99
 constexpr int32_t kPopupCommands[] = {3002, 3004, 3011};
 constexpr int16_t kTriangleWidth = 11, kTriangleHeight = 6, kTriangleIndent = 3;
 constexpr int16_t kHighlightTicks = 6;
+// The palette's help resource, and its cells' captions, one per cell.
+constexpr int16_t kPaletteHelpID = 300;
+constexpr int16_t kPaletteCaptions = 139;
 
 int16_t Word(const unsigned char* p, int offset) {
     int16_t w;
@@ -161,5 +167,12 @@ void CPlotPalette::AdjustCursor(Point where, RgnHandle) {
     const int16_t cell = CellAt(Point{static_cast<int16_t>(framed.v), static_cast<int16_t>(framed.h)});
     if (cell != lastCell) cCurrHelpView = nullptr;
     lastCell = cell;
+    if (CWindow* window = CWindow::FromMacWindow(reinterpret_cast<WindowPtr>(GetMacPort())); window != nullptr) window->SetHelpResID(kPaletteHelpID);
+    // Cells count from 0 here and from 1 in the caption list.
+    if (cell >= 0 && OurWindowOnTop()) AskForToolTip(kPaletteCaptions, static_cast<int16_t>(cell + 1), cell + 1, nullptr);
+    if (gCaptionErased) {
+        DrawTriangles();
+        gCaptionErased = false;
+    }
     InitCursor();
 }

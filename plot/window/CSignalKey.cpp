@@ -13,6 +13,8 @@
 #include "plot/pane/PlotPopups.h"
 #include "plot/utilities/PlotDrawing.h"
 #include "shell/ErrorAlert.h"
+#include "shell/host/FrameWindow.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CSignalKey, CPanoramaPlus)
@@ -81,6 +83,19 @@ int16_t CSignalKey::FindItem(Point pt) {
     const int16_t column = static_cast<int16_t>(pt.h < 51 ? 1 : (pt.h - 51) / kKeyColumnWidth + 2);
     if (pt.v < 1 || row < 1 || row > rows || column < 1 || column > kKeyColumns) return 0;
     return static_cast<int16_t>((row - 1) * kKeyColumns + column);
+}
+
+void CSignalKey::AdjustCursor(Point where, RgnHandle mouseRgn) {
+    LongPt framed;
+    WindToFrame(where, &framed);
+    const int16_t cell = FindItem(Point{static_cast<int16_t>(framed.v), static_cast<int16_t>(framed.h)});
+    if (cell != 0 && OurWindowOnTop()) {
+        // The number format spans columns 7 and 8: one caption for both.
+        const int16_t column = static_cast<int16_t>((cell - 1) % kKeyColumns + 1);
+        const int16_t caption = column <= kKeyFormatColumn ? column : static_cast<int16_t>(column - 1);
+        AskForToolTip(kKeyCaptions, caption, cell, nullptr);
+    }
+    CPanoramaPlus::AdjustCursor(where, mouseRgn);
 }
 
 void CSignalKey::DoClick(Point hitPt, int16_t, int32_t) {

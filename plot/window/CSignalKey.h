@@ -20,6 +20,9 @@ constexpr int16_t kKeyRowHeight = 16;
 constexpr int16_t kKeyNameLimit = 15;
 constexpr int16_t kUndoKeyChange = 28;
 constexpr int16_t kErrSymbolForType = 116;
+// The columns' captions, and the first column of the number format.
+constexpr int16_t kKeyCaptions = 141;
+constexpr int16_t kKeyFormatColumn = 7;
 
 class CSignalKey : public CPanoramaPlus, public SignalKeyFields {
     DECLARE_CLASS_INFO(CSignalKey)
@@ -30,6 +33,8 @@ public:
     void DoCommand(int32_t theCommand) override;
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
     void Draw(Rect* area) override;
+    // The caption of the column under the mouse, through the tool-tip chore.
+    void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     void newLabel(ConstStr255Param text, Boolean keepEditing, int16_t key) override;
 
     void Modify(int32_t signal, int16_t column, int16_t value) override;

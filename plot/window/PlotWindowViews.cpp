@@ -87,6 +87,13 @@ void PlotWindowViews::RedrawPaletteItem(CObject* palette, int32_t command) {
     p->DrawItem(static_cast<int16_t>(command - kPaletteFirstCommand));
 }
 
+void PlotWindowViews::RedrawPaletteTriangles(CObject* palette) {
+    if (palette == nullptr || !member(palette, CPlotPalette)) return;
+    CPlotPalette* p = static_cast<CPlotPalette*>(palette);
+    p->Prepare();
+    p->DrawTriangles();
+}
+
 namespace {
 
 CDataSelector* Table(CObject* table) {

@@ -15,6 +15,7 @@ public:
     void SetNewTitle(CObject* window, ConstStr255Param title) override;
     Boolean WindowGeometry(CObject* window, Rect* aperture, double* fraction, Boolean* hasBox, Rect* box) override;
     void RedrawPaletteItem(CObject* palette, int32_t command) override;
+    void RedrawPaletteTriangles(CObject* palette) override;
     void RefreshData(CObject* table, int32_t signal) override;
     void RefreshBounds(CObject* table) override;
     void RefreshTable(CObject* table) override;

@@ -8,7 +8,13 @@
 #include "dialogs/items/ItemCommit.h"
 #include "dialogs/items/tests/ItemFixture.h"
 #include "model/blocktypes/RunFlags.h"
+#include "dialogs/items/CSliderKorvan.h"
+#include "shell/Preferences.h"
 #include "shell/Scaling.h"
+#include "shell/tips/CCpChore.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
 
 namespace {
@@ -195,6 +201,67 @@ TEST_F(SwitchTest, AnAbortIsAnsweredAndAnUnboundSwitchIgnoresClicks) {
     EXPECT_EQ(plain->GetValue(), 1);
     plain->SetValue(0x0100);            // the low byte counts
     EXPECT_EQ(plain->GetValue(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each instrument names itself in a tip (the slider, the switch, the meter), but not
+// while tool tips are turned off.
+class InstrumentTips : public ItemTest {
+protected:
+    void SetUp() override {
+        ItemTest::SetUp();
+        SetPreferencesFolder(config_.Path());
+        initializePreferences();
+        chore_ = new CCpChore;
+        chore_->ICpChore();
+        gCpChore = chore_;
+    }
+    void TearDown() override {
+        chore_->Dispose();   // forgets itself
+        DisposePreferences();
+        ItemTest::TearDown();
+    }
+    // The mouse put at the item's middle, then the two cursor adjustments that ask.
+    std::string TipOf(CPane* item) {
+        const LongPt mid = {(item->frame.top + item->frame.bottom) / 2, (item->frame.left + item->frame.right) / 2};
+        Point wind;
+        item->Prepare();
+        item->FrameToWind(&mid, &wind);
+        Point global = wind;
+        LocalToGlobal(&global);
+        host::Headless().PostMouseMove(global.h, global.v);
+        Point ignored;
+        GetMouse(&ignored);
+        RgnHandle rgn = NewRgn();
+        item->AdjustCursor(wind, rgn);
+        item->AdjustCursor(wind, rgn);
+        DisposeRgn(rgn);
+        if (!chore_->wanted) return "(none)";
+        return std::string(reinterpret_cast<const char*>(chore_->captionText + 1), chore_->captionText[0]);
+    }
+
+    testsupport::TempFolder config_{"itemtips"};
+    CCpChore* chore_ = nullptr;
+};
+
+TEST_F(InstrumentTips, EachKindNamesItself) {
+    auto* slider = new CSliderKorvan;
+    slider->ISliderKorvan(20, 30, root_, root_);
+    auto* sw = new CSwitchKorvan;
+    sw->ISwitchKorvan(200, 40, root_, root_);
+    auto* meter = new CGaugeKorvan;
+    meter->IGaugeKorvan(300, 40, root_, root_);
+    EXPECT_EQ(TipOf(slider), "Slider");
+    EXPECT_EQ(TipOf(sw), "Switch");
+    EXPECT_EQ(TipOf(meter), "Meter");
+    EXPECT_EQ(chore_->strListID, 200);
+
+    ChangePreference(21, 1);
+    chore_->CancelCaption();
+    EXPECT_EQ(TipOf(slider), "(none)");
 }
 
 }  // namespace

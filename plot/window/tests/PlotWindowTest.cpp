@@ -35,7 +35,11 @@
 #include "dialogs/CKorvanDlgPane.h"
 #include "framework/menus/CBartender.h"
 #include "model/worksheet/WorksheetView.h"
+#include "plot/window/CSignalBox.h"
+#include "plot/window/CSignalKey.h"
 #include "shell/Preferences.h"
+#include "shell/tips/CCpChore.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/Events.h"
@@ -626,6 +630,85 @@ TEST_F(PlotWindow, TheReadoutRowComesAndGoes) {
     table->showPoint(10, 0, 0);
     EXPECT_FALSE(table->pointShown) << "a hidden table shows no readout";
     plot_->hiddenPart = 0;
+}
+
+// The mouse put at a point of a pane's frame; answers the point in window coordinates.
+Point MouseOver(CPane* pane, LongPt at) {
+    Point wind;
+    pane->Prepare();
+    pane->FrameToWind(&at, &wind);
+    Point global = wind;
+    LocalToGlobal(&global);
+    host::Headless().PostMouseMove(global.h, global.v);
+    Point ignored;
+    GetMouse(&ignored);
+    return wind;
+}
+
+std::string Caption() {
+    return std::string(reinterpret_cast<const char*>(gCpChore->captionText + 1), gCpChore->captionText[0]);
+}
+
+// The palette's cells and the trace table's columns name themselves in tips; a closed tip
+// makes the palette (and the graph, over its arrow regions) redraw the triangles it hid;
+// bringing the plot window forward closes a shown tip.
+TEST_F(PlotWindow, PaletteAndTraceTableTips) {
+    ASSERT_NE(gCpChore, nullptr);
+    RgnHandle rgn = NewRgn();
+    CPlotPalette* palette = box_->palette;
+    const Rect cell = palette->CellBox(1);   // the second cell: logarithmic axes
+    const Point wind = MouseOver(palette, LongPt{(cell.top + cell.bottom) / 2, (cell.left + cell.right) / 2});
+    gCaptionErased = true;
+    for (int pass = 0; pass < 6; ++pass) {
+        palette->AdjustCursor(wind, rgn);
+        events::AdvanceFakeClock(31);
+        int32_t sleep = 600;
+        gCpChore->Perform(&sleep);
+    }
+    EXPECT_FALSE(gCaptionErased) << "the palette redrew its triangles";
+    ASSERT_NE(gCpChore->captionWindow, nullptr);
+    EXPECT_EQ(gCpChore->strListID, 139);
+    EXPECT_EQ(gCpChore->strIndex, 2);
+    EXPECT_EQ(Caption(), "Logarithmic axes");
+    box_->Activate();
+    EXPECT_EQ(gCpChore->captionWindow, nullptr);
+    EXPECT_TRUE(gCaptionErased);
+
+    // Over the graph only the arrow regions (0 and 7) take the flag.
+    LongRect frame = pane_->frame;
+    Point arrowAt{}, crossAt{};
+    bool arrow = false, cross = false;
+    for (int32_t v = frame.top; v < frame.bottom && !(arrow && cross); v += 3)
+        for (int32_t h = frame.left; h < frame.right && !(arrow && cross); h += 3) {
+            const int16_t region = pane_->whatRegion(Point{static_cast<int16_t>(v), static_cast<int16_t>(h)}, false);
+            if (!arrow && (region == 0 || region == 7)) arrowAt = MouseOver(pane_, LongPt{v, h}), arrow = true;
+            if (!cross && region == 8) crossAt = MouseOver(pane_, LongPt{v, h}), cross = true;
+        }
+    ASSERT_TRUE(arrow && cross);
+    pane_->AdjustCursor(crossAt, rgn);
+    EXPECT_TRUE(gCaptionErased);
+    pane_->AdjustCursor(arrowAt, rgn);
+    EXPECT_FALSE(gCaptionErased);
+
+    // The table's columns: the format's two columns share a caption, the rest follow it.
+    CSignalKey* key = box_->signalBox->key;
+    struct Case {
+        int16_t column;
+        int16_t caption;
+        const char* text;
+    };
+    const Case cases[] = {{1, 1, "Trace name"}, {7, 7, "Number format"}, {8, 7, "Number format"}, {9, 8, "Drawn against the Y2 axis"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column);
+        const int32_t h = c.column == 1 ? 20 : 51 + (c.column - 2) * kKeyColumnWidth + 8;
+        const Point at = MouseOver(key, LongPt{8, h});
+        key->AdjustCursor(at, rgn);   // the mouse arrived: noted
+        key->AdjustCursor(at, rgn);
+        EXPECT_EQ(gCpChore->strListID, 141);
+        EXPECT_EQ(gCpChore->strIndex, c.caption);
+        EXPECT_EQ(Caption(), c.text);
+    }
+    DisposeRgn(rgn);
 }
 
 }  // namespace
