@@ -12,10 +12,13 @@
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CClipboard.h"
+#include "framework/windows/CDesktop.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryMenus.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
@@ -30,6 +33,7 @@
 #include "shell/Scaling.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/scrap/Scrap.h"
 
@@ -56,6 +60,22 @@ constexpr Byte kKeyF3 = 0x63, kKeyForwardDelete = 0x75;
 constexpr Byte kKeyLeft = 0x7B, kKeyRight = 0x7C, kKeyDown = 0x7D, kKeyUp = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int16_t kCommandKeyBit = 0x0100;
+
+bool IsLibraryMenu(int16_t menuID) { return menuID >= kFirstLibraryMenu && menuID <= kLastLibraryMenu; }
+bool IsTypeSubmenu(int16_t menuID) { return menuID >= kFirstTypeSubmenu && menuID < kTypeSubmenuLimit; }
+
+// Every item of `menu` enabled, and of every submenu its items lead to.
+void EnableWholeMenu(MenuHandle menu) {
+    if (menu == nullptr) return;
+    EnableItem(menu, 0);
+    for (int16_t item = 1; item <= CountMItems(menu); ++item) {
+        EnableItem(menu, item);
+        int16_t command = 0, mark = 0;
+        GetItemCmd(menu, item, &command);
+        GetItemMark(menu, item, &mark);
+        if (command == kHierItemCmd && mark != 0) EnableWholeMenu(gBartender->FindMacMenu(mark));
+    }
+}
 
 bool AnyObjectSelected(CWorkSht* ws) {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
@@ -173,6 +193,22 @@ void CWorkShtPane::PlaceDroppedVocabs() {
 }
 
 void CWorkShtPane::DoCommand(int32_t theCommand) {
+    // A block type chosen from a library menu's submenu: the menu choice names it.
+    if (worksheet != nullptr && IsTypeSubmenu(gMenuID)) {
+        worksheet->NewMenuBlockByMenu();
+        CalculateWorksheetBounds();
+        return;
+    }
+    if (worksheet != nullptr && theCommand < 0 && IsLibraryMenu(static_cast<int16_t>((-theCommand) >> 16))) {
+        // Item 1 opens the library's window, which the application does.
+        if (((-theCommand) & 0xFFFF) == 1) {
+            CPanorama::DoCommand(theCommand);
+            return;
+        }
+        worksheet->NewMenuBlock(theCommand);
+        CalculateWorksheetBounds();
+        return;
+    }
     if (theCommand == kCmdPlaceDroppedVocabs) {
         PlaceDroppedVocabs();
         return;
@@ -377,6 +413,12 @@ void CWorkShtPane::UpdateMenus() {
         bar->EnableCmd(kCmdInsertModel);
         bar->EnableCmd(kCmdSelectAll);
         MarkConnectionStyle(bar, ws);
+        // Blocks are placed from the library menus, and libraries opened from the
+        // Library menu's items.
+        for (int16_t id = kFirstLibraryMenu; id <= kLastLibraryMenu; ++id) EnableWholeMenu(bar->FindMacMenu(id));
+        const int32_t libraries = gLibs != nullptr ? gLibs->GetNumItems() : 0;
+        if (MenuHandle libraryMenu = bar->FindMacMenu(kLibraryMenuID))
+            for (int32_t i = 1; i <= libraries; ++i) EnableItem(libraryMenu, static_cast<int16_t>(kFixedLibraryItems + i));
     } else {
         bar->DisableCmd(kCmdPaste);
     }

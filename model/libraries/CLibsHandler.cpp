@@ -13,6 +13,7 @@
 #include "framework/core/PStrings.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/LibraryMenus.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -80,8 +81,8 @@ int16_t FreeMenuID() {
     return 0;
 }
 
-// Enters a library in gLibs in alphabetical order of file names and renumbers the
-// Library-menu items.
+// Enters a library in gLibs in alphabetical order of file names, and in the Library menu
+// at the same place.
 void EnterInLibs(CLibrary* library) {
     int32_t n = gLibs->GetNumItems();
     int32_t at = n + 1;
@@ -91,8 +92,7 @@ void EnterInLibs(CLibrary* library) {
             break;
         }
     gLibs->InsertAt(library, at);
-    for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i)
-        static_cast<CLibrary*>(gLibs->NthItem(i))->menuItem = static_cast<int16_t>(i + 5);
+    EnterInLibraryMenu(library, at);
 }
 
 void VolumeName(int16_t vRefNum, Str255 name) {
