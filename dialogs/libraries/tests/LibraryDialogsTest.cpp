@@ -60,12 +60,13 @@ protected:
     }
     // Clicks (twice for a double click) `down` pixels into `pane`, 20 in from its left,
     // and lets the program take the clicks as it takes the user's.
-    void ClickInto(CDirector* d, CPane* pane, int16_t down, int clicks = 1) {
-        const Rect r = InWindow(pane);
-        const Rect content = (**reinterpret_cast<WindowPeek>(d->window->GetMacPort())->contRgn).rgnBBox;
+    void ClickInto(CPane* pane, int16_t down, int clicks = 1) {
+        LongRect frame;
+        pane->GetFrame(&frame);
+        Rect r;
+        pane->FrameToGlobalR(&frame, &r);
         for (int i = 0; i < clicks; ++i)
-            host::Headless().PostClick(static_cast<int16_t>(content.left + r.left + 20),
-                                       static_cast<int16_t>(content.top + r.top + down));
+            host::Headless().PostClick(static_cast<int16_t>(r.left + 20), static_cast<int16_t>(r.top + down));
         for (int turn = 0; turn < 8 * clicks; ++turn) app_->Process1Event();
     }
 };
@@ -82,12 +83,12 @@ TEST_F(LibraryDialogs, ListsLieOverTheirItemsAndTakeClicks) {
         dialog->Open();
         EXPECT_TRUE(Lies(dialog->itsScrollPane, kCloseLibsListArea));
         // A click on the second row (18 pixels each) chooses that library and enables Close.
-        ClickInto(dialog, dialog->itsScrollPane, 18 + 9);
+        ClickInto(dialog->itsScrollPane, 18 + 9);
         EXPECT_FALSE(OpenLibraryAt(1)->selected);
         EXPECT_TRUE(OpenLibraryAt(2)->selected);
         EXPECT_TRUE(Enabled(dialog, cmdOK));
         // A double click on the third chooses it alone; here it opens no library window.
-        ClickInto(dialog, dialog->itsScrollPane, 2 * 18 + 9, 2);
+        ClickInto(dialog->itsScrollPane, 2 * 18 + 9, 2);
         EXPECT_FALSE(OpenLibraryAt(2)->selected);
         EXPECT_TRUE(OpenLibraryAt(3)->selected);
         EXPECT_EQ(OpenLibraryAt(3)->itsDoc, nullptr);
@@ -107,11 +108,11 @@ TEST_F(LibraryDialogs, ListsLieOverTheirItemsAndTakeClicks) {
         EXPECT_TRUE(Lies(libraries, kPickLibraryArea));
         EXPECT_TRUE(Lies(blocks, kPickBlockArea));
         // The third library (12-pixel rows), then its second block type (30-pixel rows).
-        ClickInto(dialog, libraries, 2 * 12 + 6);
+        ClickInto(libraries, 2 * 12 + 6);
         CLibrary* zulu = OpenLibraryAt(3);
         EXPECT_EQ(dialog->itsBlockList->itsLibrary, zulu);
         EXPECT_FALSE(Enabled(dialog, cmdOK)) << "no block type chosen yet";
-        ClickInto(dialog, blocks, 30 + 15);
+        ClickInto(blocks, 30 + 15);
         EXPECT_EQ(NthVocab(zulu, 2)->selectedFlag, 1);
         EXPECT_TRUE(Enabled(dialog, cmdOK));
         dialog->DoCommand(cmdOK);
