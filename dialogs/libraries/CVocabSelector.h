@@ -16,6 +16,8 @@ constexpr int16_t kIconSide = 26;
 constexpr int32_t kMostOpenedAtOnce = 70;
 // The command a drop sends to the program window under the mouse.
 constexpr int32_t kCmdTakeDroppedVocabs = 21000;
+// A dragged outline's top stands this far above the mouse.
+constexpr int16_t kDragOutlineRise = 15;
 constexpr int16_t kLibraryClickAlert = 422;
 constexpr int16_t kErrTooManyToOpen = 151;
 constexpr int16_t kErrHierarchicalFromLibrary = 98;
