@@ -11,6 +11,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
+#include "framework/core/ProgramResources.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/LibraryMenus.h"
@@ -195,6 +196,17 @@ CLibrary* FindOpenLibrary(const fileGet* where, ConstStr255Param fileName, Const
 }
 
 void CLibsHandler::ILibsHandler() {
+    // The program's own version, which libraries are compared with and which a current
+    // library without a version of its own shows.
+    if (gProgramShortVersion[0] == 0) {
+        UsingProgramResources programFile;
+        if (Handle vers = Get1Resource('vers', 1); vers != nullptr && GetHandleSize(vers) > 6) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(*vers) + 6;
+            const int32_t room = static_cast<int32_t>(GetHandleSize(vers)) - 7;
+            gProgramShortVersion[0] = static_cast<unsigned char>(p[0] > room ? room : p[0]);
+            std::memcpy(gProgramShortVersion + 1, p + 1, gProgramShortVersion[0]);
+        }
+    }
     shareData = nullptr;
     shareVRefNum = 0;
     shareDirID = 0;
