@@ -12,10 +12,13 @@
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CClipboard.h"
+#include "framework/windows/CDesktop.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryMenus.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
@@ -74,6 +77,8 @@ constexpr Byte kKeyF3 = 0x63, kKeyForwardDelete = 0x75;
 constexpr Byte kKeyLeft = 0x7B, kKeyRight = 0x7C, kKeyDown = 0x7D, kKeyUp = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int16_t kCommandKeyBit = 0x0100;
+
+bool IsTypeSubmenu(int16_t menuID) { return menuID >= kFirstTypeSubmenu && menuID < kTypeSubmenuLimit; }
 
 bool AnyObjectSelected(CWorkSht* ws) {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
@@ -231,6 +236,12 @@ Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
 }
 
 void CWorkShtPane::DoCommand(int32_t theCommand) {
+    // A block type chosen from a library menu's submenu: the menu choice names it.
+    if (worksheet != nullptr && IsTypeSubmenu(gMenuID)) {
+        worksheet->NewMenuBlockByMenu();
+        CalculateWorksheetBounds();
+        return;
+    }
     if (theCommand == kCmdPlaceDroppedVocabs) {
         PlaceDroppedVocabs();
         return;

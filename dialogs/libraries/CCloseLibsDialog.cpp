@@ -3,10 +3,10 @@
 
 #include "dialogs/libraries/CLibListPane.h"
 #include "dialogs/libraries/CLibsSelector.h"
-#include "dialogs/libraries/ListAreas.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/dialogs/CDialog.h"
+#include "framework/dialogs/ItemArea.h"
 #include "framework/menus/CBartender.h"
 #include "framework/views/CPane.h"
 #include "model/libraries/CLibrary.h"

@@ -24,9 +24,10 @@ void CLibListPane::UpdateDisplay() {
     const int16_t count = static_cast<int16_t>(gLibs != nullptr ? gLibs->GetNumItems() : 0);
     numItems = count;
     rows = count;
-    LongRect b{0, 0, count, 1};
+    // A grid counts its bounds and position in cells from 1.
+    LongRect b{1, 1, count + 1, 2};
     SetBounds(&b);
-    LongPt top{0, 0};
+    LongPt top{1, 1};
     ScrollTo(&top, false);
 }
 
@@ -45,6 +46,8 @@ void CLibListPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     do {
         Prepare();
         CGridSelectorFix::DoClick(at, modifierKeys, when);
+        // Choosing a library draws the dialog's block list: the mouse is read here again.
+        Prepare();
         LongPt framePt;
         QDToLongPt(at, &framePt);
         AutoScroll(framePt);

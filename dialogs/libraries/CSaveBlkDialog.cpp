@@ -5,11 +5,11 @@
 
 #include "dialogs/libraries/CLibListPane.h"
 #include "dialogs/libraries/CVocabSelector.h"
-#include "dialogs/libraries/ListAreas.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/PStrings.h"
 #include "framework/dialogs/CDialog.h"
+#include "framework/dialogs/ItemArea.h"
 #include "framework/dialogs/CDialogText.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CAbstractText.h"

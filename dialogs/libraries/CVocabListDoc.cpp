@@ -20,6 +20,7 @@
 #include "framework/core/ToolboxUtils.h"
 #include "framework/core/PStrings.h"
 #include "framework/menus/CBartender.h"
+#include "framework/printing/CPrinter.h"
 #include "framework/text/CStaticText.h"
 #include "framework/views/CBorder.h"
 #include "framework/windows/CDecorator.h"
@@ -109,11 +110,7 @@ void CVocabListDoc::IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSuperviso
     mainPane = itsSelector;
     gopher = itsSelector;
 
-    // The printed header: the library's name after its label; the footer: the name.
-    Str255 footer;
-    CopyPString(aLibrary->fileName, footer);
-    ConcatPStrings(footer, kFooterSeparator);
-    CopyPString(footer, footerText);
+    SetPrintHeader();
 
     if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
     const Rect empty{0, 0, 0, 0};
@@ -261,6 +258,12 @@ void CVocabListDoc::DoCommand(int32_t theCommand) {
     // The list's own clicks come as selector commands: the selection is already kept.
     if (theCommand < 0 && (-theCommand) >> 16 == 0) return;
     switch (theCommand) {
+    case kCmdLibPageSetup:
+        if (printer != nullptr) printer->DoPageSetup();
+        return;
+    case kCmdLibPrint:
+        if (printer != nullptr) printer->DoPrint();
+        return;
     case kCmdLibDelete: DeleteSelectedVocabs(); return;
     case kCmdLibSelectAll: itsSelector->SelectAll(); return;
     case kCmdCompileSelected: CompileLibrary(true, kCompileAsTheyAre); return;
@@ -284,6 +287,7 @@ void CVocabListDoc::DoCommand(int32_t theCommand) {
 
 void CVocabListDoc::UpdateMenus() {
     CDocHdFt::UpdateMenus();
+    UpdatePrintItem();
     gBartender->DisableMenu(kLibraryMenuBar);
     gBartender->DisableCmd(cmdSave);
     gBartender->DisableCmd(cmdSaveAs);

@@ -54,6 +54,13 @@ public:
     Boolean Close(Boolean quitting) override;
     void Activate() override;
     void Deactivate() override;
+    // Printing: the window has a printer of its own; a page shows the page header, the
+    // status line and the rows that fit whole below it.
+    void MakePrinter() override;
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    void Paginate() override;
+    void PrintRestOfPage(int16_t pageNum) override;
+    void DonePrinting() override;
 
     CLibrary* itsLibrary;
     CVocabSelector* itsSelector;
@@ -61,6 +68,12 @@ public:
     CBorder* itsBorder;
     CStaticText* itsStatusText;
     Boolean compileFlag;
+
+private:
+    // The printed header "Library NAME" and footer "NAME - ".
+    void SetPrintHeader();
+    // The Print command's text while the window is in front.
+    void UpdatePrintItem();
 };
 
 // Opens, when the library is selected, its window (on first use) and brings it forward.

@@ -213,14 +213,21 @@ void CVocabSelector::DoDragList(Point mouse, int16_t) {
     RgnHandle outline = NewRgn();
     Rect bounds;
     MakeSelectedRgn(outline, &bounds);
+    // The drag goes over the whole desktop, so it is followed in global coordinates: the
+    // outline's horizontal centre under the mouse, its top 15 pixels above it.
     Point start = mouse;
     LocalToGlobal(&start);
+    OffsetRgn(outline, static_cast<int16_t>(start.h - (bounds.left + bounds.right) / 2),
+              static_cast<int16_t>(start.v - kDragOutlineRise - bounds.top));
     const Rect everywhere{-32000, -32000, 32000, 32000};
-    const int32_t moved = DragGrayRgn(outline, mouse, &everywhere, &everywhere, 0, nullptr);
-    Point end{static_cast<int16_t>(start.v + static_cast<int16_t>(moved >> 16)),
-              static_cast<int16_t>(start.h + static_cast<int16_t>(moved & 0xFFFF))};
+    const int32_t moved = DragGrayRgn(outline, start, &everywhere, &everywhere, 0, nullptr);
+    const int16_t dv = static_cast<int16_t>(moved >> 16), dh = static_cast<int16_t>(moved & 0xFFFF);
+    const Point end{static_cast<int16_t>(start.v + dv), static_cast<int16_t>(start.h + dh)};
     if (!DropAt(end)) {
-        // Nothing took the drop: the outline flashes where it was let go.
+        // Nothing took the drop: the outline flashes where it was let go, in this list's
+        // window.
+        Prepare();
+        OffsetRgn(outline, static_cast<int16_t>(dh + mouse.h - start.h), static_cast<int16_t>(dv + mouse.v - start.v));
         PenMode(patXor);
         PenPat(&qd.gray);
         for (int i = 0; i < 8; ++i) {
@@ -247,5 +254,7 @@ Boolean CVocabSelector::DropAt(Point globalPt) {
     if (!gMovedVocabs) return false;
     for (int16_t i = 1; i <= numItems; ++i)
         if (IsSelected(i)) RemoveSelection(i);
+    // The rows are drawn again plain, also when the drop made another window the front one.
+    Refresh();
     return true;
 }

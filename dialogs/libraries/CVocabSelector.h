@@ -16,6 +16,8 @@ constexpr int16_t kIconSide = 26;
 constexpr int32_t kMostOpenedAtOnce = 70;
 // The command a drop sends to the program window under the mouse.
 constexpr int32_t kCmdTakeDroppedVocabs = 21000;
+// A dragged outline's top stands this far above the mouse.
+constexpr int16_t kDragOutlineRise = 15;
 constexpr int16_t kLibraryClickAlert = 422;
 constexpr int16_t kErrTooManyToOpen = 151;
 constexpr int16_t kErrHierarchicalFromLibrary = 98;
@@ -45,6 +47,10 @@ public:
     void DrawItem(int16_t item, Rect* box) override;
     void Draw(Rect* area) override;
     void ChangeSize(const Rect* delta, Boolean redraw) override;
+    // Printed pages: (list height + 20) / (page height - 52) + 1 of them, each with the
+    // whole rows that fit in the page height less 52, drawn where the list stands.
+    void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
+    void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
 
     // The end of a drag: the program window under `globalPt` is sent the drop command.
     // True when a window took the block types, which are then unselected.

@@ -7,6 +7,7 @@
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/dialogs/CDialog.h"
+#include "framework/dialogs/ItemArea.h"
 #include "framework/views/CPane.h"
 #include "framework/views/CPanorama.h"
 
@@ -18,22 +19,7 @@ void CTabListDlg::ITabListDlg(CTabGrid* strip) {
     CDialog* dialog = Dialog();
 
     // The list takes the place of item 3, which stays hidden behind it.
-    CView* item = window->FindViewByID(kTabListItem);
-    placeholder = item != nullptr && member(item, CPane) ? static_cast<CPane*>(item) : nullptr;
-    // The frame is the pane's own (0-based); its place in the dialog is its enclosure offset.
-    int32_t width = 100, height = 100, h = 0, v = 0;
-    if (placeholder != nullptr) {
-        width = placeholder->width;
-        height = placeholder->height;
-        h = placeholder->horizEncl;
-        v = placeholder->vertEncl;
-        placeholder->Hide();
-    }
-    itsScrollPane = new CScrollPane;
-    itsScrollPane->IScrollPane(dialog->dialogPanorama, this, static_cast<int16_t>(width), static_cast<int16_t>(height),
-                               static_cast<int16_t>(h), static_cast<int16_t>(v), sizFIXEDLEFT, sizFIXEDTOP, false,
-                               true, false);
-    itsScrollPane->SetWantsClicks(true);   // a scroll pane passes clicks on to the list only when it takes them
+    itsScrollPane = ScrollPaneOverItem(dialog, this, kTabListItem, &placeholder);
     itsList = new CTabListPane;
     itsList->ITabListPane(itsScrollPane, this, strip, kTabListCommandBase);
     itsList->FitToEnclosure(true, true);

@@ -10,10 +10,12 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "framework/menus/CBartender.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryMenus.h"
 #include "shell/ErrorAlert.h"
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -105,7 +107,8 @@ void CLibrary::ILibrary(ConstStr255Param name, int16_t volume, int32_t directory
     itsDoc = nullptr;
     inUse = 0;
     menuItem = 0;
-    menu = nullptr;
+    // The library menus 20 to 49 are the menu bar's from the start.
+    menu = gBartender != nullptr && menuID != 0 ? reinterpret_cast<Handle>(gBartender->FindMacMenu(menuID)) : nullptr;
     debugNoticeShown = false;
     blockList = new CList;
     blockList->IList();
@@ -117,6 +120,10 @@ void CLibrary::ILibrary(ConstStr255Param name, int16_t fileRef) {
 
 void CLibrary::Dispose() {
     __ForgetObject(itsDoc);
+    // Its menus only while the menu bar that holds them is there.
+    if (gBartender != nullptr && menu != nullptr &&
+        reinterpret_cast<Handle>(gBartender->FindMacMenu(menuNumber)) == menu)
+        RemoveFromLibraryMenu(this);
     if (blockList != nullptr) {
         blockList->DisposeItems();
         __ForgetObject(blockList);

@@ -37,6 +37,10 @@ public:
     // Rebuilds the block list from the file; false when memory ran short or a 'PARM'
     // could not be fetched. Alert 192 once when any block type needs recompiling.
     virtual Boolean ReadLibrary();
+    // Rebuilds the library's menu from the block list: item 1 opens the library's window,
+    // a separator, then the block types ("> " before hierarchical ones, three blanks before
+    // the others), grouped in submenus by block type when the preferences say so.
+    virtual void MakeHierMenu();
     // Writes the file back; true when it has grown near the size limit (error 198 when
     // `warn`). A failed write raises a failure and leaves the file as it was.
     virtual Boolean UpdateLibraryFile(Boolean warn);

@@ -11,8 +11,10 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
+#include "framework/core/ProgramResources.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/LibraryMenus.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -80,8 +82,8 @@ int16_t FreeMenuID() {
     return 0;
 }
 
-// Enters a library in gLibs in alphabetical order of file names and renumbers the
-// Library-menu items.
+// Enters a library in gLibs in alphabetical order of file names, and in the Library menu
+// at the same place.
 void EnterInLibs(CLibrary* library) {
     int32_t n = gLibs->GetNumItems();
     int32_t at = n + 1;
@@ -91,8 +93,7 @@ void EnterInLibs(CLibrary* library) {
             break;
         }
     gLibs->InsertAt(library, at);
-    for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i)
-        static_cast<CLibrary*>(gLibs->NthItem(i))->menuItem = static_cast<int16_t>(i + 5);
+    EnterInLibraryMenu(library, at);
 }
 
 void VolumeName(int16_t vRefNum, Str255 name) {
@@ -195,6 +196,17 @@ CLibrary* FindOpenLibrary(const fileGet* where, ConstStr255Param fileName, Const
 }
 
 void CLibsHandler::ILibsHandler() {
+    // The program's own version, which libraries are compared with and which a current
+    // library without a version of its own shows.
+    if (gProgramShortVersion[0] == 0) {
+        UsingProgramResources programFile;
+        if (Handle vers = Get1Resource('vers', 1); vers != nullptr && GetHandleSize(vers) > 6) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(*vers) + 6;
+            const int32_t room = static_cast<int32_t>(GetHandleSize(vers)) - 7;
+            gProgramShortVersion[0] = static_cast<unsigned char>(p[0] > room ? room : p[0]);
+            std::memcpy(gProgramShortVersion + 1, p + 1, gProgramShortVersion[0]);
+        }
+    }
     shareData = nullptr;
     shareVRefNum = 0;
     shareDirID = 0;

@@ -153,6 +153,7 @@ int32_t DuplicateVocabs(CLibrary* library) {
         CloseTaskProgress();
     }
     selected->Dispose();
+    library->MakeHierMenu();
     library->UpdateItsDoc();
     return made;
 }
@@ -188,6 +189,7 @@ int32_t DeleteVocabs(CLibrary* library) {
     if (deleted > 0) {
         UseResFile(library->refNum);
         library->UpdateLibraryFile(false);
+        library->MakeHierMenu();
         library->UpdateItsDoc();
     }
     return deleted;
@@ -216,6 +218,7 @@ Boolean TakeVocabs(CLibrary* from, CLibrary* into) {
         }
     }
     gLibsHandler->CopyVocabs(vocabs, into);
+    into->MakeHierMenu();
     into->UpdateItsDoc();
     gMovedVocabs = true;
     return true;
@@ -247,6 +250,7 @@ void RenameBlockType(CVocab* vocab, ConstStr255Param newName) {
     vocab->RenameVocab(newName);
     if (library != nullptr) {
         library->UpdateLibraryFile(true);
+        library->MakeHierMenu();
         library->UpdateItsDoc();
     }
 }

@@ -8,9 +8,12 @@
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/controls/CButton.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/dialogs/CDialog.h"
 #include "framework/text/CAbstractText.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -41,7 +44,83 @@ protected:
         return b != nullptr && b->IsActive();
     }
     static int32_t Click(int16_t base, int16_t row) { return -(static_cast<int32_t>(base) * 65536 + row); }
+    // Where `pane` lies in its window.
+    static Rect InWindow(CPane* pane) {
+        LongRect frame;
+        pane->GetFrame(&frame);
+        Rect r;
+        pane->FrameToWindR(&frame, &r);
+        return r;
+    }
+    static testing::AssertionResult Lies(CPane* pane, const Rect& area) {
+        const Rect r = InWindow(pane);
+        if (EqualRect(&r, &area)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the pane lies at " << r.top << "," << r.left << "," << r.bottom << ","
+                                           << r.right;
+    }
+    // Clicks (twice for a double click) `down` pixels into `pane`, 20 in from its left,
+    // and lets the program take the clicks as it takes the user's.
+    void ClickInto(CPane* pane, int16_t down, int clicks = 1) {
+        LongRect frame;
+        pane->GetFrame(&frame);
+        Rect r;
+        pane->FrameToGlobalR(&frame, &r);
+        for (int i = 0; i < clicks; ++i)
+            host::Headless().PostClick(static_cast<int16_t>(r.left + 20), static_cast<int16_t>(r.top + down));
+        for (int turn = 0; turn < 8 * clicks; ++turn) app_->Process1Event();
+    }
 };
+
+// The item rectangles of the dialog resources that the lists lie over (top, left,
+// bottom, right in the dialog).
+constexpr Rect kCloseLibsListArea{34, 16, 250, 344};
+constexpr Rect kPickLibraryArea{28, 16, 270, 200}, kPickBlockArea{28, 216, 270, 504};
+
+TEST_F(LibraryDialogs, ListsLieOverTheirItemsAndTakeClicks) {
+    OpenCopies();
+    {
+        CCloseLibsDialog* dialog = new CCloseLibsDialog;
+        dialog->Open();
+        EXPECT_TRUE(Lies(dialog->itsScrollPane, kCloseLibsListArea));
+        // A click on the second row (18 pixels each) chooses that library and enables Close.
+        ClickInto(dialog->itsScrollPane, 18 + 9);
+        EXPECT_FALSE(OpenLibraryAt(1)->selected);
+        EXPECT_TRUE(OpenLibraryAt(2)->selected);
+        EXPECT_TRUE(Enabled(dialog, cmdOK));
+        // A double click on the third chooses it alone; here it opens no library window.
+        ClickInto(dialog->itsScrollPane, 2 * 18 + 9, 2);
+        EXPECT_FALSE(OpenLibraryAt(2)->selected);
+        EXPECT_TRUE(OpenLibraryAt(3)->selected);
+        EXPECT_EQ(OpenLibraryAt(3)->itsDoc, nullptr);
+        EXPECT_EQ(dialog->dismissCommand, 0) << "the dialog stays up";
+        dialog->DoCommand(cmdCancel);
+        dialog->Finish();
+    }
+    {
+        CLibrary* library = nullptr;
+        Str255 name;
+        ToP(name, "Missing");
+        for (int32_t i = 1; CLibrary* lib = OpenLibraryAt(i); ++i) UnselectAllVocabs(lib);
+        CSaveBlkDialog* dialog = new CSaveBlkDialog;
+        dialog->Open(nullptr, &library, name, false);
+        CScrollPane* libraries = dialog->libScroll;
+        CScrollPane* blocks = dialog->blockScroll;
+        EXPECT_TRUE(Lies(libraries, kPickLibraryArea));
+        EXPECT_TRUE(Lies(blocks, kPickBlockArea));
+        // The third library (12-pixel rows), then its second block type (30-pixel rows).
+        ClickInto(libraries, 2 * 12 + 6);
+        CLibrary* zulu = OpenLibraryAt(3);
+        EXPECT_EQ(dialog->itsBlockList->itsLibrary, zulu);
+        EXPECT_FALSE(Enabled(dialog, cmdOK)) << "no block type chosen yet";
+        ClickInto(blocks, 30 + 15);
+        EXPECT_EQ(NthVocab(zulu, 2)->selectedFlag, 1);
+        EXPECT_TRUE(Enabled(dialog, cmdOK));
+        dialog->DoCommand(cmdOK);
+        EXPECT_EQ(library, zulu);
+        EXPECT_EQ(Text(name), Text(NthVocab(zulu, 2)->vocabName));
+        dialog->Dispose();
+    }
+}
 
 TEST_F(LibraryDialogs, CloseClosesTheChosenLibrariesThatNothingUses) {
     OpenCopies();

@@ -1,12 +1,13 @@
 // The sample library's window beside the tank model's window on the real display (SDL2,
 // under Xvfb when there is no display): its status line and rows show text, and a block
-// type dragged from it lands on the worksheet.
+// type dragged from it with the mouse lands on the worksheet where it was let go.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -89,20 +90,39 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     doc->window->Move(10, 60);
     doc->window->ChangeSize(330, 420);
 
-    // The tank block type, dragged to a clear spot of the worksheet.
+    // The tank block type's row, dragged with the mouse to a clear spot of the worksheet.
     const int32_t before = model->worksheet->objects->GetNumItems();
     UnselectAllVocabs(library);
-    CVocab* tank = nullptr;
+    int16_t tankRow = 0;
     for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
-        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Tank") tank = v;
-    ASSERT_NE(tank, nullptr);
-    tank->selectedFlag = 1;
-    const Point drop{420, 640};   // v, h: a clear part of the worksheet
-    testsupport::PushMouse(frame, SDL_MOUSEMOTION, drop.h, drop.v);
-    Point mouse;
-    GetMouse(&mouse);   // takes the motion in
-    ASSERT_TRUE(doc->itsSelector->DropAt(drop));
-    EXPECT_EQ(model->worksheet->objects->GetNumItems(), before + 1);
+        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Tank") tankRow = static_cast<int16_t>(i);
+    ASSERT_NE(tankRow, 0);
+    doc->window->Select();
+    for (int turn = 0; turn < 10; ++turn) app->Process1Event();
+    doc->itsSelector->Prepare();
+    Point grab{static_cast<int16_t>((tankRow - 1) * kVocabRowHeight + kVocabRowHeight / 2), 60};
+    LocalToGlobal(&grab);
+    CView::ForceNextPrepare();
+    // v, h: a clear part of the worksheet, near its bottom: a drop counted from the row's
+    // place in its window rather than on the screen would miss the model's window.
+    const Point drop{470, 640};
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, grab.h, grab.v);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, grab.h, grab.v);
+    // Sideways first, which a list takes as the start of a drag rather than of a range.
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, grab.h + 40, grab.v);
+    for (int step = 1; step <= 6; ++step)
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, grab.h + 40 + (drop.h - grab.h - 40) * step / 6,
+                               grab.v + (drop.v - grab.v) * step / 6);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, drop.h, drop.v);
+    for (int turn = 0; turn < 40 && model->worksheet->objects->GetNumItems() == before; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(model->worksheet->objects->GetNumItems(), before + 1) << "the drop placed one block";
+    Str255 placedName;
+    static_cast<CWorkShtObj*>(model->worksheet->objects->LastItem())->GetName(placedName);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(placedName + 1), placedName[0]), "Tank");
+    EXPECT_EQ(NthVocab(library, tankRow)->selectedFlag, 0) << "a taken drop unselects the rows";
     model->window->Select();
     for (int turn = 0; turn < 30; ++turn) {
         app->Process1Event();
@@ -149,6 +169,11 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     LocalToGlobal(&b);
     CView::ForceNextPrepare();
     EXPECT_GT(darkIn(a.h, a.v, b.h, b.v), (b.h - a.h) * (b.v - a.v) / 2) << "the placed block";
+    EXPECT_LE(std::abs(a.h - drop.h) + std::abs(a.v - drop.v), 2) << "placed where it was let go";
+    // The dragged row is drawn plain again, not inverted.
+    const int tankTop = top + 15 + kVocabRowHeight * (tankRow - 1);
+    EXPECT_LT(darkIn(left + 2, tankTop, left + 300, tankTop + kVocabRowHeight), 300 * kVocabRowHeight / 4)
+        << "the dragged row is no longer inverted";
 
     app->Exit();
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();

@@ -42,7 +42,10 @@ TEST_F(LibraryWindow, ListsTheBlockTypesUnderTheStatusLine) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(library_->itsDoc, doc);
     EXPECT_EQ(doc->itsSelector->numItems, library_->blockList->GetNumItems());
-    EXPECT_EQ(Status(doc).rfind("Version ", 0), 0u) << Status(doc);
+    // A current library without a version of its own shows the program's, 'vers' 1 of the
+    // program's resources.
+    ASSERT_GT(gProgramShortVersion[0], 0) << "read from the program's resources";
+    EXPECT_EQ(Status(doc).rfind("Version " + Text(gProgramShortVersion) + "    ", 0), 0u) << Status(doc);
     EXPECT_NE(Status(doc).find("k    "), std::string::npos) << Status(doc);
     Str255 title;
     doc->window->GetTitle(title);
