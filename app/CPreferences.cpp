@@ -13,6 +13,7 @@
 #include "framework/dialogs/CDialog.h"
 #include "framework/menus/CPopupMenu.h"
 #include "framework/text/CAbstractText.h"
+#include "framework/views/CPane.h"
 #include "framework/windows/CWindow.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
@@ -161,12 +162,14 @@ CPrefPop* CPreferences::ReplacePlaceholder(const char* name, int16_t menuID, int
     PName(name, p);
     CView* placeholder = FindViewByMSTAName(p);
     placeholder->Hide();
+    // The frame is in the placeholder's own coordinates; its place is in the enclosure's.
+    auto* pane = static_cast<CPane*>(placeholder);
     LongRect frame;
-    placeholder->GetFrame(&frame);
+    pane->GetFrame(&frame);
     CPrefPop* popup = new CPrefPop;
     popup->IPrefPop(menuID, placeholder->enclosure, this, static_cast<int16_t>(frame.right - frame.left),
-                    static_cast<int16_t>(frame.bottom - frame.top), static_cast<int16_t>(frame.left),
-                    static_cast<int16_t>(frame.top));
+                    static_cast<int16_t>(frame.bottom - frame.top), static_cast<int16_t>(pane->horizEncl),
+                    static_cast<int16_t>(pane->vertEncl));
     Str255 fontName;
     GetFontName(fontNumber, fontName);
     if (fontName[0] != 0) popup->popupMenu->SelectItemName(fontName, kPMSelect);

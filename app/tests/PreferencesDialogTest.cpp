@@ -420,3 +420,4 @@ TEST_F(PreferencesDialog, TheDialogsCommandsAreMenuItems) {
 }
 
 }  // namespace
+
