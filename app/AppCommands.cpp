@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/CKorvan2App.h"
+#include "app/AboutBox.h"
+#include "app/CPreferences.h"
 #include "app/ProgramSeams.h"
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/libraries/CCloseLibsDialog.h"
@@ -116,6 +118,14 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case 2:
         if (ResourceCheck()) return;
         CApplication::DoCommand(theCommand);
+        return;
+    case kCmdAbout:
+        ShowAboutBox();
+        KillAboutBox(0);
+        return;
+    case 9060:
+        if (ResourceCheck()) return;
+        changePreferences();
         return;
     case 1520: CreateIncludeDocument(); return;
     case 1521: OpenDeleteInclude(true); return;

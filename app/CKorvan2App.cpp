@@ -1,5 +1,7 @@
 // app/CKorvan2App.cpp
 #include "app/CKorvan2App.h"
+#include "app/AboutBox.h"
+#include "app/CPrefPop.h"
 #include "app/WinOpenMok.h"
 #include "app/CKorDecorator.h"
 #include "app/IdleChores.h"
@@ -46,6 +48,7 @@
 #include "shell/dll/DLLs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/utilities/DateTime.h"
 #include "toolbox/windows/Windows.h"
 #include "toolbox/resources/Resources.h"
@@ -181,11 +184,20 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     gKorvanUserNumberStr[0] = static_cast<unsigned char>(text.size());
     std::copy(text.begin(), text.end(), gKorvanUserNumberStr + 1);
     SetStartupTexts();
+    ReadVersionStrings();
+
+    // The start-up picture stays up while the rest comes into being.
+    gAboutPicture = GetResource('PICT', kAboutPicture);
+    if (gAboutPicture != nullptr) HPurge(gAboutPicture);
+    ShowAboutBox();
+    documentOpened = false;
 
     // The shared libraries and pictures of the Extensions folder; start-up goes on
     // without them.
     if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
     SetTextDefaults();
+    MakePrefPopups(this);
+    if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
 
     SetBlockCallApplication(sLoop);
     SetRunWindowApplication(KorvanRunWindowApplication());
@@ -198,6 +210,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     // The help window is made once, hidden, and kept until the end.
     theHelpBox = new CHelpBox;
     theHelpBox->IHelpBox(this);
+    KillAboutBox(kStartupPictureSeconds);
     // Whatever the start-up opened, searches begin at the program's own file again.
     if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
 }
@@ -304,6 +317,7 @@ void CKorvan2App::Exit() {
     ResetRunWindowApplication();
     ResetBlockCallApplication();
     RemoveShellGlue();
+    DisposePrefPopups();
     DisposePreferences();
 }
 

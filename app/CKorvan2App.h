@@ -83,6 +83,11 @@ public:
     virtual void SwapRecentFileList(int32_t entry);
     virtual void RecentFileListMenus();
 
+    // The about box: shown (not while serving another program, nor without its picture),
+    // and taken down once `seconds` have passed since it was drawn (0: at a mouse click).
+    virtual void ShowAboutBox();
+    virtual void KillAboutBox(int16_t seconds);
+
     // Brings forward the window of an open library, when it has one.
     virtual void ExpandLibrary(CLibrary* library);
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/CKorvan2App.h"
+#include "app/AboutBox.h"
 #include "app/Program.h"
 #include "framework/core/Failure.h"
 #include "host/display/sdl/SdlDisplay.h"
@@ -121,6 +122,7 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
 #endif
     SetScreenSize(static_cast<int16_t>(width), static_cast<int16_t>(height));
 
+    gOLELaunch = switches.embedding;
     CKorvan2App* app = new CKorvan2App;
     app->exitHook = WriteFrameAtExit;
     bool started = false;

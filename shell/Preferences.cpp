@@ -269,6 +269,7 @@ void SetPrefsByte(int32_t offset, uint8_t value) { Bytes()[offset] = value; }
 int16_t PrefsInt16(int32_t offset) {
     return static_cast<int16_t>(Bytes()[offset] | Bytes()[offset + 1] << 8);
 }
+void SetPrefsInt16(int32_t offset, int16_t value) { PutInt16(offset, value); }
 int32_t PrefsInt32(int32_t offset) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | Bytes()[offset + i];

@@ -78,6 +78,7 @@ void CopyPreferenceGlobals();
 uint8_t PrefsByte(int32_t offset);
 void SetPrefsByte(int32_t offset, uint8_t value);
 int16_t PrefsInt16(int32_t offset);
+void SetPrefsInt16(int32_t offset, int16_t value);
 int32_t PrefsInt32(int32_t offset);
 void SetPrefsInt32(int32_t offset, int32_t value);
 // A length-prefixed string field as host text.

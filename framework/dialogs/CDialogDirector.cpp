@@ -37,7 +37,10 @@ int32_t CDialogDirector::DoModalDialog(int32_t defaultCmd) {
     // Failures raised by what the loop dispatches are reported and the dialog stays up;
     // the silent ones (cancel, abort) are not shown.
     TRY {
-        while (dismissCommand == 0) gApplication->Process1Event();
+        while (dismissCommand == 0) {
+            gApplication->Process1Event();
+            AfterModalEvent();
+        }
     } CATCH {
         ReportFailure(gLastError, gLastMessage);
         RETRY

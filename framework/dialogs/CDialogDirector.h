@@ -34,6 +34,8 @@ protected:
     // Steps shared by the modal and modeless starts: the first Tab candidate (or the
     // window) becomes the gopher, and the dismiss command is cleared.
     void TakeFirstGopher();
+    // Called by the modal loop after each event while the dialog runs.
+    virtual void AfterModalEvent() {}
 };
 
 // The dismiss command of a modal dialog closed through its close box.

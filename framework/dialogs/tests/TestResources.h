@@ -23,7 +23,7 @@
 namespace dialogtest {
 
 constexpr int16_t kTestDLOG = 1000;
-constexpr int16_t kScrollingDLOG = 1001;
+constexpr int16_t kScrollingDLOG = 1011;
 constexpr int16_t kDamagedDLOG = 1002;
 constexpr int16_t kTemplateDLOG = 1003;
 constexpr int16_t kPresentTemplateDLOG = 1004;

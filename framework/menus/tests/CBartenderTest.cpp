@@ -71,7 +71,8 @@ TEST_F(Bartender, ReadsTheBarAndTheCommandsOfItsItems) {
     EXPECT_EQ(ItemText(bar->FindMacMenu(kFile), 6), "Save As\xC9");   // the "#6" is gone
     EXPECT_EQ(bar->FindCmdNumber(kText, 1), -(kText * 65536 + 1));    // "Font#-1"
     EXPECT_EQ(ItemText(bar->FindMacMenu(kText), 1), "Font");
-    EXPECT_EQ(bar->FindCmdNumber(1, 1), 0);                            // no number
+    EXPECT_EQ(bar->FindCmdNumber(1, 1), 256);                          // "About Korvan…#256"
+    EXPECT_EQ(bar->FindCmdNumber(kFile, 4), 0);                        // a divider: no number
     EXPECT_EQ(bar->FindCmdNumber(kSize, 8), 3000);
     EXPECT_EQ(bar->FindCmdNumber(77, 1), 0);                           // not a known menu
     EXPECT_EQ(bar->FindCmdNumber(kFile, 0), 0);
