@@ -27,6 +27,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/ErrorAlert.h"
+#include "modelwindow/WorksheetClones.h"
 #include "shell/Scaling.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
@@ -175,6 +176,12 @@ void CWorkShtPane::PlaceDroppedVocabs() {
 void CWorkShtPane::DoCommand(int32_t theCommand) {
     if (theCommand == kCmdPlaceDroppedVocabs) {
         PlaceDroppedVocabs();
+        return;
+    }
+    if (theCommand == kCmdDropClones && worksheet != nullptr) {
+        TheWorksheetClones().DropOnPane(this, worksheet);
+        CalculateWorksheetBounds();
+        worksheet->SetDirty();
         return;
     }
     if (worksheet == nullptr) {
