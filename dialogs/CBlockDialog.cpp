@@ -283,6 +283,12 @@ CView* CBlockDialog::AddDITLPopupMenuMSTA(const ItemPlace& p) { return Extra(sEx
 
 CView* CBlockDialog::AddDITLEmbedMSTA(const ItemPlace& p) { return Extra(sExtra.embed, this, p); }
 
+Boolean CBlockDialog::ReallyVisible() {
+    const bool printingCanvas = itsContent != nullptr && itsContent->printing;
+    if (!visible && !printingCanvas) return false;
+    return enclosure == nullptr || enclosure->ReallyVisible();
+}
+
 CView* CBlockDialog::FindViewByID(int32_t anID) {
     const int32_t n = anID & 0x3FF;
     if (itsContent == nullptr || itsContent->subviews == nullptr || n == 0 ||

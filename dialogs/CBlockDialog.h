@@ -78,6 +78,8 @@ public:
     // The canvas's item pane of item number `anID & 0x3FF`: the pane at that position
     // among the canvas's sub-panes; null for 0 or past the last.
     CView* FindViewByID(int32_t anID) override;
+    // Visible, or printing its canvas: a hidden dialog window still prints.
+    Boolean ReallyVisible() override;
     // The n-th edit field among the items of tab 0 and of the current tab.
     virtual CView* FindEquationPane(int16_t n);
 
