@@ -10,6 +10,9 @@
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CScrollIntercept.h"
 #include "framework/core/CList.h"
+#include "plot/model/CGrafData.h"
+#include "plot/model/PlotViews.h"
+#include "plot/pane/CPlotPane.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorksheetPrinter.h"
 #include "framework/core/CKorvanArray.h"
@@ -30,6 +33,9 @@ DEFINE_CLASS_INFO(CDialogsDoc, CDocHdFt)
 
 namespace {
 
+class CPlotPane* PlotPane(CGrafData* plot);
+CDataTable* PlotTable(CGrafData* plot);
+
 CDlgDlgPane* DialogPane(CBlock* block) {
     auto* dlgDoc = dynamic_cast<CKorvanDlgDoc*>(block->openDoc);
     return dlgDoc != nullptr ? dlgDoc->itsDlgPane : nullptr;
@@ -45,6 +51,8 @@ void CDialogsDoc::IDialogsDoc(CDirectorOwner* anApplication, CWorkSht* aWorkSht)
     allBlocks = true;
     printDialogTables = false;
     printAllTabs = false;
+    printPlotPages = false;
+    printPlotTables = false;
     curIndex = 0;
     stage = 0;
     onlyTab = 1;
@@ -55,6 +63,8 @@ void CDialogsDoc::IDialogsDoc(CDirectorOwner* anApplication, CWorkSht* aWorkSht)
         if (auto* options = dynamic_cast<CWorksheetPrinter*>(top->modelDoc->printer)) {
             printDialogTables = options->printDialogTables;
             printAllTabs = options->printAllTabs;
+            printPlotPages = options->printPlotPages;
+            printPlotTables = options->printPlotTables;
             allBlocks = options->printAllBlocks;
         }
     }
@@ -108,6 +118,18 @@ void CDialogsDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
             int16_t f = 1, l = 1;
             pane->AboutToPrint(&f, &l);
         }
+        // The plotters' windows are made ready, hidden, so that their graphs and
+        // tables can print.
+        for (CObject* slot : block->plotters) {
+            auto* plot = member(slot, CGrafData) ? static_cast<CGrafData*>(slot) : nullptr;
+            if (plot == nullptr) continue;
+            if (plot->plotWindow == nullptr) {
+                if (CObject* window = ThePlotViews().OpenWindow(plot, true)) plotWindowsOpenedHere_.push_back(window);
+            }
+            int16_t f = 1, l = 1;
+            if (auto* graph = PlotPane(plot)) graph->AboutToPrint(&f, &l);
+            if (auto* table = PlotTable(plot)) table->AboutToPrint(&f, &l);
+        }
     }
     curIndex = 0;
     stage = 0;
@@ -124,6 +146,29 @@ int32_t DialogHeight(CDlgDlgPane* pane) {
     h += kDialogTitleLine;
     if (CTabGrid* strip = pane->TabStrip()) h += strip->stripHeight + 5;
     return h;
+}
+
+CGrafData* PlotAt(CBlock* block, int32_t slot) {
+    if (slot < 0 || slot > 3) return nullptr;
+    CObject* o = block->plotters[slot];
+    return member(o, CGrafData) ? static_cast<CGrafData*>(o) : nullptr;
+}
+
+CPlotPane* PlotPane(CGrafData* plot) {
+    return plot != nullptr && member(plot->graphPane, CPlotPane) ? static_cast<CPlotPane*>(plot->graphPane) : nullptr;
+}
+
+CDataTable* PlotTable(CGrafData* plot) {
+    return plot != nullptr && member(plot->dataTable, CDataTable) ? static_cast<CDataTable*>(plot->dataTable) : nullptr;
+}
+
+// Whether the plot has a page `page` (2 to 4): a picture kept for it.
+bool PlotPageExists(CPlotPane* pane, int16_t page) {
+    const int16_t shown = pane->page;
+    pane->page = page;
+    const bool exists = pane->PagePicture() != nullptr;
+    pane->page = shown;
+    return exists;
 }
 
 CDataTable* TableOf(CView* holder) {
@@ -214,6 +259,7 @@ void CDialogsDoc::Paginate() {
             }
         }
         if (printDialogTables) sizeDataTables(available, pane, &total, &used);
+        sizePlots(available, block, &total, &used);
     }
     total += used;
     if (total == 0) {
@@ -252,7 +298,7 @@ void CDialogsDoc::printDialog(int16_t pageNum, int32_t available, int32_t* remai
         printAt(kHeaderHeight + available - *remaining, 1);
         *remaining -= h;
         finished = true;
-    } else if (h > available && *remaining == available) {
+    } else if (h >= available && *remaining == available) {
         ++subPage;
         printAt(kHeaderHeight, subPage);
         *remaining = 0;
@@ -327,7 +373,8 @@ void CDialogsDoc::printDataTables(int16_t pageNum, int32_t available, int32_t* r
             printBand(kDialogTitleLine + available - *remaining, 1);
             *remaining -= th + kTablePrintReserve;
             done = true;
-        } else if (th > available) {
+        } else if (th + kTablePrintReserve >= available) {
+            // Taller than what a page holds: bands, from the top of a page.
             if (*remaining != available) {
                 *remaining = 0;
                 return;
@@ -363,10 +410,11 @@ void CDialogsDoc::PrintRestOfPage(int16_t pageNum) {
     int32_t remaining = available;
     while (remaining > 0 && curIndex < static_cast<int32_t>(printed_.size())) {
         CBlock* block = printed_[static_cast<size_t>(curIndex)];
-        if (DialogPane(block) == nullptr) stage = 2;
+        if (DialogPane(block) == nullptr && stage < 2) stage = 2;
         while (stage == 0 && remaining > 0) printDialog(pageNum, available, &remaining, block);
         if (stage == 1 && remaining > 0) printDataTables(pageNum, available, &remaining, block);
-        if (stage >= 2) {
+        while (stage >= 2 && stage <= 5 && remaining > 0) printPlotters(pageNum, available, &remaining, block);
+        if (stage > 5) {
             ++curIndex;
             stage = 0;
             subPage = tableIndex = tablePage = curTab = 0;
@@ -380,7 +428,145 @@ void CDialogsDoc::DonePrinting() {
     CDocHdFt::DonePrinting();
     for (CBlock* block : printed_)
         if (CDlgDlgPane* pane = DialogPane(block)) pane->DonePrinting();
+    for (CBlock* block : printed_)
+        for (CObject* slot : block->plotters) {
+            auto* plot = member(slot, CGrafData) ? static_cast<CGrafData*>(slot) : nullptr;
+            if (auto* graph = PlotPane(plot)) graph->DonePrinting();
+            if (auto* table = PlotTable(plot)) table->DonePrinting();
+        }
+    // Windows opened for the print close again; those the user had open stay.
+    for (CObject* window : plotWindowsOpenedHere_) ThePlotViews().CloseWindow(window, false);
+    plotWindowsOpenedHere_.clear();
     for (CBlock* block : openedHere_) TheBlockDialogView().CloseDialog(block);
     openedHere_.clear();
     printed_.clear();
+}
+
+void CDialogsDoc::sizePlots(int32_t available, CBlock* block, int32_t* total, int32_t* used) {
+    const int32_t band = std::max<int32_t>(1, pageHeight - kTitlePageReserve);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        CGrafData* plot = PlotAt(block, slot);
+        CPlotPane* graph = PlotPane(plot);
+        if (graph != nullptr) {
+            const int32_t p = graph->height + kPlotPrintReserve;
+            const int16_t pages = printPlotPages ? 4 : 1;
+            for (int16_t page = 1; page <= pages; ++page) {
+                if (page > 1 && !PlotPageExists(graph, page)) continue;
+                if (*used + p < available) {
+                    *used += p;
+                } else {
+                    *total += available + p;
+                    *used = p;
+                }
+            }
+        }
+        CDataTable* table = PlotTable(plot);
+        if (!printPlotTables || table == nullptr) continue;
+        int32_t tw = 0, th = 0;
+        TableExtent(table, &tw, &th);
+        if (*used + th + kDialogTitleLine < available) {
+            *used += th + kDialogTitleLine;
+        } else {
+            th += (th / band) * kDialogTitleLine;
+            const int32_t nextUsed = th % band;
+            *total += th + (*used != 0 ? available : 0) - nextUsed;
+            *used = nextUsed;
+        }
+    }
+}
+
+void CDialogsDoc::printPlotters(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block) {
+    (void)pageNum;
+    const int32_t slot = stage - 2;
+    CGrafData* plot = PlotAt(block, slot);
+    CPlotPane* graph = PlotPane(plot);
+    if (plot == nullptr) {
+        ++stage;
+        subPage = tableIndex = 0;
+        return;
+    }
+    auto printGraph = [&](int16_t page) {
+        const Point moved = PlaceInWindow(graph, 0, kPlotPrintReserve - 4 + available - *remaining);
+        const int16_t shown = graph->page;
+        graph->page = page;
+        MacSetPort(pagePort_);
+        graph->PrintPage(page, pageWidth, static_cast<int16_t>(available), printer);
+        graph->page = shown;
+        MoveBack(graph, moved);
+        MacSetPort(pagePort_);
+    };
+    while (*remaining > 0 && subPage < 5) {
+        if (subPage == 0) {
+            // The graph: where it fits, or at the top of an empty page.
+            if (graph == nullptr) {
+                subPage = 1;
+                continue;
+            }
+            const int32_t p = graph->height;
+            if (p + kPlotPrintReserve >= *remaining && *remaining != available) {
+                *remaining = 0;
+                return;
+            }
+            printGraph(1);
+            *remaining = std::max<int32_t>(0, *remaining - (p + kPlotPrintReserve + 1));
+            subPage = 1;
+        } else if (subPage == 1) {
+            printPlotData(slot, available, remaining, block);
+        } else {
+            // Pages 2 to 4, when asked; those that do not exist are passed over.
+            const auto page = static_cast<int16_t>(subPage);
+            if (!printPlotPages || graph == nullptr || !PlotPageExists(graph, page)) {
+                ++subPage;
+                continue;
+            }
+            const int32_t p = graph->height;
+            if (p + kTablePrintReserve >= *remaining && *remaining != available) {
+                *remaining = 0;
+                return;
+            }
+            printGraph(page);
+            *remaining = std::max<int32_t>(0, *remaining - (p + kPlotPrintReserve + 6));
+            ++subPage;
+        }
+    }
+    if (subPage >= 5) {
+        subPage = 0;
+        tableIndex = 0;
+        ++stage;
+    }
+}
+
+void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remaining, CBlock* block) {
+    CDataTable* table = PlotTable(PlotAt(block, slot));
+    if (!printPlotTables || table == nullptr) {
+        subPage = 2;
+        return;
+    }
+    int32_t tw = 0, th = 0;
+    TableExtent(table, &tw, &th);
+    const int32_t band = std::max<int32_t>(1, available - kTablePrintReserve);
+    auto printBand = [&](int32_t top, int16_t page) {
+        const Point moved = PlaceInWindow(table, 2, top);
+        MacSetPort(pagePort_);
+        table->ForceNextPrepare();
+        table->PrintPage(page, pageWidth, static_cast<int16_t>(available), printer);
+        MoveBack(table, moved);
+        MacSetPort(pagePort_);
+    };
+    if (th + 10 < *remaining) {
+        printBand(21 + available - *remaining, 1);
+        *remaining -= th + 10;
+        subPage = 2;
+    } else if (*remaining != available) {
+        *remaining = 0;   // tried again at the top of the next page
+    } else {
+        ++tableIndex;
+        printBand(kDialogTitleLine, tableIndex);
+        *remaining = 0;
+        if (table->printDone == 2) {
+            *remaining = available - (th % band + kDialogTitleLine);
+            tableIndex = 0;
+            subPage = 2;
+        }
+    }
 }

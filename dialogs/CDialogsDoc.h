@@ -2,7 +2,8 @@
 #pragma once
 // The print-only document of the block dialogs of a worksheet. The dialogs follow one
 // another on continuous pages between the page header and footer: each block's dialog
-// (tab by tab when asked), then its data tables when asked. An item that does not fit
+// (tab by tab when asked), then its data tables when asked, then its plotters' graphs
+// with their data tables and further pages when asked. An item that does not fit
 // in the rest of a page starts the next page; one taller than a page runs over as many
 // pages as its bands need. Dialogs that are closed are made for the print and closed
 // again. It is never shown; its window only holds the header and footer.
@@ -27,6 +28,8 @@ constexpr int16_t kDialogsHeaderItem = 3;
 constexpr int16_t kDialogsPageReserve = 32;
 constexpr int16_t kDialogTitleLine = 20;
 constexpr int16_t kTablePrintReserve = 25;
+// A plot's caption room above it and the gap below it.
+constexpr int16_t kPlotPrintReserve = 35;
 
 class CDialogsDoc : public CDocHdFt {
     DECLARE_CLASS_INFO(CDialogsDoc)
@@ -47,6 +50,9 @@ public:
     virtual void sizeDataTables(int32_t available, class CDlgDlgPane* pane, int32_t* total, int32_t* used);
     virtual void printDialog(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block);
     virtual void printDataTables(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block);
+    virtual void sizePlots(int32_t available, CBlock* block, int32_t* total, int32_t* used);
+    virtual void printPlotters(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block);
+    virtual void printPlotData(int32_t slot, int32_t available, int32_t* remaining, CBlock* block);
 
     CWorkSht* workSht;     // not owned
     CBlock* onlyBlock;     // single mode: the one block printed
@@ -55,10 +61,14 @@ public:
     // The model's print options that this document reads.
     Boolean printDialogTables;
     Boolean printAllTabs;
+    Boolean printPlotPages;
+    Boolean printPlotTables;
 
     // The print position: the block (index into the printed blocks), what of it prints
-    // next (0 the dialog, 1 its data tables, 2 done), the page within an item taller
-    // than a page, the table reached and the page within a table, the tab printing.
+    // next (0 the dialog, 1 its data tables, 2 to 5 its plotters 1 to 4, 6 done), the
+    // page within an item taller than a page (for a plotter its step: 0 the graph, 1 its
+    // data table, 2 to 4 its further pages, 5 done), the table reached and the page
+    // within a table, the tab printing.
     int32_t curIndex;
     int32_t stage;
     int16_t subPage;
@@ -71,5 +81,6 @@ private:
     bool OnPrintedTab(CView* item) const;
     std::vector<CBlock*> printed_;
     std::vector<CBlock*> openedHere_;
+    std::vector<CObject*> plotWindowsOpenedHere_;
     GrafPtr pagePort_ = nullptr;
 };

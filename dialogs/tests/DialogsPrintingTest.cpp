@@ -22,6 +22,9 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorksheetPrinter.h"
+#include "plot/model/CGrafData.h"
+#include "plot/model/PlotViews.h"
+#include "runtime/simcontrol/SimControl.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -139,6 +142,41 @@ TEST_F(DialogsPrinting, ADialogsDataTableFollowsItWhenAsked) {
     const std::string with = Shell("pdftotext -layout '" + Print("with.pdf") + "' -");
     EXPECT_EQ(Count(with, "4242.75"), Count(without, "4242.75") + 1) << with;
     EXPECT_EQ(lookup->openDoc, nullptr) << "the dialog made for the print is closed again";
+}
+
+}  // namespace
+
+namespace {
+
+// After a run the plotter block holds its plot: its graph prints after its dialog, and
+// with the option its data table too, the plot window made for the print closed again.
+TEST_F(DialogsPrinting, APlottersGraphFollowsItsDialog) {
+    ASSERT_EQ(vorlRunSimulation(0), 1);
+    CBlock* plotter = nullptr;
+    CKorvanArray* objects = doc_->worksheet->objects;
+    for (int32_t i = 1; i <= objects->GetNumItems() && plotter == nullptr; ++i)
+        if (CObject* o = objects->NthItem(i); member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
+            plotter = static_cast<CBlock*>(o);
+    ASSERT_NE(plotter, nullptr);
+    auto* plot = static_cast<CGrafData*>(plotter->plotters[0]);
+    // The run showed the plot window; closed, the print has to make it.
+    if (plot->plotWindow != nullptr) ThePlotViews().CloseWindow(plot->plotWindow, false);
+    ASSERT_EQ(plot->plotWindow, nullptr);
+    doc_->window->Select();
+
+    printer_->printPlotTables = false;
+    const std::string pdf = Print("plot.pdf");
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    Str255 title;
+    plotter->GetName(title);
+    const std::string name(reinterpret_cast<char*>(title + 1), title[0]);
+    // The dialog's title line, then the graph under its window's title.
+    EXPECT_GE(Count(text, name), 2) << text;
+    EXPECT_EQ(plot->plotWindow, nullptr) << "the window made for the print is closed again";
+
+    printer_->printPlotTables = true;
+    const std::string withTable = Shell("pdftotext -layout '" + Print("plottable.pdf") + "' -");
+    EXPECT_GT(withTable.size(), text.size()) << withTable;
 }
 
 }  // namespace
