@@ -15,6 +15,7 @@
 #include "framework/app/CApplication.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "framework/controls/CScrollPane.h"
+#include "framework/text/CAbstractText.h"
 #include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -189,7 +190,12 @@ void CKorvanDlgDoc::BeginKorvanDialog() {
     if (window == nullptr) return;
     window->Select();
     window->Show();
-    gopher = itsDlgPane != nullptr ? static_cast<CBureaucrat*>(itsDlgPane) : window;
+    // The keyboard goes to the first field of the tab order, or to the window.
+    tGopherInfo order;
+    if (itsDialog != nullptr) itsDialog->FindGophers(&order);
+    gopher = order.first != nullptr ? static_cast<CBureaucrat*>(order.first) : window;
+    if (member(order.first, CAbstractText)) static_cast<CAbstractText*>(order.first)->SelectAll(false);
+    if (IsActive()) gopher->BecomeGopher(true);
 }
 
 Boolean CKorvanDlgDoc::EndBlockDialog(Boolean) {
