@@ -18,6 +18,8 @@
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "framework/core/ErrorAlert.h"
+#include "framework/core/Failure.h"
 #include "framework/views/CPaneBorder.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
@@ -326,11 +328,23 @@ void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* works
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
     const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    bool told = false;
     for (int16_t i = 0; i < GetClientCount(worksheet->cloneList);) {
         CloneClientRec rec;
         GetClientRecord(worksheet->cloneList, i, &rec);
-        if (rec.pane == nullptr &&
-            BuildClientItemPane(worksheet->cloneList, i, canvas, supervisor, blocks, worksheet, scale) == nullptr) {
+        CView* pane = rec.pane != nullptr ? static_cast<CView*>(rec.pane) : nullptr;
+        if (pane == nullptr) {
+            // A block type whose item tables are damaged gets no clone; the model opens
+            // all the same, and the reason is shown once.
+            TRY {
+                pane = BuildClientItemPane(worksheet->cloneList, i, canvas, supervisor, blocks, worksheet, scale);
+            } CATCH {
+                if (!told) ReportFailure(gLastError, gLastMessage);
+                told = true;
+                NO_PROPAGATE;
+            } ENDTRY
+        }
+        if (pane == nullptr) {
             RemoveClientItem(&worksheet->cloneList, i);
             continue;
         }
