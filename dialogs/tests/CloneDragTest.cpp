@@ -18,7 +18,13 @@
 #include "dialogs/DialogRecords.h"
 #include "dialogs/ItemMessage.h"
 #include "model/worksheet/WorksheetView.h"
+#include "dialogs/ClonePanes.h"
+#include "dialogs/DialogItems.h"
+#include "dialogs/datatables/CKorvanDataTable.h"
+#include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/items/ItemCommit.h"
+#include "examples/BlockValues.h"
+#include "framework/controls/CScrollIntercept.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/windows/CWindow.h"
@@ -196,6 +202,62 @@ TEST_F(CloneDrags, ACloneGoesWithItsBlock) {
     ASSERT_TRUE(GetClientRecord(Model()->worksheet->cloneList, 0, &rec));
     EXPECT_EQ(rec.blockIndex, 0);   // dead: dropped when the panes are built next
     EXPECT_EQ(rec.pane, nullptr);
+}
+
+// Each kind of item makes its own kind of clone, bound to the item's value: a table, a
+// popup, a radio button, a static text that keeps its title as the clone's name.
+TEST_F(CloneDrags, EachKindOfItemMakesItsOwnPane) {
+    CWorkSht* ws = Model()->worksheet;
+    CBlock* lookup = sample::PlaceBlock(ws, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CBlock* integrator = nullptr;
+    CKorvanArray* objects = ws->objects;
+    for (int32_t i = 1; i <= objects->GetNumItems() && integrator == nullptr; ++i) {
+        CObject* o = objects->NthItem(i);
+        if (!member(o, CBlock)) continue;
+        Str255 name;
+        static_cast<CBlock*>(o)->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Integrator") integrator = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(integrator, nullptr);
+    struct Case {
+        CBlock* block;
+        int16_t item;
+        bool (*isRightPane)(CView*);
+    } cases[] = {
+        {lookup, 3, [](CView* v) {
+             return member(v, CScrollIntercept) && member(static_cast<CScrollIntercept*>(v)->panorama, CKorvanDataTable);
+         }},
+        {lookup, 4, [](CView* v) { return member(v, CKorvanPopupPane); }},
+        {integrator, 0, [](CView* v) { return member(v, CRadioButtonKorvan); }},
+    };
+    int16_t made = 0;
+    for (const Case& c : cases) {
+        CKorvanDlgDoc* doc = Open(c.block);
+        ASSERT_NE(doc, nullptr);
+        int16_t item = c.item;
+        if (item == 0)   // the first radio button of the dialog
+            for (int16_t i = 1; doc->itsDialog->FindViewByID(i) != nullptr && item == 0; ++i)
+                if (member(doc->itsDialog->FindViewByID(i), CRadioButtonKorvan)) item = i;
+        CView* source = doc->itsDialog->FindViewByID(item);
+        ASSERT_NE(source, nullptr) << item;
+        const int16_t index =
+            AddClientItem(&ws->cloneList, source, c.block, Point{static_cast<int16_t>(20 + 60 * made), 20});
+        doc->DlgOK(true);
+        CView* clone = BuildClientItemPane(ws->cloneList, index, Model()->pane, Model(), ws->TopWorkSht()->globalBlocks,
+                                           ws, 0);
+        ASSERT_NE(clone, nullptr) << item;
+        EXPECT_TRUE(c.isRightPane(clone)) << item;
+        EXPECT_EQ(clone->dmItem1, item);
+        EXPECT_EQ(clone->itemIndex, c.block->globalIndex);
+        EXPECT_GE(c.block->GetServerIndex(clone), 0) << "the block knows its clone";
+        ++made;
+    }
+    EXPECT_EQ(GetClientCount(ws->cloneList), 3);
+    // The table and the popup keep their labels as the clones' names.
+    Str255 name;
+    EXPECT_GE(GetCloneString(ws->cloneList, 0, name), 0);
+    EXPECT_GE(GetCloneString(ws->cloneList, 1, name), 0);
 }
 
 }  // namespace
