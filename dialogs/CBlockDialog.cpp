@@ -10,6 +10,7 @@
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CButton.h"
+#include "framework/text/CAbstractText.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -20,7 +21,7 @@
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
 
-DEFINE_CLASS_INFO(CBlockDialog, CWindow)
+DEFINE_CLASS_INFO(CBlockDialog, CDLOGDialog)
 
 namespace {
 constexpr int16_t kRadioProc = 2;
@@ -74,6 +75,10 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     boundsWidth = dlgWidth;
     boundsHeight = dlgHeight;
     IWindow(kBlockDialogWIND, false, gDesktop, supervisor);
+    IDialogX();
+    staticTextFont = editTextFont = 0;
+    staticTextSize = editTextSize = 0;   // the builders set their own sizes
+    userItemPenSize = 1;
     supervisor->window = this;
     MakePanorama();
     Rect limits{50, 50, static_cast<int16_t>(boundsHeight + kWindowMargin),
@@ -86,7 +91,7 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     AddDITLItems(0);
     if (auto* ok = member(FindViewByID(1), CButton) ? static_cast<CButton*>(FindViewByID(1)) : nullptr) {
         ok->SetClickCmd(kDialogOK);
-        ok->SetDefault(true);
+        SetDefaultButton(ok);
     }
     if (auto* cancel = member(FindViewByID(2), CButton) ? static_cast<CButton*>(FindViewByID(2)) : nullptr)
         cancel->SetClickCmd(kDialogCancel);
@@ -282,6 +287,24 @@ CView* CBlockDialog::AddDITLUserItemMSTA(const ItemPlace& p) {
 CView* CBlockDialog::AddDITLPopupMenuMSTA(const ItemPlace& p) { return Extra(sExtra.popup, this, p); }
 
 CView* CBlockDialog::AddDITLEmbedMSTA(const ItemPlace& p) { return Extra(sExtra.embed, this, p); }
+
+Boolean CBlockDialog::ReallyVisible() {
+    const bool printingCanvas = itsContent != nullptr && itsContent->printing;
+    if (!visible && !printingCanvas) return false;
+    return enclosure == nullptr || enclosure->ReallyVisible();
+}
+
+void CBlockDialog::FindGophers(tGopherInfo* info) {
+    info->first = info->last = info->next = info->previous = nullptr;
+    info->foundCurrent = false;
+    if (itsContent != nullptr) WalkGophers(itsContent, info);
+    if (info->next == nullptr) info->next = info->first;
+    if (info->previous == nullptr) info->previous = info->last;
+}
+
+Boolean CBlockDialog::IsTabCandidate(CView* view) {
+    return !member(view, CBlockLabel) && member(view, CAbstractText) && view->CanBeGopher();
+}
 
 CView* CBlockDialog::FindViewByID(int32_t anID) {
     const int32_t n = anID & 0x3FF;

@@ -3,9 +3,11 @@
 // The window of an open block dialog: reads the block type's item list and item records
 // and builds one pane per list item on its content canvas (a CDlgDlgPane in a scroll
 // pane), with the block-label field at the bottom and, when the block type has tabs, the
-// tab strip above the canvas. The document binds the panes.
+// tab strip above the canvas. The document binds the panes. As a dialog it takes the
+// keys of a dialog: Return and Enter click OK, Escape clicks Cancel, Tab moves between
+// the fields.
 #include "dialogs/DialogRecords.h"
-#include "framework/windows/CWindow.h"
+#include "framework/dialogs/CDLOGDialog.h"
 
 class CBlock;
 class CDirector;
@@ -56,7 +58,7 @@ struct ExtraItemBuilders {
 };
 ExtraItemBuilders& TheExtraItemBuilders();
 
-class CBlockDialog : public CWindow {
+class CBlockDialog : public CDLOGDialog {
     DECLARE_CLASS_INFO(CBlockDialog)
 public:
     // Builds the whole window for `block`, hidden, under `supervisor` (its document).
@@ -78,6 +80,11 @@ public:
     // The canvas's item pane of item number `anID & 0x3FF`: the pane at that position
     // among the canvas's sub-panes; null for 0 or past the last.
     CView* FindViewByID(int32_t anID) override;
+    // Visible, or printing its canvas: a hidden dialog window still prints.
+    Boolean ReallyVisible() override;
+    // Tab and shift-Tab go through the text panes on the canvas that show and can take
+    // the keyboard, in item order; the block-label field is left out.
+    void FindGophers(tGopherInfo* info) override;
     // The n-th edit field among the items of tab 0 and of the current tab.
     virtual CView* FindEquationPane(int16_t n);
 
@@ -91,6 +98,9 @@ public:
     CTabGrid* itsTabGrid;      // null when the block type has no tabs
     int16_t borderPen;
     int16_t currentTab;
+
+protected:
+    Boolean IsTabCandidate(CView* view) override;
 };
 
 // A push button's title with a line feed after every carriage return that lacks one,

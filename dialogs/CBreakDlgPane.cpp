@@ -1,6 +1,7 @@
 // dialogs/CBreakDlgPane.cpp
 #include "dialogs/CBreakDlgPane.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/printing/CPrinter.h"
@@ -120,4 +121,55 @@ void CBreakDlgPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t p
     const int32_t down = band > 0 ? (h - 1) / band + 1 : 1;
     nothingToPrint = w < 5 && h < 5;
     printer->SetStrips(static_cast<int16_t>(across), static_cast<int16_t>(down));
+}
+
+void CBreakDlgPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) {
+    BackColor(whiteColor);
+    const int16_t reserve = titleReserve ? kTitlePageReserve : kPageReserve;
+    int16_t row = 1, column = 1;
+    if (auto* strips = dynamic_cast<CPrinter*>(printer)) strips->PageNumToStrips(pageNum, &row, &column);
+    int32_t w = 0, h = 0;
+    GetPaneSize(&w, &h);
+    if (printProgress == 0) printProgress = 1;
+    Prepare();
+    LongRect area{};
+    printer->GetPageArea(pageNum, &area);
+    area.top -= static_cast<int32_t>(row - 1) * reserve;
+    area.bottom = area.top + pageHeight - reserve;
+    if (area.bottom >= h && area.right >= w) printProgress = 2;
+    GrafPtr savedPort;
+    GetPort(&savedPort);
+    const LongPt pagePos{area.top / std::max<int16_t>(vertScale, 1), area.left / std::max<int16_t>(horizScale, 1)};
+    ScrollTo(&pagePos, false);
+    MacSetPort(savedPort);
+    FrameToWindR(&area, &cPageArea);
+    ForceNextPrepare();
+    Prepare();
+    Rect r{};
+    FrameToWindR(&area, &r);
+    DrawAll(&r);
+    cPageArea = Rect{0, 0, 0, 0};
+    ForceNextPrepare();
+    Prepare();
+    // The contents' outline; on later page rows nothing of it above the band.
+    const Rect outline{0, 1, static_cast<int16_t>(h + 2), static_cast<int16_t>(w + 2)};
+    Rect clip = outline;
+    if (row > 1) clip.top = static_cast<int16_t>((pageHeight - reserve) * (row - 1));
+    DrawPrintedOutline(outline, clip);
+}
+
+void CBreakDlgPane::DrawPrintedOutline(const Rect& outline, const Rect& clip) {
+    LongRect longClip{clip.top, clip.left, clip.bottom, clip.right};
+    Rect qdClip{};
+    FrameToQDR(&longClip, &qdClip);
+    LongRect longOutline{outline.top, outline.left, outline.bottom, outline.right};
+    Rect qdOutline{};
+    FrameToQDR(&longOutline, &qdOutline);
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    ClipRect(&qdClip);
+    PenNormal();
+    FrameRect(&qdOutline);
+    SetClip(saved);
+    DisposeRgn(saved);
 }

@@ -20,6 +20,12 @@ public:
     void Draw(Rect* area) override;
     void RefreshLongRect(const LongRect* area) override;
     void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
+    // One band of the contents: page rows show consecutive bands of the page height less
+    // the reserve, columns bands of the page width; the contents' outline is drawn, and
+    // the print progress reaches 2 at the page that holds the contents' far corner.
+    void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+    // The printed outline of the contents, clipped to `clip`: the whole frame here.
+    virtual void DrawPrintedOutline(const Rect& outline, const Rect& clip);
 
     virtual void DrawPageBreaks();
     virtual void GetPaneSize(int32_t* width, int32_t* height);

@@ -6,6 +6,15 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/datatables/CDataTable.h"
+#include "dialogs/tabs/CTabGrid.h"
+#include "framework/controls/CScrollIntercept.h"
+#include "framework/core/CList.h"
+#include "plot/model/CGrafData.h"
+#include "plot/model/PlotViews.h"
+#include "plot/pane/CPlotPane.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorksheetPrinter.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/printing/CPrinter.h"
 #include "framework/text/CEditText.h"
@@ -24,6 +33,9 @@ DEFINE_CLASS_INFO(CDialogsDoc, CDocHdFt)
 
 namespace {
 
+class CPlotPane* PlotPane(CGrafData* plot);
+CDataTable* PlotTable(CGrafData* plot);
+
 CDlgDlgPane* DialogPane(CBlock* block) {
     auto* dlgDoc = dynamic_cast<CKorvanDlgDoc*>(block->openDoc);
     return dlgDoc != nullptr ? dlgDoc->itsDlgPane : nullptr;
@@ -37,6 +49,25 @@ void CDialogsDoc::IDialogsDoc(CDirectorOwner* anApplication, CWorkSht* aWorkSht)
     onlyBlock = nullptr;
     oneDialog = false;
     allBlocks = true;
+    printDialogTables = false;
+    printAllTabs = false;
+    printPlotPages = false;
+    printPlotTables = false;
+    curIndex = 0;
+    stage = 0;
+    onlyTab = 1;
+    subPage = tableIndex = tablePage = curTab = 0;
+    // The model's print options decide what of each block prints.
+    CWorkSht* top = aWorkSht != nullptr ? aWorkSht->TopWorkSht() : nullptr;
+    if (top != nullptr && top->modelDoc != nullptr) {
+        if (auto* options = dynamic_cast<CWorksheetPrinter*>(top->modelDoc->printer)) {
+            printDialogTables = options->printDialogTables;
+            printAllTabs = options->printAllTabs;
+            printPlotPages = options->printPlotPages;
+            printPlotTables = options->printPlotTables;
+            allBlocks = options->printAllBlocks;
+        }
+    }
     window = new CWindow;
     window->IWindow(kDialogsWindow, false, gDesktop, this);
     MakeHeaderAndFooter(window);
@@ -47,6 +78,8 @@ void CDialogsDoc::IDialogsDoc(CDirectorOwner* anApplication, CWorkSht* aWorkSht)
 
 void CDialogsDoc::singleDialog(CKorvanDlgDoc* dlgDoc) {
     onlyBlock = dlgDoc != nullptr ? dlgDoc->itsBlock : nullptr;
+    CTabGrid* strip = dlgDoc != nullptr && dlgDoc->itsDlgPane != nullptr ? dlgDoc->itsDlgPane->TabStrip() : nullptr;
+    onlyTab = strip != nullptr ? strip->GetSelection() : 0;
     oneDialog = true;
 }
 
@@ -66,7 +99,13 @@ std::vector<CBlock*> CDialogsDoc::BlocksToPrint() {
     return blocks;
 }
 
+bool CDialogsDoc::OnPrintedTab(CView* item) const {
+    if (!oneDialog || printAllTabs || onlyTab == 0) return true;
+    return item->tabNumber == 0 || item->tabNumber == onlyTab;
+}
+
 void CDialogsDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
+    BackColor(whiteColor);
     printed_ = BlocksToPrint();
     openedHere_.clear();
     for (CBlock* block : printed_) {
@@ -79,54 +118,455 @@ void CDialogsDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
             int16_t f = 1, l = 1;
             pane->AboutToPrint(&f, &l);
         }
+        // The plotters' windows are made ready, hidden, so that their graphs and
+        // tables can print.
+        for (CObject* slot : block->plotters) {
+            auto* plot = member(slot, CGrafData) ? static_cast<CGrafData*>(slot) : nullptr;
+            if (plot == nullptr) continue;
+            if (plot->plotWindow == nullptr) {
+                if (CObject* window = ThePlotViews().OpenWindow(plot, true)) plotWindowsOpenedHere_.push_back(window);
+            }
+            int16_t f = 1, l = 1;
+            if (auto* graph = PlotPane(plot)) graph->AboutToPrint(&f, &l);
+            if (auto* table = PlotTable(plot)) table->AboutToPrint(&f, &l);
+        }
     }
+    curIndex = 0;
+    stage = 0;
+    subPage = tableIndex = tablePage = curTab = 0;
     CDocHdFt::AboutToPrint(firstPage, lastPage);
+}
+
+namespace {
+
+// The height of a dialog as printed: its title line and contents, with its tab strip.
+int32_t DialogHeight(CDlgDlgPane* pane) {
+    int32_t w = 0, h = 0;
+    pane->GetPaneSize(&w, &h);
+    h += kDialogTitleLine;
+    if (CTabGrid* strip = pane->TabStrip()) h += strip->stripHeight + 5;
+    return h;
+}
+
+CGrafData* PlotAt(CBlock* block, int32_t slot) {
+    if (slot < 0 || slot > 3) return nullptr;
+    CObject* o = block->plotters[slot];
+    return member(o, CGrafData) ? static_cast<CGrafData*>(o) : nullptr;
+}
+
+CPlotPane* PlotPane(CGrafData* plot) {
+    return plot != nullptr && member(plot->graphPane, CPlotPane) ? static_cast<CPlotPane*>(plot->graphPane) : nullptr;
+}
+
+CDataTable* PlotTable(CGrafData* plot) {
+    return plot != nullptr && member(plot->dataTable, CDataTable) ? static_cast<CDataTable*>(plot->dataTable) : nullptr;
+}
+
+// Whether the plot has a page `page` (2 to 4): a picture kept for it.
+bool PlotPageExists(CPlotPane* pane, int16_t page) {
+    const int16_t shown = pane->page;
+    pane->page = page;
+    const bool exists = pane->PagePicture() != nullptr;
+    pane->page = shown;
+    return exists;
+}
+
+CDataTable* TableOf(CView* holder) {
+    if (!member(holder, CScrollIntercept)) return nullptr;
+    CView* inner = static_cast<CScrollIntercept*>(holder)->panorama;
+    return member(inner, CDataTable) ? static_cast<CDataTable*>(inner) : nullptr;
+}
+
+// The table's data size, seen from its origin.
+void TableExtent(CDataTable* table, int32_t* w, int32_t* h) {
+    const LongPt home{0, 0};
+    table->ScrollTo(&home, false);
+    table->GetDataExtent(w, h);
+}
+
+// Column pages of a table wider than the page: the data right of the row titles, in
+// pages of whole columns.
+int32_t ColumnPages(CDataTable* table, int32_t tw, int32_t pageWidth) {
+    const int32_t titles = table->GetColumnWidth(1);
+    const int32_t usable = std::max<int32_t>(1, pageWidth - titles);
+    const int32_t column = std::max<int32_t>(1, table->cellWidth);
+    const int32_t perPage = std::max<int32_t>(1, usable - usable % column);
+    return (tw - titles) / perPage + 1;
+}
+
+// Moves `pane` so that its top-left lies at (h, v) of its window, which is where the page
+// prints it; answers the move, to be undone after printing.
+Point PlaceInWindow(CPane* pane, int32_t h, int32_t v) {
+    pane->ForceNextPrepare();
+    LongRect f = pane->frame;
+    Rect w{};
+    pane->FrameToWindR(&f, &w);
+    const Point moved{static_cast<int16_t>(v - w.top), static_cast<int16_t>(h - w.left)};
+    pane->Offset(moved.h, moved.v, false);
+    return moved;
+}
+
+void MoveBack(CPane* pane, Point moved) {
+    pane->Offset(-moved.h, -moved.v, false);
+    pane->ForceNextPrepare();
+}
+
+}  // namespace
+
+void CDialogsDoc::sizeDataTables(int32_t available, CDlgDlgPane* pane, int32_t* total, int32_t* used) {
+    if (pane == nullptr || pane->subviews == nullptr) return;
+    const int32_t band = std::max<int32_t>(1, available - kDialogTitleLine);
+    for (int32_t i = 1; i <= pane->subviews->GetNumItems(); ++i) {
+        auto* holder = static_cast<CView*>(pane->subviews->NthItem(i));
+        CDataTable* table = TableOf(holder);
+        if (table == nullptr || !OnPrintedTab(holder)) continue;
+        int32_t tw = 0, th = 0;
+        TableExtent(table, &tw, &th);
+        if (th <= 0) continue;
+        if (tw > pageWidth) {
+            *total += band + (th / band + 1) * ColumnPages(table, tw, pageWidth) * band;
+            *used = 0;
+        } else if (*used + th + kDialogTitleLine < available) {
+            *used += th + kDialogTitleLine;
+        } else {
+            th += (th / band) * kDialogTitleLine;
+            const int32_t nextUsed = th % band;
+            *total += th + (*used != 0 ? available : 0) - nextUsed;
+            *used = nextUsed;
+        }
+    }
 }
 
 void CDialogsDoc::Paginate() {
     if (printer == nullptr) return;
-    int16_t pages = 0;
-    for (CBlock* block : printed_) pages += DialogPane(block) != nullptr;
-    if (pages == 0) {
+    const int32_t available = pageHeight - kDialogsPageReserve;
+    int32_t total = 0, used = 0;
+    for (CBlock* block : printed_) {
+        CDlgDlgPane* pane = DialogPane(block);
+        if (pane == nullptr) continue;
+        CTabGrid* strip = pane->TabStrip();
+        const int16_t tabs = printAllTabs && strip != nullptr && strip->GetNumTabs() > 1 ? strip->GetNumTabs() : 1;
+        for (int16_t tab = 1; tab <= tabs; ++tab) {
+            if (strip != nullptr && tabs > 1) strip->ChangeSelection(tab);
+            int32_t h = DialogHeight(pane);
+            if (used + h + kDialogTitleLine < available) {
+                used += h + kDialogTitleLine;
+            } else {
+                const int32_t band = std::max<int32_t>(1, pageHeight - kTitlePageReserve);
+                h += (h / band + 1) * kDialogTitleLine;
+                total += h + (used != 0 ? available : 0) - h % std::max<int32_t>(1, available);
+                used = h % std::max<int32_t>(1, available);
+            }
+        }
+        if (printDialogTables) sizeDataTables(available, pane, &total, &used);
+        sizePlots(available, block, &total, &used);
+    }
+    total += used;
+    if (total == 0) {
         if (auto* p = dynamic_cast<CNoWarningPrinter*>(printer)) p->nothingToPrint = true;
     }
-    printer->SetStrips(1, std::max<int16_t>(1, pages));
+    printer->SetStrips(1, static_cast<int16_t>(std::min<int32_t>(total / std::max<int32_t>(1, available) + 1, 999)));
     printer->SetAllStripWidths(pageWidth);
     printer->SetAllStripHeights(pageHeight);
 }
 
-void CDialogsDoc::PrintRestOfPage(int16_t pageNum) {
-    int16_t page = 0;
-    for (CBlock* block : printed_) {
-        CDlgDlgPane* pane = DialogPane(block);
-        if (pane == nullptr || ++page != pageNum) continue;
-        // The dialog's title, then its contents below it.
-        Str255 title;
-        auto* dlgDoc = static_cast<CKorvanDlgDoc*>(block->openDoc);
-        title[0] = 0;
-        if (dlgDoc->window != nullptr) dlgDoc->window->GetTitle(title);
-        GrafPtr port;
-        GetPort(&port);
-        TextFont(0);
-        TextSize(12);
-        TextFace(bold);
-        MoveTo(2, kHeaderHeight + kDialogTitleLine - 6);
-        DrawString(title);
-        TextFace(0);
-        const int32_t h = pane->horizEncl, v = pane->vertEncl;
-        pane->Place(2, kHeaderHeight + kDialogTitleLine, false);
-        pane->PrintPage(1, pageWidth, static_cast<int16_t>(pageHeight - kDialogsPageReserve), printer);
-        pane->Place(h, v, false);
-        MacSetPort(port);
+void CDialogsDoc::printDialog(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block) {
+    (void)pageNum;
+    CDlgDlgPane* pane = DialogPane(block);
+    if (pane == nullptr) {
+        stage = 1;
         return;
+    }
+    CTabGrid* strip = pane->TabStrip();
+    if (curTab == 0) curTab = 1;
+    if (oneDialog && !printAllTabs) curTab = std::max<int16_t>(onlyTab, 1);
+    if (strip != nullptr) strip->ChangeSelection(curTab);
+    const int32_t h = DialogHeight(pane);
+    // The dialog's pane, and its tab strip, at the place on the page; back afterwards.
+    auto printAt = [&](int32_t top, int16_t page) {
+        // Below the strip, as the dialog's window has it.
+        const Point paneMoved = PlaceInWindow(pane, 2, top + (strip != nullptr ? strip->stripHeight : 0));
+        const Point stripMoved = strip != nullptr ? PlaceInWindow(strip, -1, top) : Point{0, 0};
+        MacSetPort(pagePort_);
+        pane->PrintPage(page, pageWidth, pageHeight, printer);
+        MoveBack(pane, paneMoved);
+        if (strip != nullptr) MoveBack(strip, stripMoved);
+        MacSetPort(pagePort_);
+    };
+    bool finished = false;
+    if (h < *remaining) {
+        printAt(kHeaderHeight + available - *remaining, 1);
+        *remaining -= h;
+        finished = true;
+    } else if (h >= available && *remaining == available) {
+        ++subPage;
+        printAt(kHeaderHeight, subPage);
+        *remaining = 0;
+        if (pane->printProgress == 2) {
+            finished = true;
+            subPage = 0;
+            pane->printProgress = 0;
+        }
+    } else {
+        *remaining = 0;
+    }
+    if (!finished) return;
+    if (printAllTabs && strip != nullptr && curTab < strip->GetNumTabs()) {
+        ++curTab;
+    } else {
+        stage = 1;
+        curTab = 0;
     }
 }
 
+void CDialogsDoc::printDataTables(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block) {
+    (void)pageNum;
+    CDlgDlgPane* pane = DialogPane(block);
+    if (!printDialogTables || pane == nullptr || pane->subviews == nullptr) {
+        stage = 2;
+        return;
+    }
+    CTabGrid* strip = pane->TabStrip();
+    const int32_t band = std::max<int32_t>(1, available - kTablePrintReserve);
+    for (int32_t i = std::max<int32_t>(tableIndex + 1, 1); i <= pane->subviews->GetNumItems(); ++i) {
+        auto* holder = static_cast<CView*>(pane->subviews->NthItem(i));
+        CDataTable* table = TableOf(holder);
+        if (table == nullptr || !OnPrintedTab(holder)) {
+            tableIndex = static_cast<int16_t>(i);
+            continue;
+        }
+        int32_t tw = 0, th = 0;
+        TableExtent(table, &tw, &th);
+        if (th == 0) {
+            tableIndex = static_cast<int16_t>(i);
+            continue;
+        }
+        if (strip != nullptr && holder->tabNumber > 0) strip->ChangeSelection(holder->tabNumber);
+        auto* scroll = static_cast<CScrollIntercept*>(holder);
+        if (tablePage == 0) {
+            int16_t f = 1, l = 1;
+            table->AboutToPrint(&f, &l);
+        }
+        auto printBand = [&](int32_t top, int16_t page) {
+            scroll->printPanoramaOnly = true;
+            const Point moved = PlaceInWindow(scroll, 2, top);
+            MacSetPort(pagePort_);
+            table->ForceNextPrepare();
+            table->PrintPage(page, pageWidth, static_cast<int16_t>(available), printer);
+            MoveBack(scroll, moved);
+            MacSetPort(pagePort_);
+        };
+        bool done = false;
+        if (tw > pageWidth) {
+            if (*remaining != available) {
+                *remaining = 0;
+                return;
+            }
+            const int32_t across = ColumnPages(table, tw, pageWidth);
+            table->hPage = tablePage % across + 1;
+            const int32_t row = tablePage / across;
+            printBand(kDialogTitleLine, static_cast<int16_t>(row + 1));
+            ++tablePage;
+            *remaining = 0;
+            done = tablePage >= across * (th / band + 1);
+        } else if (th + kTablePrintReserve < *remaining) {
+            printBand(kDialogTitleLine + available - *remaining, 1);
+            *remaining -= th + kTablePrintReserve;
+            done = true;
+        } else if (th + kTablePrintReserve >= available) {
+            // Taller than what a page holds: bands, from the top of a page.
+            if (*remaining != available) {
+                *remaining = 0;
+                return;
+            }
+            ++tablePage;
+            printBand(kDialogTitleLine, tablePage);
+            *remaining = 0;
+            if (table->printDone == 2) {
+                done = true;
+                *remaining = available - (th % band + kDialogTitleLine);
+            }
+        } else {
+            *remaining = 0;
+            return;
+        }
+        if (!done) return;
+        table->DonePrinting();
+        tablePage = 0;
+        tableIndex = static_cast<int16_t>(i);
+        if (*remaining <= 0) return;
+    }
+    stage = 2;
+    tableIndex = 0;
+    tablePage = 0;
+}
+
+void CDialogsDoc::PrintRestOfPage(int16_t pageNum) {
+    // Placing and tab changes may set a window's port; the page's is put back after each.
+    GrafPtr page;
+    GetPort(&page);
+    pagePort_ = page;
+    const int32_t available = pageHeight - kDialogsPageReserve;
+    int32_t remaining = available;
+    while (remaining > 0 && curIndex < static_cast<int32_t>(printed_.size())) {
+        CBlock* block = printed_[static_cast<size_t>(curIndex)];
+        if (DialogPane(block) == nullptr && stage < 2) stage = 2;
+        while (stage == 0 && remaining > 0) printDialog(pageNum, available, &remaining, block);
+        if (stage == 1 && remaining > 0) printDataTables(pageNum, available, &remaining, block);
+        while (stage >= 2 && stage <= 5 && remaining > 0) printPlotters(pageNum, available, &remaining, block);
+        if (stage > 5) {
+            ++curIndex;
+            stage = 0;
+            subPage = tableIndex = tablePage = curTab = 0;
+        }
+    }
+    MacSetPort(page);
+    ClipRect(&page->portRect);
+}
+
 void CDialogsDoc::DonePrinting() {
+    CDocHdFt::DonePrinting();
     for (CBlock* block : printed_)
         if (CDlgDlgPane* pane = DialogPane(block)) pane->DonePrinting();
+    for (CBlock* block : printed_)
+        for (CObject* slot : block->plotters) {
+            auto* plot = member(slot, CGrafData) ? static_cast<CGrafData*>(slot) : nullptr;
+            if (auto* graph = PlotPane(plot)) graph->DonePrinting();
+            if (auto* table = PlotTable(plot)) table->DonePrinting();
+        }
+    // Windows opened for the print close again; those the user had open stay.
+    for (CObject* window : plotWindowsOpenedHere_) ThePlotViews().CloseWindow(window, false);
+    plotWindowsOpenedHere_.clear();
     for (CBlock* block : openedHere_) TheBlockDialogView().CloseDialog(block);
     openedHere_.clear();
     printed_.clear();
-    CDocHdFt::DonePrinting();
+}
+
+void CDialogsDoc::sizePlots(int32_t available, CBlock* block, int32_t* total, int32_t* used) {
+    const int32_t band = std::max<int32_t>(1, pageHeight - kTitlePageReserve);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        CGrafData* plot = PlotAt(block, slot);
+        CPlotPane* graph = PlotPane(plot);
+        if (graph != nullptr) {
+            const int32_t p = graph->height + kPlotPrintReserve;
+            const int16_t pages = printPlotPages ? 4 : 1;
+            for (int16_t page = 1; page <= pages; ++page) {
+                if (page > 1 && !PlotPageExists(graph, page)) continue;
+                if (*used + p < available) {
+                    *used += p;
+                } else {
+                    *total += available + p;
+                    *used = p;
+                }
+            }
+        }
+        CDataTable* table = PlotTable(plot);
+        if (!printPlotTables || table == nullptr) continue;
+        int32_t tw = 0, th = 0;
+        TableExtent(table, &tw, &th);
+        if (*used + th + kDialogTitleLine < available) {
+            *used += th + kDialogTitleLine;
+        } else {
+            th += (th / band) * kDialogTitleLine;
+            const int32_t nextUsed = th % band;
+            *total += th + (*used != 0 ? available : 0) - nextUsed;
+            *used = nextUsed;
+        }
+    }
+}
+
+void CDialogsDoc::printPlotters(int16_t pageNum, int32_t available, int32_t* remaining, CBlock* block) {
+    (void)pageNum;
+    const int32_t slot = stage - 2;
+    CGrafData* plot = PlotAt(block, slot);
+    CPlotPane* graph = PlotPane(plot);
+    if (plot == nullptr) {
+        ++stage;
+        subPage = tableIndex = 0;
+        return;
+    }
+    auto printGraph = [&](int16_t page) {
+        const Point moved = PlaceInWindow(graph, 0, kPlotPrintReserve - 4 + available - *remaining);
+        const int16_t shown = graph->page;
+        graph->page = page;
+        MacSetPort(pagePort_);
+        graph->PrintPage(page, pageWidth, static_cast<int16_t>(available), printer);
+        graph->page = shown;
+        MoveBack(graph, moved);
+        MacSetPort(pagePort_);
+    };
+    while (*remaining > 0 && subPage < 5) {
+        if (subPage == 0) {
+            // The graph: where it fits, or at the top of an empty page.
+            if (graph == nullptr) {
+                subPage = 1;
+                continue;
+            }
+            const int32_t p = graph->height;
+            if (p + kPlotPrintReserve >= *remaining && *remaining != available) {
+                *remaining = 0;
+                return;
+            }
+            printGraph(1);
+            *remaining = std::max<int32_t>(0, *remaining - (p + kPlotPrintReserve + 1));
+            subPage = 1;
+        } else if (subPage == 1) {
+            printPlotData(slot, available, remaining, block);
+        } else {
+            // Pages 2 to 4, when asked; those that do not exist are passed over.
+            const auto page = static_cast<int16_t>(subPage);
+            if (!printPlotPages || graph == nullptr || !PlotPageExists(graph, page)) {
+                ++subPage;
+                continue;
+            }
+            const int32_t p = graph->height;
+            if (p + kTablePrintReserve >= *remaining && *remaining != available) {
+                *remaining = 0;
+                return;
+            }
+            printGraph(page);
+            *remaining = std::max<int32_t>(0, *remaining - (p + kPlotPrintReserve + 6));
+            ++subPage;
+        }
+    }
+    if (subPage >= 5) {
+        subPage = 0;
+        tableIndex = 0;
+        ++stage;
+    }
+}
+
+void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remaining, CBlock* block) {
+    CDataTable* table = PlotTable(PlotAt(block, slot));
+    if (!printPlotTables || table == nullptr) {
+        subPage = 2;
+        return;
+    }
+    int32_t tw = 0, th = 0;
+    TableExtent(table, &tw, &th);
+    const int32_t band = std::max<int32_t>(1, available - kTablePrintReserve);
+    auto printBand = [&](int32_t top, int16_t page) {
+        const Point moved = PlaceInWindow(table, 2, top);
+        MacSetPort(pagePort_);
+        table->ForceNextPrepare();
+        table->PrintPage(page, pageWidth, static_cast<int16_t>(available), printer);
+        MoveBack(table, moved);
+        MacSetPort(pagePort_);
+    };
+    if (th + 10 < *remaining) {
+        printBand(21 + available - *remaining, 1);
+        *remaining -= th + 10;
+        subPage = 2;
+    } else if (*remaining != available) {
+        *remaining = 0;   // tried again at the top of the next page
+    } else {
+        ++tableIndex;
+        printBand(kDialogTitleLine, tableIndex);
+        *remaining = 0;
+        if (table->printDone == 2) {
+            *remaining = available - (th % band + kDialogTitleLine);
+            tableIndex = 0;
+            subPage = 2;
+        }
+    }
 }

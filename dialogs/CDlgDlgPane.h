@@ -25,6 +25,17 @@ public:
     int16_t ContentsWidth() override;
     void LimitWindowSize(int16_t stripHeight) override;
 
+    // Printed, the dialog shows its window title on a line of its own, then the tab strip
+    // (when it has one), then the items; the tab shown before printing is shown again
+    // afterwards.
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+    void DonePrinting() override;
+    // With a tab strip the strip forms the outline's top side.
+    void DrawPrintedOutline(const Rect& outline, const Rect& clip) override;
+    // The window's tab strip; null without tabs.
+    class CTabGrid* TabStrip();
+
     CKorvanDlgDoc* document;   // the supervisor; not owned
     int16_t savedTab;
     Boolean openBeforePrinting;

@@ -15,6 +15,7 @@
 #include "framework/app/CApplication.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "framework/controls/CScrollPane.h"
+#include "framework/text/CAbstractText.h"
 #include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -67,6 +68,62 @@ int16_t MessageBase(CBlock* block) {
 
 }  // namespace
 
+void BindItemToBlock(CBlock* block, CView* pane, const unsigned char* record, int16_t item, int16_t position,
+                     int32_t offset, bool inDialog) {
+    const int16_t kind = record[0];
+    const auto message = static_cast<int16_t>(MessageBase(block) + item - 1);
+    pane->SetID(block->globalIndex * 32768 + kind * 1024 + item);
+    pane->SetIndexTypeDMItems(block->globalIndex, kind, item, position);
+    CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane;
+    if (inner != pane && inner != nullptr) {
+        inner->SetID(pane->viewID);
+        inner->SetIndexTypeDMItems(block->globalIndex, kind, item, position);
+    }
+    if (member(pane, CEnterButtonKorvan)) {
+        auto* b = static_cast<CEnterButtonKorvan*>(pane);
+        b->itsBlock = block;
+        b->itemMessage = message;
+    } else if (member(pane, CCheckBoxKorvan)) {
+        auto* c = static_cast<CCheckBoxKorvan*>(pane);
+        c->itsBlock = block;
+        c->dataOffset = offset;
+        c->itemMessage = message;
+        int16_t v = 0;
+        if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
+        c->SetValue(v != 0 ? 1 : 0);
+    } else if (member(pane, CRadioButtonKorvan)) {
+        auto* r = static_cast<CRadioButtonKorvan*>(pane);
+        r->radioGroup = record[1];
+        r->itsBlock = block;
+        r->dataOffset = offset;
+        r->itemMessage = message;
+        if (inDialog && block->radioList != nullptr) block->radioList->Append(r);
+        int16_t v = 0;
+        if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
+        r->SetValue(v != 0 ? 1 : 0);
+    } else if (BindItemPane(pane, inner, block, record, offset, message)) {
+        // a popup, slider, meter, switch or table
+    } else if (member(pane, CStaticTextKorvan)) {
+        static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;
+    } else if (member(inner, CDialogTextKorvan)) {
+        auto* f = static_cast<CDialogTextKorvan*>(inner);
+        f->itsBlock = block;
+        f->itemMessage = message;
+        f->dataOffset = offset;
+        f->displayOnly = (record[kMstaFlagsOffset] & kDisplayOnlyFlag) != 0;
+        if (kind == kMstaText) {
+            f->valueFormat = kTextFieldFormat;
+            f->storage = MstaDataSize(record);
+        } else if (kind == kMstaNumber) {
+            // Block types before version 2003 show every number in the general form.
+            const bool old = block->itsVocab != nullptr && block->itsVocab->HeaderVersion() < 2003;
+            f->valueFormat = old ? 0 : record[3];
+        }
+        f->ShowStoredValue();
+        f->Activate();
+    }
+}
+
 void InitDlgValues(CBlock* block, CBlockDialog* dialog) {
     Handle msta = BlockMsta(block);
     if (msta == nullptr) return;
@@ -79,60 +136,9 @@ void InitDlgValues(CBlock* block, CBlockDialog* dialog) {
             const unsigned char* record = nullptr;
             if (GetMstaItem(msta, static_cast<int16_t>(-position), &record, nullptr, nullptr) == 0) break;
             const int16_t item = GetMstaDItem(record);
-            const int16_t kind = record[0];
             CView* pane = dialog->FindViewByID(item);
             if (pane == nullptr) Failure(kSilentCancel, 0);
-            const auto message = static_cast<int16_t>(MessageBase(block) + item - 1);
-            pane->SetID(block->globalIndex * 32768 + kind * 1024 + item);
-            pane->SetIndexTypeDMItems(block->globalIndex, kind, item, position);
-            CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane;
-            if (inner != pane && inner != nullptr) {
-                inner->SetID(pane->viewID);
-                inner->SetIndexTypeDMItems(block->globalIndex, kind, item, position);
-            }
-            if (member(pane, CEnterButtonKorvan)) {
-                auto* b = static_cast<CEnterButtonKorvan*>(pane);
-                b->itsBlock = block;
-                b->itemMessage = message;
-            } else if (member(pane, CCheckBoxKorvan)) {
-                auto* c = static_cast<CCheckBoxKorvan*>(pane);
-                c->itsBlock = block;
-                c->dataOffset = offset;
-                c->itemMessage = message;
-                int16_t v = 0;
-                if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
-                c->SetValue(v != 0 ? 1 : 0);
-            } else if (member(pane, CRadioButtonKorvan)) {
-                auto* r = static_cast<CRadioButtonKorvan*>(pane);
-                r->radioGroup = record[1];
-                r->itsBlock = block;
-                r->dataOffset = offset;
-                r->itemMessage = message;
-                if (block->radioList != nullptr) block->radioList->Append(r);
-                int16_t v = 0;
-                if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
-                r->SetValue(v != 0 ? 1 : 0);
-            } else if (BindItemPane(pane, inner, block, record, offset, message)) {
-                // a popup, slider, meter, switch or table
-            } else if (member(pane, CStaticTextKorvan)) {
-                static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;
-            } else if (member(inner, CDialogTextKorvan)) {
-                auto* f = static_cast<CDialogTextKorvan*>(inner);
-                f->itsBlock = block;
-                f->itemMessage = message;
-                f->dataOffset = offset;
-                f->displayOnly = (record[kMstaFlagsOffset] & kDisplayOnlyFlag) != 0;
-                if (kind == kMstaText) {
-                    f->valueFormat = kTextFieldFormat;
-                    f->storage = MstaDataSize(record);
-                } else if (kind == kMstaNumber) {
-                    // Block types before version 2003 show every number in the general form.
-                    const bool old = block->itsVocab != nullptr && block->itsVocab->HeaderVersion() < 2003;
-                    f->valueFormat = old ? 0 : record[3];
-                }
-                f->ShowStoredValue();
-                f->Activate();
-            }
+            BindItemToBlock(block, pane, record, item, position, offset, true);
             offset += MstaDataSize(record);
         }
     } CATCH {
@@ -189,7 +195,12 @@ void CKorvanDlgDoc::BeginKorvanDialog() {
     if (window == nullptr) return;
     window->Select();
     window->Show();
-    gopher = itsDlgPane != nullptr ? static_cast<CBureaucrat*>(itsDlgPane) : window;
+    // The keyboard goes to the first field of the tab order, or to the window.
+    tGopherInfo order;
+    if (itsDialog != nullptr) itsDialog->FindGophers(&order);
+    gopher = order.first != nullptr ? static_cast<CBureaucrat*>(order.first) : window;
+    if (member(order.first, CAbstractText)) static_cast<CAbstractText*>(order.first)->SelectAll(false);
+    if (IsActive()) gopher->BecomeGopher(true);
 }
 
 Boolean CKorvanDlgDoc::EndBlockDialog(Boolean) {

@@ -52,3 +52,9 @@ private:
 // identity, message and value offset and shows the stored value; radio buttons join the
 // block's radio list. Fails when a record has no pane.
 void InitDlgValues(CBlock* block, CBlockDialog* dialog);
+// Binds the pane of item `item` (record `record`, at `position` among the records, its
+// value `offset` bytes into the dialog values) to `block`: its identity and ID, its
+// message and value, the stored value shown. A radio button of the open dialog
+// (`inDialog`) joins the block's radio cluster; a clone's does not.
+void BindItemToBlock(CBlock* block, CView* pane, const unsigned char* record, int16_t item, int16_t position,
+                     int32_t offset, bool inDialog);

@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dialogs/ClonePanes.h"
+#include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogRecords.h"
+#include "framework/windows/CDirector.h"
+#include "framework/windows/CWindow.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "toolbox/windows/Windows.h"
 #include "framework/controls/CControl.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
@@ -48,6 +54,11 @@ constexpr EventMask kAllButDiskEvents = 0xFF7F;
 constexpr int16_t kCannotDrawError = 123;
 constexpr int32_t kParkedClone = -100;
 constexpr int32_t kParkShift = 32000;
+// The drag outline frames this many items one by one; more add the frame of their union.
+constexpr int32_t kOutlinedItems = 99;
+constexpr int16_t kDragCancelled = -32768;
+// The command that tells a window's document that items were dropped on it.
+constexpr int32_t kDropCommand = 21001;
 
 template <class Visit>
 void ForEachSubview(CList* subviews, Visit visit) {
@@ -365,7 +376,101 @@ void CKorvanDlgPane::DoRightClick() {
 
 void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
     CountClicks(item, event);
+    if (gClicks >= 2) return;   // a double click opens nothing more than the dialog in front
     gLastMouseUp = *event;
+    if (!member(item, CPane)) {
+        UnselectAll();
+        return;
+    }
+    PaneDoClick(static_cast<CPane*>(item), event->where, event->modifiers, event->when);
+}
+
+RgnHandle CKorvanDlgPane::MakeSelectedRgn(Boolean global) {
+    RgnHandle outline = NewRgn();
+    if (outline == nullptr) Failure(memFullErr, 0);
+    RgnHandle one = NewRgn();
+    RgnHandle inner = NewRgn();
+    Prepare();
+    Rect all{};
+    const int32_t count = selection->GetNumItems();
+    for (int32_t i = 1; i <= count; ++i) {
+        Rect r;
+        ScreenRect(static_cast<CView*>(selection->NthItem(i)), &r);
+        if (global) {
+            const LongRect frameRect{r.top, r.left, r.bottom, r.right};
+            FrameToGlobalR(&frameRect, &r);
+        }
+        if (i == 1) all = r; else UnionRect(&all, &r, &all);
+        if (i > kOutlinedItems) continue;
+        // An item's outline is its frame, one pixel wide.
+        RectRgn(one, &r);
+        Rect in{static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.bottom - 1),
+                static_cast<int16_t>(r.right - 1)};
+        RectRgn(inner, &in);
+        DiffRgn(one, inner, one);
+        UnionRgn(outline, one, outline);
+    }
+    if (count > kOutlinedItems) {
+        RectRgn(one, &all);
+        Rect in{static_cast<int16_t>(all.top + 1), static_cast<int16_t>(all.left + 1),
+                static_cast<int16_t>(all.bottom - 1), static_cast<int16_t>(all.right - 1)};
+        RectRgn(inner, &in);
+        DiffRgn(one, inner, one);
+        UnionRgn(outline, one, outline);
+    }
+    DisposeRgn(one);
+    DisposeRgn(inner);
+    return outline;
+}
+
+void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
+    gMovedVocabs = false;
+    RgnHandle dragged = MakeSelectedRgn(true);
+    RgnHandle local = MakeSelectedRgn(false);
+    gSelectedRgn = local;
+    gSelectedWorkSht = itsWorkSht;
+    (void)where;
+    Prepare();
+    Point start;
+    GetMouse(&start);
+    LocalToGlobal(&start);
+    const Rect desk = (**GetGrayRgn()).rgnBBox;
+    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
+    const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);
+    const auto dh = static_cast<int16_t>(moved & 0xFFFF);
+    const Point drop{static_cast<int16_t>(start.v + dv), static_cast<int16_t>(start.h + dh)};
+    WindowPtr target = nullptr;
+    if (dv != kDragCancelled && FindWindow(drop, &target) != inDesk && target != nullptr) {
+        // Where the outline's top-left corner lands.
+        gEndPt = Point{static_cast<int16_t>((**dragged).rgnBBox.top + dv),
+                       static_cast<int16_t>((**dragged).rgnBBox.left + dh)};
+        gItemPane = item;
+        gSelectedList = selection;
+        // On a block dialog only clones shown in it move; elsewhere items always do.
+        bool moveOnly = true;
+        CBureaucrat* boss = GetSupervisor();
+        if (member(boss, CKorvanDlgDoc)) {
+            CBlock* block = static_cast<CKorvanDlgDoc*>(boss)->itsBlock;
+            moveOnly = block != nullptr && item->itemIndex != block->globalIndex;
+        }
+        CWindow* own = CWindow::FromMacWindow(reinterpret_cast<WindowPtr>(GetMacPort()));
+        CWindow* into = CWindow::FromMacWindow(target);
+        CDirector* director = into != nullptr && member(into->GetSupervisor(), CDirector)
+                                  ? static_cast<CDirector*>(into->GetSupervisor())
+                                  : nullptr;
+        if (into != own && director != nullptr && director->gopher != nullptr) {
+            gMoveOnly = false;
+            director->gopher->DoCommand(kDropCommand);
+        } else if (into == own && moveOnly && director != nullptr && director->gopher != nullptr) {
+            gMoveOnly = true;
+            director->gopher->DoCommand(kDropCommand);
+        }
+    }
+    PenNormal();
+    gSelectedList = nullptr;
+    gSelectedRgn = nullptr;
+    DisposeRgn(dragged);
+    DisposeRgn(local);
 }
 
 void CKorvanDlgPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {

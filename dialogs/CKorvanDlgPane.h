@@ -57,6 +57,12 @@ public:
     virtual void DrawObjectHilite(CPane* item);
     virtual void DrawAllPanes(Rect* area);
     virtual void PassClickToPane(CView* item, EventRecord* event);
+    // The clone drag: the outlines of the selected items follow the mouse over the whole
+    // desktop; a drop on another window (or, for clones shown here, on this one) sends
+    // that window's document the drop command with the drag's globals set.
+    virtual void PaneDoClick(CPane* item, Point where, int16_t modifiers, int32_t when);
+    // A new region of the selected items' outlines, in the canvas's or global coordinates.
+    virtual RgnHandle MakeSelectedRgn(Boolean global);
     // In editing mode, a click with the right button: the canvas's context menu.
     virtual void DoRightClick();
     virtual void MoveSelectedObjs() {}

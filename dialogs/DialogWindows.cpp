@@ -5,6 +5,13 @@
 #include <cstring>
 
 #include "dialogs/CBlockDialog.h"
+#include "dialogs/ClonePanes.h"
+#include "dialogs/items/CGaugeKorvan.h"
+#include "dialogs/items/CKorvanPopupPane.h"
+#include "dialogs/items/CSliderKorvan.h"
+#include "dialogs/items/CSwitchKorvan.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -39,7 +46,20 @@ void* DialogWindows::FindItemPane(CBlock* block, int16_t item) {
 void DialogWindows::RefreshPane(void* p, void* value) {
     auto* pane = static_cast<CView*>(p);
     if (pane == nullptr || value == nullptr) return;
-    if (member(pane, CDialogTextKorvan)) {
+    // A scrolling text field (a clone's) shows through its inner field.
+    if (member(pane, CScrollPane) && member(static_cast<CScrollPane*>(pane)->panorama, CDialogTextKorvan))
+        pane = static_cast<CScrollPane*>(pane)->panorama;
+    if (member(pane, CKorvanPopupPane) || member(pane, CSwitchKorvan)) {
+        int16_t v;
+        std::memcpy(&v, value, 2);
+        if (member(pane, CKorvanPopupPane)) static_cast<CKorvanPopupPane*>(pane)->SetValue(v);
+        else static_cast<CSwitchKorvan*>(pane)->SetValue(v != 0 ? 1 : 0);
+    } else if (member(pane, CSliderKorvan) || member(pane, CGaugeKorvan)) {
+        double three[3];
+        std::memcpy(three, value, sizeof three);
+        if (member(pane, CSliderKorvan)) static_cast<CSliderKorvan*>(pane)->SetPValue(three, true);
+        else static_cast<CGaugeKorvan*>(pane)->SetPValue(three, true);
+    } else if (member(pane, CDialogTextKorvan)) {
         static_cast<CDialogTextKorvan*>(pane)->SetPValue(value);
     } else if (member(pane, CRadioButtonKorvan)) {
         int16_t v;
@@ -56,6 +76,27 @@ void DialogWindows::RefreshPane(void* p, void* value) {
     } else {
         TableDialogView::RefreshPane(p, value);
     }
+}
+
+void DialogWindows::UpdatePaneList(CBlock* block, int16_t item, void* value) {
+    if (block != nullptr) block->UpdatePaneList(item, value);
+}
+
+void DialogWindows::HidePane(void* pane) {
+    if (auto* v = static_cast<CView*>(pane); v != nullptr) v->Hide();
+}
+
+void DialogWindows::ShowPane(void* pane) {
+    if (auto* v = static_cast<CView*>(pane); v != nullptr) v->Show();
+}
+
+void DialogWindows::DisposePane(void* pane, void*) {
+    if (auto* v = static_cast<CView*>(pane); v != nullptr) v->Dispose();
+}
+
+void DialogWindows::ForgetClone(void* owner, void* pane) {
+    if (member(static_cast<CObject*>(owner), CWorkSht))
+        ForgetClientPane(static_cast<CWorkSht*>(owner)->cloneList, static_cast<CObject*>(pane));
 }
 
 void DialogWindows::BringDialogToFront(CBlock* block) {
@@ -189,6 +230,7 @@ void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t car
 
 void InstallDialogWindows() {
     InstallItemBuilders();
+    InstallDialogClones();
     static DialogWindows windows;
     static DialogEquations equations;
     SetBlockDialogView(windows);

@@ -12,6 +12,13 @@ public:
     Boolean DialogOpen(CBlock* block) override;
     void* FindItemPane(CBlock* block, int16_t item) override;
     void RefreshPane(void* pane, void* value) override;
+    // The clones of the block's items: refreshed, hidden, shown, disposed, forgotten by
+    // the worksheet's clone list.
+    void UpdatePaneList(CBlock* block, int16_t item, void* value) override;
+    void HidePane(void* pane) override;
+    void ShowPane(void* pane) override;
+    void DisposePane(void* pane, void* owner) override;
+    void ForgetClone(void* owner, void* pane) override;
     void BringDialogToFront(CBlock* block) override;
     void CreateDialog(CBlock* block) override;
     void ShowDialog(CBlock* block, Boolean animate) override;

@@ -1,5 +1,6 @@
 // modelwindow/CWorkShtDoc.cpp
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/WorksheetClones.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -311,6 +312,8 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     gopher = mainPane;
     TheWorksheetView().SelectTool(1);
     ApplyWindowSettings();
+    // The clones read with the model show once every block is in.
+    if (worksheet != nullptr && worksheet->cloneList != nullptr) TheWorksheetClones().BuildPanes(pane, worksheet);
     return true;
 }
 

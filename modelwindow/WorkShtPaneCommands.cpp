@@ -33,6 +33,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/DrawColor.h"
 #include "shell/ErrorAlert.h"
+#include "modelwindow/WorksheetClones.h"
 #include "shell/Scaling.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
@@ -244,6 +245,12 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     }
     if (theCommand == kCmdPlaceDroppedVocabs) {
         PlaceDroppedVocabs();
+        return;
+    }
+    if (theCommand == kCmdDropClones && worksheet != nullptr) {
+        TheWorksheetClones().DropOnPane(this, worksheet);
+        CalculateWorksheetBounds();
+        worksheet->SetDirty();
         return;
     }
     if (worksheet == nullptr) {

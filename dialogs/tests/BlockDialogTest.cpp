@@ -211,6 +211,42 @@ TEST_F(BlockDialogs, TheOkAndCancelButtonsKeepOrPutBackTheEdits) {
     }
 }
 
+// The dialog takes a dialog's keys from its fields: Tab moves to the next field, Return
+// clicks OK and keeps the edit, Escape clicks Cancel and puts the data back.
+TEST_F(BlockDialogs, TabReturnAndEscapeActAsInEveryDialog) {
+    CBlock* tank = BlockOfType("Tank");
+    ASSERT_NE(tank, nullptr);
+    const std::vector<unsigned char> before = Data0(tank);
+    EventRecord key{};
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    auto* first = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindEquationPane(1));
+    CView* second = doc->itsDialog->FindEquationPane(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->BecomeGopher(true);
+    first->DoKeyDown(9, 0x30, &key);
+    EXPECT_EQ(gGopher, second) << "Tab moved on";
+    second->DoKeyDown(9, 0x30, &key);
+    EXPECT_EQ(gGopher, first) << "and round to the first field";
+
+    first->SetTextString(testsupport::P("61"));
+    first->UpdateVariable();
+    first->DoKeyDown(27, 0x35, &key);
+    EXPECT_EQ(tank->openDoc, nullptr) << "Escape closed the dialog";
+    EXPECT_EQ(Data0(tank), before);
+
+    doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    first = static_cast<CDialogTextKorvan*>(doc->itsDialog->FindEquationPane(1));
+    first->BecomeGopher(true);
+    first->SetTextString(testsupport::P("61"));
+    first->UpdateVariable();
+    first->DoKeyDown(13, 0x24, &key);
+    EXPECT_EQ(tank->openDoc, nullptr) << "Return closed the dialog";
+    EXPECT_DOUBLE_EQ(NumberAt(tank, 0), 61.0);
+}
+
 // The lookup block's dialog: a table of input and output pairs on the first tab, the
 // interpolation popup on the second.
 TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestoresEdits) {

@@ -3,6 +3,7 @@
 // widths it keeps for its data tables, its animation list, the hot links on its items,
 // and the publish-and-subscribe calls it answers for compatibility.
 #include <cstring>
+#include <vector>
 
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockDialogView.h"
@@ -119,7 +120,18 @@ int16_t CBlock::GetServerIndex(CObject* pane) {
 }
 
 void CBlock::UpdatePaneList(int16_t item, void* value) {
-    TheBlockDialogView().UpdatePaneList(this, static_cast<int16_t>(item & kItemNumberBits), value);
+    const int16_t number = static_cast<int16_t>(item & kItemNumberBits);
+    // The panes are collected first: a refresh may change the list (a radio button
+    // switching its group writes through the item action again).
+    std::vector<void*> panes;
+    for (int32_t i = 0; i < ItemCount(serverList); ++i) {
+        const ServerItem& record = Items(serverList)[i];
+        if ((record.item & kItemNumberBits) == number && record.pane != gActiveClonePane)
+            panes.push_back(record.pane);
+    }
+    for (void* pane : panes)
+        if (GetServerIndex(static_cast<CObject*>(pane)) >= 0)
+            TheBlockDialogView().RefreshPane(pane, value);
 }
 
 void CBlock::HidePanes() {
@@ -181,13 +193,19 @@ void CBlock::DisposePanes() {
         view.DisposeControlPane(this);
         controlPane = nullptr;
     }
-    const int32_t count = ItemCount(serverList);
-    for (int32_t i = 0; i < count; ++i) {
-        ServerItem record = Items(serverList)[i];
+    DisposeClientPanes();
+}
+
+void CBlock::DisposeClientPanes() {
+    BlockDialogView& view = TheBlockDialogView();
+    // A pane leaves the list as it is disposed, so the walk always takes the first.
+    while (ItemCount(serverList) > 0) {
+        const ServerItem record = Items(serverList)[0];
+        RemoveServerItem(static_cast<CObject*>(record.pane));
         view.HidePane(record.pane);
-        view.DisposePane(record.pane, record.owner);
         if (record.owner != nullptr)
             view.ForgetClone(record.owner, record.pane);
+        view.DisposePane(record.pane, record.owner);
     }
     __ForgetHandle(serverList);
 }

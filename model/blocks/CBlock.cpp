@@ -192,7 +192,7 @@ void CBlock::Dispose() {
     __ForgetObject(drawList);
     __ForgetHandle(dataHandles);
     __ForgetHandle(columnWidths);
-    __ForgetHandle(serverList);
+    DisposeClientPanes();
     __ForgetObject(embeds);
     __ForgetObject(keptRecords);
     CWorkShtObj::Dispose();

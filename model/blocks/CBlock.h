@@ -158,6 +158,9 @@ public:
     void RefreshAllClients() override;
     void UpdateAllTables() override;
     virtual void DisposePanes();
+    // The clone panes of the block's items are hidden, forgotten by their lists and
+    // disposed (the block is going away).
+    void DisposeClientPanes();
     virtual int16_t GetDTColumnWidth(CObject* tablePane, int32_t ignored, int16_t column);
     // The 1-based position of the column-width record of the table item `tableName`
     // (compared case-insensitively over 31 characters), 0 when there is none.

@@ -14,10 +14,12 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/KeptRecordReaders.h"
 #include "model/worksheet/RecordFile.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -67,6 +69,42 @@ struct SectionRead {
     }
 };
 
+// Writes the 'CLPN' record of a live clone list; the live-pane fields mean nothing in a
+// file and are written as 0, so two saves of one model match.
+void WriteCloneList(CKorvanFile* file, Handle list) {
+    std::vector<uint8_t> bytes(*list, *list + GetHandleSize(list));
+    Handle copy = nullptr;
+    TRY {
+        copy = NewHandle(static_cast<int32_t>(bytes.size()));
+        if (copy == nullptr) Failure(memFullErr, 0);
+        std::memcpy(*copy, bytes.data(), bytes.size());
+        ClearClientPanes(copy);
+        WriteRecordTag(file, 'CLPN');
+        int32_t length = GetHandleSize(copy);
+        file->WriteLong(&length);
+        file->WriteSome(*copy, length);
+    } CATCH {
+        __ForgetHandle(copy);
+    } ENDTRY
+    __ForgetHandle(copy);
+}
+
+// The clone list of a worksheet just read, when it is one 'CLPN' chunk of the current
+// layout; older layouts stay kept as they were read.
+Handle TakeCloneList(CKeptRecords* kept) {
+    Handle h = kept->parts[kKeptClones];
+    if (h == nullptr) return nullptr;
+    const int32_t size = GetHandleSize(h);
+    if (size < 8) return nullptr;
+    const uint8_t* bytes = reinterpret_cast<uint8_t*>(*h);
+    if (stored::Get32(bytes, 0) != 'CLPN' || stored::Get32(bytes, 4) != size - 8 ||
+        !IsSoundCloneList(bytes + 8, size - 8))
+        return nullptr;
+    Handle list = CloneListFromBytes(bytes + 8, size - 8);
+    kept->Drop(kKeptClones);
+    return list;
+}
+
 }  // namespace
 
 void SetObjectRecordMaker(ObjectRecordMaker maker) { gObjectRecordMaker = maker; }
@@ -82,9 +120,12 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
         const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
         if (IsTopLevel())
             kept->WriteTo(file, kKeptNotebook);
-        kept->WriteTo(file, kKeptClones);
+        if (cloneList == nullptr)
+            kept->WriteTo(file, kKeptClones);
         kept->WriteTo(file, kKeptDraws);
     }
+    if (!selectedOnly && cloneList != nullptr)
+        WriteCloneList(file, cloneList);
     for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
         if (obj == nullptr || (selectedOnly && !obj->selected))
@@ -227,8 +268,14 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
     read.objects.clear();
 
     // Clones and drawings are kept as read when a whole worksheet is read; a merge, which
-    // would have to move and relink them, leaves them out.
+    // would have to move and relink them, leaves them out. A clone list of the current
+    // layout becomes the worksheet's own, whose panes the window builds.
     if (!merging) {
+        if (Handle list = TakeCloneList(read.kept)) {
+            __ForgetHandle(cloneList);
+            cloneList = list;
+            KeptRecordsOf(keptRecords)->Drop(kKeptClones);
+        }
         CKeptRecords* kept = KeptRecordsOf(keptRecords);
         for (int16_t part : {kKeptNotebook, kKeptClones, kKeptDraws}) {
             if (read.kept->Has(part)) {

@@ -1,0 +1,441 @@
+// dialogs/ClonePanes.cpp
+#include "dialogs/ClonePanes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/DialogItems.h"
+#include "dialogs/DialogRecords.h"
+#include "dialogs/datatables/CKorvanDataTable.h"
+#include "dialogs/items/CGaugeKorvan.h"
+#include "dialogs/items/CKorvanPopupPane.h"
+#include "dialogs/items/CSliderKorvan.h"
+#include "dialogs/items/CSwitchKorvan.h"
+#include "framework/controls/CScrollIntercept.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/ErrorAlert.h"
+#include "framework/core/Failure.h"
+#include "framework/views/CPaneBorder.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/WorksheetClones.h"
+#include "shell/ErrorAlert.h"
+#include "shell/Grid.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+
+RgnHandle gSelectedRgn = nullptr;
+CWorkSht* gSelectedWorkSht = nullptr;
+Point gEndPt{0, 0};
+CView* gItemPane = nullptr;
+Boolean gMoveOnly = false;
+
+namespace {
+
+constexpr int16_t kSingleLine = 2000;
+constexpr int16_t kWrapLine = -1;
+constexpr int16_t kScrollingFieldHeight = 28;
+constexpr int16_t kPushVariant = 0;
+constexpr int16_t kRadioVariant = 2;
+constexpr int16_t kDropMargin = 4;
+
+// The pane's rectangle in its enclosure, a parked pane moved back.
+Rect EnclosureRect(CView* view) {
+    Rect r{};
+    if (!member(view, CPane)) return r;
+    CPane* pane = static_cast<CPane*>(view);
+    LongRect f = pane->frame;
+    pane->FrameToEnclR(&f);
+    r = Rect{static_cast<int16_t>(f.top), static_cast<int16_t>(f.left), static_cast<int16_t>(f.bottom),
+             static_cast<int16_t>(f.right)};
+    if (r.right < kParkedRight) {
+        r.left = static_cast<int16_t>(r.left + kParkShift);
+        r.right = static_cast<int16_t>(r.right + kParkShift);
+    }
+    return r;
+}
+
+CBlock* BlockAt(CKorvanArray* blocks, int32_t index) {
+    if (blocks == nullptr || index <= 0 || index > blocks->GetNumItems()) return nullptr;
+    CObject* found = blocks->NthItem(index);
+    return member(found, CBlock) ? static_cast<CBlock*>(found) : nullptr;
+}
+
+// The text a named clone keeps: a button's title, a static text's text, a popup's or a
+// table's labels.
+bool PaneName(CView* pane, Str255 name) {
+    name[0] = 0;
+    if (member(pane, CStaticTextKorvan)) {
+        Handle text = static_cast<CStaticTextKorvan*>(pane)->GetTextHandle();
+        const int32_t n = text != nullptr ? std::min<int32_t>(GetHandleSize(text), 255) : 0;
+        if (n > 0) std::memcpy(name + 1, *text, static_cast<size_t>(n));
+        name[0] = static_cast<unsigned char>(n);
+    } else if (member(pane, CEnterButtonKorvan)) {
+        static_cast<CEnterButtonKorvan*>(pane)->GetTitle(name);
+    } else if (member(pane, CKorvanPopupPane)) {
+        static_cast<CKorvanPopupPane*>(pane)->GetLabels(name);
+    } else if (member(pane, CScrollIntercept) &&
+               member(static_cast<CScrollIntercept*>(pane)->panorama, CKorvanDataTable)) {
+        static_cast<CKorvanDataTable*>(static_cast<CScrollIntercept*>(pane)->panorama)->GetLabels(name);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+CView* MakeTable(CView* canvas, CBureaucrat* supervisor, CBlock* block, const unsigned char* record,
+                 ConstStr255Param labels, const Rect& r) {
+    auto* scroll = new CScrollIntercept;
+    scroll->IScrollIntercept(canvas, supervisor, static_cast<int16_t>(r.right - r.left),
+                             static_cast<int16_t>(r.bottom - r.top), r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, true,
+                             true, false);
+    auto* border = new CPaneBorder;
+    border->IPaneBorder(kBorderFrame, scroll);
+    border->SetPenSize(1, 1);
+    const Rect margin{1, 1, -1, -1};
+    border->SetMargin(&margin);
+    scroll->SetBorder(border);
+    Str31 name{};
+    const int nameLength = std::min<int>(record[kMstaNameOffset], 31);
+    std::memcpy(name, record + kMstaNameOffset, static_cast<size_t>(nameLength) + 1);
+    name[0] = static_cast<unsigned char>(nameLength);
+    CKorvanDataTable* table;
+    if (record[0] == kMstaTextTable) {
+        auto* text = new CStringDataTable;
+        text->IStringDataTable(scroll, canvas, block, labels, MstaColumns(record), MstaRows(record), true, name);
+        table = text;
+    } else {
+        table = new CKorvanDataTable;
+        table->IKorvanDataTable(scroll, canvas, block, labels, MstaColumns(record), MstaRows(record), true, name);
+    }
+    table->FitToEnclosure(true, true);
+    table->SetWantsClicks(true);
+    table->SetCanBeGopher(true);
+    scroll->InstallPanorama(table);
+    return scroll;
+}
+
+CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, const unsigned char* record,
+                     const Rect& r) {
+    const auto width = static_cast<int16_t>(r.right - r.left);
+    const auto height = static_cast<int16_t>(r.bottom - r.top);
+    Str31 name{};
+    std::memcpy(name, record + kMstaNameOffset, std::min<int>(record[kMstaNameOffset], 31) + 1u);
+    auto* field = new CDialogTextKorvan;
+    CView* pane = field;
+    if (height >= kScrollingFieldHeight) {
+        auto* scroll = new CScrollPane;
+        scroll->IScrollPane(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, false, true,
+                            false);
+        field->IDialogTextKorvan(scroll, supervisor, width, height, 0, 0, sizELASTIC, sizELASTIC, kWrapLine, block, 0,
+                                 0, name);
+        field->FitToEnclosure(true, true);
+        field->Offset(2, 2, false);
+        const Rect narrower{0, 0, -4, 4};
+        field->ChangeSize(&narrower, false);
+        scroll->InstallPanorama(field);
+        pane = scroll;
+    } else {
+        field->IDialogTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP,
+                                 kSingleLine, block, 0, 0, name);
+    }
+    field->SetFontNumber(0);
+    field->SetFontSize(12);
+    field->SetFontStyle(0);
+    return pane;
+}
+
+}  // namespace
+
+int16_t AddClientItem(Handle* list, CView* pane, CBlock* block, Point place) {
+    const Rect at = EnclosureRect(pane);
+    CloneClientRec rec;
+    rec.rect = Rect{place.v, place.h, static_cast<int16_t>(place.v + at.bottom - at.top),
+                    static_cast<int16_t>(place.h + at.right - at.left)};
+    rec.blockIndex = pane->itemIndex;
+    rec.item = pane->dmItem1;
+    rec.record = pane->dmItem2;
+    rec.kind = pane->itemType;
+    rec.tab = pane->tabNumber;
+    rec.created = block->createdStamp;
+    Str255 name;
+    const bool named = PaneName(pane, name);
+    return AppendClientRecord(list, rec, named ? name : nullptr);
+}
+
+CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
+                           CKorvanArray* blocks, CWorkSht* owner, int16_t scale) {
+    CloneClientRec rec;
+    if (!GetClientRecord(list, index, &rec)) return nullptr;
+    CBlock* block = BlockAt(blocks, rec.blockIndex);
+    if (block == nullptr || block->createdStamp != rec.created || block->DataHandle(0) == nullptr) return nullptr;
+    // Plotter graphs and tables, and embedded objects, have no clone pane here.
+    if (rec.kind == kClonePlotKind || rec.kind == kClonePlotTableKind || rec.kind == kMstaEmbedded) return nullptr;
+    Handle msta = BlockMsta(block);
+    Handle ditl = BlockDitl(block);
+    // The item's record: by its number once known, else by the item; it must still be
+    // of the clone's kind, or the clone becomes a placeholder.
+    int16_t kind = rec.kind;
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    int16_t position = 0;
+    if (msta != nullptr) {
+        CheckDialogRecords(ditl, msta, block);
+        position = rec.record == 0 ? GetMstaItem(msta, rec.item, &record, nullptr, &offset)
+                                   : GetMstaItem(msta, static_cast<int16_t>(-rec.record), &record, nullptr, &offset);
+    }
+    if (position == 0 || record == nullptr || record[0] != rec.kind) {
+        kind = kClonePlaceholderKind;
+    } else if (rec.record == 0) {
+        rec.record = position;
+    } else {
+        rec.item = GetMstaDItem(record);
+    }
+    DitlEntry entry;
+    if (kind != kClonePlaceholderKind && (ditl == nullptr || !ReadDitlEntry(ditl, rec.item, &entry)))
+        kind = kClonePlaceholderKind;
+    // Named kinds keep the title they got when first built.
+    Str255 name{};
+    if (kind == kMstaButton || kind == kMstaStatic || kind == kMstaDataTable || kind == kMstaTextTable ||
+        kind == kMstaPopup) {
+        PutClientRecord(list, index, rec);
+        Str255 title;
+        const int skip = entry.text[0] >= 2 && entry.text[1] == kOverloadPrefix ? 2 : 0;
+        title[0] = static_cast<unsigned char>(entry.text[0] - skip);
+        std::memcpy(title + 1, entry.text + 1 + skip, title[0]);
+        NameClientRecord(list, index, title);
+        GetClientRecord(list, index, &rec);
+        GetCloneString(list, index, name);
+    }
+    const Rect& r = rec.rect;
+    const auto width = static_cast<int16_t>(r.right - r.left);
+    const auto height = static_cast<int16_t>(r.bottom - r.top);
+    CView* pane = nullptr;
+    switch (kind) {
+    case kClonePlaceholderKind: {
+        auto* text = new CStaticTextKorvan;
+        text->IStaticTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, kWrapLine,
+                                false);
+        text->SetFontNumber(0);
+        text->SetFontSize(12);
+        text->SetFontStyle(0);
+        Str255 words;
+        GetIndString(words, kPlaceholderList, kPlaceholderText);
+        text->SetTextString(words);
+        text->placeholderFrame = true;
+        text->Deactivate();
+        pane = text;
+        break;
+    }
+    case kMstaNumber:
+    case kMstaText: pane = MakeTextField(canvas, supervisor, block, record, r); break;
+    case kMstaButton: {
+        Str255 title;
+        BreakableTitle(name, title);
+        auto* button = new CEnterButtonKorvan;
+        button->INewButton(width, height, r.left, r.top, title, true, kPushVariant, canvas, supervisor);
+        pane = button;
+        break;
+    }
+    case kMstaCheckBox: {
+        auto* box = new CCheckBoxKorvan;
+        box->INewCheckBox(width, height, r.left, r.top, entry.text, true, canvas, supervisor);
+        pane = box;
+        break;
+    }
+    case kMstaRadio: {
+        auto* radio = new CRadioButtonKorvan;
+        radio->INewButton(width, height, r.left, r.top, entry.text, true, kRadioVariant, canvas, supervisor);
+        pane = radio;
+        break;
+    }
+    case kMstaStatic: {
+        auto* text = new CStaticTextKorvan;
+        text->IStaticTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, kWrapLine,
+                                false);
+        text->SetFontNumber(0);
+        text->SetFontSize(12);
+        text->SetFontStyle(0);
+        text->SetTextString(name);
+        text->Deactivate();
+        pane = text;
+        break;
+    }
+    case kMstaMeter: {
+        auto* meter = new CGaugeKorvan;
+        meter->IGaugeKorvan(r.left, r.top, canvas, canvas);
+        pane = meter;
+        break;
+    }
+    case kMstaSlider: {
+        auto* slider = new CSliderKorvan;
+        slider->ISliderKorvan(r.left, r.top, canvas, canvas);
+        pane = slider;
+        break;
+    }
+    case kMstaSwitch: {
+        auto* control = new CSwitchKorvan;
+        control->ISwitchKorvan(r.left, r.top, canvas, canvas);
+        pane = control;
+        break;
+    }
+    case kMstaDataTable:
+    case kMstaTextTable: pane = MakeTable(canvas, supervisor, block, record, name, r); break;
+    case kMstaPopup: {
+        auto* popup = new CKorvanPopupPane;
+        popup->IKorvanPopupPane(canvas, width, height, r.left, r.top, true);
+        popup->SetLabels(name);
+        pane = popup;
+        break;
+    }
+    default: return nullptr;
+    }
+
+    const int16_t tab = record != nullptr ? static_cast<int16_t>(record[kMstaFlagsOffset] & 0x0F) : 0;
+    if (kind == kClonePlaceholderKind) {
+        pane->SetID(block->globalIndex * 32768 + kind * 1024 + rec.item);
+        pane->SetIndexTypeDMItems(block->globalIndex, kind, rec.item, rec.record);
+        static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;
+    } else {
+        BindItemToBlock(block, pane, record, rec.item, position, offset, false);
+        if (member(pane, CDialogTextKorvan) || member(pane, CScrollPane)) {
+            CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane;
+            if (member(inner, CDialogTextKorvan)) inner->Deactivate();
+        }
+    }
+    pane->tabNumber = tab;
+    if (member(pane, CScrollPane) && static_cast<CScrollPane*>(pane)->panorama != nullptr)
+        static_cast<CScrollPane*>(pane)->panorama->tabNumber = tab;
+    rec.pane = pane;
+    PutClientRecord(list, index, rec);
+    if (owner != nullptr) block->AddServerItem(pane, owner);
+    if (scale != 0 && member(pane, CPane)) static_cast<CPane*>(pane)->Offset(-kParkShift, 0, false);
+    return pane;
+}
+
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet) {
+    if (canvas == nullptr || worksheet == nullptr || worksheet->cloneList == nullptr) return;
+    CWorkSht* top = worksheet->TopWorkSht();
+    CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
+    const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    bool told = false;
+    for (int16_t i = 0; i < GetClientCount(worksheet->cloneList);) {
+        CloneClientRec rec;
+        GetClientRecord(worksheet->cloneList, i, &rec);
+        CView* pane = rec.pane != nullptr ? static_cast<CView*>(rec.pane) : nullptr;
+        if (pane == nullptr) {
+            // A block type whose item tables are damaged gets no clone; the model opens
+            // all the same, and the reason is shown once.
+            TRY {
+                pane = BuildClientItemPane(worksheet->cloneList, i, canvas, supervisor, blocks, worksheet, scale);
+            } CATCH {
+                if (!told) ReportFailure(gLastError, gLastMessage);
+                told = true;
+                NO_PROPAGATE;
+            } ENDTRY
+        }
+        if (pane == nullptr) {
+            RemoveClientItem(&worksheet->cloneList, i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void ReviseClient(Handle list, CView* pane) {
+    const int16_t index = GetClientIndex(list, pane);
+    if (index < 0) return;
+    CloneClientRec rec;
+    GetClientRecord(list, index, &rec);
+    rec.rect = EnclosureRect(pane);
+    PutClientRecord(list, index, rec);
+}
+
+void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
+    gMovedVocabs = false;
+    auto* selected = static_cast<CList*>(gSelectedList);
+    if (!member(canvas, CPanorama) || selected == nullptr || gSelectedRgn == nullptr) return;
+    auto* pane = static_cast<CPanorama*>(canvas);
+    pane->Prepare();
+    // Where the outline's top-left landed, in the canvas, kept inside its bounds.
+    Point local = gEndPt;
+    GlobalToLocal(&local);
+    LongPt at;
+    pane->WindToFrame(local, &at);
+    const Rect box = (**gSelectedRgn).rgnBBox;
+    const int32_t boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+    LongRect bounds;
+    pane->GetBounds(&bounds);
+    if (at.h >= bounds.right - boxWidth - kDropMargin) at.h = bounds.right - boxWidth - kDropMargin;
+    if (at.h < 5) at.h = kDropMargin;
+    if (at.v >= bounds.bottom - boxHeight - kDropMargin) at.v = bounds.bottom - boxHeight - kDropMargin;
+    if (at.v < 5) at.v = kDropMargin;
+    const int32_t dh = at.h - box.left, dv = at.v - box.top;
+
+    if (worksheet->DragCloneToBlock()) {
+        gMovedVocabs = true;
+        return;
+    }
+    CWorkSht* top = worksheet->TopWorkSht();
+    CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
+    const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    bool alerted = false;
+    for (int32_t i = 1; i <= selected->GetNumItems(); ++i) {
+        auto* item = static_cast<CView*>(selected->NthItem(i));
+        const Rect from = EnclosureRect(item);
+        LongPt target{from.top + dv, from.left + dh};
+        MyLongGrid(&target);
+        const Point place{static_cast<int16_t>(target.v), static_cast<int16_t>(target.h)};
+        if (!gMoveOnly) {
+            CBlock* block = BlockAt(blocks, item->itemIndex);
+            CWorkSht* source = gSelectedWorkSht != nullptr ? gSelectedWorkSht->TopWorkSht() : nullptr;
+            if (block == nullptr || source != top) {
+                if (!alerted) error(kCloneOtherModelAlert, nullptr, false);
+                alerted = true;
+                continue;
+            }
+            const int16_t index = AddClientItem(&worksheet->cloneList, item, block, place);
+            CView* clone = BuildClientItemPane(worksheet->cloneList, index, canvas, pane->GetSupervisor(), blocks,
+                                               worksheet, scale);
+            if (clone == nullptr) {
+                RemoveClientItem(&worksheet->cloneList, index);
+                continue;
+            }
+            gMovedVocabs = true;
+            if (member(clone, CPane)) static_cast<CPane*>(clone)->Refresh();
+        } else if (GetClientIndex(worksheet->cloneList, item) >= 0 && member(item, CPane)) {
+            static_cast<CPane*>(item)->Place(place.h, scale != 0 ? place.v - kParkShift : place.v, true);
+            ReviseClient(worksheet->cloneList, item);
+            gMovedVocabs = true;
+        }
+    }
+    gItemPane = nullptr;
+    gSelectedList = nullptr;
+}
+
+namespace {
+
+class DialogClones : public WorksheetClones {
+public:
+    void DropOnPane(CWorkShtPane* pane, CWorkSht* worksheet) override { ClientDragToPane(pane, worksheet); }
+    void BuildPanes(CWorkShtPane* pane, CWorkSht* worksheet) override {
+        BuildAllClientPanes(pane, pane != nullptr ? pane->GetSupervisor() : nullptr, worksheet);
+    }
+};
+
+}  // namespace
+
+void InstallDialogClones() {
+    static DialogClones clones;
+    SetWorksheetClones(clones);
+}

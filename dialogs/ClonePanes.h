@@ -1,0 +1,50 @@
+// dialogs/ClonePanes.h
+#pragma once
+// Clones of dialog items on a worksheet: live item panes of the same classes as the
+// dialog's own, bound to the same block and value, with a record in the worksheet's
+// clone list that the model file keeps. Made by dropping dragged dialog items on the
+// worksheet, built again from the list when the model is read.
+#include "toolbox/MacTypes.h"
+#include "toolbox/quickdraw/QDTypes.h"
+
+class CBlock;
+class CBureaucrat;
+class CKorvanArray;
+class CObject;
+class CView;
+class CWorkSht;
+
+// What the drag of item panes tells the window it was dropped on, valid while that
+// window handles the drop command: the dragged outline (in the source canvas's local
+// coordinates), the source canvas's worksheet, where the outline's top-left corner lands
+// (global), the clicked item, and whether the drop only moves clones within their window.
+// The receiver sets gMovedVocabs when it placed something.
+extern RgnHandle gSelectedRgn;
+extern CWorkSht* gSelectedWorkSht;
+extern Point gEndPt;
+extern CView* gItemPane;
+extern Boolean gMoveOnly;
+
+// Error alerts of a drop: the item's block belongs to another model.
+constexpr int16_t kCloneOtherModelAlert = 100;
+// The placeholder's text: string 10 of list 200.
+constexpr int16_t kPlaceholderList = 200;
+constexpr int16_t kPlaceholderText = 10;
+
+// Appends a record for `pane` (an item pane of `block`) whose rectangle is the pane's
+// size at `place`; answers its index.
+int16_t AddClientItem(Handle* list, CView* pane, CBlock* block, Point place);
+// Builds the pane of record `index` on `canvas`; null when its block is gone, has
+// another creation stamp or no data, or the kind makes no pane. With `owner`, the
+// block's server list takes the pane.
+CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
+                           CKorvanArray* blocks, CWorkSht* owner, int16_t scale);
+// Builds every missing pane of the worksheet's list and removes the records that get none.
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet);
+// The drop of the dragged item panes (gSelectedList) on `canvas`, the pane of `worksheet`.
+void ClientDragToPane(CView* canvas, CWorkSht* worksheet);
+// Stores a moved clone's rectangle in its record.
+void ReviseClient(Handle list, CView* pane);
+
+// The worksheet's clones as the model window asks for them; set at start-up.
+void InstallDialogClones();
