@@ -123,7 +123,7 @@ void CBreakDlgPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t p
     printer->SetStrips(static_cast<int16_t>(across), static_cast<int16_t>(down));
 }
 
-void CBreakDlgPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) {
+void CBreakDlgPane::PrintPage(int16_t pageNum, int16_t, int16_t pageHeight, PrinterPages* printer) {
     BackColor(whiteColor);
     const int16_t reserve = titleReserve ? kTitlePageReserve : kPageReserve;
     int16_t row = 1, column = 1;

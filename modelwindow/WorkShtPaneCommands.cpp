@@ -53,10 +53,7 @@ constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelectio
 constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
 // Menus whose items have no command number: the libraries' menus, their block submenus,
 // the Tools window's tools.
-constexpr int16_t kFirstLibraryMenu = 20, kLastLibraryMenu = 49;
-constexpr int16_t kFirstBlockSubmenu = 75, kLastBlockSubmenu = 249;
 constexpr int16_t kToolsMenu = 102;
-constexpr int16_t kLibraryMenu = 1000, kFirstOpenLibraryItem = 6;
 constexpr int16_t kTextMenu = 71;
 // The Edit menu's texts for what the worksheet would act on (string list 700).
 constexpr int16_t kEditItemTexts = 700;
@@ -78,8 +75,6 @@ constexpr Byte kKeyF3 = 0x63, kKeyForwardDelete = 0x75;
 constexpr Byte kKeyLeft = 0x7B, kKeyRight = 0x7C, kKeyDown = 0x7D, kKeyUp = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int16_t kCommandKeyBit = 0x0100;
-
-bool IsTypeSubmenu(int16_t menuID) { return menuID >= kFirstTypeSubmenu && menuID < kTypeSubmenuLimit; }
 
 bool AnyObjectSelected(CWorkSht* ws) {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
@@ -237,12 +232,6 @@ Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
 }
 
 void CWorkShtPane::DoCommand(int32_t theCommand) {
-    // A block type chosen from a library menu's submenu: the menu choice names it.
-    if (worksheet != nullptr && IsTypeSubmenu(gMenuID)) {
-        worksheet->NewMenuBlockByMenu();
-        CalculateWorksheetBounds();
-        return;
-    }
     if (theCommand == kCmdPlaceDroppedVocabs) {
         PlaceDroppedVocabs();
         return;
@@ -263,7 +252,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     CBureaucrat* boss = GetSupervisor();
 
     // A block chosen in a library's block submenu is placed, whatever the number says.
-    if (gMenuID >= kFirstBlockSubmenu && gMenuID <= kLastBlockSubmenu) {
+    if (gMenuID >= kFirstTypeSubmenu && gMenuID < kTypeSubmenuLimit) {
         ws->NewMenuBlockByMenu();
         CalculateWorksheetBounds();
         return;
@@ -470,8 +459,8 @@ static void EnableLibraryMenus(CBartender* bar) {
         }
     }
     const int32_t open = gLibs != nullptr ? gLibs->GetNumItems() : 0;
-    if (MenuHandle libraries = bar->FindMacMenu(kLibraryMenu))
-        for (int32_t item = kFirstOpenLibraryItem; item < kFirstOpenLibraryItem + open; ++item)
+    if (MenuHandle libraries = bar->FindMacMenu(kLibraryMenuID))
+        for (int32_t item = kFixedLibraryItems + 1; item <= kFixedLibraryItems + open; ++item)
             EnableItem(libraries, static_cast<int16_t>(item));
 }
 

@@ -200,7 +200,9 @@ TEST_F(LibraryMenus, ABlockTypeChosenFromTheMenusLandsOnTheFrontWorksheet) {
     gBartender->UpdateAllMenus();
     auto enabled = [](MenuHandle m, int16_t item) { return (((*m)->enableFlags >> item) & 1) != 0; };
     EXPECT_TRUE(enabled(gBartender->FindMacMenu(submenu), 1));
-    if (direct != 0) EXPECT_TRUE(enabled(menu, direct));
+    if (direct != 0) {
+        EXPECT_TRUE(enabled(menu, direct));
+    }
     EXPECT_TRUE(enabled(LibraryMenu(), kFixedLibraryItems + 1)) << "the library's item";
     std::vector<Choice> choices{{submenu, 1, ItemText(gBartender->FindMacMenu(submenu), 1)}};
     if (direct != 0) choices.push_back({library_->menuNumber, direct, ItemText(menu, direct)});
