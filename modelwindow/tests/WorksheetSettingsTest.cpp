@@ -320,9 +320,10 @@ TEST_F(WorksheetSettings, ALibraryMenusItemsPlaceItsBlocksAndItsFirstItemGoesUp)
     ASSERT_GT(gLibs->GetNumItems(), 0);
     auto* lib = static_cast<CLibrary*>(gLibs->NthItem(1));
     ASSERT_GT(lib->blockList->GetNumItems(), 0);
-    // The library's menu as the libraries list it: its window, then "   " and each block.
-    const bool ownMenu = lib->menu == nullptr;
-    if (ownMenu) {
+    // A library menu as the libraries list it: its window, then "   " and a block. The
+    // library's own menu, if it has one, is set aside meanwhile.
+    Handle ownMenu = lib->menu;
+    {
         MenuHandle menu = NewMenu(lib->menuNumber, reinterpret_cast<ConstStr255Param>("\003Lib"));
         AppendMenu(menu, reinterpret_cast<ConstStr255Param>("\006Window"));
         const unsigned char* name = static_cast<CVocab*>(lib->blockList->NthItem(1))->vocabName;
@@ -339,10 +340,8 @@ TEST_F(WorksheetSettings, ALibraryMenusItemsPlaceItsBlocksAndItsFirstItemGoesUp)
     EXPECT_EQ(Count(), before) << "item 1 opens the library's window";
     pane_->DoCommand(-(static_cast<int32_t>(lib->menuNumber) * 65536 + 2));
     EXPECT_EQ(Count(), before + 1) << "item 2 places its block";
-    if (ownMenu) {
-        DisposeMenu(reinterpret_cast<MenuHandle>(lib->menu));
-        lib->menu = nullptr;
-    }
+    DisposeMenu(reinterpret_cast<MenuHandle>(lib->menu));
+    lib->menu = ownMenu;
 }
 
 TEST_F(WorksheetSettings, ChoosingAToolUnselectsWhatItCannotWorkOn) {
