@@ -233,9 +233,9 @@ void CPreferences::updatePrefs() {
             if (library->itsDoc != nullptr) TheLibraryWindows().Refresh(library);
         }
     }
-    // Library menus list their block types in one flat menu in this program; grouping
-    // them by type is read when a library's menu is made, so nothing is rebuilt here.
-    (void)oldGroupedMenus;
+    if (Bit(kGroupedMenusFlag) != oldGroupedMenus && gLibs != nullptr) {
+        for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i) static_cast<CLibrary*>(gLibs->NthItem(i))->MakeHierMenu();
+    }
 }
 
 void CPreferences::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {

@@ -29,11 +29,13 @@
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "framework/text/CAbstractText.h"
+#include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/files/Files.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -421,3 +423,48 @@ TEST_F(PreferencesDialog, TheDialogsCommandsAreMenuItems) {
 
 }  // namespace
 
+
+namespace {
+
+// The items of a library's menu, -1 without one.
+int ItemCount(CLibrary* library) {
+    MenuHandle menu = reinterpret_cast<MenuHandle>(library->menu);
+    return menu == nullptr ? -1 : CountMItems(menu);
+}
+
+// Turning the grouped library menus on or off rebuilds the menus of the open libraries,
+// and leaving the flag as it was rebuilds nothing. A menu cut short beforehand shows
+// whether it was made again.
+TEST_F(PreferencesDialog, TurningGroupedLibraryMenusOverRebuildsTheOpenLibrariesMenus) {
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", &fileSpec), noErr);
+    fileGet where{};
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
+    ToPascal("Sample.lik", where.fileName);
+    CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library, nullptr);
+    SetPrefsByte(kFlags6, static_cast<uint8_t>(PrefsByte(kFlags6) & ~0x20));
+    library->MakeHierMenu();
+    const int full = ItemCount(library);
+    ASSERT_GT(full, 2);
+
+    struct Case {
+        const char* what;
+        int16_t grouped;   // the box as OK is pressed
+        bool rebuilt;
+    };
+    const Case cases[] = {{"turned on", 1, true}, {"left on", 1, false}, {"turned off", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteMenuItem(reinterpret_cast<MenuHandle>(library->menu), static_cast<int16_t>(full));
+        CPreferences* d = Open();
+        Box(d, "HMenu")->SetValue(c.grouped);
+        d->updatePrefs();
+        d->Dispose();
+        EXPECT_EQ(ItemCount(library), c.rebuilt ? full : full - 1);
+        library->MakeHierMenu();
+    }
+}
+
+}  // namespace
