@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -47,8 +48,9 @@ void LoadHostControlWord(uint16_t cw) {
     __asm__ volatile("fldcw %0" : : "m"(cw) : "memory");
 }
 uint16_t HostExceptionFlags() {
+    // Into AX: the form that stores to memory and is read back at once costs several times more.
     uint16_t sw;
-    __asm__ volatile("fnstsw %0" : "=m"(sw) : : "memory");
+    __asm__ volatile("fnstsw %%ax" : "=a"(sw) : : "memory");
     return sw & 0x3F;
 }
 void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
@@ -169,7 +171,7 @@ Machine::Machine() {
     const char* interpret = std::getenv("KORVAN_INTERPRET");
     translating_ = (lo_ & ((1u << kCodeUnitShift) - 1)) == 0 && !(interpret && *interpret && *interpret != '0');
     bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
-    unitState_.map = codeMap_ - (lo_ >> kCodeUnitShift);
+    unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
 }
 
 void Machine::Refresh() {
@@ -402,7 +404,10 @@ void Machine::FlushCode() {
     runs_.clear();
     iruns_.clear();
     units_.clear();
-    codeSpace_.Clear();
+    ++unitsGone_;
+    // Host code that still runs (a unit waiting for the host function that flushes) keeps
+    // its memory until the next flush with no unit running.
+    if (unitsRunning_ == 0) codeSpace_.Clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
@@ -425,6 +430,67 @@ Unit* Machine::TranslateAt(Op* op) {
     unit->seen = epoch_;
     units_.push_back(std::move(unit));
     return units_.back().get();
+}
+
+void Machine::DropUnit(Unit* u) {
+    std::erase_if(units_, [u](const std::unique_ptr<Unit>& p) { return p.get() == u; });
+    ++unitsGone_;
+}
+
+uint32_t Machine::HostCallFromUnit(UnitState* s) {
+    Machine& m = *static_cast<Machine*>(s->owner);
+    const uint32_t target = s->next;
+    s->hostCount = 0;
+    s->depth = 0;
+    const auto& hosts = Hosts();
+    const uint32_t off = target - m.hostLo_;
+    // The return to the host and addresses between host functions: the interpreter's.
+    if (off == 0 || off % kHostStride != 0 || off / kHostStride >= hosts.size()) {
+        return static_cast<uint32_t>(UnitExit::Continue);
+    }
+    const HostEntry h = hosts[off / kHostStride];
+    std::memcpy(m.r_, s->r, sizeof s->r);
+    m.SetHostFlags(s->flags);
+    m.cc_ = s->status & 0x4700;
+    const uint64_t gone = m.unitsGone_;
+    s->hostCount = 1;
+    UnitExit why = UnitExit::Continue;
+    uint32_t next = s->after;
+    try {
+        m.next_ = 0;
+        h.fn(m);
+        ++m.epoch_;   // the function may have written anywhere
+        if (m.stop_) {
+            why = UnitExit::Stopped;
+        } else if (h.controlsFlow) {
+            next = m.next_;
+        } else {
+            const uint32_t sp = m.r_[ESP];
+            if (!m.Readable(sp, 4)) {
+                m.Fault(kErrorNoNumber, "Block code lost its stack in a system call.");
+                why = UnitExit::Stopped;
+            } else {
+                m.r_[ESP] = sp + 4;
+                next = Ld32(sp);
+            }
+        }
+    } catch (...) {
+        m.unitFailure_ = std::current_exception();
+        why = UnitExit::Stopped;
+    }
+    std::memcpy(s->r, m.r_, sizeof s->r);
+    s->flags = m.ConditionFlags();
+    s->status = m.cc_;
+    s->next = next;
+    if (why != UnitExit::Continue) return static_cast<uint32_t>(why);
+    // The unit goes on only where it was left, as it was made, with an empty x87 stack and
+    // every exception masked; else the machine takes over at `next`.
+    if (next != s->after || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F || m.unitsGone_ != gone || !m.translating_) {
+        return static_cast<uint32_t>(UnitExit::Continue);
+    }
+    if (!s->unit->SameCode()) return static_cast<uint32_t>(UnitExit::Continue);
+    s->unit->seen = m.epoch_;
+    return 0;
 }
 
 uint32_t Machine::ConditionFlags() const {
@@ -696,6 +762,11 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     // a - lo <= span - n (span is far larger than any n).
     const uint32_t lo = lo_, span = span_;
     const bool translate = translating_;
+    // The record units of this run work on (a nested run has its own).
+    UnitState s;
+    s.map = unitMap_;
+    s.hostCall = &HostCallFromUnit;
+    s.owner = this;
 #define NEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
 #define DISPATCH                                                             \
@@ -786,7 +857,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 if (!u->SameCode()) {
                     // The code changed under the unit: made again from the bytes now there.
                     op->unit = nullptr;
-                    std::erase_if(units_, [u](const std::unique_ptr<Unit>& p) { return p.get() == u; });
+                    DropUnit(u);
                     u = op->unit = TranslateAt(op);
                     if (!u) goto L_Interpret;
                 }
@@ -795,17 +866,21 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             // A unit starts with an empty x87 stack and every exception masked.
             if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
             {
-            UnitState& s = unitState_;
             std::memcpy(s.r, r, sizeof s.r);
             if (u->ReadsFlags()) s.flags = ConditionFlags();
             s.status = cc_;
             s.depth = 0;
+            s.unit = u;
+            ++unitsRunning_;
             const UnitExit why = u->Run(s);
+            --unitsRunning_;
             std::memcpy(r, s.r, sizeof s.r);
             SetHostFlags(s.flags);
             cc_ = s.status & 0x4700;
             count += s.count;
             for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
+            // Host functions the unit called began new epochs: decoded code is looked at again.
+            epoch = epoch_;
             switch (why) {
             case UnitExit::Continue:
                 op = Resolve(s.next);
@@ -821,6 +896,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 epoch = ++epoch_;
                 op = Resolve(s.next);
                 DISPATCH_ENTRY
+            case UnitExit::Stopped:
+                if (unitFailure_) {
+                    executed_ += count;
+                    std::rethrow_exception(std::exchange(unitFailure_, nullptr));
+                }
+                LEAVE(false);
             }
             __builtin_unreachable();
             }

@@ -154,6 +154,9 @@ private:
         return s;
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
+    void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
+    void StoreGuest();                                      // R8..R15 into the state record
+    void LoadGuest();                                       // and back
     void One(Ins& i);
     void EmitStubs();
 
@@ -165,7 +168,65 @@ private:
     HostAsm a_;
     uint64_t pending_ = 0;
     size_t exit_ = 0;
+    std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
 };
+
+void Emitter::StoreGuest() {
+    for (int g = 0; g < 8; ++g) {
+        a_.Rex(false, G(g), 0, RDI);
+        a_.B(0x89);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+}
+
+void Emitter::LoadGuest() {
+    for (int g = 0; g < 8; ++g) {
+        a_.Rex(false, G(g), 0, RDI);
+        a_.B(0x8B);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+}
+
+// The return address is pushed and the target is in ECX. A call with an empty x87 stack
+// that reaches a host function runs it from here and goes on at `after`; any other call
+// leaves the unit for its target.
+void Emitter::CallTarget(const Ins& i, uint32_t after) {
+    if (i.ends) {
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        return;
+    }
+    a_.B({0x8D, 0x91});            // lea edx, [rcx - hostLo]; cmp edx, hostSpan; jae: not a host call
+    a_.D32(0u - b_.hostLo);
+    a_.B({0x81, 0xFA});
+    a_.D32(b_.hostSpan);
+    Stub& s = NewStub(UnitExit::Continue, 0, i.depthIn);
+    s.nextInEcx = true;
+    s.jumps.push_back(a_.Jcc32(0x3));
+    a_.B({0x89, 0x8F});            // mov [rdi + next], ecx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+    a_.B({0xC7, 0x87});            // mov dword [rdi + after], after
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, after)));
+    a_.D32(after);
+    a_.B({0x9C, 0x8F, 0x87});      // pushfq; pop qword [rdi + flags]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    StoreGuest();
+    // push rdi (the host stack 16-byte aligned at the call); call [rdi + hostCall]; pop rdi
+    a_.B({0x57, 0xFF, 0x97});
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCall)));
+    a_.B(0x5F);
+    a_.B({0x89, 0xC1, 0x89, 0xC2});   // mov ecx, eax; mov edx, eax
+    LoadGuest();
+    a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
+    a_.B({0x48, 0x01, 0xC3});
+    a_.B({0xFF, 0xB7});               // push qword [rdi + flags]; popfq
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    a_.B(0x9D);
+    a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
+    toExit_.push_back(a_.Jmp32());
+}
 
 void Emitter::Count() {
     if (pending_ == 0) return;
@@ -384,7 +445,7 @@ void Emitter::One(Ins& i) {
         PushImm(after);
         MovRR32(RCX, RDX);
         MapCheck(i, 0, true);
-        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        CallTarget(i, after);
         break;
     case OpKind::CallM:
         mem(4);
@@ -393,7 +454,7 @@ void Emitter::One(Ins& i) {
         PushImm(after);
         MovRR32(RCX, RDX);
         MapCheck(i, 0, true);
-        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        CallTarget(i, after);
         break;
     case OpKind::Ret:
         Count();
@@ -527,12 +588,7 @@ std::vector<uint8_t> Emitter::Emit() {
     for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
     // Prologue: the host's callee-saved registers, then the guest state.
     a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
-    for (int g = 0; g < 8; ++g) {
-        a_.Rex(false, G(g), 0, RDI);
-        a_.B(0x8B);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
-        a_.B(static_cast<uint8_t>(4 * g));
-    }
+    LoadGuest();
     a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
     a_.B({0x31, 0xDB});         // xor ebx, ebx
@@ -581,12 +637,8 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B(0x9C);   // pushfq; pop qword [rdi + flags]
     a_.B({0x8F, 0x87});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    for (int g = 0; g < 8; ++g) {
-        a_.Rex(false, G(g), 0, RDI);
-        a_.B(0x89);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
-        a_.B(static_cast<uint8_t>(4 * g));
-    }
+    StoreGuest();
+    for (size_t j : toExit_) a_.Bind(j, exit_);
     a_.B({0x48, 0x89, 0x9F});   // mov [rdi + count], rbx
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, count)));
     a_.B({0x89, 0xD0});         // mov eax, edx
@@ -632,7 +684,9 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         switch (i.op.kind) {
         case OpKind::Jcc: i.hasTarget = true; i.target = i.op.imm; break;
         case OpKind::JmpRel: case OpKind::CallRel: i.hasTarget = true; i.target = i.op.imm; i.ends = true; break;
-        case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: case OpKind::CallR: case OpKind::CallM: i.ends = true; break;
+        case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: i.ends = true; break;
+        // A call through a register or memory goes on after it when it reaches a host function.
+        case OpKind::CallR: case OpKind::CallM: i.ends = depth != 0 || b.hostSpan == 0; break;
         default: break;
         }
         seen[addr] = ins.size();

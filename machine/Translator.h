@@ -19,6 +19,15 @@
 
 namespace machine {
 
+class Unit;
+struct UnitState;
+
+// Called by a unit that reaches a host-call address (with an empty x87 stack): runs the
+// host function with the guest state the unit wrote into the record, and writes the state
+// back. Answers 0 when the unit goes on at `after` (the x87 stack empty again), else the
+// UnitExit with which the unit ends, `next` set.
+using UnitHostCall = uint32_t (*)(UnitState*);
+
 // What a unit reads and writes: the emitted code addresses its fields by offset.
 struct UnitState {
     uint32_t r[8];             // EAX..EDI
@@ -30,6 +39,11 @@ struct UnitState {
     uint16_t status;           // the x87 status word after the last compare
     uint16_t pad;
     const uint8_t* map;        // the code map, biased so that [map + (a >> 4)] is a's byte
+    UnitHostCall hostCall;
+    void* owner;               // the machine, for hostCall
+    Unit* unit;                // the unit that runs
+    uint32_t after;            // where a host call returns to
+    uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
     long double spill[8];
 };
 
@@ -40,6 +54,7 @@ enum class UnitExit : uint32_t {
     Outside,     // the instruction at `next` reached memory outside the arena at `fault`
     Overrun,     // the stack reached its limit
     WroteCode,   // a store reached a stretch of the code map; the guest goes on at `next`
+    Stopped,     // a host function called from the unit ended the call of block code
 };
 
 // The arena and stack the translated code checks against.
