@@ -769,6 +769,7 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
         if (i.form == Form::Interpret) continue;
         spans.emplace_back(i.addr, i.addr + i.len);
         unit->instructions_ += i.count;
+        if (i.op.kind >= OpKind::Fld && i.op.kind <= OpKind::FnstswAx) unit->usesX87_ = true;
     }
     std::sort(spans.begin(), spans.end());
     for (const auto& [from, to] : spans) {

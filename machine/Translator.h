@@ -76,6 +76,8 @@ public:
     // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
     bool ReadsFlags() const { return readsFlags_; }
     size_t Instructions() const { return instructions_; }
+    // Whether the unit holds x87 instructions (which may raise the x87 exception flags).
+    bool UsesX87() const { return usesX87_; }
     // The guest stretches the unit covers: (address, bytes).
     const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Stretches() const { return stretches_; }
     uint64_t seen = 0;   // the code epoch in which its bytes were last found unchanged
@@ -85,6 +87,7 @@ private:
     const void* code_ = nullptr;   // in the machine's code space
     uint32_t entry_ = 0;
     bool readsFlags_ = true;
+    bool usesX87_ = false;
     size_t instructions_ = 0;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> stretches_;
 };
