@@ -55,6 +55,16 @@ uint16_t HostExceptionFlags() {
 }
 void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
 
+// The guest registers copied one by one: a unit writes them a word at a time, and a wider
+// load of words just stored waits until the stores are done.
+inline void CopyRegisters(uint32_t* to, const uint32_t* from) {
+    for (int k = 0; k < 8; ++k) {
+        uint32_t v = from[k];
+        __asm__("" : "+r"(v));
+        to[k] = v;
+    }
+}
+
 inline uint8_t* Host(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
 inline void St32(uint32_t a, uint32_t v) { std::memcpy(Host(a), &v, 4); }
@@ -172,6 +182,7 @@ Machine::Machine() {
     translating_ = (lo_ & ((1u << kCodeUnitShift) - 1)) == 0 && !(interpret && *interpret && *interpret != '0');
     bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
     unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
+    links_.assign(size_t{1} << kLinkBits, UnitLink{});
 }
 
 void Machine::Refresh() {
@@ -404,6 +415,7 @@ void Machine::FlushCode() {
     runs_.clear();
     iruns_.clear();
     units_.clear();
+    std::fill(links_.begin(), links_.end(), UnitLink{});
     ++unitsGone_;
     // Host code that still runs (a unit waiting for the host function that flushes) keeps
     // its memory until the next flush with no unit running.
@@ -432,7 +444,13 @@ Unit* Machine::TranslateAt(Op* op) {
     return units_.back().get();
 }
 
+void Machine::Link(Unit* u) {
+    links_[LinkIndex(u->Entry())] = UnitLink{u->Entry(), 0, epoch_, u->Body(), u};
+}
+
 void Machine::DropUnit(Unit* u) {
+    UnitLink& link = links_[LinkIndex(u->Entry())];
+    if (link.unit == u) link = UnitLink{};
     std::erase_if(units_, [u](const std::unique_ptr<Unit>& p) { return p.get() == u; });
     ++unitsGone_;
 }
@@ -450,7 +468,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     }
     const HostEntry h = hosts[off / kHostStride];
     m.x87Dirty_ = true;
-    std::memcpy(m.r_, s->r, sizeof s->r);
+    CopyRegisters(m.r_, s->r);
     m.SetHostFlags(s->flags);
     m.cc_ = s->status & 0x4700;
     const uint64_t gone = m.unitsGone_;
@@ -479,7 +497,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
         m.unitFailure_ = std::current_exception();
         why = UnitExit::Stopped;
     }
-    std::memcpy(s->r, m.r_, sizeof s->r);
+    CopyRegisters(s->r, m.r_);
     s->flags = m.ConditionFlags();
     s->status = m.cc_;
     s->next = next;
@@ -491,6 +509,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     }
     if (!s->unit->SameCode()) return static_cast<uint32_t>(UnitExit::Continue);
     s->unit->seen = m.epoch_;
+    m.Link(s->unit);
     return 0;
 }
 
@@ -774,6 +793,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
     s.owner = this;
+    s.links = links_.data();
+    s.epoch = &epoch_;
 #define NEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
 #define DISPATCH                                                             \
@@ -858,8 +879,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (!u) {
                 if (op->tried) goto L_Interpret;
                 op->tried = true;
+                // The entry stub runs as one op and ends in an indirect jump: as a unit of its
+                // own it would only add an entry and an exit to every block call.
+                if (op->kind == OpKind::EntryStub) goto L_Interpret;
                 u = op->unit = TranslateAt(op);
                 if (!u) goto L_Interpret;
+                Link(u);
             } else if (u->seen != epoch) {
                 if (!u->SameCode()) {
                     // The code changed under the unit: made again from the bytes now there.
@@ -869,6 +894,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                     if (!u) goto L_Interpret;
                 }
                 u->seen = epoch;
+                Link(u);
             }
             // A unit starts with an empty x87 stack and every exception masked.
             if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
@@ -878,11 +904,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             s.status = cc_;
             s.depth = 0;
             s.unit = u;
-            x87Dirty_ |= u->UsesX87();
+            s.usedX87 = 0;
             ++unitsRunning_;
             const UnitExit why = u->Run(s);
             --unitsRunning_;
-            std::memcpy(r, s.r, sizeof s.r);
+            if (s.usedX87) x87Dirty_ = true;
+            CopyRegisters(r, s.r);
             SetHostFlags(s.flags);
             cc_ = s.status & 0x4700;
             count += s.count;

@@ -152,6 +152,7 @@ private:
     void Refresh();
     Unit* TranslateAt(Op* op);
     void DropUnit(Unit* u);
+    void Link(Unit* u);
     static uint32_t HostCallFromUnit(UnitState* s);
     void SetHostFlags(uint64_t flags);
 
@@ -201,6 +202,7 @@ private:
     std::vector<std::unique_ptr<Unit>> units_;
     HostCodeSpace codeSpace_;
     const uint8_t* unitMap_ = nullptr;   // the code map as units address it
+    std::vector<UnitLink> links_;
     GuestBounds bounds_{};
     // Units run nested (a host function called from a unit runs block code): their host code
     // stays where it is until none runs, and a host call made from a unit learns from

@@ -122,6 +122,7 @@ class Emitter {
 public:
     Emitter(const GuestBounds& b, std::vector<Ins>& ins) : b_(b), ins_(ins) {}
     std::vector<uint8_t> Emit();
+    size_t Body() const { return body_; }
 
 private:
     // Registers and operands.
@@ -168,8 +169,43 @@ private:
     HostAsm a_;
     uint64_t pending_ = 0;
     size_t exit_ = 0;
+    size_t body_ = 0;
     std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
+    void LinkLookup();             // ECX: the guest address; goes on in its unit when linked
 };
+
+// Looks the guest address in ECX up in the link table; when it names a unit good in this
+// epoch, jumps into that unit's body. Otherwise falls through with every register but RAX,
+// RDX and RSI as it was. The guest flags are kept in ESI meanwhile.
+void Emitter::LinkLookup() {
+    SaveFlags();
+    a_.B({0x89, 0xC6});                          // mov esi, eax
+    a_.B({0x89, 0xC8});                          // mov eax, ecx
+    a_.B({0x69, 0xC0});                          // imul eax, eax, multiplier
+    a_.D32(0x9E3779B1u);
+    a_.B({0xC1, 0xE8, static_cast<uint8_t>(32 - kLinkBits)});   // shr eax, 32 - bits
+    a_.B({0xC1, 0xE0, 0x05});                    // shl eax, 5 (entries of 32 bytes)
+    a_.B({0x48, 0x03, 0x87});                    // add rax, [rdi + links]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, links)));
+    a_.B({0x3B, 0x08});                          // cmp ecx, [rax]
+    const size_t miss1 = a_.Jcc32(kCcNE);
+    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + epoch]; mov rdx, [rdx]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, epoch)));
+    a_.B({0x48, 0x8B, 0x12});
+    a_.B({0x48, 0x3B, 0x50, 0x08});              // cmp rdx, [rax + 8]
+    const size_t miss2 = a_.Jcc32(kCcNE);
+    a_.B({0x48, 0x8B, 0x50, 0x18});              // mov rdx, [rax + 24]; mov [rdi + unit], rdx
+    a_.B({0x48, 0x89, 0x97});
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, unit)));
+    a_.B({0x48, 0x8B, 0x50, 0x10});              // mov rdx, [rax + 16]
+    a_.B({0x89, 0xF0});                          // mov eax, esi
+    RestoreFlags();
+    a_.B({0xFF, 0xE2});                          // jmp rdx
+    a_.Bind(miss1, a_.Size());
+    a_.Bind(miss2, a_.Size());
+    a_.B({0x89, 0xF0});                          // mov eax, esi
+    RestoreFlags();
+}
 
 void Emitter::StoreGuest() {
     for (int g = 0; g < 8; ++g) {
@@ -559,6 +595,14 @@ void Emitter::EmitStubs() {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
         if (s.restoreFlags) RestoreFlags();
+        if (s.kind == UnitExit::Continue && s.depth == 0) {
+            if (!s.nextInEcx) {
+                a_.B(0xB9);   // mov ecx, next
+                a_.D32(s.next);
+                s.nextInEcx = true;
+            }
+            LinkLookup();
+        }
         if (s.saveFault) {
             a_.B({0x89, 0xB7});   // mov [rdi + fault], esi
             a_.D32(static_cast<uint32_t>(offsetof(UnitState, fault)));
@@ -598,6 +642,17 @@ std::vector<uint8_t> Emitter::Emit() {
         a_.B({0xFF, 0xB7});     // push qword [rdi + flags]; popfq
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
         a_.B(0x9D);
+    }
+    // Where units that go on in this one come in: the guest state is in place. A unit
+    // with x87 instructions says so in the state record.
+    body_ = a_.Size();
+    for (const Ins& i : ins_) {
+        if (i.form != Form::Interpret && i.op.kind >= OpKind::Fld && i.op.kind <= OpKind::FnstswAx) {
+            a_.B({0xC7, 0x87});   // mov dword [rdi + usedX87], 1
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, usedX87)));
+            a_.D32(1);
+            break;
+        }
     }
     // The entry is the first instruction in address order only by chance: jump to it.
     const size_t toEntry = a_.Jmp32();
@@ -735,10 +790,15 @@ void Liveness(std::vector<Ins>& ins) {
 }  // namespace
 
 bool Unit::SameCode() const {
-    // Whole words: a unit's stretches are short, and a call of memcmp costs more than most.
+    // Whole words for a short stretch, where a call of memcmp costs more than the compare;
+    // memcmp's wide compares for a long one.
     for (const auto& [addr, bytes] : stretches_) {
         const uint8_t* code = Host(addr);
         const size_t n = bytes.size();
+        if (n >= 64) {
+            if (std::memcmp(code, bytes.data(), n) != 0) return false;
+            continue;
+        }
         uint64_t diff = 0;
         size_t k = 0;
         for (; k + 8 <= n; k += 8) {
@@ -761,6 +821,7 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     auto unit = std::make_unique<Unit>();
     unit->code_ = space.Place(emitter.Emit());
     if (!unit->code_) return nullptr;
+    unit->body_ = emitter.Body();
     unit->entry_ = entry;
     unit->readsFlags_ = ins[0].liveIn;
     // The guest bytes, joined into stretches, kept to be compared in later epochs.
@@ -769,7 +830,6 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
         if (i.form == Form::Interpret) continue;
         spans.emplace_back(i.addr, i.addr + i.len);
         unit->instructions_ += i.count;
-        if (i.op.kind >= OpKind::Fld && i.op.kind <= OpKind::FnstswAx) unit->usesX87_ = true;
     }
     std::sort(spans.begin(), spans.end());
     for (const auto& [from, to] : spans) {

@@ -28,6 +28,20 @@ struct UnitState;
 // UnitExit with which the unit ends, `next` set.
 using UnitHostCall = uint32_t (*)(UnitState*);
 
+// A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
+// for another address with an empty x87 stack, it looks the address up here and, when the
+// entry holds it for the current epoch, goes on in that unit without leaving host code.
+// A direct-mapped table of 2^kLinkBits entries, indexed by LinkIndex.
+struct UnitLink {
+    uint32_t guest;
+    uint32_t pad;
+    uint64_t seen;
+    const void* body;   // the unit's code after its prologue
+    Unit* unit;
+};
+constexpr int kLinkBits = 12;
+inline uint32_t LinkIndex(uint32_t guest) { return (guest * 0x9E3779B1u) >> (32 - kLinkBits); }
+
 // What a unit reads and writes: the emitted code addresses its fields by offset.
 struct UnitState {
     uint32_t r[8];             // EAX..EDI
@@ -44,6 +58,9 @@ struct UnitState {
     Unit* unit;                // the unit that runs
     uint32_t after;            // where a host call returns to
     uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
+    uint32_t usedX87;          // set by a unit with x87 instructions
+    UnitLink* links;           // the machine's table of units by entry address
+    const uint64_t* epoch;     // the machine's code epoch
     long double spill[8];
 };
 
@@ -73,11 +90,12 @@ public:
     // Whether the guest bytes the unit was made from are still there.
     bool SameCode() const;
     uint32_t Entry() const { return entry_; }
+    // Where a unit that goes on in this one jumps: past the prologue, the guest state in
+    // host registers.
+    const void* Body() const { return static_cast<const uint8_t*>(code_) + body_; }
     // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
     bool ReadsFlags() const { return readsFlags_; }
     size_t Instructions() const { return instructions_; }
-    // Whether the unit holds x87 instructions (which may raise the x87 exception flags).
-    bool UsesX87() const { return usesX87_; }
     // The guest stretches the unit covers: (address, bytes).
     const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Stretches() const { return stretches_; }
     uint64_t seen = 0;   // the code epoch in which its bytes were last found unchanged
@@ -85,9 +103,9 @@ public:
 private:
     friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
     const void* code_ = nullptr;   // in the machine's code space
+    size_t body_ = 0;
     uint32_t entry_ = 0;
     bool readsFlags_ = true;
-    bool usesX87_ = false;
     size_t instructions_ = 0;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> stretches_;
 };

@@ -178,7 +178,8 @@ protected:
         const size_t unitsBefore = m.TranslatedCount();
         const Outcome translated = RunOnce(code, program, data, message);
         const Outcome reused = RunOnce(code, program, data, message);   // the units run again
-        EXPECT_GT(m.TranslatedCount(), unitsBefore);
+        // Code that runs to its end was translated (the entry stub alone runs as one op).
+        if (translated.ok) EXPECT_GT(m.TranslatedCount(), unitsBefore);
         m.SetTranslating(false);
         m.SetFusing(true);
         const Outcome fused = RunOnce(code, program, data, message);
