@@ -464,7 +464,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint32_t off = target - m.hostLo_;
     // The return to the host and addresses between host functions: the interpreter's.
     if (off == 0 || off % kHostStride != 0 || off / kHostStride >= hosts.size()) {
-        return static_cast<uint32_t>(UnitExit::Continue);
+        return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
     const HostEntry h = hosts[off / kHostStride];
     m.x87Dirty_ = true;
@@ -501,13 +501,13 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     s->flags = m.ConditionFlags();
     s->status = m.cc_;
     s->next = next;
-    if (why != UnitExit::Continue) return static_cast<uint32_t>(why);
+    if (why != UnitExit::Continue) return kLeaveUnit + static_cast<uint32_t>(why);
     // The unit goes on only where it was left, as it was made, with an empty x87 stack and
     // every exception masked; else the machine takes over at `next`.
     if (next != s->after || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F || m.unitsGone_ != gone || !m.translating_) {
-        return static_cast<uint32_t>(UnitExit::Continue);
+        return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
-    if (!s->unit->SameCode()) return static_cast<uint32_t>(UnitExit::Continue);
+    if (!s->unit->SameCode()) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     s->unit->seen = m.epoch_;
     m.Link(s->unit);
     return 0;

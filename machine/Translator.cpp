@@ -252,7 +252,8 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.B({0x57, 0xFF, 0x97});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCall)));
     a_.B(0x5F);
-    a_.B({0x89, 0xC1, 0x89, 0xC2});   // mov ecx, eax; mov edx, eax
+    static_assert(kLeaveUnit == 1);
+    a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
     LoadGuest();
     a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));

@@ -24,9 +24,10 @@ struct UnitState;
 
 // Called by a unit that reaches a host-call address (with an empty x87 stack): runs the
 // host function with the guest state the unit wrote into the record, and writes the state
-// back. Answers 0 when the unit goes on at `after` (the x87 stack empty again), else the
-// UnitExit with which the unit ends, `next` set.
+// back. Answers 0 when the unit goes on at `after` (the x87 stack empty again), else
+// kLeaveUnit plus the UnitExit with which the unit ends, `next` set.
 using UnitHostCall = uint32_t (*)(UnitState*);
+constexpr uint32_t kLeaveUnit = 1;
 
 // A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
 // for another address with an empty x87 stack, it looks the address up here and, when the
