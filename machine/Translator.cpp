@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kMaxUnitInstructions = 512;
 constexpr int kDepthUnknown = -1;
+constexpr int64_t kFrameUnknown = -1, kFrameUnseen = -2;
 
 // Host condition numbers used by the checks.
 constexpr uint8_t kCcB = 0x2, kCcNE = 0x5, kCcA = 0x7;
@@ -39,6 +40,7 @@ struct Ins {
     bool hasTarget = false;    // a direct branch target (jcc, jmp, call)
     uint32_t target = 0;
     bool liveIn = false, liveOut = false;
+    int64_t frame = kFrameUnknown;   // the size of the frame EBP is known to head, on arrival
     size_t label = 0;
 };
 
@@ -390,7 +392,15 @@ void Emitter::One(Ins& i) {
     // The ALU forms by x86 opcode: r/m, reg.
     auto aluRR = [&](uint8_t opcode, int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(opcode); a_.RegReg(src, dst); };
     auto aluRI = [&](int digit, int dst, uint32_t imm) { a_.Rex(false, 0, 0, dst); a_.B(0x81); a_.RegReg(digit, dst); a_.D32(imm); };
-    auto mem = [&](uint32_t n) { LoadEsi(op); Count(); NeedEsi(n, i, keepIn); };
+    // An access below EBP inside a frame the unit's `enter` made (EBP + 4 and EBP - size
+    // were checked then) is inside the arena: it needs no check of its own.
+    const bool inFrame = op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame &&
+                         b_.stackLo - b_.lo <= b_.span;
+    auto mem = [&](uint32_t n) {
+        LoadEsi(op);
+        Count();
+        if (!inFrame || static_cast<int64_t>(op.disp) + n > 4) NeedEsi(n, i, keepIn);
+    };
     switch (op.kind) {
     case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
     case OpKind::MovRI: a_.Rex(false, 0, 0, reg); a_.B(static_cast<uint8_t>(0xB8 | (reg & 7))); a_.D32(op.imm); break;
@@ -753,6 +763,56 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     return ins;
 }
 
+// Whether an instruction writes EBP.
+bool WritesEbp(const Op& op) {
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovRI:
+    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
+    case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
+    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::PopR: case OpKind::SetccR8:
+        return op.reg == EBP;
+    case OpKind::MovR16R:
+        return op.rm == EBP;
+    case OpKind::Leave: case OpKind::Enter:
+    case OpKind::CallR: case OpKind::CallM:   // a host function may leave any register changed
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The frames EBP heads: after the unit's own `enter` of a known size, until EBP is written.
+// Unknown at the unit's entry and wherever paths with different frames meet.
+void Frames(std::vector<Ins>& ins) {
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    for (Ins& i : ins) i.frame = kFrameUnseen;
+    ins[0].frame = kFrameUnknown;
+    auto flow = [&](uint32_t addr, int depth, int64_t frame, bool& changed) {
+        const auto it = at.find(addr);
+        if (it == at.end() || ins[it->second].depthIn != depth) return;
+        int64_t& f = ins[it->second].frame;
+        const int64_t met = f == kFrameUnseen || f == frame ? frame : kFrameUnknown;
+        if (met != f) {
+            f = met;
+            changed = true;
+        }
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Ins& i : ins) {
+            if (i.form == Form::Interpret || i.frame == kFrameUnseen) continue;
+            const int64_t out = i.op.kind == OpKind::Enter ? static_cast<int64_t>(i.op.imm)
+                                : WritesEbp(i.op)           ? kFrameUnknown
+                                                            : i.frame;
+            if (!i.ends) flow(i.addr + i.len, i.depthOut, out, changed);
+            if (i.hasTarget) flow(i.target, i.depthIn, i.frame, changed);
+        }
+    }
+}
+
 // Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
 // (liveOut) can still be read; an exit counts as a reader.
 void Liveness(std::vector<Ins>& ins) {
@@ -818,6 +878,7 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
     Liveness(ins);
+    Frames(ins);
     Emitter emitter(bounds, ins);
     auto unit = std::make_unique<Unit>();
     unit->code_ = space.Place(emitter.Emit());
