@@ -414,8 +414,8 @@ void Machine::FlushCode() {
     ops_.clear();
     runs_.clear();
     iruns_.clear();
+    // The link table keeps its entries: they name older epochs, so none is taken again.
     units_.clear();
-    std::fill(links_.begin(), links_.end(), UnitLink{});
     ++unitsGone_;
     // Host code that still runs (a unit waiting for the host function that flushes) keeps
     // its memory until the next flush with no unit running.
