@@ -918,6 +918,12 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             epoch = epoch_;
             switch (why) {
             case UnitExit::Continue:
+                // The return to the host, as its op would take it (counted as one).
+                if (s.next == hostLo_) {
+                    ++count;
+                    if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, "Block code returned with its stack out of balance."));
+                    LEAVE(true);
+                }
                 op = Resolve(s.next);
                 DISPATCH_ENTRY
             case UnitExit::Interpret:
