@@ -1,7 +1,8 @@
 // bench/bench_tank.cpp
 // The tank model of the sample library run for 1,000,000 steps: time per step and per
 // block call (every block gets SIMULATE once per step). A plain timing tool; run it by
-// hand: bench_tank [steps]. The model runs interpreted and then translated to host code.
+// hand: bench_tank [steps] [interpreted|translated]. The model runs interpreted and then
+// translated to host code, or only the one named (for a profiler).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     setup.endTime = setup.startTime + setup.deltaTime * (steps - 1);
     constexpr int kBlocks = 12;
     // Side by side: interpreted, then translated to host code (its first run translates).
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const bool translated : {false, true}) {
+        if (!only.empty() && only != (translated ? "translated" : "interpreted")) continue;
         machine::Machine::Get().SetTranslating(translated);
         const auto t0 = std::chrono::steady_clock::now();
         const Boolean failed = RunSimulation(ws, setup);

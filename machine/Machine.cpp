@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -47,11 +48,22 @@ void LoadHostControlWord(uint16_t cw) {
     __asm__ volatile("fldcw %0" : : "m"(cw) : "memory");
 }
 uint16_t HostExceptionFlags() {
+    // Into AX: the form that stores to memory and is read back at once costs several times more.
     uint16_t sw;
-    __asm__ volatile("fnstsw %0" : "=m"(sw) : : "memory");
+    __asm__ volatile("fnstsw %%ax" : "=a"(sw) : : "memory");
     return sw & 0x3F;
 }
 void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
+
+// The guest registers copied one by one: a unit writes them a word at a time, and a wider
+// load of words just stored waits until the stores are done.
+inline void CopyRegisters(uint32_t* to, const uint32_t* from) {
+    for (int k = 0; k < 8; ++k) {
+        uint32_t v = from[k];
+        __asm__("" : "+r"(v));
+        to[k] = v;
+    }
+}
 
 inline uint8_t* Host(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
@@ -169,7 +181,8 @@ Machine::Machine() {
     const char* interpret = std::getenv("KORVAN_INTERPRET");
     translating_ = (lo_ & ((1u << kCodeUnitShift) - 1)) == 0 && !(interpret && *interpret && *interpret != '0');
     bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
-    unitState_.map = codeMap_ - (lo_ >> kCodeUnitShift);
+    unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
+    links_.assign(size_t{1} << kLinkBits, UnitLink{});
 }
 
 void Machine::Refresh() {
@@ -401,8 +414,12 @@ void Machine::FlushCode() {
     ops_.clear();
     runs_.clear();
     iruns_.clear();
+    // The link table keeps its entries: they name older epochs, so none is taken again.
     units_.clear();
-    codeSpace_.Clear();
+    ++unitsGone_;
+    // Host code that still runs (a unit waiting for the host function that flushes) keeps
+    // its memory until the next flush with no unit running.
+    if (unitsRunning_ == 0) codeSpace_.Clear();
     keys_.assign(1024, 0);
     vals_.assign(1024, nullptr);
     used_ = 0;
@@ -425,6 +442,75 @@ Unit* Machine::TranslateAt(Op* op) {
     unit->seen = epoch_;
     units_.push_back(std::move(unit));
     return units_.back().get();
+}
+
+void Machine::Link(Unit* u) {
+    links_[LinkIndex(u->Entry())] = UnitLink{u->Entry(), 0, epoch_, u->Body(), u};
+}
+
+void Machine::DropUnit(Unit* u) {
+    UnitLink& link = links_[LinkIndex(u->Entry())];
+    if (link.unit == u) link = UnitLink{};
+    std::erase_if(units_, [u](const std::unique_ptr<Unit>& p) { return p.get() == u; });
+    ++unitsGone_;
+}
+
+uint32_t Machine::HostCallFromUnit(UnitState* s) {
+    Machine& m = *static_cast<Machine*>(s->owner);
+    const uint32_t target = s->next;
+    s->hostCount = 0;
+    s->depth = 0;
+    const auto& hosts = Hosts();
+    const uint32_t off = target - m.hostLo_;
+    // The return to the host and addresses between host functions: the interpreter's.
+    if (off == 0 || off % kHostStride != 0 || off / kHostStride >= hosts.size()) {
+        return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
+    }
+    const HostEntry h = hosts[off / kHostStride];
+    m.x87Dirty_ = true;
+    CopyRegisters(m.r_, s->r);
+    m.SetHostFlags(s->flags);
+    m.cc_ = s->status & 0x4700;
+    const uint64_t gone = m.unitsGone_;
+    s->hostCount = 1;
+    UnitExit why = UnitExit::Continue;
+    uint32_t next = s->after;
+    try {
+        m.next_ = 0;
+        h.fn(m);
+        ++m.epoch_;   // the function may have written anywhere
+        if (m.stop_) {
+            why = UnitExit::Stopped;
+        } else if (h.controlsFlow) {
+            next = m.next_;
+        } else {
+            const uint32_t sp = m.r_[ESP];
+            if (!m.Readable(sp, 4)) {
+                m.Fault(kErrorNoNumber, "Block code lost its stack in a system call.");
+                why = UnitExit::Stopped;
+            } else {
+                m.r_[ESP] = sp + 4;
+                next = Ld32(sp);
+            }
+        }
+    } catch (...) {
+        m.unitFailure_ = std::current_exception();
+        why = UnitExit::Stopped;
+    }
+    CopyRegisters(s->r, m.r_);
+    s->flags = m.ConditionFlags();
+    s->status = m.cc_;
+    s->next = next;
+    if (why != UnitExit::Continue) return kLeaveUnit + static_cast<uint32_t>(why);
+    // The unit goes on only where it was left, as it was made, with an empty x87 stack and
+    // every exception masked; else the machine takes over at `next`.
+    if (next != s->after || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F || m.unitsGone_ != gone || !m.translating_) {
+        return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
+    }
+    if (!s->unit->SameCode()) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
+    s->unit->seen = m.epoch_;
+    m.Link(s->unit);
+    return 0;
 }
 
 uint32_t Machine::ConditionFlags() const {
@@ -615,6 +701,7 @@ void Machine::SetControlWord(uint16_t cw) {
 
 void Machine::HoldControlWord() {
     if (held_++ > 0) return;
+    x87Dirty_ = true;
     heldHostCw_ = depth_ > 0 ? unitCw_ : HostControlWord();
     const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
     if (wanted != heldHostCw_) LoadHostControlWord(wanted);
@@ -623,6 +710,7 @@ void Machine::HoldControlWord() {
 
 void Machine::ReleaseControlWord() {
     if (held_ == 0 || --held_ > 0) return;
+    x87Dirty_ = true;
     if (unitCw_ != heldHostCw_) LoadHostControlWord(heldHostCw_);
     unitCw_ = heldHostCw_;
 }
@@ -662,7 +750,10 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     ++depth_;
     stop_ = false;
     // fnclex costs more than a whole short handler; the flags are usually clear already.
-    if (depth_ == 1 && HostExceptionFlags() != 0) ClearHostExceptions();
+    if (depth_ == 1 && x87Dirty_) {
+        if (HostExceptionFlags() != 0) ClearHostExceptions();
+        x87Dirty_ = false;
+    }
     if (wanted != hostCw) LoadHostControlWord(wanted);
     unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
@@ -696,6 +787,14 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     // a - lo <= span - n (span is far larger than any n).
     const uint32_t lo = lo_, span = span_;
     const bool translate = translating_;
+    if (!translate) x87Dirty_ = true;
+    // The record units of this run work on (a nested run has its own).
+    UnitState s;
+    s.map = unitMap_;
+    s.hostCall = &HostCallFromUnit;
+    s.owner = this;
+    s.links = links_.data();
+    s.epoch = &epoch_;
 #define NEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
 #define DISPATCH                                                             \
@@ -780,37 +879,55 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (!u) {
                 if (op->tried) goto L_Interpret;
                 op->tried = true;
+                // The entry stub runs as one op and ends in an indirect jump: as a unit of its
+                // own it would only add an entry and an exit to every block call.
+                if (op->kind == OpKind::EntryStub) goto L_Interpret;
                 u = op->unit = TranslateAt(op);
                 if (!u) goto L_Interpret;
+                Link(u);
             } else if (u->seen != epoch) {
                 if (!u->SameCode()) {
                     // The code changed under the unit: made again from the bytes now there.
                     op->unit = nullptr;
-                    std::erase_if(units_, [u](const std::unique_ptr<Unit>& p) { return p.get() == u; });
+                    DropUnit(u);
                     u = op->unit = TranslateAt(op);
                     if (!u) goto L_Interpret;
                 }
                 u->seen = epoch;
+                Link(u);
             }
             // A unit starts with an empty x87 stack and every exception masked.
             if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
             {
-            UnitState& s = unitState_;
             std::memcpy(s.r, r, sizeof s.r);
             if (u->ReadsFlags()) s.flags = ConditionFlags();
             s.status = cc_;
             s.depth = 0;
+            s.unit = u;
+            s.usedX87 = 0;
+            ++unitsRunning_;
             const UnitExit why = u->Run(s);
-            std::memcpy(r, s.r, sizeof s.r);
+            --unitsRunning_;
+            if (s.usedX87) x87Dirty_ = true;
+            CopyRegisters(r, s.r);
             SetHostFlags(s.flags);
             cc_ = s.status & 0x4700;
             count += s.count;
             for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
+            // Host functions the unit called began new epochs: decoded code is looked at again.
+            epoch = epoch_;
             switch (why) {
             case UnitExit::Continue:
+                // The return to the host, as its op would take it (counted as one).
+                if (s.next == hostLo_) {
+                    ++count;
+                    if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, "Block code returned with its stack out of balance."));
+                    LEAVE(true);
+                }
                 op = Resolve(s.next);
                 DISPATCH_ENTRY
             case UnitExit::Interpret:
+                x87Dirty_ = true;
                 op = Resolve(s.next);
                 DISPATCH
             case UnitExit::Outside:
@@ -821,10 +938,18 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 epoch = ++epoch_;
                 op = Resolve(s.next);
                 DISPATCH_ENTRY
+            case UnitExit::Stopped:
+                if (unitFailure_) {
+                    executed_ += count;
+                    std::rethrow_exception(std::exchange(unitFailure_, nullptr));
+                }
+                LEAVE(false);
             }
             __builtin_unreachable();
             }
         L_Interpret:
+            // What follows the entry stub or the return to the host is not run here.
+            if (op->kind != OpKind::EntryStub && op->kind != OpKind::Exit) x87Dirty_ = true;
             ++count;
             goto *kLabels[static_cast<int>(op->kind)];
         }
@@ -837,6 +962,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             LEAVE(true);
         L_Host: {
             const HostEntry h = Hosts()[op->imm];
+            x87Dirty_ = true;
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);

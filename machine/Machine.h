@@ -8,6 +8,7 @@
 // One machine per program (one thread); calls into it nest.
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -150,6 +151,9 @@ private:
     long double X87Underflow();
     void Refresh();
     Unit* TranslateAt(Op* op);
+    void DropUnit(Unit* u);
+    void Link(Unit* u);
+    static uint32_t HostCallFromUnit(UnitState* s);
     void SetHostFlags(uint64_t flags);
 
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
@@ -170,6 +174,11 @@ private:
     uint16_t heldHostCw_ = 0;          // the host's own, given back when the hold ends
     int held_ = 0;
     uint16_t cc_ = 0;                  // C0 C1 C2 C3 bits of the status word
+    // Whether the host unit's exception flags may be set: after anything that may have run
+    // x87 arithmetic (interpreted code, a unit with x87 instructions, a host function) or
+    // a hold's start or end. Reading the flags costs as much as a short handler, so an
+    // outermost call reads and clears them only then.
+    bool x87Dirty_ = true;
     uint16_t xflags_ = 0;              // exception flags of the status word
 
     uint32_t lo_ = 0, span_ = 0;       // the arena: [lo_, lo_ + span_]
@@ -192,8 +201,17 @@ private:
     bool translating_ = true;
     std::vector<std::unique_ptr<Unit>> units_;
     HostCodeSpace codeSpace_;
-    UnitState unitState_{};
+    const uint8_t* unitMap_ = nullptr;   // the code map as units address it
+    std::vector<UnitLink> links_;
     GuestBounds bounds_{};
+    // Units run nested (a host function called from a unit runs block code): their host code
+    // stays where it is until none runs, and a host call made from a unit learns from
+    // `unitsGone_` whether its unit still exists when the function returns.
+    int unitsRunning_ = 0;
+    uint64_t unitsGone_ = 0;
+    // A failure (exception) of a host function called from a unit, passed on once the
+    // unit has returned: it cannot unwind through host code made at run time.
+    std::exception_ptr unitFailure_;
 
     std::deque<Op> ops_;               // decoded instructions; they never move
     std::deque<X87Run> runs_;          // the x87 runs of fused ops

@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kMaxUnitInstructions = 512;
 constexpr int kDepthUnknown = -1;
+constexpr int64_t kFrameUnknown = -1, kFrameUnseen = -2;
 
 // Host condition numbers used by the checks.
 constexpr uint8_t kCcB = 0x2, kCcNE = 0x5, kCcA = 0x7;
@@ -39,6 +40,7 @@ struct Ins {
     bool hasTarget = false;    // a direct branch target (jcc, jmp, call)
     uint32_t target = 0;
     bool liveIn = false, liveOut = false;
+    int64_t frame = kFrameUnknown;   // the size of the frame EBP is known to head, on arrival
     size_t label = 0;
 };
 
@@ -122,6 +124,7 @@ class Emitter {
 public:
     Emitter(const GuestBounds& b, std::vector<Ins>& ins) : b_(b), ins_(ins) {}
     std::vector<uint8_t> Emit();
+    size_t Body() const { return body_; }
 
 private:
     // Registers and operands.
@@ -154,6 +157,9 @@ private:
         return s;
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
+    void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
+    void StoreGuest();                                      // R8..R15 into the state record
+    void LoadGuest();                                       // and back
     void One(Ins& i);
     void EmitStubs();
 
@@ -165,7 +171,101 @@ private:
     HostAsm a_;
     uint64_t pending_ = 0;
     size_t exit_ = 0;
+    size_t body_ = 0;
+    std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
+    void LinkLookup();             // ECX: the guest address; goes on in its unit when linked
 };
+
+// Looks the guest address in ECX up in the link table; when it names a unit good in this
+// epoch, jumps into that unit's body. Otherwise falls through with every register but RAX,
+// RDX and RSI as it was. The guest flags are kept in ESI meanwhile.
+void Emitter::LinkLookup() {
+    SaveFlags();
+    a_.B({0x89, 0xC6});                          // mov esi, eax
+    a_.B({0x89, 0xC8});                          // mov eax, ecx
+    a_.B({0x69, 0xC0});                          // imul eax, eax, multiplier
+    a_.D32(0x9E3779B1u);
+    a_.B({0xC1, 0xE8, static_cast<uint8_t>(32 - kLinkBits)});   // shr eax, 32 - bits
+    a_.B({0xC1, 0xE0, 0x05});                    // shl eax, 5 (entries of 32 bytes)
+    a_.B({0x48, 0x03, 0x87});                    // add rax, [rdi + links]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, links)));
+    a_.B({0x3B, 0x08});                          // cmp ecx, [rax]
+    const size_t miss1 = a_.Jcc32(kCcNE);
+    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + epoch]; mov rdx, [rdx]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, epoch)));
+    a_.B({0x48, 0x8B, 0x12});
+    a_.B({0x48, 0x3B, 0x50, 0x08});              // cmp rdx, [rax + 8]
+    const size_t miss2 = a_.Jcc32(kCcNE);
+    a_.B({0x48, 0x8B, 0x50, 0x18});              // mov rdx, [rax + 24]; mov [rdi + unit], rdx
+    a_.B({0x48, 0x89, 0x97});
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, unit)));
+    a_.B({0x48, 0x8B, 0x50, 0x10});              // mov rdx, [rax + 16]
+    a_.B({0x89, 0xF0});                          // mov eax, esi
+    RestoreFlags();
+    a_.B({0xFF, 0xE2});                          // jmp rdx
+    a_.Bind(miss1, a_.Size());
+    a_.Bind(miss2, a_.Size());
+    a_.B({0x89, 0xF0});                          // mov eax, esi
+    RestoreFlags();
+}
+
+void Emitter::StoreGuest() {
+    for (int g = 0; g < 8; ++g) {
+        a_.Rex(false, G(g), 0, RDI);
+        a_.B(0x89);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+}
+
+void Emitter::LoadGuest() {
+    for (int g = 0; g < 8; ++g) {
+        a_.Rex(false, G(g), 0, RDI);
+        a_.B(0x8B);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+}
+
+// The return address is pushed and the target is in ECX. A call with an empty x87 stack
+// that reaches a host function runs it from here and goes on at `after`; any other call
+// leaves the unit for its target.
+void Emitter::CallTarget(const Ins& i, uint32_t after) {
+    if (i.ends) {
+        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        return;
+    }
+    a_.B({0x8D, 0x91});            // lea edx, [rcx - hostLo]; cmp edx, hostSpan; jae: not a host call
+    a_.D32(0u - b_.hostLo);
+    a_.B({0x81, 0xFA});
+    a_.D32(b_.hostSpan);
+    Stub& s = NewStub(UnitExit::Continue, 0, i.depthIn);
+    s.nextInEcx = true;
+    s.jumps.push_back(a_.Jcc32(0x3));
+    a_.B({0x89, 0x8F});            // mov [rdi + next], ecx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+    a_.B({0xC7, 0x87});            // mov dword [rdi + after], after
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, after)));
+    a_.D32(after);
+    a_.B({0x9C, 0x8F, 0x87});      // pushfq; pop qword [rdi + flags]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    StoreGuest();
+    // push rdi (the host stack 16-byte aligned at the call); call [rdi + hostCall]; pop rdi
+    a_.B({0x57, 0xFF, 0x97});
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCall)));
+    a_.B(0x5F);
+    static_assert(kLeaveUnit == 1);
+    a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
+    LoadGuest();
+    a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
+    a_.B({0x48, 0x01, 0xC3});
+    a_.B({0xFF, 0xB7});               // push qword [rdi + flags]; popfq
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    a_.B(0x9D);
+    a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
+    toExit_.push_back(a_.Jmp32());
+}
 
 void Emitter::Count() {
     if (pending_ == 0) return;
@@ -292,7 +392,15 @@ void Emitter::One(Ins& i) {
     // The ALU forms by x86 opcode: r/m, reg.
     auto aluRR = [&](uint8_t opcode, int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(opcode); a_.RegReg(src, dst); };
     auto aluRI = [&](int digit, int dst, uint32_t imm) { a_.Rex(false, 0, 0, dst); a_.B(0x81); a_.RegReg(digit, dst); a_.D32(imm); };
-    auto mem = [&](uint32_t n) { LoadEsi(op); Count(); NeedEsi(n, i, keepIn); };
+    // An access below EBP inside a frame the unit's `enter` made (EBP + 4 and EBP - size
+    // were checked then) is inside the arena: it needs no check of its own.
+    const bool inFrame = op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame &&
+                         b_.stackLo - b_.lo <= b_.span;
+    auto mem = [&](uint32_t n) {
+        LoadEsi(op);
+        Count();
+        if (!inFrame || static_cast<int64_t>(op.disp) + n > 4) NeedEsi(n, i, keepIn);
+    };
     switch (op.kind) {
     case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
     case OpKind::MovRI: a_.Rex(false, 0, 0, reg); a_.B(static_cast<uint8_t>(0xB8 | (reg & 7))); a_.D32(op.imm); break;
@@ -384,7 +492,7 @@ void Emitter::One(Ins& i) {
         PushImm(after);
         MovRR32(RCX, RDX);
         MapCheck(i, 0, true);
-        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        CallTarget(i, after);
         break;
     case OpKind::CallM:
         mem(4);
@@ -393,7 +501,7 @@ void Emitter::One(Ins& i) {
         PushImm(after);
         MovRR32(RCX, RDX);
         MapCheck(i, 0, true);
-        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        CallTarget(i, after);
         break;
     case OpKind::Ret:
         Count();
@@ -498,6 +606,14 @@ void Emitter::EmitStubs() {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
         if (s.restoreFlags) RestoreFlags();
+        if (s.kind == UnitExit::Continue && s.depth == 0) {
+            if (!s.nextInEcx) {
+                a_.B(0xB9);   // mov ecx, next
+                a_.D32(s.next);
+                s.nextInEcx = true;
+            }
+            LinkLookup();
+        }
         if (s.saveFault) {
             a_.B({0x89, 0xB7});   // mov [rdi + fault], esi
             a_.D32(static_cast<uint32_t>(offsetof(UnitState, fault)));
@@ -527,12 +643,7 @@ std::vector<uint8_t> Emitter::Emit() {
     for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
     // Prologue: the host's callee-saved registers, then the guest state.
     a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
-    for (int g = 0; g < 8; ++g) {
-        a_.Rex(false, G(g), 0, RDI);
-        a_.B(0x8B);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
-        a_.B(static_cast<uint8_t>(4 * g));
-    }
+    LoadGuest();
     a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
     a_.B({0x31, 0xDB});         // xor ebx, ebx
@@ -542,6 +653,17 @@ std::vector<uint8_t> Emitter::Emit() {
         a_.B({0xFF, 0xB7});     // push qword [rdi + flags]; popfq
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
         a_.B(0x9D);
+    }
+    // Where units that go on in this one come in: the guest state is in place. A unit
+    // with x87 instructions says so in the state record.
+    body_ = a_.Size();
+    for (const Ins& i : ins_) {
+        if (i.form != Form::Interpret && i.op.kind >= OpKind::Fld && i.op.kind <= OpKind::FnstswAx) {
+            a_.B({0xC7, 0x87});   // mov dword [rdi + usedX87], 1
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, usedX87)));
+            a_.D32(1);
+            break;
+        }
     }
     // The entry is the first instruction in address order only by chance: jump to it.
     const size_t toEntry = a_.Jmp32();
@@ -581,12 +703,8 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B(0x9C);   // pushfq; pop qword [rdi + flags]
     a_.B({0x8F, 0x87});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    for (int g = 0; g < 8; ++g) {
-        a_.Rex(false, G(g), 0, RDI);
-        a_.B(0x89);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
-        a_.B(static_cast<uint8_t>(4 * g));
-    }
+    StoreGuest();
+    for (size_t j : toExit_) a_.Bind(j, exit_);
     a_.B({0x48, 0x89, 0x9F});   // mov [rdi + count], rbx
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, count)));
     a_.B({0x89, 0xD0});         // mov eax, edx
@@ -632,7 +750,9 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         switch (i.op.kind) {
         case OpKind::Jcc: i.hasTarget = true; i.target = i.op.imm; break;
         case OpKind::JmpRel: case OpKind::CallRel: i.hasTarget = true; i.target = i.op.imm; i.ends = true; break;
-        case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: case OpKind::CallR: case OpKind::CallM: i.ends = true; break;
+        case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: i.ends = true; break;
+        // A call through a register or memory goes on after it when it reaches a host function.
+        case OpKind::CallR: case OpKind::CallM: i.ends = depth != 0 || b.hostSpan == 0; break;
         default: break;
         }
         seen[addr] = ins.size();
@@ -641,6 +761,56 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         if (i.hasTarget) work.emplace_back(i.target, i.depthIn);
     }
     return ins;
+}
+
+// Whether an instruction writes EBP.
+bool WritesEbp(const Op& op) {
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovRI:
+    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
+    case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
+    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::PopR: case OpKind::SetccR8:
+        return op.reg == EBP;
+    case OpKind::MovR16R:
+        return op.rm == EBP;
+    case OpKind::Leave: case OpKind::Enter:
+    case OpKind::CallR: case OpKind::CallM:   // a host function may leave any register changed
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The frames EBP heads: after the unit's own `enter` of a known size, until EBP is written.
+// Unknown at the unit's entry and wherever paths with different frames meet.
+void Frames(std::vector<Ins>& ins) {
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    for (Ins& i : ins) i.frame = kFrameUnseen;
+    ins[0].frame = kFrameUnknown;
+    auto flow = [&](uint32_t addr, int depth, int64_t frame, bool& changed) {
+        const auto it = at.find(addr);
+        if (it == at.end() || ins[it->second].depthIn != depth) return;
+        int64_t& f = ins[it->second].frame;
+        const int64_t met = f == kFrameUnseen || f == frame ? frame : kFrameUnknown;
+        if (met != f) {
+            f = met;
+            changed = true;
+        }
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Ins& i : ins) {
+            if (i.form == Form::Interpret || i.frame == kFrameUnseen) continue;
+            const int64_t out = i.op.kind == OpKind::Enter ? static_cast<int64_t>(i.op.imm)
+                                : WritesEbp(i.op)           ? kFrameUnknown
+                                                            : i.frame;
+            if (!i.ends) flow(i.addr + i.len, i.depthOut, out, changed);
+            if (i.hasTarget) flow(i.target, i.depthIn, i.frame, changed);
+        }
+    }
 }
 
 // Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
@@ -681,10 +851,15 @@ void Liveness(std::vector<Ins>& ins) {
 }  // namespace
 
 bool Unit::SameCode() const {
-    // Whole words: a unit's stretches are short, and a call of memcmp costs more than most.
+    // Whole words for a short stretch, where a call of memcmp costs more than the compare;
+    // memcmp's wide compares for a long one.
     for (const auto& [addr, bytes] : stretches_) {
         const uint8_t* code = Host(addr);
         const size_t n = bytes.size();
+        if (n >= 64) {
+            if (std::memcmp(code, bytes.data(), n) != 0) return false;
+            continue;
+        }
         uint64_t diff = 0;
         size_t k = 0;
         for (; k + 8 <= n; k += 8) {
@@ -703,10 +878,12 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
     Liveness(ins);
+    Frames(ins);
     Emitter emitter(bounds, ins);
     auto unit = std::make_unique<Unit>();
     unit->code_ = space.Place(emitter.Emit());
     if (!unit->code_) return nullptr;
+    unit->body_ = emitter.Body();
     unit->entry_ = entry;
     unit->readsFlags_ = ins[0].liveIn;
     // The guest bytes, joined into stretches, kept to be compared in later epochs.

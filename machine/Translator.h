@@ -19,6 +19,30 @@
 
 namespace machine {
 
+class Unit;
+struct UnitState;
+
+// Called by a unit that reaches a host-call address (with an empty x87 stack): runs the
+// host function with the guest state the unit wrote into the record, and writes the state
+// back. Answers 0 when the unit goes on at `after` (the x87 stack empty again), else
+// kLeaveUnit plus the UnitExit with which the unit ends, `next` set.
+using UnitHostCall = uint32_t (*)(UnitState*);
+constexpr uint32_t kLeaveUnit = 1;
+
+// A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
+// for another address with an empty x87 stack, it looks the address up here and, when the
+// entry holds it for the current epoch, goes on in that unit without leaving host code.
+// A direct-mapped table of 2^kLinkBits entries, indexed by LinkIndex.
+struct UnitLink {
+    uint32_t guest;
+    uint32_t pad;
+    uint64_t seen;
+    const void* body;   // the unit's code after its prologue
+    Unit* unit;
+};
+constexpr int kLinkBits = 12;
+inline uint32_t LinkIndex(uint32_t guest) { return (guest * 0x9E3779B1u) >> (32 - kLinkBits); }
+
 // What a unit reads and writes: the emitted code addresses its fields by offset.
 struct UnitState {
     uint32_t r[8];             // EAX..EDI
@@ -30,6 +54,14 @@ struct UnitState {
     uint16_t status;           // the x87 status word after the last compare
     uint16_t pad;
     const uint8_t* map;        // the code map, biased so that [map + (a >> 4)] is a's byte
+    UnitHostCall hostCall;
+    void* owner;               // the machine, for hostCall
+    Unit* unit;                // the unit that runs
+    uint32_t after;            // where a host call returns to
+    uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
+    uint32_t usedX87;          // set by a unit with x87 instructions
+    UnitLink* links;           // the machine's table of units by entry address
+    const uint64_t* epoch;     // the machine's code epoch
     long double spill[8];
 };
 
@@ -40,6 +72,7 @@ enum class UnitExit : uint32_t {
     Outside,     // the instruction at `next` reached memory outside the arena at `fault`
     Overrun,     // the stack reached its limit
     WroteCode,   // a store reached a stretch of the code map; the guest goes on at `next`
+    Stopped,     // a host function called from the unit ended the call of block code
 };
 
 // The arena and stack the translated code checks against.
@@ -58,6 +91,9 @@ public:
     // Whether the guest bytes the unit was made from are still there.
     bool SameCode() const;
     uint32_t Entry() const { return entry_; }
+    // Where a unit that goes on in this one jumps: past the prologue, the guest state in
+    // host registers.
+    const void* Body() const { return static_cast<const uint8_t*>(code_) + body_; }
     // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
     bool ReadsFlags() const { return readsFlags_; }
     size_t Instructions() const { return instructions_; }
@@ -68,6 +104,7 @@ public:
 private:
     friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
     const void* code_ = nullptr;   // in the machine's code space
+    size_t body_ = 0;
     uint32_t entry_ = 0;
     bool readsFlags_ = true;
     size_t instructions_ = 0;

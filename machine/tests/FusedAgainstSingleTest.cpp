@@ -178,7 +178,10 @@ protected:
         const size_t unitsBefore = m.TranslatedCount();
         const Outcome translated = RunOnce(code, program, data, message);
         const Outcome reused = RunOnce(code, program, data, message);   // the units run again
-        EXPECT_GT(m.TranslatedCount(), unitsBefore);
+        // Code that runs to its end was translated (the entry stub alone runs as one op).
+        if (translated.ok) {
+            EXPECT_GT(m.TranslatedCount(), unitsBefore);
+        }
         m.SetTranslating(false);
         m.SetFusing(true);
         const Outcome fused = RunOnce(code, program, data, message);
@@ -560,6 +563,173 @@ TEST_F(FusedAgainstSingle, ReusedCodeMemoryRunsTheNewCode) {
     EXPECT_EQ(m.Eax(), 33u);
     arena::Free(q);
     m.SetTranslating(translating);
+}
+
+}  // namespace
+
+namespace {
+
+// call +0; pop ebx; add ebx, (label - the pop): EBX = the address of `label` in the program.
+void AddressOf(Code& c, int label, std::vector<std::pair<size_t, int>>& fixups) {
+    c.Bytes({0xE8, 0, 0, 0, 0, 0x5B, 0x81, 0xC3}).D32(0);
+    fixups.emplace_back(c.Done().size() - 4, label);
+}
+std::vector<uint8_t> Resolved(const Code& c, const std::vector<std::pair<size_t, int>>& fixups,
+                              const std::map<int, size_t>& labels) {
+    std::vector<uint8_t> program = c.Done();
+    for (const auto& [at, label] : fixups) {
+        const uint32_t offset = static_cast<uint32_t>(labels.at(label) - (at - 3));   // from the pop
+        std::memcpy(&program[at], &offset, 4);
+    }
+    return program;
+}
+
+// A function called through memory again and again (units going on in one another, its
+// return looked up), rewritten by a store of the caller halfway: the calls after the
+// store run the new function.
+TEST_F(FusedAgainstSingle, LinkedUnitsSeeAStoreIntoTheirTarget) {
+    // ebx = fn; [edi + 0x58] = fn; ecx = 6
+    // L0: call [edi + 0x58]; [edi + 8] += eax; cmp ecx, 3; jne L1; mov dword [ebx + 1], 100
+    // L1: sub ecx, 1; jne L0; mov eax, [edi + 8]; ret
+    // fn: mov eax, 7; ret
+    Code c;
+    std::vector<std::pair<size_t, int>> fixups;
+    c.LoadArg();
+    AddressOf(c, 2, fixups);
+    c.MovMR(EDI, 0x58, EBX).MovRI(ECX, 6);
+    c.Label(0).CallM(EDI, 0x58).MovRM(EDX, EDI, 8).Bytes({0x03, 0xD0}).MovMR(EDI, 8, EDX);
+    c.ArithRI8(7, ECX, 3).Jcc(NE, 1).MovMI(EBX, 1, 100);
+    c.Label(1).ArithRI8(5, ECX, 1).Jcc(NE, 0).MovRM(EAX, EDI, 8).Bytes({0xC3});
+    const size_t fn = c.Done().size();
+    c.MovRI(EAX, 7).Bytes({0xC3});
+    const Outcome o = ExpectSame(Resolved(c, fixups, {{2, fn}}), Data());
+    ASSERT_TRUE(o.ok) << o.text;
+    EXPECT_EQ(o.eax, 4u * 7 + 2 * 100);
+}
+
+// Code reached by `ret` and left by an indirect jump, freed by a host function and its
+// memory given to other code between two passes of the same run: the second pass runs
+// the new code.
+uint8_t* gSwap = nullptr;
+constexpr size_t kSwapBytes = 16;
+void SwapCode() {
+    // mov eax, v; jmp [edi + 0x60], v = 10, 20, 30, ... by the count at [data + 0x64]
+    const uint32_t n = gData[0x64]++;
+    uint8_t code[kSwapBytes] = {0xB8, 0, 0, 0, 0, 0xFF, 0xA7, 0x60, 0, 0, 0, 0xCC};
+    const uint32_t v = 10 * (n + 1);
+    std::memcpy(code + 1, &v, 4);
+    if (gSwap) arena::Free(gSwap);
+    uint8_t* fresh = static_cast<uint8_t*>(arena::Allocate(kSwapBytes, true));
+    if (gSwap) {
+        EXPECT_EQ(fresh, gSwap);   // the same memory, other code
+    }
+    gSwap = fresh;
+    std::memcpy(gSwap, code, kSwapBytes);
+    const uint32_t at = arena::AddressOf(gSwap);
+    std::memcpy(gData + 0x58, &at, 4);
+}
+
+TEST_F(FusedAgainstSingle, ReturnsAndJumpsIntoReusedCodeMemory) {
+    const uint32_t swap = machine::RegisterHostCall(machine::Native<&SwapCode>, "SwapCode");
+    // [edi + 0x60] = cont; call [edi + 0x5C] (installs the code); esi = 3
+    // L0: push [edi + 0x58]; ret (to the code, which jumps back to cont)
+    // cont: [edi + 8] += eax; call [edi + 0x5C]; sub esi, 1; jne L0; mov eax, [edi + 8]; ret
+    Code c;
+    std::vector<std::pair<size_t, int>> fixups;
+    c.LoadArg();
+    AddressOf(c, 1, fixups);
+    c.MovMR(EDI, 0x60, EBX).CallM(EDI, 0x5C).MovRI(ESI, 3);
+    c.Label(0).PushM(EDI, 0x58).Bytes({0xC3});
+    const size_t cont = c.Done().size();
+    c.MovRM(EDX, EDI, 8).Bytes({0x03, 0xD0}).MovMR(EDI, 8, EDX).CallM(EDI, 0x5C);
+    c.ArithRI8(5, ESI, 1).Jcc(NE, 0).MovRM(EAX, EDI, 8).Bytes({0xC3});
+    auto data = Data();
+    Put(data, 0x5C, swap);
+    const Outcome o = ExpectSame(Resolved(c, fixups, {{1, cont}}), data);
+    ASSERT_TRUE(o.ok) << o.text;
+    EXPECT_EQ(o.eax, 10u + 20 + 30);
+    arena::Free(gSwap);
+    gSwap = nullptr;
+}
+
+// A host function called from translated code that rewrites the code after its own call
+// (the immediate of the `mov eax, imm32` it returns to): the caller goes on with the new code.
+void PatchCaller(Machine& m) {
+    const uint32_t back = m.Read32(m.R(ESP));
+    const uint32_t v = 99;
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(back + 1)), &v, 4);
+}
+
+TEST_F(FusedAgainstSingle, HostFunctionRewritesTheCodeAfterItsCall) {
+    const uint32_t patch = machine::RegisterHostCall(&PatchCaller, "PatchCaller");
+    // call [edi + 0x58]; mov eax, 5; add eax, 1; ret
+    Code c;
+    c.LoadArg().CallM(EDI, 0x58).MovRI(EAX, 5).ArithRI8(0, EAX, 1).Bytes({0xC3});
+    auto data = Data();
+    Put(data, 0x58, patch);
+    const Outcome o = ExpectSame(c.Done(), data);
+    ASSERT_TRUE(o.ok) << o.text;
+    EXPECT_EQ(o.eax, 100u);
+}
+
+// Accesses inside the frame of an `enter`, and through EBP once it no longer heads that
+// frame: the second reaches whatever EBP was set to, inside the arena or outside it.
+TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
+    // enter 16; mov [ebp - 4], edi; mov edx, [ebp - 16]; mov esi, ebp; mov ebp, [edi];
+    // mov eax, [ebp - 4]; mov ebp, esi; leave; ret
+    Code c;
+    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00}).MovMR(EBP, -4, EDI).MovRM(EDX, EBP, -16).Bytes({0x8B, 0xF5});
+    c.MovRM(EBP, EDI, 0).MovRM(EAX, EBP, -4).Bytes({0x8B, 0xEE, 0xC9, 0xC3});
+    const uint32_t inside = arena::AddressOf(gData) + 64;
+    for (const uint32_t at : {inside, 0x1000u}) {
+        SCOPED_TRACE(testing::Message() << "EBP " << at);
+        auto data = Data();
+        Put(data, 0, at);
+        Put(data, 60, 0x1234u);
+        const Outcome o = ExpectSame(c.Done(), data);
+        EXPECT_EQ(o.ok, at == inside);
+        if (o.ok) {
+            EXPECT_EQ(o.eax, 0x1234u);
+        }
+    }
+}
+
+// A failure raised by a host function that translated code called passes through the
+// machine to the caller of block code; the machine runs the next call as usual.
+struct TestFailure {};
+void Fail() { throw TestFailure{}; }
+
+TEST_F(FusedAgainstSingle, AFailureInAHostFunctionLeavesTranslatedCode) {
+    const uint32_t fail = machine::RegisterHostCall(machine::Native<&Fail>, "Fail");
+    // mov eax, [edi]; cmp eax, 0; je L0; call [edi + 0x58]; L0: mov eax, 7; ret
+    Code c;
+    c.LoadArg().MovRM(EAX, EDI, 0).ArithRI8(7, EAX, 0).Jcc(E, 0).CallM(EDI, 0x58).Label(0).MovRI(EAX, 7).Bytes({0xC3});
+    const std::vector<uint8_t> program = c.Done();
+    void* p = arena::Allocate(program.size(), true);
+    std::memcpy(p, program.data(), program.size());
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    const uint32_t esp = m.R(ESP);
+    auto data = Data();
+    Put(data, 0x58, fail);
+    for (const uint32_t fails : {1u, 0u, 1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "fails " << fails);
+        Put(data, 0, fails);
+        std::memcpy(gData, data.data(), kDataBytes);
+        const uint32_t args[] = {arena::AddressOf(gData)};
+        if (fails) {
+            EXPECT_THROW(m.Call(arena::AddressOf(p), args), TestFailure);
+        } else {
+            EXPECT_TRUE(m.Call(arena::AddressOf(p), args));
+            EXPECT_EQ(m.Eax(), 7u);
+        }
+        EXPECT_EQ(m.Depth(), 0);
+        EXPECT_EQ(m.R(ESP), esp);
+    }
+    EXPECT_GT(m.TranslatedCount(), 0u);
+    m.SetTranslating(translating);
+    arena::Free(p);
 }
 
 }  // namespace
