@@ -20,26 +20,9 @@ constexpr size_t kAlign = 64;
 }  // namespace
 
 bool HostCodeSpace::NewChunk(size_t size) {
-    // Two views of one memory file: written through one, run through the other.
-    const int fd = memfd_create("korvan-host-code", MFD_CLOEXEC);
-    if (fd >= 0) {
-        void* exec = MAP_FAILED;
-        void* write = MAP_FAILED;
-        if (ftruncate(fd, static_cast<off_t>(size)) == 0) {
-            exec = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_SHARED, fd, 0);
-            write = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        }
-        close(fd);
-        if (exec != MAP_FAILED && write != MAP_FAILED) {
-            chunks_.push_back({static_cast<uint8_t*>(exec), static_cast<uint8_t*>(write), size, 0});
-            return true;
-        }
-        if (exec != MAP_FAILED) munmap(exec, size);
-        if (write != MAP_FAILED) munmap(write, size);
-    }
     void* p = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
-    chunks_.push_back({static_cast<uint8_t*>(p), nullptr, size, 0});
+    chunks_.push_back({static_cast<uint8_t*>(p), size, 0});
     return true;
 }
 
@@ -51,24 +34,17 @@ const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
     }
     Chunk& c = chunks_.back();
     uint8_t* at = c.base + c.used;
-    if (c.write) {
-        std::memcpy(c.write + c.used, bytes.data(), bytes.size());
-    } else {
-        uint8_t* from = c.base + (c.used / page) * page;
-        const size_t span = (c.used + need + page - 1) / page * page - (c.used / page) * page;
-        if (mprotect(from, span, PROT_READ | PROT_WRITE) != 0) return nullptr;
-        std::memcpy(at, bytes.data(), bytes.size());
-        if (mprotect(from, span, PROT_READ | PROT_EXEC) != 0) return nullptr;
-    }
+    uint8_t* from = c.base + (c.used / page) * page;
+    const size_t span = (c.used + need + page - 1) / page * page - (c.used / page) * page;
+    if (mprotect(from, span, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    std::memcpy(at, bytes.data(), bytes.size());
+    if (mprotect(from, span, PROT_READ | PROT_EXEC) != 0) return nullptr;
     c.used += need;
     used_ += need;
     return at;
 }
 
-void HostCodeSpace::Unmap(const Chunk& c) {
-    munmap(c.base, c.size);
-    if (c.write) munmap(c.write, c.size);
-}
+void HostCodeSpace::Unmap(const Chunk& c) { munmap(c.base, c.size); }
 
 void HostCodeSpace::Clear() {
     // The first chunk stays mapped for the code to come: mapping it afresh would cost

@@ -51,12 +51,9 @@ private:
     std::vector<uint8_t> b_;
 };
 
-// Executable copies of finished host code, packed into shared chunks of pages. Each chunk
-// is one set of pages seen through two views: one readable and executable, where the code
-// runs, and one readable and writable, where copies are written. No view is ever writable
-// and executable at once, and placing a copy makes no system call. Where the system gives
-// no such pages, a chunk has the executable view alone, made writable (and not executable)
-// while a copy is written.
+// Executable copies of finished host code, packed into shared chunks of pages. A page is
+// writable or executable, never both, through any address: placing a copy makes its pages
+// writable (and not executable) while it is written, then executable again.
 class HostCodeSpace {
 public:
     HostCodeSpace() = default;
@@ -68,13 +65,10 @@ public:
     // Gives every copy back.
     void Clear();
     size_t Used() const { return used_; }
-    // Whether copies are written through a second view (no page protection changes).
-    bool TwoViews() const { return !chunks_.empty() && chunks_.back().write != nullptr; }
 
 private:
     struct Chunk {
-        uint8_t* base;    // the executable view
-        uint8_t* write;   // the writable view of the same pages, or null
+        uint8_t* base;
         size_t size;
         size_t used;
     };
