@@ -24,6 +24,7 @@
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
+#include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/UrgentChores.h"
@@ -142,13 +143,25 @@ protected:
         app_->AssignIdleChore(answerer_);
         model_ = folder_.Path() + "/Tank.mok";
         std::filesystem::copy_file(kTank, model_);
+        // The library commands change the library they act on (protect, run-time copy,
+        // compiles) and the save dialogs answer with their default names: both act on
+        // copies in the test's own folder.
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", folder_.Path() + "/Sample.lik");
+        ASSERT_NE(sample::OpenSampleLibrary(folder_.Path() + "/Sample.lik"), nullptr);
+        savedFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.Path());
     }
     void TearDown() override {
         ResetRunFlags();
+        // Closed before the exit, which leaves open windows to the process's end.
+        CloseEverything();
+        app_->CancelIdleChore(answerer_);
+        answerer_->Dispose();
         app_->Exit();
         gActiveModelDoc = nullptr;
         gActiveModelWorkSht = nullptr;
         SetDesktopOpener(savedOpener_);
+        if (!savedFolder_.empty()) std::filesystem::current_path(savedFolder_);
     }
 
     static void ResetRunFlags() {
@@ -273,7 +286,9 @@ protected:
             dog.Doing(state + ": entering");
             if (!enter()) {
                 CloseEverything();
-                ASSERT_TRUE(enter()) << state << " cannot be entered again after menu " << id << " item " << item;
+                ASSERT_TRUE(enter()) << state << " cannot be entered again after menu " << id << " item " << item
+                                     << (escaped_.empty() ? std::string() : "; " + escaped_.back()) << "; in front: "
+                                     << (FrontBoss() != nullptr ? FrontBoss()->KorvanGetClassInfo()->name : "nothing");
             }
             gBartender->UpdateAllMenus();
             MenuHandle menu = gBartender->FindMacMenu(id);
@@ -303,6 +318,7 @@ protected:
     std::unique_ptr<Program> program_;
     CKorvan2App* app_ = nullptr;
     std::string savedOpener_;
+    std::filesystem::path savedFolder_;
     ModalAnswerer* answerer_ = nullptr;
     std::string model_;
     std::vector<std::string> escaped_;
