@@ -9,6 +9,7 @@
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/DisplayBackend.h"
 #include "model/libraries/CLibsHandler.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
@@ -142,7 +143,10 @@ void CKorvan2App::KillAboutBox(int16_t seconds) {
     if (seconds == 0) {
         InitCursor();
         gAboutShownTicks = TickCount();
+        // Without a live display no click can come: the box closes once the scripted
+        // events are played, as a dialog does.
         while (!WaitNextEvent(mDownMask, &event, kTicksPerSecond, nullptr)) {
+            if (!host::Display().Live()) break;
         }
     } else if (seconds > 0) {
         const uint32_t until = gAboutShownTicks + static_cast<uint32_t>(seconds) * kTicksPerSecond;

@@ -11,6 +11,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/text/RightClickPopup.h"
+#include "host/display/DisplayBackend.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
@@ -348,7 +349,10 @@ LongPt CWorkShtPane::PlaceZoomRect(int16_t fresh, int16_t old) {
         FrameRect(&shown);
         SetPenState(&saved);
     }
+    // Without a live display no press can come once the scripted events are played: the
+    // rectangle is taken where it is drawn.
     while (!Button()) {
+        if (!host::Display().Live()) break;
     }
     // The drag starts where the button went down, even when the mouse has moved on.
     Point mouse;

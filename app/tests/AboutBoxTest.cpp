@@ -109,6 +109,13 @@ TEST_F(AboutBox, TheAboutCommandWaitsForAClick) {
     EXPECT_FALSE(GetNextEvent(mDownMask, &e)) << "and was taken from the queue";
 }
 
+// Headless, no click can come once the script is played: the box goes down instead of
+// holding the program.
+TEST_F(AboutBox, WithoutADisplayTheAboutCommandEndsWithTheScript) {
+    app_->DoCommand(kCmdAbout);
+    EXPECT_EQ(gAboutWindow, nullptr);
+}
+
 TEST_F(AboutBox, NoBoxForAProgramStartedToServeAnother) {
     gOLELaunch = true;
     app_->ShowAboutBox();
