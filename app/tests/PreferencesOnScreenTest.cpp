@@ -118,7 +118,10 @@ void Shoot(CPreferences* d, int tab) {
             shot.signature = shot.signature * 1099511628211ull + c;
             shot.ink += ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60);
         }
-    for (const Rect& r : WatchedRects(d)) {
+    // Taken on the Fonts tab: a tab's hidden items are moved aside.
+    static std::vector<Rect> watched;
+    if (tab == 2) watched = WatchedRects(d);
+    for (const Rect& r : watched) {
         shot.watched.emplace_back();
         for (int v = parts.content.top + r.top; v < parts.content.top + r.bottom; ++v)
             for (int h = parts.content.left + r.left; h < parts.content.left + r.right; ++h)
