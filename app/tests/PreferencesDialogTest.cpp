@@ -19,8 +19,10 @@
 #include "app/CPrefPop.h"
 #include "app/CPreferences.h"
 #include "app/Program.h"
+#include "dialogs/tabs/CTabGrid.h"
 #include "examples/SampleProgram.h"
 #include "framework/controls/CControl.h"
+#include "framework/dialogs/CDLOGTabs.h"
 #include "framework/dialogs/CDialog.h"
 #include "framework/menus/CBartender.h"
 #include "framework/menus/CPopupMenu.h"
@@ -39,7 +41,9 @@
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/text/PascalStrings.h"
+#include "toolbox/windows/WindowFrames.h"
 
 namespace {
 
@@ -468,3 +472,88 @@ TEST_F(PreferencesDialog, TurningGroupedLibraryMenusOverRebuildsTheOpenLibraries
 }
 
 }  // namespace
+
+// Going from the Fonts tab to the Libraries tab by clicks on the strip leaves nothing of
+// the Fonts tab on the screen: where the font popups' titles stood, and over the strip,
+// the dialog shows what it shows when it is drawn on the Libraries tab straight away.
+class PreferencesTabPixels : public PreferencesDialog {
+protected:
+    static constexpr int kFonts = 2, kLibraries = 3;
+    // Where a tab's name stands on the strip, from the dialog's content corner.
+    static constexpr int16_t kTabNameH[4] = {0, 42, 114, 185};
+    static constexpr int16_t kTabNameV = 10;
+
+    static Rect ContentOf(CPreferences* d) {
+        return windows::PartsOf(reinterpret_cast<WindowPeek>(d->window->GetMacPort())).content;
+    }
+    static void ClickTab(CPreferences* d, int tab) {
+        const Rect content = ContentOf(d);
+        host::Headless().PostClick(static_cast<int16_t>(content.left + kTabNameH[tab]),
+                                   static_cast<int16_t>(content.top + kTabNameV));
+    }
+    // The strip and the two popups' titles, in the window's coordinates.
+    static std::vector<Rect> Watched(CPreferences* d) {
+        std::vector<Rect> out;
+        Rect r;
+        auto* strip = static_cast<CPane*>(d->tabsWindow->tabGrid);
+        strip->FrameToWindR(&strip->frame, &r);
+        out.push_back(r);
+        for (CPrefPop* pop : {d->scriptPopup, d->textPopup}) {
+            pop->FrameToWindR(&pop->frame, &r);
+            r.right = static_cast<int16_t>(r.left + pop->titleWidth);
+            out.push_back(r);
+        }
+        return out;
+    }
+    static std::vector<uint32_t> Pixels(CPreferences* d, const std::vector<Rect>& rects) {
+        const Rect content = ContentOf(d);
+        std::vector<uint32_t> out;
+        const uint32_t* px = ScreenPixels();
+        for (const Rect& r : rects)
+            for (int v = r.top; v < r.bottom; ++v)
+                for (int h = r.left; h < r.right; ++h) out.push_back(px[(content.top + v) * ScreenWidth() + content.left + h] & 0xFFFFFF);
+        return out;
+    }
+    // Turns of the modal loop with nothing scripted, for the clicks and updates to be done.
+    static void Idle(std::vector<std::function<void(CPreferences*)>>& steps, int turns) {
+        for (int i = 0; i < turns; ++i) steps.push_back([](CPreferences*) {});
+    }
+};
+
+TEST_F(PreferencesTabPixels, FontsThenLibrariesShowsTheLibrariesTabAsDrawnAfresh) {
+    std::vector<Rect> watched;
+    std::vector<uint32_t> onFonts, afterSwitch, fresh;
+    int16_t selection = 0;
+    std::vector<std::function<void(CPreferences*)>> steps;
+    Idle(steps, 3);
+    steps.push_back([](CPreferences* d) { ClickTab(d, kFonts); });
+    Idle(steps, 4);
+    steps.push_back([&](CPreferences* d) {
+        EXPECT_EQ(static_cast<CTabGrid*>(d->tabsWindow->tabGrid)->selection, kFonts);
+        watched = Watched(d);
+        onFonts = Pixels(d, watched);
+        ClickTab(d, kLibraries);
+    });
+    Idle(steps, 4);
+    steps.push_back([&](CPreferences* d) {
+        selection = static_cast<CTabGrid*>(d->tabsWindow->tabGrid)->selection;
+        afterSwitch = Pixels(d, watched);
+        d->DoCommand(cmdCancel);
+    });
+    RunCommand(steps);
+
+    steps.clear();
+    Idle(steps, 1);
+    steps.push_back([](CPreferences* d) { d->ChangeTabSelection(kLibraries); });
+    Idle(steps, 4);
+    steps.push_back([&](CPreferences* d) {
+        fresh = Pixels(d, watched);
+        d->DoCommand(cmdCancel);
+    });
+    RunCommand(steps);
+
+    EXPECT_EQ(selection, kLibraries) << "the click on the strip chose Libraries";
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_NE(onFonts, fresh) << "the Fonts tab looks otherwise there";
+    EXPECT_EQ(afterSwitch, fresh) << "nothing of the Fonts tab is left on the strip or where the popups stood";
+}

@@ -8,11 +8,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
+#include "app/CPrefPop.h"
 #include "app/CPreferences.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
@@ -66,6 +68,7 @@ struct TabShot {
     bool written = false;
     int ink = 0;             // dark pixels in the dialog's window
     uint64_t signature = 0;  // of the dialog's pixels
+    std::vector<std::vector<uint32_t>> watched;   // over the strip and where the font popups' titles stand
 };
 
 // What the chore saw.
@@ -76,6 +79,21 @@ bool sDialogSeen = false;
 Rect sDialogFrame{};
 TabShot sTabs[kTabs];
 bool sCancelled = false;
+
+// The strip and the font popups' titles, in the dialog window's coordinates.
+std::vector<Rect> WatchedRects(CPreferences* d) {
+    std::vector<Rect> out;
+    Rect r;
+    auto* strip = static_cast<CPane*>(d->tabsWindow->tabGrid);
+    strip->FrameToWindR(&strip->frame, &r);
+    out.push_back(r);
+    for (CPrefPop* pop : {d->scriptPopup, d->textPopup}) {
+        pop->FrameToWindR(&pop->frame, &r);
+        r.right = static_cast<int16_t>(r.left + pop->titleWidth);
+        out.push_back(r);
+    }
+    return out;
+}
 
 CPreferences* FrontPreferences() {
     CWindow* top = gDesktop->GetTopTCLWindow();
@@ -100,6 +118,15 @@ void Shoot(CPreferences* d, int tab) {
             shot.signature = shot.signature * 1099511628211ull + c;
             shot.ink += ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60);
         }
+    // Taken on the Fonts tab: a tab's hidden items are moved aside.
+    static std::vector<Rect> watched;
+    if (tab == 2) watched = WatchedRects(d);
+    for (const Rect& r : watched) {
+        shot.watched.emplace_back();
+        for (int v = parts.content.top + r.top; v < parts.content.top + r.bottom; ++v)
+            for (int h = parts.content.left + r.left; h < parts.content.left + r.right; ++h)
+                if (v >= 0 && h >= 0 && v < ScreenHeight() && h < w) shot.watched.back().push_back(px[v * w + h] & 0xFFFFFF);
+    }
 }
 
 class ScriptChore : public CChore {
@@ -140,9 +167,10 @@ private:
     void OpenTheTank() {
         gLastVRefNum = kHostVRefNum;
         if (DirIDForPath(kModels, &gLastDirID) != noErr) return;
-        // The folder lists "Tank Report.txt", "Tank.mok" and "TankRuns.mok".
-        PushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
-        PushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
+        // The folder lists "Tank.mok" and "TankRuns.mok", after "Tank Report.txt" once a
+        // run of the tank has written it: one row down for each entry up to the tank.
+        const int rows = std::filesystem::exists(kModels + "/Tank Report.txt") ? 2 : 1;
+        for (int i = 0; i < rows; ++i) PushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
         PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
         gGopher->DoCommand(cmdOpen);
         if (gActiveModelDoc != nullptr) sOpenedPath = gActiveModelDoc->path;
@@ -219,6 +247,12 @@ TEST(PreferencesOnScreen, FileOpenOfTheTankRunItAndThePreferencesOnEachTab) {
         different.insert(shot.signature);
     }
     EXPECT_EQ(different.size(), static_cast<size_t>(kTabs)) << "each tab shows other items";
+    // Nothing of the Fonts tab stays behind on the Libraries tab: the strip shows another
+    // selection, and where the popups' titles stood the Libraries tab drew.
+    ASSERT_EQ(sTabs[1].watched.size(), 3u);
+    ASSERT_EQ(sTabs[2].watched.size(), 3u);
+    const char* const what[] = {"the strip", "the first popup's title", "the second popup's title"};
+    for (int i = 0; i < 3; ++i) EXPECT_NE(sTabs[2].watched[i], sTabs[1].watched[i]) << what[i] << " still shows the Fonts tab";
     EXPECT_GT(sDialogFrame.right - sDialogFrame.left, 400);
 }
 

@@ -103,11 +103,16 @@ void CPopupPane::Activate() {
     Refresh();
 }
 
-// The dimmed look shows at once, without waiting for an update.
+// The dimmed look shows at once, without waiting for an update; a popup out of sight
+// (on a tab not shown) has nothing to show. DrawAll leaves the port prepared for the
+// pane, so the place drawn is validated in the pane's own coordinates.
 void CPopupPane::Deactivate() {
     CPane::Deactivate();
-    Rect r;
-    FrameToWindR(&frame, &r);
-    DrawAll(&r);
-    ValidRect(&r);
+    if (!ReallyVisible()) return;
+    Rect inWindow;
+    FrameToWindR(&frame, &inWindow);
+    DrawAll(&inWindow);
+    Rect drawn;
+    FrameToQDR(&frame, &drawn);
+    ValidRect(&drawn);
 }

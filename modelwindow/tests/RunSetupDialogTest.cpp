@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
@@ -26,6 +27,7 @@
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -232,6 +234,82 @@ TEST_F(RunSetupDialog, AClickOnATabShowsThatTabsItems) {
     dialog->DoCommand(kRunSetupClosedCancel);
     int32_t result = 0;
     dialog->Finish(dialog->dismissCommand, &result);
+}
+
+// Going from one tab to the next by clicks on the strip leaves nothing of the tab left
+// behind: over the strip and where the left tab's unit popup had its title, the dialog
+// shows what it shows when it is drawn on the new tab straight away.
+TEST_F(RunSetupDialog, ATabReachedByClicksLooksAsWhenDrawnAfresh) {
+    auto pump = [this] {
+        for (int turn = 0; turn < 6; ++turn) app_->Process1Event();
+    };
+    auto clickTab = [](CRunSetupDialog* d, int16_t tab) {
+        auto* strip = static_cast<CTabGrid*>(d->tabsWindow->tabGrid);
+        const Rect& r = strip->tabRects[tab];
+        LongPt middle{(r.top + r.top + kTabRowHeight) / 2, (r.left + r.right) / 2};
+        Point p{};
+        strip->FrameToWind(&middle, &p);
+        MacSetPort(d->tabsWindow->GetMacPort());
+        SetOrigin(0, 0);
+        LocalToGlobal(&p);
+        CView::ForceNextPrepare();
+        host::Headless().PostClick(p.h, p.v);
+    };
+    auto pixels = [](CRunSetupDialog* d, const std::vector<Rect>& rects) {
+        MacSetPort(d->tabsWindow->GetMacPort());
+        SetOrigin(0, 0);
+        std::vector<uint32_t> out;
+        for (const Rect& r : rects)
+            for (int16_t v = r.top; v < r.bottom; ++v)
+                for (int16_t h = r.left; h < r.right; ++h) {
+                    Point g{v, h};
+                    LocalToGlobal(&g);
+                    out.push_back(ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF);
+                }
+        CView::ForceNextPrepare();
+        return out;
+    };
+
+    CRunSetupDialog* dialog = Open(false);
+    auto* strip = static_cast<CTabGrid*>(dialog->tabsWindow->tabGrid);
+    ASSERT_GE(strip->GetNumTabs(), 3);
+    dialog->tabsWindow->Select();
+    pump();
+    clickTab(dialog, 2);
+    pump();
+    ASSERT_EQ(strip->GetSelection(), 2);
+    // The strip and the titles of the popups shown on tab 2, taken while they show.
+    std::vector<Rect> watched;
+    Rect r;
+    strip->FrameToWindR(&strip->frame, &r);
+    watched.push_back(r);
+    for (CKorvanStdPopup* popup : dialog->unitPopups) {
+        if (popup->tabNumber != 2) continue;
+        popup->FrameToWindR(&popup->frame, &r);
+        r.right = static_cast<int16_t>(r.left + popup->titleWidth);
+        watched.push_back(r);
+    }
+    ASSERT_GE(watched.size(), 2u) << "tab 2 has a unit popup";
+    const std::vector<uint32_t> onTab2 = pixels(dialog, watched);
+    clickTab(dialog, 3);
+    pump();
+    EXPECT_EQ(strip->GetSelection(), 3);
+    const std::vector<uint32_t> afterClicks = pixels(dialog, watched);
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+    pump();
+
+    CRunSetupDialog* fresh = Open(false);
+    fresh->tabsWindow->Select();
+    fresh->ChangeTabSelection(3);
+    pump();
+    const std::vector<uint32_t> drawnAfresh = pixels(fresh, watched);
+    fresh->DoCommand(kRunSetupClosedCancel);
+    fresh->Finish(fresh->dismissCommand, &result);
+
+    EXPECT_NE(onTab2, drawnAfresh) << "tab 2 looks otherwise";
+    EXPECT_EQ(afterClicks, drawnAfresh) << "nothing of tab 2 is left on the strip or where its popup stood";
 }
 
 }  // namespace

@@ -11,9 +11,16 @@ using namespace windows;
 
 namespace {
 
-// The visible regions that BeginUpdate narrowed, for EndUpdate to restore.
-std::map<WindowPeek, RgnHandle>& SavedVis() {
-    static std::map<WindowPeek, RgnHandle> m;
+// The visible region that BeginUpdate narrowed, for EndUpdate to restore, with the port's
+// origin it was taken at: the drawing in between moves the origin (each pane draws in its
+// own coordinates), and the region must come back in the coordinates the port has then.
+struct SavedVisible {
+    RgnHandle rgn = nullptr;
+    Point origin{};
+};
+
+std::map<WindowPeek, SavedVisible>& SavedVis() {
+    static std::map<WindowPeek, SavedVisible> m;
     return m;
 }
 
@@ -112,9 +119,10 @@ void ValidRgn(RgnHandle goodRgn) { ChangeUpdate(goodRgn, false); }
 void BeginUpdate(WindowPtr theWindow) {
     if (!IsWindow(theWindow)) return;
     WindowPeek w = Peek(theWindow);
-    RgnHandle& saved = SavedVis()[w];
-    if (saved == nullptr) saved = NewRgn();
-    CopyRgn(w->port.visRgn, saved);
+    SavedVisible& saved = SavedVis()[w];
+    if (saved.rgn == nullptr) saved.rgn = NewRgn();
+    CopyRgn(w->port.visRgn, saved.rgn);
+    saved.origin = Point{w->port.portRect.top, w->port.portRect.left};
     RgnHandle local = NewRgn();
     CopyRgn(w->updateRgn, local);
     OffsetRgn(local, w->port.portBits.bounds.left, w->port.portBits.bounds.top);
@@ -126,8 +134,13 @@ void BeginUpdate(WindowPtr theWindow) {
 void EndUpdate(WindowPtr theWindow) {
     auto it = SavedVis().find(Peek(theWindow));
     if (it == SavedVis().end()) return;
-    if (IsWindow(theWindow)) CopyRgn(it->second, Peek(theWindow)->port.visRgn);
-    DisposeRgn(it->second);
+    if (IsWindow(theWindow)) {
+        GrafPort& port = Peek(theWindow)->port;
+        CopyRgn(it->second.rgn, port.visRgn);
+        OffsetRgn(port.visRgn, static_cast<int16_t>(port.portRect.left - it->second.origin.h),
+                  static_cast<int16_t>(port.portRect.top - it->second.origin.v));
+    }
+    DisposeRgn(it->second.rgn);
     SavedVis().erase(it);
 }
 

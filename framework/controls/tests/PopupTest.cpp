@@ -325,9 +325,38 @@ TEST_F(Popups, DeactivatingGreysTheBoxAtOnce) {
     Pattern p;
     pop->popupBox->GetBorder()->GetPattern(&p);
     EXPECT_EQ(0, std::memcmp(&p, &gCarbonBlack, sizeof p));
+    // The window's pending update loses the popup's own place only, wherever the popup's
+    // coordinates put the port's origin.
+    WindowPeek w = reinterpret_cast<WindowPeek>(window);
+    auto pending = [w](Point local) {
+        Point g = local;
+        g.h = static_cast<int16_t>(g.h - w->port.portBits.bounds.left + w->port.portRect.left);
+        g.v = static_cast<int16_t>(g.v - w->port.portBits.bounds.top + w->port.portRect.top);
+        return PtInRgn(g, w->updateRgn) != 0;
+    };
+    Rect place;
+    pop->FrameToWindR(&pop->frame, &place);
+    const Point inside{static_cast<int16_t>(place.top + 2), static_cast<int16_t>(place.left + 2)};
+    const Point besideIt{static_cast<int16_t>(place.bottom + 20), static_cast<int16_t>(place.left + 2)};
+    auto invalidateAll = [this] {
+        MacSetPort(window);
+        SetOrigin(0, 0);
+        CView::ForceNextPrepare();
+        InvalRect(&window->portRect);
+    };
+    invalidateAll();
     pop->Deactivate();
     pop->popupBox->GetBorder()->GetPattern(&p);
     EXPECT_EQ(0, std::memcmp(&p, &gCarbonGray, sizeof p));
+    EXPECT_FALSE(pending(inside)) << "drawn at once";
+    EXPECT_TRUE(pending(besideIt)) << "the rest of the window still waits for its update";
+
+    // A hidden popup draws nothing and leaves the update alone.
+    pop->Activate();
+    pop->Hide();
+    invalidateAll();
+    pop->Deactivate();
+    EXPECT_TRUE(pending(inside));
     pop->Dispose();
 }
 

@@ -72,6 +72,31 @@ TEST_F(Windows, NewWindowIsActivatedThenAskedToDrawItsContent) {
     EXPECT_TRUE(EqualRect(&(*p->port.visRgn)->rgnBBox, &whole));
 }
 
+// Panes move the origin while they draw an update; the visible region that EndUpdate
+// gives back follows the origin the port has then, so the whole window stays drawable
+// once the origin is back.
+TEST_F(Windows, EndUpdateUnderAMovedOriginGivesTheVisibleRegionInTheOriginsCoordinates) {
+    WindowPtr w = Make({60, 40, 160, 240}, documentProc);
+    SettleEvents();
+    WindowPeek p = reinterpret_cast<WindowPeek>(w);
+    SetPort(w);
+    const Rect whole = p->port.portRect;
+    InvalRect(&whole);
+    BeginUpdate(w);
+    SetOrigin(67, 129);
+    EndUpdate(w);
+    const Rect moved{129, 67, static_cast<int16_t>(whole.bottom + 129), static_cast<int16_t>(whole.right + 67)};
+    EXPECT_TRUE(EqualRect(&(*p->port.visRgn)->rgnBBox, &moved));
+    SetOrigin(0, 0);
+    EXPECT_TRUE(EqualRect(&(*p->port.visRgn)->rgnBBox, &whole));
+
+    // The next update of the whole window may draw all of it.
+    InvalRect(&whole);
+    BeginUpdate(w);
+    EXPECT_TRUE(EqualRect(&(*p->port.visRgn)->rgnBBox, &whole));
+    EndUpdate(w);
+}
+
 TEST_F(Windows, SelectingDeactivatesTheOldFrontThenActivatesTheNew) {
     WindowPtr a = Make({60, 40, 160, 240}, documentProc, "A");
     WindowPtr b = Make({200, 300, 300, 500}, documentProc, "B");
