@@ -7,6 +7,7 @@
 #include "dialogs/CBlockLabel.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
+#include "dialogs/CHelpScrollPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CButton.h"
@@ -29,11 +30,6 @@ constexpr int16_t kPushProc = 0;
 constexpr int16_t kScrollStep = 40;
 constexpr int16_t kSingleLine = 2000;
 constexpr int16_t kWrapLine = -1;
-constexpr int16_t kLabelWidth = 80, kLabelHeight = 12, kLabelAbove = 15, kLabelGap = 6;
-// The Help button at the left of the bottom bar.
-constexpr int16_t kHelpWidth = 44, kHelpHeight = 14, kHelpLeft = 2, kHelpAbove = 15;
-const unsigned char kHelpTitle[] = "\x04" "Help";
-constexpr int16_t kBarWidth = 16;
 
 ExtraItemBuilders sExtra;
 
@@ -110,11 +106,13 @@ void CBlockDialog::MakePanorama() {
         itsTabGrid = new CTabGrid;
         itsTabGrid->ITabGrid(this, this, vocab, itsBlock, nullptr, nullptr);
     }
-    itsScrollPane = new CScrollPane;
-    itsScrollPane->IScrollPane(this, supervisor, static_cast<int16_t>(content.right - content.left),
-                               static_cast<int16_t>(content.bottom - content.top), 0, 0, sizELASTIC, sizELASTIC,
-                               true, true, true);
+    itsScrollPane = new CHelpScrollPane;
+    itsScrollPane->IHelpScrollPane(this, supervisor, static_cast<int16_t>(content.right - content.left),
+                                   static_cast<int16_t>(content.bottom - content.top), 0, 0, sizELASTIC, sizELASTIC,
+                                   true, true, true, itsBlock, itsTabGrid);
     itsScrollPane->SetSteps(kScrollStep, kScrollStep);
+    itsHelpButton = itsScrollPane->helpButton;
+    itsLabel = itsScrollPane->blockLabel;
     auto* canvas = new CDlgDlgPane;
     canvas->IDlgDlgPane(itsScrollPane, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC,
                         itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
@@ -125,28 +123,16 @@ void CBlockDialog::MakePanorama() {
     canvas->SetBounds(&bounds);
     itsContent = canvas;
     if (itsTabGrid != nullptr) {
-        // The strip knows its canvas now; laid out, it takes its rows off the scroll pane's top.
+        // The strip knows its canvas now; laid out at its full height, it takes its rows
+        // off the scroll pane's top.
         itsTabGrid->host = canvas;
-        itsTabGrid->itsScrollPane = itsScrollPane;
         itsTabGrid->CalcTabPositions(static_cast<int16_t>(content.right - content.left));
-        itsScrollPane->Offset(0, itsTabGrid->stripHeight, false);
-        const Rect shrink{0, 0, static_cast<int16_t>(-itsTabGrid->stripHeight), 0};
-        itsScrollPane->ChangeSize(&shrink, false);
+        if (itsTabGrid->height != itsTabGrid->stripHeight) {
+            const Rect grow{0, 0, static_cast<int16_t>(itsTabGrid->stripHeight - itsTabGrid->height), 0};
+            itsTabGrid->ChangeSize(&grow, false);
+        }
     }
-    // The Help button and, right of it, the label field sit in the scroll pane's bottom
-    // bar, left of the horizontal bar.
-    itsHelpButton = new CButton;
-    itsHelpButton->INewButton(kHelpWidth, kHelpHeight, kHelpLeft,
-                              static_cast<int16_t>(itsScrollPane->height - kHelpAbove), kHelpTitle, true, kPushProc,
-                              itsScrollPane, supervisor);
-    itsHelpButton->SetClickCmd(kHelpCommand);
-    itsHelpButton->horizSizing = sizFIXEDLEFT;   // stays at the bottom left as the window grows
-    itsHelpButton->vertSizing = sizFIXEDBOTTOM;
-    itsLabel = new CBlockLabel;
-    itsLabel->IBlockLabel(itsScrollPane, supervisor, kLabelWidth, kLabelHeight, kHelpLeft + kHelpWidth + kLabelGap,
-                          static_cast<int16_t>(itsScrollPane->height - kLabelAbove + 1), sizFIXEDLEFT,
-                          sizFIXEDBOTTOM, kSingleLine, itsBlock);
-    (void)kBarWidth;
+    itsScrollPane->FitToEnclFrame(true, true);
 }
 
 void CBlockDialog::AddDITLItems(int16_t firstNumber) {

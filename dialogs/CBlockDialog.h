@@ -6,13 +6,13 @@
 // tab strip above the canvas. The document binds the panes. As a dialog it takes the
 // keys of a dialog: Return and Enter click OK, Escape clicks Cancel, Tab moves between
 // the fields.
+#include "dialogs/CHelpScrollPane.h"
 #include "dialogs/DialogRecords.h"
 #include "framework/dialogs/CDLOGDialog.h"
 
 class CBlock;
 class CDirector;
 class CKorvanDlgPane;
-class CScrollPane;
 class CBlockLabel;
 class CButton;
 class CTabGrid;
@@ -21,7 +21,6 @@ class CTabGrid;
 constexpr int16_t kBlockDialogWIND = 1001;
 constexpr int32_t kDialogOK = 100;
 constexpr int32_t kDialogCancel = 101;
-constexpr int32_t kHelpCommand = 1540;   // the Help button of the bottom bar
 constexpr int16_t kWindowMargin = 16;
 constexpr int16_t kEditScrollHeight = 28;
 // Item types of the list (bits 0-6 of the type byte) and the disabled bit.
@@ -92,9 +91,9 @@ public:
     int16_t dlgWidth, dlgHeight;
     int16_t boundsWidth, boundsHeight;
     CKorvanDlgPane* itsContent;
-    CScrollPane* itsScrollPane;
-    CBlockLabel* itsLabel;
-    CButton* itsHelpButton;
+    CHelpScrollPane* itsScrollPane;
+    CBlockLabel* itsLabel;     // the scroll pane's
+    CButton* itsHelpButton;    // the scroll pane's
     CTabGrid* itsTabGrid;      // null when the block type has no tabs
     int16_t borderPen;
     int16_t currentTab;

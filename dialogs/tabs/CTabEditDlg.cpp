@@ -118,5 +118,5 @@ void CTabEditDlg::LayOutAgain() {
     const Rect none{0, 0, 0, 0};
     itsTabGrid->AdjustToEnclosure(&none);
     itsTabGrid->Refresh();
-    if (itsTabGrid->itsScrollPane != nullptr) itsTabGrid->itsScrollPane->FitToEnclosure(true, true);
+    if (itsTabGrid->itsScrollPane != nullptr) itsTabGrid->itsScrollPane->FitToEnclFrame(true, true);
 }

@@ -16,6 +16,7 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CBlockLabel.h"
 #include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CHelpScrollPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/DialogRecords.h"
@@ -317,6 +318,54 @@ TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestore
     std::memcpy(&chosen, DialogValueAt(lookup, popupAt, 2), 2);
     EXPECT_EQ(chosen, 1);
     EXPECT_DOUBLE_EQ(NumberAt(lookup, tableAt + 8), 3.5);
+}
+
+// The scroll pane of a tabbed dialog starts where the tab row ends however many rows the
+// window's width makes; its bottom bar keeps the Help button, the label beside it and
+// the horizontal bar after both at the bottom edge.
+TEST_F(BlockDialogs, TheScrollPaneStaysBelowTheTabRowAndKeepsItsHelpBar) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CBlockDialog* dialog = doc->itsDialog;
+    CTabGrid* tabs = dialog->itsTabGrid;
+    CHelpScrollPane* scroll = dialog->itsScrollPane;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->itsScrollPane, scroll);
+    EXPECT_EQ(scroll->tabGrid, tabs);
+    EXPECT_EQ(scroll->block, lookup);
+    struct Case { int16_t width, height; bool wraps; };
+    const Case cases[] = {{300, 200, false}, {60, 150, true}, {320, 210, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << c.width << " by " << c.height);
+        dialog->ChangeSize(c.width, c.height);
+        EXPECT_EQ(tabs->rowCount > 1, c.wraps);
+        EXPECT_EQ(tabs->height, tabs->stripHeight);
+        // The pane takes the window's frame (one pixel outside the content all round)
+        // less the tab row at the top.
+        LongRect window{};
+        dialog->GetFrame(&window);
+        const LongRect pane = InEnclosure(scroll);
+        EXPECT_EQ(pane.top, window.top + InEnclosure(tabs).bottom) << "right under the tab row";
+        EXPECT_EQ(pane.bottom, window.bottom);
+        EXPECT_EQ(pane.left, window.left);
+        EXPECT_EQ(pane.right, window.right);
+        const LongRect help = InEnclosure(dialog->itsHelpButton);
+        const int32_t buttonWidth = help.right - help.left;
+        EXPECT_EQ(help.left, 3);
+        EXPECT_EQ(help.bottom, scroll->height - 2);
+        const LongRect label = InEnclosure(dialog->itsLabel);
+        EXPECT_EQ(label.left, buttonWidth + 6);
+        EXPECT_EQ(label.top, scroll->height - 15);
+        EXPECT_EQ(label.right - label.left, 80);
+        EXPECT_EQ(InEnclosure(scroll->horizBar).left, buttonWidth + 89) << "the bar starts after the label";
+    }
+    // Fitting across alone leaves the pane's top where it is.
+    const int32_t top = InEnclosure(scroll).top;
+    scroll->FitToEnclFrame(true, false);
+    EXPECT_EQ(InEnclosure(scroll).top, top);
+    doc->DlgCancel();
 }
 
 TEST_F(BlockDialogs, AValueStoredWhileOpenShowsInThePane) {
