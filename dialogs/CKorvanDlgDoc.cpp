@@ -304,12 +304,7 @@ void CKorvanDlgDoc::Activate() {
     // a run or running block code keeps the one it has.
     CWorkSht* top = itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht->TopWorkSht() : nullptr;
     CWorkShtDoc* model = top != nullptr ? top->modelDoc : nullptr;
-    if (!gSimulation && !gInBlock && model != nullptr && (gActiveModelDoc != model || gActiveModelWorkSht != top)) {
-        gActiveModelWorkSht = top;
-        gActiveModelDoc = model;
-        model->CopyRunSetupToGlobals();
-        ActivateModelDatabase(&model->document);
-    }
+    if (!gSimulation && !gInBlock && model != nullptr) model->BecomeActiveModel(top);
     CDocument::Activate();
     if (mainPane != nullptr) {
         int32_t sleep = CApplication::cMaxSleepTime;

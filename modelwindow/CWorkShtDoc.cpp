@@ -616,12 +616,7 @@ void CWorkShtDoc::Activate() {
         return;
     }
     if (!gSimulation && !gInBlock) {
-        if (gActiveModelDoc != this || gActiveModelWorkSht != worksheet) {
-            gActiveModelWorkSht = worksheet;
-            CopyRunSetupToGlobals();
-            gActiveModelDoc = this;
-            ActivateModelDatabase(&document);
-        }
+        BecomeActiveModel(worksheet);
     } else if (gActiveModelDoc != nullptr && gActiveModelDoc != this) {
         // A running model keeps the front.
         gActiveModelDoc->Select();
@@ -653,6 +648,14 @@ void CWorkShtDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
 }
 
 // --- The run ------------------------------------------------------------------------------------------
+
+void CWorkShtDoc::BecomeActiveModel(CWorkSht* shown) {
+    if (gActiveModelDoc == this && gActiveModelWorkSht == shown) return;
+    gActiveModelWorkSht = shown;
+    CopyRunSetupToGlobals();
+    gActiveModelDoc = this;
+    ActivateModelDatabase(&document);
+}
 
 void CWorkShtDoc::CopyRunSetupToGlobals() {
     const ModelDocRecord& d = document.doc;

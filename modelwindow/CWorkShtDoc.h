@@ -108,6 +108,9 @@ public:
     // seed it started with is kept in the document), the messages that tell the blocks
     // the model was opened or came to the front, and the blocks' embedded objects.
     virtual void CopyRunSetupToGlobals();
+    // Makes this model, shown at its worksheet `shown`, the active one with its run setup
+    // and database, unless it already is.
+    void BecomeActiveModel(CWorkSht* shown);
     // The run setup dialog; its Run Now runs the model. Answers 3 for OK, 100 when Run
     // Now ran the model, 101 when that run ended by a failure, 0 when cancelled.
     virtual int16_t RunSetup(Boolean withRunNow);
