@@ -76,8 +76,8 @@ public:
     // Block code has run long outside a simulation: the dialog that can stop it.
     virtual void OpenAbortDialog() {}
     virtual void DisposeAbortDialog() {}
-    // Hides the debugger of a worksheet.
-    virtual void HideDebugger(CWorkSht* worksheet) { (void)worksheet; }
+    // Closes the debugger window of a worksheet's model and empties its call stack.
+    virtual void HideDebugger(CWorkSht* worksheet);
     // The application is quitting: block code no longer stops in the debugger.
     virtual Boolean Quitting() { return false; }
     // A time for profiling, in nanoseconds.
