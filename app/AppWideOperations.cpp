@@ -9,6 +9,7 @@
 #include "framework/app/CAppleEvent.h"
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
@@ -21,11 +22,8 @@
 #include "shell/printing/CPrintDLOG.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-int16_t gStopDebugging = 0;
-
 namespace {
 
-constexpr int16_t kStopDebuggingRequest = 10;
 constexpr int16_t kDocumentsDuringRun = 150;     // error alert
 constexpr int16_t kSectionNotFound = 122;        // run-time error
 constexpr Size kScriptLimit = 255;
@@ -95,7 +93,7 @@ void CKorvan2App::CloseAllDocs(CVocab* vocab) {
 }
 
 void CKorvan2App::CloseAllDebuggerDocs(CVocab* vocab) {
-    gStopDebugging = kStopDebuggingRequest;
+    gStopDebugging = kStopDebuggingPasses;
     ForEachWorksheet([&](CWorkSht* ws) {
         Spin();
         ws->CloseAllDebuggerDocs(vocab);

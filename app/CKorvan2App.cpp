@@ -106,6 +106,10 @@ public:
         abortDialog = nullptr;
         messageCount = 0;
     }
+    Boolean Quitting() override {
+        auto* app = static_cast<CApplication*>(gApplication);
+        return app != nullptr && !app->running;
+    }
 };
 
 LoopForBlockCalls sLoop;

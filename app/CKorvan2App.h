@@ -137,8 +137,6 @@ extern Boolean gSimStep;
 extern Boolean myOpenFrom;
 extern Boolean myOpenFailed;
 
-// The request to the source-level debugger to stop, set when its windows close.
-extern int16_t gStopDebugging;
 // The section a section event names: always success and no section, as this host
 // publishes none; the event then ends in run-time error 122.
 int16_t GetSectionHandleFromEvent(const AEDesc* descriptor, void** section);

@@ -10,6 +10,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/UrgentChores.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
@@ -187,17 +188,23 @@ void StartIdleChores() {
     gSharedLibsChore = new CSharedLibsChore;
     gSharedLibsChore->ISharedLibsChore();
     App()->AssignIdleChore(gSharedLibsChore);
+    gDebuggerChore = new CDebuggerChore;
+    gDebuggerChore->IDebuggerChore();
+    App()->AssignIdleChore(gDebuggerChore);
 }
 
 void EndIdleChores() {
     if (App() != nullptr) {
         if (gCpChore != nullptr) App()->CancelIdleChore(gCpChore);
         if (gSharedLibsChore != nullptr) App()->CancelIdleChore(gSharedLibsChore);
+        if (gDebuggerChore != nullptr) App()->CancelIdleChore(gDebuggerChore);
         for (auto& [doc, timer] : Timers()) App()->CancelIdleChore(timer);
     }
     if (gCpChore != nullptr) gCpChore->Dispose();   // forgets itself
     if (gSharedLibsChore != nullptr) gSharedLibsChore->Dispose();
     gSharedLibsChore = nullptr;
+    if (gDebuggerChore != nullptr) gDebuggerChore->Dispose();
+    gDebuggerChore = nullptr;
     for (auto& [doc, timer] : Timers()) timer->Dispose();
     Timers().clear();
 }

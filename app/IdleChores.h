@@ -81,7 +81,7 @@ void StartModelTimer(CWorkShtDoc* document, int32_t target, int32_t period);
 void StopModelTimer(CWorkShtDoc* document);
 CTimerChore* ModelTimer(CWorkShtDoc* document);
 
-// Makes the tool-tip chore and the shared-library chore of the program and sets them on
-// the idle list.
+// Makes the tool-tip chore, the shared-library chore and the debugger chore of the
+// program and sets them on the idle list.
 void StartIdleChores();
 void EndIdleChores();

@@ -25,6 +25,7 @@
 #include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
 #include "examples/SampleProgram.h"
+#include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/UrgentChores.h"
@@ -42,6 +43,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ErrorReporter.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -388,6 +390,31 @@ TEST_F(CommandSweep, LibraryWindow) {
         Guarded("library windows", [] { gGopher->DoCommand(1534); });
         return member(FrontBoss(), CVocabListDoc);
     });
+}
+
+// After Compile With Debugging the library's code calls the debugger at every statement;
+// a run of the model still goes through without an error.
+TEST_F(CommandSweep, RunAfterCompileWithDebugging) {
+    ASSERT_NE(OpenTank(), nullptr);
+    Guarded("library windows", [] { gGopher->DoCommand(1534); });
+    IdlePasses("library windows");
+    Guarded("compile with debugging", [] { gGopher->DoCommand(1533); });
+    IdlePasses("compile with debugging");
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    CBlock* tank = sample::FindBlock(doc->worksheet, sample::kTank);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_TRUE(CompiledForDebugging(tank));
+    dialogs::ClearAlertLog();
+    Guarded("the run", [] { gGopher->DoCommand(6000); });
+    IdlePasses("the run");
+    ResetRunFlags();
+    std::string shown;
+    for (const dialogs::AlertShown& a : dialogs::AlertLog())
+        for (const auto& item : a.alert.items) shown += item.text + "|";
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << shown;
+    EXPECT_TRUE(escaped_.empty()) << escaped_.front();
+    EXPECT_EQ(gActiveModelWorkSht->blockCallStack->GetNumItems(), 0);
 }
 
 TEST_F(CommandSweep, TextDocument) {

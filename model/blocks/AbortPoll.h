@@ -40,6 +40,8 @@ public:
     virtual void FastButtonClicked() {}
     // A pause begins: the current time is shown and the resume button enabled.
     virtual void ShowPaused() {}
+    // The status bar is brought up to date before block code stops in the debugger.
+    virtual void UpdateStatusBar() {}
 };
 
 RunStatusView& TheRunStatusView();

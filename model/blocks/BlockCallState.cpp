@@ -2,6 +2,7 @@
 #include "model/blocks/BlockCallState.h"
 
 #include "model/blocks/AbortPoll.h"
+#include "model/worksheet/CWorkSht.h"
 #include "shell/host/HostServices.h"
 
 CWorkSht* gActiveModelWorkSht = nullptr;
@@ -23,7 +24,7 @@ double gReportRefNum = 0;
 double gTraceRefNum = 0;
 int16_t globalError = 0;
 int32_t messageCount = 0;
-int16_t gDebugState = 0;
+int32_t gDebugState = 0;
 int32_t gDebuggerLastStackNumItems = 0;
 Boolean gUseProfile = false;
 double* profile = nullptr;
@@ -32,6 +33,10 @@ int16_t deep = 0;
 int64_t inside[kProfileDepth + 1] = {};
 
 int64_t BlockCallApplication::ProfileGetTime() { return ::ProfileGetTime(); }
+
+void BlockCallApplication::HideDebugger(CWorkSht* worksheet) {
+    if (worksheet != nullptr) worksheet->HideDebugger();
+}
 
 namespace {
 

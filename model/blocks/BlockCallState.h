@@ -46,7 +46,7 @@ extern int32_t messageCount;
 constexpr int16_t gResetCmdAbort = 127;
 
 // The debugger's state that a block call cuts back.
-extern int16_t gDebugState;
+extern int32_t gDebugState;   // the debugger's stepping request (DebuggerEntry.h)
 extern int32_t gDebuggerLastStackNumItems;
 
 // Profiling: one time per block (block number - 1) and the total at `totalIndex`; the
@@ -76,8 +76,10 @@ public:
     // Block code has run long outside a simulation: the dialog that can stop it.
     virtual void OpenAbortDialog() {}
     virtual void DisposeAbortDialog() {}
-    // Hides the debugger of a worksheet.
-    virtual void HideDebugger(CWorkSht* worksheet) { (void)worksheet; }
+    // Closes the debugger window of a worksheet's model and empties its call stack.
+    virtual void HideDebugger(CWorkSht* worksheet);
+    // The application is quitting: block code no longer stops in the debugger.
+    virtual Boolean Quitting() { return false; }
     // A time for profiling, in nanoseconds.
     virtual int64_t ProfileGetTime();
 };

@@ -1,5 +1,6 @@
 // model/blocks/ErrorReporter.cpp
 #include "model/blocks/ErrorReporter.h"
+#include "model/blocks/DebuggerEntry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +66,7 @@ class BlockErrorContext : public ErrorAlertContext {
 public:
     CBlock* RunningBlock() override { return CurrentBlock(); }
     Boolean CompiledForDebugging(CBlock* block) override { return ::CompiledForDebugging(block); }
+    void OpenLastDebuggerPoint() override { ::OpenLastDebuggerPoint(); }
 };
 
 BlockErrorContext sBlockContext;

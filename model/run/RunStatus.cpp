@@ -57,6 +57,7 @@ public:
         if (timeWindow != nullptr) timeWindow->FastButtonClicked();
     }
     void ShowPaused() override { ShowRunPaused(); }
+    void UpdateStatusBar() override { UpdateSimulationStatusBar(); }
 };
 
 RunStatusWindow sStatusWindow;

@@ -6,6 +6,7 @@
 // index draws black. The start-up installs the real one once those windows exist.
 #include "toolbox/quickdraw/QDTypes.h"
 
+class CBlock;
 class CDocument;
 class CObject;
 class CView;
@@ -87,6 +88,11 @@ public:
     virtual Boolean NotebookHasContent(CObject* notebook) { (void)notebook; return false; }
     virtual CObject* NewBreakPointWindow(CWorkSht* top) { (void)top; return nullptr; }
     virtual CObject* NewDebuggerWindow(CWorkSht* ws) { (void)ws; return nullptr; }
+    // The debugger window shows a stopped point of block code (the frame, the block, the
+    // line and the include number) and returns when the user resumes the code.
+    virtual void ShowDebuggerStep(CObject* debugger, int32_t frame, CBlock* block, int32_t line, int32_t include) {
+        (void)debugger; (void)frame; (void)block; (void)line; (void)include;
+    }
     virtual void SelectWindow(CObject* document) { (void)document; }
     virtual void CloseProgressWindow() {}
     // The Tools window's current tool.

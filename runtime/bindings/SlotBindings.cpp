@@ -15,6 +15,7 @@
 #include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "runtime/files/FileWrite.h"
 #include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
@@ -551,7 +552,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1403, RandomString),
     {1404, "GAClipboard", nullptr, false},
     BOUND(1405, GAPtr),
-    {1406, "DebuggerCall", nullptr, false},
+    BOUND(1406, DebuggerCall),
     BOUND(1407, DTHasDDELink),
     BOUND(1408, GAResizeByIndex),
     BOUND(1409, GAGetRowsByIndex),
@@ -636,7 +637,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1491, "OLEPropertyGet", nullptr, false},
     BOUND(1492, runtime::OpenURL),
     {1493, "IPCRequestArray", nullptr, false},
-    {1494, "DebuggerBreakpoint", nullptr, false},
+    BOUND(1494, DebuggerBreakpoint),
     {1495, "GetWindowsHndl", nullptr, false},
     BOUND(1496, SetBlockSimulationOrder),
     BOUND(1497, SetModelSimulationOrder),

@@ -211,7 +211,7 @@ TEST_F(PrototypeTest, EveryPrototypeOfTheProgramNamesABoundSlot) {
     const std::set<std::string> bySlotOnly = {
         "CALLEVERYONE", "STACKOVER", "DIMERROR", "DIMERROR2", "DIMERRORV5", "NILARRAY", "NILARRAY2",
         "NILARRAYV5", "MYSTRCPY", "MYSTRCPY15", "MYSTRCPY31", "MYSTRCAT", "STRCONVERT", "PSTRCMP", "GETDSTR",
-        "__MSTAACTION",
+        "__MSTAACTION", "DEBUGGERCALL",
     };
     auto reachable = [&](const SlotBinding& b) {
         std::string name = Upper(b.name);

@@ -1,0 +1,387 @@
+// model/blocks/tests/DebuggerEntryTest.cpp
+// Block code compiled with debugging: the debugger's call stack records, the stepping
+// requests around calls and returns, the stops at the last point, the calls that are
+// ignored, the breakpoint function, and compiled code that runs the same with and
+// without debugging.
+#include "model/blocks/DebuggerEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "blockcall/BlockMessages.h"
+#include "blockcall/Trampoline.h"
+#include "devtools/driver/tests/RunBlock.h"
+#include "framework/core/CFastStack.h"
+#include "framework/core/CList.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/blocks/tests/BlockTestSupport.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/WorksheetView.h"
+#include "shell/ErrorState.h"
+#include "testsupport/ProgramResources.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int32_t K(int32_t kind, int32_t line) { return (kind << kDebugKindShift) | line; }
+
+// The model's debugger window: each stop is recorded and ends at once, as if the user
+// had chosen the command in `resume` (0 leaves the request as the window set it).
+class DebuggerWindows : public WorksheetView {
+public:
+    CObject* NewDebuggerWindow(CWorkSht*) override {
+        if (!hasWindow) return nullptr;
+        auto* window = new CList;
+        window->IList();
+        return window;
+    }
+    void ShowDebuggerStep(CObject*, int32_t frame, CBlock* block, int32_t line, int32_t include) override {
+        stops.push_back({frame, block, line, include});
+        gDebugState = resume;
+    }
+    struct Stop {
+        int32_t frame;
+        CBlock* block;
+        int32_t line, include;
+        bool operator==(const Stop&) const = default;
+    };
+    bool hasWindow = true;
+    int32_t resume = 0;
+    std::vector<Stop> stops;
+};
+
+// Opens the program's resources before the block fixture opens its own files, so that
+// the error reporter finds its texts.
+struct ProgramResourcesFirst {
+    ProgramResourcesFirst() : program(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {}
+    ~ProgramResourcesFirst() {
+        if (program > 0) CloseResFile(program);
+    }
+    int16_t program;
+};
+
+class DebuggerEntry : public ProgramResourcesFirst, public blocktest::BlockFixture {
+protected:
+    void SetUp() override {
+        ASSERT_GT(program, 0);
+        BlockFixture::SetUp();
+        SetWorksheetView(windows_);
+        gActiveModelWorkSht = ws_;
+        gDebugState = 0;
+        gStopDebugging = 0;
+        gDebuggerLastBlock = nullptr;
+        gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
+    }
+    void TearDown() override {
+        for (CBlock* b : placed_) b->Dispose();
+        myEveryRa4 = 0;
+        gInBlock = false;
+        gActiveModelWorkSht = nullptr;
+        gDebugState = 0;
+        gStopDebugging = 0;
+        gDebuggerLastBlock = nullptr;
+        RemoveRuntimeErrorReporting();
+        ResetWorksheetView();
+        BlockFixture::TearDown();
+    }
+    // A block type with its source (none when `source` is empty) and its code when given.
+    void Declare(const std::string& name, const std::string& source, const vorl::CompiledBlock* compiled = nullptr) {
+        blocktest::BlockTypeDescription s;
+        s.name = name;
+        if (compiled != nullptr) {
+            s.variables = compiled->numDataHandles;
+            s.staticSize = compiled->dataSize - vorl::test::kFirstStatic;
+            const auto* p = reinterpret_cast<const uint8_t*>(*compiled->code);
+            s.code.assign(p, p + GetHandleSize(compiled->code));
+        }
+        AddType(s);
+        if (!source.empty()) lib_.Add('VORL', name, Bytes(source.begin(), source.end()));
+    }
+    // A block of a declared type (after Read), the header's debugging flag as asked.
+    CBlock* PlaceType(const std::string& name, bool debugging) {
+        CBlock* block = Place(name);
+        Handle header = block->itsVocab->blockHeader;
+        if (GetHandleSize(header) > parm::kDebugCode) (*header)[parm::kDebugCode] = debugging ? 1 : 0;
+        placed_.push_back(block);
+        return block;
+    }
+    // The block's code is running a message, as the block call makes it.
+    void Running(CBlock* block, int16_t message = SIMULATE) {
+        block->currentMessage = message;
+        myEveryRa4 = block->ContextAddress();
+        gInBlock = true;
+    }
+    std::vector<int32_t> StackWords() const {
+        std::vector<int32_t> words;
+        CFastStack* stack = ws_->blockCallStack;
+        for (int32_t d = stack->GetNumItems(); d >= 1; --d)
+            words.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->TopOfStack(d))));
+        return words;
+    }
+
+    DebuggerWindows windows_;
+    std::vector<CBlock*> placed_;
+};
+
+TEST_F(DebuggerEntry, FrameAndCallRecordsAreFourWordsInPushOrder) {
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    block->globalIndex = 7;
+    Running(block);
+    DebuggerCall(K(kDebugFunctionEntry, 12), 0, 0x5000);
+    DebuggerCall(K(kDebugStatement, 13), 0, 0x5000);
+    EXPECT_EQ(gDebuggerLastStackNumItems, 4);
+    gDebugState = kDebugStepOut;
+    DebuggerCall(K(kDebugBeforeCall, 14), 2, 0x5000);
+    EXPECT_EQ(StackWords(), (std::vector<int32_t>{7, 0x5000000C, 0, 0x5000, 7, 0x4000000E, 2, 0x5000}));
+    EXPECT_EQ(gDebugState, kDebugRunToReturn);
+    // The callee's statement records the last point with the stack's count.
+    DebuggerCall(K(kDebugFunctionEntry, 30), 1, 0x4F00);
+    DebuggerCall(K(kDebugStatement, 31), 1, 0x4F00);
+    EXPECT_EQ(gDebuggerLastBlock, block);
+    EXPECT_EQ(gDebuggerLastLineNum, 31);
+    EXPECT_EQ(gDebuggerLastIncludeIndex, 1);
+    EXPECT_EQ(gDebuggerLastFramePointer, 0x4F00);
+    EXPECT_EQ(gDebuggerLastStackNumItems, 12);
+    // The return takes off the callee's frame record and the call record.
+    DebuggerCall(K(kDebugAfterCall, 14), 2, 0x5000);
+    EXPECT_EQ(StackWords(), (std::vector<int32_t>{7, 0x5000000C, 0, 0x5000}));
+    EXPECT_EQ(gDebugState, kDebugStepOut);   // the call made meanwhile gives Step Out back
+    EXPECT_TRUE(windows_.stops.empty());
+}
+
+// The request after each call of a sequence: kinds 1 and 2 around callees that do or do
+// not push a frame record, and commands given while the code is inside the callee.
+TEST_F(DebuggerEntry, RequestsAcrossCallsAndReturns) {
+    struct Step {
+        int32_t kind;
+        int32_t setBefore;   // -1: the request is left as it is
+        int32_t expected;
+    };
+    struct Case {
+        const char* name;
+        int32_t start;
+        std::vector<Step> steps;
+    };
+    const int32_t keep = -1;
+    const Case cases[] = {
+        {"step over a call", kDebugStep,
+         {{kDebugBeforeCall, keep, kDebugRunToReturn}, {kDebugFunctionEntry, keep, kDebugRunToReturn},
+          {kDebugAfterCall, keep, kDebugStep}}},
+        {"step into a call", kDebugStepInto,
+         {{kDebugBeforeCall, keep, kDebugStep}, {kDebugFunctionEntry, keep, kDebugStep},
+          {kDebugAfterCall, keep, kDebugStep}}},
+        {"step into, continued inside", kDebugStepInto,
+         {{kDebugBeforeCall, keep, kDebugStep}, {kDebugAfterCall, kDebugRunToBreakpoint, kDebugStepInto}}},
+        {"step out across a nested call", kDebugRunToBreakpoint,
+         {{kDebugBeforeCall, keep, kDebugRunToBreakpoint},
+          {kDebugFunctionEntry, keep, kDebugRunToBreakpoint},
+          {kDebugBeforeCall, kDebugStepOut, kDebugRunToReturn},
+          {kDebugFunctionEntry, keep, kDebugRunToReturn},
+          {kDebugAfterCall, keep, kDebugStepOut},
+          {kDebugAfterCall, keep, kDebugStep}}},
+        {"continue survives returns", kDebugStep,
+         {{kDebugBeforeCall, keep, kDebugRunToReturn},
+          {kDebugFunctionEntry, keep, kDebugRunToReturn},
+          {kDebugBeforeCall, kDebugStep, kDebugRunToReturn},
+          {kDebugAfterCall, kDebugContinue, kDebugContinue},
+          {kDebugAfterCall, keep, kDebugContinue}}},
+        {"a return with nothing on the stack", kDebugStepInto, {{kDebugAfterCall, keep, kDebugRunToBreakpoint}}},
+        {"a stepped return with nothing on the stack", kDebugStep, {{kDebugAfterCall, keep, kDebugStep}}},
+    };
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    Running(block);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws_->blockCallStack->numItems = 0;
+        gDebugState = c.start;
+        int32_t line = 10;
+        for (const Step& s : c.steps) {
+            if (s.setBefore != keep) gDebugState = s.setBefore;
+            DebuggerCall(K(s.kind, ++line), 0, 0x6000);
+            EXPECT_EQ(gDebugState, s.expected) << "at line " << line;
+            EXPECT_EQ(ws_->blockCallStack->GetNumItems() % kDebugRecordWords, 0);
+        }
+        EXPECT_TRUE(windows_.stops.empty());   // no statement call came
+    }
+}
+
+TEST_F(DebuggerEntry, StatementsStopOnStepRequestsAtTheLastPoint) {
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    Running(block);
+    struct Case {
+        int32_t request;
+        bool stops;
+    };
+    for (const Case& c : {Case{kDebugRunToBreakpoint, false}, Case{kDebugRunToReturn, false}, Case{kDebugStep, true},
+                          Case{kDebugStepInto, true}, Case{kDebugStepOut, false}, Case{kDebugContinue, false}}) {
+        SCOPED_TRACE(c.request);
+        windows_.stops.clear();
+        gDebugState = c.request;
+        DebuggerCall(K(kDebugStatement, 21), 3, 0x7000);
+        if (c.stops)
+            EXPECT_EQ(windows_.stops, (std::vector<DebuggerWindows::Stop>{{0x7000, block, 21, 3}}));
+        else
+            EXPECT_TRUE(windows_.stops.empty());
+    }
+    EXPECT_NE(ws_->debuggerWindow, nullptr);   // opened by the first stop
+    // Without a debugger window the code goes on, the last point kept.
+    ws_->HideDebugger();
+    windows_.hasWindow = false;
+    windows_.stops.clear();
+    gDebugState = kDebugStep;
+    DebuggerCall(K(kDebugStatement, 22), 0, 0x7000);
+    EXPECT_TRUE(windows_.stops.empty());
+    EXPECT_EQ(gDebuggerLastLineNum, 22);
+}
+
+// Calls that do nothing: no record, no last point, no stop.
+TEST_F(DebuggerEntry, CallsThatAreIgnored) {
+    Declare("Traced", "on simulate {}");
+    Declare("Saved", "");
+    Read();
+    CBlock* withSource = PlaceType("Traced", true);
+    CBlock* noSource = PlaceType("Saved", true);
+    struct Case {
+        const char* name;
+        CBlock* block;
+        int16_t message;
+        int16_t stopDebugging;
+        bool model;
+    };
+    const Case cases[] = {
+        {"no source", noSource, SIMULATE, 0, true},
+        {"reading the block", withSource, BLOCKREAD, 0, true},
+        {"the debugger is quiet", withSource, SIMULATE, 3, true},
+        {"no active model", withSource, SIMULATE, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Running(c.block, c.message);
+        gStopDebugging = c.stopDebugging;
+        gActiveModelWorkSht = c.model ? ws_ : nullptr;
+        gDebugState = kDebugStepInto;
+        gDebuggerLastLineNum = 0;
+        DebuggerCall(K(kDebugFunctionEntry, 5), 0, 0x100);
+        DebuggerCall(K(kDebugStatement, 6), 0, 0x100);
+        DebuggerCall(K(kDebugBeforeCall, 7), 0, 0x100);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+        EXPECT_EQ(gDebuggerLastLineNum, 0);
+        EXPECT_EQ(gDebugState, kDebugStepInto);
+        EXPECT_TRUE(windows_.stops.empty());
+    }
+    // No block code runs.
+    gActiveModelWorkSht = ws_;
+    gStopDebugging = 0;
+    myEveryRa4 = 0;
+    DebuggerCall(K(kDebugStatement, 6), 0, 0x100);
+    EXPECT_EQ(gDebuggerLastLineNum, 0);
+}
+
+TEST_F(DebuggerEntry, TheChoreEndsTheQuietPeriod) {
+    CDebuggerChore chore;
+    gStopDebugging = 3;
+    for (int16_t expected : {2, 1, 0, 0}) {
+        chore.Perform(nullptr);
+        EXPECT_EQ(gStopDebugging, expected);
+    }
+    gStopDebugging = -2;
+    chore.Perform(nullptr);
+    EXPECT_EQ(gStopDebugging, 0);
+}
+
+TEST_F(DebuggerEntry, BreakpointFunction) {
+    InstallRuntimeErrorReporting();
+    Declare("Traced", "on simulate {}");
+    Declare("Plain", "on simulate {}");
+    Read();
+    CBlock* debugged = PlaceType("Traced", true);
+    CBlock* plain = PlaceType("Plain", false);
+    Running(debugged);
+    DebuggerCall(K(kDebugStatement, 40), 0, 0x9000);
+    DebuggerBreakpoint(0);
+    EXPECT_TRUE(windows_.stops.empty());
+    DebuggerBreakpoint(1);
+    EXPECT_EQ(windows_.stops, (std::vector<DebuggerWindows::Stop>{{0x9000, debugged, 40, 0}}));
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+
+    windows_.stops.clear();
+    Running(plain);
+    DebuggerBreakpoint(0);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+    DebuggerBreakpoint(-1);   // reported, and the code goes on
+    EXPECT_TRUE(windows_.stops.empty());
+    EXPECT_NE(testsupport::LastAlertText().find("not compiled with debugging"), std::string::npos)
+        << testsupport::LastAlertText();
+    EXPECT_TRUE(gInBlock);
+}
+
+// A block type with functions and loops, compiled with and without debugging and sent the
+// same messages: the same results, and the call stack back to empty after each message.
+TEST_F(DebuggerEntry, CodeCompiledWithDebuggingRunsTheSame) {
+    const std::string source =
+        "REAL total, level;\rINTEGER i, calls;\r"
+        "REAL Half(REAL x) {\r calls = calls + 1;\r return(x / 2);\r}\r"
+        "REAL Fill(REAL x) {\r REAL y;\r y = Half(x) + Half(x + 2);\r return(y);\r}\r"
+        "on initsim { total = 0; level = 1; }\r"
+        "on simulate {\r for (i = 0; i < 5; i++) {\r  level = Fill(level) + 1;\r  total = total + level;\r }\r}";
+    vorl::CompiledBlock plainCode, debugCode;
+    BindJumpTables();
+    for (bool debugging : {false, true}) {
+        vorl::BlockSource src;
+        src.text = reinterpret_cast<const unsigned char*>(source.data());
+        src.size = static_cast<int32_t>(source.size());
+        src.debugging = debugging;
+        vorl::CompileErrorReport error;
+        ASSERT_EQ(vorl::Compile(src, debugging ? debugCode : plainCode, &error), 0) << error.message;
+    }
+    Declare("Plain", source, &plainCode);
+    Declare("Traced", source, &debugCode);
+    Read();
+    CBlock* plain = PlaceType("Plain", false);
+    CBlock* debugged = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    auto statics = [](CBlock* b) {
+        std::vector<double> v(2);
+        std::memcpy(v.data(), b->BlockContext() + vorl::test::kFirstStatic, 16);
+        return v;
+    };
+    for (int16_t message : {INITSIM, SIMULATE, SIMULATE}) {
+        SCOPED_TRACE(message);
+        EXPECT_FALSE(plain->CallMod(message, false, true));
+        gDebuggerLastBlock = nullptr;
+        EXPECT_FALSE(debugged->CallMod(message, false, true));
+        EXPECT_EQ(statics(debugged), statics(plain));
+        EXPECT_EQ(gDebuggerLastBlock, debugged);   // its statements were reached
+        EXPECT_EQ(gDebuggerLastStackNumItems % kDebugRecordWords, 0);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    }
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    EXPECT_GT(statics(debugged)[0], 5.0);
+
+    // Stepping into every statement stops at each one, and the code still gives the same.
+    windows_.resume = kDebugStepInto;
+    gDebugState = kDebugStepInto;
+    EXPECT_FALSE(plain->CallMod(SIMULATE, false, true));
+    EXPECT_FALSE(debugged->CallMod(SIMULATE, false, true));
+    EXPECT_EQ(statics(debugged), statics(plain));
+    EXPECT_GT(windows_.stops.size(), 5u * 4u);
+    for (const auto& s : windows_.stops) EXPECT_EQ(s.block, debugged);
+    EXPECT_EQ(gDebugState, 0);   // the end of the outermost call clears the request
+    plainCode.Dispose();
+    debugCode.Dispose();
+}
+
+}  // namespace
