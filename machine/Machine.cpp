@@ -467,7 +467,6 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
         return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
     const HostEntry h = hosts[off / kHostStride];
-    m.x87Dirty_ = true;
     CopyRegisters(m.r_, s->r);
     m.SetHostFlags(s->flags);
     m.cc_ = s->status & 0x4700;
@@ -701,7 +700,6 @@ void Machine::SetControlWord(uint16_t cw) {
 
 void Machine::HoldControlWord() {
     if (held_++ > 0) return;
-    x87Dirty_ = true;
     heldHostCw_ = depth_ > 0 ? unitCw_ : HostControlWord();
     const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
     if (wanted != heldHostCw_) LoadHostControlWord(wanted);
@@ -710,7 +708,6 @@ void Machine::HoldControlWord() {
 
 void Machine::ReleaseControlWord() {
     if (held_ == 0 || --held_ > 0) return;
-    x87Dirty_ = true;
     if (unitCw_ != heldHostCw_) LoadHostControlWord(heldHostCw_);
     unitCw_ = heldHostCw_;
 }
@@ -749,11 +746,10 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     } restore{*this, s, hostCw, wasStopped};
     ++depth_;
     stop_ = false;
-    // fnclex costs more than a whole short handler; the flags are usually clear already.
-    if (depth_ == 1 && x87Dirty_) {
-        if (HostExceptionFlags() != 0) ClearHostExceptions();
-        x87Dirty_ = false;
-    }
+    // Block code starts with no exception flags raised, whatever the program's own
+    // arithmetic left. fnclex costs more than a whole short handler, and the flags are
+    // usually clear already.
+    if (depth_ == 1 && HostExceptionFlags() != 0) ClearHostExceptions();
     if (wanted != hostCw) LoadHostControlWord(wanted);
     unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
@@ -787,7 +783,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     // a - lo <= span - n (span is far larger than any n).
     const uint32_t lo = lo_, span = span_;
     const bool translate = translating_;
-    if (!translate) x87Dirty_ = true;
     // The record units of this run work on (a nested run has its own).
     UnitState s;
     s.map = unitMap_;
@@ -904,11 +899,9 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             s.status = cc_;
             s.depth = 0;
             s.unit = u;
-            s.usedX87 = 0;
             ++unitsRunning_;
             const UnitExit why = u->Run(s);
             --unitsRunning_;
-            if (s.usedX87) x87Dirty_ = true;
             CopyRegisters(r, s.r);
             SetHostFlags(s.flags);
             cc_ = s.status & 0x4700;
@@ -927,7 +920,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 op = Resolve(s.next);
                 DISPATCH_ENTRY
             case UnitExit::Interpret:
-                x87Dirty_ = true;
                 op = Resolve(s.next);
                 DISPATCH
             case UnitExit::Outside:
@@ -948,8 +940,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             __builtin_unreachable();
             }
         L_Interpret:
-            // What follows the entry stub or the return to the host is not run here.
-            if (op->kind != OpKind::EntryStub && op->kind != OpKind::Exit) x87Dirty_ = true;
             ++count;
             goto *kLabels[static_cast<int>(op->kind)];
         }
@@ -962,7 +952,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             LEAVE(true);
         L_Host: {
             const HostEntry h = Hosts()[op->imm];
-            x87Dirty_ = true;
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);

@@ -174,11 +174,6 @@ private:
     uint16_t heldHostCw_ = 0;          // the host's own, given back when the hold ends
     int held_ = 0;
     uint16_t cc_ = 0;                  // C0 C1 C2 C3 bits of the status word
-    // Whether the host unit's exception flags may be set: after anything that may have run
-    // x87 arithmetic (interpreted code, a unit with x87 instructions, a host function) or
-    // a hold's start or end. Reading the flags costs as much as a short handler, so an
-    // outermost call reads and clears them only then.
-    bool x87Dirty_ = true;
     uint16_t xflags_ = 0;              // exception flags of the status word
 
     uint32_t lo_ = 0, span_ = 0;       // the arena: [lo_, lo_ + span_]

@@ -654,17 +654,8 @@ std::vector<uint8_t> Emitter::Emit() {
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
         a_.B(0x9D);
     }
-    // Where units that go on in this one come in: the guest state is in place. A unit
-    // with x87 instructions says so in the state record.
+    // Where units that go on in this one come in: the guest state is in place.
     body_ = a_.Size();
-    for (const Ins& i : ins_) {
-        if (i.form != Form::Interpret && i.op.kind >= OpKind::Fld && i.op.kind <= OpKind::FnstswAx) {
-            a_.B({0xC7, 0x87});   // mov dword [rdi + usedX87], 1
-            a_.D32(static_cast<uint32_t>(offsetof(UnitState, usedX87)));
-            a_.D32(1);
-            break;
-        }
-    }
     // The entry is the first instruction in address order only by chance: jump to it.
     const size_t toEntry = a_.Jmp32();
     labelJumps_.emplace_back(toEntry, 0);

@@ -59,7 +59,6 @@ struct UnitState {
     Unit* unit;                // the unit that runs
     uint32_t after;            // where a host call returns to
     uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
-    uint32_t usedX87;          // set by a unit with x87 instructions
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
     long double spill[8];
