@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int16_t kSqueezedHeight = 4;
-constexpr int16_t kSqueezedPattern = 7;
 constexpr int16_t kFramedMargin = 8;
 constexpr int16_t kBadBlockFont = 1;
 constexpr int16_t kBadBlockSize = 9;
@@ -207,6 +206,8 @@ void CTextBlock::DrawBlockText(const Rect* area, Boolean printing) {
             DrawPicture(itsPicture, &pictureFrame);
         }
     } else {
+        // A text squeezed to a few pixels is a filled box. Its pattern comes from the
+        // drawing tools' pattern palette, which this program does not have: it is black.
         PenNormal();
         FillRect(&r, &qd.black);
         FrameRect(&r);
