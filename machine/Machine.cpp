@@ -183,6 +183,7 @@ Machine::Machine() {
     bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
     unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
     links_.assign(size_t{1} << kLinkBits, UnitLink{});
+    arena::SetChangeWatcher([](uint32_t addr, uint32_t len) { Get().CodeChanged(addr, len); });
 }
 
 void Machine::Refresh() {
@@ -477,7 +478,6 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     try {
         m.next_ = 0;
         h.fn(m);
-        ++m.epoch_;   // the function may have written anywhere
         if (m.stop_) {
             why = UnitExit::Stopped;
         } else if (h.controlsFlow) {
@@ -506,8 +506,10 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     if (next != s->after || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F || m.unitsGone_ != gone || !m.translating_) {
         return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
-    if (!s->unit->SameCode()) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
-    s->unit->seen = m.epoch_;
+    if (s->unit->seen != m.epoch_) {
+        if (!s->unit->SameCode()) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
+        s->unit->seen = m.epoch_;
+    }
     m.Link(s->unit);
     return 0;
 }
@@ -650,6 +652,15 @@ void Machine::MarkCode(uint32_t addr, uint32_t len) {
     mapTo_ = std::max(mapTo_, to);
 }
 
+void Machine::CodeChanged(uint32_t addr, uint32_t len) {
+    if (len == 0 || addr - lo_ > span_ || mapTo_ < mapFrom_) return;
+    const uint32_t from = std::max((addr - lo_) >> kCodeUnitShift, mapFrom_);
+    const uint32_t to = std::min((std::min(addr - lo_ + (len - 1), span_)) >> kCodeUnitShift, mapTo_);
+    if (from > to) return;
+    const uint8_t* const first = codeMap_ + from;
+    if (std::any_of(first, first + (to - from + 1), [](uint8_t b) { return b != 0; })) ++epoch_;
+}
+
 void Machine::DecodeAt(uint32_t addr, Op& op) {
     X87Run run;
     IntRun irun;
@@ -770,8 +781,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     Op* op = Resolve(start);
     uint32_t* const r = r_;
     uint64_t count = 0;   // instructions run, added to executed_ on the way out
-    // Host code may have changed any code since the last run: a new epoch.
-    uint64_t epoch = ++epoch_;
+    // Code host code changed since the last run was reported (CodeChanged) and began an epoch.
+    uint64_t epoch = epoch_;
     const uint8_t* const map = codeMap_;
 #define LEAVE(x)               \
     {                          \
@@ -821,8 +832,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
 // decoded code begins a new epoch, so that changed code is decoded again before it runs.
 #define WROTE(a) \
     if (__builtin_expect(InCode(map, (a) - lo), 0)) epoch = ++epoch_;
-// After a host function: it may have written anywhere.
-#define HOST_DONE epoch = ++epoch_;
+// After a host function: it may have reported changed code.
+#define HOST_DONE epoch = epoch_;
 #define NEXT                                   \
     {                                          \
         Op* n_ = op->next;                     \
@@ -907,7 +918,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             cc_ = s.status & 0x4700;
             count += s.count;
             for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
-            // Host functions the unit called began new epochs: decoded code is looked at again.
+            // Host functions the unit called may have reported changed code.
             epoch = epoch_;
             switch (why) {
             case UnitExit::Continue:

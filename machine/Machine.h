@@ -105,6 +105,11 @@ public:
     void ReleaseControlWord();
     uint16_t StatusWord() const;
 
+    // Host code that writes into block code says so here, so that the code is looked at
+    // again before it runs. The Memory Manager does it for every block it hands out, takes
+    // back, moves or copies into (arena::NoteChanged); block code's own stores need nothing.
+    void CodeChanged(uint32_t addr, uint32_t len);
+
     // Forgets every decoded instruction (code is also checked against its bytes as it
     // runs, so this is only needed to give memory back).
     void FlushCode();
@@ -185,10 +190,10 @@ private:
     std::string errorText_;
     uint64_t executed_ = 0;
 
-    // Decoded code is compared with its bytes once per code epoch. A new epoch begins at
-    // every entry into block code, after every host function (host code may have written
-    // anything) and when block code stores next to decoded code (codeMap_: a byte per 16
-    // bytes of the arena, set over decoded code and the 7 bytes before it).
+    // Decoded code is compared with its bytes once per code epoch. A new epoch begins when
+    // block code stores next to decoded code (codeMap_: a byte per 16 bytes of the arena,
+    // set over decoded code and the 7 bytes before it) and when host code reports a change
+    // there (CodeChanged).
     uint64_t epoch_ = 1;
     uint8_t* codeMap_ = nullptr;
     uint32_t mapFrom_ = UINT32_MAX, mapTo_ = 0;   // the bytes of the map set so far

@@ -155,6 +155,7 @@ protected:
                            int32_t message) {
         Machine& m = Machine::Get();
         std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(code)), program.data(), program.size());
+        m.CodeChanged(code, static_cast<uint32_t>(program.size()));
         std::memcpy(gData, data.data(), kDataBytes);
         m.ClearError();
         const uint64_t before = m.InstructionCount();
@@ -558,7 +559,8 @@ TEST_F(FusedAgainstSingle, ReusedCodeMemoryRunsTheNewCode) {
     ASSERT_TRUE(m.Call(at, {}));
     EXPECT_EQ(m.Eax(), 23u);
     const auto third = returning(30);
-    std::memcpy(q, third.data(), third.size());   // written in place by the host
+    std::memcpy(q, third.data(), third.size());   // written in place by the host, which says so
+    m.CodeChanged(at, static_cast<uint32_t>(third.size()));
     ASSERT_TRUE(m.Call(at, {}));
     EXPECT_EQ(m.Eax(), 33u);
     arena::Free(q);
@@ -653,11 +655,13 @@ TEST_F(FusedAgainstSingle, ReturnsAndJumpsIntoReusedCodeMemory) {
 }
 
 // A host function called from translated code that rewrites the code after its own call
-// (the immediate of the `mov eax, imm32` it returns to): the caller goes on with the new code.
+// (the immediate of the `mov eax, imm32` it returns to) and says so: the caller goes on with
+// the new code.
 void PatchCaller(Machine& m) {
     const uint32_t back = m.Read32(m.R(ESP));
     const uint32_t v = 99;
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(back + 1)), &v, 4);
+    m.CodeChanged(back + 1, 4);
 }
 
 TEST_F(FusedAgainstSingle, HostFunctionRewritesTheCodeAfterItsCall) {

@@ -135,6 +135,7 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     // The same address now holds other code: mov edx, 7; mov eax, edx; ret
     const auto other = std::vector<uint8_t>{0xBA} + Imm(7) + std::vector<uint8_t>{0x8B, 0xC2, 0xC3};
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), other.data(), other.size());
+    Machine::Get().CodeChanged(at, static_cast<uint32_t>(other.size()));
     EXPECT_TRUE(Machine::Get().Call(at, {}));
     EXPECT_EQ(Machine::Get().Eax(), 7u);
 
@@ -149,6 +150,7 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     EXPECT_TRUE(Machine::Get().Call(at2, {}));
     EXPECT_EQ(Machine::Get().Eax(), 9u);
     reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at2))[8] = 0;   // jns +0
+    Machine::Get().CodeChanged(at2 + 8, 1);
     EXPECT_TRUE(Machine::Get().Call(at2, {}));
     EXPECT_EQ(Machine::Get().Eax(), 7u);
     EXPECT_EQ(*counter, 3);
@@ -463,6 +465,7 @@ TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     EXPECT_EQ(m.Eax(), 7u);   // 3 < 4
     // The setl (byte 15) becomes setg, past the run's first eight bytes: decoded again.
     code[15] = 0x9F;
+    m.CodeChanged(at + 15, 1);
     EXPECT_TRUE(m.Call(at, {}));
     EXPECT_EQ(m.Eax(), 9u);
 

@@ -157,7 +157,21 @@ uintptr_t Take(State& s, uint32_t& total) {
     return block;
 }
 
+ChangeWatcher gWatcher = nullptr;
+
+void Changed(uintptr_t block, uint32_t total) {
+    if (gWatcher != nullptr) gWatcher(static_cast<uint32_t>(block), total);
+}
+
 }  // namespace
+
+void SetChangeWatcher(ChangeWatcher watcher) { gWatcher = watcher; }
+
+void NoteChanged(const void* p, size_t bytes) {
+    // Copies into host memory outside the arena hold no block code.
+    if (gWatcher == nullptr || bytes == 0 || !Contains(p, bytes)) return;
+    gWatcher(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)), static_cast<uint32_t>(bytes));
+}
 
 void Init() {
     Ready();
@@ -175,6 +189,7 @@ void* Allocate(size_t bytes, bool zeroFill) {
     h->size = static_cast<uint32_t>(bytes);
     h->owner = 0;
     s.inUse += h->total;
+    Changed(block, h->total);
     void* p = Payload(block);
     if (zeroFill) std::memset(p, 0, h->total - kHeaderSize);
     return p;
@@ -187,6 +202,7 @@ void Free(void* p) {
     const uint32_t total = h->total;
     const auto block = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
     s.inUse -= total;
+    Changed(block, total);
     if (total <= kSmallLimit) {
         uint32_t& head = s.smallFree[total / kAlign];
         std::memcpy(p, &head, sizeof head);
@@ -233,6 +249,7 @@ bool ResizeInPlace(void* p, size_t bytes) {
         EraseFree(s, next);
         if (rest > 0) InsertFree(s, end + extra, rest);
     }
+    Changed(end, extra);
     h->total = want;
     h->size = static_cast<uint32_t>(bytes);
     s.inUse += extra;

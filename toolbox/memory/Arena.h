@@ -25,6 +25,15 @@ void* Reallocate(void* p, size_t bytes);
 // Resizes without moving; false (and nothing changed) when the block cannot grow there.
 bool ResizeInPlace(void* p, size_t bytes);
 
+// Told of every stretch whose bytes the allocator hands out, takes back or moves, and of
+// the copies the Memory Manager makes into blocks, so that a user that keeps something
+// made from the bytes (the block-code machine's decoded code) can look at them again.
+// One watcher; null for none.
+using ChangeWatcher = void (*)(uint32_t address, uint32_t bytes);
+void SetChangeWatcher(ChangeWatcher watcher);
+// Tells the watcher that [p, p + bytes) was written by host code.
+void NoteChanged(const void* p, size_t bytes);
+
 // A word that the block's user keeps in its header (the Memory Manager: the owning
 // master pointer of a relocatable block, 0 for a pointer block).
 uint64_t Owner(const void* p);

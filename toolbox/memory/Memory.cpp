@@ -338,6 +338,7 @@ OSErr PtrToXHand(const void* srcPtr, Handle dstHndl, int32_t size) {
     SetHandleSize(dstHndl, size);
     if (MemError() != noErr) return MemError();
     if (size > 0) std::memmove(*dstHndl, srcPtr, static_cast<size_t>(size));
+    arena::NoteChanged(*dstHndl, static_cast<size_t>(size));
     return SetErr(noErr);
 }
 
@@ -349,6 +350,7 @@ OSErr HandAndHand(Handle hand1, Handle hand2) {
     if (MemError() != noErr) return MemError();
     // hand1 may be hand2 itself: copy from its current address after the resize.
     if (n1 > 0) std::memmove(*hand2 + n2, *hand1, static_cast<size_t>(n1));
+    arena::NoteChanged(*hand2 + n2, static_cast<size_t>(n1));
     return SetErr(noErr);
 }
 
@@ -361,6 +363,7 @@ OSErr PtrAndHand(const void* ptr1, Handle hand2, int32_t size) {
     SetHandleSize(hand2, n2 + size);
     if (MemError() != noErr) return MemError();
     if (size > 0) std::memcpy(*hand2 + n2, copy.data(), copy.size());
+    arena::NoteChanged(*hand2 + n2, copy.size());
     return SetErr(noErr);
 }
 
@@ -408,7 +411,9 @@ void SetPtrSize(Ptr p, Size newSize) {
 }
 
 void BlockMove(const void* srcPtr, void* destPtr, Size byteCount) {
-    if (byteCount > 0) std::memmove(destPtr, srcPtr, static_cast<size_t>(byteCount));
+    if (byteCount <= 0) return;
+    std::memmove(destPtr, srcPtr, static_cast<size_t>(byteCount));
+    arena::NoteChanged(destPtr, static_cast<size_t>(byteCount));
 }
 
 void BlockMoveData(const void* srcPtr, void* destPtr, Size byteCount) {
