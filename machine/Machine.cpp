@@ -501,16 +501,26 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     s->status = m.cc_;
     s->next = next;
     if (why != UnitExit::Continue) return kLeaveUnit + static_cast<uint32_t>(why);
-    // The unit goes on only where it was left, as it was made, with an empty x87 stack and
-    // every exception masked; else the machine takes over at `next`.
-    if (next != s->after || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F || m.unitsGone_ != gone || !m.translating_) {
+    // The unit goes on only where it was left, as it was made, with the x87 depth it was
+    // made for and every exception masked; else the machine takes over at `next`.
+    const uint32_t depth = s->afterDepth;
+    if (next != s->after || static_cast<uint32_t>(m.Depth()) != depth || (m.cw_ & 0x3F) != 0x3F ||
+        m.unitsGone_ != gone || !m.translating_) {
         return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
+    }
+    for (uint32_t k = 0; k < depth; ++k) {
+        const int at = (m.top_ + static_cast<int>(k)) & 7;
+        if (!(m.valid_ & (1 << at))) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
     if (s->unit->seen != m.epoch_) {
         if (!s->unit->SameCode()) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
         s->unit->seen = m.epoch_;
     }
     m.Link(s->unit);
+    // The reals move to the unit, which loads them onto its own x87 stack.
+    for (uint32_t k = 0; k < depth; ++k) s->spill[k] = m.st_[(m.top_ + static_cast<int>(k)) & 7];
+    m.valid_ = 0;
+    m.top_ = (m.top_ + static_cast<int>(depth)) & 7;
     return 0;
 }
 
@@ -697,7 +707,31 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
 bool Machine::CallInPlace(uint32_t address) {
     Push(hostLo_);   // the return address leads to the Exit op
     if (stop_) return false;
-    return Run(address, r_[ESP] + 4);
+    const uint32_t exitEsp = r_[ESP] + 4;
+    // A host function reached from the host (a run-time function called through the
+    // trampoline) is called here as a run would call it, without starting one.
+    const uint32_t off = address - hostLo_;
+    if (off != 0 && off < hostSpan_ && off % kHostStride == 0 && off / kHostStride < Hosts().size()) {
+        const HostEntry h = Hosts()[off / kHostStride];
+        if (!h.controlsFlow) return CallHost(h.fn, exitEsp);
+    }
+    return Run(address, exitEsp);
+}
+
+// The host function's op, then the return through the address it leaves at [ESP]: the
+// Exit op as a rule, or block code that a run goes on with.
+bool Machine::CallHost(HostFn fn, uint32_t exitEsp) {
+    ++executed_;
+    fn(*this);
+    if (stop_) return false;
+    const uint32_t sp = r_[ESP];
+    if (!Readable(sp, 4)) return Fault(kErrorNoNumber, "Block code lost its stack in a system call.");
+    r_[ESP] = sp + 4;
+    const uint32_t back = Ld32(sp);
+    if (back != hostLo_) return Run(back, exitEsp);
+    ++executed_;
+    if (r_[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
+    return true;
 }
 
 void Machine::SetControlWord(uint16_t cw) {
@@ -885,9 +919,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (!u) {
                 if (op->tried) goto L_Interpret;
                 op->tried = true;
-                // The entry stub runs as one op and ends in an indirect jump: as a unit of its
-                // own it would only add an entry and an exit to every block call.
-                if (op->kind == OpKind::EntryStub) goto L_Interpret;
                 u = op->unit = TranslateAt(op);
                 if (!u) goto L_Interpret;
                 Link(u);

@@ -136,6 +136,7 @@ private:
     Machine();
     struct Saved;
     bool Run(uint32_t start, uint32_t exitEsp);
+    bool CallHost(HostFn fn, uint32_t exitEsp);
     bool Fault(int16_t number, const std::string& text);
     [[gnu::cold, gnu::noinline]] bool FaultOutside(uint32_t address, uint32_t instruction);
     Op* Resolve(uint32_t addr);

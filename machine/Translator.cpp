@@ -40,6 +40,7 @@ struct Ins {
     bool hasTarget = false;    // a direct branch target (jcc, jmp, call)
     uint32_t target = 0;
     bool liveIn = false, liveOut = false;
+    int resultDepth = 0;       // after a call that goes on in the unit: the reals it returns
     int64_t frame = kFrameUnknown;   // the size of the frame EBP is known to head, on arrival
     size_t label = 0;
 };
@@ -79,8 +80,37 @@ int DepthAfter(const Ins& i) {
     switch (i.op.kind) {
     case OpKind::Fld: case OpKind::Fild: return i.depthIn + 1;
     case OpKind::Fstp: case OpKind::FcompM: case OpKind::FicompM: case OpKind::FstpSt: return i.depthIn - 1;
+    case OpKind::CallR: case OpKind::CallM: return i.ends ? i.depthIn : i.resultDepth;
     default: return i.depthIn;
     }
+}
+
+// The reals a host function called just before `addr` is expected to leave: 1 when the
+// straight code there takes ST0 before it loads anything (the compiler stores or uses a
+// real result at once), else 0. Only a guess: the unit checks it when the call returns.
+int ResultDepth(uint32_t addr, const GuestBounds& b) {
+    constexpr int kLookAhead = 8;
+    for (int n = 0; n < kLookAhead; ++n) {
+        if (!(addr - b.lo <= b.span && 96 <= b.span - (addr - b.lo))) return 0;
+        Op op;
+        const int len = Decode(Host(addr), addr, op);
+        switch (op.kind) {
+        case OpKind::Fstp: case OpKind::FstpSt: case OpKind::Fistp: case OpKind::Fchs: case OpKind::Ftst:
+        case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM: case OpKind::FcompM:
+        case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM: case OpKind::FicompM:
+            return 1;
+        case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovRI: case OpKind::MovMI:
+        case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::AddMI:
+        case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI: case OpKind::SubMI:
+        case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::PopR: case OpKind::Lea:
+            break;
+        default:
+            return 0;
+        }
+        if (len == 0) return 0;
+        addr += static_cast<uint32_t>(len);
+    }
+    return 0;
 }
 
 // Flags: whether an instruction reads them, and whether it writes all the ones conditions read.
@@ -247,6 +277,9 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.B({0xC7, 0x87});            // mov dword [rdi + after], after
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, after)));
     a_.D32(after);
+    a_.B({0xC7, 0x87});            // mov dword [rdi + afterDepth], the result's depth
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
+    a_.D32(static_cast<uint32_t>(i.resultDepth));
     a_.B({0x9C, 0x8F, 0x87});      // pushfq; pop qword [rdi + flags]
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
     StoreGuest();
@@ -265,6 +298,10 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.B(0x9D);
     a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
     toExit_.push_back(a_.Jmp32());
+    for (int k = i.resultDepth; k-- > 0;) {
+        a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
 }
 
 void Emitter::Count() {
@@ -743,7 +780,10 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         case OpKind::JmpRel: case OpKind::CallRel: i.hasTarget = true; i.target = i.op.imm; i.ends = true; break;
         case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: i.ends = true; break;
         // A call through a register or memory goes on after it when it reaches a host function.
-        case OpKind::CallR: case OpKind::CallM: i.ends = depth != 0 || b.hostSpan == 0; break;
+        case OpKind::CallR: case OpKind::CallM:
+            i.ends = depth != 0 || b.hostSpan == 0;
+            if (!i.ends) i.depthOut = i.resultDepth = ResultDepth(addr + i.len, b);
+            break;
         default: break;
         }
         seen[addr] = ins.size();

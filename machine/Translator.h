@@ -24,8 +24,9 @@ struct UnitState;
 
 // Called by a unit that reaches a host-call address (with an empty x87 stack): runs the
 // host function with the guest state the unit wrote into the record, and writes the state
-// back. Answers 0 when the unit goes on at `after` (the x87 stack empty again), else
-// kLeaveUnit plus the UnitExit with which the unit ends, `next` set.
+// back. Answers 0 when the unit goes on at `after` with the `afterDepth` reals the function
+// left (a real result) in `spill`, ST0 first; else kLeaveUnit plus the UnitExit with which
+// the unit ends, `next` set.
 using UnitHostCall = uint32_t (*)(UnitState*);
 constexpr uint32_t kLeaveUnit = 1;
 
@@ -59,6 +60,7 @@ struct UnitState {
     Unit* unit;                // the unit that runs
     uint32_t after;            // where a host call returns to
     uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
+    uint32_t afterDepth;       // the x87 depth the unit goes on with after a host call
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
     long double spill[8];

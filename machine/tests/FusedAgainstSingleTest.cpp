@@ -512,6 +512,16 @@ TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
     EXPECT_EQ(first, 3.5);
     EXPECT_EQ(second, 1.25);
 
+    // call [edi + 0x50] with an empty x87 stack; fstp [edi + 8]; ret: the translated code
+    // takes the result and goes on, so the machine decodes nothing past the entry.
+    Code result;
+    result.LoadArg().CallM(EDI, 0x50).X87(0xDD, 3, EDI, 8).MovRI(EAX, 1).Bytes({0xC3});
+    const Outcome r = ExpectSame(result.Done(), data);
+    ASSERT_TRUE(r.ok) << r.text;
+    std::memcpy(&first, &r.data[8], 8);
+    EXPECT_EQ(first, 3.5);
+    EXPECT_EQ(r.decoded, 1u);
+
     // inner(v) = v * 2 (add eax, eax); outer: ebx = 40; push 20; call [edi + 0x54]; add esp, 4;
     // add eax, ebx; ret: the inner call leaves the outer registers as they were.
     Code inner;
