@@ -55,16 +55,6 @@ uint16_t HostExceptionFlags() {
 }
 void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
 
-// The guest registers copied one by one: a unit writes them a word at a time, and a wider
-// load of words just stored waits until the stores are done.
-inline void CopyRegisters(uint32_t* to, const uint32_t* from) {
-    for (int k = 0; k < 8; ++k) {
-        uint32_t v = from[k];
-        __asm__("" : "+r"(v));
-        to[k] = v;
-    }
-}
-
 inline uint8_t* Host(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
 inline void St32(uint32_t a, uint32_t v) { std::memcpy(Host(a), &v, 4); }
@@ -468,7 +458,6 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
         return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
     const HostEntry h = hosts[off / kHostStride];
-    CopyRegisters(m.r_, s->r);
     m.SetHostFlags(s->flags);
     m.cc_ = s->status & 0x4700;
     const uint64_t gone = m.unitsGone_;
@@ -496,7 +485,6 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
         m.unitFailure_ = std::current_exception();
         why = UnitExit::Stopped;
     }
-    CopyRegisters(s->r, m.r_);
     s->flags = m.ConditionFlags();
     s->status = m.cc_;
     s->next = next;
@@ -830,6 +818,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     const bool translate = translating_;
     // The record units of this run work on (a nested run has its own).
     UnitState s;
+    s.r = r_;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
     s.owner = this;
@@ -936,7 +925,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             // A unit starts with an empty x87 stack and every exception masked.
             if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
             {
-            std::memcpy(s.r, r, sizeof s.r);
             if (u->ReadsFlags()) s.flags = ConditionFlags();
             s.status = cc_;
             s.depth = 0;
@@ -944,7 +932,6 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             ++unitsRunning_;
             const UnitExit why = u->Run(s);
             --unitsRunning_;
-            CopyRegisters(r, s.r);
             SetHostFlags(s.flags);
             cc_ = s.status & 0x4700;
             count += s.count;

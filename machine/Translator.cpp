@@ -190,6 +190,7 @@ private:
     void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
+    void MoveGuest(uint8_t opcode);
     void One(Ins& i);
     void EmitStubs();
 
@@ -239,20 +240,18 @@ void Emitter::LinkLookup() {
     RestoreFlags();
 }
 
-void Emitter::StoreGuest() {
-    for (int g = 0; g < 8; ++g) {
-        a_.Rex(false, G(g), 0, RDI);
-        a_.B(0x89);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
-        a_.B(static_cast<uint8_t>(4 * g));
-    }
-}
+// The guest registers are the machine's own (UnitState::r points at them): RAX is free
+// wherever these run.
+void Emitter::StoreGuest() { MoveGuest(0x89); }
+void Emitter::LoadGuest() { MoveGuest(0x8B); }
 
-void Emitter::LoadGuest() {
+void Emitter::MoveGuest(uint8_t opcode) {
+    static_assert(offsetof(UnitState, r) == 0);
+    a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
     for (int g = 0; g < 8; ++g) {
-        a_.Rex(false, G(g), 0, RDI);
-        a_.B(0x8B);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | 7));
+        a_.Rex(false, G(g), 0, RAX);
+        a_.B(opcode);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
         a_.B(static_cast<uint8_t>(4 * g));
     }
 }

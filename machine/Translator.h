@@ -46,7 +46,7 @@ inline uint32_t LinkIndex(uint32_t guest) { return (guest * 0x9E3779B1u) >> (32 
 
 // What a unit reads and writes: the emitted code addresses its fields by offset.
 struct UnitState {
-    uint32_t r[8];             // EAX..EDI
+    uint32_t* r;               // EAX..EDI: the machine's registers
     uint64_t flags;            // the host flags image of the guest flags
     uint64_t count;            // instructions run
     uint32_t next;             // where the guest goes on (or the faulting instruction)
