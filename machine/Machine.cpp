@@ -33,6 +33,21 @@ std::vector<HostEntry>& Hosts() {
     return hosts;
 }
 
+// The table as calls read it, without the guard of the static: set again whenever a
+// function is registered, and when the machine is made.
+const HostEntry* gHostTable = nullptr;
+uint32_t gHostCount = 0;
+
+void PublishHosts() {
+    gHostTable = Hosts().data();
+    gHostCount = static_cast<uint32_t>(Hosts().size());
+}
+
+// The function bound at `off` bytes into the host-call stretch, or null (entry 0 included).
+inline const HostEntry* HostAt(uint32_t off) {
+    return off % kHostStride == 0 && off / kHostStride < gHostCount ? &gHostTable[off / kHostStride] : nullptr;
+}
+
 ErrorReporter gReporter = nullptr;
 
 uint32_t HostBase() { return arena::ReservedStretch(1).base; }
@@ -117,6 +132,7 @@ uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow) {
         if (hosts[k].fn == fn) return HostBase() + static_cast<uint32_t>(k) * kHostStride;
     }
     hosts.push_back({fn, name, controlsFlow});
+    PublishHosts();
     return HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
 }
 
@@ -143,8 +159,9 @@ struct Machine::Saved {
     uint16_t cc;
 };
 
-Machine& Machine::Get() {
+Machine& Machine::Create() {
     static Machine m;
+    instance_ = &m;
     return m;
 }
 
@@ -173,6 +190,7 @@ Machine::Machine() {
     bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
     unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
     links_.assign(size_t{1} << kLinkBits, UnitLink{});
+    PublishHosts();
     arena::SetChangeWatcher([](uint32_t addr, uint32_t len) { Get().CodeChanged(addr, len); });
 }
 
@@ -181,24 +199,6 @@ void Machine::Refresh() {
     span_ = arena::Limit() - lo_;
     hostLo_ = HostBase();
     hostSpan_ = arena::ReservedStretch(1).size;
-}
-
-uint32_t Machine::Read32(uint32_t addr) const { return Readable(addr, 4) ? Ld32(addr) : 0; }
-
-void Machine::Push(uint32_t value) {
-    const uint32_t sp = r_[ESP] - 4;
-    if (sp < stackLo_ || !Readable(sp, 4)) {
-        Abandon(kErrorStackOverrun, "");
-        return;
-    }
-    St32(sp, value);
-    r_[ESP] = sp;
-}
-
-uint32_t Machine::Pop() {
-    const uint32_t v = Read32(r_[ESP]);
-    r_[ESP] += 4;
-    return v;
 }
 
 void Machine::ClearError() {
@@ -259,7 +259,6 @@ long double Machine::PopReal() {
     return v;
 }
 
-int Machine::Depth() const { return __builtin_popcount(valid_); }
 
 uint16_t Machine::StatusWord() const {
     const uint16_t flags = static_cast<uint16_t>(xflags_ | HostExceptionFlags());
@@ -451,13 +450,11 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint32_t target = s->next;
     s->hostCount = 0;
     s->depth = 0;
-    const auto& hosts = Hosts();
     const uint32_t off = target - m.hostLo_;
+    const HostEntry* const bound = HostAt(off);
     // The return to the host and addresses between host functions: the interpreter's.
-    if (off == 0 || off % kHostStride != 0 || off / kHostStride >= hosts.size()) {
-        return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
-    }
-    const HostEntry h = hosts[off / kHostStride];
+    if (off == 0 || bound == nullptr) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
+    const HostEntry h = *bound;
     m.SetHostFlags(s->flags);
     m.cc_ = s->status & 0x4700;
     const uint64_t gone = m.unitsGone_;
@@ -699,9 +696,9 @@ bool Machine::CallInPlace(uint32_t address) {
     // A host function reached from the host (a run-time function called through the
     // trampoline) is called here as a run would call it, without starting one.
     const uint32_t off = address - hostLo_;
-    if (off != 0 && off < hostSpan_ && off % kHostStride == 0 && off / kHostStride < Hosts().size()) {
-        const HostEntry h = Hosts()[off / kHostStride];
-        if (!h.controlsFlow) return CallHost(h.fn, exitEsp);
+    if (off != 0 && off < hostSpan_) {
+        const HostEntry* const h = HostAt(off);
+        if (h != nullptr && !h->controlsFlow) return CallHost(h->fn, exitEsp);
     }
     return Run(address, exitEsp);
 }
@@ -980,7 +977,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, "Block code returned with its stack out of balance."));
             LEAVE(true);
         L_Host: {
-            const HostEntry h = Hosts()[op->imm];
+            const HostEntry h = gHostTable[op->imm];
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);

@@ -7,6 +7,7 @@
 // in the arena's host-call stretch; reaching it calls the bound C++ function.
 // One machine per program (one thread); calls into it nest.
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -56,7 +57,7 @@ constexpr uint32_t kStackBytes = 4u << 20;
 
 class Machine {
 public:
-    static Machine& Get();
+    static Machine& Get() { return instance_ != nullptr ? *instance_ : Create(); }
 
     // Calls guest code at `address` as a C function with 4-byte arguments pushed right to
     // left. Every register but EAX, the flags and the x87 stack are as they were afterwards.
@@ -86,15 +87,31 @@ public:
     bool Readable(uint32_t addr, uint32_t n) const {
         return addr - lo_ <= span_ && n <= span_ - (addr - lo_);
     }
-    uint32_t Read32(uint32_t addr) const;   // 0 when not readable
-    void Push(uint32_t value);              // faults on stack overrun
-    uint32_t Pop();
+    uint32_t Read32(uint32_t addr) const { return Readable(addr, 4) ? Word(addr) : 0; }   // 0 when not readable
+    void Push(uint32_t value) {   // faults on stack overrun
+        const uint32_t sp = r_[ESP] - 4;
+        if (sp < stackLo_ || !Readable(sp, 4)) {
+            Abandon(kErrorStackOverrun, "");
+            return;
+        }
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(sp)), &value, 4);
+        r_[ESP] = sp;
+    }
+    uint32_t Pop() {
+        const uint32_t v = Read32(r_[ESP]);
+        r_[ESP] += 4;
+        return v;
+    }
 
     // x87 stack.
     void PushReal(long double v);
     long double PopReal();
     long double St0() const;
-    int Depth() const;              // registers in use
+    int Depth() const {             // registers in use
+        const unsigned v = valid_ - ((valid_ >> 1) & 0x55u);
+        const unsigned w = (v & 0x33u) + ((v >> 2) & 0x33u);
+        return static_cast<int>((w + (w >> 4)) & 0x0Fu);
+    }
     uint16_t ControlWord() const { return cw_; }
     // Changes the control word block code runs with; inside a call of block code it takes
     // effect at once.
@@ -134,6 +151,13 @@ public:
 
 private:
     Machine();
+    static Machine& Create();
+    static uint32_t Word(uint32_t addr) {
+        uint32_t v;
+        std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(addr)), 4);
+        return v;
+    }
+    static inline Machine* instance_ = nullptr;
     struct Saved;
     bool Run(uint32_t start, uint32_t exitEsp);
     bool CallHost(HostFn fn, uint32_t exitEsp);
