@@ -125,6 +125,10 @@ bool ReadsFlags(const Ins& i) {
         return i.form == Form::CompareFlags;   // sahf keeps OF
     }
 }
+// Whether an instruction leaves every flag the conditions read in the host flags, reading
+// some of the old ones itself where it keeps them.
+bool WritesAny(const Ins& i);
+
 bool WritesFlags(const Ins& i) {
     switch (i.op.kind) {
     case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::AddMI:
@@ -139,13 +143,19 @@ bool WritesFlags(const Ins& i) {
     }
 }
 
+bool WritesAny(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::Sahf: case OpKind::DecR16: case OpKind::DecM16: return true;
+    default: return WritesFlags(i) || i.form == Form::CompareFlags;
+    }
+}
+
 struct Stub {
     std::vector<size_t> jumps;   // rel32 positions that lead here
     UnitExit kind;
     uint32_t next;
     bool nextInEcx = false;      // next comes from ECX
     bool saveFault = false;      // the faulting address is in ESI
-    bool restoreFlags = false;   // the guest flags were saved in AH/AL
     int depth = 0;
     uint64_t uncount = 0;        // instructions counted ahead of this exit
 };
@@ -162,6 +172,14 @@ private:
     void LoadEsi(const Op& op);
     void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
+    // The guest flags live in the host flags, in the state record, or in both. Units begin,
+    // link, call host functions and end with them in the record; an instruction that
+    // writes them leaves them in the host flags only, from where they are stored once,
+    // before anything changes the host flags while they can still be read.
+    void StoreFlags();
+    void LoadFlags(const Ins& i);                    // before an instruction that reads them
+    bool Guard(bool live, bool readsNext);   // before a check; true: keep them in AH/AL
+    void Wrote() { fHost_ = true; fMem_ = false; }
     void Count();
     // Checks: ESI holds the guest address.
     void NeedEsi(uint32_t n, const Ins& i, bool keep);
@@ -173,6 +191,7 @@ private:
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
     void Exit(UnitExit kind, uint32_t next, int depth, bool nextInEcx = false) {
+        StoreFlags();
         const size_t at = a_.Jmp32();
         Stub& s = NewStub(kind, next, depth);
         s.nextInEcx = nextInEcx;
@@ -200,6 +219,8 @@ private:
     std::vector<std::pair<size_t, size_t>> labelJumps_;   // rel32 position, instruction index
     std::vector<Stub> stubs_;
     HostAsm a_;
+    bool fHost_ = false, fMem_ = true;   // where the guest flags are
+    bool mapChecked_ = false;            // the instruction being emitted checked the code map
     uint64_t pending_ = 0;
     size_t exit_ = 0;
     size_t body_ = 0;
@@ -208,11 +229,9 @@ private:
 };
 
 // Looks the guest address in ECX up in the link table; when it names a unit good in this
-// epoch, jumps into that unit's body. Otherwise falls through with every register but RAX,
-// RDX and RSI as it was. The guest flags are kept in ESI meanwhile.
+// epoch, jumps into that unit's body (the guest flags are in the state record by then).
+// Otherwise falls through with every register but RAX and RDX as it was.
 void Emitter::LinkLookup() {
-    SaveFlags();
-    a_.B({0x89, 0xC6});                          // mov esi, eax
     a_.B({0x89, 0xC8});                          // mov eax, ecx
     a_.B({0x69, 0xC0});                          // imul eax, eax, multiplier
     a_.D32(0x9E3779B1u);
@@ -231,13 +250,47 @@ void Emitter::LinkLookup() {
     a_.B({0x48, 0x89, 0x97});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, unit)));
     a_.B({0x48, 0x8B, 0x50, 0x10});              // mov rdx, [rax + 16]
-    a_.B({0x89, 0xF0});                          // mov eax, esi
-    RestoreFlags();
     a_.B({0xFF, 0xE2});                          // jmp rdx
     a_.Bind(miss1, a_.Size());
     a_.Bind(miss2, a_.Size());
-    a_.B({0x89, 0xF0});                          // mov eax, esi
-    RestoreFlags();
+}
+
+void Emitter::StoreFlags() {
+    if (!fHost_ || fMem_) return;
+    a_.B({0x9C, 0x8F, 0x87});   // pushfq; pop qword [rdi + flags]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    fMem_ = true;
+}
+
+void Emitter::LoadFlags(const Ins& i) {
+    if (fHost_) return;
+    const uint32_t flags = static_cast<uint32_t>(offsetof(UnitState, flags));
+    if (i.op.kind == OpKind::DecR16 || i.op.kind == OpKind::DecM16) {
+        // dec writes all the flags but CF, which it keeps
+        a_.B({0x0F, 0xBA, 0xA7});   // bt dword [rdi + flags], 0
+        a_.D32(flags);
+        a_.B(0x00);
+        return;
+    }
+    if (i.form == Form::CompareFlags) {
+        // sahf writes all the flags but OF: OF alone, from bit 11 (a signed overflow of
+        // 0x80 + 0x80 when it is set)
+        a_.B({0x0F, 0xB6, 0x87});   // movzx eax, byte [rdi + flags + 1]
+        a_.D32(flags + 1);
+        a_.B({0xC0, 0xE0, 0x04, 0x24, 0x80, 0x04, 0x80});   // shl al, 4; and al, 0x80; add al, 0x80
+        return;
+    }
+    a_.B({0xFF, 0xB7});   // push qword [rdi + flags]; popfq
+    a_.D32(flags);
+    a_.B(0x9D);
+    fHost_ = true;
+}
+
+bool Emitter::Guard(bool live, bool readsNext) {
+    if (live && readsNext && fHost_) return true;
+    if (live) StoreFlags();
+    fHost_ = false;
+    return false;
 }
 
 // The guest registers are the machine's own (UnitState::r points at them): RAX is free
@@ -264,6 +317,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         Exit(UnitExit::Continue, 0, i.depthIn, true);
         return;
     }
+    StoreFlags();
     a_.B({0x8D, 0x91});            // lea edx, [rcx - hostLo]; cmp edx, hostSpan; jae: not a host call
     a_.D32(0u - b_.hostLo);
     a_.B({0x81, 0xFA});
@@ -279,8 +333,6 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.B({0xC7, 0x87});            // mov dword [rdi + afterDepth], the result's depth
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
     a_.D32(static_cast<uint32_t>(i.resultDepth));
-    a_.B({0x9C, 0x8F, 0x87});      // pushfq; pop qword [rdi + flags]
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
     StoreGuest();
     // push rdi (the host stack 16-byte aligned at the call); call [rdi + hostCall]; pop rdi
     a_.B({0x57, 0xFF, 0x97});
@@ -292,9 +344,9 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
     a_.B({0x48, 0x01, 0xC3});
-    a_.B({0xFF, 0xB7});               // push qword [rdi + flags]; popfq
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    a_.B(0x9D);
+    // The function left the guest flags in the record.
+    fHost_ = false;
+    fMem_ = true;
     a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
     toExit_.push_back(a_.Jmp32());
     for (int k = i.resultDepth; k-- > 0;) {
@@ -332,7 +384,8 @@ void Emitter::LoadEsi(const Op& op) {
     a_.D32(static_cast<uint32_t>(op.disp));
 }
 
-void Emitter::NeedEsi(uint32_t n, const Ins& i, bool keep) {
+void Emitter::NeedEsi(uint32_t n, const Ins& i, bool live) {
+    const bool keep = Guard(live, ReadsFlags(i));
     if (keep) SaveFlags();
     // lea ecx, [rsi - lo]; cmp ecx, span - n; ja outside
     a_.B({0x8D, 0x8E});
@@ -346,10 +399,11 @@ void Emitter::NeedEsi(uint32_t n, const Ins& i, bool keep) {
     if (keep) RestoreFlags();
 }
 
-void Emitter::StackSlot(const Ins& i, bool keep, int depth) {
+void Emitter::StackSlot(const Ins& i, bool live, int depth) {
     // lea esi, [r12 - 4]
     a_.B({0x41, 0x8D, 0xB4, 0x24});
     a_.D32(static_cast<uint32_t>(-4));
+    const bool keep = Guard(live, ReadsFlags(i));
     if (keep) SaveFlags();
     a_.B({0x81, 0xFE});   // cmp esi, stackLo
     a_.D32(b_.stackLo);
@@ -384,15 +438,14 @@ void Emitter::PopEcx(const Ins& i, bool keep) {
 }
 
 void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx) {
-    const bool keep = i.liveOut;
-    if (keep) SaveFlags();
+    if (WritesAny(i)) Wrote();
+    mapChecked_ = true;
+    Guard(i.liveOut, false);
     a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});          // mov edx, esi; shr edx, 4
     a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});          // cmp byte [rbp + rdx], 0
     Stub& s = NewStub(UnitExit::WroteCode, next, DepthAfter(i));
     s.nextInEcx = nextInEcx;
-    s.restoreFlags = keep;
     s.jumps.push_back(a_.Jcc32(kCcNE));
-    if (keep) RestoreFlags();
 }
 
 void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w) {
@@ -405,6 +458,8 @@ void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list
 void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     const auto it = at_.find(target);
     const bool inside = it != at_.end() && ins_[it->second].depthIn == depth;
+    // Labels and exits take the guest flags from the record.
+    if (!inside || ins_[it->second].liveIn) StoreFlags();
     const size_t rel = cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc));
     if (inside) {
         labelJumps_.emplace_back(rel, it->second);
@@ -422,6 +477,7 @@ void Emitter::One(Ins& i) {
         Exit(UnitExit::Interpret, i.addr, i.depthIn);
         return;
     }
+    mapChecked_ = false;
     pending_ += i.count;
     const bool keepIn = i.liveIn;
     const int reg = G(op.reg);
@@ -470,8 +526,9 @@ void Emitter::One(Ins& i) {
     case OpKind::ShlRI:
     case OpKind::ShlMI: {
         const bool inMem = op.kind == OpKind::ShlMI;
+        if (inMem) mem(4);
+        if (ReadsFlags(i)) LoadFlags(i);   // a shift by 0
         if (inMem) {
-            mem(4);
             a_.B({0xC1, 0x26, static_cast<uint8_t>(op.imm)});
         } else {
             a_.Rex(false, 0, 0, reg);
@@ -492,8 +549,8 @@ void Emitter::One(Ins& i) {
         if (inMem) MapCheck(i, after, false);
         break;
     }
-    case OpKind::DecR16: a_.B(0x66); a_.Rex(false, 0, 0, reg); a_.B(0xFF); a_.RegReg(1, reg); break;
-    case OpKind::DecM16: mem(2); a_.B({0x66, 0xFF, 0x0E}); MapCheck(i, after, false); break;
+    case OpKind::DecR16: LoadFlags(i); a_.B(0x66); a_.Rex(false, 0, 0, reg); a_.B(0xFF); a_.RegReg(1, reg); break;
+    case OpKind::DecM16: mem(2); LoadFlags(i); a_.B({0x66, 0xFF, 0x0E}); MapCheck(i, after, false); break;
     case OpKind::PushR:
     case OpKind::PushI:
         Count();
@@ -558,14 +615,15 @@ void Emitter::One(Ins& i) {
         // lea ecx, [r12 - size]; below the stack's limit or wrapped: overrun
         a_.B({0x41, 0x8D, 0x8C, 0x24});
         a_.D32(0u - op.imm);
-        if (keepIn) SaveFlags();
+        const bool keep = Guard(keepIn, false);
+        if (keep) SaveFlags();
         Stub& s = NewStub(UnitExit::Overrun, i.addr, i.depthIn);
         a_.B({0x81, 0xF9});   // cmp ecx, stackLo
         a_.D32(b_.stackLo);
         s.jumps.push_back(a_.Jcc32(kCcB));
         a_.B({0x44, 0x39, 0xE1});   // cmp ecx, r12d
         stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
-        if (keepIn) RestoreFlags();
+        if (keep) RestoreFlags();
         MovRR32(R12, RCX);
         MapCheck(i, after, false);
         break;
@@ -576,6 +634,7 @@ void Emitter::One(Ins& i) {
         break;
     case OpKind::Jcc:
         Count();
+        LoadFlags(i);
         JumpTo(op.imm, i.depthIn, op.cc);
         break;
     case OpKind::JmpR:
@@ -589,16 +648,18 @@ void Emitter::One(Ins& i) {
         Exit(UnitExit::Continue, 0, i.depthIn, true);
         break;
     case OpKind::SetccR8:
+        LoadFlags(i);
         a_.Rex(false, 0, 0, reg, true);
         a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc)});
         a_.RegReg(0, reg);
         break;
     case OpKind::SetccM8:
         mem(1);
+        LoadFlags(i);
         a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc), 0x06});
         MapCheck(i, after, false);
         break;
-    case OpKind::Sahf: a_.B({0x44, 0x89, 0xC0, 0x9E}); break;   // mov eax, r8d; sahf
+    case OpKind::Sahf: LoadFlags(i); a_.B({0x44, 0x89, 0xC0, 0x9E}); break;   // mov eax, r8d; sahf
     case OpKind::Wait: break;
     case OpKind::Fld: mem(8); a_.B({0xDD, 0x06}); break;
     case OpKind::Fild: mem(4); a_.B({0xDB, 0x06}); break;
@@ -622,6 +683,7 @@ void Emitter::One(Ins& i) {
             // push eax (the slot keeps EAX; ESP comes back with the pop)
             StackSlot(i, keepIn, DepthAfter(i));
             a_.B({0x44, 0x89, 0x06});   // mov [rsi], r8d
+            LoadFlags(i);
         }
         a_.B({0xDF, 0xE0});                                          // fnstsw ax
         a_.B({0x66, 0x89, 0x87});                                    // mov [rdi + status], ax
@@ -635,13 +697,13 @@ void Emitter::One(Ins& i) {
     default:
         break;
     }
+    if (WritesAny(i) && !mapChecked_) Wrote();
 }
 
 void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
-        if (s.restoreFlags) RestoreFlags();
         if (s.kind == UnitExit::Continue && s.depth == 0) {
             if (!s.nextInEcx) {
                 a_.B(0xB9);   // mov ecx, next
@@ -683,14 +745,8 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
     a_.B({0x31, 0xDB});         // xor ebx, ebx
-    if (ins_[0].liveIn) {
-        // The guest flags are read before they are written: into the host flags (slow,
-        // so only then).
-        a_.B({0xFF, 0xB7});     // push qword [rdi + flags]; popfq
-        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-        a_.B(0x9D);
-    }
-    // Where units that go on in this one come in: the guest state is in place.
+    // Where units that go on in this one come in: the guest state is in place, the flags
+    // in the record.
     body_ = a_.Size();
     // The entry is the first instruction in address order only by chance: jump to it.
     const size_t toEntry = a_.Jmp32();
@@ -711,25 +767,34 @@ std::vector<uint8_t> Emitter::Emit() {
             if (const auto it = at_.find(i.addr + i.len); it != at_.end()) landing[it->second] = true;
         }
     }
+    bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];
         if (landing[order[n]] || (n > 0 && ins_[order[n - 1]].depthOut != i.depthIn)) Count();
+        // Where branches land the guest flags are in the record.
+        if (landing[order[n]] || !fellThrough) {
+            if (fellThrough && i.liveIn) StoreFlags();
+            fHost_ = false;
+            fMem_ = true;
+        }
         i.label = a_.Size();
         One(i);
+        fellThrough = false;
         if (i.ends) continue;
         const uint32_t after = i.addr + i.len;
         const int depth = DepthAfter(i);
         const bool adjacent = n + 1 < order.size() && ins_[order[n + 1]].addr == after &&
                               ins_[order[n + 1]].depthIn == depth;
-        if (adjacent) continue;
+        if (adjacent) {
+            fellThrough = true;
+            continue;
+        }
         Count();
         JumpTo(after, depth);
     }
-    // The common exit: the guest state back into the state record.
+    // The common exit: the guest registers back into the machine (the flags are in the
+    // record already).
     exit_ = a_.Size();
-    a_.B(0x9C);   // pushfq; pop qword [rdi + flags]
-    a_.B({0x8F, 0x87});
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
     StoreGuest();
     for (size_t j : toExit_) a_.Bind(j, exit_);
     a_.B({0x48, 0x89, 0x9F});   // mov [rdi + count], rbx

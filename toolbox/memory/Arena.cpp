@@ -52,6 +52,10 @@ State& S() {
     return s;
 }
 
+// The region's bounds as plain words for AddressOf, which every block call reaches: 0 and 0
+// until the region is reserved.
+uintptr_t gBase = 0, gLimit = 0;
+
 Header* HeaderOf(const void* p) {
     return reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(p) - kHeaderSize);
 }
@@ -86,6 +90,8 @@ void Reserve() {
     }
     s.base = reinterpret_cast<uintptr_t>(p);
     s.limit = s.base + size;
+    gBase = s.base;
+    gLimit = s.limit;
     s.heapBase = s.base + kReservedTotal;
     s.top = s.heapBase;
 }
@@ -277,7 +283,7 @@ bool Contains(const void* p, size_t bytes) {
 uint32_t AddressOf(const void* p) {
     if (p == nullptr)
         return 0;
-    if (!Contains(p)) {
+    if (reinterpret_cast<uintptr_t>(p) - gBase >= gLimit - gBase && !Contains(p)) {
         std::fprintf(stderr, "Korvan: the address %p lies outside the arena and has no 32-bit form\n", p);
         std::abort();
     }
