@@ -700,7 +700,7 @@ bool Machine::CallInPlace(uint32_t address) {
         const HostEntry* const h = HostAt(off);
         if (h != nullptr && !h->controlsFlow) return CallHost(h->fn, exitEsp);
     }
-    return Run(address, exitEsp);
+    return Enter(address, exitEsp);
 }
 
 // The host function's op, then the return through the address it leaves at [ESP]: the
@@ -794,6 +794,66 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     return ok;
 }
 
+// ---- running units ----
+
+void Machine::PrepareUnitState(UnitState& s) {
+    s.r = r_;
+    s.map = unitMap_;
+    s.hostCall = &HostCallFromUnit;
+    s.owner = this;
+    s.links = links_.data();
+    s.epoch = &epoch_;
+}
+
+// Runs a unit with the machine's state, and takes back what the unit leaves (but the
+// instructions it ran, in `s.count`).
+UnitExit Machine::RunUnit(Unit* u, UnitState& s) {
+    if (u->ReadsFlags()) s.flags = ConditionFlags();
+    s.status = cc_;
+    s.depth = 0;
+    s.unit = u;
+    ++unitsRunning_;
+    const UnitExit why = u->Run(s);
+    --unitsRunning_;
+    SetHostFlags(s.flags);
+    cc_ = s.status & 0x4700;
+    for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
+    return why;
+}
+
+// The usual block call: the unit at the entry, good in this epoch, runs straight back to
+// the host without the run loop. Anything else goes on in the run loop from where the
+// unit left, as the loop itself would go on.
+bool Machine::Enter(uint32_t address, uint32_t exitEsp) {
+    if (!translating_ || valid_ != 0 || (cw_ & 0x3F) != 0x3F) return Run(address, exitEsp);
+    Unit* const u = Resolve(address)->unit;
+    if (u == nullptr || u->seen != epoch_) return Run(address, exitEsp);
+    UnitState s;
+    PrepareUnitState(s);
+    const UnitExit why = RunUnit(u, s);
+    executed_ += s.count;
+    switch (why) {
+    case UnitExit::Continue:
+        if (s.next != hostLo_) return Run(s.next, exitEsp);
+        ++executed_;   // the return to the host, as its op would take it
+        if (r_[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
+        return true;
+    case UnitExit::Interpret:
+        return Run(s.next, exitEsp);
+    case UnitExit::Outside:
+        return FaultOutside(s.fault, s.next);
+    case UnitExit::Overrun:
+        return Fault(kErrorStackOverrun, "");
+    case UnitExit::WroteCode:
+        ++epoch_;
+        return Run(s.next, exitEsp);
+    case UnitExit::Stopped:
+        if (unitFailure_) std::rethrow_exception(std::exchange(unitFailure_, nullptr));
+        return false;
+    }
+    __builtin_unreachable();
+}
+
 // ---- the run loop ----
 
 bool Machine::Run(uint32_t start, uint32_t exitEsp) {
@@ -815,12 +875,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     const bool translate = translating_;
     // The record units of this run work on (a nested run has its own).
     UnitState s;
-    s.r = r_;
-    s.map = unitMap_;
-    s.hostCall = &HostCallFromUnit;
-    s.owner = this;
-    s.links = links_.data();
-    s.epoch = &epoch_;
+    PrepareUnitState(s);
 #define NEED(a, n) \
     if (__builtin_expect((a) - lo > span - (n), 0)) LEAVE(FaultOutside(a, op->addr));
 #define DISPATCH                                                             \
@@ -922,17 +977,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             // A unit starts with an empty x87 stack and every exception masked.
             if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
             {
-            if (u->ReadsFlags()) s.flags = ConditionFlags();
-            s.status = cc_;
-            s.depth = 0;
-            s.unit = u;
-            ++unitsRunning_;
-            const UnitExit why = u->Run(s);
-            --unitsRunning_;
-            SetHostFlags(s.flags);
-            cc_ = s.status & 0x4700;
+            const UnitExit why = RunUnit(u, s);
             count += s.count;
-            for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
             // Host functions the unit called may have reported changed code.
             epoch = epoch_;
             switch (why) {

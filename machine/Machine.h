@@ -161,6 +161,9 @@ private:
     struct Saved;
     bool Run(uint32_t start, uint32_t exitEsp);
     bool CallHost(HostFn fn, uint32_t exitEsp);
+    bool Enter(uint32_t address, uint32_t exitEsp);
+    void PrepareUnitState(UnitState& s);
+    UnitExit RunUnit(Unit* u, UnitState& s);
     bool Fault(int16_t number, const std::string& text);
     [[gnu::cold, gnu::noinline]] bool FaultOutside(uint32_t address, uint32_t instruction);
     Op* Resolve(uint32_t addr);
