@@ -315,15 +315,16 @@ Boolean CGrafData::AddDataPoint(int32_t n, int32_t index, double value) {
         RaiseSignalError();
         return false;
     }
-    howBig(n);
-    if (index < 0 || index >= Room(n)) {
+    // The room as howBig has just measured it: the points past the signal's offset.
+    const int32_t size = howBig(n);
+    const int32_t room = size > s->offset && s->offset >= 0 ? (size - s->offset) / 8 : 0;
+    if (index < 0 || index >= room) {
         runtime::RaiseRuntimeError(kErrArrayTooSmall);
         return false;
     }
-    SetPt(n, index, value);
-    s = Signal(n);
+    if (double* p = PointAddress(*s)) std::memcpy(p + index, &value, 8);   // NaN codes kept as bits
     if (plotType == kErrorBars)
-        s->pointCount = Room(n);
+        s->pointCount = room;
     else if (index == s->pointCount)
         ++s->pointCount;
     largestPointCount = std::max(largestPointCount, s->pointCount);

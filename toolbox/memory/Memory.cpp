@@ -26,15 +26,18 @@ struct MemoryState {
     Handle gzSave = nullptr;
 };
 
-MemoryState& M() {
+MemoryState* gMemory = nullptr;   // set once the state is made: every handle call reads it
+
+MemoryState& MakeMemory() {
     static MemoryState m;
-    if (m.table == nullptr) {
-        const arena::Stretch st = arena::ReservedStretch(0);
-        m.table = reinterpret_cast<Ptr*>(uintptr_t{st.base});
-        m.capacity = st.size / sizeof(Ptr);
-    }
+    const arena::Stretch st = arena::ReservedStretch(0);
+    m.table = reinterpret_cast<Ptr*>(uintptr_t{st.base});
+    m.capacity = st.size / sizeof(Ptr);
+    gMemory = &m;
     return m;
 }
+
+inline MemoryState& M() { return gMemory != nullptr ? *gMemory : MakeMemory(); }
 
 OSErr SetErr(OSErr e) {
     M().lastError = e;
