@@ -2,7 +2,7 @@
 // Block calls per second of compiled trivial blocks: a chain of N "Add" blocks of the
 // sample library, each adding its input to the output of the block before it, run for
 // 10,000 steps, for N = 10, 100 and 1,000, each model run twice. A plain timing tool; run
-// it by hand.
+// it by hand: bench_adders [interpreted|translated] runs only the one named (for a profiler).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -62,7 +62,8 @@ Timing TimeRun(CWorkSht* ws) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
     const std::string build = KORVAN_BUILD_DIR;
     const auto program = Program::Start(BuiltProgramFolder(build));
     if (program == nullptr || sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
@@ -81,6 +82,7 @@ int main() {
         // translates) the code and touches every page; the second shows what each further
         // run of the model costs.
         for (const bool translated : {false, true}) {
+            if (!only.empty() && only != (translated ? "translated" : "interpreted")) continue;
             machine::Machine::Get().SetTranslating(translated);
             const Timing first = TimeRun(ws), again = TimeRun(ws);
             if (first.seconds < 0 || again.seconds < 0) return 1;

@@ -730,6 +730,9 @@ void Machine::SetControlWord(uint16_t cw) {
 
 void Machine::HoldControlWord() {
     if (held_++ > 0) return;
+    // The run's block code starts with no exception flags raised; they gather over its
+    // calls, as the machine's own do, instead of being looked at before every call.
+    if (depth_ == 0) ClearHostExceptions();
     heldHostCw_ = depth_ > 0 ? unitCw_ : HostControlWord();
     const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
     if (wanted != heldHostCw_) LoadHostControlWord(wanted);
@@ -738,6 +741,7 @@ void Machine::HoldControlWord() {
 
 void Machine::ReleaseControlWord() {
     if (held_ == 0 || --held_ > 0) return;
+    if (depth_ == 0) ClearHostExceptions();
     if (unitCw_ != heldHostCw_) LoadHostControlWord(heldHostCw_);
     unitCw_ = heldHostCw_;
 }
@@ -777,9 +781,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     ++depth_;
     stop_ = false;
     // Block code starts with no exception flags raised, whatever the program's own
-    // arithmetic left. fnclex costs more than a whole short handler, and the flags are
-    // usually clear already.
-    if (depth_ == 1 && HostExceptionFlags() != 0) ClearHostExceptions();
+    // arithmetic left (in a hold, when the hold began). fnclex costs more than a whole
+    // short handler, and the flags are usually clear already.
+    if (depth_ == 1 && held_ == 0 && HostExceptionFlags() != 0) ClearHostExceptions();
     if (wanted != hostCw) LoadHostControlWord(wanted);
     unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");

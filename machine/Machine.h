@@ -117,7 +117,8 @@ public:
     // effect at once.
     void SetControlWord(uint16_t cw);
     // While held (see HeldControlWord), the host unit keeps block code's control word
-    // between calls, so that a call neither reads nor loads it unless block code changed it.
+    // between calls, so that a call neither reads nor loads it unless block code changed it,
+    // and the exception flags raised by block code gather from the start of the hold.
     void HoldControlWord();
     void ReleaseControlWord();
     uint16_t StatusWord() const;
@@ -250,7 +251,8 @@ private:
 };
 
 // Holds block code's control word in the host unit for a stretch of many calls (a run):
-// set once when the hold begins, put back when it ends.
+// set once when the hold begins, put back when it ends; the exception flags are cleared
+// at both ends.
 class HeldControlWord {
 public:
     HeldControlWord() { Machine::Get().HoldControlWord(); }

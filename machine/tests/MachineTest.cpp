@@ -252,7 +252,7 @@ TEST_F(MachineTest, AHeldControlWordIsSetOnceAndFollowsChangesByBlockCode) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
-TEST_F(MachineTest, EachOutermostCallStartsWithClearExceptionFlags) {
+TEST_F(MachineTest, ExceptionFlagsStartClearAtEachOutermostCallOrHold) {
     double* data = static_cast<double*>(arena::Allocate(32, true));
     const uint32_t d = arena::AddressOf(data);
     data[0] = 1.0;
@@ -266,6 +266,21 @@ TEST_F(MachineTest, EachOutermostCallStartsWithClearExceptionFlags) {
     EXPECT_EQ(Run(divide) & kZeroDivide, kZeroDivide);
     EXPECT_TRUE(std::isinf(data[2]));
     EXPECT_EQ(Run(status) & kZeroDivide, 0u);   // the next call does not see the last one's flag
+
+    // In a hold (a run) the flags are cleared when it begins and gather over its calls;
+    // the program gets none of them back when it ends.
+    volatile double one = 1.0, zero = 0.0;
+    volatile long double left = static_cast<long double>(one) / zero;   // the program's own flag
+    (void)left;
+    {
+        machine::HeldControlWord held;
+        EXPECT_EQ(Run(status) & kZeroDivide, 0u);
+        EXPECT_EQ(Run(divide) & kZeroDivide, kZeroDivide);
+        EXPECT_EQ(Run(status) & kZeroDivide, kZeroDivide);
+    }
+    uint16_t sw;
+    __asm__ volatile("fnstsw %0" : "=m"(sw));
+    EXPECT_EQ(sw & kZeroDivide, 0u);
 }
 
 TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
