@@ -40,6 +40,7 @@ struct State {
     uintptr_t limit = 0;
     uintptr_t heapBase = 0;
     uintptr_t top = 0;                           // first byte never handed out
+    uintptr_t clean = 0;                         // the highest top so far: above it, the kernel's zeros
     size_t budget = SIZE_MAX;
     size_t inUse = 0;
     std::array<uint32_t, kSmallClasses> smallFree{};   // heads of free lists, 0 = empty
@@ -94,6 +95,7 @@ void Reserve() {
     gLimit = s.limit;
     s.heapBase = s.base + kReservedTotal;
     s.top = s.heapBase;
+    s.clean = s.top;
 }
 
 State& Ready() {
@@ -160,6 +162,7 @@ uintptr_t Take(State& s, uint32_t& total) {
     if (s.limit - s.top < total) return 0;
     const uintptr_t block = s.top;
     s.top += total;
+    s.clean = std::max(s.clean, s.top);
     return block;
 }
 
@@ -188,6 +191,7 @@ void* Allocate(size_t bytes, bool zeroFill) {
     if (bytes > 0x7FFFFFF0u) return nullptr;
     uint32_t total = TotalFor(bytes);
     if (s.inUse + total > s.budget) return nullptr;
+    const uintptr_t cleanBefore = s.clean;
     const uintptr_t block = Take(s, total);
     if (block == 0) return nullptr;
     auto* h = reinterpret_cast<Header*>(block);
@@ -197,7 +201,13 @@ void* Allocate(size_t bytes, bool zeroFill) {
     s.inUse += h->total;
     Changed(block, h->total);
     void* p = Payload(block);
-    if (zeroFill) std::memset(p, 0, h->total - kHeaderSize);
+    if (zeroFill) {
+        // Memory never handed out before is still the kernel's zeros: a large block from
+        // the top is not touched here, and its pages are only made when they are used.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t to = block + h->total;
+        std::memset(p, 0, std::clamp(cleanBefore, from, to) - from);
+    }
     return p;
 }
 
@@ -248,6 +258,7 @@ bool ResizeInPlace(void* p, size_t bytes) {
     if (end == s.top) {
         if (s.limit - s.top < extra) return false;
         s.top += extra;
+        s.clean = std::max(s.clean, s.top);
     } else {
         auto next = s.freeByAddr.find(end);
         if (next == s.freeByAddr.end() || next->second < extra) return false;

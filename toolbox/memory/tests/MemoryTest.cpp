@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -79,6 +80,18 @@ TEST_F(MemoryTest, ClearHandlesAndPointersAreZeroed) {
     EXPECT_EQ(std::memcmp(p, zeros.data(), 256), 0);
     DisposeHandle(h);
     DisposePtr(p);
+
+    // A large block given back to the top of the heap, and a larger one taken over it and
+    // the memory never handed out past it.
+    constexpr size_t kLarge = 1 << 20;
+    void* large = arena::Allocate(kLarge, false);
+    ASSERT_NE(large, nullptr);
+    std::memset(large, 0xCD, kLarge);
+    arena::Free(large);
+    auto* larger = static_cast<unsigned char*>(arena::Allocate(2 * kLarge, true));
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(std::count(larger, larger + 2 * kLarge, 0), static_cast<std::ptrdiff_t>(2 * kLarge));
+    arena::Free(larger);
 }
 
 TEST_F(MemoryTest, LockedHandleNeverMoves) {
