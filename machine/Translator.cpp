@@ -157,6 +157,7 @@ struct Stub {
     bool nextInEcx = false;      // next comes from ECX
     bool saveFault = false;      // the faulting address is in ESI
     int depth = 0;
+    bool storeKept = false;      // the guest flags wait in AH/AL: back into the flags, then the record
     uint64_t uncount = 0;        // instructions counted ahead of this exit
 };
 
@@ -221,6 +222,7 @@ private:
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
+    bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
     size_t exit_ = 0;
     size_t body_ = 0;
@@ -440,12 +442,16 @@ void Emitter::PopEcx(const Ins& i, bool keep) {
 void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx) {
     if (WritesAny(i)) Wrote();
     mapChecked_ = true;
-    Guard(i.liveOut, false);
+    // Flags the next instruction reads stay in the host flags (kept in AH/AL meanwhile).
+    const bool keep = Guard(i.liveOut, nextReads_);
+    if (keep) SaveFlags();
     a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});          // mov edx, esi; shr edx, 4
     a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});          // cmp byte [rbp + rdx], 0
     Stub& s = NewStub(UnitExit::WroteCode, next, DepthAfter(i));
     s.nextInEcx = nextInEcx;
+    s.storeKept = keep;
     s.jumps.push_back(a_.Jcc32(kCcNE));
+    if (keep) RestoreFlags();
 }
 
 void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w) {
@@ -704,6 +710,11 @@ void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
+        if (s.storeKept) {
+            RestoreFlags();
+            a_.B({0x9C, 0x8F, 0x87});   // pushfq; pop qword [rdi + flags]
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        }
         if (s.kind == UnitExit::Continue && s.depth == 0) {
             if (!s.nextInEcx) {
                 a_.B(0xB9);   // mov ecx, next
@@ -778,6 +789,8 @@ std::vector<uint8_t> Emitter::Emit() {
             fMem_ = true;
         }
         i.label = a_.Size();
+        nextReads_ = n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len &&
+                     ReadsFlags(ins_[order[n + 1]]);
         One(i);
         fellThrough = false;
         if (i.ends) continue;
