@@ -500,8 +500,8 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     if (s->unit->seen != m.epoch_) {
         if (!s->unit->SameCode()) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
         s->unit->seen = m.epoch_;
+        m.Link(s->unit);
     }
-    m.Link(s->unit);
     // The reals move to the unit, which loads them onto its own x87 stack.
     for (uint32_t k = 0; k < depth; ++k) s->spill[k] = m.st_[(m.top_ + static_cast<int>(k)) & 7];
     m.valid_ = 0;
