@@ -158,7 +158,7 @@ struct Stub {
     bool saveFault = false;      // the faulting address is in ESI
     int depth = 0;
     bool storeKept = false;      // the guest flags wait in AH/AL: back into the flags, then the record
-    uint64_t uncount = 0;        // instructions counted ahead of this exit
+    uint64_t pending = 0;        // instructions run and not yet counted when it is taken
 };
 
 class Emitter {
@@ -204,6 +204,7 @@ private:
         s.kind = kind;
         s.next = next;
         s.depth = depth;
+        s.pending = pending_;
         return s;
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
@@ -320,6 +321,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         return;
     }
     StoreFlags();
+    Count();
     a_.B({0x8D, 0x91});            // lea edx, [rcx - hostLo]; cmp edx, hostSpan; jae: not a host call
     a_.D32(0u - b_.hostLo);
     a_.B({0x81, 0xFA});
@@ -494,9 +496,9 @@ void Emitter::One(Ins& i) {
     // were checked then) is inside the arena: it needs no check of its own.
     const bool inFrame = op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame &&
                          b_.stackLo - b_.lo <= b_.span;
+    // Checks need no count of their own: an exit adds what is pending when it is taken.
     auto mem = [&](uint32_t n) {
         LoadEsi(op);
-        Count();
         if (!inFrame || static_cast<int64_t>(op.disp) + n > 4) NeedEsi(n, i, keepIn);
     };
     switch (op.kind) {
@@ -559,7 +561,6 @@ void Emitter::One(Ins& i) {
     case OpKind::DecM16: mem(2); LoadFlags(i); a_.B({0x66, 0xFF, 0x0E}); MapCheck(i, after, false); break;
     case OpKind::PushR:
     case OpKind::PushI:
-        Count();
         StackSlot(i, keepIn, i.depthIn);
         if (op.kind == OpKind::PushR) PushValue(reg);
         else PushImm(op.imm);
@@ -573,19 +574,17 @@ void Emitter::One(Ins& i) {
         MapCheck(i, after, false);
         break;
     case OpKind::PopR:
-        Count();
         PopEcx(i, keepIn);
         MovRR32(reg, RCX);
         break;
     case OpKind::CallRel:
-        Count();
         StackSlot(i, keepIn, i.depthIn);
         PushImm(after);
         MapCheck(i, op.imm, false);
+        Count();
         JumpTo(op.imm, i.depthIn);
         break;
     case OpKind::CallR:
-        Count();
         MovRR32(RDX, reg);
         StackSlot(i, keepIn, i.depthIn);
         PushImm(after);
@@ -603,18 +602,15 @@ void Emitter::One(Ins& i) {
         CallTarget(i, after);
         break;
     case OpKind::Ret:
-        Count();
         PopEcx(i, keepIn);
         Exit(UnitExit::Continue, 0, i.depthIn, true);
         break;
     case OpKind::Leave:
-        Count();
         MovRR32(R12, R13);
         PopEcx(i, keepIn);
         MovRR32(R13, RCX);
         break;
     case OpKind::Enter: {
-        Count();
         StackSlot(i, keepIn, i.depthIn);
         PushValue(R13);
         MovRR32(R13, R12);
@@ -710,6 +706,10 @@ void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
+        if (s.pending != 0) {
+            a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+            a_.D32(static_cast<uint32_t>(s.pending));
+        }
         if (s.storeKept) {
             RestoreFlags();
             a_.B({0x9C, 0x8F, 0x87});   // pushfq; pop qword [rdi + flags]
