@@ -14,6 +14,7 @@
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
+#include "toolbox/memory/Memory.h"
 #include "testsupport/MachineErrors.h"
 
 namespace {
@@ -138,6 +139,11 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     Machine::Get().CodeChanged(at, static_cast<uint32_t>(other.size()));
     EXPECT_TRUE(Machine::Get().Call(at, {}));
     EXPECT_EQ(Machine::Get().Eax(), 7u);
+    // Copied in by the Memory Manager, which tells the machine itself: mov eax, 9; ret
+    const auto third = std::vector<uint8_t>{0xB8} + Imm(9) + std::vector<uint8_t>{0xC3};
+    BlockMove(third.data(), reinterpret_cast<void*>(static_cast<uintptr_t>(at)), static_cast<Size>(third.size()));
+    EXPECT_TRUE(Machine::Get().Call(at, {}));
+    EXPECT_EQ(Machine::Get().Eax(), 9u);
 
     // A change past the eighth byte of a fused pair (dec word [m]; jns): the branch
     // offset of the jns is byte 8.
