@@ -94,6 +94,9 @@ void Reserve() {
     gBase = s.base;
     gLimit = s.limit;
     s.heapBase = s.base + kReservedTotal;
+    // The heap is handed out from the bottom up, densely: large pages mean far fewer page
+    // faults and TLB misses over a model's data. Only a hint; the kernel may ignore it.
+    madvise(reinterpret_cast<void*>(s.heapBase), s.limit - s.heapBase, MADV_HUGEPAGE);
     s.top = s.heapBase;
     s.clean = s.top;
 }
