@@ -800,7 +800,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 
 // ---- running units ----
 
-void Machine::PrepareUnitState(UnitState& s) {
+inline void Machine::PrepareUnitState(UnitState& s) {
     s.r = r_;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
@@ -811,7 +811,7 @@ void Machine::PrepareUnitState(UnitState& s) {
 
 // Runs a unit with the machine's state, and takes back what the unit leaves (but the
 // instructions it ran, in `s.count`).
-UnitExit Machine::RunUnit(Unit* u, UnitState& s) {
+inline UnitExit Machine::RunUnit(Unit* u, UnitState& s) {
     if (u->ReadsFlags()) s.flags = ConditionFlags();
     s.status = cc_;
     s.depth = 0;
@@ -830,8 +830,10 @@ UnitExit Machine::RunUnit(Unit* u, UnitState& s) {
 // unit left, as the loop itself would go on.
 bool Machine::Enter(uint32_t address, uint32_t exitEsp) {
     if (!translating_ || valid_ != 0 || (cw_ & 0x3F) != 0x3F) return Run(address, exitEsp);
-    Unit* const u = Resolve(address)->unit;
-    if (u == nullptr || u->seen != epoch_) return Run(address, exitEsp);
+    // The link table names the units found good in this epoch by their entries.
+    const UnitLink& link = links_[LinkIndex(address)];
+    if (link.guest != address || link.seen != epoch_ || link.unit->seen != epoch_) return Run(address, exitEsp);
+    Unit* const u = link.unit;
     UnitState s;
     PrepareUnitState(s);
     const UnitExit why = RunUnit(u, s);
