@@ -259,7 +259,6 @@ long double Machine::PopReal() {
     return v;
 }
 
-
 uint16_t Machine::StatusWord() const {
     const uint16_t flags = static_cast<uint16_t>(xflags_ | HostExceptionFlags());
     const bool es = (flags & ~cw_ & 0x3F) != 0;

@@ -125,10 +125,6 @@ bool ReadsFlags(const Ins& i) {
         return i.form == Form::CompareFlags;   // sahf keeps OF
     }
 }
-// Whether an instruction leaves every flag the conditions read in the host flags, reading
-// some of the old ones itself where it keeps them.
-bool WritesAny(const Ins& i);
-
 bool WritesFlags(const Ins& i) {
     switch (i.op.kind) {
     case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::AddMI:
@@ -143,6 +139,8 @@ bool WritesFlags(const Ins& i) {
     }
 }
 
+// Whether an instruction leaves every flag the conditions read in the host flags (reading
+// the old ones it keeps).
 bool WritesAny(const Ins& i) {
     switch (i.op.kind) {
     case OpKind::Sahf: case OpKind::DecR16: case OpKind::DecM16: return true;
@@ -183,11 +181,12 @@ private:
     void Wrote() { fHost_ = true; fMem_ = false; }
     void Count();
     // Checks: ESI holds the guest address.
-    void NeedEsi(uint32_t n, const Ins& i, bool keep);
-    void StackSlot(const Ins& i, bool keep, int depth);   // ESI = ESP - 4, checked for a push
+    // `live`: whether the guest flags must outlive the check.
+    void NeedEsi(uint32_t n, const Ins& i, bool live);
+    void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
-    void PopEcx(const Ins& i, bool keep);
+    void PopEcx(const Ins& i, bool live);
     void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
@@ -434,9 +433,9 @@ void Emitter::PushImm(uint32_t v) {
     MovRR32(R12, RSI);
 }
 
-void Emitter::PopEcx(const Ins& i, bool keep) {
+void Emitter::PopEcx(const Ins& i, bool live) {
     MovRR32(RSI, R12);
-    NeedEsi(4, i, keep);
+    NeedEsi(4, i, live);
     a_.B({0x8B, 0x0E});               // mov ecx, [rsi]
     a_.B({0x44, 0x8D, 0x66, 0x04});   // lea r12d, [rsi + 4]
 }

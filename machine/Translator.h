@@ -6,8 +6,9 @@
 // a `ret`, a call of a host function), where it hands the machine back an exact guest state.
 //
 // Guest registers live in R8..R15 while a unit runs, the guest flags in the host flags
-// (the guest's instructions are x86 instructions, so the host computes the same flags),
-// and the guest x87 stack on the host x87 stack, its depth known at every instruction.
+// after an instruction writes them (the guest's instructions are x86 instructions, so the
+// host computes the same flags) and in the state record wherever host code would change
+// them, and the guest x87 stack on the host x87 stack, its depth known at every instruction.
 // Every guest memory access is checked against the arena first; a store into a stretch
 // of the code map leaves the unit, so that changed code is looked at again.
 #include <cstddef>
