@@ -457,6 +457,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     m.SetHostFlags(s->flags);
     m.cc_ = s->status & 0x4700;
     const uint64_t gone = m.unitsGone_;
+    const uint32_t ebp = m.r_[EBP];
     s->hostCount = 1;
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
@@ -486,10 +487,11 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     s->next = next;
     if (why != UnitExit::Continue) return kLeaveUnit + static_cast<uint32_t>(why);
     // The unit goes on only where it was left, as it was made, with the x87 depth it was
-    // made for and every exception masked; else the machine takes over at `next`.
+    // made for, every exception masked and the frame EBP heads unchanged (its accesses are
+    // not checked again); else the machine takes over at `next`.
     const uint32_t depth = s->afterDepth;
     if (next != s->after || static_cast<uint32_t>(m.Depth()) != depth || (m.cw_ & 0x3F) != 0x3F ||
-        m.unitsGone_ != gone || !m.translating_) {
+        m.r_[EBP] != ebp || m.unitsGone_ != gone || !m.translating_) {
         return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     }
     for (uint32_t k = 0; k < depth; ++k) {

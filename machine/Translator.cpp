@@ -883,8 +883,9 @@ bool WritesEbp(const Op& op) {
     case OpKind::MovR16R:
         return op.rm == EBP;
     case OpKind::Leave: case OpKind::Enter:
-    case OpKind::CallR: case OpKind::CallM:   // a host function may leave any register changed
         return true;
+    // A host function may change any register, but the unit goes on after it only when
+    // EBP is as it was.
     default:
         return false;
     }

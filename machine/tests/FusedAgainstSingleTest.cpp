@@ -686,24 +686,34 @@ TEST_F(FusedAgainstSingle, HostFunctionRewritesTheCodeAfterItsCall) {
     EXPECT_EQ(o.eax, 100u);
 }
 
+// A host function that moves EBP to the address at [data].
+void MoveFrame(Machine& m) { std::memcpy(&m.R(EBP), gData, 4); }
+
 // Accesses inside the frame of an `enter`, and through EBP once it no longer heads that
-// frame: the second reaches whatever EBP was set to, inside the arena or outside it.
+// frame, set by block code or by a host function: the access reaches whatever EBP was set
+// to, inside the arena or outside it.
 TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
-    // enter 16; mov [ebp - 4], edi; mov edx, [ebp - 16]; mov esi, ebp; mov ebp, [edi];
-    // mov eax, [ebp - 4]; mov ebp, esi; leave; ret
-    Code c;
-    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00}).MovMR(EBP, -4, EDI).MovRM(EDX, EBP, -16).Bytes({0x8B, 0xF5});
-    c.MovRM(EBP, EDI, 0).MovRM(EAX, EBP, -4).Bytes({0x8B, 0xEE, 0xC9, 0xC3});
-    const uint32_t inside = arena::AddressOf(gData) + 64;
-    for (const uint32_t at : {inside, 0x1000u}) {
-        SCOPED_TRACE(testing::Message() << "EBP " << at);
-        auto data = Data();
-        Put(data, 0, at);
-        Put(data, 60, 0x1234u);
-        const Outcome o = ExpectSame(c.Done(), data);
-        EXPECT_EQ(o.ok, at == inside);
-        if (o.ok) {
-            EXPECT_EQ(o.eax, 0x1234u);
+    const uint32_t move = machine::RegisterHostCall(&MoveFrame, "MoveFrame");
+    // enter 16; mov [ebp - 4], edi; mov edx, [ebp - 16]; mov esi, ebp; mov ebp, [edi]
+    // (or call [edi + 0x58]); mov eax, [ebp - 4]; mov ebp, esi; leave; ret
+    for (const bool byHost : {false, true}) {
+        Code c;
+        c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00}).MovMR(EBP, -4, EDI).MovRM(EDX, EBP, -16).Bytes({0x8B, 0xF5});
+        if (byHost) c.CallM(EDI, 0x58);
+        else c.MovRM(EBP, EDI, 0);
+        c.MovRM(EAX, EBP, -4).Bytes({0x8B, 0xEE, 0xC9, 0xC3});
+        const uint32_t inside = arena::AddressOf(gData) + 64;
+        for (const uint32_t at : {inside, 0x1000u}) {
+            SCOPED_TRACE(testing::Message() << "EBP " << at << (byHost ? " by a host function" : ""));
+            auto data = Data();
+            Put(data, 0, at);
+            Put(data, 60, 0x1234u);
+            Put(data, 0x58, move);
+            const Outcome o = ExpectSame(c.Done(), data);
+            EXPECT_EQ(o.ok, at == inside);
+            if (o.ok) {
+                EXPECT_EQ(o.eax, 0x1234u);
+            }
         }
     }
 }
