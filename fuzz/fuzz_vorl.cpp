@@ -6,6 +6,8 @@
 // Neither the compiler nor the machine may crash on any source. Every call runs twice, on
 // the same block and globals: interpreted, and translated to host code; the two must leave
 // the same result, block, globals, x87 state and run-time error (a difference aborts).
+// Code may read stack memory it never wrote (a local read before it is set), which the
+// run before left: a difference is looked at again with both runs on a cleared stack.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,20 +84,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             machine::Machine& m = machine::Machine::Get();
             const size_t bytes = static_cast<size_t>(block.dataSize) + 64;
             char* const record = reinterpret_cast<char*>(&globals);
+            const machine::StackArea stack = machine::Stack();
             for (int32_t message = 0; message < block.messageCount; ++message) {
                 const std::vector<char> context0(context, context + bytes), globals0(record, record + sizeof globals);
                 Outcome runs[2];
-                for (int k = 0; k < 2; ++k) {
+                for (int k = 0; k < 4; ++k) {
+                    if (k == 2 && runs[0] == runs[1]) break;
+                    if (k >= 2) std::memset(reinterpret_cast<void*>(uintptr_t{stack.low}), 0, stack.high - stack.low + 16);
                     std::memcpy(context, context0.data(), bytes);
                     std::memcpy(record, globals0.data(), sizeof globals);
-                    m.SetTranslating(k == 1);
+                    m.SetTranslating(k % 2 == 1);
                     gPolls = 0;
                     globals.abortCountdown = kCountdown;
                     m.ClearError();
                     const int32_t eax = CallBlockCode(arena::AddressOf(*block.code), static_cast<int16_t>(message),
                                                       arena::AddressOf(context), GlobalsAddress());
-                    runs[k] = {eax, m.ErrorNumber(), m.ErrorText(), m.Depth(), m.StatusWord(),
-                               std::vector<char>(context, context + bytes), std::vector<char>(record, record + sizeof globals)};
+                    runs[k % 2] = {eax, m.ErrorNumber(), m.ErrorText(), m.Depth(), m.StatusWord(),
+                                   std::vector<char>(context, context + bytes),
+                                   std::vector<char>(record, record + sizeof globals)};
                 }
                 if (!(runs[0] == runs[1])) {
                     std::fprintf(stderr, "fuzz_vorl: message %d runs differently translated (%s / %s)\n", message,
