@@ -596,6 +596,23 @@ std::vector<uint8_t> Resolved(const Code& c, const std::vector<std::pair<size_t,
     return program;
 }
 
+// A call through memory into block code passes the caller's flags on: the function reads
+// CF before it writes any flag.
+TEST_F(FusedAgainstSingle, ACallThroughMemoryPassesTheFlagsOn) {
+    // ebx = fn; [edi + 0x58] = fn; mov eax, 1; cmp eax, 2 (CF set); call [edi + 0x58]; ret
+    // fn: setb al; movzx eax, al; ret
+    Code c;
+    std::vector<std::pair<size_t, int>> fixups;
+    c.LoadArg();
+    AddressOf(c, 1, fixups);
+    c.MovMR(EDI, 0x58, EBX).MovRI(EAX, 1).ArithRI8(7, EAX, 2).CallM(EDI, 0x58).Bytes({0xC3});
+    const size_t fn = c.Done().size();
+    c.Bytes({0x0F, 0x92, 0xC0, 0x0F, 0xB6, 0xC0, 0xC3});
+    const Outcome o = ExpectSame(Resolved(c, fixups, {{1, fn}}), Data());
+    ASSERT_TRUE(o.ok) << o.text;
+    EXPECT_EQ(o.eax, 1u);
+}
+
 // A function called through memory again and again (units going on in one another, its
 // return looked up), rewritten by a store of the caller halfway: the calls after the
 // store run the new function.
