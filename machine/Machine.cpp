@@ -50,6 +50,10 @@ inline const HostEntry* HostAt(uint32_t off) {
 
 ErrorReporter gReporter = nullptr;
 
+// The two ways a return to the host can go wrong, the same wherever it is taken.
+const char* const kLostStack = "Block code lost its stack in a system call.";
+const char* const kOutOfBalance = "Block code returned with its stack out of balance.";
+
 uint32_t HostBase() { return arena::ReservedStretch(1).base; }
 
 // The host x87 unit runs the machine's real arithmetic; while block code runs it carries
@@ -471,7 +475,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
         } else {
             const uint32_t sp = m.r_[ESP];
             if (!m.Readable(sp, 4)) {
-                m.Fault(kErrorNoNumber, "Block code lost its stack in a system call.");
+                m.Fault(kErrorNoNumber, kLostStack);
                 why = UnitExit::Stopped;
             } else {
                 m.r_[ESP] = sp + 4;
@@ -711,12 +715,12 @@ bool Machine::CallHost(HostFn fn, uint32_t exitEsp) {
     fn(*this);
     if (stop_) return false;
     const uint32_t sp = r_[ESP];
-    if (!Readable(sp, 4)) return Fault(kErrorNoNumber, "Block code lost its stack in a system call.");
+    if (!Readable(sp, 4)) return Fault(kErrorNoNumber, kLostStack);
     r_[ESP] = sp + 4;
     const uint32_t back = Ld32(sp);
     if (back != hostLo_) return Run(back, exitEsp);
     ++executed_;
-    if (r_[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
+    if (r_[ESP] != exitEsp) return Fault(kErrorNoNumber, kOutOfBalance);
     return true;
 }
 
@@ -843,7 +847,7 @@ bool Machine::Enter(uint32_t address, uint32_t exitEsp) {
     case UnitExit::Continue:
         if (s.next != hostLo_) return Run(s.next, exitEsp);
         ++executed_;   // the return to the host, as its op would take it
-        if (r_[ESP] != exitEsp) return Fault(kErrorNoNumber, "Block code returned with its stack out of balance.");
+        if (r_[ESP] != exitEsp) return Fault(kErrorNoNumber, kOutOfBalance);
         return true;
     case UnitExit::Interpret:
         return Run(s.next, exitEsp);
@@ -993,7 +997,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 // The return to the host, as its op would take it (counted as one).
                 if (s.next == hostLo_) {
                     ++count;
-                    if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, "Block code returned with its stack out of balance."));
+                    if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, kOutOfBalance));
                     LEAVE(true);
                 }
                 op = Resolve(s.next);
@@ -1027,7 +1031,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             if (op->imm2 == 2) LEAVE(Fault(kErrorNoNumber, "Block code called " + Hex(op->addr) + ", which is no system function."));
             LEAVE(Fault(kErrorNoNumber, "Block code holds an instruction that cannot be run at " + Hex(op->addr) + "."));
         L_Exit:
-            if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, "Block code returned with its stack out of balance."));
+            if (r[ESP] != exitEsp) LEAVE(Fault(kErrorNoNumber, kOutOfBalance));
             LEAVE(true);
         L_Host: {
             const HostEntry h = gHostTable[op->imm];
@@ -1045,7 +1049,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             // The function may have run other code, even flushed the decoded code: `op`
             // is not used again; the return address is looked up afresh.
             const uint32_t sp = r[ESP];
-            if (!Readable(sp, 4)) LEAVE(Fault(kErrorNoNumber, "Block code lost its stack in a system call."));
+            if (!Readable(sp, 4)) LEAVE(Fault(kErrorNoNumber, kLostStack));
             r[ESP] = sp + 4;
             op = Resolve(Ld32(sp));
             DISPATCH_ENTRY
