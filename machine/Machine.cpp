@@ -191,7 +191,7 @@ Machine::Machine() {
     // aligned to the map's units.
     const char* interpret = std::getenv("KORVAN_INTERPRET");
     translating_ = (lo_ & ((1u << kCodeUnitShift) - 1)) == 0 && !(interpret && *interpret && *interpret != '0');
-    bounds_ = {lo_, span_, stackLo_, hostLo_, hostSpan_};
+    bounds_ = {lo_, span_, stackLo_, stackHi_, hostLo_, hostSpan_, true};
     unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
     links_.assign(size_t{1} << kLinkBits, UnitLink{});
     PublishHosts();
@@ -403,6 +403,7 @@ void Machine::FlushCode() {
     if (mapTo_ >= mapFrom_) std::memset(codeMap_ + mapFrom_, 0, mapTo_ - mapFrom_ + 1);
     mapFrom_ = UINT32_MAX;
     mapTo_ = 0;
+    bounds_.stackFree = true;
     ++epoch_;
     ops_.clear();
     runs_.clear();
@@ -431,7 +432,10 @@ void Machine::SetTranslating(bool on) {
 Unit* Machine::TranslateAt(Op* op) {
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
+    const bool stackFree = bounds_.stackFree;
     for (const auto& [addr, bytes] : unit->Stretches()) MarkCode(addr, std::max<uint32_t>(static_cast<uint32_t>(bytes.size()), 8));
+    // The unit covers code in the stack: made again without the promise it was made on.
+    if (bounds_.stackFree != stackFree) return TranslateAt(op);
     unit->seen = epoch_;
     units_.push_back(std::move(unit));
     return units_.back().get();
@@ -650,6 +654,21 @@ void Machine::MarkCode(uint32_t addr, uint32_t len) {
     std::memset(codeMap_ + from, 1, to - from + 1);
     mapFrom_ = std::min(mapFrom_, from);
     mapTo_ = std::max(mapTo_, to);
+    if (bounds_.stackFree && addr < stackHi_ && addr + len > stackLo_) {
+        // Units made so far store into their frames without looking at the map.
+        bounds_.stackFree = false;
+        DropUnits();
+    }
+}
+
+void Machine::DropUnits() {
+    for (Op& op : ops_) {
+        op.unit = nullptr;
+        op.tried = false;
+    }
+    units_.clear();
+    ++unitsGone_;
+    std::fill(links_.begin(), links_.end(), UnitLink{});
 }
 
 void Machine::CodeChanged(uint32_t addr, uint32_t len) {

@@ -186,6 +186,7 @@ private:
     void Refresh();
     Unit* TranslateAt(Op* op);
     void DropUnit(Unit* u);
+    void DropUnits();
     void Link(Unit* u);
     static uint32_t HostCallFromUnit(UnitState* s);
     void SetHostFlags(uint64_t flags);

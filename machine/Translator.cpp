@@ -157,6 +157,9 @@ struct Stub {
     int depth = 0;
     bool storeKept = false;      // the guest flags wait in AH/AL: back into the flags, then the record
     uint64_t pending = 0;        // instructions run and not yet counted when it is taken
+    bool storeFlags = false;     // the guest flags, in the host flags only, go to the record first
+    size_t label = kNoLabel;     // where it goes on inside the unit (an instruction index)
+    static constexpr size_t kNoLabel = SIZE_MAX;
 };
 
 class Emitter {
@@ -171,6 +174,10 @@ private:
     void LoadEsi(const Op& op);
     void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
+    void FlagsToRecord() {                                      // pushfq; pop qword [rdi + flags]
+        a_.B({0x9C, 0x8F, 0x87});
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    }
     // The guest flags live in the host flags, in the state record, or in both. Units begin,
     // link, call host functions and end with them in the record; an instruction that
     // writes them leaves them in the host flags only, from where they are stored once,
@@ -259,8 +266,7 @@ void Emitter::LinkLookup() {
 
 void Emitter::StoreFlags() {
     if (!fHost_ || fMem_) return;
-    a_.B({0x9C, 0x8F, 0x87});   // pushfq; pop qword [rdi + flags]
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    FlagsToRecord();
     fMem_ = true;
 }
 
@@ -465,8 +471,17 @@ void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list
 void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     const auto it = at_.find(target);
     const bool inside = it != at_.end() && ins_[it->second].depthIn == depth;
-    // Labels and exits take the guest flags from the record.
-    if (!inside || ins_[it->second].liveIn) StoreFlags();
+    // Labels and exits take the guest flags from the record. A conditional jump stores them
+    // in a stub on its way, so that the path not taken does not pay for it.
+    const bool needsRecord = !inside || ins_[it->second].liveIn;
+    if (cc >= 0 && needsRecord && fHost_ && !fMem_) {
+        Stub& s = NewStub(UnitExit::Continue, target, depth);
+        s.storeFlags = true;
+        if (inside) s.label = it->second;
+        s.jumps.push_back(a_.Jcc32(static_cast<uint8_t>(cc)));
+        return;
+    }
+    if (needsRecord) StoreFlags();
     const size_t rel = cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc));
     if (inside) {
         labelJumps_.emplace_back(rel, it->second);
@@ -500,13 +515,18 @@ void Emitter::One(Ins& i) {
         LoadEsi(op);
         if (!inFrame || static_cast<int64_t>(op.disp) + n > 4) NeedEsi(n, i, keepIn);
     };
+    // A store of n bytes: one inside such a frame, in a stack that holds no code, cannot
+    // reach code.
+    auto stored = [&](uint32_t n) {
+        if (!(inFrame && static_cast<int64_t>(op.disp) + n <= 4 && b_.stackFree)) MapCheck(i, after, false);
+    };
     switch (op.kind) {
     case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
     case OpKind::MovRI: a_.Rex(false, 0, 0, reg); a_.B(static_cast<uint8_t>(0xB8 | (reg & 7))); a_.D32(op.imm); break;
     case OpKind::MovRM: mem(4); AtRsi({}, {0x8B}, reg); break;
-    case OpKind::MovMR: mem(4); AtRsi({}, {0x89}, reg); MapCheck(i, after, false); break;
-    case OpKind::MovMI: mem(4); a_.B({0xC7, 0x06}); a_.D32(op.imm); MapCheck(i, after, false); break;
-    case OpKind::MovM16R: mem(2); AtRsi({0x66}, {0x89}, reg); MapCheck(i, after, false); break;
+    case OpKind::MovMR: mem(4); AtRsi({}, {0x89}, reg); stored(4); break;
+    case OpKind::MovMI: mem(4); a_.B({0xC7, 0x06}); a_.D32(op.imm); stored(4); break;
+    case OpKind::MovM16R: mem(2); AtRsi({0x66}, {0x89}, reg); stored(2); break;
     case OpKind::MovR16R: a_.B(0x66); aluRR(0x89, G(op.rm), reg); break;
     case OpKind::MovzxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB7}); a_.RegReg(reg, G(op.rm)); break;
     case OpKind::MovsxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xBF}); a_.RegReg(reg, G(op.rm)); break;
@@ -525,11 +545,11 @@ void Emitter::One(Ins& i) {
     case OpKind::SubRM: mem(4); AtRsi({}, {0x2B}, reg); break;
     case OpKind::CmpRM: mem(4); AtRsi({}, {0x3B}, reg); break;
     case OpKind::CmpMR: mem(4); AtRsi({}, {0x39}, reg); break;
-    case OpKind::AddMI: mem(4); a_.B({0x81, 0x06}); a_.D32(op.imm); MapCheck(i, after, false); break;
-    case OpKind::SubMI: mem(4); a_.B({0x81, 0x2E}); a_.D32(op.imm); MapCheck(i, after, false); break;
+    case OpKind::AddMI: mem(4); a_.B({0x81, 0x06}); a_.D32(op.imm); stored(4); break;
+    case OpKind::SubMI: mem(4); a_.B({0x81, 0x2E}); a_.D32(op.imm); stored(4); break;
     case OpKind::CmpMI: mem(4); a_.B({0x81, 0x3E}); a_.D32(op.imm); break;
     case OpKind::NegR: a_.Rex(false, 0, 0, reg); a_.B(0xF7); a_.RegReg(3, reg); break;
-    case OpKind::NegM: mem(4); a_.B({0xF7, 0x1E}); MapCheck(i, after, false); break;
+    case OpKind::NegM: mem(4); a_.B({0xF7, 0x1E}); stored(4); break;
     case OpKind::ShlRI:
     case OpKind::ShlMI: {
         const bool inMem = op.kind == OpKind::ShlMI;
@@ -553,11 +573,11 @@ void Emitter::One(Ins& i) {
             a_.B({0x88, 0xE0, 0x24, 0x01, 0x30, 0xC8});    // mov al, ah; and al, 1; xor al, cl
             RestoreFlags();
         }
-        if (inMem) MapCheck(i, after, false);
+        if (inMem) stored(4);
         break;
     }
     case OpKind::DecR16: LoadFlags(i); a_.B(0x66); a_.Rex(false, 0, 0, reg); a_.B(0xFF); a_.RegReg(1, reg); break;
-    case OpKind::DecM16: mem(2); LoadFlags(i); a_.B({0x66, 0xFF, 0x0E}); MapCheck(i, after, false); break;
+    case OpKind::DecM16: mem(2); LoadFlags(i); a_.B({0x66, 0xFF, 0x0E}); stored(2); break;
     case OpKind::PushR:
     case OpKind::PushI:
         StackSlot(i, keepIn, i.depthIn);
@@ -610,6 +630,16 @@ void Emitter::One(Ins& i) {
         MovRR32(R13, RCX);
         break;
     case OpKind::Enter: {
+        if (b_.stackFree) {
+            // A frame above the machine stack (ESP moved elsewhere) may hold code: such an
+            // enter is the interpreter's, and what follows it checks every store.
+            Guard(keepIn, false);
+            a_.B({0x41, 0x81, 0xFC});   // cmp r12d, stackHi
+            a_.D32(b_.stackHi);
+            Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
+            s.pending -= i.count;
+            s.jumps.push_back(a_.Jcc32(kCcA));
+        }
         StackSlot(i, keepIn, i.depthIn);
         PushValue(R13);
         MovRR32(R13, R12);
@@ -626,7 +656,8 @@ void Emitter::One(Ins& i) {
         stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
         if (keep) RestoreFlags();
         MovRR32(R12, RCX);
-        MapCheck(i, after, false);
+        // The old EBP went just below an ESP found inside the stack.
+        if (!b_.stackFree) MapCheck(i, after, false);
         break;
     }
     case OpKind::JmpRel:
@@ -658,13 +689,13 @@ void Emitter::One(Ins& i) {
         mem(1);
         LoadFlags(i);
         a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc), 0x06});
-        MapCheck(i, after, false);
+        stored(1);
         break;
     case OpKind::Sahf: LoadFlags(i); a_.B({0x44, 0x89, 0xC0, 0x9E}); break;   // mov eax, r8d; sahf
     case OpKind::Wait: break;
     case OpKind::Fld: mem(8); a_.B({0xDD, 0x06}); break;
     case OpKind::Fild: mem(4); a_.B({0xDB, 0x06}); break;
-    case OpKind::Fstp: mem(8); a_.B({0xDD, 0x1E}); MapCheck(i, after, false); break;
+    case OpKind::Fstp: mem(8); a_.B({0xDD, 0x1E}); stored(8); break;
     case OpKind::FaddM: mem(8); a_.B({0xDC, 0x06}); break;
     case OpKind::FmulM: mem(8); a_.B({0xDC, 0x0E}); break;
     case OpKind::FsubM: mem(8); a_.B({0xDC, 0x26}); break;
@@ -705,14 +736,19 @@ void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
+        if (s.storeFlags) FlagsToRecord();
+        if (s.label != Stub::kNoLabel) {
+            // Labels are reached with the count up to date.
+            labelJumps_.emplace_back(a_.Jmp32(), s.label);
+            continue;
+        }
         if (s.pending != 0) {
             a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
             a_.D32(static_cast<uint32_t>(s.pending));
         }
         if (s.storeKept) {
             RestoreFlags();
-            a_.B({0x9C, 0x8F, 0x87});   // pushfq; pop qword [rdi + flags]
-            a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+            FlagsToRecord();
         }
         if (s.kind == UnitExit::Continue && s.depth == 0) {
             if (!s.nextInEcx) {

@@ -80,8 +80,12 @@ enum class UnitExit : uint32_t {
 // The arena and stack the translated code checks against.
 struct GuestBounds {
     uint32_t lo, span;         // the arena: [lo, lo + span]
-    uint32_t stackLo;
+    uint32_t stackLo, stackHi; // the machine stack: [stackLo, stackHi)
     uint32_t hostLo, hostSpan; // the host-call stretch
+    // No decoded code lies in the machine stack: a store into a frame the unit's own
+    // `enter` made there needs no look at the code map. The machine drops every unit
+    // made on this promise when it decodes code in the stack.
+    bool stackFree;
 };
 
 class Unit {

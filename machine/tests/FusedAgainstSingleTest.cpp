@@ -735,6 +735,41 @@ TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
     }
 }
 
+// Code written into the frame of a function, below ESP, and run there; the same function
+// (called through memory, so that its code is reached again the same way) writes other
+// code there and it is run again. The frame lies in the machine stack, or in a data block
+// when ESP was moved there.
+TEST_F(FusedAgainstSingle, CodeWrittenIntoAFrameRunsAsWrittenLast) {
+    // [edi + 0x58] = fn; [edi + 0x5C] = esp; (mov esp, edi; add esp, 0xC0)
+    // mov edx, 7; call [edi + 0x58]; mov ecx, esp; sub ecx, 24; call ecx; mov [edi + 8], eax
+    // mov edx, 9; call [edi + 0x58]; mov ecx, esp; sub ecx, 24; call ecx; add eax, [edi + 8]
+    // mov esp, [edi + 0x5C]; ret
+    // fn: enter 16; shl edx, 8; add edx, 0xB8; mov [ebp - 16], edx; mov dword [ebp - 12], 0xC300
+    //     leave; ret (it writes mov eax, dl; ret at [ebp - 16])
+    for (const bool inData : {false, true}) {
+        SCOPED_TRACE(inData ? "the frame in a data block" : "the frame in the machine stack");
+        Code c;
+        std::vector<std::pair<size_t, int>> fixups;
+        c.LoadArg();
+        AddressOf(c, 1, fixups);
+        c.MovMR(EDI, 0x58, EBX).MovMR(EDI, 0x5C, ESP);
+        if (inData) c.Bytes({0x8B, 0xE7, 0x81, 0xC4}).D32(0xC0);
+        auto writeAndRun = [&](uint32_t v) {
+            c.MovRI(EDX, v).CallM(EDI, 0x58).Bytes({0x8B, 0xCC, 0x83, 0xE9, 24, 0xFF, 0xD1});
+        };
+        writeAndRun(7);
+        c.MovMR(EDI, 8, EAX);
+        writeAndRun(9);
+        c.AddRM(EAX, EDI, 8).MovRM(ESP, EDI, 0x5C).Bytes({0xC3});
+        const size_t fn = c.Done().size();
+        c.Bytes({0xC8, 0x10, 0x00, 0x00, 0xC1, 0xE2, 0x08, 0x81, 0xC2}).D32(0xB8).MovMR(EBP, -16, EDX);
+        c.MovMI(EBP, -12, 0xC300).Bytes({0xC9, 0xC3});
+        const Outcome o = ExpectSame(Resolved(c, fixups, {{1, fn}}), Data());
+        ASSERT_TRUE(o.ok) << o.text;
+        EXPECT_EQ(o.eax, 16u);
+    }
+}
+
 // A failure raised by a host function that translated code called passes through the
 // machine to the caller of block code; the machine runs the next call as usual.
 struct TestFailure {};
