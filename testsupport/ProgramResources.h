@@ -16,6 +16,19 @@ inline std::string ProgramResourcePath() {
     return std::string(KORVAN_BUILD_DIR) + "/app/Korvan.RSR";
 }
 
+// Korvan.RSR opened first, as the program opens it, for a fixture base listed before the
+// ones that open their own files: it lies at the bottom of the resource chain, where the
+// error reporter reads its messages whatever file is current.
+struct ProgramResourcesFirst {
+    ProgramResourcesFirst() : program(OpenResFileAtPath(ProgramResourcePath(), 1)) {}
+    ~ProgramResourcesFirst() {
+        if (program > 0) CloseResFile(program);
+    }
+    ProgramResourcesFirst(const ProgramResourcesFirst&) = delete;
+    ProgramResourcesFirst& operator=(const ProgramResourcesFirst&) = delete;
+    int16_t program;
+};
+
 // Korvan.RSR open (read only) for each test, with an empty alert log.
 class ProgramResourcesTest : public testing::Test {
 protected:

@@ -24,22 +24,12 @@ namespace {
 using vorl::test::kFirstStatic;
 using vorl::test::RunBlock;
 
-// Opens the program's resources before the block fixture opens its own files, so that
-// the error reporter, which uses the bottom file of the chain, finds its texts.
-struct ProgramResourcesFirst {
-    ProgramResourcesFirst() : program(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {}
-    ~ProgramResourcesFirst() {
-        if (program > 0) CloseResFile(program);
-    }
-    int16_t program;
-};
-
 std::vector<uint8_t> BytesOf(Handle h) {
     const auto* p = reinterpret_cast<const uint8_t*>(*h);
     return std::vector<uint8_t>(p, p + GetHandleSize(h));
 }
 
-class CompiledBlockError : public ProgramResourcesFirst, public blocktest::BlockFixture {
+class CompiledBlockError : public testsupport::ProgramResourcesFirst, public blocktest::BlockFixture {
 protected:
     void SetUp() override {
         ASSERT_GT(program, 0);

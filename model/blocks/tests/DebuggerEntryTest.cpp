@@ -56,17 +56,7 @@ public:
     std::vector<Stop> stops;
 };
 
-// Opens the program's resources before the block fixture opens its own files, so that
-// the error reporter finds its texts.
-struct ProgramResourcesFirst {
-    ProgramResourcesFirst() : program(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {}
-    ~ProgramResourcesFirst() {
-        if (program > 0) CloseResFile(program);
-    }
-    int16_t program;
-};
-
-class DebuggerEntry : public ProgramResourcesFirst, public blocktest::BlockFixture {
+class DebuggerEntry : public testsupport::ProgramResourcesFirst, public blocktest::BlockFixture {
 protected:
     void SetUp() override {
         ASSERT_GT(program, 0);

@@ -35,23 +35,11 @@ namespace {
 uint8_t* Address(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t Alloc(size_t n) { return arena::AddressOf(arena::Allocate(n, true)); }
 
-// A placed block of type "Gain" (a data table named "table" as its first dialog item, a
-// static array "buffer" as its second variable) whose block context is `context_`.
-// The program's resource file, opened first as the program opens it: at the bottom of the
-// chain, where the reporter reads its messages whatever file is current.
-struct ProgramResourceFile {
-    ProgramResourceFile() : refNum(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {}
-    ~ProgramResourceFile() {
-        if (refNum > 0) CloseResFile(refNum);
-    }
-    int16_t refNum;
-};
-
-class RuntimeErrors : private ProgramResourceFile, public blocktest::BlockFixture {
+class RuntimeErrors : private testsupport::ProgramResourcesFirst, public blocktest::BlockFixture {
 protected:
     void SetUp() override {
         BlockFixture::SetUp();
-        ASSERT_GT(refNum, 0) << testsupport::ProgramResourcePath();
+        ASSERT_GT(program, 0) << testsupport::ProgramResourcePath();
         blocktest::BlockTypeDescription gain;
         gain.name = "Gain";
         gain.items = {{kMstaDataTable, 1, "table", 2, 2}};

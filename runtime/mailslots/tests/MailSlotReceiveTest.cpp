@@ -28,14 +28,8 @@ using vorl::test::kFirstStatic;
 using vorl::test::RunBlock;
 
 // The program's resources (and prototypes) open before the block fixture's library.
-struct ProgramResourcesFirst {
-    ProgramResourcesFirst() : program(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {
-        InstallResourceSwap();
-    }
-    ~ProgramResourcesFirst() {
-        if (program > 0) CloseResFile(program);
-    }
-    int16_t program;
+struct ProgramResourcesFirst : testsupport::ProgramResourcesFirst {
+    ProgramResourcesFirst() { InstallResourceSwap(); }
 };
 
 // Keeps the chore instead of an application's idle list.

@@ -25,20 +25,10 @@ constexpr int16_t kSimulate = 6;
 
 uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// The program's resource file lies below everything the fixture opens (its scratch
-// library too), as in the program, so that the error reporter finds its messages.
-struct ProgramFileFirst {
-    ProgramFileFirst() : program_(OpenResFileAtPath(testsupport::ProgramResourcePath(), 1)) {}
-    ~ProgramFileFirst() {
-        if (program_ > 0) CloseResFile(program_);
-    }
-    int16_t program_;
-};
-
-class XCMDCalls : private ProgramFileFirst, public runtimetest::CompiledBlockFixture {
+class XCMDCalls : private testsupport::ProgramResourcesFirst, public runtimetest::CompiledBlockFixture {
 protected:
     void SetUp() override {
-        ASSERT_GT(program_, 0);
+        ASSERT_GT(program, 0);
         CompiledBlockFixture::SetUp();
         ResetDLLs();
         SetAppPath(folder_.Path());
