@@ -519,6 +519,9 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
 }
 
 uint32_t Machine::ConditionFlags() const {
+    // Flags that came from host code (a unit, a host call) stand as they were given.
+    if (fkind_ == FExplicit)
+        return static_cast<uint32_t>(fcf_) | (fbits_ & 0xC4u) | 0x02 | static_cast<uint32_t>(fof_) << 11;
     bool zf, sf, pf;
     switch (fkind_) {
     case FAdd:
@@ -716,7 +719,10 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
 bool Machine::CallInPlace(uint32_t address) {
     Push(hostLo_);   // the return address leads to the Exit op
     if (stop_) return false;
-    const uint32_t exitEsp = r_[ESP] + 4;
+    return CallPushed(address, r_[ESP] + 4);
+}
+
+bool Machine::CallPushed(uint32_t address, uint32_t exitEsp) {
     // A host function reached from the host (a run-time function called through the
     // trampoline) is called here as a run would call it, without starting one.
     const uint32_t off = address - hostLo_;
@@ -813,11 +819,16 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
     // A fresh outermost call starts on the empty machine stack.
     if (depth_ == 1) r_[ESP] = stackHi_;
-    for (size_t k = args.size(); k-- > 0;) {
-        Push(args[k]);
-        if (stop_) return false;
-    }
-    const bool ok = CallInPlace(address);
+    // The arguments, right to left, and the return address to the Exit op, written as one
+    // stretch of the stack with one check.
+    const uint64_t bytes = 4 * (static_cast<uint64_t>(args.size()) + 1);
+    const uint32_t sp = r_[ESP] - static_cast<uint32_t>(bytes);
+    if (bytes > r_[ESP] - stackLo_ || sp < stackLo_ || !Readable(sp, static_cast<uint32_t>(bytes)))
+        return Fault(kErrorStackOverrun, "");
+    std::memcpy(Host(sp), &hostLo_, 4);
+    if (!args.empty()) std::memcpy(Host(sp + 4), args.data(), args.size_bytes());
+    r_[ESP] = sp;
+    const bool ok = CallPushed(address, sp + 4);
     if (!ok) r_[EAX] = 0;
     return ok;
 }

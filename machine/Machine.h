@@ -161,6 +161,9 @@ private:
     static inline Machine* instance_ = nullptr;
     struct Saved;
     bool Run(uint32_t start, uint32_t exitEsp);
+    // Runs the code at `address` whose return address to the Exit op is pushed; the call
+    // is over when ESP is back at `exitEsp`.
+    bool CallPushed(uint32_t address, uint32_t exitEsp);
     bool CallHost(HostFn fn, uint32_t exitEsp);
     bool Enter(uint32_t address, uint32_t exitEsp);
     void PrepareUnitState(UnitState& s);
