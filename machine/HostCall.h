@@ -27,21 +27,27 @@ constexpr uint32_t SlotBytes() {
     else return 4;
 }
 
+// The slot at `at`, which the caller has found inside the arena.
+inline uint32_t Slot(uint32_t at) {
+    uint32_t v;
+    __builtin_memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), 4);
+    return v;
+}
+
 template <typename T>
 T ReadArg(Machine& m, uint32_t at, bool& ok) {
     if constexpr (std::is_same_v<T, double>) {
-        const uint32_t lo = m.Read32(at), hi = m.Read32(at + 4);
-        const uint64_t bits = uint64_t{hi} << 32 | lo;
+        const uint64_t bits = uint64_t{Slot(at + 4)} << 32 | Slot(at);
         double d;
         __builtin_memcpy(&d, &bits, 8);
         return d;
     } else if constexpr (std::is_pointer_v<T>) {
-        const uint32_t a = m.Read32(at);
+        const uint32_t a = Slot(at);
         if (a != 0 && !m.Readable(a, 1)) ok = false;
         return reinterpret_cast<T>(static_cast<uintptr_t>(a));
     } else {
         static_assert(std::is_integral_v<T> && sizeof(T) <= 4, "unsupported argument type");
-        return static_cast<T>(m.Read32(at));
+        return static_cast<T>(Slot(at));
     }
 }
 
@@ -76,8 +82,11 @@ void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...> seq) {
     (void)offsets;
     const uint32_t base = m.R(ESP) + 4;   // above the return address
     constexpr uint32_t total = (SlotBytes<A>() + ... + 0u);
-    bool ok = m.Readable(base, total == 0 ? 1 : total);
-    std::tuple<A...> args{ReadArg<A>(m, base + offsets.at[I], ok)...};
+    // The slots are looked at once, as a whole; the function does not run when any of
+    // them, or any memory an address among them names, lies outside the arena.
+    const bool inside = m.Readable(base, total == 0 ? 1 : total);
+    bool ok = inside;
+    std::tuple<A...> args{(inside ? ReadArg<A>(m, base + offsets.at[I], ok) : A{})...};
     if (!ok) {
         m.Abandon(kErrorNoNumber, "A system function was given an address outside the block code's space.");
         return;
