@@ -23,17 +23,10 @@ constexpr uint32_t kStretchSizes[] = {64u << 20, 16u << 20, 48u << 20};
 constexpr uint32_t kReservedTotal = 128u << 20;    // the stretches, then the heap
 
 constexpr uint32_t kAlign = 16;
-constexpr uint32_t kHeaderSize = 16;
 constexpr uint32_t kSmallLimit = 4096;             // total sizes served by exact free lists
 constexpr uint32_t kSmallClasses = kSmallLimit / kAlign + 1;
 constexpr uint32_t kMinSplit = 32;
 
-struct Header {
-    uint32_t total;    // the block's bytes, header included; a multiple of 16
-    uint32_t size;     // bytes requested
-    uint64_t owner;
-};
-static_assert(sizeof(Header) == kHeaderSize);
 
 struct State {
     uintptr_t base = 0;
@@ -53,9 +46,6 @@ State& S() {
     return s;
 }
 
-// The region's bounds as plain words for AddressOf, which every block call reaches: 0 and 0
-// until the region is reserved.
-uintptr_t gBase = 0, gLimit = 0;
 
 Header* HeaderOf(const void* p) {
     return reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(p) - kHeaderSize);
@@ -91,8 +81,8 @@ void Reserve() {
     }
     s.base = reinterpret_cast<uintptr_t>(p);
     s.limit = s.base + size;
-    gBase = s.base;
-    gLimit = s.limit;
+    detail::gBase = s.base;
+    detail::gLimit = s.limit;
     s.heapBase = s.base + kReservedTotal;
     // The heap is handed out from the bottom up, densely: large pages mean far fewer page
     // faults and TLB misses over a model's data. Only a hint; the kernel may ignore it.
@@ -231,10 +221,6 @@ void Free(void* p) {
     ReleaseLarge(s, block, total);
 }
 
-size_t BlockSize(const void* p) {
-    return HeaderOf(p)->size;
-}
-
 uint64_t Owner(const void* p) {
     return HeaderOf(p)->owner;
 }
@@ -294,15 +280,21 @@ bool Contains(const void* p, size_t bytes) {
     return a >= s.base && a <= s.limit && bytes <= s.limit - a;
 }
 
-uint32_t AddressOf(const void* p) {
+namespace detail {
+
+uintptr_t gBase = 0, gLimit = 0;
+
+uint32_t AddressOfOther(const void* p) {
     if (p == nullptr)
         return 0;
-    if (reinterpret_cast<uintptr_t>(p) - gBase >= gLimit - gBase && !Contains(p)) {
+    if (!Contains(p)) {
         std::fprintf(stderr, "Korvan: the address %p lies outside the arena and has no 32-bit form\n", p);
         std::abort();
     }
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
+
+}  // namespace detail
 
 uint32_t Base() {
     return static_cast<uint32_t>(Ready().base);

@@ -17,8 +17,19 @@ void Init();
 // is exhausted. Every block carries a requested size and an owner word for its user.
 void* Allocate(size_t bytes, bool zeroFill);
 void Free(void* p);
+// What precedes every block. Read inline by BlockSize, which every block call reaches.
+struct Header {
+    uint32_t total;    // the block's bytes, header included; a multiple of 16
+    uint32_t size;     // bytes requested
+    uint64_t owner;
+};
+constexpr uint32_t kHeaderSize = 16;
+static_assert(sizeof(Header) == kHeaderSize);
+
 // The size last requested for the block (Allocate or a resize).
-size_t BlockSize(const void* p);
+inline size_t BlockSize(const void* p) {
+    return reinterpret_cast<const Header*>(static_cast<const unsigned char*>(p) - kHeaderSize)->size;
+}
 // Resizes in place when it can; otherwise moves the contents to a new block. Answers
 // the block's address, or nullptr (and nothing changed) when no memory can be had.
 void* Reallocate(void* p, size_t bytes);
@@ -47,7 +58,17 @@ uint32_t Limit();
 // The 32-bit address of `p` as block code and stored words hold it; null gives 0. `p`
 // must lie in the arena: any other pointer cannot be held in 32 bits, and converting it
 // is a program fault that ends the program with a message.
-uint32_t AddressOf(const void* p);
+namespace detail {
+// The region's bounds as plain words for AddressOf, which every block call reaches: 0 and 0
+// until the region is reserved.
+extern uintptr_t gBase, gLimit;
+uint32_t AddressOfOther(const void* p);   // null, or a pointer outside [gBase, gLimit)
+}  // namespace detail
+inline uint32_t AddressOf(const void* p) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a - detail::gBase < detail::gLimit - detail::gBase) return static_cast<uint32_t>(a);
+    return detail::AddressOfOther(p);
+}
 
 // A fixed stretch at the bottom of the region that the allocator never hands out, for
 // users that need addresses of their own inside the arena (master pointers, the
