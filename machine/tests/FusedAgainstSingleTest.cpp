@@ -824,9 +824,10 @@ void Widen() {
     Machine::Get().SetControlWord(0x037F);
 }
 
-// for (i = 1; i <= n; i++) { sum = sum * m + a; out = sum * [esi]; [ecx] = i; } with the
-// countdown and its host call: n at [edi], sum [edi + 8], m [edi + 16], a [edi + 24],
-// out [edi + 40], ECX from [edi + 48] (reloaded from [edi + 60]), ESI from [edi + 56].
+// for (i = 1; i <= n; i++) { sum = sum * m + a; out = sum * [esi]; ratio = ([esi] - sum) / sum;
+// below = [esi] < sum; [ecx] = i; } with the countdown and its host call: n at [edi],
+// sum [edi + 8], m [edi + 16], a [edi + 24], out [edi + 40], ratio [edi + 72], below [edi + 84],
+// ECX from [edi + 48] (reloaded from [edi + 60]), ESI from [edi + 56].
 // With `narrow`, the code calls [edi + 0x58] first.
 std::vector<uint8_t> RealLoop(Aside aside, bool narrow) {
     Code c;
@@ -838,6 +839,8 @@ std::vector<uint8_t> RealLoop(Aside aside, bool narrow) {
     c.MovRM(EDX, EBP, -12).MovRM(EBX, EDI, 0).CmpRR(EDX, EBX).SetccMovzx(LE, EAX, EDX).ArithRI8(7, EDX, 0).Jcc(E, 1);
     c.X87(0xDD, 0, EDI, 8).X87(0xDC, 1, EDI, 16).X87(0xDC, 0, EDI, 24).X87(0xDD, 3, EDI, 8);
     c.X87(0xDD, 0, EDI, 8).X87(0xDC, 1, ESI, 0).X87(0xDD, 3, EDI, 40);
+    c.X87(0xDD, 0, ESI, 0).X87(0xDC, 4, EDI, 8).X87(0xDC, 6, EDI, 8).X87(0xDD, 3, EDI, 72);
+    c.X87(0xDD, 0, ESI, 0).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 84, EDX);
     if (aside == Aside::Reloaded) c.MovRM(ECX, EDI, 60);
     c.MovRM(EDX, EBP, -12).MovMR(ECX, 0, EDX);
     c.ArithRI8(0, EDX, 1).MovMR(EBP, -12, EDX).Jmp(0);
