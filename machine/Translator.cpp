@@ -1290,6 +1290,54 @@ bool Stores(const Ins& i, Op& at, uint32_t& n) {
 // Whether [a, a + n) and [b, b + m) meet, 32-bit addresses wrapping.
 bool Meet(uint32_t a, uint32_t n, uint32_t b, uint32_t m) { return b - a < n || a - b < m; }
 
+// ESP inside a loop's kept copy, as an offset from its value at the header, where every
+// path agrees on it and a pass ends where it began (the compiler's pushes and pops, and its
+// call to the next instruction that takes a constant's address): empty when not known.
+std::vector<int64_t> StackOffsets(const std::vector<Ins>& ins, const KeptLoop& loop,
+                                  const std::map<uint32_t, size_t>& at) {
+    constexpr int64_t kUnseen = INT64_MIN;
+    std::vector<int64_t> esp(ins.size(), kUnseen);
+    esp[loop.header] = 0;
+    std::vector<size_t> work{loop.header};
+    bool known = true;
+    auto flow = [&](uint32_t addr, int64_t offset) {
+        const auto it = at.find(addr);
+        if (it == at.end() || !loop.in[it->second]) return;
+        int64_t& e = esp[it->second];
+        if (e == kUnseen) {
+            e = offset;
+            work.push_back(it->second);
+        } else {
+            known &= e == offset;
+        }
+    };
+    while (!work.empty() && known) {
+        const Ins& i = ins[work.back()];
+        const int64_t e = esp[work.back()];
+        work.pop_back();
+        const Op& op = i.op;
+        int64_t out = e;
+        switch (op.kind) {
+        case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel: out = e - 4; break;
+        case OpKind::PopR: out = e + 4; known &= op.reg != ESP; break;
+        case OpKind::AddRI: case OpKind::SubRI:
+            if (op.reg == ESP) {
+                const int64_t imm = static_cast<int32_t>(op.imm);
+                out = op.kind == OpKind::AddRI ? e + imm : e - imm;
+            }
+            break;
+        default:
+            known &= !(RegistersWritten(i) >> ESP & 1);
+            break;
+        }
+        known &= out > -(int64_t{1} << 24) && out < (int64_t{1} << 24);
+        if (!i.ends) flow(i.addr + i.len, out);
+        if (i.hasTarget) flow(i.target, op.kind == OpKind::CallRel ? out : e);
+    }
+    if (!known) esp.clear();
+    return esp;
+}
+
 bool RealOperand(OpKind kind) {
     switch (kind) {
     case OpKind::Fld: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
@@ -1356,6 +1404,8 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
             depth = std::max({depth, ins[k].depthIn, ins[k].depthOut});
         }
         auto invariant = [&](uint8_t reg) { return reg == kNoReg || !(written >> reg & 1); };
+        // Stores through ESP reach fixed addresses when its offset is known everywhere.
+        const std::vector<int64_t> esp = StackOffsets(ins, loop, at);
         const size_t room = depth < kX87Room ? std::min<size_t>(kMaxKept, kX87Room - depth) : 0;
         // Candidates: read with a real operand and stored with fstp, through an unchanged base.
         auto names = [](const Op& op, const KeptPlace& p) {
@@ -1376,7 +1426,10 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
                     storedTo = true;
                     continue;
                 }
-                if (to.base == p.base && to.index == kNoReg) {
+                if (to.base == ESP && !esp.empty() && to.index == kNoReg) {
+                    to.disp = static_cast<int32_t>(to.disp + esp[j]);
+                    checks.push_back({to, n, loop.places.size()});
+                } else if (to.base == p.base && to.index == kNoReg) {
                     apart = !Meet(static_cast<uint32_t>(p.disp), 8, static_cast<uint32_t>(to.disp), n);
                 } else if (invariant(to.base) && (to.index == kNoReg || invariant(to.index))) {
                     checks.push_back({to, n, loop.places.size()});

@@ -945,3 +945,33 @@ TEST_F(FusedAgainstSingle, FlagsGoRoundALoopThatKeepsAReal) {
         }
     }
 }
+
+// The compiler's call to the next instruction (a constant's address into EAX) inside a
+// loop that keeps a frame's sum, after a push: what they push lands at the same places on
+// every pass, below the sum or, in a frame that reaches below ESP, on it (the pushed EBX
+// at ESP - 4, the return address at ESP - 8, ESP as the loop begins).
+TEST_F(FusedAgainstSingle, PushesInsideALoopThatKeepsAReal) {
+    for (const int8_t sumAt : {int8_t{-8}, int8_t{-0x24}, int8_t{-0x2C}}) {
+        SCOPED_TRACE(testing::Message() << "sum at ebp " << int(sumAt));
+        // enter 0x20; sum = [edi + 8]; i = 1; L0: countdown; i <= n or L1; push ebx; call L2;
+        // L2: pop eax; pop ebx; fild i; fmul [edi + 16]; fadd sum; fstp sum; i++; jmp L0;
+        // L1: [edi + 8] = sum; eax = i
+        Code c;
+        c.LoadArg().Bytes({0xC8, 0x20, 0x00, 0x00}).X87(0xDD, 0, EDI, 8).X87(0xDD, 3, EBP, sumAt);
+        c.MovRI(EDX, 1).MovMR(EBP, -12, EDX);
+        c.Label(0).DecM16(EDI, 0x46).Jcc8(NS, 6).CallM(EDI, 0x40);
+        c.MovRM(EDX, EBP, -12).MovRM(EBX, EDI, 0).CmpRR(EDX, EBX).SetccMovzx(LE, EAX, EDX);
+        c.ArithRI8(7, EDX, 0).Jcc(E, 1).Bytes({0x53}).Call(2).Label(2).Bytes({0x58, 0x5B});
+        c.X87(0xDB, 0, EBP, -12).X87(0xDC, 1, EDI, 16).X87(0xDC, 0, EBP, sumAt).X87(0xDD, 3, EBP, sumAt);
+        c.MovRM(EDX, EBP, -12).ArithRI8(0, EDX, 1).MovMR(EBP, -12, EDX).Jmp(0);
+        c.Label(1).X87(0xDD, 0, EBP, sumAt).X87(0xDD, 3, EDI, 8).MovRM(EAX, EBP, -12).Bytes({0xC9, 0xC3});
+        auto data = Data();
+        Put(data, 0, 40);
+        Put(data, 0x46, int16_t{1000});
+        Put(data, 8, 1.0);
+        Put(data, 16, 0.5);
+        const Outcome o = ExpectSame(c.Done(), data);
+        EXPECT_TRUE(o.ok) << o.text;
+        EXPECT_EQ(o.eax, 41u);
+    }
+}
