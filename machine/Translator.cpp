@@ -581,14 +581,16 @@ void Emitter::Leave(size_t k, int depth, int cc) {
     s.jumps.push_back(cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc)));
 }
 
-// Whether the double at [rsi] is one a register keeps exactly: a normal finite double whose
-// biased exponent is 2 or more. Leaves the host flags set for `ja` when it is not. EDX.
-static void CheckPlain(HostAsm& a) {
+// Whether the double at [rsi] is one a register keeps exactly: its biased exponent lies in
+// [2, 0x7fd]. Below, a result may have been rounded into or out of the denormals; in the
+// top binade, one past the largest double may have been stored as the largest (rounding
+// toward zero). Leaves the host flags set for `ja` when it is not. EDX.
+void CheckPlain(HostAsm& a) {
     a.B({0x8B, 0x56, 0x04});                          // mov edx, [rsi + 4]
     a.B({0xC1, 0xEA, 0x14});                          // shr edx, 20
     a.B({0x81, 0xE2, 0xFF, 0x07, 0x00, 0x00});        // and edx, 0x7ff
     a.B({0x83, 0xEA, 0x02});                          // sub edx, 2
-    a.B({0x81, 0xFA, 0xFC, 0x07, 0x00, 0x00});        // cmp edx, 0x7fc
+    a.B({0x81, 0xFA, 0xFB, 0x07, 0x00, 0x00});        // cmp edx, 0x7fb
 }
 
 // Enters the kept copy when it is exact to: the precision control rounds results to a

@@ -875,6 +875,7 @@ TEST_F(FusedAgainstSingle, RealsKeptAcrossLoopPasses) {
         {"24-bit precision", 50, 1.0, 1.1, 0.1, 3.0, 0x007F, Spare, Aside::Fixed, true},
         {"turns denormal", 80, 1e-300, 1e-3, 0.0, 1e200, 0x027F, Spare, Aside::Fixed, true, 1000},
         {"overflows", 5, 1e300, 1e3, 0.0, 1e-200, 0x027F, Spare, Aside::Fixed, true, 1000},
+        {"overflows, rounding toward zero", 5, 1e300, 1e3, 0.0, 1e-200, 0x0E7F, Spare, Aside::Fixed, true, 1000},
         {"not a number", 9, 1.0, -1.0, inf, 1.0, 0x027F, Spare, Aside::Fixed, true},
         {"64-bit precision", 50, 1.0, 1.1, 0.1, 1.0, 0x037F, Spare, Aside::Fixed, true},
         {"store into the sum", 20, 1.0, 1.1, 0.25, 1.0, 0x027F, SumHigh, Aside::Fixed, true, 1000},
