@@ -1409,7 +1409,8 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
         // Stores through ESP reach fixed addresses when its offset is known everywhere.
         const std::vector<int64_t> esp = StackOffsets(ins, loop, at);
         const size_t room = depth < kX87Room ? std::min<size_t>(kMaxKept, kX87Room - depth) : 0;
-        // Candidates: read with a real operand and stored with fstp, through an unchanged base.
+        // Candidates: read with a real operand and stored with fstp, through an unchanged base,
+        // and apart from every other store of the loop (so from the other kept locations too).
         auto names = [](const Op& op, const KeptPlace& p) {
             return op.base == p.base && op.index == kNoReg && op.disp == p.disp;
         };
@@ -1437,16 +1438,6 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
                     checks.push_back({to, n, loop.places.size()});
                 } else {
                     apart = false;
-                }
-            }
-            for (const KeptPlace& q : loop.places) {
-                if (q.base == p.base) {
-                    apart &= !Meet(static_cast<uint32_t>(p.disp), 8, static_cast<uint32_t>(q.disp), 8);
-                } else {
-                    Op to;
-                    to.base = q.base;
-                    to.disp = q.disp;
-                    checks.push_back({to, 8, loop.places.size()});
                 }
             }
             if (seen || !storedTo || !apart) continue;

@@ -825,9 +825,10 @@ void Widen() {
 }
 
 // for (i = 1; i <= n; i++) { sum = sum * m + a; out = sum * [esi]; ratio = ([esi] - sum) / sum;
-// below = [esi] < sum; [ecx] = i; } with the countdown and its host call: n at [edi],
-// sum [edi + 8], m [edi + 16], a [edi + 24], out [edi + 40], ratio [edi + 72], below [edi + 84],
-// ECX from [edi + 48] (reloaded from [edi + 60]), ESI from [edi + 56].
+// below = [esi] < sum; total += sum; [ecx] = i; } with the countdown and its host call:
+// n at [edi], sum [edi + 8], m [edi + 16], a [edi + 24], out [edi + 40], ratio [edi + 72],
+// below [edi + 84], total [edi + 96], ECX from [edi + 48] (reloaded from [edi + 60]), ESI from
+// [edi + 56]. Both sum and total may be kept.
 // With `narrow`, the code calls [edi + 0x58] first.
 std::vector<uint8_t> RealLoop(Aside aside, bool narrow) {
     Code c;
@@ -841,6 +842,7 @@ std::vector<uint8_t> RealLoop(Aside aside, bool narrow) {
     c.X87(0xDD, 0, EDI, 8).X87(0xDC, 1, ESI, 0).X87(0xDD, 3, EDI, 40);
     c.X87(0xDD, 0, ESI, 0).X87(0xDC, 4, EDI, 8).X87(0xDC, 6, EDI, 8).X87(0xDD, 3, EDI, 72);
     c.X87(0xDD, 0, ESI, 0).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 84, EDX);
+    c.X87(0xDD, 0, EDI, 96).X87(0xDC, 0, EDI, 8).X87(0xDD, 3, EDI, 96);
     if (aside == Aside::Reloaded) c.MovRM(ECX, EDI, 60);
     c.MovRM(EDX, EBP, -12).MovMR(ECX, 0, EDX);
     c.ArithRI8(0, EDX, 1).MovMR(EBP, -12, EDX).Jmp(0);
@@ -974,5 +976,30 @@ TEST_F(FusedAgainstSingle, PushesInsideALoopThatKeepsAReal) {
         const Outcome o = ExpectSame(c.Done(), data);
         EXPECT_TRUE(o.ok) << o.text;
         EXPECT_EQ(o.eax, 41u);
+    }
+}
+
+// Two reals a loop would keep, named through different registers: kept apart only where
+// they are apart when the loop begins.
+TEST_F(FusedAgainstSingle, ALoopKeepsTwoNamesOfOneRealAsOne) {
+    // ebx = [edi + 48]; L0: dec word [edi + 0x46]; js L1; fld [edi + 8]; fadd [edi + 16];
+    // fstp [edi + 8]; fld [ebx]; fmul [edi + 24]; fstp [ebx]; jmp L0; L1: ret
+    Code c;
+    c.LoadArg().MovRM(EBX, EDI, 48);
+    c.Label(0).DecM16(EDI, 0x46).Jcc(S, 1);
+    c.X87(0xDD, 0, EDI, 8).X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EDI, 8);
+    c.X87(0xDD, 0, EBX, 0).X87(0xDC, 1, EDI, 24).X87(0xDD, 3, EBX, 0).Jmp(0);
+    c.Label(1).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t data = arena::AddressOf(gData);
+    for (const uint32_t second : {data + 32, data + 8, data + 12}) {
+        SCOPED_TRACE(testing::Message() << "second at " << second - data);
+        auto d = Data();
+        Put(d, 0x46, int16_t{30});
+        Put(d, 8, 1.0);
+        Put(d, 16, 0.375);
+        Put(d, 24, 1.25);
+        Put(d, 32, 3.0);
+        Put(d, 48, second);
+        EXPECT_TRUE(ExpectSame(c.Done(), d).ok);
     }
 }
