@@ -1392,12 +1392,16 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
             work.push_back(it->second);
         };
         loop.in[header] = true;
+        bool again = false;   // a pass can come round to the header in the kept copy
         while (!work.empty()) {
             const Ins& i = ins[work.back()];
             work.pop_back();
             if (!i.ends) reach(i.addr + i.len, i.depthOut);
             if (i.hasTarget) reach(i.target, i.depthIn);
+            again |= (!i.ends && i.addr + i.len == loop.from) || (i.hasTarget && i.target == loop.from);
         }
+        // Else every pass would enter the kept copy only to leave it (a host call on every pass).
+        if (!again) continue;
         uint32_t written = 0;
         int depth = 0;
         for (size_t k = 0; k < ins.size(); ++k) {
