@@ -587,10 +587,9 @@ void Emitter::Leave(size_t k, int depth, int cc) {
 // toward zero). Leaves the host flags set for `ja` when it is not. EDX.
 void CheckPlain(HostAsm& a) {
     a.B({0x8B, 0x56, 0x04});                          // mov edx, [rsi + 4]
-    a.B({0xC1, 0xEA, 0x14});                          // shr edx, 20
-    a.B({0x81, 0xE2, 0xFF, 0x07, 0x00, 0x00});        // and edx, 0x7ff
-    a.B({0x83, 0xEA, 0x02});                          // sub edx, 2
-    a.B({0x81, 0xFA, 0xFB, 0x07, 0x00, 0x00});        // cmp edx, 0x7fb
+    a.B({0x81, 0xE2, 0x00, 0x00, 0xF0, 0x7F});        // and edx, 0x7ff00000
+    a.B({0x81, 0xEA, 0x00, 0x00, 0x20, 0x00});        // sub edx, 2 << 20
+    a.B({0x81, 0xFA, 0x00, 0x00, 0xB0, 0x7F});        // cmp edx, 0x7fb << 20
 }
 
 // Enters the kept copy when it is exact to: the precision control rounds results to a
@@ -649,7 +648,6 @@ void Emitter::EmitSwitch(const KeptLoop& loop) {
 // After `fst` to a kept location and the kept register replaced by ST0: a double that a
 // register does not keep exactly leaves for the plain copy of the next instruction.
 void Emitter::KeptStore(const Ins& i) {
-    Count();
     const bool keep = Guard(i.liveOut, nextReads_);
     if (keep) SaveFlags();
     CheckPlain(a_);
@@ -947,6 +945,10 @@ void Emitter::EmitStubs() {
         }
         if (s.label != Stub::kNoLabel) {
             // Labels are reached with the count up to date.
+            if (s.pending != 0) {
+                a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+                a_.D32(static_cast<uint32_t>(s.pending));
+            }
             Label(a_.Jmp32(), s.label, s.keptLabel);
             continue;
         }
