@@ -16,7 +16,7 @@ constexpr int kDepthUnknown = -1;
 constexpr int64_t kFrameUnknown = -1, kFrameUnseen = -2;
 
 // Host condition numbers used by the checks.
-constexpr uint8_t kCcB = 0x2, kCcNE = 0x5, kCcA = 0x7;
+constexpr uint8_t kCcB = 0x2, kCcE = 0x4, kCcNE = 0x5, kCcA = 0x7;
 
 inline const uint8_t* Host(uint32_t a) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(a)); }
 inline int G(int reg) { return R8 + reg; }   // the host register of a guest register
@@ -43,7 +43,40 @@ struct Ins {
     int resultDepth = 0;       // after a call that goes on in the unit: the reals it returns
     int64_t frame = kFrameUnknown;   // the size of the frame EBP is known to head, on arrival
     size_t label = 0;
+    // In a loop that keeps reals in host registers (see KeptLoop): the loop it heads, where
+    // its kept copy places it, and the kept real its x87 memory operand names.
+    int headOf = -1;
+    size_t keptLabel = 0;
+    int keptSlot = -1;
 };
+
+// A loop whose reals stay in host x87 registers across its back edge. The unit emits it
+// twice: the plain copy, and a kept copy in which x87 operands naming a kept location use
+// the register beneath the guest's x87 stack, and every store to it still writes memory.
+// The plain copy's header enters the kept copy when every kept location holds a double
+// that a register keeps exactly (see EmitSwitch); the kept copy leaves for the plain copy
+// of the same instruction wherever that may stop being so, or the loop is left.
+struct KeptPlace {
+    uint8_t base;   // never written inside the loop (kNoReg: an absolute address)
+    int32_t disp;
+};
+// A store the loop's code cannot tell apart from a kept location by its operands: its
+// address does not change inside the loop, so it is compared once, on entering the kept copy.
+struct AliasCheck {
+    Op at;          // base, index, scale and disp of the store's address
+    uint32_t n;     // bytes stored
+    size_t slot;
+};
+struct KeptLoop {
+    size_t header = 0;
+    uint32_t from = 0, to = 0;        // the loop's addresses: header to back edge
+    std::vector<bool> in;             // the instructions of the kept copy
+    std::vector<KeptPlace> places;    // by slot: slot s lies s registers below the guest's stack
+    std::vector<AliasCheck> checks;
+};
+constexpr size_t kMaxKept = 3;
+// The guest's x87 depth plus the kept reals stay within what the unit's loads allow.
+constexpr int kX87Room = 7;
 
 bool Translated(const Op& op, int depth) {
     switch (op.kind) {
@@ -159,12 +192,15 @@ struct Stub {
     uint64_t pending = 0;        // instructions run and not yet counted when it is taken
     bool storeFlags = false;     // the guest flags, in the host flags only, go to the record first
     size_t label = kNoLabel;     // where it goes on inside the unit (an instruction index)
+    bool keptLabel = false;      // the label of the kept copy
+    int kept = 0;                // kept reals beneath the guest's x87 stack, dropped first
     static constexpr size_t kNoLabel = SIZE_MAX;
 };
 
 class Emitter {
 public:
-    Emitter(const GuestBounds& b, std::vector<Ins>& ins) : b_(b), ins_(ins) {}
+    Emitter(const GuestBounds& b, std::vector<Ins>& ins, const std::vector<KeptLoop>& loops)
+        : b_(b), ins_(ins), loops_(loops) {}
     std::vector<uint8_t> Emit();
     size_t Body() const { return body_; }
 
@@ -174,6 +210,11 @@ private:
     void LoadEsi(const Op& op);
     void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
+    void PopFlags() {                                           // push qword [rdi + flags]; popfq
+        a_.B({0xFF, 0xB7});
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        a_.B(0x9D);
+    }
     void FlagsToRecord() {                                      // pushfq; pop qword [rdi + flags]
         a_.B({0x9C, 0x8F, 0x87});
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
@@ -211,6 +252,7 @@ private:
         s.next = next;
         s.depth = depth;
         s.pending = pending_;
+        s.kept = loop_ ? static_cast<int>(loop_->places.size()) : 0;
         return s;
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
@@ -220,11 +262,25 @@ private:
     void MoveGuest(uint8_t opcode);
     void One(Ins& i);
     void EmitStubs();
+    // Emits the instructions `order` names (ascending addresses), `landing` marking where
+    // branches land; into the kept copy of `loop_` when it is set.
+    void Copy(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void EmitSwitch(const KeptLoop& loop);             // at the plain copy's loop header
+    void Leave(size_t k, int depth, int cc);           // from the kept copy to the plain one
+    void DropKept(int depth, int kept);                // pops the kept reals beneath `depth`
+    void KeptStore(const Ins& i);                      // after a store to a kept location
+    void Label(size_t rel, size_t k, bool kept) { labelJumps_.push_back({rel, k, kept}); }
 
     const GuestBounds& b_;
     std::vector<Ins>& ins_;
+    const std::vector<KeptLoop>& loops_;
+    const KeptLoop* loop_ = nullptr;    // the loop whose kept copy is being emitted
     std::map<uint32_t, size_t> at_;   // guest address -> index in ins_
-    std::vector<std::pair<size_t, size_t>> labelJumps_;   // rel32 position, instruction index
+    struct LabelJump {
+        size_t rel, k;
+        bool kept;
+    };
+    std::vector<LabelJump> labelJumps_;
     std::vector<Stub> stubs_;
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
@@ -288,9 +344,7 @@ void Emitter::LoadFlags(const Ins& i) {
         a_.B({0xC0, 0xE0, 0x04, 0x24, 0x80, 0x04, 0x80});   // shl al, 4; and al, 0x80; add al, 0x80
         return;
     }
-    a_.B({0xFF, 0xB7});   // push qword [rdi + flags]; popfq
-    a_.D32(flags);
-    a_.B(0x9D);
+    PopFlags();
     fHost_ = true;
 }
 
@@ -471,24 +525,139 @@ void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list
 void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     const auto it = at_.find(target);
     const bool inside = it != at_.end() && ins_[it->second].depthIn == depth;
-    // Labels and exits take the guest flags from the record. A conditional jump stores them
-    // in a stub on its way, so that the path not taken does not pay for it.
-    const bool needsRecord = !inside || ins_[it->second].liveIn;
+    // Out of the kept copy: to the plain copy of the target.
+    if (inside && loop_ && !loop_->in[it->second]) {
+        Leave(it->second, depth, cc);
+        return;
+    }
+    // Labels and exits take the guest flags from the record, but for a kept copy's header,
+    // which takes them in the host flags (a conditional jump has them there).
+    // A conditional jump stores them in a stub on its way, so that the path not taken does
+    // not pay for it.
+    const bool keptHead = inside && loop_ && it->second == loop_->header && ins_[it->second].liveIn;
+    if (keptHead && !fHost_) PopFlags();
+    const bool needsRecord = !inside || (ins_[it->second].liveIn && !keptHead);
     if (cc >= 0 && needsRecord && fHost_ && !fMem_) {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.storeFlags = true;
-        if (inside) s.label = it->second;
+        if (inside) {
+            s.label = it->second;
+            s.keptLabel = loop_ != nullptr;
+            s.kept = 0;
+        }
         s.jumps.push_back(a_.Jcc32(static_cast<uint8_t>(cc)));
         return;
     }
     if (needsRecord) StoreFlags();
     const size_t rel = cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc));
     if (inside) {
-        labelJumps_.emplace_back(rel, it->second);
+        Label(rel, it->second, loop_ != nullptr);
     } else {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.jumps.push_back(rel);
     }
+}
+
+// Kept mode ends: the kept reals beneath the guest's `depth` reals come off the host x87
+// stack (the guest's own go through the spill area and back, exactly, as extended reals).
+void Emitter::DropKept(int depth, int kept) {
+    for (int k = 0; k < depth; ++k) {
+        a_.B({0xDB, 0xBF});   // fstp tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+    for (int k = 0; k < kept; ++k) a_.B({0xDD, 0xD8});   // fstp st(0)
+    for (int k = depth; k-- > 0;) {
+        a_.B({0xDB, 0xAF});   // fld tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+}
+
+// From the kept copy to the plain copy's label of instruction `k` (a landing there), the
+// count up to date.
+void Emitter::Leave(size_t k, int depth, int cc) {
+    Stub& s = NewStub(UnitExit::Continue, ins_[k].addr, depth);
+    s.label = k;
+    s.storeFlags = ins_[k].liveIn && fHost_ && !fMem_;
+    s.jumps.push_back(cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc)));
+}
+
+// Whether the double at [rsi] is one a register keeps exactly: its biased exponent lies in
+// [2, 0x7fd]. Below, a result may have been rounded into or out of the denormals; in the
+// top binade, one past the largest double may have been stored as the largest (rounding
+// toward zero). Leaves the host flags set for `ja` when it is not. EDX.
+void CheckPlain(HostAsm& a) {
+    a.B({0x8B, 0x56, 0x04});                          // mov edx, [rsi + 4]
+    a.B({0x81, 0xE2, 0x00, 0x00, 0xF0, 0x7F});        // and edx, 0x7ff00000
+    a.B({0x81, 0xEA, 0x00, 0x00, 0x20, 0x00});        // sub edx, 2 << 20
+    a.B({0x81, 0xFA, 0x00, 0x00, 0xB0, 0x7F});        // cmp edx, 0x7fb << 20
+}
+
+// Enters the kept copy when it is exact to: the precision control rounds results to a
+// double or less (with 64 bits a register keeps what memory loses), every kept location
+// lies in the arena and holds a plain double (so that the register operand raises no flag
+// the memory operand would not), and no store of the loop whose address the loop does not
+// change reaches one. Otherwise goes on in the plain copy. The host flags are free here.
+void Emitter::EmitSwitch(const KeptLoop& loop) {
+    std::vector<size_t> stay;
+    const uint32_t control = static_cast<uint32_t>(offsetof(UnitState, control));
+    a_.B({0xD9, 0xBF});   // fnstcw [rdi + control]
+    a_.D32(control);
+    a_.B({0x0F, 0xB7, 0x97});   // movzx edx, word [rdi + control]
+    a_.D32(control);
+    a_.B({0x81, 0xE2, 0x00, 0x03, 0x00, 0x00});   // and edx, 0x300
+    a_.B({0x81, 0xFA, 0x00, 0x03, 0x00, 0x00});   // cmp edx, 0x300: 64 bits
+    stay.push_back(a_.Jcc32(kCcE));
+    auto place = [&](size_t slot) {
+        Op op;
+        op.base = loop.places[slot].base;
+        op.disp = loop.places[slot].disp;
+        LoadEsi(op);
+    };
+    for (size_t slot = 0; slot < loop.places.size(); ++slot) {
+        place(slot);
+        a_.B({0x8D, 0x8E});   // lea ecx, [rsi - lo]; cmp ecx, span - 8; ja
+        a_.D32(0u - b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - 8);
+        stay.push_back(a_.Jcc32(kCcA));
+        CheckPlain(a_);
+        stay.push_back(a_.Jcc32(kCcA));
+    }
+    for (const AliasCheck& c : loop.checks) {
+        // Apart when the store starts 8 or more past the location, and ends before it.
+        LoadEsi(c.at);
+        MovRR32(RCX, RSI);
+        place(c.slot);
+        a_.B({0x89, 0xCA, 0x29, 0xF2});   // mov edx, ecx; sub edx, esi
+        a_.B({0x83, 0xFA, 0x08});         // cmp edx, 8
+        stay.push_back(a_.Jcc32(kCcB));
+        a_.B({0x89, 0xF2, 0x29, 0xCA});   // mov edx, esi; sub edx, ecx
+        a_.B({0x81, 0xFA});               // cmp edx, n
+        a_.D32(c.n);
+        stay.push_back(a_.Jcc32(kCcB));
+    }
+    for (size_t slot = loop.places.size(); slot-- > 0;) {
+        place(slot);
+        a_.B({0xDD, 0x06});   // fld qword [rsi]
+    }
+    if (ins_[loop.header].liveIn) PopFlags();
+    Label(a_.Jmp32(), loop.header, true);
+    for (const size_t j : stay) a_.Bind(j, a_.Size());
+}
+
+// After `fst` to a kept location and the kept register replaced by ST0: a double that a
+// register does not keep exactly leaves for the plain copy of the next instruction.
+void Emitter::KeptStore(const Ins& i) {
+    const bool keep = Guard(i.liveOut, nextReads_);
+    if (keep) SaveFlags();
+    CheckPlain(a_);
+    const int depth = DepthAfter(i);
+    const auto it = at_.find(i.addr + i.len);
+    Stub& s = NewStub(UnitExit::Continue, i.addr + i.len, depth);
+    s.storeKept = keep;
+    if (it != at_.end() && ins_[it->second].depthIn == depth) s.label = it->second;
+    s.jumps.push_back(a_.Jcc32(kCcA));
+    if (keep) RestoreFlags();
 }
 
 void Emitter::One(Ins& i) {
@@ -519,6 +688,17 @@ void Emitter::One(Ins& i) {
     // reach code.
     auto stored = [&](uint32_t n) {
         if (!(inFrame && static_cast<int64_t>(op.disp) + n <= 4 && b_.stackFree)) MapCheck(i, after, false);
+    };
+    // In a kept copy, a real operand at a kept location is the register that keeps it.
+    const bool kept = loop_ && i.keptSlot >= 0;
+    const uint8_t st = static_cast<uint8_t>(kept ? i.depthIn + i.keptSlot : 0);
+    auto real = [&](uint8_t modrm, uint8_t onSt) {
+        if (kept) {
+            a_.B({0xD8, static_cast<uint8_t>(onSt + st)});
+        } else {
+            mem(8);
+            a_.B({0xDC, modrm});
+        }
     };
     switch (op.kind) {
     case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
@@ -693,13 +873,31 @@ void Emitter::One(Ins& i) {
         break;
     case OpKind::Sahf: LoadFlags(i); a_.B({0x44, 0x89, 0xC0, 0x9E}); break;   // mov eax, r8d; sahf
     case OpKind::Wait: break;
-    case OpKind::Fld: mem(8); a_.B({0xDD, 0x06}); break;
+    case OpKind::Fld:
+        if (kept) {
+            a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
+        } else {
+            mem(8);
+            a_.B({0xDD, 0x06});
+        }
+        break;
     case OpKind::Fild: mem(4); a_.B({0xDB, 0x06}); break;
-    case OpKind::Fstp: mem(8); a_.B({0xDD, 0x1E}); stored(8); break;
-    case OpKind::FaddM: mem(8); a_.B({0xDC, 0x06}); break;
-    case OpKind::FmulM: mem(8); a_.B({0xDC, 0x0E}); break;
-    case OpKind::FsubM: mem(8); a_.B({0xDC, 0x26}); break;
-    case OpKind::FdivM: mem(8); a_.B({0xDC, 0x36}); break;
+    case OpKind::Fstp:
+        mem(8);
+        if (kept) {
+            // fst qword [rsi]; fstp st(k): memory written as ever, the value kept
+            a_.B({0xDD, 0x16, 0xDD, static_cast<uint8_t>(0xD8 + st)});
+            stored(8);
+            KeptStore(i);
+        } else {
+            a_.B({0xDD, 0x1E});
+            stored(8);
+        }
+        break;
+    case OpKind::FaddM: real(0x06, 0xC0); break;
+    case OpKind::FmulM: real(0x0E, 0xC8); break;
+    case OpKind::FsubM: real(0x26, 0xE0); break;
+    case OpKind::FdivM: real(0x36, 0xF0); break;
     case OpKind::FiaddM: mem(4); a_.B({0xDA, 0x06}); break;
     case OpKind::FimulM: mem(4); a_.B({0xDA, 0x0E}); break;
     case OpKind::FisubM: mem(4); a_.B({0xDA, 0x26}); break;
@@ -708,9 +906,12 @@ void Emitter::One(Ins& i) {
     case OpKind::FstpSt: a_.B({0xDD, 0xD8}); break;
     case OpKind::FcompM:
     case OpKind::FicompM: {
-        const bool real = op.kind == OpKind::FcompM;
-        mem(real ? 8 : 4);
-        a_.B({static_cast<uint8_t>(real ? 0xDC : 0xDA), 0x1E});
+        if (op.kind == OpKind::FcompM) {
+            real(0x1E, 0xD8);
+        } else {
+            mem(4);
+            a_.B({0xDA, 0x1E});
+        }
         if (i.form == Form::CompareFlags) {
             // push eax (the slot keeps EAX; ESP comes back with the pop)
             StackSlot(i, keepIn, DepthAfter(i));
@@ -736,10 +937,19 @@ void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
+        if (s.kept > 0) DropKept(s.depth, s.kept);
         if (s.storeFlags) FlagsToRecord();
+        if (s.storeKept && s.label != Stub::kNoLabel) {
+            RestoreFlags();
+            FlagsToRecord();
+        }
         if (s.label != Stub::kNoLabel) {
             // Labels are reached with the count up to date.
-            labelJumps_.emplace_back(a_.Jmp32(), s.label);
+            if (s.pending != 0) {
+                a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+                a_.D32(static_cast<uint32_t>(s.pending));
+            }
+            Label(a_.Jmp32(), s.label, s.keptLabel);
             continue;
         }
         if (s.pending != 0) {
@@ -783,36 +993,7 @@ void Emitter::EmitStubs() {
     }
 }
 
-std::vector<uint8_t> Emitter::Emit() {
-    for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
-    // Prologue: the host's callee-saved registers, then the guest state.
-    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
-    LoadGuest();
-    a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
-    a_.B({0x31, 0xDB});         // xor ebx, ebx
-    // Where units that go on in this one come in: the guest state is in place, the flags
-    // in the record.
-    body_ = a_.Size();
-    // The entry is the first instruction in address order only by chance: jump to it.
-    const size_t toEntry = a_.Jmp32();
-    labelJumps_.emplace_back(toEntry, 0);
-    std::vector<size_t> order(ins_.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
-    // Where branches land: only there must the instruction count be brought up to date
-    // before the instruction (everywhere else it is brought up to date before any exit).
-    std::vector<bool> landing(ins_.size(), false);
-    landing[0] = true;
-    for (size_t n = 0; n < order.size(); ++n) {
-        const Ins& i = ins_[order[n]];
-        if (i.hasTarget) {
-            if (const auto it = at_.find(i.target); it != at_.end()) landing[it->second] = true;
-        }
-        if (!i.ends && !(n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len)) {
-            if (const auto it = at_.find(i.addr + i.len); it != at_.end()) landing[it->second] = true;
-        }
-    }
+void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];
@@ -823,7 +1004,13 @@ std::vector<uint8_t> Emitter::Emit() {
             fHost_ = false;
             fMem_ = true;
         }
-        i.label = a_.Size();
+        // A kept copy's header has them in the host flags: its back edges carry them there.
+        if (loop_ && order[n] == loop_->header && i.liveIn) {
+            fHost_ = true;
+            fMem_ = false;
+        }
+        (loop_ ? i.keptLabel : i.label) = a_.Size();
+        if (!loop_ && i.headOf >= 0) EmitSwitch(loops_[static_cast<size_t>(i.headOf)]);
         nextReads_ = n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len &&
                      ReadsFlags(ins_[order[n + 1]]);
         One(i);
@@ -840,6 +1027,69 @@ std::vector<uint8_t> Emitter::Emit() {
         Count();
         JumpTo(after, depth);
     }
+}
+
+std::vector<uint8_t> Emitter::Emit() {
+    for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
+    // Prologue: the host's callee-saved registers, then the guest state.
+    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
+    LoadGuest();
+    a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
+    a_.B({0x31, 0xDB});         // xor ebx, ebx
+    // Where units that go on in this one come in: the guest state is in place, the flags
+    // in the record.
+    body_ = a_.Size();
+    // The entry is the first instruction in address order only by chance: jump to it.
+    Label(a_.Jmp32(), 0, false);
+    std::vector<size_t> order(ins_.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    // Where branches land: only there must the instruction count be brought up to date
+    // before the instruction (everywhere else it is brought up to date before any exit).
+    // The kept copies of loops leave for the plain copy at landings too.
+    auto landings = [&](const std::vector<size_t>& seq, const std::vector<bool>& in) {
+        std::vector<bool> landing(ins_.size(), false);
+        auto land = [&](uint32_t addr) {
+            if (const auto it = at_.find(addr); it != at_.end()) landing[it->second] = true;
+        };
+        for (size_t n = 0; n < seq.size(); ++n) {
+            const Ins& i = ins_[seq[n]];
+            if (i.hasTarget) land(i.target);
+            if (!i.ends && !(n + 1 < seq.size() && ins_[seq[n + 1]].addr == i.addr + i.len)) land(i.addr + i.len);
+        }
+        for (size_t k = 0; k < landing.size(); ++k) landing[k] = landing[k] && in[k];
+        return landing;
+    };
+    std::vector<bool> landing = landings(order, std::vector<bool>(ins_.size(), true));
+    landing[0] = true;
+    for (const KeptLoop& loop : loops_) {
+        for (size_t k = 0; k < ins_.size(); ++k) {
+            if (!loop.in[k]) continue;
+            const Ins& i = ins_[k];
+            auto leaveTo = [&](uint32_t addr) {
+                if (const auto it = at_.find(addr); it != at_.end() && !loop.in[it->second]) landing[it->second] = true;
+            };
+            if (!i.ends) leaveTo(i.addr + i.len);
+            if (i.hasTarget) leaveTo(i.target);
+            // A store to a kept location may leave for the instruction after it.
+            if (i.keptSlot >= 0 && i.op.kind == OpKind::Fstp) {
+                if (const auto it = at_.find(i.addr + i.len); it != at_.end()) landing[it->second] = true;
+            }
+        }
+    }
+    Copy(order, landing);
+    for (const KeptLoop& loop : loops_) {
+        std::vector<size_t> body;
+        for (const size_t k : order) {
+            if (loop.in[k]) body.push_back(k);
+        }
+        std::vector<bool> keptLanding = landings(body, loop.in);
+        keptLanding[loop.header] = true;
+        loop_ = &loop;
+        Copy(body, keptLanding);
+        loop_ = nullptr;
+    }
     // The common exit: the guest registers back into the machine (the flags are in the
     // record already).
     exit_ = a_.Size();
@@ -850,7 +1100,7 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B({0x89, 0xD0});         // mov eax, edx
     a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
     EmitStubs();
-    for (const auto& [rel, k] : labelJumps_) a_.Bind(rel, ins_[k].label);
+    for (const LabelJump& j : labelJumps_) a_.Bind(j.rel, j.kept ? ins_[j.k].keptLabel : ins_[j.k].label);
     return a_.Bytes();
 }
 
@@ -992,6 +1242,227 @@ void Liveness(std::vector<Ins>& ins) {
     }
 }
 
+
+// The guest registers an instruction writes, as a mask.
+uint32_t RegistersWritten(const Ins& i) {
+    const Op& op = i.op;
+    constexpr uint32_t esp = 1u << ESP, ebp = 1u << EBP;
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovRI:
+    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
+    case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
+    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8:
+        return 1u << op.reg;
+    case OpKind::MovR16R: return 1u << op.rm;
+    case OpKind::PopR: return 1u << op.reg | esp;
+    case OpKind::Leave: case OpKind::Enter: return ebp | esp;
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Ret:
+        return esp;
+    default:
+        return 0;   // the compare-to-flags sequence pushes and pops EAX: both come back
+    }
+}
+
+// The guest memory an instruction stores into: its address operand and byte count.
+bool Stores(const Ins& i, Op& at, uint32_t& n) {
+    at = i.op;
+    switch (i.op.kind) {
+    case OpKind::MovMR: case OpKind::MovMI: case OpKind::AddMI: case OpKind::SubMI:
+    case OpKind::NegM: case OpKind::ShlMI:
+        n = 4;
+        return true;
+    case OpKind::MovM16R: case OpKind::DecM16: n = 2; return true;
+    case OpKind::SetccM8: n = 1; return true;
+    case OpKind::Fstp: n = 8; return true;
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Enter:
+        break;
+    default:
+        if (i.form != Form::CompareFlags) return false;
+        break;
+    }
+    at = Op{};
+    at.base = ESP;
+    at.disp = -4;
+    n = 4;
+    return true;
+}
+
+// Whether [a, a + n) and [b, b + m) meet, 32-bit addresses wrapping.
+bool Meet(uint32_t a, uint32_t n, uint32_t b, uint32_t m) { return b - a < n || a - b < m; }
+
+// ESP inside a loop's kept copy, as an offset from its value at the header, where every
+// path agrees on it and a pass ends where it began (the compiler's pushes and pops, and its
+// call to the next instruction that takes a constant's address): empty when not known.
+std::vector<int64_t> StackOffsets(const std::vector<Ins>& ins, const KeptLoop& loop,
+                                  const std::map<uint32_t, size_t>& at) {
+    constexpr int64_t kUnseen = INT64_MIN;
+    std::vector<int64_t> esp(ins.size(), kUnseen);
+    esp[loop.header] = 0;
+    std::vector<size_t> work{loop.header};
+    bool known = true;
+    auto flow = [&](uint32_t addr, int64_t offset) {
+        const auto it = at.find(addr);
+        if (it == at.end() || !loop.in[it->second]) return;
+        int64_t& e = esp[it->second];
+        if (e == kUnseen) {
+            e = offset;
+            work.push_back(it->second);
+        } else {
+            known &= e == offset;
+        }
+    };
+    while (!work.empty() && known) {
+        const Ins& i = ins[work.back()];
+        const int64_t e = esp[work.back()];
+        work.pop_back();
+        const Op& op = i.op;
+        int64_t out = e;
+        switch (op.kind) {
+        case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel: out = e - 4; break;
+        case OpKind::PopR: out = e + 4; known &= op.reg != ESP; break;
+        case OpKind::AddRI: case OpKind::SubRI:
+            if (op.reg == ESP) {
+                const int64_t imm = static_cast<int32_t>(op.imm);
+                out = op.kind == OpKind::AddRI ? e + imm : e - imm;
+            }
+            break;
+        default:
+            known &= !(RegistersWritten(i) >> ESP & 1);
+            break;
+        }
+        known &= out > -(int64_t{1} << 24) && out < (int64_t{1} << 24);
+        if (!i.ends) flow(i.addr + i.len, out);
+        if (i.hasTarget) flow(i.target, op.kind == OpKind::CallRel ? out : e);
+    }
+    if (!known) esp.clear();
+    return esp;
+}
+
+bool RealOperand(OpKind kind) {
+    switch (kind) {
+    case OpKind::Fld: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FcompM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The loops whose reals may stay in host registers (see KeptLoop): a direct branch back to
+// an instruction reached with an empty x87 stack heads one, its instructions those between.
+// Inner loops are taken first; loops do not overlap.
+std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    std::map<size_t, uint32_t> ends;   // header -> its last back edge
+    for (const Ins& i : ins) {
+        if (!i.hasTarget || (i.op.kind != OpKind::Jcc && i.op.kind != OpKind::JmpRel) || i.target > i.addr) continue;
+        const auto it = at.find(i.target);
+        if (it == at.end() || ins[it->second].depthIn != 0 || i.depthIn != 0) continue;
+        uint32_t& end = ends[it->second];
+        end = std::max(end, i.addr);
+    }
+    std::vector<KeptLoop> loops;
+    std::vector<std::pair<size_t, uint32_t>> order(ends.begin(), ends.end());
+    std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+        return x.second - ins[x.first].addr < y.second - ins[y.first].addr;
+    });
+    for (const auto& [header, last] : order) {
+        KeptLoop loop;
+        loop.header = header;
+        loop.from = ins[header].addr;
+        loop.to = last;
+        bool overlaps = false;
+        for (const KeptLoop& l : loops) overlaps |= loop.from <= l.to && l.from <= loop.to;
+        if (overlaps) continue;
+        // The kept copy: what the header reaches inside the loop, up to a host call (the
+        // function runs with the guest's x87 stack alone) or an instruction left to the
+        // interpreter.
+        loop.in.assign(ins.size(), false);
+        std::vector<size_t> work{header};
+        auto reach = [&](uint32_t addr, int depth) {
+            const auto it = at.find(addr);
+            if (it == at.end() || addr < loop.from || addr > loop.to || loop.in[it->second]) return;
+            const Ins& i = ins[it->second];
+            const bool hostCall = (i.op.kind == OpKind::CallR || i.op.kind == OpKind::CallM) && !i.ends;
+            if (i.depthIn != depth || i.form == Form::Interpret || hostCall) return;
+            loop.in[it->second] = true;
+            work.push_back(it->second);
+        };
+        loop.in[header] = true;
+        bool again = false;   // a pass can come round to the header in the kept copy
+        while (!work.empty()) {
+            const Ins& i = ins[work.back()];
+            work.pop_back();
+            if (!i.ends) reach(i.addr + i.len, i.depthOut);
+            if (i.hasTarget) reach(i.target, i.depthIn);
+            again |= (!i.ends && i.addr + i.len == loop.from) || (i.hasTarget && i.target == loop.from);
+        }
+        // Else every pass would enter the kept copy only to leave it (a host call on every pass).
+        if (!again) continue;
+        uint32_t written = 0;
+        int depth = 0;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            if (!loop.in[k]) continue;
+            written |= RegistersWritten(ins[k]);
+            depth = std::max({depth, ins[k].depthIn, ins[k].depthOut});
+        }
+        auto invariant = [&](uint8_t reg) { return reg == kNoReg || !(written >> reg & 1); };
+        // Stores through ESP reach fixed addresses when its offset is known everywhere.
+        const std::vector<int64_t> esp = StackOffsets(ins, loop, at);
+        const size_t room = depth < kX87Room ? std::min<size_t>(kMaxKept, kX87Room - depth) : 0;
+        // Candidates: read with a real operand and stored with fstp, through an unchanged base,
+        // and apart from every other store of the loop (so from the other kept locations too).
+        auto names = [](const Op& op, const KeptPlace& p) {
+            return op.base == p.base && op.index == kNoReg && op.disp == p.disp;
+        };
+        for (size_t k = 0; k < ins.size() && loop.places.size() < room; ++k) {
+            const Op& read = ins[k].op;
+            if (!loop.in[k] || !RealOperand(read.kind) || read.index != kNoReg || !invariant(read.base)) continue;
+            const KeptPlace p{read.base, read.disp};
+            bool seen = false, storedTo = false, apart = true;
+            for (const KeptPlace& q : loop.places) seen |= q.base == p.base && q.disp == p.disp;
+            std::vector<AliasCheck> checks;
+            for (size_t j = 0; j < ins.size() && !seen && apart; ++j) {
+                Op to;
+                uint32_t n;
+                if (!loop.in[j] || !Stores(ins[j], to, n)) continue;
+                if (ins[j].op.kind == OpKind::Fstp && names(to, p)) {
+                    storedTo = true;
+                    continue;
+                }
+                if (to.base == ESP && !esp.empty() && to.index == kNoReg) {
+                    to.disp = static_cast<int32_t>(to.disp + esp[j]);
+                    checks.push_back({to, n, loop.places.size()});
+                } else if (to.base == p.base && to.index == kNoReg) {
+                    apart = !Meet(static_cast<uint32_t>(p.disp), 8, static_cast<uint32_t>(to.disp), n);
+                } else if (invariant(to.base) && (to.index == kNoReg || invariant(to.index))) {
+                    checks.push_back({to, n, loop.places.size()});
+                } else {
+                    apart = false;
+                }
+            }
+            if (seen || !storedTo || !apart) continue;
+            loop.places.push_back(p);
+            loop.checks.insert(loop.checks.end(), checks.begin(), checks.end());
+        }
+        if (loop.places.empty()) continue;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            if (!loop.in[k] || !(RealOperand(ins[k].op.kind) || ins[k].op.kind == OpKind::Fstp)) continue;
+            for (size_t slot = 0; slot < loop.places.size(); ++slot) {
+                if (names(ins[k].op, loop.places[slot])) ins[k].keptSlot = static_cast<int>(slot);
+            }
+        }
+        ins[header].headOf = static_cast<int>(loops.size());
+        loops.push_back(std::move(loop));
+    }
+    return loops;
+}
+
 }  // namespace
 
 bool Unit::SameCode() const {
@@ -1023,7 +1494,8 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     if (ins.empty()) return nullptr;
     Liveness(ins);
     Frames(ins);
-    Emitter emitter(bounds, ins);
+    const std::vector<KeptLoop> loops = KeptLoops(ins);
+    Emitter emitter(bounds, ins, loops);
     auto unit = std::make_unique<Unit>();
     unit->code_ = space.Place(emitter.Emit());
     if (!unit->code_) return nullptr;

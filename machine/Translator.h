@@ -54,7 +54,7 @@ struct UnitState {
     uint32_t fault;            // the address a faulting access reached
     uint32_t depth;            // x87 registers left in `spill`, ST0 first
     uint16_t status;           // the x87 status word after the last compare
-    uint16_t pad;
+    uint16_t control;          // scratch: the x87 control word, read where a loop may keep reals
     const uint8_t* map;        // the code map, biased so that [map + (a >> 4)] is a's byte
     UnitHostCall hostCall;
     void* owner;               // the machine, for hostCall

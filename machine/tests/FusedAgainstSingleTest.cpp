@@ -809,3 +809,197 @@ TEST_F(FusedAgainstSingle, AFailureInAHostFunctionLeavesTranslatedCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the loop below takes the address it stores i at: ECX as set before the loop, or
+// reloaded every pass from another word.
+enum class Aside { Fixed, Reloaded };
+
+// Host functions that set the precision: block code asks for 53 bits first, and the
+// countdown's host call widens it to 64 bits.
+void Narrow() { Machine::Get().SetControlWord(0x027F); }
+void Widen() {
+    ReloadCountdown();
+    Machine::Get().SetControlWord(0x037F);
+}
+
+// for (i = 1; i <= n; i++) { sum = sum * m + a; out = sum * [esi]; ratio = ([esi] - sum) / sum;
+// below = [esi] < sum; total += sum; [ecx] = i; } with the countdown and its host call:
+// n at [edi], sum [edi + 8], m [edi + 16], a [edi + 24], out [edi + 40], ratio [edi + 72],
+// below [edi + 84], total [edi + 96], ECX from [edi + 48] (reloaded from [edi + 60]), ESI from
+// [edi + 56]. Both sum and total may be kept.
+// With `narrow`, the code calls [edi + 0x58] first.
+std::vector<uint8_t> RealLoop(Aside aside, bool narrow) {
+    Code c;
+    c.LoadArg();
+    if (narrow) c.CallM(EDI, 0x58);
+    c.Bytes({0xC8, 0x20, 0x00, 0x00}).MovRM(ECX, EDI, 48).MovRM(ESI, EDI, 56);
+    c.MovRI(EDX, 1).MovMR(EBP, -12, EDX);
+    c.Label(0).DecM16(EDI, 0x46).Jcc8(NS, 6).CallM(EDI, 0x40);
+    c.MovRM(EDX, EBP, -12).MovRM(EBX, EDI, 0).CmpRR(EDX, EBX).SetccMovzx(LE, EAX, EDX).ArithRI8(7, EDX, 0).Jcc(E, 1);
+    c.X87(0xDD, 0, EDI, 8).X87(0xDC, 1, EDI, 16).X87(0xDC, 0, EDI, 24).X87(0xDD, 3, EDI, 8);
+    c.X87(0xDD, 0, EDI, 8).X87(0xDC, 1, ESI, 0).X87(0xDD, 3, EDI, 40);
+    c.X87(0xDD, 0, ESI, 0).X87(0xDC, 4, EDI, 8).X87(0xDC, 6, EDI, 8).X87(0xDD, 3, EDI, 72);
+    c.X87(0xDD, 0, ESI, 0).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 84, EDX);
+    c.X87(0xDD, 0, EDI, 96).X87(0xDC, 0, EDI, 8).X87(0xDD, 3, EDI, 96);
+    if (aside == Aside::Reloaded) c.MovRM(ECX, EDI, 60);
+    c.MovRM(EDX, EBP, -12).MovMR(ECX, 0, EDX);
+    c.ArithRI8(0, EDX, 1).MovMR(EBP, -12, EDX).Jmp(0);
+    c.Label(1).MovRM(EAX, EBP, -12).Bytes({0xC9, 0xC3});
+    return c.Done();
+}
+
+}  // namespace
+
+// A real a loop reads and stores back may stay in a host register across passes: the loop
+// leaves the same bits, flags and counts where the register would not hold what memory
+// does: a sum that turns denormal, infinite or not-a-number, 64-bit precision, a store
+// through another register into the sum, a host call, a loop left at once.
+TEST_F(FusedAgainstSingle, RealsKeptAcrossLoopPasses) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double denormal = std::numeric_limits<double>::denorm_min() * 3;
+    const double snan = std::numeric_limits<double>::signaling_NaN();
+    const uint32_t data = arena::AddressOf(gData);
+    enum Target { Spare, SumHigh, Outside, Widening };
+    struct Case {
+        const char* what;
+        int32_t n;
+        double sum, m, a, k;
+        uint16_t cw;
+        Target aside;
+        Aside how;
+        bool ok;
+        int16_t countdown = 3;   // passes until the first host call
+    };
+    const Case cases[] = {
+        {"template loop", 300, 0.0, 1.0, 0.5, 2.0, 0x027F, Spare, Aside::Fixed, true},
+        {"24-bit precision", 50, 1.0, 1.1, 0.1, 3.0, 0x007F, Spare, Aside::Fixed, true},
+        {"turns denormal", 80, 1e-300, 1e-3, 0.0, 1e200, 0x027F, Spare, Aside::Fixed, true, 1000},
+        {"overflows", 5, 1e300, 1e3, 0.0, 1e-200, 0x027F, Spare, Aside::Fixed, true, 1000},
+        {"overflows, rounding toward zero", 5, 1e300, 1e3, 0.0, 1e-200, 0x0E7F, Spare, Aside::Fixed, true, 1000},
+        {"not a number", 9, 1.0, -1.0, inf, 1.0, 0x027F, Spare, Aside::Fixed, true},
+        {"64-bit precision", 50, 1.0, 1.1, 0.1, 1.0, 0x037F, Spare, Aside::Fixed, true},
+        {"store into the sum", 20, 1.0, 1.1, 0.25, 1.0, 0x027F, SumHigh, Aside::Fixed, true, 1000},
+        {"store moves into the sum", 20, 1.0, 1.1, 0.25, 1.0, 0x027F, SumHigh, Aside::Reloaded, true, 1000},
+        {"left at once, denormal", 0, denormal, 1.0, 0.0, 1.0, 0x027F, Spare, Aside::Fixed, true},
+        {"left at once, signaling", 0, snan, 1.0, 0.0, 1.0, 0x027F, Spare, Aside::Fixed, true},
+        {"fault with a real pushed", 5, 1.0, 2.0, 1.0, 1.0, 0x027F, Outside, Aside::Fixed, false},
+        {"host call widens the precision", 50, 1.0, 1.1, 0.1, 1.0, 0x027F, Widening, Aside::Fixed, true},
+    };
+    Machine& m = Machine::Get();
+    const uint16_t cw = m.ControlWord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = Data();
+        Put(d, 0, c.n);
+        Put(d, 0x46, c.countdown);
+        Put(d, 8, c.sum);
+        Put(d, 16, c.m);
+        Put(d, 24, c.a);
+        Put(d, 32, c.k);
+        // ECX: the high half of the sum, or a spare word before a loop that reloads it with
+        // the high half of the sum on every pass.
+        Put(d, 48, data + (c.aside == SumHigh && c.how == Aside::Fixed ? 12 : 80));
+        Put(d, 60, data + 12);
+        Put(d, 56, c.aside == Outside ? 0x1000u : data + 32);
+        if (c.aside == Widening) {
+            Put(d, 0x40, machine::RegisterHostCall(machine::Native<&Widen>, "Widen"));
+            Put(d, 0x58, machine::RegisterHostCall(machine::Native<&Narrow>, "Narrow"));
+        }
+        m.SetControlWord(c.cw);
+        const Outcome o = ExpectSame(RealLoop(c.how, c.aside == Widening), d);
+        m.SetControlWord(cw);
+        EXPECT_EQ(o.ok, c.ok) << o.text;
+        if (c.ok) {
+            EXPECT_EQ(o.eax, static_cast<uint32_t>(c.n + 1));
+        }
+    }
+}
+
+// The carry a compare before the loop leaves goes round a loop whose passes keep a real
+// in a frame: dec keeps it, x87 code never touches it and the frame needs no checks that
+// would move it, so the exit reads it still.
+TEST_F(FusedAgainstSingle, FlagsGoRoundALoopThatKeepsAReal) {
+    // enter 16; [ebp - 8] = [edi + 8]; [ebp - 16] = [edi + 16]; cmp [edi], 1;
+    // L0: dec word [edi + 0x46]; js L1; fld [ebp - 8]; fadd [ebp - 16]; fstp [ebp - 8]; jmp L0;
+    // L1: [edi + 8] = [ebp - 8]; setb; movzx eax; leave; ret
+    Code c;
+    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
+    c.X87(0xDD, 0, EDI, 8).X87(0xDD, 3, EBP, -8).X87(0xDD, 0, EDI, 16).X87(0xDD, 3, EBP, -16);
+    c.MovRM(EDX, EDI, 0).ArithRI8(7, EDX, 1);
+    c.Label(0).DecM16(EDI, 0x46).Jcc(S, 1);
+    c.X87(0xDD, 0, EBP, -8).X87(0xDC, 0, EBP, -16).X87(0xDD, 3, EBP, -8).Jmp(0);
+    c.Label(1).X87(0xDD, 0, EBP, -8).X87(0xDD, 3, EDI, 8).SetccMovzx(B, EAX, EAX).Bytes({0xC9, 0xC3});
+    for (const uint32_t first : {0u, 5u}) {
+        for (const int16_t passes : {int16_t{0}, int16_t{20}}) {
+            SCOPED_TRACE(testing::Message() << "first " << first << " passes " << passes);
+            auto data = Data();
+            Put(data, 0, first);
+            Put(data, 0x46, passes);
+            Put(data, 8, 1.0);
+            Put(data, 16, 0.75);
+            const Outcome o = ExpectSame(c.Done(), data);
+            EXPECT_TRUE(o.ok) << o.text;
+            EXPECT_EQ(o.eax, first == 0 ? 1u : 0u);
+            double sum;
+            std::memcpy(&sum, &o.data[8], 8);
+            EXPECT_EQ(sum, 1.0 + 0.75 * passes);
+        }
+    }
+}
+
+// The compiler's call to the next instruction (a constant's address into EAX) inside a
+// loop that keeps a frame's sum, after a push: what they push lands at the same places on
+// every pass, below the sum or, in a frame that reaches below ESP, on it (the pushed EBX
+// at ESP - 4, the return address at ESP - 8, ESP as the loop begins).
+TEST_F(FusedAgainstSingle, PushesInsideALoopThatKeepsAReal) {
+    for (const int8_t sumAt : {int8_t{-8}, int8_t{-0x24}, int8_t{-0x2C}}) {
+        SCOPED_TRACE(testing::Message() << "sum at ebp " << int(sumAt));
+        // enter 0x20; sum = [edi + 8]; i = 1; L0: countdown; i <= n or L1; push ebx; call L2;
+        // L2: pop eax; pop ebx; fild i; fmul [edi + 16]; fadd sum; fstp sum; i++; jmp L0;
+        // L1: [edi + 8] = sum; eax = i
+        Code c;
+        c.LoadArg().Bytes({0xC8, 0x20, 0x00, 0x00}).X87(0xDD, 0, EDI, 8).X87(0xDD, 3, EBP, sumAt);
+        c.MovRI(EDX, 1).MovMR(EBP, -12, EDX);
+        c.Label(0).DecM16(EDI, 0x46).Jcc8(NS, 6).CallM(EDI, 0x40);
+        c.MovRM(EDX, EBP, -12).MovRM(EBX, EDI, 0).CmpRR(EDX, EBX).SetccMovzx(LE, EAX, EDX);
+        c.ArithRI8(7, EDX, 0).Jcc(E, 1).Bytes({0x53}).Call(2).Label(2).Bytes({0x58, 0x5B});
+        c.X87(0xDB, 0, EBP, -12).X87(0xDC, 1, EDI, 16).X87(0xDC, 0, EBP, sumAt).X87(0xDD, 3, EBP, sumAt);
+        c.MovRM(EDX, EBP, -12).ArithRI8(0, EDX, 1).MovMR(EBP, -12, EDX).Jmp(0);
+        c.Label(1).X87(0xDD, 0, EBP, sumAt).X87(0xDD, 3, EDI, 8).MovRM(EAX, EBP, -12).Bytes({0xC9, 0xC3});
+        auto data = Data();
+        Put(data, 0, 40);
+        Put(data, 0x46, int16_t{1000});
+        Put(data, 8, 1.0);
+        Put(data, 16, 0.5);
+        const Outcome o = ExpectSame(c.Done(), data);
+        EXPECT_TRUE(o.ok) << o.text;
+        EXPECT_EQ(o.eax, 41u);
+    }
+}
+
+// Two reals a loop would keep, named through different registers: kept apart only where
+// they are apart when the loop begins.
+TEST_F(FusedAgainstSingle, ALoopKeepsTwoNamesOfOneRealAsOne) {
+    // ebx = [edi + 48]; L0: dec word [edi + 0x46]; js L1; fld [edi + 8]; fadd [edi + 16];
+    // fstp [edi + 8]; fld [ebx]; fmul [edi + 24]; fstp [ebx]; jmp L0; L1: ret
+    Code c;
+    c.LoadArg().MovRM(EBX, EDI, 48);
+    c.Label(0).DecM16(EDI, 0x46).Jcc(S, 1);
+    c.X87(0xDD, 0, EDI, 8).X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EDI, 8);
+    c.X87(0xDD, 0, EBX, 0).X87(0xDC, 1, EDI, 24).X87(0xDD, 3, EBX, 0).Jmp(0);
+    c.Label(1).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t data = arena::AddressOf(gData);
+    for (const uint32_t second : {data + 32, data + 8, data + 12}) {
+        SCOPED_TRACE(testing::Message() << "second at " << second - data);
+        auto d = Data();
+        Put(d, 0x46, int16_t{30});
+        Put(d, 8, 1.0);
+        Put(d, 16, 0.375);
+        Put(d, 24, 1.25);
+        Put(d, 32, 3.0);
+        Put(d, 48, second);
+        EXPECT_TRUE(ExpectSame(c.Done(), d).ok);
+    }
+}
