@@ -153,10 +153,7 @@ StackArea Stack() {
 
 struct Machine::Saved {
     uint32_t r[8];
-    FlagKind fkind;
-    uint32_t fa, fb, fr;
-    bool fcf, fof;
-    uint8_t fbits;
+    LazyFlags flags;
     long double st[8];
     uint8_t valid;
     int top;
@@ -295,27 +292,27 @@ int32_t Machine::TruncateToInt32(long double v) {
 // ---- flags ----
 
 bool Machine::CF() const {
-    switch (fkind_) {
-    case FAdd: return fr_ < fa_;
-    case FSub: return fa_ < fb_;
-    default: return fcf_;
+    switch (lf_.kind) {
+    case FAdd: return lf_.r < lf_.a;
+    case FSub: return lf_.a < lf_.b;
+    default: return lf_.cf;
     }
 }
 
 bool Machine::OF() const {
-    switch (fkind_) {
-    case FAdd: return ((fa_ ^ fr_) & (fb_ ^ fr_)) >> 31;
-    case FSub: return ((fa_ ^ fb_) & (fa_ ^ fr_)) >> 31;
-    case FDec16: return (fa_ & 0xFFFF) == 0x8000;
-    default: return fof_;
+    switch (lf_.kind) {
+    case FAdd: return ((lf_.a ^ lf_.r) & (lf_.b ^ lf_.r)) >> 31;
+    case FSub: return ((lf_.a ^ lf_.b) & (lf_.a ^ lf_.r)) >> 31;
+    case FDec16: return (lf_.a & 0xFFFF) == 0x8000;
+    default: return lf_.of;
     }
 }
 
 void Machine::SetFlagsExplicit(uint8_t ah) {
-    fof_ = OF();
-    fbits_ = ah;
-    fcf_ = ah & 1;
-    fkind_ = FExplicit;
+    lf_.of = OF();
+    lf_.bits = ah;
+    lf_.cf = ah & 1;
+    lf_.kind = FExplicit;
 }
 
 namespace {
@@ -378,20 +375,20 @@ inline bool SubCond(int cc, uint32_t a, uint32_t b) {
 
 inline __attribute__((always_inline)) bool Machine::Cond(int cc) const {
     uint32_t i;
-    switch (fkind_) {
+    switch (lf_.kind) {
     case FSub:
-        return SubCond(cc, fa_, fb_);
+        return SubCond(cc, lf_.a, lf_.b);
     case FAdd:
-        i = (fr_ < fa_) | (fr_ == 0) << 1 | (fr_ >> 31) << 2 | (((fa_ ^ fr_) & (fb_ ^ fr_)) >> 31) << 3 | ParityBit(fr_);
+        i = (lf_.r < lf_.a) | (lf_.r == 0) << 1 | (lf_.r >> 31) << 2 | (((lf_.a ^ lf_.r) & (lf_.b ^ lf_.r)) >> 31) << 3 | ParityBit(lf_.r);
         break;
     case FDec16:
-        i = fcf_ | ((fr_ & 0xFFFF) == 0) << 1 | ((fr_ >> 15) & 1) << 2 | ((fa_ & 0xFFFF) == 0x8000) << 3 | ParityBit(fr_);
+        i = lf_.cf | ((lf_.r & 0xFFFF) == 0) << 1 | ((lf_.r >> 15) & 1) << 2 | ((lf_.a & 0xFFFF) == 0x8000) << 3 | ParityBit(lf_.r);
         break;
     case FShl:
-        i = fcf_ | (fr_ == 0) << 1 | (fr_ >> 31) << 2 | fof_ << 3 | ParityBit(fr_);
+        i = lf_.cf | (lf_.r == 0) << 1 | (lf_.r >> 31) << 2 | lf_.of << 3 | ParityBit(lf_.r);
         break;
     default:
-        i = fcf_ | ((fbits_ >> 6) & 1) << 1 | ((fbits_ >> 7) & 1) << 2 | fof_ << 3 | ((fbits_ >> 2) & 1) << 4;
+        i = lf_.cf | ((lf_.bits >> 6) & 1) << 1 | ((lf_.bits >> 7) & 1) << 2 | lf_.of << 3 | ((lf_.bits >> 2) & 1) << 4;
         break;
     }
     return CondOf(cc, i);
@@ -520,36 +517,36 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
 
 uint32_t Machine::ConditionFlags() const {
     // Flags that came from host code (a unit, a host call) stand as they were given.
-    if (fkind_ == FExplicit)
-        return static_cast<uint32_t>(fcf_) | (fbits_ & 0xC4u) | 0x02 | static_cast<uint32_t>(fof_) << 11;
+    if (lf_.kind == FExplicit)
+        return static_cast<uint32_t>(lf_.cf) | (lf_.bits & 0xC4u) | 0x02 | static_cast<uint32_t>(lf_.of) << 11;
     bool zf, sf, pf;
-    switch (fkind_) {
+    switch (lf_.kind) {
     case FAdd:
     case FSub:
     case FShl:
-        zf = fr_ == 0;
-        sf = fr_ >> 31;
-        pf = ParityBit(fr_) != 0;
+        zf = lf_.r == 0;
+        sf = lf_.r >> 31;
+        pf = ParityBit(lf_.r) != 0;
         break;
     case FDec16:
-        zf = (fr_ & 0xFFFF) == 0;
-        sf = (fr_ >> 15) & 1;
-        pf = ParityBit(fr_) != 0;
+        zf = (lf_.r & 0xFFFF) == 0;
+        sf = (lf_.r >> 15) & 1;
+        pf = ParityBit(lf_.r) != 0;
         break;
     default:
-        zf = (fbits_ >> 6) & 1;
-        sf = (fbits_ >> 7) & 1;
-        pf = (fbits_ >> 2) & 1;
+        zf = (lf_.bits >> 6) & 1;
+        sf = (lf_.bits >> 7) & 1;
+        pf = (lf_.bits >> 2) & 1;
         break;
     }
     return static_cast<uint32_t>(CF()) | 0x02 | pf << 2 | zf << 6 | sf << 7 | static_cast<uint32_t>(OF()) << 11;
 }
 
 void Machine::SetHostFlags(uint64_t flags) {
-    fkind_ = FExplicit;
-    fbits_ = static_cast<uint8_t>((flags & 0xD5) | 0x02);
-    fcf_ = flags & 1;
-    fof_ = (flags >> 11) & 1;
+    lf_.kind = FExplicit;
+    lf_.bits = static_cast<uint8_t>((flags & 0xD5) | 0x02);
+    lf_.cf = flags & 1;
+    lf_.of = (flags >> 11) & 1;
 }
 
 void Machine::Rehash() {
@@ -779,7 +776,7 @@ void Machine::ReleaseControlWord() {
 bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     Saved s;
     std::memcpy(s.r, r_, sizeof s.r);
-    s.fkind = fkind_; s.fa = fa_; s.fb = fb_; s.fr = fr_; s.fcf = fcf_; s.fof = fof_; s.fbits = fbits_;
+    s.flags = lf_;
     // Registers not in use are never read: an empty x87 stack needs no copy.
     if (valid_ != 0) std::memcpy(s.st, st_, sizeof s.st);
     s.valid = valid_; s.top = top_; s.cc = cc_;
@@ -797,8 +794,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
             const uint32_t eax = m.r_[EAX];
             std::memcpy(m.r_, s.r, sizeof s.r);
             m.r_[EAX] = eax;
-            m.fkind_ = s.fkind; m.fa_ = s.fa; m.fb_ = s.fb; m.fr_ = s.fr;
-            m.fcf_ = s.fcf; m.fof_ = s.fof; m.fbits_ = s.fbits;
+            m.lf_ = s.flags;
             if (s.valid != 0) std::memcpy(m.st_, s.st, sizeof s.st);
             m.valid_ = s.valid; m.top_ = s.top; m.cc_ = s.cc;
             m.stop_ = wasStopped;
@@ -988,8 +984,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         dst = Ld32(sp_);         \
         r[ESP] = sp_ + 4;        \
     }
-#define SUBF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ - fb_; fkind_ = FSub; }
-#define ADDF(a, b) { fa_ = (a); fb_ = (b); fr_ = fa_ + fb_; fkind_ = FAdd; }
+#define SUBF(x, y) { lf_.a = (x); lf_.b = (y); lf_.r = lf_.a - lf_.b; lf_.kind = FSub; }
+#define ADDF(x, y) { lf_.a = (x); lf_.b = (y); lf_.r = lf_.a + lf_.b; lf_.kind = FAdd; }
 
     static const void* const kLabels[] = {&&L_Bad, &&L_Host, &&L_Exit, &&L_MovRR, &&L_MovRM, &&L_MovMR, &&L_MovRI, &&L_MovMI, &&L_MovM16R, &&L_MovR16R, &&L_MovzxRR16, &&L_MovzxRM16, &&L_MovsxRR16, &&L_MovsxRM16, &&L_MovzxRR8, &&L_MovzxRM8, &&L_Lea, &&L_AddRR, &&L_AddRM, &&L_AddRI, &&L_AddMI, &&L_SubRR, &&L_SubRM, &&L_SubRI, &&L_SubMI, &&L_CmpRR, &&L_CmpRM, &&L_CmpMR, &&L_CmpRI, &&L_CmpMI, &&L_NegR, &&L_NegM, &&L_ShlRI, &&L_ShlMI, &&L_DecR16, &&L_DecM16, &&L_PushR, &&L_PushI, &&L_PushM, &&L_PopR, &&L_CallRel, &&L_CallR, &&L_CallM, &&L_Ret, &&L_Leave, &&L_Enter, &&L_JmpRel, &&L_JmpR, &&L_JmpM, &&L_Jcc, &&L_Loop, &&L_SetccR8, &&L_SetccM8, &&L_Sahf, &&L_Wait, &&L_Fld, &&L_Fstp, &&L_Fild, &&L_Fistp, &&L_FaddM, &&L_FmulM, &&L_FsubM, &&L_FdivM, &&L_FcompM, &&L_FiaddM, &&L_FimulM, &&L_FisubM, &&L_FidivM, &&L_FicompM, &&L_Fchs, &&L_Ftst, &&L_FstpSt, &&L_FnstswAx, &&L_SetccMovzx, &&L_CmpRRSetcc, &&L_CmpRRJcc, &&L_CmpRIJcc, &&L_DecM16Jcc, &&L_FcompFlags, &&L_FicompFlags, &&L_X87Run, &&L_RunCompare, &&L_RunUpdate, &&L_RunComparePlain, &&L_RunUpdatePlain, &&L_DecM16Sign, &&L_EntryStub};
     static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<size_t>(OpKind::EntryStub) + 1);
@@ -1098,21 +1094,21 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         L_MovzxRR8: r[op->reg] = GetR8(r, op->rm); NEXT
         L_MovzxRM8: { const uint32_t a = EA; NEED(a, 1); r[op->reg] = *Host(a); NEXT }
         L_Lea: r[op->reg] = EA; NEXT
-        L_AddRR: ADDF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
-        L_AddRM: { const uint32_t a = EA; NEED(a, 4); ADDF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
-        L_AddRI: ADDF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
-        L_AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, fr_); WROTE(a) NEXT }
-        L_SubRR: SUBF(r[op->reg], r[op->rm]); r[op->reg] = fr_; NEXT
-        L_SubRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); r[op->reg] = fr_; NEXT }
-        L_SubRI: SUBF(r[op->reg], op->imm); r[op->reg] = fr_; NEXT
-        L_SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, fr_); WROTE(a) NEXT }
+        L_AddRR: ADDF(r[op->reg], r[op->rm]); r[op->reg] = lf_.r; NEXT
+        L_AddRM: { const uint32_t a = EA; NEED(a, 4); ADDF(r[op->reg], Ld32(a)); r[op->reg] = lf_.r; NEXT }
+        L_AddRI: ADDF(r[op->reg], op->imm); r[op->reg] = lf_.r; NEXT
+        L_AddMI: { const uint32_t a = EA; NEED(a, 4); ADDF(Ld32(a), op->imm); St32(a, lf_.r); WROTE(a) NEXT }
+        L_SubRR: SUBF(r[op->reg], r[op->rm]); r[op->reg] = lf_.r; NEXT
+        L_SubRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); r[op->reg] = lf_.r; NEXT }
+        L_SubRI: SUBF(r[op->reg], op->imm); r[op->reg] = lf_.r; NEXT
+        L_SubMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); St32(a, lf_.r); WROTE(a) NEXT }
         L_CmpRR: SUBF(r[op->reg], r[op->rm]); NEXT
         L_CmpRM: { const uint32_t a = EA; NEED(a, 4); SUBF(r[op->reg], Ld32(a)); NEXT }
         L_CmpMR: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), r[op->reg]); NEXT }
         L_CmpRI: SUBF(r[op->reg], op->imm); NEXT
         L_CmpMI: { const uint32_t a = EA; NEED(a, 4); SUBF(Ld32(a), op->imm); NEXT }
-        L_NegR: SUBF(0, r[op->reg]); fcf_ = fr_ != 0; r[op->reg] = fr_; NEXT
-        L_NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, fr_); WROTE(a) NEXT }
+        L_NegR: SUBF(0, r[op->reg]); lf_.cf = lf_.r != 0; r[op->reg] = lf_.r; NEXT
+        L_NegM: { const uint32_t a = EA; NEED(a, 4); SUBF(0, Ld32(a)); St32(a, lf_.r); WROTE(a) NEXT }
         L_ShlRI:
         L_ShlMI: {
             uint32_t a = 0, v;
@@ -1126,10 +1122,10 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t c = op->imm;
             if (c != 0) {
                 const uint32_t res = v << c;
-                fcf_ = (v >> (32 - c)) & 1;
-                fof_ = ((res >> 31) & 1) != static_cast<uint32_t>(fcf_);
-                fr_ = res;
-                fkind_ = FShl;
+                lf_.cf = (v >> (32 - c)) & 1;
+                lf_.of = ((res >> 31) & 1) != static_cast<uint32_t>(lf_.cf);
+                lf_.r = res;
+                lf_.kind = FShl;
                 v = res;
             }
             if (op->kind == OpKind::ShlMI) {
@@ -1151,15 +1147,15 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             } else {
                 v = static_cast<uint16_t>(r[op->reg]);
             }
-            fcf_ = CF();
-            fa_ = v;
-            fr_ = static_cast<uint16_t>(v - 1);
-            fkind_ = FDec16;
+            lf_.cf = CF();
+            lf_.a = v;
+            lf_.r = static_cast<uint16_t>(v - 1);
+            lf_.kind = FDec16;
             if (op->kind == OpKind::DecM16) {
-                St16(a, static_cast<uint16_t>(fr_));
+                St16(a, static_cast<uint16_t>(lf_.r));
                 WROTE(a)
             } else {
-                r[op->reg] = (r[op->reg] & 0xFFFF0000u) | fr_;
+                r[op->reg] = (r[op->reg] & 0xFFFF0000u) | lf_.r;
             }
             NEXT
         }
@@ -1259,10 +1255,10 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint16_t v = Ld16(a);
             const uint16_t res = static_cast<uint16_t>(v - 1);
             const bool cf = CF();
-            fcf_ = cf;
-            fa_ = v;
-            fr_ = res;
-            fkind_ = FDec16;
+            lf_.cf = cf;
+            lf_.a = v;
+            lf_.r = res;
+            lf_.kind = FDec16;
             St16(a, res);
             WROTE(a)
             // js/jns (the countdown's) read the sign alone.
@@ -1280,10 +1276,10 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             NEED(a, 2);
             const uint16_t v = Ld16(a);
             const uint16_t res = static_cast<uint16_t>(v - 1);
-            fcf_ = CF();
-            fa_ = v;
-            fr_ = res;
-            fkind_ = FDec16;
+            lf_.cf = CF();
+            lf_.a = v;
+            lf_.r = res;
+            lf_.kind = FDec16;
             St16(a, res);
             WROTE(a)
             if (((res >> 15) ^ op->cc) & 1) JUMP
@@ -1311,8 +1307,8 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             r[EAX] = entry;
             STUB_NEED(entry, 4, 31);
             SUBF(entry + Ld32(entry), scaled);
-            r[EAX] = fr_;
-            JUMP_TO(fr_)
+            r[EAX] = lf_.r;
+            JUMP_TO(lf_.r)
         }
         L_FcompFlags:
         L_FicompFlags: {
@@ -1458,10 +1454,10 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             const uint32_t v = Ld32(a0);                                                  \
             const uint32_t res = v + run.delta;                                           \
             r[l.reg] = res;                                                               \
-            fa_ = v;                                                                      \
-            fb_ = c.imm;                                                                  \
-            fr_ = res;                                                                    \
-            fkind_ = static_cast<FlagKind>(FAdd + run.subtracts);                         \
+            lf_.a = v;                                                                      \
+            lf_.b = c.imm;                                                                  \
+            lf_.r = res;                                                                    \
+            lf_.kind = static_cast<FlagKind>(FAdd + run.subtracts);                         \
             const uint32_t a2 = UEA(st);                                                  \
             UNEED(st, a2, 4);                                                             \
             St32(a2, res);                                                                \

@@ -197,11 +197,15 @@ private:
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
     uint32_t next_ = 0;
     // Flags, kept lazily: the last operation's operands and result.
+    // One record, so that a call from the host saves and restores it whole.
     enum FlagKind : uint8_t { FAdd, FSub, FShl, FDec16, FExplicit };
-    FlagKind fkind_ = FExplicit;
-    uint32_t fa_ = 0, fb_ = 0, fr_ = 0;
-    bool fcf_ = false, fof_ = false;   // carried CF/OF for FShl, FDec16, FExplicit
-    uint8_t fbits_ = 0x02;             // SF ZF - AF - PF - CF for FExplicit
+    struct LazyFlags {
+        FlagKind kind = FExplicit;
+        uint32_t a = 0, b = 0, r = 0;
+        bool cf = false, of = false;   // carried CF/OF for FShl, FDec16, FExplicit
+        uint8_t bits = 0x02;           // SF ZF - AF - PF - CF for FExplicit
+    };
+    LazyFlags lf_;
 
     long double st_[8] = {};
     uint8_t valid_ = 0;                // bit per physical register
