@@ -1156,24 +1156,27 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     return ins;
 }
 
-// Whether an instruction writes EBP.
-bool WritesEbp(const Op& op) {
+// The guest registers an instruction writes, as a mask.
+uint32_t RegistersWritten(const Op& op) {
+    constexpr uint32_t esp = 1u << ESP, ebp = 1u << EBP;
     switch (op.kind) {
     case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovRI:
     case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
     case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
     case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
     case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
-    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::PopR: case OpKind::SetccR8:
-        return op.reg == EBP;
-    case OpKind::MovR16R:
-        return op.rm == EBP;
-    case OpKind::Leave: case OpKind::Enter:
-        return true;
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8:
+        return 1u << op.reg;
+    case OpKind::MovR16R: return 1u << op.rm;
+    case OpKind::PopR: return 1u << op.reg | esp;
+    case OpKind::Leave: case OpKind::Enter: return ebp | esp;
     // A host function may change any register, but the unit goes on after it only when
     // EBP is as it was.
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Ret:
+        return esp;
     default:
-        return false;
+        return 0;   // the compare-to-flags sequence pushes and pops EAX: both come back
     }
 }
 
@@ -1198,9 +1201,10 @@ void Frames(std::vector<Ins>& ins) {
         changed = false;
         for (Ins& i : ins) {
             if (i.form == Form::Interpret || i.frame == kFrameUnseen) continue;
+            const bool writesEbp = RegistersWritten(i.op) >> EBP & 1;
             const int64_t out = i.op.kind == OpKind::Enter ? static_cast<int64_t>(i.op.imm)
-                                : WritesEbp(i.op)           ? kFrameUnknown
-                                                            : i.frame;
+                                : writesEbp                ? kFrameUnknown
+                                                           : i.frame;
             if (!i.ends) flow(i.addr + i.len, i.depthOut, out, changed);
             if (i.hasTarget) flow(i.target, i.depthIn, i.frame, changed);
         }
@@ -1239,30 +1243,6 @@ void Liveness(std::vector<Ins>& ins) {
                 changed = true;
             }
         }
-    }
-}
-
-
-// The guest registers an instruction writes, as a mask.
-uint32_t RegistersWritten(const Ins& i) {
-    const Op& op = i.op;
-    constexpr uint32_t esp = 1u << ESP, ebp = 1u << EBP;
-    switch (op.kind) {
-    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovRI:
-    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
-    case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
-    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
-    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
-    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8:
-        return 1u << op.reg;
-    case OpKind::MovR16R: return 1u << op.rm;
-    case OpKind::PopR: return 1u << op.reg | esp;
-    case OpKind::Leave: case OpKind::Enter: return ebp | esp;
-    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
-    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Ret:
-        return esp;
-    default:
-        return 0;   // the compare-to-flags sequence pushes and pops EAX: both come back
     }
 }
 
@@ -1331,7 +1311,7 @@ std::vector<int64_t> StackOffsets(const std::vector<Ins>& ins, const KeptLoop& l
             }
             break;
         default:
-            known &= !(RegistersWritten(i) >> ESP & 1);
+            known &= !(RegistersWritten(op) >> ESP & 1);
             break;
         }
         known &= out > -(int64_t{1} << 24) && out < (int64_t{1} << 24);
@@ -1408,7 +1388,7 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
         int depth = 0;
         for (size_t k = 0; k < ins.size(); ++k) {
             if (!loop.in[k]) continue;
-            written |= RegistersWritten(ins[k]);
+            written |= RegistersWritten(ins[k].op);
             depth = std::max({depth, ins[k].depthIn, ins[k].depthOut});
         }
         auto invariant = [&](uint8_t reg) { return reg == kNoReg || !(written >> reg & 1); };
