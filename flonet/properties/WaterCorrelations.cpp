@@ -10,6 +10,10 @@ namespace {
 // Single-precision coefficient, computed with in double.
 constexpr double F(float v) { return static_cast<double>(v); }
 
+// The saturation fits end just short of the critical point: from about 3190 psia the vapour
+// fit takes a power of a negative number. Above their top they give the values at the top.
+double SaturationFitPressure(double P) { return P > kSaturationFitTop ? kSaturationFitTop : P; }
+
 // Vapour temperature: sum over i of C_i(h) P^i, C_i(h) = sum over k of c_ik h^k.
 constexpr float kVapourT[5][5] = {
     {-11791.00879f, 28.29274368f, -0.02678181604f, 1.218742727e-05f, -2.092033213e-09f},
@@ -21,6 +25,7 @@ constexpr float kVapourT[5][5] = {
 
 // The saturated vapour's internal energy and the ratio gamma of the fit, at Ts and P.
 void SatVapourFit(double P, double& ug, double& gamma) {
+    P = SaturationFitPressure(P);
     const double Ts = SatTemperatureApprox(P);
     const double z = F(0.22899f) * std::pow(F(0.6057f) - F(0.0008582f) * Ts, F(-0.8566f));
     const double u = F(5.4256f) * z - 1;
@@ -33,7 +38,10 @@ void SatVapourFit(double P, double& ug, double& gamma) {
 
 }  // namespace
 
-double SatTemperatureApprox(double P) { return 212 * std::pow(F(0.0689655f) * P, F(0.223f)); }
+double SatTemperatureApprox(double P) {
+    P = SaturationFitPressure(P);
+    return 212 * std::pow(F(0.0689655f) * P, F(0.223f));
+}
 
 double SatLiquidEnthalpy(double P) {
     const double Ts = SatTemperatureApprox(P);
@@ -44,12 +52,14 @@ double SatLiquidEnthalpy(double P) {
 }
 
 double SatVapourVolume(double P) {
+    P = SaturationFitPressure(P);
     double ug, gamma;
     SatVapourFit(P, ug, gamma);
     return (gamma - 1) * ug / (F(0.18507f) * P);
 }
 
 double SatVapourEnthalpy(double P) {
+    P = SaturationFitPressure(P);
     double ug, gamma;
     SatVapourFit(P, ug, gamma);
     const double vg = (gamma - 1) * ug / (F(0.18507f) * P);

@@ -7,6 +7,9 @@
 
 namespace flonet {
 
+// The highest pressure of the saturation fits (psia); a higher one is taken as this.
+constexpr double kSaturationFitTop = 3170.0;
+
 double SatTemperatureApprox(double P);
 double SatLiquidEnthalpy(double P);
 double SatVapourEnthalpy(double P);

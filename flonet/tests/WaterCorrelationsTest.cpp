@@ -164,3 +164,33 @@ TEST(BuiltInNodeState, NoPressureStillGivesADefinedState) {
             EXPECT_TRUE(std::isfinite(v)) << "node " << n;
     }
 }
+
+// Near and above the critical pressure the saturation fits give their values at 3170 psia,
+// where the line they fit still exists; node states there stay defined.
+TEST(BuiltInNodeState, AboveTheSaturationFitsTheirTopValuesHold) {
+    const double top[] = {SatTemperatureApprox(kSaturationFitTop), SatLiquidEnthalpy(kSaturationFitTop),
+                          SatVapourEnthalpy(kSaturationFitTop), SatVapourVolume(kSaturationFitTop)};
+    for (double v : top) EXPECT_TRUE(std::isfinite(v) && v > 0) << v;
+    EXPECT_LT(top[1], top[2]);   // liquid below vapour
+    for (double P : {3190.0, 3200.0, 3500.0, 6000.0}) {
+        SCOPED_TRACE(testing::Message() << P << " psia");
+        EXPECT_EQ(SatTemperatureApprox(P), top[0]);
+        EXPECT_EQ(SatLiquidEnthalpy(P), top[1]);
+        EXPECT_EQ(SatVapourEnthalpy(P), top[2]);
+        EXPECT_EQ(SatVapourVolume(P), top[3]);
+        auto e = fixture::SmallNetwork(3, 0);
+        e->settings.propertyMethod = 1;
+        const double H[3] = {600, 900, 1300};
+        for (int n = 1; n <= 3; ++n) {
+            e->nodes[n].P = P;
+            e->nodes[n].H = H[n - 1];
+        }
+        UpdateNodeStates(*e);
+        UpdateDensityDerivatives(*e);
+        for (int n = 1; n <= 3; ++n) {
+            const NodeRow& r = e->nodes[n];
+            for (double v : {r.X, r.TF, r.D, r.A, r.HF, r.HG, r.RHOF, r.RHOG, r.DRDP, r.DRDH})
+                EXPECT_TRUE(std::isfinite(v)) << "node " << n;
+        }
+    }
+}
