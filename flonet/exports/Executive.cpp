@@ -1,8 +1,10 @@
 // flonet/exports/Executive.cpp
 // The executive block's exports: start of a run, topology, end of registration, one time
 // step per call, end of a run, and the fluid choice.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "flonet/exports/Exports.h"
 #include "flonet/fluids/PropertyPackage.h"
@@ -30,6 +32,31 @@ void ReadBounds(RunSettings& s, const double* p) {
 
 // The fluid reference files, slot by slot.
 constexpr const char* kReferenceFiles[] = {"WATER", "Co2", "Air", "Ammonia"};
+
+// With the property package as the method, a fluid without reference data would leave
+// every node at 0 K and every step failing: the run stops at its start instead, saying
+// which file is missing. `slots` are the fluid slots the network needs.
+bool FluidDataPresent(EngineState& e, const std::vector<int>& slots, const char* when) {
+    if (e.settings.propertyMethod != kPackageMethod) return true;
+    bool present = true;
+    for (int slot : slots) {
+        const std::string error = fluids::ReferenceFileError(slot);
+        if (error.empty()) continue;
+        ReportProblem(e, std::string(when) + ": the fluid-property package has no data for fluid slot " +
+                             std::to_string(slot) + " (" + error + "); the run cannot go on");
+        present = false;
+    }
+    if (!present) e.network.stoppedStatus = e.status = kStatusNoFluidData;
+    return present;
+}
+
+// The fluid slots the registered nodes name, each once.
+std::vector<int> NodeFluids(const EngineState& e) {
+    std::vector<int> slots;
+    for (int n = 1; n <= e.NodeCount(); ++n)
+        if (std::find(slots.begin(), slots.end(), e.nodes[n].NFLUID) == slots.end()) slots.push_back(e.nodes[n].NFLUID);
+    return slots;
+}
 
 }  // namespace
 
@@ -61,6 +88,7 @@ int32_t ExecSimInit5(double* p) {
     s.NSPEC = HoldSpecies(Int(p[5]));
     ReadBounds(s, p);
     for (int i = 0; i <= 12; ++i) e.network.runSettings[i] = p[i];
+    FluidDataPresent(e, {s.fluidSlot}, "run start");
     return e.status;
 }
 
@@ -109,6 +137,9 @@ int32_t ExecSimReady5(double* p) {
     s.NSPEC = HoldSpecies(Int(p[4]));
     ReadBounds(s, p);
     e.network.analyticLevelFlag = 0;   // no level models come through the block interface
+    e.counters.MSYSODES = e.counters.boundaryNodesCounted + e.counters.interiorNodesCounted;
+    if (!FluidDataPresent(e, NodeFluids(e), "network set-up")) return e.status;
+    e.network.stoppedStatus = 0;
     ReadyNetwork(e);
     e.network.inputDeckPending = true;
     return e.status;
@@ -119,6 +150,7 @@ int32_t Exec5(double* p) {
     e.status = kStatusOk;
     RunSettings& s = e.settings;
     NetworkSettings& net = e.network;
+    if (net.stoppedStatus != 0) return e.status = net.stoppedStatus;
     for (int i = 0; i <= 16; ++i) net.runSettings[i] = p[i];
     s.DT = p[2];
     s.TIME = p[3];

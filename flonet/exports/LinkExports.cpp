@@ -1,6 +1,8 @@
 // flonet/exports/LinkExports.cpp
 // Registration, start and step exports of the link blocks, and the two shaft exports.
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "flonet/exports/Exports.h"
 #include "flonet/state/EngineState.h"
@@ -38,6 +40,21 @@ void Beep() {
     for (int i = 0; i < 10; ++i) std::fputc('\a', stderr);
 }
 
+// A link whose area, inertia or imposed flow is not a finite number would carry NaN into
+// every equation it touches; such an array is refused whole. `what` names the export.
+bool FiniteInputs(EngineState& e, const double* a, bool readsFlow, const char* what) {
+    struct Field { int index; const char* name; };
+    constexpr Field kFields[] = {{la::kAREA, "AREA"}, {la::kI, "I"}, {la::kW, "W"}};
+    for (const Field& f : kFields) {
+        if (f.index == la::kW && !readsFlow) continue;
+        if (std::isfinite(a[f.index])) continue;
+        ReportProblem(e, std::string(what) + ": link " + std::to_string(TruncateToInt(a[la::kId])) + " has " +
+                             f.name + " = " + std::to_string(a[f.index]) + ", not a number; the link is not changed");
+        return false;
+    }
+    return true;
+}
+
 // The inputs every registration and step reads alike.
 void CopyInputs(EngineState& e, LinkRow& l, int j, const double* a, const LinkKind& kind, bool atRegistration) {
     l.K = a[la::kK];
@@ -68,11 +85,18 @@ void CopyInputs(EngineState& e, LinkRow& l, int j, const double* a, const LinkKi
     FillPumpCurveRow(e.pumpCurves[j], a);
 }
 
+// Registers the array as the next link; refuses it, changing nothing, when the tables are
+// full or an input is not finite.
 int32_t Register(double* a, const LinkKind& kind, bool readsCourant) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
+    if (!CheckTableIndex(int64_t(e.counters.registeredLinks) + 1)) {
+        ReportProblem(e, "a link cannot be registered: the network already holds " +
+                             std::to_string(kLastTableIndex) + " links");
+        return e.status = kStatusBadLinkInput;
+    }
+    if (!FiniteInputs(e, a, true, "registration")) return e.status = kStatusBadLinkInput;
     const int j = ++e.counters.registeredLinks;
-    if (!CheckTableIndex(j)) return e.status;   // the tables are full: nothing is written
     LinkRow& l = e.links[j];
     a[la::kId] = LinkIdOfIndex(j);
     l.id = a[la::kId];
@@ -91,11 +115,14 @@ int32_t Register(double* a, const LinkKind& kind, bool readsCourant) {
     return e.status;
 }
 
-// The per-step exchange of every link export; false for an id outside the table.
-bool Step(double* a, double* out, const LinkKind& kind, bool writesXHYD) {
+enum class StepResult { kDone, kBadId, kBadInput };
+
+// The per-step exchange of every link export.
+StepResult Step(double* a, double* out, const LinkKind& kind, bool writesXHYD) {
     EngineState& e = TheEngine();
     const int j = LinkRowOfId(a[la::kId]);
-    if (j == 0) return false;
+    if (j == 0) return StepResult::kBadId;
+    if (!FiniteInputs(e, a, a[la::kWFIX] == 1.0, "step")) return StepResult::kBadInput;
     LinkRow& l = e.links[j];
     l.fromNodeId = a[la::kFR];
     l.FR = Int(a[la::kFR]) - kNodeIdBase;
@@ -121,7 +148,7 @@ bool Step(double* a, double* out, const LinkKind& kind, bool writesXHYD) {
     for (int s = 1; s <= e.settings.NSPEC && s <= kMaxSpecies; ++s) a[la::kPhilink + s - 1] = l.Philink[s];
     out[0] = l.WLQ;
     out[1] = l.Wn;
-    return true;
+    return StepResult::kDone;
 }
 
 int32_t StartChecked(double* a) {
@@ -154,12 +181,11 @@ int32_t LinkVSimInit5(double* link) { return Register(link, kValveLink, true); }
 
 int32_t JetPumpSimInit5(double* link) {
     EngineState& e = TheEngine();
-    const int32_t status = e.status;   // this registration leaves the status as it was
-    Register(link, kPumpLink, true);
+    const int32_t status = e.status;   // a registration that succeeds leaves the status as it was
+    const int32_t registered = Register(link, kPumpLink, true);
+    if (registered != kStatusOk) return registered;
     e.status = status;
-    const int j = e.counters.registeredLinks;
-    if (!CheckTableIndex(j)) return status;
-    LinkRow& l = e.links[j];
+    LinkRow& l = e.links[e.counters.registeredLinks];
     // The opening starts from the cleared row and moves one step toward the demand.
     l.RVLV = LimitToBand(l.RVLVSET, 0.0, 0.0);
     l.XL = link[la::kXL];
@@ -172,9 +198,9 @@ int32_t JetPumpSimInit5(double* link) {
 
 int32_t chemLinkSimInit5(double* link, double* flag, double* frac) {
     const int32_t status = Register(link, kPumpLink, false);
+    if (status != kStatusOk) return status;
     EngineState& e = TheEngine();
     const int j = e.counters.registeredLinks;
-    if (!CheckTableIndex(j)) return status;
     for (int s = 1; s <= e.settings.NSPEC && s <= kMaxSpecies; ++s) {
         e.links[j].chemsepflag[s] = Int(flag[s - 1]);
         e.links[j].chemfrac[s] = frac[s - 1];
@@ -205,12 +231,12 @@ int32_t Link5(double* link, double* out, double a, double b, double c, double d)
         Beep();
         return e.status;
     }
+    if (Step(link, out, {0.0, true}, true) != StepResult::kDone) return e.status = kStatusBadLinkInput;
     LinkRow& l = e.links[j];
     l.linkArgA = a;
     l.WSIGN = b;
     l.WSIGNDH = c;
     l.DPHEAT = d;
-    Step(link, out, {0.0, true}, true);
     return e.status;
 }
 
@@ -218,7 +244,11 @@ namespace {
 int32_t MachineStep(double* link, double* out, const LinkKind& kind, bool writesXHYD) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
-    if (!Step(link, out, kind, writesXHYD)) Beep();
+    switch (Step(link, out, kind, writesXHYD)) {
+    case StepResult::kDone: break;
+    case StepResult::kBadId: Beep(); break;
+    case StepResult::kBadInput: return e.status = kStatusBadLinkInput;
+    }
     return kStatusOk;
 }
 }  // namespace
@@ -236,9 +266,9 @@ int32_t chemLink5(double* link, int32_t* flag, double* frac, double* conc, doubl
         Beep();
         return e.status;
     }
+    if (Step(link, out, {0.0, true}, true) != StepResult::kDone) return e.status = kStatusBadLinkInput;
     LinkRow& l = e.links[j];
     l.linkArgA = l.WSIGN = l.WSIGNDH = l.DPHEAT = 0;
-    Step(link, out, {0.0, true}, true);
     for (int s = 1; s <= e.settings.NSPEC && s <= kMaxSpecies; ++s) {
         l.chemsepflag[s] = flag[s - 1];
         l.chemfrac[s] = frac[s - 1];

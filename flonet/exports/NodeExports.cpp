@@ -2,6 +2,8 @@
 // Node registration and step exports, their species variants, Transmitter5, the reaction
 // table and the polynomial fit.
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "flonet/exports/Exports.h"
@@ -72,13 +74,42 @@ void ReadTransfer(NodeRow& node, const double* x) {
     node.TXC2 = x[ax::kTXC2];
 }
 
-// The registration shared by NodeSimInit5 and chemNodeSimInit5; 0 when the tables are full.
+// A node whose size, or whose given pressure or enthalpy, is not a finite number would carry
+// NaN into every equation it touches; such an array is refused whole. P and H are read from
+// the array at registration and, per step, only for a node that is not interior.
+bool FiniteInputs(EngineState& e, const double* a, bool readsState, const char* what) {
+    struct Field { int index; const char* name; bool state; };
+    constexpr Field kFields[] = {
+        {na::kAV, "AV", false}, {na::kVOLUME, "VOLUME", false}, {na::kP, "P", true}, {na::kH, "H", true}};
+    for (const Field& f : kFields) {
+        if ((f.state && !readsState) || std::isfinite(a[f.index])) continue;
+        ReportProblem(e, std::string(what) + ": node " + std::to_string(Int(a[na::kId])) + " has " + f.name +
+                             " = " + std::to_string(a[f.index]) + ", not a number; the node is not changed");
+        return false;
+    }
+    return true;
+}
+
+// The registration shared by NodeSimInit5 and chemNodeSimInit5; 0 (and the status set)
+// when the node is refused.
 int RegisterNode(EngineState& e, double* a, double nfluid) {
     e.status = kStatusOk;
-    int n;
-    if (Int(a[na::kBFLAG]) == kBoundaryNode) n = e.counters.interiorNodesCounted + ++e.counters.boundaryNodesRegistered;
-    else n = ++e.counters.interiorNodesRegistered;
-    if (!CheckTableIndex(n)) return 0;
+    const bool boundary = Int(a[na::kBFLAG]) == kBoundaryNode;
+    const int64_t next = boundary ? int64_t(e.counters.interiorNodesCounted) + e.counters.boundaryNodesRegistered + 1
+                                  : int64_t(e.counters.interiorNodesRegistered) + 1;
+    if (!CheckTableIndex(next)) {
+        ReportProblem(e, "a node cannot be registered: the network already holds " + std::to_string(kLastTableIndex) +
+                             " nodes");
+        e.status = kStatusBadNodeInput;
+        return 0;
+    }
+    if (!FiniteInputs(e, a, true, "registration")) {
+        e.status = kStatusBadNodeInput;
+        return 0;
+    }
+    const int n = static_cast<int>(next);
+    if (boundary) ++e.counters.boundaryNodesRegistered;
+    else ++e.counters.interiorNodesRegistered;
     NodeRow& node = e.nodes[n];
     a[na::kId] = NodeIdOfIndex(n);
     node.id = a[na::kId];
@@ -189,6 +220,7 @@ int32_t Node5(double* a, double nodefac, double nfluid, double* aux) {
     e.status = kStatusOk;
     const int n = NodeRowOfId(a[na::kId]);
     if (n == 0) return kStatusOk;
+    if (!FiniteInputs(e, a, Int(a[na::kBFLAG]) != kInteriorNode, "step")) return e.status = kStatusBadNodeInput;
     NodeRow& node = e.nodes[n];
     node.NFLUID = Int(nfluid);
     ReadNodeArray(e, node, a);
@@ -230,6 +262,7 @@ int32_t chemNode5(double* a, double nodefac, double* ca, double* phi, double nfl
     e.status = kStatusOk;
     const int n = NodeRowOfId(a[na::kId]);
     if (n == 0) return e.status = kStatusBadNodeId;
+    if (!FiniteInputs(e, a, Int(a[na::kBFLAG]) != kInteriorNode, "step")) return e.status = kStatusBadNodeInput;
     NodeRow& node = e.nodes[n];
     node.NFLUID = Int(nfluid);
     ReadNodeArray(e, node, a);

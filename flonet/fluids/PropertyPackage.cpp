@@ -14,6 +14,7 @@ namespace {
 
 struct Package {
     Fluid slots[kFluidSlots];
+    std::string loadErrors[kFluidSlots];   // why the last READREF into the slot failed
     int selected = 1;
     ErrorLog log;
     std::string logPath = "fluids.log";
@@ -78,10 +79,19 @@ void READREF(const std::string& path, const int& slot) {
     FluidData data;
     std::string error;
     Fluid& fluid = ThePackage().slots[slot - 1];
+    ThePackage().loadErrors[slot - 1].clear();
     if (!ReadFluidData(path, data, error) || !fluid.Load(data, error)) {
         fluid = Fluid();
         Log("READREF", error);
+        ThePackage().loadErrors[slot - 1] = error;
     }
+}
+
+std::string ReferenceFileError(int slot) {
+    if (slot < 1 || slot > kFluidSlots) return "there is no fluid slot " + std::to_string(slot);
+    if (ThePackage().slots[slot - 1].Loaded()) return "";
+    const std::string& error = ThePackage().loadErrors[slot - 1];
+    return error.empty() ? "no reference file was read into fluid slot " + std::to_string(slot) : error;
 }
 
 void SelectFluid(const int& slot) {

@@ -26,6 +26,9 @@ std::string FluidDataFolder();
 std::string ReferenceFilePath(const std::string& fileName);
 
 void READREF(const std::string& path, const int& slot);
+// Empty when the slot holds a fluid, else why not (the reference file that could not be
+// read, and the reason), in words.
+std::string ReferenceFileError(int slot);
 void SelectFluid(const int& slot);
 int SelectedFluid();
 const Fluid* FluidInSlot(int slot);      // nullptr when the slot holds no fluid

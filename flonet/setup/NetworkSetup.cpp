@@ -139,6 +139,13 @@ void SetupNetwork(EngineState& e, std::FILE* fem) {
     LinkLengths(e);
     NumberEquations(e);
     BuildNodeLinkLists(e);
+    // A link without flow area carries no flow (its loss term is infinite): said like a
+    // node without volume, and kept out of the friction term, whose diameter is then 0.
+    for (int j = 1; j <= e.LinkCount(); ++j) {
+        if (e.links[j].AREA > 0) continue;
+        std::printf(" ZERO AREA FOR LINK = %12ld\n", static_cast<long>(j));
+        if (fem) std::fprintf(fem, "  ZERO AREA FOR LINK = %12ld\n", static_cast<long>(j));
+    }
     for (int n = 1; n <= e.NodeCount(); ++n) {
         NodeRow& node = e.nodes[n];
         if (node.VOLUME <= 0) {

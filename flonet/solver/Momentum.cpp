@@ -15,12 +15,14 @@ void MomentumCoefficients(EngineState& engine, int j) {
     const double DT = s.DT;
     const double g144 = kGc * kSqInPerSqFt;
 
-    l.KTOT = l.XL * l.FRIC * std::abs(s.IFRIC) / l.XHYD + l.K;
+    // A link of no area has no diameter: its friction term is left out, not made infinite.
+    l.KTOT = (l.XHYD > 0 ? l.XL * l.FRIC * std::abs(s.IFRIC) / l.XHYD : 0.0) + l.K;
     const double WABS = std::fabs(l.W) + 0.1;
     if (l.ICHECK == 1) l.RVLV = CheckValveOpening(engine, j);
     const double rv = l.RVLV <= 1e-20 ? 1e-20 : l.RVLV;
     const double acc = (1 / (f.AV * f.AV) - 1 / (t.AV * t.AV)) * s.MFLUX / l.DLINK;
-    const double fr = WABS * l.KTOT * DT * 0.5 / (rv * rv * l.AREA * l.AREA * l.DLINK);
+    // No area, no flow: an infinite resistance, whatever KTOT is (0 / 0 would be NaN).
+    const double fr = l.AREA > 0 ? WABS * l.KTOT * DT * 0.5 / (rv * rv * l.AREA * l.AREA * l.DLINK) : HUGE_VAL;
     double C = acc * l.W * DT + fr + l.I;
     C += g144 * l.IPUMP * WABS * l.PUMPB * DT / l.DLINK;
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "flonet/links/DonorProperties.h"
 #include "flonet/links/Friction.h"
@@ -30,13 +32,30 @@ void SaveStartOfStep(EngineState& e) {
     for (int j = 1; j <= e.LinkCount(); ++j) e.links[j].WOLD = e.links[j].W;
 }
 
-// The solution of a solved system, or the start-of-step values when it could not be
-// solved, relaxed by LAG.
-void UpdatePressureEnthalpy(EngineState& e, bool solved) {
+// The rows of the network as they were before a step, so that a step whose system cannot
+// be solved leaves no trace: the models before the solve already write into the rows.
+struct SavedRows {
+    std::vector<NodeRow> nodes;
+    std::vector<LinkRow> links;
+
+    void Save(const EngineState& e) {
+        nodes.resize(e.NodeCount());
+        links.resize(e.LinkCount());
+        std::copy(e.nodes.begin() + 1, e.nodes.begin() + 1 + e.NodeCount(), nodes.begin());
+        std::copy(e.links.begin() + 1, e.links.begin() + 1 + e.LinkCount(), links.begin());
+    }
+    void Restore(EngineState& e) const {
+        std::copy(nodes.begin(), nodes.end(), e.nodes.begin() + 1);
+        std::copy(links.begin(), links.end(), e.links.begin() + 1);
+    }
+};
+
+// The solution relaxed by LAG.
+void UpdatePressureEnthalpy(EngineState& e) {
     const RunSettings& s = e.settings;
     for (int n = 1; n <= e.NodeCount(); ++n) {
         NodeRow& node = e.nodes[n];
-        if (solved && node.BFLAG == 0 && node.equation > 0) {
+        if (node.BFLAG == 0 && node.equation > 0) {
             node.P = e.system.Solution(2 * node.equation - 1);
             node.H = e.system.Solution(2 * node.equation);
         }
@@ -59,7 +78,7 @@ void UpdateFlows(EngineState& e) {
         l.W = l.WOLD + e.settings.LAG * (l.W - l.WOLD);
         l.WLQ = (1 - l.XJNC) * l.W;
         l.Wn = l.W - l.WLQ;
-        l.VLINK = l.W / (l.AREA * l.DLINK);
+        l.VLINK = l.AREA > 0 ? l.W / (l.AREA * l.DLINK) : 0.0;
     }
 }
 
@@ -67,6 +86,8 @@ void UpdateFlows(EngineState& e) {
 
 bool AdvanceTimeStep(EngineState& e) {
     const RunSettings& s = e.settings;
+    static SavedRows saved;   // kept between steps: its rows' storage is reused
+    saved.Save(e);
     SaveStartOfStep(e);
     if (std::abs(s.IFRIC) == 1) ComputeFrictionFactors(e);
     UpdateDensityDerivatives(e);
@@ -88,10 +109,16 @@ bool AdvanceTimeStep(EngineState& e) {
         inBand = AssembleLinkElement(e, j) && inBand;
     }
     const BandedSystem::Result result = inBand ? e.system.Solve() : BandedSystem::Result::kSingular;
-    const bool solved = result != BandedSystem::Result::kSingular;
-    if (!solved) ++e.network.singularSteps;
+    if (result == BandedSystem::Result::kSingular) {
+        saved.Restore(e);
+        ++e.network.singularSteps;
+        ReportProblem(e, "the network's equations cannot be solved at time " + std::to_string(s.TIME) +
+                             " (a node or link without volume, area or flow leaves one undetermined); "
+                             "the step is not taken");
+        return false;
+    }
 
-    UpdatePressureEnthalpy(e, solved);
+    UpdatePressureEnthalpy(e);
     UpdateGasMixtureNodes(e);
     UpdateFlows(e);
     LinkDonorProperties(e);
@@ -115,7 +142,7 @@ bool AdvanceTimeStep(EngineState& e) {
         l.PMPHEAT = (e.Node(l.FR).P - e.Node(l.TO).P) * l.PMPEFF * l.W * kSqInPerSqFt * s.DT /
                     (kFtLbfPerBtu * l.DLINK);
     }
-    return solved;
+    return true;
 }
 
 }  // namespace flonet

@@ -8,7 +8,7 @@
 namespace flonet {
 
 // Advances the network by DT. Returns false when the step's linear system could not be
-// solved; P and H then keep their start-of-step values and the step goes on.
+// solved; the step is then not taken: every node and link row is as it was before it.
 bool AdvanceTimeStep(EngineState& engine);
 
 // The opening of check valve j: the flap share adds to the block's opening once the

@@ -24,6 +24,12 @@ void ClearEngineState(EngineState& engine) {
     engine.network = NetworkSettings{};
 }
 
+void ReportProblem(EngineState& engine, const std::string& message) {
+    ++engine.messages.count;
+    engine.messages.last = message;
+    std::fprintf(stderr, "flonet50: %s\n", message.c_str());
+}
+
 namespace {
 // Which pump-curve slot each element of the link array's curve block fills.
 struct CurveSlot { int slot, element; };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "flonet/matrix/BandedSystem.h"
@@ -200,11 +201,21 @@ struct NetworkSettings {
     int analyticLevelFlag = 0;
     double HTURB = 100.0;
     long singularSteps = 0;                  // steps whose linear system could not be solved
+    // Set when the run cannot go on (fluid data missing): every Exec5 returns it unchanged.
+    int32_t stoppedStatus = 0;
     std::array<double, 17> runSettings{};    // the last run settings array read
+};
+
+// What the engine reports in words: written to the standard error stream for the person
+// running the model, the last kept and all counted for the caller.
+struct EngineMessages {
+    long count = 0;
+    std::string last;
 };
 
 struct EngineState {
     int32_t status = kStatusOk;
+    EngineMessages messages;
     Counters counters;
     RunSettings settings;
     std::array<LinkRow, kTableRows> links{};
@@ -233,6 +244,9 @@ EngineState& TheEngine();
 // Every table row, counter and result back to its start-of-run value, and the status to
 // 1000. The run settings are the executive's to set.
 void ClearEngineState(EngineState& engine);
+
+// Reports a refused input or a failed step in words (see EngineMessages).
+void ReportProblem(EngineState& engine, const std::string& message);
 
 // The pump curve row from link array elements 39..57.
 void FillPumpCurveRow(PumpCurveRow& row, const double* linkArray);

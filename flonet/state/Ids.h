@@ -49,12 +49,19 @@ inline int NodeRowOfId(double id) {
 constexpr int32_t kStatusOk = 1000;
 constexpr int32_t kStatusBadLinkId = -2000;       // Link5, chemLink5, the link SimStarts
 constexpr int32_t kStatusBadNodeId = -1;          // chemNode5
+// A link or node export refused its array (a full table, or a pressure, enthalpy or size
+// that is not a finite number); the engine's message log says which.
+constexpr int32_t kStatusBadLinkInput = kStatusBadLinkId;
+constexpr int32_t kStatusBadNodeInput = kStatusBadNodeId;
 constexpr int32_t kStatusBadLinkCode = -99990;    // Transmitter5
 constexpr int32_t kStatusBadNodeCode = -99991;
 constexpr int32_t kStatusNotAnId = -99992;
 // Exec5: the step's linear system could not be solved (a zero pivot or a result that is not
-// finite); the node pressures and enthalpies kept their start-of-step values.
+// finite); the whole step is undone, the network stays as it was before it.
 constexpr int32_t kStatusSingularSystem = -3000;
+// ExecSimInit5, ExecSimReady5 and every later Exec5: the fluid-property package is the
+// property method but a fluid the network needs has no reference data.
+constexpr int32_t kStatusNoFluidData = -3100;
 // ExecTopology5: the link already has a to-node when a second node names it first inlet.
 inline int32_t StatusLinkConnectedTwice(int32_t linkId) { return 6000 - linkId; }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 
+#include "flonet/output/OutputFiles.h"
 #include "flonet/tests/ExportNetwork.h"
 
 namespace flonet {
@@ -82,19 +85,60 @@ TEST(TimeStep, PressureHoldPinsTheNodePressure) {
     EXPECT_GT(TheEngine().links[2].W, 0);
 }
 
-TEST(TimeStep, ASingularSystemIsReportedAndNotFedBack) {
+TEST(TimeStep, ASingularSystemIsReportedAndTheStepIsNotTaken) {
     WorkingFolder folder;
-    ExportNetwork net = Drain(1.0);
-    // A node of no volume and a link of no flow give an empty mass row.
+    // A volume between two boundaries, so that the failed step has flows and masses to move.
+    ExportNetwork net;
+    net.Build({{100, 600, 10, 1}, {150, 600, 1, 1, kBoundaryNode}, {20, 600, 1, 1, kBoundaryNode}},
+              {{1, 0}, {0, 2}});
+    for (int step = 0; step < 3; ++step) ASSERT_EQ(net.Step(), kStatusOk);
     EngineState& e = TheEngine();
-    e.nodes[1].VOLUME = 0;
+    // A volume that has become empty, closed off from both ends: its rows are all zero.
     net.node[0][nodearray::kVOLUME] = 0;
-    net.link[0][linkarray::kAREA] = 1e300;   // admittance overflows: the result is not finite
-    net.link[0][linkarray::kI] = 1e-300;
-    const double P0 = e.nodes[1].P;
-    EXPECT_EQ(net.Step(), kStatusSingularSystem);
-    EXPECT_EQ(e.nodes[1].P, P0);
+    net.link[0][linkarray::kAREA] = 0;
+    net.link[1][linkarray::kAREA] = 0;
+    net.Exchange();
+    const auto saved = std::make_unique<EngineState>(e);   // megabytes: not on the stack
+    const EngineState& before = *saved;
+    const auto femSize = std::filesystem::file_size(folder.File("FEM.OUT"));
+    const long messages = e.messages.count;
+    net.time += net.settings.DT;
+    auto exec = net.settings.Exec(net.time);
+    EXPECT_EQ(Exec5(exec.data()), kStatusSingularSystem);
     EXPECT_EQ(e.network.singularSteps, 1);
+    EXPECT_EQ(e.messages.count, messages + 1);
+    EXPECT_NE(e.messages.last.find("cannot be solved"), std::string::npos) << e.messages.last;
+    // Pressures, enthalpies, flows, masses and the carried scalars: exactly as before.
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const NodeRow &a = e.nodes[n], &b = before.nodes[n];
+        EXPECT_EQ(a.P, b.P);
+        EXPECT_EQ(a.H, b.H);
+        EXPECT_EQ(a.D, b.D);
+        EXPECT_EQ(a.DREF, b.DREF);
+        EXPECT_EQ(a.GFRAC, b.GFRAC);
+        EXPECT_EQ(a.LEVFRAC, b.LEVFRAC);
+        EXPECT_EQ(a.TANKLEV, b.TANKLEV);
+    }
+    for (int j = 1; j <= 2; ++j) {
+        SCOPED_TRACE(j);
+        const LinkRow &a = e.links[j], &b = before.links[j];
+        EXPECT_EQ(a.W, b.W);
+        EXPECT_EQ(a.WLQ, b.WLQ);
+        EXPECT_EQ(a.ADMIT, b.ADMIT);
+        EXPECT_EQ(a.COURANT, b.COURANT);
+        EXPECT_EQ(a.PMPHEAT, b.PMPHEAT);
+    }
+    // No result table of a step that was not taken.
+    TheOutputFiles().Flush();
+    EXPECT_EQ(std::filesystem::file_size(folder.File("FEM.OUT")), femSize);
+    // What the blocks read back is finite, and the network steps again once it can.
+    net.node[0][nodearray::kVOLUME] = 10;
+    net.link[0][linkarray::kAREA] = 0.05;
+    net.link[1][linkarray::kAREA] = 0.05;
+    EXPECT_EQ(net.Step(), kStatusOk);
+    EXPECT_TRUE(std::isfinite(net.link[1][linkarray::kW]));
+    EXPECT_TRUE(std::isfinite(e.nodes[1].P));
 }
 
 TEST(TimeStep, BandWidthFollowsTheEquationNumbering) {
