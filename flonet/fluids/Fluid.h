@@ -58,6 +58,7 @@ private:
         double T, lnp, p, rhoL, rhoV, hL, hV, cpL, cpV, TDew;
     };
     bool MaxwellAtT(double T, double& rhoL, double& rhoV) const;
+    void AddNearCriticalRows(std::vector<TableRow>& rows) const;
     bool PseudoPureAtT(double T, SaturationState& out) const;
     bool DensityRoot(double p, double T, Phase phase, double guess, double& rho) const;
     bool NewtonHP(double h, double p, double& rho, double& T) const;

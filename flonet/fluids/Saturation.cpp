@@ -8,10 +8,27 @@ namespace flonet::fluids {
 
 namespace {
 constexpr int kTableRows = 300;
-// The table stops this close to the critical temperature (1 - T/Tc); above it the line is
-// taken as straight to the critical point.
+// The evenly spaced rows stop this close to the critical temperature (1 - T/Tc).
 constexpr double kMaxwellNearCritical = 1e-4;
 constexpr double kPseudoPureNearCritical = 1e-3;
+// Beyond them a pure fluid's line goes on in rows closer by a constant factor, each solved
+// from the one before, down to this distance; above the last row the line is taken as
+// straight to the critical point (water: 65 microkelvin away).
+constexpr double kClosestToCritical = 1e-7;
+constexpr double kCriticalRowFactor = 0.5;
+// Near the critical point both densities move away from the critical density as theta to
+// this power (the critical exponent beta), which extrapolates one row's densities to the next.
+constexpr double kCriticalBeta = 0.326;
+// Whether Newton's method has settled: its relative step is below `tolerance`, or, close
+// to the critical point where the phases' equations barely differ, it has stopped
+// shrinking at a level that rounding sets (about 1e-9 for water 0.01 K from it).
+bool Settled(double step, double tolerance, double& previous) {
+    constexpr double kRoundingFloor = 1e-7;
+    const bool settled = step < tolerance || (step < kRoundingFloor && step >= 0.5 * previous);
+    previous = step;
+    return settled;
+}
+
 }  // namespace
 
 double Fluid::AncillaryPressure(const std::vector<AncillaryTerm>& terms, double T) const {
@@ -50,6 +67,7 @@ double Fluid::AncillaryTemperature(const std::vector<AncillaryTerm>& terms, doub
 bool Fluid::MaxwellAtT(double T, double& rhoL, double& rhoV) const {
     const double tau = fTauOverT / T, rr = fData.reducingRho;
     double dL = rhoL / rr, dV = rhoV / rr;
+    double previous = HUGE_VAL;
     for (int i = 0; i < 100; ++i) {
         HelmholtzDerivatives l, v;
         fData.eos.EvaluateResidual(dL, tau, l);
@@ -71,7 +89,7 @@ bool Fluid::MaxwellAtT(double T, double& rhoL, double& rhoV) const {
             gamma *= 0.5;
         dL += gamma * stepL;
         dV += gamma * stepV;
-        if (std::fabs(stepL) < 1e-11 * dL && std::fabs(stepV) < 1e-11 * dV) {
+        if (Settled(std::max(std::fabs(stepL) / dL, std::fabs(stepV) / dV), 1e-11, previous)) {
             rhoL = dL * rr;
             rhoV = dV * rr;
             return std::isfinite(rhoL) && std::isfinite(rhoV) && dL > dV * (1 + 1e-9);
@@ -127,8 +145,31 @@ bool Fluid::Load(const FluidData& data, std::string& error) {
         rows.push_back({s.T, std::log(s.p), s.p, s.rhoL, s.rhoV, Enthalpy(s.rhoL, s.T),
                         Enthalpy(s.rhoV, s.TDew), Cp(s.rhoL, s.T), Cp(s.rhoV, s.TDew), s.TDew});
     }
+    if (!pseudo && !rows.empty()) AddNearCriticalRows(rows);
     fTable = std::move(rows);
     return true;
+}
+
+// Solving equal pressure and Gibbs energy from the previous row's densities fails within
+// about 0.05 K of the critical point for water, where the line is steepest; extrapolated
+// along the critical power law the start is close enough for Newton's method to converge.
+void Fluid::AddNearCriticalRows(std::vector<TableRow>& rows) const {
+    const double Tc = fData.criticalT, rhoc = fData.criticalRho;
+    double theta = 1 - rows.back().T / Tc;
+    double rhoL = rows.back().rhoL, rhoV = rows.back().rhoV;
+    while (theta * kCriticalRowFactor >= kClosestToCritical) {
+        const double next = theta * kCriticalRowFactor;
+        const double scale = std::pow(kCriticalRowFactor, kCriticalBeta);
+        double dL = rhoc + (rhoL - rhoc) * scale, dV = rhoc + (rhoV - rhoc) * scale;
+        const double T = Tc * (1 - next);
+        if (!MaxwellAtT(T, dL, dV) || !(dL > rhoc && dV < rhoc)) break;
+        const double p = Pressure(dV, T);
+        if (!(p > rows.back().p)) break;
+        rows.push_back({T, std::log(p), p, dL, dV, Enthalpy(dL, T), Enthalpy(dV, T), Cp(dL, T), Cp(dV, T), T});
+        theta = next;
+        rhoL = dL;
+        rhoV = dV;
+    }
 }
 
 Fluid::TableRow Fluid::InterpolateByP(double p) const {
@@ -216,6 +257,7 @@ bool Fluid::SaturationAtP(double p, SaturationState& out) const {
     // Newton's method on (T, delta', delta''): both phases at p, equal Gibbs energy.
     const double rr = fData.reducingRho, R = fData.gasConstant;
     double T = g.T, dL = g.rhoL / rr, dV = g.rhoV / rr;
+    double previous = HUGE_VAL;
     for (int i = 0; i < 30; ++i) {
         const double tau = fTauOverT / T;
         HelmholtzDerivatives l, v;
@@ -245,7 +287,7 @@ bool Fluid::SaturationAtP(double p, SaturationState& out) const {
         dV -= ddV;
         if (!(T > 0 && dL > 0 && dV > 0 && dL > dV)) break;
         // Newton's error after a step this small is far below the step itself.
-        if (std::fabs(dT) < 1e-9 * T && std::fabs(ddL) < 1e-9 * dL && std::fabs(ddV) < 1e-9 * dV) {
+        if (Settled(std::max({std::fabs(dT) / T, std::fabs(ddL) / dL, std::fabs(ddV) / dV}), 1e-9, previous)) {
             out = {T, T, p, dL * rr, dV * rr};
             fLast = out;
             fHaveLast = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flonet/fluids/PropertyPackage.h"
 #include "flonet/tests/FluidFixture.h"
 
 using namespace flonet::fluids;
@@ -99,4 +100,71 @@ TEST(AgainstPythonIapws, AirGrid) {
     for (double T : {150.0, 300.0, 800.0, 1800.0})
         for (double rho : {0.04, 1.0, 10.0, 25.0}) states.push_back({T, rho});
     CompareGrid(air, "from iapws.humidAir import Air", "Air", 28.96546, states, false);
+}
+
+// The water saturation line through the package's calls, from the triple point to 0.01 K
+// below the critical point, where the phases' densities close in fastest.
+TEST(AgainstPythonIapws, WaterSaturationLineUpToTheCriticalPoint) {
+    constexpr double M = 18.015268, Tc = 647.096;
+    std::vector<double> temps = {273.16, 300, 373.15, 450, 550, 620, 640, 645, 646.5};
+    for (double dT : {0.3, 0.1, 0.06, 0.04, 0.03, 0.02, 0.015, 0.01}) temps.push_back(Tc - dT);
+    std::ostringstream script;
+    script.precision(17);
+    script << "from iapws.iapws95 import IAPWS95\nw = IAPWS95(T=300, x=0)\nfor T in [";
+    for (double T : temps) script << T << ",";
+    script << "]:\n  rl, rg, p = w._saturation(T)\n  print(T, rl/" << M << ", rg/" << M << ", p/1000)\n";
+    const auto rows = RunPython(script.str());
+    if (rows.size() != temps.size()) GTEST_SKIP() << "python3-iapws is not installed";
+    READREF(ReferenceFilePath("WATER"), 1);
+    SelectFluid(1);
+    const Fluid& water = *FluidInSlot(1);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 4u);
+        const double T = r[0], rhoL = r[1], rhoV = r[2], p = r[3];
+        SCOPED_TRACE(::testing::Message() << Tc - T << " K below the critical point");
+        SaturationState s;
+        ASSERT_TRUE(water.SaturationAtT(T, s));
+        EXPECT_NEAR(s.rhoL, rhoL, 1e-6 * rhoL);
+        EXPECT_NEAR(s.rhoV, rhoV, 1e-6 * rhoV);
+        EXPECT_NEAR(s.p, p, 1e-6 * p);
+        double satL, satV, satT, spare;
+        SATP(p, 1, satL, satV, satT, spare);
+        EXPECT_NEAR(satT, T, 1e-6 * T);
+        EXPECT_NEAR(satL, rhoL, 1e-6 * rhoL);
+        EXPECT_NEAR(satV, rhoV, 1e-6 * rhoV);
+    }
+}
+
+// DTOFHP near the critical point: liquid and vapour states beside the line, the wet
+// mixture between them and supercritical states, each given by its (h, p).
+TEST(AgainstPythonIapws, WaterStateOfEnthalpyAndPressureNearTheCriticalPoint) {
+    constexpr double M = 18.015268, Tc = 647.096;
+    // Temperature, and density in mol/L or a negative quality -x for the wet mixture.
+    std::vector<std::pair<double, double>> states;
+    for (double dT : {1.0, 0.1, 0.03, 0.01}) {
+        states.push_back({Tc - dT, 20.5});    // liquid
+        states.push_back({Tc - dT, 15.0});    // vapour
+        states.push_back({Tc - dT, -0.3});    // wet
+        states.push_back({Tc - dT, -0.8});
+    }
+    for (double T : {647.2, 650.0}) states.push_back({T, 17.873});
+    std::ostringstream script;
+    script.precision(17);
+    script << "from iapws.iapws95 import IAPWS95\nfor T, r in [";
+    for (auto [T, r] : states) script << "(" << T << "," << r << "),";
+    script << "]:\n  f = IAPWS95(T=T, x=-r) if r < 0 else IAPWS95(T=T, rho=r*" << M << ")\n"
+           << "  print(T, f.rho/" << M << ", f.P, f.h*" << M << ")\n";
+    const auto rows = RunPython(script.str());
+    if (rows.size() != states.size()) GTEST_SKIP() << "python3-iapws is not installed";
+    READREF(ReferenceFilePath("WATER"), 1);
+    SelectFluid(1);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 4u);
+        const double T = r[0], rho = r[1], p = r[2], h = r[3];
+        SCOPED_TRACE(::testing::Message() << T << " K, " << rho << " mol/L, " << p << " MPa");
+        double gotRho = 0, gotT = 0;
+        DTOFHP(h, p, gotRho, gotT);
+        EXPECT_NEAR(gotT, T, 1e-6 * T);
+        EXPECT_NEAR(gotRho, rho, 1e-6 * rho);
+    }
 }
