@@ -19,7 +19,7 @@
 #include "model/worksheet/RecordFile.h"
 #include "runtime/arrays/DynamicTables.h"
 #include "runtime/dialogs/LinkSlots.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
 #include "runtime/dialogs/TablePaneFunctions.h"
 #include "runtime/dialogs/DialogItemLookup.h"
 #include "blockcall/Trampoline.h"
