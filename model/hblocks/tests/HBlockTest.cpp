@@ -8,7 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "blockcall/BlockMessages.h"
 #include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/WorksheetView.h"
+#include "toolbox/memory/Memory.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/RecordFile.h"
@@ -145,6 +150,71 @@ TEST_F(HBlockTest, AMissingContentsTagFailsTheRead) {
 
 // A model whose block types come from a library file the model reader opens again.
 class HBlockFileTest : public blocktest_hb::HBlockFileFixture {};
+
+// Saving stores every block's connection state as its wires stand, also inside a
+// hierarchical block, whatever the last run order left; the reader gives it back.
+TEST_F(HBlockFileTest, SavingStoresEveryBlocksConnectionState) {
+    auto place = [&](Point where) {
+        CBlock* b = new CBlock;
+        b->IBlock(gain_, ws_, where);
+        b->PutInBlockLists(false);
+        return b;
+    };
+    auto connect = [&](CWorkShtObj* a, int conA, CWorkShtObj* b, int conB) {
+        NetRec2 w = {kPlainConnection, a, b, static_cast<uint8_t>(conA), static_cast<uint8_t>(conB), 0};
+        return ws_->MakeCon(&w, false);
+    };
+    CBlock* lone = place(Point{10, 10});
+    CBlock* source = place(Point{10, 100});
+    CBlock* middle = place(Point{10, 200});
+    CBlock* sink = place(Point{10, 300});
+    ASSERT_NE(connect(source, 1, middle, 0), 0);
+    ASSERT_NE(connect(middle, 1, sink, 0), 0);
+    CBlock* inner = nullptr;
+    blocktest_hb::Nest(holder_, gain_, ws_, Point{200, 10}, 0, &inner);
+    for (CWorkShtObj* o : {static_cast<CWorkShtObj*>(lone), static_cast<CWorkShtObj*>(source),
+                           static_cast<CWorkShtObj*>(middle), static_cast<CWorkShtObj*>(sink),
+                           static_cast<CWorkShtObj*>(inner)})
+        o->conState = 0;   // stale
+    const std::string path = folder_ + "/states.mok";
+    ModelDocument doc;
+    WriteModelFile(path, ws_, doc);
+    ModelDocument readDoc;
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(testsupport::FailureOf([&] { read = ReadModelFile(path, &readDoc); }), 0);
+    ASSERT_NE(read, nullptr);
+    // The reader keeps the order of the objects: the four blocks come first.
+    std::vector<CWorkShtObj*> blocks;
+    for (int32_t i = 1; i <= read->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(read->objects->NthItem(i));
+            o != nullptr && member(o, CBlock) && !member(o, CHBlock))
+            blocks.push_back(o);
+    ASSERT_EQ(blocks.size(), 4u);
+    struct Case { const char* what; int state; };
+    const Case cases[] = {
+        {"nothing connected", 1},
+        {"only its output", 2},
+        {"input and output", 4},
+        {"only its input", 3},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(blocks[i]->conState, cases[i].state);
+    }
+    // Inside: its only wire leads to the connector text, which is not a block.
+    CHBlock* holder = nullptr;
+    for (int32_t i = 1; i <= read->objects->GetNumItems(); ++i)
+        if (auto* o = read->objects->NthItem(i); o != nullptr && member(o, CHBlock)) holder = static_cast<CHBlock*>(o);
+    ASSERT_NE(holder, nullptr);
+    int checked = 0;
+    for (int32_t i = 1; i <= holder->Inner()->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(holder->Inner()->objects->NthItem(i)); o != nullptr && member(o, CBlock)) {
+            EXPECT_EQ(o->conState, 1);
+            ++checked;
+        }
+    EXPECT_EQ(checked, 1);
+    read->Dispose();
+}
 
 TEST_F(HBlockFileTest, AThreeDeepModelIsReadAndWrittenAgainByteForByte) {
     CBlock* source = new CBlock;
