@@ -298,6 +298,8 @@ TEST_F(TablePaneFunctions, ATableMadeLaterTakesTheBindingOfTheBlocksList) {
     EXPECT_EQ(t->getValue(3, 3, 3, false, &format), 2.25);
     t->Dispose();
 
+    // As disposeArray does: the block's links, then the open tables.
+    runtime::DisposeDynamicDataTables(block_, 1);
     TheDynamicTables().DisposeDynamicDataTables(block_, 1);
     EXPECT_EQ(runtime::ReadTableLinks(block_)[0].linked, 0);
     t = Make();
