@@ -158,7 +158,9 @@ TEST_F(TextEditing, ANewTextOnEmptyWorksheetByToolAndClicksButNotDuringARun) {
         Pump();
         gSimulation = false;
         EXPECT_EQ(ws_->textEditor != nullptr, c.text);
-        if (ws_->textEditor != nullptr) EXPECT_EQ(ws_->EndTextEditing(), nullptr) << "left empty, it leaves nothing";
+        if (ws_->textEditor != nullptr) {
+            EXPECT_EQ(ws_->EndTextEditing(), nullptr) << "left empty, it leaves nothing";
+        }
         ws_->UnselectAll();
     }
     gDrawTool = 1;

@@ -212,9 +212,12 @@ TEST_F(WorksheetCommands, PasteNeverBindsToASubstituteOfAnEarlierRead) {
 
     EXPECT_TRUE(gSubBlockList == nullptr || gSubBlockList->GetNumItems() == 0)
         << "the paste's deletion task dropped the earlier read's substitutes";
-    for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i)
-        if (auto* o = static_cast<CWorkShtObj*>(ws_->objects->NthItem(i)); o != nullptr && member(o, CBlock))
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(ws_->objects->NthItem(i));
+        if (o != nullptr && member(o, CBlock)) {
             EXPECT_NE(static_cast<CBlock*>(o)->itsVocab, gone);
+        }
+    }
     EXPECT_LE(Count(), objects + 1) << "the missing type leaves at most its placeholder";
     gone->CObject::Dispose();
 }
