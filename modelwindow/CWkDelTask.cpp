@@ -5,6 +5,8 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "model/blocks/CSubBlockList.h"
+#include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -46,6 +48,11 @@ void CWkDelTask::IWkDelTask(int16_t aNameIndex, CWorkSht* aWorkSht, CObject* aNo
     placePt = place != nullptr ? *place : Point{0, 0};
     importFile = anImportFile;
     importResFile = anImportResFile;
+    // Objects brought back or pasted from here on bind by name among the open libraries;
+    // a substitute chosen for an earlier read may name a block type whose library has
+    // closed since.
+    gLibLink = nullptr;
+    __ForgetObject(gSubBlockList);
 }
 
 CNetList* CWkDelTask::NewWireList() {

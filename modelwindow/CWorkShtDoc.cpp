@@ -38,12 +38,14 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ModelLinks.h"
 #include "runtime/prompts/UserPrompts.h"
+#include "shell/DrawColor.h"
 #include "shell/DxfImport.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
+#include "shell/TextSettings.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
@@ -136,6 +138,20 @@ void SetNewModelDefaults(ModelDocument* document) {
     if (gRightAngle) attributes |= kRightAngleBit;
     d.connectionAttributes = static_cast<int32_t>(attributes);
     d.showConnectionTypes = (PreferencesByte(kConnectionKindsPrefsByte) & 1) == 0;
+    // The program's current text and drawing settings.
+    d.textFont = gFontNum;
+    d.textSize = gFontSize;
+    d.textStyle = gFontStyle;
+    d.textJust = gFontJust;
+    d.drawColor[0] = gDrawColor.red;
+    d.drawColor[1] = gDrawColor.green;
+    d.drawColor[2] = gDrawColor.blue;
+    d.textColor[0] = gCustomTextColor.red;
+    d.textColor[1] = gCustomTextColor.green;
+    d.textColor[2] = gCustomTextColor.blue;
+    d.textBorder = gFontBorder;
+    d.fontMenuPosition = gFontItem;
+    d.sizeMenuPosition = gSizeItem;
     ProgramVersion(d.versionString);
     GetIndString(document->names.names[0], kModelStrings, kReportNameIndex);
     GetIndString(document->names.names[1], kModelStrings, kTraceNameIndex);

@@ -66,6 +66,9 @@ public:
 
     // Clicks (WorkShtClicks.cpp): by the current tool and what lies under the mouse.
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // A click on empty worksheet (and the text tool's on an object): a new text or a
+    // rubber band.
+    void ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t when);
     // The cursor, and the tip of the block or connector under the mouse (WorkShtCursor.cpp).
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     // The tip of what `part` names on `obj` (a block that is not a control block), empty

@@ -26,6 +26,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
+#include "shell/TextSettings.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
@@ -62,6 +63,8 @@ constexpr int16_t kWorksheetMenuWithScrap = 24;
 constexpr int16_t kWorksheetMenu = 25;
 constexpr int16_t kCloneMenuWithScrap = 50;
 constexpr int16_t kCloneMenu = 51;
+// The longest the zoom rectangle waits for its press before looking again.
+constexpr uint32_t kPressWaitMillis = 100;
 // Everything but disk events is flushed after a context menu.
 constexpr EventMask kAllButDisk = 0xFF7F;
 // The menu commands the context menus send.
@@ -208,8 +211,12 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
             CalculateWorksheetBounds();
             return;
         }
-        if (tool == kCloneArrow || tool == kTextTool) {
+        if (tool == kCloneArrow) {
             CalculateWorksheetBounds();
+            return;
+        }
+        if (tool == kTextTool) {
+            ClickOnNothing(hitPt, modifierKeys, when);
             return;
         }
         if (!shift && !obj->selected) ws->UnselectAll();
@@ -284,14 +291,27 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         return;
     }
 
-    // Nothing under the mouse.
+    ClickOnNothing(hitPt, modifierKeys, when);
+}
+
+// A click on empty worksheet, or the text tool's click on an object: a new text on an
+// exact double click or with the text tool, when no run is going on; otherwise a rubber
+// band, and with the right button the worksheet's menu.
+void CWorkShtPane::ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t) {
+    CWorkSht* ws = worksheet;
+    CWorkShtDoc* doc = ws->modelDoc;
+    CBureaucrat* boss = GetSupervisor();
+    const int16_t tool = gDrawTool;
+    const bool shift = (modifierKeys & kShiftBit) != 0;
+    const bool rightClick = (modifierKeys & kControlBit) != 0;
+    const bool locked = doc != nullptr && doc->document.doc.locked != 0;
+    const LongPt start = {hitPt.v, hitPt.h};
     ws->UnselectWires();
     if (locked) {
         CalculateWorksheetBounds();
         return;
     }
-    // The text tool starts a new text where it clicks, at normal size only.
-    if (tool == kTextTool && !rightClick) {
+    if (!gSimulation && !rightClick && (gClicks == 2 || tool == kTextTool)) {
         boss->NotifyClean(nullptr);
         ws->UnselectAll();
         if (ws->GetScale() != 0 && ws->GetScale() != 100) {
@@ -299,7 +319,12 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
             NoteAlert(kNotAtNormalSizeAlert, nullptr);
             return;
         }
-        ws->BeginTextEditing(nullptr, Rect{hitPt.v, hitPt.h, hitPt.v, hitPt.h}, hitPt);
+        // Centred on the click's line, ten characters' room to the right of it.
+        const int16_t size = doc != nullptr && doc->document.doc.textSize > 0 ? doc->document.doc.textSize : gFontSize;
+        const int16_t half = static_cast<int16_t>(size / 2);
+        const Rect where = {static_cast<int16_t>(hitPt.v - half), hitPt.h, static_cast<int16_t>(hitPt.v + half),
+                            static_cast<int16_t>(hitPt.h + 10 * size)};
+        ws->BeginTextEditing(nullptr, where, hitPt);
         return;
     }
     if (!shift) ws->UnselectAll();
@@ -349,10 +374,12 @@ LongPt CWorkShtPane::PlaceZoomRect(int16_t fresh, int16_t old) {
         FrameRect(&shown);
         SetPenState(&saved);
     }
+    // Waits for the press without spinning: the display wakes the wait when input comes.
     // Without a live display no press can come once the scripted events are played: the
     // rectangle is taken where it is drawn.
     while (!Button()) {
         if (!host::Display().Live()) break;
+        host::Display().WaitForEvent(kPressWaitMillis);
     }
     // The drag starts where the button went down, even when the mouse has moved on.
     Point mouse;

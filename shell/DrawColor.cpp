@@ -2,3 +2,4 @@
 #include "shell/DrawColor.h"
 
 RGBColor gDrawColor{0, 0, 0};
+RGBColor gCustomTextColor{0, 0, 0};

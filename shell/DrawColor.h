@@ -4,3 +4,5 @@
 #include "toolbox/quickdraw/QDTypes.h"
 
 extern RGBColor gDrawColor;
+// The custom colour of text; black, as the drawing colour, at start-up.
+extern RGBColor gCustomTextColor;

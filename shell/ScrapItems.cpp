@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/core/Failure.h"
 #include "toolbox/memory/Memory.h"
 
 Handle gScrapHandle = nullptr;
@@ -25,10 +26,12 @@ void PutInScrap(int32_t type, int32_t size, const void* data, Boolean withSize) 
     if (type != 0) need += 4;
     if (data != nullptr) need += (withSize ? 4 : 0) + size;
     if (need > GetHandleSize(gScrapHandle)) {
+        // A scrap that cannot take the whole item fails the copy: nothing of the item is
+        // written, so no later item can follow a hole.
         const int64_t grown = need * 11 / 10;
-        if (grown > INT32_MAX) return;
+        if (grown > INT32_MAX) Failure(memFullErr, 0);
         SetHandleSize(gScrapHandle, static_cast<Size>(grown));
-        if (MemError() != noErr) return;   // the caller's copy fails; nothing is written
+        FailMemError();
     }
     char* p = *gScrapHandle;
     if (type != 0) {

@@ -18,7 +18,7 @@
 #include "model/blocks/TableBinding.h"
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/dialogs/LinkSlots.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
 #include "shell/ErrorAlert.h"
 #include "shell/PStringOps.h"
 #include "toolbox/memory/Arena.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialogs/datatables/CKorvanDataTable.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
 #include "shell/PStringOps.h"
 
 namespace {
@@ -34,17 +34,8 @@ void ForEachTableOfItem(CBlock* block, ConstStr255Param name, const std::functio
 }
 
 void OpenDataTables::DisposeDynamicDataTables(CBlock* block, int32_t arrayNumber) {
-    // The block's list forgets the binding too, so that a dialog opened later does not
-    // show the array that is gone; the entries stay.
+    // The block's own list has been unlinked by the run-time library already.
     if (block == nullptr) return;
-    std::vector<runtime::TableLink> links = runtime::ReadTableLinks(block);
-    bool unlinked = false;
-    for (runtime::TableLink& link : links)
-        if (link.global == 0 && link.array == arrayNumber && link.linked != 0) {
-            link.linked = 0;
-            unlinked = true;
-        }
-    if (unlinked) runtime::WriteTableLinks(block, links);
     const std::vector<CKorvanDataTable*> tables = Open();
     for (CKorvanDataTable* t : tables) {
         if (t->itsBlock != block || t->globalArray || t->arrayNumber != arrayNumber) continue;

@@ -176,6 +176,9 @@ void CBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean s
     WriteKorvanNets(file, resFile, selectedOnly);
     WriteKorvanTypeHandle(file);
 
+    // The stored connection state is the block's wiring as saved, not what the last
+    // working out of the run order left.
+    HowConnected();
     uint8_t image[kBlockImageSize];
     WriteBlockImage(*this, image);
     // The parts kept as bytes are marked like the objects that would hold them.

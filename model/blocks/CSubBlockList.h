@@ -1,8 +1,9 @@
 // model/blocks/CSubBlockList.h
 #pragma once
 // The substitutions the user chose for missing block types: a missing name and kind,
-// the name chosen in its place and its block type. Kept until the program quits, so
-// later blocks of the same missing type bind silently.
+// the name chosen in its place and its block type. Kept for the reading of one model, so
+// later blocks of the same missing type bind silently; disposed when a model read starts
+// and when a worksheet deletion task is made, so no paste reaches a closed library's type.
 #include "framework/core/CArray.h"
 
 class CBlock;

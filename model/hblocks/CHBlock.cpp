@@ -5,9 +5,14 @@
 #include <cstring>
 
 #include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalsRecord.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
+#include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/BlockDialogView.h"
 #include "model/blocks/PlaceBlocks.h"
+#include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/NameCompare.h"
 #include "model/run/RunLoop.h"
@@ -415,16 +420,109 @@ void CHBlock::CloseDialogBox() {
     CBlock::CloseDialogBox();
 }
 
-void CHBlock::DoubleClick(Point, int16_t, int32_t, Boolean force) {
-    if ((invisible && !force) || Inner() == nullptr || gHBlockWindows.open == nullptr)
+namespace {
+
+constexpr int16_t kOptionKey = 0x0800;
+constexpr int32_t kPrivateTypeImageSize = 132;
+
+// Both poll counters start again from the first period, so the messages of opening do
+// not poll at once.
+void ResetPollCounters() {
+    gResetCmdAbortPeriod = kInitialAbortPeriod;
+    globals.abortCountdown = gResetCmdAbort;
+}
+
+// The message flags while HBLOCKOPEN reaches the contents: no abort alert, no scrolling
+// to each block, and no message display when only the steps show messages; put back after.
+class OpeningMessageFlags {
+public:
+    OpeningMessageFlags()
+        : inAbort_(gInAbort), autoScroll_(gAutoScrollToBlock), showMessages_(gShowBlockMessages),
+          messagesCleared_(gShowSimulateMsgs) {
+        gInAbort = true;
+        gAutoScrollToBlock = false;
+        if (messagesCleared_) gShowBlockMessages = false;
+    }
+    ~OpeningMessageFlags() {
+        gAutoScrollToBlock = autoScroll_;
+        gInAbort = inAbort_;
+        if (messagesCleared_) gShowBlockMessages = showMessages_;
+    }
+    OpeningMessageFlags(const OpeningMessageFlags&) = delete;
+    OpeningMessageFlags& operator=(const OpeningMessageFlags&) = delete;
+
+private:
+    Boolean inAbort_, autoScroll_, showMessages_;
+    bool messagesCleared_;
+};
+
+}  // namespace
+
+void CHBlock::DoubleClick(Point, int16_t modifiers, int32_t, Boolean force) {
+    if (invisible && !force)
+        return;
+    const bool printing = itsWorkSht != nullptr && itsWorkSht->pane != nullptr &&
+                          TheWorksheetView().IsPrinting(itsWorkSht->pane);
+    BlockDialogView& dialogs = TheBlockDialogView();
+    if (dialogs.BringStructureToFront(this))
+        return;
+    // Option opens the definition; where it cannot open, the contents open as usual.
+    if ((modifiers & kOptionKey) != 0 && OpenStructure())
+        return;
+    if (Inner() == nullptr || gHBlockWindows.open == nullptr)
         return;
     if (itsWindow != nullptr) {
         if (gHBlockWindows.select != nullptr)
             gHBlockWindows.select(itsWindow);
         return;
     }
+    ResetPollCounters();
     itsWindow = gHBlockWindows.open(this);
-    if (itsWindow != nullptr && CallMod(HBLOCKOPEN, false, true) && itsWindow != nullptr &&
-        gHBlockWindows.close != nullptr)
+    if (itsWindow == nullptr)
+        return;
+    if (printing) {
+        // A model being printed opens the window to draw it; its blocks are not told.
+        if (gHBlockWindows.select != nullptr)
+            gHBlockWindows.select(itsWindow);
+        return;
+    }
+    ResetPollCounters();
+    OpeningMessageFlags flags;
+    const Boolean aborted = CallMod(HBLOCKOPEN, false, true);
+    if (itsWindow == nullptr)
+        return;
+    if (aborted) {
+        if (gHBlockWindows.close != nullptr)
+            gHBlockWindows.close(itsWindow);
+        itsWindow = nullptr;
+    } else if (gHBlockWindows.select != nullptr) {
+        gHBlockWindows.select(itsWindow);
+    }
+}
+
+void CHBlock::CloseDocs(CVocab* type) {
+    if (CWorkSht* inner = Inner())
+        inner->CloseAllDocs(type);
+    // With a type, only a hierarchical type of the same name as this block's own.
+    if (type != nullptr &&
+        (type->BlockKind() != parm::kHierarchical || itsVocab == nullptr || !EqualNamesNoMarks(type->vocabName, itsVocab->vocabName)))
+        return;
+    if (itsVocab != nullptr)
+        itsVocab->CloseDocs();
+    if (itsWindow != nullptr && gHBlockWindows.close != nullptr)
         gHBlockWindows.close(itsWindow);
+    itsWindow = nullptr;
+    CBlock::CloseDocs(nullptr);
+}
+
+int32_t CHBlock::GetSize(Boolean withIcon) {
+    int32_t size = CBlock::GetSize(withIcon);
+    if (CWorkSht* inner = Inner())
+        size += inner->GetSize(false);
+    size += kPrivateTypeImageSize;   // the private type's stored image
+    if (itsVocab != nullptr)
+        for (Handle h : itsVocab->res)
+            if (h != nullptr)
+                size += GetHandleSize(h);
+    return size;
 }

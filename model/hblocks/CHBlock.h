@@ -22,8 +22,14 @@ public:
     void GetTypeName(Str255 name) override;
     Boolean GotClick(Point, int16_t, int32_t) override { return false; }
     // Opens the contents in a window of their own (or brings it to the front), then
-    // tells the inner blocks; a block that answers closes the window again.
+    // tells the inner blocks (not while the model prints); a block that answers closes
+    // the window again.
     void DoubleClick(Point pt, int16_t modifiers, int32_t when, Boolean force) override;
+    // The documents of the blocks inside first, then the block's own: its window, its
+    // private type's structure window, its dialog.
+    void CloseDocs(CVocab* type) override;
+    // The block with its contents, its private type's image and resources.
+    int32_t GetSize(Boolean withIcon) override;
     // Closes the window of the contents, then the block's own dialog.
     void CloseDialogBox() override;
     void RelinkAllNodes() override {}

@@ -8,6 +8,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "shell/documents/CTextDoc.h"
 
 std::string gProfilePath = "Profile.txt";
 
@@ -37,6 +38,7 @@ void ProfileEnd() {
 
 bool ProfileWrite(CWorkSht* ws) {
     if (profile == nullptr) return false;
+    DeleteTextDoc(gProfilePath);
     std::FILE* f = std::fopen(gProfilePath.c_str(), "w");
     if (f != nullptr) {
         std::fprintf(f, "\n%s\n", kTitle);

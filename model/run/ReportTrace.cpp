@@ -25,6 +25,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/DateText.h"
 #include "shell/ErrorAlert.h"
+#include "shell/documents/CTextDoc.h"
 #include "shell/ErrorWords.h"
 #include "toolbox/files/FileErrors.h"
 #include "toolbox/resources/Resources.h"
@@ -118,6 +119,7 @@ void OpenChosen(int16_t prompt, int16_t defaultName, OpenText& text, std::string
                                                       Text(kMessageParts, defaultName).c_str());
     text = OpenText{};
     if (path.empty()) return;   // cancelled: the run goes on without the file
+    DeleteTextDoc(path);        // a window still showing the last one lets it go
     const std::filesystem::path chosen(path);
     std::string pattern = (chosen.parent_path() / ("." + chosen.filename().string() + ".XXXXXX")).string();
     int fd = -1;

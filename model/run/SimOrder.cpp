@@ -65,7 +65,7 @@ public:
         bool connectedSeen = false;
         for (size_t i = 0; i < leftToRight.size(); ++i) {
             CWorkShtObj* x = leftToRight[i];
-            int16_t k = ConnectionState(x);
+            const int16_t k = x->HowConnected();   // a block also keeps it as its conState
             if (k == 0) continue;
             taking_.push_back(x);
             x->simIndex = 0;
@@ -188,30 +188,6 @@ bool IsLibraryBlock(CWorkShtObj* obj) {
     if (obj == nullptr) return false;
     return member(obj, CBlock) || obj->objKind == kObjLibraryBlock || obj->objKind == kObjHBlock ||
            obj->objKind == kObjControl;
-}
-
-int16_t ConnectionState(CWorkShtObj* obj) {
-    if (IsConText(obj)) {
-        Str255 name;
-        obj->GetName(name);
-        int len = name[0];
-        bool endsInIn = len >= 2 && std::tolower(name[len - 1]) == 'i' && std::tolower(name[len]) == 'n';
-        return endsInIn ? kConOutputsOnly : 0;
-    }
-    if (!IsLibraryBlock(obj)) return 0;
-    bool inputs = false, outputs = false;
-    for (int c = 0; c < obj->numCons; ++c) {
-        CNetList* net = obj->GetNetList(static_cast<uint8_t>(c));
-        if (net == nullptr || net->CountWiresToCon(obj, static_cast<uint8_t>(c)) == 0) continue;
-        (obj->GetConInOut(static_cast<uint8_t>(c)) ? outputs : inputs) = true;
-    }
-    bool feedback = member(obj, CBlock) && static_cast<CBlock*>(obj)->feedback != 0;
-    int16_t state = kConNone;
-    if (feedback || (inputs && !outputs)) state = kConInputsOnly;
-    else if (inputs && outputs) state = kConBoth;
-    else if (outputs) state = kConOutputsOnly;
-    obj->conState = static_cast<uint8_t>(state);
-    return state;
 }
 
 Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {

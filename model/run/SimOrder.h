@@ -15,7 +15,7 @@ enum : int16_t { kOrderLeftToRight = 0, kOrderFlow = 2, kOrderCustom = 3 };
 // A placed object's position before it has been ordered (custom order puts it last).
 constexpr int32_t kUnorderedSimIndex = 2000000000;
 
-// Connection states answered by ConnectionState.
+// Connection states as HowConnected answers them (0 for objects that take no part).
 enum : uint8_t { kConNone = 1, kConOutputsOnly = 2, kConInputsOnly = 3, kConBoth = 4 };
 
 // The phase of the run in progress (0 none, 1 CHECKDATA, 2 STEPSIZE, 3 INITSIM, 4 steps,
@@ -27,9 +27,6 @@ extern Str255 gExecutiveName;
 
 // A library block (plain, hierarchical or control) takes part in the order.
 bool IsLibraryBlock(CWorkShtObj* obj);
-// How a block is connected (stored as its conState); 2 for a connector text whose name
-// ends in "in", 0 for anything else.
-int16_t ConnectionState(CWorkShtObj* obj);
 
 // Rebuilds the order of `ws` with the given setting; true on failure (the worksheet is
 // then left without an order). Does nothing while a run is in progress.

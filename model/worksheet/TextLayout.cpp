@@ -294,11 +294,8 @@ void CTextBlock::MakeStringBlock(ConstStr255Param string, int16_t font, int16_t 
 
 void CTextBlock::MakeBadBlock(ConstStr255Param typeName) {
     if (node == 0) return;
-    if (node > 0) {
-        if (itsWorkSht != nullptr && itsWorkSht->NetAt(node) != nullptr) itsWorkSht->nets->RemoveAtIndex(node);
-    } else if (itsWorkSht != nullptr) {
-        itsWorkSht->ReleaseNode(node);
-    }
+    // The placeholder joins nothing: its net (or value slot) goes with the slot it held.
+    if (itsWorkSht != nullptr) itsWorkSht->ReleaseNode(node);
     node = 0;
 
     Str255 line1, line2, all;

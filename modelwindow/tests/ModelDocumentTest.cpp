@@ -10,7 +10,10 @@
 #include "model/blocks/BlockCallState.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
+#include "model/files/ModelFile.h"
+#include "shell/DrawColor.h"
 #include "shell/PreferenceGlobals.h"
+#include "shell/TextSettings.h"
 
 namespace {
 
@@ -60,6 +63,56 @@ TEST_F(ModelWindow, NewModelsAreNumberedAndCarryTheNewModelSettings) {
     second->Dispose();
     EXPECT_EQ(gActiveModelDoc, nullptr);
     first->Dispose();
+}
+
+// A new model takes the program's current text and drawing settings, and its file keeps
+// them: the model reader gives them back.
+TEST_F(ModelWindow, ANewModelsFileCarriesTheProgramsTextAndDrawingSettings) {
+    const int16_t font = gFontNum, fontItem = gFontItem, size = gFontSize, sizeItem = gSizeItem;
+    const uint8_t style = gFontStyle;
+    const int16_t just = gFontJust, border = gFontBorder;
+    const RGBColor draw = gDrawColor, custom = gCustomTextColor;
+    gFontNum = 22;
+    gFontItem = 4;
+    gFontSize = 14;
+    gSizeItem = 6;
+    gFontStyle = 3;
+    gFontJust = -1;
+    gFontBorder = 1;
+    gDrawColor = RGBColor{0x1111, 0x2222, 0x3333};
+    gCustomTextColor = RGBColor{0x4444, 0x5555, 0x6666};
+    CWorkShtDoc* doc = new CWorkShtDoc;
+    doc->IWorkShtDoc(app_);
+    doc->NewFile();
+    gFontNum = font;
+    gFontItem = fontItem;
+    gFontSize = size;
+    gSizeItem = sizeItem;
+    gFontStyle = style;
+    gFontJust = just;
+    gFontBorder = border;
+    gDrawColor = draw;
+    gCustomTextColor = custom;
+    const std::string path = folder_.Path() + "/New.mok";
+    ASSERT_TRUE(doc->SaveAsPath(path));
+    doc->Dispose();
+
+    ModelDocument read;
+    CWorkSht* ws = ReadModelFile(path, &read);
+    ASSERT_NE(ws, nullptr);
+    ws->Dispose();
+    const ModelDocRecord& d = read.doc;
+    EXPECT_EQ(d.textFont, 22);
+    EXPECT_EQ(d.fontMenuPosition, 4);
+    EXPECT_EQ(d.textSize, 14);
+    EXPECT_EQ(d.sizeMenuPosition, 6);
+    EXPECT_EQ(d.textStyle, 3);
+    EXPECT_EQ(d.textJust, -1);
+    EXPECT_EQ(d.textBorder, 1);
+    EXPECT_EQ(d.drawColor[0], 0x1111);
+    EXPECT_EQ(d.drawColor[2], 0x3333);
+    EXPECT_EQ(d.textColor[0], 0x4444);
+    EXPECT_EQ(d.textColor[2], 0x6666);
 }
 
 TEST_F(ModelWindow, SaveOpenSaveGivesTheSameBytesAndKeepsTheBackup) {

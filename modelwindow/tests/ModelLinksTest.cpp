@@ -2,6 +2,9 @@
 // The model-wide walks: link lists kept from the model file, sensitivity settings, and
 // the document's commands and menu marks that use them.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "framework/app/CApplication.h"
@@ -16,6 +19,8 @@
 #include "model/worksheet/RecordFile.h"
 #include "modelwindow/ModelLinks.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/OpenDocuments.h"
+#include "shell/documents/CTextDoc.h"
 #include "toolbox/menus/Menus.h"
 
 namespace {
@@ -157,6 +162,25 @@ TEST_F(ModelLinks, NoBlockPublishesASection) {
     dialogs::ClearAlertLog();
     doc_->DoCommand(kPublishersCommand);
     EXPECT_EQ(LastAlertID(), kNoPublishersAlert);
+}
+
+// Before the run writes its report again, a text window showing the last one is closed
+// and that file deleted; a report that no window shows stays on the disk.
+TEST_F(ModelLinks, DeleteTextDocClosesTheWindowOfTheFileAndDeletesIt) {
+    const std::string shown = folder_.Path() + "/Shown Report.txt";
+    const std::string kept = folder_.Path() + "/Kept Report.txt";
+    std::ofstream(shown) << "last run\r";
+    std::ofstream(kept) << "older run\r";
+    SFReply reply;
+    ASSERT_TRUE(TextReplyForPath(shown, &reply));
+    app_->OpenDocument(&reply);
+    ASSERT_NE(FindOpenDoc(shown, "CTextDoc"), nullptr);
+
+    DeleteTextDoc(kept);
+    EXPECT_TRUE(std::filesystem::exists(kept)) << "no window shows it: it stays";
+    DeleteTextDoc(shown);
+    EXPECT_EQ(FindOpenDoc(shown, "CTextDoc"), nullptr) << "the window is closed";
+    EXPECT_FALSE(std::filesystem::exists(shown));
 }
 
 }  // namespace

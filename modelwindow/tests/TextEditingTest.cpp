@@ -7,8 +7,10 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/text/CTextEdBox.h"
+#include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
@@ -125,6 +127,43 @@ TEST_F(TextEditing, TheTextToolTypesANewTextThatIsCommittedWhenEditingEnds) {
     ws_ = doc_->worksheet;
     pane_ = doc_->pane;
     EXPECT_NE(TextNamed("Inflow"), nullptr);
+}
+
+// On empty worksheet a new text starts with the text tool, or with a double click of the
+// arrow, and never while a run goes on: then the press drags a rubber band instead.
+TEST_F(TextEditing, ANewTextOnEmptyWorksheetByToolAndClicksButNotDuringARun) {
+    struct Case {
+        const char* what;
+        int16_t tool;
+        int clicks;
+        bool running, text;
+    };
+    const Case cases[] = {
+        {"text tool", kTextTool, 1, false, true},
+        {"text tool during a run", kTextTool, 1, true, false},
+        {"arrow, two clicks", 1, 2, false, true},
+        {"arrow, two clicks during a run", 1, 2, true, false},
+        {"arrow, one click", 1, 1, false, false},
+    };
+    const Point at = EmptyPoint();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDrawTool = c.tool;
+        gSimulation = c.running;
+        gLastViewHit = nullptr;   // the clicks of the case before do not count on
+        pane_->Prepare();
+        Point g = at;
+        LocalToGlobal(&g);
+        for (int k = 0; k < c.clicks; ++k) host::Headless().PostClick(g.h, g.v);
+        Pump();
+        gSimulation = false;
+        EXPECT_EQ(ws_->textEditor != nullptr, c.text);
+        if (ws_->textEditor != nullptr) {
+            EXPECT_EQ(ws_->EndTextEditing(), nullptr) << "left empty, it leaves nothing";
+        }
+        ws_->UnselectAll();
+    }
+    gDrawTool = 1;
 }
 
 TEST_F(TextEditing, ABoxLeftEmptyIsCancelledAndLeavesNothing) {

@@ -2,11 +2,19 @@
 // The model window's Edit commands and keys on the tank model: copy, paste, cut, clear
 // and duplicate through the system clipboard, each undone and redone to the exact bytes
 // of the model file, and the arrow keys moving the selection.
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CTask.h"
 #include "framework/windows/CWindow.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/CSubBlockList.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -158,6 +166,60 @@ TEST_F(WorksheetCommands, DuplicateCopiesTheSelectionAndLeavesTheClipboardAsItWa
     EXPECT_EQ(a->modWhere.left, original.left) << "the original stays where it was";
     const FileBytes after = Saved();
     ExpectUndoRedo(before, after);
+}
+
+// A substitute chosen while an earlier model was read names a block type whose library
+// may have closed since: a paste never binds to it, because the paste's deletion task
+// drops the substitution list before anything is read.
+TEST_F(WorksheetCommands, PasteNeverBindsToASubstituteOfAnEarlierRead) {
+    CWorkShtObj* block = Blocks().front();
+    Select({block});
+    pane_->DoCommand(kCopy);
+    int32_t offset = 0;
+    const int32_t size = GetScrap(nullptr, 'KV3B', &offset);
+    ASSERT_GT(size, 0);
+    std::vector<char> scrap(static_cast<size_t>(size));
+    Handle h = NewHandle(0);
+    ASSERT_EQ(GetScrap(h, 'KV3B', &offset), size);
+    std::memcpy(scrap.data(), *h, scrap.size());
+    DisposeHandle(h);
+    // The block's type becomes one that no open library has.
+    const unsigned char* name = static_cast<CBlock*>(block)->blockTypeName;
+    const std::string typeName(reinterpret_cast<const char*>(name), name[0] + 1u);
+    int renamed = 0;
+    for (auto at = std::search(scrap.begin(), scrap.end(), typeName.begin(), typeName.end()); at != scrap.end();
+         at = std::search(at, scrap.end(), typeName.begin(), typeName.end())) {
+        std::fill(at + 1, at + 1 + name[0], 'Q');
+        ++renamed;
+    }
+    ASSERT_GT(renamed, 0);
+    ZeroScrap();
+    ASSERT_EQ(PutScrap(size, 'KV3B', scrap.data()), noErr);
+    Str255 missing;
+    missing[0] = name[0];
+    std::memset(missing + 1, 'Q', name[0]);
+
+    // The earlier read's substitute: a block type of a library that is gone by now.
+    CVocab* gone = new CVocab;
+    gSubBlockList = new CSubBlockList;
+    gSubBlockList->ISubBlockList();
+    gSubBlockList->AddNewName(missing, reinterpret_cast<const unsigned char*>("\x04Gone"), gone, 0);
+    const Boolean savedStop = stopLink;
+    stopLink = true;   // the user stopped the search: nobody is asked
+    const int32_t objects = Count();
+    pane_->DoCommand(kPaste);
+    stopLink = savedStop;
+
+    EXPECT_TRUE(gSubBlockList == nullptr || gSubBlockList->GetNumItems() == 0)
+        << "the paste's deletion task dropped the earlier read's substitutes";
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(ws_->objects->NthItem(i));
+        if (o != nullptr && member(o, CBlock)) {
+            EXPECT_NE(static_cast<CBlock*>(o)->itsVocab, gone);
+        }
+    }
+    EXPECT_LE(Count(), objects + 1) << "the missing type leaves at most its placeholder";
+    gone->CObject::Dispose();
 }
 
 TEST_F(WorksheetCommands, SelectAllThenClearEmptiesTheWorksheetAndUndoFillsIt) {

@@ -10,6 +10,7 @@
 #include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
@@ -23,6 +24,7 @@
 #include "shell/PreferenceGlobals.h"
 #include "shell/TextSettings.h"
 #include "toolbox/menus/Menus.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -177,6 +179,49 @@ TEST_F(WorksheetSettings, ZoomItemsFollowTheScale) {
         EXPECT_EQ(Enabled(2009), c.fit);
         EXPECT_EQ(Enabled(2010), c.normal);
     }
+    ws_->SetScale(0);
+}
+
+// A display on which the person takes a while to press: the zoom rectangle must wait for
+// the press on the display, not ask for it over and over. A loop that only asks gets the
+// press after many thousand polls, so that it ends all the same.
+class PatientDisplay : public host::HeadlessDisplay {
+public:
+    static constexpr int kManyPolls = 20000;
+    bool NextEvent(host::HostEvent& event) override {
+        if (!pressed_ && ++polls > kManyPolls) Press();
+        return HeadlessDisplay::NextEvent(event);
+    }
+    void WaitForEvent(uint32_t) override {
+        if (!pressed_ && ++waits >= 3) Press();
+    }
+    bool Live() const override { return !pressed_ || Pending() > 0; }
+    int polls = 0, waits = 0;
+    int16_t h = 0, v = 0;
+
+private:
+    void Press() {
+        pressed_ = true;
+        PostMouseDown(h, v);
+        PostMouseUp(h, v);
+    }
+    bool pressed_ = false;
+};
+
+TEST_F(WorksheetSettings, EnlargeWaitsForThePressOfItsRectangleWithoutSpinning) {
+    pane_->Prepare();
+    Point middle = {static_cast<int16_t>((pane_->frame.top + pane_->frame.bottom) / 2),
+                    static_cast<int16_t>((pane_->frame.left + pane_->frame.right) / 2)};
+    LocalToGlobal(&middle);
+    PatientDisplay patient;
+    patient.h = middle.h;
+    patient.v = middle.v;
+    host::DisplayBackend* previous = host::SetDisplay(&patient);
+    pane_->DoCommand(2008);
+    host::SetDisplay(previous);
+    EXPECT_GE(patient.waits, 3) << "the wait sleeps on the display";
+    EXPECT_LT(patient.polls, 100) << "and does not poll in between";
+    EXPECT_NE(ws_->GetScale(), 0) << "the press placed the enlarged view";
     ws_->SetScale(0);
 }
 

@@ -1,6 +1,7 @@
 // runtime/arrays/DynamicArrays.cpp
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/arrays/DynamicTables.h"
+#include "runtime/arrays/TableLinks.h"
 
 #include <cmath>
 #include <algorithm>
@@ -219,6 +220,7 @@ void disposeArray(KORVAN_ARRAY_PARAMS(a)) {
     CBlock* b = CurrentBlock();
     // An array that a plotter of the block shows stays.
     if (b != nullptr && b->ShowsArrayInPlot(aNumber)) return;
+    DisposeDynamicDataTables(b, aNumber);
     TheDynamicTables().DisposeDynamicDataTables(b, aNumber);
     ClearAliasesTo(b, aNumber);
     ForgetAliasOf(b, aNumber);

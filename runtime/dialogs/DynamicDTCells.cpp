@@ -8,7 +8,7 @@
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
 #include "framework/core/Failure.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/text/TextUtils.h"

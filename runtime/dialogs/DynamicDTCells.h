@@ -1,7 +1,7 @@
 // runtime/dialogs/DynamicDTCells.h
 #pragma once
 // The cells of a block's data or text table while it is linked to one of the block's
-// arrays (its table links, runtime/dialogs/TableLinks.h): block code that reads or writes
+// arrays (its table links, runtime/arrays/TableLinks.h): block code that reads or writes
 // a table cell by item name reaches the array through these. Entry indexes, rows and
 // columns count from 0.
 #include <cstdint>

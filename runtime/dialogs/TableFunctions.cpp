@@ -11,7 +11,7 @@
 #include "model/globalarrays/KvDB.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/dialogs/DialogItemLookup.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -15,7 +17,9 @@
 #include "framework/windows/CWindow.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
+#include "shell/OpenDocuments.h"
 #include "shell/documents/CIncludePane.h"
+#include "shell/host/HostPaths.h"
 #include "shell/printing/CTextPrinter.h"
 #include "framework/app/CApplication.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -320,4 +324,14 @@ bool TextReplyForPath(const std::string& path, SFReply* reply) {
     reply->vRefNum = wd;
     CopyPString(fileSpec.name, reply->fName);
     return true;
+}
+
+void DeleteTextDoc(const std::string& path) {
+    CDirector* window = FindOpenDoc(path, "CTextDoc");
+    if (window == nullptr) return;
+    window->Dispose();
+    const bool bare = path.find_first_of("/\\") == std::string::npos;
+    const std::filesystem::path file = bare ? std::filesystem::path(AppFolder()) / path : std::filesystem::path(path);
+    std::error_code ignored;   // a file already gone is what was wanted
+    std::filesystem::remove(file, ignored);
 }

@@ -83,3 +83,9 @@ protected:
 // A good reply of type 'TEXT' for a file given by its host path, in a working directory
 // made for its folder; false when the path names no file the program can reach.
 bool TextReplyForPath(const std::string& path, SFReply* reply);
+
+// The run is about to write its report, trace or profile file at `path` (a bare name
+// stands for the program's folder): a text window showing a file of that name is closed
+// and the file deleted, so no window shows a file while it is replaced. Without such a
+// window nothing happens and the file stays.
+void DeleteTextDoc(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/Grid.h"
 #include "shell/NameChecks.h"
@@ -15,7 +16,9 @@
 #include "shell/Scaling.h"
 #include "shell/ScrapItems.h"
 #include "shell/TextToNumber.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/Failures.h"
 #include "testsupport/PascalStrings.h"
 
 namespace {
@@ -272,6 +275,29 @@ TEST(ScrapItems, WrittenAndReadBack) {
     gScrapHandle = nullptr;
     PutInScrap('WKST', 1, data, true);   // no scrap: nothing happens
     EXPECT_EQ(gScrapOffset, end);
+}
+
+// A scrap that cannot grow fails the copy at the item that does not fit: the item is not
+// started, the bytes and offset stay as they were, and nothing further lands after a hole.
+TEST(ScrapItems, ItemThatCannotGrowTheScrapFailsAndWritesNothing) {
+    gScrapHandle = NewHandle(8);
+    ASSERT_NE(gScrapHandle, nullptr);
+    gScrapOffset = 0;
+    const char data[] = "abcd";
+    PutInScrap('WKST', 4, data, false);
+    ASSERT_EQ(gScrapOffset, 8);
+    std::vector<char> big(4096, 'x');
+    SetHeapBudget(arena::BytesInUse() + 64);
+    const int16_t failure =
+        testsupport::FailureOf([&] { PutInScrap('BLKD', static_cast<int32_t>(big.size()), big.data(), true); });
+    SetHeapBudget(SIZE_MAX);
+    EXPECT_EQ(failure, memFullErr) << "the copy learns that the item was not written";
+    EXPECT_EQ(gScrapOffset, 8);
+    EXPECT_EQ(GetHandleSize(gScrapHandle), 8);
+    EXPECT_EQ(std::memcmp(*gScrapHandle + 4, data, 4), 0);
+    DisposeHandle(gScrapHandle);
+    gScrapHandle = nullptr;
+    gScrapOffset = 0;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "model/worksheet/RecordFile.h"
 #include "runtime/arrays/DynamicTables.h"
 #include "runtime/dialogs/LinkSlots.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
 #include "runtime/dialogs/TablePaneFunctions.h"
 #include "runtime/dialogs/DialogItemLookup.h"
 #include "blockcall/Trampoline.h"
@@ -298,6 +298,8 @@ TEST_F(TablePaneFunctions, ATableMadeLaterTakesTheBindingOfTheBlocksList) {
     EXPECT_EQ(t->getValue(3, 3, 3, false, &format), 2.25);
     t->Dispose();
 
+    // As disposeArray does: the block's links, then the open tables.
+    runtime::DisposeDynamicDataTables(block_, 1);
     TheDynamicTables().DisposeDynamicDataTables(block_, 1);
     EXPECT_EQ(runtime::ReadTableLinks(block_)[0].linked, 0);
     t = Make();

@@ -8,7 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "blockcall/BlockMessages.h"
 #include "framework/core/CKorvanArray.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/WorksheetView.h"
+#include "toolbox/memory/Memory.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/RecordFile.h"
@@ -143,8 +148,232 @@ TEST_F(HBlockTest, AMissingContentsTagFailsTheRead) {
     EXPECT_EQ(read, nullptr);
 }
 
+// What HBLOCKOPEN finds when it reaches a block inside.
+struct OpenSeen {
+    int messages = 0;
+    Boolean inAbort = false, autoScroll = false, showMessages = false;
+};
+OpenSeen gOpenSeen;
+Boolean gOpenAnswer = false;
+
+class ProbeBlock : public CBlock {
+public:
+    int16_t LoadMod(int16_t) override { return 0; }   // no code to load
+    void UnloadMod(Boolean) override {}
+    Boolean CallMod(int16_t message, Boolean, Boolean) override {
+        if (message != HBLOCKOPEN) return false;
+        ++gOpenSeen.messages;
+        gOpenSeen.inAbort = gInAbort;
+        gOpenSeen.autoScroll = gAutoScrollToBlock;
+        gOpenSeen.showMessages = gShowBlockMessages;
+        return gOpenAnswer;
+    }
+};
+
+// A window or dialog document, standing for itself.
+class StandIn : public CObject {
+public:
+    StandIn() = default;
+};
+
+// The window of the contents; a pane that prints or not.
+int gWindowsOpen = 0;
+struct PrintingView : WorksheetView {
+    Boolean IsPrinting(CWorkShtPane*) override { return printing; }
+    Boolean printing = false;
+};
+
+class HBlockOpening : public HBlockTest {
+protected:
+    void SetUp() override {
+        HBlockTest::SetUp();
+        saved_ = gHBlockWindows;
+        gWindowsOpen = 0;
+        gHBlockWindows.open = [](CHBlock*) -> CObject* { ++gWindowsOpen; return new StandIn; };
+        gHBlockWindows.close = [](CObject* window) { --gWindowsOpen; window->Dispose(); };
+        gHBlockWindows.select = [](CObject*) {};
+        SetWorksheetView(view_);
+        ws_->pane = reinterpret_cast<CWorkShtPane*>(&view_);   // only compared, never used
+    }
+    void TearDown() override {
+        ws_->pane = nullptr;
+        ResetWorksheetView();
+        gHBlockWindows = saved_;
+        HBlockTest::TearDown();
+    }
+    // A hierarchical block on the worksheet with one probe block inside.
+    CHBlock* Holder(ProbeBlock** probe) {
+        CHBlock* h = new CHBlock;
+        CWorkSht* inner = new CWorkSht;
+        inner->IWorkSht(ws_->modelDoc, nullptr, ws_->valueStore, ws_->nodeTrack, ws_->globalBlocks);
+        h->IHBlock(static_cast<CVocab*>(Type("Holder")->Copy()), ws_, Point{40, 200}, inner);
+        inner->parentBlock = h;
+        h->PutInBlockLists(false);
+        *probe = new ProbeBlock;
+        (*probe)->IBlock(Type("Gain"), inner, Point{50, 150});
+        (*probe)->PutInBlockLists(false);
+        ChangedSimOrder(inner, ws_, 0);
+        return h;
+    }
+    HBlockWindows saved_;
+    PrintingView view_;
+};
+
+// Opening the contents tells the blocks inside, with the abort alert off, no scrolling to
+// each block and, when only the steps show messages, no message display; the flags come
+// back after. A model that prints opens the window without telling anyone, and a block
+// that answers closes it again.
+TEST_F(HBlockOpening, DoubleClickSendsOpenOnlyWhenNotPrintingUnderTheOpeningFlags) {
+    struct Case {
+        const char* what;
+        bool printing, simulateMessagesOnly, answer;
+        int messages;
+        bool showMessagesInside, windowStays;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, 1, true, true},
+        {"messages only in the steps", false, true, false, 1, false, true},
+        {"a block answers", false, false, true, 1, true, false},
+        {"printing", true, false, false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeBlock* probe = nullptr;
+        CHBlock* h = Holder(&probe);
+        gOpenSeen = {};
+        gOpenAnswer = c.answer;
+        view_.printing = c.printing;
+        const Boolean savedSimulateMsgs = gShowSimulateMsgs;
+        gShowSimulateMsgs = c.simulateMessagesOnly;
+        gInAbort = false;
+        gAutoScrollToBlock = true;
+        gShowBlockMessages = true;
+        gWindowsOpen = 0;
+        h->DoubleClick(Point{0, 0}, 0, 0, false);
+        EXPECT_EQ(gOpenSeen.messages, c.messages);
+        if (c.messages > 0) {
+            EXPECT_TRUE(gOpenSeen.inAbort);
+            EXPECT_FALSE(gOpenSeen.autoScroll);
+            EXPECT_EQ(gOpenSeen.showMessages, c.showMessagesInside);
+        }
+        EXPECT_EQ(gWindowsOpen, c.windowStays ? 1 : 0);
+        EXPECT_EQ(h->itsWindow != nullptr, c.windowStays);
+        EXPECT_FALSE(gInAbort) << "put back";
+        EXPECT_TRUE(gAutoScrollToBlock) << "put back";
+        EXPECT_TRUE(gShowBlockMessages) << "put back";
+        // A second double click only brings the open window forward.
+        gOpenSeen = {};
+        if (c.windowStays) {
+            h->DoubleClick(Point{0, 0}, 0, 0, false);
+            EXPECT_EQ(gOpenSeen.messages, 0);
+            EXPECT_EQ(gWindowsOpen, 1);
+        }
+        gShowSimulateMsgs = savedSimulateMsgs;
+        h->RemoveFromBlockLists();
+        h->Dispose();
+        EXPECT_EQ(gWindowsOpen, 0) << "the window goes with the block";
+    }
+    gOpenAnswer = false;
+}
+
+// Deleting a hierarchical block closes what is open of it: the dialogs of the blocks
+// inside, its own window and dialog.
+TEST_F(HBlockOpening, DeletingTheBlockClosesTheDialogsOfTheBlocksInside) {
+    ws_->pane = nullptr;   // nothing to refresh
+    ProbeBlock* probe = nullptr;
+    CHBlock* h = Holder(&probe);
+    h->DoubleClick(Point{0, 0}, 0, 0, false);
+    ASSERT_EQ(gWindowsOpen, 1);
+    probe->openDoc = new StandIn;   // the inner block's dialog
+    h->openDoc = new StandIn;       // the block's own dialog
+    h->ClearCmd();
+    EXPECT_EQ(probe->openDoc, nullptr) << "the inner block's dialog is closed";
+    EXPECT_EQ(h->openDoc, nullptr);
+    EXPECT_EQ(h->itsWindow, nullptr);
+    EXPECT_EQ(gWindowsOpen, 0);
+    h->Dispose();
+}
+
+// The size of a hierarchical block counts its contents and its private type.
+TEST_F(HBlockOpening, SizeCountsTheContentsAndThePrivateType) {
+    ProbeBlock* probe = nullptr;
+    CHBlock* h = Holder(&probe);
+    const int32_t alone = h->CBlock::GetSize(false);
+    int32_t typeBytes = 132;
+    for (Handle r : h->itsVocab->res)
+        if (r != nullptr) typeBytes += GetHandleSize(r);
+    const int32_t inside = h->Inner()->GetSize(false);
+    EXPECT_GE(inside, probe->GetSize(false));
+    EXPECT_EQ(h->GetSize(false), alone + inside + typeBytes);
+}
+
 // A model whose block types come from a library file the model reader opens again.
 class HBlockFileTest : public blocktest_hb::HBlockFileFixture {};
+
+// Saving stores every block's connection state as its wires stand, also inside a
+// hierarchical block, whatever the last run order left; the reader gives it back.
+TEST_F(HBlockFileTest, SavingStoresEveryBlocksConnectionState) {
+    auto place = [&](Point where) {
+        CBlock* b = new CBlock;
+        b->IBlock(gain_, ws_, where);
+        b->PutInBlockLists(false);
+        return b;
+    };
+    auto connect = [&](CWorkShtObj* a, int conA, CWorkShtObj* b, int conB) {
+        NetRec2 w = {kPlainConnection, a, b, static_cast<uint8_t>(conA), static_cast<uint8_t>(conB), 0};
+        return ws_->MakeCon(&w, false);
+    };
+    CBlock* lone = place(Point{10, 10});
+    CBlock* source = place(Point{10, 100});
+    CBlock* middle = place(Point{10, 200});
+    CBlock* sink = place(Point{10, 300});
+    ASSERT_NE(connect(source, 1, middle, 0), 0);
+    ASSERT_NE(connect(middle, 1, sink, 0), 0);
+    CBlock* inner = nullptr;
+    blocktest_hb::Nest(holder_, gain_, ws_, Point{200, 10}, 0, &inner);
+    for (CWorkShtObj* o : {static_cast<CWorkShtObj*>(lone), static_cast<CWorkShtObj*>(source),
+                           static_cast<CWorkShtObj*>(middle), static_cast<CWorkShtObj*>(sink),
+                           static_cast<CWorkShtObj*>(inner)})
+        o->conState = 0;   // stale
+    const std::string path = folder_ + "/states.mok";
+    ModelDocument doc;
+    WriteModelFile(path, ws_, doc);
+    ModelDocument readDoc;
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(testsupport::FailureOf([&] { read = ReadModelFile(path, &readDoc); }), 0);
+    ASSERT_NE(read, nullptr);
+    // The reader keeps the order of the objects: the four blocks come first.
+    std::vector<CWorkShtObj*> blocks;
+    for (int32_t i = 1; i <= read->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(read->objects->NthItem(i));
+            o != nullptr && member(o, CBlock) && !member(o, CHBlock))
+            blocks.push_back(o);
+    ASSERT_EQ(blocks.size(), 4u);
+    struct Case { const char* what; int state; };
+    const Case cases[] = {
+        {"nothing connected", 1},
+        {"only its output", 2},
+        {"input and output", 4},
+        {"only its input", 3},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(blocks[i]->conState, cases[i].state);
+    }
+    // Inside: its only wire leads to the connector text, which is not a block.
+    CHBlock* holder = nullptr;
+    for (int32_t i = 1; i <= read->objects->GetNumItems(); ++i)
+        if (auto* o = read->objects->NthItem(i); o != nullptr && member(o, CHBlock)) holder = static_cast<CHBlock*>(o);
+    ASSERT_NE(holder, nullptr);
+    int checked = 0;
+    for (int32_t i = 1; i <= holder->Inner()->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(holder->Inner()->objects->NthItem(i)); o != nullptr && member(o, CBlock)) {
+            EXPECT_EQ(o->conState, 1);
+            ++checked;
+        }
+    EXPECT_EQ(checked, 1);
+    read->Dispose();
+}
 
 TEST_F(HBlockFileTest, AThreeDeepModelIsReadAndWrittenAgainByteForByte) {
     CBlock* source = new CBlock;

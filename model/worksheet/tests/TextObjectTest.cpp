@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/core/CList.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 #include "toolbox/memory/Memory.h"
@@ -197,6 +198,35 @@ TEST_F(TextObjects, ThePlaceholderOfAMissingBlockJoinsNothingAndNamesTheType) {
     // Left without a node, it stays as it is.
     t->MakeBadBlock(reinterpret_cast<const unsigned char*>("\x05Other"));
     EXPECT_EQ(std::string(*t->text + GetHandleSize(t->text) - 4, 4), "Gone");
+    t->Dispose();
+}
+
+// A placeholder standing where a connector text joined a net lets that net go with its
+// slot: nothing of it stays behind.
+int gNetsDisposed = 0;
+class WatchedNet : public CNetList {
+public:
+    void Dispose() override {
+        ++gNetsDisposed;
+        CNetList::Dispose();
+    }
+};
+
+TEST_F(TextObjects, ThePlaceholderDisposesTheNetItHeld) {
+    Rect frame = {10, 10, 50, 60};
+    CTextBlock* t = new CTextBlock;
+    t->ITextBlock(&frame, ws_);
+    ws_->ReleaseNode(t->node);
+    auto* net = new WatchedNet;
+    net->INetList(ws_, 0, 0, 0);
+    t->node = ws_->nets->PutInArray(net);
+    ASSERT_GT(t->node, 0);
+    const int32_t slot = t->node;
+    gNetsDisposed = 0;
+    t->MakeBadBlock(reinterpret_cast<const unsigned char*>("\x04Gone"));
+    EXPECT_EQ(t->node, 0);
+    EXPECT_EQ(ws_->NetAt(slot), nullptr) << "the slot is empty";
+    EXPECT_EQ(gNetsDisposed, 1) << "the net was disposed, not only forgotten";
     t->Dispose();
 }
 

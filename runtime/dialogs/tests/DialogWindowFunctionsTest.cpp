@@ -14,7 +14,8 @@
 #include "model/globalarrays/KvDB.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "runtime/dialogs/DialogVariables.h"
-#include "runtime/dialogs/TableLinks.h"
+#include "runtime/arrays/TableLinks.h"
+#include "runtime/dialogs/DynamicDTCells.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "runtime/dialogs/tests/DialogFixture.h"
@@ -230,6 +231,28 @@ TEST_F(DialogWindowFunctions, TablesBindToDynamicArraysAndNewRowsAreBlanked) {
     Send(b, kEndSim);
     EXPECT_EQ(errors_.Only(), 210);
     EXPECT_EQ(view_.bound.size(), 3u);
+}
+
+// Disposing an array unlinks the tables that show it, whether or not a dialog window is
+// open: the entry stays for a later binding, and cells by item name no longer reach it.
+TEST_F(DialogWindowFunctions, DisposingAnArrayUnlinksTheTablesThatShowIt) {
+    CBlock* b = Compile(
+        "INTEGER r1; REAL dyn[][2], other[][2];\r"
+        "on simulate { makeArray(dyn, 4); makeArray(other, 4); r1 = dynamicDataTable(0, \"grid\", dyn); }\r"
+        "on checkdata { disposeArray(other); }\r"
+        "on endsim { disposeArray(dyn); }\r");
+    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_TRUE(errors_.None());
+    const unsigned char grid[] = "\x04grid";
+    ASSERT_EQ(runtime::FindDynamicDT(b, grid), 0);
+    Send(b, kCheckData);
+    EXPECT_EQ(runtime::FindDynamicDT(b, grid), 0) << "another array leaves the table linked";
+    Send(b, kEndSim);
+    EXPECT_TRUE(errors_.None());
+    const std::vector<runtime::TableLink> links = runtime::ReadTableLinks(b);
+    ASSERT_EQ(links.size(), 1u) << "the entry stays";
+    EXPECT_EQ(links[0].linked, 0);
+    EXPECT_EQ(runtime::FindDynamicDT(b, grid), -1);
 }
 
 // Reading and writing a cell by item name goes to the array the table shows: the

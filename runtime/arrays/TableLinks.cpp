@@ -1,5 +1,5 @@
-// runtime/dialogs/TableLinks.cpp
-#include "runtime/dialogs/TableLinks.h"
+// runtime/arrays/TableLinks.cpp
+#include "runtime/arrays/TableLinks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +79,18 @@ int32_t FindTableLink(const std::vector<TableLink>& links, ConstStr255Param name
     for (size_t i = 0; i < links.size(); ++i)
         if (myCompare(links[i].name, name, 31, false)) found = static_cast<int32_t>(i);
     return found;
+}
+
+void DisposeDynamicDataTables(CBlock* block, int32_t arrayNumber) {
+    if (block == nullptr) return;
+    std::vector<TableLink> links = ReadTableLinks(block);
+    bool unlinked = false;
+    for (TableLink& link : links)
+        if (link.global == 0 && link.array == arrayNumber && link.linked != 0) {
+            link.linked = 0;
+            unlinked = true;
+        }
+    if (unlinked) WriteTableLinks(block, links);
 }
 
 }  // namespace runtime

@@ -1,4 +1,4 @@
-// runtime/dialogs/TableLinks.h
+// runtime/arrays/TableLinks.h
 #pragma once
 // A block's list of table links: which dynamic array or global array each data or text
 // table of its dialog shows. The list is kept with the block's records as they are saved:
@@ -27,5 +27,9 @@ std::vector<TableLink> ReadTableLinks(CBlock* block);
 void WriteTableLinks(CBlock* block, const std::vector<TableLink>& links);
 // The last entry named `name` (up to 31 characters, without regard to case); -1 when none.
 int32_t FindTableLink(const std::vector<TableLink>& links, ConstStr255Param name);
+// Dynamic array `arrayNumber` of the block is going (disposeArray): every entry of a
+// dynamic array (kind 0) that shows it is unlinked; the entries stay, so that binding the
+// table again finds its entry.
+void DisposeDynamicDataTables(CBlock* block, int32_t arrayNumber);
 
 }  // namespace runtime
