@@ -1,7 +1,9 @@
 // modelwindow/CWorksheetPrinter.cpp
 #include "modelwindow/CWorksheetPrinter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "framework/app/CApplication.h"
@@ -22,11 +24,13 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ModelPrintingSeam.h"
+#include "shell/ErrorAlert.h"
 #include "shell/printing/CPrintDLOG.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -36,6 +40,7 @@ DEFINE_CLASS_INFO(CWorksheetPrinter, CKorvanPrinter)
 namespace {
 
 constexpr int16_t kWatchCursorID = 4;
+constexpr int16_t kPrintedToFileMessage = 222;
 // Items of the print options dialog read after it ends with kPrintOptionsOK.
 enum : int16_t {
     kOption5Item = 5,
@@ -226,6 +231,17 @@ void CWorksheetPrinter::printEveryThing() {
     ClosePrintMgr();
 }
 
+// The printed pages are a PDF file: the user is told where it was written.
+void CWorksheetPrinter::SayWherePagesWent() {
+    const std::string path = PrOutputPath();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return;
+    Str255 text;
+    text[0] = static_cast<unsigned char>(std::min<size_t>(path.size(), 255));
+    std::memcpy(text + 1, path.data(), text[0]);
+    error(kPrintedToFileMessage, text, false);
+}
+
 void CWorksheetPrinter::DoPrintAll() {
     ShowWatch();
     THPrint record = GetPrintRecord();
@@ -255,6 +271,7 @@ void CWorksheetPrinter::DoPrintAll() {
             if (record != nullptr && (**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
                 PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
             FailOSErr(PrError());
+            SayWherePagesWent();
         }
     } CATCH {
         // A job that failed part way leaves no file behind.

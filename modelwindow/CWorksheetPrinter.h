@@ -79,5 +79,6 @@ public:
     Boolean topDocOnly = false;
 
 private:
+    void SayWherePagesWent();
     Boolean jobRunning_ = false;         // the job's one print document stays open
 };
