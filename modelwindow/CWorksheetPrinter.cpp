@@ -175,32 +175,34 @@ int16_t CWorksheetPrinter::korvanDLOG(int16_t kind) {
     dlog->IPrintDLOG(gApplication, kind);
     FlushEvents(everyEvent, 0);
     const auto item = static_cast<int16_t>(dlog->DoModalDialog(kPrintOptionsOK));
-    if (item == kPrintOptionsOK) {
-        printWorksheetOption = dlog->ItemOn(kPrintWorksheetItem);
-        option5 = dlog->ItemOn(kOption5Item);
-        printHierarchyOption = dlog->ItemOn(kHierarchyItem);
-        if (printHierarchyOption) {
-            CView* field = dlog->window->FindViewByID(kPrintLevelsItem);
-            SetLevels(field != nullptr && member(field, CAbstractText) ? NumberIn(static_cast<CAbstractText*>(field)) : 1);
-        }
-        printAllBlocks = dlog->ItemOn(kAllBlocksItem);
-        option10 = dlog->ItemOn(kOption10Item);
-        printDialogsOption = dlog->ItemOn(kPrintDialogsItem);
-        printDialogTables = dlog->ItemOn(kTablesItem);
-        option14 = dlog->ItemOn(kOption14Item);
-        printPlotPages = dlog->ItemOn(kPlotPagesItem);
-        printPlotTables = dlog->ItemOn(kPlotTablesItem);
-        printNotebookOption = dlog->ItemOn(kPrintNotebookItem);
-        printAllTabs = dlog->ItemOn(kAllTabsItem);
-        printFrame = dlog->ItemOn(kPrintRememberedItem);
-        // The model keeps the frame choice in its options block.
-        if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument)) {
-            model->document.doc.options[kPrintFrameOption] = 0;
-            model->document.doc.options[kPrintFrameOption + 1] = printFrame ? 1 : 0;
-        }
-    }
+    if (item == kPrintOptionsOK) TakeOptions(dlog);
     dlog->Dispose();
     return item;
+}
+
+void CWorksheetPrinter::TakeOptions(CPrintDLOG* dlog) {
+    printWorksheetOption = dlog->ItemOn(kPrintWorksheetItem);
+    option5 = dlog->ItemOn(kOption5Item);
+    printHierarchyOption = dlog->ItemOn(kHierarchyItem);
+    if (printHierarchyOption) {
+        CView* field = dlog->window->FindViewByID(kPrintLevelsItem);
+        SetLevels(field != nullptr && member(field, CAbstractText) ? NumberIn(static_cast<CAbstractText*>(field)) : 1);
+    }
+    printAllBlocks = dlog->ItemOn(kAllBlocksItem);
+    option10 = dlog->ItemOn(kOption10Item);
+    printDialogsOption = dlog->ItemOn(kPrintDialogsItem);
+    printDialogTables = dlog->ItemOn(kTablesItem);
+    option14 = dlog->ItemOn(kOption14Item);
+    printPlotPages = dlog->ItemOn(kPlotPagesItem);
+    printPlotTables = dlog->ItemOn(kPlotTablesItem);
+    printNotebookOption = dlog->ItemOn(kPrintNotebookItem);
+    printAllTabs = dlog->ItemOn(kAllTabsItem);
+    printFrame = dlog->ItemOn(kPrintRememberedItem);
+    // The model keeps the frame choice in its options block.
+    if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument)) {
+        model->document.doc.options[kPrintFrameOption] = 0;
+        model->document.doc.options[kPrintFrameOption + 1] = printFrame ? 1 : 0;
+    }
 }
 
 void CWorksheetPrinter::printEveryThing() {
