@@ -29,6 +29,7 @@
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
+#include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/ErrorAlert.h"
@@ -56,6 +57,7 @@ Boolean ResourceCheck() { return AppResourceCheck(); }
 
 constexpr int16_t kRecentFileGone = 197;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
+constexpr int32_t kCmdCheckModelIntegrity = 2090;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
 
@@ -191,6 +193,9 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case 2029:
         Toggle(&gUseProfile);
         return;
+    case kCmdCheckModelIntegrity:
+        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->CheckModelIntegrity();
+        return;
     case 2030:
         gAutoScrollFlag = Toggle(&gAutoScrollToBlock);
         return;
@@ -242,6 +247,9 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         if (model != nullptr) model->RunSetup(true);
         return;
     case kCmdStopRun:
+        // With nothing running there is nothing to stop; a flag left set would end the
+        // next run at its first poll.
+        if (!gSimulation && !gInBlock) return;
         gSimFast = 0;
         gSimSlow = 0;
         gCommandPeriod = 1;

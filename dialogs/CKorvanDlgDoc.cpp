@@ -20,6 +20,10 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
+#include "framework/core/ToolboxUtils.h"
+#include "framework/windows/CDecorator.h"
+#include "framework/windows/CWindow.h"
+#include "framework/windows/ShellForWindows.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/CVocab.h"
@@ -42,6 +46,10 @@ namespace {
 constexpr int16_t kPlainBlockMessageBase = 0;
 constexpr int16_t kDisplayOnlyFlag = 0x20;
 constexpr int16_t kHelpButtonMessage = 32;
+constexpr unsigned char kEnterKey = 3, kTabKey = 9, kReturnKey = 13;
+constexpr Byte kEscapeKeyCode = 0x35;
+constexpr int16_t kOnDesktopProbe = 100;   // this far right of and below a stored top-left must be desktop
+constexpr int16_t kBelowToolsBar = 30;
 
 // The block-call settings of the dialog's own messages, put back afterwards.
 class DialogCallSettings {
@@ -169,11 +177,27 @@ void CKorvanDlgDoc::IKorvanDlgDoc(CBlock* block) {
     IDirector(gApplication);
     BuildWindow();
     mainPane = itsDlgPane;
-    if (block->savedRect.bottom > block->savedRect.top && block->savedRect.right > block->savedRect.left) {
-        window->Move(block->savedRect.left, block->savedRect.top);
-    }
+    PlaceWindow();
     isOpen = true;
     block->openDoc = this;
+}
+
+// The block keeps the window's frame in screen coordinates inset by one on every side,
+// which is its content rectangle. A window closed well on the desktop opens there again
+// with that size; one whose place lies off the desktop (or under the Tools bar) is
+// placed afresh.
+void CKorvanDlgDoc::PlaceWindow() {
+    Rect stored = itsBlock->savedRect;
+    const Point probe{static_cast<int16_t>(stored.top + kOnDesktopProbe),
+                      static_cast<int16_t>(stored.left + kOnDesktopProbe)};
+    const bool usable = !EmptyRect(&stored) && PtInRgn(probe, GetGrayRgn()) &&
+                        stored.top > TheShellForWindows().ToolsDirHeight() + kBelowToolsBar;
+    if (!usable) {
+        if (gDecorator != nullptr) gDecorator->StaggerWindow(window);
+        return;
+    }
+    window->Move(stored.left, stored.top);
+    window->ChangeSize(static_cast<int16_t>(stored.right - stored.left), static_cast<int16_t>(stored.bottom - stored.top));
 }
 
 void CKorvanDlgDoc::BuildWindow() {
@@ -216,8 +240,10 @@ Boolean CKorvanDlgDoc::EndBlockDialog(Boolean) {
         block->CallMod(kDialogCloseMessage, false, true);
     }
     if (window != nullptr && window->IsVisible()) {
-        Rect r = window->GetMacPort()->portRect;
-        LongRect lr{r.top, r.left, r.bottom, r.right};
+        // The frame in window coordinates: the port's rectangle moves with the origin that
+        // the panes set while they draw.
+        LongRect lr{};
+        window->GetFrame(&lr);
         Rect global{};
         window->FrameToGlobalR(&lr, &global);
         MacInsetRect(&global, 1, 1);
@@ -296,6 +322,21 @@ void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
         return;
     default: CDocument::DoCommand(theCommand); return;
     }
+}
+
+void CKorvanDlgDoc::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+    const bool dialogKey = theChar == kEnterKey || theChar == kReturnKey || theChar == kTabKey ||
+                           keyCode == kEscapeKeyCode || (macEvent != nullptr && IsCancelEvent(macEvent));
+    // The window passes what it does not handle back up to this document: once is enough.
+    // (The flag is not a member: Escape can end the dialog and dispose this document.)
+    static bool passing = false;
+    if (dialogKey && itsDialog != nullptr && !passing) {
+        passing = true;
+        itsDialog->DoKeyDown(theChar, keyCode, macEvent);
+        passing = false;
+        return;
+    }
+    CDocument::DoKeyDown(theChar, keyCode, macEvent);
 }
 
 void CKorvanDlgDoc::Activate() {

@@ -33,6 +33,9 @@ public:
     virtual Boolean DlgCancel();
     Boolean Close(Boolean quitting) override;
     void DoCommand(int32_t theCommand) override;
+    // Return, Enter, Tab and Escape that reach the document (the Help button or a scroll
+    // bar took the last click) act on the dialog as they do from its fields.
+    void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void Dawdle(int32_t* maxSleep) override;
     void Activate() override;
 
@@ -44,6 +47,7 @@ public:
 
 private:
     Boolean EndBlockDialog(Boolean skipZoom);
+    void PlaceWindow();
     std::vector<std::vector<unsigned char>> savedData_;
     Str255 savedLabel_{};
 };

@@ -17,6 +17,7 @@
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "framework/windows/ShellForWindows.h"
 #include "framework/menus/CBartender.h"
 #include "blockcall/BlockMessages.h"
 #include "blockcall/GlobalsRecord.h"
@@ -118,6 +119,14 @@ private:
     Boolean& flag_;
     Boolean saved_;
 };
+
+// Window placement from the model file: room for the scroll bars and a margin around a
+// worksheet, the gap kept to the frame's edges, how much of a stored place must lie on
+// the frame, and the smallest window.
+constexpr int16_t kWindowRoom = 16 + 8;
+constexpr int16_t kFrameGap = 4;
+constexpr int16_t kOnFrameProbe = 100;
+constexpr int16_t kSmallestWindow = 100;
 
 // The worksheet that last had ACTIVATEMODEL: coming back to it sends nothing again.
 CWorkSht* sLastActivated = nullptr;
@@ -399,11 +408,36 @@ void CWorkShtDoc::TakePrintRecord() {
 }
 
 // The record keeps the window's content in screen coordinates (its frame inset by one).
+// The window goes there, or stays where it was placed when that lies off the frame; a
+// model stored without a window rectangle gets a window that shows its whole worksheet.
+// Either way the window ends within the frame.
 void CWorkShtDoc::PlaceWindowFromRecord() {
-    const Rect r = document.doc.windowRect;
-    if (window == nullptr || r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
+    if (window == nullptr) return;
+    Rect frame{};
+    TheShellForWindows().GetWindowRect(&frame);
+    Rect r = document.doc.windowRect;
+    LongRect now{};
+    window->GetFrame(&now);
+    Rect at{};
+    window->FrameToGlobalR(&now, &at);
+    MacInsetRect(&at, 1, 1);
+    if (r.right - r.left <= 0 || r.bottom - r.top <= 0) {
+        if (worksheet == nullptr) return;
+        Rect sheet{};
+        worksheet->GetSizeRect(&sheet, false, false);
+        if (EmptyRect(&sheet)) return;
+        // Never smaller than the window it was given: it only grows to the worksheet.
+        r = Rect{at.top, at.left,
+                 static_cast<int16_t>(at.top + std::max<int32_t>(at.bottom - at.top, sheet.bottom + kWindowRoom)),
+                 static_cast<int16_t>(at.left + std::max<int32_t>(at.right - at.left, sheet.right + kWindowRoom))};
+    } else if (r.left + kOnFrameProbe > frame.right || r.top + kOnFrameProbe > frame.bottom || r.left < frame.left ||
+               r.top < frame.top) {
+        OffsetRect(&r, static_cast<int16_t>(at.left - r.left), static_cast<int16_t>(at.top - r.top));
+    }
+    const int16_t width = static_cast<int16_t>(std::min<int32_t>(r.right, frame.right - kFrameGap) - r.left);
+    const int16_t height = static_cast<int16_t>(std::min<int32_t>(r.bottom, frame.bottom - kFrameGap) - r.top);
     window->Move(r.left, r.top);
-    window->ChangeSize(static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top));
+    window->ChangeSize(std::max<int16_t>(width, kSmallestWindow), std::max<int16_t>(height, kSmallestWindow));
 }
 
 // The window's scroll position and zoom go into the record, and come back from it.

@@ -62,6 +62,7 @@ void CWorkShtPane::IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, in
     SetCanBeGopher(true);
     SetPrintClip(clipPAGE);
     lastArrowTool = 1;
+    lastClick = Point{kNoClick, kNoClick};
     if (worksheet != nullptr) {
         worksheet->DoDocOpening(worksheet->windowDoc, this);
         SetScale(worksheet->GetScale());

@@ -27,6 +27,7 @@ constexpr int16_t kNormalBandHigh = 120;  // exclusive
 constexpr int16_t kUndoZoom = 30;
 // Printed pages keep this much of their height free for the header and footer.
 constexpr int16_t kPageReserve = 32;
+constexpr int16_t kNoClick = -32768;   // the place point before the pane was first clicked
 
 class CWorkShtObj;
 
@@ -137,7 +138,7 @@ public:
 
     CWorkSht* worksheet;      // not owned
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
-    Point lastClick;         // the last click, in unscaled worksheet coordinates
+    Point lastClick;         // the last click, in unscaled worksheet coordinates; kNoClick before one
     Boolean showPageNumbers = true;
     // 0 before printing, 1 once a page printed, 2 once the contents' last page printed.
     int16_t printProgress = 0;

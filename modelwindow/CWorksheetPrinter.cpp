@@ -1,7 +1,9 @@
 // modelwindow/CWorksheetPrinter.cpp
 #include "modelwindow/CWorksheetPrinter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "framework/app/CApplication.h"
@@ -22,11 +24,13 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ModelPrintingSeam.h"
+#include "shell/ErrorAlert.h"
 #include "shell/printing/CPrintDLOG.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -36,6 +40,7 @@ DEFINE_CLASS_INFO(CWorksheetPrinter, CKorvanPrinter)
 namespace {
 
 constexpr int16_t kWatchCursorID = 4;
+constexpr int16_t kPrintedToFileMessage = 222;
 // Items of the print options dialog read after it ends with kPrintOptionsOK.
 enum : int16_t {
     kOption5Item = 5,
@@ -170,32 +175,34 @@ int16_t CWorksheetPrinter::korvanDLOG(int16_t kind) {
     dlog->IPrintDLOG(gApplication, kind);
     FlushEvents(everyEvent, 0);
     const auto item = static_cast<int16_t>(dlog->DoModalDialog(kPrintOptionsOK));
-    if (item == kPrintOptionsOK) {
-        printWorksheetOption = dlog->ItemOn(kPrintWorksheetItem);
-        option5 = dlog->ItemOn(kOption5Item);
-        printHierarchyOption = dlog->ItemOn(kHierarchyItem);
-        if (printHierarchyOption) {
-            CView* field = dlog->window->FindViewByID(kPrintLevelsItem);
-            SetLevels(field != nullptr && member(field, CAbstractText) ? NumberIn(static_cast<CAbstractText*>(field)) : 1);
-        }
-        printAllBlocks = dlog->ItemOn(kAllBlocksItem);
-        option10 = dlog->ItemOn(kOption10Item);
-        printDialogsOption = dlog->ItemOn(kPrintDialogsItem);
-        printDialogTables = dlog->ItemOn(kTablesItem);
-        option14 = dlog->ItemOn(kOption14Item);
-        printPlotPages = dlog->ItemOn(kPlotPagesItem);
-        printPlotTables = dlog->ItemOn(kPlotTablesItem);
-        printNotebookOption = dlog->ItemOn(kPrintNotebookItem);
-        printAllTabs = dlog->ItemOn(kAllTabsItem);
-        printFrame = dlog->ItemOn(kPrintRememberedItem);
-        // The model keeps the frame choice in its options block.
-        if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument)) {
-            model->document.doc.options[kPrintFrameOption] = 0;
-            model->document.doc.options[kPrintFrameOption + 1] = printFrame ? 1 : 0;
-        }
-    }
+    if (item == kPrintOptionsOK) TakeOptions(dlog);
     dlog->Dispose();
     return item;
+}
+
+void CWorksheetPrinter::TakeOptions(CPrintDLOG* dlog) {
+    printWorksheetOption = dlog->ItemOn(kPrintWorksheetItem);
+    option5 = dlog->ItemOn(kOption5Item);
+    printHierarchyOption = dlog->ItemOn(kHierarchyItem);
+    if (printHierarchyOption) {
+        CView* field = dlog->window->FindViewByID(kPrintLevelsItem);
+        SetLevels(field != nullptr && member(field, CAbstractText) ? NumberIn(static_cast<CAbstractText*>(field)) : 1);
+    }
+    printAllBlocks = dlog->ItemOn(kAllBlocksItem);
+    option10 = dlog->ItemOn(kOption10Item);
+    printDialogsOption = dlog->ItemOn(kPrintDialogsItem);
+    printDialogTables = dlog->ItemOn(kTablesItem);
+    option14 = dlog->ItemOn(kOption14Item);
+    printPlotPages = dlog->ItemOn(kPlotPagesItem);
+    printPlotTables = dlog->ItemOn(kPlotTablesItem);
+    printNotebookOption = dlog->ItemOn(kPrintNotebookItem);
+    printAllTabs = dlog->ItemOn(kAllTabsItem);
+    printFrame = dlog->ItemOn(kPrintRememberedItem);
+    // The model keeps the frame choice in its options block.
+    if (auto* model = dynamic_cast<CWorkShtDoc*>(modelDocument)) {
+        model->document.doc.options[kPrintFrameOption] = 0;
+        model->document.doc.options[kPrintFrameOption + 1] = printFrame ? 1 : 0;
+    }
 }
 
 void CWorksheetPrinter::printEveryThing() {
@@ -224,6 +231,17 @@ void CWorksheetPrinter::printEveryThing() {
     lastPage = (**record).prJob.iLstPage;
     if (confirmed) DoPrintAll();
     ClosePrintMgr();
+}
+
+// The printed pages are a PDF file: the user is told where it was written.
+void CWorksheetPrinter::SayWherePagesWent() {
+    const std::string path = PrOutputPath();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return;
+    Str255 text;
+    text[0] = static_cast<unsigned char>(std::min<size_t>(path.size(), 255));
+    std::memcpy(text + 1, path.data(), text[0]);
+    error(kPrintedToFileMessage, text, false);
 }
 
 void CWorksheetPrinter::DoPrintAll() {
@@ -255,6 +273,7 @@ void CWorksheetPrinter::DoPrintAll() {
             if (record != nullptr && (**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
                 PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
             FailOSErr(PrError());
+            SayWherePagesWent();
         }
     } CATCH {
         // A job that failed part way leaves no file behind.

@@ -26,6 +26,8 @@ constexpr OSErr kNoPrinterError = -42;
 constexpr int16_t kPrintErrorList = 330;
 constexpr int16_t kNoPrinterString = 18;
 
+class CPrintDLOG;
+
 class CWorksheetPrinter : public CKorvanPrinter {
     DECLARE_CLASS_INFO(CWorksheetPrinter)
 public:
@@ -48,6 +50,8 @@ public:
     // Runs the print options dialog for the front window's kind; answers the item that
     // ended it and, for kPrintOptionsOK, keeps the options it shows.
     virtual int16_t korvanDLOG(int16_t kind);
+    // The options as the print options dialog holds them when the user prints.
+    void TakeOptions(CPrintDLOG* dlog);
     virtual void printWorksheet(CDocument* doc);
     virtual void printDialogs(CDocument* doc);
     virtual void printTopDoc();
@@ -79,5 +83,6 @@ public:
     Boolean topDocOnly = false;
 
 private:
+    void SayWherePagesWent();
     Boolean jobRunning_ = false;         // the job's one print document stays open
 };

@@ -52,6 +52,15 @@ public:
                       static_cast<int16_t>(pane->frame.bottom), static_cast<int16_t>(pane->frame.right)};
         return true;
     }
+    // New and pasted objects go where the user last clicked or dragged in the pane.
+    Boolean GetPlacePoint(CWorkShtPane* pane, Point* where) override {
+        if (pane == nullptr || pane->lastClick.h == kNoClick) return false;
+        *where = pane->lastClick;
+        return true;
+    }
+    void SetPlacePoint(CWorkShtPane* pane, Point where) override {
+        if (pane != nullptr) pane->lastClick = where;
+    }
     void DrawArea(CWorkShtPane* pane, const Rect* area) override {
         if (pane == nullptr) return;
         pane->Prepare();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
+#include "blockcall/GlobalsRecord.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
@@ -152,6 +153,7 @@ TEST_F(AppCommands, RunCommandsSetTheRunFlags) {
     };
     // The run's window sends its buttons' commands this way.
     RunWindowApplication& buttons = TheRunWindowApplication();
+    gSimulation = true;   // a stop acts only on a run
     for (const Row& r : rows) {
         // Each flag starts opposite to what the command makes of it (set when left alone),
         // so that every change, and every flag wrongly touched, shows.
@@ -162,7 +164,37 @@ TEST_F(AppCommands, RunCommandsSetTheRunFlags) {
         for (int f = 0; f < 7; ++f)
             EXPECT_EQ(*flags[f], want[f] == 0 ? 0 : 1) << "command " << r.command << ", flag " << f;
     }
+    gSimulation = false;
     gSimFast = gSimSlow = gCommandPeriod = gSimStep = gSimContinue = gSimStepMode = gSimPauseAtMCOD = 0;
+}
+
+// Check Model Integrity looks at the front model and says what it found.
+TEST_F(AppCommands, CheckModelIntegritySaysTheSampleModelIsSound) {
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    const size_t alerts = dialogs::AlertLog().size();
+    app_->DoCommand(2090);
+    ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    std::string shown;
+    for (const auto& item : dialogs::AlertLog().back().alert.items) shown += item.text + "|";
+    EXPECT_NE(shown.find("every connection joins blocks"), std::string::npos) << shown;
+}
+
+// Stop (Ctrl+.) pressed while nothing runs does nothing: the next run still goes to its
+// end instead of stopping at its first poll with an empty plot.
+TEST_F(AppCommands, StopWithNothingRunningLeavesTheNextRunAlone) {
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    gCommandPeriod = 0;
+    app_->DoCommand(30000);
+    EXPECT_FALSE(gCommandPeriod) << "no stop is left pending";
+    TheRunWindowApplication().DoCommand(30000);
+    EXPECT_FALSE(gCommandPeriod) << "nor through the run window's way";
+    const size_t alerts = dialogs::AlertLog().size();
+    app_->DoCommand(6000);
+    EXPECT_GT(globals.NUMSTEPS, 1);
+    EXPECT_EQ(globals.CURRENTSTEP, globals.NUMSTEPS) << "the run went through all its steps";
+    EXPECT_EQ(globals.stopFlag, 0);
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts);
+    gCommandPeriod = 0;
 }
 
 TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {

@@ -25,6 +25,7 @@
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "runtime/simcontrol/SimControl.h"
+#include "shell/printing/CPrintDLOG.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -125,6 +126,34 @@ TEST_F(DialogsPrinting, SmallDialogsShareThePages) {
         const std::string name(reinterpret_cast<char*>(title + 1), title[0]);
         EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
     }
+}
+
+// The print options as the dialog starts for a model, with Block dialogs checked and
+// nothing else touched, print the dialog of every block though none is selected.
+TEST_F(DialogsPrinting, BlockDialogsCheckedPrintEveryDialogWithNothingSelected) {
+    doc_->worksheet->UnselectAll();
+    auto* options = new CPrintDLOG;
+    options->IPrintDLOG(gApplication, kPrintModel);
+    options->ClickItem(kPrintDialogsItem);
+    options->ClickItem(kPrintWorksheetItem);   // off: the pages hold only the dialogs
+    printer_->TakeOptions(options);
+    options->Dispose();
+    ASSERT_TRUE(printer_->printDialogsOption);
+    ASSERT_FALSE(printer_->printWorksheetOption);
+    const std::string text = Shell("pdftotext -layout '" + Print("unselected.pdf") + "' -");
+    int printed = 0, blocks = 0;
+    CKorvanArray* objects = doc_->worksheet->objects;
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
+        CObject* o = objects->NthItem(i);
+        if (!member(o, CBlock)) continue;
+        Str255 title;
+        static_cast<CBlock*>(o)->GetName(title);
+        ++blocks;
+        printed += text.find(std::string(reinterpret_cast<char*>(title + 1), title[0])) != std::string::npos;
+    }
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(printed, blocks) << text;
+    EXPECT_NE(text.find("Block dialogs"), std::string::npos) << text;
 }
 
 TEST_F(DialogsPrinting, ADialogsDataTableFollowsItWhenAsked) {

@@ -18,13 +18,17 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "framework/controls/CButton.h"
 #include "examples/SampleProgram.h"
+#include "framework/app/CApplication.h"
 #include "framework/core/CKorvanArray.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -154,6 +158,166 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
         EXPECT_GT(darkIn(inside), 8) << "the title";
     }
 
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    app->Exit();
+}
+
+// A key pressed and released in the frame, as SDL delivers it.
+void PushKey(host::SdlDisplay& frame, SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = frame.WindowID();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void PushClick(host::SdlDisplay& frame, Point at) {
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, at.h, at.v);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, at.h, at.v);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, at.h, at.v);
+}
+
+// The tank's dialog opened by a double click on the block and closed by its OK button,
+// five times over, comes back each time where it was; the place kept in the block stays
+// the same. Escape still closes the dialog after its Help button was clicked.
+TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"tdpconfig"}, folder{"tdpmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    const int32_t sleep = CApplication::cMaxSleepTime;
+    CApplication::cMaxSleepTime = 1;   // the scripted input is all there is: no waiting for more
+    const std::string tank = folder.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    ASSERT_TRUE(app->OpenModelPath(tank));
+    CWorkShtDoc* model = gActiveModelDoc;
+    CBlock* block = nullptr;
+    for (int32_t i = 1; i <= model->worksheet->objects->GetNumItems() && block == nullptr; ++i) {
+        CObject* o = model->worksheet->objects->NthItem(i);
+        if (o == nullptr || !member(o, CBlock)) continue;
+        Str255 name;
+        static_cast<CBlock*>(o)->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") block = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(block, nullptr);
+    auto pump = [&](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    pump(3);
+    auto global = [](CPane* pane, LongPt p) {
+        Point a{};
+        pane->Prepare();
+        pane->FrameToWind(&p, &a);
+        LocalToGlobal(&a);
+        CView::ForceNextPrepare();
+        return a;
+    };
+    auto dialog = [&]() -> CBlockDialog* {
+        return member(block->openDoc, CKorvanDlgDoc) ? static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog : nullptr;
+    };
+    auto open = [&] {
+        // A double click on the block's middle, in the model's window.
+        const Rect w = block->modWhere;
+        const Point at = global(model->pane, LongPt{(w.top + w.bottom) / 2, (w.left + w.right) / 2});
+        PushClick(frame, at);
+        PushClick(frame, at);
+        for (int turn = 0; turn < 40 && (dialog() == nullptr || !dialog()->IsVisible()); ++turn) pump(1);
+        pump(2);
+    };
+    auto contentTopLeft = [&] {
+        const Rect content = (**reinterpret_cast<WindowPeek>(dialog()->GetMacPort())->contRgn).rgnBBox;
+        return Point{content.top, content.left};
+    };
+    auto paneMiddle = [&](CPane* p) {
+        return global(p, LongPt{(p->frame.top + p->frame.bottom) / 2, (p->frame.left + p->frame.right) / 2});
+    };
+
+    Point first{};
+    Rect kept{};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(testing::Message() << "opening " << round + 1);
+        open();
+        ASSERT_NE(dialog(), nullptr) << "the double click opened the dialog";
+        const Point at = contentTopLeft();
+        if (round == 0) {
+            // Dragged by its title bar to a place of the user's own, away from where new
+            // windows go.
+            const Point grip{static_cast<int16_t>(at.v - 8), static_cast<int16_t>(at.h + 60)};
+            testsupport::PushMouse(frame, SDL_MOUSEMOTION, grip.h, grip.v);
+            testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, grip.h, grip.v);
+            for (int step = 1; step <= 4; ++step)
+                testsupport::PushMouse(frame, SDL_MOUSEMOTION, grip.h + 40 * step, grip.v + 30 * step);
+            testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, grip.h + 160, grip.v + 120);
+            pump(3);
+            first = contentTopLeft();
+            EXPECT_EQ(first.h, at.h + 160) << "the drag moved the dialog";
+            EXPECT_EQ(first.v, at.v + 120);
+        } else {
+            EXPECT_EQ(at.h, first.h) << "where it was closed";
+            EXPECT_EQ(at.v, first.v);
+            EXPECT_EQ(block->savedRect.left, kept.left) << "the place kept in the block does not drift";
+            EXPECT_EQ(block->savedRect.top, kept.top);
+        }
+        if (round == 4) {
+            std::vector<uint32_t> shown;
+            events::PresentScreen(true);
+            ASSERT_TRUE(frame.ReadShown(shown));
+            const std::string shot = folder.Path("tank-dialog-fifth.png");
+            WriteScreenPNG(shot.c_str());
+            std::printf("screenshot: %s\n", shot.c_str());
+            // The OK button's title in ink where the first opening showed it.
+            auto* ok = static_cast<CPane*>(dialog()->FindViewByID(1));
+            ASSERT_NE(ok, nullptr);
+            const Point m = paneMiddle(ok);
+            int ink = 0;
+            for (int v = m.v - 4; v <= m.v + 4; ++v)
+                for (int h = m.h - 10; h <= m.h + 10; ++h)
+                    ink += (shown[static_cast<size_t>(v * kWidth + h)] & 0xFF) < 0x60;
+            EXPECT_GT(ink, 5) << "the OK button's title";
+        }
+        auto* ok = static_cast<CPane*>(dialog()->FindViewByID(1));
+        ASSERT_NE(ok, nullptr);
+        PushClick(frame, paneMiddle(ok));
+        for (int turn = 0; turn < 40 && block->openDoc != nullptr; ++turn) pump(1);
+        ASSERT_EQ(block->openDoc, nullptr) << "OK closed the dialog";
+        kept = block->savedRect;
+        pump(1);
+    }
+
+    // Help, then Escape.
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    CHelpScrollPane* scroller = dialog()->itsScrollPane;
+    ASSERT_TRUE(scroller != nullptr && scroller->helpButton != nullptr);
+    PushClick(frame, paneMiddle(scroller->helpButton));
+    pump(3);
+    ASSERT_NE(block->openDoc, nullptr) << "Help leaves the dialog open";
+    PushKey(frame, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    for (int turn = 0; turn < 40 && block->openDoc != nullptr; ++turn) pump(1);
+    EXPECT_EQ(block->openDoc, nullptr) << "Escape closed the dialog";
+
+    CApplication::cMaxSleepTime = sleep;
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
     app->Exit();
 }

@@ -274,6 +274,39 @@ TEST_F(TankModel, AConstantInflowFillsTheTankLinearly) {
     EXPECT_NEAR(sample::StaticReal(tank, sample::kTankSpilled), 10.0 + 0.8 * 0.5 * 201 - 60.0, 1e-9);
 }
 
+// A block put on the worksheet with its number fields left empty stops the run at its
+// CHECKDATA with a message in words that names the block and the field, not with a run
+// of blank values and no word.
+TEST_F(TankModel, AnEmptyFieldOfANewBlockIsReportedInWords) {
+    struct Case { const char* type; const char* words; };
+    const Case cases[] = {
+        {"Constant", "Constant: the constant value is empty"},
+        {"Multiply", "Multiply: the gain is empty"},
+        {"Integrator", "Integrator: the initial value is empty"},
+        {"Decision", "Decision: the threshold is empty"},
+        {"RandomInput", "Random input: an argument of the distribution is empty"},
+        {"Tank", "Tank: the initial level is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Build();
+        ASSERT_NE(sample::PlaceBlock(ws_, c.type, Point{300, 300}, "new"), nullptr);
+        dialogs::ClearAlertLog();
+        RunSetupValues setup = sample::TankRunSetup();
+        EXPECT_TRUE(RunSimulation(ws_, setup)) << "the run stops";
+        EXPECT_NE(Alerts().find(c.words), std::string::npos) << Alerts();
+        ws_->Dispose();
+        ws_ = nullptr;
+        gActiveModelWorkSht = nullptr;
+    }
+    // Filled in, the fields let the run go on: the sample model's own blocks say nothing.
+    Build();
+    dialogs::ClearAlertLog();
+    RunSetupValues setup = sample::TankRunSetup();
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    EXPECT_EQ(Alerts(), "");
+}
+
 std::string ModelPath(const char* name) { return std::string(KORVAN_BUILD_DIR) + "/examples/models/" + name; }
 
 // The model files written at build time run as the models built here do: one run, and

@@ -1,11 +1,13 @@
 // framework/app/CSwitchboard.cpp
 #include "framework/app/CSwitchboard.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "framework/app/CAppleEvent.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/CBureaucrat.h"
+#include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
@@ -73,6 +75,47 @@ void CSwitchboard::Dispose() {
     CObject::Dispose();
 }
 
+namespace {
+
+constexpr int16_t kSmallestReachable = 50;   // a window never shrinks below this to fit
+
+// After the frame shrank: every window moves, and shrinks when it must, so that its title
+// bar, scroll bars and size box lie inside the desktop again. Windows inside stay put.
+void KeepWindowsReachable(CDesktop* desktop) {
+    if (desktop->windows == nullptr) return;
+    Rect bounds;
+    desktop->GetBounds(&bounds);
+    for (int32_t i = 1; i <= desktop->windows->GetNumItems(); ++i) {
+        auto* window = static_cast<CWindow*>(desktop->windows->NthItem(i));
+        auto* peek = window != nullptr ? reinterpret_cast<WindowPeek>(window->GetMacPort()) : nullptr;
+        if (peek == nullptr || peek->strucRgn == nullptr || peek->contRgn == nullptr) continue;
+        const Rect outer = (**peek->strucRgn).rgnBBox;
+        const Rect content = (**peek->contRgn).rgnBBox;
+        if (EmptyRect(&outer) || (outer.right <= bounds.right && outer.bottom <= bounds.bottom &&
+                                  outer.left >= bounds.left && outer.top >= bounds.top))
+            continue;
+        // The structure around the content: the title bar above, borders on the other sides.
+        const int16_t above = static_cast<int16_t>(content.top - outer.top);
+        const int16_t leftOf = static_cast<int16_t>(content.left - outer.left);
+        const int16_t rightOf = static_cast<int16_t>(outer.right - content.right);
+        const int16_t below = static_cast<int16_t>(outer.bottom - content.bottom);
+        const int16_t wide = static_cast<int16_t>(content.right - content.left);
+        const int16_t high = static_cast<int16_t>(content.bottom - content.top);
+        int16_t left = content.left, top = content.top;
+        if (outer.right > bounds.right) left = static_cast<int16_t>(bounds.right - rightOf - wide);
+        if (outer.bottom > bounds.bottom) top = static_cast<int16_t>(bounds.bottom - below - high);
+        left = std::max<int16_t>(left, static_cast<int16_t>(bounds.left + leftOf));
+        top = std::max<int16_t>(top, static_cast<int16_t>(bounds.top + above));
+        if (left != content.left || top != content.top) window->Move(left, top);
+        const int16_t width = std::min<int16_t>(wide, static_cast<int16_t>(bounds.right - rightOf - left));
+        const int16_t height = std::min<int16_t>(high, static_cast<int16_t>(bounds.bottom - below - top));
+        if (width != wide || height != high)
+            window->ChangeSize(std::max(width, kSmallestReachable), std::max(height, kSmallestReachable));
+    }
+}
+
+}  // namespace
+
 void CSwitchboard::ProcessEvent() {
     // The frame was resized since the last turn: the desktop takes the new room and the
     // menu bar its new width.
@@ -80,6 +123,7 @@ void CSwitchboard::ProcessEvent() {
     gDesktop->GetBounds(&desk);
     if (!MacEqualRect(&desk, &(**GetGrayRgn()).rgnBBox)) {
         gDesktop->ResetDesktopSize();
+        KeepWindowsReachable(gDesktop);
         DrawMenuBar();
     }
     // Documents handed over by later starts of the program become Apple events; only what

@@ -24,6 +24,7 @@ Boolean gShowNamedSigs = false;
 namespace {
 constexpr int32_t kDisplayScaleOffset = 2;
 constexpr int16_t kIntegrityError = 220;
+constexpr int16_t kIntegritySound = 221;
 
 int32_t TrackField(Handle track, int32_t offset) {
     int32_t v;
@@ -39,6 +40,27 @@ uint8_t* TrackFlags(Handle track) {
 
 CWorkShtObj* ObjectAt(CKorvanArray* array, int32_t i) {
     return static_cast<CWorkShtObj*>(array->NthItem(i));
+}
+
+bool Holds(CKorvanArray* objects, const CWorkShtObj* obj) {
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+        if (ObjectAt(objects, i) == obj) return true;
+    return false;
+}
+
+// Wires whose ends are not objects of the worksheet: what a damaged model shows first.
+int32_t DanglingWireEnds(CKorvanArray* objects, CKorvanArray* nets) {
+    int32_t found = 0;
+    for (int32_t n = 1; nets != nullptr && n <= nets->GetNumItems(); ++n) {
+        auto* net = static_cast<CNetList*>(nets->NthItem(n));
+        for (int32_t k = 1; net != nullptr && k <= net->GetNumItems(); ++k) {
+            NetRec2 wire{};
+            net->GetNet(k, &wire);
+            found += !Holds(objects, wire.objA);
+            found += !Holds(objects, wire.objB);
+        }
+    }
+    return found;
 }
 }  // namespace
 
@@ -292,7 +314,10 @@ void CWorkSht::ChangedRunSetup() {
     }
 }
 
-void CWorkSht::CheckModelIntegrity() { error(kIntegrityError, nullptr, false); }
+void CWorkSht::CheckModelIntegrity() {
+    const bool damaged = objects != nullptr && DanglingWireEnds(objects, nets) > 0;
+    error(damaged ? kIntegrityError : kIntegritySound, nullptr, false);
+}
 
 void CWorkSht::ToggleDesignMode() {
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i)

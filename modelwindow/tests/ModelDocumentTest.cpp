@@ -1,10 +1,13 @@
 // modelwindow/tests/ModelDocumentTest.cpp
 // The model document: a new model's defaults and name, and opening, saving (with the
 // temporary file and the backup), saving as and reverting the model file.
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/windows/CWindow.h"
+#include "framework/windows/ShellForWindows.h"
+#include "toolbox/windows/Windows.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/blocks/BlockCallState.h"
@@ -140,6 +143,25 @@ TEST_F(ModelWindow, SaveOpenSaveGivesTheSameBytesAndKeepsTheBackup) {
     std::filesystem::remove(folder_.Path() + "/Tank.bak");
     ASSERT_TRUE(doc->DoSave());
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/Tank.bak")) << "no backup without the preference";
+}
+
+// The sample model, stored without a window rectangle, opens in a window that shows its
+// whole worksheet as far as the frame has room, and that ends inside the frame.
+TEST_F(ModelWindow, TheTankWindowShowsItsWorksheetWithinTheFrame) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    Rect sheet{};
+    doc->worksheet->GetSizeRect(&sheet, false, false);
+    ASSERT_FALSE(EmptyRect(&sheet));
+    const Rect content = (**reinterpret_cast<WindowPeek>(doc->window->GetMacPort())->contRgn).rgnBBox;
+    Rect frame{};
+    TheShellForWindows().GetWindowRect(&frame);
+    constexpr int kScrollBar = 16;
+    EXPECT_GE(content.right - content.left, std::min<int>(sheet.right + kScrollBar, frame.right - 4 - content.left))
+        << "the plotter at the worksheet's right shows";
+    EXPECT_GE(content.bottom - content.top, std::min<int>(sheet.bottom + kScrollBar, frame.bottom - 4 - content.top));
+    EXPECT_LE(content.right, frame.right);
+    EXPECT_LE(content.bottom, frame.bottom);
 }
 
 TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasAndAsksForANameNextTime) {

@@ -86,6 +86,17 @@ protected:
     CWorksheetPrinter* printer_ = nullptr;
 };
 
+// Once the pages are written the user is told the file they went to.
+TEST_F(ModelPrinting, AfterPrintingTheProgramSaysWhereThePagesWent) {
+    printer_->printWorksheetOption = true;
+    printer_->printDialogsOption = false;
+    const std::string pdf = folder_.Path("said.pdf");
+    dialogs::ClearAlertLog();
+    PrintAll(pdf);
+    ASSERT_GT(PdfPages(pdf), 0);
+    EXPECT_NE(LastAlertText().find(pdf), std::string::npos) << LastAlertText();
+}
+
 TEST_F(ModelPrinting, HierarchyLevelsAndDialogsGoIntoOneFileWithTheTitleInTheFooters) {
     MakeTwoLevels();
     printer_->printWorksheetOption = true;

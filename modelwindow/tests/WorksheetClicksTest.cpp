@@ -535,4 +535,66 @@ TEST_F(WorksheetClicks, AShiftDragOnASelectedBlockUnselectsItAndMovesTheRest) {
     EXPECT_NEAR(blocks[1]->modWhere.top - wasB.top, 40, 6);
 }
 
+// Pasted blocks and blocks from a library menu go where the user last clicked in the
+// pane, each further one 8 pixels on; a block clicked, copied and pasted comes down and
+// right of itself. Without a click they go 20 pixels inside the visible area.
+TEST_F(WorksheetClicks, PastedAndInsertedBlocksGoToTheLastClick) {
+    CWorkShtObj* block = Find([](CWorkShtObj* o) { return o->objKind == kObjLibraryBlock; });
+    ASSERT_NE(block, nullptr);
+    auto pasted = [this] {
+        CWorkShtObj* found = nullptr;
+        int selected = 0;
+        for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i)
+            if (CWorkShtObj* o = Object(i); o != nullptr && o->selected) {
+                found = o;
+                ++selected;
+            }
+        EXPECT_EQ(selected, 1);
+        Rect r{};
+        if (found != nullptr) found->GetModWhere(&r, true, false);
+        return Point{r.top, r.left};
+    };
+    auto expectAt = [](Point got, Point want) {
+        EXPECT_EQ(got.h, want.h);
+        EXPECT_EQ(got.v, want.v);
+    };
+    ws_->UnselectAll();
+    block->SelectWkObj(false, true);
+    pane_->DoCommand(19);
+    {
+        SCOPED_TRACE("no click yet");
+        pane_->DoCommand(20);
+        Rect visible{};
+        TheWorksheetView().GetFrame(pane_, &visible);
+        expectAt(pasted(), Point{static_cast<int16_t>(visible.top + 20), static_cast<int16_t>(visible.left + 20)});
+    }
+    const Point empty = EmptyPoint();
+    Click(empty);
+    for (int16_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(testing::Message() << "paste " << k << " after a click on empty ground");
+        pane_->DoCommand(20);
+        expectAt(pasted(), Point{static_cast<int16_t>(empty.v + 8 * k), static_cast<int16_t>(empty.h + 8 * k)});
+    }
+    {
+        SCOPED_TRACE("a clicked block copied and pasted");
+        const Point on = Middle(block->modWhere);   // the body, away from the connectors
+        Click(on);
+        CWorkShtObj* hit = Find([](CWorkShtObj* o) { return o->selected != 0; });
+        ASSERT_NE(hit, nullptr) << "the click selected the block there";
+        Rect r{};
+        hit->GetModWhere(&r, true, false);
+        pane_->DoCommand(19);
+        pane_->DoCommand(20);
+        expectAt(pasted(), on);
+        EXPECT_TRUE(on.h > r.left && on.v > r.top) << "down and right of the copied block";
+    }
+    {
+        SCOPED_TRACE("the place a library menu's block takes");
+        Click(empty);
+        Point place{};
+        ws_->GetPlacePt(&place);
+        expectAt(place, empty);
+    }
+}
+
 }  // namespace

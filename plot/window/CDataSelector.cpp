@@ -34,6 +34,7 @@ StartEndTimeQuestion sDialogQuestion;
 StartEndTimeQuestion* sQuestion = &sDialogQuestion;
 
 constexpr unsigned char kEllipsis = 0xC9;
+constexpr int16_t kCellGap = 4;   // pixels kept free between a number and the next cell
 constexpr int32_t kCmdPasteLinkFromClipboard = 9005;
 
 bool TimeAxisPlot(int16_t type) { return type == kTimeLine || type == kStripChart || type == kBarPlot; }
@@ -210,10 +211,35 @@ void CDataSelector::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* 
             r.right = static_cast<int16_t>(r.right + 1);
         }
     } else {
-        myFormatter(v, format, text, &r, 0, 0);
+        FitValueText(v, format, &r, text);
     }
     TETextBox(text + 1, text[0], &r, justification);
     TextFace(0);
+}
+
+void CDataSelector::FitValueText(double value, int16_t format, const Rect* box, unsigned char* text) {
+    const int16_t room = static_cast<int16_t>(box->right - box->left - kCellGap);
+    myFormatter(value, format, text, box, 0, 0);
+    // The field's width in characters is reckoned from the width of '8'; signs, points
+    // and exponents may be wider, so the drawn width decides.
+    for (int16_t digits = static_cast<int16_t>(text[0] - 1); digits >= 1 && StringWidth(text) > room; --digits) {
+        Str255 fewer;
+        myFormatter(value, format, fewer, box, digits, 0);
+        if (fewer[0] != 0 && fewer[1] != '#') std::memcpy(text, fewer, static_cast<size_t>(fewer[0]) + 1);
+    }
+    if (StringWidth(text) <= room) return;
+    // Nothing fits whole: cut where the width runs out, the last kept character becoming
+    // the ellipsis, as the dialogs' tables cut their texts.
+    int16_t width = 0;
+    for (int16_t i = 1; i <= text[0]; ++i) {
+        width = static_cast<int16_t>(width + CharWidth(static_cast<int16_t>(text[i])));
+        if (width > room) {
+            const int16_t keep = static_cast<int16_t>(std::max(i - 1, 1));
+            text[keep] = kEllipsis;
+            text[0] = static_cast<unsigned char>(keep);
+            return;
+        }
+    }
 }
 
 void CDataSelector::colorBar(int16_t kind, int32_t column, int32_t dataRow) {

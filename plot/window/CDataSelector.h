@@ -45,6 +45,11 @@ public:
     void getTitle(int32_t absRow, int32_t col, Str255 text, Boolean drawing) override;
     void setValue(double value, int32_t absRow, int32_t col) override;
 
+    // The text of a value cell in the current font, fitted into `box` with a gap before the
+    // next cell: fewer digits while the number is too wide, and cut with an ellipsis when
+    // no form fits, so no number runs into its neighbour or loses digits unmarked.
+    void FitValueText(double value, int16_t format, const Rect* box, unsigned char* text);
+
     // The grid size the plot model asks for: 1 + signals columns, 2 + the longest signal rows.
     void GridSize(int32_t* rows, int32_t* columns) const;
     // A hidden table, or one whose graph shows a pushed picture, is not drawn.

@@ -14,6 +14,7 @@
 #include "toolbox/resources/Resources.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -61,23 +62,39 @@ bool IsOutputName(const std::string& name) {
     return output;
 }
 
+// Where a connector sits in the icon's frame: inputs down the left side, outputs down
+// the right (IconFrame).
+struct ConnectorPlace {
+    Rect rect;
+    bool output;
+};
+std::vector<ConnectorPlace> ConnectorPlaces(const std::vector<std::string>& names) {
+    std::vector<ConnectorPlace> places;
+    int16_t inputs = 0, outputs = 0;
+    for (const std::string& name : names) {
+        const bool output = IsOutputName(name);
+        const int16_t top = static_cast<int16_t>(kConnectorPitch * (output ? outputs++ : inputs++));
+        const int16_t left = output ? kIconWidth - kConnectorSide : 0;
+        places.push_back({Rect{top, left, static_cast<int16_t>(top + kConnectorSide),
+                               static_cast<int16_t>(left + kConnectorSide)},
+                          output});
+    }
+    return places;
+}
+
 Handle MakeParm(const vorl::CompiledBlock& block, const std::vector<std::string>& names, bool debugging,
                 const std::vector<std::string>& tabs) {
     const int16_t connectors = static_cast<int16_t>(names.size());
     std::vector<uint8_t> p(parm::kHeaderSize + parm::kConnectorSize * connectors, 0);
-    // Inputs down the left side of the icon's frame, outputs down its right (IconFrame).
-    int16_t inputs = 0, outputs = 0;
+    const std::vector<ConnectorPlace> places = ConnectorPlaces(names);
     for (int16_t k = 0; k < connectors; ++k) {
-        const bool output = IsOutputName(names[k]);
         uint8_t* r = p.data() + parm::kHeaderSize + parm::kConnectorSize * k;
-        r[0] = output ? 1 : 0;
+        r[0] = places[k].output ? 1 : 0;
         r[1] = kAnyConnectorType;
-        const int16_t top = static_cast<int16_t>(kConnectorPitch * (output ? outputs++ : inputs++));
-        const int16_t left = output ? kIconWidth - kConnectorSide : 0;
-        parm::Put16(r, 2, top);
-        parm::Put16(r, 4, left);
-        parm::Put16(r, 6, static_cast<int16_t>(top + kConnectorSide));
-        parm::Put16(r, 8, static_cast<int16_t>(left + kConnectorSide));
+        parm::Put16(r, 2, places[k].rect.top);
+        parm::Put16(r, 4, places[k].rect.left);
+        parm::Put16(r, 6, places[k].rect.bottom);
+        parm::Put16(r, 8, places[k].rect.right);
     }
     p[parm::kNumDataHandles] = static_cast<uint8_t>(block.numDataHandles);
     p[parm::kBlockKind] = 0;
@@ -277,8 +294,44 @@ Rect IconFrame(int16_t inputs, int16_t outputs) {
     return MakeRect(0, 0, kConnectorPitch * rows, kIconWidth);
 }
 
+// The colour connectors are drawn in: entry 5 of the worksheet palette ('clut' 1001 of
+// the program's resources, items laid out eight to a column), black without it.
+RGBColor ConnectorColour() {
+    constexpr int16_t kPaletteTable = 1001, kConnectorItem = 5;
+    constexpr int16_t entry = ((kConnectorItem - 1) % 8) * 32 + (kConnectorItem - 1) / 8;
+    Handle table = GetResource('clut', kPaletteTable);
+    if (table == nullptr) return RGBColor{0, 0, 0};
+    const auto* ct = reinterpret_cast<const ColorTable*>(*table);
+    const size_t need = offsetof(ColorTable, ctTable) + sizeof(ColorSpec) * (entry + 1);
+    if (static_cast<size_t>(GetHandleSize(table)) < need || ct->ctSize < entry) return RGBColor{0, 0, 0};
+    const auto& rgb = ct->ctTable[entry].rgb;
+    return RGBColor{rgb.red, rgb.green, rgb.blue};
+}
+
+// The connectors of the icon, as the worksheet shows them: each universal connector a
+// circle round a 6-pixel square, an output's square framed twice, so that a user sees
+// where a connection can be drawn from.
+void DrawConnectors(const std::vector<ConnectorPlace>& connectors) {
+    const RGBColor colour = ConnectorColour();
+    PenNormal();
+    RGBForeColor(&colour);
+    for (const ConnectorPlace& c : connectors) {
+        Rect outline = c.rect;
+        FrameOval(&outline);
+        Rect square = outline;
+        InsetRect(&square, 2, 2);
+        EraseRect(&square);
+        FrameRect(&square);
+        if (c.output) {
+            InsetRect(&square, 1, 1);
+            FrameRect(&square);
+        }
+    }
+    ForeColor(blackColor);
+}
+
 // A picture of a rounded body between the connectors, with the caption centred in it.
-Handle MakeIcon(const std::string& caption, const Rect& frame) {
+Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector<ConnectorPlace>& connectors) {
     static bool started = false;
     static GWorldPtr world = nullptr;
     if (!started) {
@@ -304,6 +357,7 @@ Handle MakeIcon(const std::string& caption, const Rect& frame) {
     MoveTo(static_cast<int16_t>((frame.left + frame.right - width) / 2),
            static_cast<int16_t>((frame.top + frame.bottom + kIconTextSize) / 2 - 1));
     DrawString(text);
+    DrawConnectors(connectors);
     ClosePicture();
     return reinterpret_cast<Handle>(pic);
 }
@@ -460,7 +514,7 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
     if (!files.iconText.empty()) {
         int16_t inputs = 0, outputs = 0;
         for (const std::string& c : files.connectors) ++(IsOutputName(c) ? outputs : inputs);
-        Write(MakeIcon(files.iconText, IconFrame(inputs, outputs)), 'PICT', name);
+        Write(MakeIcon(files.iconText, IconFrame(inputs, outputs), ConnectorPlaces(files.connectors)), 'PICT', name);
     }
     if (!files.help.empty()) Write(HandleOf(files.help.data(), files.help.size()), 'HELP', name);
     block.code = block.mstt = block.dbug = nullptr;   // the resource map owns them now

@@ -257,3 +257,29 @@ TEST_F(AppTest, AResizedFrameGivesTheDesktopMoreRoom) {
     PaintRect(&box);
     EXPECT_EQ(ScreenPixels()[(500 + 15) * 800 + 700 + 15] & 0xFFFFFF, 0u);
 }
+
+// A frame made smaller than a window brings the window in and shrinks it to the desktop,
+// so its title bar, scroll bars and size box can still be reached; one that fits stays.
+TEST_F(AppTest, AShrunkFrameKeepsEveryWindowInside) {
+    WindowDirector* big = Open(Rect{80, 200, 560, 760});
+    WindowDirector* small = Open(Rect{80, 20, 180, 120});
+    auto outer = [](WindowDirector* d) { return (**reinterpret_cast<WindowPeek>(d->window->GetMacPort())->strucRgn).rgnBBox; };
+    const Rect smallBefore = outer(small);
+    host::HostEvent resize;
+    resize.kind = host::HostEventKind::kResize;
+    resize.h = 400;
+    resize.v = 300;
+    host::Headless().Post(resize);
+    ServeEvents(3);
+    Rect desk;
+    gDesktop->GetBounds(&desk);
+    ASSERT_EQ(desk.right, 400);
+    ASSERT_EQ(desk.bottom, 300);
+    const Rect r = outer(big);
+    EXPECT_GE(r.left, desk.left);
+    EXPECT_GE(r.top, desk.top);
+    EXPECT_LE(r.right, desk.right);
+    EXPECT_LE(r.bottom, desk.bottom);
+    const Rect smallAfter = outer(small);
+    EXPECT_TRUE(MacEqualRect(&smallBefore, &smallAfter) != 0) << "a window inside the frame keeps its place";
+}

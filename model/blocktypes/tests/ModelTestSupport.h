@@ -47,7 +47,7 @@ public:
             {2, "two outputs"}, {4, "both have outputs"}, {9, "already connected"},
             {50, "no such connector "}, {82, "Could not read the library "}, {87, "types differ"},
             {97, "too new"}, {130, "two named"}, {192, "recompile "}, {207, "too old"},
-            {220, "damaged model"}, {244, "moved into view"},
+            {220, "damaged model"}, {221, "sound model"}, {244, "moved into view"},
         };
         Bytes list;
         Put16(list, 244);

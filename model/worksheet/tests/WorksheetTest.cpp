@@ -182,9 +182,23 @@ TEST_F(BlockLists, ModelWideOperations) {
     ASSERT_EQ(open->messageCount, 1);
     EXPECT_EQ(open->messages[0], 1);
     EXPECT_EQ(closed->messageCount, 0);
+}
+
+// The integrity check says the model is sound while every wire joins objects of the
+// worksheet, and damaged once a wire's end is an object the worksheet no longer holds.
+TEST_F(BlockLists, IntegrityCheckFindsAWireToAnObjectNoLongerOnTheWorksheet) {
+    TestBlock* a = Block({{1, 15}}, {0, 0, 40, 40}, "a");
+    TestBlock* b = Block({{0, 15}}, {100, 200, 140, 240}, "b");
+    ASSERT_EQ(Connect(a, 0, b, 0), 1);
     ws_->CheckModelIntegrity();
     ASSERT_EQ(AlertTexts().size(), 1u);
-    EXPECT_EQ(AlertTexts()[0], "damaged model");
+    EXPECT_EQ(AlertTexts()[0], "sound model");
+    const int32_t slot = ws_->objects->FindIndex(b);
+    ws_->objects->RemoveAtIndex(slot);
+    ws_->CheckModelIntegrity();
+    ASSERT_EQ(AlertTexts().size(), 2u);
+    EXPECT_EQ(AlertTexts()[1], "damaged model");
+    ws_->objects->PutInArrayIndex(b, slot);
 }
 
 }  // namespace

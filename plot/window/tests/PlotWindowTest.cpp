@@ -26,6 +26,7 @@
 #include "plot/pane/PlotPopups.h"
 #include "plot/pane/PlotTasks.h"
 #include "plot/series/OGPData.h"
+#include "plot/utilities/PlotDrawing.h"
 #include "framework/core/CKorvanArray.h"
 #include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
@@ -602,6 +603,37 @@ TEST_F(PlotWindow, TheTableHasAColumnPerSignalAndARowPerPoint) {
     plot_->plotType = kTimeLine;
     plot_->signalCount = savedCount;
     for (int i = 0; i < 3; ++i) plot_->Signal(i)->pointCount = saved[i];
+}
+
+// Long numbers in the table keep to their cells in the table's own font: fewer digits
+// (an exponent kept whole) with room before the next cell, and a value that fits in no
+// form is cut with an ellipsis, never cut unmarked.
+TEST_F(PlotWindow, TableNumbersFitTheirCellsOrShowTheCut) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    ASSERT_NE(table, nullptr);
+    table->Prepare();
+    fixFont(1);
+    struct Case { double value; int16_t width; const char* mustShow; bool cut; };
+    const Case cases[] = {
+        {10.732406616223, 76, nullptr, false},
+        {22.96481323242, 76, nullptr, false},
+        {5.0e254, 76, "e+254", false},
+        {-1.2345678901234e-200, 76, "e-200", false},
+        {123456789012345.0, 76, "e+", false},
+        {5.0e254, 24, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " in " << c.width << " pixels");
+        const Rect cell{0, 0, table->cellHeight, c.width};
+        Str255 text;
+        table->FitValueText(c.value, 0, &cell, text);
+        ASSERT_GT(text[0], 0);
+        EXPECT_LE(StringWidth(text), c.width - 3) << "room before the next cell";
+        const std::string shown(reinterpret_cast<char*>(text + 1), text[0]);
+        EXPECT_EQ(shown.back() == '\xC9', c.cut) << shown;
+        if (c.mustShow != nullptr) EXPECT_NE(shown.find(c.mustShow), std::string::npos) << shown;
+        if (!c.cut) EXPECT_NEAR(std::strtod(shown.c_str(), nullptr) / c.value, 1.0, 1e-2) << shown;
+    }
 }
 
 TEST_F(PlotWindow, TypingUnderTheLastValueAppendsIt) {

@@ -4,6 +4,10 @@
 // left, without a Close command.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
+#include "framework/controls/CControl.h"
 #include "framework/dialogs/tests/DialogTestSupport.h"
 #include "framework/text/CAbstractText.h"
 #include "framework/windows/CWindow.h"
@@ -53,6 +57,22 @@ TEST_F(PrintOptions, EachKindStartsWithItsChoices) {
         for (int16_t item : c.dimmed) EXPECT_FALSE(dlog->ItemActive(item)) << item;
         dlog->Dispose();
     }
+}
+
+// Item 9 on prints the dialogs of all blocks and off only those of the selected blocks;
+// its text says so, so that a user who wants every dialog leaves it as it starts, on.
+TEST_F(PrintOptions, TheBlocksChoiceSaysWhatItsCheckMarkMeans) {
+    CPrintDLOG* dlog = Open(kPrintModel);
+    CView* item = dlog->window->FindViewByID(9);
+    ASSERT_TRUE(item != nullptr && member(item, CControl));
+    Str255 title;
+    static_cast<CControl*>(item)->GetTitle(title);
+    std::string text(reinterpret_cast<char*>(title + 1), title[0]);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(text.find("all blocks"), std::string::npos) << text;
+    EXPECT_EQ(text.find("selected"), std::string::npos) << text;
+    EXPECT_TRUE(dlog->ItemOn(9)) << "every block's dialog unless the user asks for fewer";
+    dlog->Dispose();
 }
 
 TEST_F(PrintOptions, UncheckedChoicesDimTheirOptionsAndReturnPrintsAndRemembers) {

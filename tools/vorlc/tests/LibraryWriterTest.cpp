@@ -9,6 +9,7 @@
 #include "model/blocktypes/VocabTables.h"
 #include "shell/ResourceSwap.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "tools/vorlc/LibraryWriter.h"
 #include "testsupport/TempPath.h"
@@ -226,6 +227,39 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
     Handle pict = Get1NamedResource('PICT', name);
     ASSERT_NE(pict, nullptr);
     EXPECT_EQ(parm::Get16(*pict, 8), 60);    // the frame's right
+    // Drawn, the icon shows its connectors where the block header puts them: the input's
+    // square on the left framed once round a blank middle, the output's on the right
+    // framed twice.
+    {
+        GWorldPtr world = nullptr;
+        const Rect bounds{0, 0, 64, 64};
+        ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+        CGrafPtr savedPort = nullptr;
+        GDHandle savedDevice = nullptr;
+        GetGWorld(&savedPort, &savedDevice);
+        SetGWorld(world, nullptr);
+        EraseRect(&bounds);
+        const Rect frame{0, 0, parm::Get16(*pict, 6), parm::Get16(*pict, 8)};
+        DrawPicture(reinterpret_cast<PicHandle>(pict), &frame);
+        auto inked = [](int16_t h, int16_t v) {
+            RGBColor c{};
+            GetCPixel(h, v, &c);
+            return c.red < 0xC000 || c.green < 0xC000 || c.blue < 0xC000;
+        };
+        Handle header = Get1NamedResource('PARM', name);
+        ASSERT_NE(header, nullptr);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "input" : "output");
+            const unsigned char* con = reinterpret_cast<unsigned char*>(*header) + parm::kHeaderSize + parm::kConnectorSize * k;
+            const Rect r{parm::Get16(con, 2), parm::Get16(con, 4), parm::Get16(con, 6), parm::Get16(con, 8)};
+            const int16_t midH = static_cast<int16_t>((r.left + r.right) / 2);
+            EXPECT_TRUE(inked(midH, static_cast<int16_t>(r.top + 2))) << "the square's frame";
+            EXPECT_EQ(inked(midH, static_cast<int16_t>(r.top + 3)), k == 1) << "a second frame for an output only";
+            EXPECT_FALSE(inked(midH, static_cast<int16_t>(r.top + 5))) << "the square's middle";
+        }
+        SetGWorld(savedPort, savedDevice);
+        DisposeGWorld(world);
+    }
     Handle help = Get1NamedResource('HELP', name);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(std::string(*help, static_cast<size_t>(GetHandleSize(help))), files.help);
