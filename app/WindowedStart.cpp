@@ -66,6 +66,22 @@ void WriteFrameAtExit() {
 
 }  // namespace
 
+bool DisplayCanBeOpened(std::string* why) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = SDL_GetError();
+        return false;
+    }
+    // Without a desktop's display SDL may take the console's (or none) and open a window
+    // nobody sees: only a window system's display counts.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name == "x11" || name == "wayland") return true;
+    *why = "no window system answers there";
+    return false;
+}
+
 std::string ProgramVersion(const std::string& programFolder) {
     const int16_t saved = CurResFile();
     const int16_t ref = OpenResFileAtPath(programFolder + "/Korvan.RSR", fsRdPerm);

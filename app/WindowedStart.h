@@ -1,7 +1,7 @@
 // app/WindowedStart.h
 #pragma once
-// The program with its window: one instance per user (a later start hands its documents
-// to the running one and ends), the frame on the SDL2 display placed from the INI file,
+// The program with its window: one instance per user and display (a later start hands
+// its documents to the running one and ends), the frame on the SDL2 display placed from the INI file,
 // the application object, its event loop and its exit.
 #include <string>
 
@@ -12,6 +12,10 @@
 class CKorvan2App;
 int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& switches,
                       void (*onReady)(CKorvan2App* app) = nullptr);
+
+// True when the display that DISPLAY names can show windows; otherwise false with the
+// reason (no X server answers there, or only a console video driver could start).
+bool DisplayCanBeOpened(std::string* why);
 
 // The version the program's 'vers' 1 resource names ("5.0.4"); empty when the resource
 // file cannot be read.

@@ -25,6 +25,15 @@ int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
     if (program == nullptr) return 1;
     std::printf("Korvan: resource file %s/Korvan.RSR open, %d resource types, %s function prototypes\n",
                 folder.c_str(), Count1Types(), vorl::gPrototypeTable != nullptr ? "with" : "without");
+    // Block code reads and changes the preferences in a run without windows too.
+    SetPreferencesFolder(UserConfigurationFolder());
+    int16_t prefsFile = -1;
+    if (const OSErr err = GetPrefsFileRefNum(&prefsFile)) {
+        std::fprintf(stderr, "Korvan: cannot read the preferences in %s (error %d): the run uses the defaults\n",
+                     PreferencesFolder().c_str(), err);
+        initializePreferences();
+    }
+    CopyPreferenceGlobals();
     int status = 0;
     for (const std::string& path : switches.documents) {
         FSSpec document;
@@ -37,6 +46,7 @@ int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
         if (RunModelHeadless(path, folder) != 0) status = 1;
         program->SetActiveModelFile("");
     }
+    DisposePreferences();
     return status;
 }
 
@@ -71,5 +81,11 @@ int main(int argc, char** argv) {
     SetCrashHandlerFilter(UserConfigurationFolder());
     const char* display = std::getenv("DISPLAY");
     if (switches.headless || display == nullptr || display[0] == 0) return RunHeadless(folder, switches);
+    std::string why;
+    if (!DisplayCanBeOpened(&why)) {
+        std::fprintf(stderr, "Korvan: cannot open the display %s (%s): running without windows\n", display,
+                     why.c_str());
+        return RunHeadless(folder, switches);
+    }
     return RunKorvanWindowed(folder, switches);
 }

@@ -7,6 +7,7 @@
 #include "dialogs/ClonePanes.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogRecords.h"
+#include "framework/views/CScaleEnvirons.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
 #include "model/libraries/LibraryBlockTypes.h"
@@ -81,6 +82,9 @@ void CKorvanDlgPane::IKorvanDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor
     selection->IList();
     lastClickPt = Point{0, 0};
     SetCanBeGopher(true);
+    CScaleEnvirons* scaling = new CScaleEnvirons;
+    scaling->IScaleEnvirons(this);
+    environment = scaling;
 }
 
 void CKorvanDlgPane::Dispose() {

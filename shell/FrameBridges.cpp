@@ -12,6 +12,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/views/CPanorama.h"
 #include "framework/views/ShellForViews.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
@@ -167,14 +168,26 @@ bool DoFrameCommand(int32_t command) {
     return false;
 }
 
+namespace {
+WheelListScroller sNoLists;
+WheelListScroller* sWheelLists = &sNoLists;
+}  // namespace
+
+WheelListScroller& TheWheelListScroller() { return *sWheelLists; }
+void SetWheelListScroller(WheelListScroller& scroller) { sWheelLists = &scroller; }
+
 void DoWheelRotate(int32_t rotation) {
     if (gAutoWheel != 0) {
         EndPan();
         return;
     }
+    const int16_t part = rotation > 0 ? 20 : 21;
     CPanorama* p = GopherPanorama();
-    if (p == nullptr || p->scrollPane == nullptr) return;
-    p->scrollPane->DoVertScroll(rotation > 0 ? 20 : 21);
+    if (p != nullptr && p->scrollPane != nullptr) {
+        p->scrollPane->DoVertScroll(part);
+        return;
+    }
+    if (gGopher != nullptr) TheWheelListScroller().ScrollGopherList(gGopher, part);
 }
 
 std::vector<std::string> DroppedFiles(const std::string& utf8) {
@@ -192,6 +205,8 @@ std::vector<std::string> DroppedFiles(const std::string& utf8) {
 }
 
 int AppDropOpen(const std::vector<std::string>& paths) {
+    if (paths.empty()) return 0;
+    AEBringToFront();      // the files open in front of where they were dropped from
     int handed = 0;
     for (const std::string& path : paths) {
         if (path.size() > 256) continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CBureaucrat;
 class CPanorama;
 
 // 1 while an automatic pan (a middle click without moving) runs.
@@ -33,10 +34,24 @@ void RemoveFrameBridges();
 bool DoFrameCommand(int32_t windowsCommand);
 // The frame command of item `item` of the Help menu, 0 for the separators.
 int32_t FrameHelpCommandOf(int16_t item);
-// A rotation (positive away from the user) scrolls the gopher's panorama one step.
+// A rotation (positive away from the user) scrolls the gopher's panorama one step, or,
+// when the gopher is no panorama, its list through the wheel's list scroller.
 void DoWheelRotate(int32_t rotation);
-// Opens the dropped files, in order, through the application's OpenDocument; a path the
-// File Manager cannot describe is skipped. Answers how many were handed on.
+
+// What the wheel scrolls when the gopher is a window's director rather than a panorama:
+// the block list of a library window. The program's start-up sets it.
+class WheelListScroller {
+public:
+    virtual ~WheelListScroller() = default;
+    // Scrolls the gopher's list one step (part 20 up, 21 down); false when it has none.
+    virtual bool ScrollGopherList(CBureaucrat* /*gopher*/, int16_t /*part*/) { return false; }
+};
+WheelListScroller& TheWheelListScroller();
+void SetWheelListScroller(WheelListScroller& scroller);
+
+// Brings the frame to the front and opens the dropped files, in order, through the
+// application's OpenDocument; a path the File Manager cannot describe is skipped.
+// Answers how many were handed on.
 int AppDropOpen(const std::vector<std::string>& paths);
 // A drop's text as the files it names: every line an existing file's absolute path,
 // else nothing (it is text for the Drag Manager).

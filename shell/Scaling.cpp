@@ -1,8 +1,6 @@
 // shell/Scaling.cpp
 #include "shell/Scaling.h"
 
-int16_t gCurrentScale = 0;
-
 namespace {
 
 int16_t Scale16(int16_t c) { return static_cast<int16_t>(ScaleWValue(c)); }

@@ -4,7 +4,9 @@
 // back. A scale of 0 leaves coordinates as they are.
 #include "toolbox/MacTypes.h"
 
-extern int16_t gCurrentScale;   // the zoom of the worksheet being drawn, in percent; 0 none
+// The zoom of the worksheet being drawn, in percent; 0 none. Panes with a scale
+// environment set it when they are prepared (framework/views/CScaleEnvirons.h).
+extern int16_t gCurrentScale;
 
 // c * scale / 100, truncated, in 32 bits; ScaleWRect then adds 1 to bottom and right.
 void ScaleWPoint(Point* p);

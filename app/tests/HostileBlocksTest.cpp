@@ -72,10 +72,12 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-// Runs the program on `model`; answers stdout and stderr together and the exit status.
+// Runs the program on `model`, its preferences beside the model; answers stdout and
+// stderr together and the exit status.
 std::string RunProgram(const std::string& model, int* status) {
     std::string out;
-    FILE* pipe = popen(("'" + std::string(KORVAN_PROGRAM) + "' '" + model + "' 2>&1").c_str(), "r");
+    const std::string config = model.substr(0, model.find_last_of('/')) + "/config";
+    FILE* pipe = popen(("XDG_CONFIG_HOME='" + config + "' '" + std::string(KORVAN_PROGRAM) + "' '" + model + "' 2>&1").c_str(), "r");
     if (pipe == nullptr) return out;
     char buffer[512];
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
@@ -143,6 +145,7 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
         dup2(fd, 1);
         dup2(fd, 2);
         const std::string model = folder.Path("Forever.mok");
+        setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
         execl(KORVAN_PROGRAM, KORVAN_PROGRAM, model.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -29,6 +29,7 @@
 #include "model/files/ModelFile.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/Preferences.h"
 #include "shell/ShellViews.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/files/Files.h"
@@ -107,26 +108,19 @@ std::string RunCommand(const std::string& command, int* status) {
     return out;
 }
 
-// A library with the block type "Overrun", whose SIMULATE stores past the end of its
-// five-element array at time 2 and after, and a model of one such block beside it.
-void WriteOverrunModel(const testsupport::TempFolder& folder) {
+// A library with one block type of the given source, and a model of one such block
+// beside it, run from time 0 to 5 in 6 steps.
+void WriteOneBlockModel(const testsupport::TempFolder& folder, const std::string& name, const std::string& source) {
     vorlc::BlockTypeFiles files;
-    files.libraryPath = folder.Path("Overrun.lik");
-    files.blockName = "Overrun";
-    files.source =
-        "REAL levels[5];\rINTEGER i;\r"
-        "on simulate\r{\r"
-        "    i = 4;\r"
-        "    if (currentTime >= 2.0)\r"
-        "        i = 7;\r"
-        "    levels[i] = currentTime;\r"
-        "}\r";
-    files.sourceName = "Overrun.vorl";
+    files.libraryPath = folder.Path(name + ".lik");
+    files.blockName = name;
+    files.source = source;
+    files.sourceName = name + ".vorl";
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
     ASSERT_NE(sample::OpenSampleLibrary(files.libraryPath), nullptr);
     CWorkSht* ws = new CWorkSht;
     ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(sample::PlaceBlock(ws, "Overrun", Point{40, 60}, "Store"), nullptr);
+    ASSERT_NE(sample::PlaceBlock(ws, name.c_str(), Point{40, 60}, "Store"), nullptr);
     ModelDocument doc;
     RunSetupValues setup;
     setup.startTime = 0.0;
@@ -137,13 +131,26 @@ void WriteOverrunModel(const testsupport::TempFolder& folder) {
     sample::StoreRunSetup(setup, false, &doc.doc);
     bool written = true;
     TRY {
-        WriteModelFile(folder.Path("Overrun.mok"), ws, doc);
+        WriteModelFile(folder.Path(name + ".mok"), ws, doc);
     } CATCH {
         written = false;
         NO_PROPAGATE;
     } ENDTRY
     ws->Dispose();
     ASSERT_TRUE(written);
+}
+
+// The block type "Overrun", whose SIMULATE stores past the end of its five-element array
+// at time 2 and after.
+void WriteOverrunModel(const testsupport::TempFolder& folder) {
+    WriteOneBlockModel(folder, "Overrun",
+                       "REAL levels[5];\rINTEGER i;\r"
+                       "on simulate\r{\r"
+                       "    i = 4;\r"
+                       "    if (currentTime >= 2.0)\r"
+                       "        i = 7;\r"
+                       "    levels[i] = currentTime;\r"
+                       "}\r");
 }
 
 TEST(ProgramBinary, ARunTimeErrorNamesTheBlockMessageTimeAndArray) {
@@ -155,12 +162,47 @@ TEST(ProgramBinary, ARunTimeErrorNamesTheBlockMessageTimeAndArray) {
         if (HasFatalFailure()) return;
     }
     int status = 0;
-    const std::string out = RunCommand(std::string(KORVAN_PROGRAM) + " '" + folder.Path("Overrun.mok") + "'", &status);
+    const std::string out = RunCommand("XDG_CONFIG_HOME='" + folder.Path("config") + "' " + KORVAN_PROGRAM + " '" +
+                                           folder.Path("Overrun.mok") + "'",
+                                       &status);
     SCOPED_TRACE(out);
     EXPECT_NE(status, 0);
     EXPECT_EQ(out.find("Unknown Block"), std::string::npos);
     for (const char* part : {"Array index out of range.", "[0]Overrun", "SIMULATE", "time 2", "Array levels", "line 8"})
         EXPECT_NE(out.find(part), std::string::npos) << part;
+}
+
+// A run without windows reads the user's preferences: block code that changes one
+// changes it in the user's file, and what the file held before stays.
+TEST(ProgramBinary, AHeadlessRunReadsThePreferencesThatBlockCodeChanges) {
+    const testsupport::TempFolder folder("prefs");
+    const std::string prefsFolder = folder.Path("config") + "/korvan";
+    constexpr uint8_t kBitmapPlotters = 0x20;     // preference 8, bit 5 of the first flags
+    {
+        const auto program = Program::Start(ProgramFolder());
+        ASSERT_NE(program, nullptr);
+        WriteOneBlockModel(folder, "Preferring", "on simulate\r{\r    ChangePreference(8, 1);\r}\r");
+        if (HasFatalFailure()) return;
+        SetPreferencesFolder(prefsFolder);
+        int16_t ref = 0;
+        ASSERT_EQ(GetPrefsFileRefNum(&ref), noErr);
+        SetPrefsInt32(prefsfield::kUserNumber, 4242);
+        ASSERT_EQ(writePreferences(), noErr);
+        ASSERT_EQ(PrefsByte(prefsfield::kFlags0) & kBitmapPlotters, 0);
+        DisposePreferences();
+    }
+    int status = 0;
+    const std::string out = RunCommand("XDG_CONFIG_HOME='" + folder.Path("config") + "' " + KORVAN_PROGRAM + " '" +
+                                           folder.Path("Preferring.mok") + "'",
+                                       &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("preferences"), std::string::npos) << out;   // read without a complaint
+    int16_t ref = 0;
+    ASSERT_EQ(GetPrefsFileRefNum(&ref), noErr);
+    EXPECT_NE(PrefsByte(prefsfield::kFlags0) & kBitmapPlotters, 0);
+    EXPECT_EQ(PrefsInt32(prefsfield::kUserNumber), 4242);
+    DisposePreferences();
+    SetPreferencesFolder("");
 }
 
 }  // namespace

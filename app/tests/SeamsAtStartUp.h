@@ -26,6 +26,7 @@
 #include "runtime/xcmd/XCMDHost.h"
 #include "shell/Grid.h"
 #include "shell/ErrorState.h"
+#include "shell/FrameBridges.h"
 #include "shell/ShellViews.h"
 #include "shell/help/CHelpBox.h"
 #include "shell/printing/PrintingSeam.h"
@@ -54,5 +55,6 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},
         {"the help window's libraries", &TheHelpLibraries() == &ProgramHelpLibraries()},
         {"the XCMD parameter block", runtime::XCMDHostInstalled()},
+        {"the wheel over library windows", typeid(TheWheelListScroller()) != typeid(WheelListScroller)},
     };
 }

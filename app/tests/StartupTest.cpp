@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,7 +41,7 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     std::string command;
     for (const std::string& e : env)
         command += e.back() == '-' ? "-u " + e.substr(0, e.size() - 2) + " " : e + " ";
-    command = "env " + command + KORVAN_PROGRAM;
+    command = "env " + command + "timeout 60 " + KORVAN_PROGRAM;
     for (const std::string& a : args) command += " '" + a + "'";
     const int rc = std::system((command + " > '" + out + "' 2>&1").c_str());
     std::ifstream in(out);
@@ -63,8 +64,9 @@ TEST(KorvanCommandLine, HelpAndVersion) {
 }
 
 TEST(KorvanCommandLine, WithoutADisplayTheModelRunsHeadless) {
+    testsupport::TempFolder config("headless");
     std::string out;
-    EXPECT_EQ(RunProgram({kTank}, {"DISPLAY=-"}, &out), 0) << out;
+    EXPECT_EQ(RunProgram({kTank}, {"DISPLAY=-", "XDG_CONFIG_HOME=" + config.Path()}, &out), 0) << out;
     EXPECT_NE(out.find("the report is in"), std::string::npos) << out;
 }
 
@@ -180,5 +182,66 @@ TEST(KorvanWithADisplay, AFileDroppedOnTheFrameIsOpened) {
     unsetenv("XDG_CONFIG_HOME");
 }
 #endif
+
+// Two displays, each with its own X server: a start on the second is no later start of
+// the program on the first; each display keeps its own, and a later start on the first
+// still hands its document to the first.
+TEST(KorvanWithADisplay, EachDisplayKeepsItsOwnInstance) {
+    const char* outer = std::getenv("DISPLAY");
+    const std::string outerDisplay = outer != nullptr ? outer : "";
+    unsetenv("DISPLAY");
+    testsupport::TempFolder home("displays");
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    {
+        testsupport::XServer serverA, serverB;
+        if (!serverA.Start()) GTEST_SKIP() << "no Xvfb";
+        const std::string displayA = std::getenv("DISPLAY");
+        unsetenv("DISPLAY");
+        if (!serverB.Start()) GTEST_SKIP() << "no second Xvfb";
+        const std::string displayB = std::getenv("DISPLAY");
+        ASSERT_NE(displayA, displayB);
+
+        const std::string firstOut = home.Path() + "/first.txt", secondOut = home.Path() + "/second.txt";
+        setenv("DISPLAY", displayA.c_str(), 1);
+        Background first({}, firstOut);
+        ASSERT_TRUE(WaitFor(firstOut, "Korvan: ready", 30)) << ReadFile(firstOut);
+        setenv("DISPLAY", displayB.c_str(), 1);
+        Background second({kTank}, secondOut);
+        EXPECT_TRUE(WaitFor(secondOut, "Korvan: opened " + kTank, 30)) << ReadFile(secondOut);
+        EXPECT_EQ(ReadFile(secondOut).find("already running"), std::string::npos) << ReadFile(secondOut);
+        EXPECT_EQ(ReadFile(firstOut).find("Korvan: opened"), std::string::npos) << ReadFile(firstOut);
+
+        setenv("DISPLAY", displayA.c_str(), 1);
+        std::string out;
+        EXPECT_EQ(RunProgram({kTank}, {}, &out), 0) << out;
+        EXPECT_NE(out.find("took the command line"), std::string::npos) << out;
+        EXPECT_TRUE(WaitFor(firstOut, "Korvan: opened " + kTank, 20)) << ReadFile(firstOut);
+        EXPECT_EQ(first.Stop(), 0) << ReadFile(firstOut);
+        EXPECT_EQ(second.Stop(), 0) << ReadFile(secondOut);
+    }
+    if (!outerDisplay.empty()) setenv("DISPLAY", outerDisplay.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// DISPLAY names a display where no X server runs: the model runs without windows, the
+// program says why on stderr, and it ends at once.
+TEST(KorvanCommandLine, WithADeadDisplayTheModelRunsHeadless) {
+    testsupport::TempFolder home("deaddisplay");
+    int number = 3000 + getpid() % 3000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string display = ":" + std::to_string(number);
+    const std::string out = home.Path() + "/out.txt", err = home.Path() + "/err.txt";
+    const auto started = std::chrono::steady_clock::now();
+    const int rc = std::system(("env DISPLAY=" + display + " XDG_CONFIG_HOME='" + home.Path() + "' XDG_RUNTIME_DIR='" +
+                                home.Path() + "' timeout 60 " + KORVAN_PROGRAM + " '" + kTank + "' > '" + out +
+                                "' 2> '" + err + "'")
+                                   .c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << ReadFile(out) << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find("cannot open the display " + display), std::string::npos) << ReadFile(err);
+    EXPECT_NE(ReadFile(out).find("the report is in"), std::string::npos) << ReadFile(out);
+}
 
 }  // namespace

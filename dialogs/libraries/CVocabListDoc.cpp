@@ -33,6 +33,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/LibraryWindows.h"
+#include "shell/FrameBridges.h"
 #include "shell/Drawing.h"
 #include "shell/ErrorAlert.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -59,6 +60,20 @@ public:
 };
 WindowsOfLibraries sWindows;
 
+// The wheel over a library window scrolls its block list.
+class LibraryListWheel : public WheelListScroller {
+public:
+    bool ScrollGopherList(CBureaucrat* gopher, int16_t part) override {
+        if (!member(gopher, CVocabListDoc)) return false;
+        CScrollPane* list = static_cast<CVocabListDoc*>(gopher)->itsScrollPane;
+        if (list == nullptr) return false;
+        list->DoVertScroll(part);
+        return true;
+    }
+};
+LibraryListWheel sWheel;
+WheelListScroller sNoWheel;
+
 Rect FrameOf(CWindow* window) {
     Rect r = window->GetMacPort()->portRect;
     return r;
@@ -66,8 +81,14 @@ Rect FrameOf(CWindow* window) {
 
 }  // namespace
 
-void InstallLibraryWindows() { SetLibraryWindows(sWindows); }
-void RemoveLibraryWindows() { ResetLibraryWindows(); }
+void InstallLibraryWindows() {
+    SetLibraryWindows(sWindows);
+    SetWheelListScroller(sWheel);
+}
+void RemoveLibraryWindows() {
+    ResetLibraryWindows();
+    SetWheelListScroller(sNoWheel);
+}
 
 void ExpandLibrary(CLibrary* library) {
     if (library == nullptr || !library->selected) return;

@@ -78,6 +78,6 @@ private:
 
 // Opens, when the library is selected, its window (on first use) and brings it forward.
 void ExpandLibrary(CLibrary* library);
-// The library windows as the libraries see them.
+// The library windows as the libraries see them, and as the wheel scrolls them.
 void InstallLibraryWindows();
 void RemoveLibraryWindows();

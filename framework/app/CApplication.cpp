@@ -13,6 +13,7 @@
 #include "framework/core/CanFail.h"
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
+#include "framework/core/ProgramResources.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/core/UrgentChores.h"
 #include "framework/menus/CBartender.h"
@@ -402,7 +403,10 @@ void CApplication::UpdateMenus() {
         gBartender->EnableCmd(cmdOpen);
     }
     Str255 undo;
-    GetIndString(undo, kUndoTextList, kUndoTextIndex);
+    {
+        UsingProgramResources programFile;
+        GetIndString(undo, kUndoTextList, kUndoTextIndex);
+    }
     gBartender->SetCmdText(cmdUndo, undo);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/CanFail.h"
 #include "framework/core/Failure.h"
+#include "framework/core/ProgramResources.h"
 #include "framework/dialogs/CIntegerText.h"
 #include "framework/dialogs/HandleStateGuard.h"
 #include "framework/menus/CBartender.h"
@@ -61,6 +62,16 @@ void TextAfterAt(const tDITLItem* item, Str255 text) {
     std::memcpy(text + 1, item->data + 1, text[0]);
 }
 
+// The program's own dialog, so that an open library's resource of the same number
+// never takes its place; one the program does not have comes from the open files.
+Handle DialogResource(ResType type, int16_t id) {
+    {
+        UsingProgramResources programFile;
+        if (Handle h = GetResourceCanFail(type, id)) return h;
+    }
+    return GetResourceCanFail(type, id);
+}
+
 }  // namespace
 
 // --- Building the window -------------------------------------------------------------------
@@ -72,7 +83,7 @@ void CDLOGDialog::IDLOGDialog(int16_t dlogID, CDesktop* anEnclosure, CDirector* 
     editTextSize = kDefaultTextSize;
     userItemPenSize = 1;
 
-    Handle dlog = GetResourceCanFail('DLOG', dlogID);
+    Handle dlog = DialogResource('DLOG', dlogID);
     FailNILRes(dlog);
     const Size size = GetHandleSize(dlog);
     if (size < kDLOGTitle + 1) FailDamaged();
@@ -110,7 +121,7 @@ void CDLOGDialog::AddDITLItems(int16_t ditlID, int32_t idBase) {
         {kDITLPicture, &CDLOGDialog::AddDITLPicture},
     };
 
-    Handle ditl = GetResourceCanFail('DITL', ditlID);
+    Handle ditl = DialogResource('DITL', ditlID);
     FailNILRes(ditl);
     HandleStateGuard locked(ditl, true);
     const Size size = GetHandleSize(ditl);

@@ -3,11 +3,15 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "framework/core/CSpinner.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
+#include "toolbox/files/DirectoryTable.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/files/FolderListing.h"
 
 namespace {
 
@@ -26,21 +30,19 @@ int32_t SearchFolder(ConstStr255Param name, int16_t vRefNum, int32_t dirID, int 
     pb.hFileInfo.ioFDirIndex = 0;
     if (PBGetCatInfoSync(&pb) == noErr && (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) == 0) return dirID;
     if (depth >= kMaxDepth) return 0;
-    Str255 entry;
-    for (int16_t index = 1; index > 0; ++index) {
+    // The folder is listed once: its subfolders are searched from that one listing.
+    std::vector<FolderEntry> entries;
+    const std::string folder = PathForDirID(vRefNum, dirID);
+    if (folder.empty() || !ListFolder(folder, &entries)) return 0;
+    for (const FolderEntry& entry : entries) {
         if (gSpinCursor != nullptr) gSpinCursor->Spin();
         if (AbortInQueueTCL()) Failure(kSilentCancel, 0);
-        pb = CInfoPBRec{};
-        entry[0] = 0;
-        pb.hFileInfo.ioVRefNum = vRefNum;
-        pb.hFileInfo.ioNamePtr = entry;
-        pb.hFileInfo.ioDirID = dirID;
-        pb.hFileInfo.ioFDirIndex = index;
-        if (PBGetCatInfoSync(&pb) != noErr) return 0;
         // Only real folders are entered: a symbolic link to a folder lists as an alias
         // file, never as a folder, so links are not followed.
-        if (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
-            if (int32_t found = SearchFolder(name, vRefNum, pb.dirInfo.ioDrDirID, depth + 1, seen)) return found;
+        if (!entry.isFolder) continue;
+        int32_t subfolder = 0;
+        if (DirIDForPath(JoinPath(folder, entry.hostName), &subfolder) != noErr) continue;
+        if (int32_t found = SearchFolder(name, vRefNum, subfolder, depth + 1, seen)) return found;
     }
     return 0;
 }

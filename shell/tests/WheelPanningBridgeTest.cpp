@@ -3,6 +3,8 @@
 // ends it, and a release where it started leaves it running until the next press.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/app/CWheelTask.h"
 #include "framework/core/CBureaucrat.h"
 #include "framework/views/CPanorama.h"
@@ -10,6 +12,7 @@
 #include "framework/views/tests/ViewTestSupport.h"
 #include "host/display/HeadlessDisplay.h"
 #include "shell/FrameBridges.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventSources.h"
 
 namespace {
@@ -94,6 +97,50 @@ TEST_F(MiddleButtonPanning, NothingPansWhenTheGopherIsNoPanorama) {
     EXPECT_EQ(gPanning, 0);
     Send(host::HostEventKind::kMiddleUp, 60, 80);
     gGopher = panorama;
+    other->Dispose();
+}
+
+int sRaised = 0;
+
+// Files dropped on the frame bring it to the front before they open; a drop of no files
+// leaves it where it is.
+TEST(FrameDrops, ADropOfFilesRaisesTheFrame) {
+    sRaised = 0;
+    AESetBringToFrontProc([] { ++sRaised; });
+    EXPECT_EQ(AppDropOpen({}), 0);
+    EXPECT_EQ(sRaised, 0);
+    // A path the File Manager cannot describe is not opened; the frame still comes up.
+    EXPECT_EQ(AppDropOpen({"/no/such/folder/Tank.mok"}), 0);
+    EXPECT_EQ(sRaised, 1);
+    AESetBringToFrontProc(nullptr);
+}
+
+// The wheel over a window whose gopher is its director scrolls that window's list
+// through the list scroller the program installs; without one nothing happens.
+TEST_F(MiddleButtonPanning, TheWheelScrollsTheListOfAGopherThatIsNoPanorama) {
+    struct Lists : WheelListScroller {
+        bool ScrollGopherList(CBureaucrat* gopher, int16_t part) override {
+            asked = gopher;
+            parts.push_back(part);
+            return true;
+        }
+        CBureaucrat* asked = nullptr;
+        std::vector<int16_t> parts;
+    } lists;
+    CBureaucrat* other = new CBureaucrat;
+    other->IBureaucrat(nullptr);
+    gGopher = other;
+    DoWheelRotate(-120);                        // the default scroller: nothing, and no crash
+    SetWheelListScroller(lists);
+    DoWheelRotate(120);
+    DoWheelRotate(-120);
+    EXPECT_EQ(lists.asked, other);
+    EXPECT_EQ(lists.parts, (std::vector<int16_t>{20, 21}));
+    gGopher = panorama;
+    DoWheelRotate(120);                         // a panorama scrolls itself
+    EXPECT_EQ(lists.parts.size(), 2u);
+    static WheelListScroller none;
+    SetWheelListScroller(none);
     other->Dispose();
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,7 @@ constexpr uint16_t kVersion = 1;
 constexpr uint16_t kMaxDocuments = 1024;
 constexpr uint16_t kMaxPath = 4096;
 constexpr int kIOTimeoutMs = 5000;
-constexpr const char* kSocketName = "instance";
+constexpr const char* kSocketPrefix = "instance";
 
 // The longest hand-off: the header and the most documents with the longest paths.
 constexpr size_t kMaxMessage = 12 + size_t{kMaxDocuments} * (2 + kMaxPath);
@@ -95,7 +96,7 @@ uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | 
 uint32_t U32(const unsigned char* p) { return static_cast<uint32_t>(U16(p)) << 16 | U16(p + 2); }
 
 bool SocketAddress(const std::string& folder, sockaddr_un& addr) {
-    const std::string path = folder + "/" + kSocketName;
+    const std::string path = folder + "/" + AEInstanceSocketName(std::getenv("DISPLAY"));
     if (path.size() >= sizeof addr.sun_path) return false;
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -189,6 +190,24 @@ OSErr AEPostStartupEvents(const std::vector<std::string>& documents, bool print)
     if (err != noErr) return err;
     AEQueueAppleEvent(&event);
     return noErr;
+}
+
+std::string AEInstanceSocketName(const char* display) {
+    std::string name = kSocketPrefix;
+    if (display == nullptr || display[0] == 0) return name;
+    std::string key = display;
+    // ":0" and ":0.1" are screens of one display, "unix:0" the same display as ":0".
+    const size_t colon = key.rfind(':');
+    if (colon != std::string::npos) {
+        const size_t dot = key.find('.', colon);
+        if (dot != std::string::npos) key.resize(dot);
+        if (key.compare(0, colon, "unix") == 0) key.erase(0, colon);
+    }
+    // A display name is the user's text: only its plain characters reach the file name.
+    for (char& c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ':' && c != '.' && c != '-') c = '_';
+    if (key.size() > 64) key.resize(64);
+    return name + "-" + key;
 }
 
 std::string AEInstanceFolder() {

@@ -3,6 +3,7 @@
 // The required events from outside: the documents named on the command line, and those a
 // later start of the program hands to the running one through a Unix socket in a folder
 // only this user can enter ($XDG_RUNTIME_DIR/korvan, else /tmp/korvan-<uid>, mode 0700).
+// There is one running program per user and display: the socket is named after $DISPLAY.
 // The running program accepts a connection only when the peer's credentials
 // (SO_PEERCRED) are this user's.
 #include <string>
@@ -24,6 +25,10 @@ OSErr AEPostStartupEvents(const std::vector<std::string>& documents, bool print)
 // The folder of the socket; created with mode 0700 when missing. A folder that is not
 // this user's own, or that others may enter, is refused (permErr).
 std::string AEInstanceFolder();
+// The socket's name in that folder for a display ("instance-:0"; "instance" without one).
+// Screens of one display share it; characters other than letters, digits, ':', '.' and
+// '-' become '_'.
+std::string AEInstanceSocketName(const char* display);
 OSErr AEPrepareInstanceFolder(const std::string& folder, uid_t owner);
 
 enum class AEHandOffResult {

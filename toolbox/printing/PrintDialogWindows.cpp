@@ -1,18 +1,22 @@
 // toolbox/printing/PrintDialogWindows.cpp
-// The page setup and job dialogs, run modally with the Dialog Manager. The job's file is
-// chosen with the save-file dialog, which asks before it names a file that exists; a
-// file typed nowhere else but left from an earlier job is asked about before printing.
+// The page setup and job dialogs, run modally with the Dialog Manager. The job goes to a
+// printer of the print service or to a PDF file. The file is chosen with the save-file
+// dialog, which asks before it names a file that exists; a file typed nowhere else but
+// left from an earlier job is asked about before printing.
 #include "toolbox/printing/PrintDialogWindows.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/display/DisplayBackend.h"
 #include "toolbox/controls/Controls.h"
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/printing/PrintService.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -28,10 +32,12 @@ namespace {
 enum StyleItem : int16_t { kStyleOK = 1, kStyleCancel, kPaperLabel, kLetter, kA4, kOrientLabel, kPortrait, kLandscape };
 enum JobItem : int16_t {
     kJobPrint = 1, kJobCancel, kAllPages, kFromPages, kFirstPage, kToLabel, kLastPage,
-    kCopiesLabel, kCopies, kFileLabel, kFileText, kChooseFile,
+    kCopiesLabel, kCopies, kFileLabel, kFileText, kChooseFile, kPrinter, kSizesLabel, kSizes,
 };
 constexpr int16_t kReplaceItem = 2;        // of the save dialog's replace alert
 constexpr int16_t kJobPromptID = -8191;    // 'STR ': the prompt of the job's file dialog
+constexpr int16_t kJobTextsID = -8191;     // 'STR#': the job dialog's texts
+enum JobText : int16_t { kSizesOfFile = 1, kSizesUnnamed, kNoFile };
 
 // The modal dialog of a resource, centred on the screen; closed when it goes.
 class ModalWindow {
@@ -116,6 +122,50 @@ void ShowFile(DialogPtr d, const std::string& path) {
     SetText(d, kFileText, NameOf(path) + " in " + FolderOf(path));
 }
 
+std::string JobText(int16_t index) {
+    Str255 text;
+    GetIndString(text, kJobTextsID, index);
+    return PStringToUtf8(text);
+}
+
+// The printer pop-up: "PDF file" first, then the service's printers; the value is the
+// item of the chosen printer.
+void ListPrinters(DialogPtr d, const std::vector<PrPrinter>& printers, const std::string& chosen) {
+    ControlHandle popup = reinterpret_cast<ControlHandle>(ItemHandle(d, kPrinter));
+    MenuHandle menu = GetControlPopupMenuHandle(popup);
+    if (menu == nullptr) return;
+    while (CountMItems(menu) > 1) DeleteMenuItem(menu, 2);
+    int16_t value = 1;
+    for (const PrPrinter& p : printers) {
+        // The name as it is, whatever characters the menu's item language gives meaning to.
+        AppendMenu(menu, reinterpret_cast<ConstStr255Param>("\x01" "x"));
+        Str255 name;
+        Utf8ToPString(p.name, name);
+        const int16_t item = CountMItems(menu);
+        SetMenuItemText(menu, item, name);
+        if (p.name == chosen) value = item;
+    }
+    SetControlMaximum(popup, CountMItems(menu));
+    SetControlValue(popup, value);
+}
+
+// The page sizes of the chosen printer, and the file line, which a printer does not use.
+void ShowDestination(DialogPtr d, const std::vector<PrPrinter>& printers, const PrJobAnswer& choice) {
+    const PrPrinter* printer = nullptr;
+    for (const PrPrinter& p : printers)
+        if (p.name == choice.printer) printer = &p;
+    std::string sizes;
+    if (printer == nullptr) {
+        sizes = JobText(kSizesOfFile);
+    } else {
+        for (const PrPaperSize& s : printer->sizes) sizes += (sizes.empty() ? "" : ", ") + s.name;
+        if (sizes.empty()) sizes = JobText(kSizesUnnamed);
+    }
+    SetText(d, kSizes, sizes);
+    if (printer == nullptr) ShowFile(d, choice.pdfPath);
+    else SetText(d, kFileText, JobText(kNoFile));
+}
+
 // The save-file dialog for the job's file, starting in the folder of the present one.
 // True with the path when the user chose a name (and agreed to replace a file there).
 bool ChooseFile(std::string* path, bool* replacing) {
@@ -180,13 +230,18 @@ bool RunJobDialog(PrJobAnswer* answer) {
     DialogPtr d = window.get();
     if (d == nullptr) return false;
     PrJobAnswer choice = *answer;
+    const std::vector<PrPrinter> printers = PrListPrinters();
+    bool known = false;
+    for (const PrPrinter& p : printers) known = known || p.name == choice.printer;
+    if (!known) choice.printer.clear();       // gone since the last job: the file again
+    ListPrinters(d, printers, choice.printer);
     const bool all = choice.firstPage <= 1 && choice.lastPage >= 9999;
     SetOn(d, kAllPages, all);
     SetOn(d, kFromPages, !all);
     SetNumber(d, kFirstPage, all ? 1 : choice.firstPage);
     if (!all) SetNumber(d, kLastPage, choice.lastPage);
     SetNumber(d, kCopies, choice.copies);
-    ShowFile(d, choice.pdfPath);
+    ShowDestination(d, printers, choice);
     SelectDialogItemText(d, kFirstPage, 0, 255);     // typing replaces the first page
     bool replacing = false;        // the save-file dialog asked already
     for (;;) {
@@ -194,7 +249,7 @@ bool RunJobDialog(PrJobAnswer* answer) {
         ModalDialog(nullptr, &item);
         switch (item) {
         case kJobPrint:
-            if (!replacing && !MayWrite(choice.pdfPath)) {
+            if (choice.printer.empty() && !replacing && !MayWrite(choice.pdfPath)) {
                 // Without a user to choose again, a refused file ends the job.
                 if (!host::Display().Live()) {
                     answer->confirmed = false;
@@ -227,8 +282,21 @@ bool RunJobDialog(PrJobAnswer* answer) {
             SetOn(d, kFromPages, true);
             break;
         case kChooseFile:
-            if (ChooseFile(&choice.pdfPath, &replacing)) ShowFile(d, choice.pdfPath);
+            // Choosing a file chooses the file as the job's destination.
+            if (ChooseFile(&choice.pdfPath, &replacing)) {
+                choice.printer.clear();
+                SetControlValue(reinterpret_cast<ControlHandle>(ItemHandle(d, kPrinter)), 1);
+                ShowDestination(d, printers, choice);
+            }
             break;
+        case kPrinter: {
+            const int16_t value = GetControlValue(reinterpret_cast<ControlHandle>(ItemHandle(d, kPrinter)));
+            choice.printer = value >= 2 && value - 2 < static_cast<int16_t>(printers.size())
+                                 ? printers[static_cast<size_t>(value - 2)].name
+                                 : std::string();
+            ShowDestination(d, printers, choice);
+            break;
+        }
         default: break;
         }
     }

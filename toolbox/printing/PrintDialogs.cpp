@@ -45,6 +45,8 @@ std::string PrOutputPath() {
     return std::string(home != nullptr && *home != 0 ? home : "/tmp") + "/print.pdf";
 }
 
+std::string PrOutputPrinter() { return printing::Manager().printer; }
+
 Boolean PrStlDialog(THPrint hPrint) {
     if (!printing::UsableRecord(hPrint)) return kFalse;
     const printing::PrintSetup now = printing::SetupOf(**hPrint);
@@ -67,14 +69,16 @@ Boolean PrStlDialog(THPrint hPrint) {
 Boolean PrJobDialog(THPrint hPrint) {
     if (!printing::UsableRecord(hPrint)) return kFalse;
     TPrJob& job = (**hPrint).prJob;
-    PrJobAnswer answer{false, PrOutputPath(), job.iFstPage, job.iLstPage, job.iCopies};
+    const PrJobAnswer now{true, PrOutputPath(), job.iFstPage, job.iLstPage, job.iCopies, PrOutputPrinter()};
+    PrJobAnswer answer = now;
+    answer.confirmed = false;
     if (!D().jobScript.empty()) {
         answer = D().jobScript.front();
         D().jobScript.pop_front();
     } else if (D().jobPresenter != nullptr) {
-        answer = D().jobPresenter(PrJobAnswer{true, PrOutputPath(), job.iFstPage, job.iLstPage, job.iCopies});
+        answer = D().jobPresenter(now);
     } else {
-        PrJobAnswer shown{true, PrOutputPath(), job.iFstPage, job.iLstPage, job.iCopies};
+        PrJobAnswer shown = now;
         if (printing::RunJobDialog(&shown)) answer = shown;
     }
     printing::Manager().error = noErr;
@@ -88,5 +92,6 @@ Boolean PrJobDialog(THPrint hPrint) {
     job.iCopies = answer.copies < 1 ? 1 : answer.copies;
     job.fFromUsr = kTrue;
     if (!answer.pdfPath.empty()) printing::Manager().outputPath = answer.pdfPath;
+    printing::Manager().printer = answer.printer;
     return kTrue;
 }

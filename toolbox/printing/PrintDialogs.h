@@ -20,10 +20,11 @@ struct PrStyleAnswer {
 
 struct PrJobAnswer {
     bool confirmed = true;
-    std::string pdfPath;            // the file the job writes
+    std::string pdfPath;            // the file the job writes when it goes to no printer
     int16_t firstPage = 1;
     int16_t lastPage = 9999;
     int16_t copies = 1;
+    std::string printer = {};       // a printer of the print service; empty: the PDF file
 };
 
 // The presenters get the record's present settings (and for the job, the file the last
@@ -40,3 +41,5 @@ void PrClearScriptedAnswers();
 // The file the next job writes: the one the last job dialog chose, else "print.pdf" in
 // the user's home folder.
 std::string PrOutputPath();
+// The printer the next job goes to, as the last job dialog chose it; empty: the file.
+std::string PrOutputPrinter();

@@ -3,11 +3,19 @@
 // reaches the file as vectors, text and images through the port's procedures
 // (PrintCanvas.h); the port's pixels catch what the standard procedures draw (a
 // program's own procedure calling them) and lie under the page when anything is there.
+//
+// The file is written under a scratch name and takes its place only when it is whole, so
+// that a job that fails or is stopped leaves the file it was to replace as it was. A job
+// for a printer writes its scratch file in the temporary folder and hands it to the print
+// service, which prints the copies; a PDF file holds every copy itself.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +23,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/printing/PrintCanvas.h"
 #include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/PrintService.h"
 #include "toolbox/printing/PrintState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -24,8 +33,18 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 // The widest page the port's row bytes can describe.
 constexpr int32_t kMaxPageSide = kRowBytesMask / 4;
 
+// A page as written, kept to be written again for the further copies.
+struct KeptPage {
+    cairo_surface_t* pixels = nullptr;  // null when nothing was drawn into them
+    cairo_pattern_t* drawing = nullptr;
+};
+
 struct Job {
-    std::string path;
+    std::string path;                   // the scratch file being written
+    std::string target;                 // the PDF file it becomes; empty for a printer
+    std::string printer;
+    int16_t copies = 1;
+    std::vector<KeptPage> kept;
     cairo_surface_t* pdf = nullptr;
     cairo_t* cr = nullptr;
     Rect paper{};                       // the pixels cover the paper
@@ -37,6 +56,7 @@ struct Job {
     bool ownsPort = false;
     TPPrPort port = nullptr;
     THPrint record = nullptr;
+    std::string title;                  // the job's name at the print service
     std::vector<PicHandle> pictures;    // the spooled pages
     PicHandle recording = nullptr;
     int16_t pages = 0;
@@ -95,26 +115,59 @@ bool PixelsDrawn(const Job& job) {
 
 // One page of the file: the pixels, when anything was drawn into them, and over them
 // the page's vectors. The page's (0, 0) lies one margin in from the paper's corner.
-bool EmitPage(Job& job) {
-    if (job.port != nullptr) printing::EndCanvas(&job.port->gPort);
-    cairo_pattern_t* drawing = job.grouped ? cairo_pop_group(job.cr) : nullptr;
-    job.grouped = false;
-    if (PixelsDrawn(job)) {
-        cairo_surface_t* image = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(job.pixels.data()), CAIRO_FORMAT_RGB24, Width(job.paper),
-            Height(job.paper), Width(job.paper) * 4);
-        cairo_set_source_surface(job.cr, image, 0, 0);
+void WritePage(Job& job, cairo_surface_t* pixels, cairo_pattern_t* drawing) {
+    if (pixels != nullptr) {
+        cairo_set_source_surface(job.cr, pixels, 0, 0);
         cairo_paint(job.cr);
-        cairo_surface_destroy(image);
     }
     if (drawing != nullptr) {
         cairo_set_source(job.cr, drawing);
         cairo_paint(job.cr);
-        cairo_pattern_destroy(drawing);
     }
     cairo_show_page(job.cr);
+}
+
+bool EmitPage(Job& job) {
+    if (job.port != nullptr) printing::EndCanvas(&job.port->gPort);
+    cairo_pattern_t* drawing = job.grouped ? cairo_pop_group(job.cr) : nullptr;
+    job.grouped = false;
+    cairo_surface_t* pixels = nullptr;
+    if (PixelsDrawn(job)) {
+        // A copy of its own: the page's pixels are drawn over by the next page.
+        pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width(job.paper), Height(job.paper));
+        cairo_surface_flush(pixels);
+        const int stride = cairo_image_surface_get_stride(pixels);
+        unsigned char* to = cairo_image_surface_get_data(pixels);
+        for (int32_t row = 0; row < Height(job.paper); ++row)
+            std::memcpy(to + static_cast<size_t>(row) * stride, job.pixels.data() + static_cast<size_t>(row) * Width(job.paper),
+                        static_cast<size_t>(Width(job.paper)) * 4);
+        cairo_surface_mark_dirty(pixels);
+    }
+    WritePage(job, pixels, drawing);
     ++job.pages;
+    if (job.copies > 1 && job.printer.empty()) {
+        job.kept.push_back(KeptPage{pixels, drawing});
+    } else {
+        if (pixels != nullptr) cairo_surface_destroy(pixels);
+        if (drawing != nullptr) cairo_pattern_destroy(drawing);
+    }
     return cairo_status(job.cr) == CAIRO_STATUS_SUCCESS;
+}
+
+void DropKeptPages(Job& job) {
+    for (KeptPage& k : job.kept) {
+        if (k.pixels != nullptr) cairo_surface_destroy(k.pixels);
+        if (k.drawing != nullptr) cairo_pattern_destroy(k.drawing);
+    }
+    job.kept.clear();
+}
+
+// The further copies of a PDF file, each one the whole document again in page order.
+bool EmitCopies(Job& job) {
+    for (int16_t copy = 2; copy <= job.copies && job.cr != nullptr; ++copy)
+        for (const KeptPage& k : job.kept) WritePage(job, k.pixels, k.drawing);
+    DropKeptPages(job);
+    return job.cr == nullptr || cairo_status(job.cr) == CAIRO_STATUS_SUCCESS;
 }
 
 // Writes the file out; false when it could not be written.
@@ -132,6 +185,39 @@ bool FinishFile(Job& job) {
         job.pdf = nullptr;
     }
     return ok;
+}
+
+// The whole file goes where the job was to put it: over the PDF file, or to the printer.
+bool Deliver(Job& job) {
+    if (job.printer.empty()) {
+        if (std::rename(job.path.c_str(), job.target.c_str()) == 0) return true;
+        std::remove(job.path.c_str());
+        return false;
+    }
+    std::string why;
+    const Rect& paper = job.paper;
+    const int sent = PrSendToPrinter(job.printer, job.path, job.title, job.copies, Width(paper), Height(paper), &why);
+    std::remove(job.path.c_str());
+    if (sent == 0) std::fprintf(stderr, "Korvan: the printer %s did not take the job: %s\n", job.printer.c_str(), why.c_str());
+    return sent != 0;
+}
+
+// A scratch file to write the job into: beside the PDF file it will replace, or in the
+// temporary folder for a printer. Empty when none can be made there.
+std::string ScratchFile(const std::string& target) {
+    std::string pattern;
+    if (target.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/korvan-print-XXXXXX";
+    } else {
+        pattern = target + ".XXXXXX";
+    }
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return {};
+    close(fd);
+    return name.data();
 }
 
 void ReleasePort(Job& job) {
@@ -155,6 +241,7 @@ void Abandon(int32_t id) {
     ReleasePort(job);
     for (PicHandle p : job.pictures) KillPicture(p);
     job.pictures.clear();
+    DropKeptPages(job);
     FinishFile(job);
     std::remove(job.path.c_str());
     Jobs().erase(id);
@@ -178,7 +265,15 @@ TPPrPort PrOpenDoc(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/) {
     }
 
     Job job;
-    job.path = PrOutputPath();
+    job.printer = PrOutputPrinter();
+    job.target = job.printer.empty() ? PrOutputPath() : std::string();
+    job.title = job.printer.empty() ? job.target.substr(job.target.find_last_of('/') + 1) : "Korvan";
+    job.copies = r.prJob.iCopies < 1 ? int16_t{1} : r.prJob.iCopies;
+    job.path = ScratchFile(job.target);
+    if (job.path.empty()) {
+        SetError(ioErr);
+        return nullptr;
+    }
     job.paper = r.rPaper;
     job.page = r.prInfo.rPage;
     job.spool = r.prJob.bJDocLoop == bSpoolLoop;
@@ -186,6 +281,7 @@ TPPrPort PrOpenDoc(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/) {
     job.pdf = cairo_pdf_surface_create(job.path.c_str(), w, h);
     if (cairo_surface_status(job.pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(job.pdf);
+        std::remove(job.path.c_str());
         SetError(ioErr);
         return nullptr;
     }
@@ -265,8 +361,10 @@ void PrCloseDoc(TPPrPort pPrPort) {
     if (PrError() != noErr) return Abandon(id);   // a stopped or failed job writes no file
     ReleasePort(*job);
     if (job->spool) return;                        // the pages wait for PrPicFile
-    const bool written = FinishFile(*job);
+    bool written = EmitCopies(*job);
+    written = FinishFile(*job) && written;
     if (!written) std::remove(job->path.c_str());
+    else written = Deliver(*job);
     Jobs().erase(id);
     if (!written) SetError(ioErr);
 }
@@ -308,10 +406,11 @@ void PrPicFile(THPrint hPrint, TPPrPort pPrPort, Ptr /*pIOBuf*/, Ptr /*pDevBuf*/
     job.pictures.clear();
     ReleasePort(job);
     SetPort(saved);
+    ok = ok && EmitCopies(job);
+    DropKeptPages(job);
     ok = FinishFile(job) && ok;
-    if (!ok) {
-        std::remove(job.path.c_str());
-        SetError(ioErr);
-    }
+    if (!ok) std::remove(job.path.c_str());
+    else ok = Deliver(job);
+    if (!ok) SetError(ioErr);
     Jobs().erase(id);
 }

@@ -11,6 +11,7 @@ struct State {
     OSErr error = noErr;
     int openCount = 0;
     std::string outputPath;         // chosen by the last job dialog
+    std::string printer;            // the printer it chose; empty: the PDF file
 };
 State& Manager();
 

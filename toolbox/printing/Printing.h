@@ -1,8 +1,8 @@
 // toolbox/printing/Printing.h
 #pragma once
-// The Printing Manager. Its printer writes PDF files: each page is drawn through QuickDraw
-// into the page's pixels at the printer's 72 dots per inch and laid onto a page of a cairo
-// PDF surface. The job dialog chooses the file and the page range.
+// The Printing Manager. Each page is drawn through QuickDraw at the printer's 72 dots per
+// inch onto a page of a cairo PDF surface; the PDF goes to a printer of the system's print
+// service or is kept as a PDF file. The job dialog chooses which, the pages and the copies.
 #include "toolbox/MacTypes.h"
 #include "toolbox/quickdraw/QDTypes.h"
 
@@ -188,10 +188,11 @@ void PrGeneral(Handle pData);
 // printers would need it.
 void ASI_ReleasePrinter();
 
-// A print job: the document opens the PDF file the job dialog chose; every page drawn
-// between PrOpenPage and PrClosePage becomes one page of it. With bSpoolLoop the pages
-// are kept as pictures and reach the file through PrPicFile. Every page is written once,
-// whatever the number of copies asked for: the file is printed as often as wanted.
+// A print job: the document opens the PDF the job dialog chose; every page drawn between
+// PrOpenPage and PrClosePage becomes one page of it. With bSpoolLoop the pages are kept
+// as pictures and reach the file through PrPicFile. A PDF file holds the job's copies one
+// after another (the whole document each time); a printer is asked for them. The PDF file
+// is replaced only by a whole one: a failed or stopped job leaves it as it was.
 TPPrPort PrOpenDoc(THPrint hPrint, TPPrPort pPrPort, Ptr pIOBuf);
 // pPageFrame null (or rPage) draws the page as it is; another frame is scaled onto rPage.
 void PrOpenPage(TPPrPort pPrPort, const Rect* pPageFrame);

@@ -9,6 +9,7 @@
 #include "framework/windows/CWindow.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "shell/FrameBridges.h"
 #include "toolbox/events/EventState.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -151,6 +152,20 @@ TEST_F(LibraryWindow, OpeningMoreThanSeventyIsRefused) {
     EXPECT_EQ(added.back()->selectedFlag, 1) << "nothing opened";
     // The copies share the block type's resource handles: they leave the list undisposed.
     for (CVocab* v : added) library_->blockList->Remove(v);
+}
+
+// The wheel over a library window, whose gopher is the window's document, scrolls its
+// block list a step at a time.
+TEST_F(LibraryWindow, TheWheelScrollsTheBlockList) {
+    CVocabListDoc* doc = OpenWindow();
+    ASSERT_NE(doc, nullptr);
+    doc->window->ChangeSize(200, 60);          // a few rows show: the list can scroll
+    gGopher = doc;
+    const int32_t top = doc->itsSelector->position.v;
+    DoWheelRotate(-120);                       // towards the user: down the list
+    EXPECT_GT(doc->itsSelector->position.v, top);
+    DoWheelRotate(120);
+    EXPECT_EQ(doc->itsSelector->position.v, top);
 }
 
 }  // namespace

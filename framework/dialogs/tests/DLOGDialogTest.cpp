@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "framework/controls/CButton.h"
+#include "framework/core/StandardCommands.h"
+#include "framework/menus/CBartender.h"
 #include "framework/controls/CRadioGroupPane.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/dialogs/CDLOGDialog.h"
@@ -239,6 +241,48 @@ TEST_F(DLOGDialogs, AClickOnOkEndsTheModalRun) {
     EXPECT_EQ(result, 100);
     EXPECT_EQ(static_cast<CIntegerText*>(d->FindViewByID(4))->GetIntValue(), 50);
     d->Dispose();
+}
+
+// A library open above the program's file with a dialog and a text list of the numbers
+// the program uses: the program's own are read all the same.
+TEST_F(DLOGDialogs, TheProgramsDialogsAndTextsWinOverALibrarysOfTheSameNumber) {
+    constexpr int16_t kProgramDLOG = 541;   // the program's: one static text
+    const std::string path = testsupport::TempPath("library-dialogs.rsrc");
+    CreateResFileAtPath(path);
+    int16_t ref = OpenResFileAtPath(path, 3);
+    SetResByteSwapping(false);
+    auto add = [ref](ResType type, int16_t id, const std::vector<unsigned char>& bytes) {
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        UseResFile(ref);
+        AddResource(h, type, id, nullptr);
+    };
+    add('DLOG', kProgramDLOG, DLOG({60, 100, 200, 400}, 1, kProgramDLOG, "Library's"));
+    add('DITL', kProgramDLOG,
+        testsupport::ItemList({{4, {100, 200, 120, 270}, "OK#100"}, {4, {100, 100, 120, 170}, "Cancel#101"}}));
+    const std::string texts[] = {"one", "two", "Library undo"};
+    std::vector<unsigned char> list = {0, 3};
+    for (const std::string& t : texts) {
+        list.push_back(static_cast<unsigned char>(t.size()));
+        list.insert(list.end(), t.begin(), t.end());
+    }
+    add('STR#', 128, list);
+    CloseResFile(ref);
+    SetResByteSwapping(true);
+    ref = OpenResFileAtPath(path, 1);
+    ASSERT_GT(ref, 0);
+
+    CDLOGDirector* d = Open(kProgramDLOG);
+    EXPECT_EQ(ClassOf(d->FindViewByID(1)), "CEditText");
+    EXPECT_EQ(d->FindViewByID(2), nullptr);
+    d->Dispose();
+
+    app_->UpdateMenus();
+    Str255 undo;
+    gBartender->GetCmdText(cmdUndo, undo);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(undo + 1), undo[0]), "Undo ");
+    CloseResFile(ref);
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // name, never through symbolic links, never forever.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +80,21 @@ TEST_F(FindFile, StopsAtItsDepthLimit) {
     File(deep + "far.lbr");
     EXPECT_EQ(Find("near.lbr"), DirOf(shallow.substr(0, shallow.size() - 1)));
     EXPECT_EQ(Find("far.lbr"), 0);
+}
+
+// A folder of more entries than a 16-bit index reaches, its one subfolder listed last:
+// the search lists the folder once and goes past entry 32,767.
+TEST_F(FindFile, SearchesPastThe32767thEntryOfAFolder) {
+    Folder("crowded");
+    for (int i = 0; i < 32800; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/crowded/f%05d", i);
+        const int fd = ::open((Root() + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    File("crowded/zz/wanted.lbr");
+    EXPECT_EQ(Find("wanted.lbr"), DirOf("crowded/zz"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // counting, the view tree, activation and templates.
 #include "framework/core/Failure.h"
 #include "framework/views/CBorder.h"
+#include "framework/views/CScaleEnvirons.h"
 #include "framework/views/ViewTemplate.h"
 #include "ViewTestSupport.h"
 
@@ -311,6 +312,35 @@ TEST_F(Panes, LongRectanglesDrawInThePreparedPane) {
     LFillRect(&r, gCarbonBlack);
     LEraseRect(&r);
     EXPECT_EQ(Pixel(30 + 4, 20 + 3), 0xFFFFFFu);
+}
+
+// The zoom environment puts its scale in effect at every Prepare, none while the pane
+// prints; a new scale redraws the pane and takes effect at the next Prepare.
+TEST_F(Panes, AScaleEnvironmentPutsItsScaleInEffectExceptWhilePrinting) {
+    ClickPane* p = NewPane(root, 50, 40, 30, 20);
+    auto* scaling = new CScaleEnvirons;
+    scaling->IScaleEnvirons(p);
+    p->environment = scaling;
+    gCurrentScale = 33;
+    CView::ForceNextPrepare();
+    p->Prepare();
+    EXPECT_EQ(gCurrentScale, 0);                   // a new environment draws unscaled
+
+    ValidRect(&window->portRect);
+    scaling->SetScale(75);
+    const Rect box = (**reinterpret_cast<WindowPeek>(window)->updateRgn).rgnBBox;
+    EXPECT_EQ(box.right - box.left, 50);           // the whole pane is to be drawn again
+    p->Prepare();
+    EXPECT_EQ(gCurrentScale, 75);
+
+    int16_t first = 1, last = 1;
+    p->AboutToPrint(&first, &last);
+    p->Prepare();
+    EXPECT_EQ(gCurrentScale, 0);
+    p->DonePrinting();
+    p->Prepare();
+    EXPECT_EQ(gCurrentScale, 75);
+    gCurrentScale = 0;
 }
 
 }  // namespace

@@ -208,6 +208,38 @@ TEST_F(AppleEventDispatch, SecondStartHandsDocumentsToTheFirst) {
     AESetInteractionAllowed(kAEInteractWithLocal);
 }
 
+// One running program per user and display: the socket is named after the display,
+// screens of one display share it, and a display name never makes a path.
+TEST(InstanceSocket, IsNamedAfterTheDisplay) {
+    struct Case {
+        const char* display;
+        const char* name;
+    };
+    const Case cases[] = {
+        {nullptr, "instance"},           {"", "instance"},
+        {":0", "instance-:0"},           {":0.1", "instance-:0"},
+        {"unix:0", "instance-:0"},       {":1", "instance-:1"},
+        {"localhost:10.0", "instance-localhost:10"},
+        {"../../x:2", "instance-.._.._x:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display != nullptr ? c.display : "(none)");
+        EXPECT_EQ(AEInstanceSocketName(c.display), c.name);
+    }
+}
+
+// A start on another display does not reach the program listening on this one; one on
+// another screen of the same display does.
+TEST_F(AppleEventDispatch, EachDisplayHasItsOwnInstance) {
+    setenv("DISPLAY", ":71", 1);
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);
+    setenv("DISPLAY", ":72", 1);
+    EXPECT_EQ(SecondStart(files_), AEHandOffResult::noInstance);
+    setenv("DISPLAY", ":71.0", 1);
+    EXPECT_EQ(SecondStart(files_), AEHandOffResult::handedOff);
+    unsetenv("DISPLAY");
+}
+
 TEST_F(AppleEventDispatch, ConnectionFromAnotherUserIsRefused) {
     // The listener expects a user other than the one the child runs as.
     ASSERT_EQ(AEStartListeningAt(folder_, geteuid() + 1), noErr);

@@ -70,7 +70,7 @@ TEST_F(PrintDialogs, TheJobTakesItsRangeAndAFileChosenInTheSaveDialog) {
     Type("3");
     Tab();
     Type("5");
-    Click(400, 196, 77, 144);       // Choose File...
+    Click(400, 262, 77, 208);       // Choose File...
     Type("report.pdf");
     Return();                       // the save-file dialog
     Return();                       // Print

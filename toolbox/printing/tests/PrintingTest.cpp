@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,8 +84,8 @@ protected:
 
     // Runs the job dialog for the file, then three pages: a black rectangle whose
     // position tells the page (page n at n * 100 points from the page's left edge).
-    void PrintThreePages(const std::string& pdf) {
-        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 3, 1});
+    void PrintThreePages(const std::string& pdf, int16_t copies = 1) {
+        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 3, copies});
         ASSERT_TRUE(PrJobDialog(record_));
         TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
         ASSERT_NE(port, nullptr);
@@ -101,11 +102,13 @@ protected:
         PrCloseDoc(port);
     }
     // Checks the three pages the job above drew, seen on paper (18 points of margin).
-    void CheckThreePages(const std::string& pdf) {
-        ASSERT_EQ(PdfPages(pdf), 3);
-        for (int page = 1; page <= 3; ++page) {
-            SCOPED_TRACE(page);
-            const Rendered r = RenderPage(pdf, page);
+    // With copies, the file holds the three pages that many times, in page order each time.
+    void CheckThreePages(const std::string& pdf, int copies = 1) {
+        ASSERT_EQ(PdfPages(pdf), 3 * copies);
+        for (int sheet = 1; sheet <= 3 * copies; ++sheet) {
+            SCOPED_TRACE(sheet);
+            const int page = (sheet - 1) % 3 + 1;
+            const Rendered r = RenderPage(pdf, sheet);
             ASSERT_EQ(r.width, 612);
             ASSERT_EQ(r.height, 792);
             for (int n = 1; n <= 3; ++n)
@@ -202,6 +205,61 @@ TEST_F(Printing, ThreePageJobMakesThreePagePdf) {
     PrintThreePages(pdf);
     ASSERT_EQ(PrError(), noErr);
     CheckThreePages(pdf);
+}
+
+TEST_F(Printing, TheFileHoldsEveryCopyAskedFor) {
+    struct Case {
+        const char* what;
+        SignedByte loop;
+    };
+    const Case cases[] = {{"pages written as they close", bDraftLoop}, {"spooled pages", bSpoolLoop}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (**record_).prJob.bJDocLoop = c.loop;
+        const std::string pdf = Path(c.loop == bSpoolLoop ? "copies-spooled.pdf" : "copies.pdf");
+        PrintThreePages(pdf, 2);
+        if (c.loop == bSpoolLoop) PrPicFile(record_, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(PrError(), noErr);
+        CheckThreePages(pdf, 2);
+    }
+}
+
+// The job writes beside the file and replaces it only when whole: a job stopped or
+// failed leaves the earlier file as it was, and no scratch file stays behind.
+TEST_F(Printing, OnlyAWholeJobReplacesTheFile) {
+    const std::string pdf = Path("kept.pdf");
+    auto contents = [&] {
+        std::ifstream in(pdf, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto filesInFolder = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) n += e.is_regular_file() ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        OSErr error;        // set while the page is open; noErr: the job runs through
+    };
+    const Case cases[] = {{"stopped by the user", iPrAbort}, {"failed", ioErr}, {"whole", noErr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(pdf, std::ios::binary) << "the earlier print";
+        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 1, 1});
+        ASSERT_TRUE(PrJobDialog(record_));
+        TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+        ASSERT_NE(port, nullptr);
+        PrOpenPage(port, nullptr);
+        const Rect r{20, 20, 120, 120};
+        PaintRect(&r);
+        if (c.error != noErr) PrSetError(c.error);
+        PrClosePage(port);
+        PrCloseDoc(port);
+        EXPECT_EQ(PrError(), c.error);
+        if (c.error != noErr) EXPECT_EQ(contents(), "the earlier print");
+        else EXPECT_EQ(PdfPages(pdf), 1);
+        EXPECT_EQ(filesInFolder(), 1);
+    }
 }
 
 TEST_F(Printing, SpooledPagesReachTheFileThroughPrPicFile) {

@@ -1,0 +1,291 @@
+// Printing to the system's print service: a scheduler of the test's own (cupsd with its
+// own configuration and socket folder) with one cups-pdf queue. The job dialog lists the
+// queue, a job reaches it as a PDF, and the queue writes the printed PDF. Without a
+// service the PDF file is the only destination.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/ProgramResources.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/PrintService.h"
+#include "toolbox/printing/Printing.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kQueue = "KorvanTestPDF";
+constexpr const char* kCupsPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+const std::string kCupsPdfLog = std::string("/var/log/cups/cups-pdf-") + kQueue + "_log";
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A cupsd of the test's own: configuration, spool, logs and its socket in one folder;
+// it listens on that socket only. Stopped, and its folder removed, at the end.
+class Scheduler {
+public:
+    Scheduler() : root_("cups") {
+        // The scheduler's filters run as the user "lp": they must reach their folders.
+        chmod(root_.Path().c_str(), 0755);
+        for (const char* d : {"spool", "cache", "state", "log", "ppd"}) fs::create_directory(root_.Path(d));
+        fs::create_directory(root_.Path("tmp"));
+        chmod(root_.Path("tmp").c_str(), 01777);
+        std::ofstream(root_.Path("cups-files.conf"))
+            << "ServerRoot " << root_.Path() << "\nRequestRoot " << root_.Path("spool") << "\nCacheDir "
+            << root_.Path("cache") << "\nStateDir " << root_.Path("state") << "\nTempDir " << root_.Path("tmp")
+            << "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nAccessLog " << root_.Path("log/access_log")
+            << "\nErrorLog " << root_.Path("log/error_log") << "\nPageLog " << root_.Path("log/page_log")
+            << "\nPrintcap " << root_.Path("printcap") << "\nSandboxing Relaxed\n";
+        std::ofstream(root_.Path("cupsd.conf"))
+            << "Listen " << Socket() << "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    }
+    ~Scheduler() { Stop(); }
+
+    std::string Socket() const { return root_.Path("cups.sock"); }
+    // What the scheduler logged, for a test that fails.
+    std::string Log() const {
+        std::ifstream in(root_.Path("log/error_log"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // False when cupsd cannot be started here at all.
+    bool Start() {
+        const std::string conf = root_.Path("cupsd.conf"), files = root_.Path("cups-files.conf");
+        const char* argv[] = {"cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = root_.Path("log/cupsd.out");
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const bool spawned = posix_spawnp(&pid_, "cupsd", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!spawned) {
+            pid_ = 0;
+            return false;
+        }
+        setenv("CUPS_SERVER", Socket().c_str(), 1);
+        for (int i = 0; i < 100; ++i) {
+            if (Shell("lpstat -r 2>&1").find("scheduler is running") != std::string::npos) return true;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        Stop();
+        return false;
+    }
+    bool AddPdfQueue() {
+        const std::string command = std::string("lpadmin -p ") + kQueue + " -D 'Korvan test' -v cups-pdf:/ -P " +
+                                    kCupsPdfDriver + " -E 2>&1";
+        Shell(command);
+        return Shell("lpstat -p 2>&1").find(kQueue) != std::string::npos;
+    }
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+        unsetenv("CUPS_SERVER");
+    }
+
+private:
+    testsupport::TempFolder root_;
+    pid_t pid_ = 0;
+};
+
+// Where cups-pdf puts the files it prints for this user: its "Out" setting, with ${HOME}
+// the user's home folder.
+std::string CupsPdfOutFolder() {
+    const passwd* pw = getpwuid(getuid());
+    const std::string home = pw != nullptr ? pw->pw_dir : "";
+    std::string out = "${HOME}/PDF";
+    std::ifstream conf("/etc/cups/cups-pdf.conf");
+    std::string line;
+    while (std::getline(conf, line))
+        if (line.rfind("Out ", 0) == 0) out = line.substr(4);
+    const size_t at = out.find("${HOME}");
+    if (at != std::string::npos) out.replace(at, 7, home);
+    return out;
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().string());
+    return names;
+}
+
+class PrintService : public testsupport::ProgramResourcesTest {
+protected:
+    void SetUp() override {
+        ProgramResourcesTest::SetUp();
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
+        PrClearScriptedAnswers();
+        record_ = reinterpret_cast<THPrint>(NewHandleClear(kPrintRecordSize));
+        PrOpen();
+        PrintDefault(record_);
+        PrScriptJobAnswer(PrJobAnswer{true, temp_.Path("first.pdf"), 1, 9999, 1});
+        PrJobDialog(record_);
+    }
+    void TearDown() override {
+        PrClose();
+        DisposeHandle(reinterpret_cast<Handle>(record_));
+        testsupport::StopHeadlessDesktop();
+        ProgramResourcesTest::TearDown();
+    }
+    // A click at a point of the job dialog, centred on the 640 x 480 screen.
+    void Click(int16_t h, int16_t v) {
+        const int16_t left = (640 - kJobWidth) / 2;
+        const int16_t top = static_cast<int16_t>(std::max(46, (480 - kJobHeight) / 3));
+        host::Headless().PostMouseMove(static_cast<int16_t>(left + h), static_cast<int16_t>(top + v));
+        host::Headless().PostClick(static_cast<int16_t>(left + h), static_cast<int16_t>(top + v));
+        events::AdvanceFakeClock(100);
+    }
+    void Return() { host::Headless().PostKey(kVKReturn, 0x0D); }
+    // One page with a line of text on it, over a black square at (20, 20, 120, 120).
+    OSErr PrintPage(const std::string& text) {
+        TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+        if (port == nullptr) return PrError();
+        PrOpenPage(port, nullptr);
+        const Rect square{20, 20, 120, 120};
+        PaintRect(&square);
+        TextFont(times);
+        TextSize(14);
+        MoveTo(40, 60);
+        Str255 s;
+        s[0] = static_cast<unsigned char>(text.size());
+        std::copy(text.begin(), text.end(), s + 1);
+        DrawString(s);
+        PrClosePage(port);
+        PrCloseDoc(port);
+        return PrError();
+    }
+
+    static constexpr int16_t kJobWidth = 400, kJobHeight = 262;
+    // The printer pop-up's box, and its second item once the menu is open on the first.
+    static constexpr int16_t kPopupH = 200, kPopupV = 106, kSecondItemV = kPopupV + 16;
+    const testsupport::TempFolder temp_{"printservice"};
+    THPrint record_ = nullptr;
+};
+
+TEST_F(PrintService, TheJobDialogListsTheSchedulersPrinterAndItsQueueWritesTheJob) {
+    Scheduler cups;
+    if (!cups.Start()) GTEST_SKIP() << "cupsd cannot be started here";
+    ASSERT_TRUE(cups.AddPdfQueue());
+
+    const std::vector<PrPrinter> printers = PrListPrinters();
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers[0].name, kQueue);
+    auto hasSize = [&](int w, int h) {
+        return std::any_of(printers[0].sizes.begin(), printers[0].sizes.end(),
+                           [&](const PrPaperSize& s) { return s.widthPoints == w && s.heightPoints == h; });
+    };
+    EXPECT_TRUE(hasSize(595, 842));      // A4
+    EXPECT_TRUE(hasSize(612, 792));      // US Letter
+
+    // The queue is chosen in the job dialog's printer pop-up, two copies asked for.
+    Click(kPopupH, kPopupV);
+    Click(kPopupH, kSecondItemV);
+    Click(100, 75);                      // the copies
+    host::Headless().PostKey(0x33, 0x08);
+    host::Headless().PostKey(0, '2');
+    Return();
+    ASSERT_TRUE(PrJobDialog(record_));
+    EXPECT_EQ(PrOutputPrinter(), kQueue);
+    EXPECT_EQ((**record_).prJob.iCopies, 2);
+
+    const std::string out = CupsPdfOutFolder();
+    const bool hadFolder = fs::exists(out);
+    const std::set<std::string> before = FilesIn(out);
+    const bool hadLog = fs::exists(kCupsPdfLog);
+    ASSERT_EQ(PrintPage("Korvan print service"), noErr);
+    EXPECT_FALSE(fs::exists(temp_.Path("first.pdf")));     // the job went to the printer alone
+
+    // cups-pdf writes the job into the user's folder, named after the job; it is taken
+    // away again.
+    std::string printed;
+    for (int i = 0; i < 120 && printed.empty(); ++i) {
+        for (const std::string& f : FilesIn(out))
+            if (!before.count(f) && fs::path(f).filename().string().rfind("Korvan-job_", 0) == 0 &&
+                Shell("pdfinfo '" + f + "' 2>/dev/null").find("Pages:") != std::string::npos)
+                printed = f;
+        if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_FALSE(printed.empty()) << "nothing printed in " << out << "\n" << cups.Log();
+    if (!printed.empty()) {
+        const std::string info = Shell("pdfinfo '" + printed + "' 2>/dev/null");
+        EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;    // the record's paper
+        // The square, 18 points in from the paper's corner, at 72 dots per inch.
+        const std::string stem = temp_.Path("printed");
+        Shell("pdftoppm -r 72 -f 1 -l 1 -singlefile -gray '" + printed + "' '" + stem + "'");
+        std::ifstream in(stem + ".pgm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxval = 0;
+        in >> magic >> width >> height >> maxval;
+        in.get();
+        std::string gray(static_cast<size_t>(std::max(0, width * height)), '\0');
+        in.read(gray.data(), static_cast<std::streamsize>(gray.size()));
+        ASSERT_EQ(width, 612) << info;
+        auto at = [&](int x, int y) { return static_cast<unsigned char>(gray[static_cast<size_t>(y * width + x)]); };
+        EXPECT_LT(at(18 + 70, 18 + 70), 128);       // inside the square
+        EXPECT_GT(at(18 + 200, 18 + 200), 128);     // the white page beside it
+    }
+    for (const std::string& f : FilesIn(out))
+        if (!before.count(f)) fs::remove(f);
+    if (!hadFolder) fs::remove(out);
+    std::error_code ignored;
+    if (!hadLog) fs::remove(kCupsPdfLog, ignored);     // cups-pdf's log of the test's queue
+    cups.Stop();
+}
+
+TEST_F(PrintService, WithoutAServiceThePdfFileIsTheOnlyDestination) {
+    // A server that is not there: nothing listens on the socket.
+    setenv("CUPS_SERVER", temp_.Path("no-cups.sock").c_str(), 1);
+    EXPECT_TRUE(PrListPrinters().empty());
+    // The pop-up holds "PDF file" alone: its second row chooses nothing else.
+    Click(kPopupH, kPopupV);
+    Click(kPopupH, kSecondItemV);
+    Return();
+    ASSERT_TRUE(PrJobDialog(record_));
+    EXPECT_EQ(PrOutputPrinter(), "");
+    EXPECT_EQ(PrintPage("to the file"), noErr);
+    EXPECT_NE(Shell("pdftotext '" + temp_.Path("first.pdf") + "' -").find("to the file"), std::string::npos);
+    unsetenv("CUPS_SERVER");
+}
+
+}  // namespace
