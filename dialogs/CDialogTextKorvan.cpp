@@ -65,7 +65,7 @@ constexpr int32_t kCmdUndo = 16, kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kC
 
 // The context menu: the command of each position of its strings (0: none).
 constexpr int32_t kMenuCommands[] = {kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kCmdSelectAll, 0,
-                                     kCmdPasteLink, kCmdRemoveLink, 0, kCmdSensitivity, 0, 0};
+                                     kPasteLinkCmd, kRemoveLinkCmd, 0, kSensitivityCmd, 0, 0};
 constexpr int16_t kMenuPasteLink = 7;
 constexpr int16_t kMenuRemoveLink = 8;
 constexpr int16_t kMenuSensitivity = 10;
@@ -118,9 +118,15 @@ void DisableEntry(Str255 labels, int16_t n) {
     std::memcpy(labels + 1, s.data(), labels[0]);
 }
 
+// Redraws the field with its mark, which lies one pixel outside its frame.
+void RefreshWithMarks(CDialogTextKorvan* field) {
+    field->Refresh();
+    field->RefreshBorder();
+}
+
 void SetSenseIndex(CDialogTextKorvan* field, int32_t index) {
     field->senseIndex = index;
-    field->Refresh();
+    RefreshWithMarks(field);
 }
 
 // Keeps `duringSense` set while a sensitivity dialog runs, whatever ends it.
@@ -219,7 +225,7 @@ void CDialogTextKorvan::UpdateVariable() {
         if (const int32_t at = FindSensitivity(itsBlock, dmItem1, &record); at != 0 && record.senseActive != 0) {
             record.senseActive = 0;
             SetSensitivityAt(itsBlock, at, record);
-            Refresh();
+            RefreshWithMarks(this);
         }
     }
     if (valueFormat == kUnboundFormat) return;
@@ -337,7 +343,7 @@ void CDialogTextKorvan::DoCommand(int32_t theCommand) {
         SetWholeLines(GetWholeLines());
         AdjustBounds();
         return;
-    case kCmdSensitivity:
+    case kSensitivityCmd:
         OpenSensitivity();
         return;
     default:
@@ -350,12 +356,12 @@ void CDialogTextKorvan::UpdateMenus() {
     CDialogText::UpdateMenus();
     if (gBartender == nullptr) return;
     if (SensitivityAllowed())
-        gBartender->EnableCmd(kCmdSensitivity);
+        gBartender->EnableCmd(kSensitivityCmd);
     else
-        gBartender->DisableCmd(kCmdSensitivity);
+        gBartender->DisableCmd(kSensitivityCmd);
     // Paste Link and Remove Link wait for the link layer.
-    gBartender->DisableCmd(kCmdPasteLink);
-    gBartender->DisableCmd(kCmdRemoveLink);
+    gBartender->DisableCmd(kPasteLinkCmd);
+    gBartender->DisableCmd(kRemoveLinkCmd);
 }
 
 void CDialogTextKorvan::DoRightClick() {
@@ -489,7 +495,11 @@ void CDialogTextKorvan::Draw(Rect* area) {
         BackColor(whiteColor);
     else
         SetBackgroundToWindowsSystemColor(kWindowBackground);
-    if (!printing) EraseRect(&box);
+    if (!printing) {
+        Rect erased = box;
+        if (area != nullptr && !SectRect(&box, area, &erased)) erased = Rect{0, 0, 0, 0};
+        EraseRect(&erased);
+    }
     CDialogText::Draw(area);
     DrawMarks();
     if (!enabled) myGrayOut(&frame);
@@ -625,7 +635,7 @@ void CDialogTextKorvan::SenseDialog() {
         dialog->Dispose();
     } ENDTRY
     dialog->Dispose();
-    Refresh();
+    RefreshWithMarks(this);
 }
 
 void CDialogTextKorvan::CreateSensitivity(senseStuff* record, CSenseDLOG* dialog) {
@@ -642,7 +652,7 @@ void CDialogTextKorvan::CreateSensitivity(senseStuff* record, CSenseDLOG* dialog
     ForEachClone(dmItem1, SetSenseIndex, senseIndex);
     if (CDialogTextKorvan* inDialog = DialogPaneOf(dmItem1); inDialog != nullptr && inDialog != this)
         SetSenseIndex(inDialog, senseIndex);
-    Refresh();
+    RefreshWithMarks(this);
 }
 
 void CDialogTextKorvan::DeleteSensitivity(senseStuff*) {
@@ -663,7 +673,7 @@ void CDialogTextKorvan::DeleteSensitivity(senseStuff*) {
     senseIndex = 0;
     if (CDialogTextKorvan* inDialog = DialogPaneOf(dmItem1); inDialog != nullptr && inDialog != this)
         SetSenseIndex(inDialog, 0);
-    Refresh();
+    RefreshWithMarks(this);
 }
 
 CDialogTextKorvan* CDialogTextKorvan::DialogPaneOf(int16_t item) {

@@ -26,9 +26,9 @@ constexpr int32_t kFieldTextLimit = 255;
 // The field's context menus: strings 5 to 15 of the right-click list.
 constexpr int16_t kFieldMenuList = 144;
 // Commands of the field.
-constexpr int32_t kCmdSensitivity = 2046;
-constexpr int32_t kCmdPasteLink = 9005;
-constexpr int32_t kCmdRemoveLink = 9006;
+constexpr int32_t kSensitivityCmd = 2046;
+constexpr int32_t kPasteLinkCmd = 9005;
+constexpr int32_t kRemoveLinkCmd = 9006;
 
 class CDialogTextKorvan : public CDialogText {
     DECLARE_CLASS_INFO(CDialogTextKorvan)

@@ -96,8 +96,9 @@ TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
     block->DoubleClick(Point{0, 0}, 0, 1, false);
     ASSERT_TRUE(member(block->openDoc, CKorvanDlgDoc));
     CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog;
+    // Each turn may wait for the caret's blink when nothing is left to do.
     auto pump = [&] {
-        for (int turn = 0; turn < 30; ++turn) {
+        for (int turn = 0; turn < 6; ++turn) {
             app->Process1Event();
             SDL_Delay(1);
         }
@@ -144,7 +145,7 @@ TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
     pump();
     PushCtrlKey(frame, SDL_SCANCODE_V, SDLK_v);
     pump();
-    const std::string shot = testsupport::TempPath("dialog-field-paste.png");
+    const std::string shot = folder.Path() + "/dialog-field-paste.png";
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     EXPECT_GT(darkIn(rightPart), 5) << "the pasted digits reach across the field";

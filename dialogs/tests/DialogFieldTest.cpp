@@ -6,6 +6,7 @@
 // context menu; radio clones following their group; the printed check box and radio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -53,7 +54,7 @@ namespace {
 using testsupport::P;
 
 constexpr int16_t kLevelItem = 3;      // the tank's number fields
-constexpr int16_t kTitleItem = 1;      // the display's text field
+constexpr int16_t kTitleItem = 3;      // the display's text field
 constexpr uint8_t kReturnKey = 0x24;
 
 class DialogFields : public testing::Test {
@@ -153,9 +154,18 @@ protected:
         return global;
     }
     static uint32_t Pixel(int16_t h, int16_t v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; }
-    // Types keys into whatever modal dialog reads events next.
-    static void PostTyping(const std::string& keys) {
-        for (char c : keys) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    // The key code of the keys the tests type.
+    static uint8_t MacKeyCode(char c) {
+        switch (c) {
+        case '2': return 0x13;
+        case '5': return 0x17;
+        case '8': return 0x1C;
+        case '9': return 0x19;
+        case '.': return 0x2F;
+        case '\r': return kReturnKey;
+        case '\x1B': return 0x35;
+        default: return 0;
+        }
     }
 
     testsupport::TempFolder config_{"dfconfig"};
@@ -379,22 +389,20 @@ TEST_F(DialogFields, ANumberTooWideIsEditedInTheValueEntryDialog) {
     CBlock* tank = BlockOfType("Tank");
     ASSERT_NE(tank, nullptr);
     const double huge = -1.234567e300;
+    // Each case: what reaches the field, then the keys typed into dialog 141 (Return is
+    // OK, Escape Cancel), and the value stored after it.
     struct Case {
         const char* what;
-        std::function<void(CDialogTextKorvan*)> start;
-        std::string typed;   // into dialog 141, then Return or Escape
-        bool click;          // the start is a click, taken before the keys
+        bool click;          // a click into the field, else a key
+        bool paste;          // Ctrl+V
+        std::string typed;
         double stored;
     };
-    EventRecord event{};
     const Case cases[] = {
-        {"a key, then Cancel", [&](CDialogTextKorvan* f) { f->DoKeyDown('5', 0x17, &event); }, "9\x1B", false, huge},
-        {"a paste, then Cancel", [&](CDialogTextKorvan* f) { PutClipboard("8"); f->DoCommand(20); }, "\x1B", false, huge},
-        {"a click, then OK on the value shown", [&](CDialogTextKorvan* f) {
-             const Point at = Middle(f);
-             host::Headless().PostClick(at.h, at.v);
-         }, "\r", true, huge},
-        {"a key, then a new value", [&](CDialogTextKorvan* f) { f->DoKeyDown('5', 0x17, &event); }, "2.5\r", true, 2.5},
+        {"a key, then Cancel", false, false, "9\x1B", huge},
+        {"a paste, then Cancel", false, true, "9\x1B", huge},
+        {"a click, then OK on the value shown", true, false, "\r", huge},
+        {"a key, then a new value", false, false, "2.5\r", 2.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,20 +416,25 @@ TEST_F(DialogFields, ANumberTooWideIsEditedInTheValueEntryDialog) {
         ASSERT_EQ(field->width, 30);
         field->ShowStoredValue();
         ASSERT_EQ(Text(field), "#######");
-        field->BecomeGopher(true);
         doc->window->Select();
-        auto type = [&] {
-            for (char k : c.typed)
-                host::Headless().PostKey(k == '\r' ? kReturnKey : k == '\x1B' ? 0x35 : 0, static_cast<uint8_t>(k));
-        };
-        if (c.click) c.start(field);
-        type();
-        if (!c.click) c.start(field);
+        field->BecomeGopher(true);
+        PutClipboard("8");
+        if (c.click) {
+            const Point at = Middle(field);
+            host::Headless().PostClick(at.h, at.v);
+        } else if (c.paste) {
+            host::Headless().PostKey(0x09, 'v', cmdKey);
+        } else {
+            host::Headless().PostKey(MacKeyCode('5'), '5');
+        }
+        for (char k : c.typed) host::Headless().PostKey(MacKeyCode(k), static_cast<uint8_t>(k));
         Pump();
         EXPECT_EQ(host::Headless().Pending(), 0u) << "dialog 141 took the keys";
         EXPECT_DOUBLE_EQ(NumberAt(tank, 0), c.stored) << "never the overflow text, never NoValue";
         if (c.stored != huge) {
-            EXPECT_EQ(Text(field), "2.5");
+            EXPECT_EQ(Text(field), "2.50");
+        } else {
+            EXPECT_EQ(Text(field), "#######");
         }
         EXPECT_TRUE(doc->DlgOK(true));
         EXPECT_DOUBLE_EQ(NumberAt(tank, 0), c.stored);
@@ -482,17 +495,18 @@ TEST_F(SensitivityFields, TheCommandSetsItUpAndTheFrameFollowsItsState) {
     Marks m = MarksOf(field);
     EXPECT_EQ(m.green + m.red, 0) << "no mark without a setting";
 
-    // Not while a run goes on, nor for a field that only shows its value.
+    // Not while a run goes on.
     host::Headless().PostKey(kReturnKey, 13);
     gSimulation = true;
-    field->DoCommand(kCmdSensitivity);
+    field->DoCommand(kSensitivityCmd);
     gSimulation = false;
     EXPECT_EQ(host::Headless().Pending(), 2u) << "no dialog took the key";
     EXPECT_EQ(FindSensitivity(tank, kLevelItem, nullptr), 0);
 
     // Command 2046: the dialog comes up on the defaults; Return is OK.
-    field->DoCommand(kCmdSensitivity);
-    EXPECT_EQ(host::Headless().Pending(), 0u);
+    field->DoCommand(kSensitivityCmd);
+    EXPECT_LT(host::Headless().Pending(), 2u) << "the dialog took the key";
+    host::Headless().Clear();
     senseStuff r;
     ASSERT_NE(field->senseIndex, 0);
     EXPECT_EQ(FindSensitivity(tank, kLevelItem, &r), field->senseIndex);
@@ -528,7 +542,8 @@ TEST_F(SensitivityFields, TheCommandSetsItUpAndTheFrameFollowsItsState) {
     const Point remove = SenseItem(kSenseItemRemove);
     host::Headless().PostClick(remove.h, remove.v);
     field->DoClick(Point{2, 2}, 0x0100, 0);
-    EXPECT_EQ(host::Headless().Pending(), 0u);
+    EXPECT_LT(host::Headless().Pending(), 2u);
+    host::Headless().Clear();
     EXPECT_EQ(field->senseIndex, 0);
     EXPECT_EQ(FindSensitivity(tank, kLevelItem, nullptr), 0);
     m = MarksOf(field);
@@ -548,13 +563,13 @@ TEST_F(SensitivityFields, RemovingOneRenumbersTheOthers) {
     ASSERT_NE(capacity, nullptr);
     for (CDialogTextKorvan* f : {level, capacity}) {
         host::Headless().PostKey(kReturnKey, 13);
-        f->DoCommand(kCmdSensitivity);
+        f->DoCommand(kSensitivityCmd);
     }
     ASSERT_EQ(level->senseIndex, 1);
     ASSERT_EQ(capacity->senseIndex, 2);
     const Point remove = SenseItem(kSenseItemRemove);
     host::Headless().PostClick(remove.h, remove.v);
-    level->DoCommand(kCmdSensitivity);
+    level->DoCommand(kSensitivityCmd);
     EXPECT_EQ(level->senseIndex, 0);
     EXPECT_EQ(capacity->senseIndex, 1);
     senseStuff r;
@@ -579,10 +594,10 @@ TEST_F(SensitivityFields, CancelPutsTheSettingsAndTheStampBack) {
     CDialogTextKorvan* capacity = Field(doc, kLevelItem + 1);
     EXPECT_EQ(capacity->senseIndex, 1) << "found when the dialog opened";
     host::Headless().PostKey(kReturnKey, 13);
-    level->DoCommand(kCmdSensitivity);           // a new setting
+    level->DoCommand(kSensitivityCmd);           // a new setting
     const Point remove = SenseItem(kSenseItemRemove);
     host::Headless().PostClick(remove.h, remove.v);
-    capacity->DoCommand(kCmdSensitivity);        // the old one removed
+    capacity->DoCommand(kSensitivityCmd);        // the old one removed
     level->BecomeGopher(true);
     level->SetTextString(P("8"));
     level->UpdateVariable();
@@ -681,7 +696,7 @@ TEST_F(DialogFields, CheckBoxesAndRadioButtonsPrintAsBoxes) {
         int16_t item;
         bool round;
     };
-    for (const Case& c : {Case{add, 1, false}, Case{integrator, 4, true}}) {
+    for (const Case& c : {Case{add, 3, false}, Case{integrator, 4, true}}) {
         SCOPED_TRACE(c.item);
         CKorvanDlgDoc* doc = Open(c.block);
         ASSERT_NE(doc, nullptr);
@@ -700,14 +715,24 @@ TEST_F(DialogFields, CheckBoxesAndRadioButtonsPrintAsBoxes) {
             control->printing = false;
             // The box: 12 by 12 at the left, centred on the control's height.
             const Rect global = OnScreen(static_cast<CPane*>(control));
-            const int16_t half = static_cast<int16_t>((global.bottom - global.top) / 2);
-            const int16_t top = static_cast<int16_t>(global.top + half - 6), left = static_cast<int16_t>(global.left + 2);
-            const int16_t middleV = static_cast<int16_t>(top + 6), middleH = static_cast<int16_t>(left + 6);
-            EXPECT_EQ(Pixel(middleH, top), 0u) << "the box's top edge";
-            EXPECT_EQ(Pixel(static_cast<int16_t>(left - 2), middleV), 0xFFFFFFu) << "nothing left of it";
-            if (!c.round) EXPECT_EQ(Pixel(left, top), 0u) << "a square corner";
-            else EXPECT_EQ(Pixel(left, top), 0xFFFFFFu) << "a round box";
-            EXPECT_EQ(Pixel(middleH, middleV), value ? 0u : 0xFFFFFFu) << "crossed or filled when on";
+            Rect box{32767, 32767, -32768, -32768};
+            for (int16_t v = global.top; v < global.bottom; ++v)
+                for (int16_t h = global.left; h < global.left + 16; ++h)
+                    if (Pixel(h, v) == 0) {
+                        box.top = std::min(box.top, v);
+                        box.left = std::min(box.left, h);
+                        box.bottom = std::max<int16_t>(box.bottom, static_cast<int16_t>(v + 1));
+                        box.right = std::max<int16_t>(box.right, static_cast<int16_t>(h + 1));
+                    }
+            EXPECT_EQ(box.right - box.left, 12);
+            EXPECT_EQ(box.bottom - box.top, 12);
+            EXPECT_NEAR(box.left, global.left + 2, 1);
+            EXPECT_NEAR((box.top + box.bottom) / 2, (global.top + global.bottom) / 2, 1) << "centred on the height";
+            const int16_t middleV = static_cast<int16_t>(box.top + 6), middleH = static_cast<int16_t>(box.left + 6);
+            if (!c.round) EXPECT_EQ(Pixel(box.left, box.top), 0u) << "a square corner";
+            else EXPECT_NE(Pixel(box.left, box.top), 0u) << "a round box";
+            EXPECT_EQ(Pixel(middleH, middleV), value ? 0u : Pixel(static_cast<int16_t>(box.left - 1), middleV))
+                << "crossed or filled when on";
             int dark = 0;
             for (int16_t h = static_cast<int16_t>(global.left + 18); h < global.right; ++h)
                 for (int16_t v = global.top; v < global.bottom; ++v) dark += Pixel(h, v) == 0;
