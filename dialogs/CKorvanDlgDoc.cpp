@@ -80,12 +80,14 @@ void SaveSensitivity(CBlock* block, bool* had, std::vector<std::vector<unsigned 
 // Puts the saved records back in place of the block's list; the clone fields of the
 // block's items find their records again.
 void RestoreSensitivity(CBlock* block, bool had, const std::vector<std::vector<unsigned char>>& records) {
-    __ForgetObject(block->sensitivity);
-    if (had) {
-        auto* list = new CArray;
-        list->IArray(kSenseStuffSize);
-        block->sensitivity = list;
-        for (const auto& r : records) list->InsertAtIndex(r.data(), list->GetNumItems() + 1);
+    if (had || SensitivityList(block) != nullptr) {
+        __ForgetObject(block->sensitivity);
+        if (had) {
+            auto* list = new CArray;
+            list->IArray(kSenseStuffSize);
+            block->sensitivity = list;
+            for (const auto& r : records) list->InsertAtIndex(r.data(), list->GetNumItems() + 1);
+        }
     }
     for (CObject* o : ServerPanes(block)) {
         CObject* inner = member(o, CScrollPane) ? static_cast<CScrollPane*>(o)->panorama : o;
@@ -94,6 +96,7 @@ void RestoreSensitivity(CBlock* block, bool had, const std::vector<std::vector<u
         if (!clone->IsNumberField()) continue;
         clone->Sensitivitize();
         clone->Refresh();
+        clone->RefreshBorder();   // the mark lies outside the frame
     }
 }
 
