@@ -17,6 +17,7 @@
 #include "framework/controls/CScrollPane.h"
 #include "framework/text/CAbstractText.h"
 #include "framework/core/AppHooks.h"
+#include "framework/core/CArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -26,6 +27,8 @@
 #include "framework/windows/ShellForWindows.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ServerPanes.h"
+#include "model/blocks/SenseStuff.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/VocabTables.h"
@@ -69,6 +72,41 @@ public:
 private:
     Boolean inAbort_, scroll_;
 };
+
+// The block's sensitivity records as they are now, for Cancel.
+void SaveSensitivity(CBlock* block, bool* had, std::vector<std::vector<unsigned char>>* records) {
+    records->clear();
+    CArray* list = SensitivityList(block);
+    *had = list != nullptr;
+    if (list == nullptr) return;
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
+        records->emplace_back(kSenseStuffSize);
+        list->GetArrayItem(records->back().data(), i);
+    }
+}
+
+// Puts the saved records back in place of the block's list; the clone fields of the
+// block's items find their records again.
+void RestoreSensitivity(CBlock* block, bool had, const std::vector<std::vector<unsigned char>>& records) {
+    if (had || SensitivityList(block) != nullptr) {
+        __ForgetObject(block->sensitivity);
+        if (had) {
+            auto* list = new CArray;
+            list->IArray(kSenseStuffSize);
+            block->sensitivity = list;
+            for (const auto& r : records) list->InsertAtIndex(r.data(), list->GetNumItems() + 1);
+        }
+    }
+    for (CObject* o : ServerPanes(block)) {
+        CObject* inner = member(o, CScrollPane) ? static_cast<CScrollPane*>(o)->panorama : o;
+        if (!member(inner, CDialogTextKorvan)) continue;
+        auto* clone = static_cast<CDialogTextKorvan*>(inner);
+        if (!clone->IsNumberField()) continue;
+        clone->Sensitivitize();
+        clone->Refresh();
+        clone->RefreshBorder();   // the mark lies outside the frame
+    }
+}
 
 int16_t MessageBase(CBlock* block) {
     return block->itsVocab != nullptr ? block->itsVocab->MessageBase() : kPlainBlockMessageBase;
@@ -118,7 +156,8 @@ void BindItemToBlock(CBlock* block, CView* pane, const unsigned char* record, in
         f->itsBlock = block;
         f->itemMessage = message;
         f->dataOffset = offset;
-        f->displayOnly = (record[kMstaFlagsOffset] & kDisplayOnlyFlag) != 0;
+        // Through MakeDisplayOnly: the text turns read-only and the border shows it.
+        f->MakeDisplayOnly((record[kMstaFlagsOffset] & kDisplayOnlyFlag) != 0);
         if (kind == kMstaText) {
             f->valueFormat = kTextFieldFormat;
             f->storage = MstaDataSize(record);
@@ -126,6 +165,7 @@ void BindItemToBlock(CBlock* block, CView* pane, const unsigned char* record, in
             // Block types before version 2003 show every number in the general form.
             const bool old = block->itsVocab != nullptr && block->itsVocab->HeaderVersion() < 2003;
             f->valueFormat = old ? 0 : record[3];
+            f->Sensitivitize();
         }
         f->ShowStoredValue();
         f->Activate();
@@ -164,6 +204,8 @@ void CKorvanDlgDoc::IKorvanDlgDoc(CBlock* block) {
     savedCopy = false;
     TRY {
         CopyPString(block->label, savedLabel_);
+        savedStamp_ = block->modifiedStamp;
+        SaveSensitivity(block, &savedHadSensitivity_, &savedSensitivity_);
         for (int32_t i = 0; i < block->numVars; ++i) {
             Handle h = block->DataHandle(i);
             savedData_.emplace_back();
@@ -272,6 +314,9 @@ Boolean CKorvanDlgDoc::DlgCancel() {
     CBlock* block = itsBlock;
     const Boolean kept = savedCopy;
     std::vector<std::vector<unsigned char>> data = std::move(savedData_);
+    std::vector<std::vector<unsigned char>> sensitivity = std::move(savedSensitivity_);
+    const bool hadSensitivity = savedHadSensitivity_;
+    const uint32_t stamp = savedStamp_;
     Str255 label;
     CopyPString(savedLabel_, label);
     if (!EndBlockDialog(false)) return false;
@@ -297,7 +342,9 @@ Boolean CKorvanDlgDoc::DlgCancel() {
         }
         if (!data[i].empty()) std::memcpy(*h, data[i].data(), data[i].size());
     }
+    block->modifiedStamp = stamp;
     block->RefreshAllClients();
+    RestoreSensitivity(block, hadSensitivity, sensitivity);
     return true;
 }
 

@@ -50,6 +50,9 @@ private:
     void PlaceWindow();
     std::vector<std::vector<unsigned char>> savedData_;
     Str255 savedLabel_{};
+    uint32_t savedStamp_ = 0;                                  // the block's modification stamp
+    bool savedHadSensitivity_ = false;
+    std::vector<std::vector<unsigned char>> savedSensitivity_;  // 368-byte records
 };
 
 // Binds the dialog's item panes to the block's values: each record's pane gets its

@@ -7,10 +7,12 @@
 #include "dialogs/SharedPictures.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ServerPanes.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
+#include "shell/Drawing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -32,6 +34,41 @@ void MakeEnclosureGopher(CView* view) {
 }
 
 bool DialogStillOpen(CBlock* block) { return block->openDoc != nullptr; }
+
+// The printed box of a check box or radio button: 12 by 12 pixels at the left of the
+// control, centred on its height; the title follows 16 pixels from the left. False when
+// the control misses the area being printed.
+bool PrintedBox(CControl* control, const Rect* area, Rect* r, Rect* box, int16_t* half) {
+    LongRect lr = control->frame;
+    control->FrameToEnclR(&lr);
+    LongToQDRect(&lr, r);
+    int32_t eh = 0, ev = 0;
+    control->enclosure->GetOrigin(&eh, &ev);
+    // Only the vertical origin of the enclosure applies.
+    r->top = static_cast<int16_t>(r->top - ev);
+    r->bottom = static_cast<int16_t>(r->bottom - ev);
+    Rect met{};
+    if (area != nullptr && !SectRect(r, area, &met)) return false;
+    *half = static_cast<int16_t>((r->bottom - r->top) / 2);
+    *box = Rect{static_cast<int16_t>(r->top + *half - 8), r->left, static_cast<int16_t>(r->top + *half + 8),
+                static_cast<int16_t>(r->left + 16)};
+    MacInsetRect(box, 2, 2);
+    return true;
+}
+
+void PrintTitle(CControl* control, const Rect& r, int16_t half) {
+    Str255 title{};
+    control->GetTitle(title);
+    SetKorvanDialogFont(0, nullptr);
+    TextMode(srcOr);
+    MoveTo(static_cast<int16_t>(r.left + 16), static_cast<int16_t>(r.bottom - half + 3));
+    DrawString(title);
+    TextMode(srcCopy);
+    if (!control->enabled) {
+        const LongRect dimmed{r.top, r.left, r.bottom, r.right};
+        myGrayOut(&dimmed);
+    }
+}
 
 }  // namespace
 
@@ -77,6 +114,21 @@ void CCheckBoxKorvan::DoGoodClick(int16_t) {
     RunItemAction(block, this, dmItem1, kMstaCheckBox, dataOffset, 2);
 }
 
+void CCheckBoxKorvan::PrintWindowsControl(const Rect* area) {
+    Rect r, box;
+    int16_t half = 0;
+    if (!PrintedBox(this, area, &r, &box, &half)) return;
+    PenNormal();
+    FrameRect(&box);
+    if (GetValue() != 0) {
+        MoveTo(box.left, box.top);
+        LineTo(static_cast<int16_t>(box.right - 1), static_cast<int16_t>(box.bottom - 1));
+        MoveTo(box.left, static_cast<int16_t>(box.bottom - 1));
+        LineTo(static_cast<int16_t>(box.right - 1), box.top);
+    }
+    PrintTitle(this, r, half);
+}
+
 // --- Radio button ------------------------------------------------------------------------------
 
 void CRadioButtonKorvan::Dispose() {
@@ -111,6 +163,14 @@ void CRadioButtonKorvan::SetPValue(int16_t value) {
             }
         }
         value = 1;
+        // The clones of the whole group follow: this item's go on, the others' go off.
+        if (itsBlock != nullptr) {
+            for (CObject* o : ServerPanes(itsBlock)) {
+                if (!member(o, CRadioButtonKorvan) || o == this) continue;
+                auto* clone = static_cast<CRadioButtonKorvan*>(o);
+                if (clone->radioGroup == radioGroup) clone->SetValue(clone->dmItem1 == dmItem1 ? 1 : 0);
+            }
+        }
     }
     if (itsBlock != nullptr) WriteInt16(itsBlock, dataOffset, value);
     SetValue(value);
@@ -118,6 +178,19 @@ void CRadioButtonKorvan::SetPValue(int16_t value) {
 
 void CRadioButtonKorvan::SetToFalse() {
     if (GetValue() == 1) SetPValue(0);
+}
+
+void CRadioButtonKorvan::PrintWindowsControl(const Rect* area) {
+    Rect r, box;
+    int16_t half = 0;
+    if (!PrintedBox(this, area, &r, &box, &half)) return;
+    PenNormal();
+    FrameOval(&box);
+    if (GetValue() != 0) {
+        MacInsetRect(&box, 3, 3);
+        PaintOval(&box);
+    }
+    PrintTitle(this, r, half);
 }
 
 // --- Static text -------------------------------------------------------------------------------

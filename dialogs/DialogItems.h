@@ -31,6 +31,8 @@ class CCheckBoxKorvan : public CCheckBox {
 public:
     void Dispose() override;
     void DoGoodClick(int16_t whichPart) override;
+    // Printed: a framed box, crossed when checked, and the title beside it.
+    void PrintWindowsControl(const Rect* area) override;
 
     CBlock* itsBlock;
     int32_t dataOffset;
@@ -46,6 +48,8 @@ public:
     // off, each writing 0 into the block's data; the value is written, then shown.
     virtual void SetPValue(int16_t value);
     virtual void SetToFalse();
+    // Printed: a round box, filled when on, and the title beside it.
+    void PrintWindowsControl(const Rect* area) override;
 
     int16_t radioGroup;
     CBlock* itsBlock;

@@ -9,6 +9,7 @@
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
+#include "model/blocks/ServerPanes.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
@@ -117,6 +118,14 @@ int16_t CBlock::GetServerIndex(CObject* pane) {
         if (Items(serverList)[i].pane == pane)
             return static_cast<int16_t>(i);
     return -1;
+}
+
+std::vector<CObject*> ServerPanes(const CBlock* block) {
+    std::vector<CObject*> panes;
+    if (block == nullptr) return panes;
+    for (int32_t i = 0; i < ItemCount(block->serverList); ++i)
+        panes.push_back(static_cast<CObject*>(Items(block->serverList)[i].pane));
+    return panes;
 }
 
 void CBlock::UpdatePaneList(int16_t item, void* value) {
