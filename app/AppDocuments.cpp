@@ -111,6 +111,17 @@ void CKorvan2App::CreateDocument() {
     doc->Select();
 }
 
+namespace {
+
+// The open dialog lists only what Open opens: a file of a listed type that opens as
+// nothing (the program itself, a data file) stays out of the list.
+Boolean OpensAsNothing(CInfoPBPtr pb) {
+    if (pb == nullptr || pb->hFileInfo.ioNamePtr == nullptr) return false;
+    return DocumentKindOf(pb->hFileInfo.ioFlFndrInfo.fdType, pb->hFileInfo.ioNamePtr) == DocumentKind::other;
+}
+
+}  // namespace
+
 void CKorvan2App::ChooseFile(SFReply* reply) {
     Point where;
     FindDlogPosition('DLOG', sfGetDialogID, &where);
@@ -121,7 +132,7 @@ void CKorvan2App::ChooseFile(SFReply* reply) {
         LMSetCurDirStore(gLastDirID);
     }
     static const unsigned char kNoPrompt[1] = {0};
-    SFPGetFile(where, kNoPrompt, nullptr, kOpenFileTypeCount, kOpenFileTypes, nullptr, reply, sfGetDialogID,
+    SFPGetFile(where, kNoPrompt, OpensAsNothing, kOpenFileTypeCount, kOpenFileTypes, nullptr, reply, sfGetDialogID,
                nullptr);
     gLastVRefNum = LMGetSFSaveDisk();
     gLastDirID = LMGetCurDirStore();

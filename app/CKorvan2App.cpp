@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "dialogs/libraries/CCompilerChore.h"
+#include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/libraries/LibraryCompiles.h"
 #include "examples/SampleProgram.h"
 #include "framework/app/CSwitchboard.h"
@@ -70,6 +71,9 @@ constexpr int32_t kCriticalFloor = 20000;
 constexpr int32_t kSleepRunning = 1;
 constexpr int32_t kSleepRunningBehind = 5;
 constexpr int32_t kSleepIdle = 20;
+// The library a new user's preferences name, so that there are blocks to place; it lies in
+// the libraries folder beside the program.
+constexpr const char* kFirstStartLibrary = "Sample.lik";
 
 // The loop's sleep comes back after one pass.
 class SleepTimeKept {
@@ -171,9 +175,15 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     cMaxSleepTime = kSleepIdle;
 
     // Preferences: without them the program cannot go on.
+    const bool firstStart = !PreferencesFileExists();
     if (GetPrefsFileRefNum(&prefRefNum) != noErr) {
         error(kNoPreferencesError, nullptr, false);
         Failure(kSilentCancel, kNoPreferencesError);
+    }
+    // A new user starts with the sample library, so that there are blocks to place.
+    if (firstStart && PrefsString(prefsfield::kLibNames, prefsfield::kLibNameWidth).empty()) {
+        SetPrefsString(prefsfield::kLibNames, prefsfield::kLibNameWidth, kFirstStartLibrary);
+        writePreferences();
     }
     CopyPreferenceGlobals();
     if (PrefsInt32(prefsfield::kUserNumber) == 0) {
@@ -256,11 +266,17 @@ void CKorvan2App::Preload() {
             where.fileName[0] = static_cast<unsigned char>(std::min<size_t>(name.size(), 63));
             std::copy(name.begin(), name.begin() + where.fileName[0], where.fileName + 1);
             int16_t flag = 1;
+            CLibrary* library = nullptr;
+            // No dialog asks for a missing one: it is skipped, and the next are still opened.
             TRY {
-                gLibsHandler->OpenLibrary(&where, nullptr, &flag, false);
+                library = gLibsHandler->OpenLibrary(&where, nullptr, &flag, false);
             } CATCH {
-                NO_PROPAGATE;   // a missing library is skipped; the next are still opened
+                NO_PROPAGATE;
             } ENDTRY
+            if (library != nullptr && PrefsByte(prefsfield::kLibWindows + i) != 0) {
+                library->selected = true;
+                ::ExpandLibrary(library);
+            }
         }
     }
     StartUpAction(0);

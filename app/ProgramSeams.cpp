@@ -35,6 +35,7 @@
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
+#include "app/LibraryFileDialogs.h"
 #include "modelwindow/CBorderTask.h"
 #include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -87,10 +88,20 @@ public:
     }
 };
 
-// The program asks its questions in the run-time library's OK/Cancel prompt; it has no
-// file dialogs.
+// The program asks its questions in the run-time library's OK/Cancel prompt. The file
+// dialogs are the application's: a run of models without it has none.
 class PromptingUser : public LibraryDialogs {
 public:
+    Boolean HasFileDialogs() override { return gApplication != nullptr; }
+    Boolean ChooseLibraryFile(int16_t dialogID, ConstStr255Param message, int16_t* vRefNum, int32_t* dirID,
+                              Str255 fileName) override {
+        return ChooseLibraryFileInDialog(dialogID, message, vRefNum, dirID, fileName);
+    }
+    Boolean ChooseNewLibraryFile(ConstStr255Param prompt, ConstStr255Param defaultName, int16_t* vRefNum,
+                                 int32_t* dirID, Str255 fileName) override {
+        if (gApplication == nullptr) return false;
+        return ChooseNewLibraryFileInDialog(prompt, defaultName, vRefNum, dirID, fileName);
+    }
     Boolean userPrompt(ConstStr255Param text) override {
         Str255 copy;
         std::copy(text, text + text[0] + 1, copy);

@@ -251,6 +251,11 @@ void CWorkShtDoc::SetName(ConstStr255Param name) {
     if (window != nullptr) window->SetTitle(name);
 }
 
+Boolean CWorkShtDoc::GetFileFolder(int32_t* dirID) {
+    if (path.empty()) return false;
+    return DirIDForPath(std::filesystem::path(path).parent_path().string(), dirID) == noErr;
+}
+
 void CWorkShtDoc::GetName(Str255 theName) { CopyPString(modelName, theName); }
 
 void CWorkShtDoc::Select() {

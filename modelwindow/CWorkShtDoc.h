@@ -83,6 +83,7 @@ public:
     Boolean DoSaveAs(SFReply* macSFReply) override;
     void DoRevert() override;
     void GetName(Str255 theName) override;
+    Boolean GetFileFolder(int32_t* dirID) override;
     void Notify(CTask* theTask) override;
     void NotifyClean(CTask* theTask) override;
     void DoCommand(int32_t theCommand) override;

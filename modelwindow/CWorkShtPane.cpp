@@ -167,6 +167,31 @@ void CWorkShtPane::Expand(Boolean normal) {
     GetSupervisor()->Notify(task);
 }
 
+Boolean CWorkShtPane::WheelZoom(int16_t direction) {
+    if (worksheet == nullptr) return false;
+    const int16_t stored = worksheet->GetScale();
+    const int16_t old = stored == 0 ? 100 : stored;
+    // The same ends as the commands' enabling: no larger than the largest step, no
+    // smaller than 1 %.
+    if (direction > 0 ? old >= kMaxScale : old <= 1) return true;
+    const int16_t fresh = direction > 0 ? ExpandedScale(stored) : ReducedScale(stored);
+    const int16_t factor = StoredScale(fresh) == 0 ? 100 : fresh;
+    CReduceTask* task = new CReduceTask;
+    task->IReduceTask(this);
+    // What the middle of the window shows stays there.
+    const int32_t halfH = (frame.right - frame.left) / 2, halfV = (frame.bottom - frame.top) / 2;
+    auto scaled = [&](int32_t c, int32_t half) {
+        const int32_t v = (c + half) * factor / old - half;
+        return v < 1 ? 0 : v;
+    };
+    LongPt pos = {scaled(position.v, halfV), scaled(position.h, halfH)};
+    ScrollTo(&pos, false);
+    SetScale(StoredScale(fresh));
+    CalculateWorksheetBounds();
+    GetSupervisor()->Notify(task);
+    return true;
+}
+
 void CWorkShtPane::ReduceToFit() {
     if (worksheet == nullptr) return;
     CReduceTask* task = new CReduceTask;

@@ -61,6 +61,9 @@ public:
     // top-left at the present scale (WorkShtClicks.cpp).
     LongPt PlaceZoomRect(int16_t fresh, int16_t old);
     virtual void ReduceToFit();
+    // One zoom step of the reduce and enlarge commands, around the middle of the window and
+    // without placing a rectangle; nothing past the steps' ends.
+    Boolean WheelZoom(int16_t direction) override;
     virtual void CalculateWorksheetBounds();
     // The contents' size rectangle at the scale in effect.
     virtual void GetWorkShtSize(Rect* r);

@@ -252,7 +252,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     CBureaucrat* boss = GetSupervisor();
 
     // A block chosen in a library's block submenu is placed, whatever the number says.
-    if (gMenuID >= kFirstTypeSubmenu && gMenuID < kTypeSubmenuLimit) {
+    if (IsBlockTypeSubmenu(gMenuID)) {
         ws->NewMenuBlockByMenu();
         CalculateWorksheetBounds();
         return;

@@ -96,6 +96,11 @@ bool FrameHook(const host::HostEvent& e) {
     }
     switch (e.kind) {
     case K::kWheel:
+        // With the command key (Ctrl) the wheel zooms what zooms.
+        if ((e.modifiers & cmdKey) != 0 && gAutoWheel == 0)
+            if (CPanorama* p = GopherPanorama(); p != nullptr && e.wheelDelta != 0 &&
+                                                  p->WheelZoom(static_cast<int16_t>(e.wheelDelta > 0 ? 1 : -1)))
+                return true;
         DoWheelRotate(e.wheelDelta);
         return true;
     case K::kMiddleDown:

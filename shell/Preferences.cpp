@@ -185,6 +185,12 @@ void initializePreferences() {
     PutInt16(kTextSize, kDefaultFontSize);
 }
 
+bool PreferencesFileExists() {
+    const std::string folder = PreferencesFolder().empty() ? UserConfigurationFolder() : PreferencesFolder();
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(folder) / kPrefsFileName, ec);
+}
+
 OSErr GetPrefsFileRefNum(int16_t* refNum) {
     *refNum = -1;
     if (PreferencesFolder().empty()) SetPreferencesFolder(UserConfigurationFolder());

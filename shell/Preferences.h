@@ -52,6 +52,8 @@ void SetPreferencesFolder(const std::string& folder);
 const std::string& PreferencesFolder();
 std::string UserConfigurationFolder();
 
+// Whether "prefs.rsr" exists yet: before the first start it does not.
+bool PreferencesFileExists();
 // Opens or creates the file and loads, creates or upgrades the record; 0 on success,
 // else the error (the record is then not usable).
 OSErr GetPrefsFileRefNum(int16_t* refNum);

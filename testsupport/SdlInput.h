@@ -4,6 +4,10 @@
 // SDL delivers it from a user.
 #include <SDL.h>
 
+#include <cctype>
+#include <cstring>
+#include <string>
+
 #include "host/display/sdl/SdlDisplay.h"
 
 namespace testsupport {
@@ -25,6 +29,41 @@ inline void PushMouse(host::SdlDisplay& frame, Uint32 type, int h, int v) {
         e.button.y = v;
     }
     SDL_PushEvent(&e);
+}
+
+// Posts a key pressed and released, with the modifiers held (KMOD_CTRL and such); a key
+// that types a character also brings the text SDL delivers for it.
+inline void PushKey(host::SdlDisplay& frame, SDL_Scancode code, SDL_Keycode sym, const char* text = nullptr,
+                    Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = frame.WindowID();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    if (text != nullptr) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        t.text.windowID = frame.WindowID();
+        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+        SDL_PushEvent(&t);
+    }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+// Types plain text (letters, digits, punctuation), one key per character.
+inline void PushText(host::SdlDisplay& frame, const std::string& text) {
+    for (char c : text) {
+        const char one[2] = {c, 0};
+        const SDL_Keycode sym = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        SDL_Scancode code = SDL_GetScancodeFromKey(sym);
+        if (code == SDL_SCANCODE_UNKNOWN) code = SDL_SCANCODE_SLASH;
+        PushKey(frame, code, sym, one);
+    }
 }
 
 }  // namespace testsupport

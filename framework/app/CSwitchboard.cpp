@@ -205,6 +205,19 @@ void CSwitchboard::DoKeyEvent(EventRecord* macEvent) {
                 App()->DoCommand(cmdHelpKey);
                 return;
             }
+            if (keyCode == kVKF10 && (macEvent->modifiers & (shiftKey | optionKey)) == 0) {
+                // The menu bar from the keyboard (F10, or Alt alone).
+                gBartender->UpdateAllMenus();
+                const int32_t choice = MenuSelectFromKeyboard();
+                const int16_t menuID = static_cast<int16_t>(choice >> 16), item = static_cast<int16_t>(choice & 0xFFFF);
+                if (menuID != 0 && item != 0) {
+                    gMenuID = menuID;
+                    gMenuItem = item;
+                    gGopher->DoCommand(gBartender->FindCmdNumber(menuID, item));
+                    HiliteMenu(0);
+                }
+                return;
+            }
             for (uint8_t dropped : kDroppedKeyCodes)
                 if (keyCode == dropped) return;
             gGopher->DoKeyDown(theChar, keyCode, macEvent);

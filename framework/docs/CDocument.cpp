@@ -78,8 +78,20 @@ void CDocument::PickFileName(SFReply* macSFReply) {
     FailNILRes(prompt);
     MoveHHi(reinterpret_cast<Handle>(prompt));
     HLock(reinterpret_cast<Handle>(prompt));
+    // The dialog starts in the folder of the document's file, else where the last one
+    // ended.
+    int32_t folder = 0;
+    if (GetFileFolder(&folder) && folder != 0) LMSetCurDirStore(folder);
     SFPPutFile(where, *prompt, suggested, nullptr, macSFReply, sfPutDialogID, nullptr);
     HUnlock(reinterpret_cast<Handle>(prompt));
+}
+
+Boolean CDocument::GetFileFolder(int32_t* dirID) {
+    if (file == nullptr) return false;
+    FSSpec spec{};
+    file->GetFSSpec(&spec);
+    *dirID = spec.parID;
+    return spec.name[0] != 0;
 }
 
 void CDocument::GetName(Str255 theName) {

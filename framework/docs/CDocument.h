@@ -59,6 +59,8 @@ public:
     virtual Boolean DoSaveFileAs();
     virtual void PickFileName(SFReply* macSFReply);
     virtual void GetName(Str255 theName);
+    // The folder of the document's file (the save dialog starts there); false without one.
+    virtual Boolean GetFileFolder(int32_t* dirID);
     virtual void UpdateUndo();
 
     void Notify(CTask* theTask) override;

@@ -35,6 +35,15 @@ Boolean TitleEnabled(MenuHandle menu) { return ((*menu)->enableFlags & 1) != 0; 
 
 void ItemCmd(MenuHandle menu, int16_t item, int16_t* cmd) { GetItemCmd(menu, item, cmd); }
 
+// An item that can be chosen: enabled and not a dividing line.
+bool ItemEnabledIn(MenuHandle menu, int16_t item) {
+    const int32_t flags = (*menu)->enableFlags;
+    if (item <= 31 && !(flags & (int32_t{1} << item))) return false;
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    return !(text[0] >= 1 && text[1] == '-');
+}
+
 // The command table of a fresh entry for `menu`, dimmed and held once.
 MenuEntry NewEntry(int16_t menuID, MenuHandle menu) {
     MenuEntry e{};
@@ -478,6 +487,35 @@ void CBartender::UpdateAllMenus() {
         }
     }
     if (gGopher != nullptr) gGopher->UpdateMenus();
+    EnableSubmenuParents();
+}
+
+// The chain of command enables commands, not the items that lead to submenus: such an item
+// can be opened when its submenu has an item that can be chosen. Submenus come after their
+// parents in the table, so from the end each submenu is settled before its parent.
+void CBartender::EnableSubmenuParents() {
+    for (int16_t i = static_cast<int16_t>(numMenus - 1); i >= 0; --i) {
+        MenuEntry* e = Entry(i);
+        MenuHandle menu = e->macMenu;
+        if (menu == nullptr || !(e->flags & kHasHierItems)) continue;
+        const int16_t count = CountMItems(menu);
+        for (int16_t item = 1; item <= count; ++item) {
+            int16_t cmd = 0, mark = 0;
+            ItemCmd(menu, item, &cmd);
+            GetItemMark(menu, item, &mark);
+            if (cmd != kHierItemCmd || mark == 0) continue;
+            MenuHandle sub = FindMacMenu(mark);
+            bool any = false;
+            if (sub != nullptr && TitleEnabled(sub)) {
+                const int16_t n = CountMItems(sub);
+                for (int16_t k = 1; k <= n && !any; ++k) any = ItemEnabledIn(sub, k);
+            }
+            if (any)
+                EnableItem(menu, item);
+            else
+                DisableItem(menu, item);
+        }
+    }
 }
 
 void CBartender::UpdateMenuBar() {

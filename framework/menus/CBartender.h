@@ -79,6 +79,9 @@ public:
     // Dims as each menu's option says, unchecks, then asks the gopher's UpdateMenus.
     virtual void UpdateAllMenus();
     virtual void UpdateMenuBar();
+    // After the chain of command: an item that leads to a submenu is enabled when the
+    // submenu has an item that can be chosen, else disabled.
+    void EnableSubmenuParents();
 
     // MenuBarAccess: what the core's menu-bar chore and alerts ask.
     void HiliteMenuOff() override;

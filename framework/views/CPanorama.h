@@ -67,6 +67,9 @@ public:
     virtual void ScrollToSelection();
     // Called repeatedly while the mouse is dragged; true when it scrolled.
     virtual Boolean AutoScroll(LongPt mouseLoc);
+    // The wheel turned with the command key: one zoom step larger (direction above 0) or
+    // smaller. False when the panorama does not zoom, and the wheel scrolls instead.
+    virtual Boolean WheelZoom(int16_t direction) { (void)direction; return false; }
 
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void GetPixelExtent(int32_t* hExtent, int32_t* vExtent) override;

@@ -73,6 +73,26 @@ int16_t FreeSubmenuID() {
     return 0;
 }
 
+}  // namespace
+
+bool IsBlockTypeSubmenu(int16_t menuID) {
+    if (menuID < kFirstTypeSubmenu || menuID >= kTypeSubmenuLimit || gLibs == nullptr) return false;
+    for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i) {
+        auto* lib = static_cast<CLibrary*>(gLibs->NthItem(i));
+        if (lib == nullptr || lib->menu == nullptr) continue;
+        MenuHandle menu = reinterpret_cast<MenuHandle>(lib->menu);
+        for (int16_t k = 1; k <= CountMItems(menu); ++k) {
+            int16_t command = 0, mark = 0;
+            GetItemCmd(menu, k, &command);
+            GetItemMark(menu, k, &mark);
+            if (command == kHierItemCmd && mark == menuID) return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 // "> name" for a hierarchical block type, "   name" for a code block type.
 void ItemText(CVocab* vocab, Str255 text) {
     static const unsigned char kHierPrefix[] = "\002> ";

@@ -17,6 +17,10 @@ constexpr uint8_t kGroupLibraryMenusBit = 0x20;
 constexpr int16_t kLibraryMenuTexts = 500;
 constexpr int16_t kOpenWindowItemText = 33;
 
+// Whether a menu choice came from a library's block-type submenu: an id of that range that
+// an open library's menu leads to. The bar's own menus share the range.
+bool IsBlockTypeSubmenu(int16_t menuID);
+
 // Puts the library, which the caller has just entered in gLibs at 1-based position
 // `position`, into the Library menu under its file name, builds its menu and numbers every
 // library's item anew. Without a menu bar only the numbers change.

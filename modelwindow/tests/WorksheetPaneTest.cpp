@@ -10,6 +10,9 @@
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
 #include "framework/windows/CWindow.h"
+#include "framework/menus/CBartender.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/menus/Menus.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
@@ -125,6 +128,51 @@ TEST_F(WorksheetPane, ReduceHalvesDownToOneAndUndoGivesTheScaleBack) {
     Expand(true);
     EXPECT_EQ(pane_->GetScale(), 0);
     EXPECT_TRUE(doc_->dirty) << "a zoom is a change of the model";
+}
+
+// The wheel turned with Ctrl zooms the worksheet in the steps of Reduce and Enlarge,
+// without a rectangle to place, and each step is undone like a command's; the Model
+// menu's Zoom item opens while the zoom commands apply.
+TEST_F(WorksheetPane, TheWheelWithCtrlZoomsByTheStepsAndTheZoomItemOpens) {
+    pane_->BecomeGopher(true);
+    const auto wheel = [&](int16_t delta) {
+        host::HostEvent e;
+        e.kind = host::HostEventKind::kWheel;
+        e.wheelDelta = delta;
+        e.modifiers = cmdKey;
+        host::Headless().Post(e);
+        while (events::PumpHostEvent()) {}
+    };
+    std::vector<int32_t> seen;
+    for (int16_t delta : {1, 1, 1, -1, -1, -1, -1}) {
+        wheel(delta);
+        seen.push_back(pane_->GetScale());
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{200, 400, 400, 200, 0, 50, 25}));
+    doc_->DoCommand(cmdUndo);
+    EXPECT_EQ(pane_->GetScale(), 50);
+    host::HostEvent plain;
+    plain.kind = host::HostEventKind::kWheel;
+    plain.wheelDelta = -1;
+    host::Headless().Post(plain);
+    while (events::PumpHostEvent()) {}
+    EXPECT_EQ(pane_->GetScale(), 50) << "without Ctrl the wheel scrolls";
+
+    // Zoom in the Model menu: the parent of the zoom commands.
+    MenuHandle model = gBartender->FindMacMenu(130);
+    ASSERT_NE(model, nullptr);
+    int16_t zoomItem = 0;
+    for (int16_t i = 1; i <= CountMItems(model) && zoomItem == 0; ++i) {
+        int16_t cmd = 0, mark = 0;
+        GetItemCmd(model, i, &cmd);
+        GetItemMark(model, i, &mark);
+        if (cmd == hMenuCmd && mark == 72) zoomItem = i;
+    }
+    ASSERT_NE(zoomItem, 0);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(((*model)->enableFlags >> zoomItem) & 1) << "Model > Zoom opens";
+    MenuHandle zoom = gBartender->FindMacMenu(72);
+    for (int16_t i = 1; i <= 4; ++i) EXPECT_TRUE(((*zoom)->enableFlags >> i) & 1) << "zoom command " << i;
 }
 
 TEST_F(WorksheetPane, ExpandingScrollsToTheRectangleTheUserDrags) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/EventState.h"
@@ -18,6 +19,8 @@ namespace {
 
 // The queue keeps the classic size; when full, the oldest event gives way.
 constexpr size_t kQueueSize = 20;
+// The character of the function keys.
+constexpr uint8_t kFunctionKeyChar = 0x10;
 
 struct Queue {
     std::deque<EventRecord> events;
@@ -27,6 +30,8 @@ struct Queue {
     HostEventHook hook = nullptr;
     ScreenResizer resizer = nullptr;
     uint32_t lastPresent = 0;
+    std::vector<uint32_t> shown;                 // what the live display was given last
+    const host::DisplayBackend* shownDisplay = nullptr;
 };
 
 Queue& Q() {
@@ -85,6 +90,37 @@ uint32_t KeyMessage(const host::HostEvent& e) {
     return static_cast<uint32_t>(e.keyCode) << 8 | MacCharacter(e);
 }
 
+// Alt pressed and let go with nothing in between opens the menu bar from the keyboard, as
+// on the host's desktops; it reaches the program as the key that does the same, F10.
+void AltTap(const host::HostEvent& e) {
+    InputState& s = Input();
+    using K = host::HostEventKind;
+    const bool alt = e.keyCode == kVKOption;
+    switch (e.kind) {
+    case K::kKeyDown:
+        s.altAlone = alt;
+        break;
+    case K::kAutoKey:
+        if (!alt) s.altAlone = false;
+        break;
+    case K::kKeyUp:
+        if (alt && s.altAlone) {
+            s.altAlone = false;
+            Enqueue(keyDown, static_cast<uint32_t>(kVKF10) << 8 | kFunctionKeyChar);
+        }
+        break;
+    case K::kMouseDown:
+    case K::kMouseUp:
+    case K::kWheel:
+    case K::kMiddleDown:
+    case K::kDropText:
+        s.altAlone = false;
+        break;
+    default:
+        break;
+    }
+}
+
 void Apply(const host::HostEvent& e) {
     InputState& s = Input();
     using K = host::HostEventKind;
@@ -141,6 +177,7 @@ void Apply(const host::HostEvent& e) {
         case K::kNothing:
             break;
     }
+    AltTap(e);
 }
 
 // Pumps until the queue holds an event of the mask or the display has nothing.
@@ -231,15 +268,28 @@ void ShowCursorChanges() {
 }
 
 // A real frame is given the screen at most once a tick unless the caller is about to
-// wait; a script's display sees every call.
+// wait, and only when a pixel changed since it was last given; a script's display sees
+// every call.
 void PresentScreen(bool beforeWait) {
     ShowCursorChanges();
     if (ScreenPixels() == nullptr) return;
     host::DisplayBackend& display = host::Display();
     const uint32_t now = TickCount();
-    if (display.Live() && !beforeWait && now == Q().lastPresent) return;
+    const bool live = display.Live();
+    if (live && !beforeWait && now == Q().lastPresent) return;
+    const size_t count = static_cast<size_t>(ScreenWidth()) * static_cast<size_t>(ScreenHeight());
+    std::vector<uint32_t>& shown = Q().shown;
+    if (live && shown.size() == count && Q().shownDisplay == &display &&
+        std::memcmp(shown.data(), ScreenPixels(), count * sizeof(uint32_t)) == 0)
+        return;
     display.Present(ScreenPixels(), ScreenWidth(), ScreenHeight());
     Q().lastPresent = now;
+    if (live) {
+        shown.assign(ScreenPixels(), ScreenPixels() + count);
+        Q().shownDisplay = &display;
+    } else {
+        shown.clear();
+    }
 }
 
 // Activate events first, then the queue, then updates.

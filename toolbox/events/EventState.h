@@ -10,6 +10,7 @@ struct InputState {
     bool button = false;
     uint16_t modifiers = 0;         // the modifier bits without btnState
     uint8_t keys[16] = {};          // the key map
+    bool altAlone = false;          // Alt went down and nothing else has happened since
 };
 
 InputState& Input();

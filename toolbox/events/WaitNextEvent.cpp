@@ -2,6 +2,8 @@
 // Waiting for an event: the queue and the Window Manager's events first; without one, a
 // mouse-moved event when the mouse is outside the caller's region; otherwise a wait of at
 // most `sleep` ticks for the display to bring input.
+#include <algorithm>
+
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/EventState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -11,9 +13,6 @@ bool FakeClock();
 }
 
 namespace {
-
-// A wait is cut into slices so that input is seen soon after it arrives.
-constexpr uint32_t kSliceMs = 10;
 
 bool MouseMoved(EventMask mask, RgnHandle mouseRgn, EventRecord* e) {
     if (!(mask & osMask) || mouseRgn == nullptr || EmptyRgn(mouseRgn)) return false;
@@ -44,9 +43,11 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep
         return false;
     }
     events::PresentScreen(true);
+    // The display wakes the wait when input comes; nothing else can bring an event before
+    // the sleep is over, so the process sleeps until then.
     const uint32_t until = TickCount() + sleep;
-    while (TickCount() < until) {
-        display.WaitForEvent(kSliceMs);
+    for (uint32_t now = TickCount(); now < until; now = TickCount()) {
+        display.WaitForEvent(std::max<uint32_t>(1, (until - now) * 1000 / 60));
         if (events::NextEvent(eventMask, theEvent, true, false)) return true;
         if (MouseMoved(eventMask, mouseRgn, theEvent)) return true;
     }

@@ -26,6 +26,8 @@ constexpr int16_t kRightMargin = 12;
 constexpr int16_t kKeyGap = 16;
 constexpr int16_t kArrowWidth = 14;
 constexpr int16_t kMinWidth = 40;
+// How long an open menu waits for input at a time; input ends the wait at once.
+constexpr uint32_t kMenuWaitMs = 250;
 
 constexpr RGBColor kBlack{0, 0, 0};
 constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
@@ -246,63 +248,238 @@ void OpenSubmenu(std::vector<OpenMenu>& stack) {
     Open(stack, sub, Pinned(r));
 }
 
-// Follows the mouse over the open menus (and, with a bar, over the titles) until the
-// button comes up; answers the chosen menu and item.
-int32_t Track(std::vector<OpenMenu>& stack, bool withBar, int16_t& barIndex) {
-    MenuState& s = State();
-    auto step = [&](Point m) {
-        if (withBar && m.v < GetMBarHeight() && m.v >= 0) {
-            int16_t over = -1;
-            for (size_t i = 0; i < s.bar.size(); ++i)
-                if (m.h >= s.bar[i].left && m.h < s.bar[i].right) over = static_cast<int16_t>(i);
-            if (over >= 0 && over != barIndex) {
-                CloseFrom(stack, 0);
-                if (barIndex >= 0) DrawTitle(static_cast<size_t>(barIndex), false);
-                barIndex = over;
-                DrawTitle(static_cast<size_t>(over), true);
-                MenuHandle menu = s.bar[over].menu;
-                s.hilited = (*menu)->menuID;
-                if ((*menu)->enableFlags & 1) {
-                    Size(menu);
-                    Open(stack, menu, Pinned(Rect{GetMBarHeight(), s.bar[over].left,
-                                                  static_cast<int16_t>(GetMBarHeight() + (*menu)->menuHeight),
-                                                  static_cast<int16_t>(s.bar[over].left + (*menu)->menuWidth)}));
-                }
-            }
-            if (!stack.empty()) Choose(stack.back(), m);
-            return;
-        }
-        int depth = -1;
-        for (int i = static_cast<int>(stack.size()) - 1; i >= 0; --i)
-            if (PtInRect(m, &stack[i].rect)) {
-                depth = i;
-                break;
-            }
-        if (depth < 0) {
-            if (!stack.empty()) Choose(stack.back(), m);
-            return;
-        }
-        const int16_t before = stack[depth].item;
-        Choose(stack[depth], m);
-        if (stack[depth].item != before || static_cast<size_t>(depth) + 1 < stack.size()) {
-            if (stack[depth].item != before) CloseFrom(stack, static_cast<size_t>(depth) + 1);
-        }
-        if (static_cast<size_t>(depth) + 1 == stack.size() && stack[depth].item != 0) OpenSubmenu(stack);
-    };
-    do {
-        step(events::MouseGlobal());
-        events::PresentScreen();
-    } while (WaitMouseUp());
-    step(events::MouseGlobal());
+// One pull-down: the menus open, and the bar title they hang from (-1 for none, and for a
+// pop-up menu).
+struct Session {
+    std::vector<OpenMenu> stack;
+    bool withBar = false;
+    int16_t barIndex = -1;
+};
 
-    int32_t result = 0;
-    for (int i = static_cast<int>(stack.size()) - 1; i >= 0; --i) {
-        if (stack[i].item == 0) continue;
-        if (SubmenuOf(stack[i].menu, stack[i].item) == nullptr)
-            result = static_cast<int32_t>((*stack[i].menu)->menuID) << 16 | stack[i].item;
+// Opens the bar's menu `index` in place of whatever was open.
+void OpenBarMenu(Session& s, int16_t index) {
+    MenuState& state = State();
+    CloseFrom(s.stack, 0);
+    if (s.barIndex >= 0) DrawTitle(static_cast<size_t>(s.barIndex), false);
+    s.barIndex = index;
+    DrawTitle(static_cast<size_t>(index), true);
+    MenuHandle menu = state.bar[index].menu;
+    state.hilited = (*menu)->menuID;
+    if ((*menu)->enableFlags & 1) {
+        Size(menu);
+        Open(s.stack, menu,
+             Pinned(Rect{GetMBarHeight(), state.bar[index].left,
+                         static_cast<int16_t>(GetMBarHeight() + (*menu)->menuHeight),
+                         static_cast<int16_t>(state.bar[index].left + (*menu)->menuWidth)}));
+    }
+}
+
+// The bar title under the point, or -1.
+int16_t TitleAt(Point m) {
+    if (m.v < 0 || m.v >= GetMBarHeight()) return -1;
+    const MenuState& state = State();
+    for (size_t i = 0; i < state.bar.size(); ++i)
+        if (m.h >= state.bar[i].left && m.h < state.bar[i].right) return static_cast<int16_t>(i);
+    return -1;
+}
+
+// The open menu under the point (its depth in the stack), or -1.
+int MenuAt(const Session& s, Point m) {
+    for (int i = static_cast<int>(s.stack.size()) - 1; i >= 0; --i)
+        if (PtInRect(m, &s.stack[i].rect)) return i;
+    return -1;
+}
+
+// The mouse at `m`: over a title it opens that title's menu; over an open menu it
+// highlights the item there and opens its submenu.
+void Step(Session& s, Point m) {
+    if (s.withBar && m.v < GetMBarHeight() && m.v >= 0) {
+        const int16_t over = TitleAt(m);
+        if (over >= 0 && over != s.barIndex) OpenBarMenu(s, over);
+        if (!s.stack.empty()) Choose(s.stack.back(), m);
+        return;
+    }
+    const int depth = MenuAt(s, m);
+    if (depth < 0) {
+        if (!s.stack.empty()) Choose(s.stack.back(), m);
+        return;
+    }
+    const int16_t before = s.stack[depth].item;
+    Choose(s.stack[depth], m);
+    if (s.stack[depth].item != before) CloseFrom(s.stack, static_cast<size_t>(depth) + 1);
+    if (static_cast<size_t>(depth) + 1 == s.stack.size() && s.stack[depth].item != 0) OpenSubmenu(s.stack);
+}
+
+// The item chosen: the deepest highlighted item that is not a submenu's parent.
+int32_t Chosen(const Session& s) {
+    for (int i = static_cast<int>(s.stack.size()) - 1; i >= 0; --i) {
+        if (s.stack[i].item == 0) continue;
+        if (SubmenuOf(s.stack[i].menu, s.stack[i].item) == nullptr)
+            return static_cast<int32_t>((*s.stack[i].menu)->menuID) << 16 | s.stack[i].item;
         break;
     }
-    CloseFrom(stack, 0);
+    return 0;
+}
+
+// Follows the mouse while the button is held, and once more where it comes up.
+void FollowPress(Session& s) {
+    do {
+        Step(s, events::MouseGlobal());
+        events::PresentScreen();
+    } while (WaitMouseUp());
+    Step(s, events::MouseGlobal());
+}
+
+// Whether the item can be highlighted from the keyboard.
+bool Selectable(MenuHandle menu, const MenuContents& c, int16_t item) {
+    return !IsDivider(c.items[item - 1]) && ItemEnabled(menu, item);
+}
+
+// Highlights `item` of the menu on top as the mouse would, at the middle of its row.
+void Highlight(Session& s, int16_t item) {
+    OpenMenu& m = s.stack.back();
+    const int16_t count = CountMItems(m.menu);
+    if (count < 1) return;
+    const int16_t rowHeight = DefinitionOf(m.menu) != nullptr
+                                  ? static_cast<int16_t>(std::max(1, (m.rect.bottom - m.rect.top) / count))
+                                  : kItemHeight;
+    const Point pt{static_cast<int16_t>(m.rect.top + (item - 1) * rowHeight + rowHeight / 2),
+                   static_cast<int16_t>((m.rect.left + m.rect.right) / 2)};
+    Choose(m, pt);
+}
+
+// Moves the highlight of the menu on top to the next selectable item in `direction`
+// (1 down, -1 up), round the end; from none, to the first or the last.
+void MoveHighlight(Session& s, int direction) {
+    if (s.stack.empty()) return;
+    OpenMenu& m = s.stack.back();
+    MenuContents c;
+    if (!Read(m.menu, c) || c.items.empty()) return;
+    const int n = static_cast<int>(c.items.size());
+    int item = m.item != 0 ? m.item : (direction > 0 ? 0 : n + 1);
+    for (int tries = 0; tries < n; ++tries) {
+        item += direction;
+        if (item < 1) item = n;
+        if (item > n) item = 1;
+        if (Selectable(m.menu, c, static_cast<int16_t>(item))) {
+            Highlight(s, static_cast<int16_t>(item));
+            return;
+        }
+    }
+}
+
+// Opens the submenu of the highlighted item from the keyboard, its first item highlighted.
+bool EnterSubmenu(Session& s) {
+    if (s.stack.empty() || SubmenuOf(s.stack.back().menu, s.stack.back().item) == nullptr) return false;
+    CloseFrom(s.stack, s.stack.size());
+    const size_t depth = s.stack.size();
+    OpenSubmenu(s.stack);
+    if (s.stack.size() > depth) MoveHighlight(s, 1);
+    return true;
+}
+
+// The next or previous bar menu, opened with its first item highlighted.
+void NextBarMenu(Session& s, int direction) {
+    const int n = static_cast<int>(State().bar.size());
+    if (!s.withBar || n == 0) return;
+    const int16_t index = static_cast<int16_t>(((s.barIndex < 0 ? 0 : s.barIndex) + direction + n) % n);
+    OpenBarMenu(s, index);
+    MoveHighlight(s, 1);
+}
+
+enum class KeyAnswer { goOn, chosen, closed };
+
+// A key while the menus stay open: the arrows move through items and menus, Return
+// chooses, Escape closes one level, F10 (or Alt alone) closes them all.
+KeyAnswer MenuKeyDown(Session& s, const EventRecord& e) {
+    const uint8_t key = static_cast<uint8_t>((e.message & keyCodeMask) >> 8);
+    const uint8_t ch = static_cast<uint8_t>(e.message & charCodeMask);
+    switch (key) {
+    case kVKDownArrow: MoveHighlight(s, 1); return KeyAnswer::goOn;
+    case kVKUpArrow: MoveHighlight(s, -1); return KeyAnswer::goOn;
+    case kVKRightArrow:
+        if (!EnterSubmenu(s)) NextBarMenu(s, 1);
+        return KeyAnswer::goOn;
+    case kVKLeftArrow:
+        if (s.stack.size() > 1) CloseFrom(s.stack, s.stack.size() - 1);
+        else NextBarMenu(s, -1);
+        return KeyAnswer::goOn;
+    case kVKReturn:
+    case kVKEnter:
+        if (EnterSubmenu(s)) return KeyAnswer::goOn;
+        return Chosen(s) != 0 ? KeyAnswer::chosen : KeyAnswer::goOn;
+    case kVKEscape:
+        if (s.stack.size() > 1) {
+            CloseFrom(s.stack, s.stack.size() - 1);
+            return KeyAnswer::goOn;
+        }
+        return KeyAnswer::closed;
+    case kVKF10: return KeyAnswer::closed;
+    default: break;
+    }
+    if (ch == '\r' || ch == 3) return Chosen(s) != 0 ? KeyAnswer::chosen : KeyAnswer::goOn;
+    if (ch == 0x1B) return KeyAnswer::closed;
+    return KeyAnswer::goOn;
+}
+
+// The menus stay open after a click until the next one, following the mouse and the keys,
+// as the host's menus do. Answers the item chosen, or 0 when the menus closed without one.
+int32_t KeepOpen(Session& s) {
+    host::DisplayBackend& display = host::Display();
+    Point last = events::MouseGlobal();
+    for (;;) {
+        const Point m = events::MouseGlobal();
+        if (m.h != last.h || m.v != last.v) {
+            Step(s, m);
+            last = m;
+        }
+        EventRecord e;
+        if (GetOSEvent(mDownMask | mUpMask | keyDownMask | autoKeyMask, &e)) {
+            // The mouse as it was when the event came, so that moves and keys act in order.
+            if (e.where.h != last.h || e.where.v != last.v) {
+                Step(s, e.where);
+                last = e.where;
+            }
+            if (e.what == mouseUp) continue;
+            if (e.what == keyDown || e.what == autoKey) {
+                switch (MenuKeyDown(s, e)) {
+                case KeyAnswer::chosen: return Chosen(s);
+                case KeyAnswer::closed: return 0;
+                case KeyAnswer::goOn: break;
+                }
+                continue;
+            }
+            // A press in an open menu or on a title is followed as any press; let go on the
+            // open menu's own title (a click there) it closes the menus. A click anywhere
+            // else only closes them, and goes no further.
+            const int16_t title = s.withBar ? TitleAt(e.where) : static_cast<int16_t>(-1);
+            const bool inBar = s.withBar && e.where.v >= 0 && e.where.v < GetMBarHeight();
+            if (title < 0 && (inBar || MenuAt(s, e.where) < 0)) {
+                while (WaitMouseUp()) {}
+                return 0;
+            }
+            const bool onOpenTitle = title >= 0 && title == s.barIndex;
+            FollowPress(s);
+            last = events::MouseGlobal();
+            if (const int32_t chosen = Chosen(s)) return chosen;
+            if (onOpenTitle && TitleAt(last) == s.barIndex) return 0;   // a click on its title
+            if (TitleAt(last) < 0 && MenuAt(s, last) < 0) return 0;     // dragged off and let go
+            continue;
+        }
+        if (!display.Live()) return 0;   // a script that ended without a choice
+        events::PresentScreen(true);
+        display.WaitForEvent(kMenuWaitMs);
+    }
+}
+
+// Follows the mouse over the open menus of a pop-up until the button comes up; answers
+// the chosen menu and item.
+int32_t Track(std::vector<OpenMenu>& stack) {
+    Session s;
+    s.stack = std::move(stack);
+    FollowPress(s);
+    const int32_t result = Chosen(s);
+    CloseFrom(s.stack, 0);
     events::PresentScreen();
     return result;
 }
@@ -338,25 +515,54 @@ void CalcMenuSize(MenuHandle theMenu) {
     if (theMenu != nullptr && *theMenu != nullptr) menus::Size(theMenu);
 }
 
-int32_t MenuSelect(Point startPt) {
-    (void)startPt;
-    std::vector<OpenMenu> stack;
-    int16_t barIndex = -1;
-    HiliteMenu(0);
-    const int32_t result = Track(stack, true, barIndex);
-    MenuState& s = menus::State();
-    if (result == 0 && barIndex >= 0) {
-        DrawTitle(static_cast<size_t>(barIndex), false);
-        s.hilited = 0;
+namespace menus {
+namespace {
+
+// Ends a pull-down from the bar: the menus close, and the title stays highlighted when an
+// item was chosen (until the program calls HiliteMenu(0)); it is the title of the bar menu
+// the item descends from.
+int32_t EndBarSession(Session& s, int32_t result) {
+    CloseFrom(s.stack, 0);
+    MenuState& state = State();
+    if (result == 0 && s.barIndex >= 0) {
+        DrawTitle(static_cast<size_t>(s.barIndex), false);
+        state.hilited = 0;
     } else if (result != 0) {
-        // The title stays highlighted until the program calls HiliteMenu(0); it belongs to
-        // the bar menu the chosen item descends from.
         const int16_t owner = BarAncestor(FindMenu(static_cast<int16_t>(result >> 16)));
-        if (barIndex >= 0 && (*s.bar[barIndex].menu)->menuID != owner) DrawTitle(static_cast<size_t>(barIndex), false);
-        s.hilited = 0;
+        if (s.barIndex >= 0 && (*state.bar[s.barIndex].menu)->menuID != owner)
+            DrawTitle(static_cast<size_t>(s.barIndex), false);
+        state.hilited = 0;
         HiliteMenu(owner);
     }
+    events::PresentScreen();
     return result;
+}
+
+}  // namespace
+}  // namespace menus
+
+int32_t MenuSelect(Point startPt) {
+    Session s;
+    s.withBar = true;
+    HiliteMenu(0);
+    FollowPress(s);
+    (void)startPt;
+    int32_t result = Chosen(s);
+    // Let go on the title (a click) or on an item that cannot be chosen: the menu stays
+    // open until the next click or key.
+    const Point up = events::MouseGlobal();
+    if (result == 0 && s.barIndex >= 0 && (TitleAt(up) == s.barIndex || MenuAt(s, up) >= 0)) result = KeepOpen(s);
+    return EndBarSession(s, result);
+}
+
+int32_t MenuSelectFromKeyboard() {
+    Session s;
+    s.withBar = true;
+    HiliteMenu(0);
+    if (menus::State().bar.empty()) return 0;
+    OpenBarMenu(s, 0);
+    MoveHighlight(s, 1);
+    return EndBarSession(s, KeepOpen(s));
 }
 
 int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem) {
@@ -375,8 +581,7 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popU
     }
     std::vector<OpenMenu> stack;
     Open(stack, menu, Pinned(r));
-    int16_t none = -1;
-    if (Button()) return Track(stack, false, none);
+    if (Button()) return Track(stack);
     // Opened with the button already up (a right click released): the menu stays until
     // the next click, which chooses the item under it or, outside the menu, nothing.
     for (;;) {
@@ -391,7 +596,7 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popU
         }
         host::Display().WaitForEvent(20);
     }
-    const int32_t result = Track(stack, false, none);
+    const int32_t result = Track(stack);
     FlushEvents(mDownMask | mUpMask, 0);   // the click belonged to the menu
     return result;
 }

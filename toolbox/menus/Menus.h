@@ -113,7 +113,13 @@ void SetMenuBar(Handle menuList);
 
 // --- Choosing ----------------------------------------------------------------------------------
 // Each answers the menu id in the high word and the item in the low word; 0 for none.
+// MenuSelect follows a press in the bar: let go on an item, it chooses it; let go on the
+// title (a click), the menu stays open, as the host's menus do, until a click chooses an
+// item or closes it, or the keys do (arrows, Return, Escape).
 int32_t MenuSelect(Point startPt);
+// The bar's first menu opened from the keyboard (F10, or Alt alone), then as MenuSelect
+// after a click.
+int32_t MenuSelectFromKeyboard();
 int32_t MenuKey(int16_t ch);
 int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem);
 // The menu and item under the mouse at the end of the last MenuSelect (item 0 when none).

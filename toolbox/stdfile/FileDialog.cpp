@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/sound/Sound.h"
+#include "toolbox/text/MacRoman.h"
 
 namespace stdfile {
 namespace {
@@ -43,6 +46,11 @@ struct Session {
     bool doubleClick = false;
     std::string typed;          // the keys of a type-select, while they come quickly
     uint32_t lastKeyTime = 0;
+    bool pathEntry = false;     // a path is being typed (opening): it shows in the folder line
+    std::string typedPath;      // Mac Roman
+    bool typedChosen = false;   // Return took the typed path's file
+    Entry typedEntry{};
+    int32_t typedDirID = 0;
 };
 
 Session* gSession = nullptr;
@@ -115,10 +123,22 @@ void DrawPath(DialogPtr dialog, DialogItemIndex item) {
     Rect box;
     GetDialogItem(dialog, item, &type, &h, &box);
     EraseRect(&box);
-    // The name cut from the end until it fits the item.
     Str255 text;
-    CopyPString(text, gSession->folderName);
-    while (text[0] > 0 && StringWidth(text) > box.right - box.left - 4) --text[0];
+    if (gSession->pathEntry) {
+        // The typed path with a caret, its start cut off until it fits.
+        std::string shown = gSession->typedPath + "_";
+        if (shown.size() > 255) shown.erase(0, shown.size() - 255);
+        for (;;) {
+            text[0] = static_cast<unsigned char>(shown.size());
+            std::memcpy(text + 1, shown.data(), shown.size());
+            if (shown.size() <= 1 || StringWidth(text) <= box.right - box.left - 4) break;
+            shown.erase(0, 1);
+        }
+    } else {
+        // The name cut from the end until it fits the item.
+        CopyPString(text, gSession->folderName);
+        while (text[0] > 0 && StringWidth(text) > box.right - box.left - 4) --text[0];
+    }
     MoveTo(static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.bottom - 5));
     DrawString(text);
     MoveTo(box.left, static_cast<int16_t>(box.bottom - 1));
@@ -206,6 +226,69 @@ void MoveSelection(Session& s, int delta) {
     LAutoScroll(s.list);
 }
 
+std::string TypedPath(const Session& s, const std::string& utf8);
+void ShowFolder(Session& s, int32_t dirID);
+
+void RedrawPath(Session& s) {
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(s.dialog);
+    DrawPath(s.dialog, s.pathItem);
+    SetPort(saved);
+}
+
+// Opening: "/" or "~" typed (not within a type-select) starts a path, shown in the folder
+// line; Return goes to the folder it names, or opens the file when the dialog lists its
+// kind; Escape or erasing it all gives the folder line back. Answers true when the key was
+// the path's.
+bool TypePath(Session& s, const EventRecord& e, DialogItemIndex* item) {
+    const uint8_t ch = static_cast<uint8_t>(e.message & charCodeMask);
+    const uint8_t key = static_cast<uint8_t>((e.message & keyCodeMask) >> 8);
+    if (e.modifiers & cmdKey) return false;
+    if (!s.pathEntry) {
+        const bool quick = e.when - s.lastKeyTime <= 60 && !s.typed.empty();
+        if ((ch != '/' && ch != '~') || quick) return false;
+        s.pathEntry = true;
+        s.typedPath.clear();
+    }
+    *item = s.listItem;
+    if (key == kVKEscape || ch == 0x1B) {
+        s.pathEntry = false;
+    } else if (ch == 0x08) {
+        if (!s.typedPath.empty()) s.typedPath.pop_back();
+        if (s.typedPath.empty()) s.pathEntry = false;
+    } else if (ch == '\r' || ch == 0x03) {
+        const std::string path = TypedPath(s, MacRomanToUtf8(s.typedPath));
+        std::error_code ec;
+        int32_t dirID = 0;
+        if (!path.empty() && std::filesystem::is_directory(path, ec) && DirIDForPath(path, &dirID) == noErr) {
+            s.pathEntry = false;
+            ShowFolder(s, dirID);
+            return true;
+        }
+        const std::filesystem::path p(path);
+        const std::string leaf = Utf8ToMacRoman(p.filename().string());
+        if (!path.empty() && DirIDForPath(p.parent_path().string(), &dirID) == noErr)
+            for (const Entry& entry : ReadFolder(*s.options, dirID))
+                if (!entry.folder && entry.name[0] == leaf.size() &&
+                    std::memcmp(entry.name + 1, leaf.data(), leaf.size()) == 0) {
+                    s.typedChosen = true;
+                    s.typedEntry = entry;
+                    s.typedDirID = dirID;
+                    *item = getOpen;
+                    return true;
+                }
+        SysBeep(1);   // no such folder, or not a file this dialog opens
+        return true;
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        s.typedPath += static_cast<char>(ch);
+    } else {
+        return true;   // arrows and the like do nothing while a path is typed
+    }
+    RedrawPath(s);
+    return true;
+}
+
 Boolean Filter(DialogPtr d, EventRecord* e, DialogItemIndex* item) {
     Session& s = *gSession;
     if (s.options->filterProc && s.options->filterProc(d, e, item)) return true;
@@ -223,6 +306,7 @@ Boolean Filter(DialogPtr d, EventRecord* e, DialogItemIndex* item) {
             return true;
         }
     }
+    if (e->what == keyDown && s.options->mode == Mode::get && TypePath(s, *e, item)) return true;
     if (e->what == keyDown && s.options->mode == Mode::get) {
         const char key = static_cast<char>(e->message & charCodeMask);
         if (key == kUpArrow || key == kDownArrow) {
@@ -262,7 +346,37 @@ void PlaceDialog(DialogPtr d, Point where) {
     SelectWindow(d);
 }
 
-// Saving: the name typed must be a plain name; an existing file is replaced only when the
+// A typed path, as the host's file dialogs take one: absolute, from the home folder with
+// "~", or relative to the folder the dialog shows. Answers the host path, or empty when
+// the text is a plain name.
+std::string TypedPath(const Session& s, const std::string& utf8) {
+    if (utf8.find('/') == std::string::npos && utf8 != "~") return {};
+    std::filesystem::path path;
+    if (utf8[0] == '~' && (utf8.size() == 1 || utf8[1] == '/')) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == 0) return {};
+        path = std::filesystem::path(home) / (utf8.size() > 2 ? utf8.substr(2) : std::string());
+    } else if (utf8[0] == '/') {
+        path = utf8;
+    } else {
+        path = std::filesystem::path(PathForDirID(kHostVRefNum, s.dirID)) / utf8;
+    }
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+void SetNameField(Session& s, ConstStr255Param name) {
+    DialogItemType type;
+    Handle h;
+    Rect box;
+    GetDialogItem(s.dialog, putName, &type, &h, &box);
+    SetDialogItemText(h, name);
+    SelectDialogItemText(s.dialog, putName, 0, 32767);
+}
+
+// Saving: the name typed is a plain name in the folder shown, or a path to the file (or
+// to a folder, which the dialog then shows). An existing file is replaced only when the
 // user agrees. Answers whether the dialog ends with this name.
 bool AcceptName(Session& s, FileDialogAnswer& answer) {
     DialogItemType type;
@@ -271,10 +385,35 @@ bool AcceptName(Session& s, FileDialogAnswer& answer) {
     GetDialogItem(s.dialog, putName, &type, &h, &box);
     Str255 name;
     GetDialogItemText(h, name);
-    // A colon would make the name a path into another folder.
+    int32_t dirID = s.dirID;
+    const std::string typed =
+        MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]));
+    if (const std::string path = TypedPath(s, typed); !path.empty()) {
+        int32_t folder = 0;
+        std::error_code ec;
+        if (typed.back() == '/' || std::filesystem::is_directory(path, ec)) {
+            if (DirIDForPath(path, &folder) != noErr) {
+                SysBeep(1);
+                return false;
+            }
+            ShowFolder(s, folder);
+            SetNameField(s, s.options->origName != nullptr ? s.options->origName : reinterpret_cast<ConstStr255Param>("\0"));
+            return false;
+        }
+        const std::filesystem::path p(path);
+        const std::string leaf = Utf8ToMacRoman(p.filename().string());
+        if (leaf.empty() || leaf.size() > 255 || DirIDForPath(p.parent_path().string(), &folder) != noErr) {
+            SysBeep(1);   // no such folder
+            return false;
+        }
+        dirID = folder;
+        name[0] = static_cast<unsigned char>(leaf.size());
+        std::memcpy(name + 1, leaf.data(), leaf.size());
+    }
+    // A colon would make the name a path of the other kind.
     const bool plain = name[0] > 0 && std::find(name + 1, name + 1 + name[0], ':') == name + 1 + name[0];
     FSSpec fsSpec;
-    const OSErr err = plain ? FSMakeFSSpec(kHostVRefNum, s.dirID, name, &fsSpec) : OSErr{bdNamErr};
+    const OSErr err = plain ? FSMakeFSSpec(kHostVRefNum, dirID, name, &fsSpec) : OSErr{bdNamErr};
     if (err != noErr && err != fnfErr) {
         SysBeep(1);
         return false;
@@ -286,7 +425,7 @@ bool AcceptName(Session& s, FileDialogAnswer& answer) {
         CopyPString(found, name);
         pb.hFileInfo.ioNamePtr = found;
         pb.hFileInfo.ioVRefNum = kHostVRefNum;
-        pb.hFileInfo.ioDirID = s.dirID;
+        pb.hFileInfo.ioDirID = dirID;
         if (PBGetCatInfoSync(&pb) == noErr && (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)) {
             SysBeep(1);
             return false;
@@ -296,7 +435,7 @@ bool AcceptName(Session& s, FileDialogAnswer& answer) {
         replacing = true;
     }
     answer.good = true;
-    answer.dirID = s.dirID;
+    answer.dirID = dirID;
     CopyPString(answer.name, name);
     answer.replacing = replacing;
     return true;
@@ -372,7 +511,14 @@ FileDialogAnswer RunFileDialog(const FileDialogOptions& options) {
         const Entry* chosen = row >= 0 && row < static_cast<int>(s.entries.size()) ? &s.entries[row] : nullptr;
         // Going into a folder replaces the entries, and `chosen` with them.
         const bool chosenFolder = chosen && chosen->folder;
-        if (get) {
+        if (get && s.typedChosen) {
+            answer.good = true;
+            answer.dirID = s.typedDirID;
+            CopyPString(answer.name, s.typedEntry.name);
+            answer.type = s.typedEntry.type;
+            answer.flags = s.typedEntry.flags;
+            done = true;
+        } else if (get) {
             if (item == getCancel) {
                 done = true;
             } else if (item == getParent) {
@@ -411,7 +557,9 @@ FileDialogAnswer RunFileDialog(const FileDialogOptions& options) {
         }
         // Without a screen, a played-out script keeps answering the default item; when
         // that cannot end the dialog, nobody else can, so it ends as cancelled.
-        if (!done && item == defaultItem && !host::Display().Live() && !chosenFolder)
+        EventRecord probe;
+        if (!done && item == defaultItem && !host::Display().Live() && !chosenFolder &&
+            !EventAvail(keyDownMask | mDownMask, &probe))
             done = true;
     }
 

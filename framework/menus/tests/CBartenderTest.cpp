@@ -255,6 +255,34 @@ TEST_F(Bartender, UpdateAllMenusDimsUnchecksAndAsksTheGopher) {
     gopher->Dispose();
 }
 
+// An item that leads to a submenu can be opened exactly when its submenu has an item that
+// can be chosen: Style (Bold enabled by the gopher) opens; Font (no items) and Size (all
+// dimmed) do not.
+class BoldGopher : public CBureaucrat {
+public:
+    void UpdateMenus() override {
+        if (bold) gBartender->EnableCmd(31);
+    }
+    bool bold = true;
+};
+
+TEST_F(Bartender, ParentItemsFollowWhetherTheirSubmenusOfferAnything) {
+    BoldGopher* gopher = new BoldGopher;
+    gopher->IBureaucrat(nullptr);
+    gGopher = gopher;
+    MenuHandle text = bar->FindMacMenu(kText);
+    bar->UpdateAllMenus();
+    EXPECT_FALSE(ItemOn(text, 1)) << "Font: an empty submenu";
+    EXPECT_FALSE(ItemOn(text, 2)) << "Size: every item dimmed";
+    EXPECT_TRUE(ItemOn(text, 3)) << "Style: Bold can be chosen";
+    gopher->bold = false;
+    bar->UpdateAllMenus();
+    EXPECT_FALSE(ItemOn(text, 3)) << "Style, once nothing in it can be chosen";
+    for (int16_t item = 1; item <= 3; ++item) EXPECT_EQ(Mark(text, item), kFont + item - 1) << item;
+    gGopher = nullptr;
+    gopher->Dispose();
+}
+
 // A file of the test's own, standing where the program's file stands (the first one
 // opened) or opened later like a library.
 class ScratchFile {

@@ -232,6 +232,14 @@ bool SdlDisplay::Convert(const SDL_Event& e, HostEvent& out) {
             TakeText(e.text.text);
             return false;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED && texture_ != nullptr) {
+                // The screen is given only when it changed: what was uncovered is shown
+                // again from the last one.
+                SDL_RenderClear(renderer_);
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_RenderPresent(renderer_);
+                return false;
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 out.kind = HostEventKind::kSuspend;
                 return true;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -187,6 +188,118 @@ TEST_F(MenuSession, HierarchicalMenusOpenBesideTheirParentItem) {
     display.PostMouseUp(editH + 10, parentV);
     ASSERT_TRUE(GetNextEvent(mDownMask, &e));
     EXPECT_EQ(MenuSelect(e.where), 0);
+}
+
+// A click on a title (pressed and let go there) leaves its menu open, as the host's menus
+// do; the next click or the keys choose in it or close it. File holds New, Open, Print
+// (disabled), a divider and Quit; Edit holds Undo, a divider, Cut, Copy and Size, which
+// opens submenu 200 (Small, Medium, Large).
+TEST_F(MenuSession, AClickOnATitleKeepsItsMenuOpenForTheMouseAndTheKeys) {
+    const int16_t fileH = 20, editH = 70;
+    const auto down = [&] { display.PostKey(kVKDownArrow, 0x1F); };
+    const auto up = [&] { display.PostKey(kVKUpArrow, 0x1E); };
+    const auto right = [&] { display.PostKey(kVKRightArrow, 0x1D); };
+    const auto left = [&] { display.PostKey(kVKLeftArrow, 0x1C); };
+    const auto enter = [&] { display.PostKey(kVKReturn, 0x0D); };
+    const auto escape = [&] { display.PostKey(kVKEscape, 0x1B); };
+    const auto click = [&](int16_t h, int16_t v) {
+        display.PostMouseMove(h, v);
+        display.PostClick(h, v);
+    };
+    struct Case {
+        const char* what;
+        int16_t titleH;
+        std::function<void()> then;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"a click on Open", fileH, [&] { click(fileH, 22 + 16 + 8); }, 128 << 16 | 2},
+        {"Down twice and Return", fileH, [&] { down(); down(); enter(); }, 128 << 16 | 2},
+        {"Down skips the disabled item and the divider", fileH, [&] { down(); down(); down(); enter(); }, 128 << 16 | 5},
+        {"Up from none is the last item", fileH, [&] { up(); enter(); }, 128 << 16 | 5},
+        {"Down past the last comes round", fileH, [&] { up(); down(); enter(); }, 128 << 16 | 1},
+        {"Return with nothing highlighted waits", fileH, [&] { enter(); down(); enter(); }, 128 << 16 | 1},
+        {"Escape closes it", fileH, [&] { down(); escape(); }, 0},
+        {"a click outside closes it", fileH, [&] { click(300, 400); }, 0},
+        {"a click on its title closes it", fileH, [&] { click(fileH, 10); }, 0},
+        {"the script ends: nothing chosen", fileH, [&] { down(); }, 0},
+        {"Right goes on to Edit", fileH, [&] { right(); down(); enter(); }, 129 << 16 | 3},
+        {"Left from File comes round to Edit", fileH, [&] { left(); enter(); }, 129 << 16 | 1},
+        {"Right opens a submenu", editH, [&] { up(); right(); down(); enter(); }, 200 << 16 | 2},
+        {"Return opens it too; Escape closes only it", editH,
+         [&] { up(); enter(); escape(); up(); enter(); }, 129 << 16 | 4},
+        {"Left closes a submenu", editH, [&] { up(); right(); left(); up(); enter(); }, 129 << 16 | 4},
+        {"a press on Edit dragged to Copy", fileH,
+         [&] {
+             display.PostMouseMove(editH, 10);
+             display.PostMouseDown(editH, 10);
+             display.PostMouseMove(editH + 4, 22 + 48 + 8);
+             display.PostMouseUp(editH + 4, 22 + 48 + 8);
+         },
+         129 << 16 | 4},
+        {"moving onto Edit opens it; Down and Return", fileH,
+         [&] { display.PostMouseMove(editH, 10); down(); enter(); }, 129 << 16 | 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display.Clear();
+        display.PostMouseDown(c.titleH, 10);
+        display.PostMouseUp(c.titleH, 10);
+        c.then();
+        EventRecord e;
+        ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+        EXPECT_EQ(MenuSelect(e.where), c.result);
+        EXPECT_EQ(LMGetTheMenu(), c.result == 0 ? 0 : (c.result >> 16 == 200 ? 129 : c.result >> 16));
+        HiliteMenu(0);
+    }
+}
+
+// F10 opens the bar's first menu with its first item lit; Alt pressed and let go alone
+// comes to the program as F10, and not when anything happened between.
+TEST_F(MenuSession, FTenAndAltAloneOpenTheBarFromTheKeyboard) {
+    display.Clear();
+    display.PostKey(kVKDownArrow, 0x1F);
+    display.PostKey(kVKReturn, 0x0D);
+    EXPECT_EQ(MenuSelectFromKeyboard(), 128 << 16 | 2);
+    HiliteMenu(0);
+    display.PostKey(kVKEscape, 0x1B);
+    EXPECT_EQ(MenuSelectFromKeyboard(), 0);
+    EXPECT_EQ(LMGetTheMenu(), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        bool f10;
+    };
+    const auto altDown = [&] {
+        host::HostEvent e;
+        e.kind = host::HostEventKind::kKeyDown;
+        e.keyCode = kVKOption;
+        e.modifiers = optionKey;
+        display.Post(e);
+    };
+    const auto altUp = [&] {
+        host::HostEvent e;
+        e.kind = host::HostEventKind::kKeyUp;
+        e.keyCode = kVKOption;
+        display.Post(e);
+    };
+    const Case cases[] = {
+        {"Alt alone", [&] { altDown(); altUp(); }, true},
+        {"Alt with a key", [&] { altDown(); display.PostKey(0x07, 'x', optionKey); altUp(); }, false},
+        {"Alt with a click", [&] { altDown(); display.PostClick(300, 300, optionKey); altUp(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display.Clear();
+        FlushEvents(everyEvent, 0);
+        c.script();
+        bool f10 = false;
+        EventRecord e;
+        while (GetNextEvent(keyDownMask | mDownMask | mUpMask, &e))
+            if (e.what == keyDown && ((e.message & keyCodeMask) >> 8) == kVKF10) f10 = true;
+        EXPECT_EQ(f10, c.f10);
+    }
 }
 
 TEST_F(MenuSession, CommandKeysFindEnabledItemsInEitherCase) {

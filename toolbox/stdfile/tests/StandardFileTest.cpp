@@ -3,6 +3,7 @@
 // the files offered, the file chosen, folders entered and left, saving and cancelling.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,73 @@ TEST_F(FileDialogSession, TheSaveDialogAnswersTheNameTyped) {
     EXPECT_EQ(Name(reply.fName), "Saved");
     EXPECT_EQ(reply.fType, 0u);
     EXPECT_EQ(FolderOf(reply), rootID);
+}
+
+// A path typed for the name saves in the folder it names: absolute, from the home folder,
+// or relative to the folder shown. A path to a folder shows that folder; one into a
+// folder that is not there saves nothing.
+TEST_F(FileDialogSession, TheSaveDialogTakesATypedPath) {
+    const std::string savedHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", (root + "/Sub").c_str(), 1);
+    struct Case {
+        const char* what;
+        std::string typed;
+        bool thenReturn;      // a second Return, for a path that only showed a folder
+        std::string name;     // empty: nothing saved
+        bool inSub;
+    };
+    const std::vector<Case> cases = {
+        {"an absolute path", root + "/Sub/Typed.mok", false, "Typed.mok", true},
+        {"from the home folder", "~/Home.mok", false, "Home.mok", true},
+        {"relative to the folder shown", "Sub/Relative.mok", false, "Relative.mok", true},
+        {"a parent step", "Sub/../Up.mok", false, "Up.mok", false},
+        {"a folder, then its suggested name", root + "/Sub/", true, "Untitled", true},
+        {"into a folder that is not there", root + "/Nowhere/X.mok", false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LMSetCurDirStore(rootID);
+        display.Clear();
+        Type(c.typed);
+        Return();
+        if (c.thenReturn) Return();
+        StandardFileReply reply;
+        StandardPutFile(P("Save the model as:"), P("Untitled"), &reply);
+        EXPECT_EQ(reply.sfGood != 0, !c.name.empty());
+        EXPECT_EQ(Name(reply.sfFile.name), c.name);
+        if (reply.sfGood) EXPECT_EQ(reply.sfFile.parID, c.inSub ? subID : rootID);
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+// In the open dialog, "/" or "~" starts a path in the folder line: Return opens the file it
+// names when the dialog lists its kind, or shows the folder it names.
+TEST_F(FileDialogSession, TheOpenDialogTakesATypedPath) {
+    const OSType text[4] = {'TEXT'};
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        std::string name;     // empty: nothing opened
+        bool inSub;
+    };
+    const std::vector<Case> cases = {
+        {"a file by its path", [&] { Type(root + "/Sub/Delta"); Return(); }, "Delta", true},
+        {"a folder, then its first file", [&] { Type(root + "/Sub"); Return(); Down(1); Return(); }, "Delta", true},
+        {"a file of a kind not listed", [&] { Type(root + "/Beta"); Return(); }, "", false},
+        {"erased back to the list", [&] { Type("/x"); Type("\b\b"); Type("g"); Return(); }, "Gamma", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LMSetCurDirStore(rootID);
+        display.Clear();
+        events::AdvanceFakeClock(100);
+        c.script();
+        SFReply reply{};
+        SFPGetFile(kWhere, P(""), nullptr, 1, text, nullptr, &reply, sfGetDialogID, nullptr);
+        EXPECT_EQ(reply.good != 0, !c.name.empty());
+        EXPECT_EQ(Name(reply.fName), c.name);
+        if (reply.good) EXPECT_EQ(FolderOf(reply), c.inSub ? subID : rootID);
+    }
 }
 
 TEST_F(FileDialogSession, SavingGoesIntoAFolderDoubleClicked) {
