@@ -15,6 +15,7 @@
 #include "testsupport/TempPath.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ TEST_F(SoundFunctions, PlaySoundAnswersAndReportsError131) {
 TEST_F(SoundFunctions, TheCrackRunsAcrossTheScreen) {
     events::UseFakeClock(1000);
     GrafPtr screen = nullptr;
-    GetPort(&screen);
+    GetWMgrPort(&screen);   // the whole screen, as the desktop draws it
+    SetPort(screen);
     const Rect all = screen->portRect;
     EraseRect(&all);
     __CrackTheMonitor();
