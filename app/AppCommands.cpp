@@ -2,12 +2,16 @@
 // The commands that reach the application at the end of the chain of command: the run
 // controls, the display and debugging switches, the recent files, the library menus and
 // the Windows menu; what it does not handle goes on to the framework's application.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/CKorvan2App.h"
 #include "app/AboutBox.h"
 #include "app/CPreferences.h"
 #include "app/ProgramSeams.h"
+#include "app/StartupGlobals.h"
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/libraries/CCloseLibsDialog.h"
 #include "dialogs/libraries/CVocabListDoc.h"
@@ -26,17 +30,23 @@
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
+#include "model/run/OptimizerRun.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "shell/FrameBridges.h"
 #include "shell/RecentFiles.h"
+#include "shell/dll/DLLs.h"
 #include "shell/documents/CTextDoc.h"
+#include "shell/help/HelpCalls.h"
+#include "model/worksheet/CWorkSht.h"
+#include "runtime/launch/OpenURL.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -56,6 +66,8 @@ namespace {
 Boolean ResourceCheck() { return AppResourceCheck(); }
 
 constexpr int16_t kRecentFileGone = 197;
+constexpr int16_t kHelpFileMissing = 246, kNoAnimationProgram = 263, kWebPageNotOpened = 264;
+constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
 constexpr int32_t kCmdCheckModelIntegrity = 2090;
 
@@ -85,6 +97,40 @@ void TellBlocksAnimation(CWorkShtDoc* model) {
     gAnimationOn = 1;
     CallMods(model->worksheet, model->document.doc.simOrder, kAnimationStatusMessage, false, nullptr, false);
     gAnimationOn = saved;
+}
+
+// Help ▸ Help: the main help file of the Help folder, at its contents or at the front
+// window's topic.
+void ShowMainHelp() {
+    const std::string path = gAppHelpPath + std::string(reinterpret_cast<const char*>(gMainHelpFile + 1), gMainHelpFile[0]);
+    std::error_code ec;
+    if (gMainHelpFile[0] == 0 || !std::filesystem::is_regular_file(path, ec)) {
+        Str255 name;
+        name[0] = static_cast<unsigned char>(std::min<size_t>(path.size(), 255));
+        std::memcpy(name + 1, path.data(), name[0]);
+        error(kHelpFileMissing, name, false);
+        return;
+    }
+    if (gMainHelpFileType == 1) {
+        CallHelp(gMainHelpFile, 0, nullptr, true);
+    } else if (gHelpContext == 0) {
+        static const unsigned char kZero[] = {1, '0'};
+        CallHelp(gMainHelpFile, kHelpContents, kZero, false);
+    } else {
+        const std::string number = std::to_string(gHelpContext);
+        Str255 data;
+        data[0] = static_cast<unsigned char>(number.size());
+        std::memcpy(data + 1, number.data(), number.size());
+        CallHelp(gMainHelpFile, kHelpContext, data, false);
+    }
+}
+
+// The Help menu's web pages, handed to the desktop's opener; the user hears when none
+// could start.
+void OpenWebLink(int32_t index) {
+    const unsigned char* links[] = {gUrl1, gUrl2, gUrl3, gUrl4, gUrl5};
+    const unsigned char* url = links[index];
+    if (runtime::OpenURL(url) != 0) error(kWebPageNotOpened, url, false);
 }
 
 }  // namespace
@@ -124,6 +170,43 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case kCmdAbout:
         ShowAboutBox();
         KillAboutBox(0);
+        return;
+    case kCmdPageSetup:
+    case cmdPrint:
+    case kCmdGenerateReport:
+    case kSensitivityCommand:
+    case kCmdGetInfo: {
+        // Page Setup, Print and the model's own commands chosen where no window below
+        // took them (a plot window in front): the active model's, Get Info its
+        // worksheet's. What they do not take comes back up the chain and ends here.
+        static bool passing = false;
+        CBureaucrat* target = theCommand == kCmdGetInfo && model != nullptr ? static_cast<CBureaucrat*>(model->pane)
+                                                                            : gActiveModelDoc;
+        if (passing || target == nullptr) return;
+        passing = true;
+        TRY {
+            target->DoCommand(theCommand);
+        } CATCH {
+            passing = false;
+        } ENDTRY
+        passing = false;
+        return;
+    }
+    case kCmdShowHelp:
+        ShowMainHelp();
+        return;
+    case kCmdFirstWebPage:
+    case kCmdFirstWebPage + 1:
+    case kCmdFirstWebPage + 2:
+    case kCmdFirstWebPage + 3:
+    case kCmdFirstWebPage + 4:
+        OpenWebLink(theCommand - kCmdFirstWebPage);
+        return;
+    case kCmdCheckIntegrity:
+        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->CheckModelIntegrity();
+        return;
+    case kCmdAnimationProgram:
+        if (!LoadProof()) error(kNoAnimationProgram, nullptr, false);
         return;
     case 9060:
         if (ResourceCheck()) return;
@@ -245,6 +328,10 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case 6001:
         if (ResourceCheck()) return;
         if (model != nullptr) model->RunSetup(true);
+        return;
+    case kCmdRunOptimizer:
+        if (ResourceCheck()) return;
+        if (model != nullptr) RunOptimizerBlock(model->worksheet);
         return;
     case kCmdStopRun:
         // With nothing running there is nothing to stop; a flag left set would end the

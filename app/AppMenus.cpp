@@ -40,6 +40,8 @@ constexpr int16_t kEditMenu = 3;
 constexpr int16_t kModelMenu = 130;
 // Menus whose items are enabled by the windows that own them.
 constexpr int16_t kUndimmedMenus[] = {6, 70};
+// Menus whose commands only a text pane or the worksheet takes (fonts, sizes, reports).
+constexpr int16_t kMenusOfTheGopher[] = {10, 11, 70};
 constexpr int16_t kDevelopMenu = 1500;
 constexpr int16_t kRunMenu = 6001;
 // Item texts of the edit commands.
@@ -128,6 +130,9 @@ CWorkShtDoc* CKorvan2App::ActiveModel() const {
 void CKorvan2App::UpdateMenus() {
     CWorkShtDoc* model = ActiveModel();
     const bool active = gActiveModelWorkSht != nullptr;
+    // The menus that are never dimmed item by item reach only the panes that take their
+    // commands: the text panes and the worksheet enable them again below.
+    for (int16_t id : kMenusOfTheGopher) gBartender->DisableMenu(id);
     // The debugger's window comes with the block development tools; until it exists
     // there is none to show.
     gBartender->DisableCmd(1404);
@@ -150,7 +155,9 @@ void CKorvan2App::UpdateMenus() {
 
     if (!gSimulation) {
         CApplication::UpdateMenus();
-        EnableAll({1503, 2060, 2061, 2062, 2063, 2029});
+        // New Block Type (1503) waits for the block structure window and the run-time
+        // start-up screen (2062) for its editor: both stay dimmed until they exist.
+        EnableAll({2060, 2061, 2063, 2029});
         const int32_t libraries = gLibs != nullptr ? gLibs->GetNumItems() : 0;
         for (int32_t i = 1; i <= libraries; ++i)
             gBartender->EnableCmd(LibraryItemCommand(kLibraryMenu, static_cast<int16_t>(5 + i)));
@@ -187,7 +194,11 @@ void CKorvan2App::UpdateMenus() {
                 if (RecentFile(slot + 1).fName[0] != 0) gBartender->EnableCmd(1555 + slot);
     }
     gBartender->EnableCmd(3030);
-    if (kStatfitPresent) gBartender->EnableCmd(3040);
+    // Its menu is never dimmed item by item, so the item is dimmed here.
+    if (kStatfitPresent)
+        gBartender->EnableCmd(3040);
+    else
+        gBartender->DisableCmd(3040);
 }
 
 void CKorvan2App::BuildWindowsMenu() {

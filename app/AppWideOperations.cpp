@@ -2,13 +2,18 @@
 // What the application does to every open model or every open library at once, and the
 // high-level events it receives: scripts, open and print requests, section events.
 #include <cstring>
+#include <iterator>
 
 #include "app/CKorvan2App.h"
+#include "app/StartupGlobals.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/libraries/LibraryCompiles.h"
 #include "framework/app/CAppleEvent.h"
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
+#include "framework/windows/CDesktop.h"
+#include "plot/window/CPlotWindow.h"
+#include "shell/PreferenceGlobals.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"
@@ -25,6 +30,7 @@
 namespace {
 
 constexpr int16_t kDocumentsDuringRun = 150;     // error alert
+constexpr int32_t kOldColourCommands = 3100;     // 3101 to 3114 name the 14 colours
 constexpr int16_t kSectionNotFound = 122;        // run-time error
 constexpr Size kScriptLimit = 255;
 constexpr AEEventID kDoScript = 'dosc', kMacroScript = 'mcro';
@@ -82,6 +88,37 @@ void CKorvan2App::UnloadMods(Boolean force) {
 
 void CKorvan2App::DisposeBitPics() {
     ForEachWorksheet([](CWorkSht* ws) { ws->DisposeBitPics(); });
+}
+
+RGBColor* CKorvan2App::GetOldCmdColor(RGBColor* destination, int32_t command) {
+    const int32_t n = command > kOldColourCommands ? command - kOldColourCommands : command;
+    *destination = n >= 1 && n <= static_cast<int32_t>(std::size(gColors)) ? gColors[n - 1] : RGBColor{0, 0, 0};
+    return destination;
+}
+
+void CKorvan2App::MemoryShortage(int32_t bytesNeeded) {
+    CList* sheets = TheModelDocuments().OpenWorksheets();
+    if (sheets != nullptr && sheets->GetNumItems() > 0) {
+        DisposeBitPics();
+        gBitBlocks = false;
+    }
+    CApplication::MemoryShortage(bytesNeeded);
+}
+
+void CKorvan2App::Resume() {
+    ResumePlotters();
+    CApplication::Resume();
+}
+
+void CKorvan2App::ResumePlotters() {
+    // Every window of the desktop's list but its last, as every walk of the list here.
+    if (gDesktop == nullptr || gDesktop->windows == nullptr) return;
+    const int32_t n = gDesktop->windows->GetNumItems();
+    for (int32_t i = 1; i < n; ++i) {
+        CObject* w = gDesktop->windows->NthItem(i);
+        if (member(w, CPlotWindow) && static_cast<CPlotWindow*>(w)->GetMacPort() != nullptr)
+            static_cast<CPlotWindow*>(w)->checkLocation();
+    }
 }
 
 void CKorvan2App::CloseAllDocs(CVocab* vocab) {

@@ -210,6 +210,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     // without them.
     if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
     SetTextDefaults();
+    LoadDrawingColours();
     MakePrefPopups(this);
     if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
 

@@ -49,6 +49,16 @@ public:
     void Preload() override;
     void Process1Event() override;
     Boolean Quit() override;
+    // The colour of an older colour command: colour n of gColors (from 1), n being the
+    // command less 3100 above 3100 and the command itself otherwise; black for a number
+    // that names none.
+    virtual RGBColor* GetOldCmdColor(RGBColor* destination, int32_t command);
+    // Coming back to the front: plot windows left off the screen come back into it.
+    void Resume() override;
+    virtual void ResumePlotters();
+    // Memory runs short: the worksheets' cached block pictures go, and blocks are drawn
+    // without them from now on.
+    void MemoryShortage(int32_t bytesNeeded) override;
     // Leaves the event loop's state and the host; the caller then ends the process.
     void Exit() override;
     // Documents by file type: models, libraries; a new untitled model otherwise (when

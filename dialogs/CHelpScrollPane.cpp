@@ -55,6 +55,12 @@ void CHelpScrollPane::IScrollPaneX(Boolean hasHoriz, Boolean hasVert, Boolean ha
     }
 }
 
+CView* CHelpScrollPane::FindSubview(Point hitPt) {
+    if (helpButton != nullptr && helpButton->visible && helpButton->wantsClicks && helpButton->Contains(hitPt))
+        return helpButton;
+    return CScrollPane::FindSubview(hitPt);
+}
+
 void CHelpScrollPane::FitToEnclFrame(Boolean horiz, Boolean vert) {
     if (tabGrid == nullptr) {
         CScrollPane::FitToEnclFrame(true, true);

@@ -32,6 +32,9 @@ public:
     void DoScroll(int32_t hDelta, int32_t vDelta) override;
     void Draw(Rect* area) override;
     void Refresh() override;
+    // The Help button lies over the corner of the dialog's canvas: a click on it is the
+    // button's, not the canvas's.
+    CView* FindSubview(Point hitPt) override;
 
     CButton* helpButton;      // a subview
     CBlockLabel* blockLabel;  // a subview

@@ -37,6 +37,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "framework/app/CApplication.h"
 #include "shell/ErrorState.h"
+#include "shell/help/CHelpBox.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
@@ -363,10 +364,19 @@ void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
     switch (theCommand) {
     case kDialogOK: DlgOK(false); return;
     case kDialogCancel: DlgCancel(); return;
-    case kHelpCommand:
-        // The block hears of its Help button first; block code may answer it itself.
-        if (itsBlock != nullptr) itsBlock->CallMod(kHelpButtonMessage, false, true);
+    case kHelpCommand: {
+        // The block hears of its Help button first, then the help window shows its
+        // block type's topic (or only comes forward when no topic has that text).
+        if (itsBlock == nullptr) return;
+        itsBlock->CallMod(kHelpButtonMessage, false, true);
+        Handle help = itsBlock->itsVocab != nullptr ? itsBlock->itsVocab->Res(kVocabHELP) : nullptr;
+        if (theHelpBox == nullptr) return;
+        if (help != nullptr)
+            theHelpBox->ShowTopicOf(help);
+        else
+            theHelpBox->Activate();
         return;
+    }
     default: CDocument::DoCommand(theCommand); return;
     }
 }

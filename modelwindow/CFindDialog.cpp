@@ -10,6 +10,8 @@
 #include "framework/text/CEditText.h"
 #include "framework/text/ShellForText.h"
 #include "framework/windows/CWindow.h"
+#include "shell/FontSizes.h"
+#include "shell/TextSettings.h"
 #include "toolbox/memory/Memory.h"
 
 DEFINE_CLASS_INFO(CFindDialog, CDLOGDirector)
@@ -48,6 +50,12 @@ public:
         CFindDialog* dialog = new CFindDialog;
         dialog->IFindDialog(&confirmed, false);
         return confirmed != 0;
+    }
+    bool AskOtherSize(int16_t* size, int16_t* sizeItem) override {
+        if (!textOtherSize(true)) return false;
+        *size = gFontSize;
+        *sizeItem = gSizeItem;
+        return true;
     }
 };
 FindDialogShell sShell;

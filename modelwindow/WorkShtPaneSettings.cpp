@@ -198,7 +198,7 @@ void CWorkShtPane::UpdateSettingMenus() {
     const bool selected = AnySelected(ws);
 
     if (!gSimulation && !locked) {
-        for (int32_t c : {2015, 2070, 1502, 1503, 1300, 1200}) bar->EnableCmd(c);
+        for (int32_t c : {2015, 2070, 1502, 1300, 1200}) bar->EnableCmd(c);   // 1503 waits for the structure window
         bar->CheckMarkCmd(kCmdToolColourOn, d.connectionsTakeToolColour != 0);
         bar->CheckMarkCmd(kCmdToolColourOff, d.connectionsTakeToolColour == 0);
         bar->EnableMenu(kTextMenu);
@@ -222,7 +222,8 @@ void CWorkShtPane::UpdateSettingMenus() {
         bar->EnableCmd(kCmdDebugSelected);
         bar->EnableCmd(kCmdGetInfo);
     }
-    for (int32_t c : {kCmdImportDXF, kCmdLockModel, kCmdOpenNotebook, kCmdOpenNotebookToo, kCmdFindBlocks})
+    // Find Blocks (kCmdFindBlocks) stays dimmed until its dialog exists.
+    for (int32_t c : {kCmdImportDXF, kCmdLockModel, kCmdOpenNotebook, kCmdOpenNotebookToo})
         bar->EnableCmd(c);
     ws->NotebookMenuUpdate();
     if (gFindWhich != 0) bar->EnableCmd(kCmdFindAgain);

@@ -4,17 +4,22 @@
 // run window's way to the application's commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <memory>
 #include <string>
 
 #include "app/CKorvan2App.h"
 #include "blockcall/GlobalsRecord.h"
+#include "app/StartupGlobals.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "framework/core/CChore.h"
+#include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
@@ -27,6 +32,11 @@
 #include "shell/Preferences.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShellGlue.h"
+#include "shell/PreferenceGlobals.h"
+#include "plot/window/CPlotWindow.h"
+#include "shell/help/CHelpBox.h"
+#include "shell/help/HelpCalls.h"
+#include "shell/host/Launching.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
@@ -95,7 +105,9 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {6000, {false, true, false, false, false}},
         {6001, {false, true, false, false, false}},
         {2090, {false, true, true, true, true}},
-        {1503, {true, true, true, false, false}},
+        {6002, {false, true, false, false, false}},
+        {1503, {false, false, false, false, false}},   // until the block structure window exists
+        {2062, {false, false, false, false, false}},   // until the start-up screen editor exists
         {4500, {true, true, true, false, false}},
         {1534, {true, true, true, false, false}},
         {2033, {true, true, true, false, false}},
@@ -265,6 +277,121 @@ TEST_F(AppCommands, RecentFileCommands) {
     app_->DoCommand(1556);
     ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1) << "a missing recent file is error 197";
     EXPECT_EQ(RecentFilePath(1), a) << "and the list keeps its order";
+}
+
+// The texts of every alert shown since `from`, joined.
+std::string AlertTexts(size_t from) {
+    std::string all;
+    for (size_t i = from; i < dialogs::AlertLog().size(); ++i)
+        for (const auto& item : dialogs::AlertLog()[i].alert.items) all += item.text + "|";
+    return all;
+}
+
+TEST_F(AppCommands, HelpMenuOpensTheHelpWindowOrSaysTheFileIsMissing) {
+    ASSERT_NE(theHelpBox, nullptr);
+    ASSERT_FALSE(theHelpBox->window->visible);
+    const size_t alerts = dialogs::AlertLog().size();
+    app_->DoCommand(Negative(880, 1));   // Help > Help...
+    EXPECT_TRUE(theHelpBox->window->visible) << AlertTexts(alerts);
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), theHelpBox->window);
+    EXPECT_EQ(theHelpBox->helpMode, 0) << "the contents: the list of topics";
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts);
+
+    theHelpBox->CloseWind(theHelpBox->window);
+    const std::string savedPath = gAppHelpPath;
+    gAppHelpPath = config_.Path() + "/NoHelp/";
+    app_->DoCommand(257);
+    gAppHelpPath = savedPath;
+    EXPECT_FALSE(theHelpBox->window->visible);
+    ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    EXPECT_NE(AlertTexts(alerts).find("help file is missing"), std::string::npos) << AlertTexts(alerts);
+}
+
+TEST_F(AppCommands, WebLinksGoToTheDesktopsOpener) {
+    // An opener that writes down the one argument it was given.
+    const std::string opener = config_.Path() + "/opener", got = config_.Path() + "/opened";
+    std::ofstream(opener) << "#!/bin/sh\nprintf %s \"$1\" > " << got << ".part && mv " << got << ".part " << got << "\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string saved = DesktopOpener();
+    SetDesktopOpener(opener);
+    const struct {
+        int16_t item;
+        const unsigned char* url;
+    } cases[] = {{3, gUrl1}, {7, gUrl5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Help menu item " << c.item);
+        std::filesystem::remove(got);
+        app_->DoCommand(Negative(880, c.item));
+        std::string text;
+        for (int i = 0; i < 200 && text.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(got);
+            std::getline(in, text);
+        }
+        ASSERT_GT(c.url[0], 0);
+        EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(c.url + 1), c.url[0]));
+    }
+    // No opener at all: the user is told.
+    const size_t alerts = dialogs::AlertLog().size();
+    SetDesktopOpener(config_.Path() + "/no-such-opener");
+    app_->DoCommand(931);
+    SetDesktopOpener(saved);
+    ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    EXPECT_NE(AlertTexts(alerts).find("could not open the web page"), std::string::npos) << AlertTexts(alerts);
+}
+
+TEST_F(AppCommands, AnimationProgramAndOptimizerSayWhyNothingRuns) {
+    size_t alerts = dialogs::AlertLog().size();
+    app_->DoCommand(3030);   // no library of the Extensions folder offers the animation program
+    ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    EXPECT_NE(AlertTexts(alerts).find("animation program"), std::string::npos) << AlertTexts(alerts);
+
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    alerts = dialogs::AlertLog().size();
+    app_->DoCommand(6002);   // the tank model has no optimizer block
+    ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    EXPECT_NE(AlertTexts(alerts).find("no optimizer block"), std::string::npos) << AlertTexts(alerts);
+}
+
+TEST_F(AppCommands, OldColourCommandsNameTheColourTable) {
+    const struct {
+        int32_t command;
+        RGBColor colour;
+    } cases[] = {
+        {3101, {0, 0, 0}},   {3103, {0xFFFF, 0, 0}},   {3, {0xFFFF, 0, 0}},   // 3 and 3103 are the same colour
+        {3114, {0xFFFF, 0x8080, 0}}, {14, {0xFFFF, 0x8080, 0}},
+        {3115, {0, 0, 0}},   {0, {0, 0, 0}},           // no such colour: black
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        RGBColor got{1, 2, 3};
+        EXPECT_EQ(app_->GetOldCmdColor(&got, c.command), &got);
+        EXPECT_EQ(got.red, c.colour.red);
+        EXPECT_EQ(got.green, c.colour.green);
+        EXPECT_EQ(got.blue, c.colour.blue);
+    }
+}
+
+TEST_F(AppCommands, MemoryShortageDropsBlockPicturesAndResumeBringsPlotsBack) {
+    gBitBlocks = true;
+    app_->MemoryShortage(1000);
+    EXPECT_TRUE(gBitBlocks) << "no worksheet: nothing to give up";
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    app_->MemoryShortage(1000);
+    EXPECT_FALSE(gBitBlocks) << "blocks are drawn without cached pictures from now on";
+
+    app_->DoCommand(6000);   // the tank's run leaves its plot window
+    CPlotWindow* plot = nullptr;
+    for (int32_t i = 1; i <= gDesktop->windows->GetNumItems(); ++i)
+        if (CObject* w = gDesktop->windows->NthItem(i); member(w, CPlotWindow)) plot = static_cast<CPlotWindow*>(w);
+    ASSERT_NE(plot, nullptr);
+    plot->Move(-3000, -3000);   // left off the screen, as by a display that went away
+    plot->Select();             // not the back-most window, which the walk leaves out
+    gInBackground = true;
+    app_->Resume();
+    const Rect outline = (**reinterpret_cast<WindowPeek>(plot->GetMacPort())->strucRgn).rgnBBox;
+    EXPECT_GE(outline.left, 0);
+    EXPECT_GE(outline.top, 0);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
+#include "framework/windows/CDirector.h"
+#include "framework/fastedit/BTextEnvirons.h"
+#include "host/display/HeadlessDisplay.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "framework/core/CList.h"
@@ -267,6 +270,23 @@ TEST_F(AppDocuments, TheReportOfASimulationOpensAsATextWindowAtItsEnd) {
     Str255 title;
     report->window->GetTitle(title);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Text \"Tank Report.txt\"");
+}
+
+// Size > Other... in a text window: the size typed into the other-size dialog becomes the
+// editor's, and the document counts as changed.
+TEST_F(AppDocuments, OtherSizeInATextWindowTakesTheTypedSize) {
+    app_->CreateTextDocument();
+    auto* doc = dynamic_cast<CTextDoc*>(static_cast<CDirector*>(gDesktop->GetTopTCLWindow()->supervisor));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->textPane, nullptr);
+    ASSERT_EQ(gGopher, static_cast<CBureaucrat*>(doc->textPane));
+    ASSERT_NE(doc->textPane->Environs()->textSize, 27);
+    for (char c : std::string("27")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    host::Headless().PostKey(0x24, 0x0D);   // Return
+    gGopher->DoCommand(3000);
+    EXPECT_EQ(doc->textPane->Environs()->textSize, 27);
+    EXPECT_TRUE(doc->dirty);
+    doc->dirty = false;
 }
 
 }  // namespace

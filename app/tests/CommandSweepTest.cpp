@@ -2,8 +2,9 @@
 // tank model in front (nothing selected, then every block selected), with a block dialog,
 // the plot window after a run, a library window and a text window in front. Each enabled
 // item is chosen as a menu choice chooses it, then the program's chores and idle passes
-// run; no failure may reach the top unreported, and the front window must still belong
-// to a live director of the program.
+// run; no failure may reach the top unreported, no enabled item may reach the end of the
+// chain of command with no handler, and the front window must still belong to a live
+// director of the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,7 +266,9 @@ protected:
             std::printf("%s \"%.*s\"\n", what.c_str(), text[0], reinterpret_cast<const char*>(text + 1));
             std::fflush(stdout);
         }
+        CApplication::cUnhandledCommand = 0;
         Guarded(what, [command] { gGopher->DoCommand(command); });
+        if (CApplication::cUnhandledCommand == command) unhandled_.push_back(what);
         HiliteMenu(0);
         IdlePasses(what);
         ResetRunFlags();
@@ -281,6 +284,8 @@ protected:
         auto* entries = reinterpret_cast<MenuEntry*>(*gBartender->menuTable);
         for (int16_t m = 0; m < gBartender->numMenus; ++m) {
             const int16_t id = entries[m].menuID;
+            // Pop-up menus of dialogs are chosen in their dialogs, not from the bar.
+            if (!ReachableFromTheBar(id)) continue;
             if (MenuHandle menu = gBartender->FindMacMenu(id))
                 for (int16_t i = 1; i <= CountMItems(menu); ++i) items.emplace_back(id, i);
         }
@@ -306,8 +311,31 @@ protected:
         std::string all;
         for (const std::string& e : escaped_) all += e + "\n";
         EXPECT_TRUE(escaped_.empty()) << "failures that reached the top:\n" << all;
+        std::string idle;
+        for (const std::string& u : unhandled_) idle += u + "\n";
+        EXPECT_TRUE(unhandled_.empty()) << "enabled items that no handler answers:\n" << idle;
         EXPECT_GT(chosen_, 0) << state;
         std::printf("%s: %d commands chosen\n", state.c_str(), chosen_);
+    }
+
+    // A menu of the bar, or the submenu of an item of a menu that is.
+    static bool ReachableFromTheBar(int16_t id, int depth = 0) {
+        const menus::MenuState& s = menus::State();
+        for (const menus::BarMenu& b : s.bar)
+            if ((*b.menu)->menuID == id) return true;
+        if (depth > 6) return false;
+        auto* entries = reinterpret_cast<MenuEntry*>(*gBartender->menuTable);
+        for (int16_t m = 0; m < gBartender->numMenus; ++m) {
+            MenuHandle parent = gBartender->FindMacMenu(entries[m].menuID);
+            if (parent == nullptr || entries[m].menuID == id) continue;
+            for (int16_t i = 1; i <= CountMItems(parent); ++i) {
+                int16_t key = 0, mark = 0;
+                GetItemCmd(parent, i, &key);
+                GetItemMark(parent, i, &mark);
+                if (key == kHierItemCmd && mark == id) return ReachableFromTheBar(entries[m].menuID, depth + 1);
+            }
+        }
+        return false;
     }
 
     static CBureaucrat* FrontBoss() {
@@ -324,6 +352,7 @@ protected:
     ModalAnswerer* answerer_ = nullptr;
     std::string model_;
     std::vector<std::string> escaped_;
+    std::vector<std::string> unhandled_;
     int chosen_ = 0;
 };
 
@@ -415,6 +444,14 @@ TEST_F(CommandSweep, RunAfterCompileWithDebugging) {
     EXPECT_TRUE(dialogs::AlertLog().empty()) << shown;
     EXPECT_TRUE(escaped_.empty()) << escaped_.front();
     EXPECT_EQ(gActiveModelWorkSht->blockCallStack->GetNumItems(), 0);
+}
+
+TEST_F(CommandSweep, HelpWindow) {
+    Sweep("help window", [this] {
+        if (member(FrontBoss(), CHelpBox)) return true;
+        Guarded("help", [] { gGopher->DoCommand(257); });
+        return member(FrontBoss(), CHelpBox);
+    });
 }
 
 TEST_F(CommandSweep, TextDocument) {

@@ -313,7 +313,8 @@ void CVocabListDoc::UpdateMenus() {
     gBartender->DisableCmd(cmdSave);
     gBartender->DisableCmd(cmdSaveAs);
     gBartender->DisableCmd(cmdRevert);
-    gBartender->EnableCmd(kCmdNewBlockType);
+    // New Block Type stays dimmed until the block structure window exists.
+    gBartender->DisableCmd(kCmdNewBlockType);
     gBartender->EnableCmd(kCmdLibSelectAll);
     // Compiling replaces block code that a running model uses.
     if (!gSimulation) {

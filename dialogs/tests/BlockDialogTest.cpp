@@ -39,6 +39,12 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "shell/ShellGlue.h"
+#include "shell/help/CHelpBox.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "framework/controls/CGridSelector.h"
+#include "host/display/HeadlessDisplay.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -488,6 +494,44 @@ TEST_F(BlockDialogs, TheHelpButtonAndTheEditingModeMenu) {
     dialog->itsContent->Dawdle(&sleep);
     EXPECT_FALSE(dialog->itsContent->editMode);
     gDrawTool = tool;
+    doc->DlgOK(true);
+}
+
+// A click on the Help button, as the user makes it, brings the help window forward on the
+// block type's own topic, whose text is the type's help text.
+TEST_F(BlockDialogs, TheHelpButtonShowsTheBlockTypesTopic) {
+    ASSERT_NE(theHelpBox, nullptr);
+    CBlock* tank = BlockOfType("Tank");
+    ASSERT_NE(tank, nullptr);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    CButton* help = doc->itsDialog->itsHelpButton;
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(theHelpBox->window->visible);
+
+    gInitializing = 0;   // the event loop of a running program
+    gGopher = doc;
+    for (int i = 0; i < 3; ++i) app_->Process1Event();   // the new window's activate and update events
+    Rect global;
+    help->FrameToGlobalR(&help->frame, &global);
+    const Point where{static_cast<int16_t>((global.top + global.bottom) / 2), static_cast<int16_t>((global.left + global.right) / 2)};
+    CView::ForceNextPrepare();
+    host::Headless().PostMouseMove(where.h, where.v);
+    host::Headless().PostMouseDown(where.h, where.v, 0);
+    host::Headless().PostMouseUp(where.h, where.v, 0);
+    for (int i = 0; i < 200 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+
+    ASSERT_TRUE(theHelpBox->window->visible) << "the help window came up";
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), theHelpBox->window);
+    EXPECT_EQ(theHelpBox->helpMode, 1) << "on a topic, not the list";
+    const int16_t shown = theHelpBox->chooser->GetSelection();
+    ASSERT_GE(shown, 1);
+    EXPECT_EQ(theHelpBox->topics[shown - 1].helpText, tank->itsVocab->Res(kVocabHELP));
+    const std::string name(reinterpret_cast<const char*>(theHelpBox->topics[shown - 1].topicName + 1),
+                           theHelpBox->topics[shown - 1].topicName[0]);
+    EXPECT_EQ(name.rfind("Tank (", 0), 0u) << name;
+    theHelpBox->CloseWind(theHelpBox->window);
     doc->DlgOK(true);
 }
 

@@ -37,6 +37,7 @@
 DEFINE_CLASS_INFO(CApplication, CDirectorOwner)
 
 int32_t CApplication::cMaxSleepTime = 600;
+int32_t CApplication::cUnhandledCommand = 0;
 
 OSType gSignature = '?\?\?\?';
 CursHandle gWatchCursor = nullptr;
@@ -385,7 +386,8 @@ void CApplication::DoCommand(int32_t theCommand) {
         if (gClipboardDirector != nullptr) gClipboardDirector->DoCommand(cmdToggleClip);
         break;
     default:
-        break;   // the end of every chain
+        cUnhandledCommand = theCommand;   // the end of every chain
+        break;
     }
 }
 

@@ -83,6 +83,10 @@ public:
     Boolean Quit() override;
 
     static int32_t cMaxSleepTime;
+    // The last command that reached the end of the chain of command with no handler
+    // (0: none since it was last cleared). Every enabled command must have a handler;
+    // the command sweep clears this before a choice and reads it after.
+    static int32_t cUnhandledCommand;
 
     CSwitchboard* switchboard;
     CList* idleChores;

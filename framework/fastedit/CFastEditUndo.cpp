@@ -1,4 +1,5 @@
 // framework/fastedit/CFastEditUndo.cpp
+#include "framework/text/ShellForText.h"
 #include "framework/fastedit/CFastEditUndo.h"
 
 #include "framework/app/CApplication.h"
@@ -199,6 +200,17 @@ void CFastEditUndo::DoCommand(int32_t theCommand) {
     } else if (theCommand == cmdShiftLeft || theCommand == cmdShiftRight) {
         task = NewTask(kTaskShift, theCommand);
         keepIf(ShiftText(theCommand));
+    } else if (theCommand == cmdOtherSize) {
+        int16_t size = 0, item = 0;
+        if (TheShellForText().AskOtherSize(&size, &item)) {
+            // The size the user gave is the one this editor takes.
+            MarkDirty();
+            bFontSize = size;
+            bSizeItem = item;
+            gFontChanged = kTaskSize;
+        }
+        SetWholeLines(wholeLines);
+        AdjustBounds();
     } else if (theCommand >= 20001 && theCommand <= 20003) {
     } else if (theCommand >= 20007 && theCommand <= 20010) {
         AdjustBounds();
@@ -294,6 +306,9 @@ void CFastEditUndo::UpdateMenus() {
     }
     gBartender->EnableCmd(23);
     gBartender->EnableMenu(71);
+    // Of the text menu the editor takes the styles and the line spacing; justification,
+    // borders and transparency are the worksheet's text objects'.
+    for (int32_t command : {40, 41, 42, 5000, 5100}) gBartender->DisableCmd(command);
     gBartender->EnableCmd(cmdShiftLeft);
     gBartender->EnableCmd(cmdShiftRight);
 }

@@ -474,6 +474,9 @@ void CAbstractText::UpdateMenus() {
     }
     if (editable && ClipboardTextSize() > 0) gBartender->EnableCmd(20);
     if (!stylable) return;
+    // The font, size and style menus serve an editable styled text in front.
+    if (editable && gGopher == this)
+        for (int16_t id : {kFontMenuID, kSizeMenuID, kStyleMenuID}) gBartender->EnableMenu(id);
     int16_t mode = 7;
     TextStyle st{};
     GetTextStyle(&mode, &st);

@@ -18,6 +18,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "shell/help/CHelpBox.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorWords.h"
 #include "toolbox/text/PascalStrings.h"
@@ -497,6 +498,8 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
     }
     EnterInLibs(library);
     UpdateSharedLibraries();
+    // The library's block types add their help topics.
+    if (theHelpBox != nullptr) theHelpBox->Redo();
     return library;
 }
 
@@ -628,5 +631,7 @@ int32_t CLibsHandler::CloseSelectedLibs() {
         for (int32_t k = 1; k <= gLibs->GetNumItems(); ++k)
             static_cast<CLibrary*>(gLibs->NthItem(k))->menuItem = static_cast<int16_t>(k + 5);
     }
+    // The closed libraries' topics leave the help window.
+    if (closed > 0 && theHelpBox != nullptr) theHelpBox->Redo();
     return closed;
 }

@@ -9,6 +9,7 @@
 #include "model/blocktypes/VocabTables.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/ErrorAlert.h"
 
 namespace {
 constexpr int32_t kMostOptimizers = 10;
@@ -23,12 +24,12 @@ Boolean RunOptimizerBlock(CWorkSht* ws) {
         }
     }
     if (found.empty()) {
-        RunAlert(kRunErrNoOptimizer);
+        error(kRunErrNoOptimizer, nullptr, false);
         return true;
     }
     if (found.size() > 1) {
         for (CBlock* b : found) b->OpenDialogBox(true);
-        RunAlert(kRunErrManyOptimizers);
+        error(kRunErrManyOptimizers, nullptr, false);
     }
     CBlock* block = found.front();
     CVocab* vocab = block->itsVocab;
@@ -40,7 +41,7 @@ Boolean RunOptimizerBlock(CWorkSht* ws) {
     int16_t item = 0, position = 0;
     if (parm == nullptr || msta == nullptr || GetMstaNameOffset(msta, kRun, &record, &offset, &item, &position) < 0) {
         block->OpenDialogBox(true);
-        RunAlert(kRunErrNoRunItem);
+        error(kRunErrNoRunItem, nullptr, false);
         return true;
     }
     return block->CallMod(static_cast<int16_t>(vocab->MessageBase() + item - 1), true, false);

@@ -44,7 +44,7 @@ constexpr int16_t kReportPrompt = 75, kReportHeader = 76, kTracePrompt = 77, kTr
 constexpr int16_t kReportName = 96, kTraceName = 97, kStatisticsHeader = 108;
 constexpr int16_t kFileTexts = 330;
 constexpr int16_t kRunLabel = 16, kStepLabel = 17, kRunStopped = 18;
-constexpr int16_t kMsgNotWritten = 246;   // list 300: a report or trace could not be written
+constexpr int16_t kMsgNotWritten = 262;   // list 300: a report or trace could not be written
 
 
 // The two files, numbered 1 (report) and 2 (trace) while open. Each is written under a

@@ -27,6 +27,8 @@
 #include "blockcall/random/RandomGenerator.h"
 #include "machine/Machine.h"
 #include "shell/ErrorState.h"
+#include "shell/Preferences.h"
+#include "toolbox/sound/Sound.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Arena.h"
 
@@ -38,6 +40,7 @@ int16_t gRunAlerts[16];
 namespace {
 
 constexpr int16_t kAbortCountdownStart = 127;
+constexpr uint8_t kRunSoundBit = 0x08;   // "runSound", bit 3 of the first preferences byte
 constexpr int16_t kWorksheetVersion = 2805;
 
 // Status texts of list 500 shown while a run starts and ends.
@@ -415,6 +418,8 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         if (sAborted && ws->simOrder != nullptr) CallMods(ws, setup.simOrder, ABORTSIM, false, &current, true);
         gSimulateMsgsPhase = false;
         SimUnload(ws);
+        // The "runSound" preference: a beep says the run has ended.
+        if (prefs != nullptr && (PrefsByte(prefsfield::kFlags0) & kRunSoundBit) != 0) SysBeep(2);
         ProfileEnd();   // a run that failed before its steps ended never wrote it
         ReportTraceClose();
     } CATCH {

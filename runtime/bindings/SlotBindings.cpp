@@ -10,7 +10,9 @@
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/dllcalls/DLLCalls.h"
 #include "runtime/xcmd/XCMDHost.h"
+#include "runtime/help/HelpFunctions.h"
 #include "runtime/launch/OpenURL.h"
+#include "runtime/sound/SoundFunctions.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
 #include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
@@ -163,7 +165,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {67, "getAxis", nullptr, false},
     BOUND(68, runtime::myRandom),
     BOUND(69, runtime::queLength),
-    {70, "ShowHelp", nullptr, false},
+    BOUND(70, ShowHelp),
     BOUND(71, runtime::queInit),
     BOUND(72, runtime::GetFront),
     BOUND(73, runtime::PutFront),
@@ -278,7 +280,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(182, runtime::myStrcpy15),
     BOUND(183, runtime::XCMD),
     BOUND(184, runtime::XCMDParam),
-    {185, "PlaySound", nullptr, false},
+    BOUND(185, PlaySound),
     BOUND(186, runtime::XCMDArray),
     {187, "numPlotPoints", nullptr, false},
     BOUND(188, SendMsgToInputs),
@@ -306,7 +308,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(210, SendMsgToBlock),
     BOUND(211, ConnectorMsgBreak),
     BOUND(212, GetConnectedType),
-    {213, "ShowFunctionHelp", nullptr, false},
+    BOUND(213, ShowFunctionHelp),
     BOUND(214, runtime::saneFONEG),
     BOUND(215, runtime::saneFOCLASS),
     BOUND(216, runtime::saneFOTTI),
@@ -369,7 +371,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1174, "AnimationPixelRect", nullptr, false},
     {1175, "AnimationPixelSet", nullptr, false},
     {1176, "SwitchPlotterRedraw", nullptr, false},
-    {1177, "__CrackTheMonitor", nullptr, false},
+    BOUND(1177, __CrackTheMonitor),
     {1178, "RenamePlotter", nullptr, false},
     BOUND(1179, GetBlockTypePosition),
     BOUND(1180, vorlOpenNotebook),
@@ -383,7 +385,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1188, "SetBlockLabel", nullptr, false},
     {1189, "ShowBlockLabel", nullptr, false},
     BOUND(1190, GetEnclosingHBlockNum),
-    {1191, "ShowBlockHelp", nullptr, false},
+    BOUND(1191, ShowBlockHelp),
     {1192, "updatePublishers", nullptr, false},
     {1193, "ChangeAxisValues", nullptr, false},
     BOUND(1194, runtime::XCMD),
@@ -586,7 +588,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1437, "OLEGetDoc", nullptr, false},
     {1438, "OLELongResult", nullptr, false},
     {1439, "OLERealResult", nullptr, false},
-    {1440, "CallHelp", nullptr, false},
+    BOUND_AS(1440, "CallHelp", CallHelpFromBlock),
     {1443, "OLEGetNames", nullptr, false},
     {1444, "IPCSetTimeOut", nullptr, false},
     {1445, "GetDraggedCloneList", nullptr, false},

@@ -2,6 +2,7 @@
 #include "shell/help/CHelpBox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "framework/views/CPaneBorder.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "shell/host/HostServices.h"
 #include "shell/host/SystemColors.h"
 #include "shell/printing/CNoWarningPrinter.h"
 #include "toolbox/events/Events.h"
@@ -242,13 +244,45 @@ void CRamDisplayChore::IRamDisplayChore(CHelpBox* aHelpBox) {
     lastTick = 0;
 }
 
+std::string MemoryLineText(int32_t freeBytes) {
+    Str255 format;
+    {
+        UsingProgramResources programResources;
+        GetIndString(format, kMemoryFormatList, kMemoryFormatItem);
+    }
+    // The format is the resource file's: one real conversion (%f, %g or %e with flags,
+    // width and precision) and nothing else is taken, so a damaged text cannot read
+    // arguments that are not there.
+    std::string f(reinterpret_cast<const char*>(format + 1), format[0]);
+    int conversions = 0;
+    bool fits = true;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') continue;
+        if (i + 1 < f.size() && f[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < f.size() && std::strchr("-+ #0123456789.", f[j]) != nullptr) ++j;
+        fits = fits && j < f.size() && std::strchr("fge", f[j]) != nullptr;
+        ++conversions;
+        i = j;
+    }
+    if (!fits || conversions != 1) f = "%.1f MB free";
+    char line[256];
+    std::snprintf(line, sizeof line, f.c_str(), static_cast<double>(freeBytes) / (1 << 20));
+    return line;
+}
+
 void CRamDisplayChore::Perform(int32_t* maxSleep) {
     if (helpBox->window == nullptr || !Window_IsVisible(helpBox->window)) return;
     const uint32_t now = TickCount();
     if (lastTick != 0 && now - lastTick < static_cast<uint32_t>(kMemoryDisplayTicks)) return;
     lastTick = now;
+    int32_t resources = 0, freeBytes = 0;
+    myPurgeSpace(&resources, &freeBytes);
     Str255 text;
-    PString(text, std::to_string(FreeMem() / 1024) + "K free");
+    PString(text, MemoryLineText(freeBytes));
     helpBox->memoryText->SetTextString(text);
     if (maxSleep != nullptr) *maxSleep = std::min(*maxSleep, kMemoryDisplayTicks);
 }
@@ -556,7 +590,8 @@ void CHelpBox::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEv
 
 void CHelpBox::UpdateMenus() {
     CDocHdFt::UpdateMenus();
-    for (int32_t command : {18, 20, 21}) gBartender->DisableCmd(command);
+    // Nothing to cut, paste or clear, and no file to save under another name.
+    for (int32_t command : {18, 20, 21, 6}) gBartender->DisableCmd(command);
     if (helpMode == 0) {
         gBartender->DisableCmd(cmdPrint);
     } else {

@@ -4,6 +4,7 @@
 // the open libraries' block types), sorted by name, and the styled text of one topic,
 // with buttons to go back to the list, to print, to find and to close. It is made hidden
 // at start-up and only ever hidden again.
+#include <string>
 #include <vector>
 
 #include "framework/controls/CGridSelector.h"
@@ -28,8 +29,9 @@ enum : int32_t {
     cmdHelpPrevious = 2002,
     cmdHelpNext = 2003,
 };
-// How often the memory line is written, in ticks.
+// How often the memory line is written, in ticks, and its format (item 98 of list 500).
 constexpr int32_t kMemoryDisplayTicks = 240;
+constexpr int16_t kMemoryFormatList = 500, kMemoryFormatItem = 98;
 
 // The open libraries whose block types add help topics; the model's libraries fill it.
 class HelpLibraries {
@@ -84,6 +86,10 @@ protected:
 };
 
 // Writes the free memory into the help window every 240 ticks while it is shown.
+// The memory line: the free megabytes through the format text (one real conversion; a
+// text that is not such a format gives "%.1f MB free").
+std::string MemoryLineText(int32_t freeBytes);
+
 class CRamDisplayChore : public CChore {
     DECLARE_CLASS_INFO(CRamDisplayChore)
 public:

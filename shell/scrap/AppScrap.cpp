@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/pictures/Metafiles.h"
 #include "shell/scrap/ClipboardPictures.h"
 #include "shell/scrap/ClipboardText.h"
 #include "toolbox/memory/Memory.h"
@@ -21,6 +22,11 @@ constexpr PrivateType kPrivateTypes[] = {
     {'MOBJ', CF_MOBJ},
     {'styl', CF_STYL},
 };
+
+// Metafiles on the clipboard, by the names other programs use for them; the first of each
+// kind is the one this program offers.
+constexpr const char* kEnhancedMetafileFormats[] = {"image/x-emf", "image/emf"};
+constexpr const char* kPlainMetafileFormats[] = {"image/x-wmf", "image/wmf"};
 
 const char* PrivateFormat(ResType type) {
     for (const PrivateType& p : kPrivateTypes)
@@ -71,8 +77,12 @@ bool AppScrap::Put(ResType theType, const void* data, int32_t length) {
         // A picture empties the clipboard first: writers that put it beside other types
         // put it first.
         items_.clear();
-        std::string png;
+        std::string png, enhanced, plain;
         if (PictureToPng(data, length, png)) items_.emplace_back(host::kPngFormat, std::move(png));
+        if (PictureToMetafile(data, length, MetafileKind::kEnhanced, enhanced))
+            items_.emplace_back(kEnhancedMetafileFormats[0], std::move(enhanced));
+        if (PictureToMetafile(data, length, MetafileKind::kPlain, plain))
+            items_.emplace_back(kPlainMetafileFormats[0], std::move(plain));
         return Offer(CF_MacPICT, bytes);
     }
     return false;
@@ -96,6 +106,14 @@ bool AppScrap::Take(const char* format, std::string& data) {
     return host::Clipboard().Get(format, data);
 }
 
+bool AppScrap::TakeMetafile(std::string& data) {
+    for (const char* format : kEnhancedMetafileFormats)
+        if (Take(format, data) && !data.empty()) return true;
+    for (const char* format : kPlainMetafileFormats)
+        if (Take(format, data) && !data.empty()) return true;
+    return false;
+}
+
 int32_t AppScrap::Get(ResType theType, Handle hDest) {
     std::string data;
     if (const char* format = PrivateFormat(theType)) {
@@ -108,8 +126,15 @@ int32_t AppScrap::Get(ResType theType, Handle hDest) {
     }
     if (theType == 'PICT') {
         if (Take(CF_MacPICT, data) && !data.empty()) return Deliver(data, hDest);
-        if (!Take(host::kPngFormat, data)) return noTypeErr;
-        PicHandle picture = PngToPicture(data);
+        PicHandle picture = nullptr;
+        if (Take(host::kPngFormat, data)) {
+            picture = PngToPicture(data);
+        } else if (TakeMetafile(data)) {
+            // A clipboard with only a metafile: through the picture filter. A metafile that
+            // does not convert is no picture at all.
+            int32_t size = static_cast<int32_t>(data.size());
+            if (ConvertWMFToPict(nullptr, &picture, data.data(), true, &size, false) != 0) picture = nullptr;
+        }
         if (picture == nullptr) return noTypeErr;
         const auto h = reinterpret_cast<Handle>(picture);
         HLock(h);

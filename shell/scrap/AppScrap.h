@@ -50,6 +50,8 @@ private:
     // An item of `format` another program offers; only formats it lists are asked for, as
     // some clients answer any request with the one item they hold.
     bool Take(const char* format, std::string& data);
+    // The first metafile on offer, enhanced before plain.
+    bool TakeMetafile(std::string& data);
 
     host::ClipboardItems items_;     // what the program has put since the clipboard was emptied
     std::vector<std::string> offered_;   // the formats another program offers

@@ -21,6 +21,7 @@
 #include "model/run/RunLoop.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
 
 namespace {
 
@@ -206,15 +207,17 @@ TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
     AddType(s);
     Read();
 
+    // The command runs outside a run: its errors are shown at once, not kept for a run's end.
+    size_t alerts = dialogs::AlertLog().size();
     EXPECT_TRUE(RunOptimizerBlock(ws_));   // none
-    EXPECT_EQ(gRunAlerts[0], kRunErrNoOptimizer);
-    gRunAlerts[0] = 0;
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts + 1);
+    EXPECT_EQ(gRunAlerts[0], 0);
 
     CBlock* plain = Place("Marked", {0, 0});
     plain->optimizer = 1;
+    alerts = dialogs::AlertLog().size();
     EXPECT_TRUE(RunOptimizerBlock(ws_));   // no item named RUN
-    EXPECT_EQ(gRunAlerts[0], kRunErrNoRunItem);
-    gRunAlerts[0] = 0;
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts + 1);
     plain->optimizer = 0;
 
     CBlock* opt = Place("Optimizer", {0, 100});

@@ -17,7 +17,10 @@
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 #include "blockcall/GlobalsRecord.h"
 #include "testsupport/ProgramResources.h"
+#include "shell/Preferences.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/sound/Sound.h"
 #include "toolbox/windows/Windows.h"
 #include "testsupport/TempPath.h"
 
@@ -108,6 +111,23 @@ TEST_F(RunLoop, ANormalRunSendsEveryPhaseInOrder) {
     EXPECT_EQ(globals.NUMSTEPS, 3);   // the block's change was undone
     EXPECT_EQ(setup_.lastSeed, 7);
     EXPECT_EQ(gSimulationPhase, 0);
+}
+
+// The "runSound" preference (bit 3 of the first preferences byte) beeps once at a run's end.
+TEST_F(RunLoop, TheRunSoundPreferenceBeepsWhenTheRunEnds) {
+    Add("A", 0);
+    Handle saved = prefs;
+    prefs = NewHandleClear(kPrefsSize);
+    ASSERT_NE(prefs, nullptr);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        (*prefs)[prefsfield::kFlags0] = on ? 0x08 : static_cast<char>(0xF7);
+        const int32_t beeps = SysBeepCount();
+        EXPECT_FALSE(RunSimulation(ws_, setup_));
+        EXPECT_EQ(SysBeepCount() - beeps, on ? 1 : 0);
+    }
+    DisposeHandle(prefs);
+    prefs = saved;
 }
 
 // A program without windows (a batch run) never started the Window Manager.

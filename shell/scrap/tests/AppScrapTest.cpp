@@ -73,6 +73,32 @@ TEST_F(ScrapBridgeTest, APictureEmptiesTheClipboardAndGoesAsItselfAndAsPng) {
     EXPECT_EQ(DrawnPixel(pasted, 25, 5), 0xFFFFFFu);   // outside the frame
 }
 
+// A picture also goes out as both kinds of metafile; a clipboard that holds only a
+// metafile pastes as a picture of the same pixels, and one whose metafile is damaged
+// pastes nothing.
+TEST_F(ScrapBridgeTest, PicturesCrossAsMetafilesToo) {
+    const std::string picture = BarsPicture();
+    ASSERT_EQ(PutScrap(static_cast<int32_t>(picture.size()), 'PICT', picture.data()), noErr);
+    for (const char* format : {"image/x-emf", "image/x-wmf"}) {
+        SCOPED_TRACE(format);
+        std::string metafile;
+        ASSERT_TRUE(clipboard_.Get(format, metafile));
+        clipboard_.PutFromOutside({{format, metafile}});
+        const std::string pasted = ScrapItem('PICT');
+        ASSERT_NE(pasted, "<none>");
+        const Rect frame = reinterpret_cast<const Picture*>(pasted.data())->picFrame;
+        EXPECT_EQ(frame.right - frame.left, 20);
+        EXPECT_EQ(frame.bottom - frame.top, 10);
+        EXPECT_EQ(DrawnPixel(pasted, 2, 5), 0x000000u);
+        EXPECT_EQ(DrawnPixel(pasted, 10, 5), 0xFFFFFFu);
+        EXPECT_EQ(DrawnPixel(pasted, 17, 5), 0xFF0000u);
+        // Put back for the next kind.
+        ASSERT_EQ(PutScrap(static_cast<int32_t>(picture.size()), 'PICT', picture.data()), noErr);
+    }
+    clipboard_.PutFromOutside({{"image/emf", std::string(200, '\x01')}});
+    EXPECT_EQ(ScrapItem('PICT'), "<none>");
+}
+
 TEST_F(ScrapBridgeTest, DataThatIsNoImageIsNoPicture) {
     clipboard_.PutFromOutside({{host::kPngFormat, "\x89PNG\r\n\x1A\n truncated"}});
     EXPECT_EQ(ScrapItem('PICT'), "<none>");

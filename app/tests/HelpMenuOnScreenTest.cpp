@@ -1,0 +1,137 @@
+// On the real display (SDL2 under Xvfb): Help > Help... chosen with the mouse, as a user
+// does (pressed on the Help menu's title, let go on its first item), brings up the help
+// window on its list of topics; the screenshot shows the window over the desktop with
+// the topics' names written in its list.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "app/WindowedStart.h"
+#include "framework/core/CChore.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "shell/FrameBridges.h"
+#include "shell/help/CHelpBox.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/menus/MenuData.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/WindowFrames.h"
+
+namespace {
+
+constexpr int kClickTurn = 30, kShotTurn = 60;
+
+struct Seen {
+    bool clicked = false;
+    bool visible = false;
+    bool inFront = false;
+    int16_t mode = -1;
+    bool shotOk = false;
+    std::string shot;
+    int listInk = 0;         // dark pixels in the list of topics
+    int listArea = 0;
+    int titleDiffers = 0;    // pixels of the window's title bar unlike the desktop around it
+} gSeen;
+
+bool Dark(uint32_t c) { return (c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
+
+class HelpMenuChore : public CChore {
+public:
+    void Perform(int32_t* maxSleep) override {
+        *maxSleep = 0;
+        ++turns_;
+        if (turns_ == kClickTurn) ChooseHelp();
+        if (turns_ == kShotTurn) {
+            Shoot();
+            events::PostHighLevelEvent('aevt', 'quit');
+        }
+    }
+
+private:
+    // The press on the Help menu's title, the drag down to its first item, the release.
+    static void ChooseHelp() {
+        auto* frame = dynamic_cast<host::SdlDisplay*>(&host::Display());
+        if (frame == nullptr) return;
+        const menus::MenuState& s = menus::State();
+        for (const menus::BarMenu& b : s.bar) {
+            if ((*b.menu)->menuID != kFrameHelpMenu) continue;
+            const int h = (b.left + b.right) / 2, v = GetMBarHeight() / 2;
+            const int itemH = b.left + 20, itemV = GetMBarHeight() + 8;   // the middle of item 1
+            testsupport::PushMouse(*frame, SDL_MOUSEMOTION, h, v);
+            testsupport::PushMouse(*frame, SDL_MOUSEBUTTONDOWN, h, v);
+            testsupport::PushMouse(*frame, SDL_MOUSEMOTION, h, itemV - 2);
+            testsupport::PushMouse(*frame, SDL_MOUSEMOTION, itemH, itemV);
+            testsupport::PushMouse(*frame, SDL_MOUSEBUTTONUP, itemH, itemV);
+            gSeen.clicked = true;
+        }
+    }
+    static void Shoot() {
+        if (theHelpBox == nullptr || theHelpBox->window == nullptr) return;
+        CWindow* w = theHelpBox->window;
+        gSeen.visible = w->visible;
+        gSeen.inFront = gDesktop->GetTopTCLWindow() == w;
+        gSeen.mode = theHelpBox->helpMode;
+        w->Update();
+        events::PresentScreen(true);
+        gSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/HelpMenuScreen.png";
+        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(w->GetMacPort()));
+        const uint32_t* px = ScreenPixels();
+        const int width = ScreenWidth();
+        auto at = [&](int h, int v) { return px[v * width + h] & 0xFFFFFF; };
+        // The list: below the caption line, left half of the content (the names' column).
+        const Rect list{static_cast<int16_t>(parts.content.top + 24), static_cast<int16_t>(parts.content.left + 12),
+                        static_cast<int16_t>(parts.content.top + 120), static_cast<int16_t>(parts.content.left + 200)};
+        for (int v = list.top; v < list.bottom; ++v)
+            for (int h = list.left; h < list.right; ++h) {
+                if (v < 0 || h < 0 || v >= ScreenHeight() || h >= width) continue;
+                ++gSeen.listArea;
+                gSeen.listInk += Dark(at(h, v));
+            }
+        // The title bar against the desktop just above the window's frame.
+        const int above = parts.frame.top - 3;
+        for (int h = parts.frame.left + 10; h < parts.frame.right - 10; ++h) {
+            const int v = (parts.frame.top + parts.content.top) / 2;
+            if (above < 0 || v < 0 || h < 0 || h >= width) continue;
+            gSeen.titleDiffers += at(h, v) != at(h, above);
+        }
+    }
+    int turns_ = 0;
+};
+
+TEST(HelpMenuOnScreen, HelpHelpOpensTheHelpWindow) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("helpscreen");
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    StartupSwitches switches;
+    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        app->AssignIdleChore(new HelpMenuChore);
+    });
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(gSeen.clicked) << "the Help menu is in the bar";
+    EXPECT_TRUE(gSeen.visible) << "the help window came up";
+    EXPECT_TRUE(gSeen.inFront);
+    EXPECT_EQ(gSeen.mode, 0) << "on its list of topics";
+    ASSERT_TRUE(gSeen.shotOk);
+    std::printf("screenshot: %s\n", gSeen.shot.c_str());
+    EXPECT_GT(gSeen.listInk, 150) << "the topics' names are written in the list";
+    EXPECT_LT(gSeen.listInk, gSeen.listArea / 3) << "on a light list";
+    EXPECT_GT(gSeen.titleDiffers, 50) << "the window's title bar stands out from the desktop";
+}
+
+}  // namespace
