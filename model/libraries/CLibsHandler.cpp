@@ -2,6 +2,8 @@
 // Opening, creating, listing as used, and closing libraries.
 #include "model/libraries/CLibsHandler.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -356,6 +358,12 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                 return nullptr;
             }
             atRecordedPlace = err;
+            // A file is there but holds no library (empty): that is why, if none is found.
+            FSSpec there;
+            std::string path;
+            if (struct stat st{}; FSMakeFSSpec(vRefNum, dirID, name, &there) == noErr &&
+                                  FSSpecToPath(&there, &path) == noErr && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                atRecordedPlace = eofErr;
             // The folder of the preference LibPath.
             if (gLibPath[0] != 0) {
                 FSSpec folder;
@@ -415,8 +423,10 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                     } else if (OSErr e = ResError(); e == mapReadErr) {
                         ReportDamagedLibrary(name, e);
                         return nullptr;
-                    } else if (e != noErr && e != resFNotFound && e != fnfErr && e != eofErr) {
-                        FailOSErr(e);
+                    } else if (e != fnfErr) {
+                        // Found and cannot be opened (no permission, not a file, empty): named.
+                        if (allowDialog) ReportLibraryNotOpened(name, e == noErr || e == resFNotFound ? OSErr{eofErr} : e);
+                        return nullptr;
                     }
                 }
             }
