@@ -17,6 +17,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "shell/ErrorAlert.h"
 #include "shell/OpenDocuments.h"
 #include "shell/PreferenceGlobals.h"
 #include "toolbox/files/Files.h"
@@ -28,6 +29,9 @@ int16_t gLastVRefNum = 0;
 int32_t gLastDirID = 0;
 
 namespace {
+
+// Message of list 300 for a file that is no model, library or text; the file's name follows.
+constexpr int16_t kNotAnOpenableFileError = 270;
 
 // The older library formats and the current one.
 constexpr OSType kLibraryTypes[] = {'KVTL', 'KV2L', 'AD09', kLibraryType};
@@ -202,7 +206,9 @@ void CKorvan2App::OpenDocument(SFReply* reply) {
         break;
     }
     case DocumentKind::other:
-        if (gActiveModelDoc == nullptr) CreateDocument();
+        // Nothing the program can show: it says what the file is not and opens nothing.
+        error(kNotAnOpenableFileError, reply->fName, false);
+        myOpenFailed = true;
         break;
     }
     StartRunAskedWhileOpening();

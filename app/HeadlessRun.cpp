@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,13 +29,22 @@ namespace {
 
 volatile sig_atomic_t sInterrupts = 0;
 
-// The first interrupt is the user's stop, served at the run's next poll; a second one
-// ends the program at once.
+// Ends the program at once: the report and trace being written go first, so no hidden
+// part of one stays beside the model.
+[[noreturn]] void EndAtOnce(int signal) {
+    UnlinkUnfinishedReportFiles();
+    _exit(128 + signal);
+}
+
+// The first interrupt, termination or hang-up is the user's stop, served at the run's
+// next poll; a second one, or a quit signal, ends the program at once.
 void OnInterrupt(int signal) {
-    if (sInterrupts > 0) _exit(128 + signal);
+    if (sInterrupts > 0 || signal == SIGQUIT) EndAtOnce(signal);
     sInterrupts = 1;
     PostInterrupt();
 }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Interrupts stop the run while it lasts; afterwards they end the program as usual.
 class InterruptsStopTheRun {
@@ -44,17 +54,15 @@ public:
         struct sigaction action = {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &savedInt_);
-        sigaction(SIGTERM, &action, &savedTerm_);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &saved_[i]);
     }
     ~InterruptsStopTheRun() {
-        sigaction(SIGINT, &savedInt_, nullptr);
-        sigaction(SIGTERM, &savedTerm_, nullptr);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &saved_[i], nullptr);
     }
     bool Interrupted() const { return sInterrupts > 0; }
 
 private:
-    struct sigaction savedInt_ = {}, savedTerm_ = {};
+    struct sigaction saved_[std::size(kStopSignals)] = {};
 };
 
 }  // namespace

@@ -108,6 +108,7 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
     gLibsHandler->ILibsHandler();
 
     InstallProgramSeams();
+    SetNoticesOnConsole(options.alertsOnConsole);
     return program;
 }
 

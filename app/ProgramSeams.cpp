@@ -49,6 +49,7 @@
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/xcmd/XCMDHost.h"
 #include "shell/DrawColor.h"
+#include "shell/ErrorAlert.h"
 #include "shell/FontSizes.h"
 #include "shell/ShellViews.h"
 #include "shell/host/PanningShellViews.h"
@@ -60,6 +61,7 @@
 namespace {
 
 std::string sActiveModelPath;
+bool sNoticesOnConsole = false;
 
 // The model documents of the model window; a model run without a document is the one
 // whose file the program was given.
@@ -119,6 +121,19 @@ public:
         }
         *library = chosen;
         std::copy(picked, picked + picked[0] + 1, name);
+    }
+    // With a screen the note is an alert the user closes before the library is bound.
+    void LibraryFoundBySearch(const std::string& path) override {
+        if (sNoticesOnConsole) {
+            LibraryDialogs::LibraryFoundBySearch(path);
+            return;
+        }
+        Str255 text;
+        const std::string words = "The library was not where the model recorded it. This one, found by searching, is used: " + path;
+        const size_t n = std::min<size_t>(words.size(), 255);
+        text[0] = static_cast<unsigned char>(n);
+        std::memcpy(text + 1, words.data(), n);
+        error(0, text, false);
     }
 };
 
@@ -293,9 +308,11 @@ void RemoveProgramSeams() {
     ResetShellForControls();
     SetScrapBridge(nullptr);
     sActiveModelPath.clear();
+    sNoticesOnConsole = false;
 }
 
 void SetActiveModelPath(const std::string& modelPath) { sActiveModelPath = modelPath; }
+void SetNoticesOnConsole(bool onConsole) { sNoticesOnConsole = onConsole; }
 
 ModelDocuments& ProgramModelDocuments() { return sModel; }
 LibraryDialogs& ProgramLibraryDialogs() { return sUser; }

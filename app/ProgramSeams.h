@@ -13,6 +13,9 @@ void RemoveProgramSeams();
 // The model file now active (empty: none); its folder is where libraries and values files
 // are looked for first.
 void SetActiveModelPath(const std::string& modelPath);
+// Notes that need no answer go to stderr (the program without a screen) instead of an
+// alert.
+void SetNoticesOnConsole(bool onConsole);
 
 // The seams' program sides, for the start-up test.
 class ModelDocuments;

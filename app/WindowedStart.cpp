@@ -18,6 +18,7 @@
 #include "shell/Preferences.h"
 #include "toolbox/appleevents/AESingleInstance.h"
 #include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/dialogs/WindowAlertPresenter.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
@@ -137,6 +138,9 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     if (clipboard != nullptr) host::SetClipboard(clipboard.get());
 #endif
     SetScreenSize(static_cast<int16_t>(width), static_cast<int16_t>(height));
+    // Alerts and questions are shown in the frame and wait for the user's answer.
+    dialogs::WindowAlertPresenter alerts;
+    dialogs::AlertPresenter* const previousAlerts = dialogs::SetAlertPresenter(&alerts);
 
     gOLELaunch = switches.embedding;
     CKorvan2App* app = new CKorvan2App;
@@ -162,6 +166,7 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     app->Exit();
     AEStopListening();
     AESetBringToFrontProc(nullptr);
+    dialogs::SetAlertPresenter(previousAlerts);
 #if KORVAN_HAVE_X11_CLIPBOARD
     if (clipboard != nullptr) host::SetClipboard(nullptr);
 #endif

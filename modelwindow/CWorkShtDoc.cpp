@@ -44,6 +44,7 @@
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
+#include "shell/ErrorWords.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
 #include "shell/TextSettings.h"
@@ -323,11 +324,14 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
         gDuringModelRead = false;
         // A cancelled conversion shows nothing; a file too old to read carries its message.
         int32_t message = gLastMessage;
+        // The message names the file it is about.
+        Str255 which;
+        PStringOf(" (" + std::filesystem::path(aPath).filename().string() + ")", which);
         if (gLastError == kSilentCancel) {
-            if (message != 0) error(static_cast<int16_t>(message & 0xFFFF), nullptr, false);
+            if (message != 0) error(static_cast<int16_t>(message & 0xFFFF), which, false);
         } else {
             if (gLastError == eofErr || message == 0) message = ModelFileMessage(kDamagedModelError);
-            error(static_cast<int16_t>(message & 0xFFFF), nullptr, false);
+            error(static_cast<int16_t>(message & 0xFFFF), which, false);
         }
         Dispose();
     } ENDTRY
@@ -491,24 +495,70 @@ Boolean CWorkShtDoc::NoRoomOnDisk(const std::string& folder, Boolean countOld) {
     return needed >= available;
 }
 
+// The reason a save failed, after message 25: what the file system said.
+static void ShowSaveFailed(OSErr err, int32_t message) {
+    const std::string words = " " + FailureInWords(err, message);
+    Str255 text;
+    PStringOf(words.substr(0, 255), text);
+    error(kSaveFailedError, text, false);
+}
+
+// A model saved is a document the user worked on: it heads the recent files.
+static void NoteInRecentFiles(const std::string& saved) {
+    FSSpec spec;
+    if (PathToFSSpec(saved, &spec) != noErr) return;
+    CKorvanFile* file = new CKorvanFile;
+    file->IKorvanFile(kModelFile);
+    TRY {
+        file->SpecifyFSSpec(spec);
+        file->AddToRecentFiles();
+    } CATCH {
+        NO_PROPAGATE;   // the list is a convenience; the model is saved
+    } ENDTRY
+    file->Dispose();
+}
+
+Boolean CWorkShtDoc::BlocksRefuseSave() {
+    if (worksheet == nullptr) return false;
+    Boolean refused = false;
+    if (LoadMods(worksheet, MODELSAVE) == 0) {
+        FlagSet scroll(gAutoScrollToBlock, false);
+        FlagSet show(gShowBlockMessages, gShowSimulateMsgs ? false : gShowBlockMessages);
+        refused = CallMods(worksheet, document.doc.simOrder, MODELSAVE, false, nullptr, false);
+    }
+    UnloadMods(worksheet, false);
+    return refused;
+}
+
 Boolean CWorkShtDoc::DoSave() {
     if (path.empty()) return DoSaveFileAs();
+    // A block that aborts the message keeps the model from being saved, quietly.
+    if (BlocksRefuseSave()) return false;
     if (NoRoomOnDisk(FolderOf(path), false)) {
-        error(kSaveFailedError, nullptr, false);
+        ShowSaveFailed(dskFulErr, 0);
         return false;
     }
     TakeWindowSettings();
     Boolean saved = false;
+    std::string note;
     TRY {
-        WriteModelFile(path, worksheet, document, KeepBackupPreference());
+        note = WriteModelFile(path, worksheet, document, KeepBackupPreference());
         saved = true;
     } CATCH {
         // The file on the disk is as it was; the next save asks for a name.
-        error(kSaveFailedError, nullptr, false);
+        ShowSaveFailed(gLastError, gLastMessage);
         path.clear();
         NO_PROPAGATE;
     } ENDTRY
-    if (saved) dirty = false;
+    if (saved) {
+        dirty = false;
+        NoteInRecentFiles(path);
+    }
+    if (!note.empty()) {
+        Str255 text;
+        PStringOf(note.substr(0, 255), text);
+        error(0, text, false);
+    }
     return saved;
 }
 
@@ -524,7 +574,11 @@ Boolean CWorkShtDoc::DoSaveAs(SFReply* macSFReply) {
 Boolean CWorkShtDoc::SaveAsPath(const std::string& aPath) {
     std::error_code ec;
     if (!path.empty() && std::filesystem::equivalent(path, aPath, ec)) return DoSave();
-    if (NoRoomOnDisk(FolderOf(aPath), false)) return false;
+    if (NoRoomOnDisk(FolderOf(aPath), false)) {
+        // Nothing is written: a file of that name stays as it was.
+        ShowSaveFailed(dskFulErr, 0);
+        return false;
+    }
     path = aPath;
     Str255 name;
     PStringOf(std::filesystem::path(aPath).filename().string(), name);

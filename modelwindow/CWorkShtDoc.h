@@ -155,6 +155,8 @@ private:
     void PlaceWindowFromRecord();
     void TakePrintRecord();
     void SendModelMessage(int16_t message, Boolean unload, int16_t* loadResult);
+    // Sends MODELSAVE to every block; true when one aborted it.
+    Boolean BlocksRefuseSave();
 };
 
 // The model the program works on, and the counter of untitled documents.

@@ -72,6 +72,8 @@ public:
     void Open(SInt8 permission) override;
     // Renames to the new name with the type's extension when it has no point.
     void ChangeName(ConstStr255Param newName) override;
+    // Enters the file, by its own name, at the top of the recent-file list.
+    void AddToRecentFiles();
 
     int16_t hostMachine;          // this machine's type
     int16_t fileType;             // 0 to 6
@@ -80,5 +82,4 @@ public:
 
 private:
     bool Swapping() const;
-    void AddToRecentFiles();
 };

@@ -33,6 +33,7 @@
 #include "shell/ShellGlue.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -176,17 +177,43 @@ TEST_F(AppDocuments, TheUntouchedUntitledModelTakesTheFile) {
     EXPECT_EQ(untitled->path, a);
 }
 
-TEST_F(AppDocuments, OtherTypesMakeANewModelOnlyWhenNoneIsActive) {
-    const std::string data = Copy("Tank.mok");
-    ASSERT_EQ(gActiveModelDoc, nullptr);
-    SFReply rd = ReplyFor(data, 'DATA');
-    app_->OpenDocument(&rd);
-    ASSERT_NE(gActiveModelDoc, nullptr) << "a data file makes a new empty model";
-    EXPECT_TRUE(gActiveModelDoc->path.empty());
-    const int windows = WindowCount();
-    SFReply lay = ReplyFor(data, 'LAY ');
-    app_->OpenDocument(&lay);
-    EXPECT_EQ(WindowCount(), windows) << "with a model active, nothing is made";
+// A file that is none of the program's documents (text without a text type, random
+// bytes, an empty file, a program) is named and refused in words; nothing is opened, not
+// even an empty model.
+TEST_F(AppDocuments, AFileThatIsNoDocumentIsNamedAndNothingOpens) {
+    struct Case {
+        const char* name;
+        std::string content;
+        OSType type;
+    } cases[] = {
+        {"notes", "just a few words of text\n", '?\?\?\?'},
+        {"noise.bin", std::string("\x93\x07\xff\x00\x41\xc8\x11", 7), 'BINA'},
+        {"empty", "", '?\?\?\?'},
+        {"layout.lay", "LAY", 'LAY '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.Path() + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.content;
+        const int windows = WindowCount();
+        dialogs::ClearAlertLog();
+        SFReply reply = ReplyFor(path, c.type);
+        app_->OpenDocument(&reply);
+        EXPECT_TRUE(myOpenFailed);
+        EXPECT_EQ(WindowCount(), windows) << "nothing was opened";
+        EXPECT_EQ(gActiveModelDoc, nullptr) << "not even an empty model";
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+        std::string said;
+        for (const auto& item : dialogs::AlertLog()[0].alert.items) said += item.text;
+        EXPECT_NE(said.find("is not a model"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.name), std::string::npos) << said;
+    }
+    // The program itself, as a user might pick it.
+    SFReply program = ReplyFor(KORVAN_PROGRAM, '?\?\?\?');
+    dialogs::ClearAlertLog();
+    app_->OpenDocument(&program);
+    EXPECT_EQ(gActiveModelDoc, nullptr);
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
 }
 
 TEST_F(AppDocuments, AModelThatCannotBeReadIsReportedAndTheActiveOneStays) {

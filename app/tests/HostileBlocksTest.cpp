@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Program.h"
 #include "examples/BlockValues.h"
@@ -26,44 +30,9 @@
 #include "testsupport/TempPath.h"
 #include "tools/vorlc/LibraryWriter.h"
 
+#include "app/tests/OneBlockModel.h"
+
 namespace {
-
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
-
-// A library with the block type `name` of `source`, and the model `name`.mok of one such
-// block beside it, run for 5 steps from time 0 with its report on.
-void WriteModel(const testsupport::TempFolder& folder, const std::string& name, const std::string& source) {
-    const auto program = Program::Start(ProgramFolder());
-    ASSERT_NE(program, nullptr);
-    vorlc::BlockTypeFiles files;
-    files.libraryPath = folder.Path(name + ".lik");
-    files.blockName = name;
-    files.source = source;
-    files.sourceName = name + ".vorl";
-    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
-    ASSERT_NE(sample::OpenSampleLibrary(files.libraryPath), nullptr);
-    CWorkSht* ws = new CWorkSht;
-    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(sample::PlaceBlock(ws, name.c_str(), Point{40, 60}, name.c_str()), nullptr);
-    ModelDocument doc;
-    RunSetupValues setup;
-    setup.startTime = 0.0;
-    setup.endTime = 5.0;
-    setup.numSteps = 6;
-    setup.deltaTime = 1.0;
-    setup.numSims = 1;
-    sample::StoreRunSetup(setup, true, &doc.doc);
-    bool written = true;
-    TRY {
-        WriteModelFile(folder.Path(name + ".mok"), ws, doc);
-    } CATCH {
-        written = false;
-        NO_PROPAGATE;
-    } ENDTRY
-    ws->Dispose();
-    sample::CloseLibraries();
-    ASSERT_TRUE(written);
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -113,7 +82,7 @@ class HostileBlock : public testing::TestWithParam<Hostile> {};
 TEST_P(HostileBlock, StopsTheRunAndSaysWhereInTheReport) {
     const Hostile& h = GetParam();
     const testsupport::TempFolder folder(h.name);
-    WriteModel(folder, h.name, h.source);
+    WriteOneBlockModel(folder, h.name, h.source);
     if (HasFatalFailure()) return;
     int status = 0;
     const std::string out = RunProgram(folder.Path(std::string(h.name) + ".mok"), &status);
@@ -135,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, HostileBlock, testing::ValuesIn(kHostile),
 // A block that loops for ever: SIGINT stops the run at the next poll, well within a second.
 TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
     const testsupport::TempFolder folder("loop");
-    WriteModel(folder, "Forever", "REAL x;\ron simulate\r{\r    while (1)\r        x = x + 1.0;\r}\r");
+    WriteOneBlockModel(folder, "Forever", "REAL x;\ron simulate\r{\r    while (1)\r        x = x + 1.0;\r}\r");
     if (HasFatalFailure()) return;
     const std::string output = folder.Path("out.txt");
     const pid_t child = fork();
@@ -179,11 +148,133 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
     EXPECT_NE(report.find("[0]Forever"), std::string::npos);
 }
 
+// A program ended at once by a signal (a quit, or a second interrupt or hang-up before
+// the first was served) leaves no hidden part of its report beside the model.
+TEST(InterruptedRun, EndingAtOnceLeavesNoHiddenReportBehind) {
+    const testsupport::TempFolder folder("endnow");
+    WriteOneBlockModel(folder, "Forever", "REAL x;\ron simulate\r{\r    while (1)\r        x = x + 1.0;\r}\r");
+    if (HasFatalFailure()) return;
+    const std::vector<std::vector<int>> cases = {{SIGQUIT}, {SIGINT, SIGINT}, {SIGHUP, SIGHUP}};
+    for (const std::vector<int>& signals : cases) {
+        SCOPED_TRACE(testing::Message() << "first signal " << signals[0] << ", " << signals.size() << " sent");
+        const std::string output = folder.Path("out.txt");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            const std::string model = folder.Path("Forever.mok");
+            execl(KORVAN_PROGRAM, KORVAN_PROGRAM, model.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && ReadAll(output).find("running") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int signal : signals) kill(child, signal);
+        int raw = 0;
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = waitpid(child, &raw, WNOHANG) == child;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &raw, 0);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(WIFEXITED(raw)) << "the program ended by its own exit";
+        std::vector<std::string> hidden;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().filename().string()[0] == '.') hidden.push_back(entry.path().filename().string());
+        EXPECT_TRUE(hidden.empty()) << hidden.front();
+        std::filesystem::remove(folder.Path("Forever Report.txt"));
+        std::filesystem::remove(output);
+    }
+}
+
+// Runs the program on `model` as the user nobody when `asNobody` (and this is root);
+// answers stdout and stderr together and the exit status.
+std::string RunProgramAs(const std::string& model, bool asNobody, int* status) {
+    const std::string output = testsupport::TempPath("korvan-messages.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        execl(KORVAN_PROGRAM, KORVAN_PROGRAM, "--headless", model.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::string out = ReadAll(output);
+    std::remove(output.c_str());
+    return out;
+}
+
+// Each message names the file at fault and what is wrong with it: the library a model
+// needs (missing, empty, a pipe, unreadable) is named, not only its blocks, and a model
+// that is a pipe is said to be one.
+TEST(FilesAtFault, AreNamedWithWhatIsWrong) {
+    struct Case {
+        const char* what;
+        void (*spoil)(const testsupport::TempFolder& folder);
+        bool asNobody;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"a missing library", [](const testsupport::TempFolder& f) { std::filesystem::remove(f.Path("Named.lik")); }, false,
+         {"Named.lik", "found neither", "has no block type", "was not started"}},
+        {"an empty library", [](const testsupport::TempFolder& f) { std::filesystem::resize_file(f.Path("Named.lik"), 0); },
+         false, {"Named.lik", "could not be opened", "was not started"}},
+        {"a library that is a pipe",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.lik"));
+             mkfifo(f.Path("Named.lik").c_str(), 0644);
+         },
+         false, {"Named.lik", "could not be opened", "pipe", "was not started"}},
+        {"a library its user may not read",
+         [](const testsupport::TempFolder& f) {
+             chmod(f.Path().c_str(), 0777);
+             chmod(f.Path("Named.mok").c_str(), 0666);
+             chmod(f.Path("Named.lik").c_str(), 0600);
+         },
+         true, {"Named.lik", "could not be opened", "permission", "was not started"}},
+        {"a model that is a pipe",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             mkfifo(f.Path("Named.mok").c_str(), 0644);
+         },
+         false, {"Named.mok", "could not be read", "pipe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TempFolder folder("named");
+        WriteOneBlockModel(folder, "Named", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
+        if (HasFatalFailure()) return;
+        c.spoil(folder);
+        int status = 0;
+        const std::string out = RunProgramAs(folder.Path("Named.mok"), c.asNobody, &status);
+        SCOPED_TRACE(out);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(out.find("running"), std::string::npos);
+        // Library names are kept in capitals in the model.
+        std::string lower = out;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (std::string part : c.said) {
+            for (char& ch : part) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_NE(lower.find(part), std::string::npos) << part;
+        }
+    }
+}
+
 // A library whose resource map cannot be read is named as damaged, and the model that
 // needs it is not run at all.
 TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
     const testsupport::TempFolder folder("damaged");
-    WriteModel(folder, "Damaged", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
+    WriteOneBlockModel(folder, "Damaged", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
     if (HasFatalFailure()) return;
     {
         std::fstream lib(folder.Path("Damaged.lik"), std::ios::in | std::ios::out | std::ios::binary);

@@ -1,7 +1,13 @@
 // model/files/ModelFile.cpp
 #include "model/files/ModelFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockRecord.h"
@@ -21,7 +27,9 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
+#include "shell/ErrorWords.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/files/FileErrors.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -202,8 +210,12 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
 
 namespace {
 
-// The file a save writes before it takes the model's place, in the model's folder.
-constexpr unsigned char kSaveTemporaryName[] = "\x0C" "es______.mok";
+// The scratch file a save writes before it takes the model's place: "es", six characters
+// no other save in the folder uses at the same time, ".mok".
+constexpr const char* kScratchPrefix = "es";
+constexpr const char* kScratchSuffix = ".mok";
+constexpr OSType kModelFileKind = 'KV2S';
+constexpr OSType kProgramCreator = 'DORO';
 
 // The model's name with its last three characters replaced by "bak".
 void BackupName(ConstStr255Param name, Str255 backup) {
@@ -213,57 +225,185 @@ void BackupName(ConstStr255Param name, Str255 backup) {
     backup[0] = static_cast<unsigned char>(keep + 3);
 }
 
+// The file a save replaces: a symbolic link is followed to the file it names, so that
+// the link stays a link and its file takes the new content.
+std::string SaveTarget(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(at, ec); ++hops) {
+        const std::filesystem::path to = std::filesystem::read_symlink(at, ec);
+        if (ec) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at.lexically_normal().string();
+}
+
+// The permissions a new model file gets: those the user's file-creation mask leaves.
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A new, empty scratch file beside the model, with the model's mode and group, its Finder
+// information that of a model; answers its path.
+std::string NewScratchFile(const std::string& folder, mode_t mode, gid_t group) {
+    std::string path = folder + "/" + kScratchPrefix + "XXXXXX" + kScratchSuffix;
+    const int fd = mkstemps(path.data(), static_cast<int>(std::strlen(kScratchSuffix)));
+    if (fd < 0) FailOSErr(MacErrorFromErrno(errno, dirNFErr));
+    if (group != static_cast<gid_t>(-1) && fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+        // Not a member of the model's group: the file keeps the user's own.
+    }
+    const int modeSet = fchmod(fd, mode);
+    close(fd);
+    FSSpec spec;
+    FInfo info{};
+    info.fdType = kModelFileKind;
+    info.fdCreator = kProgramCreator;
+    if (modeSet != 0 || PathToFSSpec(path, &spec) != noErr || FSpSetFInfo(&spec, &info) != noErr) {
+        const int err = modeSet != 0 ? errno : EIO;
+        unlink(path.c_str());
+        FailOSErr(MacErrorFromErrno(err, dirNFErr));
+    }
+    return path;
+}
+
+// Copies the bytes of `from` over those of `to`, which keeps its identity (its other
+// names, its owner, its mode); answers 0 or the errno of the failure.
+int CopyContent(const std::string& from, const std::string& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int err = errno;
+        close(in);
+        return err;
+    }
+    int err = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (err != 0) break;
+    }
+    if (err == 0 && fsync(out) != 0) err = errno;
+    if (close(out) != 0 && err == 0) err = errno;
+    close(in);
+    return err;
+}
+
+// The model's file has other names (hard links): they keep seeing the model, so the new
+// content is copied into the file itself, its old content kept aside first and put back
+// when the copy fails. Answers the scratch file that holds the previous version.
+std::string ReplaceContentInPlace(const std::string& scratch, const std::string& target, const struct stat& old) {
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::string aside = NewScratchFile(folder, old.st_mode & 07777, old.st_gid);
+    int err = CopyContent(target, aside);
+    if (err == 0) {
+        err = CopyContent(scratch, target);
+        if (err != 0) CopyContent(aside, target);
+    }
+    unlink(scratch.c_str());
+    if (err != 0) {
+        unlink(aside.c_str());
+        FailOSErr(MacErrorFromErrno(err));
+    }
+    return aside;
+}
+
+std::string HostName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
 }  // namespace
 
-void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document, bool keepBackup,
-                    bool selectedOnly) {
+std::string WriteModelFile(const std::string& givenPath, CWorkSht* worksheet, const ModelDocument& document,
+                           bool keepBackup, bool selectedOnly) {
+    const std::string path = SaveTarget(givenPath);
     FSSpec target;
     const OSErr found = PathToFSSpec(path, &target);
     if (found != noErr && found != fnfErr) FailOSErr(found);
+    struct stat old{};
+    const bool exists = found == noErr && stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) FailOSErr(notAFileErr);   // a folder, a pipe: never replaced
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // The new file keeps the model's permissions; a new model gets the usual ones.
+    const std::string scratch = NewScratchFile(folder.empty() ? "." : folder, exists ? old.st_mode & 07777 : NewFileMode(),
+                                               exists ? old.st_gid : static_cast<gid_t>(-1));
     FSSpec temporary;
-    if (OSErr err = FSMakeFSSpec(target.vRefNum, target.parID, kSaveTemporaryName, &temporary); err != noErr && err != fnfErr)
+    if (OSErr err = PathToFSSpec(scratch, &temporary); err != noErr) {
+        unlink(scratch.c_str());
         FailOSErr(err);
-    // A temporary file left by a save that failed goes first.
-    if (OSErr err = FSpDelete(&temporary); err != noErr && err != fnfErr) FailOSErr(err);
+    }
 
     CKorvanFile* file = new CKorvanFile;
     file->IKorvanFile(kModelFile);
+    // The scratch file is no document of the user's: it stays out of the recent files.
+    const Boolean wasBackingUp = gBackingUp;
+    gBackingUp = true;
     TRY {
         file->SpecifyFSSpec(temporary);
-        file->CreateNew('DORO', 'KV2S');
         file->Open(fsRdWrPerm);
         WriteKorvanModel(file, nullptr, worksheet, document, selectedOnly);
     } CATCH {
-        // The model's file is untouched; the part written stays beside it.
+        // The model's file is untouched; the part written goes.
+        gBackingUp = wasBackingUp;
         file->Dispose();
+        FSpDelete(&temporary);
     } ENDTRY
+    gBackingUp = wasBackingUp;
     file->Dispose();
     // The new file is on the disk before it takes the model's place.
-    FailOSErr(FlushVol(nullptr, target.vRefNum));
-    if (found == noErr) {
-        int32_t oldLength = 0;
-        {
-            HFileInfo info = {};
-            info.ioNamePtr = target.name;
-            info.ioVRefNum = target.vRefNum;
-            info.ioDirID = target.parID;
-            if (PBGetCatInfoSync(reinterpret_cast<CInfoPBPtr>(&info)) == noErr) oldLength = info.ioFlLgLen;
+    if (OSErr err = FlushVol(nullptr, target.vRefNum); err != noErr) {
+        FSpDelete(&temporary);
+        FailOSErr(err);
+    }
+    if (!exists) {
+        if (OSErr err = FSpRename(&temporary, target.name); err != noErr) {
+            FSpDelete(&temporary);
+            FailOSErr(err);
         }
-        FailOSErr(FSpExchangeFiles(&temporary, &target));
-        // The temporary file now holds the previous version.
-        if (keepBackup && oldLength > 0) {
-            Str255 backupName;
-            BackupName(target.name, backupName);
-            FSSpec backup;
-            if (FSMakeFSSpec(target.vRefNum, target.parID, backupName, &backup) == noErr) FSpDelete(&backup);
-            FailOSErr(FSpRename(&temporary, backupName));
-        } else {
-            FailOSErr(FSpDelete(&temporary));
+        FailOSErr(FlushVol(nullptr, target.vRefNum));
+        return {};
+    }
+    // From here the scratch file holds the previous version.
+    std::string previous = scratch;
+    if (old.st_nlink > 1) {
+        previous = ReplaceContentInPlace(scratch, path, old);
+        if (OSErr err = PathToFSSpec(previous, &temporary); err != noErr) FailOSErr(err);
+    } else if (OSErr err = FSpExchangeFiles(&temporary, &target); err != noErr) {
+        FSpDelete(&temporary);
+        FailOSErr(err);
+    }
+    std::string note;
+    if (keepBackup && old.st_size > 0) {
+        Str255 backupName;
+        BackupName(target.name, backupName);
+        FSSpec backup;
+        if (FSMakeFSSpec(target.vRefNum, target.parID, backupName, &backup) == noErr) FSpDelete(&backup);
+        if (OSErr err = FSpRename(&temporary, backupName); err != noErr) {
+            // The model is saved; the previous version stays under the scratch name.
+            const std::string backupHost = HostName(path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "bak");
+            note = "The model was saved, but its previous version could not be renamed \"" + backupHost + "\" (" +
+                   ErrorInWords(err) + "). It is kept as \"" + HostName(previous) + "\".";
         }
     } else {
-        FailOSErr(FSpRename(&temporary, target.name));
+        FSpDelete(&temporary);
     }
-    FailOSErr(FlushVol(nullptr, target.vRefNum));
+    FlushVol(nullptr, target.vRefNum);   // the swap is done: the model is saved either way
+    return note;
 }
 
 ModelDatabase::Holder::~Holder() {

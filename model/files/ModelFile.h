@@ -88,14 +88,18 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
 void ActivateModelDatabase(ModelDocument* document);
 
 // The same over a host path (UTF-8). ReadModelFile answers a new top-level worksheet.
-// WriteModelFile writes "es______.mok" in the model's folder and, once that is complete
-// and on the disk, exchanges it with the model's file in one step: a save that fails
-// leaves the model's file as it was, byte for byte, and raises the real error. With
-// `keepBackup` the previous version (when it was not empty) stays as the backup, the
-// name with its last three characters replaced by "bak". With `selectedOnly` the file
-// holds the selected objects alone.
-void WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document,
-                    bool keepBackup = false, bool selectedOnly = false);
+// WriteModelFile writes a scratch file "es??????.mok" of a name no other save uses, in the
+// folder of the model's file, and once that is complete and on the disk exchanges it with
+// the model's file in one step: a save that fails leaves the model's file as it was, byte
+// for byte, removes the scratch file and raises the real error. The saved file keeps the
+// old one's permissions and group; a symbolic link is saved through to the file it names,
+// and a file with other names (hard links) takes the new content in place. With
+// `keepBackup` the previous version (when it was not empty) stays as the backup, the name
+// with its last three characters replaced by "bak". With `selectedOnly` the file holds the
+// selected objects alone. Answers what the user should hear although the model was saved
+// (the previous version could not be named as the backup), or nothing.
+std::string WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document,
+                           bool keepBackup = false, bool selectedOnly = false);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
 
 constexpr int16_t kMsgConnectionsLost = 176;

@@ -91,13 +91,15 @@ void ReadModelFileHeader(CKorvanFile* file, ModelFileHeader* header) {
     header->storedVersion = int16_t(uint16_t(first[2]) << 8 | first[3]);
     header->version = header->storedVersion < 2000 ? int16_t(header->storedVersion + 2000)
                                                    : header->storedVersion;
-    if (header->version > kModelFileVersion)
-        FailModelFile(kMsgNewerVersion);
+    // A machine byte no writer uses: the file is no model at all (text, a picture, a
+    // program), whatever its version word would say.
     const MachineByte* found = nullptr;
     for (const MachineByte& m : kMachineBytes)
         if (m.stored == header->machineByte) found = &m;
     if (!found)
-        FailModelFile(kMsgDamagedFile);
+        FailModelFile(kMsgNotAModel);
+    if (header->version > kModelFileVersion)
+        FailModelFile(kMsgNewerVersion);
     header->machine = found->machine;
     file->SetMachine(gMachineType, header->machine);
 }

@@ -18,6 +18,7 @@ constexpr int32_t kModelMessageList = 300;
 constexpr int32_t ModelFileMessage(int16_t index) { return kModelMessageList * 65536 + index; }
 constexpr int16_t kMsgNewerVersion = 15;
 constexpr int16_t kMsgDamagedFile = 85;
+constexpr int16_t kMsgNotAModel = 167;
 constexpr int16_t kMsgOldestFormat = 167;
 
 // Sizes of the stored forms; the print record is the Printing Manager's (kPrintRecordSize).

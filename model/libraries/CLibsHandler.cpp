@@ -2,6 +2,8 @@
 // Opening, creating, listing as used, and closing libraries.
 #include "model/libraries/CLibsHandler.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -53,6 +55,7 @@ constexpr int16_t kDebugTexts = 138;
 constexpr int16_t kLibraryNames = 136;
 constexpr int16_t kErrNoMenu = 32, kErrNoSpace = 77, kErrInUse = 83, kErrCreate = 95;
 constexpr int16_t kErrMacLibrary = 165, kErrDamagedMap = 166, kErrDuplicates = 232, kErrLongName = 240;
+constexpr int16_t kErrLibraryNotOpened = 271, kErrLibraryNotFound = 272;
 constexpr int16_t kOpenDialog = 510, kBlockDialog = 508, kModelBlockDialog = 518, kSearchDialog = 541;
 constexpr int16_t kGetFileDialog = -4000;
 constexpr SInt8 kSharedReadWrite = 4;
@@ -246,6 +249,19 @@ void ReportDamagedLibrary(ConstStr255Param name, OSErr err) {
     error(kErrDamagedMap, which, true);
 }
 
+// A library that exists and cannot be opened (no permission, not a file, empty): named,
+// with the reason.
+void ReportLibraryNotOpened(ConstStr255Param name, OSErr err) {
+    Str255 which;
+    ToPascal(FromPascal(name) + ". " + ErrorInWords(err), which);
+    error(kErrLibraryNotOpened, which, true);
+}
+
+// Errors that say the library is not at the place tried, so other places are tried.
+bool NotThere(OSErr err) {
+    return err == resFNotFound || err == fnfErr || err == dirNFErr || err == nsvErr || err == noErr;
+}
+
 }  // namespace
 
 CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, int16_t* flag, Boolean allowDialog) {
@@ -284,10 +300,22 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
 
     int16_t ref = -1;
     bool chosen = where == nullptr;   // the user picks the file
+    OSErr atRecordedPlace = noErr;    // why the library was not opened where the model has it
     for (;;) {
         if (ask) {
-            if (!allowDialog || !TheLibraryDialogs().HasFileDialogs())
+            if (!allowDialog || !TheLibraryDialogs().HasFileDialogs()) {
+                // Asked for and nobody to ask: the library the model needs is named, not
+                // only its blocks. A quiet first try (no dialog allowed) says nothing.
+                if (allowDialog && where != nullptr && !chosen) {
+                    if (atRecordedPlace == eofErr) ReportLibraryNotOpened(name, atRecordedPlace);
+                    else {
+                        Str255 which;
+                        ToPascal(FromPascal(name), which);
+                        error(kErrLibraryNotFound, which, true);
+                    }
+                }
                 return nullptr;
+            }
             int16_t dialog = where == nullptr && blockName == nullptr ? kOpenDialog
                              : flag == nullptr                      ? kBlockDialog
                                                                     : kModelBlockDialog;
@@ -322,11 +350,21 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                 return nullptr;
             }
             // A folder the model recorded may be gone, or be numbered only in the process
-            // that wrote the model: the library is then looked for like a missing one.
-            const bool missing = err == resFNotFound || err == fnfErr || err == dirNFErr || err == nsvErr ||
-                                 err == eofErr || err == noErr;
-            if (chosen || !missing)
-                FailOSErr(err != noErr ? err : static_cast<OSErr>(fnfErr));
+            // that wrote the model: the library is then looked for like a missing one. An
+            // empty file there is looked for elsewhere too, and named if none is found.
+            const bool missing = NotThere(err) || err == eofErr;
+            if (chosen) FailOSErr(err != noErr ? err : static_cast<OSErr>(fnfErr));
+            if (!missing) {
+                if (allowDialog) ReportLibraryNotOpened(name, err);
+                return nullptr;
+            }
+            atRecordedPlace = err;
+            // A file is there but holds no library (empty): that is why, if none is found.
+            FSSpec there;
+            std::string path;
+            if (struct stat st{}; FSMakeFSSpec(vRefNum, dirID, name, &there) == noErr &&
+                                  FSSpecToPath(&there, &path) == noErr && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                atRecordedPlace = eofErr;
             // The folder of the preference LibPath.
             if (gLibPath[0] != 0) {
                 FSSpec folder;
@@ -379,11 +417,17 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                     if (ref != -1) {
                         vRefNum = foundOn;
                         dirID = searchDirID;
+                        // Another folder's file of that name: the user hears which one.
+                        const std::string folder = PathForDirID(vRefNum, dirID);
+                        TheLibraryDialogs().LibraryFoundBySearch((folder.empty() ? std::string() : folder + "/") +
+                                                                 FromPascal(name));
                     } else if (OSErr e = ResError(); e == mapReadErr) {
                         ReportDamagedLibrary(name, e);
                         return nullptr;
-                    } else if (e != noErr && e != resFNotFound && e != fnfErr && e != eofErr) {
-                        FailOSErr(e);
+                    } else if (e != fnfErr) {
+                        // Found and cannot be opened (no permission, not a file, empty): named.
+                        if (allowDialog) ReportLibraryNotOpened(name, e == noErr || e == resFNotFound ? OSErr{eofErr} : e);
+                        return nullptr;
                     }
                 }
             }

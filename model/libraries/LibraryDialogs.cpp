@@ -1,6 +1,8 @@
 // model/libraries/LibraryDialogs.cpp
 #include "model/libraries/LibraryDialogs.h"
 
+#include <cstdio>
+
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryWindows.h"
 
@@ -14,6 +16,12 @@ CLibrary* LibraryDialogs::OpenLibraryForBlock(ConstStr255Param blockName) {
     if (gLibsHandler == nullptr) return nullptr;
     int16_t flag = 1;
     return gLibsHandler->OpenLibrary(nullptr, blockName, &flag, true);
+}
+
+void LibraryDialogs::LibraryFoundBySearch(const std::string& path) {
+    std::fprintf(stderr, "Korvan: the library %s was not where the model recorded it; the one found by searching is used\n",
+                 path.c_str());
+    std::fflush(stderr);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 // and the block chooser. The default is the program that cannot ask: no file is chosen,
 // every question is answered "no", and the chooser changes nothing. The program's
 // start-up installs the dialogs it has.
+#include <string>
+
 #include "toolbox/MacTypes.h"
 
 class CLibrary;
@@ -31,6 +33,10 @@ public:
     // The block chooser with `*library` preselected and `name` proposed: on OK sets both
     // to the user's choice; on Cancel sets the library to none.
     virtual void ChooseBlock(CLibrary** library, Str255 name) { (void)library; (void)name; }
+    // A library the model needs was not where the model recorded it and was found by
+    // searching other folders: the user hears which file is used before its blocks are
+    // bound and its code runs. The default says so on stderr.
+    virtual void LibraryFoundBySearch(const std::string& path);
 };
 
 LibraryDialogs& TheLibraryDialogs();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,15 @@ struct OpenText {
     std::string temporary;   // the name it is written under
 };
 OpenText sFiles[2];
+// The temporary names again, in storage a signal handler may read: a program ended by a
+// signal removes the parts it had written (UnlinkUnfinishedReportFiles).
+char sUnfinished[2][4096];
+
+void NoteUnfinished(const OpenText& text) {
+    char* slot = sUnfinished[&text - sFiles];
+    slot[0] = 0;
+    if (text.temporary.size() < sizeof sUnfinished[0]) std::memcpy(slot, text.temporary.c_str(), text.temporary.size() + 1);
+}
 constexpr double kReportNumber = 1.0;
 constexpr double kTraceNumber = 2.0;
 
@@ -144,6 +154,7 @@ void OpenChosen(int16_t prompt, int16_t defaultName, OpenText& text, std::string
     }
     text.path = path;
     text.temporary = pattern;
+    NoteUnfinished(text);
 }
 
 // Ends the file: complete and on the disk under its name; otherwise the error is shown,
@@ -156,6 +167,7 @@ void Finish(OpenText& text, std::string& announced) {
     if (std::fclose(text.file) != 0 && err == 0) err = errno;
     text.file = nullptr;
     if (err == 0 && std::rename(text.temporary.c_str(), text.path.c_str()) != 0) err = errno;
+    sUnfinished[&text - sFiles][0] = 0;
     if (err == 0) err = SyncFolderOf(text.path);
     if (err != 0) {
         unlink(text.temporary.c_str());
@@ -189,6 +201,11 @@ void Report(CBlock* b, CWorkShtObj** current) {
 }
 
 }  // namespace
+
+void UnlinkUnfinishedReportFiles() {
+    for (const char* name : sUnfinished)
+        if (name[0] != 0) unlink(name);
+}
 
 std::FILE* ReportTraceFile(double refNum) {
     if (refNum == kReportNumber) return sFiles[0].file;

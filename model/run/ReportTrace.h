@@ -31,6 +31,9 @@ extern int32_t gReportOrderFlag;
 
 // The open file behind a report or trace file number; null when none.
 std::FILE* ReportTraceFile(double refNum);
+// Removes the report and trace files still being written (their hidden temporary names).
+// Safe in a signal handler: the program ending at once leaves nothing half-written.
+void UnlinkUnfinishedReportFiles();
 
 void ReportTraceOpen();
 void ReportTraceClose();

@@ -2,6 +2,9 @@
 // The model document: a new model's defaults and name, and opening, saving (with the
 // temporary file and the backup), saving as and reverting the model file.
 #include <algorithm>
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "framework/core/CKorvanArray.h"
@@ -17,6 +20,11 @@
 #include "shell/DrawColor.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/TextSettings.h"
+#include "shell/RecentFiles.h"
+#include "examples/BlockValues.h"
+#include "framework/windows/CDirector.h"
+#include "model/blocks/CBlock.h"
+#include "tools/vorlc/LibraryWriter.h"
 
 namespace {
 
@@ -164,16 +172,67 @@ TEST_F(ModelWindow, TheTankWindowShowsItsWorksheetWithinTheFrame) {
     EXPECT_LE(content.bottom, frame.bottom);
 }
 
-TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasAndAsksForANameNextTime) {
+// The file size limit stops a write part way, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit saved_{};
+    sighandler_t previous_ = nullptr;
+};
+
+std::vector<std::string> ScratchFilesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == 12 && name.starts_with("es") && name.ends_with(".mok")) found.push_back(name);
+    }
+    return found;
+}
+
+TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasSaysWhyAndAsksForANameNextTime) {
     CWorkShtDoc* doc = OpenTank();
     ASSERT_NE(doc, nullptr);
     const std::vector<char> original = Bytes(tank_);
-    // The temporary file's place is taken by a folder that cannot be removed.
-    std::filesystem::create_directories(folder_.Path() + "/es______.mok/inside");
-    EXPECT_FALSE(doc->DoSave());
+    {
+        FileSizeLimit full(1000);
+        EXPECT_FALSE(doc->DoSave());
+    }
     EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
+    EXPECT_NE(LastAlertText().find("(-34)"), std::string::npos) << "the reason, in words: " << LastAlertText();
     EXPECT_EQ(Bytes(tank_), original);
     EXPECT_TRUE(doc->path.empty());
+    EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{}) << "the part written is gone";
+}
+
+// Save As onto a file that cannot take the model (the volume is full) says so and keeps
+// that file as it was.
+TEST_F(ModelWindow, SaveAsOntoAFullVolumeSaysSoAndKeepsTheOldFile) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::string other = folder_.Path() + "/Other.mok";
+    std::ofstream(other) << "the other file's own bytes";
+    const std::vector<char> otherBytes = Bytes(other);
+    dialogs::ClearAlertLog();
+    {
+        FileSizeLimit full(1000);
+        EXPECT_FALSE(doc->SaveAsPath(other));
+    }
+    ASSERT_FALSE(dialogs::AlertLog().empty()) << "the failure is shown";
+    EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(Bytes(other), otherBytes);
+    EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{});
 }
 
 TEST_F(ModelWindow, SaveAsWritesTheNewFileAndRenamesTheModel) {
@@ -212,7 +271,135 @@ TEST_F(ModelWindow, AFileThatIsNotAModelIsRefusedWithItsMessage) {
     EXPECT_FALSE(app_->OpenModelPath(folder_.Path() + "/Junk.mok"));
     ASSERT_GT(dialogs::AlertLog().size(), alerts);
     EXPECT_NE(LastAlertText().find("model"), std::string::npos) << LastAlertText();
+    EXPECT_NE(LastAlertText().find("Junk.mok"), std::string::npos) << "the file is named: " << LastAlertText();
     EXPECT_EQ(gActiveModelDoc, nullptr) << "the document went with its failure";
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a changed model asks Save / Don't Save / Cancel, naming the model: Save writes
+// the change, Don't Save leaves the file byte for byte, Cancel keeps the window open.
+TEST_F(ModelWindow, ClosingAChangedModelAsksAndDoesWhatTheAnswerSays) {
+    struct Case {
+        const char* answer;
+        int16_t item;
+        bool closes, fileChanges;
+    } cases[] = {
+        {"Save", 1, true, true},
+        {"Don't Save", 2, true, false},
+        {"Cancel", 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(tank_);
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank_);
+        CWorkShtDoc* doc = OpenTank();
+        ASSERT_NE(doc, nullptr);
+        const std::vector<char> original = Bytes(tank_);
+        doc->worksheet->SelectAllBlocks(false);
+        doc->worksheet->MoveSelectedObjs(Point{10, 10}, Point{50, 90});
+        doc->dirty = true;
+        dialogs::ClearAlertLog();
+        dialogs::QueueAlertAnswer(c.item);
+        doc->DoCommand(cmdClose);
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u) << "the question was asked";
+        EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, 151);
+        EXPECT_NE(LastAlertText().find("Tank.mok"), std::string::npos) << LastAlertText();
+        EXPECT_EQ(gActiveModelDoc == doc, !c.closes);
+        if (c.fileChanges) EXPECT_NE(Bytes(tank_), original);
+        else EXPECT_EQ(Bytes(tank_), original) << "the file is as it was";
+        if (!c.closes) {
+            doc->dirty = false;
+            doc->Dispose();
+        }
+    }
+}
+
+// A block that aborts MODELSAVE keeps its model from being saved, silently; otherwise
+// the message reaches it before the file is written.
+TEST_F(ModelWindow, TheBlocksHearOfASaveAndOneCanRefuseIt) {
+    vorlc::BlockTypeFiles files;
+    files.libraryPath = folder_.Path("Saver.lik");
+    files.blockName = "Saver";
+    // The block lets the first save go and refuses the next ones.
+    files.source = "REAL heard;\ron modelsave\r{\r    heard = heard + 1;\r    if (heard > 1) abort;\r}\r";
+    files.sourceName = "Saver.vorl";
+    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
+    ASSERT_NE(sample::OpenSampleLibrary(files.libraryPath), nullptr);
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sample::PlaceBlock(ws, "Saver", Point{40, 60}, "Saver"), nullptr);
+    const std::string model = folder_.Path("Saver.mok");
+    WriteModelFile(model, ws, ModelDocument());
+    ws->Dispose();
+
+    ASSERT_TRUE(app_->OpenModelPath(model));
+    CWorkShtDoc* doc = gActiveModelDoc;
+    CBlock* block = sample::FindBlock(doc->worksheet, "Saver");
+    ASSERT_NE(block, nullptr);
+    doc->dirty = true;
+    dialogs::ClearAlertLog();
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(sample::StaticReal(block, "heard"), 1.0) << "MODELSAVE came before the save";
+
+    const std::vector<char> saved = Bytes(model);
+    doc->dirty = true;
+    EXPECT_FALSE(doc->DoSave());
+    EXPECT_EQ(sample::StaticReal(block, "heard"), 2.0);
+    EXPECT_EQ(Bytes(model), saved) << "a refused save writes nothing";
+    EXPECT_TRUE(doc->dirty);
+    EXPECT_EQ(doc->path, model) << "the model keeps its file";
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << "the refusal is the block's to explain";
+}
+
+}  // namespace
+
+namespace {
+
+// The recent files name the documents the user opened and saved, by their own names:
+// never the scratch file a save writes first.
+TEST_F(ModelWindow, TheRecentFilesHoldTheSavedModelsNotTheSavesScratchFile) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    doc->dirty = true;
+    ASSERT_TRUE(doc->DoSave());
+    const std::string copy = folder_.Path() + "/Copy.mok";
+    ASSERT_TRUE(doc->SaveAsPath(copy));
+    std::vector<std::string> listed;
+    for (int32_t entry = 1; entry <= kRecentFileCount; ++entry) listed.push_back(RecentFilePath(entry));
+    EXPECT_EQ(std::filesystem::path(listed[0]).filename(), "Copy.mok") << "the model saved under a new name heads the list";
+    EXPECT_EQ(std::filesystem::path(listed[1]).filename(), "Tank.mok");
+    for (const std::string& path : listed) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        EXPECT_FALSE(name.starts_with("es") && name.ends_with(".mok")) << path;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting asks the same question: Cancel keeps the program and the model, Don't Save
+// quits and leaves the file as it was.
+TEST_F(ModelWindow, QuittingWithAChangedModelAsksFirst) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<char> original = Bytes(tank_);
+    doc->worksheet->SelectAllBlocks(false);
+    doc->worksheet->MoveSelectedObjs(Point{10, 10}, Point{50, 90});
+    doc->dirty = true;
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(3);
+    EXPECT_FALSE(app_->Quit()) << "Cancel keeps the program running";
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, 151);
+    EXPECT_EQ(gActiveModelDoc, doc);
+    dialogs::QueueAlertAnswer(2);
+    EXPECT_TRUE(app_->Quit());
+    EXPECT_EQ(dialogs::AlertLog().size(), 2u);
+    EXPECT_EQ(Bytes(tank_), original) << "Don't Save leaves the file byte for byte";
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ OSErr OpenItem(const CatalogItem& item, SInt8 permission, bool resourceFork, int
     struct stat st;
     if (stat(item.path.c_str(), &st) != 0) return MacErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode)) return fnfErr;              // folders are not files to open
-    if (!S_ISREG(st.st_mode)) return permErr;
+    if (!S_ISREG(st.st_mode)) return notAFileErr;        // a pipe, a device or a socket
 
     bool wantWrite = permission != fsRdPerm;
     const bool shared = permission == fsRdWrShPerm;
@@ -106,7 +106,7 @@ OSErr OpenItem(const CatalogItem& item, SInt8 permission, bool resourceFork, int
     struct stat opened;
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close(fd);
-        return permErr;
+        return notAFileErr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 

@@ -40,13 +40,15 @@ OSErr ErrnoToOSErr(int e) {
 }
 
 OSErr ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, struct stat* st) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe in the file's place must not hang the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return ErrnoToOSErr(errno);
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-        const OSErr err = S_ISDIR(st->st_mode) ? fnfErr : ioErr;
+        const OSErr err = S_ISDIR(st->st_mode) ? fnfErr : notAFileErr;
         ::close(fd);
         return err;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out->clear();
     uint8_t buffer[65536];
     for (;;) {

@@ -370,7 +370,7 @@ TEST_F(ModelFileTop, DamagedFilesGiveTheirFailure) {
         {"cut in the library table", cut(good, 10000), eofErr, 0},
         {"oldest format", with(good, 0, {0, 0, 0x05, 0x78}), kSilentCancel, kMsgOldestFormat},
         {"newer version", with(good, 2, {0x0A, 0xF6}), kModelFileError, kMsgNewerVersion},
-        {"machine byte 3", with(good, 1, {3}), kModelFileError, kMsgDamagedFile},
+        {"machine byte 3", with(good, 1, {3}), kModelFileError, kMsgNotAModel},
         {"wrong DOCU tag", with(good, 4, {'X', 'C', 'O', 'D'}), kModelFileError, kMsgDamagedFile},
         {"LIBS replaced", with(good, 2194, {'X', 'B', 'I', 'L'}), kModelFileError, kMsgDamagedFile},
         {"LIBS length one more", with(good, 2198, {0xB5, 0x3C, 0, 0}), kModelFileError, kMsgDamagedFile},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,22 @@
 #include "shell/TextToNumber.h"
 #include "testsupport/Failures.h"
 #include "toolbox/memory/Memory.h"
+
+// A save held at the moment it exchanges its file with the model's, while another save
+// runs: the test arms this in a child process, which then says on `sHoldReady` that it
+// got there and waits for a byte on `sHoldGo`.
+namespace {
+int sHoldReady = -1, sHoldGo = -1;
+}  // namespace
+
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned int flags) {
+    if (sHoldReady >= 0) {
+        char c = 'r';
+        if (write(sHoldReady, &c, 1) != 1 || read(sHoldGo, &c, 1) != 1) _exit(120);
+        sHoldReady = -1;
+    }
+    return static_cast<int>(syscall(SYS_renameat2, olddirfd, oldpath, newdirfd, newpath, flags));
+}
 
 namespace {
 
@@ -275,6 +293,15 @@ protected:
         if (ws != nullptr) sheets_.push_back(ws);
         *out = ws;
         return error;
+    }
+    // Files of the folder by the save's scratch pattern, "es" ... ".mok".
+    std::vector<std::string> ScratchFiles(const std::string& subfolder = "") const {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(subfolder.empty() ? folder_ : Path(subfolder))) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == 12 && name.starts_with("es") && name.ends_with(".mok")) found.push_back(name);
+        }
+        return found;
     }
     static std::vector<CWorkShtObj*> Objects(CWorkSht* ws) {
         std::vector<CWorkShtObj*> objs;
@@ -837,8 +864,8 @@ TEST_F(ModelFileTest, SavesReplaceTheFileWholeOrNotAtAll) {
     CWorkSht* read = nullptr;
     ASSERT_EQ(Read("Model.mok", &read), 0);
     EXPECT_EQ(Objects(read).size(), 40u);
+    EXPECT_EQ(ScratchFiles(), std::vector<std::string>{}) << "the failed save's part is gone";
     FSSpec fileSpec;
-    EXPECT_EQ(PathToFSSpec(Path("es______.mok"), &fileSpec), fnfErr);
     ASSERT_EQ(PathToFSSpec(Path("Model.mok"), &fileSpec), noErr);
     FInfo info{};
     ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
@@ -871,6 +898,133 @@ TEST_F(ModelFileTest, SavingIntoAReadOnlyFolderGivesThePermissionError) {
     EXPECT_EQ(FileBytes("locked/Model.mok"), before);
 }
 
+
+// Two programs save their models into one folder at once: the first is held just before
+// its file takes the model's place while the second saves from start to end. Each ends
+// with its own model under its own name, and both say so.
+TEST_F(ModelFileTest, TwoSavesInOneFolderAtOnceEachKeepTheirModel) {
+    CWorkSht* a = NewSheet();
+    PlaceTank(a, Point{40, 40}, "A");
+    CWorkSht* b = NewSheet();
+    for (int i = 0; i < 4; ++i) PlaceTank(b, Point{int16_t(40 + 60 * i), 40}, "B");
+    WriteModelFile(Path("A.mok"), a, ModelDocument());
+    WriteModelFile(Path("B.mok"), b, ModelDocument());
+    WriteModelFile(Path("A-expected.mok"), a, ModelDocument());
+    WriteModelFile(Path("B-expected.mok"), b, ModelDocument());
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    auto save = [&](const char* name, CWorkSht* ws, bool held) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (held) sHoldReady = ready[1], sHoldGo = go[0];
+            const int16_t failure = FailureOf([&] { WriteModelFile(Path(name), ws, ModelDocument(), true); });
+            _exit(failure == 0 ? 0 : 1);
+        }
+        return child;
+    };
+    const pid_t first = save("A.mok", a, true);
+    ASSERT_GT(first, 0);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the first save reached its exchange";
+    const pid_t second = save("B.mok", b, false);
+    ASSERT_GT(second, 0);
+    int secondStatus = 0, firstStatus = 0;
+    waitpid(second, &secondStatus, 0);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    waitpid(first, &firstStatus, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    ASSERT_TRUE(WIFEXITED(firstStatus) && WIFEXITED(secondStatus));
+    EXPECT_EQ(WEXITSTATUS(firstStatus), 0) << "the first save succeeded";
+    EXPECT_EQ(WEXITSTATUS(secondStatus), 0) << "the second save succeeded";
+    EXPECT_EQ(FileBytes("A.mok"), FileBytes("A-expected.mok")) << "A.mok holds model A";
+    EXPECT_EQ(FileBytes("B.mok"), FileBytes("B-expected.mok")) << "B.mok holds model B";
+    EXPECT_EQ(ScratchFiles(), std::vector<std::string>{});
+}
+
+// A save keeps what the file system knows of the model's file: its permissions, a
+// symbolic link (the file it names takes the new model) and the other names of a file
+// with hard links (they all see the new model).
+TEST_F(ModelFileTest, ASaveKeepsTheFilesModeAndSavesThroughLinks) {
+    CWorkSht* first = NewSheet();
+    PlaceTank(first, Point{40, 40}, "First");
+    CWorkSht* second = NewSheet();
+    for (int i = 0; i < 3; ++i) PlaceTank(second, Point{int16_t(40 + 60 * i), 40}, "Second");
+    WriteModelFile(Path("Second.mok"), second, ModelDocument());
+    const Bytes secondBytes = FileBytes("Second.mok");
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0777), 0);
+
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool symlink, hardlink;
+    } cases[] = {
+        {"a private model", 0600, false, false},
+        {"a model others may write", 0664, false, false},
+        {"a link to a model in another folder", 0640, true, false},
+        {"a model with a second name", 0600, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string real = Path("real/Model.mok");
+        const std::string saved = c.symlink ? Path("Link.mok") : real;
+        WriteModelFile(real, first, ModelDocument());
+        ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
+        if (c.symlink) {
+            ASSERT_EQ(symlink("real/Model.mok", saved.c_str()), 0);
+        }
+        if (c.hardlink) {
+            ASSERT_EQ(link(real.c_str(), Path("real/Other.mok").c_str()), 0);
+        }
+        struct stat before{};
+        ASSERT_EQ(stat(real.c_str(), &before), 0);
+
+        WriteModelFile(saved, second, ModelDocument(), true);
+
+        struct stat after{}, linkStat{};
+        ASSERT_EQ(stat(real.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(FileBytes("real/Model.mok"), secondBytes) << "the real file holds the new model";
+        if (c.symlink) {
+            ASSERT_EQ(lstat(saved.c_str(), &linkStat), 0);
+            EXPECT_TRUE(S_ISLNK(linkStat.st_mode)) << "the link stays a link";
+            EXPECT_TRUE(std::filesystem::exists(Path("real/Model.bak"))) << "the backup lies beside the real file";
+        }
+        if (c.hardlink) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the file keeps its identity";
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_EQ(FileBytes("real/Other.mok"), secondBytes) << "its other name sees the new model";
+            EXPECT_GT(FileBytes("real/Model.bak").size(), 0u);
+        }
+        EXPECT_EQ(ScratchFiles(), std::vector<std::string>{});
+        EXPECT_EQ(ScratchFiles("real"), std::vector<std::string>{});
+        for (const char* name : {"Link.mok", "real/Model.mok", "real/Model.bak", "real/Other.mok"})
+            std::filesystem::remove(Path(name));
+    }
+}
+
+// The previous version cannot take the backup's name (a folder holds it): the model is
+// saved all the same, and the note says where the previous version is.
+TEST_F(ModelFileTest, ABackupThatCannotBeNamedLeavesTheModelSavedAndSaysWhere) {
+    CWorkSht* first = NewSheet();
+    PlaceTank(first, Point{40, 40}, "First");
+    CWorkSht* second = NewSheet();
+    PlaceTank(second, Point{40, 40}, "Second");
+    PlaceTank(second, Point{40, 140}, "Second");
+    WriteModelFile(Path("Second.mok"), second, ModelDocument());
+    WriteModelFile(Path("Model.mok"), first, ModelDocument());
+    const Bytes firstBytes = FileBytes("Model.mok");
+    std::filesystem::create_directories(Path("Model.bak/inside"));
+    std::string note;
+    EXPECT_EQ(FailureOf([&] { note = WriteModelFile(Path("Model.mok"), second, ModelDocument(), true); }), 0);
+    EXPECT_EQ(FileBytes("Model.mok"), FileBytes("Second.mok"));
+    const std::vector<std::string> kept = ScratchFiles();
+    ASSERT_EQ(kept.size(), 1u) << "the previous version keeps a name";
+    EXPECT_EQ(FileBytes(kept[0]), firstBytes);
+    EXPECT_NE(note.find("saved"), std::string::npos) << note;
+    EXPECT_NE(note.find("Model.bak"), std::string::npos) << note;
+    EXPECT_NE(note.find(kept[0]), std::string::npos) << note;
+}
 
 // A block whose block type no library holds opens as a text object that says so, in the
 // block's place and joined to nothing; saved again, the file is the same, the block's

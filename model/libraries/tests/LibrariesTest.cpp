@@ -3,6 +3,8 @@
 // back safely.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -187,6 +189,40 @@ TEST_F(Libraries, ALibraryMissingFromItsPlaceIsFoundInTheLibraryFolder) {
     // Without the preference's folder, and with no dialog allowed, it stays missing.
     fileGet lost = Where("Nowhere.lik");
     EXPECT_EQ(gLibsHandler->OpenLibrary(&lost, nullptr, nullptr, false), nullptr);
+}
+
+// A library found by searching the folders below the one the model recorded is named to
+// the user before it is bound; one found where it was recorded is not.
+TEST_F(Libraries, ALibraryFoundBySearchingIsNamedBeforeItIsBound) {
+    class RecordingDialogs : public LibraryDialogs {
+    public:
+        void LibraryFoundBySearch(const std::string& path) override {
+            named.push_back(path);
+            openWhenNamed = gLibs->GetNumItems();
+        }
+        std::vector<std::string> named;
+        int32_t openWhenNamed = -1;
+    };
+    static RecordingDialogs dialogs;
+    dialogs.named.clear();
+    SetLibraryDialogs(dialogs);
+    const std::string recorded = folder_ + "/recorded";
+    std::filesystem::create_directories(recorded + "/deeper");
+    MakeFile("Found.lik");
+    std::filesystem::rename(folder_ + "/Found.lik", recorded + "/deeper/Found.lik");
+    FSSpec fsSpec;
+    PathToFSSpec(recorded + "/x", &fsSpec);
+    fileGet where = Where("Found.lik");
+    where.dirID = fsSpec.parID;
+    const int32_t before = gLibs->GetNumItems();
+    ASSERT_NE(gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false), nullptr);
+    ASSERT_EQ(dialogs.named.size(), 1u);
+    EXPECT_EQ(std::filesystem::canonical(dialogs.named[0]), std::filesystem::canonical(recorded + "/deeper/Found.lik"));
+    EXPECT_EQ(dialogs.openWhenNamed, before) << "named before the library joined the open ones";
+
+    MakeFile("Here.lik");
+    EXPECT_NE(Open("Here.lik"), nullptr);
+    EXPECT_EQ(dialogs.named.size(), 1u) << "a library where it was recorded is not named";
 }
 
 TEST_F(Libraries, FailedWriteLeavesTheOldLibrary) {

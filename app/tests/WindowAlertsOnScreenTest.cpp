@@ -1,0 +1,249 @@
+// app/tests/WindowAlertsOnScreenTest.cpp
+// The program with its window shows its alerts in the frame and waits for the user: the
+// windowed start installs the window's alert presenter beside every seam the program
+// fills, and a block that divides by zero during a run started with Ctrl+R puts the
+// error alert on the screen, where Return closes it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "app/CKorvan2App.h"
+#include "app/WindowedStart.h"
+#include "framework/core/CChore.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocktypes/RunFlags.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "plot/model/PlotViews.h"
+#include "runtime/compilerslots/EquationDialog.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/dialogs/DialogItems.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/dialogs/WindowAlertPresenter.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/scrap/Scrap.h"
+#include "toolbox/windows/WindowFrames.h"
+#include "toolbox/windows/Windows.h"
+
+#include "app/tests/OneBlockModel.h"
+#include "app/tests/SeamsAtStartUp.h"
+
+namespace {
+
+std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+
+// The presenter now installed, found by putting it back at once.
+dialogs::AlertPresenter* CurrentAlertPresenter() {
+    dialogs::AlertPresenter* current = dialogs::SetAlertPresenter(nullptr);
+    dialogs::SetAlertPresenter(current);
+    return current;
+}
+
+// A program on Xvfb with its own configuration folders, given back when the test ends.
+class OnScreen {
+public:
+    OnScreen() : home_("alerts-screen") {
+        started_ = x_.Start();
+        setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_.Path() + "/config").c_str(), 1);
+    }
+    ~OnScreen() {
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    bool Started() const { return started_; }
+
+private:
+    testsupport::XServer x_;
+    testsupport::TempFolder home_;
+    bool started_ = false;
+};
+
+// What the windowed start left in place, seen once the application stands.
+bool sWindowAlerts = false;
+std::vector<SeamState> sSeams;
+bool sEquations = false, sPlotViews = false, sScrap = false;
+
+TEST(WindowedStartUp, InstallsTheWindowAlertPresenterBesideEverySeam) {
+    OnScreen screen;
+    if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
+    const int status = RunKorvanWindowed(ProgramFolder(), StartupSwitches{}, [](CKorvan2App*) {
+        sWindowAlerts = dynamic_cast<dialogs::WindowAlertPresenter*>(CurrentAlertPresenter()) != nullptr;
+        sSeams = SeamsAtStartUp();
+        // The window's run takes the run's report file over from the program's default.
+        for (SeamState& seam : sSeams)
+            if (seam.name == "the run's report file")
+                seam.filled = typeid(TheRunWindowApplication()) != typeid(RunWindowApplication);
+        sEquations = typeid(TheEquationDialog()) != typeid(EquationDialog);
+        sPlotViews = typeid(ThePlotViews()) != typeid(PlotViews);
+        ScrapBridge* bridge = SetScrapBridge(nullptr);
+        SetScrapBridge(bridge);
+        sScrap = bridge != nullptr;
+        events::PostHighLevelEvent('aevt', 'quit');
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(sWindowAlerts) << "alerts are shown in the frame, not answered unseen";
+    ASSERT_FALSE(sSeams.empty());
+    for (const SeamState& seam : sSeams) {
+        SCOPED_TRACE(seam.name);
+        EXPECT_TRUE(seam.filled);
+    }
+    EXPECT_TRUE(sEquations) << "an equation's compile error is shown in the block's dialog";
+    EXPECT_TRUE(sPlotViews) << "plots have their windows";
+    EXPECT_TRUE(sScrap) << "the program's scrap reaches the clipboard";
+    EXPECT_EQ(CurrentAlertPresenter(), nullptr) << "the headless record again once the window is gone";
+}
+
+// --- A run-time error shown in the frame ---------------------------------------------------------------
+
+host::SdlDisplay* Frame() { return dynamic_cast<host::SdlDisplay*>(&host::Display()); }
+
+void PushKey(SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
+    host::SdlDisplay* frame = Frame();
+    if (frame == nullptr) return;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = frame->WindowID();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+// What the test saw of the alert.
+std::atomic<bool> sReady{false}, sAlertUp{false}, sShot{false}, sDone{false};
+std::string sAlertText, sShotPath;
+Rect sAlertContent{};
+uint32_t sIconMiddle = 0, sIconBar = 0, sBackground = 0;
+int sTextInk = 0;
+int sAlertsSeen = 0;
+events::HostEventHook sPreviousHook = nullptr;
+std::thread sHand;
+
+uint32_t ScreenAt(int h, int v) {
+    if (h < 0 || v < 0 || h >= ScreenWidth() || v >= ScreenHeight()) return 0xFFFFFFFF;
+    return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF;
+}
+
+std::string StaticTexts(DialogPtr d) {
+    std::string text;
+    for (DialogItemIndex i = 1; i <= CountDITL(d); ++i) {
+        DialogItemType type;
+        Handle h;
+        Rect box;
+        GetDialogItem(d, i, &type, &h, &box);
+        if ((type & ~itemDisable) != statText) continue;
+        Str255 s;
+        GetDialogItemText(h, s);
+        text.append(reinterpret_cast<const char*>(s + 1), s[0]);
+        text += ' ';
+    }
+    return text;
+}
+
+// Every event from the display passes here, inside the alert's own loop too: the first
+// time the front window is an alert, its pixels are read and the screen is written.
+bool WatchForTheAlert(const host::HostEvent& event) {
+    // The run's status window is a dialog too: the alert is the one that tells of the error.
+    WindowPtr front = FrontWindow();
+    const std::string text = front != nullptr && dialogs::IsDialog(front) ? StaticTexts(front) : std::string();
+    const bool up = text.find("by zero") != std::string::npos;
+    if (up && !sAlertUp) ++sAlertsSeen;
+    sAlertUp = up;
+    if (up && !sShot) {
+        sAlertText = text;
+        const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(front));
+        sAlertContent = parts.content;
+        const int left = parts.content.left, top = parts.content.top;
+        // The note's symbol stands at (20, 10)-(52, 42) of the content: the stem of its "i"
+        // in the middle, inside a white bubble.
+        sIconMiddle = ScreenAt(left + 36, top + 26);
+        sIconBar = ScreenAt(left + 28, top + 26);
+        sBackground = ScreenAt(parts.content.right - 4, parts.content.bottom - 4);
+        for (int v = top; v < parts.content.bottom; ++v)
+            for (int h = left + 60; h < parts.content.right; ++h) sTextInk += ScreenAt(h, v) == 0;
+        events::PresentScreen(true);
+        sShotPath = std::string(KORVAN_BUILD_DIR) + "/app/RunErrorAlert.png";
+        WriteScreenPNG(sShotPath.c_str());
+        sShot = true;
+    }
+    return sPreviousHook != nullptr && sPreviousHook(event);
+}
+
+// Waits for the model window, presses Ctrl+R, and answers each alert with Return once it
+// has been seen; a heartbeat of mouse moves keeps events coming to the watcher.
+void Hand() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!sReady && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host::SdlDisplay* frame = Frame();
+    if (frame == nullptr) return;
+    PushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
+    int beat = 0;
+    while (!sDone && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testsupport::PushMouse(*frame, SDL_MOUSEMOTION, 5 + beat % 2, 300);
+        if (sShot && sAlertUp && ++beat % 4 == 0) PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+    }
+}
+
+class RunErrorChore : public CChore {
+public:
+    void Perform(int32_t* maxSleep) override {
+        *maxSleep = 1;
+        ++turns_;
+        if (turns_ == 20) sReady = true;
+        // The run is over and its alert closed: the program quits without asking.
+        if ((sShot && !sAlertUp && !gSimulation && turns_ > 40) || turns_ > 3000) {
+            if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
+            sDone = true;
+            events::PostHighLevelEvent('aevt', 'quit');
+            turns_ = -100000;
+        }
+    }
+
+private:
+    int turns_ = 0;
+};
+
+TEST(WindowAlertsOnScreen, ADivisionByZeroDuringARunIsShownInTheFrameUntilReturn) {
+    const testsupport::TempFolder folder("divide");
+    WriteOneBlockModel(folder, "Divide", "INTEGER i, d;\ron simulate\r{\r    d = 2 - currentTime;\r    i = 7 / d;\r}\r");
+    if (HasFatalFailure()) return;
+    OnScreen screen;
+    if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
+    StartupSwitches switches;
+    switches.documents = {folder.Path("Divide.mok")};
+    const int status = RunKorvanWindowed(ProgramFolder(), switches, [](CKorvan2App* app) {
+        sPreviousHook = events::SetHostEventHook(WatchForTheAlert);
+        app->AssignIdleChore(new RunErrorChore);
+        sHand = std::thread(Hand);
+    });
+    sDone = true;
+    if (sHand.joinable()) sHand.join();
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(sShot) << "no alert came to the front";
+    std::printf("screenshot: %s\n", sShotPath.c_str());
+    EXPECT_NE(sAlertText.find("division by zero"), std::string::npos) << sAlertText;
+    EXPECT_NE(sAlertText.find("Divide"), std::string::npos) << "the alert names the block: " << sAlertText;
+    EXPECT_GT(sTextInk, 100) << "the message is drawn in the alert";
+    EXPECT_EQ(sIconMiddle, 0u) << "the stem of the note's symbol is drawn";
+    EXPECT_EQ(sIconBar, 0xFFFFFFu) << "inside its white bubble";
+    EXPECT_EQ(sBackground, 0xFFFFFFu) << "on the alert's white";
+    EXPECT_GE(sAlertsSeen, 1);
+}
+
+}  // namespace
