@@ -8,6 +8,7 @@
 #include "framework/core/CList.h"
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 
@@ -22,6 +23,28 @@ public:
     const __StatClassStruct* KorvanGetClassInfo() const override { return &classNamedBlock; }
     void GetTypeName(Str255 out) override { GetName(out); }
     void DoResumeSim() override { CallMod(8, false, true); }   // as a library block sends RESUMESIM
+    // Connected as a library block answers: fed by another object's output, feeding a block.
+    int16_t HowConnected() override {
+        bool fed = false, feeds = false;
+        for (uint8_t c = 0; c < numCons; ++c) {
+            CNetList* net = GetNetList(c);
+            if (net == nullptr) continue;
+            const bool input = GetConInOut(c) == 0;
+            for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+                NetRec2 w;
+                net->GetNet(i, &w);
+                const bool aBlock = (w.flags & netflag::kABlock) != 0, bBlock = (w.flags & netflag::kBBlock) != 0;
+                if (input) {
+                    fed = fed || (aBlock && w.objA != this && w.objA->GetConInOut(w.conA) != 0) ||
+                          (bBlock && w.objB != this && w.objB->GetConInOut(w.conB) != 0);
+                } else {
+                    feeds = feeds || (aBlock && !(w.objA == this && w.conA == c)) || (bBlock && !(w.objB == this && w.conB == c));
+                }
+            }
+        }
+        conState = static_cast<uint8_t>(fed ? (feeds ? 4 : 3) : (feeds ? 2 : 1));
+        return conState;
+    }
 };
 inline const __StatClassStruct NamedBlock::classNamedBlock = {&TestBlock::classTestBlock, "NamedBlock"};
 
