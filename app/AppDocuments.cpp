@@ -127,15 +127,7 @@ void CKorvan2App::ChooseFile(SFReply* reply) {
     FindDlogPosition('DLOG', sfGetDialogID, &where);
     const int32_t savedDir = LMGetCurDirStore();
     const int16_t savedDisk = LMGetSFSaveDisk();
-    // Until an open dialog has been used, it starts in the folder of the model in front;
-    // then where the last one ended.
-    static bool used = false;
-    int32_t modelFolder = 0;
-    CWorkShtDoc* model = used ? nullptr : ActiveModel();
-    if (model != nullptr && model->GetFileFolder(&modelFolder)) {
-        LMSetSFSaveDisk(static_cast<int16_t>(-kHostVRefNum));
-        LMSetCurDirStore(modelFolder);
-    } else if (gLastVRefNum != 0 && gLastDirID != 0) {
+    if (gLastVRefNum != 0 && gLastDirID != 0) {
         LMSetSFSaveDisk(gLastVRefNum);
         LMSetCurDirStore(gLastDirID);
     }
@@ -144,7 +136,6 @@ void CKorvan2App::ChooseFile(SFReply* reply) {
                nullptr);
     gLastVRefNum = LMGetSFSaveDisk();
     gLastDirID = LMGetCurDirStore();
-    used = true;
     LMSetCurDirStore(savedDir);
     LMSetSFSaveDisk(savedDisk);
 }
