@@ -31,6 +31,7 @@
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
+#include "host/display/HeadlessDisplay.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
@@ -134,6 +135,29 @@ TEST(DocumentKinds, ByTypeAndName) {
     EXPECT_EQ(kOpenFileTypes[0], OSType('KV2S'));
     EXPECT_EQ(kOpenFileTypes[7], OSType('KVTS'));
     EXPECT_EQ(kOpenFileTypes[8], OSType('AD08'));
+}
+
+// The open dialog lists only what Open opens: the model and the text file, not a data
+// file nor a file of no known kind (the program itself is one).
+TEST_F(AppDocuments, TheOpenDialogListsOnlyWhatOpenOpens) {
+    for (const char* name : {"a data.dat", "b model.mok", "c notes.txt", "korvan"})
+        std::ofstream(folder_.Path() + "/" + name) << "x";
+    gLastVRefNum = kHostVRefNum;
+    ASSERT_EQ(DirIDForPath(folder_.Path(), &gLastDirID), noErr);
+    struct Case {
+        int downs;
+        const char* chosen;
+    };
+    for (const Case& c : {Case{1, "b model.mok"}, Case{2, "c notes.txt"}, Case{3, "c notes.txt"}, Case{4, "c notes.txt"}}) {
+        SCOPED_TRACE(c.downs);
+        host::Headless().Clear();
+        for (int i = 0; i < c.downs; ++i) host::Headless().PostKey(0x7D, 0x1F);
+        host::Headless().PostKey(0x24, 0x0D);
+        SFReply reply{};
+        app_->ChooseFile(&reply);
+        ASSERT_TRUE(reply.good);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.fName + 1), reply.fName[0]), c.chosen);
+    }
 }
 
 TEST_F(AppDocuments, AModelOpenedTwiceKeepsOneWindow) {

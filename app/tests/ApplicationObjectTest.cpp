@@ -23,6 +23,7 @@
 #include "shell/TextSettings.h"
 #include "toolbox/resources/Resources.h"
 #include "app/Program.h"
+#include "toolbox/files/Files.h"
 #include "app/WindowedStart.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CChore.h"
@@ -101,7 +102,9 @@ TEST_F(KorvanApp, StartingSetsTheProgramWideDefaults) {
     EXPECT_EQ(gLastDirID, gAppDirID);
     EXPECT_NE(gAppDirID, 0);
     EXPECT_NE(gExtensionFiles, 0) << "the extensions' resource chain starts at the program's file";
-    EXPECT_EQ(libsFolderDirID, 0) << "no libraries folder beside the built program";
+    int32_t libraries = 0;
+    ASSERT_EQ(DirIDForPath(BuiltProgramFolder(KORVAN_BUILD_DIR) + "/Libraries", &libraries), noErr);
+    EXPECT_EQ(libsFolderDirID, libraries) << "the libraries folder beside the built program";
     EXPECT_GT(gWaitStr[0], 0);
     EXPECT_EQ(gFontNum, 1);
     EXPECT_EQ(gFontSize, 9);

@@ -1,0 +1,93 @@
+// The program with a model open and nothing to do waits for input instead of polling: over
+// ten seconds on the real display (Xvfb) it uses less than 1% of a core. Measured as the
+// CPU time the process consumed, which a loaded machine does not inflate.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
+
+// User and system time of the process so far, in seconds (/proc/<pid>/stat fields 14, 15).
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(IdleCost, AnOpenModelIdlesBelowOnePercentOfACore) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("idlecost");
+    std::filesystem::copy_file(kTank, home.Path("Tank.mok"));
+    const std::string runtime = "XDG_RUNTIME_DIR=" + home.Path();
+    const std::string config = "XDG_CONFIG_HOME=" + home.Path("config");
+    const std::string display = std::string("DISPLAY=") + getenv("DISPLAY");
+    const std::string homeVar = "HOME=" + home.Path();
+    const char* envp[] = {runtime.c_str(), config.c_str(), display.c_str(), homeVar.c_str(), nullptr};
+    const std::string model = home.Path("Tank.mok");
+    const char* argv[] = {KORVAN_PROGRAM, model.c_str(), nullptr};
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KORVAN_PROGRAM, &actions, nullptr, const_cast<char**>(argv),
+                          const_cast<char**>(envp)), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    // The program says when the model is open.
+    std::string said;
+    char c;
+    while (said.find("Korvan: opened") == std::string::npos && read(out[0], &c, 1) == 1) said += c;
+    const bool opened = said.find("Korvan: opened") != std::string::npos;
+
+    double used = -1;
+    if (opened) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));   // the first drawing settles
+        const double before = CpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        used = CpuSeconds(pid) - before;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(out[0]);
+
+    ASSERT_TRUE(opened) << said;
+    std::printf("idle with a model open: %.3f CPU seconds in 10 s\n", used);
+    EXPECT_GE(used, 0.0);
+    EXPECT_LT(used, 0.1) << "more than 1% of a core while idle";
+}
+
+}  // namespace
