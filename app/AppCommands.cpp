@@ -69,7 +69,6 @@ constexpr int16_t kRecentFileGone = 197;
 constexpr int16_t kHelpFileMissing = 246, kNoAnimationProgram = 263, kWebPageNotOpened = 264;
 constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
-constexpr int32_t kCmdCheckModelIntegrity = 2090;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
 
@@ -275,9 +274,6 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         return;
     case 2029:
         Toggle(&gUseProfile);
-        return;
-    case kCmdCheckModelIntegrity:
-        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->CheckModelIntegrity();
         return;
     case 2030:
         gAutoScrollFlag = Toggle(&gAutoScrollToBlock);
