@@ -2,23 +2,22 @@
 #pragma once
 // ctest runs every test in a process of its own and many at once, so a fixed name in the
 // temporary folder would be shared by tests running side by side: one test could truncate
-// a file another is reading. The process number keeps each test's files its own, and a
-// temporary folder gets a name no other test has.
+// a file another is reading. Each test process therefore writes inside a folder of its own
+// in the temporary folder, removed with all it holds when the process ends, and a
+// temporary folder gets a name no other test has. Pictures of the screen that a person
+// should look at are kept instead, in one folder under the build tree.
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace testsupport {
-
-inline std::string TempPath(const std::string& name) {
-    return testing::TempDir() + name + "." + std::to_string(::getpid());
-}
 
 // A new, empty folder in the temporary folder, removed with all it holds when the
 // object goes.
@@ -43,5 +42,44 @@ public:
 private:
     std::string path_;
 };
+
+namespace detail {
+// The temporary folder of this test process, made at its first use. Only the process
+// that made it removes it: a forked child that exits leaves it to its parent.
+class ProcessFolder {
+public:
+    static const std::string& Path() {
+        static ProcessFolder folder;
+        return folder.folder_->Path();
+    }
+
+private:
+    ProcessFolder() : folder_(new TempFolder("test-" + std::to_string(::getpid()))), owner_(::getpid()) {}
+    ~ProcessFolder() {
+        if (::getpid() == owner_) delete folder_;
+    }
+    TempFolder* folder_;
+    pid_t owner_;
+};
+}  // namespace detail
+
+// A file (or folder) name of the test's own, inside the test process's temporary folder.
+inline std::string TempPath(const std::string& name) { return detail::ProcessFolder::Path() + "/" + name; }
+
+// Where a test writes a picture of the screen for a person to look at: the folder
+// "screenshots" of the build tree, kept after the run.
+inline std::string ScreenshotPath(const std::string& name) {
+#ifdef KORVAN_BUILD_DIR
+    std::string build = KORVAN_BUILD_DIR;
+#else
+    const char* env = std::getenv("KORVAN_BUILD");
+    std::string build = env != nullptr ? env : "";
+#endif
+    if (build.empty()) return TempPath(name);
+    const std::string folder = build + "/screenshots";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + "/" + name;
+}
 
 }  // namespace testsupport

@@ -104,7 +104,7 @@ TEST(TypeDialogOnScreen, ShowsTheTypeAndStoresItUngroupedAfterTwoClicks) {
             ASSERT_NE(w, nullptr);
             events::PresentScreen(true);
             ASSERT_TRUE(frame.ReadShown(shown));
-            shot = testsupport::TempPath("type-dialog.png");
+            shot = testsupport::ScreenshotPath("type-dialog.png");
             WriteScreenPNG(shot.c_str());
             std::printf("screenshot: %s\n", shot.c_str());
             fieldInk = inkIn(Rect{field.top, field.left, field.bottom, static_cast<int16_t>(field.left + 40)});

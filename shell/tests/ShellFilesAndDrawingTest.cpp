@@ -10,6 +10,7 @@
 #include "shell/Drawing.h"
 #include "shell/PathNames.h"
 #include "shell/ResourceNames.h"
+#include "testsupport/TempPath.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-std::string TempPath(const char* name) {
-    return testing::TempDir() + name + std::to_string(getpid());
-}
+std::string TempPath(const char* name) { return testsupport::TempPath(name); }
 
 TEST(ResourceNames, DuplicatesIgnoreCaseAndAccents) {
     struct Case { const char* what; std::vector<const char*> names; bool duplicate; };

@@ -85,7 +85,7 @@ TEST(DataTableOnScreen, ShowsTitlesRowNumbersAndTheSelection) {
     events::PresentScreen(true);
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
-    const std::string shot = testsupport::TempPath("datatable-window.png");
+    const std::string shot = testsupport::ScreenshotPath("datatable-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
 

@@ -133,7 +133,7 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::string shot = testsupport::TempPath("library-window.png");
+    const std::string shot = testsupport::ScreenshotPath("library-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };

@@ -82,7 +82,7 @@ TEST(DialogItemsOnScreen, TabsSliderMeterAndSwitch) {
     events::PresentScreen(true);
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
-    const std::string shot = testsupport::TempPath("dialog-items.png");
+    const std::string shot = testsupport::ScreenshotPath("dialog-items.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
 

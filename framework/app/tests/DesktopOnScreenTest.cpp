@@ -84,7 +84,7 @@ TEST(DesktopOnScreen, WindowsOverlapInOrderAndADragAndAClickRearrangeThem) {
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::string shot = testsupport::TempPath("desktop-windows.png");
+    const std::string shot = testsupport::ScreenshotPath("desktop-windows.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
@@ -119,7 +119,7 @@ TEST(DesktopOnScreen, WindowsOverlapInOrderAndADragAndAClickRearrangeThem) {
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(800 * 600));
-    const std::string wider = testsupport::TempPath("desktop-wider.png");
+    const std::string wider = testsupport::ScreenshotPath("desktop-wider.png");
     WriteScreenPNG(wider.c_str());
     std::printf("screenshot: %s\n", wider.c_str());
     const windows::FrameParts moved2 = Parts(gamma);

@@ -144,7 +144,7 @@ TEST(PopupAndGridOnScreen, ChoosingInThePopupAndClickingACell) {
         events::PresentScreen(true);
         std::vector<uint32_t> shown;
         ASSERT_TRUE(frame.ReadShown(shown));
-        const std::string shot = testsupport::TempPath("popup-and-grid.png");
+        const std::string shot = testsupport::ScreenshotPath("popup-and-grid.png");
         WriteScreenPNG(shot.c_str());
         std::printf("screenshot: %s\n", shot.c_str());
         auto at = [&](Point p) { return shown[static_cast<size_t>(p.v * kWidth + p.h)] & 0xFFFFFF; };

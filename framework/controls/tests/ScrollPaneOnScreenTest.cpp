@@ -127,7 +127,7 @@ TEST(ScrollPaneOnScreen, DraggingTheThumbScrollsThePanorama) {
     events::PresentScreen(true);
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
-    const std::string shot = testsupport::TempPath("scrollpane-thumb-drag.png");
+    const std::string shot = testsupport::ScreenshotPath("scrollpane-thumb-drag.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     // The content's top-left in global coordinates: the panorama sits 1 pixel inside.

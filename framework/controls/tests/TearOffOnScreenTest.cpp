@@ -136,7 +136,7 @@ TEST(TearOffOnScreen, DraggingThePaletteMenuAwayTearsItOffIntoItsWindow) {
     events::PresentScreen(true);
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
-    const std::string shot = testsupport::TempPath("tearoff-palette.png");
+    const std::string shot = testsupport::ScreenshotPath("tearoff-palette.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };

@@ -69,7 +69,7 @@ TEST(DLOGDialogOnScreen, ShowsItsItemsAndEndsWithAClickOnOK) {
         [&] {   // the dialog is up and drawn: look at it, then click OK
             events::PresentScreen(true);
             ASSERT_TRUE(frame.ReadShown(shown));
-            shot = testsupport::TempPath("dlog-dialog.png");
+            shot = testsupport::ScreenshotPath("dlog-dialog.png");
             WriteScreenPNG(shot.c_str());
             std::printf("screenshot: %s\n", shot.c_str());
             for (int16_t v = label.top; v < label.bottom; ++v)

@@ -127,7 +127,7 @@ TEST(FastEditOnScreen, ShowsSourceSelectsByDragAndTypesOverTheSelection) {
         events::PresentScreen(true);
         ASSERT_TRUE(frame.ReadShown(shown));
         ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-        const std::string shot = testsupport::TempPath(name);
+        const std::string shot = testsupport::ScreenshotPath(name);
         WriteScreenPNG(shot.c_str());
         std::printf("screenshot: %s\n", shot.c_str());
     };

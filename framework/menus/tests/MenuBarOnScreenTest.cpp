@@ -96,7 +96,7 @@ TEST(MenuBarOnScreen, AScriptedClickPullsDownFileAndSaveAsReachesTheGopher) {
     WindowPtr w = nullptr;
     ASSERT_EQ(FindWindow(down.where, &w), inMenuBar);
     sFrame = &frame;
-    sShotPath = testsupport::TempPath("menu-open.png");
+    sShotPath = testsupport::ScreenshotPath("menu-open.png");
     const events::HostEventHook previous = events::SetHostEventHook(ShootOnRelease);
     bar->UpdateAllMenus();
     const int32_t choice = MenuSelect(down.where);

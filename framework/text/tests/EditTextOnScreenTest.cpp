@@ -54,7 +54,7 @@ TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::string shot = testsupport::TempPath("edittext.png");
+    const std::string shot = testsupport::ScreenshotPath("edittext.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
 

@@ -158,7 +158,7 @@ TEST_F(TextDropOnScreen, TextDraggedFromAnotherClientIsInsertedDrawnAndUndoable)
     events::PresentScreen(true);
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
-    const std::string shot = testsupport::TempPath("textdrop.png");
+    const std::string shot = testsupport::ScreenshotPath("textdrop.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     LongPt oldEnd, newEnd;

@@ -103,7 +103,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     } viewsGuard;
     views.frame = &frame;
     views.midPoints = 30;
-    views.path = testsupport::TempPath("plot-window-mid-run.png");
+    views.path = testsupport::ScreenshotPath("plot-window-mid-run.png");
     SetPlotViews(&views);
     app->DoCommand(6000);   // Run Simulation, as the Run menu sends it
     ASSERT_TRUE(views.taken) << "the run plotted past " << views.midPoints << " points";
@@ -122,7 +122,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::string shot = testsupport::TempPath("plot-window.png");
+    const std::string shot = testsupport::ScreenshotPath("plot-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     const Rect content = (**reinterpret_cast<WindowPeek>(box->plotWindow->GetMacPort())->contRgn).rgnBBox;

@@ -65,7 +65,7 @@ TEST(HelpBoxOnScreen, ShowsATopicUnderItsCaption) {
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::string shot = testsupport::TempPath("help-window.png");
+    const std::string shot = testsupport::ScreenshotPath("help-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
 

@@ -77,7 +77,7 @@ TEST(PrintDialogsOnScreen, LandscapeClickedShowsAndTurnsThePaper) {
     events::PresentScreen(true);
 
     sFrame = &frame;
-    sShotPath = testsupport::TempPath("page-setup.png");
+    sShotPath = testsupport::ScreenshotPath("page-setup.png");
     testsupport::PushMouse(frame, SDL_MOUSEMOTION, kRadioH, kLandscapeV);
     testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, kRadioH, kLandscapeV);
     testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, kRadioH, kLandscapeV);
