@@ -82,7 +82,7 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
     ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::string shot = testsupport::TempPath("tank-dialog.png");
+    const std::string shot = folder.Path() + "/tank-dialog.png";   // goes with the test's folder
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     auto at = [&](Point g) { return shown[static_cast<size_t>(g.v * kWidth + g.h)] & 0xFFFFFF; };
