@@ -41,6 +41,7 @@
 #include "runtime/bindings/SlotBindings.h"
 #include "blockcall/random/RandomDistributions.h"
 #include "blockcall/random/RandomGenerator.h"
+#include "shell/PreferenceGlobals.h"
 #include "shell/ResourceSwap.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/ProgramResources.h"
@@ -449,6 +450,12 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
     };
     static Answering user;
     SetLibraryDialogs(user);
+    // The program's own Libraries folder holds a Sample.lik too; searching would find it.
+    struct NoSearch {
+        Boolean saved = gAutoSearch;
+        NoSearch() { gAutoSearch = false; }
+        ~NoSearch() { gAutoSearch = saved; }
+    } noSearch;
     gLibsHandler = new CLibsHandler;
     gLibsHandler->ILibsHandler();
 
