@@ -10,6 +10,7 @@ build=${KORVAN_BUILD_DIR:-$top/build}
 system_tmp=${TMPDIR:-/tmp}
 
 scratch=$(mktemp -d "$system_tmp/korvan-check-temp-XXXXXX")
+chmod 1777 "$scratch"   # some tests run a step as another user, as the system temporary folder allows
 marker="$scratch.started"
 touch "$marker"
 trap 'rm -rf "$scratch" "$marker"' EXIT

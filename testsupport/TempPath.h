@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -28,8 +29,11 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "cannot make " + pattern);
         path_ = pattern;
+        maker_ = ::getpid();
+        Live().insert(this);
     }
     ~TempFolder() {
+        Live().erase(this);
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -40,7 +44,22 @@ public:
     std::string Path(const std::string& name) const { return path_ + "/" + name; }
 
 private:
+    // A process that ends through exit() (a death test's child exits inside the test)
+    // removes the folders it made and never got to destroy; its parent's stay.
+    static std::set<TempFolder*>& Live() {
+        static std::set<TempFolder*>* live = [] {
+            std::atexit([] {
+                std::error_code ignored;
+                for (TempFolder* f : *live_)
+                    if (f->maker_ == ::getpid()) std::filesystem::remove_all(f->path_, ignored);
+            });
+            return live_ = new std::set<TempFolder*>;
+        }();
+        return *live;
+    }
+    static inline std::set<TempFolder*>* live_ = nullptr;
     std::string path_;
+    pid_t maker_ = 0;
 };
 
 namespace detail {
