@@ -35,10 +35,10 @@ protected:
     void SetUp() override {
         ASSERT_GT(program, 0);
         BlockFixture::SetUp();
-        const std::string folder = testsupport::TempPath("debuginfo_ext");
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/store.h") << "\r\rarr[i] = 1;\r";
-        vorl::gExtensionsFolder = folder;
+        folder_ = testsupport::TempPath("debuginfo_ext");
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ + "/store.h") << "\r\rarr[i] = 1;\r";
+        vorl::gExtensionsFolder = folder_;
     }
     void TearDown() override {
         if (block_ != nullptr) block_->Dispose();
@@ -48,6 +48,8 @@ protected:
         gSimulateMsgsPhase = false;
         gAbortedBlock = nullptr;
         BlockFixture::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
     // Makes the compiled code the block type "Checked" (with its debug information when it
     // has one) and places a block of it.
@@ -70,6 +72,7 @@ protected:
         return At<T>(block_->BlockContext(), kFirstStatic + offset);
     }
     CBlock* block_ = nullptr;
+    std::string folder_;
 };
 
 constexpr const char* kSource =
