@@ -4,6 +4,7 @@
 #include "blockcall/ErrorContext.h"
 #include "blockcall/RuntimeErrors.h"
 #include "machine/Machine.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
@@ -29,7 +30,7 @@ std::string Item(int16_t list, int16_t index) {
     return FromPascal(s);
 }
 
-CBlock* BlockForNames() { return gInBlock ? CurrentBlock() : nullptr; }
+CBlock* BlockForNames() { return BlockAtFault(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "blockcall/ErrorContext.h"
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/Failure.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int16_t kErrMemoryReserve = 142;
+
+CBlock* sEnteredBlock = nullptr;   // the block of the innermost call under way
 
 // The globals base that block code receives: the running code's, or the record's.
 uint32_t GlobalsBase() { return myEveryRa3 != 0 ? myEveryRa3 : GlobalsAddress(); }
@@ -53,9 +56,10 @@ class SavedCall {
 public:
     explicit SavedCall(CBlock* block)
         : block_(block), message_(block->currentMessage), executing_(block->executing), inBlock_(gInBlock),
-          report_(globals.SYSGLOBAL0_9[1]), trace_(globals.SYSGLOBAL0_9[2]) {}
+          entered_(sEnteredBlock), report_(globals.SYSGLOBAL0_9[1]), trace_(globals.SYSGLOBAL0_9[2]) {}
     ~SavedCall() {
         gInBlock = inBlock_;
+        sEnteredBlock = entered_;
         block_->executing = executing_;
         block_->currentMessage = message_;
         if (gReportOn)
@@ -79,6 +83,7 @@ public:
         block_->currentMessage = message;
         block_->executing = 1;
         gInBlock = true;
+        sEnteredBlock = block_;
         messageCount = 0;
     }
 
@@ -88,6 +93,7 @@ private:
     int16_t message_;
     uint8_t executing_;
     Boolean inBlock_;
+    CBlock* entered_;
     double report_, trace_;
 };
 
@@ -106,6 +112,11 @@ void CutDebuggerStack(int32_t depth) {
 }
 
 }  // namespace
+
+CBlock* BlockAtFault() {
+    if (!gInBlock) return nullptr;
+    return sEnteredBlock != nullptr ? sEnteredBlock : CurrentBlock();
+}
 
 // Shows which block receives a message: selected, its window in front when asked, its
 // pane scrolled to it and the block drawn.

@@ -38,6 +38,12 @@ extern Boolean gTraceOn;
 extern double gReportRefNum;
 extern double gTraceRefNum;
 
+// The block whose code runs, as the block-call path entered it; outside that path (or when
+// it entered none) the block the block context names; null outside block code. Damaged
+// code may have changed its context register, so what an error says of the block comes
+// from here.
+CBlock* BlockAtFault();
+
 // Result of the last block call (its low byte is the call's answer), and the polls made
 // during the current call outside a run.
 extern int16_t globalError;

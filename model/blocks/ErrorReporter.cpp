@@ -58,13 +58,11 @@ void ReportRuntimeError(int16_t number, const char* text) {
     postErrorJmp(number, p);
 }
 
-CBlock* RunningBlock() { return gInBlock ? CurrentBlock() : nullptr; }
-
 // What the error alert learns of the blocks: the one whose code runs and whether its
 // block type was compiled for debugging.
 class BlockErrorContext : public ErrorAlertContext {
 public:
-    CBlock* RunningBlock() override { return CurrentBlock(); }
+    CBlock* RunningBlock() override { return BlockAtFault(); }
     Boolean CompiledForDebugging(CBlock* block) override { return ::CompiledForDebugging(block); }
     void OpenLastDebuggerPoint() override { ::OpenLastDebuggerPoint(); }
 };
@@ -96,7 +94,7 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
         std::string description = kUnknownBlock;
         Str255 messageName;
         messageName[0] = 0;
-        if (CBlock* block = CurrentBlock()) {
+        if (CBlock* block = BlockAtFault()) {
             makeMsgNameStr(block, block->currentMessage, messageName);
             description = BlockDescription(block);
         }
@@ -140,7 +138,7 @@ void postError(int16_t number, ConstStr255Param text, int16_t) {
 }
 
 void postErrorJmp(int16_t number, ConstStr255Param text, int16_t) {
-    gAbortedBlock = RunningBlock();
+    gAbortedBlock = BlockAtFault();
     if (number != 0 || text != nullptr) ShowError(number, text, true);
     if (gInBlock) Failure(kSilentCancel, 1);
 }

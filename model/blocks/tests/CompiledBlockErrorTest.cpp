@@ -4,6 +4,7 @@
 // block's call with the whole run-time error message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -34,10 +35,10 @@ protected:
     void SetUp() override {
         ASSERT_GT(program, 0);
         BlockFixture::SetUp();
-        const std::string folder = testsupport::TempPath("debuginfo_ext");
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/store.h") << "\r\rarr[i] = 1;\r";
-        vorl::gExtensionsFolder = folder;
+        folder_ = testsupport::TempPath("debuginfo_ext");
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ + "/store.h") << "\r\rarr[i] = 1;\r";
+        vorl::gExtensionsFolder = folder_;
     }
     void TearDown() override {
         if (block_ != nullptr) block_->Dispose();
@@ -47,6 +48,8 @@ protected:
         gSimulateMsgsPhase = false;
         gAbortedBlock = nullptr;
         BlockFixture::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
     // Makes the compiled code the block type "Checked" (with its debug information when it
     // has one) and places a block of it.
@@ -69,6 +72,7 @@ protected:
         return At<T>(block_->BlockContext(), kFirstStatic + offset);
     }
     CBlock* block_ = nullptr;
+    std::string folder_;
 };
 
 constexpr const char* kSource =
@@ -127,5 +131,45 @@ TEST_F(CompiledBlockError, AFailedIndexCheckEndsTheCallWithTheWholeMessage) {
         EXPECT_NE(shown.find(part), std::string::npos) << part;
     myEveryRa4 = 0;
 }
+
+// Code damaged after compiling (an instruction the machine cannot run, a jump out of the
+// code, a context register pointed elsewhere before a system call) ends the call with a
+// message that still names the block and the message it ran.
+struct Damage {
+    const char* name;
+    std::vector<uint8_t> patch;   // written just after the marker's store
+    const char* said;
+};
+
+class DamagedCode : public CompiledBlockError, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedCode, IsReportedWithItsBlockAndMessage) {
+    // The marker 0x5A5A5A5A is the immediate that ends the first store's instruction.
+    RunBlock compiled("INTEGER n, m, i;\rREAL arr[5];\ron simulate {\r n = 1515870810;\r i = 9;\r arr[i] = 1.0;\r m = 7;\r}");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    auto* code = reinterpret_cast<uint8_t*>(*compiled.block.code);
+    uint8_t* const end = code + GetHandleSize(compiled.block.code);
+    const uint8_t marker[] = {0x5A, 0x5A, 0x5A, 0x5A};
+    uint8_t* at = std::search(code, end, std::begin(marker), std::end(marker));
+    ASSERT_LE(at + 4 + GetParam().patch.size(), end);
+    std::copy(GetParam().patch.begin(), GetParam().patch.end(), at + 4);
+    Place(compiled);
+    dialogs::ClearAlertLog();
+    EXPECT_TRUE(block_->CallMod(SIMULATE, false, true));
+    EXPECT_EQ(gAbortedBlock, block_);
+    EXPECT_EQ(Static<int32_t>(4), 0);   // the damaged code went no further
+    const std::string shown = testsupport::LastAlertText();
+    SCOPED_TRACE(shown);
+    for (const char* part : {GetParam().said, "[0]Checked", "message SIMULATE"})
+        EXPECT_NE(shown.find(part), std::string::npos) << part;
+    EXPECT_EQ(shown.find("Unknown Block"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedCode,
+                         testing::Values(Damage{"IllegalInstruction", {0x0F, 0x0B}, "cannot be run"},
+                                         Damage{"StrayJump", {0xE9, 0x00, 0x00, 0x00, 0x70}, "outside its space"},
+                                         // mov edi, esi: the block's context register now points elsewhere
+                                         Damage{"LostContext", {0x8B, 0xFE, 0x8B, 0xFE, 0x8B, 0xFE}, "Array index out of range"}),
+                         [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace
