@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that every include goes down the layers, builds, runs each fuzz target for a minute, then every test.
+# Installs what is missing, checks that every include goes down the layers, builds, runs each fuzz target for a minute, then every test, failing when a test leaves files in the temporary folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -7,4 +7,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 "$top/scripts/fuzz.sh" "${KORVAN_FUZZ_SECONDS:-60}"
 build=${KORVAN_BUILD_DIR:-$top/build}
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+KORVAN_BUILD_DIR="$build" "$top/scripts/check-temp-files.sh"
