@@ -17,6 +17,7 @@
 
 #include "shell/ByteOrder.h"
 #include "shell/dll/DLLs.h"
+#include "shell/scrap/OffscreenWorld.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -40,34 +41,6 @@ T Field(const char* at) {
     std::memcpy(&v, at, sizeof v);
     return v;
 }
-
-// Draws into an off-screen world and puts the current port back, however it ends.
-class Offscreen {
-public:
-    explicit Offscreen(const Rect& bounds) {
-        GetGWorld(&savedPort_, &savedDevice_);
-        if (NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0) != noErr) world_ = nullptr;
-        if (world_ != nullptr) SetGWorld(world_, nullptr);
-    }
-    ~Offscreen() {
-        SetGWorld(savedPort_, savedDevice_);
-        if (world_ != nullptr) DisposeGWorld(world_);
-    }
-    Offscreen(const Offscreen&) = delete;
-    Offscreen& operator=(const Offscreen&) = delete;
-
-    GWorldPtr World() const { return world_; }
-    uint32_t* Row(int v) const {
-        PixMapHandle pm = GetGWorldPixMap(world_);
-        const int32_t rowBytes = (**pm).rowBytes & 0x3FFF;
-        return reinterpret_cast<uint32_t*>(GetPixBaseAddr(pm) + static_cast<ptrdiff_t>(v) * rowBytes);
-    }
-
-private:
-    CGrafPtr savedPort_ = nullptr;
-    GDHandle savedDevice_ = nullptr;
-    GWorldPtr world_ = nullptr;
-};
 
 // --- Playing a metafile ------------------------------------------------------------------------
 
@@ -259,7 +232,7 @@ void FitFrame(Mapping& map, double left, double top, double right, double bottom
 template <typename Play>
 int16_t Record(const Rect& frame, Play play, std::string& stored) {
     if (frame.right <= 0 || frame.bottom <= 0) return kFilterNotAMetafile;
-    Offscreen recorder(frame);
+    OffscreenWorld recorder(frame);
     if (recorder.World() == nullptr) return kFilterNoPicture;
     PicHandle picture = OpenPicture(&frame);
     if (picture == nullptr) return kFilterNoPicture;
@@ -593,7 +566,7 @@ bool PictureRows(const void* picture, int32_t length, int* width, int* height, s
     const size_t rowBytes = (static_cast<size_t>(*width) * 3 + 3) & ~size_t{3};
     rows.assign(rowBytes * *height, '\0');
     {
-        Offscreen offscreen(bounds);
+        OffscreenWorld offscreen(bounds);
         if (offscreen.World() == nullptr) {
             DisposeHandle(pic);
             return false;

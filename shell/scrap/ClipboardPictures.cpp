@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/scrap/OffscreenWorld.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -15,34 +16,6 @@ namespace {
 // Pictures wider or higher than this are not carried as images: a row of direct pixels
 // in a picture holds at most 4,095 of them.
 constexpr int kMaxSide = 4095;
-
-// Draws into an off-screen world and puts the current port back, however it ends.
-class OffscreenWorld {
-public:
-    explicit OffscreenWorld(const Rect& bounds) {
-        GetGWorld(&savedPort_, &savedDevice_);
-        if (NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0) != noErr) world_ = nullptr;
-        if (world_ != nullptr) SetGWorld(world_, nullptr);
-    }
-    ~OffscreenWorld() {
-        SetGWorld(savedPort_, savedDevice_);
-        if (world_ != nullptr) DisposeGWorld(world_);
-    }
-    OffscreenWorld(const OffscreenWorld&) = delete;
-    OffscreenWorld& operator=(const OffscreenWorld&) = delete;
-
-    GWorldPtr World() const { return world_; }
-    uint32_t* Row(int v) const {
-        PixMapHandle pm = GetGWorldPixMap(world_);
-        const int32_t rowBytes = (**pm).rowBytes & 0x3FFF;
-        return reinterpret_cast<uint32_t*>(GetPixBaseAddr(pm) + static_cast<ptrdiff_t>(v) * rowBytes);
-    }
-
-private:
-    CGrafPtr savedPort_ = nullptr;
-    GDHandle savedDevice_ = nullptr;
-    GWorldPtr world_ = nullptr;
-};
 
 void AppendPng(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
