@@ -29,6 +29,7 @@
 #include "shell/dll/DLLs.h"
 #include "shell/host/HostPaths.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
+#include "runtime/odbc/OdbcFunctions.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
@@ -115,6 +116,7 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
 Program::~Program() {
     RemoveProgramSeams();
     runtime::ResetMailSlots();
+    runtime::FreeSQLEnvironment();
     ResetDLLs();   // frees every loaded library
     SetAppPath("");
     SetPlotterStore(nullptr);
