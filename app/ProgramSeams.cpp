@@ -35,6 +35,7 @@
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
+#include "app/ModelBuildingSeam.h"
 #include "app/LibraryFileDialogs.h"
 #include "modelwindow/CBorderTask.h"
 #include "modelwindow/CHWorkShtDoc.h"
@@ -283,6 +284,7 @@ void InstallProgramSeams() {
     InstallLibraryWindows();
     InstallDynamicDataTables();
     runtime::InstallXCMDHost();
+    InstallModelBuildingWindows();
     SetScrapBridge(&TheAppScrap());
 }
 
@@ -305,6 +307,7 @@ void RemoveProgramSeams() {
     ResetBlockDialogView();
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
+    RemoveModelBuildingWindows();
     ResetShellForControls();
     SetScrapBridge(nullptr);
     sActiveModelPath.clear();
