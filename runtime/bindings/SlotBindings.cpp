@@ -37,6 +37,7 @@
 #include "runtime/messages/ConnectorValues.h"
 #include "runtime/messages/FindBlock.h"
 #include "runtime/messages/Selection.h"
+#include "runtime/environment/Environment.h"
 #include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelstate/ModelState.h"
 #include "runtime/simcontrol/RunParameters.h"
@@ -48,6 +49,7 @@
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
 #include "runtime/dialogs/DialogPicture.h"
+#include "runtime/dialogs/PopupMenus.h"
 #include "runtime/dialogs/DialogWindowFunctions.h"
 #include "runtime/dialogs/TabFunctions.h"
 #include "runtime/dialogs/ReadChanges.h"
@@ -182,7 +184,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(83, runtime::calcNPER),
     BOUND(84, runtime::calcPMT),
     BOUND(85, runtime::calcRATE),
-    {86, "beep", nullptr, false},
+    BOUND(86, beep),
     {87, "getSignalValue", nullptr, false},
     BOUND(88, runtime::passArray),
     BOUND(89, runtime::getPassedArray),
@@ -271,7 +273,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {172, "myDeviceControl", nullptr, false},
     {173, "myDeviceStatus", nullptr, false},
     {174, "myDevKillIO", nullptr, false},
-    {175, "WaitNTicks", nullptr, false},
+    BOUND(175, WaitNTicks),
     {176, "Import", nullptr, false},
     {177, "Export", nullptr, false},
     {178, "ChangePlotType", nullptr, false},
@@ -415,7 +417,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1229, "IPCOpenFile", nullptr, false},
     {1230, "IPCSendCalcReceive", nullptr, false},
     {1231, "IPCSpreadSheetName", nullptr, false},
-    {1232, "SetPopupLabels", nullptr, false},
+    BOUND(1232, SetPopupLabels),
     BOUND(1233, KvHideDialogItem),
     {1234, "SetTickCounts", nullptr, false},
     {1235, "CodeExecute", nullptr, false},
@@ -434,9 +436,9 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1248, GetDialogNames),
     BOUND(1249, FormatStringReal),
     BOUND(1250, FormatString),
-    {1251, "GetMouseX", nullptr, false},
-    {1252, "GetMouseY", nullptr, false},
-    {1253, "SpinCursor", nullptr, false},
+    BOUND(1251, GetMouseX),
+    BOUND(1252, GetMouseY),
+    BOUND(1253, SpinCursor),
     BOUND(1254, GetBlockType),
     BOUND(1255, ScrollDTTo),
     BOUND(1263, SetDTRowStart),
@@ -461,7 +463,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1283, GAGetType),
     BOUND(1284, GASort),
     {1285, "AnimationBlockToBlock", nullptr, false},
-    {1286, "AppendPopupLabels", nullptr, false},
+    BOUND(1286, AppendPopupLabels),
     BOUND(1287, OpenDialogBoxToTabName),
     BOUND(1288, VariableNameToTabName),
     BOUND(1289, GetCurrentTabName),
@@ -496,7 +498,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1318, GAGetArray),
     BOUND(1319, SetDefaultTabName),
     BOUND(1320, GetReportType),
-    {1321, "CreatePopupMenu", nullptr, false},
+    BOUND(1321, CreatePopupMenu),
     BOUND(1322, WhichDTCellClicked),
     {1323, "GetAxisName", nullptr, false},
     {1324, "SetAxisName", nullptr, false},
@@ -525,7 +527,7 @@ constexpr SlotBinding kSlotBindings[] = {
     {1348, "GetAppPath", nullptr, false},
     {1349, "CreateFolder", nullptr, false},
     BOUND(1350, setTimeUnits),
-    {1351, "GetModifierKey", nullptr, false},
+    BOUND(1351, GetModifierKey),
     BOUND(1352, GetConnectedTextBlock),
     {1353, "GetSignalName", nullptr, false},
     {1354, "SetSignalName", nullptr, false},
@@ -538,7 +540,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1361, ClearConnection),
     BOUND(1362, runtime::FindMinimum),
     BOUND(1388, SaveModelAs),
-    {1389, "IsMenuItemOn", nullptr, false},
+    BOUND(1389, IsMenuItemOn),
     BOUND(1390, SetRunParameters),
     BOUND(1391, runtime::RandomCalculate),
     BOUND(1392, runtime::RandomCheckParam),
@@ -613,7 +615,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1464, runtime::MailSlotRead),
     BOUND(1465, runtime::MailSlotSend),
     BOUND(1466, SetDirty),
-    {1467, "OpenAndSelectDialogItem", nullptr, false},
+    BOUND(1467, OpenAndSelectDialogItem),
     BOUND(1468, EquationSetStatic),
     BOUND(1469, EquationGetStatic),
     BOUND(1470, isBlockSelected),
@@ -621,7 +623,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1472, startTimer),
     BOUND(1473, lastKeyPressed),
     BOUND(1474, stopTimer),
-    {1475, "PopupMenuArray", nullptr, false},
+    BOUND(1475, PopupMenuArray),
     BOUND(1476, runtime::UseRandomizedSeed),
     {1477, "ODBCCreateTable", nullptr, false},
     {1478, "ODBCInsertRow", nullptr, false},
@@ -641,7 +643,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1492, runtime::OpenURL),
     {1493, "IPCRequestArray", nullptr, false},
     BOUND(1494, DebuggerBreakpoint),
-    {1495, "GetWindowsHndl", nullptr, false},
+    BOUND(1495, GetWindowsHndl),
     BOUND(1496, SetBlockSimulationOrder),
     BOUND(1497, SetModelSimulationOrder),
     {1498, "OLEDispatchInvoke", nullptr, false},
@@ -664,8 +666,8 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1515, SetSelectedConnectionColor),
     BOUND(1516, SetConnectionColor),
     BOUND(1517, LocalToGlobal2),
-    {1518, "KorvanMaximize", nullptr, false},
-    {1519, "KorvanMinimize", nullptr, false},
+    BOUND(1518, KorvanMaximize),
+    BOUND(1519, KorvanMinimize),
     {1520, "OLECreateObject", nullptr, false},
     BOUND(1521, StringToStaticDuringRead),
     {1522, "RefreshPlotter", nullptr, false},
