@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kClickerSource =
     "string clicked, label;\r"
-    "integer row, col, chosen, waited, bad;\r"
+    "integer row, col, chosen, waited, bad, filled;\r"
     "string items[3];\r"
     "on dialogclick\r{\r"
     "    clicked = WhichDialogItemClicked();\r"
@@ -60,6 +60,16 @@ constexpr const char* kClickerSource =
     "on Relabel\r{\r"
     "    SetPopupLabels(\"Mode\", \"Alpha;Beta\");\r"
     "    bad = AppendPopupLabels(\"Mode\", \";Gamma\") + 10 * SetPopupLabels(\"Rate\", \"x\");\r"
+    "}\r"
+    "on GAFill\r{\r"
+    "    integer ga;\r"
+    "    ga = GACreate(\"Names\", 4, 1);\r"
+    "    GAResize(\"Names\", 3);\r"
+    "    GASetString15(\"First\", ga, 0, 0);\r"
+    "    GASetString15(\"\", ga, 1, 0);\r"
+    "    GASetString15(\"Third\", ga, 2, 0);\r"
+    "    filled = GAPopupMenu(ga, \"Mode\", 3, 0, 0) + 1;\r"
+    "    filled = GAPopupMenu(ga, \"Mode\", 4, 0, 0);\r"
     "}\r";
 
 class BlockCodeClicks : public testing::Test {
@@ -81,7 +91,7 @@ protected:
         clicker.source = kClickerSource;
         clicker.sourceName = "Clicker.vorl";
         for (const char* text : {"number:Rate:Rate", "table:Points:Points:3:2", "popup:Mode:One;Two",
-                                 "check:Wait:Wait", "check:Pick:Pick", "check:Relabel:Relabel"}) {
+                                 "check:Wait:Wait", "check:Pick:Pick", "check:Relabel:Relabel", "check:GAFill:GAFill"}) {
             vorlc::DialogItem item;
             ASSERT_TRUE(vorlc::ParseDialogItem(text, item)) << text;
             clicker.items.push_back(item);
@@ -239,6 +249,14 @@ TEST_F(BlockCodeClicks, PopupLabelsSetFromCodeAndADialogOpenedAtAnItem) {
     EXPECT_EQ(testsupport::Text(labels), "Alpha;Beta;Gamma");
     EXPECT_EQ(Var(n, "bad"), "10") << "appended with room; Rate is no popup";
     EXPECT_EQ(dialogs::AlertLog().size(), 1u) << "the wrong name was shown";
+
+    // The non-empty cells of a global array of short strings, each ended by ';'; asking
+    // for more cells than the array's rows is a run-time error that ends the code.
+    SetCheck(n, "GAFill");
+    static_cast<CKorvanPopupPane*>(mode)->GetLabels(labels);
+    EXPECT_EQ(testsupport::Text(labels), "First;Third;");
+    EXPECT_EQ(Var(n, "filled"), "1");
+    EXPECT_EQ(dialogs::AlertLog().size(), 2u) << "the error of the second call was shown";
     doc->DlgOK(true);
     ASSERT_EQ(Block(n)->openDoc, nullptr);
 

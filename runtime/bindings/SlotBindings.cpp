@@ -21,6 +21,7 @@
 #include "runtime/files/FileWrite.h"
 #include "model/globalarrays/GlobalArrayCells.h"
 #include "runtime/globalarrays/GlobalArraySort.h"
+#include "runtime/globalarrays/GlobalArrayClipboard.h"
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "blockcall/math/Bits.h"
 #include "blockcall/math/Fft.h"
@@ -523,7 +524,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1344, RefreshDatatableCells),
     BOUND(1345, SetDTColumnWidth),
     BOUND(1346, OpenKorvanFile),
-    {1347, "GAPopupMenu", nullptr, false},
+    BOUND(1347, GAPopupMenu),
     {1348, "GetAppPath", nullptr, false},
     {1349, "CreateFolder", nullptr, false},
     BOUND(1350, setTimeUnits),
@@ -555,7 +556,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1401, DisableDTTabbing),
     BOUND(1402, AddBlockToClipboard),
     BOUND(1403, RandomString),
-    {1404, "GAClipboard", nullptr, false},
+    BOUND(1404, GAClipboard),
     BOUND(1405, GAPtr),
     BOUND(1406, DebuggerCall),
     BOUND(1407, DTHasDDELink),
