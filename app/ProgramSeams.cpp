@@ -36,6 +36,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
 #include "app/ModelBuildingSeam.h"
+#include "runtime/dialogs/DialogVariables.h"
 #include "app/LibraryFileDialogs.h"
 #include "modelwindow/CBorderTask.h"
 #include "modelwindow/CHWorkShtDoc.h"
@@ -308,6 +309,7 @@ void RemoveProgramSeams() {
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     RemoveModelBuildingWindows();
+    ResetControlValues();
     ResetShellForControls();
     SetScrapBridge(nullptr);
     sActiveModelPath.clear();

@@ -17,6 +17,11 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
+#include "model/files/ModelFileRecords.h"
+#include "model/run/RunLoop.h"
+#include "runtime/simcontrol/ModelDocument.h"
+#include "shell/ErrorState.h"
+#include "shell/PreferenceGlobals.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/sound/Sound.h"
@@ -80,9 +85,45 @@ void WaitNTicks(int32_t ticks) {
     globals.abortCountdown = -1;   // the next check polls for a stop and events at once
 }
 
+namespace {
+
+// The answers that the model's settings and the program's flags give directly, whatever
+// window is in front; -1 for the commands whose mark only the menus know.
+int32_t StateAnswer(int32_t command) {
+    const ModelDocRecord* d = ActiveModelRecord();
+    auto on = [](bool b) { return b ? 1 : 0; };
+    if (d != nullptr) {
+        if (command == 30) return on(d->textStyle == 0);
+        if (command >= 31 && command <= 37) return on((d->textStyle & (1u << (command - 31))) != 0);
+        if (command >= 40 && command <= 42) return on(d->textJust == command - 41);
+        if (command == 2057) return on(d->reportType == 0);
+        if (command == 2058) return on(d->reportType != 0);
+        if (command == 2080) return on(d->flag2080 != 0);
+        if (command == 2081) return on(d->flag2081 == 0);
+    }
+    switch (command) {
+    case 1401: return gActiveModelWorkSht != nullptr ? on(gActiveModelWorkSht->NotebookMenuUpdate()) : 0;
+    case 2002: return useSpeech;
+    case 2011: return on(gShowNamedSigs);
+    case 2021: return on(gShowBlockMessages);
+    case 2022: return on(gShowSimulateMsgs);
+    case 2023: return on(gStepTypeMode == 0);
+    case 2024: return on(gStepTypeMode == 1);
+    case 2032: return on(gStepTypeMode == 2);
+    case 2029: return on(gUseProfile);
+    case 2030: return on(gAutoScrollToBlock);
+    case 2033: return on(gSimPauseBeginning);
+    case 2034: return on(gShowDebugMsg);
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 int32_t IsMenuItemOn(int32_t command) {
     if (std::find(std::begin(kMarkedCommands), std::end(kMarkedCommands), command) == std::end(kMarkedCommands))
         return -1;
+    if (const int32_t answer = StateAnswer(command); answer >= 0) return answer;
     if (gBartender == nullptr) return 0;
     // The marks as the menus would show them now.
     if (gApplication != nullptr) gApplication->UpdateMenus();
