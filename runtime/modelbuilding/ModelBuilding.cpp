@@ -86,12 +86,7 @@ CWorkSht* Target(int32_t x, int32_t y, int32_t referenceBlock, int32_t where, in
 int32_t PlaceFromLibraries(const unsigned char* blockName, const unsigned char* libraryName, CWorkSht* ws, Point at) {
     if (ws == nullptr || blockName == nullptr || libraryName == nullptr) return kBuildNotMade;
     int32_t placed = kBuildNotMade;
-    for (int32_t i = 1; gLibs != nullptr && i <= gLibs->GetNumItems(); ++i) {
-        auto* lib = static_cast<CLibrary*>(gLibs->NthItem(i));
-        CVocab* vocab = nullptr;
-        if (lib == nullptr || !EqualNamesNoMarks(lib->fileName, libraryName) || !lib->FindModName(blockName, &vocab, 0) ||
-            vocab == nullptr)
-            continue;
+    for (CVocab* vocab : OpenBlockTypes(blockName, libraryName)) {
         if (CWorkShtObj* obj = ws->PlaceNewBlock(vocab, at)) {
             placed = obj->globalIndex - 1;
             RefreshPane(ws);
