@@ -40,7 +40,9 @@ namespace {
 
 constexpr const char* kClickerSource =
     "string clicked, label;\r"
-    "integer row, col, chosen, waited, bad, filled;\r"
+    "integer row, col, chosen, waited, bad, filled, count, thirdKind;\r"
+    "string names[], third;\r"
+    "integer kinds[];\r"
     "string items[3];\r"
     "on dialogclick\r{\r"
     "    clicked = WhichDialogItemClicked();\r"
@@ -60,6 +62,11 @@ constexpr const char* kClickerSource =
     "on Relabel\r{\r"
     "    SetPopupLabels(\"Mode\", \"Alpha;Beta\");\r"
     "    bad = AppendPopupLabels(\"Mode\", \";Gamma\") + 10 * SetPopupLabels(\"Rate\", \"x\");\r"
+    "}\r"
+    "on List\r{\r"
+    "    count = GetDialogNames(MyBlockNumber(), names, kinds);\r"
+    "    third = names[2];\r"
+    "    thirdKind = kinds[2];\r"
     "}\r"
     "on GAFill\r{\r"
     "    integer ga;\r"
@@ -91,7 +98,7 @@ protected:
         clicker.source = kClickerSource;
         clicker.sourceName = "Clicker.vorl";
         for (const char* text : {"number:Rate:Rate", "table:Points:Points:3:2", "popup:Mode:One;Two",
-                                 "check:Wait:Wait", "check:Pick:Pick", "check:Relabel:Relabel", "check:GAFill:GAFill"}) {
+                                 "check:Wait:Wait", "check:Pick:Pick", "check:Relabel:Relabel", "check:GAFill:GAFill", "check:List:List"}) {
             vorlc::DialogItem item;
             ASSERT_TRUE(vorlc::ParseDialogItem(text, item)) << text;
             clicker.items.push_back(item);
@@ -196,6 +203,15 @@ TEST_F(BlockCodeClicks, TheDialogClickHandlerLearnsTheItemAndTheTableCell) {
     EXPECT_EQ(testsupport::Text(WhichDialogItemClicked(name)), "");
     EXPECT_EQ(WhichDTCellClicked(0), 0);
     doc->DlgOK(true);
+}
+
+// The block's dialog items by number: OK and Cancel, then the items in their order.
+TEST_F(BlockCodeClicks, GetDialogNamesListsTheItemsNamesAndKinds) {
+    const int32_t n = PlaceClicker(40);
+    SetCheck(n, "List");
+    EXPECT_EQ(Var(n, "count"), "10");
+    EXPECT_EQ(Var(n, "third"), "Rate");
+    EXPECT_EQ(Var(n, "thirdKind"), "5");
 }
 
 TEST_F(BlockCodeClicks, AWaitOfBlockCodeServesAClickInAnotherDialog) {
