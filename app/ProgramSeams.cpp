@@ -35,6 +35,8 @@
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
+#include "app/ModelBuildingSeam.h"
+#include "runtime/dialogs/DialogVariables.h"
 #include "app/LibraryFileDialogs.h"
 #include "modelwindow/CBorderTask.h"
 #include "modelwindow/CHWorkShtDoc.h"
@@ -283,6 +285,7 @@ void InstallProgramSeams() {
     InstallLibraryWindows();
     InstallDynamicDataTables();
     runtime::InstallXCMDHost();
+    InstallModelBuildingWindows();
     SetScrapBridge(&TheAppScrap());
 }
 
@@ -305,6 +308,8 @@ void RemoveProgramSeams() {
     ResetBlockDialogView();
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
+    RemoveModelBuildingWindows();
+    ResetControlValues();
     ResetShellForControls();
     SetScrapBridge(nullptr);
     sActiveModelPath.clear();

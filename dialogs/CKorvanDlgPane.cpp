@@ -14,6 +14,7 @@
 #include "toolbox/windows/Windows.h"
 #include "framework/controls/CControl.h"
 #include "framework/controls/CScrollPane.h"
+#include "dialogs/datatables/CDataTable.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -35,15 +36,31 @@
 
 DEFINE_CLASS_INFO(CKorvanDlgPane, CPanorama)
 
-Str255 gWhichDialogItemClickedName;
-Boolean gWhichDialogItemClickedOK = false;
-int32_t gWhichDTRowClicked = 0;
-int32_t gWhichDTColClicked = 0;
 Boolean gShiftKey = false;
 Boolean gOptionAltKey = false;
 Boolean gCmdCntlKey = false;
 
 namespace {
+
+// The cell of a data table item under a click (window coordinates): its row and column
+// from 0, -1 for the title row or the row numbers, -2 outside the cells; 0 and 0 for any
+// other item.
+void TableCellUnder(CView* item, Point where, int32_t* row, int32_t* col) {
+    *row = *col = 0;
+    CView* table = item;
+    if (item != nullptr && member(item, CScrollPane)) table = static_cast<CScrollPane*>(item)->panorama;
+    if (table == nullptr || !member(table, CDataTable)) return;
+    table->Prepare();
+    int32_t h = 0, v = 0;
+    if (table->longCoordinates) {   // as the table's own click finds its point
+        h = table->macPort != nullptr ? table->macPort->portRect.left : 0;
+        v = table->macPort != nullptr ? table->macPort->portRect.top : 0;
+    } else {
+        table->GetOrigin(&h, &v);
+    }
+    const Point hit = {static_cast<int16_t>(where.v + v), static_cast<int16_t>(where.h + h)};
+    static_cast<CDataTable*>(table)->GetRowCol(hit, row, col);
+}
 constexpr int16_t kShiftModifier = 0x0200;
 constexpr int16_t kOptionModifier = 0x0800;
 constexpr int16_t kCmdModifier = 0x0100;
@@ -335,8 +352,7 @@ void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
             gShiftKey = (macEvent->modifiers & kShiftModifier) != 0;
             gOptionAltKey = (macEvent->modifiers & kOptionModifier) != 0;
             gCmdCntlKey = (macEvent->modifiers & kCmdModifier) != 0;
-            gWhichDTRowClicked = 0;
-            gWhichDTColClicked = 0;
+            TableCellUnder(item, macEvent->where, &gWhichDTRowClicked, &gWhichDTColClicked);
             gWhichDialogItemClickedOK = true;
             block->CallMod(kDialogClickMessage, false, true);
             gWhichDialogItemClickedOK = false;

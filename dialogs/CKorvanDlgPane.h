@@ -5,6 +5,7 @@
 // DIALOGCLICK to the item's block before the item reacts, or selection in editing mode),
 // shows the items of one tab and draws the editing decorations.
 #include "framework/views/CPanorama.h"
+#include "runtime/dialogs/DialogVariables.h"
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -101,11 +102,8 @@ protected:
     CView* ItemOf(CView* view);
 };
 
-// What the canvas tells block code about the click in progress.
-extern Str255 gWhichDialogItemClickedName;
-extern Boolean gWhichDialogItemClickedOK;
-extern int32_t gWhichDTRowClicked;
-extern int32_t gWhichDTColClicked;
+// What the canvas tells block code about the click in progress: the click memory of
+// runtime/dialogs/DialogVariables.h, and the modifier keys.
 extern Boolean gShiftKey;
 extern Boolean gOptionAltKey;
 extern Boolean gCmdCntlKey;

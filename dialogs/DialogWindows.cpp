@@ -2,7 +2,9 @@
 #include "dialogs/DialogWindows.h"
 #include "dialogs/ItemBuilders.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/ClonePanes.h"
@@ -21,6 +23,7 @@
 #include "framework/core/CBureaucrat.h"
 #include "framework/core/PStrings.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ServerPanes.h"
 #include "toolbox/textedit/TextEdit.h"
 
 namespace {
@@ -199,6 +202,41 @@ Boolean DialogWindows::ItemPaneVisible(CBlock* block, int16_t item) {
     if (doc == nullptr || doc->itsDialog == nullptr) return false;
     CView* pane = doc->itsDialog->FindViewByID(item);
     return pane != nullptr && pane->ReallyVisible();
+}
+
+int16_t DialogWindows::SetItemLabels(CBlock* block, int16_t item, ConstStr255Param labels, Boolean append) {
+    // The open dialog's pane first, then the clones among the block's client panes.
+    std::vector<CKorvanPopupPane*> panes;
+    if (auto* v = static_cast<CView*>(FindItemPane(block, item)); v != nullptr && member(v, CKorvanPopupPane))
+        panes.push_back(static_cast<CKorvanPopupPane*>(v));
+    for (CObject* o : ServerPanes(block)) {
+        if (o == nullptr || !member(o, CKorvanPopupPane)) continue;
+        int32_t id = 0;
+        int16_t number = 0, kind = 0;
+        PaneItem(o, &id, &number, &kind);
+        auto* p = static_cast<CKorvanPopupPane*>(o);
+        if (number == item && std::find(panes.begin(), panes.end(), p) == panes.end()) panes.push_back(p);
+    }
+    int16_t result = 0;
+    for (CKorvanPopupPane* p : panes) {
+        if (append)
+            result = p->AppendLabels(labels) ? 1 : 0;
+        else
+            p->SetLabels(labels);
+        p->Refresh();
+    }
+    return result;
+}
+
+void DialogWindows::SelectItemText(CBlock* block, int16_t item) {
+    CKorvanDlgDoc* doc = DocOf(block);
+    if (doc == nullptr || doc->itsDialog == nullptr) return;
+    CView* pane = doc->itsDialog->FindViewByID(item);
+    if (pane != nullptr && member(pane, CScrollPane)) pane = static_cast<CScrollPane*>(pane)->panorama;
+    if (pane == nullptr || !member(pane, CDialogTextKorvan)) return;
+    auto* field = static_cast<CDialogTextKorvan*>(pane);
+    field->BecomeGopher(true);
+    field->SelectAll(true);
 }
 
 void DialogWindows::SetItemPicture(CBlock* block, int16_t item, PicHandle picture, Boolean fit,

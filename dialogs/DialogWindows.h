@@ -28,6 +28,8 @@ public:
     void SetDialogModal(CBlock* block, Boolean modal) override;
     void AffectItemPane(CBlock* block, int16_t item, int16_t what, Boolean on) override;
     Boolean ItemPaneVisible(CBlock* block, int16_t item) override;
+    int16_t SetItemLabels(CBlock* block, int16_t item, ConstStr255Param labels, Boolean append) override;
+    void SelectItemText(CBlock* block, int16_t item) override;
     void SetItemPicture(CBlock* block, int16_t item, PicHandle picture, Boolean fit, Boolean isResource) override;
 };
 

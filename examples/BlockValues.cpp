@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
@@ -48,10 +49,9 @@ Ptr ItemValue(CBlock* block, const char* item, uint8_t* kind, int32_t* size) {
 CBlock* PlaceBlock(CWorkSht* ws, const char* typeName, Point where, const char* label) {
     Str255 name;
     ToPascal(typeName, name);
-    CVocab* vocab = nullptr;
-    for (int32_t i = 1; gLibs != nullptr && i <= gLibs->GetNumItems() && vocab == nullptr; ++i)
-        if (!static_cast<CLibrary*>(gLibs->NthItem(i))->FindModName(name, &vocab, 0)) vocab = nullptr;
-    if (vocab == nullptr) return nullptr;
+    const std::vector<CVocab*> types = OpenBlockTypes(name);
+    if (types.empty()) return nullptr;
+    CVocab* vocab = types.front();
     CBlock* b = new CBlock;
     b->IBlock(vocab, ws, where);
     b->PutInBlockLists(false);

@@ -17,7 +17,10 @@
 #include "model/blocks/PlotterStore.h"
 #include "model/blocks/TableBinding.h"
 #include "dialogs/DialogTabs.h"
+#include "app/ModelBuildingSeam.h"
 #include "app/ProgramSeams.h"
+#include "runtime/dialogs/DialogVariables.h"
+#include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -56,5 +59,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the help window's libraries", &TheHelpLibraries() == &ProgramHelpLibraries()},
         {"the XCMD parameter block", runtime::XCMDHostInstalled()},
         {"the wheel over library windows", typeid(TheWheelListScroller()) != typeid(WheelListScroller)},
+        {"the model window's part in building models", &TheModelBuildingWindows() == &ProgramModelBuildingWindows()},
+        {"the control blocks' values", typeid(TheControlValues()) != typeid(ControlValues)},
     };
 }

@@ -72,6 +72,18 @@ public:
     virtual void SetClipboardText(const std::string& utf8) = 0;
     // Sounds the alert sound; a display without sound stays silent.
     virtual void Beep() {}
+
+    // The frame window as the desktop's window system names it (an X11 window id); 0
+    // without a frame.
+    virtual uint32_t FrameHandle() const { return 0; }
+    // The frame minimised or maximised (restored from either as the desktop's own
+    // buttons do); a display without a frame only remembers what it was asked.
+    enum class FrameState { normal, minimized, maximized };
+    virtual void SetFrameState(FrameState state) { frameState_ = state; }
+    FrameState GetFrameState() const { return frameState_; }
+
+protected:
+    FrameState frameState_ = FrameState::normal;
 };
 
 // The current backend: the headless one until another is installed.

@@ -170,6 +170,22 @@ void ResetAbortPeriod() {
     LoadCountdown();
 }
 
+void ServeEventsFor(uint32_t ticks) {
+    const uint32_t end = TickCount() + ticks;
+    BlockCallApplication& application = TheBlockCallApplication();
+    while (static_cast<int32_t>(end - TickCount()) > 0 && !AbortKeyWaiting() && !gCommandPeriod) {
+        EventRecord event;
+        if (application.HasEventLoop() && !gPrinting && EventAvail(everyEvent, &event)) {
+            SavedBlockCall saved;   // event handlers may run other block code
+            gSleepTime = 1;
+            ServeOneEvent();
+        } else {
+            uint32_t final = 0;
+            Delay(1, &final);
+        }
+    }
+}
+
 void myAbortPoll() {
     SavedBlockCall saved;   // event handlers may run other block code
     ++gAbortPolls;

@@ -53,5 +53,8 @@ void myAbortPoll();
 void userAbortCode();
 // Block code pauses the run (slot 193); the block is told when the pause ends.
 void PauseSim();
+// Waits `ticks` ticks while the program's events are served as the poll serves them; the
+// user's stop (Command-period) ends the wait early and is left for the next poll.
+void ServeEventsFor(uint32_t ticks);
 // Sets the period back to its start and loads the countdown.
 void ResetAbortPeriod();

@@ -94,6 +94,16 @@ public:
         (void)block; (void)item; (void)what; (void)on;
     }
     virtual Boolean ItemPaneVisible(CBlock* block, int16_t item) { (void)block; (void)item; return false; }
+    // The popup menu panes of item `item` (the open dialog's, then its clones) take the
+    // label text in place of theirs (`append` false) or appended to theirs, and redraw.
+    // Answers the last append's result (1: that pane's labels were full), 0 without panes.
+    virtual int16_t SetItemLabels(CBlock* block, int16_t item, ConstStr255Param labels, Boolean append) {
+        (void)block; (void)item; (void)labels; (void)append;
+        return 0;
+    }
+    // Each edit field of item `item` in the open dialog (a scroll pane's inner one too)
+    // becomes the keyboard target with all its text selected.
+    virtual void SelectItemText(CBlock* block, int16_t item) { (void)block; (void)item; }
     // The static-text pane of item `item` in the open dialog and every clone pane of the
     // item show `picture` (fitted to the frame or centred). A resource picture is only
     // borrowed; the panes own a converted one. Without those panes a converted picture

@@ -2,10 +2,13 @@
 #pragma once
 // The open libraries as the model sees them: their list in menu order, and while a model
 // or stored worksheet image is read, the libraries of its library list by position.
+#include <vector>
+
 #include "toolbox/MacTypes.h"
 
 class CLibrary;
 class CList;
+class CVocab;
 
 // The open libraries (CLibrary), at most kMaxOpenLibraries, in alphabetical order of
 // their file names, which is also their order in the Library menu. Null until the
@@ -24,3 +27,9 @@ extern Boolean stopLink;
 
 // The 0-based position of `library` in gLibs, -1 when it is not there.
 int16_t LibraryPosition(CLibrary* library);
+
+// The block types named `typeName` in the open libraries, in gLibs order: one from every
+// library that holds such a type, or, with `libraryName`, from every library of that file
+// name (compared without regard to case or marks). Block code that builds a model places
+// a block of each; code that puts a model together by hand takes the first.
+std::vector<CVocab*> OpenBlockTypes(ConstStr255Param typeName, ConstStr255Param libraryName = nullptr);

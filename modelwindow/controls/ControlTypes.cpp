@@ -9,6 +9,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
+#include "runtime/dialogs/DialogVariables.h"
 #include "framework/core/Failure.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -36,21 +37,25 @@ struct ConnectorSpec {
     int16_t top, left, bottom, right;
 };
 
-// What a control's block type holds: its connectors and the sizes of its value areas.
+// What a control's block type holds: its connectors, the sizes of its value areas, and
+// the one dialog item that names its values for block code (the slider's and meter's
+// minimum, maximum and value; the switch's position).
 struct ControlLayout {
     int16_t nameItem;
     ConnectorSpec cons[3];
     int32_t dialogSize;
     int32_t staticSize;
+    uint8_t itemKind;
+    const char* itemName;
 };
 
 // The slider's connectors stand at its right side, the top one its maximum; the switch
 // takes its inputs at the left and gives its position at the right; the meter reads at
 // the left.
 constexpr ControlLayout kSlider = {7, {{kOut, 107, 63, 115, 71}, {kOut, 8, 63, 16, 71}, {kOut, 57, 63, 65, 71}},
-                                 3 * 8, 0};
-constexpr ControlLayout kSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0};
-constexpr ControlLayout kMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4};
+                                 3 * 8, 0, kMstaSlider, "Slider"};
+constexpr ControlLayout kSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0, kMstaSwitch, "Switch"};
+constexpr ControlLayout kMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4, kMstaMeter, "Meter"};
 
 Handle HandleOf(const std::vector<unsigned char>& bytes) {
     Handle h = NewHandleClear(static_cast<Size>(bytes.size()));
@@ -77,9 +82,17 @@ CVocab* MakeControlType(const ControlLayout& layout) {
         parm::Put16(r, 6, layout.cons[c].bottom);
         parm::Put16(r, 8, layout.cons[c].right);
     }
-    std::vector<unsigned char> mstaBytes(size_t(kMstaCountOffset) + 2, 0);
+    std::vector<unsigned char> mstaBytes(size_t(kMstaFirstRecord), 0);
     parm::Put32(mstaBytes.data(), kMstaStaticSizeOffset, layout.staticSize);
     parm::Put32(mstaBytes.data(), kMstaDialogSizeOffset, layout.dialogSize);
+    const auto nameLength = static_cast<unsigned char>(std::strlen(layout.itemName));
+    std::vector<unsigned char> record(size_t((nameLength & ~1) + 10), 0);
+    record[0] = layout.itemKind;
+    SetMstaDItem(record.data(), 1);
+    record[kMstaNameOffset] = nameLength;
+    std::memcpy(record.data() + kMstaNameOffset + 1, layout.itemName, nameLength);
+    mstaBytes.insert(mstaBytes.end(), record.begin(), record.end());
+    parm::Put16(mstaBytes.data(), kMstaCountOffset, 1);
 
     Str255 name;
     GetIndString(name, kObjectNames, layout.nameItem);
@@ -110,6 +123,19 @@ CWorkShtObj* MakeUnread(int32_t tag, CWorkSht* ws) {
     }
 }
 
+// Block code's changes of a control's values reach its pane and, as a change made in the
+// pane does, its message (INITSIM: the new values go out on its connectors).
+class ControlBlockValues : public ControlValues {
+public:
+    void ChangedValue(CBlock* control, Boolean sendMessage) override {
+        if (control == nullptr || !member(control, CBlockControl)) return;
+        auto* c = static_cast<CBlockControl*>(control);
+        c->changedValue();
+        if (sendMessage) c->CallMod(kControlItemMessage, false, true);
+    }
+};
+ControlBlockValues sControlValues;
+
 }  // namespace
 
 CWorkShtObj* MakeControlBlock(int32_t command, CWorkSht* ws, Point where) {
@@ -128,5 +154,6 @@ void InstallControlBlocks() {
         gBlockMeterVocab = MakeControlType(kMeter);
     }
     gControlMaker = MakeControlBlock;
+    SetControlValues(sControlValues);
     gControlReader = MakeUnread;
 }

@@ -20,6 +20,7 @@
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/MstaAction.h"
 #include "model/blocks/TableBinding.h"
+#include "runtime/arrays/DynamicArrays.h"
 #include "runtime/dialogs/DynamicDTCells.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/messages/BlockNumbers.h"
@@ -37,15 +38,18 @@ Handle Loaded(Handle h) {
     return h != nullptr && *h != nullptr ? h : nullptr;
 }
 
-// A block whose dialog items block code reaches by name: a library block with its block
-// type and its data.
+// A block whose dialog items block code reaches by name: a library block or a control
+// block, with its block type and its data.
 CBlock* ValuedBlock(int32_t n) {
     CWorkShtObj* obj = runtime::BlockObject(n);
-    if (obj == nullptr || obj->objKind != kObjLibraryBlock) return nullptr;
+    if (obj == nullptr || (obj->objKind != kObjLibraryBlock && obj->objKind != kObjControl)) return nullptr;
     auto* b = static_cast<CBlock*>(obj);
     if (b->itsVocab == nullptr || b->DataHandle(0) == nullptr || b->BlockContext() == nullptr) return nullptr;
     return b;
 }
+
+ControlValues sNoControls;
+ControlValues* sControls = &sNoControls;
 
 // A dialog item found by name, with what is needed of its record (the record itself may
 // move once block code runs).
@@ -314,6 +318,7 @@ void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, 
         Handle mstt = b != nullptr ? Loaded(b->itsVocab->Res(kVocabMSTT)) : nullptr;
         if (mstt == nullptr) {
             scriptGlobal(1, name, text);
+            if (b != nullptr && b->objKind == kObjControl) sControls->ChangedValue(b, false);
             return;
         }
         Static var;
@@ -395,9 +400,69 @@ void SetDialogVariableMsg(int32_t n, unsigned char* name, unsigned char* value, 
         break;   // a button and the like: nothing stored, its message still runs
     }
     if (changed != nullptr) CallMstaAction(item.number, item.kind, changed);
-    if (sendMessage) SendItemMessage(b, item.number, callerContext);
+    myEveryRa4 = callerContext;
+    if (b->objKind == kObjControl)
+        sControls->ChangedValue(b, sendMessage);   // its pane and connectors, as the user's change
+    else if (sendMessage)
+        SendItemMessage(b, item.number, callerContext);
     myEveryRa4 = callerContext;
 }
+
+Str255 gWhichDialogItemClickedName;
+Boolean gWhichDialogItemClickedOK = false;
+int32_t gWhichDTRowClicked = 0;
+int32_t gWhichDTColClicked = 0;
+
+unsigned char* WhichDialogItemClicked(unsigned char* result) {
+    if (result == nullptr) return result;
+    if (gWhichDialogItemClickedOK)
+        std::memcpy(result, gWhichDialogItemClickedName, size_t{gWhichDialogItemClickedName[0]} + 1);
+    else
+        result[0] = 0;
+    return result;
+}
+
+int32_t WhichDTCellClicked(int32_t which) { return which == 0 ? gWhichDTRowClicked : gWhichDTColClicked; }
+
+int32_t GetDialogNames(int32_t n, KORVAN_ARRAY_PARAMS(names), KORVAN_ARRAY_PARAMS(kinds)) {
+    const runtime::ArrayArg nameArray = KORVAN_ARRAY_ARG(names);
+    const runtime::ArrayArg kindArray = KORVAN_ARRAY_ARG(kinds);
+    CBlock* current = CurrentBlock();
+    if (nameArray.number == 0 || nameArray.type != runtime::kTypeString || nameArray.rowBytes < 256 ||
+        nameArray.rowBytes > 511 || kindArray.number == 0 || kindArray.type != runtime::kTypeInteger ||
+        kindArray.rowBytes < 4 || kindArray.rowBytes > 7 || current == nullptr ||
+        !runtime::IsDynArray(current, nameArray.number) || !runtime::IsDynArray(current, kindArray.number)) {
+        runtime::RaiseRuntimeError(kErrDialogNamesArrays);
+        return 0;
+    }
+    CWorkShtObj* obj = runtime::BlockObject(n);
+    if (obj == nullptr || obj->objKind != kObjLibraryBlock) return 0;
+    auto* b = static_cast<CBlock*>(obj);
+    Handle msta = b->itsVocab != nullptr ? Loaded(b->itsVocab->Res(kVocabMSTA)) : nullptr;
+    const int16_t count = msta != nullptr ? GetMstaNumItems(msta) : 0;
+    Handle texts = NewHandleClear(Size{count} * 256);
+    Handle numbers = NewHandleClear(Size{count} * 4);
+    if (texts == nullptr || numbers == nullptr) {
+        if (texts != nullptr) DisposeHandle(texts);
+        if (numbers != nullptr) DisposeHandle(numbers);
+        runtime::RaiseRuntimeError(kErrDialogNamesArrays);
+        return 0;
+    }
+    for (int16_t i = 1; i <= count; ++i) {
+        const unsigned char* record = nullptr;
+        if (GetMstaItem(msta, i, &record, nullptr, nullptr) == 0 || record == nullptr) continue;
+        std::memcpy(*texts + (i - 1) * 256, record + kMstaNameOffset, size_t{record[kMstaNameOffset]} + 1);
+        const int32_t kind = record[0];
+        std::memcpy(*numbers + (i - 1) * 4, &kind, 4);
+    }
+    runtime::ReplaceDynArrayStorage(current, nameArray.number, texts);
+    runtime::ReplaceDynArrayStorage(current, kindArray.number, numbers);
+    return count;
+}
+
+ControlValues& TheControlValues() { return *sControls; }
+void SetControlValues(ControlValues& controls) { sControls = &controls; }
+void ResetControlValues() { sControls = &sNoControls; }
 
 void SetDialogVariable(int32_t n, unsigned char* name, unsigned char* value, int32_t row, int32_t column) {
     SetDialogVariableMsg(n, name, value, row, column, true);

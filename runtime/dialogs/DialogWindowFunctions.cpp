@@ -8,6 +8,7 @@
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocks/CBlock.h"
 #include "runtime/dialogs/DialogItemLookup.h"
+#include "runtime/dialogs/TabFunctions.h"
 #include "runtime/messages/BlockNumbers.h"
 
 namespace {
@@ -27,6 +28,24 @@ void OpenBlockDialogBox(int32_t block) {
     } CATCH {
         NO_PROPAGATE;
     } ENDTRY
+}
+
+void OpenAndSelectDialogItem(int32_t block, unsigned char* name) {
+    if (name == nullptr) return;
+    // Opening runs the block's own code; the caller's call state comes back after it.
+    SavedBlockCall keep;
+    Str255 tab;
+    VariableNameToTabName(tab, name, block);
+    TRY {
+        OpenDialogBoxToTabName(tab, block);
+    } CATCH {
+        NO_PROPAGATE;
+    } ENDTRY
+    CBlock* b = runtime::LibraryBlock(block);
+    if (b == nullptr) return;
+    const runtime::DialogItemRef item = runtime::FindDialogItem(b, name);
+    BlockDialogView& view = TheBlockDialogView();
+    if (item.kind >= 0 && view.DialogOpen(b)) view.SelectItemText(b, item.number);
 }
 
 void openDialogBox() { OpenBlockDialogBox(myBlockNumber()); }

@@ -11,6 +11,9 @@ void openDialogBox();
 // Slot 1185: opens block n's dialog; a failure while it opens is not passed on, and
 // the running block's call state is kept across the block code the opening runs.
 void OpenBlockDialogBox(int32_t block);
+// Slot 1467: opens block n's dialog at the tab that holds item `name`, and each edit
+// field of the item becomes the keyboard target with its text selected.
+void OpenAndSelectDialogItem(int32_t block, unsigned char* name);
 // Slot 125: closes the running block's dialog, except while the block handles the
 // opening or closing of its dialog.
 void closeDialogBox();

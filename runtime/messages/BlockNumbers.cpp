@@ -4,6 +4,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/hblocks/CHBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "blockcall/ErrorContext.h"
 
@@ -74,6 +75,15 @@ int32_t __LocalToGlobal(int32_t k) {
     if (k < 0 || k >= list->GetNumItems()) return -1;
     auto* obj = static_cast<CWorkShtObj*>(list->NthItem(k + 1));
     return obj != nullptr ? obj->globalIndex - 1 : -1;
+}
+
+int32_t LocalToGlobal2(int32_t h, int32_t k) {
+    CWorkShtObj* obj = runtime::BlockObject(h);
+    if (obj == nullptr || obj->objKind != kObjHBlock) return -1;
+    CWorkSht* inner = static_cast<CHBlock*>(obj)->Inner();
+    if (inner == nullptr || inner->objects == nullptr || k < 0 || k >= inner->objects->GetNumItems()) return -1;
+    auto* item = static_cast<CWorkShtObj*>(inner->objects->NthItem(k + 1));
+    return item != nullptr ? item->globalIndex - 1 : -1;
 }
 
 int32_t GetEnclosingHBlockNum() { return runtime::EnclosingHBlockNumber(CurrentBlock()); }

@@ -30,6 +30,9 @@ int32_t LocalNumBlocks();
 int32_t LocalNumBlocks2(int32_t n);
 // The global number of local object k of the current block's worksheet, or -1.
 int32_t __LocalToGlobal(int32_t k);
+// Slot 1517: the global number of local object k of hierarchical block h's inner
+// worksheet; -1 when that entry is empty or h is not a hierarchical block.
+int32_t LocalToGlobal2(int32_t h, int32_t k);
 
 // The global number of the current block's enclosing hierarchical block, or of object
 // n's; -1 at the top level and for no object.

@@ -4,6 +4,7 @@
 #include "host/display/sdl/XdndDragOut.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -308,6 +309,26 @@ void SdlDisplay::DropPoint(HostEvent& out) const {
     SDL_RenderWindowToLogical(renderer_, gx - wx, gy - wy, &lx, &ly);
     out.h = static_cast<int16_t>(std::lround(lx));
     out.v = static_cast<int16_t>(std::lround(ly));
+}
+
+uint32_t SdlDisplay::FrameHandle() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ == nullptr || !SDL_GetWindowWMInfo(window_, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return static_cast<uint32_t>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+void SdlDisplay::SetFrameState(FrameState state) {
+    DisplayBackend::SetFrameState(state);
+    if (window_ == nullptr) return;
+    switch (state) {
+    case FrameState::minimized: SDL_MinimizeWindow(window_); break;
+    case FrameState::maximized: SDL_MaximizeWindow(window_); break;
+    case FrameState::normal: SDL_RestoreWindow(window_); break;
+    }
 }
 
 void SdlDisplay::Beep() {

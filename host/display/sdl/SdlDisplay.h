@@ -41,6 +41,8 @@ public:
     // A short tone on the default audio device, opened at the first beep; silent when no
     // device opens.
     void Beep() override;
+    uint32_t FrameHandle() const override;
+    void SetFrameState(FrameState state) override;
     // Whether an audio device is open, and how many bytes of sound wait to be played.
     bool AudioOpen() const { return audio_ != 0; }
     uint32_t QueuedAudio() const;

@@ -18,7 +18,10 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/NetRec2.h"
+#include "model/blocks/BlockCallState.h"
+#include "runtime/dialogs/DialogVariables.h"
 #include "testsupport/Failures.h"
+#include "testsupport/PascalStrings.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
 
@@ -76,6 +79,46 @@ TEST_F(ControlBlocks, ANewSliderPutsItsThreeValuesOnItsConnectors) {
     Str255 name;
     slider->GetTypeName(name);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Slider");
+}
+
+// Block code reads and writes a control's values by its item name, as it does a library
+// block's dialog items: the slider's three values by column, the switch's position.
+TEST_F(ControlBlocks, BlockCodeReadsAndWritesAControlByItsItemName) {
+    auto* slider = Place<CBlockSlider>(1301);
+    auto* toggle = Place<CBlockSwitch>(1302);
+    gActiveModelWorkSht = ws_;
+    struct Read {
+        int32_t block;
+        const char* name;
+        int32_t column;
+        const char* text;
+    };
+    const Read reads[] = {
+        {0, "Slider", 0, "0"}, {0, "Slider", 1, "1"}, {0, "slider", 2, "0.5"},   // any letter case
+        {1, "Switch", 0, "0"},
+        {0, "Meter", 0, ""},   // not an item of the slider
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(testing::Message() << r.name << " column " << r.column);
+        Str255 result;
+        EXPECT_EQ(testsupport::Text(GetDialogVariable(result, r.block, testsupport::PName(r.name).s, 0, r.column)), r.text);
+    }
+
+    // Writing the value with its message puts it on the slider's value connector at once,
+    // as dragging the thumb does; without the message only the value changes.
+    SetDialogVariable(0, testsupport::PName("Slider").s, testsupport::PName("0.8").s, 0, 2);
+    EXPECT_EQ(reinterpret_cast<SliderValues*>(slider->Values())->value, 0.8);
+    EXPECT_EQ(slider->GetIndexedConVal(2), 0.8);
+    SetDialogVariableNoMsg(0, testsupport::PName("Slider").s, testsupport::PName("3").s, 0, 1);
+    EXPECT_EQ(reinterpret_cast<SliderValues*>(slider->Values())->maximum, 3.0);
+    EXPECT_EQ(slider->GetIndexedConVal(1), 1.0);
+    Str255 result;
+    EXPECT_EQ(testsupport::Text(GetDialogVariable(result, 0, testsupport::PName("Slider").s, 0, 1)), "3");
+
+    SetDialogVariable(1, testsupport::PName("Switch").s, testsupport::PName("1").s, 0, 0);
+    EXPECT_EQ(reinterpret_cast<SwitchValues*>(toggle->Values())->position, 1);
+    EXPECT_EQ(toggle->GetIndexedConVal(0), 1.0);
+    gActiveModelWorkSht = nullptr;
 }
 
 // Each row is one step: the two inputs, whether the user turns the switch off before the

@@ -215,6 +215,53 @@ TEST_F(Globals, FamilySlotsLeadToTheirFunctions) {
     EXPECT_STREQ(machine::HostCallName(SlotTarget(118)), "speak");   // the shell's
 }
 
+// The slots of model building, help and the environment, popup menus, dialog variables
+// and windows, global arrays in dialogs and on the clipboard, and the shell's sound, help
+// and frame-window slots: each leads to its function under the name block code knows.
+TEST_F(Globals, UserInterfaceAndModelBuildingSlotsAreBound) {
+    struct Slot {
+        int slot;
+        const char* name;
+    };
+    const Slot slots[] = {
+        // Model building.
+        {1302, "PlaceBlock"}, {1355, "PlaceTextBlock"}, {1426, "PlaceBlockInHBlock"}, {1309, "MoveBlock"},
+        {1311, "MoveBlockTo"}, {1310, "GetWorksheetFrame"}, {1313, "MakeConnection"}, {1514, "SelectConnection"},
+        {1361, "ClearConnection"}, {1515, "SetSelectedConnectionColor"}, {1516, "SetConnectionColor"},
+        {1341, "ClearBlock"}, {1400, "ClearBlockUndo"}, {1398, "DuplicateBlock"}, {1342, "createHBlock"},
+        {1346, "OpenKorvanFile"}, {1308, "ActivateWorksheet"}, {1307, "ExecuteMenuCommand"},
+        // Help, user interface and environment.
+        {70, "ShowHelp"}, {1191, "ShowBlockHelp"}, {213, "ShowFunctionHelp"}, {86, "beep"}, {1251, "GetMouseX"},
+        {1252, "GetMouseY"}, {1253, "SpinCursor"}, {1351, "GetModifierKey"}, {175, "WaitNTicks"},
+        {1389, "IsMenuItemOn"}, {1396, "DLLLoadLibrary"}, {1205, "DLLMakeProcInstance"},
+        // Popup menus.
+        {1321, "CreatePopupMenu"}, {1475, "PopupMenuArray"}, {1232, "SetPopupLabels"}, {1286, "AppendPopupLabels"},
+        // Dialog variables by name.
+        {1167, "GetDialogVariable"}, {1168, "SetDialogVariable"}, {1291, "SetDialogVariableNoMsg"},
+        {1248, "GetDialogNames"}, {42, "getDStr"}, {1292, "WhichDialogItemClicked"}, {1322, "WhichDTCellClicked"},
+        // Dialog windows and item appearance.
+        {117, "openDialogBox"}, {1185, "OpenBlockDialogBox"}, {125, "closeDialogBox"}, {1186, "CloseBlockDialogBox"},
+        {1233, "KvHideDialogItem"}, {1326, "DisableDialogItem"}, {1467, "OpenAndSelectDialogItem"},
+        {1330, "DialogPicture"},
+        // Global arrays in dialogs and on the clipboard; block numbers.
+        {1347, "GAPopupMenu"}, {1394, "GADataTable"}, {1404, "GAClipboard"}, {1517, "LocalToGlobal2"},
+        // The shell's sound, help and frame window.
+        {185, "PlaySound"}, {1177, "__CrackTheMonitor"}, {1440, "CallHelp"}, {1495, "GetWindowsHndl"},
+        {1518, "KorvanMaximize"}, {1519, "KorvanMinimize"},
+    };
+    for (const Slot& want : slots) {
+        SCOPED_TRACE(want.slot);
+        const SlotBinding* bound = nullptr;
+        for (const SlotBinding& b : SlotBindings())
+            if (b.slot == want.slot) bound = &b;
+        ASSERT_NE(bound, nullptr);
+        EXPECT_STREQ(bound->name, want.name);
+        EXPECT_NE(bound->fn, nullptr) << want.name;
+        EXPECT_NE(SlotTarget(want.slot), UndefinedAddress()) << want.name;
+        EXPECT_STREQ(machine::HostCallName(SlotTarget(want.slot)), want.name);
+    }
+}
+
 TEST_F(Globals, BlockCodeCallsTheFamilies) {
     struct IntCase { const char* what; int slot; std::vector<uint32_t> args; int32_t result; };
     const uint32_t hello = PString("hello"), upper = PString("A");

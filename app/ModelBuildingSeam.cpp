@@ -1,0 +1,67 @@
+// app/ModelBuildingSeam.cpp
+#include "app/ModelBuildingSeam.h"
+
+#include "app/IdleChores.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/AppHooks.h"
+#include "framework/core/CList.h"
+#include "framework/core/UrgentChores.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "runtime/modelbuilding/ModelBuildingWindows.h"
+
+namespace {
+
+constexpr int32_t kCmdDuplicate = 2013;
+
+class ModelWindowBuilding : public ModelBuildingWindows {
+public:
+    Boolean ReadingModel() override { return gDuringOpenModel; }
+    void CalculateBounds(CWorkSht* ws) override {
+        if (ws != nullptr && ws->pane != nullptr) ws->pane->CalculateWorksheetBounds();
+    }
+    void Duplicate(CWorkSht* ws) override {
+        if (ws != nullptr && ws->pane != nullptr) ws->pane->DoCommand(kCmdDuplicate);
+    }
+    void ClearSelectionUndoably(CWorkSht* ws) override {
+        // The pane's Clear keeps what it clears in a delete task, which Undo brings back.
+        if (ws != nullptr && ws->pane != nullptr)
+            ws->pane->DoCommand(cmdClear);
+        else
+            ModelBuildingWindows::ClearSelectionUndoably(ws);
+    }
+    CWorkShtObj* MakeIntoHBlock(CWorkSht* ws, const unsigned char* name) override {
+        if (ws == nullptr || ws->pane == nullptr) return nullptr;
+        return reinterpret_cast<CWorkShtObj*>(ws->pane->MakeIntoHBlock(name));
+    }
+    std::vector<CWorkSht*> OpenWorksheets() override {
+        std::vector<CWorkSht*> sheets;
+        CList* list = TheModelDocuments().OpenWorksheets();
+        for (int32_t i = 1; list != nullptr && i <= list->GetNumItems(); ++i)
+            sheets.push_back(static_cast<CWorkSht*>(list->NthItem(i)));
+        return sheets;
+    }
+    void ActivateModel(CWorkSht* ws) override {
+        CWorkShtDoc* doc = ws != nullptr ? ws->modelDoc : nullptr;
+        if (doc == nullptr) return;
+        doc->Activate();
+        doc->Select();
+    }
+    void SetModelFont(int16_t family) override {
+        if (gActiveModelDoc != nullptr) gActiveModelDoc->document.doc.textFont = family;
+    }
+    void QuitAfterBlockCode() override {
+        auto* chore = new CQuitChore;
+        AssignUrgentChore(chore);
+    }
+};
+
+ModelWindowBuilding sBuilding;
+
+}  // namespace
+
+void InstallModelBuildingWindows() { SetModelBuildingWindows(sBuilding); }
+void RemoveModelBuildingWindows() { ResetModelBuildingWindows(); }
+ModelBuildingWindows& ProgramModelBuildingWindows() { return sBuilding; }
