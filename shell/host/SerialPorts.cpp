@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -148,6 +149,7 @@ Boolean winSerialRead(Str255 dest, int16_t port) {
 SerialWriteState SerialWriteSome(int16_t port, const unsigned char* bytes, size_t n, size_t* done, int waitMs) {
     const Port* p = PortOf(port);
     if (p == nullptr || p->fd < 0) return SerialWriteState::kFailed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (*done < n) {
         const ssize_t put = write(p->fd, bytes + *done, n - *done);
         if (put >= 0) {
@@ -158,11 +160,14 @@ SerialWriteState SerialWriteSome(int16_t port, const unsigned char* bytes, size_
         if (errno != EAGAIN) return SerialWriteState::kFailed;
         // The output queue is full: wait for room, but only so long, since nothing may
         // ever raise the ready line.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return SerialWriteState::kWaiting;
         pollfd room{p->fd, POLLOUT, 0};
-        const int ready = poll(&room, 1, waitMs);
+        const int ready = poll(&room, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) return SerialWriteState::kFailed;
-        if (ready == 0) return SerialWriteState::kWaiting;
         if (ready > 0 && (room.revents & (POLLERR | POLLNVAL)) != 0) return SerialWriteState::kFailed;
+        // A device may say it is ready and still take nothing: do not spin on it.
+        if (ready > 0) usleep(1000);
     }
     return SerialWriteState::kDone;
 }
