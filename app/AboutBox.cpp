@@ -105,6 +105,7 @@ void ReadVersionStrings() {
         AppendDigits(shortVersion, p[1] >> 4);
     }
     CopyP(shortVersion, gProgramShortVersion);
+    CopyP(korvanVersion, gProgramVersion);
 }
 
 void CKorvan2App::ShowAboutBox() {

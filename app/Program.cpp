@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,7 +28,11 @@
 #include "runtime/compilerslots/CompilerSlots.h"
 #include "shell/ResourceSwap.h"
 #include "shell/dll/DLLs.h"
+#include "shell/FramePlacement.h"
+#include "shell/Preferences.h"
 #include "shell/host/HostPaths.h"
+#include "shell/host/SerialPorts.h"
+#include "host/profile/ProfileFile.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
 #include "runtime/odbc/OdbcFunctions.h"
 #include "toolbox/files/Files.h"
@@ -56,6 +61,29 @@ void SetProgramFolder(const std::string& folder) {
     gAppDirID = dirID;
 }
 
+// The program's version text from its 'vers' 1 resource (its short version string starts
+// at the seventh byte), for block code also in runs without windows.
+void ReadProgramVersion() {
+    constexpr Size kVersShortText = 6;
+    gProgramVersion[0] = 0;
+    Handle vers = Get1Resource('vers', 1);
+    if (vers == nullptr || GetHandleSize(vers) <= kVersShortText) return;
+    const auto* p = reinterpret_cast<const unsigned char*>(*vers) + kVersShortText;
+    const Size room = GetHandleSize(vers) - kVersShortText - 1;
+    gProgramVersion[0] = static_cast<unsigned char>(p[0] > room ? room : p[0]);
+    std::memcpy(gProgramVersion + 1, p + 1, gProgramVersion[0]);
+}
+
+// The devices of the serial ports COM1 to COM4, where the user's INI file names them
+// ("[Serial]", "COM2=/dev/ttyUSB0"); the others keep /dev/ttyS0 to /dev/ttyS3.
+void ConfigureSerialPorts() {
+    const std::string ini = UserConfigurationFolder() + "/" + kIniFileName;
+    for (int16_t port = 1; port <= kSerialPorts; ++port) {
+        const std::string device = host::GetProfileString("Serial", "COM" + std::to_string(port), "", ini);
+        if (!device.empty()) SetSerialDevice(port, device);
+    }
+}
+
 void CloseOpenLibraries() {
     while (gLibs != nullptr && gLibs->GetNumItems() > 0) {
         CObject* lib = gLibs->NthItem(1);
@@ -80,6 +108,8 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
         std::fprintf(stderr, "Korvan: cannot open the resource file %s (error %d)\n", rsrc.c_str(), ResError());
         return nullptr;
     }
+    ReadProgramVersion();
+    ConfigureSerialPorts();
     program->alertsOnConsole_ = options.alertsOnConsole;
     if (options.alertsOnConsole) InstallConsoleAlerts();
 

@@ -42,6 +42,7 @@ CLibrary* gOpenedLib = nullptr;
 int16_t gLibsFolderVRefNum = 0;
 int32_t libsFolderDirID = 0;
 Str255 gProgramShortVersion = {0};
+Str255 gProgramVersion = {0};
 int16_t libVRefNum = 0;
 int32_t libDirID = 0;
 Str255 libVolName = {0};

@@ -34,6 +34,8 @@ extern int16_t gLibsFolderVRefNum;   // the libraries folder beside the program
 extern int32_t libsFolderDirID;      // 0 when there is none
 // The program's own short version string ('vers' 1 of the program).
 extern Str255 gProgramShortVersion;
+// The program's whole version text ("5.0.4"), for block code.
+extern Str255 gProgramVersion;
 // The program's folder; both 0 while it is not known.
 extern int16_t gAppVRefNum;
 extern int32_t gAppDirID;

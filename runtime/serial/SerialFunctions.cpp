@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/core/ToolboxUtils.h"
+#include "model/blocks/AbortPoll.h"
 #include "model/blocks/ErrorReporter.h"
 #include "shell/host/SerialPorts.h"
 #include "toolbox/resources/Resources.h"
@@ -12,7 +14,9 @@ namespace {
 
 constexpr int32_t kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 57600};
 constexpr int16_t kErrBaud = 78, kErrStopBits = 79, kErrParity = 80, kErrDataBits = 81, kErrSetUp = 82;
-constexpr int16_t kReadFailed = 132, kWriteFailed = 133;
+constexpr int16_t kReadFailed = 132, kWriteFailed = 133, kNoDrivers = 166, kWriteTimedOut = 300;
+// A waiting write looks for the user's stop this often.
+constexpr int kWriteTurnMs = 100;
 constexpr int kLayerFailureCode = 1;   // the serial layer reports every failure so
 
 void Fail(const std::string& text) {
@@ -60,9 +64,45 @@ unsigned char* serialRead(unsigned char* result, int32_t port) {
     return result;
 }
 
+int32_t gSerialWriteTimeoutMs = kSerialWriteTimeoutMs;
+
+namespace {
+
+int32_t NoDrivers() {
+    postErrorJmp(kNoDrivers, nullptr);
+    return 0;
+}
+
+}  // namespace
+
 void serialWrite(int32_t port, const unsigned char* text) {
     if (!checkSerialPort(port, "SerialWrite")) return;
-    if (text == nullptr || winSerialWrite(text, static_cast<int16_t>(port))) FailWithCode(kWriteFailed);
+    if (text == nullptr) return FailWithCode(kWriteFailed);
+    // A device that does not take the data (its ready line stays low) is waited for in
+    // short turns, so that the user can stop the run, and for a bounded time in all.
+    size_t done = 0;
+    int32_t waited = 0;
+    for (;;) {
+        const size_t before = done;
+        const SerialWriteState state = SerialWriteSome(static_cast<int16_t>(port), text + 1, text[0], &done, kWriteTurnMs);
+        if (state == SerialWriteState::kDone) return;
+        if (state == SerialWriteState::kFailed) return FailWithCode(kWriteFailed);
+        waited = done != before ? 0 : waited + kWriteTurnMs;
+        if (AbortInQueueTCL()) {
+            PostInterrupt();   // the run's next poll sees the stop too
+            userAbortCode();
+            return;
+        }
+        if (waited >= gSerialWriteTimeoutMs) return postErrorJmp(kWriteTimedOut, nullptr);
+    }
 }
+
+int32_t myOpenDriver(const unsigned char*) { return NoDrivers(); }
+int32_t myCloseDriver(int32_t) { return NoDrivers(); }
+int32_t myFSRead(int32_t, int32_t, int16_t, int16_t, int32_t, int32_t, void*) { return NoDrivers(); }
+int32_t myFSWrite(int32_t, int32_t, int16_t, int16_t, int32_t, int32_t, void*) { return NoDrivers(); }
+int32_t myDeviceControl(int32_t, int32_t, int16_t, int16_t, int32_t, int32_t, void*) { return NoDrivers(); }
+int32_t myDeviceStatus(int32_t, int32_t, int16_t, int16_t, int32_t, int32_t, void*) { return NoDrivers(); }
+int32_t myDevKillIO(int32_t) { return NoDrivers(); }
 
 }  // namespace runtime

@@ -335,3 +335,7 @@ void DeleteTextDoc(const std::string& path) {
     std::error_code ignored;   // a file already gone is what was wanted
     std::filesystem::remove(file, ignored);
 }
+
+void CloseTextDoc(const std::string& path) {
+    if (CDirector* window = FindOpenDoc(path, "CTextDoc")) window->Dispose();
+}

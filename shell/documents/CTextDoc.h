@@ -89,3 +89,6 @@ bool TextReplyForPath(const std::string& path, SFReply* reply);
 // and the file deleted, so no window shows a file while it is replaced. Without such a
 // window nothing happens and the file stays.
 void DeleteTextDoc(const std::string& path);
+// Block code is about to open the file at the full `path`: a text window showing it is
+// closed, so that no window holds an older view of what the block writes.
+void CloseTextDoc(const std::string& path);

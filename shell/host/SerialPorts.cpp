@@ -2,11 +2,13 @@
 #include "shell/host/SerialPorts.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -144,22 +146,34 @@ Boolean winSerialRead(Str255 dest, int16_t port) {
     return false;
 }
 
-Boolean winSerialWrite(ConstStr255Param text, int16_t port) {
+SerialWriteState SerialWriteSome(int16_t port, const unsigned char* bytes, size_t n, size_t* done, int waitMs) {
     const Port* p = PortOf(port);
-    if (p == nullptr || p->fd < 0) return true;
-    size_t done = 0;
-    const size_t n = text[0];
-    while (done < n) {
-        const ssize_t put = write(p->fd, text + 1 + done, n - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {   // the output queue is full: let it drain
-                tcdrain(p->fd);
-                continue;
-            }
-            return true;
+    if (p == nullptr || p->fd < 0) return SerialWriteState::kFailed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (*done < n) {
+        const ssize_t put = write(p->fd, bytes + *done, n - *done);
+        if (put >= 0) {
+            *done += static_cast<size_t>(put);
+            continue;
         }
-        done += static_cast<size_t>(put);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return SerialWriteState::kFailed;
+        // The output queue is full: wait for room, but only so long, since nothing may
+        // ever raise the ready line.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return SerialWriteState::kWaiting;
+        pollfd room{p->fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return SerialWriteState::kFailed;
+        if (ready > 0 && (room.revents & (POLLERR | POLLNVAL)) != 0) return SerialWriteState::kFailed;
+        // A device may say it is ready and still take nothing: do not spin on it.
+        if (ready > 0) usleep(1000);
     }
-    return false;
+    return SerialWriteState::kDone;
+}
+
+Boolean winSerialWrite(ConstStr255Param text, int16_t port) {
+    size_t done = 0;
+    const SerialWriteState state = SerialWriteSome(port, text + 1, text[0], &done, kSerialWriteTimeoutMs);
+    return state != SerialWriteState::kDone;
 }

@@ -4,6 +4,7 @@
 // path (by default /dev/ttyS0 to /dev/ttyS3); the first successful reset opens it, raw
 // and exclusive, and keeps it open. All three functions answer true on failure and false
 // on success; nothing is reported to the user here.
+#include <cstddef>
 #include <string>
 
 #include "toolbox/MacTypes.h"
@@ -35,5 +36,15 @@ Boolean winSerialReset(int16_t port, int32_t baud, int16_t byteSize, int16_t par
                        int16_t handshake);
 // Takes what is waiting, at most 255 bytes, without waiting for more.
 Boolean winSerialRead(Str255 dest, int16_t port);
-// Writes the string's characters.
+// Writes the string's characters; a device that takes nothing for
+// kSerialWriteTimeoutMs is a failure.
 Boolean winSerialWrite(ConstStr255Param text, int16_t port);
+
+// How long a write waits for a full output queue to take more (a device whose ready
+// line never rises takes nothing).
+constexpr int kSerialWriteTimeoutMs = 10000;
+enum class SerialWriteState { kDone, kFailed, kWaiting };
+// Writes bytes[*done..n) as far as the port takes them, *done moving on; when the output
+// queue is full, waits at most `waitMs` for room before answering kWaiting, so that the
+// caller can look for the user's stop between turns.
+SerialWriteState SerialWriteSome(int16_t port, const unsigned char* bytes, size_t n, size_t* done, int waitMs);

@@ -11,7 +11,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
 #include "blockcall/RuntimeErrorHook.h"
-#include "runtime/files/FileWrite.h"
+#include "runtime/files/FileFunctions.h"
 #include "testsupport/TempPath.h"
 
 namespace {

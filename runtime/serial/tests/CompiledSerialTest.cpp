@@ -13,6 +13,7 @@
 #include "devtools/driver/tests/RunBlock.h"
 #include "model/blocks/ErrorReporter.h"
 #include "shell/ResourceSwap.h"
+#include "runtime/serial/SerialFunctions.h"
 #include "shell/host/SerialPorts.h"
 #include "testsupport/ProgramResources.h"
 
@@ -91,6 +92,48 @@ TEST_F(CompiledSerial, WrongSettingsAreRunTimeErrors) {
         EXPECT_NE(testsupport::LastAlertText().find(c.text), std::string::npos) << testsupport::LastAlertText();
     }
     SetSerialDevice(1, "/dev/ttyS0");
+}
+
+TEST_F(CompiledSerial, EveryDriverFunctionSaysDriversAreNotAvailable) {
+    const char* const calls[] = {
+        "r = myOpenDriver(\".Sout\")", "r = myCloseDriver(-7)",         "r = myFSRead(-7, 4, a)",
+        "r = myFSWrite(-7, 4, a)",      "r = myDeviceControl(-7, 9, a)", "r = myDeviceStatus(-7, 9, a)",
+        "r = myDevKillIO(-7)",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        RunBlock b(std::string("INTEGER r; REAL a[4]; on simulate { ") + call + "; }\r");
+        ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message;
+        dialogs::ClearAlertLog();
+        b.Send(SIMULATE);
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+        EXPECT_NE(testsupport::LastAlertText().find("Device drivers are not available"), std::string::npos)
+            << testsupport::LastAlertText();
+    }
+}
+
+// The other end of the pseudo-terminal never reads: once its queue is full the write
+// waits, and ends with the time-out message rather than for ever.
+TEST_F(CompiledSerial, AWriteToADeviceThatTakesNothingTimesOut) {
+    const int32_t saved = runtime::gSerialWriteTimeoutMs;
+    runtime::gSerialWriteTimeoutMs = 300;
+    RunBlock b(
+        "INTEGER began; STRING s;\r"
+        "on simulate {\r"
+        "  serialReset(2, 9600, 1, 0, 8, 0);\r"
+        "  s = \"0123456789012345678901234567890123456789012345678901234567890123456789\";\r"
+        "  began = myTickCount();\r"
+        "  while (myTickCount() - began < 40) serialWrite(2, s);\r"
+        "}\r");
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message;
+    dialogs::ClearAlertLog();
+    b.Send(SIMULATE);
+    runtime::gSerialWriteTimeoutMs = saved;
+    // Here the error alert returns to the block's code instead of ending its call, so the
+    // loop goes on for the time it was given.
+    ASSERT_GE(dialogs::AlertLog().size(), 1u);
+    EXPECT_LE(dialogs::AlertLog().size(), 3u);
+    EXPECT_NE(testsupport::LastAlertText().find("writing timed out"), std::string::npos) << testsupport::LastAlertText();
 }
 
 }  // namespace
