@@ -54,7 +54,6 @@ constexpr int16_t kArrowTool = 1;
 constexpr EventMask kAllButDiskEvents = 0xFF7F;
 constexpr int16_t kCannotDrawError = 123;
 constexpr int32_t kParkedClone = -100;
-constexpr int32_t kParkShift = 32000;
 // The drag outline frames this many items one by one; more add the frame of their union.
 constexpr int32_t kOutlinedItems = 99;
 constexpr int16_t kDragCancelled = -32768;
