@@ -432,11 +432,14 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
     RgnHandle local = MakeSelectedRgn(false);
     gSelectedRgn = local;
     gSelectedWorkSht = itsWorkSht;
-    (void)where;
-    Prepare();
-    Point start;
-    GetMouse(&start);
+    // The drag starts where the button went down (window coordinates), not where the
+    // mouse is by the time the drag begins.
+    Point start = where;
+    MacSetPort(GetMacPort());
+    SetOrigin(0, 0);
     LocalToGlobal(&start);
+    ForceNextPrepare();
+    Prepare();
     const Rect desk = (**GetGrayRgn()).rgnBBox;
     const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
     const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);

@@ -127,14 +127,17 @@ void NotifyMoved(CWorkShtPane* pane, std::vector<CCloneMoveTask::Change> places)
 
 // The drag of the selected clones: within their window they move, undoably; over another
 // window that takes dropped items they are cloned there.
-void DragClones(CWorkShtPane* pane, CView* item) {
+void DragClones(CWorkShtPane* pane, CView* item, Point where) {
     gMovedVocabs = false;
     RgnHandle dragged = SelectionOutline(pane, true);
     RgnHandle local = SelectionOutline(pane, false);
-    pane->Prepare();
-    Point start;
-    GetMouse(&start);
+    // The drag starts where the button went down (window coordinates).
+    Point start = where;
+    MacSetPort(pane->GetMacPort());
+    SetOrigin(0, 0);
     LocalToGlobal(&start);
+    CView::ForceNextPrepare();
+    pane->Prepare();
     const Rect desk = (**GetGrayRgn()).rgnBBox;
     const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
     const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);
@@ -258,7 +261,7 @@ public:
             ResizeClone(pane, static_cast<CPane*>(item), event->where);
             return true;
         }
-        DragClones(pane, item);
+        DragClones(pane, item, event->where);
         pane->Refresh();
         return true;
     }

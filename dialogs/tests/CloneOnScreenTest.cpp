@@ -109,7 +109,7 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     ASSERT_NE(field, nullptr);
     const Rect f = OnScreen(field);
     const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
-    const int toH = 200, toV = 200;
+    const int toH = 150, toV = 390;   // an empty part of the worksheet
     testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
     testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
     for (int step = 1; step <= 8; ++step)
@@ -141,8 +141,8 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     const Rect w = OnScreen(model->pane);
     EXPECT_GE(c.left, w.left);
     EXPECT_LE(c.right, w.right);
-    EXPECT_LT(std::abs(c.left - (toH - (fromH - f.left))), 70);
-    EXPECT_LT(std::abs(c.top - (toV - (fromV - f.top))), 30);
+    EXPECT_LE(std::abs(c.left - (toH - (fromH - f.left))), 2);
+    EXPECT_LE(std::abs(c.top - (toV - (fromV - f.top))), 2);
     // Inside it the value's digits, dark on white, and a frame around it.
     int dark = 0, white = 0;
     for (int v = c.top + 2; v < c.bottom - 2; ++v)

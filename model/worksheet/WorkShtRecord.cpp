@@ -87,15 +87,17 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
         const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
         if (IsTopLevel())
             kept->WriteTo(file, kKeptNotebook);
-        kept->WriteTo(file, kKeptDraws);
     }
-    // A selection carries the clones of its blocks.
+    // The clones come after the notebook and before the drawings; a selection carries
+    // the clones of its blocks.
     if (selectedOnly) {
         WriteClient(nullptr, file, TheCloneRecordView().SelectedClones(this), this);
     } else if (cloneList != nullptr) {
         UpdateClientLists(cloneList, TopWorkSht());
         WriteClient(cloneList, file, nullptr, nullptr);
     }
+    if (!selectedOnly && keptRecords != nullptr)
+        static_cast<const CKeptRecords*>(keptRecords)->WriteTo(file, kKeptDraws);
     for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
         if (obj == nullptr || (selectedOnly && !obj->selected))
