@@ -102,7 +102,7 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     // The clone tool, as the field's context menu chooses it; idle time puts the dialog's
     // canvas in editing mode.
     gDrawTool = kCloneTool;
-    pump(20);
+    pump(8);
 
     // The drag, as a person makes it: press on the field, move over the worksheet, release.
     auto* field = static_cast<CPane*>(dialog->FindViewByID(kLevelField));
@@ -115,9 +115,9 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     for (int step = 1; step <= 8; ++step)
         testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8, fromV + (toV - fromV) * step / 8);
     testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
-    pump(60);
+    pump(12);
     gDrawTool = 1;
-    pump(20);
+    pump(4);
 
     ASSERT_EQ(GetClientCount(ws->cloneList), 1);
     CloneClientRec rec;
@@ -126,7 +126,7 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     auto* clone = static_cast<CDialogTextKorvan*>(rec.pane);
     EXPECT_EQ(clone->itsBlock, block);
     model->window->Select();
-    pump(30);
+    pump(8);
 
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
