@@ -542,4 +542,44 @@ TEST_F(CloneDrags, ValuesTypedIntoClonesReachTheRunTheReportAndTheSavedModel) {
     EXPECT_EQ(Text(levelAgain), "4.25");
 }
 
+// Copied with its block, a clone is pasted with the pasted block, bound to it and moved
+// as far as the block; a block copied alone brings no clone.
+TEST_F(CloneDrags, ClonesArePastedOnlyWithTheirBlocks) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    const Rect place = Stored();
+    Model()->worksheet->UnselectAll();
+    tank->SelectWkObj(false, false);
+    Model()->pane->DoCommand(19);   // copy
+    Model()->pane->DoCommand(20);   // paste
+    Pump();
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+    CloneClientRec pasted;
+    ASSERT_TRUE(GetClientRecord(Model()->worksheet->cloneList, 1, &pasted));
+    ASSERT_TRUE(member(pasted.pane, CDialogTextKorvan));
+    CBlock* copy = static_cast<CDialogTextKorvan*>(pasted.pane)->itsBlock;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, tank);
+    EXPECT_EQ(pasted.blockIndex, copy->globalIndex);
+    Rect was, now;
+    tank->GetModWhere(&was, true, false);
+    copy->GetModWhere(&now, true, false);
+    EXPECT_EQ(pasted.rect.left - place.left, now.left - was.left);
+    EXPECT_EQ(pasted.rect.top - place.top, now.top - was.top);
+
+    // Another block copied alone: the clones stay two.
+    Model()->worksheet->UnselectAll();
+    CKorvanArray* objects = Model()->worksheet->objects;
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+        if (CObject* o = objects->NthItem(i); member(o, CBlock) && o != tank && o != copy) {
+            static_cast<CBlock*>(o)->SelectWkObj(false, false);
+            break;
+        }
+    Model()->pane->DoCommand(19);
+    Model()->pane->DoCommand(20);
+    Pump();
+    EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+}
+
 }  // namespace
