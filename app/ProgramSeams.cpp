@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "blockcall/NumberFormat.h"
+#include "dialogs/ClonePanes.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogTabs.h"
@@ -306,6 +307,7 @@ void RemoveProgramSeams() {
     RemovePlotWindows();
     RemoveDynamicDataTables();
     ResetBlockDialogView();
+    RemoveDialogClones();
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     RemoveModelBuildingWindows();

@@ -71,7 +71,6 @@ constexpr int16_t kArrowTool = 1;
 constexpr EventMask kAllButDiskEvents = 0xFF7F;
 constexpr int16_t kCannotDrawError = 123;
 constexpr int32_t kParkedClone = -100;
-constexpr int32_t kParkShift = 32000;
 // The drag outline frames this many items one by one; more add the frame of their union.
 constexpr int32_t kOutlinedItems = 99;
 constexpr int16_t kDragCancelled = -32768;
@@ -449,11 +448,14 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
     RgnHandle local = MakeSelectedRgn(false);
     gSelectedRgn = local;
     gSelectedWorkSht = itsWorkSht;
-    (void)where;
-    Prepare();
-    Point start;
-    GetMouse(&start);
+    // The drag starts where the button went down (window coordinates), not where the
+    // mouse is by the time the drag begins.
+    Point start = where;
+    MacSetPort(GetMacPort());
+    SetOrigin(0, 0);
     LocalToGlobal(&start);
+    ForceNextPrepare();
+    Prepare();
     const Rect desk = (**GetGrayRgn()).rgnBBox;
     const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
     const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);

@@ -9,6 +9,7 @@
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/DialogRecords.h"
+#include "dialogs/WorksheetCloneEditing.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/items/CGaugeKorvan.h"
 #include "dialogs/items/CKorvanPopupPane.h"
@@ -21,13 +22,17 @@
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
 #include "framework/views/CPaneBorder.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/CloneRecords.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/WorksheetClones.h"
+#include "plot/model/CGrafData.h"
+#include "plot/pane/CPlotPane.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Grid.h"
 #include "toolbox/memory/Memory.h"
@@ -63,6 +68,13 @@ Rect EnclosureRect(CView* view) {
         r.right = static_cast<int16_t>(r.right + kParkShift);
     }
     return r;
+}
+
+// Why a drop made no clone, in the words of the clone drop errors.
+void DropError(int16_t alert) {
+    Str255 text;
+    GetIndString(text, kCloneDropErrors, static_cast<int16_t>(alert - kCloneOtherModelAlert + 1));
+    error(0, text, false);
 }
 
 CBlock* BlockAt(CKorvanArray* blocks, int32_t index) {
@@ -125,6 +137,38 @@ CView* MakeTable(CView* canvas, CBureaucrat* supervisor, CBlock* block, const un
     return scroll;
 }
 
+// A clone lies on the canvas's contents: it scrolls with them, where a plain sub-pane of a
+// panorama stays put in the window.
+void ScrollWithCanvas(CView* pane) {
+    if (!member(pane, CPane)) return;
+    static_cast<CPane*>(pane)->horizSizing = sizFIXEDSTICKY;
+    static_cast<CPane*>(pane)->vertSizing = sizFIXEDSTICKY;
+}
+
+// The graph of the block's plotter in slot `rec.item`, as a live plot pane; none when the
+// slot is empty.
+CView* BuildPlotClone(Handle list, int16_t index, CloneClientRec rec, CView* canvas, CBureaucrat* supervisor,
+                      CBlock* block, CWorkSht* owner, int16_t scale) {
+    if (rec.item < 0 || rec.item >= static_cast<int16_t>(std::size(block->plotters))) return nullptr;
+    CObject* plotter = block->plotters[rec.item];
+    if (!member(plotter, CGrafData)) return nullptr;
+    const Rect& r = rec.rect;
+    auto* pane = new CPlotPane;
+    pane->IPlotPane(canvas, supervisor, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
+                    r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, block, static_cast<CGrafData*>(plotter), nullptr,
+                    nullptr, true);
+    pane->SetID(block->globalIndex * 32768 + kClonePlotKind * 1024 + rec.item);
+    pane->SetIndexTypeDMItems(block->globalIndex, kClonePlotKind, rec.item, 0);
+    pane->tabNumber = 0;
+    rec.pane = pane;
+    rec.record = 0;
+    PutClientRecord(list, index, rec);
+    if (owner != nullptr) block->AddServerItem(pane, owner);
+    ScrollWithCanvas(pane);
+    if (scale != 0) pane->Offset(-kParkShift, 0, false);
+    return pane;
+}
+
 CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, const unsigned char* record,
                      const Rect& r) {
     const auto width = static_cast<int16_t>(r.right - r.left);
@@ -157,30 +201,15 @@ CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, cons
 
 }  // namespace
 
-int16_t AddClientItem(Handle* list, CView* pane, CBlock* block, Point place) {
-    const Rect at = EnclosureRect(pane);
-    CloneClientRec rec;
-    rec.rect = Rect{place.v, place.h, static_cast<int16_t>(place.v + at.bottom - at.top),
-                    static_cast<int16_t>(place.h + at.right - at.left)};
-    rec.blockIndex = pane->itemIndex;
-    rec.item = pane->dmItem1;
-    rec.record = pane->dmItem2;
-    rec.kind = pane->itemType;
-    rec.tab = pane->tabNumber;
-    rec.created = block->createdStamp;
-    Str255 name;
-    const bool named = PaneName(pane, name);
-    return AppendClientRecord(list, rec, named ? name : nullptr);
-}
-
 CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
                            CKorvanArray* blocks, CWorkSht* owner, int16_t scale) {
     CloneClientRec rec;
     if (!GetClientRecord(list, index, &rec)) return nullptr;
     CBlock* block = BlockAt(blocks, rec.blockIndex);
     if (block == nullptr || block->createdStamp != rec.created || block->DataHandle(0) == nullptr) return nullptr;
-    // Plotter graphs and tables, and embedded objects, have no clone pane here.
-    if (rec.kind == kClonePlotKind || rec.kind == kClonePlotTableKind || rec.kind == kMstaEmbedded) return nullptr;
+    if (rec.kind == kClonePlotKind) return BuildPlotClone(list, index, rec, canvas, supervisor, block, owner, scale);
+    // A plotter's table and embedded objects have no clone pane here.
+    if (rec.kind == kClonePlotTableKind || rec.kind == kMstaEmbedded) return nullptr;
     Handle msta = BlockMsta(block);
     Handle ditl = BlockDitl(block);
     // The item's record: by its number once known, else by the item; it must still be
@@ -319,11 +348,12 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
     rec.pane = pane;
     PutClientRecord(list, index, rec);
     if (owner != nullptr) block->AddServerItem(pane, owner);
+    ScrollWithCanvas(pane);
     if (scale != 0 && member(pane, CPane)) static_cast<CPane*>(pane)->Offset(-kParkShift, 0, false);
     return pane;
 }
 
-void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet) {
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Boolean select) {
     if (canvas == nullptr || worksheet == nullptr || worksheet->cloneList == nullptr) return;
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
@@ -348,6 +378,7 @@ void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* works
             RemoveClientItem(&worksheet->cloneList, i);
             continue;
         }
+        if (select && rec.pane == nullptr) SelectClone(canvas, pane);
         ++i;
     }
 }
@@ -389,19 +420,31 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
     const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
-    bool alerted = false;
+    bool alerted = false, outsideAlerted = false;
     for (int32_t i = 1; i <= selected->GetNumItems(); ++i) {
         auto* item = static_cast<CView*>(selected->NthItem(i));
         const Rect from = EnclosureRect(item);
-        LongPt target{from.top + dv, from.left + dh};
+        // The shift is measured on the screen: at a zoom the place is scaled there and back.
+        LongPt target{from.top, from.left};
+        if (scale != 0) target = LongPt{target.v * scale / 100, target.h * scale / 100};
+        target.v += dv;
+        target.h += dh;
+        if (scale != 0) target = LongPt{target.v * 100 / scale, target.h * 100 / scale};
         MyLongGrid(&target);
         const Point place{static_cast<int16_t>(target.v), static_cast<int16_t>(target.h)};
         if (!gMoveOnly) {
             CBlock* block = BlockAt(blocks, item->itemIndex);
             CWorkSht* source = gSelectedWorkSht != nullptr ? gSelectedWorkSht->TopWorkSht() : nullptr;
             if (block == nullptr || source != top) {
-                if (!alerted) error(kCloneOtherModelAlert, nullptr, false);
+                if (!alerted) DropError(kCloneOtherModelAlert);
                 alerted = true;
+                continue;
+            }
+            // A hierarchical block's worksheet takes clones only of blocks inside it.
+            if (worksheet->parentBlock != nullptr &&
+                !reinterpret_cast<CWorkShtObj*>(worksheet->parentBlock)->DoOwnBlock(block)) {
+                if (!outsideAlerted) DropError(kCloneOutsideAlert);
+                outsideAlerted = true;
                 continue;
             }
             const int16_t index = AddClientItem(&worksheet->cloneList, item, block, place);
@@ -414,7 +457,7 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
             gMovedVocabs = true;
             if (member(clone, CPane)) static_cast<CPane*>(clone)->Refresh();
         } else if (GetClientIndex(worksheet->cloneList, item) >= 0 && member(item, CPane)) {
-            static_cast<CPane*>(item)->Place(place.h, scale != 0 ? place.v - kParkShift : place.v, true);
+            static_cast<CPane*>(item)->Place(scale != 0 ? place.h - kParkShift : place.h, place.v, true);
             ReviseClient(worksheet->cloneList, item);
             gMovedVocabs = true;
         }
@@ -425,17 +468,59 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
 
 namespace {
 
-class DialogClones : public WorksheetClones {
+class DialogCloneRecords : public CloneRecordView {
 public:
-    void DropOnPane(CWorkShtPane* pane, CWorkSht* worksheet) override { ClientDragToPane(pane, worksheet); }
-    void BuildPanes(CWorkShtPane* pane, CWorkSht* worksheet) override {
-        BuildAllClientPanes(pane, pane != nullptr ? pane->GetSupervisor() : nullptr, worksheet);
+    bool PaneName(CObject* pane, Str255 name) override {
+        return member(pane, CView) && ::PaneName(static_cast<CView*>(pane), name);
     }
+    // The worksheet's selection takes its blocks' clones along: the clone panes on the
+    // worksheet, of which the writer keeps those whose block is selected.
+    CList* SelectedClones(CWorkSht* worksheet) override {
+        if (worksheet == nullptr || worksheet->cloneList == nullptr) return nullptr;
+        if (panes_ == nullptr) {
+            panes_ = new CList;
+            panes_->IList();
+        }
+        while (panes_->GetNumItems() > 0) panes_->Remove(panes_->FirstItem());
+        for (int32_t i = 0; i < GetClientCount(worksheet->cloneList); ++i) {
+            CloneClientRec rec;
+            GetClientRecord(worksheet->cloneList, i, &rec);
+            if (rec.pane != nullptr) panes_->Append(rec.pane);
+        }
+        return panes_;
+    }
+    void PutMSTAItemInV3(CloneClientRec* rec) override { ::PutMSTAItemInV3(rec); }
+
+private:
+    CList* panes_ = nullptr;   // refilled at every call; the panes are the canvas's
 };
 
 }  // namespace
 
+void PutMSTAItemInV3(CloneClientRec* rec) {
+    CWorkSht* top = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->TopWorkSht() : nullptr;
+    CBlock* block = BlockAt(top != nullptr ? top->globalBlocks : nullptr, rec->blockIndex);
+    if (block == nullptr || block->createdStamp != rec->created || block->DataHandle(0) == nullptr) {
+        rec->blockIndex = 0;
+        return;
+    }
+    if (rec->kind == kClonePlotKind || rec->kind == kClonePlotTableKind || rec->record != 0) return;
+    Handle msta = BlockMsta(block);
+    const unsigned char* record = nullptr;
+    const int16_t position = msta != nullptr ? GetMstaItem(msta, rec->item, &record, nullptr, nullptr) : 0;
+    if (position == 0 || record == nullptr || record[0] != rec->kind)
+        rec->kind = kClonePlaceholderKind;
+    else
+        rec->record = position;
+}
+
 void InstallDialogClones() {
-    static DialogClones clones;
-    SetWorksheetClones(clones);
+    static DialogCloneRecords records;
+    SetCloneRecordView(records);
+    InstallWorksheetCloneEditing();
+}
+
+void RemoveDialogClones() {
+    ResetCloneRecordView();
+    ResetWorksheetClones();
 }

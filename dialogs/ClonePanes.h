@@ -5,6 +5,7 @@
 // clone list that the model file keeps. Made by dropping dragged dialog items on the
 // worksheet, built again from the list when the model is read.
 #include "toolbox/MacTypes.h"
+#include "model/worksheet/CloneRecords.h"
 #include "toolbox/quickdraw/QDTypes.h"
 
 class CBlock;
@@ -27,20 +28,26 @@ extern Boolean gMoveOnly;
 
 // Error alerts of a drop: the item's block belongs to another model.
 constexpr int16_t kCloneOtherModelAlert = 100;
+// ... or lies outside the hierarchical block whose worksheet takes the drop.
+constexpr int16_t kCloneOutsideAlert = 101;
+// Their texts: the string list of clone drop errors, in the alerts' order.
+constexpr int16_t kCloneDropErrors = 4850;
 // The placeholder's text: string 10 of list 200.
 constexpr int16_t kPlaceholderList = 200;
 constexpr int16_t kPlaceholderText = 10;
 
-// Appends a record for `pane` (an item pane of `block`) whose rectangle is the pane's
-// size at `place`; answers its index.
-int16_t AddClientItem(Handle* list, CView* pane, CBlock* block, Point place);
 // Builds the pane of record `index` on `canvas`; null when its block is gone, has
 // another creation stamp or no data, or the kind makes no pane. With `owner`, the
 // block's server list takes the pane.
 CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
                            CKorvanArray* blocks, CWorkSht* owner, int16_t scale);
-// Builds every missing pane of the worksheet's list and removes the records that get none.
-void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet);
+// Builds every missing pane of the worksheet's list and removes the records that get none;
+// with `select` the new panes are selected.
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Boolean select);
+// Completes a record against the active model: a record whose block is gone (or another
+// block, or one without data) dies; one without its item-record number finds it by its
+// item, or becomes a placeholder when the item is gone or of another kind.
+void PutMSTAItemInV3(CloneClientRec* rec);
 // The drop of the dragged item panes (gSelectedList) on `canvas`, the pane of `worksheet`.
 void ClientDragToPane(CView* canvas, CWorkSht* worksheet);
 // Stores a moved clone's rectangle in its record.
@@ -48,3 +55,4 @@ void ReviseClient(Handle list, CView* pane);
 
 // The worksheet's clones as the model window asks for them; set at start-up.
 void InstallDialogClones();
+void RemoveDialogClones();

@@ -1,5 +1,6 @@
 // modelwindow/CHWorkShtDoc.cpp
 #include "modelwindow/CHWorkShtDoc.h"
+#include "modelwindow/WorksheetClones.h"
 
 #include "blockcall/BlockMessages.h"
 #include "framework/app/CApplication.h"
@@ -41,6 +42,8 @@ void CHWorkShtDoc::IHWorkShtDoc(CHBlock* aBlock) {
     block->GetName(part);
     ConcatPStrings(name, part);
     SetName(name);
+    // The clones on the block's worksheet live while its window is open.
+    if (worksheet->cloneList != nullptr) TheWorksheetClones().BuildPanes(pane, worksheet, false);
     pane->CalculateWorksheetBounds();
     window->Show();
     window->Select();
@@ -54,6 +57,7 @@ void CHWorkShtDoc::Dispose() {
     if (worksheet != nullptr) {
         // The worksheet is the block's: this window only lets go of it.
         NotifyClean(nullptr);
+        TheWorksheetClones().ClosePanes(pane, worksheet);
         worksheet->DoDocClosing();
         worksheet->pane = nullptr;
         worksheet->windowDoc = nullptr;

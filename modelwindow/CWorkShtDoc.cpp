@@ -191,6 +191,7 @@ void CWorkShtDoc::IWorkShtDoc(CDirectorOwner* aSupervisor) {
 void CWorkShtDoc::Dispose() {
     if (worksheet != nullptr) {
         NotifyClean(nullptr);
+        TheWorksheetClones().ClosePanes(pane, worksheet);
         worksheet->DoDocClosing();
         if (gActiveModelWorkSht == worksheet) gActiveModelWorkSht = nullptr;
         if (sLastActivated == worksheet) sLastActivated = nullptr;
@@ -347,7 +348,7 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     TheWorksheetView().SelectTool(1);
     ApplyWindowSettings();
     // The clones read with the model show once every block is in.
-    if (worksheet != nullptr && worksheet->cloneList != nullptr) TheWorksheetClones().BuildPanes(pane, worksheet);
+    FinishAllClientsToV4();
     return true;
 }
 

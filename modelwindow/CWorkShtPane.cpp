@@ -4,13 +4,17 @@
 #include <algorithm>
 
 #include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/CSpinner.h"
 #include "framework/core/CTask.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CReduceTask.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/WorksheetClones.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -66,8 +70,27 @@ void CWorkShtPane::IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, in
     if (worksheet != nullptr) {
         worksheet->DoDocOpening(worksheet->windowDoc, this);
         SetScale(worksheet->GetScale());
+        // The clone panes are built again for this pane.
+        ClearClientPanes(worksheet->cloneList);
     }
     CalculateWorksheetBounds();
+}
+
+void CWorkShtPane::Dispose() {
+    __ForgetObject(cloneSelection);
+    CPanorama::Dispose();
+}
+
+void CWorkShtPane::DrawAll(Rect* area) {
+    CPanorama::DrawAll(area);
+    // Over the clone panes: their frames and selection with the clone tool, their boxes
+    // at a zoom.
+    if (!printing && worksheet != nullptr) TheWorksheetClones().DrawClones(this, area);
+}
+
+void CWorkShtPane::DispatchClick(EventRecord* macEvent) {
+    if (worksheet != nullptr && TheWorksheetClones().Click(this, macEvent)) return;
+    CPanorama::DispatchClick(macEvent);
 }
 
 void CWorkShtPane::Draw(Rect* area) {
@@ -123,6 +146,18 @@ void CWorkShtPane::SetScale(int16_t scale) {
     worksheet->SetScale(scale);
     ForceNextPrepare();
     Refresh();
+    // Clones are live panes at normal size only; at any other scale they are parked far
+    // to the left and drawn by the pane at the scale.
+    for (int32_t i = 1; subviews != nullptr && i <= subviews->GetNumItems(); ++i) {
+        if (gSpinCursor != nullptr) gSpinCursor->Spin();
+        auto* sub = static_cast<CView*>(subviews->NthItem(i));
+        if (!member(sub, CPane)) continue;
+        auto* p = static_cast<CPane*>(sub);
+        LongRect f = p->frame;
+        p->FrameToEnclR(&f);
+        if (scale == 0 && f.right < kParkedRight) p->Offset(kParkShift, 0, false);
+        else if (scale != 0 && f.right > 0) p->Offset(-kParkShift, 0, false);
+    }
     CalculateWorksheetBounds();
 }
 

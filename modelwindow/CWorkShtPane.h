@@ -30,6 +30,7 @@ constexpr int16_t kPageReserve = 32;
 constexpr int16_t kNoClick = -32768;   // the place point before the pane was first clicked
 
 class CWorkShtObj;
+class CList;
 
 // The text settings new text objects take, as one text command leaves them.
 struct TextSettingValues {
@@ -45,8 +46,13 @@ public:
     void IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
                       int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing, SizingOption aVSizing,
                       CWorkSht* aWorkSht);
+    void Dispose() override;
     void Draw(Rect* area) override;
+    void DrawAll(Rect* area) override;
     Boolean BecomeGopher(Boolean fBecoming) override;
+    // With the clone tool a click on a clone is the clones' (selection, drag, resize);
+    // otherwise a clone works as its dialog item does.
+    void DispatchClick(EventRecord* macEvent) override;
 
     // The zoom: 100 is stored as 0 (normal size).
     virtual void SetScale(int16_t scale);
@@ -140,6 +146,7 @@ public:
     void DonePrinting() override;
 
     CWorkSht* worksheet;      // not owned
+    CList* cloneSelection = nullptr;   // the clone panes selected with the clone tool; owned, the panes not
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
     Point lastClick;         // the last click, in unscaled worksheet coordinates; kNoClick before one
     Boolean showPageNumbers = true;

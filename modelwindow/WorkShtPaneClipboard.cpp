@@ -22,6 +22,7 @@
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/WorksheetClones.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ScrapItems.h"
 #include "shell/ScrapReader.h"
@@ -223,6 +224,7 @@ void CWorkShtPane::PasteCmd(Point* where, Rect* area, Boolean sendPaste, Boolean
         GetTypeOrSizeFromScrap(&tag);
         if (tag != 'WKST') Failure(kSilentCancel, kScrapDamagedMessage);
         ws->PasteCmd(where, area, keepIndexes);
+        FinishAllClientsToV4();
         std::memcpy(ws->displayRecord, savedData, sizeof savedData);
         gReadVersionNum = savedVersion;
     } CATCH {

@@ -338,6 +338,11 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     }
     case kCmdClear: {
         if (gSimulation || locked) return;
+        if (TheWorksheetClones().AnyCloneSelected(this)) {
+            TheWorksheetClones().ClearClones(this);
+            CalculateWorksheetBounds();
+            return;
+        }
         if (!AnyObjectSelected(ws) && !AnyWireSelected(ws)) return;
         EditMenuOff off;
         TRY {
@@ -483,6 +488,7 @@ void CWorkShtPane::UpdateMenus() {
         } else {
             SetEditText(bar, kCmdSelectAll, kTextSelectAll);
         }
+        if (TheWorksheetClones().AnyCloneSelected(this)) bar->EnableCmd(kCmdClear);
         if (AnyObjectSelected(ws)) {
             for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock, kCmdSaveSelection})
                 bar->EnableCmd(c);

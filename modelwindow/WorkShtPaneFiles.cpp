@@ -10,6 +10,7 @@
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/WorksheetClones.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
 #include "toolbox/files/Files.h"
@@ -53,6 +54,8 @@ void CWorkShtPane::InsertModel() {
         GetSupervisor()->NotifyClean(nullptr);
         NO_PROPAGATE;   // the reader has reported what went wrong
     } ENDTRY
+    // The clones that came with the model's blocks show once all of it is in.
+    FinishAllClientsToV4();
     ws->SetDirty();
     ChangedSimOrderOf(ws);
     CalculateWorksheetBounds();

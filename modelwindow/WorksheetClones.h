@@ -5,6 +5,7 @@
 // with the model. The item panes belong to the block dialogs, which set the real one at
 // start-up; without them a worksheet shows no clone and takes no drop.
 #include "toolbox/MacTypes.h"
+#include "toolbox/events/Events.h"
 
 class CWorkSht;
 class CWorkShtPane;
@@ -20,8 +21,29 @@ public:
     virtual void DropOnPane(CWorkShtPane* pane, CWorkSht* worksheet) { (void)pane; (void)worksheet; }
     // Builds the panes of the records of the worksheet's clone list that have none;
     // records whose block is gone are removed.
-    virtual void BuildPanes(CWorkShtPane* pane, CWorkSht* worksheet) { (void)pane; (void)worksheet; }
+    virtual void BuildPanes(CWorkShtPane* pane, CWorkSht* worksheet, Boolean select) {
+        (void)pane; (void)worksheet; (void)select;
+    }
+    // With the clone tool: a click on a clone selects it and drags, moves or resizes the
+    // selection, undoably; a click elsewhere lets the clones go. True when the click was
+    // the clones'.
+    virtual Boolean Click(CWorkShtPane* pane, EventRecord* event) { (void)pane; (void)event; return false; }
+    // Drawn over the worksheet: the clones at a zoom (parked panes are not drawn by the
+    // framework), and with the clone tool their frames and the selection.
+    virtual void DrawClones(CWorkShtPane* pane, Rect* area) { (void)pane; (void)area; }
+    // Clones selected with the clone tool; deleting them is undoable.
+    virtual Boolean AnyCloneSelected(CWorkShtPane* pane) { (void)pane; return false; }
+    virtual void ClearClones(CWorkShtPane* pane) { (void)pane; }
+    virtual void UnselectClones(CWorkShtPane* pane) { (void)pane; }
+    // The window closes: the clones' texts go into their records, their blocks forget
+    // them and the panes go, while the blocks are still there.
+    virtual void ClosePanes(CWorkShtPane* pane, CWorkSht* worksheet) { (void)pane; (void)worksheet; }
 };
 
 WorksheetClones& TheWorksheetClones();
 void SetWorksheetClones(WorksheetClones& clones);
+void ResetWorksheetClones();
+
+// Builds the clone panes of every worksheet that a read or paste noted, once it is
+// complete; each worksheet's list keeps only the records that got a pane.
+void FinishAllClientsToV4();

@@ -21,8 +21,10 @@
 #include "app/ProgramSeams.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "modelwindow/WorksheetClones.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
+#include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "runtime/simcontrol/ModelDocument.h"
@@ -53,6 +55,8 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the plotters' points", &ThePlotterPoints() == &ProgramPlotterPoints()},
         {"the blocks' plotters", typeid(ThePlotterStore()) != typeid(PlotterStore)},
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
+        {"the clone records' panes", typeid(TheCloneRecordView()) != typeid(CloneRecordView)},
+        {"the worksheet's clones", typeid(TheWorksheetClones()) != typeid(WorksheetClones)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
@@ -27,10 +30,12 @@
 #include "framework/controls/CScrollIntercept.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "framework/core/StandardCommands.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -38,7 +43,9 @@
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
+#include "modelwindow/WorksheetClones.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -110,6 +117,41 @@ protected:
         host::Headless().PostDrag(from.h, from.v, drop.h, drop.v, 6);
         Pump();
         gDrawTool = 1;
+        Pump();
+    }
+    // Drops the Tank's number field onto the worksheet and closes the dialog; answers the clone.
+    CDialogTextKorvan* CloneTankField() {
+        Model()->window->Move(10, 60);
+        Model()->window->ChangeSize(300, 380);
+        CKorvanDlgDoc* doc = Open(Tank());
+        if (doc == nullptr) return nullptr;
+        doc->itsDialog->Move(330, 60);
+        DragItem(doc, kNumberItem, Point{300, 120});
+        doc->DlgOK(true);
+        Pump();
+        return NumberClone();
+    }
+    // The clone's rectangle on the screen (global).
+    static Rect GlobalRect(CPane* pane) {
+        pane->Prepare();
+        LongRect frame = pane->frame;
+        Rect global;
+        pane->FrameToGlobalR(&frame, &global);
+        return global;
+    }
+    static Rect Stored(int32_t index = 0) {
+        CloneClientRec rec;
+        GetClientRecord(Model()->worksheet->cloneList, index, &rec);
+        return rec.rect;
+    }
+    static Rect Placed(CView* pane) {
+        LongRect f = static_cast<CPane*>(pane)->frame;
+        static_cast<CPane*>(pane)->FrameToEnclR(&f);
+        return Rect{int16_t(f.top), int16_t(f.left), int16_t(f.bottom), int16_t(f.right)};
+    }
+    static bool Same(Rect a, Rect b) { return EqualRect(&a, &b); }
+    void Undo() {
+        Model()->DoCommand(cmdUndo);
         Pump();
     }
     double StoreNumber(CBlock* tank, int32_t offset, double value) {
@@ -258,6 +300,286 @@ TEST_F(CloneDrags, EachKindOfItemMakesItsOwnPane) {
     Str255 name;
     EXPECT_GE(GetCloneString(ws->cloneList, 0, name), 0);
     EXPECT_GE(GetCloneString(ws->cloneList, 1, name), 0);
+}
+
+// With the clone tool a clone on the worksheet is dragged to a new place and resized by its
+// corner; each change is undone by Undo, and the record follows the pane.
+TEST_F(CloneDrags, AWorksheetCloneMovesAndResizesUndoably) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    const Rect first = Stored();
+    EXPECT_TRUE(Same(first, Placed(clone)));
+
+    gDrawTool = kCloneTool;
+    Pump();
+    Rect g = GlobalRect(clone);
+    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
+    host::Headless().PostMouseMove(from.h, from.v);
+    host::Headless().PostDrag(from.h, from.v, from.h + 48, from.v + 32, 6);
+    Pump();
+    const Rect moved = Stored();
+    EXPECT_GE(moved.left - first.left, 40) << moved.left;
+    EXPECT_GE(moved.top - first.top, 24) << moved.top;
+    EXPECT_EQ(moved.right - moved.left, first.right - first.left);
+    EXPECT_TRUE(Same(moved, Placed(clone)));
+    Undo();
+    EXPECT_TRUE(Same(first, Stored()));
+    EXPECT_TRUE(Same(first, Placed(clone)));
+
+    // The corner of the one selected clone resizes it.
+    g = GlobalRect(clone);
+    const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
+    host::Headless().PostMouseMove(corner.h, corner.v);
+    host::Headless().PostMouseDown(corner.h, corner.v);
+    for (int step = 1; step <= 4; ++step) host::Headless().PostMouseMove(corner.h + 10 * step, corner.v + 5 * step);
+    host::Headless().PostPause(2);
+    host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
+    Pump();
+    const Rect bigger = Stored();
+    EXPECT_EQ(bigger.left, first.left);
+    EXPECT_EQ(bigger.top, first.top);
+    EXPECT_EQ(bigger.right - first.right, 40);
+    EXPECT_EQ(bigger.bottom - first.bottom, 20);
+    EXPECT_TRUE(Same(bigger, Placed(clone)));
+    Undo();
+    EXPECT_TRUE(Same(first, Stored()));
+    EXPECT_TRUE(Same(first, Placed(clone)));
+}
+
+// Zoomed, the live clones are parked 32,000 pixels to the left while their records keep
+// their places; back at normal size they are where they were, and the zoom is undoable.
+TEST_F(CloneDrags, ClonesKeepTheirPlacesThroughAZoom) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    const Rect place = Stored();
+    CWorkShtPane* pane = Model()->pane;
+    // Scrolled, the clone moves with the worksheet and keeps its place on it.
+    const Rect before = GlobalRect(clone);
+    const LongPt to{40, 30};
+    pane->ScrollTo(&to, true);
+    Pump();
+    const Rect after = GlobalRect(clone);
+    EXPECT_EQ(after.left, before.left - 30);
+    EXPECT_EQ(after.top, before.top - 40);
+    EXPECT_TRUE(Same(place, Placed(clone)));
+    const LongPt home{0, 0};
+    pane->ScrollTo(&home, true);
+    pane->DoCommand(2007);   // zoom out: 50 %
+    Pump();
+    ASSERT_EQ(pane->GetScale(), 50);
+    EXPECT_EQ(Placed(clone).left, place.left - kParkShift);
+    EXPECT_TRUE(Same(place, Stored()));
+    // The clone's box is drawn at half its place.
+    pane->Prepare();
+    const Rect half{int16_t(place.top / 2), int16_t(place.left / 2), int16_t(place.bottom / 2), int16_t(place.right / 2)};
+    LongRect box{half.top, half.left, half.bottom, half.right};
+    Rect onScreen;
+    pane->FrameToGlobalR(&box, &onScreen);
+    Pump();
+    auto pixel = [](int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(onScreen.left + 3, onScreen.top + 3), 0xC0C0C0u) << "the grey box of the parked clone";
+    EXPECT_EQ(pixel(onScreen.left, onScreen.top + 3), 0u) << "its frame";
+    pane->DoCommand(2010);   // normal size
+    Pump();
+    EXPECT_EQ(pane->GetScale(), 0);
+    EXPECT_TRUE(Same(place, Placed(clone)));
+    pane->DoCommand(2007);
+    Pump();
+    Undo();
+    EXPECT_EQ(pane->GetScale(), 0);
+    EXPECT_TRUE(Same(place, Placed(clone)));
+    EXPECT_TRUE(Same(place, Stored()));
+}
+
+// A selected clone is deleted with the Delete key and comes back, bound as before, with
+// Undo; the deletion that stands is saved.
+TEST_F(CloneDrags, ADeletedCloneComesBackOnUndo) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    gDrawTool = kCloneTool;
+    Pump();
+    const Rect g = GlobalRect(clone);
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_TRUE(TheWorksheetClones().AnyCloneSelected(Model()->pane));
+    host::Headless().PostKey(0x33, 8);   // backspace
+    Pump();
+    EXPECT_EQ(Model()->worksheet->cloneList, nullptr);
+    EXPECT_FALSE(clone->IsVisible());
+    EXPECT_LT(Tank()->GetServerIndex(clone), 0);
+    Undo();
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+    EXPECT_TRUE(clone->IsVisible());
+    EXPECT_GE(Tank()->GetServerIndex(clone), 0);
+    CloneClientRec rec;
+    GetClientRecord(Model()->worksheet->cloneList, 0, &rec);
+    EXPECT_EQ(rec.pane, clone);
+    StoreNumber(Tank(), clone->dataOffset, 12.5);
+    EXPECT_EQ(Text(clone), "12.5");
+    // Redo deletes it again; saved so, the model reopens without it.
+    Model()->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_EQ(Model()->worksheet->cloneList, nullptr);
+    ASSERT_TRUE(Model()->DoSave());
+    Model()->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(model_));
+    EXPECT_EQ(Model()->worksheet->cloneList, nullptr);
+    EXPECT_EQ(NumberClone(), nullptr);
+}
+
+// Deleting the block hides its clone; Undo brings the block and its clone back.
+TEST_F(CloneDrags, ACloneGoesWithItsDeletedBlockAndComesBackOnUndo) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    Model()->worksheet->UnselectAll();
+    tank->SelectWkObj(false, false);
+    Model()->pane->DoCommand(21);   // clear
+    Pump();
+    EXPECT_EQ(Tank(), nullptr);
+    EXPECT_FALSE(clone->IsVisible());
+    Undo();
+    ASSERT_EQ(Tank(), tank);
+    EXPECT_TRUE(clone->IsVisible());
+    EXPECT_GE(tank->GetServerIndex(clone), 0);
+    StoreNumber(tank, clone->dataOffset, 2.25);
+    EXPECT_EQ(Text(clone), "2.25");
+}
+
+// The clones of the Tank's initial level and of a display's title, dropped on the
+// worksheet, take typed values as the dialog would; the run uses them and its report shows
+// the title; saved and reopened, the clones are there, bound to the same values.
+TEST_F(CloneDrags, ValuesTypedIntoClonesReachTheRunTheReportAndTheSavedModel) {
+    constexpr int16_t kLevelField = 3, kDisplayTitle = 3;
+    CBlock* tank = Tank();
+    CBlock* display = nullptr;
+    for (int32_t i = 1; i <= Model()->worksheet->objects->GetNumItems() && display == nullptr; ++i)
+        if (CObject* o = Model()->worksheet->objects->NthItem(i); member(o, CBlock)) {
+            Str255 type;
+            static_cast<CBlock*>(o)->GetName(type);
+            if (std::string(reinterpret_cast<char*>(type + 1), type[0]) == "Display") display = static_cast<CBlock*>(o);
+        }
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(display, nullptr);
+    Model()->window->Move(10, 60);
+    Model()->window->ChangeSize(300, 380);
+    for (auto [block, item, drop] : {std::tuple{tank, kLevelField, Point{300, 120}},
+                                     std::tuple{display, kDisplayTitle, Point{340, 120}}}) {
+        CKorvanDlgDoc* doc = Open(block);
+        ASSERT_NE(doc, nullptr);
+        doc->itsDialog->Move(330, 60);
+        DragItem(doc, item, drop);
+        doc->DlgOK(true);
+        Pump();
+    }
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+    auto cloneOf = [](CBlock* block) -> CDialogTextKorvan* {
+        CList* subviews = Model()->pane->subviews;
+        for (int32_t i = 1; subviews != nullptr && i <= subviews->GetNumItems(); ++i)
+            if (CObject* v = subviews->NthItem(i);
+                member(v, CDialogTextKorvan) && static_cast<CDialogTextKorvan*>(v)->itsBlock == block)
+                return static_cast<CDialogTextKorvan*>(v);
+        return nullptr;
+    };
+    auto typeInto = [&](CDialogTextKorvan* field, const std::string& text) {
+        const Rect g = GlobalRect(field);
+        host::Headless().PostClick(g.left + 5, (g.top + g.bottom) / 2);
+        host::Headless().PostKey(0x00, 'a', cmdKey);
+        for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
+        Pump();
+    };
+    CDialogTextKorvan* level = cloneOf(tank);
+    CDialogTextKorvan* title = cloneOf(display);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(title, nullptr);
+    const int32_t levelOffset = level->dataOffset, titleOffset = title->dataOffset;
+    typeInto(level, "7.5\r");
+    typeInto(title, "Via clone\r");
+    double stored = 0;
+    std::memcpy(&stored, DialogValueAt(tank, levelOffset, 8), 8);
+    EXPECT_EQ(stored, 7.5);
+
+    struct ReportFile : RunWindowApplication {
+        std::string path;
+        std::string ChooseReportFile(const char*, const char*) override { return path; }
+    } chooser;
+    chooser.path = folder_.Path() + "/Report.txt";
+    SetRunWindowApplication(chooser);
+    display->SetReportOn(true);
+    Model()->document.doc.generateReport = 1;
+    Model()->RunSimulation();
+    ResetRunWindowApplication();
+    std::ifstream in(chooser.path, std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find("Via clone\t"), std::string::npos) << report.str();
+    in.close();
+    std::filesystem::remove(chooser.path);
+
+    ASSERT_TRUE(Model()->DoSave());
+    Model()->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(model_));
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+    tank = Tank();
+    CDialogTextKorvan* levelAgain = nullptr;
+    CDialogTextKorvan* titleAgain = nullptr;
+    CList* subviews = Model()->pane->subviews;
+    for (int32_t i = 1; i <= subviews->GetNumItems(); ++i)
+        if (CObject* v = subviews->NthItem(i); member(v, CDialogTextKorvan)) {
+            auto* f = static_cast<CDialogTextKorvan*>(v);
+            (f->itsBlock == tank ? levelAgain : titleAgain) = f;
+        }
+    ASSERT_NE(levelAgain, nullptr);
+    ASSERT_NE(titleAgain, nullptr);
+    EXPECT_EQ(levelAgain->dataOffset, levelOffset);
+    EXPECT_EQ(titleAgain->dataOffset, titleOffset);
+    EXPECT_EQ(Text(levelAgain), "7.5");
+    EXPECT_EQ(Text(titleAgain), "Via clone");
+    // Still bound: a store into the value by block code shows in the clone.
+    const double stored2 = 4.25;
+    std::memcpy(DialogValueAt(tank, levelOffset, 8), &stored2, 8);
+    RunItemAction(tank, nullptr, kLevelField, kMstaNumber, levelOffset, 8);
+    EXPECT_EQ(Text(levelAgain), "4.25");
+}
+
+// Copied with its block, a clone is pasted with the pasted block, bound to it and moved
+// as far as the block; a block copied alone brings no clone.
+TEST_F(CloneDrags, ClonesArePastedOnlyWithTheirBlocks) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    const Rect place = Stored();
+    Model()->worksheet->UnselectAll();
+    tank->SelectWkObj(false, false);
+    Model()->pane->DoCommand(19);   // copy
+    Model()->pane->DoCommand(20);   // paste
+    Pump();
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+    CloneClientRec pasted;
+    ASSERT_TRUE(GetClientRecord(Model()->worksheet->cloneList, 1, &pasted));
+    ASSERT_TRUE(member(pasted.pane, CDialogTextKorvan));
+    CBlock* copy = static_cast<CDialogTextKorvan*>(pasted.pane)->itsBlock;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, tank);
+    EXPECT_EQ(pasted.blockIndex, copy->globalIndex);
+    Rect was, now;
+    tank->GetModWhere(&was, true, false);
+    copy->GetModWhere(&now, true, false);
+    EXPECT_EQ(pasted.rect.left - place.left, now.left - was.left);
+    EXPECT_EQ(pasted.rect.top - place.top, now.top - was.top);
+
+    // Another block copied alone: the clones stay two.
+    Model()->worksheet->UnselectAll();
+    CKorvanArray* objects = Model()->worksheet->objects;
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+        if (CObject* o = objects->NthItem(i); member(o, CBlock) && o != tank && o != copy) {
+            static_cast<CBlock*>(o)->SelectWkObj(false, false);
+            break;
+        }
+    Model()->pane->DoCommand(19);
+    Model()->pane->DoCommand(20);
+    Pump();
+    EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
 }
 
 }  // namespace

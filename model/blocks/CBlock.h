@@ -150,7 +150,7 @@ public:
 
     // Client panes, column widths, animation and links (BlockClients.cpp).
     virtual void AddServerItem(CObject* pane, CObject* owner);
-    virtual void RemoveServerItem(CObject* pane);
+    void RemoveServerItem(CObject* pane) override;
     int16_t GetServerIndex(CObject* pane) override;
     virtual void UpdatePaneList(int16_t item, void* value);
     void HidePanes() override;

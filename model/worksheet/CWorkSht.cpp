@@ -13,6 +13,7 @@
 #include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/WorksheetView.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -145,6 +146,7 @@ void CWorkSht::Dispose() {
         __ForgetObject(breakpointWindow);
     }
     __ForgetHandle(cloneList);
+    ForgetSavedClients(this);
     __ForgetObject(clearState);
     CObject::Dispose();
 }

@@ -231,6 +231,7 @@ Boolean CWorkShtObj::BlockOrParentSelected(CWorkSht*) { return false; }
 Boolean CWorkShtObj::GotClick(Point, int16_t, int32_t) { return false; }
 Boolean CWorkShtObj::DoClickObj(Point, int16_t, int32_t) { return false; }
 int16_t CWorkShtObj::GetServerIndex(CObject*) { return -1; }
+void CWorkShtObj::RemoveServerItem(CObject*) {}
 void CWorkShtObj::KillDot() {}
 Boolean CWorkShtObj::CalcConstrain() { return false; }
 void CWorkShtObj::FlagUsed() {}

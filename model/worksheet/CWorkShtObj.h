@@ -80,6 +80,7 @@ public:
     virtual Boolean GotClick(Point pt, int16_t modifiers, int32_t when);
     virtual Boolean DoClickObj(Point pt, int16_t modifiers, int32_t when);
     virtual int16_t GetServerIndex(CObject* pane);
+    virtual void RemoveServerItem(CObject* pane);
     virtual void KillDot();
     virtual Boolean CalcConstrain();
     virtual void FlagUsed();

@@ -18,7 +18,8 @@ constexpr int32_t kBlockAt = 0, kItemAt = 4, kRecordAt = 6, kKindAt = 8, kNameAt
 constexpr int32_t kMaxRecords = 32767;
 
 // The stored live-pane field is 32 bits wide; it holds a key into this table, so that a
-// record can name its pane on any machine. Keys are never reused while the program runs.
+// record can name its pane on any machine. Keys are never reused while the program runs,
+// and a key stays while any list (an undo task's among them) may still hold it.
 std::unordered_map<int32_t, CObject*>& LivePanes() {
     static std::unordered_map<int32_t, CObject*> panes;
     return panes;
@@ -126,16 +127,12 @@ void RemoveClientItem(Handle* list, int16_t index) {
     const int32_t count = GetClientCount(h);
     if (index < 0 || index >= count) return;
     if (count == 1) {
-        CloneClientRec rec;
-        GetClientRecord(h, 0, &rec);
-        if (rec.pane != nullptr) LivePanes().erase(KeyOf(rec.pane));
         DisposeHandle(h);
         *list = nullptr;
         return;
     }
     CloneClientRec gone;
     GetClientRecord(h, index, &gone);
-    if (gone.pane != nullptr) LivePanes().erase(KeyOf(gone.pane));
     int32_t size = GetHandleSize(h);
     // The name slot first: later slots close the gap and the records that used them
     // follow.
@@ -215,7 +212,6 @@ void ForgetClientPane(Handle list, const CObject* pane) {
     if (index < 0) return;
     CloneClientRec rec;
     GetClientRecord(list, index, &rec);
-    LivePanes().erase(KeyOf(rec.pane));
     rec.blockIndex = 0;
     rec.item = 0;
     rec.kind = 0;

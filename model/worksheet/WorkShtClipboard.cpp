@@ -19,6 +19,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/RecordFile.h"
 #include "shell/ScrapReader.h"
 #include "shell/Scaling.h"
@@ -161,8 +162,13 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
         DrawCopiedWires(false);
         __ForgetObject(gCopiedWires);
     }
-    if (!selectedOnly)
-        if (keptRecords != nullptr) static_cast<CKeptRecords*>(keptRecords)->PutInScrapAsIs(kKeptClones);
+    // A selection carries the clones of its blocks; an image the whole list.
+    if (selectedOnly) {
+        CopyClient(nullptr, TheCloneRecordView().SelectedClones(this), this);
+    } else if (cloneList != nullptr) {
+        UpdateClientLists(cloneList, TopWorkSht());
+        CopyClient(cloneList, nullptr, nullptr);
+    }
     PutInScrap('ENDW', 0, nullptr, false);
 }
 
@@ -176,7 +182,8 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     CNetList* wires = nullptr;
     CList* read = nullptr;
     CWorkShtObj* current = nullptr;
-    CObject* kept = nullptr;   // draw objects and clones, as records
+    CObject* kept = nullptr;   // draw objects, as records
+    Handle pastedClones = nullptr;
     TRY {
         wires = new CNetList;
         wires->INetList(this, 0, 0, 0);
@@ -244,9 +251,10 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                 SkipDrawRecords();
                 KeepScrapBytes(kept, kKeptDraws, start);
             } else if (tag == 'CLPN') {
-                const int32_t start = gScrapOffset - 4;
-                ScrapSkip(ScrapLong());
-                KeepScrapBytes(kept, kKeptClones, start);
+                ScrapBack();
+                Handle list = PasteClient(this);
+                pastedClones = AppendClientLists(pastedClones, list);
+                DisposeHandle(list);
             } else if (tag == 'WIRE') {
                 if (ScrapLong() != kStoredWireSize || ScrapLeft() < kStoredWireSize)
                     Failure(kSilentCancel, kScrapDamagedMessage);
@@ -258,6 +266,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
         }
     } CATCH {
         __ForgetObject(kept);
+        __ForgetHandle(pastedClones);
         __ForgetObject(current);
         if (read != nullptr) {
             read->DisposeItems();
@@ -277,6 +286,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     if (static_cast<int32_t>(byNumber.size()) != count) {
         // Two records with one number: the wires between them could not be told apart.
         __ForgetObject(kept);
+        __ForgetHandle(pastedClones);
         read->DisposeItems();
         __ForgetObject(read);
         __ForgetObject(wires);
@@ -321,6 +331,15 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
         obj->PutInBlockLists(keepIndexes);
         obj->TextConnect();
     }
+    // Clones come only with their blocks, moved as they were; their panes are built once
+    // the paste is complete.
+    if (pastedClones != nullptr) {
+        const Point offset{dv, dh};
+        RelinkAllClientPanes(pastedClones, read, pastePoint != nullptr ? &offset : nullptr);
+        cloneList = AppendClientLists(cloneList, pastedClones);
+        __ForgetHandle(pastedClones);
+        SaveClientsToFinish(this, pastePoint != nullptr);
+    }
     __ForgetObject(read);
     for (int32_t i = 1; i <= wires->GetNumItems(); ++i) {
         SpinCursor();
@@ -343,7 +362,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     // can do that.
     if (kept != nullptr && pastePoint == nullptr) {
         CKeptRecords* from = static_cast<CKeptRecords*>(kept);
-        for (int16_t part : {kKeptDraws, kKeptClones})
+        for (int16_t part : {kKeptDraws})
             if (from->Has(part)) {
                 std::vector<uint8_t> bytes(*from->parts[part], *from->parts[part] + GetHandleSize(from->parts[part]));
                 KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));

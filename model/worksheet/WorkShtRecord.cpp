@@ -15,6 +15,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/KeptRecordReaders.h"
 #include "model/worksheet/RecordFile.h"
 #include "shell/ByteOrder.h"
@@ -59,6 +60,7 @@ struct SectionRead {
     std::vector<CWorkShtObj*> objects;
     CWorkShtObj* reading = nullptr;   // the object whose record is being read
     CKeptRecords* kept = nullptr;
+    Handle clones = nullptr;          // the clone list read, until its blocks are in
 
     void DisposeAll() {
         for (CWorkShtObj*& o : objects) __ForgetObject(o);
@@ -66,44 +68,9 @@ struct SectionRead {
         __ForgetObject(reading);
         __ForgetObject(wires);
         __ForgetObject(kept);
+        __ForgetHandle(clones);
     }
 };
-
-// Writes the 'CLPN' record of a live clone list; the live-pane fields mean nothing in a
-// file and are written as 0, so two saves of one model match.
-void WriteCloneList(CKorvanFile* file, Handle list) {
-    std::vector<uint8_t> bytes(*list, *list + GetHandleSize(list));
-    Handle copy = nullptr;
-    TRY {
-        copy = NewHandle(static_cast<int32_t>(bytes.size()));
-        if (copy == nullptr) Failure(memFullErr, 0);
-        std::memcpy(*copy, bytes.data(), bytes.size());
-        ClearClientPanes(copy);
-        WriteRecordTag(file, 'CLPN');
-        int32_t length = GetHandleSize(copy);
-        file->WriteLong(&length);
-        file->WriteSome(*copy, length);
-    } CATCH {
-        __ForgetHandle(copy);
-    } ENDTRY
-    __ForgetHandle(copy);
-}
-
-// The clone list of a worksheet just read, when it is one 'CLPN' chunk of the current
-// layout; older layouts stay kept as they were read.
-Handle TakeCloneList(CKeptRecords* kept) {
-    Handle h = kept->parts[kKeptClones];
-    if (h == nullptr) return nullptr;
-    const int32_t size = GetHandleSize(h);
-    if (size < 8) return nullptr;
-    const uint8_t* bytes = reinterpret_cast<uint8_t*>(*h);
-    if (stored::Get32(bytes, 0) != 'CLPN' || stored::Get32(bytes, 4) != size - 8 ||
-        !IsSoundCloneList(bytes + 8, size - 8))
-        return nullptr;
-    Handle list = CloneListFromBytes(bytes + 8, size - 8);
-    kept->Drop(kKeptClones);
-    return list;
-}
 
 }  // namespace
 
@@ -120,12 +87,17 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
         const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
         if (IsTopLevel())
             kept->WriteTo(file, kKeptNotebook);
-        if (cloneList == nullptr)
-            kept->WriteTo(file, kKeptClones);
-        kept->WriteTo(file, kKeptDraws);
     }
-    if (!selectedOnly && cloneList != nullptr)
-        WriteCloneList(file, cloneList);
+    // The clones come after the notebook and before the drawings; a selection carries
+    // the clones of its blocks.
+    if (selectedOnly) {
+        WriteClient(nullptr, file, TheCloneRecordView().SelectedClones(this), this);
+    } else if (cloneList != nullptr) {
+        UpdateClientLists(cloneList, TopWorkSht());
+        WriteClient(cloneList, file, nullptr, nullptr);
+    }
+    if (!selectedOnly && keptRecords != nullptr)
+        static_cast<const CKeptRecords*>(keptRecords)->WriteTo(file, kKeptDraws);
     for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
         if (obj == nullptr || (selectedOnly && !obj->selected))
@@ -170,7 +142,10 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                 if (merging || !IsTopLevel())
                     read.kept->Drop(kKeptNotebook);
             } else if (tag == 'CLPN') {
-                ReadKeptClones(file, read.kept, kKeptClones);
+                StepBackTag(file);
+                Handle list = ReadClient(file, file);
+                read.clones = AppendClientLists(read.clones, list);
+                DisposeHandle(list);
             } else if (tag == 'DRAW') {
                 StepBackTag(file);
                 ReadKeptDraws(file, read.kept, kKeptDraws);
@@ -265,17 +240,25 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
         if (merging)
             o->TextConnect();
     }
+    // The clones read travel with the blocks read; their panes are built once the whole
+    // read is in.
+    if (read.clones != nullptr) {
+        CList* readObjects = new CList;
+        readObjects->IList();
+        for (CWorkShtObj* o : read.objects) readObjects->Append(o);
+        const Point offset{dv, dh};
+        RelinkAllClientPanes(read.clones, readObjects, merging ? &offset : nullptr);
+        readObjects->Dispose();
+        cloneList = AppendClientLists(cloneList, read.clones);
+        __ForgetHandle(read.clones);
+        SaveClientsToFinish(this, merging);
+    }
     read.objects.clear();
 
     // Clones and drawings are kept as read when a whole worksheet is read; a merge, which
     // would have to move and relink them, leaves them out. A clone list of the current
     // layout becomes the worksheet's own, whose panes the window builds.
     if (!merging) {
-        if (Handle list = TakeCloneList(read.kept)) {
-            __ForgetHandle(cloneList);
-            cloneList = list;
-            KeptRecordsOf(keptRecords)->Drop(kKeptClones);
-        }
         CKeptRecords* kept = KeptRecordsOf(keptRecords);
         for (int16_t part : {kKeptNotebook, kKeptClones, kKeptDraws}) {
             if (read.kept->Has(part)) {

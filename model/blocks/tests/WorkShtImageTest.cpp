@@ -11,6 +11,7 @@
 #include "model/blocks/tests/CalcImageFixture.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/RecordFile.h"
 
 namespace {
@@ -338,7 +339,16 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
     KeepChunk(a_->keptRecords, kKeptDynTables, '*DTL', header);
     KeepChunk(a_->keptRecords, kKeptDynTables, '*DTI', entry);
     KeepChunk(ws_->keptRecords, kKeptDraws, 'DRAW', draw);
-    KeepChunk(ws_->keptRecords, kKeptClones, 'CLPN', std::vector<uint8_t>(4, 0));
+    // A clone of the first block travels with the image.
+    CloneClientRec clone;
+    clone.blockIndex = a_->globalIndex;
+    clone.item = 3;
+    clone.record = 1;
+    clone.kind = 5;
+    clone.created = a_->createdStamp;
+    clone.rect = Rect{10, 20, 26, 120};
+    unsigned char name[] = "\x04" "kept";
+    AppendClientRecord(&ws_->cloneList, clone, name);
 
     Handle image = ws_->GetWorkShtHandle();
     const std::vector<uint8_t> intel = Bytes(image);
@@ -357,10 +367,9 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
         EXPECT_EQ(KeptOf(b->keptRecords, part), KeptOf(a_->keptRecords, part));
     }
     EXPECT_TRUE(KeptOf(b->keptRecords, kKeptPlotter0).empty());
-    for (int16_t part : {int16_t(kKeptDraws), int16_t(kKeptClones)}) {
-        SCOPED_TRACE(testing::Message() << "worksheet part " << part);
-        EXPECT_EQ(KeptOf(copy->keptRecords, part), KeptOf(ws_->keptRecords, part));
-    }
+    EXPECT_EQ(KeptOf(copy->keptRecords, kKeptDraws), KeptOf(ws_->keptRecords, kKeptDraws));
+    ASSERT_EQ(GetClientSize(copy->cloneList), GetClientSize(ws_->cloneList));
+    EXPECT_EQ(std::memcmp(*copy->cloneList, *ws_->cloneList, size_t(GetClientSize(ws_->cloneList))), 0);
     DisposeHandle(image);
 }
 

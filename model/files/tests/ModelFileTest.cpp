@@ -465,11 +465,16 @@ TEST_F(ModelFileTest, RecordsOfOwnersNotBuiltAreWrittenBackUnchanged) {
     ChangedSimOrder(ws, ws, 2);
     WriteModelFile(Path("plain.mok"), ws, ModelDocument());
     Bytes plain = FileBytes("plain.mok");
-    // A notebook, a clone list and a drawing with its shape, after the display record.
+    // A notebook, a clone list (one clone of the tank's block) and a drawing with its
+    // shape, after the display record.
     Fixture f(kMachineIntel, 2805);
     f.i32('NTBK'); f.i16(1); f.i16(2); f.i16(3); f.i16(4); f.i16(5); f.i16(6); f.zeros(16);
     f.i32('ENDN');
-    f.i32('CLPN'); f.i32(4); f.i32(0);
+    f.i32('CLPN'); f.i32(54);
+    f.i32(-2805); f.i32(1); f.i32(0); f.i32(54);              // header
+    f.i32(1); f.i16(3); f.i16(1); f.i16(5); f.i16(-1); f.i16(0); // block 1, item 3, record 1, kind 5
+    f.i32(77); f.i16(10); f.i16(20); f.i16(26); f.i16(120);      // stamp, rectangle
+    f.zeros(12);                                                  // live pane, reserved
     f.i32('DRAW'); f.i32(44);
     for (int i = 0; i < 44; ++i) f.i8(i == 14 ? 1 : i == 23 ? 3 : 0);
     f.i32('BLKD'); f.i32(6); f.zeros(6);

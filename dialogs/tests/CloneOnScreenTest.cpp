@@ -1,0 +1,166 @@
+// A clone of the Tank's initial level on the real display (SDL2, under Xvfb when there is
+// no display): the field is dragged with the clone tool from the block's dialog onto the
+// model's worksheet by the mouse, and the worksheet shows it there, framed, with the
+// block's value in it.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "shell/Preferences.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int16_t kLevelField = 3;
+
+// A pane's frame rectangle on the screen.
+Rect OnScreen(CPane* p) {
+    p->Prepare();
+    LongRect frame = p->frame;
+    Rect r;
+    p->FrameToGlobalR(&frame, &r);
+    CView::ForceNextPrepare();
+    return r;
+}
+
+TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"closconfig"}, folder{"closmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    const std::string tank = folder.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    ASSERT_TRUE(app->OpenModelPath(tank));
+    CWorkShtDoc* model = gActiveModelDoc;
+    model->window->Move(10, 60);
+    model->window->ChangeSize(420, 420);
+
+    CBlock* block = nullptr;
+    CWorkSht* ws = model->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && block == nullptr; ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o == nullptr || !member(o, CBlock)) continue;
+        Str255 name;
+        static_cast<CBlock*>(o)->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") block = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(block, nullptr);
+    block->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_TRUE(member(block->openDoc, CKorvanDlgDoc));
+    CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog;
+    dialog->Move(450, 60);
+    auto pump = [&](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    // The clone tool, as the field's context menu chooses it; idle time puts the dialog's
+    // canvas in editing mode.
+    gDrawTool = kCloneTool;
+    pump(8);
+
+    // The drag, as a person makes it: press on the field, move over the worksheet, release.
+    auto* field = static_cast<CPane*>(dialog->FindViewByID(kLevelField));
+    ASSERT_NE(field, nullptr);
+    const Rect f = OnScreen(field);
+    const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
+    const int toH = 150, toV = 390;   // an empty part of the worksheet
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
+    for (int step = 1; step <= 8; ++step)
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8, fromV + (toV - fromV) * step / 8);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+    pump(12);
+    gDrawTool = 1;
+    pump(4);
+
+    ASSERT_EQ(GetClientCount(ws->cloneList), 1);
+    CloneClientRec rec;
+    ASSERT_TRUE(GetClientRecord(ws->cloneList, 0, &rec));
+    ASSERT_TRUE(member(rec.pane, CDialogTextKorvan));
+    auto* clone = static_cast<CDialogTextKorvan*>(rec.pane);
+    EXPECT_EQ(clone->itsBlock, block);
+    model->window->Select();
+    pump(8);
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::ScreenshotPath("tank-worksheet-clone.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    const Rect c = OnScreen(clone);
+    // The clone lies on the worksheet where it was dropped, inside the model window.
+    const Rect w = OnScreen(model->pane);
+    EXPECT_GE(c.left, w.left);
+    EXPECT_LE(c.right, w.right);
+    EXPECT_LE(std::abs(c.left - (toH - (fromH - f.left))), 2);
+    EXPECT_LE(std::abs(c.top - (toV - (fromV - f.top))), 2);
+    // Inside it the value's digits, dark on white, and a frame around it.
+    int dark = 0, white = 0;
+    for (int v = c.top + 2; v < c.bottom - 2; ++v)
+        for (int h = c.left + 2; h < c.right - 2; ++h) {
+            const uint32_t p = at(h, v);
+            dark += (p & 0xFF) < 0x40;
+            white += p == 0xFFFFFF;
+        }
+    EXPECT_GT(dark, 5) << "the value's digits";
+    EXPECT_GT(white, dark) << "on the field's white";
+    int framed = 0;
+    for (int v = c.top; v < c.bottom; ++v)
+        for (int h = c.left - 1; h <= c.left + 1; ++h) framed += (at(h, v) & 0xFF) < 0x80;
+    EXPECT_GT(framed, (c.bottom - c.top) / 3) << "the field's frame";
+
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    app->Exit();
+}
+
+}  // namespace
+#endif
