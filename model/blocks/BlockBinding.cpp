@@ -87,6 +87,7 @@ Boolean CBlock::FindModVocab(int16_t kind) {
         }
     }
     itsVocab = found;
+    ++gBlockCallChanges;
     return found != nullptr;
 }
 
@@ -238,6 +239,7 @@ Boolean CBlock::CheckChangedVocab(CVocab* vocab) {
 
     conMsgBase = vocab->ConMsgBase();
     msgLimit = static_cast<uint8_t>(vocab->MessageBase());
+    ++gBlockCallChanges;   // a run's resolved call to this block is worked out again
 
     if (dataHandles == nullptr) {
         dataHandles = NewHandleClear(4);

@@ -284,6 +284,35 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
+Boolean CBlock::CallSimulateResolved(uint32_t code, uint32_t context, bool handles) {
+    if (simulateFlag == 0)
+        return false;
+    {
+        SavedCall saved(this);
+        saved.Enter(SIMULATE);
+        myEveryRa4 = context;
+        if (!handles) {
+            globalError = 0;
+        } else {
+            PauseAndPoll(SIMULATE);
+            globalError = 0;
+            if (TheBlockCallApplication().ReserveUsed()) {
+                globals.stopFlag = 1;
+                globals.abortCountdown = gResetCmdAbort;
+                gInAbort = false;
+                CView::ForceNextPrepare();
+                postErrorJmp(kErrMemoryReserve, nullptr);
+            }
+            CallBlockCode(code, SIMULATE, context, GlobalsBase());
+            globalError = 0;
+        }
+    }
+    if (!gInBlock && TheBlockCallApplication().AbortDialogOpen())
+        TheBlockCallApplication().DisposeAbortDialog();
+    CutDebuggerStack(0);
+    return static_cast<uint8_t>(globalError & 0xFF);
+}
+
 Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     if (message < 0 || itsVocab == nullptr || objKind == kObjHBlock)
         return false;

@@ -50,6 +50,7 @@ Rect IconFrame(CVocab* vocab, Point where) {
 }  // namespace
 
 void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
+    ++gBlockCallChanges;
     Rect frame = IconFrame(vocab, where);
     IWorkShtObj(&frame, worksheet);
 
@@ -173,6 +174,7 @@ uint32_t CBlock::ContextAddress() {
 }
 
 void CBlock::Dispose() {
+    ++gBlockCallChanges;
     if (gAbortedBlock == this)
         gAbortedBlock = nullptr;
     TheBlockArrays().BlockDisposed(this);

@@ -54,7 +54,10 @@ void ForEachObject(CKorvanArray* objects, bool selectedOnly, Op op) {
 }
 }  // namespace
 
+uint64_t gBlockCallChanges = 0;
+
 void ChangedSimOrderOf(CWorkSht* ws) {
+    ++gBlockCallChanges;
     if (gChangedSimOrder != nullptr)
         gChangedSimOrder(ws);
     else
