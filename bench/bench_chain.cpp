@@ -4,7 +4,7 @@
 // N = 10, 100 and 1,000: time per stage-step with the resolved block calls and with the
 // general call path, and, when Scilab's command-line interpreter is installed, the same
 // chain run by Scicos, side by side. Also the time to wire one output to 5,000 inputs.
-// A plain timing tool; run it by hand: bench_chain [repeats].
+// A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
     }
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
     machine::Machine::Get().SetTranslating(true);
-    std::printf("%6s %8s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns");
+    const bool wiringOnly = argc > 2 && std::string(argv[2]) == "wiring";
+    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns");
     for (int n : {10, 100, 1000}) {
+        if (wiringOnly) break;
         CWorkSht* ws = sample::BuildGainChain({n, 50, false, 1.0, -0.5, 0.0});
         if (ws == nullptr) {
             std::fprintf(stderr, "bench_chain: cannot build a chain of %d stages\n", n);
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
         std::printf("%6d %8d %14.1f %14.1f ", n, steps, resolved * per, general * per);
         if (scicos < 0) std::printf("%14s\n", "-");
         else std::printf("%14.1f\n", scicos);
+        std::fflush(stdout);
     }
 
     // One output wired to 5,000 inputs.

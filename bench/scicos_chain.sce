@@ -11,50 +11,48 @@ dt = 0.001; gain = -0.5;
 
 scs_m = scicos_diagram();
 scs_m.props.tf = dt * steps;
-function scs_m = add(scs_m, blk)
-    scs_m.objs($ + 1) = blk;
-endfunction
-function scs_m = wire(scs_m, from, fromPort, to, toPort, isEvent)
+// The diagram grows in place: passing it to a function would copy it every time.
+function l = wire(from, fromPort, to, toPort, isEvent)
     if isEvent then
         ct = [5, -1];
     else
         ct = [1, 1];
     end
-    scs_m.objs($ + 1) = scicos_link(xx=[0; 0], yy=[0; 0], ct=ct, from=[from, fromPort, 0], to=[to, toPort, 1]);
+    l = scicos_link(xx=[0; 0], yy=[0; 0], ct=ct, from=[from, fromPort, 0], to=[to, toPort, 1]);
 endfunction
 
 src = CONST_f("define");
 src.graphics.exprs = "1";
 src.model.rpar = 1;
-scs_m = add(scs_m, src); srcAt = length(scs_m.objs);
+scs_m.objs($ + 1) = src; srcAt = length(scs_m.objs);
 
 clk = SampleCLK("define");
 clk.graphics.exprs = [string(dt); "0"];
 clk.model.rpar = [dt; 0];
-scs_m = add(scs_m, clk); clkAt = length(scs_m.objs);
+scs_m.objs($ + 1) = clk; clkAt = length(scs_m.objs);
 
 before = srcAt; eventFrom = clkAt; eventPort = 1;
 for k = 1:N
     g = GAINBLK_f("define");
     g.graphics.exprs = string(gain);
     g.model.rpar = gain;
-    scs_m = add(scs_m, g); gAt = length(scs_m.objs);
+    scs_m.objs($ + 1) = g; gAt = length(scs_m.objs);
     d = DLSS("define");
     d.graphics.exprs = ["1"; string(dt); "1"; string(dt); "0"];
     d.model.rpar = [1; dt; 1; dt];
     d.model.dstate = 0;
     d.model.dep_ut = [%t %f];
-    scs_m = add(scs_m, d); dAt = length(scs_m.objs);
-    scs_m = wire(scs_m, before, 1, gAt, 1, %f);
-    scs_m = wire(scs_m, gAt, 1, dAt, 1, %f);
+    scs_m.objs($ + 1) = d; dAt = length(scs_m.objs);
+    scs_m.objs($ + 1) = wire(before, 1, gAt, 1, %f);
+    scs_m.objs($ + 1) = wire(gAt, 1, dAt, 1, %f);
     if k < N then
         s = CLKSPLIT_f("define");
-        scs_m = add(scs_m, s); sAt = length(scs_m.objs);
-        scs_m = wire(scs_m, eventFrom, eventPort, sAt, 1, %t);
-        scs_m = wire(scs_m, sAt, 1, dAt, 1, %t);
+        scs_m.objs($ + 1) = s; sAt = length(scs_m.objs);
+        scs_m.objs($ + 1) = wire(eventFrom, eventPort, sAt, 1, %t);
+        scs_m.objs($ + 1) = wire(sAt, 1, dAt, 1, %t);
         eventFrom = sAt; eventPort = 2;
     else
-        scs_m = wire(scs_m, eventFrom, eventPort, dAt, 1, %t);
+        scs_m.objs($ + 1) = wire(eventFrom, eventPort, dAt, 1, %t);
     end
     before = dAt;
 end
