@@ -16,6 +16,7 @@
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ResolvedCalls.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 

@@ -28,6 +28,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ResolvedCalls.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"

@@ -9,6 +9,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockBinding.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/BlockCallChanges.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/libraries/CLibrary.h"

@@ -10,6 +10,7 @@
 #include "framework/views/CView.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
@@ -284,11 +285,11 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
-Boolean CBlock::CallSimulateResolved(uint32_t code, uint32_t context, bool handles) {
-    if (simulateFlag == 0)
+Boolean CallSimulateResolved(CBlock* block, uint32_t code, uint32_t context, bool handles) {
+    if (block->simulateFlag == 0)
         return false;
     {
-        SavedCall saved(this);
+        SavedCall saved(block);
         saved.Enter(SIMULATE);
         myEveryRa4 = context;
         if (!handles) {

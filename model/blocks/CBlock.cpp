@@ -1,5 +1,6 @@
 // model/blocks/CBlock.cpp
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/BlockCallChanges.h"
 
 #include <cstring>
 

@@ -75,10 +75,6 @@ public:
     void CleanMod() override;
     Boolean CallMod(int16_t message, Boolean inRun, Boolean checkLimit) override;
     virtual Boolean CallModDirectly(int16_t message, Boolean ignored, Boolean checkLimit);
-    // CallMod(SIMULATE, in run, limit checked) with the code's entry, the context address
-    // and whether the handler table reaches SIMULATE worked out beforehand, for a run with
-    // no report, trace, profile, shown messages or debugger stack (ResolvedCalls.h).
-    Boolean CallSimulateResolved(uint32_t code, uint32_t context, bool handles);
     void DoStepSizeMsg(double step, double* smallest) override;
     void DoResumeSim() override;
 

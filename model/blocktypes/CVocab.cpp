@@ -1,5 +1,6 @@
 // model/blocktypes/CVocab.cpp
 #include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/CodeLoads.h"
 
 #include <cstring>
 #include <string>

@@ -66,10 +66,6 @@ private:
     int32_t StringsStart() const;   // offset of string 0, or -1 when there are none
 };
 
-// The last `codeLoad` handed out: it changes whenever the code of any block type is loaded
-// or released.
-extern uint32_t gCodeLoads;
-
 // Sum of SizeOfVocab over a list of block types.
 int32_t SizeOfVocabList(CList* vocabs);
 

@@ -7,6 +7,10 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/CodeLoads.h"
+#include "model/blocks/ResolvedBlockCall.h"
+#include "model/worksheet/BlockCallChanges.h"
+#include "toolbox/memory/MasterPointers.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
 #include "framework/core/CFastStack.h"
@@ -63,7 +67,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         *current = call.obj;
         if (call.obj == nullptr) continue;
         if (call.block != nullptr && !GeneralPathNeeded())
-            call.block->CallSimulateResolved(call.code, call.context, call.handles);
+            CallSimulateResolved(call.block, call.code, call.context, call.handles);
         else
             call.obj->CallMod(SIMULATE, true, true);
     }

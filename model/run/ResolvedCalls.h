@@ -39,6 +39,10 @@ private:
     int64_t resolutions_ = 0;
 };
 
+// The step loop sends SIMULATE through the resolved calls; off, through CallMod for every
+// block. The results are the same.
+extern Boolean gResolvedBlockCalls;
+
 // What the resolved calls depend on: changes whenever a block is added or removed, code is
 // loaded or released, or a master pointer changes.
 uint64_t BlockCallEpoch();

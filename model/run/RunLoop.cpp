@@ -36,7 +36,7 @@
 Boolean gStructWindows = false;
 Boolean gShowSimulateMsgs = false;
 Boolean gForceUnload = true;
-Boolean gResolvedBlockCalls = true;
+Boolean gResolvedBlockCalls = true;   // ResolvedCalls.h
 int16_t gRunAlerts[16];
 
 namespace {

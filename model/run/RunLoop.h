@@ -47,9 +47,6 @@ enum : int16_t {
 extern Boolean gStructWindows;     // a block structure window is open: runs are refused
 extern Boolean gShowSimulateMsgs;  // block messages are shown only during the steps
 extern Boolean gForceUnload;
-// The step loop sends SIMULATE through calls worked out when the run starts
-// (ResolvedCalls.h); off, through CallMod for every block. The results are the same.
-extern Boolean gResolvedBlockCalls;
 // Adds an alert to the list of the last run.
 void RunAlert(int16_t error);
 // The alerts of the last run, in order (0 terminated; the last slot stays 0).

@@ -241,6 +241,3 @@ extern CObject* gSelectedList;
 // installed by the run (null: the order is simply dropped, to be made again).
 extern void (*gChangedSimOrder)(CWorkSht* ws);
 void ChangedSimOrderOf(CWorkSht* ws);
-// Counts blocks placed and disposed and changes of a simulation order, so that what the
-// run worked out from them is worked out again.
-extern uint64_t gBlockCallChanges;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolbox/memory/Arena.h"
+#include "toolbox/memory/MasterPointers.h"
 
 uint64_t gMasterPointerChanges = 0;
 

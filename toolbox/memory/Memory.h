@@ -69,9 +69,5 @@ void MaxApplZone();
 void SetHeapBudget(size_t bytes);
 size_t HeapBudget();
 
-// Counts every change of a master pointer (a handle emptied, moved, reallocated, purged or
-// disposed), so that a caller that keeps addresses out of handles knows when to look again.
-extern uint64_t gMasterPointerChanges;
-
 // True when p is a live handle of the Memory Manager (for checks at trust boundaries).
 bool IsValidHandle(Handle h);
