@@ -86,4 +86,34 @@ RunSetupValues TankRunSetup() {
     return s;
 }
 
+std::string StageLabel(int k) { return "Stage " + std::to_string(k); }
+
+CWorkSht* BuildGainChain(const GainChain& c) {
+    constexpr int kStageWidth = 130, kRowHeight = 90, kLeft = 120;
+    const int perRow = c.perRow > 0 ? c.perRow : c.stages;
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    CBlock* source = PlaceBlock(ws, "Constant", Point{20, 20}, "Input");
+    bool ok = source != nullptr && SetNumber(source, "ConstantValue", c.input);
+    CBlock* before = source;
+    int beforeCon = 0;
+    for (int k = 1; ok && k <= c.stages; ++k) {
+        const int column = (k - 1) % perRow, row = (k - 1) / perRow;
+        const int h = kLeft + kStageWidth * (c.rightToLeft ? perRow - 1 - column : column);
+        const auto v = static_cast<int16_t>(20 + kRowHeight * row);
+        CBlock* gain = PlaceBlock(ws, "Multiply", Point{v, static_cast<int16_t>(h)}, ("Gain " + std::to_string(k)).c_str());
+        CBlock* integ = PlaceBlock(ws, "Integrator", Point{v, static_cast<int16_t>(h + 60)}, StageLabel(k).c_str());
+        ok = gain != nullptr && integ != nullptr && SetNumber(gain, "Gain", c.gain) &&
+             SetNumber(integ, "InitialValue", c.initial) && SetChoice(integ, "Euler", 1) &&
+             Connect(ws, before, beforeCon, gain, 0) && Connect(ws, source, 0, gain, 1) && Connect(ws, gain, 2, integ, 0);
+        before = integ;
+        beforeCon = 1;
+    }
+    if (!ok) {
+        ws->Dispose();
+        return nullptr;
+    }
+    return ws;
+}
+
 }  // namespace sample

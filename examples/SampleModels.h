@@ -2,6 +2,8 @@
 #pragma once
 // The sample models built from the block types of the sample library "Sample.lik": the
 // tank model and its run setup, for the test, the model writer and the tank benchmark.
+#include <string>
+
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
 #include "model/run/RunLoop.h"
@@ -56,5 +58,20 @@ RunSetupValues TankRunSetup();
 // before each of `runs` runs.
 CWorkSht* BuildTankRunsModel(const TankParameters& p, double start, double step);
 constexpr int32_t kTankRuns = 3;
+
+// A chain of gain-integrator stages: a constant (its value `input`) feeds the first stage
+// and, as the gain block's second factor, every stage's Multiply (gain `gain`), whose
+// product an Euler Integrator (initial value `initial`) integrates; each integral feeds the
+// next stage. The stages lie left to right in rows of `perRow` (0: one row), each row
+// starting again at the left; `rightToLeft` lays each row out from the right instead.
+struct GainChain {
+    int stages = 10;
+    int perRow = 0;
+    bool rightToLeft = false;
+    double input = 1.0, gain = 0.5, initial = 0.0;
+};
+// Labels "Stage k" of the k-th stage's Integrator, k from 1.
+CWorkSht* BuildGainChain(const GainChain& c);
+std::string StageLabel(int k);
 
 }  // namespace sample

@@ -822,7 +822,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     if (bytes > r_[ESP] - stackLo_ || sp < stackLo_ || !Readable(sp, static_cast<uint32_t>(bytes)))
         return Fault(kErrorStackOverrun, "");
     std::memcpy(Host(sp), &hostLo_, 4);
-    if (!args.empty()) std::memcpy(Host(sp + 4), args.data(), args.size_bytes());
+    // A few words: a library copy costs more than the stores.
+    uint8_t* const to = Host(sp + 4);
+    for (size_t i = 0; i < args.size(); ++i) std::memcpy(to + 4 * i, &args[i], 4);
     r_[ESP] = sp;
     const bool ok = CallPushed(address, sp + 4);
     if (!ok) r_[EAX] = 0;

@@ -9,6 +9,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockBinding.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/BlockCallChanges.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/libraries/CLibrary.h"
@@ -87,6 +88,7 @@ Boolean CBlock::FindModVocab(int16_t kind) {
         }
     }
     itsVocab = found;
+    ++gBlockCallChanges;
     return found != nullptr;
 }
 
@@ -238,6 +240,7 @@ Boolean CBlock::CheckChangedVocab(CVocab* vocab) {
 
     conMsgBase = vocab->ConMsgBase();
     msgLimit = static_cast<uint8_t>(vocab->MessageBase());
+    ++gBlockCallChanges;   // a run's resolved call to this block is worked out again
 
     if (dataHandles == nullptr) {
         dataHandles = NewHandleClear(4);

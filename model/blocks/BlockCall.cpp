@@ -10,6 +10,7 @@
 #include "framework/views/CView.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
@@ -281,6 +282,35 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         RefreshArea(0, false);
     }
     CutDebuggerStack(stackDepth);
+    return static_cast<uint8_t>(globalError & 0xFF);
+}
+
+Boolean CallSimulateResolved(CBlock* block, uint32_t code, uint32_t context, bool handles) {
+    if (block->simulateFlag == 0)
+        return false;
+    {
+        SavedCall saved(block);
+        saved.Enter(SIMULATE);
+        myEveryRa4 = context;
+        if (!handles) {
+            globalError = 0;
+        } else {
+            PauseAndPoll(SIMULATE);
+            globalError = 0;
+            if (TheBlockCallApplication().ReserveUsed()) {
+                globals.stopFlag = 1;
+                globals.abortCountdown = gResetCmdAbort;
+                gInAbort = false;
+                CView::ForceNextPrepare();
+                postErrorJmp(kErrMemoryReserve, nullptr);
+            }
+            CallBlockCode(code, SIMULATE, context, GlobalsBase());
+            globalError = 0;
+        }
+    }
+    if (!gInBlock && TheBlockCallApplication().AbortDialogOpen())
+        TheBlockCallApplication().DisposeAbortDialog();
+    CutDebuggerStack(0);
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 

@@ -1,5 +1,6 @@
 // model/blocks/CBlock.cpp
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/BlockCallChanges.h"
 
 #include <cstring>
 
@@ -50,6 +51,7 @@ Rect IconFrame(CVocab* vocab, Point where) {
 }  // namespace
 
 void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
+    ++gBlockCallChanges;
     Rect frame = IconFrame(vocab, where);
     IWorkShtObj(&frame, worksheet);
 
@@ -173,6 +175,7 @@ uint32_t CBlock::ContextAddress() {
 }
 
 void CBlock::Dispose() {
+    ++gBlockCallChanges;
     if (gAbortedBlock == this)
         gAbortedBlock = nullptr;
     TheBlockArrays().BlockDisposed(this);

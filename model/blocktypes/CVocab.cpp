@@ -1,5 +1,6 @@
 // model/blocktypes/CVocab.cpp
 #include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/CodeLoads.h"
 
 #include <cstring>
 #include <string>
@@ -59,9 +60,9 @@ const unsigned char* LibraryName(CLibrary* library) {
     return library != nullptr ? library->fileName : kNone;
 }
 
-uint32_t sCodeLoads = 0;   // the last `codeLoad` handed out
-
 }  // namespace
+
+uint32_t gCodeLoads = 0;   // the last `codeLoad` handed out
 
 Handle libResCheck(Handle resource, ConstStr255Param libraryName, ConstStr255Param blockName,
                    Boolean optional, int16_t* badFlag, Boolean loadingWasOff) {
@@ -379,7 +380,7 @@ int16_t CVocab::MCODLoad(int32_t /*unused*/) {
     if (++loadCount > 1)
         return 0;
     loadCount = 1;
-    codeLoad = ++sCodeLoads;
+    codeLoad = ++gCodeLoads;
     Handle code = res[kVocabMCOD];
     if (code == nullptr)
         return BlockKind() == 0 ? 1 : 0;
@@ -398,7 +399,7 @@ int16_t CVocab::MCODLoad(int32_t /*unused*/) {
 void CVocab::MCODUnload(Boolean force) {
     if (--loadCount < 1 || force) {
         loadCount = 0;
-        codeLoad = ++sCodeLoads;
+        codeLoad = ++gCodeLoads;
         if (Handle code = res[kVocabMCOD]) {
             HUnlock(code);
             HPurge(code);

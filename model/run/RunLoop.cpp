@@ -14,6 +14,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ResolvedCalls.h"
 #include "model/run/RunStatus.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/SimOrder.h"
@@ -35,6 +36,7 @@
 Boolean gStructWindows = false;
 Boolean gShowSimulateMsgs = false;
 Boolean gForceUnload = true;
+Boolean gResolvedBlockCalls = true;   // ResolvedCalls.h
 int16_t gRunAlerts[16];
 
 namespace {
@@ -206,6 +208,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     }
     gAnimationOn = gMovieOn = false;
 
+    ResolvedCalls resolved;
     TRY {
         gSimulationPhase = kPhaseSteps;
         for (globals.CURRENTSTEP = 0; globals.CURRENTSTEP < globals.NUMSTEPS; ++globals.CURRENTSTEP) {
@@ -217,9 +220,13 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
             TRY {
                 if (globals.CURRENTSTEP != 0) WriteTraceStep();
                 gSimulateMsgsPhase = true;
-                for (int32_t i = 1; i <= order.count; ++i) {
-                    current = order.At(i);
-                    if (current != nullptr) current->CallMod(SIMULATE, true, true);
+                if (gResolvedBlockCalls) {
+                    resolved.SendSimulate(order.list, order.count, &current);
+                } else {
+                    for (int32_t i = 1; i <= order.count; ++i) {
+                        current = order.At(i);
+                        if (current != nullptr) current->CallMod(SIMULATE, true, true);
+                    }
                 }
                 gSimulateMsgsPhase = false;
             } CATCH {

@@ -86,14 +86,17 @@ void CNetList::GetNet(int32_t index, NetRec2* wire) {
 }
 
 void CNetList::SetNet(int32_t index, const NetRec2* wire) {
-    if (index >= 1 && index <= numItems)
+    if (index >= 1 && index <= numItems) {
         *WireAt(index) = *wire;
+        WiresRewritten();
+    }
 }
 
 void CNetList::RemoveNet(int32_t index) {
     if (numItems == 0 || index < 1 || index > numItems)
         return;
     Changed();
+    WiresRewritten();
     *WireAt(index) = *WireAt(numItems);
     // The stale endpoint entries stay counted and move down behind the wires.
     char* base = *data;
@@ -223,23 +226,29 @@ uint8_t CNetList::CalcNodeInOut() {
 char CNetList::CalcNodeConType() {
     if (numItems == 0)
         return conType;
-    for (int32_t i = 1; i <= numItems; ++i) {
+    if (anyTypeWires_ > numItems)
+        anyTypeWires_ = 0;
+    for (int32_t i = anyTypeWires_ + 1; i <= numItems; ++i) {
         NetRec2 w = *WireAt(i);
         if (w.objA != nullptr && w.objA->GetConType(w.conA) != kAnyConType)
             return w.objA->GetConType(w.conA);
         if (w.objB != nullptr && w.objB->GetConType(w.conB) != kAnyConType)
             return w.objB->GetConType(w.conB);
     }
+    anyTypeWires_ = numItems;
     return kAnyConType;
 }
 
 Boolean CNetList::HasConText(CWorkShtObj* obj) {
     if (member(obj, CConTextBlock))
         return true;
-    for (int32_t i = 1; i <= numItems; ++i) {
+    if (plainWires_ > numItems)
+        plainWires_ = 0;
+    for (int32_t i = plainWires_ + 1; i <= numItems; ++i) {
         const NetRec2& w = *WireAt(i);
         if (member(w.objA, CConTextBlock) || member(w.objB, CConTextBlock))
             return true;
+        plainWires_ = i;
     }
     return false;
 }
@@ -248,8 +257,10 @@ Boolean CNetList::GetModFromIsConText(const NetRec2* wire) {
     return (wire->flags & netflag::kAConText) != 0;
 }
 
-void CNetList::LinkHConnectorNodes() {
-    for (int32_t i = 1; i <= numItems; ++i) {
+void CNetList::LinkHConnectorNodes() { LinkHConnectorNodesFrom(1); }
+
+void CNetList::LinkHConnectorNodesFrom(int32_t first) {
+    for (int32_t i = first; i <= numItems; ++i) {
         NetRec2 w = *WireAt(i);   // the call may change this net
         if (w.objA != nullptr) w.objA->LinkHConnectorNodes(w.conA);
         if (w.objB != nullptr) w.objB->LinkHConnectorNodes(w.conB);
@@ -257,17 +268,21 @@ void CNetList::LinkHConnectorNodes() {
     }
 }
 
-void CNetList::MakeAllNodes(int32_t node) {
-    for (int32_t i = 1; i <= numItems; ++i) {
+void CNetList::MakeAllNodes(int32_t node) { MakeNodes(node, 1); }
+
+void CNetList::MakeNodes(int32_t node, int32_t first) {
+    for (int32_t i = first; i <= numItems; ++i) {
         NetRec2 w = *WireAt(i);
         if (w.objA != nullptr) w.objA->SetNode(w.conA, node);
         if (w.objB != nullptr) w.objB->SetNode(w.conB, node);
     }
 }
 
-void CNetList::SetAllNetTypes() {
+void CNetList::SetAllNetTypes() { SetNetTypes(1); }
+
+void CNetList::SetNetTypes(int32_t first) {
     NetAttributes kind = static_cast<NetAttributes>(NetKindOfType(conType)) << netattr::kKindShift;
-    for (int32_t i = 1; i <= numItems; ++i) {
+    for (int32_t i = first; i <= numItems; ++i) {
         NetRec2* w = WireAt(i);
         w->attributes = (w->attributes & ~netattr::kKindMask) | kind;
     }

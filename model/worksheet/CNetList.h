@@ -48,6 +48,11 @@ public:
     virtual void SetNodeStorageIndex(int32_t index);
     virtual void MakeAllNodes(int32_t node);
     virtual void SetAllNetTypes();
+    // The same from wire `first` on, for wires just joined to a net whose other wires
+    // already have the net's node, kind and linked connectors.
+    void MakeNodes(int32_t node, int32_t first);
+    void SetNetTypes(int32_t first);
+    void LinkHConnectorNodesFrom(int32_t first);
     virtual void GetConMsgsFirst(CWorkShtObj* block, int32_t con);
     virtual void OptimizeNetList();
     virtual Boolean NetSendConnectorMsg(int16_t mode, CWorkShtObj* sender, int32_t senderCon);
@@ -78,6 +83,12 @@ public:
 
 private:
     void Changed() { optimised = 0; nobodyListens = 0; }
+    // Wires from the first known to have no connector-text end, and known to join only
+    // connectors of any type, so that a join looks only at the wires added since: a wire
+    // rewritten or removed makes them unknown again.
+    void WiresRewritten() { plainWires_ = anyTypeWires_ = 0; }
+    int32_t plainWires_ = 0;
+    int32_t anyTypeWires_ = 0;
     void Resize(int32_t wires, int32_t endpoints);
 };
 

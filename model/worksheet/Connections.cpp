@@ -121,8 +121,12 @@ unsigned char CWorkSht::MakeCon(NetRec2* wire, Boolean draw) {
     int32_t survivorNode = keepA ? nodeA : nodeB;
     nets->RemoveAtIndex(keepA ? nodeB : nodeA);
 
+    const char keptType = keepA ? typeA : typeB;
     survivor->SetNodeConType(typeA != kAnyConType ? typeA : typeB);
     survivor->SetNodeInOut(inOutA != 0 || inOutB != 0 ? 1 : 0);
+    // The survivor's own wires already have its node, kind and links: only the wires
+    // joined now are visited, so that a join costs the same however large the net.
+    const int32_t joined = survivor->GetNumItems() + 1;
     for (int32_t i = 1; i <= absorbed->GetNumItems(); ++i) {
         NetRec2 moved;
         absorbed->GetNet(i, &moved);
@@ -131,15 +135,16 @@ unsigned char CWorkSht::MakeCon(NetRec2* wire, Boolean draw) {
     absorbed->Dispose();   // releases its value slot
 
     survivor->AppendNet(wire);
-    survivor->MakeAllNodes(survivorNode);
-    survivor->SetAllNetTypes();
+    survivor->MakeNodes(survivorNode, joined);
+    survivor->SetNetTypes(NetKindOfType(keptType) == NetKindOfType(survivor->GetNodeConType()) ? joined : 1);
     ++a->wireCount;
     ++b->wireCount;
     if (draw)
         DrawNetList(nullptr, survivor, kWireDraw, false);
-    if (survivor->GetNodeStorageIndex() == 0)
+    const bool newStorage = survivor->GetNodeStorageIndex() == 0;
+    if (newStorage)
         survivor->SetNodeStorageIndex(GetNewStorageNode());
-    survivor->LinkHConnectorNodes();
+    survivor->LinkHConnectorNodesFrom(newStorage ? 1 : joined);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // Commands on the worksheet as a whole: where a new block goes, the area the worksheet
 // or its selection covers, and the operations applied to every object or to the
 // selected ones.
+#include "model/worksheet/BlockCallChanges.h"
 #include <cstring>
 
 #include "framework/core/CFastStack.h"
@@ -54,7 +55,10 @@ void ForEachObject(CKorvanArray* objects, bool selectedOnly, Op op) {
 }
 }  // namespace
 
+uint64_t gBlockCallChanges = 0;   // BlockCallChanges.h
+
 void ChangedSimOrderOf(CWorkSht* ws) {
+    ++gBlockCallChanges;
     if (gChangedSimOrder != nullptr)
         gChangedSimOrder(ws);
     else

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "toolbox/memory/Arena.h"
+#include "toolbox/memory/MasterPointers.h"
+
+uint64_t gMasterPointerChanges = 0;
 
 namespace {
 
@@ -66,6 +69,7 @@ bool Locked(Handle h) {
 // Empties every unlocked purgeable handle except `keep`; answers the bytes freed.
 size_t PurgeAll(Handle keep) {
     MemoryState& m = M();
+    ++gMasterPointerChanges;
     size_t freed = 0;
     const uint8_t purgeable = static_cast<uint8_t>(kHandlePurgeableBit);
     const uint8_t locked = static_cast<uint8_t>(kHandleLockedBit);
@@ -175,6 +179,7 @@ void DisposeHandle(Handle h) {
         return;
     }
     MemoryState& m = M();
+    ++gMasterPointerChanges;
     arena::Free(*h);
     *h = nullptr;
     m.flags[static_cast<size_t>(i)] = 0;
@@ -212,7 +217,10 @@ void SetHandleSize(Handle h, Size newSize) {
     } else {
         ok = WithRetries(newSize, h, [&] {
             Ptr moved = static_cast<Ptr>(arena::Reallocate(*h, bytes));
-            if (moved != nullptr) *h = moved;
+            if (moved != nullptr && moved != *h) {
+                *h = moved;
+                ++gMasterPointerChanges;
+            }
             return moved != nullptr;
         });
     }
@@ -243,6 +251,7 @@ void ReallocateHandle(Handle h, Size byteCount) {
     }
     arena::SetOwner(p, reinterpret_cast<uintptr_t>(h));
     *h = p;
+    ++gMasterPointerChanges;
     SetErr(noErr);
 }
 
@@ -257,6 +266,7 @@ void EmptyHandle(Handle h) {
     }
     arena::Free(*h);
     *h = nullptr;
+    ++gMasterPointerChanges;
     SetErr(noErr);
 }
 

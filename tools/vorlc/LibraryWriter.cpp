@@ -335,7 +335,12 @@ Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector
     static bool started = false;
     static GWorldPtr world = nullptr;
     if (!started) {
-        InitGraf(&qd.thePort);
+        // The icon is drawn off screen: a program that has no screen yet gets one of a
+        // single pixel, and one that has its own keeps it.
+        if (qd.screenBits.baseAddr == nullptr) {
+            SetScreenSize(1, 1);
+            InitGraf(&qd.thePort);
+        }
         const Rect bounds = MakeRect(0, 0, 64, 64);
         if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return nullptr;
         started = true;

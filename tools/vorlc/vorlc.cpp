@@ -1,6 +1,6 @@
 // tools/vorlc/vorlc.cpp
-// vorlc LIBRARY SOURCE BLOCKNAME [options]: compiles a Vorl source file into a block type
-// of a library (see kUsage).
+// vorlc LIBRARY SOURCE BLOCKNAME [options] [-- SOURCE BLOCKNAME [options]]...: compiles
+// Vorl source files into block types of a library (see kUsage).
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "shell/ResourceSwap.h"
@@ -20,10 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "usage: vorlc LIBRARY SOURCE BLOCKNAME [options]\n"
+    "usage: vorlc LIBRARY SOURCE BLOCKNAME [options] [-- SOURCE BLOCKNAME [options]]...\n"
     "Compiles the Vorl source file SOURCE into the block type BLOCKNAME (1 to 31 characters)\n"
     "of the library file LIBRARY (a .lik file, made when missing), replacing a block type\n"
-    "of that name.\n"
+    "of that name. Each -- starts another block type of the same library, with options of\n"
+    "its own; they are compiled in the order given, and the first that fails ends the run.\n"
     "\n"
     "options:\n"
     "  -c CONNECTOR   a connector of the block: a name ending in In (an input) or Out (an\n"
@@ -81,18 +82,21 @@ std::string DefaultResources(const char* argv0) {
     return std::string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// One block type of the command line: its files and options, from argv[first] up to the
+// next "--" or the end; `next` is where the following one starts (argc when none).
+struct BlockArgs {
     vorlc::BlockTypeFiles files;
-    std::string sourcePath, resources, helpPath;
+    std::string sourcePath, helpPath;
+};
+
+int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& out, std::string& resources,
+               int& next) {
+    vorlc::BlockTypeFiles& files = out.files;
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
+    int i = first;
+    for (; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+        if (a == "--") break;
         if (a == "-g") {
             files.debugging = true;
             continue;
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
                 files.items.push_back(item);
             } else if (a == "-tab") files.tabs.push_back(v);
             else if (a == "-icon") files.iconText = v;
-            else if (a == "-help") helpPath = v;
+            else if (a == "-help") out.helpPath = v;
             else if (a == "-I") vorl::gExtensionsFolder = v;
             else resources = v;
             continue;
@@ -117,24 +121,57 @@ int main(int argc, char** argv) {
         if (a.size() > 1 && a[0] == '-') return WrongArguments("unknown option " + a);
         positional.push_back(a);
     }
-    if (positional.size() != 3)
-        return WrongArguments("give the library, the source file and the block type's name");
-    files.libraryPath = positional[0];
-    sourcePath = positional[1];
-    files.blockName = positional[2];
-    files.sourceName = sourcePath;
-
-    std::error_code ec;
-    if (fs::is_directory(sourcePath, ec)) return Refuse(sourcePath + " is a folder, not a Vorl source file");
-    if (!ReadText(sourcePath, files.source)) return Refuse("cannot read " + sourcePath);
-    if (fs::is_directory(files.libraryPath, ec))
-        return Refuse(files.libraryPath + " is a folder, not a library file");
-    if (!helpPath.empty()) {
-        if (!ReadText(helpPath, files.help)) return Refuse("cannot read the help file " + helpPath);
-        while (!files.help.empty() && files.help.back() == '\r') files.help.pop_back();
+    next = i < argc ? i + 1 : argc;
+    if (withLibrary) {
+        if (positional.size() != 3)
+            return WrongArguments("give the library, the source file and the block type's name");
+        files.libraryPath = positional[0];
+        positional.erase(positional.begin());
+    } else if (positional.size() != 2) {
+        return WrongArguments("give the source file and the block type's name after --");
     }
-    if (vorl::gExtensionsFolder.empty())
-        vorl::gExtensionsFolder = (fs::path(sourcePath).parent_path() / "Extensions").string();
+    out.sourcePath = positional[0];
+    files.blockName = positional[1];
+    files.sourceName = out.sourcePath;
+    return 0;
+}
+
+// Reads the block type's source and help text; 0, or the exit status of the refusal.
+int ReadBlockFiles(BlockArgs& b) {
+    std::error_code ec;
+    if (fs::is_directory(b.sourcePath, ec)) return Refuse(b.sourcePath + " is a folder, not a Vorl source file");
+    if (!ReadText(b.sourcePath, b.files.source)) return Refuse("cannot read " + b.sourcePath);
+    if (!b.helpPath.empty()) {
+        if (!ReadText(b.helpPath, b.files.help)) return Refuse("cannot read the help file " + b.helpPath);
+        while (!b.files.help.empty() && b.files.help.back() == '\r') b.files.help.pop_back();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    std::string resources;
+    std::vector<BlockArgs> blocks;
+    for (int at = 1; at < argc || blocks.empty();) {
+        BlockArgs b;
+        int next = argc;
+        if (const int status = ParseBlock(argc, argv, at, blocks.empty(), b, resources, next)) return status;
+        if (!blocks.empty()) b.files.libraryPath = blocks.front().files.libraryPath;
+        blocks.push_back(std::move(b));
+        at = next;
+    }
+    std::error_code ec;
+    const std::string library = blocks.front().files.libraryPath;
+    if (fs::is_directory(library, ec)) return Refuse(library + " is a folder, not a library file");
+    for (BlockArgs& b : blocks)
+        if (const int status = ReadBlockFiles(b)) return status;
+    const bool extensionsGiven = !vorl::gExtensionsFolder.empty();
 
     InstallResourceSwap();
     if (resources.empty()) resources = DefaultResources(argv[0]);
@@ -143,12 +180,16 @@ int main(int argc, char** argv) {
             return Refuse("cannot open the resource file " + resources);
         vorl::gPrototypeTable = vorl::LoadPrototypeTable();
     }
-    bool inSource = false;
-    const std::string problem = vorlc::CompileIntoLibrary(files, &inSource);
-    if (problem.empty()) return 0;
-    if (inSource) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        return 1;
+    for (BlockArgs& b : blocks) {
+        if (!extensionsGiven) vorl::gExtensionsFolder = (fs::path(b.sourcePath).parent_path() / "Extensions").string();
+        bool inSource = false;
+        const std::string problem = vorlc::CompileIntoLibrary(b.files, &inSource);
+        if (problem.empty()) continue;
+        if (inSource) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 1;
+        }
+        return Refuse(problem);
     }
-    return Refuse(problem);
+    return 0;
 }

@@ -169,6 +169,62 @@ TEST_F(Connections, MergingNets7And3Keeps3) {
     EXPECT_EQ(late->GetRealNode(0), 7);
 }
 
+// A join visits only the wires it adds: whichever net survives, every end of the joined
+// net carries its node, every wire its kind, and a connector text joined last still
+// counts for the whole net.
+TEST_F(Connections, EveryEndOfAJoinedNetHasItsNodeAndKind) {
+    auto expectWhole = [&](CNetList* net, int32_t node, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(net, nullptr);
+        const uint32_t kind = static_cast<uint32_t>(NetKindOfType(net->GetNodeConType()));
+        for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+            NetRec2 w;
+            net->GetNet(i, &w);
+            EXPECT_EQ(w.objA->GetNode(w.conA), node) << "wire " << i;
+            EXPECT_EQ(w.objB->GetNode(w.conB), node) << "wire " << i;
+            EXPECT_EQ((w.attributes & netattr::kKindMask) >> netattr::kKindShift, kind) << "wire " << i;
+        }
+    };
+    // Inputs placed first hold the low net numbers; a source of any type fans out to them.
+    std::vector<TestBlock*> inputs;
+    for (int i = 0; i < 6; ++i) inputs.push_back(Block({{0, 15}}));
+    TestBlock* source = Block({{1, 15}});
+    ASSERT_EQ(Connect(source, 0, inputs[5], 0), 1);
+    for (int i = 4; i >= 2; --i) ASSERT_EQ(Connect(source, 0, inputs[i], 0), 1);   // the big net absorbed each time
+    expectWhole(ws_->NetAt(source->node[0]), source->node[0], "fan-out into lower nets");
+    EXPECT_EQ(ws_->NetAt(source->node[0])->GetNumItems(), 4);
+
+    // A typed input joins: the whole net takes its kind.
+    TestBlock* typed = Block({{0, 14}});
+    ASSERT_EQ(Connect(source, 0, typed, 0), 1);
+    EXPECT_EQ(ws_->NetAt(source->node[0])->GetNodeConType(), 14);
+    expectWhole(ws_->NetAt(source->node[0]), source->node[0], "typed input");
+
+    // A wire between two inputs of a second net, then that net joined to the first.
+    ASSERT_EQ(Connect(inputs[0], 0, inputs[1], 0), 1);
+    ASSERT_EQ(Connect(source, 0, inputs[0], 0), 1);
+    expectWhole(ws_->NetAt(source->node[0]), source->node[0], "two nets joined");
+    EXPECT_EQ(ws_->NetAt(source->node[0])->GetNumItems(), 7);
+
+    // A connector text joined as the last wire: a second one is refused for the net.
+    CConTextBlock* named = new CConTextBlock;
+    Rect r = {200, 0, 220, 60};
+    named->ITextBlock(&r, ws_);
+    named->PutInBlockLists(false);
+    ASSERT_EQ(Connect(named, 0, inputs[1], 0), 1);
+    EXPECT_TRUE(ws_->NetAt(source->node[0])->HasConText(source));
+    CConTextBlock* other = new CConTextBlock;
+    Rect r2 = {300, 0, 320, 60};
+    other->ITextBlock(&r2, ws_);
+    other->PutInBlockLists(false);
+    TestBlock* elsewhere = Block({{0, 15}});
+    ASSERT_EQ(Connect(other, 0, elsewhere, 0), 1);
+    dialogs::ClearAlertLog();
+    EXPECT_EQ(Connect(source, 0, elsewhere, 0), 0);
+    ASSERT_EQ(AlertTexts().size(), 1u);
+    EXPECT_EQ(AlertTexts()[0], "two named");
+}
+
 TEST_F(Connections, CuttingSplitsTheNet) {
     TestBlock* a = Block({{1, 15}});
     TestBlock* b = Block({{0, 16}});

@@ -81,6 +81,9 @@ TEST_F(VorlcCommand, WrongArgumentsAreRefusedWithTheUsage) {
         {Quoted(folder_.Path()) + " " + source + " Gain", 1, "is a folder, not a library file"},
         {Library() + " " + source + " Gain -help " + Quoted(folder_.Path()), 1, "cannot read the help file"},
         {Library() + " " + source + " Gain -r " + Quoted(folder_.Path()), 1, "cannot open the resource file"},
+        {Library() + " " + source + " Gain -- " + source, 2, "after --"},
+        {Library() + " " + source + " Gain -- " + source + " Other -x", 2, "unknown option -x"},
+        {Library() + " " + source + " Gain -- " + Quoted(folder_.Path("None.vorl")) + " Other", 1, "cannot read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -132,6 +135,31 @@ TEST_F(VorlcCommand, FindsTheResourceFileBesideItself) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(fs::exists(folder_.Path("Blocks.lik")));
+}
+
+// One run compiles a whole library: each -- starts another block type with options of its
+// own; the first that fails ends the run with its error, the ones before it kept.
+TEST_F(VorlcCommand, CompilesSeveralBlockTypesInOneRun) {
+    Write("One.vorl", "on simulate { ValueOut = 1; }\n");
+    Write("Two.vorl", "on simulate { SumOut = FirstIn + 2; }\n");
+    Write("Bad.vorl", "REAL x;\nREAL x;\n");
+    Outcome run = Vorlc(Library() + " " + Quoted(folder_.Path("One.vorl")) + " One -c ValueOut -icon One -- " +
+                        Quoted(folder_.Path("Two.vorl")) + " Two -c FirstIn -c SumOut -i number:Gain:Gain");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    auto mcodCount = [&] {
+        const int16_t ref = OpenResFileAtPath(folder_.Path("Blocks.lik"), 1);
+        const int16_t n = ref == kResFileNotOpened ? -1 : Count1Resources('MCOD');
+        if (ref != kResFileNotOpened) CloseResFile(ref);
+        return n;
+    };
+    EXPECT_EQ(mcodCount(), 2);
+
+    run = Vorlc(Library() + " " + Quoted(folder_.Path("Bad.vorl")) + " Bad -- " + Quoted(folder_.Path("One.vorl")) +
+                " Three -c ValueOut");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, folder_.Path("Bad.vorl") + ":2:7: error 78: " + CompileErrorText(78) + " (x)\n");
+    EXPECT_EQ(mcodCount(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,234 @@
+// Chains of gain-integrator stages of the sample library: the flow order gives Euler's
+// result for any length and layout; the left-to-right order runs a stage that starts a
+// new row before the stage that feeds it, which then reaches it a step late.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/math/Integration.h"
+#include "devtools/compiler/Prototypes.h"
+#include "framework/core/CList.h"
+#include "dialogs/libraries/BlockTypeCompile.h"
+#include "machine/HostCall.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/OpenLibraries.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+#include "examples/SampleModels.h"
+#include "machine/Machine.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/ResolvedCalls.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+
+namespace {
+
+constexpr int kPerRow = 51;
+constexpr int32_t kSteps = 4;
+constexpr double kStep = 0.1;
+
+class GainChainRunner : public testing::Test {
+public:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
+        const std::string library = temp_.Path() + "/Sample.lik";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library);
+        ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+        gReportTraceSettings = ReportTraceSettings{};
+    }
+    void TearDown() override {
+        if (ws_ != nullptr) ws_->Dispose();
+        gActiveModelWorkSht = nullptr;
+        gResolvedBlockCalls = true;
+        machine::Machine::Get().SetTranslating(true);
+        sample::CloseLibraries();
+        testsupport::StopHeadlessDesktop();
+        program_.reset();
+    }
+
+    // The chain built and run; each stage's output after the run (the last stage has no
+    // wire and is left out).
+    std::vector<double> Run(const sample::GainChain& c, int16_t order) {
+        if (ws_ != nullptr) ws_->Dispose();
+        ws_ = sample::BuildGainChain(c);
+        if (ws_ == nullptr) return {};
+        gActiveModelWorkSht = ws_;
+        RunSetupValues setup;
+        setup.deltaTime = kStep;
+        setup.numSteps = kSteps;
+        setup.endTime = kStep * (kSteps - 1);
+        setup.randomSeed = 1;
+        setup.simOrder = order;
+        EXPECT_FALSE(RunSimulation(ws_, setup));
+        EXPECT_EQ(gRunAlerts[0], 0);
+        std::vector<double> out;
+        for (int k = 1; k < c.stages; ++k) {
+            CBlock* stage = sample::FindBlock(ws_, sample::StageLabel(k).c_str());
+            CNetList* net = stage != nullptr ? stage->GetNetList(1) : nullptr;
+            double* v = net != nullptr ? ws_->ValueSlot(net->storageIndex) : nullptr;
+            out.push_back(v != nullptr ? *v : -1.0);
+        }
+        return out;
+    }
+
+    CWorkSht* Worksheet() const { return ws_; }
+
+protected:
+    std::unique_ptr<Program> program_;
+    const testsupport::TempFolder temp_{"chain"};
+    CWorkSht* ws_ = nullptr;
+};
+using GainChain = GainChainRunner;
+
+// Euler's rule stage by stage; the stages in `late` take the previous step's output of
+// the stage before them.
+std::vector<double> Expected(const sample::GainChain& c, const std::set<int>& late = {}) {
+    std::vector<double> y(static_cast<size_t>(c.stages) + 1, c.initial), before;
+    y[0] = c.input;
+    for (int32_t step = 0; step < kSteps; ++step) {
+        before = y;
+        for (int k = 1; k <= c.stages; ++k) {
+            const double in = late.count(k) ? before[k - 1] : y[k - 1];
+            y[k] += in * c.input * c.gain * kStep;
+        }
+    }
+    return {y.begin() + 1, y.end() - 1};
+}
+
+void ExpectSame(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t k = 0; k < got.size(); ++k)
+        ASSERT_DOUBLE_EQ(got[k], want[k]) << what << ", stage " << k + 1;
+}
+
+TEST_F(GainChain, FlowOrderGivesEulersResultForAnyLengthAndLayout) {
+    for (const int stages : {10, 51, 52, 100, 1000}) {
+        for (const bool rightToLeft : {false, true}) {
+            const sample::GainChain c{stages, kPerRow, rightToLeft, 1.0, 0.5, 1.0};
+            ExpectSame(Run(c, 2), Expected(c),
+                       std::to_string(stages) + (rightToLeft ? " stages right to left" : " stages left to right"));
+        }
+    }
+}
+
+// The left-to-right order sorts by the left edge, so the first stage of a row runs before
+// the last stage of the row above it.
+TEST_F(GainChain, LeftToRightOrderRunsAStageThatStartsARowAStepLate) {
+    const sample::GainChain oneRow{51, kPerRow, false, 1.0, 0.5, 1.0};
+    ExpectSame(Run(oneRow, 0), Expected(oneRow), "one row");
+    const sample::GainChain wrapped{104, kPerRow, false, 1.0, 0.5, 1.0};
+    const std::vector<double> got = Run(wrapped, 0);
+    ExpectSame(got, Expected(wrapped, {52, 103}), "two rows");
+    EXPECT_NE(got[51], Expected(wrapped)[51]);
+}
+
+// The resolved block calls, the general path, interpreted and translated code: one result.
+TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
+    const sample::GainChain c{120, 40, true, 1.0, 0.5, 1.0};
+    const std::vector<double> want = Expected(c);
+    for (const bool resolved : {true, false})
+        for (const bool translated : {true, false}) {
+            gResolvedBlockCalls = resolved;
+            machine::Machine::Get().SetTranslating(translated);
+            ExpectSame(Run(c, 2), want, std::string(resolved ? "resolved" : "general") +
+                                            (translated ? ", translated" : ", interpreted"));
+        }
+}
+
+// Euler's rule as the run-time library computes it, for the Integrator's code to call
+// instead; at its `gCallsBefore`-th call it first changes the model.
+std::function<void()> gChange;
+int gCallsBefore = -1;
+double ChangingEuler(KORVAN_ARRAY_PARAMS(state), double x, double h) {
+    if (gCallsBefore >= 0 && gCallsBefore-- == 0) gChange();
+    return runtime::integrateEuler(stateNumber, stateType, stateRowBytes, stateBytes, stateData, x, h);
+}
+
+CVocab* BlockType(const char* name) {
+    Str255 wanted;
+    wanted[0] = static_cast<unsigned char>(std::strlen(name));
+    std::memcpy(wanted + 1, name, wanted[0]);
+    CVocab* vocab = nullptr;
+    for (int32_t i = 1; gLibs != nullptr && i <= gLibs->GetNumItems(); ++i)
+        if (static_cast<CLibrary*>(gLibs->NthItem(i))->FindModName(wanted, &vocab, 0)) return vocab;
+    return nullptr;
+}
+
+// Block code changes the model in the middle of a step: the Integrator of stage 3 in the
+// second step has the Multiply block type compiled again from a source that doubles its
+// product, and places a new block. The Multiply blocks after it, in that step and every
+// later one, run the new code; the placed block joins the model (the order of a run under
+// way stays as it is).
+void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
+    const int stages = 6, changeStage = 3, changeStep = 1;
+    CVocab* multiply = BlockType("Multiply");
+    ASSERT_NE(multiply, nullptr);
+    Handle source = multiply->res[kVocabVORL];
+    ASSERT_NE(source, nullptr);
+    LoadResource(source);
+    const std::string text(*source, static_cast<size_t>(GetHandleSize(source)));
+    const std::string product = "FirstIn * SecondIn * factor";
+    const size_t at = text.find(product);
+    ASSERT_NE(at, std::string::npos);
+    const std::string doubled = text.substr(0, at) + "2.0 * " + text.substr(at);
+
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    Handle savedPrototypes = vorl::gPrototypeTable;
+    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+    CBlock* placed = nullptr;
+    gChange = [&] {
+        SetHandleSize(source, static_cast<Size>(doubled.size()));
+        std::memcpy(*source, doubled.data(), doubled.size());
+        std::string why;
+        EXPECT_TRUE(RecompileBlockType(multiply, false, &why)) << why;
+        placed = sample::PlaceBlock(fixture.Worksheet(), "Constant", Point{400, 400}, "Placed");
+    };
+    gCallsBefore = changeStep * stages + changeStage - 1;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const std::vector<double> got = fixture.Run(c, 2);
+    DisposeHandle(vorl::gPrototypeTable);
+    vorl::gPrototypeTable = savedPrototypes;
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    EXPECT_EQ(gCallsBefore, -1);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->itsWorkSht, fixture.Worksheet());
+
+    std::vector<double> y(stages + 1, c.initial);
+    y[0] = c.input;
+    for (int32_t step = 0; step < kSteps; ++step)
+        for (int k = 1; k <= stages; ++k) {
+            const bool after = step > changeStep || (step == changeStep && k > changeStage);
+            y[k] += (after ? 2.0 : 1.0) * y[k - 1] * c.input * c.gain * kStep;
+        }
+    ExpectSame(got, {y.begin() + 1, y.end() - 1}, gResolvedBlockCalls ? "resolved" : "general");
+}
+
+TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
+    gResolvedBlockCalls = true;
+    RunWithAModelChangedByBlockCode(*this);
+}
+
+TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
+    gResolvedBlockCalls = false;
+    RunWithAModelChangedByBlockCode(*this);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// model/run/ResolvedCalls.h
+#pragma once
+// The run's SIMULATE messages through calls worked out once: for each position of the
+// simulation order, the block, its code's entry, its context address and whether its
+// handler table reaches SIMULATE, kept in one array in order. An entry is worked out again
+// when anything it depends on may have changed (a block added or removed, any block code
+// loaded, released or recompiled, any handle moved or disposed); a block whose call needs
+// the general path (a hierarchical block, a control, a run with a report, trace, profile,
+// shown messages or the debugger's stack) gets CallMod as before.
+#include <cstdint>
+#include <vector>
+
+#include "toolbox/MacTypes.h"
+
+class CBlock;
+class CList;
+class CWorkShtObj;
+
+class ResolvedCalls {
+public:
+    // Sends SIMULATE to positions 1..count of `order`, as the step loop does with
+    // CallMod(SIMULATE, in run, limit checked); `*current` names the block being called.
+    void SendSimulate(CList* order, int32_t count, CWorkShtObj** current);
+    // Entries worked out again so far (for tests).
+    int64_t Resolutions() const { return resolutions_; }
+
+private:
+    struct Call {
+        uint64_t epoch;          // the state it was worked out in; 0 never
+        CWorkShtObj* obj;        // the order's entry
+        CBlock* block;           // obj when the resolved call serves it, else null
+        uint32_t code;           // the code's address, when `handles`
+        uint32_t context;
+        bool handles;
+    };
+    void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
+
+    std::vector<Call> calls_;
+    int64_t resolutions_ = 0;
+};
+
+// The step loop sends SIMULATE through the resolved calls; off, through CallMod for every
+// block. The results are the same.
+extern Boolean gResolvedBlockCalls;
+
+// What the resolved calls depend on: changes whenever a block is added or removed, code is
+// loaded or released, or a master pointer changes.
+uint64_t BlockCallEpoch();
