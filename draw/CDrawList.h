@@ -49,6 +49,10 @@ public:
     virtual void AppendObjHandle(Handle h, Boolean includeConnectors);
     virtual void AppendObjList(Handle h, CObject* blockType, Boolean animationsOnly);
     virtual PicHandle MakePict();
+    // The global clipboard: 'PICT' and 'MOBJ' of the whole list; pasting prefers 'MOBJ'
+    // and falls back to 'PICT', the pasted objects' top-left corner at the point.
+    virtual Boolean CopyCmdIcon();
+    virtual Boolean PasteCmdIcon(Point p);
     virtual void DoPolyPoint(Point p);
     virtual void DawdlePoly();
     virtual void FinishPoly();

@@ -16,7 +16,9 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
+#include "shell/Scaling.h"
 #include "shell/ScrapItems.h"
+#include "toolbox/scrap/Scrap.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -395,4 +397,87 @@ void CDrawList::DuplicateSelection(int16_t dh, int16_t dv) {
         o->SelectDrwObj(false, false);
     }
     SetNumSelected();
+}
+
+namespace {
+
+// The global clipboard's data of a type in a new handle, or null.
+Handle ClipboardData(ResType type) {
+    Handle h = NewHandle(0);
+    if (h == nullptr) return nullptr;
+    int32_t offset = 0;
+    if (GetScrap(h, type, &offset) <= 0) {
+        DisposeHandle(h);
+        return nullptr;
+    }
+    return h;
+}
+
+void PutOnClipboard(ResType type, Handle h) {
+    HLock(h);
+    const OSErr err = PutScrap(GetHandleSize(h), type, *h);
+    HUnlock(h);
+    FailOSErr(err);
+}
+
+}  // namespace
+
+Boolean CDrawList::CopyCmdIcon() {
+    ZeroScrap();
+    PicHandle pict = MakePict();
+    if (pict == nullptr) return true;
+    TRY {
+        PutOnClipboard('PICT', reinterpret_cast<Handle>(pict));
+    } CATCH {
+        KillPicture(pict);
+    } ENDTRY
+    KillPicture(pict);
+    Handle objects = NewHandle(0);
+    FailNIL(objects);
+    TRY {
+        AppendObjHandle(objects, false);
+        PutOnClipboard('MOBJ', objects);
+    } CATCH {
+        DisposeHandle(objects);
+    } ENDTRY
+    DisposeHandle(objects);
+    return true;
+}
+
+Boolean CDrawList::PasteCmdIcon(Point p) {
+    const DrawScale scale(this);
+    if (Handle objects = ClipboardData('MOBJ')) {
+        UnselectAll();
+        const int32_t before = GetNumItems();
+        TRY {
+            AppendObjList(objects, nullptr, false);
+        } CATCH {
+            DisposeHandle(objects);
+        } ENDTRY
+        DisposeHandle(objects);
+        const int32_t after = GetNumItems();
+        UnselectAll();
+        for (int32_t i = before + 1; i <= after; ++i) ObjectAt(i)->SelectDrwObj(false, false);
+        Rect r;
+        GetSizeRect(&r, true, false);
+        for (int32_t i = before + 1; i <= after; ++i)
+            ObjectAt(i)->MoveObject(static_cast<int16_t>(p.h - r.left), static_cast<int16_t>(p.v - r.top), true);
+    } else if (Handle picture = ClipboardData('PICT')) {
+        if (GetHandleSize(picture) < kPictHeaderSize) {
+            DisposeHandle(picture);
+        } else {
+            CDrawPict* o = new CDrawPict;
+            o->IDrawPict(this);
+            const Rect frame = (**reinterpret_cast<PicHandle>(picture)).picFrame;
+            Point at = p;
+            if (scaled) InverseScaleWPoint(&at);
+            o->bounds = Rect{at.v, at.h, static_cast<int16_t>(at.v + frame.bottom - frame.top),
+                             static_cast<int16_t>(at.h + frame.right - frame.left)};
+            o->data1 = picture;
+            Append(o);
+            o->SelectDrwObj(true, false);
+        }
+    }
+    SetNumSelected();
+    return true;
 }

@@ -6,6 +6,7 @@
 // the worksheet; the window owns the pane.
 #include "framework/views/CPanorama.h"
 
+class CDrawObj;
 class CHBlock;
 class CTextBlock;
 class CWkDelTask;
@@ -47,6 +48,8 @@ public:
                       CWorkSht* aWorkSht);
     void Draw(Rect* area) override;
     Boolean BecomeGopher(Boolean fBecoming) override;
+    // Idle time: the rubber-band line of a polygon being drawn.
+    void Dawdle(int32_t* maxSleep) override;
 
     // The zoom: 100 is stored as 0 (normal size).
     virtual void SetScale(int16_t scale);
@@ -73,6 +76,8 @@ public:
     // A click on empty worksheet (and the text tool's on an object): a new text or a
     // rubber band.
     void ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t when);
+    // A click on a draw object (part 'DRAW' of the hit test).
+    void ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifierKeys, int32_t when);
     // The cursor, and the tip of the block or connector under the mouse (WorkShtCursor.cpp).
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     // The tip of what `part` names on `obj` (a block that is not a control block), empty

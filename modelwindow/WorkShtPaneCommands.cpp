@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CDrawList.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/CTask.h"
@@ -75,6 +76,20 @@ constexpr Byte kKeyF3 = 0x63, kKeyForwardDelete = 0x75;
 constexpr Byte kKeyLeft = 0x7B, kKeyRight = 0x7C, kKeyDown = 0x7D, kKeyUp = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int16_t kCommandKeyBit = 0x0100;
+
+bool AnyDrawingSelected(CWorkSht* ws) { return ws->drawList != nullptr && ws->drawList->SetNumSelected() != 0; }
+
+// The worksheet's zoom in gCurrentScale while its draw list works.
+class DrawListScale {
+public:
+    explicit DrawListScale(CWorkSht* ws) : saved_(gCurrentScale) { gCurrentScale = ws->GetScale(); }
+    ~DrawListScale() { gCurrentScale = saved_; }
+    DrawListScale(const DrawListScale&) = delete;
+    DrawListScale& operator=(const DrawListScale&) = delete;
+
+private:
+    int16_t saved_;
+};
 
 bool AnyObjectSelected(CWorkSht* ws) {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
@@ -159,7 +174,14 @@ CWkDelTask* NewDelTask(CWorkShtPane* pane, int16_t nameIndex, const Point* place
 
 void CWorkShtPane::SelectAll() {
     if (worksheet == nullptr) return;
-    worksheet->SelectAllBlocks(false);
+    // By tool: blocks with the block arrow, drawing with the drawing arrow, both with the
+    // all-layers arrow.
+    const bool drawing = gDrawTool == kBlockTool || gDrawTool == kBothTool;   // tool 2 is the drawing arrow
+    if (gDrawTool != kBlockTool || worksheet->drawList == nullptr) worksheet->SelectAllBlocks(false);
+    if (drawing && worksheet->drawList != nullptr) {
+        const DrawListScale scale(worksheet);
+        worksheet->drawList->SelectAll();
+    }
     Refresh();
 }
 
@@ -204,20 +226,24 @@ Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
     }
     if (menu == kToolsMenu) {
         BecomeGopher(true);
-        switch (gDrawTool) {
-        case kArrowTool: TheWorksheetView().UnselectDrawObjects(ws->drawList); break;
-        case kBlockTool: ws->UnselectAll(); break;
-        case kBothTool: break;
-        case kCloneTool: ws->UnselectAll(); TheWorksheetView().UnselectDrawObjects(ws->drawList); break;
-        default:
-            if (gDrawTool >= kFirstDrawingTool && gDrawTool <= kLastDrawingTool) {
-                ws->UnselectAll();
-                TheWorksheetView().UnselectDrawObjects(ws->drawList);
+        {
+            const DrawListScale scale(ws);
+            switch (gDrawTool) {
+            case kArrowTool: ws->drawList->UnselectAll(); break;
+            case kBlockTool: ws->UnselectAll(); break;
+            case kBothTool: break;
+            case kCloneTool: ws->UnselectAll(); ws->drawList->UnselectAll(); break;
+            default:
+                if (gDrawTool >= kFirstDrawingTool && gDrawTool <= kLastDrawingTool) {
+                    ws->UnselectAll();
+                    ws->drawList->UnselectAll();
+                }
+                break;
             }
-            break;
+            if (gDrawTool == kArrowTool || gDrawTool == kBlockTool || gDrawTool == kBothTool || gDrawTool == kCloneTool)
+                lastArrowTool = gDrawTool;
+            if (ws->drawList->DoTheCommand(theCommand)) ws->SetDirty();
         }
-        if (gDrawTool == kArrowTool || gDrawTool == kBlockTool || gDrawTool == kBothTool || gDrawTool == kCloneTool)
-            lastArrowTool = gDrawTool;
         CalculateWorksheetBounds();
         return true;
     }
@@ -338,7 +364,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     }
     case kCmdClear: {
         if (gSimulation || locked) return;
-        if (!AnyObjectSelected(ws) && !AnyWireSelected(ws)) return;
+        if (!AnyObjectSelected(ws) && !AnyWireSelected(ws) && !AnyDrawingSelected(ws)) return;
         EditMenuOff off;
         TRY {
             if (ws->SelectConsForDelete()) {
@@ -428,6 +454,19 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     case kCmdFit: ReduceToFit(); CalculateWorksheetBounds(); return;
     case kCmdNormalSize: Expand(true); CalculateWorksheetBounds(); return;
     default: break;
+    }
+    // Pattern and colour choices, and the end of a polygon being drawn, for the drawing.
+    if (!locked && ws->drawList != nullptr) {
+        Boolean taken;
+        {
+            const DrawListScale scale(ws);
+            taken = ws->drawList->DoTheCommand(theCommand);
+        }
+        if (taken) {
+            ws->SetDirty();
+            CalculateWorksheetBounds();
+            return;
+        }
     }
     CPanorama::DoCommand(theCommand);
 }

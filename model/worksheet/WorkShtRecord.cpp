@@ -8,6 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "shell/Scaling.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
 #include "model/worksheet/CDotBlock.h"
@@ -59,6 +62,7 @@ struct SectionRead {
     std::vector<CWorkShtObj*> objects;
     CWorkShtObj* reading = nullptr;   // the object whose record is being read
     CKeptRecords* kept = nullptr;
+    CDrawList* draws = nullptr;     // the draw objects read, until they join the worksheet's
 
     void DisposeAll() {
         for (CWorkShtObj*& o : objects) __ForgetObject(o);
@@ -66,6 +70,11 @@ struct SectionRead {
         __ForgetObject(reading);
         __ForgetObject(wires);
         __ForgetObject(kept);
+        if (draws != nullptr) {
+            CDrawList* d = draws;
+            draws = nullptr;
+            d->DisposeAll();
+        }
     }
 };
 
@@ -114,16 +123,17 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
     WriteRecordTag(file, kTagWorksheet);
     WriteRecordTag(file, kTagDisplayRecord);
     file->WriteSome(displayRecord, kDisplayRecordSize);
-    // The records kept as bytes hold the whole worksheet's notebook, clones and drawings;
-    // a selection carries none of them.
+    // The records kept as bytes hold the whole worksheet's notebook and clones; a
+    // selection carries neither of them.
     if (!selectedOnly && keptRecords != nullptr) {
         const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
         if (IsTopLevel())
             kept->WriteTo(file, kKeptNotebook);
         if (cloneList == nullptr)
             kept->WriteTo(file, kKeptClones);
-        kept->WriteTo(file, kKeptDraws);
     }
+    if (drawList != nullptr)
+        drawList->WriteKorvanDataFile(file, resFile, selectedOnly);
     if (!selectedOnly && cloneList != nullptr)
         WriteCloneList(file, cloneList);
     for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
@@ -152,6 +162,9 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
         read.wires->INetList(this, 0, 0, 0);
         read.kept = new CKeptRecords;
         read.kept->IKeptRecords();
+        read.draws = new CDrawList;
+        read.draws->IDrawList(drawList != nullptr ? drawList->itsDocument : nullptr,
+                              drawList != nullptr ? drawList->itsPane : nullptr, nullptr, true);
         std::unordered_set<int32_t> indexes;
 
         for (int32_t tag = ReadRecordTag(file); tag != kTagWorksheetEnd; tag = ReadRecordTag(file)) {
@@ -173,7 +186,7 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                 ReadKeptClones(file, read.kept, kKeptClones);
             } else if (tag == 'DRAW') {
                 StepBackTag(file);
-                ReadKeptDraws(file, read.kept, kKeptDraws);
+                read.draws->ReadKorvanDataFile(file, resFile, pastePoint, bounds);
             } else if (tag == 'WIRE') {
                 read.wires->ReadNetFromFile(file, gReadVersionNum);
             } else if (tag == 'TEXB' || tag == 'CONB' || tag == 'DOTB' || gObjectRecordMaker != nullptr) {
@@ -249,6 +262,13 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
         o->GetModWhere(&frame, true, false);
         Include(&area, frame);
     }
+    const int16_t savedScale = gCurrentScale;
+    gCurrentScale = GetScale();
+    for (int32_t i = 1; i <= read.draws->GetNumItems(); ++i) {
+        Rect r;
+        read.draws->ObjectAt(i)->GetBoundsRect(&r);
+        Include(&area, r);
+    }
     for (CWorkShtObj* o : read.objects)
         o->Move(0, 0, false);
     int16_t dh = 0, dv = 0;
@@ -260,6 +280,20 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
             o->SelectWkObj(false, false);
         }
     }
+    // The draw objects join the worksheet's list, moved and selected in a merge.
+    while (read.draws->GetNumItems() > 0) {
+        CDrawObj* d = read.draws->ObjectAt(1);
+        read.draws->Remove(d);
+        d->itsList = drawList;
+        drawList->Append(d);
+        if (merging) {
+            d->MoveObject(dh, dv, true);
+            d->SelectDrwObj(false, false);
+        }
+    }
+    drawList->SetNumSelected();
+    gCurrentScale = savedScale;
+    __ForgetObject(read.draws);
     for (CWorkShtObj* o : read.objects) {
         o->PutInBlockLists(!merging);
         if (merging)
@@ -277,7 +311,7 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
             KeptRecordsOf(keptRecords)->Drop(kKeptClones);
         }
         CKeptRecords* kept = KeptRecordsOf(keptRecords);
-        for (int16_t part : {kKeptNotebook, kKeptClones, kKeptDraws}) {
+        for (int16_t part : {kKeptNotebook, kKeptClones}) {
             if (read.kept->Has(part)) {
                 kept->Drop(part);
                 std::swap(kept->parts[part], read.kept->parts[part]);
