@@ -256,10 +256,7 @@ void CDrawList::FinishPoly() {
     const int16_t n = polyLast;
     PolyPoint(polyPoints, n) = PolyPoint(polyPoints, 0);
     PolyPoint(polyPoints, static_cast<int16_t>(n + 1)) = PolyPoint(polyPoints, 0);
-    PolyHandle poly = OpenPoly();
-    MoveTo(PolyPoint(polyPoints, 0).h, PolyPoint(polyPoints, 0).v);
-    for (int16_t i = 1; i <= n; ++i) LineTo(PolyPoint(polyPoints, i).h, PolyPoint(polyPoints, i).v);
-    ClosePoly();
+    PolyHandle poly = MakePolygon(reinterpret_cast<Point*>(*polyPoints), static_cast<int16_t>(n + 1));
     __ForgetHandle(polyPoints);
     polyLast = 0;
     CDrawPoly* o = new CDrawPoly;

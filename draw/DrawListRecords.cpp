@@ -325,14 +325,16 @@ void CDrawList::AppendObjList(Handle h, CObject*, Boolean animationsOnly) {
                 __ForgetHandle(second);
                 continue;
             }
+            if (kind <= 3 || kind == 11 || kind == kDrawLevel || kind > kDrawPixelRect) {
+                __ForgetHandle(first);
+                __ForgetHandle(second);
+                error(kIconCannotHold, reinterpret_cast<const unsigned char*>(""), false);
+                break;
+            }
             CDrawObj* o = MakeObject(kind);
             if (o == nullptr) {
                 __ForgetHandle(first);
                 __ForgetHandle(second);
-                if (kind <= 3 || kind == 11 || kind == kDrawLevel || kind > kDrawPixelRect) {
-                    error(kIconCannotHold, reinterpret_cast<const unsigned char*>(""), false);
-                    break;
-                }
                 continue;   // kinds of the block icon this program does not draw
             }
             o->SetRecord(d);

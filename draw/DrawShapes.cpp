@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "draw/CDrawList.h"
 #include "framework/core/Failure.h"
@@ -142,10 +143,7 @@ void CDrawPoly::ResizeObject(LongPt* previous, LongPt* current, LongPt*) {
     points[size_t(k - 1)].h = static_cast<int16_t>(points[size_t(k - 1)].h + dh);
     points[size_t(k - 1)].v = static_cast<int16_t>(points[size_t(k - 1)].v + dv);
     if (k == 1) points.back() = points.front();   // the outline stays closed
-    PolyHandle fresh = OpenPoly();
-    MoveTo(points[0].h, points[0].v);
-    for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].h, points[i].v);
-    ClosePoly();
+    PolyHandle fresh = MakePolygon(points.data(), n);
     Handle old = data1;
     data1 = reinterpret_cast<Handle>(fresh);
     __ForgetHandle(old);
@@ -217,6 +215,29 @@ void CDrawPoly::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
     else if (dh != 0 || dv != 0)
         OffsetPoly(poly, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
     PenNormal();
+}
+
+PolyHandle MakePolygon(const Point* points, int16_t count) {
+    const int32_t size = 10 + 4 * int32_t(count);
+    Handle h = NewHandle(size);
+    FailNIL(h);
+    auto* poly = reinterpret_cast<Polygon*>(*h);
+    poly->polySize = static_cast<int16_t>(size);
+    Rect frame = {0, 0, 0, 0};
+    for (int16_t i = 0; i < count; ++i) {
+        const Point p = points[i];
+        if (i == 0) {
+            frame = Rect{p.v, p.h, p.v, p.h};
+        } else {
+            frame.top = std::min(frame.top, p.v);
+            frame.left = std::min(frame.left, p.h);
+            frame.bottom = std::max(frame.bottom, p.v);
+            frame.right = std::max(frame.right, p.h);
+        }
+        std::memcpy(reinterpret_cast<uint8_t*>(*h) + 10 + 4 * i, &p, 4);
+    }
+    poly->polyBBox = frame;
+    return reinterpret_cast<PolyHandle>(h);
 }
 
 // ---- Lines -----------------------------------------------------------------------------

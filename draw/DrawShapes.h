@@ -59,6 +59,10 @@ public:
     int16_t VertexCount() const;
 };
 
+// A QuickDraw polygon through the points, in order, with its frame; fails when memory
+// runs out.
+PolyHandle MakePolygon(const Point* points, int16_t count);
+
 // Kind 9 follows the mouse; kind 10 stays horizontal or vertical. The reference
 // rectangle holds the start point, then the end point.
 class CDrawLine : public CDrawObj {

@@ -103,6 +103,9 @@ public:
     virtual Boolean DoSettingCommand(int32_t theCommand);
     // Items of menus without command numbers: library menus and the Tools window's tools.
     virtual Boolean DoMenuItemCommand(int32_t theCommand);
+    // Command 5000 on the selected rectangles, ovals and polygons: each toggles its
+    // border; false when none is selected.
+    Boolean ToggleDrawingBorders();
     virtual Boolean DoTextCommand(int32_t theCommand);
     virtual void ChangeTextSetting(int16_t kind, const TextSettingValues& v);
     virtual void UpdateSettingMenus();

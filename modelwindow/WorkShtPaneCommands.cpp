@@ -60,6 +60,7 @@ constexpr int16_t kTextMenu = 71;
 constexpr int16_t kEditItemTexts = 700;
 constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteBlocks = 14, kTextClearBlocks = 15,
                   kTextClearConnections = 20, kTextSelectAll = 35, kTextSelectAllWithConnections = 36;
+constexpr int16_t kTextCutDrawing = 1, kTextCopyDrawing = 2, kTextClearDrawing = 4;
 constexpr int16_t kArrowTool = 1, kBlockTool = 2, kBothTool = 3, kCloneTool = 17;
 constexpr int16_t kFirstDrawingTool = 4, kLastDrawingTool = 11;
 constexpr uint32_t kRightAngleBit = 1u << 30;
@@ -521,6 +522,12 @@ void CWorkShtPane::UpdateMenus() {
             SetEditText(bar, kCmdSelectAll, kTextSelectAllWithConnections);
         } else {
             SetEditText(bar, kCmdSelectAll, kTextSelectAll);
+        }
+        if (!AnyObjectSelected(ws) && AnyDrawingSelected(ws)) {
+            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy}) bar->EnableCmd(c);
+            SetEditText(bar, kCmdCut, kTextCutDrawing);
+            SetEditText(bar, kCmdClear, kTextClearDrawing);
+            SetEditText(bar, kCmdCopy, kTextCopyDrawing);
         }
         if (AnyObjectSelected(ws)) {
             for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock, kCmdSaveSelection})

@@ -17,6 +17,7 @@
 #include "model/blocks/PlotterStore.h"
 #include "model/blocks/TableBinding.h"
 #include "dialogs/DialogTabs.h"
+#include "draw/DrawTools.h"
 #include "app/ProgramSeams.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
@@ -50,6 +51,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the plotters' points", &ThePlotterPoints() == &ProgramPlotterPoints()},
         {"the blocks' plotters", typeid(ThePlotterStore()) != typeid(PlotterStore)},
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
+        {"the draw lists' windows", typeid(TheDrawHost()) != typeid(DrawHost)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},

@@ -116,6 +116,32 @@ void DisconnectObject(CWorkShtObj* obj) {
     }
 }
 
+// Steps over a run of draw records (a block's animation list, kept as bytes). The marks
+// of the record's two data blocks lie at these offsets.
+constexpr int32_t kFirstDataMark = 14;
+constexpr int32_t kSecondDataMark = 18;
+void SkipDrawRecords() {
+    while (ScrapLeft() >= 4) {
+        if (ScrapLong() != 'DRAW') {
+            ScrapBack();
+            return;
+        }
+        int32_t length = ScrapLong();
+        if (length < kDrawRecordSize)
+            Failure(kSilentCancel, kScrapDamagedMessage);
+        uint8_t object[kDrawRecordSize];
+        ScrapBytes(object, kDrawRecordSize);
+        ScrapSkip(length - kDrawRecordSize);
+        int32_t handle1, handle2;
+        std::memcpy(&handle1, object + kFirstDataMark, 4);
+        std::memcpy(&handle2, object + kSecondDataMark, 4);
+        if (handle1 != 0)
+            ScrapSkip(ScrapChunk('BLKD'));
+        if (handle2 != 0)
+            ScrapSkip(ScrapChunk('BLKD'));
+    }
+}
+
 void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
     if (gScrapHandle == nullptr)
         return;
