@@ -131,6 +131,18 @@ void CDrawTextEdBox::IDrawTextEdBox(CDrawText* text, CDrawList* list, Point p) {
         text->CloseTextResources();
     }
     ITextEdBox(list->itsPane, list->itsDocument, listSide, text != nullptr ? objectSide : nullptr, bounds, true);
+    // Unstyled characters (any text of a worksheet) come in with the box's own style,
+    // in the object's alignment.
+    if (text != nullptr && text->data2 == nullptr) {
+        if (text->data1 != nullptr && GetHandleSize(text->data1) > 0) {
+            HLock(text->data1);
+            TEStyleInsert(*text->data1, GetHandleSize(text->data1), nullptr, macTE);
+            HUnlock(text->data1);
+        }
+        SetAlignCmd(GetAlignCmdFromTE(text->just));
+        SetAlignment(text->just);
+        AdjustBounds();
+    }
 }
 
 void CDrawTextEdBox::ClickAt(Point p, int16_t modifiers, int32_t when) {

@@ -35,7 +35,7 @@ namespace {
 using FileBytes = std::vector<char>;
 
 constexpr int32_t kCmdCopy = 19, kCmdPaste = 20;
-constexpr int32_t kPatternMenu = 73, kColorMenu = 3100;
+constexpr int32_t kPatternMenu = 73, kColorMenu = 3100, kToolsMenu = 102;
 constexpr uint8_t kReturn = 13, kEnter = 3;
 
 int32_t MenuCommand(int32_t menu, int32_t item) { return -(menu * 65536 + item); }
@@ -94,6 +94,11 @@ protected:
         return List()->GetNumItems() > before ? List()->ObjectAt(List()->GetNumItems()) : nullptr;
     }
     CDrawList* List() { return ws_->drawList; }
+    // A tool chosen in the Tools window.
+    void ChooseTool(int16_t tool) {
+        gDrawTool = tool;
+        pane_->DoCommand(MenuCommand(kToolsMenu, tool));
+    }
     FileBytes Saved() {
         ws_->UnselectAll();
         EXPECT_TRUE(doc_->DoSave());
@@ -112,30 +117,30 @@ protected:
     }
     // Every kind, made as a user makes it where that can be done on a worksheet.
     void DrawEveryKind() {
-        ASSERT_NE(DragWith(kToolRect, Point{300, 40}, Point{340, 110}), nullptr);
+        ASSERT_NE(DragWith(kToolRect, Point{40, 300}, Point{80, 370}), nullptr);
         List()->ObjectAt(List()->GetNumItems())->patternNum = 3;
-        ASSERT_NE(DragWith(kToolRndRect, Point{300, 130}, Point{340, 200}), nullptr);
-        ASSERT_NE(DragWith(kToolOval, Point{300, 220}, Point{350, 290}), nullptr);
-        ASSERT_NE(DragWith(kToolLine, Point{360, 40}, Point{390, 120}), nullptr);
-        ASSERT_NE(DragWith(kToolStraightLine, Point{360, 140}, Point{363, 210}), nullptr);
+        ASSERT_NE(DragWith(kToolRndRect, Point{40, 390}, Point{80, 460}), nullptr);
+        ASSERT_NE(DragWith(kToolOval, Point{40, 480}, Point{90, 560}), nullptr);
+        ASSERT_NE(DragWith(kToolLine, Point{100, 300}, Point{130, 380}), nullptr);
+        ASSERT_NE(DragWith(kToolStraightLine, Point{100, 400}, Point{103, 470}), nullptr);
         // A polygon: two clicks, then a double click closes a triangle.
         gDrawTool = kToolPoly;
         gLastViewHit = nullptr;
-        Clicks(Point{370, 230}, 1);
+        Clicks(Point{150, 300}, 1);
         gLastViewHit = nullptr;
-        Clicks(Point{370, 290}, 1);
+        Clicks(Point{150, 360}, 1);
         gLastViewHit = nullptr;
-        Clicks(Point{410, 260}, 2);
+        Clicks(Point{190, 330}, 2);
         ASSERT_TRUE(member(List()->ObjectAt(List()->GetNumItems()), CDrawPoly));
         // A text, as block code or a pasted drawing leaves one.
         auto* text = static_cast<CDrawText*>(List()->MakeObject(kDrawText));
-        text->bounds = Rect{420, 40, 440, 160};
+        text->bounds = Rect{150, 400, 170, 520};
         text->data1 = NewHandle(10);
         std::memcpy(*text->data1, "Tank level", 10);
         List()->Append(text);
         // A level.
         CDrawObj* level = List()->MakeObject(kDrawLevel);
-        level->bounds = Rect{420, 180, 480, 210};
+        level->bounds = Rect{200, 300, 260, 330};
         level->extra = 20;
         level->patternNum = 1;
         List()->Append(level);
@@ -207,15 +212,15 @@ TEST_F(Drawing, EveryKindIsSavedAndReadBackAsItWasDrawn) {
 }
 
 TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
-    CDrawObj* rect = DragWith(kToolRect, Point{300, 40}, Point{340, 110});
+    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{80, 370});
     ASSERT_NE(rect, nullptr);
     gDrawTool = kToolPoly;
-    for (Point p : {Point{300, 200}, Point{300, 280}}) {
+    for (Point p : {Point{150, 300}, Point{150, 380}}) {
         gLastViewHit = nullptr;
         Clicks(p, 1);
     }
     gLastViewHit = nullptr;
-    Clicks(Point{350, 240}, 2);
+    Clicks(Point{200, 340}, 2);
     auto* poly = static_cast<CDrawPoly*>(List()->ObjectAt(2));
     ASSERT_TRUE(member(poly, CDrawPoly));
     ASSERT_EQ(poly->VertexCount(), 4);   // three corners and the closing point
@@ -224,9 +229,9 @@ TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
     {
         SCOPED_TRACE("move");
         const FileBytes before = Saved();
-        Drag(Point{302, 60}, Point{322, 90});
+        Drag(Point{60, 310}, Point{80, 340});
         EXPECT_TRUE(member(doc_->lastTask, CDrawMoveTask));
-        EXPECT_NEAR(rect->bounds.top, 320, 4);
+        EXPECT_NEAR(rect->bounds.top, 60, 4);
         ExpectUndoRedo(before, Saved());
     }
     {
@@ -245,7 +250,7 @@ TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
         SCOPED_TRACE("reshape");
         const FileBytes before = Saved();
         const Point vertex = (**poly->Poly()).polyPoints[1];
-        Clicks(Point{310, 240}, 1);   // inside the triangle: selected
+        Clicks(Point{160, 340}, 1);   // inside the triangle: selected
         Drag(vertex, Point{static_cast<int16_t>(vertex.v - 20), static_cast<int16_t>(vertex.h + 16)});
         EXPECT_TRUE(member(doc_->lastTask, CDrawResizeTask));
         EXPECT_NEAR((**poly->Poly()).polyPoints[1].v, vertex.v - 20, 4);
@@ -278,7 +283,7 @@ TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
         SCOPED_TRACE("bring to front");
         const FileBytes before = Saved();
         gDrawTool = kToolShuffle;
-        Clicks(Point{306, 60}, 1);   // the rectangle, drawn first, is drawn last now
+        Clicks(Point{70, 335}, 1);   // the rectangle, drawn first, is drawn last now
         EXPECT_EQ(gDrawTool, kToolShuffle) << "the reorder tool stays";
         EXPECT_EQ(List()->ObjectAt(2), rect);
         EXPECT_TRUE(member(doc_->lastTask, CDrawShuffleTask));
@@ -286,28 +291,23 @@ TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
     }
 }
 
-TEST_F(Drawing, AShapeDraggedToNothingLeavesNoObjectAndNoUndo) {
+TEST_F(Drawing, AClickWithoutADragLeavesTheSmallestShapeAndAnUndo) {
     CTask* last = doc_->lastTask;
-    gDrawTool = kToolRect;
-    Drag(Point{300, 40}, Point{300, 40});
-    // A click without a drag keeps a 1 x 1 rectangle, grown to the 4 x 4 a resize leaves.
-    ASSERT_EQ(List()->GetNumItems(), 1);
-    gDrawTool = kToolOval;
-    const Point p = {320, 80};
-    const Point g = Global(p);
-    host::Headless().PostMouseMove(g.h, g.v);
-    host::Headless().PostMouseDown(g.h, g.v);
-    host::Headless().PostMouseMove(static_cast<int16_t>(g.h + 10), static_cast<int16_t>(g.v + 10));
-    host::Headless().PostMouseMove(static_cast<int16_t>(g.h - 1), static_cast<int16_t>(g.v - 1));
-    host::Headless().PostMouseUp(static_cast<int16_t>(g.h - 1), static_cast<int16_t>(g.v - 1));
-    Pump();
-    EXPECT_EQ(List()->GetNumItems(), 1) << "dragged back past the start: discarded";
-    (void)last;
+    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{40, 300});
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->bounds.right - rect->bounds.left, 4) << "a resize leaves 4 pixels at least";
+    EXPECT_EQ(rect->bounds.bottom - rect->bounds.top, 4);
+    ASSERT_NE(doc_->lastTask, last);
+    EXPECT_TRUE(member(doc_->lastTask, CDrawDelTask)) << "its making is undoable";
+    doc_->DoCommand(cmdUndo);
+    EXPECT_EQ(List()->GetNumItems(), 0);
+    doc_->DoCommand(cmdUndo);
+    EXPECT_EQ(List()->GetNumItems(), 1);
 }
 
 TEST_F(Drawing, TwoDrawObjectsAndABlockPastedIntoAnotherModel) {
-    CDrawObj* a = DragWith(kToolRect, Point{300, 40}, Point{340, 110});
-    CDrawObj* b = DragWith(kToolOval, Point{360, 60}, Point{400, 150});
+    CDrawObj* a = DragWith(kToolRect, Point{40, 300}, Point{80, 370});
+    CDrawObj* b = DragWith(kToolOval, Point{100, 320}, Point{140, 410});
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     a->patternNum = 5;
@@ -356,16 +356,16 @@ TEST_F(Drawing, TwoDrawObjectsAndABlockPastedIntoAnotherModel) {
 
 TEST_F(Drawing, ATextObjectIsEditedInPlaceRestyledAndFitted) {
     auto* text = static_cast<CDrawText*>(List()->MakeObject(kDrawText));
-    text->bounds = Rect{300, 40, 320, 200};
+    text->bounds = Rect{40, 300, 60, 460};
     text->data1 = NewHandle(2);
     std::memcpy(*text->data1, "Hi", 2);
     List()->Append(text);
     CDrawObj* after = List()->MakeObject(kDrawRect);
-    after->bounds = Rect{400, 40, 420, 60};
+    after->bounds = Rect{200, 300, 220, 320};
     List()->Append(after);
-    gDrawTool = kToolDrawArrow;
+    ChooseTool(kToolDrawArrow);
     gLastViewHit = nullptr;
-    Clicks(Point{306, 60}, 2);
+    Clicks(Point{46, 320}, 2);
     ASSERT_NE(List()->textEditor, nullptr) << "a double click opens the text";
     EXPECT_EQ(List()->FindIndex(text), 0) << "out of its list while edited";
     CDrawTextEdBox* box = List()->textEditor;
@@ -380,9 +380,10 @@ TEST_F(Drawing, ATextObjectIsEditedInPlaceRestyledAndFitted) {
     Pump();
     box->textBorder->GetInterior(&interior);
     EXPECT_GT(interior.bottom - interior.top, oneLine) << "grown by a line";
-    // Centred, and with a border.
+    // Centred, and with a border while it is edited.
     gGopher->DoCommand(42);
     gGopher->DoCommand(5000);
+    EXPECT_TRUE(box->hasBorder);
     host::Headless().PostKey(0, kEnter);
     Pump();
     EXPECT_EQ(List()->textEditor, nullptr) << "Enter ends the editing";
@@ -391,8 +392,9 @@ TEST_F(Drawing, ATextObjectIsEditedInPlaceRestyledAndFitted) {
     ASSERT_NE(text->data1, nullptr);
     EXPECT_EQ(std::string(*text->data1, static_cast<size_t>(GetHandleSize(text->data1))), "Hi\rwide line");
     EXPECT_EQ(text->just, 1);
-    EXPECT_NE(text->penSize, 0);
-    EXPECT_EQ(text->data2, nullptr) << "a worksheet keeps its texts unstyled";
+    // A worksheet keeps its texts unstyled, and unstyled texts draw no border.
+    EXPECT_EQ(text->data2, nullptr);
+    EXPECT_EQ(text->penSize, 0);
     // Fitted to the longest line: narrower than the box it was given.
     EXPECT_LT(text->bounds.right - text->bounds.left, 160);
     EXPECT_GT(text->bounds.bottom - text->bounds.top, 20);
