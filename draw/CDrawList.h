@@ -72,9 +72,6 @@ public:
     void PaneSize(int32_t* width, int32_t* height);
     // A new object of a kind, initialised for this list; null for kinds not made here.
     CDrawObj* MakeObject(uint8_t kind);
-    // Duplicates the selected objects, each moved by (dh, dv); the copies become the
-    // selection. Used by the owners' Duplicate command.
-    void DuplicateSelection(int16_t dh, int16_t dv);
 
     CDocument* itsDocument;
     CObject* modelDoc;

@@ -55,6 +55,7 @@ const DrawClassMorph gClassCDrawLine = Become<CDrawLine>;
 const DrawClassMorph gClassCDrawText = Become<CDrawText>;
 const DrawClassMorph gClassCDrawPict = Become<CDrawPict>;
 const DrawClassMorph gClassCDrawLevel = Become<CDrawLevel>;
+const DrawClassMorph gClassCDrawMovie = Become<CDrawMovie>;
 
 DrawClassMorph MorphForKind(uint8_t kind) {
     switch (kind) {
@@ -66,6 +67,7 @@ DrawClassMorph MorphForKind(uint8_t kind) {
     case kDrawStraightLine: return gClassCDrawLine;
     case kDrawPict: return gClassCDrawPict;
     case kDrawLevel: return gClassCDrawLevel;
+    case kDrawMovie: return gClassCDrawMovie;
     default: return nullptr;
     }
 }

@@ -93,7 +93,7 @@ public:
 // field. Filled once, statically.
 using DrawClassMorph = void (*)(CDrawObj* obj);
 extern const DrawClassMorph gClassCDrawRect, gClassCDrawRndRect, gClassCDrawOval, gClassCDrawLine,
-    gClassCDrawText, gClassCDrawPict, gClassCDrawLevel;
+    gClassCDrawText, gClassCDrawPict, gClassCDrawLevel, gClassCDrawMovie;
 // The morph of a kind's class; null for kinds whose class this program does not have.
 DrawClassMorph MorphForKind(uint8_t kind);
 

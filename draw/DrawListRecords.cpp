@@ -132,6 +132,7 @@ CDrawObj* CDrawList::MakeObject(uint8_t kind) {
     case kDrawStraightLine: { auto* l = new CDrawLine; l->IDrawLine(this, kind); o = l; break; }
     case kDrawPict: { auto* p = new CDrawPict; p->IDrawPict(this); o = p; break; }
     case kDrawLevel: { auto* l = new CDrawLevel; l->IDrawLevel(this); o = l; break; }
+    case kDrawMovie: { auto* m = new CDrawMovie; m->IDrawMovie(this); o = m; break; }
     default: break;
     }
     return o;
@@ -370,36 +371,6 @@ PicHandle CDrawList::MakePict() {
     return pict;
 }
 
-void CDrawList::DuplicateSelection(int16_t dh, int16_t dv) {
-    Handle savedScrap = gScrapHandle;
-    const int32_t savedOffset = gScrapOffset;
-    Handle scrap = NewHandle(0);
-    FailNIL(scrap);
-    const int32_t before = GetNumItems();
-    TRY {
-        gScrapHandle = scrap;
-        gScrapOffset = 0;
-        CopyCmd(true, false);
-        gScrapOffset = 0;
-        PasteCmd();
-    } CATCH {
-        gScrapHandle = savedScrap;
-        gScrapOffset = savedOffset;
-        DisposeHandle(scrap);
-    } ENDTRY
-    gScrapHandle = savedScrap;
-    gScrapOffset = savedOffset;
-    DisposeHandle(scrap);
-    UnselectAll();
-    const DrawScale scale(this);
-    for (int32_t i = before + 1; i <= GetNumItems(); ++i) {
-        CDrawObj* o = ObjectAt(i);
-        o->selected = 0;
-        o->MoveObject(dh, dv, false);
-        o->SelectDrwObj(false, false);
-    }
-    SetNumSelected();
-}
 
 namespace {
 

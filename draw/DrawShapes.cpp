@@ -22,6 +22,7 @@ DEFINE_CLASS_INFO(CDrawOval, CDrawShape)
 DEFINE_CLASS_INFO(CDrawPoly, CDrawObj)
 DEFINE_CLASS_INFO(CDrawLine, CDrawObj)
 DEFINE_CLASS_INFO(CDrawLevel, CDrawObj)
+DEFINE_CLASS_INFO(CDrawMovie, CDrawObj)
 
 namespace {
 
@@ -361,3 +362,46 @@ void CDrawLevel::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sh
     FrameRect(&r);
     PenNormal();
 }
+
+// ---- Movies ----------------------------------------------------------------------------
+
+void CDrawMovie::IDrawMovie(CDrawList* list) {
+    IDrawObj(list);
+    kind = kDrawMovie;
+    variant = 0;
+    extra = 100;   // the play rate
+    just = 0;
+    spare = 0;
+}
+
+// A named movie's copy keeps the name and finds its movie again; an unnamed one keeps
+// its own copy of the data.
+CObject* CDrawMovie::Copy() {
+    CDrawMovie* copy = static_cast<CDrawMovie*>(CObject::Copy());
+    copy->data1 = copy->data2 = nullptr;
+    TRY {
+        if (data2 != nullptr) {
+            copy->data2 = data2;
+            FailOSErr(HandToHand(&copy->data2));
+        } else if (data1 != nullptr) {
+            copy->data1 = data1;
+            FailOSErr(HandToHand(&copy->data1));
+        }
+    } CATCH {
+        copy->Dispose();
+    } ENDTRY
+    return copy;
+}
+
+int32_t CDrawMovie::GetSize(Boolean) { return 0; }
+
+void CDrawMovie::DrawRgn(RgnHandle rgn) {
+    Rect r;
+    GetBoundsRect(&r);
+    OpenRgn();
+    FrameRect(&r);
+    CloseRgn(rgn);
+}
+
+void CDrawMovie::DrawObject(const Rect*, int16_t, int16_t, Boolean) {}
+void CDrawMovie::PlayAnimationMovie() {}

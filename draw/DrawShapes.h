@@ -80,6 +80,19 @@ public:
     Point EndPoint() const { return Point{refRect.bottom, refRect.right}; }
 };
 
+// A movie of a block icon: stored and copied like the other kinds, never drawn. Its data
+// (a movie, and its name) are kept as they were read.
+class CDrawMovie : public CDrawObj {
+    DECLARE_CLASS_INFO(CDrawMovie)
+public:
+    void IDrawMovie(CDrawList* list);
+    CObject* Copy() override;
+    int32_t GetSize(Boolean selectedOnly) override;
+    void DrawRgn(RgnHandle rgn) override;
+    void DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean showSelection) override;
+    virtual void PlayAnimationMovie();
+};
+
 // A fill height (the extra value, in unscaled pixels) above the bottom edge.
 class CDrawLevel : public CDrawObj {
     DECLARE_CLASS_INFO(CDrawLevel)
