@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "model/blocks/SwapWKST.h"
 #include "model/blocks/WorkShtImage.h"
 #include "model/blocks/tests/CalcImageFixture.h"
@@ -337,8 +339,12 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
     KeepChunk(a_->keptRecords, kKeptDraws, 'DRAW', draw);
     KeepChunk(a_->keptRecords, kKeptDynTables, '*DTL', header);
     KeepChunk(a_->keptRecords, kKeptDynTables, '*DTI', entry);
-    KeepChunk(ws_->keptRecords, kKeptDraws, 'DRAW', draw);
     KeepChunk(ws_->keptRecords, kKeptClones, 'CLPN', std::vector<uint8_t>(4, 0));
+    // The worksheet's drawing travels as its draw objects.
+    CDrawObj* rect = ws_->drawList->MakeObject(kDrawRect);
+    rect->bounds = Rect{5, 6, 25, 46};
+    rect->color = RGBColor{9, 8, 7};
+    ws_->drawList->Append(rect);
 
     Handle image = ws_->GetWorkShtHandle();
     const std::vector<uint8_t> intel = Bytes(image);
@@ -357,10 +363,12 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
         EXPECT_EQ(KeptOf(b->keptRecords, part), KeptOf(a_->keptRecords, part));
     }
     EXPECT_TRUE(KeptOf(b->keptRecords, kKeptPlotter0).empty());
-    for (int16_t part : {int16_t(kKeptDraws), int16_t(kKeptClones)}) {
-        SCOPED_TRACE(testing::Message() << "worksheet part " << part);
-        EXPECT_EQ(KeptOf(copy->keptRecords, part), KeptOf(ws_->keptRecords, part));
-    }
+    EXPECT_EQ(KeptOf(copy->keptRecords, kKeptClones), KeptOf(ws_->keptRecords, kKeptClones));
+    ASSERT_EQ(copy->drawList->GetNumItems(), 1);
+    DrawObjData was, now;
+    rect->GetRecord(&was);
+    copy->drawList->ObjectAt(1)->GetRecord(&now);
+    EXPECT_EQ(std::memcmp(&was, &now, sizeof was), 0);
     DisposeHandle(image);
 }
 
