@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "framework/core/CKorvanArray.h"
+#include "shell/Scaling.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/libraries/OpenLibraries.h"
@@ -30,6 +33,25 @@ constexpr int16_t kWireMargin = 3;
 
 CWorkShtObj* ObjectAt(CWorkSht* ws, int32_t i) { return static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); }
 
+// A list that holds draw objects for the task without being their owner list.
+CDrawList* NewDrawHolder() {
+    CDrawList* list = new CDrawList;
+    list->IDrawList(nullptr, nullptr, nullptr, false);
+    return list;
+}
+
+// The worksheet's zoom in gCurrentScale while its draw objects move in and out.
+class WorksheetScale {
+public:
+    explicit WorksheetScale(CWorkSht* ws) : saved_(gCurrentScale) { gCurrentScale = ws->GetScale(); }
+    ~WorksheetScale() { gCurrentScale = saved_; }
+    WorksheetScale(const WorksheetScale&) = delete;
+    WorksheetScale& operator=(const WorksheetScale&) = delete;
+
+private:
+    int16_t saved_;
+};
+
 bool TouchesSelection(const NetRec2& w) {
     return (w.objA != nullptr && w.objA->selected) || (w.objB != nullptr && w.objB->selected);
 }
@@ -45,6 +67,7 @@ void CWkDelTask::IWkDelTask(int16_t aNameIndex, CWorkSht* aWorkSht, CObject* aNo
     pane = workSht != nullptr ? workSht->pane : nullptr;
     cutWires = deletedWires = wiresToCut = nullptr;
     deletedObjects = restoredObjects = nullptr;
+    deletedDraws = restoredDraws = nullptr;
     placePt = place != nullptr ? *place : Point{0, 0};
     importFile = anImportFile;
     importResFile = anImportResFile;
@@ -67,6 +90,18 @@ void CWkDelTask::ClearSelection() {
     bool anyObject = false;
     for (int32_t i = 1; i <= ws->objects->GetNumItems() && !anyObject; ++i)
         if (CWorkShtObj* o = ObjectAt(ws, i)) anyObject = o->selected != 0;
+    // Selected draw objects leave with the objects; the task keeps them and their places.
+    CDrawList* draws = ws->drawList;
+    if (draws != nullptr && draws->SetNumSelected() != 0) {
+        anyObject = true;
+        if (deletedDraws == nullptr) deletedDraws = NewDrawHolder();
+        for (int32_t i = 1; i <= draws->GetNumItems(); ++i)
+            if (CDrawObj* d = draws->ObjectAt(i); d->selected) {
+                d->CloseTextResources();
+                d->formerIndex = static_cast<int16_t>(i);
+                deletedDraws->CList::Append(d);
+            }
+    }
 
     if (!anyObject) {
         if (ws->selectedWires == nullptr || ws->selectedWires->GetNumItems() == 0) return;
@@ -131,8 +166,34 @@ void CWkDelTask::TakePastedObjects() {
         if (CWorkShtObj* o = ObjectAt(workSht, i); o != nullptr && o->selected) restoredObjects->Append(o);
 }
 
+void CWkDelTask::TakePastedDraws() {
+    if (workSht == nullptr || workSht->drawList == nullptr) return;
+    if (restoredDraws == nullptr) restoredDraws = NewDrawHolder();
+    while (restoredDraws->GetNumItems() > 0) restoredDraws->CList::Remove(restoredDraws->LastItem());
+    for (int32_t i = 1; i <= workSht->drawList->GetNumItems(); ++i)
+        if (CDrawObj* d = workSht->drawList->ObjectAt(i); d->selected) restoredDraws->CList::Append(d);
+}
+
+// The deleted draw objects go back to their places in the draw list, selected.
+void CWkDelTask::BringBackDraws() {
+    if (deletedDraws == nullptr || workSht->drawList == nullptr) return;
+    const WorksheetScale scale(workSht);
+    if (restoredDraws == nullptr) restoredDraws = NewDrawHolder();
+    while (restoredDraws->GetNumItems() > 0) restoredDraws->CList::Remove(restoredDraws->LastItem());
+    while (deletedDraws->GetNumItems() > 0) {
+        CDrawObj* d = deletedDraws->ObjectAt(1);
+        deletedDraws->CList::Remove(d);
+        d->selected = 0;
+        d->InsertAtDrawIndex(d->formerIndex);
+        d->SelectDrwObj(false, false);
+        restoredDraws->CList::Append(d);
+    }
+    workSht->drawList->SetNumSelected();
+}
+
 void CWkDelTask::BringBack() {
     CWorkSht* ws = workSht;
+    BringBackDraws();
     WorksheetView& view = TheWorksheetView();
     if (cutWires == nullptr && deletedObjects != nullptr && deletedObjects->GetNumItems() > 0) {
         if (restoredObjects != nullptr) restoredObjects->Dispose();
@@ -191,10 +252,15 @@ void CWkDelTask::BringBack() {
 }
 
 void CWkDelTask::SelectRestored() {
-    if (restoredObjects == nullptr) return;
+    if (restoredObjects == nullptr && restoredDraws == nullptr) return;
     workSht->UnselectAll();
-    for (int32_t i = 1; i <= restoredObjects->GetNumItems(); ++i)
+    for (int32_t i = 1; restoredObjects != nullptr && i <= restoredObjects->GetNumItems(); ++i)
         static_cast<CWorkShtObj*>(restoredObjects->NthItem(i))->SelectWkObj(false, true);
+    if (restoredDraws != nullptr && workSht->drawList != nullptr) {
+        const WorksheetScale scale(workSht);
+        for (int32_t i = 1; i <= restoredDraws->GetNumItems(); ++i) restoredDraws->ObjectAt(i)->SelectDrwObj(false, false);
+        workSht->drawList->SetNumSelected();
+    }
 }
 
 void CWkDelTask::Undo() {
@@ -225,10 +291,11 @@ void CWkDelTask::Redo() {
         case kUndoClear:
         case kUndoCut:
             if ((workSht->selectedWires == nullptr || workSht->selectedWires->GetNumItems() == 0) &&
-                restoredObjects != nullptr) {
+                (restoredObjects != nullptr || restoredDraws != nullptr)) {
                 SelectRestored();
-                restoredObjects->Dispose();
+                if (restoredObjects != nullptr) restoredObjects->Dispose();
                 restoredObjects = nullptr;
+                __ForgetObject(restoredDraws);
             }
             // The connections the undo brought back are cut again, whatever is selected
             // by now.
@@ -270,6 +337,12 @@ void CWkDelTask::Dispose() {
     restoredObjects = nullptr;
     if (deletedObjects != nullptr) deletedObjects->DisposeAll();
     deletedObjects = nullptr;
+    __ForgetObject(restoredDraws);
+    if (deletedDraws != nullptr) {
+        CDrawList* draws = deletedDraws;
+        deletedDraws = nullptr;
+        draws->DisposeAll();
+    }
     __ForgetObject(importFile);
     __ForgetObject(importResFile);
     if (workSht != nullptr && workSht->clearState == this) workSht->clearState = nullptr;

@@ -9,6 +9,7 @@
 #include "model/worksheet/NetRec2.h"
 #include "modelwindow/NetOrders.h"
 
+class CDrawList;
 class CKorvanFile;
 class CList;
 class CNetList;
@@ -42,6 +43,8 @@ public:
     virtual void ClearSelection();
     // The objects a paste placed: the selected ones, after the paste.
     virtual void TakePastedObjects();
+    // The draw objects a paste placed: the selected ones, after the paste.
+    void TakePastedDraws();
 
     CWorkSht* workSht;        // not owned
     CObject* notebook;        // not owned
@@ -56,9 +59,12 @@ public:
     CNetList* deletedWires;   // owned: connections cut along with deleted objects
     NetOrders netOrders;      // the nets the deletion cut, as they were
     CNetList* wiresToCut;     // owned: while undone, the connections a redo cuts again
+    CDrawList* deletedDraws;  // owned, with the draw objects in it, each knowing its place
+    CDrawList* restoredDraws; // the list only
 
 private:
     CNetList* NewWireList();
     void BringBack();
+    void BringBackDraws();
     void SelectRestored();
 };

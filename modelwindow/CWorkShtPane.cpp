@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "draw/CDrawList.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
@@ -24,6 +25,9 @@
 DEFINE_CLASS_INFO(CWorkShtPane, CPanorama)
 
 namespace {
+
+// Ticks between the idle steps of a polygon being drawn.
+constexpr int32_t kPolygonSleep = 20;
 
 // The pane's drawing scale in gCurrentScale for the life of the guard.
 class ScaleInEffect {
@@ -107,8 +111,7 @@ void CWorkShtPane::Draw(Rect* area) {
     if (!printing && worksheet->modelDoc != nullptr && worksheet->modelDoc->document.doc.showPageBreaks != 0)
         DrawPageBreaks();
     InsetRect(area, -kDrawSlop, -kDrawSlop);
-    WorksheetView& view = TheWorksheetView();
-    if (worksheet->drawList != nullptr) view.DrawDrawList(worksheet->drawList, this, area, Point{0, 0});
+    if (worksheet->drawList != nullptr) worksheet->drawList->DrawObjects(area, !printing, false);
     // Selected objects lie over unselected ones, and each one's texts over its body.
     CKorvanArray* objects = worksheet->objects;
     for (int pass = 0; pass < 4; ++pass) {
@@ -127,6 +130,14 @@ void CWorkShtPane::Draw(Rect* area) {
     if (!printing && worksheet->selectedWires != nullptr && worksheet->selectedWires->GetNumItems() > 0)
         worksheet->DrawSelectedNetList();
     *area = given;
+}
+
+void CWorkShtPane::Dawdle(int32_t* maxSleep) {
+    CPanorama::Dawdle(maxSleep);
+    if (worksheet != nullptr && worksheet->drawList != nullptr && worksheet->drawList->polyPoints != nullptr) {
+        worksheet->drawList->DawdlePoly();
+        if (*maxSleep > kPolygonSleep) *maxSleep = kPolygonSleep;
+    }
 }
 
 Boolean CWorkShtPane::BecomeGopher(Boolean fBecoming) {

@@ -6,6 +6,7 @@
 // the worksheet; the window owns the pane.
 #include "framework/views/CPanorama.h"
 
+class CDrawObj;
 class CHBlock;
 class CTextBlock;
 class CWkDelTask;
@@ -53,6 +54,8 @@ public:
     // With the clone tool a click on a clone is the clones' (selection, drag, resize);
     // otherwise a clone works as its dialog item does.
     void DispatchClick(EventRecord* macEvent) override;
+    // Idle time: the rubber-band line of a polygon being drawn.
+    void Dawdle(int32_t* maxSleep) override;
 
     // The zoom: 100 is stored as 0 (normal size).
     virtual void SetScale(int16_t scale);
@@ -79,6 +82,8 @@ public:
     // A click on empty worksheet (and the text tool's on an object): a new text or a
     // rubber band.
     void ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t when);
+    // A click on a draw object (part 'DRAW' of the hit test).
+    void ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifierKeys, int32_t when);
     // The cursor, and the tip of the block or connector under the mouse (WorkShtCursor.cpp).
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     // The tip of what `part` names on `obj` (a block that is not a control block), empty
@@ -104,6 +109,9 @@ public:
     virtual Boolean DoSettingCommand(int32_t theCommand);
     // Items of menus without command numbers: library menus and the Tools window's tools.
     virtual Boolean DoMenuItemCommand(int32_t theCommand);
+    // Command 5000 on the selected rectangles, ovals and polygons: each toggles its
+    // border; false when none is selected.
+    Boolean ToggleDrawingBorders();
     virtual Boolean DoTextCommand(int32_t theCommand);
     virtual void ChangeTextSetting(int16_t kind, const TextSettingValues& v);
     virtual void UpdateSettingMenus();

@@ -25,6 +25,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
+#include "modelwindow/ModelDrawHost.h"
 #include "runtime/simcontrol/ModelDocument.h"
 #include "shell/Grid.h"
 #include "shell/Scaling.h"
@@ -223,6 +224,7 @@ Boolean ModelWindowDocuments::ModelFolder(CWorkSht* worksheet, int16_t* vRefNum,
 void InstallModelWindow() {
     LoadRGBColors();
     SetWorksheetView(sPanes);
+    InstallModelDrawHost();
     SetActiveModelDocument(sActive);
     SetGridWindows(sGrid);
     InstallHandleTasks();
@@ -234,6 +236,7 @@ void InstallModelWindow() {
 void RemoveModelWindow() {
     RemoveFindDialog();
     ResetWorksheetView();
+    RemoveModelDrawHost();
     ResetActiveModelDocument();
     ResetGridWindows();
     ResetModelWindowForViews();

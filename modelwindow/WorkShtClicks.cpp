@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "blockcall/BlockMessages.h"
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "draw/DrawTasks.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/ToolboxUtils.h"
@@ -38,7 +41,10 @@ namespace {
 
 // Tools as the worksheet reads them.
 constexpr int16_t kBlockArrow = 1;
+constexpr int16_t kDrawArrow = 2;
 constexpr int16_t kBothArrow = 3;
+constexpr int16_t kPolygonTool = 8;
+constexpr int16_t kShuffleTool = 11;
 constexpr int16_t kTextTool = 4;
 constexpr int16_t kFirstDrawingTool = 5;
 constexpr int16_t kLastDrawingTool = 11;
@@ -59,6 +65,12 @@ constexpr int16_t kMenuStrings = 144;
 constexpr int16_t kBlockMenu = 22;
 constexpr int16_t kObjectMenu = 59;
 constexpr int16_t kConnectionMenu = 23;
+constexpr int16_t kDrawingMenuOne = 20;
+constexpr int16_t kDrawingMenuMany = 21;
+// Drawing menu items that reorder the clicked object.
+constexpr int16_t kBringToFrontItem = 7;
+constexpr int16_t kSendToBackItem = 8;
+constexpr int16_t kUndoShuffle = 24;
 constexpr int16_t kWorksheetMenuWithScrap = 24;
 constexpr int16_t kWorksheetMenu = 25;
 constexpr int16_t kCloneMenuWithScrap = 50;
@@ -77,6 +89,9 @@ constexpr int32_t kObjectMenuCommands[] = {kCmdCut,    kCmdCopy,      kCmdClear,
                                            0,          -1,            kCmdStructure, kCmdDebugging, 0,
                                            kCmdMakeHBlock, 0,         kCmdGetInfo};
 constexpr int32_t kConnectionMenuCommands[] = {kCmdClear, kCmdSelectAll};
+// What each item of the drawing menu sends; 0 for none or for the reordering items.
+constexpr int32_t kDrawingMenuCommands[] = {kCmdCut, kCmdCopy, kCmdClear, kCmdDuplicate, kCmdSelectAll,
+                                            0,       0,       0,         0,             kCmdMakeHBlock};
 
 // The worksheet's scale in gCurrentScale for the life of the guard.
 class WorksheetScale {
@@ -164,10 +179,22 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         NoteAlert(kNoToolAlert, nullptr);
         return;
     }
-    // Drawing tools act on the draw list, which this program does not show on worksheets.
     if ((tool >= kFirstDrawingTool && tool <= kLastDrawingTool) ||
-        (tool > kCloneArrow && !(tool >= kFirstConnectorTool && tool <= kLastConnectorTool)))
+        (tool > kCloneArrow && !(tool >= kFirstConnectorTool && tool <= kLastConnectorTool))) {
+        if (locked || ws->drawList == nullptr) return;
+        CDrawObj* made = nullptr;
+        Boolean changed;
+        {
+            const WorksheetScale scale(ws);
+            changed = ws->drawList->DoTheClick(hitPt, modifierKeys, when, &made);
+        }
+        if (changed) ws->SetDirty();
+        if (tool == kPolygonTool || (tool == kShuffleTool && changed)) return;
+        lastArrowTool = kDrawArrow;
+        gDrawTool = kDrawArrow;
+        TheWorksheetView().SelectTool(kDrawArrow);
         return;
+    }
 
     CWorkShtObj* obj = nullptr;
     uint8_t con = 0;
@@ -269,6 +296,11 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         return;
     }
 
+    if (part == kPartDraw) {
+        ClickOnDrawing(static_cast<CDrawObj*>(drawObj), hitPt, modifierKeys, when);
+        return;
+    }
+
     if (part == kPartWire) {
         if (!gSimulation && !locked) {
             if (ws->selectedWires == nullptr || ws->selectedWires->GetNumItems() == 0) ws->UnselectAll();
@@ -292,6 +324,76 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     }
 
     ClickOnNothing(hitPt, modifierKeys, when);
+}
+
+// A click on a draw object: the drawing arrow hands it the click (select, move, resize,
+// edit a text); the all-layers arrow drags it with the placed objects; the right button
+// shows the drawing menu.
+void CWorkShtPane::ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifierKeys, int32_t when) {
+    CWorkSht* ws = worksheet;
+    CWorkShtDoc* doc = ws->modelDoc;
+    CBureaucrat* boss = GetSupervisor();
+    const int16_t tool = gDrawTool;
+    const bool shift = (modifierKeys & kShiftBit) != 0;
+    const bool rightClick = (modifierKeys & kControlBit) != 0;
+    const bool locked = doc != nullptr && doc->document.doc.locked != 0;
+    if (locked || drawObj == nullptr) {
+        CalculateWorksheetBounds();
+        return;
+    }
+    ws->UnselectWires();
+    RgnHandle items = TheWorksheetView().SelectedClonesRgn(this);
+    const bool itemsSelected = items != nullptr && !EmptyRgn(items);
+    if (items != nullptr) DisposeRgn(items);
+    if (tool == kBothArrow && ws->selectionCount == 0 && !itemsSelected) {
+        const WorksheetScale scale(ws);
+        if (drawObj->DoClickObj(hitPt, modifierKeys, when)) ws->SetDirty();
+    } else if (tool == kBothArrow) {
+        {
+            const WorksheetScale scale(ws);
+            if (!shift && !drawObj->selected) ws->UnselectAll();
+            if (drawObj->selected && shift)
+                drawObj->UnselectDrwObj(true);
+            else
+                drawObj->SelectDrwObj(true, false);
+        }
+        if (!gSimulation) {
+            CObjectMover* mover = new CObjectMover;
+            Rect limit;
+            mover->IObjectMover(kUndoMove, hitPt, this, &limit);
+            const LongRect pin = {limit.top, limit.left, limit.bottom, limit.right};
+            const LongPt start = {hitPt.v, hitPt.h};
+            TrackMouse(mover, &start, &pin);
+            if (!mover->Moved()) mover->Dispose();
+            else boss->Notify(mover);
+        }
+    } else if (tool == kDrawArrow && !gSimulation) {
+        {
+            const WorksheetScale scale(ws);
+            if (drawObj->DoClickObj(hitPt, modifierKeys, when)) ws->SetDirty();
+        }
+        gDrawTool = lastArrowTool;
+        TheWorksheetView().SelectTool(lastArrowTool);
+    }
+    if (rightClick) {
+        // The click may have taken the object out of its list (a text opened for editing).
+        if (ws->drawList->FindIndex(drawObj) == 0) return;
+        const int16_t item = ShowMenu(ws->drawList->SetNumSelected() == 1 ? kDrawingMenuOne : kDrawingMenuMany);
+        if (item == kBringToFrontItem || item == kSendToBackItem) {
+            CDrawShuffleTask* task = new CDrawShuffleTask;
+            task->IDrawShuffleTask(kUndoShuffle, ws->drawList->itsDocument, this, drawObj);
+            ws->drawList->MoveToIndex(drawObj, item == kBringToFrontItem ? ws->drawList->GetNumItems() : 1);
+            {
+                const WorksheetScale scale(ws);
+                drawObj->RefreshBounds(0);
+            }
+            boss->Notify(task);
+        } else if (item >= 1 && item <= static_cast<int16_t>(std::size(kDrawingMenuCommands))) {
+            if (const int32_t command = kDrawingMenuCommands[item - 1]; command != 0) DoCommand(command);
+        }
+        return;
+    }
+    CalculateWorksheetBounds();
 }
 
 // A click on empty worksheet, or the text tool's click on an object: a new text on an
@@ -335,6 +437,11 @@ void CWorkShtPane::ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t) {
     const Rect r = band->bandRect;
     band->Dispose();
     if (!EmptyRect(&r)) SelectBlocksInRect(&r);
+    if (!EmptyRect(&r) && (tool == kDrawArrow || tool == kBothArrow) && ws->drawList != nullptr) {
+        // The worksheet's selection was dropped already unless shift is held.
+        const WorksheetScale scale(ws);
+        ws->drawList->SelectDrawObjsInRect(&r, kShiftBit);
+    }
     if (rightClick) {
         const bool scrap = ScrapHoldsWorksheet();
         const int16_t strings = tool == kCloneArrow ? (scrap ? kCloneMenuWithScrap : kCloneMenu)

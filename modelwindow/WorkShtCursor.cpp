@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/CDrawList.h"
+#include "draw/DrawTools.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
@@ -19,6 +21,10 @@
 #include "toolbox/events/Events.h"
 
 namespace {
+
+// The tools whose cursor the draw list sets: the drawing tools and the reorder tool.
+constexpr int16_t kFirstDrawingCursorTool = 5;
+constexpr int16_t kLastDrawingCursorTool = 11;
 
 // Preference flag 21, set when worksheet tips are turned off.
 constexpr int32_t kWorksheetTipsOff = 21;
@@ -71,6 +77,10 @@ void CWorkShtPane::AdjustCursor(Point where, RgnHandle mouseRgn) {
         CPanorama::AdjustCursor(where, mouseRgn);
         return;
     }
+    // The drawing tools show their own cursors.
+    if (gDrawTool >= kFirstDrawingCursorTool && gDrawTool <= kLastDrawingCursorTool && worksheet->drawList != nullptr &&
+        worksheet->drawList->AdjustTheCursor(where, mouseRgn))
+        return;
     CWorkShtObj* obj = nullptr;
     uint8_t con = 0;
     NetRec2 wire{};

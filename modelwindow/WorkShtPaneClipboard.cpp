@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CDrawList.h"
+#include "shell/Scaling.h"
 #include "blockcall/BlockMessages.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
@@ -186,8 +188,17 @@ void CWorkShtPane::PasteCmd(Point* where, Rect* area, Boolean sendPaste, Boolean
         size = ClipboardSize(type);
     }
     if (size == 0) {
-        // A picture alone would become a drawing object, which worksheets here do not
-        // show; nothing is pasted.
+        // A picture alone becomes a picture draw object at the place.
+        if (ClipboardSize('PICT') > 0 && ws->drawList != nullptr && where != nullptr) {
+            const int16_t saved = gCurrentScale;
+            gCurrentScale = ws->GetScale();
+            Point at = *where;
+            ScaleWPoint(&at);
+            ws->drawList->PasteCmdIcon(at);
+            gCurrentScale = saved;
+            CDocument* doc = ws->windowDoc;
+            if (auto* task = doc != nullptr ? dynamic_cast<CWkDelTask*>(doc->lastTask) : nullptr) task->TakePastedDraws();
+        }
         return;
     }
     Handle scrap = NewHandle(0);
@@ -241,6 +252,7 @@ void CWorkShtPane::PasteCmd(Point* where, Rect* area, Boolean sendPaste, Boolean
         if (task->restoredObjects != nullptr) task->restoredObjects->Dispose();
         task->restoredObjects = new CList;
         task->restoredObjects->IList();
+        task->TakePastedDraws();
     }
     {
         InAbort abortOnly;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CDrawList.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/CTask.h"
@@ -59,6 +60,7 @@ constexpr int16_t kTextMenu = 71;
 constexpr int16_t kEditItemTexts = 700;
 constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteBlocks = 14, kTextClearBlocks = 15,
                   kTextClearConnections = 20, kTextSelectAll = 35, kTextSelectAllWithConnections = 36;
+constexpr int16_t kTextCutDrawing = 1, kTextCopyDrawing = 2, kTextClearDrawing = 4;
 constexpr int16_t kArrowTool = 1, kBlockTool = 2, kBothTool = 3, kCloneTool = 17;
 constexpr int16_t kFirstDrawingTool = 4, kLastDrawingTool = 11;
 constexpr uint32_t kRightAngleBit = 1u << 30;
@@ -75,6 +77,20 @@ constexpr Byte kKeyF3 = 0x63, kKeyForwardDelete = 0x75;
 constexpr Byte kKeyLeft = 0x7B, kKeyRight = 0x7C, kKeyDown = 0x7D, kKeyUp = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int16_t kCommandKeyBit = 0x0100;
+
+bool AnyDrawingSelected(CWorkSht* ws) { return ws->drawList != nullptr && ws->drawList->SetNumSelected() != 0; }
+
+// The worksheet's zoom in gCurrentScale while its draw list works.
+class DrawListScale {
+public:
+    explicit DrawListScale(CWorkSht* ws) : saved_(gCurrentScale) { gCurrentScale = ws->GetScale(); }
+    ~DrawListScale() { gCurrentScale = saved_; }
+    DrawListScale(const DrawListScale&) = delete;
+    DrawListScale& operator=(const DrawListScale&) = delete;
+
+private:
+    int16_t saved_;
+};
 
 bool AnyObjectSelected(CWorkSht* ws) {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
@@ -159,7 +175,14 @@ CWkDelTask* NewDelTask(CWorkShtPane* pane, int16_t nameIndex, const Point* place
 
 void CWorkShtPane::SelectAll() {
     if (worksheet == nullptr) return;
-    worksheet->SelectAllBlocks(false);
+    // By tool: blocks with the block arrow, drawing with the drawing arrow, both with the
+    // all-layers arrow.
+    const bool drawing = gDrawTool == kBlockTool || gDrawTool == kBothTool;   // tool 2 is the drawing arrow
+    if (gDrawTool != kBlockTool || worksheet->drawList == nullptr) worksheet->SelectAllBlocks(false);
+    if (drawing && worksheet->drawList != nullptr) {
+        const DrawListScale scale(worksheet);
+        worksheet->drawList->SelectAll();
+    }
     Refresh();
 }
 
@@ -204,20 +227,24 @@ Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
     }
     if (menu == kToolsMenu) {
         BecomeGopher(true);
-        switch (gDrawTool) {
-        case kArrowTool: TheWorksheetView().UnselectDrawObjects(ws->drawList); break;
-        case kBlockTool: ws->UnselectAll(); break;
-        case kBothTool: break;
-        case kCloneTool: ws->UnselectAll(); TheWorksheetView().UnselectDrawObjects(ws->drawList); break;
-        default:
-            if (gDrawTool >= kFirstDrawingTool && gDrawTool <= kLastDrawingTool) {
-                ws->UnselectAll();
-                TheWorksheetView().UnselectDrawObjects(ws->drawList);
+        {
+            const DrawListScale scale(ws);
+            switch (gDrawTool) {
+            case kArrowTool: ws->drawList->UnselectAll(); break;
+            case kBlockTool: ws->UnselectAll(); break;
+            case kBothTool: break;
+            case kCloneTool: ws->UnselectAll(); ws->drawList->UnselectAll(); break;
+            default:
+                if (gDrawTool >= kFirstDrawingTool && gDrawTool <= kLastDrawingTool) {
+                    ws->UnselectAll();
+                    ws->drawList->UnselectAll();
+                }
+                break;
             }
-            break;
+            if (gDrawTool == kArrowTool || gDrawTool == kBlockTool || gDrawTool == kBothTool || gDrawTool == kCloneTool)
+                lastArrowTool = gDrawTool;
+            if (ws->drawList->DoTheCommand(theCommand)) ws->SetDirty();
         }
-        if (gDrawTool == kArrowTool || gDrawTool == kBlockTool || gDrawTool == kBothTool || gDrawTool == kCloneTool)
-            lastArrowTool = gDrawTool;
         CalculateWorksheetBounds();
         return true;
     }
@@ -343,7 +370,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
             CalculateWorksheetBounds();
             return;
         }
-        if (!AnyObjectSelected(ws) && !AnyWireSelected(ws)) return;
+        if (!AnyObjectSelected(ws) && !AnyWireSelected(ws) && !AnyDrawingSelected(ws)) return;
         EditMenuOff off;
         TRY {
             if (ws->SelectConsForDelete()) {
@@ -434,6 +461,19 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     case kCmdNormalSize: Expand(true); CalculateWorksheetBounds(); return;
     default: break;
     }
+    // Pattern and colour choices, and the end of a polygon being drawn, for the drawing.
+    if (!locked && ws->drawList != nullptr) {
+        Boolean taken;
+        {
+            const DrawListScale scale(ws);
+            taken = ws->drawList->DoTheCommand(theCommand);
+        }
+        if (taken) {
+            ws->SetDirty();
+            CalculateWorksheetBounds();
+            return;
+        }
+    }
     CPanorama::DoCommand(theCommand);
 }
 
@@ -489,6 +529,12 @@ void CWorkShtPane::UpdateMenus() {
             SetEditText(bar, kCmdSelectAll, kTextSelectAll);
         }
         if (TheWorksheetClones().AnyCloneSelected(this)) bar->EnableCmd(kCmdClear);
+        if (!AnyObjectSelected(ws) && AnyDrawingSelected(ws)) {
+            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy}) bar->EnableCmd(c);
+            SetEditText(bar, kCmdCut, kTextCutDrawing);
+            SetEditText(bar, kCmdClear, kTextClearDrawing);
+            SetEditText(bar, kCmdCopy, kTextCopyDrawing);
+        }
         if (AnyObjectSelected(ws)) {
             for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock, kCmdSaveSelection})
                 bar->EnableCmd(c);

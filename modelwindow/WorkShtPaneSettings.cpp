@@ -5,6 +5,9 @@
 // text objects take; with the rules that mark and enable their menu items.
 #include <cstdlib>
 
+#include "draw/CDrawList.h"
+#include "shell/Scaling.h"
+#include "draw/CDrawObj.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CTask.h"
 #include "framework/core/ToolboxUtils.h"
@@ -315,6 +318,7 @@ Boolean CWorkShtPane::DoTextCommand(int32_t theCommand) {
         kind = kTextSizeTask;
     } else if (theCommand == kCmdBorder) {
         // Drawing objects with a border take it first; with none selected it is the text's.
+        if (ToggleDrawingBorders()) return true;
         v.border = v.border != 0 ? 0 : 1;
         kind = kTextBorderTask;
     } else {
@@ -323,6 +327,25 @@ Boolean CWorkShtPane::DoTextCommand(int32_t theCommand) {
     }
     ChangeTextSetting(kind, v);
     return true;
+}
+
+Boolean CWorkShtPane::ToggleDrawingBorders() {
+    CDrawList* list = worksheet->drawList;
+    if (list == nullptr) return false;
+    const int16_t saved = gCurrentScale;
+    gCurrentScale = worksheet->GetScale();
+    bool any = false;
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
+        CDrawObj* d = list->ObjectAt(i);
+        if (!d->selected || (d->kind != kDrawRect && d->kind != kDrawRndRect && d->kind != kDrawOval && d->kind != kDrawPoly))
+            continue;
+        d->variant = d->variant != 0 ? 0 : 1;
+        d->RefreshBounds(4);
+        any = true;
+    }
+    gCurrentScale = saved;
+    if (any) worksheet->SetDirty();
+    return any;
 }
 
 void CWorkShtPane::UpdateTextMenus() {
@@ -344,4 +367,8 @@ void CWorkShtPane::UpdateTextMenus() {
         bar->CheckMarkCmd(kCmdBorder, d.textBorder != 0);
         bar->CheckMarkCmd(kCmdTransparent, d.textTransparent != 0);
     }
+    // The last selected drawing object shows whether it draws its border.
+    if (CDrawList* list = worksheet->drawList)
+        for (int32_t i = 1; i <= list->GetNumItems(); ++i)
+            if (list->ObjectAt(i)->selected) bar->CheckMarkCmd(kCmdBorder, list->ObjectAt(i)->variant == 0);
 }

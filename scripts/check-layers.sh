@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a folder includes a header of a folder above it. The layers, bottom up:
-#   host < toolbox < machine < framework < shell < blockcall < model < devtools < runtime
+#   host < toolbox < machine < framework < shell < blockcall and draw < model < devtools < runtime
 #   < the window subsystems < app, examples and tools
 # Within a layer, subfolders may include each other. Tests (any tests/ folder) stand on
 # the whole program and may include any layer; the library flonet/ itself includes
@@ -9,9 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A rank=(
-  [host]=0 [toolbox]=1 [machine]=2 [framework]=3 [shell]=4 [blockcall]=5 [model]=6
+  [host]=0 [toolbox]=1 [machine]=2 [framework]=3 [shell]=4 [blockcall]=5 [draw]=5 [model]=6
   [devtools]=7 [runtime]=8
-  [dialogs]=9 [modelwindow]=9 [plot]=9 [draw]=9 [links]=9
+  [dialogs]=9 [modelwindow]=9 [plot]=9 [links]=9
   [app]=10 [examples]=10 [tools]=10 [testsupport]=10 [bench]=10 [fuzz]=10
 )
 

@@ -18,6 +18,7 @@
 #include "model/blocks/TableBinding.h"
 #include "dialogs/DialogTabs.h"
 #include "app/ModelBuildingSeam.h"
+#include "draw/DrawTools.h"
 #include "app/ProgramSeams.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
@@ -57,6 +58,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
         {"the clone records' panes", typeid(TheCloneRecordView()) != typeid(CloneRecordView)},
         {"the worksheet's clones", typeid(TheWorksheetClones()) != typeid(WorksheetClones)},
+        {"the draw lists' windows", typeid(TheDrawHost()) != typeid(DrawHost)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},

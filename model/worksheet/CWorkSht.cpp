@@ -10,6 +10,8 @@
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
 #include "blockcall/BlockMessages.h"
+#include "draw/CDrawList.h"
+#include "framework/views/CPane.h"
 #include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -85,8 +87,9 @@ void CWorkSht::IWorkSht(CWorkShtDoc* model, CWorkShtDoc* window, Handle values, 
     clearState = nullptr;
     conMsgSimulation = 1;
     version = kWorkShtVersion;
-    // The draw list belongs to the drawing subsystem; it is made when that exists.
-    drawList = nullptr;
+    // Its pane and document come with the window (DoDocOpening).
+    drawList = new CDrawList;
+    drawList->IDrawList(nullptr, nullptr, nullptr, true);
 
     objects = new CKorvanArray;
     objects->IKorvanArray();
@@ -133,7 +136,11 @@ void CWorkSht::Dispose() {
             }
         __ForgetObject(nets);
     }
-    __ForgetObject(drawList);
+    if (drawList != nullptr) {
+        CDrawList* list = drawList;
+        drawList = nullptr;
+        list->DisposeAll();
+    }
     __ForgetObject(keptRecords);
     __ForgetObject(simOrder);
     __ForgetObject(moveList);
@@ -160,6 +167,11 @@ void CWorkSht::DisposeBitPics() {
 void CWorkSht::DoDocOpening(CWorkShtDoc* doc, CWorkShtPane* newPane) {
     windowDoc = doc;
     pane = newPane;
+    if (drawList != nullptr) {
+        drawList->itsDocument = TheWorksheetView().WindowDocument(doc);
+        CView* view = TheWorksheetView().PaneView(newPane);
+        drawList->itsPane = member(view, CPane) ? static_cast<CPane*>(view) : nullptr;
+    }
     if (pane != nullptr && TheWorksheetView().PreparePane(pane)) {
         Rect all = {0, 0, 32767, 32767};
         EraseRect(&all);
@@ -176,6 +188,11 @@ void CWorkSht::DoDocClosing() {
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
         if (CWorkShtObj* obj = ObjectAt(objects, i))
             obj->CloseTextAnimation();
+    if (drawList != nullptr) {
+        drawList->UnselectAll();
+        drawList->itsDocument = nullptr;
+        drawList->itsPane = nullptr;
+    }
     windowDoc = nullptr;
     pane = nullptr;
 }

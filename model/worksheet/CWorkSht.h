@@ -9,6 +9,7 @@
 
 struct LongPt;
 class CDotBlock;
+class CDrawList;
 class CTextBlock;
 class CFastStack;
 class CHBlock;
@@ -200,7 +201,7 @@ public:
     int16_t version;
     int16_t selectionCount;
     CNetList* selectedWires;
-    CObject* drawList;
+    CDrawList* drawList;
     CKorvanArray* objects;
     CObject* simOrder;
     CList* moveList;
@@ -210,7 +211,7 @@ public:
     CKorvanArray* globalBlocks;
     Handle cloneList;
     CObject* clearState;
-    CObject* keptRecords;   // CKeptRecords: notebook, clones, draw objects as read
+    CObject* keptRecords;   // CKeptRecords: notebook and clones as read
     CTextEdBox* textEditor;   // the text being edited in place; in the pane's view tree
 
 private:

@@ -14,6 +14,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "shell/Scaling.h"
 #include "toolbox/memory/Memory.h"
+#include "draw/DrawTools.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/textedit/TextEdit.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int16_t kSqueezedHeight = 4;
+constexpr int16_t kSqueezedPattern = 7;
 constexpr int16_t kFramedMargin = 8;
 constexpr int16_t kBadBlockFont = 1;
 constexpr int16_t kBadBlockSize = 9;
@@ -206,10 +208,11 @@ void CTextBlock::DrawBlockText(const Rect* area, Boolean printing) {
             DrawPicture(itsPicture, &pictureFrame);
         }
     } else {
-        // A text squeezed to a few pixels is a filled box. Its pattern comes from the
-        // drawing tools' pattern palette, which this program does not have: it is black.
+        // A text squeezed to a few pixels is a box filled in black with the palette's
+        // seventh pattern.
         PenNormal();
-        FillRect(&r, &qd.black);
+        ForeColor(blackColor);
+        FillRect(&r, PaletteEntry(kSqueezedPattern));
         FrameRect(&r);
     }
     if (border != 0) {

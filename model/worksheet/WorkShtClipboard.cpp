@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
@@ -31,10 +33,18 @@ ScrapBlockMaker gScrapBlockMaker = nullptr;
 
 namespace {
 constexpr int16_t kCopyBlockMessage = 48;
-// A draw object: its two data handles, and its kind byte.
-constexpr int32_t kDrawObjectSize = 44;
-constexpr int32_t kDrawHandle1 = 14;
-constexpr int32_t kDrawHandle2 = 18;
+
+// The worksheet's zoom in gCurrentScale while draw objects are measured and moved.
+class ScaleGuard {
+public:
+    explicit ScaleGuard(int16_t scale) : saved_(gCurrentScale) { gCurrentScale = scale; }
+    ~ScaleGuard() { gCurrentScale = saved_; }
+    ScaleGuard(const ScaleGuard&) = delete;
+    ScaleGuard& operator=(const ScaleGuard&) = delete;
+
+private:
+    int16_t saved_;
+};
 
 int32_t NumberOf(const CWorkShtObj* obj) { return obj != nullptr ? obj->objIndex : 0; }
 int32_t IndexIn(const CWorkShtObj* field) {
@@ -107,6 +117,10 @@ void DisconnectObject(CWorkShtObj* obj) {
     }
 }
 
+// Steps over a run of draw records (a block's animation list, kept as bytes). The marks
+// of the record's two data blocks lie at these offsets.
+constexpr int32_t kFirstDataMark = 14;
+constexpr int32_t kSecondDataMark = 18;
 void SkipDrawRecords() {
     while (ScrapLeft() >= 4) {
         if (ScrapLong() != 'DRAW') {
@@ -114,14 +128,14 @@ void SkipDrawRecords() {
             return;
         }
         int32_t length = ScrapLong();
-        if (length < kDrawObjectSize)
+        if (length < kDrawRecordSize)
             Failure(kSilentCancel, kScrapDamagedMessage);
-        uint8_t object[kDrawObjectSize];
-        ScrapBytes(object, kDrawObjectSize);
-        ScrapSkip(length - kDrawObjectSize);
+        uint8_t object[kDrawRecordSize];
+        ScrapBytes(object, kDrawRecordSize);
+        ScrapSkip(length - kDrawRecordSize);
         int32_t handle1, handle2;
-        std::memcpy(&handle1, object + kDrawHandle1, 4);
-        std::memcpy(&handle2, object + kDrawHandle2, 4);
+        std::memcpy(&handle1, object + kFirstDataMark, 4);
+        std::memcpy(&handle2, object + kSecondDataMark, 4);
         if (handle1 != 0)
             ScrapSkip(ScrapChunk('BLKD'));
         if (handle2 != 0)
@@ -138,10 +152,10 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
     }
     PutInScrap('WKST', 0, nullptr, false);
     PutInScrap('WKDA', kDisplayRecordSize, displayRecord, true);
-    // Draw objects and clones are kept as the records they were read as; they travel
-    // with the whole worksheet (images), not with a selection.
-    if (!selectedOnly)
-        if (keptRecords != nullptr) static_cast<CKeptRecords*>(keptRecords)->PutInScrapAsIs(kKeptDraws);
+    if (drawList != nullptr) {
+        ScaleGuard scale(GetScale());
+        drawList->CopyCmd(selectedOnly, toClipboard);
+    }
 
     int32_t count = objects->GetNumItems();
     for (int32_t i = 1; i <= count; ++i) {
@@ -182,9 +196,13 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     CNetList* wires = nullptr;
     CList* read = nullptr;
     CWorkShtObj* current = nullptr;
-    CObject* kept = nullptr;   // draw objects, as records
+    CObject* kept = nullptr;   // records kept as bytes
     Handle pastedClones = nullptr;
+    CDrawList* draws = nullptr;
     TRY {
+        draws = new CDrawList;
+        draws->IDrawList(drawList != nullptr ? drawList->itsDocument : nullptr,
+                         drawList != nullptr ? drawList->itsPane : nullptr, nullptr, true);
         wires = new CNetList;
         wires->INetList(this, 0, 0, 0);
         read = new CList;
@@ -247,9 +265,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
                     read->Append(text);
             } else if (tag == 'DRAW') {
                 ScrapBack();
-                const int32_t start = gScrapOffset;
-                SkipDrawRecords();
-                KeepScrapBytes(kept, kKeptDraws, start);
+                draws->PasteCmd();
             } else if (tag == 'CLPN') {
                 ScrapBack();
                 Handle list = PasteClient(this);
@@ -267,6 +283,8 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
     } CATCH {
         __ForgetObject(kept);
         __ForgetHandle(pastedClones);
+        if (draws != nullptr) draws->DisposeAll();
+        draws = nullptr;
         __ForgetObject(current);
         if (read != nullptr) {
             read->DisposeItems();
@@ -287,6 +305,7 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
         // Two records with one number: the wires between them could not be told apart.
         __ForgetObject(kept);
         __ForgetHandle(pastedClones);
+        draws->DisposeAll();
         read->DisposeItems();
         __ForgetObject(read);
         __ForgetObject(wires);
@@ -312,6 +331,17 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
             UnionRect(&area, &r, &area);
     }
     Boolean objectsPresent = !EmptyRect(&area);
+    {
+        ScaleGuard scale(GetScale());
+        for (int32_t i = 1; i <= draws->GetNumItems(); ++i) {
+            Rect r;
+            draws->ObjectAt(i)->GetBoundsRect(&r);
+            if (EmptyRect(&area))
+                area = r;
+            else
+                UnionRect(&area, &r, &area);
+        }
+    }
     for (int32_t i = 1; i <= count; ++i)
         static_cast<CWorkShtObj*>(read->NthItem(i))->Move(0, 0, false);
     int16_t dh = 0, dv = 0;
@@ -341,6 +371,22 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
         SaveClientsToFinish(this, pastePoint != nullptr);
     }
     __ForgetObject(read);
+    // The draw objects join the worksheet's list, moved and selected at a paste point.
+    {
+        ScaleGuard scale(GetScale());
+        while (draws->GetNumItems() > 0) {
+            CDrawObj* d = draws->ObjectAt(1);
+            draws->Remove(d);
+            d->itsList = drawList;
+            drawList->Append(d);
+            if (pastePoint != nullptr) {
+                d->MoveObject(dh, dv, true);
+                d->SelectDrwObj(false, false);
+            }
+        }
+        drawList->SetNumSelected();
+    }
+    __ForgetObject(draws);
     for (int32_t i = 1; i <= wires->GetNumItems(); ++i) {
         SpinCursor();
         NetRec2 w = *wires->WireAt(i);
@@ -357,17 +403,6 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
             MakeCon(&w, false);
     }
     __ForgetObject(wires);
-    // Kept draw objects and clones join an image's worksheet; at a paste point, where
-    // they would have to be moved and selected, they are left out until their owners
-    // can do that.
-    if (kept != nullptr && pastePoint == nullptr) {
-        CKeptRecords* from = static_cast<CKeptRecords*>(kept);
-        for (int16_t part : {kKeptDraws})
-            if (from->Has(part)) {
-                std::vector<uint8_t> bytes(*from->parts[part], *from->parts[part] + GetHandleSize(from->parts[part]));
-                KeptRecordsOf(keptRecords)->Append(part, bytes.data(), static_cast<int32_t>(bytes.size()));
-            }
-    }
     __ForgetObject(kept);
 
     if (pastePoint != nullptr)
@@ -380,9 +415,15 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
 }
 
 void CWorkSht::ClearCmd(Boolean selectedOnly) {
-    // Draw objects, hot links and the delete task that keeps the cleared objects for an
-    // undo belong to subsystems that install them; without a delete task the cleared
-    // objects are disposed here, since nothing else would ever free them.
+    // Hot links and the delete task that keeps the cleared objects for an undo belong to
+    // subsystems that install them; without a delete task the cleared objects are
+    // disposed here, since nothing else would ever free them. Cleared draw objects are
+    // the delete task's to keep.
+    if (selectedOnly && drawList != nullptr) {
+        ScaleGuard scale(GetScale());
+        drawList->ClearCmd();
+        drawList->SetNumSelected();
+    }
     std::vector<CWorkShtObj*> cleared;
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));

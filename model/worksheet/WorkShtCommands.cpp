@@ -5,6 +5,7 @@
 #include "model/worksheet/BlockCallChanges.h"
 #include <cstring>
 
+#include "draw/CDrawList.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/menus/CBartender.h"
@@ -89,8 +90,12 @@ void CWorkSht::GetPlacePt(Point* where) {
 void CWorkSht::GetSizeRect(Rect* r, Boolean selectedOnly, Boolean unscaled) {
     WorksheetView& view = TheWorksheetView();
     *r = Rect{0, 0, 0, 0};
-    if (drawList != nullptr)
-        view.DrawListSizeRect(drawList, r, selectedOnly, unscaled);
+    if (drawList != nullptr) {
+        const int16_t saved = gCurrentScale;
+        gCurrentScale = unscaled ? 0 : GetScale();
+        drawList->GetSizeRect(r, selectedOnly, false);
+        gCurrentScale = saved;
+    }
     if (pane != nullptr) {
         view.PreparePane(pane);
         TextFont(1);

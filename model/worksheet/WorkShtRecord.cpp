@@ -8,6 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "shell/Scaling.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
 #include "model/worksheet/CDotBlock.h"
@@ -61,6 +64,7 @@ struct SectionRead {
     CWorkShtObj* reading = nullptr;   // the object whose record is being read
     CKeptRecords* kept = nullptr;
     Handle clones = nullptr;          // the clone list read, until its blocks are in
+    CDrawList* draws = nullptr;       // the draw objects read, until they join the worksheet's
 
     void DisposeAll() {
         for (CWorkShtObj*& o : objects) __ForgetObject(o);
@@ -69,6 +73,11 @@ struct SectionRead {
         __ForgetObject(wires);
         __ForgetObject(kept);
         __ForgetHandle(clones);
+        if (draws != nullptr) {
+            CDrawList* d = draws;
+            draws = nullptr;
+            d->DisposeAll();
+        }
     }
 };
 
@@ -81,8 +90,8 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
     WriteRecordTag(file, kTagWorksheet);
     WriteRecordTag(file, kTagDisplayRecord);
     file->WriteSome(displayRecord, kDisplayRecordSize);
-    // The records kept as bytes hold the whole worksheet's notebook, clones and drawings;
-    // a selection carries none of them.
+    // The records kept as bytes hold the whole worksheet's notebook; a selection
+    // carries none of it.
     if (!selectedOnly && keptRecords != nullptr) {
         const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
         if (IsTopLevel())
@@ -96,8 +105,8 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
         UpdateClientLists(cloneList, TopWorkSht());
         WriteClient(cloneList, file, nullptr, nullptr);
     }
-    if (!selectedOnly && keptRecords != nullptr)
-        static_cast<const CKeptRecords*>(keptRecords)->WriteTo(file, kKeptDraws);
+    if (drawList != nullptr)
+        drawList->WriteKorvanDataFile(file, resFile, selectedOnly);
     for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
         if (obj == nullptr || (selectedOnly && !obj->selected))
@@ -124,6 +133,9 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
         read.wires->INetList(this, 0, 0, 0);
         read.kept = new CKeptRecords;
         read.kept->IKeptRecords();
+        read.draws = new CDrawList;
+        read.draws->IDrawList(drawList != nullptr ? drawList->itsDocument : nullptr,
+                              drawList != nullptr ? drawList->itsPane : nullptr, nullptr, true);
         std::unordered_set<int32_t> indexes;
 
         for (int32_t tag = ReadRecordTag(file); tag != kTagWorksheetEnd; tag = ReadRecordTag(file)) {
@@ -148,7 +160,7 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                 DisposeHandle(list);
             } else if (tag == 'DRAW') {
                 StepBackTag(file);
-                ReadKeptDraws(file, read.kept, kKeptDraws);
+                read.draws->ReadKorvanDataFile(file, resFile, pastePoint, bounds);
             } else if (tag == 'WIRE') {
                 read.wires->ReadNetFromFile(file, gReadVersionNum);
             } else if (tag == 'TEXB' || tag == 'CONB' || tag == 'DOTB' || gObjectRecordMaker != nullptr) {
@@ -224,6 +236,13 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
         o->GetModWhere(&frame, true, false);
         Include(&area, frame);
     }
+    const int16_t savedScale = gCurrentScale;
+    gCurrentScale = GetScale();
+    for (int32_t i = 1; i <= read.draws->GetNumItems(); ++i) {
+        Rect r;
+        read.draws->ObjectAt(i)->GetBoundsRect(&r);
+        Include(&area, r);
+    }
     for (CWorkShtObj* o : read.objects)
         o->Move(0, 0, false);
     int16_t dh = 0, dv = 0;
@@ -235,6 +254,20 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
             o->SelectWkObj(false, false);
         }
     }
+    // The draw objects join the worksheet's list, moved and selected in a merge.
+    while (read.draws->GetNumItems() > 0) {
+        CDrawObj* d = read.draws->ObjectAt(1);
+        read.draws->Remove(d);
+        d->itsList = drawList;
+        drawList->Append(d);
+        if (merging) {
+            d->MoveObject(dh, dv, true);
+            d->SelectDrwObj(false, false);
+        }
+    }
+    drawList->SetNumSelected();
+    gCurrentScale = savedScale;
+    __ForgetObject(read.draws);
     for (CWorkShtObj* o : read.objects) {
         o->PutInBlockLists(!merging);
         if (merging)
@@ -255,12 +288,10 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
     }
     read.objects.clear();
 
-    // Clones and drawings are kept as read when a whole worksheet is read; a merge, which
-    // would have to move and relink them, leaves them out. A clone list of the current
-    // layout becomes the worksheet's own, whose panes the window builds.
+    // The notebook is kept as read when a whole worksheet is read; a merge leaves it out.
     if (!merging) {
         CKeptRecords* kept = KeptRecordsOf(keptRecords);
-        for (int16_t part : {kKeptNotebook, kKeptClones, kKeptDraws}) {
+        for (int16_t part : {kKeptNotebook}) {
             if (read.kept->Has(part)) {
                 kept->Drop(part);
                 std::swap(kept->parts[part], read.kept->parts[part]);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
@@ -120,9 +122,8 @@ int32_t CWorkSht::WhatMod(Boolean wires, Point pt, CWorkShtObj** obj, uint8_t* c
     if (drawObj != nullptr)
         *drawObj = nullptr;
     const int16_t tool = gDrawTool;
-    WorksheetView& view = TheWorksheetView();
     if (tool == kDrawTool) {
-        CObject* hit = drawList != nullptr ? view.DrawListHit(drawList, pt) : nullptr;
+        CObject* hit = drawList != nullptr ? drawList->WhatObjectHit(pt) : nullptr;
         if (hit == nullptr)
             return 0;
         if (drawObj != nullptr)
@@ -184,7 +185,7 @@ int32_t CWorkSht::WhatMod(Boolean wires, Point pt, CWorkShtObj** obj, uint8_t* c
                 return kPartWire;
         }
     if (tool == kBothTool && drawList != nullptr) {
-        if (CObject* hit = view.DrawListHit(drawList, pt)) {
+        if (CObject* hit = drawList->WhatObjectHit(pt)) {
             if (drawObj != nullptr)
                 *drawObj = hit;
             return kPartDraw;
@@ -200,8 +201,11 @@ RgnHandle CWorkSht::GetSelectedRgn(Point) {
     if (pane != nullptr && (gDrawTool == kCloneTool || gDrawTool == kBothTool))
         clones = view.SelectedClonesRgn(pane);
     RgnHandle rgn = NewRgn();
-    if ((gDrawTool == kDrawTool || gDrawTool == kBothTool) && drawList != nullptr)
-        view.DrawListSelectedRgn(drawList, rgn);
+    if ((gDrawTool == kDrawTool || gDrawTool == kBothTool) && drawList != nullptr) {
+        RgnHandle drawn = drawList->GetSelectedRgn(Point{0, 0});
+        UnionRgn(rgn, drawn, rgn);
+        DisposeRgn(drawn);
+    }
     if (clones != nullptr) {
         UnionRgn(rgn, clones, rgn);
         DisposeRgn(clones);
@@ -245,8 +249,12 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
         view.MoveSelectedClones(pane, static_cast<int16_t>(InverseScaleWValue(dh)),
                                 static_cast<int16_t>(InverseScaleWValue(dv)));
     }
-    if ((tool == kDrawTool || tool == kBothTool) && drawList != nullptr)
-        view.MoveSelectedDrawObjects(drawList, dh, dv);
+    if ((tool == kDrawTool || tool == kBothTool) && drawList != nullptr) {
+        ScaleGuard scale(GetScale());
+        for (int32_t i = 1; i <= drawList->GetNumItems(); ++i)
+            if (CDrawObj* d = drawList->ObjectAt(i); d->selected)
+                d->MoveObject(dh, dv, true);
+    }
     if (tool != kArrowTool && tool != kBothTool)
         return;
 
@@ -357,7 +365,7 @@ void CWorkSht::SelectAllBlocks(Boolean wholeNets) {
 
 CTextBlock* CWorkSht::UnselectAllAndText() {
     if (drawList != nullptr)
-        TheWorksheetView().UnselectDrawObjects(drawList);
+        drawList->UnselectAll();
     return UnselectAllBlocks();
 }
 
@@ -366,7 +374,7 @@ CTextBlock* CWorkSht::UnselectAllBlocks() {
     edited = EndTextEditing();
     if (selectionCount != 0) {
         if (drawList != nullptr)
-            TheWorksheetView().UnselectDrawObjects(drawList);
+            drawList->UnselectAll();
         for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
             if (CWorkShtObj* o = ObjectAt(objects, i); o != nullptr && o->selected) {
                 Spin();
@@ -383,7 +391,7 @@ int32_t CWorkSht::GetSize(Boolean selectedOnly) {
         return 0;
     int32_t size = cloneList != nullptr ? GetHandleSize(cloneList) : 0;
     if (drawList != nullptr)
-        size += TheWorksheetView().DrawListSize(drawList, selectedOnly);
+        size += drawList->GetSize(selectedOnly);
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* o = ObjectAt(objects, i);
         if (o != nullptr && (!selectedOnly || o->selected))

@@ -1,8 +1,6 @@
 // model/worksheet/WorksheetView.cpp
 #include "model/worksheet/WorksheetView.h"
 
-int16_t gDrawTool = 1;
-
 namespace {
 
 WorksheetView sNoWindow;

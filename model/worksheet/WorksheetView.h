@@ -101,15 +101,8 @@ public:
     // worksheet tools otherwise.
     virtual void SetToolsLocked(Boolean locked) { (void)locked; }
 
-    // A worksheet's or block's draw list (the drawing tools): hit test, the selected
-    // objects' region united into `rgn`, moving and unselecting the selected objects,
-    // the size of a copy, the covered area, and drawing it offset by a corner.
-    virtual CObject* DrawListHit(CObject* drawList, Point where) { (void)drawList; (void)where; return nullptr; }
-    virtual void DrawListSelectedRgn(CObject* drawList, RgnHandle rgn) { (void)drawList; (void)rgn; }
-    virtual void MoveSelectedDrawObjects(CObject* drawList, int16_t dh, int16_t dv) { (void)drawList; (void)dh; (void)dv; }
-    virtual void UnselectDrawObjects(CObject* drawList) { (void)drawList; }
-    virtual int32_t DrawListSize(CObject* drawList, Boolean selectedOnly) { (void)drawList; (void)selectedOnly; return 0; }
-    // Empty when nothing is drawn.
+    // A block's animation list: the area it covers (empty when nothing is drawn), and
+    // drawing it offset by a corner.
     virtual void DrawListSizeRect(CObject* drawList, Rect* r, Boolean selectedOnly, Boolean unscaled) {
         (void)drawList; (void)selectedOnly; (void)unscaled; *r = Rect{0, 0, 0, 0};
     }
@@ -128,8 +121,8 @@ public:
     }
 };
 
-// The current tool of the Tools window: 1 the arrow, 2 drawing, 3 both, 4 connections,
-// 17 clones.
+// The current tool of the Tools window (draw/DrawTools.h): 1 the arrow, 2 drawing, 3
+// both, 4 text, 5 to 11 the drawing tools, 17 clones.
 extern int16_t gDrawTool;
 
 WorksheetView& TheWorksheetView();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "model/blocks/SwapWKST.h"
 #include "model/blocks/WorkShtImage.h"
 #include "model/blocks/tests/CalcImageFixture.h"
@@ -338,7 +340,6 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
     KeepChunk(a_->keptRecords, kKeptDraws, 'DRAW', draw);
     KeepChunk(a_->keptRecords, kKeptDynTables, '*DTL', header);
     KeepChunk(a_->keptRecords, kKeptDynTables, '*DTI', entry);
-    KeepChunk(ws_->keptRecords, kKeptDraws, 'DRAW', draw);
     // A clone of the first block travels with the image.
     CloneClientRec clone;
     clone.blockIndex = a_->globalIndex;
@@ -349,6 +350,11 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
     clone.rect = Rect{10, 20, 26, 120};
     unsigned char name[] = "\x04" "kept";
     AppendClientRecord(&ws_->cloneList, clone, name);
+    // The worksheet's drawing travels as its draw objects.
+    CDrawObj* rect = ws_->drawList->MakeObject(kDrawRect);
+    rect->bounds = Rect{5, 6, 25, 46};
+    rect->color = RGBColor{9, 8, 7};
+    ws_->drawList->Append(rect);
 
     Handle image = ws_->GetWorkShtHandle();
     const std::vector<uint8_t> intel = Bytes(image);
@@ -367,9 +373,13 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
         EXPECT_EQ(KeptOf(b->keptRecords, part), KeptOf(a_->keptRecords, part));
     }
     EXPECT_TRUE(KeptOf(b->keptRecords, kKeptPlotter0).empty());
-    EXPECT_EQ(KeptOf(copy->keptRecords, kKeptDraws), KeptOf(ws_->keptRecords, kKeptDraws));
     ASSERT_EQ(GetClientSize(copy->cloneList), GetClientSize(ws_->cloneList));
     EXPECT_EQ(std::memcmp(*copy->cloneList, *ws_->cloneList, size_t(GetClientSize(ws_->cloneList))), 0);
+    ASSERT_EQ(copy->drawList->GetNumItems(), 1);
+    DrawObjData was, now;
+    rect->GetRecord(&was);
+    copy->drawList->ObjectAt(1)->GetRecord(&now);
+    EXPECT_EQ(std::memcmp(&was, &now, sizeof was), 0);
     DisposeHandle(image);
 }
 

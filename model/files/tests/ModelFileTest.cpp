@@ -476,7 +476,7 @@ TEST_F(ModelFileTest, RecordsOfOwnersNotBuiltAreWrittenBackUnchanged) {
     f.i32(77); f.i16(10); f.i16(20); f.i16(26); f.i16(120);      // stamp, rectangle
     f.zeros(12);                                                  // live pane, reserved
     f.i32('DRAW'); f.i32(44);
-    for (int i = 0; i < 44; ++i) f.i8(i == 14 ? 1 : i == 23 ? 3 : 0);
+    for (int i = 0; i < 44; ++i) f.i8(i == 14 ? 1 : i == 23 ? 5 : 0);   // a rectangle with a data block
     f.i32('BLKD'); f.i32(6); f.zeros(6);
     Bytes kept = f.End();
     kept.resize(kept.size() - 8);

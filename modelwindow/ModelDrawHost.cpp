@@ -1,0 +1,75 @@
+// modelwindow/ModelDrawHost.cpp
+#include "modelwindow/ModelDrawHost.h"
+
+#include "draw/DrawTools.h"
+#include "framework/core/ToolboxUtils.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "shell/TextSettings.h"
+#include "toolbox/dialogs/Dialogs.h"
+
+namespace {
+
+class ModelDrawHost : public DrawHost {
+public:
+    int16_t PaneScale(CPane* pane) override {
+        return member(pane, CWorkShtPane) ? static_cast<int16_t>(static_cast<CWorkShtPane*>(pane)->GetScale()) : 0;
+    }
+    Boolean DrawsOnWhite(CPane* pane) override { return member(pane, CWorkShtPane); }
+    int16_t BlockScale(CObject* block) override {
+        if (!member(block, CWorkShtObj)) return 0;
+        CWorkSht* ws = static_cast<CWorkShtObj*>(block)->itsWorkSht;
+        return ws != nullptr ? ws->GetScale() : 0;
+    }
+    CObject* ActiveModelDoc() override { return gActiveModelDoc; }
+    DrawTextDefaults TextDefaults(CObject* modelDoc) override {
+        DrawTextDefaults d;
+        if (member(modelDoc, CWorkShtDoc)) {
+            const auto& doc = static_cast<CWorkShtDoc*>(modelDoc)->document.doc;
+            d.font = doc.textFont;
+            d.size = doc.textSize > 0 ? doc.textSize : gFontSize;
+            d.style = doc.textStyle;
+            d.just = doc.textJust;
+            d.border = doc.textBorder != 0;
+            d.transparent = doc.textTransparent != 0;
+        } else {
+            d.font = gFontNum;
+            d.size = gFontSize;
+            d.style = gFontStyle;
+            d.just = gFontJust;
+            d.border = gFontBorder != 0;
+            d.transparent = false;   // without a model document new text is opaque
+        }
+        return d;
+    }
+    void SetDocDrawColor(CObject* modelDoc, const RGBColor& color) override {
+        if (!member(modelDoc, CWorkShtDoc)) return;
+        auto& doc = static_cast<CWorkShtDoc*>(modelDoc)->document.doc;
+        doc.drawColor[0] = color.red;
+        doc.drawColor[1] = color.green;
+        doc.drawColor[2] = color.blue;
+    }
+    Boolean ColorScreen() override { return TheWorksheetView().ColorScreen(); }
+    void SelectTool(int16_t tool) override {
+        gDrawTool = tool;
+        TheWorksheetView().SelectTool(tool);
+    }
+    void SelectColor(const RGBColor& color) override { TheWorksheetView().SelectColor(&color); }
+    RGBColor GetCmdColor(int32_t command) override {
+        return TheWorksheetView().GetColor(static_cast<int16_t>(-command & 0xFFFF));
+    }
+    void NoteAlert(int16_t alertID) override {
+        PositionDialog('ALRT', alertID);
+        ::NoteAlert(alertID, nullptr);
+    }
+};
+
+ModelDrawHost sHost;
+
+}  // namespace
+
+void InstallModelDrawHost() { SetDrawHost(sHost); }
+void RemoveModelDrawHost() { ResetDrawHost(); }
