@@ -138,7 +138,6 @@ CKorvan2App* TheKorvanApp();
 // The text menu; set while no block structure window is open (cleared by the Windows-menu
 // rebuild when none is found).
 extern MenuHandle gTextMenuH;
-extern Boolean gStructureWindowsOpen;
 
 // The run's pause and step request, besides the flags the run's poll reads.
 extern Boolean gSimStep;

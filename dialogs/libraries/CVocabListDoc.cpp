@@ -9,6 +9,7 @@
 #include "dialogs/libraries/CCompilerChore.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/LibraryCompiles.h"
+#include "dialogs/libraries/StructureWindows.h"
 #include "dialogs/libraries/CVersionDialog.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/app/CApplication.h"
@@ -84,10 +85,12 @@ Rect FrameOf(CWindow* window) {
 void InstallLibraryWindows() {
     SetLibraryWindows(sWindows);
     SetWheelListScroller(sWheel);
+    InstallStructureWindows();
 }
 void RemoveLibraryWindows() {
     ResetLibraryWindows();
     SetWheelListScroller(sNoWheel);
+    RemoveStructureWindows();
 }
 
 void ExpandLibrary(CLibrary* library) {
@@ -313,8 +316,7 @@ void CVocabListDoc::UpdateMenus() {
     gBartender->DisableCmd(cmdSave);
     gBartender->DisableCmd(cmdSaveAs);
     gBartender->DisableCmd(cmdRevert);
-    // New Block Type stays dimmed until the block structure window exists.
-    gBartender->DisableCmd(kCmdNewBlockType);
+    gBartender->EnableCmd(kCmdNewBlockType);   // the application's: a new structure window
     gBartender->EnableCmd(kCmdLibSelectAll);
     // Compiling replaces block code that a running model uses.
     if (!gSimulation) {
