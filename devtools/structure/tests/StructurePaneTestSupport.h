@@ -2,6 +2,8 @@
 // keeps the last undo task, and the host the panes ask for the block type's resources.
 #pragma once
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "framework/controls/CResizeBox.h"
 #include "framework/core/CTask.h"
 #include "framework/docs/CDocument.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CClipboard.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "testsupport/ProgramResources.h"
 #include "toolbox/dialogs/AlertLog.h"
@@ -83,6 +87,23 @@ public:
     std::vector<std::pair<int16_t, Byte>> directions;
 };
 
+// The menu bar as the panes see it: which commands they enabled and the texts they gave.
+class RecordingBartender : public CBartender {
+public:
+    void EnableCmd(int32_t command) override { enabled.insert(command); }
+    void DisableCmd(int32_t command) override { enabled.erase(command); }
+    void SetCmdText(int32_t command, ConstStr255Param text) override {
+        texts[command] = std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    }
+    void CheckMarkCmd(int32_t command, Boolean on) override {
+        if (on) checked.insert(command);
+        else checked.erase(command);
+    }
+    std::set<int32_t> enabled;
+    std::set<int32_t> checked;
+    std::map<int32_t, std::string> texts;
+};
+
 inline Handle HandleOf(const std::string& bytes) {
     Handle h = NewHandle(static_cast<Size>(bytes.size()));
     if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
@@ -98,6 +119,11 @@ protected:
         ASSERT_GT(resources, 0);
         ZeroScrap();
         dialogs::ClearAlertLog();
+        bar = new RecordingBartender;
+        gBartender = bar;
+        clipboard = new CClipboard;
+        clipboard->IClipboard(nullptr, false);
+        gClipboard = clipboard;
         doc = new StructureDoc;
         host.window = root;
         host.doc = doc;
@@ -107,12 +133,28 @@ protected:
         if (resources > 0) CloseResFile(resources);
         if (doc->last != nullptr) doc->last->Dispose();
         doc->CObject::Dispose();
+        clipboard->Dispose();
+        gClipboard = nullptr;
+        gBartender = nullptr;
+        delete bar;
         for (Handle h : {host.source, host.msta, host.clst, host.dbug})
             if (h != nullptr) DisposeHandle(h);
     }
 
+    // The clipboard's text, or "" when it has none.
+    static std::string ClipboardText() {
+        Handle h = NewHandle(0);
+        int32_t offset = 0;
+        const int32_t n = GetScrap(h, 'TEXT', &offset);
+        std::string text = n > 0 ? std::string(*h, *h + n) : std::string();
+        DisposeHandle(h);
+        return text;
+    }
+
     StructureDoc* doc = nullptr;
     Host host;
+    RecordingBartender* bar = nullptr;
+    CClipboard* clipboard = nullptr;
     int16_t resources = 0;
 };
 
