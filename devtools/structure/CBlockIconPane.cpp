@@ -53,6 +53,11 @@ void CBlockIconPane::Draw(Rect* area) {
             PaintRect(&box);
         else
             FrameRect(&box);
+        if (n == selectedConnector) {
+            Rect mark = box;
+            InsetRect(&mark, -2, -2);
+            FrameRect(&mark);
+        }
     }
     PenNormal();
 }

@@ -22,4 +22,5 @@ public:
     Boolean ConnectorBox(int16_t n, Rect* box);
 
     CStructureDoc* itsDoc;   // not owned
+    int16_t selectedConnector;   // the connector selected in the connector list, 0 when none
 };

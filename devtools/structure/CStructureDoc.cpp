@@ -8,6 +8,8 @@
 #include "devtools/driver/Compile.h"
 #include "devtools/structure/CBlockIconPane.h"
 #include "devtools/structure/CHelpPane.h"
+#include "devtools/structure/CMessageListPane.h"
+#include "devtools/structure/CScriptPane.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
@@ -33,7 +35,6 @@
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
 #include "shell/WindowUpdates.h"
-#include "shell/documents/CIncludePane.h"
 #include "shell/host/HostServices.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
@@ -83,6 +84,7 @@ class CompilingWindow {
 public:
     explicit CompilingWindow(CStructureDoc* doc) : savedDoc_(gCompilingStructureDoc), savedPlace_(vorl::gShowCompileErrorPlace) {
         gCompilingStructureDoc = doc;
+        sPlaceBefore = savedPlace_;
         vorl::gShowCompileErrorPlace = ShowPlace;
     }
     ~CompilingWindow() {
@@ -94,9 +96,9 @@ public:
 
 private:
     static void ShowPlace(const vorl::CompileErrorReport& report) {
-        // Errors inside include files are shown by their own windows.
+        // Errors inside include files are shown by their include windows, as before.
         if (report.level == 0 && gCompilingStructureDoc != nullptr)
-            gCompilingStructureDoc->ShowSourceOffset(std::max<int32_t>(report.offset, 0));
+            gCompilingStructureDoc->ShowCompileError(report);
         else if (sPlaceBefore != nullptr)
             sPlaceBefore(report);
     }
@@ -203,7 +205,6 @@ void CStructureDoc::IStructureDoc(CVocab* vocab, Boolean compact, Boolean anOpen
             static_cast<CDirector*>(gApplication->directors->NthItem(i))->NotifyClean(nullptr);
 
     IDocHdFt(gApplication, true);
-    sourceOwner_.doc = this;
     compactWindow = compact;
     openFlag = anOpenFlag;
     GetIndString(titlePrefix, kStructureStrings, kTitlePrefixItem);
@@ -353,14 +354,14 @@ void CStructureDoc::BuildWindow() {
     iconScroll_->InstallPanorama(icon);
     itsIconPane = icon;
 
-    // The connector list and the message list come with their panes; their places are kept.
+    // The connector list comes with its pane; its place is kept.
     connectorScroll_ = new CScrollPane;
     connectorScroll_->IScrollPane(window, this, s, 100, -1, static_cast<int16_t>(t + s - 1), sizFIXEDLEFT, sizFIXEDTOP,
                                   false, true, false);
     const int16_t messagesTop = static_cast<int16_t>(t + s + 98);
-    messageScroll_ = new CScrollPane;
-    messageScroll_->IScrollPane(window, this, s, static_cast<int16_t>(interior.bottom - messagesTop + 1), -1, messagesTop,
-                                sizFIXEDLEFT, sizELASTIC, false, true, false);
+    itsMessagePane = new CMessageListPane;
+    itsMessagePane->IMessageListPane(-1, messagesTop, s, static_cast<int16_t>(interior.bottom - messagesTop + 1), this);
+    messageScroll_ = itsMessagePane->itsScroll;
 
     itsHelpPane = new CHelpPane;
     itsHelpPane->IHelpPane(static_cast<int16_t>(s - 2), t, right, 100, this);
@@ -368,27 +369,15 @@ void CStructureDoc::BuildWindow() {
     helpScroll_ = static_cast<CScrollPane*>(itsHelpPane->enclosure->enclosure);
 
     const int16_t codeTop = static_cast<int16_t>(t + 99);
-    auto* code = new CScrptScrollP;
-    code->IScrptScrollP(window, this, right, static_cast<int16_t>(interior.bottom - codeTop + 1), static_cast<int16_t>(s - 2),
-                        codeTop, sizELASTIC, sizELASTIC, true, true, true);
-    codeScroll_ = code;
-    itsScriptPane = new CIncludePane;
-    itsScriptPane->IIncludePane(code, this, 0, 0, right, static_cast<int16_t>(interior.bottom - codeTop + 1),
-                                &sourceOwner_);
-    itsScriptPane->FitToEnclosure(true, true);
-    code->InstallPanorama(itsScriptPane);
+    itsScriptPane = new CScriptPane;
+    itsScriptPane->IScriptPane(static_cast<int16_t>(s - 2), codeTop, right,
+                               static_cast<int16_t>(interior.bottom - codeTop + 1), this, itsVocab, nullptr);
+    codeScroll_ = itsScriptPane->itsScroll;
 
     MakeHeaderAndFooter(window);
     itsHelpPane->UpdateDisplay();
-    if (Handle source = itsVocab->Res(kVocabVORL)) {
-        LoadResource(source);
-        if (*source != nullptr) {
-            HLock(source);
-            itsScriptPane->SetTextPtr(*source, GetHandleSize(source));
-            HUnlock(source);
-        }
-    }
-    itsScriptPane->UpdateDisplay();
+    itsMessagePane->UpdateDisplay();
+    itsScriptPane->SelectStart();
     mainPane = itsScriptPane;
     gopher = itsScriptPane;
 }
@@ -427,27 +416,18 @@ void CStructureDoc::SetDirty() {
     if (anyChange) modifiedTime = Now();
 }
 
-void CStructureDoc::SourceOwner::SetDirty() {
-    doc->sourceChanged = true;
-    doc->SetDirty();
-}
 
 Handle CStructureDoc::SourceText() {
     if (itsScriptPane != nullptr) return itsScriptPane->GetTextHandle();
     return itsVocab != nullptr ? itsVocab->Res(kVocabVORL) : nullptr;
 }
 
-void CStructureDoc::ShowSourceOffset(int32_t offset) {
-    if (window != nullptr) {
-        window->Select();
-    }
+void CStructureDoc::ShowCompileError(const vorl::CompileErrorReport& report) {
+    if (window != nullptr) window->Select();
     if (itsScriptPane == nullptr) return;
-    const int32_t at = std::min<int32_t>(offset, itsScriptPane->GetLength());
-    itsScriptPane->SelectSilent(at, at);
-    itsScriptPane->ScrollToSelection();
-    itsScriptPane->Refresh();
+    itsScriptPane->ShowCompileError(report);
     gopher = itsScriptPane;
-    if (gGopher != nullptr && window != nullptr && gDesktop->GetTopTCLWindow() == window) itsScriptPane->BecomeGopher(true);
+    if (window != nullptr && gDesktop->GetTopTCLWindow() == window) itsScriptPane->BecomeGopher(true);
 }
 
 int16_t CStructureDoc::ConnectorCount() {
@@ -701,3 +681,45 @@ CScrollPane* CStructureDoc::ConnectorScroll() { return connectorScroll_; }
 CScrollPane* CStructureDoc::MessageScroll() { return messageScroll_; }
 CScrollPane* CStructureDoc::HelpScroll() { return helpScroll_; }
 CScrollPane* CStructureDoc::CodeScroll() { return codeScroll_; }
+
+CView* CStructureDoc::ScriptWindow() { return window; }
+CDocument* CStructureDoc::ScriptDocument() { return this; }
+
+void CStructureDoc::MakeSourceDirty() {
+    sourceChanged = true;
+    SetDirty();
+}
+
+Handle CStructureDoc::BlockSource() {
+    Handle source = itsVocab != nullptr ? itsVocab->Res(kVocabVORL) : nullptr;
+    if (source != nullptr && *source == nullptr) LoadResource(source);
+    return source != nullptr && *source != nullptr ? source : nullptr;
+}
+
+StructureLayout* CStructureDoc::PaneLayout() { return this; }
+Handle CStructureDoc::DialogItems() { return mstaCopy; }
+Handle CStructureDoc::ConnectorList() { return conListCopy; }
+Handle CStructureDoc::DebugInfo() { return debugCopy; }
+CView* CStructureDoc::SourceView() { return itsScriptPane; }
+Boolean CStructureDoc::NameTaken(ConstStr255Param name, int16_t exceptItem) { return TestAllNames(name, exceptItem); }
+
+void CStructureDoc::MarkConnectorsChanged() {
+    connectorsChanged = true;
+    SetDirty();
+}
+
+void CStructureDoc::SelectIconConnector(int16_t number) {
+    if (itsIconPane == nullptr) return;
+    static_cast<CBlockIconPane*>(itsIconPane)->selectedConnector = number;
+    itsIconPane->Refresh();
+}
+
+void CStructureDoc::SetIconConnectorDirection(int16_t number, Byte direction) {
+    if (parmCopy == nullptr || number < 1) return;
+    const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (number - 1);
+    if (GetHandleSize(parmCopy) < at + parm::kConnectorSize) return;
+    (*parmCopy)[at] = static_cast<char>(direction);
+    iconChanged = true;
+    SetDirty();
+    if (itsIconPane != nullptr) itsIconPane->Refresh();
+}

@@ -8,20 +8,24 @@
 #include "devtools/structure/BlockTypeHost.h"
 #include "devtools/structure/HelpPaneHost.h"
 #include "devtools/structure/StructureGlobals.h"
+#include "devtools/structure/StructurePaneHost.h"
 #include "framework/controls/CResizeBox.h"
-#include "framework/fastedit/CFastEditUndo.h"
 #include "shell/printing/CDocHdFt.h"
 
 #include <string>
 #include <vector>
 
 class CHelpPane;
-class CIncludePane;
+class CMessageListPane;
+class CScriptPane;
 class CLibrary;
 class CPane;
 class CScrollPane;
 class CStructureDoc;
 class CVocab;
+namespace vorl {
+struct CompileErrorReport;
+}
 
 // Resources of the window (string lists, alert, window template, template block type).
 constexpr int16_t kStructureStrings = 500;       // 1 title prefix; 12, 13, 14 Save, Save As, Revert
@@ -72,7 +76,11 @@ StructureServices& TheStructureServices();
 void SetStructureServices(StructureServices& services);
 void ResetStructureServices();
 
-class CStructureDoc : public CDocHdFt, public BlockTypeHost, public HelpPaneHost, public StructureLayout {
+class CStructureDoc : public CDocHdFt,
+                      public BlockTypeHost,
+                      public HelpPaneHost,
+                      public StructurePaneHost,
+                      public StructureLayout {
     DECLARE_CLASS_INFO(CStructureDoc)
 public:
     // For `vocab`, or a new block type when it is null. Fails (silently after its alert)
@@ -105,8 +113,8 @@ public:
 
     // The source pane's text, or the stored source before the window is built.
     Handle SourceText();
-    // Puts the caret at `offset` of the source and brings the window forward.
-    void ShowSourceOffset(int32_t offset);
+    // Brings the window forward with the caret on a compile error of its source.
+    void ShowCompileError(const vorl::CompileErrorReport& report);
     // The connector names of the working connector list.
     int16_t ConnectorCount();
 
@@ -127,6 +135,20 @@ public:
     Handle HelpStyle() override;
     int16_t PrintPageWidth() override;
     void MarkHelpChanged() override;
+    // ScriptPaneHost, StructurePaneHost
+    CView* ScriptWindow() override;
+    CDocument* ScriptDocument() override;
+    void MakeSourceDirty() override;
+    Handle BlockSource() override;
+    StructureLayout* PaneLayout() override;
+    Handle DialogItems() override;
+    Handle ConnectorList() override;
+    Handle DebugInfo() override;
+    CView* SourceView() override;
+    Boolean NameTaken(ConstStr255Param name, int16_t exceptItem) override;
+    void MarkConnectorsChanged() override;
+    void SelectIconConnector(int16_t number) override;
+    void SetIconConnectorDirection(int16_t number, Byte direction) override;
     // StructureLayout
     CWindow* LayoutWindow() override;
     CScrollPane* IconScroll() override;
@@ -142,9 +164,9 @@ public:
     CPane* itsToolsGrid;
     CPane* itsIconPane;
     CPane* itsConnectorPane;
-    CPane* itsMessagePane;
+    CMessageListPane* itsMessagePane;
     CHelpPane* itsHelpPane;
-    CIncludePane* itsScriptPane;
+    CScriptPane* itsScriptPane;
     Boolean savedOnce;
     Boolean codeValid;
     Boolean codeFresh;
@@ -169,12 +191,6 @@ public:
     Boolean openFlag;
 
 private:
-    class SourceOwner : public FastEditOwner {
-    public:
-        void SetDirty() override;
-        CStructureDoc* doc = nullptr;
-    };
-    SourceOwner sourceOwner_;
     CScrollPane* iconScroll_;
     CScrollPane* connectorScroll_;
     CScrollPane* messageScroll_;

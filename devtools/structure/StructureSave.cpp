@@ -28,7 +28,7 @@
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
 #include "shell/WindowUpdates.h"
-#include "shell/documents/CIncludePane.h"
+#include "devtools/structure/CScriptPane.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"

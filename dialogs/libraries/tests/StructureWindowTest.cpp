@@ -24,7 +24,7 @@
 #include "examples/SampleModels.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/run/RunLoop.h"
-#include "shell/documents/CIncludePane.h"
+#include "devtools/structure/CScriptPane.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
@@ -41,7 +41,7 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-std::string PaneText(CIncludePane* pane) {
+std::string PaneText(CScriptPane* pane) {
     Handle h = pane->GetTextHandle();
     return std::string(*h, *h + pane->GetLength());
 }
