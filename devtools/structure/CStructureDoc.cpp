@@ -197,6 +197,18 @@ CStructureDoc* OpenStructureWindow(CVocab* vocab, Boolean compact) {
     return doc;
 }
 
+CStructureDoc* CompileInCompactWindow(CVocab* vocab, Boolean debugging) {
+    CStructureDoc* doc = OpenStructureWindow(vocab, true);
+    if (doc == nullptr) return nullptr;
+    saveNoCompile = false;
+    doc->codeValid = false;
+    if (doc->debugCode != debugging) {
+        doc->debugCode = debugging;
+        doc->sourceChanged = true;
+    }
+    return doc->DoSave() ? doc : nullptr;
+}
+
 void CStructureDoc::IStructureDoc(CVocab* vocab, Boolean compact, Boolean anOpenFlag) {
     if (gWatchCursor != nullptr) SetCursor(*gWatchCursor);
     if (vocab != nullptr) TheStructureServices().CloseDebuggerDocs(vocab);
@@ -204,7 +216,8 @@ void CStructureDoc::IStructureDoc(CVocab* vocab, Boolean compact, Boolean anOpen
         for (int32_t i = 1; i <= gApplication->directors->GetNumItems(); ++i)
             static_cast<CDirector*>(gApplication->directors->NthItem(i))->NotifyClean(nullptr);
 
-    IDocHdFt(gApplication, true);
+    // Printing a block's structure is not offered: the window has no printer.
+    IDocHdFt(gApplication, false);
     compactWindow = compact;
     openFlag = anOpenFlag;
     GetIndString(titlePrefix, kStructureStrings, kTitlePrefixItem);
@@ -569,6 +582,8 @@ void CStructureDoc::UpdateMenus() {
         if (text[0] != 0) gBartender->SetCmdText(command, text);
     }
     for (int32_t run : {6000, 6001, 6002}) gBartender->DisableCmd(run);
+    if (printer == nullptr)
+        for (int32_t print : {int32_t{cmdPageSetup}, int32_t{cmdPrint}, int32_t{kCmdPrintStructure}}) gBartender->DisableCmd(print);
 }
 
 void CStructureDoc::Activate() {

@@ -96,6 +96,13 @@ public:
     virtual void ChangeName();
     virtual Boolean TestAllNames(ConstStr255Param name, int16_t exceptItem);
     void SetDirty() override;
+    // The dialog editor and the connector list change the working copies through these.
+    // A new item numbered `itemNumber` (past the end: appended) with its item bytes and,
+    // when `recordData` is not empty, its item-table record at `recordIndex`.
+    virtual void InsertDlgItem(int16_t itemNumber, Handle itemData, Handle recordData, int16_t recordIndex);
+    // A connector named `name` (empty: the first free "Con%dIn") at `index` (0 or past the
+    // end: appended); answers its number.
+    virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name);
 
     void Dispose() override;
     void Notify(CTask* task) override;
@@ -200,7 +207,7 @@ private:
     Boolean MakeNewBlockType();
     void TakeWorkingCopies();
     void DisposeWorkingCopies();
-    Boolean WriteBlockType(Boolean inLibrary, Boolean mustRecompile, uint8_t platform);
+    Boolean WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform);
     void ReplaceResource(Boolean inLibrary, int16_t which, Handle data);
     Boolean SaveFailed();
 };
@@ -214,6 +221,8 @@ bool ConnectorNamesOf(Handle clst, std::vector<std::string>& names);
 // Opens the structure window of `vocab` or brings its window forward; null when none
 // opened. A null vocab makes a new block type.
 CStructureDoc* OpenStructureWindow(CVocab* vocab, Boolean compact);
-// The library window's batch compile of one block type: a compact window compiles and
-// saves it, then closes. True when the block type was compiled and saved.
-Boolean CompileInCompactWindow(CVocab* vocab);
+// The library window's compile of one block type: a compact structure window compiles it
+// (with or without debugging code) and saves it. Answers the window, which the caller
+// closes, or null when the block type did not compile: its window then stays open at the
+// error.
+CStructureDoc* CompileInCompactWindow(CVocab* vocab, Boolean debugging);

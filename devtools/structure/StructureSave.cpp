@@ -154,12 +154,18 @@ Boolean CStructureDoc::DoSave() {
     if (compileFailed) return SaveFailed();
 
     DialogDeactivate();
+    // The header says the block type holds no code when the code was dropped above and no
+    // compile is pending.
+    const Boolean noCode = mustRecompile && !codeFresh;
     if (codeFresh) {
         if (itsVocab->loadCount > 0) itsVocab->MCODUnload(true);
         ReplaceResource(inLibrary, kVocabMCOD, newCode);
         chuckResource(inLibrary && IsResource(itsVocab->res[kVocabMCO2]), itsVocab->res[kVocabMCO2]);
         itsVocab->res[kVocabMCO2] = nullptr;
         platform = 0;
+        // The fresh code is written: nothing is pending any more, so the saved window is
+        // not left marked as changed.
+        if (newCode != nullptr) codeFresh = false;
         newCode = nullptr;   // the block type's now
         ReplaceResource(inLibrary, kVocabMSTT, CopyOf(msttCopy));
         if (debugData != nullptr) {
@@ -173,7 +179,7 @@ Boolean CStructureDoc::DoSave() {
         }
         codeValid = true;
     }
-    if (dirty) WriteBlockType(inLibrary, mustRecompile, platform);
+    if (dirty) WriteBlockType(inLibrary, noCode, platform);
 
     if (inLibrary) {
         library->UpdateLibraryFile(true);
@@ -190,7 +196,7 @@ Boolean CStructureDoc::DoSave() {
     return true;
 }
 
-Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean mustRecompile, uint8_t platform) {
+Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform) {
     // 'PICT': the icon as stored; an icon editor will draw a new one here.
     Rect frame{0, 0, 0, 0};
     Handle pict = CopyOf(pictCopy);
@@ -245,7 +251,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean mustRecompile, 
     parm::Put16(p, parm::kConMsgBase, parmWord12);
     p[parm::kHasAnimation] = 0;
     p[15] = 0;
-    p[parm::kMachineFlags] = mustRecompile && !codeFresh ? 0 : static_cast<uint8_t>(platform | gMachineType);
+    p[parm::kMachineFlags] = noCode ? 0 : static_cast<uint8_t>(platform | gMachineType);
     p[parm::kSysMsgCount] = kMessagesInCode;
     p[parm::kDebugMsgs] = parmByte18;
     p[parm::kNumTabs] = tabCount;

@@ -218,3 +218,86 @@ TEST_F(StructureWindow, ASaveThatCannotWriteTheLibraryLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save-block dialog as a user answers it: this library, this name.
+class ChoosesLibrary : public StructureServices {
+public:
+    Boolean PickLibrary(CObject*, CLibrary** library, Str255 name, Boolean) override {
+        *library = chosen;
+        ToP(name, "Doubler");
+        return true;
+    }
+    CLibrary* chosen = nullptr;
+};
+
+TEST_F(StructureWindow, ANewBlockTypeWithAConnectorAndADialogItemIsSavedPlacedAndRun) {
+    ChoosesLibrary user;
+    user.chosen = library_;
+    StructureServices& kept = TheStructureServices();
+    SetStructureServices(user);
+    struct Restore {
+        StructureServices& kept;
+        ~Restore() { SetStructureServices(kept); }
+    } restore{kept};
+
+    app_->DoCommand(kCmdNewBlockType);
+    CVocab* made = Vocab(library_, "Doubler");
+    ASSERT_NE(made, nullptr) << "the new block type is in the library at once";
+    ASSERT_TRUE(member(made->itsStructureDoc, CStructureDoc));
+    auto* doc = static_cast<CStructureDoc*>(made->itsStructureDoc);
+    EXPECT_NE(PaneText(doc->itsScriptPane).find("on simulate"), std::string::npos) << "the template's source";
+
+    // A number field "Gain" as item 3 after OK and Cancel, and an output connector "Out".
+    Handle item = NewHandleClear(14);
+    parm::Put16(*item, 4, 10);
+    parm::Put16(*item, 6, 10);
+    parm::Put16(*item, 8, 26);
+    parm::Put16(*item, 10, 80);
+    (*item)[12] = 16;   // an edit field
+    Handle record = NewHandleClear(14);
+    (*record)[0] = 5;   // a number
+    (*record)[2] = 3;
+    (*record)[8] = 4;
+    std::memcpy(*record + 9, "Gain", 4);
+    doc->InsertDlgItem(3, item, record, 3);
+    DisposeHandle(item);
+    DisposeHandle(record);
+    Str255 out;
+    ToP(out, "Out");
+    EXPECT_EQ(doc->AddNewConnector(0, out), 1);
+    doc->SetIconConnectorDirection(1, 1);
+    Str255 taken;
+    ToP(taken, "gain");
+    EXPECT_TRUE(doc->TestAllNames(taken, -1)) << "item names are taken, whatever their case";
+    ToP(taken, "OUT");
+    EXPECT_TRUE(doc->TestAllNames(taken, -1)) << "and connector names";
+    ToP(taken, "Simulate");
+    EXPECT_TRUE(doc->TestAllNames(taken, -1)) << "and message names";
+    ToP(taken, "Factor");
+    EXPECT_FALSE(doc->TestAllNames(taken, -1));
+
+    Edit(doc, "on simulate\r{\r    Out = Gain * 2;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_EQ(AlertsShown(kCompileErrorAlert), 0);
+    dialogs::QueueAlertAnswer(kCloseCompileAndSave);
+    ASSERT_TRUE(doc->Close(false));
+    made = Vocab(library_, "Doubler");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->NumConnectors(), 1);
+    EXPECT_NE(made->Res(kVocabMCOD), nullptr);
+    EXPECT_NE(ReadFile(LibraryPath()).find("Out = Gain * 2"), std::string::npos) << "in the library file";
+
+    // On a new model, with its gain set, it runs.
+    app_->DoCommand(2);
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    CBlock* block = sample::PlaceBlock(ws, "Doubler", Point{60, 60}, "D");
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(sample::SetNumber(block, "Gain", 21));
+    RunSetupValues setup = sample::TankRunSetup();
+    EXPECT_FALSE(RunSimulation(ws, setup));
+    EXPECT_EQ(block->GetIndexedConVal(0), 42);
+}
+
+}  // namespace
