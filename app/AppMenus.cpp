@@ -213,7 +213,6 @@ void CKorvan2App::BuildWindowsMenu() {
         if (director == nullptr) return;
         auto* model = dynamic_cast<CWorkShtDoc*>(director);
         if (model != nullptr) w->WinSize();
-        if (reinterpret_cast<WindowPeek>(w->GetMacPort())->windowKind == kStructureWindowKind) gStructWindows = true;
         if (!Window_IsVisible(w) || item >= kWindowsMenuSize) return;
         Str255 title;
         w->GetTitle(title);
@@ -227,5 +226,6 @@ void CKorvan2App::BuildWindowsMenu() {
             DisableItem(menu, item);
         ++item;
     });
+    // Runs wait while a block structure window is open.
     if (gStructureWindowsOpen > 0) gStructWindows = true;
 }

@@ -237,6 +237,13 @@ protected:
             }
             if (d == nullptr) break;
             if (member(d, CDocument)) static_cast<CDocument*>(d)->dirty = false;
+            // A structure window works out its changes again when it closes.
+            if (member(d, CStructureDoc)) {
+                auto* s = static_cast<CStructureDoc*>(d);
+                s->helpChanged = s->sourceChanged = s->iconChanged = s->connectorsChanged = s->tabsChanged =
+                    s->nameChanged = s->codeFresh = false;
+                s->codeValid = true;
+            }
             Guarded("closing", [d] { d->Close(true); });
             if (app_->directors != nullptr && app_->directors->FindIndex(d) > 0) {
                 kept.push_back(d);

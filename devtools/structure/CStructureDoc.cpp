@@ -257,6 +257,7 @@ void CStructureDoc::IStructureDoc(CVocab* vocab, Boolean compact, Boolean anOpen
         optionBits = OptionBitsFromHeader(p[34], p[35]);
     }
     ++gStructureWindowsOpen;
+    countedOpen_ = true;
     gStructWindows = true;
 }
 
@@ -592,11 +593,15 @@ void CStructureDoc::Activate() {
 
 void CStructureDoc::Deactivate() { CDocHdFt::Deactivate(); }
 
+// Another kind of task replaces the source pane's typing task, which the document then
+// disposes: the pane forgets it.
 void CStructureDoc::Notify(CTask* task) {
+    if (itsScriptPane != nullptr && (task == nullptr || !member(task, CFastTask))) itsScriptPane->typingTask = nullptr;
     CDocHdFt::Notify(task);
 }
 
 void CStructureDoc::NotifyClean(CTask* task) {
+    if (itsScriptPane != nullptr && (task == nullptr || !member(task, CFastTask))) itsScriptPane->typingTask = nullptr;
     CDocHdFt::NotifyClean(task);
 }
 
@@ -648,7 +653,8 @@ void CStructureDoc::Dispose() {
         itsDlgEditor->Dispose();
         itsDlgEditor = nullptr;
     }
-    if (window != nullptr && gStructureWindowsOpen > 0) --gStructureWindowsOpen;
+    if (countedOpen_ && gStructureWindowsOpen > 0) --gStructureWindowsOpen;
+    countedOpen_ = false;
     gStructWindows = gStructureWindowsOpen > 0;
     itsScriptPane = nullptr;
     itsHelpPane = nullptr;
@@ -656,10 +662,9 @@ void CStructureDoc::Dispose() {
 }
 
 void CStructureDoc::DoRevert() {
+    // The window goes without saving and opens again on what the library holds.
     CVocab* vocab = itsVocab;
-    Close(false);
-    // The library's own copy is shown again.
-    dirty = false;
+    Dispose();
     OpenStructureWindow(vocab, false);
 }
 

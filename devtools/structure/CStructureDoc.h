@@ -198,6 +198,7 @@ public:
     Boolean openFlag;
 
 private:
+    Boolean countedOpen_;   // counted in gStructureWindowsOpen
     CScrollPane* iconScroll_;
     CScrollPane* connectorScroll_;
     CScrollPane* messageScroll_;

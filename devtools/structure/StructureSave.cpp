@@ -198,16 +198,14 @@ Boolean CStructureDoc::DoSave() {
 
 Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform) {
     // 'PICT': the icon as stored; an icon editor will draw a new one here.
-    Rect frame{0, 0, 0, 0};
-    Handle pict = CopyOf(pictCopy);
-    if (pict != nullptr && GetHandleSize(pict) >= 10) frame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
-    ReplaceResource(inLibrary, kVocabPICT, pict);
+    // The block type's cached picture and outline go first: they may be drawn from the
+    // picture replaced here.
     if (itsVocab->iconPicture != nullptr && itsVocab->iconPicture != itsVocab->res[kVocabPICT])
         DisposeHandle(itsVocab->iconPicture);
     itsVocab->iconPicture = nullptr;
     if (itsVocab->iconRegion != nullptr) DisposeRgn(reinterpret_cast<RgnHandle>(itsVocab->iconRegion));
     itsVocab->iconRegion = nullptr;
-    (void)frame;
+    ReplaceResource(inLibrary, kVocabPICT, CopyOf(pictCopy));
 
     // 'PARM': the header, the connector records as the window holds them, then the
     // block-type string and the tab names.

@@ -120,6 +120,20 @@ TEST_F(StructureWindow, OpensTheBlockTypeWithItsSourceAndHelpAndCountsAsOpen) {
     EXPECT_EQ(Vocab(library_, "Constant")->itsStructureDoc, nullptr);
 }
 
+TEST_F(StructureWindow, RevertShowsWhatTheLibraryHolds) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    Edit(doc, "on simulate\r{\r}\r");
+    ASSERT_TRUE(doc->dirty);
+    dialogs::QueueAlertAnswer(1);
+    doc->DoCommand(cmdRevert);
+    CStructureDoc* again = static_cast<CStructureDoc*>(Vocab(library_, "Constant")->itsStructureDoc);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(PaneText(again->itsScriptPane).find("ValueOut = ConstantValue;"), std::string::npos);
+    EXPECT_FALSE(again->dirty);
+    EXPECT_EQ(gStructureWindowsOpen, 1);
+}
+
 TEST_F(StructureWindow, AnEditedCompiledAndSavedBlockRunsInTheModelAfterTheLibraryIsOpenedAgain) {
     const double before = RunTankInflowBase();
     CStructureDoc* doc = Open("Constant");
