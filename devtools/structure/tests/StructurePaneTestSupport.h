@@ -133,6 +133,7 @@ protected:
         if (resources > 0) CloseResFile(resources);
         if (doc->last != nullptr) doc->last->Dispose();
         doc->CObject::Dispose();
+        gGopher = nullptr;   // the document went without handing the keyboard on
         clipboard->Dispose();
         gClipboard = nullptr;
         gBartender = nullptr;
