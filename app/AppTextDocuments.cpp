@@ -10,6 +10,7 @@
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/include/CIncludeDoc.h"
 #include "devtools/structure/IncludeWindows.h"
+#include "dialogs/libraries/IncludeUsers.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
@@ -68,6 +69,9 @@ public:
         // A missing file is reported by the window that tries to open it.
         if (err != noErr && err != fnfErr) return;
         app->OpenIncludeDocument(spec.name, spec.vRefNum, spec.parID, offset);
+    }
+    void IncludeSaved(ConstStr255Param name) override {
+        RecompileIncludeUsers(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
     }
 };
 ApplicationIncludeWindows sIncludeWindows;

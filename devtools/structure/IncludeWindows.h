@@ -1,9 +1,10 @@
 // devtools/structure/IncludeWindows.h
 #pragma once
-// What the structure window's panes need of the application's include file windows: to
+// What the structure window's panes and the include windows need of the application: to
 // open an include file of the Extensions folder for editing (or bring its window forward)
-// with the caret at an offset. The headless default opens nothing; the program's start-up
-// sets the application's side.
+// with the caret at an offset, and to bring the block types that use an include file up
+// to date once it changed. The headless default does neither; the program's start-up sets
+// the application's side.
 #include "toolbox/MacTypes.h"
 
 namespace vorl {
@@ -18,6 +19,8 @@ public:
         (void)name;
         (void)offset;
     }
+    // An include window saved its file: the block types compiled with it are compiled again.
+    virtual void IncludeSaved(ConstStr255Param name) { (void)name; }
 };
 
 IncludeWindows& TheIncludeWindows();
