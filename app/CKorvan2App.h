@@ -155,7 +155,8 @@ Boolean AppResourceCheck();
 
 // What OpenDocument makes of a file type: a model, a text, a library or nothing. A text,
 // binary or unknown file whose name ends in ".mok" (any case) is a model.
-enum class DocumentKind { model, text, library, other };
+// A text file named "*.h" or "*.hc" is an include file of block source.
+enum class DocumentKind { model, text, include, library, other };
 DocumentKind DocumentKindOf(OSType fileType, ConstStr255Param fileName);
 // The file types the open dialog offers, in their order.
 constexpr int16_t kOpenFileTypeCount = 11;
@@ -175,3 +176,7 @@ LibraryCompileApplication& KorvanLibraryCompiles();
 
 // Said on stdout when a document opens, so that whoever started the program can follow.
 void AnnounceOpened(const std::string& path);
+
+// The include windows the structure windows' panes open (set while the application runs).
+void InstallIncludeWindows();
+void RemoveIncludeWindows();

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "blockcall/NumberFormat.h"
+#include "devtools/compiler/CompileError.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogTabs.h"
@@ -274,6 +276,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
     SetHelpLibraries(sHelpLibraries);
+    vorl::gShowCompileErrorPlace = &ShowCompileErrorPlace;
     InstallHBlocks();
     InstallControlBlocks();
     InstallModelWindow();
@@ -299,6 +302,7 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     ResetHelpLibraries();
+    vorl::gShowCompileErrorPlace = nullptr;
     RemoveModelWindow();
     RemovePlotWindows();
     RemoveDynamicDataTables();

@@ -3,17 +3,16 @@
 
 #include "framework/fastedit/CFastEditUndo.h"
 
-DEFINE_CLASS_INFO(CBreakPointMargin, CPane)
+DEFINE_CLASS_INFO(CBreakPointMargin, BClickMargin)
 
 void CBreakPointMargin::IBreakPointMargin(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth,
                                           int16_t aHeight, int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing,
                                           SizingOption aVSizing, CObject* block, CObject* debugDoc) {
-    IPane(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing);
+    IClickMargin(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing);
     itsBlock = block;
     itsDebugDoc = debugDoc;
     codePane = nullptr;
     marginWidth = 0;
-    wantsClicks = true;
 }
 
 void CBreakPointMargin::InstallMargin(CFastEditUndo* aCodePane, int16_t width) {

@@ -2,16 +2,17 @@
 #pragma once
 // The strip at the left edge of a source pane, between its scroll pane's edge and the
 // code. It encloses the code pane, which it moves right by its width. In a structure or
-// include window it is a plain gap of 4 pixels and draws nothing; the debugger's source
-// window gives it its width of 20 and its marks.
-#include "framework/views/CPane.h"
+// include window it is a plain gap of 4 pixels that draws nothing and passes a click on to
+// the code's line beside it; the debugger's source window gives it its width of 20 and
+// its marks.
+#include "framework/fastedit/BClickMargin.h"
 
 class CFastEditUndo;
 
 constexpr int16_t kSourceMarginWidth = 4;
 constexpr int16_t kDebuggerMarginWidth = 20;
 
-class CBreakPointMargin : public CPane {
+class CBreakPointMargin : public BClickMargin {
     DECLARE_CLASS_INFO(CBreakPointMargin)
 public:
     // `block` is the block whose code is shown (or none); `debugDoc` the debugger window

@@ -123,6 +123,12 @@ void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int1
     }
 }
 
+void CScriptPane::Dispose() {
+    // The keyboard goes on while the text is still there: giving it up hides the caret.
+    if (gGopher == this && supervisor != nullptr) supervisor->BecomeGopher(true);
+    CFastEditUndo::Dispose();
+}
+
 void CScriptPane::ChangeBlock(CObject* aBlock) {
     itsBlock = aBlock;
     itsMargin->ChangeBlock(aBlock);

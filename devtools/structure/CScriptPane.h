@@ -41,6 +41,7 @@ public:
     // Puts the caret on a compile error of this pane's text and brings it to the middle.
     virtual void ShowCompileError(const vorl::CompileErrorReport& report);
 
+    void Dispose() override;
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void DoCommand(int32_t theCommand) override;
     void UpdateMenus() override;

@@ -5,6 +5,7 @@
 // working copies of the block type's resources they show, and the marks that make saving
 // the block write those resources again. A block structure window implements both
 // interfaces; the panes know the window only through them.
+#include "devtools/structure/CDebugToolsGrid.h"
 #include "toolbox/MacTypes.h"
 
 class CDocument;
@@ -30,15 +31,15 @@ public:
     virtual int32_t BlockSourceChangeCount() { return 1; }
 };
 
-class StructurePaneHost : public ScriptPaneHost {
+class StructurePaneHost : public ScriptPaneHost, public ToolRowHost {
 public:
     virtual StructureLayout* PaneLayout() = 0;
 
-    // Working copies of the block type's dialog items ('MSTA'), connector list ('CLST')
-    // and debug information ('DBUG'); none when the block type has no such resource.
+    // Working copies of the block type's dialog items ('MSTA') and connector list
+    // ('CLST'), none when the block type has no such resource; its debug information
+    // ('DBUG') is ToolRowHost::DebugInfo.
     virtual Handle DialogItems() = 0;
     virtual Handle ConnectorList() = 0;
-    virtual Handle DebugInfo() = 0;
     // The view that has the keyboard when the source is edited: the source pane.
     virtual CView* SourceView() = 0;
 

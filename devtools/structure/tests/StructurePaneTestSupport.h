@@ -17,9 +17,12 @@
 #include "testsupport/ProgramResources.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/scrap/Scrap.h"
 
 namespace panetest {
+
+constexpr int16_t kProgramMenuBar = 128;
 
 class StructureDoc : public CDocument {
 public:
@@ -119,8 +122,10 @@ protected:
         ASSERT_GT(resources, 0);
         ZeroScrap();
         dialogs::ClearAlertLog();
+        InitMenus();
         bar = new RecordingBartender;
         gBartender = bar;
+        bar->IBartender(kProgramMenuBar);
         clipboard = new CClipboard;
         clipboard->IClipboard(nullptr, false);
         gClipboard = clipboard;
@@ -133,10 +138,11 @@ protected:
         if (resources > 0) CloseResFile(resources);
         if (doc->last != nullptr) doc->last->Dispose();
         doc->CObject::Dispose();
+        gGopher = nullptr;   // the document went without handing the keyboard on
         clipboard->Dispose();
         gClipboard = nullptr;
         gBartender = nullptr;
-        delete bar;
+        bar->Dispose();
         for (Handle h : {host.source, host.msta, host.clst, host.dbug})
             if (h != nullptr) DisposeHandle(h);
     }
