@@ -7,6 +7,8 @@
 
 #include "devtools/driver/Compile.h"
 #include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CMessageListPane.h"
 #include "devtools/structure/CScriptPane.h"
@@ -356,8 +358,12 @@ void CStructureDoc::BuildWindow() {
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kStructureWindowKind;
 
     const Rect interior = window->GetMacPort()->portRect;
-    // The tool row across the top stays empty until its buttons are built.
-    const int16_t t = static_cast<int16_t>(interior.top + kToolRowHeight - 1);
+    // The button row across the top; the panes start at its bottom.
+    itsToolsGrid = new CDebugToolsGrid;
+    itsToolsGrid->IDebugToolsGrid(kToolRowGrid, window, this, this, false);
+    LongRect row{};
+    itsToolsGrid->GetFrame(&row);
+    const int16_t t = static_cast<int16_t>(row.bottom - 1);
     const int16_t s = compactWindow ? kCompactIconSize : kIconSize;
     const int16_t right = static_cast<int16_t>(interior.right - (s - 2) + 1);
 
@@ -368,10 +374,9 @@ void CStructureDoc::BuildWindow() {
     iconScroll_->InstallPanorama(icon);
     itsIconPane = icon;
 
-    // The connector list comes with its pane; its place is kept.
-    connectorScroll_ = new CScrollPane;
-    connectorScroll_->IScrollPane(window, this, s, 100, -1, static_cast<int16_t>(t + s - 1), sizFIXEDLEFT, sizFIXEDTOP,
-                                  false, true, false);
+    itsConnectorPane = new CConnectorPane;
+    itsConnectorPane->IConnectorPane(-1, static_cast<int16_t>(t + s - 1), s, 100, this);
+    connectorScroll_ = itsConnectorPane->itsScroll;
     const int16_t messagesTop = static_cast<int16_t>(t + s + 98);
     itsMessagePane = new CMessageListPane;
     itsMessagePane->IMessageListPane(-1, messagesTop, s, static_cast<int16_t>(interior.bottom - messagesTop + 1), this);
@@ -390,6 +395,7 @@ void CStructureDoc::BuildWindow() {
 
     MakeHeaderAndFooter(window);
     itsHelpPane->UpdateDisplay();
+    itsConnectorPane->UpdateDisplay();
     itsMessagePane->UpdateDisplay();
     itsScriptPane->SelectStart();
     mainPane = itsScriptPane;
@@ -444,6 +450,14 @@ void CStructureDoc::ShowCompileError(const vorl::CompileErrorReport& report) {
     if (window != nullptr && gDesktop->GetTopTCLWindow() == window) itsScriptPane->BecomeGopher(true);
 }
 
+void CStructureDoc::TakeConnectorList() {
+    if (itsConnectorPane == nullptr) return;
+    Handle made = itsConnectorPane->MakeCLST();
+    if (made == nullptr) return;
+    Forget(conListCopy);
+    conListCopy = made;
+}
+
 int16_t CStructureDoc::ConnectorCount() {
     std::vector<std::string> names;
     ConnectorNamesOf(conListCopy, names);
@@ -475,6 +489,7 @@ Boolean CStructureDoc::MyCompiler() {
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(source.data());
     src.size = static_cast<int32_t>(source.size());
+    TakeConnectorList();
     std::vector<std::string> connectors;
     ConnectorNamesOf(conListCopy, connectors);
     src.connectors = connectors;
@@ -589,6 +604,7 @@ void CStructureDoc::UpdateMenus() {
 
 void CStructureDoc::Activate() {
     CDocHdFt::Activate();
+    if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
 }
 
 void CStructureDoc::Deactivate() { CDocHdFt::Deactivate(); }
@@ -608,6 +624,8 @@ void CStructureDoc::NotifyClean(CTask* task) {
 // --- Closing -------------------------------------------------------------------------------------
 
 Boolean CStructureDoc::ConfirmClose(Boolean quitting) {
+    // A connector name being typed must be one the block can take first.
+    if (itsConnectorPane != nullptr && itsConnectorPane->IsEditing() && !itsConnectorPane->EndEditCon()) return false;
     SetDirty();
     if (!dirty) return true;
     if (window != nullptr) window->Update();
@@ -658,6 +676,9 @@ void CStructureDoc::Dispose() {
     gStructWindows = gStructureWindowsOpen > 0;
     itsScriptPane = nullptr;
     itsHelpPane = nullptr;
+    itsConnectorPane = nullptr;
+    itsMessagePane = nullptr;
+    itsToolsGrid = nullptr;
     CDocHdFt::Dispose();
 }
 
@@ -724,6 +745,7 @@ CView* CStructureDoc::SourceView() { return itsScriptPane; }
 Boolean CStructureDoc::NameTaken(ConstStr255Param name, int16_t exceptItem) { return TestAllNames(name, exceptItem); }
 
 void CStructureDoc::MarkConnectorsChanged() {
+    TakeConnectorList();
     connectorsChanged = true;
     SetDirty();
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 class CHelpPane;
+class CConnectorPane;
+class CDebugToolsGrid;
 class CMessageListPane;
 class CScriptPane;
 class CLibrary;
@@ -124,6 +126,8 @@ public:
     void ShowCompileError(const vorl::CompileErrorReport& report);
     // The connector names of the working connector list.
     int16_t ConnectorCount();
+    // The working connector list taken again from the connector pane.
+    void TakeConnectorList();
 
     // BlockTypeHost
     Boolean IsHierarchical() override;
@@ -168,9 +172,9 @@ public:
     CObject* itsDlgEditor;        // the dialog editor, when one is open
     CObject* itsTabGrid;
     CPane* itsConNameEdit;
-    CPane* itsToolsGrid;
+    CDebugToolsGrid* itsToolsGrid;
     CPane* itsIconPane;
-    CPane* itsConnectorPane;
+    CConnectorPane* itsConnectorPane;
     CMessageListPane* itsMessagePane;
     CHelpPane* itsHelpPane;
     CScriptPane* itsScriptPane;
@@ -206,6 +210,7 @@ private:
     CScrollPane* codeScroll_;
 
     Boolean MakeNewBlockType();
+    int16_t AddToConnectorList(int16_t index, ConstStr255Param name);
     void TakeWorkingCopies();
     void DisposeWorkingCopies();
     Boolean WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CMessageListPane.h"
 #include "framework/core/Failure.h"
 #include "model/blocktypes/BlockHeader.h"
@@ -87,7 +88,7 @@ void CStructureDoc::InsertDlgItem(int16_t itemNumber, Handle itemData, Handle re
     if (itsMessagePane != nullptr) itsMessagePane->UpdateDisplay();
 }
 
-int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
+int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) {
     std::vector<std::string> names;
     ConnectorNamesOf(conListCopy, names);
     std::string chosen(reinterpret_cast<const char*>(name + 1), name[0]);
@@ -104,7 +105,6 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     const int16_t count = static_cast<int16_t>(names.size());
     const int16_t number = index < 1 || index > count ? static_cast<int16_t>(count + 1) : index;
     names.insert(names.begin() + (number - 1), chosen.substr(0, 31));
-
     // The connector list again: each name with its end byte, then a zero length.
     std::vector<unsigned char> clst;
     for (const std::string& n : names) {
@@ -118,6 +118,20 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     SetHandleSize(conListCopy, static_cast<Size>(clst.size()));
     FailMemError();
     std::memcpy(*conListCopy, clst.data(), clst.size());
+    return number;
+}
+
+int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
+    int16_t number;
+    if (itsConnectorPane != nullptr) {
+        // The connector list pane names and places it.
+        Str255 made;
+        number = itsConnectorPane->AddNewConnector(index, name[0] != 0 ? name : nullptr, made);
+        itsConnectorPane->UpdateDisplay();
+        TakeConnectorList();
+    } else {
+        number = AddToConnectorList(index, name);
+    }
 
     // Its record in the header: an input on the icon's right edge, below the others.
     if (parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize) {

@@ -209,6 +209,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
 
     // 'PARM': the header, the connector records as the window holds them, then the
     // block-type string and the tab names.
+    TakeConnectorList();
     const int16_t connectors = ConnectorCount();
     const int32_t recordsEnd = parm::kHeaderSize + parm::kConnectorSize * connectors;
     const int32_t oldSize = parmCopy != nullptr ? GetHandleSize(parmCopy) : 0;

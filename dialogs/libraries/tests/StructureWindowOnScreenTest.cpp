@@ -1,6 +1,6 @@
 // The tank block type's structure window on the real display (SDL2, under Xvfb when there
 // is no display), opened by a double click on its row in the library window: its source,
-// its icon with its connectors, and the names its code may use are drawn.
+// its icon, its connector list and the names its code may use are drawn.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
 #include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CMessageListPane.h"
 #include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/CStructureDoc.h"
@@ -145,6 +146,9 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     ASSERT_TRUE(icon->ConnectorBox(1, &con)) << "the tank has connectors";
     const Point c = OnScreen(icon, Point{con.top, con.left});
     EXPECT_GT(darkIn(c, con.right - con.left, 1), 0) << "the first connector's edge";
+    // The connector list: the tank's four connector names.
+    const Point cons = OnScreen(structure->itsConnectorPane, Point{0, 0});
+    EXPECT_GT(darkIn(cons, 80, 4 * 12), 60) << "the connector names";
     // The names the code may use, under their headings.
     const Point names = OnScreen(structure->itsMessagePane, Point{0, 0});
     EXPECT_GT(darkIn(names, 90, 60), 40) << "the message list";
