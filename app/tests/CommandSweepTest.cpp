@@ -137,6 +137,9 @@ private:
 class CommandSweep : public testing::Test {
 protected:
     void SetUp() override {
+        // A model an earlier test of this program left behind is not this program's.
+        gActiveModelDoc = nullptr;
+        gActiveModelWorkSht = nullptr;
         program_ = Program::Start(ProgramFolder());
         ASSERT_NE(program_, nullptr);
         SetPreferencesFolder(config_.Path());
