@@ -47,6 +47,7 @@
 #include "shell/help/HelpCalls.h"
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/launch/OpenURL.h"
+#include "devtools/structure/CStructureDoc.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -193,6 +194,9 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     }
     case kCmdShowHelp:
         ShowMainHelp();
+        return;
+    case kCmdNewBlockType:
+        OpenStructureWindow(nullptr, false);
         return;
     case kCmdFirstWebPage:
     case kCmdFirstWebPage + 1:

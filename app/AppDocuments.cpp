@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
+#include "devtools/structure/CDebugToolsGrid.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
@@ -101,7 +102,10 @@ void OpenLibraryFile(const SFReply* reply) {
 
 DocumentKind DocumentKindOf(OSType fileType, ConstStr255Param fileName) {
     if (Among(fileType, kLooseTypes) && EndsInModelExtension(fileName)) return DocumentKind::model;
-    if (Among(fileType, kTextTypes)) return DocumentKind::text;
+    if (Among(fileType, kTextTypes)) {
+        const std::string name(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
+        return IsIncludeFileName(name) ? DocumentKind::include : DocumentKind::text;
+    }
     if (Among(fileType, kLibraryTypes)) return DocumentKind::library;
     if (Among(fileType, kModelTypes)) return DocumentKind::model;
     return DocumentKind::other;
@@ -152,6 +156,9 @@ void CKorvan2App::OpenDocument(SFReply* reply) {
     switch (DocumentKindOf(reply->fType, reply->fName)) {
     case DocumentKind::text:
         OpenTextDocument(reply);
+        break;
+    case DocumentKind::include:
+        OpenIncludeDocument(reply->fName, reply->vRefNum, 0, 0);
         break;
     case DocumentKind::library:
         if (gLibsHandler != nullptr) OpenLibraryFile(reply);

@@ -24,12 +24,12 @@
 #include "shell/RecentFiles.h"
 #include "shell/ShellGlue.h"
 #include "toolbox/menus/Menus.h"
+#include "devtools/structure/StructureGlobals.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/text/TextUtils.h"
 
 MenuHandle gTextMenuH = nullptr;
-Boolean gStructureWindowsOpen = false;
 
 namespace {
 
@@ -155,9 +155,8 @@ void CKorvan2App::UpdateMenus() {
 
     if (!gSimulation) {
         CApplication::UpdateMenus();
-        // New Block Type (1503) waits for the block structure window and the run-time
-        // start-up screen (2062) for its editor: both stay dimmed until they exist.
-        EnableAll({2060, 2061, 2063, 2029});
+        // The run-time start-up screen (2062) waits for its editor: it stays dimmed.
+        EnableAll({1503, 2060, 2061, 2063, 2029});
         const int32_t libraries = gLibs != nullptr ? gLibs->GetNumItems() : 0;
         for (int32_t i = 1; i <= libraries; ++i)
             gBartender->EnableCmd(LibraryItemCommand(kLibraryMenu, static_cast<int16_t>(5 + i)));
@@ -227,5 +226,6 @@ void CKorvan2App::BuildWindowsMenu() {
             DisableItem(menu, item);
         ++item;
     });
-    if (!gStructWindows) gStructureWindowsOpen = false;
+    // Runs wait while a block structure window is open.
+    if (gStructureWindowsOpen > 0) gStructWindows = true;
 }

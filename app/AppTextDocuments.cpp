@@ -2,11 +2,15 @@
 // The application's text and include windows: a new one, a file opened in one (or the
 // window that already shows it brought forward), and the include files of the
 // Extensions folder opened or deleted through the open dialog.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "app/CKorvan2App.h"
+#include "devtools/driver/IncludeFiles.h"
 #include "devtools/include/CIncludeDoc.h"
+#include "devtools/structure/IncludeWindows.h"
+#include "dialogs/libraries/IncludeUsers.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
@@ -51,7 +55,31 @@ void ShowText(CTextDoc* doc) {
     doc->textPane->Refresh();
 }
 
+// Include files open in the application's include windows, found in the Extensions folder
+// (a name may reach into a folder of it with "\\").
+class ApplicationIncludeWindows : public IncludeWindows {
+public:
+    void OpenInclude(ConstStr255Param name, int32_t offset) override {
+        auto* app = dynamic_cast<CKorvan2App*>(gApplication);
+        if (app == nullptr || vorl::gExtensionsFolder.empty()) return;
+        std::string relative(reinterpret_cast<const char*>(name + 1), name[0]);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        FSSpec spec{};
+        const OSErr err = PathToFSSpec((std::filesystem::path(vorl::gExtensionsFolder) / relative).string(), &spec);
+        // A missing file is reported by the window that tries to open it.
+        if (err != noErr && err != fnfErr) return;
+        app->OpenIncludeDocument(spec.name, spec.vRefNum, spec.parID, offset);
+    }
+    void IncludeSaved(ConstStr255Param name) override {
+        RecompileIncludeUsers(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+    }
+};
+ApplicationIncludeWindows sIncludeWindows;
+
 }  // namespace
+
+void InstallIncludeWindows() { SetIncludeWindows(sIncludeWindows); }
+void RemoveIncludeWindows() { ResetIncludeWindows(); }
 
 void CKorvan2App::CreateTextDocument() {
     if (AppResourceCheck()) return;

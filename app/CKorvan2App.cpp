@@ -169,6 +169,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InitToolbox();
     SetProgramFolders();
     InstallShellGlue();
+    InstallIncludeWindows();
     InstallDragPaneHandlers();
     InstallDropTarget();
     IApplication(kMasterBlocks, kReserveSize, kReserveFloor, kCriticalFloor);
@@ -338,6 +339,7 @@ void CKorvan2App::Exit() {
     ResetRunWindowApplication();
     ResetBlockCallApplication();
     RemoveShellGlue();
+    RemoveIncludeWindows();
     DisposePrefPopups();
     DisposePreferences();
 }

@@ -138,7 +138,6 @@ CKorvan2App* TheKorvanApp();
 // The text menu; set while no block structure window is open (cleared by the Windows-menu
 // rebuild when none is found).
 extern MenuHandle gTextMenuH;
-extern Boolean gStructureWindowsOpen;
 
 // The run's pause and step request, besides the flags the run's poll reads.
 extern Boolean gSimStep;
@@ -156,7 +155,8 @@ Boolean AppResourceCheck();
 
 // What OpenDocument makes of a file type: a model, a text, a library or nothing. A text,
 // binary or unknown file whose name ends in ".mok" (any case) is a model.
-enum class DocumentKind { model, text, library, other };
+// A text file named "*.h" or "*.hc" is an include file of block source.
+enum class DocumentKind { model, text, include, library, other };
 DocumentKind DocumentKindOf(OSType fileType, ConstStr255Param fileName);
 // The file types the open dialog offers, in their order.
 constexpr int16_t kOpenFileTypeCount = 11;
@@ -176,3 +176,7 @@ LibraryCompileApplication& KorvanLibraryCompiles();
 
 // Said on stdout when a document opens, so that whoever started the program can follow.
 void AnnounceOpened(const std::string& path);
+
+// The include windows the structure windows' panes open (set while the application runs).
+void InstallIncludeWindows();
+void RemoveIncludeWindows();

@@ -7,6 +7,8 @@
 
 #include "blockcall/NumberFormat.h"
 #include "dialogs/ClonePanes.h"
+#include "devtools/compiler/CompileError.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogTabs.h"
@@ -277,6 +279,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
     SetHelpLibraries(sHelpLibraries);
+    vorl::gShowCompileErrorPlace = &ShowCompileErrorPlace;
     InstallHBlocks();
     InstallControlBlocks();
     InstallModelWindow();
@@ -303,6 +306,7 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     ResetHelpLibraries();
+    vorl::gShowCompileErrorPlace = nullptr;
     RemoveModelWindow();
     RemovePlotWindows();
     RemoveDynamicDataTables();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "devtools/structure/CStructureDoc.h"
+#include "model/blocktypes/CVocab.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/ClonePanes.h"
 #include "dialogs/items/CGaugeKorvan.h"
@@ -100,6 +102,19 @@ void DialogWindows::DisposePane(void* pane, void*) {
 void DialogWindows::ForgetClone(void* owner, void* pane) {
     if (member(static_cast<CObject*>(owner), CWorkSht))
         ForgetClientPane(static_cast<CWorkSht*>(owner)->cloneList, static_cast<CObject*>(pane));
+}
+
+// The block type's structure window, when one is open, comes forward in place of the dialog.
+Boolean DialogWindows::BringStructureToFront(CBlock* block) {
+    CVocab* vocab = block->itsVocab;
+    if (vocab == nullptr || vocab->itsStructureDoc == nullptr || !member(vocab->itsStructureDoc, CStructureDoc))
+        return false;
+    if (CWindow* w = static_cast<CStructureDoc*>(vocab->itsStructureDoc)->window) w->Select();
+    return true;
+}
+
+void DialogWindows::OpenStructure(CBlock* block) {
+    if (block->itsVocab != nullptr) OpenStructureWindow(block->itsVocab, false);
 }
 
 void DialogWindows::BringDialogToFront(CBlock* block) {

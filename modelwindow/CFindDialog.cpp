@@ -16,8 +16,6 @@
 
 DEFINE_CLASS_INFO(CFindDialog, CDLOGDirector)
 
-Boolean gMatchWords = false;
-
 namespace {
 constexpr int16_t kFindDLOG = 526;
 constexpr int16_t kFindReplaceDLOG = 527;

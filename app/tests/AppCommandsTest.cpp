@@ -106,7 +106,7 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {6001, {false, true, false, false, false}},
         {2090, {false, true, true, true, true}},
         {6002, {false, true, false, false, false}},
-        {1503, {false, false, false, false, false}},   // until the block structure window exists
+        {1503, {true, true, true, false, false}},
         {2062, {false, false, false, false, false}},   // until the start-up screen editor exists
         {4500, {true, true, true, false, false}},
         {1534, {true, true, true, false, false}},

@@ -27,6 +27,9 @@
 #include "model/run/RunWindowApplication.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/documents/CIncludePane.h"
+#include "devtools/driver/IncludeFiles.h"
+#include "devtools/include/CIncludeDoc.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "shell/documents/CTextDoc.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
@@ -126,6 +129,8 @@ TEST(DocumentKinds, ByTypeAndName) {
         {'KV2L', "Lib.lik", DocumentKind::library}, {'KVTL', "a", DocumentKind::library},
         {'AD09', "a", DocumentKind::library},     {'LAY ', "a", DocumentKind::other},
         {'ATF ', "a", DocumentKind::other},       {'?\?\?\?', "readme", DocumentKind::other},
+        {'TEXT', "Shared.h", DocumentKind::include}, {'TEXT', "Codes.HC", DocumentKind::include},
+        {'TEXT', "notes.hc.txt", DocumentKind::text}, {'TEXT', "plainhc", DocumentKind::text},
     };
     for (const Case& c : cases) {
         Str255 name;
@@ -286,6 +291,25 @@ TEST_F(AppDocuments, ATextFileOpensInOneTextWindow) {
     app_->DoCommand(cmdNewText);
     ASSERT_EQ(TextWindows().size(), 2u);
     EXPECT_EQ(WindowCount(), windows + 1);
+}
+
+// An include file opens in an include window from File > Open, and from the structure
+// window's panes by name, with the caret where they ask.
+TEST_F(AppDocuments, IncludeFilesOpenInIncludeWindows) {
+    testsupport::TempFolder extensions{"appdocext"};
+    const std::string saved = vorl::gExtensionsFolder;
+    vorl::gExtensionsFolder = extensions.Path();
+    { FILE* f = std::fopen((extensions.Path() + "/Shared.h").c_str(), "wb"); std::fputs("REAL a;\rREAL b;\r", f); std::fclose(f); }
+    SFReply reply = ReplyFor(extensions.Path() + "/Shared.h", 'TEXT');
+    app_->OpenDocument(&reply);
+    ASSERT_EQ(TextWindows().size(), 1u);
+    EXPECT_TRUE(member(TextWindows()[0], CIncludeDoc));
+    EXPECT_EQ(PaneText(TextWindows()[0]), "REAL a;\rREAL b;\r");
+
+    TheIncludeWindows().OpenInclude(reinterpret_cast<ConstStr255Param>("\x08" "Shared.h"), 8);
+    ASSERT_EQ(TextWindows().size(), 1u) << "the open window comes forward";
+    EXPECT_EQ(TextWindows()[0]->textPane->selStart, 8);
+    vorl::gExtensionsFolder = saved;
 }
 
 // The application's report side, with the file named here instead of in the put dialog.

@@ -22,7 +22,12 @@
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
+#include "devtools/structure/CStructureDoc.h"
 #include "dialogs/libraries/CVocabListDoc.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "model/libraries/OpenLibraries.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
 #include "examples/SampleProgram.h"
@@ -132,6 +137,9 @@ private:
 class CommandSweep : public testing::Test {
 protected:
     void SetUp() override {
+        // A model an earlier test of this program left behind is not this program's.
+        gActiveModelDoc = nullptr;
+        gActiveModelWorkSht = nullptr;
         program_ = Program::Start(ProgramFolder());
         ASSERT_NE(program_, nullptr);
         SetPreferencesFolder(config_.Path());
@@ -232,6 +240,13 @@ protected:
             }
             if (d == nullptr) break;
             if (member(d, CDocument)) static_cast<CDocument*>(d)->dirty = false;
+            // A structure window works out its changes again when it closes.
+            if (member(d, CStructureDoc)) {
+                auto* s = static_cast<CStructureDoc*>(d);
+                s->helpChanged = s->sourceChanged = s->iconChanged = s->connectorsChanged = s->tabsChanged =
+                    s->nameChanged = s->codeFresh = false;
+                s->codeValid = true;
+            }
             Guarded("closing", [d] { d->Close(true); });
             if (app_->directors != nullptr && app_->directors->FindIndex(d) > 0) {
                 kept.push_back(d);
@@ -444,6 +459,20 @@ TEST_F(CommandSweep, RunAfterCompileWithDebugging) {
     EXPECT_TRUE(dialogs::AlertLog().empty()) << shown;
     EXPECT_TRUE(escaped_.empty()) << escaped_.front();
     EXPECT_EQ(gActiveModelWorkSht->blockCallStack->GetNumItems(), 0);
+}
+
+TEST_F(CommandSweep, StructureWindow) {
+    Sweep("structure window", [this] {
+        if (member(FrontBoss(), CStructureDoc)) return true;
+        Guarded("library windows", [] { gGopher->DoCommand(1534); });
+        if (!member(FrontBoss(), CVocabListDoc)) return false;
+        auto* libraryDoc = static_cast<CVocabListDoc*>(FrontBoss());
+        CLibrary* library = libraryDoc->itsLibrary;
+        UnselectAllVocabs(library);
+        if (CVocab* constant = NthVocab(library, 2)) constant->selectedFlag = 1;
+        Guarded("open", [libraryDoc] { libraryDoc->DoCommand(kCmdLibOpen); });
+        return member(FrontBoss(), CStructureDoc);
+    });
 }
 
 TEST_F(CommandSweep, HelpWindow) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "blockcall/GlobalsRecord.h"
+#include "devtools/compiler/CompileError.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
 #include "framework/text/ShellForStyledText.h"
@@ -64,6 +66,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},
         {"the help window's libraries", &TheHelpLibraries() == &ProgramHelpLibraries()},
         {"the XCMD parameter block", runtime::XCMDHostInstalled()},
+        {"where compile errors are shown", vorl::gShowCompileErrorPlace == &ShowCompileErrorPlace},
         {"the wheel over library windows", typeid(TheWheelListScroller()) != typeid(WheelListScroller)},
         {"the model window's part in building models", &TheModelBuildingWindows() == &ProgramModelBuildingWindows()},
         {"the control blocks' values", typeid(TheControlValues()) != typeid(ControlValues)},

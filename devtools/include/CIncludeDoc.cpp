@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devtools/driver/IncludeFiles.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
 #include "framework/core/ToolboxUtils.h"
@@ -55,6 +56,12 @@ void CIncludeDoc::DecodeText(Handle text) {
 
 void CIncludeDoc::EncodeText(Handle text) {
     if (IsScrambledIncludeName(docName)) vorl::EncodeInclData(text);
+}
+
+Boolean CIncludeDoc::DoSave() {
+    const Boolean saved = CTextDoc::DoSave();
+    if (saved && file != nullptr) TheIncludeWindows().IncludeSaved(docName);
+    return saved;
 }
 
 void CIncludeDoc::NewFile() {

@@ -24,6 +24,8 @@ public:
     // with -49, any other refusal opens it to read only after alert 86.
     virtual void OpenFileName(ConstStr255Param name, int16_t vRefNum, int32_t dirID);
 
+    // A saved file is taken up by the block types compiled with it.
+    Boolean DoSave() override;
     void NewFile() override;
     void SetName(ConstStr255Param name) override;
     void PickFileName(SFReply* macSFReply) override;

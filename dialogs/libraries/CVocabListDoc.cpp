@@ -5,10 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/libraries/BlockTypeCompile.h"
+#include "devtools/structure/CStructureDoc.h"
 #include "dialogs/libraries/CCompilerChore.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/LibraryCompiles.h"
+#include "dialogs/libraries/StructureWindows.h"
 #include "dialogs/libraries/CVersionDialog.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/app/CApplication.h"
@@ -46,7 +47,6 @@ namespace {
 constexpr unsigned char kBackspace = 8;
 constexpr Byte kForwardDeleteKey = 0x75;
 constexpr int16_t kLibraryMenuBar = 71;
-constexpr int32_t kCmdNewBlockType = 1503;
 constexpr int32_t kCmdCompileAll = 1530, kCmdCompileAllNoDebug = 1532, kCmdCompileAllDebug = 1533;
 constexpr int32_t kCmdCompileSelected = 1531;
 
@@ -84,10 +84,12 @@ Rect FrameOf(CWindow* window) {
 void InstallLibraryWindows() {
     SetLibraryWindows(sWindows);
     SetWheelListScroller(sWheel);
+    InstallStructureWindows();
 }
 void RemoveLibraryWindows() {
     ResetLibraryWindows();
     SetWheelListScroller(sNoWheel);
+    RemoveStructureWindows();
 }
 
 void ExpandLibrary(CLibrary* library) {
@@ -211,20 +213,16 @@ Boolean CVocabListDoc::CompileLibrary(Boolean ask, int32_t mode) {
                     vocab->selectedFlag = 0;
                     const Boolean debugging = mode == kCompileAsTheyAre ? CarriesDebugCode(vocab)
                                                                         : mode == kCompileWithDebug;
-                    std::string problem;
-                    if (!RecompileBlockType(vocab, debugging, &problem)) {
-                        if (!problem.empty()) {
-                            Str255 text;
-                            text[0] = static_cast<unsigned char>(std::min<size_t>(problem.size(), 255));
-                            std::memcpy(text + 1, problem.data(), text[0]);
-                            error(0, text, false);
-                        }
+                    // Compiled and saved by its structure window; one whose source does not
+                    // compile keeps its window open at the error.
+                    CStructureDoc* window = CompileInCompactWindow(vocab, debugging);
+                    if (window == nullptr) {
                         stopped = true;
                         break;
                     }
                     ++compiled;
-                    TheLibraryCompileApplication().CheckChangedVocab(vocab);
                     ProcessTwoEvents();
+                    window->Close(false);
                 }
                 // What compiled is written even when a later block type stopped the run.
                 if (compiled > 0) itsLibrary->UpdateLibraryFile(true);
@@ -313,8 +311,7 @@ void CVocabListDoc::UpdateMenus() {
     gBartender->DisableCmd(cmdSave);
     gBartender->DisableCmd(cmdSaveAs);
     gBartender->DisableCmd(cmdRevert);
-    // New Block Type stays dimmed until the block structure window exists.
-    gBartender->DisableCmd(kCmdNewBlockType);
+    gBartender->EnableCmd(kCmdNewBlockType);   // the application's: a new structure window
     gBartender->EnableCmd(kCmdLibSelectAll);
     // Compiling replaces block code that a running model uses.
     if (!gSimulation) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "devtools/structure/CStructureDoc.h"
 #include "framework/core/CList.h"
 #include "framework/core/PStrings.h"
 #include "framework/text/RightClickPopup.h"
@@ -50,16 +51,16 @@ Rect ScaledIconBox(const Rect& box, int32_t width, int32_t height) {
     return r;
 }
 
-void ExpandBlock(CVocab* vocab, Boolean) {
+void ExpandBlock(CVocab* vocab, Boolean compileForm) {
     if (vocab == nullptr || vocab->selectedFlag == 0) return;
     if (vocab->itsStructureDoc != nullptr && member(vocab->itsStructureDoc, CDirector)) {
         if (CWindow* w = static_cast<CDirector*>(vocab->itsStructureDoc)->window) w->Select();
     } else if (vocab->BlockKind() == parm::kHierarchical) {
         error(kErrHierarchicalFromLibrary, nullptr, false);
         return;
+    } else {
+        OpenStructureWindow(vocab, compileForm);
     }
-    // A code block type's source is edited in its structure window, which this program
-    // does not have: only a window already open comes forward.
     vocab->selectedFlag = 0;
     if (vocab->itsLibrary != nullptr) vocab->itsLibrary->UpdateItsDoc();
 }

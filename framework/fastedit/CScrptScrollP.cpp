@@ -4,7 +4,9 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/fastedit/BFastText.h"
 #include "framework/views/ShellForViews.h"
+#include "framework/core/PStrings.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/NumberStrings.h"
 
 DEFINE_CLASS_INFO(CScrptScrollP, CScrollPane)
@@ -38,20 +40,30 @@ void CScrptScrollP::Draw(Rect* area) {
         MoveTo(f.left, static_cast<int16_t>(f.bottom - barHeight));
         PenNormal();
         Line(kLineIndicatorWidth, 0);
-        Str255 text = "\x06Line: ";
-        Str255 number;
-        NumToString(CaretLine(), number);
-        for (int i = 1; i <= number[0]; ++i) text[++text[0]] = number[i];
-        const Rect box{static_cast<int16_t>(f.bottom - barHeight + 1), static_cast<int16_t>(f.left + 1),
-                       static_cast<int16_t>(f.bottom - 1), static_cast<int16_t>(f.left + kLineIndicatorWidth)};
-        TheShellForViews().EraseRectKorvan(&box);
-        TextFont(kApplFont);
-        TextFace(0);
-        TextSize(kIndicatorSize);
-        MoveTo(static_cast<int16_t>(f.left + 12), static_cast<int16_t>(f.bottom - 5));
-        DrawString(text);
+        DrawLineBox(CaretLine());
     }
     CPane::Draw(area);
+}
+
+void CScrptScrollP::DrawLineBox(int32_t line) {
+    if (horizBar == nullptr) return;
+    const int16_t barHeight = horizBar->height;
+    Rect f{};
+    LongToQDRect(&frame, &f);
+    Str255 text;
+    GetIndString(text, kLineBoxStrings, 1);
+    if (text[0] == 0) CopyPString(reinterpret_cast<ConstStr255Param>("\x06Line: "), text);
+    Str255 number;
+    NumToString(line, number);
+    for (int i = 1; i <= number[0] && text[0] < 255; ++i) text[++text[0]] = number[i];
+    const Rect box{static_cast<int16_t>(f.bottom - barHeight + 1), static_cast<int16_t>(f.left + 1),
+                   static_cast<int16_t>(f.bottom - 1), static_cast<int16_t>(f.left + kLineIndicatorWidth)};
+    TheShellForViews().EraseRectKorvan(&box);
+    TextFont(kApplFont);
+    TextFace(0);
+    TextSize(kIndicatorSize);
+    MoveTo(static_cast<int16_t>(f.left + 12), static_cast<int16_t>(f.bottom - 5));
+    DrawString(text);
 }
 
 void CScrptScrollP::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {

@@ -7,6 +7,8 @@
 // The go-to-line command the source pane answers with its dialog.
 constexpr int32_t cmdGoToLine = 1523;
 constexpr int16_t kLineIndicatorWidth = 80;
+// The indicator's prefix ("Line: "): string 1 of this list.
+constexpr int16_t kLineBoxStrings = 145;
 
 class CScrptScrollP : public CScrollPane {
     DECLARE_CLASS_INFO(CScrptScrollP)
@@ -19,4 +21,6 @@ public:
 
     // The caret's line counted from 1, as the indicator shows it.
     virtual int32_t CaretLine();
+    // Draws the indicator with that line number, in the current port.
+    virtual void DrawLineBox(int32_t line);
 };

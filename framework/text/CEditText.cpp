@@ -29,6 +29,7 @@ CEditText* gEditText = nullptr;
 Str255 gFindString = {0};
 Str255 gReplaceString = {0};
 Boolean gWrapAround = true;
+Boolean gMatchWords = false;
 int16_t gFindWhich = 0;
 
 namespace {

@@ -128,4 +128,5 @@ extern CEditText* gEditText;
 extern Str255 gFindString;
 extern Str255 gReplaceString;
 extern Boolean gWrapAround;
+extern Boolean gMatchWords;   // whole words only
 extern int16_t gFindWhich;

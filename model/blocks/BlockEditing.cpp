@@ -53,6 +53,12 @@ bool HasCompiledCode(CVocab* vocab) {
 }
 }  // namespace
 
+Boolean CBlock::OpenStructure() {
+    if (!OrdinaryCodedType(itsVocab)) return false;
+    TheBlockDialogView().OpenStructure(this);
+    return true;
+}
+
 void CBlock::DoubleClick(Point, int16_t modifiers, int32_t animate, Boolean force) {
     if (invisible && !force)
         return;

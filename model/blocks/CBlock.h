@@ -134,6 +134,8 @@ public:
 
     // Editing on the worksheet (BlockEditing.cpp).
     void DoubleClick(Point pt, int16_t modifiers, int32_t animate, Boolean force) override;
+    // A code block's type opens in its structure window.
+    Boolean OpenStructure() override;
     // Opens the block's dialog as a double click does, without the zoom; closes it as
     // its close box does.
     void OpenDialogBox(Boolean flag) override;

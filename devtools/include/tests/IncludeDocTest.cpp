@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "devtools/include/CIncludeDoc.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "framework/windows/tests/WindowTestSupport.h"
 #include "shell/Preferences.h"
 #include "shell/documents/CIncludePane.h"
@@ -27,6 +29,15 @@ std::string Title(CDocument* doc) {
     doc->window->GetTitle(t);
     return std::string(reinterpret_cast<char*>(t + 1), t[0]);
 }
+
+// The application's side, as far as a saved include file concerns it.
+class SavedIncludes : public IncludeWindows {
+public:
+    void IncludeSaved(ConstStr255Param name) override {
+        saved.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
+    std::vector<std::string> saved;
+};
 
 class IncludeDoc : public windowtest::DesktopTest {
 protected:
@@ -73,6 +84,25 @@ TEST_F(IncludeDoc, ScrambledFilesSaveAndReadBackAsTheirText) {
               text);
     EXPECT_NE(again->file, nullptr);
     EXPECT_FALSE(again->dirty);
+}
+
+TEST_F(IncludeDoc, ASavedFileIsHandedOnSoThatItsUsersAreCompiledAgain) {
+    SavedIncludes application;
+    SetIncludeWindows(application);
+    auto* doc = new CIncludeDoc;
+    doc->IIncludeDoc(owner_);
+    doc->NewFile();
+    const std::string text = "real shared;\r";
+    ASSERT_EQ(doc->textPane->SetTextPtr(text.data(), static_cast<int32_t>(text.size())), noErr);
+    SFReply reply;
+    std::ofstream(folder_.Path("Shared.h")) << "";
+    ASSERT_TRUE(TextReplyForPath(folder_.Path("Shared.h"), &reply));
+    ASSERT_TRUE(doc->DoSaveAs(&reply));
+    EXPECT_EQ(application.saved, std::vector<std::string>{"Shared.h"});
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(application.saved.size(), 2u);
+    ResetIncludeWindows();
+    doc->Close(false);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
+#include "devtools/structure/CStructureDoc.h"
 #include "framework/core/CList.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
@@ -74,6 +75,16 @@ protected:
         dialogs::ClearAlertLog();
     }
     void TearDown() override {
+        // Structure windows left open (a block that did not compile keeps its own) go
+        // without asking.
+        for (bool any = true; any && app_ != nullptr && app_->directors != nullptr;) {
+            any = false;
+            for (int32_t i = 1; i <= app_->directors->GetNumItems() && !any; ++i)
+                if (CObject* d = app_->directors->NthItem(i); member(d, CStructureDoc)) {
+                    d->Dispose();
+                    any = true;
+                }
+        }
         while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
         if (app_ != nullptr) app_->Exit();
         testsupport::StopHeadlessDesktop();

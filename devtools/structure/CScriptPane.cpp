@@ -1,0 +1,525 @@
+// devtools/structure/CScriptPane.cpp
+#include "devtools/structure/CScriptPane.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "devtools/compiler/CompileError.h"
+#include "devtools/driver/IncludeFiles.h"
+#include "devtools/structure/CBreakPointMargin.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/core/Failure.h"
+#include "framework/docs/CDocument.h"
+#include "framework/fastedit/CFastTask.h"
+#include "framework/fastedit/CScrptScrollP.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CEditText.h"
+#include "framework/text/ShellForText.h"
+#include "framework/text/TabText.h"
+#include "framework/windows/CDesktop.h"
+#include "shell/Preferences.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/sound/Sound.h"
+
+DEFINE_CLASS_INFO(CScriptPane, CFastEditUndo)
+
+int32_t gGotoLine = 0;
+
+namespace {
+
+constexpr int16_t kNoLineShown = -1;
+constexpr unsigned char kCharEnter = 3;
+constexpr unsigned char kCharTab = 9;
+constexpr unsigned char kCharLF = 10;
+constexpr unsigned char kCharReturn = 13;
+constexpr unsigned char kCharEscape = 27;
+constexpr Byte kKeyF3 = 0x63;
+// The Insert key of a PC keyboard arrives as the Help key.
+constexpr Byte kKeyInsert = kKeyHelp;
+constexpr int32_t kCut = 18, kCopy = 19, kPaste = 20, kClear = 21;
+constexpr int32_t kLineWidth = 2000;
+constexpr int16_t kHorizBarInset = 80;
+constexpr int16_t kPrintBands = 42;   // header and footer of a printed page
+
+bool LetterOrDigit(unsigned char c) { return std::isalnum(c) != 0; }
+
+// Keys that only move the caret or the view: they leave the document unchanged.
+bool MovesOnly(unsigned char theChar, Byte keyCode) {
+    if (theChar == kCharEnter) return true;
+    if (theChar >= kCharLeft && theChar <= kCharDown) return true;
+    return keyCode == kKeyHome || keyCode == kKeyEnd || keyCode == kKeyPageUp || keyCode == kKeyPageDown;
+}
+
+int16_t Modifiers(const EventRecord* e) { return e != nullptr ? static_cast<int16_t>(e->modifiers) : 0; }
+
+}  // namespace
+
+int32_t FindInText(const unsigned char* text, int32_t length, int32_t from, int32_t lastStart,
+                   ConstStr255Param pattern, Boolean wholeWords) {
+    const int32_t n = pattern[0];
+    if (n == 0) return -1;
+    const int32_t last = std::min(lastStart, length - n);
+    for (int32_t at = std::max<int32_t>(from, 0); at <= last; ++at) {
+        int32_t i = 0;
+        while (i < n && std::toupper(text[at + i]) == pattern[i + 1]) ++i;
+        if (i < n) continue;
+        if (wholeWords) {
+            if (at > 0 && LetterOrDigit(text[at - 1])) continue;
+            if (at + n < length && LetterOrDigit(text[at + n])) continue;
+        }
+        return at;
+    }
+    return -1;
+}
+
+void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int16_t aHeight, ScriptPaneHost* aHost,
+                              CVocab* aBlockType, CObject* aBlock) {
+    itsDoc = aHost;
+    itsVocab = aBlockType;
+    itsBlock = aBlock;
+    sourceChangeCount = 1;
+    printOffset = 0;
+    printState = 0;
+    lineShown = kNoLineShown;
+    CView* window = itsDoc->ScriptWindow();
+    CDocument* doc = itsDoc->ScriptDocument();
+
+    itsScroll = new CScrptScrollP;
+    itsScroll->IScrptScrollP(window, doc, aWidth, aHeight, hEncl, vEncl, sizELASTIC, sizELASTIC, true, true, true);
+    itsScroll->SetSteps(kScriptScrollStep, kScriptScrollStep);
+    itsMargin = new CBreakPointMargin;
+    itsMargin->IBreakPointMargin(itsScroll, doc, 10, 10, 0, 0, sizELASTIC, sizELASTIC, aBlock, nullptr);
+    itsMargin->FitToEnclosure(true, true);
+    LongRect inside{};
+    itsMargin->GetFrame(&inside);
+    IFastEditUndo(itsMargin, doc, static_cast<int16_t>(inside.right - inside.left),
+                  static_cast<int16_t>(inside.bottom - inside.top), 0, 0, sizELASTIC, sizELASTIC, kLineWidth, this, 0);
+    itsScroll->InstallPanorama(this);
+    FitToEnclosure(true, true);
+    itsMargin->InstallMargin(this, kSourceMarginWidth);
+    SetWholeLines(true);
+    if (prefs != nullptr) {
+        const int16_t font = PrefsInt16(prefsfield::kScriptFont);
+        const int16_t size = PrefsInt16(prefsfield::kScriptFont + 2);
+        if (font > 0) SetFontNumber(font);
+        if (size > 0) SetFontSize(size);
+    }
+    SetFontStyle(0);
+    if (itsScroll->horizBar != nullptr) {
+        // Room for the line box at the bar's left.
+        itsScroll->horizBar->Offset(kHorizBarInset, 0, false);
+        const Rect narrower{0, 0, 0, static_cast<int16_t>(-kHorizBarInset)};
+        itsScroll->horizBar->ChangeSize(&narrower, false);
+    }
+    Handle source = itsDoc->BlockSource();
+    if (source != nullptr) {
+        SetTextHandle(source);
+        sourceChangeCount = itsDoc->BlockSourceChangeCount();
+    }
+}
+
+void CScriptPane::Dispose() {
+    // The keyboard goes on while the text is still there: giving it up hides the caret.
+    if (gGopher == this && supervisor != nullptr) supervisor->BecomeGopher(true);
+    CFastEditUndo::Dispose();
+}
+
+void CScriptPane::ChangeBlock(CObject* aBlock) {
+    itsBlock = aBlock;
+    itsMargin->ChangeBlock(aBlock);
+}
+
+void CScriptPane::MakeDirty() { itsDoc->MakeSourceDirty(); }
+
+// --- Find, replace, go to line ---------------------------------------------------------------------------------
+
+Boolean CScriptPane::FindString() {
+    Str255 pattern;
+    std::memcpy(pattern, gFindString, static_cast<size_t>(gFindString[0]) + 1);
+    for (int i = 1; i <= pattern[0]; ++i) pattern[i] = static_cast<unsigned char>(std::toupper(pattern[i]));
+    const int32_t oldEnd = selEnd;
+    int32_t at = FindInText(Text(), textLength, selEnd, textLength, pattern, gMatchWords);
+    if (at < 0 && gWrapAround) at = FindInText(Text(), textLength, 0, oldEnd, pattern, gMatchWords);
+    if (at < 0) return false;
+    SetSelect(at, at + pattern[0]);
+    return true;
+}
+
+Boolean CScriptPane::ReplaceString() {
+    Prepare();
+    FastTextDelete(false);
+    InsertTextPtr(reinterpret_cast<Ptr>(gReplaceString + 1), gReplaceString[0], true);
+    return true;
+}
+
+Boolean CScriptPane::GotoLine() {
+    if (gGotoLine < 1 || gGotoLine > numLines) return false;
+    const int32_t start = LineStart(gGotoLine - 1);
+    SetSelect(start, start);
+    return true;
+}
+
+// --- Showing a text -------------------------------------------------------------------------------------------
+
+void CScriptPane::UpdateDisplay(ConstStr255Param includeName) {
+    if (includeName == nullptr || includeName[0] == 0) {
+        if (itsVocab == nullptr && itsDoc->BlockSource() == nullptr) return;
+        const int32_t count = itsDoc->BlockSourceChangeCount();
+        if (count == sourceChangeCount) return;
+        sourceChangeCount = count;
+        Handle source = itsDoc->BlockSource();
+        if (source != nullptr) SetTextHandle(source);
+        Refresh();
+        return;
+    }
+    sourceChangeCount = 1;
+    std::string name(reinterpret_cast<const char*>(includeName + 1), includeName[0]);
+    std::replace(name.begin(), name.end(), ':', '\\');
+    std::string bytes;
+    bool read = false;
+    if (!vorl::gExtensionsFolder.empty() && vorl::IncludeNameAllowed(name)) {
+        std::string relative = name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        std::ifstream in(vorl::gExtensionsFolder + "/" + relative, std::ios::binary);
+        if (in) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            read = !in.bad();
+        }
+    }
+    if (!read) {
+        NoteAlert(kIncludeUnreadableAlert, nullptr);
+        return;
+    }
+    Handle text = NewHandle(static_cast<Size>(bytes.size() + 2));
+    FailNIL(text);
+    std::memcpy(*text, bytes.data(), bytes.size());
+    if (name.size() >= 3 && name[name.size() - 3] == '.' && std::tolower(name[name.size() - 2]) == 'h' &&
+        std::tolower(name.back()) == 'c') {
+        SetHandleSize(text, static_cast<Size>(bytes.size()));
+        vorl::DecodeInclData(text);
+        SetHandleSize(text, static_cast<Size>(bytes.size() + 2));
+    }
+    (*text)[bytes.size()] = (*text)[bytes.size() + 1] = kCharReturn;
+    SetTextHandle(text);
+    DisposeHandle(text);
+    Refresh();
+}
+
+void CScriptPane::ShowCompileError(const vorl::CompileErrorReport& report) {
+    const int32_t at = std::clamp<int32_t>(report.offset, 0, textLength);
+    SetSelect(at, at);
+    CentreOn(FindLine(at), at);
+    Refresh();
+}
+
+// --- Scrolling ------------------------------------------------------------------------------------------------
+
+void CScriptPane::HorizontalTo(int32_t offset, bool onlyWhenOutside) {
+    int16_t hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    int16_t line, character;
+    int32_t h;
+    GetLineCharLoc(offset, &line, &character, &h);
+    const int32_t column = horizScale > 0 ? h / horizScale : 0;
+    int32_t left = position.h;
+    if (column < hSpan) left = 0;
+    else if (!onlyWhenOutside || column < position.h || column >= position.h + hSpan) left = column - hSpan / 2;
+    if (left != position.h) {
+        const LongPt to{position.v, left};
+        ScrollTo(&to, true);
+    }
+}
+
+void CScriptPane::CentreOn(int32_t line, int32_t offset) {
+    int16_t hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    const LongPt to{std::max<int32_t>(0, line - vSpan / 2), position.h};
+    if (to.v != position.v) ScrollTo(&to, true);
+    HorizontalTo(offset, false);
+}
+
+void CScriptPane::ScrollToSelectionCenter() { CentreOn(FindLine(selStart), selStart); }
+
+void CScriptPane::ScrollToSelection() {
+    if (!visible) return;
+    const int16_t first = FindLine(selStart);
+    const int16_t line = selStart == selEnd ? first : FindLine(selEnd);
+    int16_t hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    if (line < position.v || line >= position.v + vSpan) {
+        const LongPt to{std::max<int32_t>(0, line - vSpan / 2), position.h};
+        ScrollTo(&to, true);
+    }
+    HorizontalTo(selStart == selEnd ? selStart : selEnd, true);
+}
+
+void CScriptPane::Scroll(int32_t hDelta, int32_t vDelta, Boolean redraw) {
+    CFastEditUndo::Scroll(hDelta, vDelta, redraw);
+    // The margin marks lines, so it moves with them.
+    if (vDelta != 0 && redraw && itsMargin != nullptr) itsMargin->Refresh();
+}
+
+// --- Keys -----------------------------------------------------------------------------------------------------
+
+void CScriptPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+    const int16_t modifiers = Modifiers(macEvent);
+    if (theChar == kCharEscape && keyCode != kKeyForwardDelete) return;
+    if (keyCode == kKeyF3) {
+        DoCommand(cmdFindAgain);
+        return;
+    }
+    if (keyCode == kKeyF8 || (theChar == kCharTab && (modifiers & kShiftKey))) {
+        CompleteCode();
+        return;
+    }
+    if (keyCode == kKeyInsert && (modifiers & kShiftKey)) {
+        DoCommand(kPaste);
+        return;
+    }
+    if (keyCode == kKeyForwardDelete && (modifiers & kShiftKey)) {
+        DoCommand(kCut);
+        return;
+    }
+    if (keyCode == kKeyInsert && (modifiers & kControlKey)) {
+        DoCommand(kCopy);
+        return;
+    }
+    if (modifiers & kCmdKey) {
+        if (supervisor != nullptr) supervisor->DoKeyDown(theChar, keyCode, macEvent);
+        return;
+    }
+    if (!MovesOnly(theChar, keyCode) && editable) MakeDirty();
+    if (theChar == kCharReturn && editable) {
+        // The new line starts with the tabs and blanks that begin the caret's line.
+        chore->FlushBuffer();
+        const int32_t lineStart = LineStart(FindLine(selStart));
+        int32_t indentEnd = lineStart;
+        while (indentEnd < selStart && (Text()[indentEnd] == ' ' || Text()[indentEnd] == kCharTab)) ++indentEnd;
+        std::string indent(reinterpret_cast<const char*>(Text()) + lineStart,
+                           static_cast<size_t>(indentEnd - lineStart));
+        CFastEditUndo::DoKeyDown(theChar, keyCode, macEvent);
+        chore->FlushBuffer();
+        if (!indent.empty()) {
+            CFastTask* task = NewTask(kTaskTyping, 0);
+            InsertTextPtr(indent.data(), static_cast<int32_t>(indent.size()), true);
+            if (task != nullptr) {
+                task->SetUndo();
+                Notify(task);
+            }
+            typingTask = nullptr;
+            AdjustBounds();
+            ScrollToSelection();
+        }
+        return;
+    }
+    if (theChar == kCharBackspace && editable && selStart == selEnd && selStart >= 2 &&
+        Text()[selStart - 1] == kCharLF && Text()[selStart - 2] == kCharReturn) {
+        // A CR LF pair goes as one line end.
+        chore->FlushBuffer();
+        SetSelect(selStart - 1, selStart);
+        FastTextDelete(true);
+    }
+    CFastEditUndo::DoKeyDown(theChar, keyCode, macEvent);
+}
+
+// --- Commands -------------------------------------------------------------------------------------------------
+
+void CScriptPane::DoCommand(int32_t theCommand) {
+    switch (theCommand) {
+    case kCut:
+    case kPaste:
+    case kClear:
+        MakeDirty();
+        CFastEditUndo::DoCommand(theCommand);
+        Refresh();
+        return;
+    case cmdFind: {
+        const bool confirmed = TheShellForText().RunFindDialog();
+        if (gDesktop != nullptr) gDesktop->UpdateWindows();
+        if (!confirmed) return;
+        Prepare();
+        if (FindString()) ScrollToSelectionCenter();
+        else SysBeep(1);
+        return;
+    }
+    case cmdEnterSelection: {
+        const int32_t n = std::min<int32_t>(selEnd - selStart, 255);
+        gFindString[0] = static_cast<unsigned char>(n);
+        std::memcpy(gFindString + 1, Text() + selStart, static_cast<size_t>(n));
+        return;
+    }
+    case cmdFindAgain:
+    case cmdReplace:
+    case cmdReplaceAndFind: {
+        Prepare();
+        if (theCommand != cmdFindAgain) {
+            MakeDirty();
+            chore->FlushBuffer();
+            CFastTask* task = NewTask(kTaskReplace, theCommand);
+            ReplaceString();
+            SizeTextBuffer();
+            if (task != nullptr) {
+                task->SetUndo();
+                Notify(task);
+            }
+            typingTask = nullptr;
+            ScrollToSelectionCenter();
+            if (theCommand == cmdReplace) return;
+        }
+        const int32_t oldStart = selStart, oldEnd = selEnd;
+        SetSelect(selEnd, selEnd);
+        if (FindString()) {
+            ScrollToSelectionCenter();
+        } else {
+            SetSelect(oldStart, oldEnd);
+            SysBeep(1);
+        }
+        return;
+    }
+    case cmdReplaceAll: {
+        MakeDirty();
+        Prepare();
+        chore->FlushBuffer();
+        const Boolean wrap = gWrapAround;
+        gWrapAround = false;
+        SetSelect(0, 0);
+        bool any = false;
+        while (FindString()) {
+            ReplaceString();
+            any = true;
+        }
+        gWrapAround = wrap;
+        SizeTextBuffer();
+        // Not undoable: what undo held no longer matches the text.
+        if (itsDoc->ScriptDocument() != nullptr) itsDoc->ScriptDocument()->NotifyClean(nullptr);
+        typingTask = nullptr;
+        if (any) ScrollToSelectionCenter();
+        Refresh();
+        return;
+    }
+    case cmdShiftLeft:
+    case cmdShiftRight:
+        MakeDirty();
+        CFastEditUndo::DoCommand(theCommand);
+        Refresh();
+        return;
+    case cmdGoToLine: {
+        const bool confirmed = TheShellForText().RunGotoDialog(&gGotoLine);
+        if (gDesktop != nullptr) gDesktop->UpdateWindows();
+        if (!confirmed) return;
+        Prepare();
+        if (GotoLine()) ScrollToSelectionCenter();
+        else SysBeep(1);
+        return;
+    }
+    default:
+        CFastEditUndo::DoCommand(theCommand);
+    }
+}
+
+void CScriptPane::UpdateMenus() {
+    CFastEditUndo::UpdateMenus();
+    if (gBartender == nullptr || selStart == selEnd) return;
+    gBartender->EnableCmd(cmdEnterSelection);
+    gBartender->EnableCmd(cmdReplace);
+    gBartender->EnableCmd(cmdReplaceAndFind);
+}
+
+// --- Focus, drawing, drags ------------------------------------------------------------------------------------
+
+Boolean CScriptPane::BecomeGopher(Boolean becoming) {
+    const Boolean ok = CFastEditUndo::BecomeGopher(becoming);
+    if (becoming) Activate();
+    else Deactivate();
+    return ok;
+}
+
+void CScriptPane::Activate() {
+    gCurTE = nullptr;
+    CFastEditUndo::Activate();
+}
+
+void CScriptPane::Deactivate() {
+    gCurTE = nullptr;
+    CFastEditUndo::Deactivate();
+}
+
+int32_t CScriptPane::CaretLineNumber() { return FindLine(selStart) + 1; }
+
+void CScriptPane::DrawLineBox() {
+    if (itsScroll == nullptr) return;
+    itsScroll->Prepare();
+    itsScroll->DrawLineBox(lineShown);
+    ForceNextPrepare();
+    Prepare();
+}
+
+void CScriptPane::DoCaret() {
+    const int32_t line = CaretLineNumber();
+    if (line != lineShown && !printing) {
+        lineShown = line;
+        DrawLineBox();
+    }
+    CFastEditUndo::DoCaret();
+}
+
+void CScriptPane::Draw(Rect* area) {
+    CFastEditUndo::Draw(area);
+    if (printing) return;
+    lineShown = CaretLineNumber();
+    DrawLineBox();
+}
+
+OSErr CScriptPane::UnwrapDragStuff(DragReference theDrag, ItemReference theItem) {
+    const OSErr err = CFastEditUndo::UnwrapDragStuff(theDrag, theItem);
+    MakeDirty();
+    return err;
+}
+
+void CScriptPane::ClearDragSource(Boolean copy) {
+    CFastEditUndo::ClearDragSource(copy);
+    MakeDirty();
+}
+
+// --- Printing -------------------------------------------------------------------------------------------------
+
+void CScriptPane::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
+    CFastEditUndo::AboutToPrint(firstPage, lastPage);
+    printSavedPosition = position;
+    const LongPt home{0, 0};
+    ScrollTo(&home, false);
+    printOffset = 0;
+    printState = 1;
+}
+
+void CScriptPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages*) {
+    const int16_t lh = std::max<int16_t>(LineHeight(), 1);
+    const int32_t perPage = std::max<int32_t>(1, (pageHeight - kPrintBands) / lh);
+    const int32_t first = (pageNum - 1) * perPage;
+    if (first >= numLines) {
+        printState = 2;
+        return;
+    }
+    printState = first + perPage < numLines ? 1 : 2;
+    printOffset = first * lh;
+    const LongPt top{first, 0};
+    ScrollTo(&top, false);
+    ForceNextPrepare();
+    Prepare();
+    Rect page{0, 0, static_cast<int16_t>(perPage * lh), pageWidth};
+    ClipRect(&page);
+    Draw(&page);
+    ForceNextPrepare();
+}
+
+void CScriptPane::DonePrinting() {
+    CFastEditUndo::DonePrinting();
+    ScrollTo(&printSavedPosition, false);
+    printState = 0;
+    Refresh();
+}

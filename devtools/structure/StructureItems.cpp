@@ -1,0 +1,162 @@
+// devtools/structure/StructureItems.cpp
+// Dialog items and connectors added to the structure window's working copies: the item
+// list 'DITL', the item table 'MSTA', the connector list 'CLST' and the connector records
+// of the block header. They reach the library when the block type is saved.
+#include "devtools/structure/CStructureDoc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CMessageListPane.h"
+#include "framework/core/Failure.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/VocabTables.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+constexpr int32_t kItemHeader = 14;          // placeholder, rectangle, type and length bytes
+constexpr uint8_t kConnectorNameEnd = 255;
+constexpr int16_t kConnectorSide = 6;        // a new connector's square, on the icon's right edge
+constexpr int16_t kConnectorSpacing = 10;
+
+int32_t ItemLength(const uint8_t* item) {
+    const uint8_t length = item[13];
+    return kItemHeader + length + (length & 1);
+}
+
+// Opens `count` bytes at `at` of `h`.
+void OpenGap(Handle h, int32_t at, int32_t count) {
+    const int32_t size = GetHandleSize(h);
+    SetHandleSize(h, size + count);
+    FailMemError();
+    std::memmove(*h + at + count, *h + at, static_cast<size_t>(size - at));
+}
+
+void SetItemNumber(unsigned char* record, int16_t number) {
+    record[2] = static_cast<unsigned char>(number & 0xFF);
+    record[kMstaFlagsOffset] = static_cast<unsigned char>((record[kMstaFlagsOffset] & 0x3F) | ((number >> 2) & 0xC0));
+}
+
+}  // namespace
+
+void CStructureDoc::InsertDlgItem(int16_t itemNumber, Handle itemData, Handle recordData, int16_t recordIndex) {
+    if (ditlCopy == nullptr) {
+        ditlCopy = NewHandleClear(2);
+        FailNIL(ditlCopy);
+        parm::Put16(*ditlCopy, 0, -1);
+    }
+    // The item bytes at item n's place, or at the end.
+    const int32_t count = parm::Get16(*ditlCopy, 0) + 1;
+    int32_t at = 2;
+    for (int32_t i = 1; i < itemNumber && i <= count; ++i) at += ItemLength(reinterpret_cast<uint8_t*>(*ditlCopy) + at);
+    at = std::min<int32_t>(at, GetHandleSize(ditlCopy));
+    const int32_t itemSize = GetHandleSize(itemData);
+    OpenGap(ditlCopy, at, itemSize);
+    std::memcpy(*ditlCopy + at, *itemData, static_cast<size_t>(itemSize));
+    parm::Put16(*ditlCopy, 0, static_cast<int16_t>(count));
+
+    if (recordData != nullptr && GetHandleSize(recordData) > 0) {
+        if (mstaCopy == nullptr) {
+            mstaCopy = NewHandleClear(kMstaFirstRecord);
+            FailNIL(mstaCopy);
+        }
+        const int16_t records = parm::Get16(*mstaCopy, kMstaCountOffset);
+        // Items from n on move up one, from the top down.
+        for (int16_t number = records; number >= itemNumber; --number) {
+            const unsigned char* found = nullptr;
+            if (GetMstaItem(mstaCopy, number, &found, nullptr, nullptr) != 0)
+                SetItemNumber(const_cast<unsigned char*>(found), static_cast<int16_t>(number + 1));
+        }
+        int32_t where = GetHandleSize(mstaCopy);
+        if (recordIndex <= records) {
+            const unsigned char* before = nullptr;
+            GetMstaItem(mstaCopy, static_cast<int16_t>(-recordIndex), &before, nullptr, nullptr);
+            where = static_cast<int32_t>(before - reinterpret_cast<unsigned char*>(*mstaCopy));
+        }
+        const int32_t recordSize = GetHandleSize(recordData);
+        OpenGap(mstaCopy, where, recordSize);
+        std::memcpy(*mstaCopy + where, *recordData, static_cast<size_t>(recordSize));
+        const auto* record = reinterpret_cast<const unsigned char*>(*mstaCopy + where);
+        parm::Put32(*mstaCopy, kMstaDialogSizeOffset, parm::Get32(*mstaCopy, kMstaDialogSizeOffset) + MstaDataSize(record));
+        parm::Put16(*mstaCopy, kMstaCountOffset, static_cast<int16_t>(records + 1));
+    }
+    if (itsMessagePane != nullptr) itsMessagePane->UpdateDisplay();
+}
+
+int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) {
+    std::vector<std::string> names;
+    ConnectorNamesOf(conListCopy, names);
+    std::string chosen(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (chosen.empty()) {
+        for (int n = 1; chosen.empty(); ++n) {
+            const std::string candidate = "Con" + std::to_string(n) + "In";
+            Str255 p;
+            p[0] = static_cast<unsigned char>(candidate.size());
+            std::memcpy(p + 1, candidate.data(), candidate.size());
+            if (!TestAllNames(p, -1)) chosen = candidate;
+        }
+        index = 0;
+    }
+    const int16_t count = static_cast<int16_t>(names.size());
+    const int16_t number = index < 1 || index > count ? static_cast<int16_t>(count + 1) : index;
+    names.insert(names.begin() + (number - 1), chosen.substr(0, 31));
+    // The connector list again: each name with its end byte, then a zero length.
+    std::vector<unsigned char> clst;
+    for (const std::string& n : names) {
+        clst.push_back(static_cast<unsigned char>(n.size()));
+        clst.insert(clst.end(), n.begin(), n.end());
+        clst.push_back(kConnectorNameEnd);
+    }
+    clst.push_back(0);
+    if (conListCopy == nullptr) conListCopy = NewHandle(0);
+    FailNIL(conListCopy);
+    SetHandleSize(conListCopy, static_cast<Size>(clst.size()));
+    FailMemError();
+    std::memcpy(*conListCopy, clst.data(), clst.size());
+    return number;
+}
+
+int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
+    int16_t number;
+    if (itsConnectorPane != nullptr) {
+        // The connector list pane names and places it.
+        Str255 made;
+        number = itsConnectorPane->AddNewConnector(index, name[0] != 0 ? name : nullptr, made);
+        itsConnectorPane->UpdateDisplay();
+        TakeConnectorList();
+    } else {
+        number = AddToConnectorList(index, name);
+    }
+
+    // Its record in the header: an input on the icon's right edge, below the others.
+    if (parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize) {
+        const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (number - 1);
+        const int16_t headerCount = parm::Get16(*parmCopy, parm::kNumConnectors);
+        if (GetHandleSize(parmCopy) < parm::kHeaderSize + parm::kConnectorSize * headerCount) return number;
+        OpenGap(parmCopy, std::min<int32_t>(at, GetHandleSize(parmCopy)), parm::kConnectorSize);
+        int16_t right = kConnectorSide;
+        Rect frame{0, 0, 0, 0};
+        if (pictCopy != nullptr && GetHandleSize(pictCopy) >= 10) {
+            frame = (*reinterpret_cast<PicHandle>(pictCopy))->picFrame;
+            right = static_cast<int16_t>(frame.right - frame.left);
+        }
+        const int16_t top = static_cast<int16_t>(2 + kConnectorSpacing * (number - 1));
+        auto* r = reinterpret_cast<uint8_t*>(*parmCopy) + at;
+        r[0] = 0;
+        r[1] = 0;
+        parm::Put16(r, 2, top);
+        parm::Put16(r, 4, static_cast<int16_t>(right - kConnectorSide));
+        parm::Put16(r, 6, static_cast<int16_t>(top + kConnectorSide));
+        parm::Put16(r, 8, right);
+        parm::Put16(*parmCopy, parm::kNumConnectors, static_cast<int16_t>(headerCount + 1));
+    }
+    connectorsChanged = true;
+    SetDirty();
+    if (itsIconPane != nullptr) itsIconPane->Refresh();
+    return number;
+}

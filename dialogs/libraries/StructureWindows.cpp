@@ -1,0 +1,41 @@
+// dialogs/libraries/StructureWindows.cpp
+// What the block structure windows ask of the windows above them: the save-block dialog,
+// the block type dialog, and the blocks of the open models.
+#include "dialogs/libraries/StructureWindows.h"
+
+#include "dialogs/libraries/CCompilerChore.h"
+#include "dialogs/libraries/CSaveBlkDialog.h"
+#include "dialogs/libraries/LibraryCompiles.h"
+#include "devtools/structure/CStructureDoc.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibsHandler.h"
+#include "modelwindow/CTypeDialog.h"
+
+namespace {
+
+class WindowsForStructures : public StructureServices {
+public:
+    Boolean PickLibrary(CObject* doc, CLibrary** library, Str255 name, Boolean renaming) override {
+        CSaveBlkDialog* dialog = new CSaveBlkDialog;
+        if (!dialog->ISaveBlkDialog(doc, library, name, renaming)) {
+            *library = nullptr;
+            return false;
+        }
+        return *library != nullptr;
+    }
+    void OpenTypeDialog(BlockTypeHost* doc) override { ::OpenTypeDialog(doc); }
+    void UnloadMods() override { TheLibraryCompileApplication().UnloadMods(true); }
+    void CheckChangedVocab(CVocab* vocab) override { TheLibraryCompileApplication().CheckChangedVocab(vocab); }
+    Boolean ModelsUse(CVocab* vocab) override {
+        if (gLibsHandler == nullptr) return false;
+        gLibsHandler->GetUsedLibsList(nullptr, false, nullptr, false, false);
+        return vocab->usedFlag != 0;
+    }
+    void ContinueLibraryCompile() override { ScheduleCompilerChore(); }
+};
+WindowsForStructures sStructures;
+
+}  // namespace
+
+void InstallStructureWindows() { SetStructureServices(sStructures); }
+void RemoveStructureWindows() { ResetStructureServices(); }

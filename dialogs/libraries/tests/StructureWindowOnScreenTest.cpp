@@ -1,0 +1,166 @@
+// The tank block type's structure window on the real display (SDL2, under Xvfb when there
+// is no display), opened by a double click on its row in the library window: its source,
+// its icon, its connector list and the names its code may use are drawn.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CMessageListPane.h"
+#include "devtools/structure/CScriptPane.h"
+#include "devtools/structure/CStructureDoc.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "dialogs/libraries/CVocabSelector.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/LibraryBlockTypes.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/Preferences.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+constexpr int kWidth = 900, kHeight = 640;
+
+Point OnScreen(CView* view, Point local) {
+    view->Prepare();
+    LocalToGlobal(&local);
+    CView::ForceNextPrepare();
+    return local;
+}
+
+TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"swsconfig"}, folder{"swsmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", folder.Path() + "/Sample.lik");
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);
+    fileGet where{};
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
+    const char name[] = "Sample.lik";
+    where.fileName[0] = sizeof name - 1;
+    std::copy(name, name + sizeof name - 1, where.fileName + 1);
+    CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library, nullptr);
+    app->ExpandLibrary(library);
+    ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
+    CVocabListDoc* doc = static_cast<CVocabListDoc*>(library->itsDoc);
+    doc->window->Move(10, 60);
+    doc->window->ChangeSize(250, 420);
+    UnselectAllVocabs(library);
+    CVocab* tank = nullptr;
+    int16_t tankRow = 0;
+    for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Tank") {
+            tank = v;
+            tankRow = static_cast<int16_t>(i);
+        }
+    ASSERT_NE(tank, nullptr);
+    doc->window->Select();
+    for (int turn = 0; turn < 10; ++turn) app->Process1Event();
+
+    // A double click on the row, as a person opens a block type.
+    const Point row = OnScreen(doc->itsSelector,
+                               Point{static_cast<int16_t>((tankRow - 1) * kVocabRowHeight + kVocabRowHeight / 2), 60});
+    for (int click = 0; click < 2; ++click) {
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, row.h, row.v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, row.h, row.v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, row.h, row.v);
+    }
+    for (int turn = 0; turn < 40 && tank->itsStructureDoc == nullptr; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+    ASSERT_TRUE(member(tank->itsStructureDoc, CStructureDoc)) << "the double click opened the structure window";
+    auto* structure = static_cast<CStructureDoc*>(tank->itsStructureDoc);
+    structure->window->Move(270, 40);
+    structure->window->ChangeSize(600, 560);
+    structure->window->Select();
+    for (int turn = 0; turn < 30; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::ScreenshotPath("structure-window.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto darkIn = [&](Point tl, int width, int height) {
+        int dark = 0;
+        for (int v = std::max<int>(tl.v, 0); v < std::min<int>(tl.v + height, kHeight); ++v)
+            for (int h = std::max<int>(tl.h, 0); h < std::min<int>(tl.h + width, kWidth); ++h)
+                if ((at(h, v) & 0xFF) < 0x60 && ((at(h, v) >> 16) & 0xFF) < 0x60) ++dark;
+        return dark;
+    };
+    // The source: lines of text at the top of the code pane.
+    const Point code = OnScreen(structure->itsScriptPane, Point{0, 0});
+    EXPECT_GT(darkIn(code, 300, 60), 150) << "the tank's source";
+    // The icon: the picture, and each connector marked where the header puts it.
+    auto* icon = static_cast<CBlockIconPane*>(structure->itsIconPane);
+    Rect picture;
+    ASSERT_TRUE(icon->PictureBox(&picture));
+    const Point pict = OnScreen(icon, Point{picture.top, picture.left});
+    EXPECT_GT(darkIn(pict, picture.right - picture.left, picture.bottom - picture.top), 20) << "the icon";
+    Rect con;
+    ASSERT_TRUE(icon->ConnectorBox(1, &con)) << "the tank has connectors";
+    const Point c = OnScreen(icon, Point{con.top, con.left});
+    EXPECT_GT(darkIn(c, con.right - con.left, 1), 0) << "the first connector's edge";
+    // The connector list: the tank's four connector names.
+    const Point cons = OnScreen(structure->itsConnectorPane, Point{0, 0});
+    EXPECT_GT(darkIn(cons, 80, 4 * 12), 60) << "the connector names";
+    // The names the code may use, under their headings.
+    const Point names = OnScreen(structure->itsMessagePane, Point{0, 0});
+    EXPECT_GT(darkIn(names, 90, 60), 40) << "the message list";
+    // The window's title names the block type and its library.
+    Str255 title;
+    structure->window->GetTitle(title);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(title + 1), title[0]).find("Tank (SAMPLE.LIK)"), std::string::npos);
+
+    structure->dirty = false;
+    structure->Close(false);
+    app->Exit();
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,317 @@
+// The block structure window opened from a library window: editing a block type's source,
+// compiling it, saving it into its library and running a model with it; a compile error
+// shown at its place; a save that cannot write leaving the library as it was; a new block
+// type made from nothing.
+#include "dialogs/libraries/tests/LibraryFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "devtools/structure/CStructureDoc.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "examples/BlockValues.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "framework/core/CList.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "shell/ByteOrder.h"
+#include "examples/SampleModels.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/run/RunLoop.h"
+#include "devtools/structure/CScriptPane.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+using namespace libwindowtest;
+
+constexpr int16_t kCompileErrorAlert = 137;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string PaneText(CScriptPane* pane) {
+    Handle h = pane->GetTextHandle();
+    return std::string(*h, *h + pane->GetLength());
+}
+
+class StructureWindow : public ProgramWithSample {
+protected:
+    void SetUp() override {
+        ProgramWithSample::SetUp();
+        app_->ExpandLibrary(library_);
+        ASSERT_TRUE(member(library_->itsDoc, CVocabListDoc));
+        libraryDoc_ = static_cast<CVocabListDoc*>(library_->itsDoc);
+    }
+    void TearDown() override {
+        for (int guard = 0; guard < 8 && gStructureWindowsOpen > 0; ++guard) {
+            CStructureDoc* open = nullptr;
+            for (int32_t i = 1; CVocab* v = NthVocab(library_, i); ++i)
+                if (v->itsStructureDoc != nullptr) open = static_cast<CStructureDoc*>(v->itsStructureDoc);
+            if (open == nullptr) break;
+            open->dirty = false;
+            open->Dispose();
+        }
+        ProgramWithSample::TearDown();
+    }
+    // Opens the block type as the library window's Open command does.
+    CStructureDoc* Open(const std::string& name) {
+        CVocab* v = Vocab(library_, name);
+        if (v == nullptr) return nullptr;
+        UnselectAllVocabs(library_);
+        v->selectedFlag = 1;
+        libraryDoc_->DoCommand(kCmdLibOpen);
+        return member(v->itsStructureDoc, CStructureDoc) ? static_cast<CStructureDoc*>(v->itsStructureDoc) : nullptr;
+    }
+    // Puts `text` in the source pane as a paste would, then types a blank after it.
+    static void Edit(CStructureDoc* doc, const std::string& text) {
+        doc->itsScriptPane->SetTextPtr(text.data(), static_cast<int32_t>(text.size()));
+        doc->itsScriptPane->SelectEnd();
+        EventRecord event{};
+        event.what = keyDown;
+        event.message = ' ';
+        doc->itsScriptPane->DoKeyDown(' ', 0x31, &event);
+    }
+    int AlertsShown(int16_t id) {
+        int n = 0;
+        for (const dialogs::AlertShown& shown : dialogs::AlertLog()) n += shown.alert.alertID == id;
+        return n;
+    }
+    // Runs the tank model; answers what its constant inflow block put out at the end.
+    double RunTankInflowBase() {
+        CWorkSht* ws = gActiveModelDoc->worksheet;
+        RunSetupValues setup = sample::TankRunSetup();
+        EXPECT_FALSE(RunSimulation(ws, setup));
+        CBlock* constant = sample::FindBlock(ws, sample::kInflowBase);
+        return constant != nullptr ? constant->GetIndexedConVal(0) : -1;
+    }
+    std::string LibraryPath() { return folder_.Path() + "/Sample.lik"; }
+
+    CVocabListDoc* libraryDoc_ = nullptr;
+};
+
+TEST_F(StructureWindow, OpensTheBlockTypeWithItsSourceAndHelpAndCountsAsOpen) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(gStructureWindowsOpen, 1);
+    EXPECT_TRUE(gStructWindows) << "runs are refused while it is open";
+    EXPECT_NE(PaneText(doc->itsScriptPane).find("ValueOut = ConstantValue;"), std::string::npos);
+    Str255 title;
+    doc->window->GetTitle(title);
+    EXPECT_NE(Text(title).find("Constant (SAMPLE.LIK)"), std::string::npos) << Text(title);
+    EXPECT_TRUE(doc->codeValid);
+    EXPECT_FALSE(doc->dirty) << "nothing changed yet";
+    // Open again: the same window comes forward.
+    EXPECT_EQ(Open("Constant"), doc);
+    EXPECT_EQ(gStructureWindowsOpen, 1);
+    doc->Close(false);
+    EXPECT_EQ(gStructureWindowsOpen, 0);
+    EXPECT_EQ(Vocab(library_, "Constant")->itsStructureDoc, nullptr);
+}
+
+TEST_F(StructureWindow, RevertShowsWhatTheLibraryHolds) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    Edit(doc, "on simulate\r{\r}\r");
+    ASSERT_TRUE(doc->dirty);
+    dialogs::QueueAlertAnswer(1);
+    doc->DoCommand(cmdRevert);
+    CStructureDoc* again = static_cast<CStructureDoc*>(Vocab(library_, "Constant")->itsStructureDoc);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(PaneText(again->itsScriptPane).find("ValueOut = ConstantValue;"), std::string::npos);
+    EXPECT_FALSE(again->dirty);
+    EXPECT_EQ(gStructureWindowsOpen, 1);
+}
+
+TEST_F(StructureWindow, AnEditedCompiledAndSavedBlockRunsInTheModelAfterTheLibraryIsOpenedAgain) {
+    const double before = RunTankInflowBase();
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    const std::string source =
+        "on checkdata\r{\r    ValueOut = ConstantValue + 1000;\r}\r"
+        "on initsim\r{\r    ValueOut = ConstantValue + 1000;\r}\r"
+        "on simulate\r{\r    ValueOut = ConstantValue + 1000;\r}\r";
+    Edit(doc, source);
+    EXPECT_TRUE(doc->sourceChanged);
+    EXPECT_TRUE(doc->dirty);
+    doc->DoCommand(kCmdCompileBlock);
+    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 0);
+    EXPECT_TRUE(doc->codeFresh);
+    EXPECT_FALSE(doc->sourceChanged) << "the compile took the source";
+    // Closing asks; its first button saves with the fresh code.
+    dialogs::QueueAlertAnswer(kCloseCompileAndSave);
+    ASSERT_TRUE(doc->Close(false));
+    EXPECT_EQ(AlertsShown(kStructureCloseAlert), 1);
+    EXPECT_NE(ReadFile(LibraryPath()).find("ConstantValue + 1000"), std::string::npos) << "written to the file";
+
+    // The model and the library are opened again from the files.
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    library_->selected = true;
+    ASSERT_EQ(gLibsHandler->CloseSelectedLibs(), 1);
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(LibraryPath(), &fileSpec), noErr);
+    fileGet where{};
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
+    ToP(where.fileName, "Sample.lik");
+    library_ = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library_, nullptr);
+    CVocab* constant = Vocab(library_, "Constant");
+    ASSERT_NE(constant, nullptr);
+    EXPECT_NE(constant->Res(kVocabMCOD), nullptr) << "saved with its code";
+    EXPECT_NE((*constant->blockHeader)[parm::kMachineFlags] & gMachineType, 0);
+    ASSERT_TRUE(app_->OpenModelPath(folder_.Path() + "/Tank.mok"));
+    const double after = RunTankInflowBase();
+    EXPECT_EQ(after, before + 1000) << "the block ran its new code";
+}
+
+TEST_F(StructureWindow, ACompileErrorIsShownAtItsLineAndLeavesTheLibraryAsItWas) {
+    const std::string file = ReadFile(LibraryPath());
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    const std::string source = "on simulate\r{\r    ValueOut = ;\r}\r";
+    Edit(doc, source);
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_EQ(AlertsShown(kCompileErrorAlert), 1) << "the error is told in words";
+    EXPECT_FALSE(dialogs::AlertLog().back().alert.items.empty());
+    int32_t start = 0, end = 0;
+    doc->itsScriptPane->GetSelection(&start, &end);
+    EXPECT_EQ(start, static_cast<int32_t>(source.find(';'))) << "the caret stands on the offending token";
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), doc->window);
+    EXPECT_FALSE(doc->codeFresh);
+
+    // A save that must compile fails on the same error; nothing is written.
+    dialogs::ClearAlertLog();
+    saveNoCompile = false;
+    EXPECT_FALSE(doc->DoSave());
+    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 1);
+    EXPECT_TRUE(doc->dirty) << "the window keeps its changes";
+    EXPECT_EQ(ReadFile(LibraryPath()), file) << "the library file is unchanged";
+}
+
+TEST_F(StructureWindow, ASaveThatCannotWriteTheLibraryLeavesTheFileAsItWas) {
+    const std::string file = ReadFile(LibraryPath());
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    Edit(doc, "on simulate\r{\r    ValueOut = ConstantValue * 3;\r}\r");
+    // Writes past half the library's size fail, as on a full disk: the whole file that
+    // is written beside the library and renamed over it cannot be finished.
+    rlimit kept{};
+    getrlimit(RLIMIT_FSIZE, &kept);
+    struct sigaction ignore{}, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit small = kept;
+    small.rlim_cur = file.size() / 2;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Boolean saved = true;
+    TRY {
+        saved = doc->DoSave();
+    } CATCH {
+        saved = false;
+        NO_PROPAGATE;
+    } ENDTRY
+    setrlimit(RLIMIT_FSIZE, &kept);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(LibraryPath()), file) << "the library file is unchanged";
+    // With room again the same save goes through.
+    EXPECT_TRUE(doc->DoSave());
+    EXPECT_NE(ReadFile(LibraryPath()).find("ConstantValue * 3"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The save-block dialog as a user answers it: this library, this name.
+class ChoosesLibrary : public StructureServices {
+public:
+    Boolean PickLibrary(CObject*, CLibrary** library, Str255 name, Boolean) override {
+        *library = chosen;
+        ToP(name, "Doubler");
+        return true;
+    }
+    CLibrary* chosen = nullptr;
+};
+
+TEST_F(StructureWindow, ANewBlockTypeWithAConnectorAndADialogItemIsSavedPlacedAndRun) {
+    ChoosesLibrary user;
+    user.chosen = library_;
+    StructureServices& kept = TheStructureServices();
+    SetStructureServices(user);
+    struct Restore {
+        StructureServices& kept;
+        ~Restore() { SetStructureServices(kept); }
+    } restore{kept};
+
+    app_->DoCommand(kCmdNewBlockType);
+    CVocab* made = Vocab(library_, "Doubler");
+    ASSERT_NE(made, nullptr) << "the new block type is in the library at once";
+    ASSERT_TRUE(member(made->itsStructureDoc, CStructureDoc));
+    auto* doc = static_cast<CStructureDoc*>(made->itsStructureDoc);
+    EXPECT_NE(PaneText(doc->itsScriptPane).find("on simulate"), std::string::npos) << "the template's source";
+
+    // A number field "Gain" as item 3 after OK and Cancel, and an output connector "Out".
+    Handle item = NewHandleClear(14);
+    parm::Put16(*item, 4, 10);
+    parm::Put16(*item, 6, 10);
+    parm::Put16(*item, 8, 26);
+    parm::Put16(*item, 10, 80);
+    (*item)[12] = 16;   // an edit field
+    Handle record = NewHandleClear(14);
+    (*record)[0] = 5;   // a number
+    (*record)[2] = 3;
+    (*record)[8] = 4;
+    std::memcpy(*record + 9, "Gain", 4);
+    doc->InsertDlgItem(3, item, record, 3);
+    DisposeHandle(item);
+    DisposeHandle(record);
+    Str255 out;
+    ToP(out, "Out");
+    EXPECT_EQ(doc->AddNewConnector(0, out), 1);
+    doc->SetIconConnectorDirection(1, 1);
+    Str255 taken;
+    ToP(taken, "gain");
+    EXPECT_TRUE(doc->TestAllNames(taken, -1)) << "item names are taken, whatever their case";
+    ToP(taken, "OUT");
+    EXPECT_TRUE(doc->TestAllNames(taken, -1)) << "and connector names";
+    ToP(taken, "Simulate");
+    EXPECT_TRUE(doc->TestAllNames(taken, -1)) << "and message names";
+    ToP(taken, "Factor");
+    EXPECT_FALSE(doc->TestAllNames(taken, -1));
+
+    Edit(doc, "on simulate\r{\r    Out = Gain * 2;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_EQ(AlertsShown(kCompileErrorAlert), 0);
+    dialogs::QueueAlertAnswer(kCloseCompileAndSave);
+    ASSERT_TRUE(doc->Close(false));
+    made = Vocab(library_, "Doubler");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->NumConnectors(), 1);
+    EXPECT_NE(made->Res(kVocabMCOD), nullptr);
+    EXPECT_NE(ReadFile(LibraryPath()).find("Out = Gain * 2"), std::string::npos) << "in the library file";
+
+    // On a new model, with its gain set, it runs.
+    app_->DoCommand(2);
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    CBlock* block = sample::PlaceBlock(ws, "Doubler", Point{60, 60}, "D");
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(sample::SetNumber(block, "Gain", 21));
+    RunSetupValues setup = sample::TankRunSetup();
+    EXPECT_FALSE(RunSimulation(ws, setup));
+    EXPECT_EQ(block->GetIndexedConVal(0), 42);
+}
+
+}  // namespace
