@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/structure/IncludeWindows.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
 #include "framework/core/ToolboxUtils.h"
@@ -139,4 +142,27 @@ void CIncludeDoc::UpdateMenus() {
         if (text[0] > 0) gBartender->SetCmdText(command, text);
     }
     for (int32_t command : kRunCommands) gBartender->DisableCmd(command);
+}
+
+Boolean CloseSaveOpenIncludes(CDirectorOwner* owner) {
+    if (owner == nullptr) owner = gApplication;
+    if (owner == nullptr || owner->directors == nullptr) return false;
+    std::vector<CIncludeDoc*> includes;
+    for (int32_t i = 1; i <= owner->directors->GetNumItems(); ++i)
+        if (CObject* d = owner->directors->NthItem(i); member(d, CIncludeDoc))
+            includes.push_back(static_cast<CIncludeDoc*>(d));
+    for (CIncludeDoc* doc : includes) {
+        if (doc->dirty) {
+            TRY {
+                doc->DoSave();
+            } CATCH {
+                NO_PROPAGATE;   // reported by the save; the window closes all the same
+            } ENDTRY
+        }
+    }
+    for (CIncludeDoc* doc : includes) {
+        doc->dirty = false;
+        doc->Close(false);
+    }
+    return false;
 }

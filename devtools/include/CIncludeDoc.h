@@ -39,3 +39,9 @@ protected:
 
 // True for a name ending in ".hc", any case: the file is scrambled.
 bool IsScrambledIncludeName(ConstStr255Param name);
+
+// Before a compile: every include window with changes is saved, and every include window
+// is closed (one whose save failed too), so that the compile reads the files as shown.
+// Answers false: the compile goes on.
+// `owner` holds the windows; none means the application.
+Boolean CloseSaveOpenIncludes(CDirectorOwner* owner = nullptr);

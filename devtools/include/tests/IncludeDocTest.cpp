@@ -105,4 +105,30 @@ TEST_F(IncludeDoc, ASavedFileIsHandedOnSoThatItsUsersAreCompiledAgain) {
     doc->Close(false);
 }
 
+TEST_F(IncludeDoc, BeforeACompileChangedIncludeWindowsAreSavedAndAllAreClosed) {
+    std::ofstream(folder_.Path("a.h")) << "real a;\r";
+    std::ofstream(folder_.Path("b.h")) << "real b;\r";
+    auto open = [&](const char* name) {
+        SFReply reply;
+        EXPECT_TRUE(TextReplyForPath(folder_.Path(name), &reply));
+        auto* doc = new CIncludeDoc;
+        doc->IIncludeDoc(owner_);
+        doc->OpenFileName(reply.fName, reply.vRefNum, 0);
+        return doc;
+    };
+    CIncludeDoc* changed = open("a.h");
+    open("b.h");
+    const std::string edited = "real a, more;\r";
+    changed->textPane->SetTextPtr(edited.data(), static_cast<int32_t>(edited.size()));
+    changed->dirty = true;
+    EXPECT_FALSE(CloseSaveOpenIncludes(owner_)) << "the compile goes on";
+    EXPECT_EQ(Read(folder_.Path("a.h")), edited);
+    EXPECT_EQ(Read(folder_.Path("b.h")), "real b;\r");
+    int includes = 0;
+    if (owner_->directors != nullptr)
+        for (int32_t i = 1; i <= owner_->directors->GetNumItems(); ++i)
+            includes += member(owner_->directors->NthItem(i), CIncludeDoc);
+    EXPECT_EQ(includes, 0);
+}
+
 }  // namespace
