@@ -138,7 +138,7 @@ public:
     Boolean RunsSimulations() override { return gActiveModelDoc != nullptr; }
     Boolean RunSimulation() override { return gActiveModelDoc != nullptr && gActiveModelDoc->RunSimulation(); }
     void OpenNotebook() override {
-        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->OpenNotebook(0, true);
+        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->OpenNotebook(0, false);
     }
     void AppCommand(int32_t command) override {
         if (gApplication != nullptr) gApplication->DoCommand(command);

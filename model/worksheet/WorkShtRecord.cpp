@@ -11,6 +11,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -59,8 +60,10 @@ struct SectionRead {
     std::vector<CWorkShtObj*> objects;
     CWorkShtObj* reading = nullptr;   // the object whose record is being read
     CKeptRecords* kept = nullptr;
+    CNotebook* notebook = nullptr;   // the model's notebook, when the section holds it
 
     void DisposeAll() {
+        __ForgetObject(notebook);
         for (CWorkShtObj*& o : objects) __ForgetObject(o);
         objects.clear();
         __ForgetObject(reading);
@@ -69,9 +72,11 @@ struct SectionRead {
     }
 };
 
+}  // namespace
+
 // Writes the 'CLPN' record of a live clone list; the live-pane fields mean nothing in a
 // file and are written as 0, so two saves of one model match.
-void WriteCloneList(CKorvanFile* file, Handle list) {
+void WriteCloneListRecord(CKorvanFile* file, Handle list) {
     std::vector<uint8_t> bytes(*list, *list + GetHandleSize(list));
     Handle copy = nullptr;
     TRY {
@@ -89,9 +94,7 @@ void WriteCloneList(CKorvanFile* file, Handle list) {
     __ForgetHandle(copy);
 }
 
-// The clone list of a worksheet just read, when it is one 'CLPN' chunk of the current
-// layout; older layouts stay kept as they were read.
-Handle TakeCloneList(CKeptRecords* kept) {
+Handle TakeKeptCloneList(CKeptRecords* kept) {
     Handle h = kept->parts[kKeptClones];
     if (h == nullptr) return nullptr;
     const int32_t size = GetHandleSize(h);
@@ -105,8 +108,6 @@ Handle TakeCloneList(CKeptRecords* kept) {
     return list;
 }
 
-}  // namespace
-
 void SetObjectRecordMaker(ObjectRecordMaker maker) { gObjectRecordMaker = maker; }
 ObjectRecordMaker CurrentObjectRecordMaker() { return gObjectRecordMaker; }
 
@@ -114,18 +115,18 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
     WriteRecordTag(file, kTagWorksheet);
     WriteRecordTag(file, kTagDisplayRecord);
     file->WriteSome(displayRecord, kDisplayRecordSize);
-    // The records kept as bytes hold the whole worksheet's notebook, clones and drawings;
-    // a selection carries none of them.
+    // The notebook and the records kept as bytes (the whole worksheet's clones and
+    // drawings) belong to the whole worksheet; a selection carries none of them.
+    if (!selectedOnly && notebook != nullptr && IsTopLevel())
+        static_cast<CNotebook*>(notebook)->WriteKorvanDataFile(file, resFile);
     if (!selectedOnly && keptRecords != nullptr) {
         const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
-        if (IsTopLevel())
-            kept->WriteTo(file, kKeptNotebook);
         if (cloneList == nullptr)
             kept->WriteTo(file, kKeptClones);
         kept->WriteTo(file, kKeptDraws);
     }
     if (!selectedOnly && cloneList != nullptr)
-        WriteCloneList(file, cloneList);
+        WriteCloneListRecord(file, cloneList);
     for (int32_t i = 1; objects != nullptr && i <= objects->GetNumItems(); ++i) {
         CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
         if (obj == nullptr || (selectedOnly && !obj->selected))
@@ -165,10 +166,15 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                     if (GetScale() == 100)
                         SetScale(0);
                 }
-            } else if (tag == 'NTBK') {
-                ReadKeptNotebook(file, read.kept, kKeptNotebook);
+            } else if (tag == kTagNotebook) {
+                // Read whole in every case; only a whole model's top worksheet keeps it.
+                CNotebook* book = new CNotebook;
+                book->INotebook(this);
+                __ForgetObject(read.notebook);
+                read.notebook = book;
+                book->ReadKorvanDataFile(file, resFile);
                 if (merging || !IsTopLevel())
-                    read.kept->Drop(kKeptNotebook);
+                    __ForgetObject(read.notebook);
             } else if (tag == 'CLPN') {
                 ReadKeptClones(file, read.kept, kKeptClones);
             } else if (tag == 'DRAW') {
@@ -271,13 +277,19 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
     // would have to move and relink them, leaves them out. A clone list of the current
     // layout becomes the worksheet's own, whose panes the window builds.
     if (!merging) {
-        if (Handle list = TakeCloneList(read.kept)) {
+        if (Handle list = TakeKeptCloneList(read.kept)) {
             __ForgetHandle(cloneList);
             cloneList = list;
             KeptRecordsOf(keptRecords)->Drop(kKeptClones);
         }
         CKeptRecords* kept = KeptRecordsOf(keptRecords);
-        for (int16_t part : {kKeptNotebook, kKeptClones, kKeptDraws}) {
+        if (read.notebook != nullptr) {
+            // The notebook read replaces the one the worksheet had, window and all.
+            ForgetNotebook(notebook);
+            notebook = read.notebook;
+            read.notebook = nullptr;
+        }
+        for (int16_t part : {kKeptClones, kKeptDraws}) {
             if (read.kept->Has(part)) {
                 kept->Drop(part);
                 std::swap(kept->parts[part], read.kept->parts[part]);
