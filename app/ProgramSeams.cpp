@@ -8,6 +8,7 @@
 #include "blockcall/NumberFormat.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CNotebookDoc.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
@@ -210,6 +211,7 @@ public:
         CBureaucrat* director = top != nullptr ? top->GetSupervisor() : nullptr;
         if (member(director, CPlotBox)) return kWhoPlotter;
         if (member(director, CKorvanDlgDoc)) return kWhoBlockDialog;
+        if (member(director, CNotebookDoc)) return kWhoNotebook;
         if (member(director, CHWorkShtDoc)) return kWhoHBlockWindow;
         return kWhoOther;
     }
@@ -303,6 +305,7 @@ void RemoveProgramSeams() {
     RemovePlotWindows();
     RemoveDynamicDataTables();
     ResetBlockDialogView();
+    RemoveNotebookWindows();
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     ResetShellForControls();

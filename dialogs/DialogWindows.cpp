@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogs/CBlockDialog.h"
+#include "dialogs/CNotebookDoc.h"
 #include "dialogs/ClonePanes.h"
 #include "dialogs/items/CGaugeKorvan.h"
 #include "dialogs/items/CKorvanPopupPane.h"
@@ -231,6 +232,7 @@ void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t car
 void InstallDialogWindows() {
     InstallItemBuilders();
     InstallDialogClones();
+    InstallNotebookWindows();
     static DialogWindows windows;
     static DialogEquations equations;
     SetBlockDialogView(windows);

@@ -251,6 +251,8 @@ void CWorkShtDoc::SetName(ConstStr255Param name) {
     CopyPString(name, modelName);
     if (worksheet != nullptr) worksheet->SetName(name);
     if (window != nullptr) window->SetTitle(name);
+    auto* book = worksheet != nullptr ? static_cast<CNotebook*>(worksheet->notebook) : nullptr;
+    if (book != nullptr && book->itsDoc != nullptr) TheNotebookWindows().RenameNotebookDoc(book, name);
 }
 
 Boolean CWorkShtDoc::GetFileFolder(int32_t* dirID) {

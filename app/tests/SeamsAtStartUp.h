@@ -20,6 +20,7 @@
 #include "app/ProgramSeams.h"
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "runtime/simcontrol/ModelDocument.h"
@@ -50,6 +51,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the plotters' points", &ThePlotterPoints() == &ProgramPlotterPoints()},
         {"the blocks' plotters", typeid(ThePlotterStore()) != typeid(PlotterStore)},
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
+        {"the notebook's window", typeid(TheNotebookWindows()) != typeid(NotebookWindows)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},

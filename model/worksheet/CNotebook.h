@@ -51,13 +51,15 @@ public:
 };
 
 // What the notebook asks of its window, which the block dialogs provide: the window
-// document made for a notebook (its window built and placed), and the clones' live texts
-// stored back in the clone list. Without windows a notebook has no window.
+// document made for a notebook (its window built and placed), the clones' live texts
+// stored back in the clone list, and the window retitled after the model's new name.
+// Without windows a notebook has no window.
 class NotebookWindows {
 public:
     virtual ~NotebookWindows() = default;
     virtual CDocHdFt* NewNotebookDoc(CNotebook* notebook) { (void)notebook; return nullptr; }
     virtual void UpdateClientLists(CNotebook* notebook) { (void)notebook; }
+    virtual void RenameNotebookDoc(CNotebook* notebook, ConstStr255Param name) { (void)notebook; (void)name; }
 };
 
 // Disposes the notebook's window document (without closing it: the model is going) and
