@@ -16,6 +16,11 @@ public:
     virtual bool RunFindDialog() { return false; }
     // The same dialog without its replace fields, for text that is only searched.
     virtual bool RunFindOnlyDialog() { return false; }
+    // Runs the go-to-line dialog; true when it was confirmed, with the line asked for.
+    virtual bool RunGotoDialog(int32_t* line) {
+        (void)line;
+        return false;
+    }
     // textOtherSize: asks for another font size; true with the size and its item of the
     // Size menu when the user gave one.
     virtual bool AskOtherSize(int16_t* size, int16_t* sizeItem) {

@@ -90,6 +90,11 @@ public:
         (void)debugger; (void)frame; (void)block; (void)line; (void)include;
     }
     virtual void SelectWindow(CObject* document) { (void)document; }
+    // An object's Get Info window: a new one shown (null without the model window), one
+    // brought to the front, and one brought up to date with the object.
+    virtual CObject* NewGetInfoWindow(CWorkShtObj* obj) { (void)obj; return nullptr; }
+    virtual void FrontGetInfoWindow(CObject* getInfo) { (void)getInfo; }
+    virtual void UpdateGetInfoWindow(CObject* getInfo) { (void)getInfo; }
     virtual void CloseProgressWindow() {}
     // The Tools window's current tool.
     virtual void SelectTool(int16_t tool) { (void)tool; }
