@@ -29,7 +29,6 @@ constexpr Byte kLeftArrowKey = 0x7B, kRightArrowKey = 0x7C, kDownArrowKey = 0x7D
 constexpr unsigned char kBackspace = 8;
 constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
                   kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
-constexpr int16_t kTextMenu = 71;
 constexpr int32_t kIdleTicks = 20;
 constexpr int16_t kBoundsSlack = 40;
 constexpr int16_t kSamePartDistance = 5;
@@ -220,7 +219,6 @@ void CNotebookPane::UpdateMenus() {
 Boolean CNotebookPane::BecomeGopher(Boolean becoming) {
     const Boolean became = CBureaucrat::BecomeGopher(becoming);
     if (!became) return false;
-    if (gBartender != nullptr) gBartender->EnableMenu(kTextMenu);
     if (becoming) Activate();
     return true;
 }
