@@ -68,7 +68,7 @@ Boolean ResourceCheck() { return AppResourceCheck(); }
 
 constexpr int16_t kRecentFileGone = 197;
 constexpr int16_t kHelpFileMissing = 246, kNoAnimationProgram = 263, kWebPageNotOpened = 264;
-constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
+constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdFindBlocks = 2017, kCmdFindAgain = 3021, kCmdNotebook = 1401, kCmdNotebookToo = 1402, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
@@ -175,13 +175,19 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case cmdPrint:
     case kCmdGenerateReport:
     case kSensitivityCommand:
+    case kCmdFindBlocks:
+    case kCmdFindAgain:
+    case kCmdNotebook:
+    case kCmdNotebookToo:
     case kCmdGetInfo: {
         // Page Setup, Print and the model's own commands chosen where no window below
-        // took them (a plot window in front): the active model's, Get Info its
-        // worksheet's. What they do not take comes back up the chain and ends here.
+        // took them (a plot window in front): the active model's; Get Info, Find Blocks,
+        // Find Again and the notebook its worksheet pane's. What they do not take comes back up the
+        // chain and ends here.
         static bool passing = false;
-        CBureaucrat* target = theCommand == kCmdGetInfo && model != nullptr ? static_cast<CBureaucrat*>(model->pane)
-                                                                            : gActiveModelDoc;
+        const bool paneCommand = theCommand == kCmdGetInfo || theCommand == kCmdFindBlocks ||
+                                 theCommand == kCmdFindAgain || theCommand == kCmdNotebook || theCommand == kCmdNotebookToo;
+        CBureaucrat* target = paneCommand && model != nullptr ? static_cast<CBureaucrat*>(model->pane) : gActiveModelDoc;
         if (passing || target == nullptr) return;
         passing = true;
         TRY {

@@ -11,6 +11,7 @@
 #include "devtools/structure/IncludeWindows.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CNotebookDoc.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
@@ -215,6 +216,7 @@ public:
         CBureaucrat* director = top != nullptr ? top->GetSupervisor() : nullptr;
         if (member(director, CPlotBox)) return kWhoPlotter;
         if (member(director, CKorvanDlgDoc)) return kWhoBlockDialog;
+        if (member(director, CNotebookDoc)) return kWhoNotebook;
         if (member(director, CHWorkShtDoc)) return kWhoHBlockWindow;
         return kWhoOther;
     }
@@ -312,6 +314,7 @@ void RemoveProgramSeams() {
     RemoveDynamicDataTables();
     ResetBlockDialogView();
     RemoveDialogClones();
+    RemoveNotebookWindows();
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     RemoveModelBuildingWindows();

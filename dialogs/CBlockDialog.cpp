@@ -8,6 +8,7 @@
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/CHelpScrollPane.h"
+#include "dialogs/CNotebookPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CButton.h"
@@ -21,6 +22,8 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CBlockDialog, CDLOGDialog)
 
@@ -96,6 +99,45 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
         if (itsBlock->lastTab == 0 || itsBlock->lastTab > itsTabGrid->GetNumTabs()) itsBlock->lastTab = 1;
         itsTabGrid->ChangeSelection(itsBlock->lastTab);
     }
+}
+
+void CBlockDialog::INotebookDialog(CDirector* supervisor, int16_t dlogID, CNotebook* notebook) {
+    itsBlock = nullptr;
+    itsTabGrid = nullptr;
+    itsScrollPane = nullptr;
+    itsLabel = nullptr;
+    itsHelpButton = nullptr;
+    borderPen = 1;
+    currentTab = 0;
+    Handle dlog = GetResource('DLOG', dlogID);
+    if (dlog == nullptr || GetHandleSize(dlog) < 10) Failure(resNotFound, 0);
+    const int16_t* d = reinterpret_cast<const int16_t*>(*dlog);
+    dlgWidth = boundsWidth = static_cast<int16_t>(d[3] - d[1]);
+    dlgHeight = boundsHeight = static_cast<int16_t>(d[2] - d[0]);
+    // Only a document window's template scrolls by steps.
+    const bool documentWindow = d[4] == documentProc || d[4] == zoomDocProc;
+    IWindow(kBlockDialogWIND, false, gDesktop, supervisor);
+    IDialogX();
+    staticTextFont = editTextFont = 0;
+    staticTextSize = editTextSize = 0;
+    userItemPenSize = 1;
+    supervisor->window = this;
+    ChangeSize(dlgWidth, dlgHeight);
+    const Rect content = GetMacPort()->portRect;
+    auto* scroll = new CScrollPane;
+    scroll->IScrollPane(this, supervisor, static_cast<int16_t>(content.right - content.left),
+                        static_cast<int16_t>(content.bottom - content.top), 0, 0, sizELASTIC, sizELASTIC, true,
+                        true, true);
+    if (documentWindow) scroll->SetSteps(kScrollStep, kScrollStep);
+    auto* page = new CNotebookPane;
+    page->INotebookPane(scroll, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC, notebook);
+    page->FitToEnclFrame(true, true);
+    page->SetWantsClicks(true);
+    scroll->InstallPanorama(page);
+    const LongRect bounds{0, 0, boundsHeight, boundsWidth};
+    page->SetBounds(&bounds);
+    itsContent = page;
+    scroll->FitToEnclFrame(true, true);
 }
 
 void CBlockDialog::MakePanorama() {

@@ -13,6 +13,7 @@
 class CBlock;
 class CDirector;
 class CKorvanDlgPane;
+class CNotebook;
 class CBlockLabel;
 class CButton;
 class CTabGrid;
@@ -62,6 +63,10 @@ class CBlockDialog : public CDLOGDialog {
 public:
     // Builds the whole window for `block`, hidden, under `supervisor` (its document).
     void IBlockDialog(CDirector* supervisor, CBlock* block);
+    // Builds the window of `notebook` under `supervisor` (its document), hidden, sized by
+    // dialog template `dlogID`: the notebook pane in a scroll pane, no label, no Help
+    // button, no block.
+    void INotebookDialog(CDirector* supervisor, int16_t dlogID, CNotebook* notebook);
     virtual void MakePanorama();
     virtual void AddDITLItems(int16_t firstNumber);
 

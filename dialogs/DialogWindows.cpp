@@ -9,6 +9,7 @@
 #include "devtools/structure/CStructureDoc.h"
 #include "model/blocktypes/CVocab.h"
 #include "dialogs/CBlockDialog.h"
+#include "dialogs/CNotebookDoc.h"
 #include "dialogs/ClonePanes.h"
 #include "dialogs/items/CGaugeKorvan.h"
 #include "dialogs/items/CKorvanPopupPane.h"
@@ -284,6 +285,7 @@ void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t car
 void InstallDialogWindows() {
     InstallItemBuilders();
     InstallDialogClones();
+    InstallNotebookWindows();
     static DialogWindows windows;
     static DialogEquations equations;
     SetBlockDialogView(windows);

@@ -10,6 +10,7 @@
 #include "framework/text/CEditText.h"
 #include "framework/text/ShellForText.h"
 #include "framework/windows/CWindow.h"
+#include "modelwindow/CGotoDialog.h"
 #include "shell/FontSizes.h"
 #include "shell/TextSettings.h"
 #include "toolbox/memory/Memory.h"
@@ -49,6 +50,7 @@ public:
         dialog->IFindDialog(&confirmed, false);
         return confirmed != 0;
     }
+    bool RunGotoDialog(int32_t* line) override { return ::RunGotoDialog(line); }
     bool AskOtherSize(int16_t* size, int16_t* sizeItem) override {
         if (!textOtherSize(true)) return false;
         *size = gFontSize;

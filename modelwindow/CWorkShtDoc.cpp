@@ -31,6 +31,7 @@
 #include "modelwindow/CWorksheetPrinter.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -251,6 +252,8 @@ void CWorkShtDoc::SetName(ConstStr255Param name) {
     CopyPString(name, modelName);
     if (worksheet != nullptr) worksheet->SetName(name);
     if (window != nullptr) window->SetTitle(name);
+    auto* book = worksheet != nullptr ? static_cast<CNotebook*>(worksheet->notebook) : nullptr;
+    if (book != nullptr && book->itsDoc != nullptr) TheNotebookWindows().RenameNotebookDoc(book, name);
 }
 
 Boolean CWorkShtDoc::GetFileFolder(int32_t* dirID) {
@@ -265,8 +268,8 @@ void CWorkShtDoc::Select() {
     window->Select();
     window->Show();
     if (document.doc.openNotebook != 0 && worksheet != nullptr && worksheet->notebook != nullptr &&
-        TheWorksheetView().NotebookHasContent(worksheet->notebook))
-        worksheet->OpenNotebook(kNotebookCommand, true);
+        !static_cast<CNotebook*>(worksheet->notebook)->IsEmpty())
+        worksheet->OpenNotebook(kNotebookCommand, false);
 }
 
 Boolean CWorkShtDoc::ConfirmClose(Boolean quitting) {

@@ -107,6 +107,11 @@ public:
     // the pane is the gopher), each true when the command was one of them; their menu
     // rules. A text change is undoable.
     virtual Boolean DoSettingCommand(int32_t theCommand);
+    // Centres the selection when it lies outside the frame less a margin of 30.
+    void ScrollToSelection() override;
+    // The find-block dialog and the search it asks for; Find Again with its options.
+    virtual void FindBlocks();
+    virtual void FindBlocksAgain();
     // Items of menus without command numbers: library menus and the Tools window's tools.
     virtual Boolean DoMenuItemCommand(int32_t theCommand);
     // Command 5000 on the selected rectangles, ovals and polygons: each toggles its

@@ -19,6 +19,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/hblocks/HBlockPrinting.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -355,7 +356,30 @@ void CWorksheetPrinter::printTopDoc() {
     if (dialogs != nullptr) dialogs->Dispose();
 }
 
-// The program has no notebook window yet: a model's notebook has nothing to print.
-void CWorksheetPrinter::printNoteBook() {}
+// The notebook prints through its window, opened hidden for the print when it is closed
+// and closed again after; a model without a notebook has none to print.
+void CWorksheetPrinter::printNoteBook() {
+    CWorkSht* worksheet = gActiveModelDoc != nullptr ? gActiveModelDoc->worksheet : nullptr;
+    auto* book = worksheet != nullptr ? static_cast<CNotebook*>(worksheet->notebook) : nullptr;
+    if (book == nullptr) return;
+    const Boolean opened = book->itsDoc == nullptr;
+    const uint8_t openByte = gActiveModelDoc->document.doc.openNotebook;
+    if (!topDocOnly) worksheet->OpenNotebook(0, true);
+    CDocument* doc = book->itsDoc;
+    if (doc == nullptr) return;
+    auto closeAgain = [&] {
+        if (!opened || book->itsDoc == nullptr) return;
+        book->itsDoc->Close(false);
+        gActiveModelDoc->document.doc.openNotebook = openByte;
+    };
+    TRY {
+        PrintDocumentPages(doc, static_cast<int16_t>(firstPage), static_cast<int16_t>(lastPage));
+        doc->DonePrinting();
+    } CATCH {
+        doc->DonePrinting();
+        closeAgain();
+    } ENDTRY
+    closeAgain();
+}
 
 void CWorksheetPrinter::printPlotter() {}

@@ -23,6 +23,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CHandleTask.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CGetInfo.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
 #include "modelwindow/ModelDrawHost.h"
@@ -38,6 +39,15 @@ namespace {
 // owns it. `pane` and the documents are the real classes here.
 class WorksheetPanes : public WorksheetView {
 public:
+    CObject* NewGetInfoWindow(CWorkShtObj* obj) override {
+        auto* info = new CGetInfo;
+        info->IGetInfo(obj);
+        return info;
+    }
+    void FrontGetInfoWindow(CObject* getInfo) override {
+        if (auto* info = static_cast<CGetInfo*>(getInfo); info->window != nullptr) info->window->Select();
+    }
+    void UpdateGetInfoWindow(CObject* getInfo) override { static_cast<CGetInfo*>(getInfo)->UpdateGetInfoWindow(); }
     Boolean PreparePane(CWorkShtPane* pane) override {
         if (pane == nullptr) return false;
         pane->Prepare();
@@ -139,7 +149,7 @@ public:
     Boolean RunsSimulations() override { return gActiveModelDoc != nullptr; }
     Boolean RunSimulation() override { return gActiveModelDoc != nullptr && gActiveModelDoc->RunSimulation(); }
     void OpenNotebook() override {
-        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->OpenNotebook(0, true);
+        if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->OpenNotebook(0, false);
     }
     void AppCommand(int32_t command) override {
         if (gApplication != nullptr) gApplication->DoCommand(command);

@@ -3,6 +3,7 @@
 // run's report and trace, the lock, snapping, the style of new connections) or mark the
 // report and trace membership of blocks, and the text commands that set the text new
 // text objects take; with the rules that mark and enable their menu items.
+#include <algorithm>
 #include <cstdlib>
 
 #include "draw/CDrawList.h"
@@ -19,6 +20,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CFindBlk.h"
 #include "modelwindow/CTextTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -26,6 +28,7 @@
 #include "shell/PreferenceGlobals.h"
 #include "shell/TextSettings.h"
 #include "toolbox/menus/Menus.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/NumberStrings.h"
 
@@ -186,11 +189,35 @@ Boolean CWorkShtPane::DoSettingCommand(int32_t theCommand) {
     case kCmdOpenNotebookToo: ws->OpenNotebook(theCommand, false); return true;
     case kCmdDebugSelected: ws->OpenSelectedDebuggingWindows(); return true;
     case kCmdGetInfo: ws->GetInfoSelected(); return true;
+    case kCmdFindBlocks: FindBlocks(); return true;
+    case kCmdFindAgain: FindBlocksAgain(); return true;
     case kCmdOpenStructures:
     case kCmdOpenStructuresToo: ws->OpenSelectedStructures(); return true;
     default: return false;
     }
 }
+
+void CWorkShtPane::ScrollToSelection() {
+    if (worksheet == nullptr) return;
+    Rect selected{};
+    worksheet->GetSizeRect(&selected, true, printing);
+    if (EmptyRect(&selected)) return;
+    constexpr int16_t kMargin = 30;
+    const Rect inside{static_cast<int16_t>(frame.top + kMargin), static_cast<int16_t>(frame.left + kMargin),
+                      static_cast<int16_t>(frame.bottom - kMargin), static_cast<int16_t>(frame.right - kMargin)};
+    Rect meet{};
+    if (SectRect(&selected, &inside, &meet)) return;
+    const LongPt position{std::max<int32_t>(0, selected.top - (inside.bottom - inside.top) / 2),
+                          std::max<int32_t>(0, selected.left - (inside.right - inside.left) / 2)};
+    ScrollTo(&position, true);
+}
+
+void CWorkShtPane::FindBlocks() {
+    auto* find = new CFindBlk;
+    find->IFindBlk();
+}
+
+void CWorkShtPane::FindBlocksAgain() { ::FindBlocksAgain(); }
 
 void CWorkShtPane::UpdateSettingMenus() {
     CWorkSht* ws = worksheet;
@@ -225,8 +252,7 @@ void CWorkShtPane::UpdateSettingMenus() {
         bar->EnableCmd(kCmdDebugSelected);
         bar->EnableCmd(kCmdGetInfo);
     }
-    // Find Blocks (kCmdFindBlocks) stays dimmed until its dialog exists.
-    for (int32_t c : {kCmdImportDXF, kCmdLockModel, kCmdOpenNotebook, kCmdOpenNotebookToo})
+    for (int32_t c : {kCmdImportDXF, kCmdLockModel, kCmdOpenNotebook, kCmdOpenNotebookToo, kCmdFindBlocks})
         bar->EnableCmd(c);
     ws->NotebookMenuUpdate();
     if (gFindWhich != 0) bar->EnableCmd(kCmdFindAgain);

@@ -28,6 +28,7 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/CloneRecords.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
 #include "runtime/simcontrol/ModelDocument.h"
@@ -61,6 +62,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the clone records' panes", typeid(TheCloneRecordView()) != typeid(CloneRecordView)},
         {"the worksheet's clones", typeid(TheWorksheetClones()) != typeid(WorksheetClones)},
         {"the draw lists' windows", typeid(TheDrawHost()) != typeid(DrawHost)},
+        {"the notebook's window", typeid(TheNotebookWindows()) != typeid(NotebookWindows)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},
         {"tabbed dialogs: the block dialogs' strip and canvas", typeid(TheBlockDialogsForTabs()) == typeid(DialogTabs)},

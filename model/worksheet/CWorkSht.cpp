@@ -14,6 +14,7 @@
 #include "framework/views/CPane.h"
 #include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/WorksheetView.h"
@@ -119,7 +120,7 @@ void CWorkSht::IWorkSht(CWorkShtDoc* model, CWorkShtDoc* window, Handle values, 
 
 void CWorkSht::Dispose() {
     __ForgetObject(debuggerWindow);
-    __ForgetObject(notebook);
+    ForgetNotebook(notebook);
     if (objects != nullptr) {
         // Objects leave the arrays as they go, so each slot is read afresh.
         for (int32_t i = 1; i <= objects->GetNumItems(); ++i)

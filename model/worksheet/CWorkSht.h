@@ -145,10 +145,10 @@ public:
     // The debugger window of the model goes and this worksheet's block call stack is
     // emptied.
     virtual void HideDebugger();
-    // The notebook of the model (on its top-level worksheet): made when missing and its
-    // window opened; never deleted (the command only unselects and beeps); the check
+    // The notebook of the model (on its top-level worksheet, a CNotebook): made when
+    // missing and its window opened, or built hidden; never deleted (the command only unselects and beeps); the check
     // marks of the notebook commands say whether it holds anything.
-    virtual void OpenNotebook(int32_t command, Boolean show);
+    virtual void OpenNotebook(int32_t command, Boolean hidden);
     virtual void DeleteNotebook(int32_t command);
     virtual Boolean NotebookMenuUpdate();
     // The breakpoint and debugger windows of the model.

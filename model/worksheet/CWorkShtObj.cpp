@@ -56,6 +56,8 @@ void CWorkShtObj::IWorkShtObj(const Rect* frame, CWorkSht* worksheet) {
 }
 
 void CWorkShtObj::Dispose() {
+    if (getInfoWindow != nullptr) getInfoWindow->Dispose();   // clears getInfoWindow
+    getInfoWindow = nullptr;
     CloseDocs(nullptr);
     CloseTextAnimation();
     RemoveFromBlockLists();
@@ -65,6 +67,7 @@ void CWorkShtObj::Dispose() {
 CObject* CWorkShtObj::Copy() {
     CWorkShtObj* copy = static_cast<CWorkShtObj*>(COLEObject::Copy());
     copy->itsWindow = nullptr;
+    copy->getInfoWindow = nullptr;
     return copy;
 }
 
@@ -288,10 +291,18 @@ void CWorkShtObj::DoResumeSim() {}
 Boolean CWorkShtObj::CalcSimOrder() { return false; }
 void CWorkShtObj::CalcGlobalSimIndexes() {}
 
-// Without the information window of the model window, an open window is all there is.
-void CWorkShtObj::OpenGetInfo() {}
+void CWorkShtObj::OpenGetInfo() {
+    WorksheetView& view = TheWorksheetView();
+    if (getInfoWindow != nullptr)
+        view.FrontGetInfoWindow(getInfoWindow);
+    else
+        getInfoWindow = view.NewGetInfoWindow(this);
+}
 
-void CWorkShtObj::MakeDirtyNow() { modifiedStamp = CurrentMacTime(); }
+void CWorkShtObj::MakeDirtyNow() {
+    modifiedStamp = CurrentMacTime();
+    if (getInfoWindow != nullptr) TheWorksheetView().UpdateGetInfoWindow(getInfoWindow);
+}
 
 void CWorkShtObj::GetTypeName(Str255 name) { GetIndString(name, kObjectNames, 1); }
 

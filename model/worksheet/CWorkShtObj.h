@@ -155,6 +155,7 @@ public:
     uint32_t modifiedStamp;
     int16_t wireCount;
     CObject* itsWindow;
+    CObject* getInfoWindow;   // its Get Info window's director while one is open
     uint8_t conState;
     uint8_t showLabel;
     int32_t oldGlobalIndex;

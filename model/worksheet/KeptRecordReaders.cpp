@@ -73,30 +73,3 @@ void ReadKeptClones(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
         FailDamagedRecord();
     kept->AppendChunk(part, 'CLPN', clones);
 }
-
-void ReadKeptNotebook(CKorvanFile* file, CKeptRecords* kept, int16_t part) {
-    // Window rectangle (0), scroll position (8), 16 reserved bytes (12), after the tag.
-    uint8_t fields[28];
-    file->ReadSome(fields, sizeof fields);
-    if (RecordSwapping(file)) {
-        ByteSwapRect(fields);
-        ByteSwapPoint(fields + 8);
-    }
-    kept->AppendTag(part, 'NTBK');
-    kept->Append(part, fields, sizeof fields);
-    for (;;) {
-        int32_t tag = ReadRecordTag(file);
-        if (tag == 'ENDN') {
-            kept->AppendTag(part, 'ENDN');
-            return;
-        }
-        if (tag == 'CLPN') {
-            ReadKeptClones(file, kept, part);
-        } else if (tag == 'DRAW') {
-            StepBackTag(file);
-            ReadKeptDraws(file, kept, part);
-        } else {
-            FailDamagedRecord();
-        }
-    }
-}

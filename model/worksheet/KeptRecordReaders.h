@@ -1,7 +1,6 @@
 // model/worksheet/KeptRecordReaders.h
 #pragma once
-// Readers of the records this program keeps as bytes (draw objects, clone lists, the
-// notebook): each reads one run of records, checks its framing, turns the numbers of a
+// Readers of the records this program keeps as bytes (draw objects, clone lists): each reads one run of records, checks its framing, turns the numbers of a
 // file from the other byte order into this machine's order as far as the record's layout
 // is known, and appends the result to a part of a CKeptRecords.
 #include "toolbox/MacTypes.h"
@@ -13,5 +12,3 @@ class CKorvanFile;
 void ReadKeptDraws(CKorvanFile* file, CKeptRecords* kept, int16_t part);
 // One 'CLPN' chunk whose tag has been read.
 void ReadKeptClones(CKorvanFile* file, CKeptRecords* kept, int16_t part);
-// The rest of an 'NTBK' section whose tag has been read, up to and including 'ENDN'.
-void ReadKeptNotebook(CKorvanFile* file, CKeptRecords* kept, int16_t part);

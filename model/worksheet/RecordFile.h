@@ -61,9 +61,8 @@ inline int32_t Mark(const void* p) { return p != nullptr ? 1 : 0; }
 // Records of owners that are kept as their bytes, in this machine's byte order, and
 // written back where they were read. Each part is a run of whole records.
 enum KeptRecordPart : int16_t {
-    kKeptNotebook,      // worksheet: 'NTBK' ... 'ENDN'
-    kKeptClones,        // worksheet: 'CLPN'
-    kKeptDraws,         // worksheet or block: 'DRAW' records
+    kKeptClones,        // worksheet or notebook: 'CLPN'
+    kKeptDraws,         // worksheet, notebook or block: 'DRAW' records
     kKeptPlotter0,      // block: 'BLKP' with its 'PLTR' and 'PLPT' chunks, slots 0 to 3
     kKeptPlotter3 = kKeptPlotter0 + 3,
     kKeptDynTables,     // block: '*DTL' and its '*DTI' chunks

@@ -11,6 +11,7 @@
 #include "framework/menus/CBartender.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
@@ -166,18 +167,19 @@ void CWorkSht::HideDebugger() {
         blockCallStack->numItems = 0;
 }
 
-void CWorkSht::OpenNotebook(int32_t, Boolean show) {
+void CWorkSht::OpenNotebook(int32_t, Boolean hidden) {
     CWorkSht* top = TopWorkSht();
-    WorksheetView& view = TheWorksheetView();
-    if (top->notebook == nullptr)
-        top->notebook = view.NewNotebook(top);
-    if (top->notebook != nullptr)
-        view.OpenNotebookWindow(top->notebook, show);
+    if (top->notebook == nullptr) {
+        auto* book = new CNotebook;
+        book->INotebook(top);
+        top->notebook = book;
+    }
+    static_cast<CNotebook*>(top->notebook)->OpenNotebook(hidden);
 }
 
 Boolean CWorkSht::NotebookMenuUpdate() {
     CObject* book = TopWorkSht()->notebook;
-    const Boolean content = book != nullptr && TheWorksheetView().NotebookHasContent(book);
+    const Boolean content = book != nullptr && !static_cast<CNotebook*>(book)->IsEmpty();
     if (gBartender != nullptr) {
         gBartender->CheckMarkCmd(kNotebookCommand1, content);
         gBartender->CheckMarkCmd(kNotebookCommand2, content);

@@ -14,6 +14,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/Failure.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -65,8 +66,10 @@ struct SectionRead {
     CKeptRecords* kept = nullptr;
     Handle clones = nullptr;          // the clone list read, until its blocks are in
     CDrawList* draws = nullptr;       // the draw objects read, until they join the worksheet's
+    CNotebook* notebook = nullptr;    // the model's notebook, when the section holds it
 
     void DisposeAll() {
+        __ForgetObject(notebook);
         for (CWorkShtObj*& o : objects) __ForgetObject(o);
         objects.clear();
         __ForgetObject(reading);
@@ -90,13 +93,9 @@ void CWorkSht::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean
     WriteRecordTag(file, kTagWorksheet);
     WriteRecordTag(file, kTagDisplayRecord);
     file->WriteSome(displayRecord, kDisplayRecordSize);
-    // The records kept as bytes hold the whole worksheet's notebook; a selection
-    // carries none of it.
-    if (!selectedOnly && keptRecords != nullptr) {
-        const CKeptRecords* kept = static_cast<const CKeptRecords*>(keptRecords);
-        if (IsTopLevel())
-            kept->WriteTo(file, kKeptNotebook);
-    }
+    // The notebook belongs to the whole top worksheet; a selection carries none of it.
+    if (!selectedOnly && notebook != nullptr && IsTopLevel())
+        static_cast<CNotebook*>(notebook)->WriteKorvanDataFile(file, resFile);
     // The clones come after the notebook and before the drawings; a selection carries
     // the clones of its blocks.
     if (selectedOnly) {
@@ -149,10 +148,15 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                     if (GetScale() == 100)
                         SetScale(0);
                 }
-            } else if (tag == 'NTBK') {
-                ReadKeptNotebook(file, read.kept, kKeptNotebook);
+            } else if (tag == kTagNotebook) {
+                // Read whole in every case; only a whole model's top worksheet keeps it.
+                CNotebook* book = new CNotebook;
+                book->INotebook(this);
+                __ForgetObject(read.notebook);
+                read.notebook = book;
+                book->ReadKorvanDataFile(file, resFile);
                 if (merging || !IsTopLevel())
-                    read.kept->Drop(kKeptNotebook);
+                    __ForgetObject(read.notebook);
             } else if (tag == 'CLPN') {
                 StepBackTag(file);
                 Handle list = ReadClient(file, file);
@@ -288,15 +292,12 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
     }
     read.objects.clear();
 
-    // The notebook is kept as read when a whole worksheet is read; a merge leaves it out.
-    if (!merging) {
-        CKeptRecords* kept = KeptRecordsOf(keptRecords);
-        for (int16_t part : {kKeptNotebook}) {
-            if (read.kept->Has(part)) {
-                kept->Drop(part);
-                std::swap(kept->parts[part], read.kept->parts[part]);
-            }
-        }
+    // A notebook read with a whole model replaces the one the worksheet had, window and
+    // all; a merge leaves it out.
+    if (!merging && read.notebook != nullptr) {
+        ForgetNotebook(notebook);
+        notebook = read.notebook;
+        read.notebook = nullptr;
     }
     __ForgetObject(read.kept);
 

@@ -6,6 +6,7 @@
 // work; this header holds what callers set up around them.
 #include "toolbox/MacTypes.h"
 
+class CKeptRecords;
 class CKorvanFile;
 class CWorkSht;
 class CWorkShtObj;
@@ -25,3 +26,10 @@ constexpr int32_t kTagDisplayRecord = 'WKDA';
 // Deepest nesting of worksheets inside hierarchical blocks that a model, a clipboard
 // section or a stored image may hold; deeper ones are refused as damaged.
 constexpr int kMaxHBlockDepth = 64;
+
+// Writes the 'CLPN' record of a live clone list; the live-pane fields mean nothing in a
+// file and are written as 0, so two saves of one model match.
+void WriteCloneListRecord(CKorvanFile* file, Handle list);
+// The clone list kept just read, when it is one 'CLPN' chunk of the current layout (the
+// kept bytes are then dropped); older layouts stay kept as they were read.
+Handle TakeKeptCloneList(CKeptRecords* kept);

@@ -79,13 +79,9 @@ public:
     // Joins into `r` the frames of the clones (only the selected ones with
     // `selectedOnly`) whose top and left are not negative.
     virtual void JoinClones(CWorkShtPane* pane, Rect* r, Boolean selectedOnly) { (void)pane; (void)r; (void)selectedOnly; }
-    // The model window's other windows. A new notebook of the top-level worksheet, and
-    // opening its window; whether it holds draw objects or clones. A new breakpoint
+    // The model window's other windows. A new breakpoint
     // window and a new debugger window for the model, bringing a window to the front,
     // and closing the run's progress window. Without the model window there are none.
-    virtual CObject* NewNotebook(CWorkSht* top) { (void)top; return nullptr; }
-    virtual void OpenNotebookWindow(CObject* notebook, Boolean show) { (void)notebook; (void)show; }
-    virtual Boolean NotebookHasContent(CObject* notebook) { (void)notebook; return false; }
     virtual CObject* NewBreakPointWindow(CWorkSht* top) { (void)top; return nullptr; }
     virtual CObject* NewDebuggerWindow(CWorkSht* ws) { (void)ws; return nullptr; }
     // The debugger window shows a stopped point of block code (the frame, the block, the
@@ -94,6 +90,11 @@ public:
         (void)debugger; (void)frame; (void)block; (void)line; (void)include;
     }
     virtual void SelectWindow(CObject* document) { (void)document; }
+    // An object's Get Info window: a new one shown (null without the model window), one
+    // brought to the front, and one brought up to date with the object.
+    virtual CObject* NewGetInfoWindow(CWorkShtObj* obj) { (void)obj; return nullptr; }
+    virtual void FrontGetInfoWindow(CObject* getInfo) { (void)getInfo; }
+    virtual void UpdateGetInfoWindow(CObject* getInfo) { (void)getInfo; }
     virtual void CloseProgressWindow() {}
     // The Tools window's current tool.
     virtual void SelectTool(int16_t tool) { (void)tool; }

@@ -12,16 +12,20 @@
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/strings/StringFunctions.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/sound/Sound.h"
+
+int32_t gFindBlockNumber = 0;
+Str255 gFindBlockName = {0};
+int32_t gFindCount = 0;
 
 namespace {
 
-// The kept search.
+// Block code's search, which FindNext repeats.
 Str255 mFindString = {0};
 int32_t mWhich = 0;
 Boolean mOpen = false;
 Boolean mWhole = false;
 Boolean mJust = false;
-int32_t gFindCount = 0;
 
 bool IsBlock(CWorkShtObj* obj) {
     return obj->objKind == kObjLibraryBlock || obj->objKind == kObjHBlock || obj->objKind == kObjControl;
@@ -52,34 +56,45 @@ void ComparedString(CWorkShtObj* obj, int32_t which, Str255 out) {
     }
 }
 
-bool Matches(Str255 candidate) {
-    if (mWhole) return candidate[0] == mFindString[0] && std::memcmp(candidate + 1, mFindString + 1, candidate[0]) == 0;
-    return runtime::strFind(candidate, mFindString, 0, 1) >= 0;
-}
-
-// The block search from block code: the match numbered gFindCount, or -1.
-int32_t OpenBlocksBy(Boolean select) {
-    if (mFindString[0] == 0 || gActiveModelWorkSht == nullptr || gActiveModelWorkSht->globalBlocks == nullptr)
-        return -1;
-    CKorvanArray* list = gActiveModelWorkSht->globalBlocks;
-    int32_t count = 0;
-    for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
-        auto* obj = static_cast<CWorkShtObj*>(list->NthItem(i));
-        if (obj == nullptr) continue;
-        if (mWhich == kFindText ? !member(obj, CTextBlock) : !IsBlock(obj)) continue;
-        Str255 candidate;
-        ComparedString(obj, mWhich, candidate);
-        if (!Matches(candidate)) continue;
-        if (count++ != gFindCount) continue;
-        if (select) obj->SelectAndScrollTo(true, true);
-        if (!mOpen && mWhich != kFindText) obj->DoubleClick(Point{0, 0}, 0, 0, false);
-        ++gFindCount;
-        return i - 1;
-    }
-    return -1;
+// Whole: the two as NUL-terminated strings are the same, case included.
+bool SameWhole(ConstStr255Param a, ConstStr255Param b) {
+    char ca[256], cb[256];
+    std::memcpy(ca, a + 1, a[0]);
+    ca[a[0]] = 0;
+    std::memcpy(cb, b + 1, b[0]);
+    cb[b[0]] = 0;
+    return std::strcmp(ca, cb) == 0;
 }
 
 }  // namespace
+
+int32_t OpenBlocksBy(ConstStr255Param text, int32_t mode, Boolean leaveClosed, Boolean whole, Boolean select,
+                     Boolean quiet) {
+    if (text == nullptr || text[0] == 0) return -1;
+    Str255 search;
+    std::memcpy(search, text, static_cast<size_t>(text[0]) + 1);
+    CKorvanArray* list = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->globalBlocks : nullptr;
+    const bool comparable = mode >= kFindLabel && mode <= kFindText;
+    int32_t count = 0;
+    for (int32_t i = 1; comparable && list != nullptr && i <= list->GetNumItems(); ++i) {
+        auto* obj = static_cast<CWorkShtObj*>(list->NthItem(i));
+        if (obj == nullptr) continue;
+        if (mode == kFindText ? !member(obj, CTextBlock) : !IsBlock(obj)) continue;
+        Str255 candidate;
+        ComparedString(obj, mode, candidate);
+        const bool match = whole ? SameWhole(candidate, search) : runtime::strFind(candidate, search, 0, 0) >= 0;
+        if (!match) continue;
+        if (count++ != gFindCount) continue;
+        if (select) {
+            obj->SelectAndScrollTo(true, true);
+            if (!leaveClosed && mode != kFindText) obj->DoubleClick(Point{0, 0}, 0, 0, false);
+        }
+        ++gFindCount;
+        return i - 1;
+    }
+    if (!quiet) SysBeep(1);
+    return -1;
+}
 
 int32_t FindBlock(unsigned char* text, int32_t which, int32_t open, int32_t whole, int32_t just) {
     gFindCount = 0;
@@ -91,7 +106,7 @@ int32_t FindBlock(unsigned char* text, int32_t which, int32_t open, int32_t whol
     mOpen = open != 0;
     mWhole = whole != 0;
     mJust = just != 0;
-    return OpenBlocksBy(!mJust);
+    return FindNext();
 }
 
-int32_t FindNext() { return OpenBlocksBy(!mJust); }
+int32_t FindNext() { return OpenBlocksBy(mFindString, mWhich, mOpen, mWhole, !mJust, true); }

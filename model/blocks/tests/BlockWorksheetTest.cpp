@@ -14,6 +14,8 @@
 #include "model/blocktypes/RunFlags.h"
 #include "framework/core/LongCoords.h"
 #include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/WorksheetView.h"
@@ -888,13 +890,6 @@ namespace {
 
 class ModelWindows : public WorksheetView {
 public:
-    CObject* NewNotebook(CWorkSht* top) override {
-        made.push_back("notebook");
-        madeFor = top;
-        return new CountList;
-    }
-    void OpenNotebookWindow(CObject*, Boolean show) override { made.push_back(show ? "show notebook" : "notebook window"); }
-    Boolean NotebookHasContent(CObject*) override { return content; }
     CObject* NewBreakPointWindow(CWorkSht*) override {
         made.push_back("breakpoints");
         return new CountList;
@@ -906,25 +901,41 @@ public:
     void SelectWindow(CObject* window) override { selected.push_back(window); }
     std::vector<std::string> made;
     std::vector<CObject*> selected;
+};
+
+// The notebook's window as the notebook asks for it; no window is made.
+class NotebookWindowLog : public NotebookWindows {
+public:
+    CDocHdFt* NewNotebookDoc(CNotebook* notebook) override {
+        made.push_back("notebook window");
+        madeFor = notebook->itsWorkSht;
+        return nullptr;
+    }
+    std::vector<std::string> made;
     CWorkSht* madeFor = nullptr;
-    Boolean content = false;
 };
 
 TEST_F(BlocksOnSheet, TheNotebookAndTheDebuggerBelongToTheTopLevelWorksheet) {
     ModelWindows view;
     SetWorksheetView(view);
+    NotebookWindowLog windows;
+    SetNotebookWindows(windows);
     CBlock* parent = Place("Calc");
     CWorkSht* inner = NewWorkSht();
     inner->parentBlock = reinterpret_cast<CHBlock*>(parent);
-    inner->OpenNotebook(1401, true);
-    ws_->OpenNotebook(1401, false);
-    EXPECT_EQ(view.made, (std::vector<std::string>{"notebook", "show notebook", "notebook window"}));
-    EXPECT_EQ(view.madeFor, ws_);
-    EXPECT_NE(ws_->notebook, nullptr);
+    inner->OpenNotebook(1401, false);
+    ws_->OpenNotebook(1401, true);
+    // Without a window each opening asks for one again.
+    EXPECT_EQ(windows.made, (std::vector<std::string>{"notebook window", "notebook window"}));
+    EXPECT_EQ(windows.madeFor, ws_);
+    ASSERT_NE(ws_->notebook, nullptr);
     EXPECT_EQ(inner->notebook, nullptr);
     EXPECT_FALSE(inner->NotebookMenuUpdate());
-    view.content = true;
+    CloneClientRec clone;
+    clone.blockIndex = 1;
+    AppendClientRecord(&static_cast<CNotebook*>(ws_->notebook)->cloneList, clone, nullptr);
     EXPECT_TRUE(inner->NotebookMenuUpdate());
+    ResetNotebookWindows();
 
     view.made.clear();
     inner->ShowDebugger(true);

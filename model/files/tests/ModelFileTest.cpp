@@ -29,6 +29,7 @@
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
@@ -491,6 +492,95 @@ TEST_F(ModelFileTest, RecordsOfOwnersNotBuiltAreWrittenBackUnchanged) {
     ASSERT_EQ(Read("spliced.mok", &read, &doc), 0);
     WriteModelFile(Path("again.mok"), read, doc);
     EXPECT_EQ(FirstDifference(FileBytes("again.mok"), spliced), -1);
+}
+
+// The bytes from the 'NTBK' tag to the end of its 'ENDN' tag, as this program writes
+// them (little-endian); empty when the file has no notebook.
+Bytes NotebookRecord(const Bytes& file) {
+    const uint8_t open[] = {'K', 'B', 'T', 'N'}, close[] = {'N', 'D', 'N', 'E'};
+    auto from = std::search(file.begin(), file.end(), std::begin(open), std::end(open));
+    if (from == file.end()) return {};
+    auto to = std::search(from, file.end(), std::begin(close), std::end(close));
+    return to == file.end() ? Bytes{} : Bytes(from, to + 4);
+}
+
+TEST_F(ModelFileTest, ANotebookIsWrittenOnlyOnceItExistsAndEmptyTakes36Bytes) {
+    CWorkSht* ws = NewSheet();
+    PlaceTank(ws, Point{40, 40}, "Only");
+    WriteModelFile(Path("none.mok"), ws, ModelDocument());
+    EXPECT_TRUE(NotebookRecord(FileBytes("none.mok")).empty());
+
+    // Opened once (no window without a display), the notebook is made and saved empty.
+    ws->OpenNotebook(1401, false);
+    ASSERT_NE(ws->notebook, nullptr);
+    EXPECT_TRUE(static_cast<CNotebook*>(ws->notebook)->IsEmpty());
+    WriteModelFile(Path("empty.mok"), ws, ModelDocument());
+    Bytes expected = {'K', 'B', 'T', 'N'};
+    expected.resize(32, 0);
+    expected.insert(expected.end(), {'N', 'D', 'N', 'E'});
+    EXPECT_EQ(NotebookRecord(FileBytes("empty.mok")), expected);
+    CWorkSht* read = nullptr;
+    ASSERT_EQ(Read("empty.mok", &read), 0);
+    EXPECT_NE(read->notebook, nullptr);
+}
+
+TEST_F(ModelFileTest, TheNotebookRecordReadsAlikeFromEitherByteOrderAndWritesBackExactly) {
+    // Window rectangle, scroll position, reserved bytes 1 to 16, a drawing with its shape.
+    auto notebook = [](Fixture& f, int32_t inner) {
+        f.i32('NTBK'); f.i16(-1); f.i16(2); f.i16(300); f.i16(400); f.i16(5); f.i16(-6);
+        for (int i = 1; i <= 16; ++i) f.i8(i);
+        f.i32('DRAW'); f.i32(44);
+        f.zeros(14); f.i32(1);   // the shape's presence mark
+        for (int i = 18; i < 44; ++i) f.i8(i == 23 ? 3 : 0);
+        f.i32('BLKD'); f.i32(6); f.zeros(6);
+        f.i32(inner);
+    };
+    Bytes intelRecord;
+    for (int16_t kind : {kMachineIntel, kMachinePowerPC}) {
+        SCOPED_TRACE(testing::Message() << "machine kind " << kind);
+        Fixture f(kind, 2805);
+        f.Top();
+        notebook(f, 'ENDN');
+        f.Block();
+        PutFile("book.mok", f.End());
+        CWorkSht* ws = nullptr;
+        ModelDocument doc;
+        ASSERT_EQ(Read("book.mok", &ws, &doc), 0);
+        auto* book = static_cast<CNotebook*>(ws->notebook);
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(book->itsWorkSht, ws);
+        EXPECT_EQ(Corners(book->windowRect), (std::vector<int>{-1, 2, 300, 400}));
+        EXPECT_EQ(book->scrollPos.v, 5);
+        EXPECT_EQ(book->scrollPos.h, -6);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(book->reserved[i], i + 1);
+        EXPECT_FALSE(book->IsEmpty());
+        ASSERT_NE(FirstBlock(ws), nullptr);
+        WriteModelFile(Path("again.mok"), ws, doc);
+        const Bytes record = NotebookRecord(FileBytes("again.mok"));
+        ASSERT_FALSE(record.empty());
+        if (kind == kMachineIntel) {
+            Fixture alone(kMachineIntel, 2805);
+            notebook(alone, 'ENDN');
+            Bytes b = alone.End();
+            b.resize(b.size() - 8);
+            EXPECT_EQ(FirstDifference(record, b), -1);
+            intelRecord = record;
+        } else {
+            EXPECT_EQ(FirstDifference(record, intelRecord), -1);
+        }
+    }
+
+    // A tag that has no place in a notebook ends the read as a damaged file.
+    Fixture bad(kMachineIntel, 2805);
+    bad.Top();
+    notebook(bad, 'WIRE');
+    bad.i32('ENDN');
+    PutFile("bad.mok", bad.End());
+    CWorkSht* ws = nullptr;
+    gLastMessage = 0;
+    EXPECT_NE(Read("bad.mok", &ws), 0);
+    EXPECT_EQ(ws, nullptr);
+    EXPECT_EQ(gLastMessage, kMsgRecordDamaged);
 }
 
 TEST_F(ModelFileTest, BigEndianKindsReadToTheSameBlockAsTheirIntelTwin) {

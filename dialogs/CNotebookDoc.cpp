@@ -1,0 +1,221 @@
+// dialogs/CNotebookDoc.cpp
+#include "dialogs/CNotebookDoc.h"
+
+#include <cstring>
+
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CNotebookPane.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/PStrings.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CAbstractText.h"
+#include "framework/text/CEditText.h"
+#include "framework/text/TabText.h"
+#include "framework/views/CView.h"
+#include "framework/windows/CDecorator.h"
+#include "framework/windows/CWindow.h"
+#include "framework/windows/ShellForWindows.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/ErrorState.h"
+#include "shell/tips/CCpChore.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
+
+DEFINE_CLASS_INFO(CNotebookDoc, CDocHdFt)
+
+namespace {
+constexpr int16_t kMessageParts = 500;
+constexpr int16_t kSaveText = 9, kSaveAsText = 10, kRevertText = 11;
+constexpr int32_t kCmdClose = 4, kCmdRunFirst = 6000, kCmdRunLast = 6002;
+constexpr int32_t kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
+constexpr int16_t kOnDesktopProbe = 100;   // this far right of and below a stored top-left must be desktop
+constexpr int16_t kBelowToolsBar = 30;
+
+// The title: item 29 of the message parts and the model's name.
+void NotebookTitle(ConstStr255Param name, Str255 title) {
+    GetIndString(title, kMessageParts, kNotebookTitleItem);
+    ConcatPStrings(title, name);
+}
+
+class BlockDialogNotebooks : public NotebookWindows {
+public:
+    CDocHdFt* NewNotebookDoc(CNotebook* notebook) override {
+        auto* doc = new CNotebookDoc;
+        doc->INotebookDoc(notebook);
+        return doc;
+    }
+    void RenameNotebookDoc(CNotebook* notebook, ConstStr255Param name) override {
+        if (auto* doc = static_cast<CNotebookDoc*>(notebook->itsDoc)) doc->SetName(name);
+    }
+};
+BlockDialogNotebooks sNotebooks;
+}  // namespace
+
+void InstallNotebookWindows() { SetNotebookWindows(sNotebooks); }
+void RemoveNotebookWindows() { ResetNotebookWindows(); }
+
+CWorkShtDoc* CNotebookDoc::ModelDoc() {
+    CWorkSht* ws = itsNotebook != nullptr ? itsNotebook->itsWorkSht : nullptr;
+    return ws != nullptr ? ws->modelDoc : nullptr;
+}
+
+void CNotebookDoc::INotebookDoc(CNotebook* aNotebook) {
+    itsNotebook = aNotebook;
+    itsPane = nullptr;
+    itsDialog = nullptr;
+    isOpen = false;
+    IDocHdFt(gApplication, true);
+    useOwnPageNumbers = true;
+    BuildWindow();
+    itsPane = static_cast<CNotebookPane*>(itsDialog->itsContent);
+    mainPane = itsPane;
+    gopher = itsPane;
+    aNotebook->itsDoc = this;
+    aNotebook->itsPane = itsPane;
+
+    const Rect stored = aNotebook->windowRect;
+    const Point probe{static_cast<int16_t>(stored.top + kOnDesktopProbe),
+                      static_cast<int16_t>(stored.left + kOnDesktopProbe)};
+    const bool usable = !EmptyRect(&stored) && PtInRgn(probe, GetGrayRgn()) &&
+                        stored.top > TheShellForWindows().ToolsDirHeight() + kBelowToolsBar;
+    if (usable) {
+        window->Move(stored.left, stored.top);
+        window->ChangeSize(static_cast<int16_t>(stored.right - stored.left),
+                           static_cast<int16_t>(stored.bottom - stored.top));
+    } else if (gDecorator != nullptr) {
+        gDecorator->PlaceNewWindow(window);
+    }
+    itsPane->Refresh();
+    const LongPt position{aNotebook->scrollPos.v, aNotebook->scrollPos.h};
+    itsPane->ScrollTo(&position, false);
+    isOpen = true;
+    itsPane->BecomeGopher(true);
+    if (CWorkShtDoc* model = ModelDoc()) model->document.doc.openNotebook = 1;
+}
+
+void CNotebookDoc::BuildWindow() {
+    itsDialog = new CBlockDialog;
+    itsDialog->INotebookDialog(this, kNotebookDLOG, itsNotebook);
+    itsDialog->SetActClick(true);
+    if (WindowPtr mac = itsDialog->GetMacPort(); mac != nullptr)
+        reinterpret_cast<WindowPeek>(mac)->windowKind = kNotebookWindowKind;
+    gCurTE = nullptr;
+    Str255 name, title;
+    name[0] = 0;
+    if (itsNotebook->itsWorkSht != nullptr) itsNotebook->itsWorkSht->GetName(name);
+    NotebookTitle(name, title);
+    itsDialog->SetTitle(title);
+    MakeHeaderAndFooter(itsDialog);
+    itsHeader->SetTextString(title);
+    CopyPString(title, footerText);
+    ConcatPStrings(footerText, kFooterSeparator);
+    itsFooter->SetTextString(footerText);
+}
+
+void CNotebookDoc::SetName(ConstStr255Param name) {
+    Str255 title;
+    NotebookTitle(name, title);
+    if (window != nullptr) window->SetTitle(title);
+    if (itsHeader != nullptr) itsHeader->SetTextString(title);
+    CopyPString(title, footerText);
+    ConcatPStrings(footerText, kFooterSeparator);
+    if (itsFooter != nullptr) itsFooter->SetTextString(footerText);
+}
+
+void CNotebookDoc::BeginKorvanDialog() {
+    if (window == nullptr) return;
+    window->Select();
+    tGopherInfo info{};
+    itsDialog->FindGophers(&info);
+    CBureaucrat* first = info.first != nullptr ? static_cast<CBureaucrat*>(info.first) : window;
+    gopher = first;
+    if (member(first, CAbstractText)) static_cast<CAbstractText*>(first)->SelectAll(true);
+    if (IsActive()) first->BecomeGopher(true);
+}
+
+Boolean CNotebookDoc::Close(Boolean quitting) {
+    if (CWorkShtDoc* model = ModelDoc()) model->document.doc.openNotebook = quitting ? 1 : 0;
+    if (!isOpen) return true;
+    isOpen = false;
+    if (itsNotebook != nullptr) {
+        if (window != nullptr && window->IsVisible()) {
+            LongRect frame{};
+            window->GetFrame(&frame);
+            Rect global{};
+            window->FrameToGlobalR(&frame, &global);
+            MacInsetRect(&global, 1, 1);   // the interior, inside the window's frame line
+            itsNotebook->windowRect = global;
+            LongPt position{};
+            itsPane->GetPosition(&position);
+            itsNotebook->scrollPos = Point{static_cast<int16_t>(position.v), static_cast<int16_t>(position.h)};
+        }
+    }
+    if (window != nullptr) window->Hide();
+    Dispose();
+    return true;
+}
+
+void CNotebookDoc::Dispose() {
+    if (itsNotebook != nullptr) {
+        TheNotebookWindows().UpdateClientLists(itsNotebook);
+        ClearClientPanes(itsNotebook->cloneList);
+        itsNotebook->itsDoc = nullptr;
+        itsNotebook->itsPane = nullptr;
+        itsNotebook = nullptr;
+    }
+    isOpen = false;
+    itsPane = nullptr;
+    mainPane = nullptr;
+    CDocHdFt::Dispose();
+}
+
+void CNotebookDoc::Activate() {
+    CancelToolTip();
+    CWorkShtDoc* model = ModelDoc();
+    if (!gSimulation && !gInBlock && model != nullptr && model->worksheet != nullptr)
+        model->BecomeActiveModel(model->worksheet);
+    CDocHdFt::Activate();
+}
+
+void CNotebookDoc::Deactivate() { CDocHdFt::Deactivate(); }
+
+void CNotebookDoc::DoCommand(int32_t theCommand) {
+    switch (theCommand) {
+    case cmdSave:
+    case cmdSaveAs:
+    case cmdRevert:
+        if (CWorkShtDoc* model = ModelDoc()) model->DoCommand(theCommand);
+        return;
+    default: CDocHdFt::DoCommand(theCommand);
+    }
+}
+
+void CNotebookDoc::UpdateMenus() {
+    CDocHdFt::UpdateMenus();
+    CBartender* bar = gBartender;
+    if (bar == nullptr) return;
+    if (!gSimulation)
+        for (int32_t c = kCmdRunFirst; c <= kCmdRunLast; ++c) bar->EnableCmd(c);
+    CWorkShtDoc* model = ModelDoc();
+    if (model != nullptr && model->dirty) {
+        bar->EnableCmd(cmdSave);
+        bar->EnableCmd(cmdRevert);
+    }
+    if (model != nullptr) bar->EnableCmd(cmdSaveAs);
+    bar->EnableCmd(kCmdClose);
+    const int16_t texts[][2] = {{static_cast<int16_t>(cmdSave), kSaveText},
+                                {static_cast<int16_t>(cmdSaveAs), kSaveAsText},
+                                {static_cast<int16_t>(cmdRevert), kRevertText}};
+    for (const auto& t : texts) {
+        Str255 text;
+        GetIndString(text, kMessageParts, t[1]);
+        if (text[0] != 0) bar->SetCmdText(t[0], text);
+    }
+    bar->DisableCmd(kCmdPrintWindow);
+    bar->DisableCmd(kCmdPrintOther);
+}

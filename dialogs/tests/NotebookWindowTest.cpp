@@ -1,0 +1,201 @@
+// The model's notebook window on the tank model: opened from the Model menu's command,
+// titled after the model, its place and scroll position kept in the notebook when it
+// closes and saved with the model, read back and used when it opens again; the model's
+// notebook-open byte follows how it closed; renaming the model retitles it; its page
+// grows with its contents up to the limit; a click while a run goes on does nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CNotebookDoc.h"
+#include "dialogs/CNotebookPane.h"
+#include "framework/core/CList.h"
+#include "framework/text/CEditText.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/Preferences.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+constexpr int32_t kNotebookCommand = 1401;
+
+std::string S(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+class NotebookWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        model_ = folder_.Path() + "/Tank.mok";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", model_);
+        ASSERT_TRUE(app_->OpenModelPath(model_));
+        dialogs::ClearAlertLog();
+    }
+    void TearDown() override {
+        gSimulation = false;
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        app_->Exit();
+        testsupport::StopHeadlessDesktop();
+    }
+    static CWorkShtDoc* Model() { return gActiveModelDoc; }
+    static CNotebook* Book() { return static_cast<CNotebook*>(Model()->worksheet->notebook); }
+    // The Model menu's Notebook command, as the model window's pane receives it.
+    static CNotebookDoc* OpenFromMenu() {
+        static_cast<CBureaucrat*>(Model()->mainPane)->DoCommand(kNotebookCommand);
+        return Book() != nullptr && member(Book()->itsDoc, CNotebookDoc) ? static_cast<CNotebookDoc*>(Book()->itsDoc)
+                                                                         : nullptr;
+    }
+    static Rect GlobalInterior(CWindow* w) {
+        LongRect frame{};
+        w->GetFrame(&frame);
+        Rect global{};
+        w->FrameToGlobalR(&frame, &global);
+        MacInsetRect(&global, 1, 1);
+        return global;
+    }
+    static std::vector<int> Corners(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+    static std::vector<char> Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void Reopen() {
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        ASSERT_TRUE(app_->OpenModelPath(model_));
+    }
+
+    testsupport::TempFolder config_{"nbconfig"};
+    testsupport::TempFolder folder_{"nbmodels"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+    std::string model_;
+};
+
+TEST_F(NotebookWindow, OpensFromTheModelMenuAndKeepsItsPlaceThroughSaveAndReopen) {
+    ASSERT_EQ(Model()->worksheet->notebook, nullptr);
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->window->IsVisible());
+    EXPECT_EQ(Book()->itsPane, doc->itsPane);
+    EXPECT_EQ(doc->itsPane->itsWorkSht, Model()->worksheet);
+    Str255 title;
+    doc->window->GetTitle(title);
+    EXPECT_EQ(S(title), "Notebook of Tank.mok");
+    EXPECT_EQ(S(doc->footerText), "Notebook of Tank.mok - ");
+    EXPECT_EQ(Model()->document.doc.openNotebook, 1);
+    // The menu command again brings the same window forward.
+    EXPECT_EQ(OpenFromMenu(), doc);
+
+    doc->window->Move(220, 150);
+    doc->window->ChangeSize(320, 240);
+    const Rect placed = GlobalInterior(doc->window);
+    const LongPt scrolled{40, 0};
+    doc->itsPane->ScrollTo(&scrolled, false);
+    EXPECT_TRUE(doc->Close(false));
+    EXPECT_EQ(Book()->itsDoc, nullptr);
+    EXPECT_EQ(Corners(Book()->windowRect), Corners(placed));
+    EXPECT_EQ(Book()->scrollPos.v, 40);
+    EXPECT_EQ(Model()->document.doc.openNotebook, 0) << "closed by the user";
+
+    ASSERT_TRUE(Model()->DoSave());
+    const std::vector<char> saved = Bytes(model_);
+    Reopen();
+    ASSERT_NE(Book(), nullptr) << "the notebook is read with the model";
+    EXPECT_EQ(Corners(Book()->windowRect), Corners(placed));
+    // Saved again unchanged, the file is the same to the byte.
+    ASSERT_TRUE(Model()->DoSave());
+    EXPECT_EQ(Bytes(model_), saved);
+
+    doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Corners(GlobalInterior(doc->window)), Corners(placed)) << "the window comes back where it was";
+    LongPt position{};
+    doc->itsPane->GetPosition(&position);
+    EXPECT_EQ(position.v, 40);
+}
+
+TEST_F(NotebookWindow, ClosingWithTheModelKeepsTheOpenByteAndRenamingRetitles) {
+    struct Case { Boolean quitting; uint8_t byte; };
+    for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.quitting ? "quitting" : "closed by the user");
+        CNotebookDoc* doc = OpenFromMenu();
+        ASSERT_NE(doc, nullptr);
+        doc->Close(c.quitting);
+        EXPECT_EQ(Model()->document.doc.openNotebook, c.byte);
+    }
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    Model()->SetName(reinterpret_cast<const unsigned char*>("\011Other.mok"));
+    Str255 title;
+    doc->window->GetTitle(title);
+    EXPECT_EQ(S(title), "Notebook of Other.mok");
+    EXPECT_EQ(S(doc->footerText), "Notebook of Other.mok - ");
+    Handle header = doc->itsHeader->GetTextHandle();
+    EXPECT_EQ(std::string(*header, *header + GetHandleSize(header)), "Notebook of Other.mok");
+    // The model goes with its notebook window open: no window is left behind.
+    const int32_t windows = gDesktop->windows->GetNumItems();
+    Model()->Dispose();
+    EXPECT_LT(gDesktop->windows->GetNumItems(), windows - 1);
+}
+
+TEST_F(NotebookWindow, ThePageGrowsWithItsContentsUpToTheLimit) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    CNotebookPane* page = doc->itsPane;
+    // Something far down the page: the bounds reach its bottom plus a frame less 40.
+    auto* item = new CPane;
+    item->IPane(page, page, 40, 20, 10, 2000, sizFIXEDLEFT, sizFIXEDTOP);
+    item->Show();
+    const int32_t frameHeight = page->frame.bottom - page->frame.top;
+    page->RefreshLongRect(&page->frame);
+    LongRect bounds;
+    page->GetBounds(&bounds);
+    EXPECT_EQ(bounds.bottom, 2000 + 20 + 1 + frameHeight - 40);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+
+    // Past 31000 the page grows no more than 40 at a time: error 179, bounds kept.
+    const LongRect tall{0, 0, 31000, bounds.right};
+    page->SetBounds(&tall);
+    item->Place(10, 31100, false);
+    page->RefreshLongRect(&page->frame);
+    page->GetBounds(&bounds);
+    EXPECT_EQ(bounds.bottom, 31000);
+    ASSERT_FALSE(dialogs::AlertLog().empty());
+}
+
+TEST_F(NotebookWindow, AClickWhileARunGoesOnChangesNothing) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    CNotebookPane* page = doc->itsPane;
+    page->lastClickPt = Point{3, 3};
+    gSimulation = true;
+    page->DoClick(Point{50, 60}, 0, 0);
+    EXPECT_EQ(page->lastClickPt.v, 3);
+    gSimulation = false;
+    page->DoClick(Point{50, 60}, 0, 0);
+    EXPECT_EQ(page->lastClickPt.v, 50);
+}
+
+}  // namespace
