@@ -68,7 +68,7 @@ Boolean ResourceCheck() { return AppResourceCheck(); }
 
 constexpr int16_t kRecentFileGone = 197;
 constexpr int16_t kHelpFileMissing = 246, kNoAnimationProgram = 263, kWebPageNotOpened = 264;
-constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdFindBlocks = 2017, kCmdFindAgain = 3021, kCmdNotebook = 1401, kCmdNotebookToo = 1402, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
+constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdFindBlocks = 2017, kCmdFindBlocksAgain = 3021, kCmdNotebook = 1401, kCmdNotebookToo = 1402, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
@@ -176,7 +176,7 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case kCmdGenerateReport:
     case kSensitivityCommand:
     case kCmdFindBlocks:
-    case kCmdFindAgain:
+    case kCmdFindBlocksAgain:
     case kCmdNotebook:
     case kCmdNotebookToo:
     case kCmdGetInfo: {
@@ -186,7 +186,7 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         // chain and ends here.
         static bool passing = false;
         const bool paneCommand = theCommand == kCmdGetInfo || theCommand == kCmdFindBlocks ||
-                                 theCommand == kCmdFindAgain || theCommand == kCmdNotebook || theCommand == kCmdNotebookToo;
+                                 theCommand == kCmdFindBlocksAgain || theCommand == kCmdNotebook || theCommand == kCmdNotebookToo;
         CBureaucrat* target = paneCommand && model != nullptr ? static_cast<CBureaucrat*>(model->pane) : gActiveModelDoc;
         if (passing || target == nullptr) return;
         passing = true;

@@ -7,6 +7,7 @@
 #include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/KeptRecordReaders.h"
 #include "model/worksheet/RecordFile.h"
 #include "model/worksheet/WorkShtRecord.h"
@@ -88,10 +89,7 @@ void CNotebook::WriteKorvanDataFile(CKorvanFile* file, CResFile*) {
     // The window's clones may hold texts typed since the list was last brought up to date.
     if (itsDoc != nullptr) TheNotebookWindows().UpdateClientLists(this);
     const auto* kept = static_cast<CKeptRecords*>(drawList);
-    if (cloneList != nullptr)
-        WriteCloneListRecord(file, cloneList);
-    else if (kept != nullptr)
-        kept->WriteTo(file, kKeptClones);
+    if (cloneList != nullptr) WriteClient(cloneList, file, nullptr, nullptr);
     if (kept != nullptr) kept->WriteTo(file, kKeptDraws);
     WriteRecordTag(file, kTagNotebookEnd);
 }
@@ -106,10 +104,10 @@ void CNotebook::ReadKorvanDataFile(CKorvanFile* file, CResFile*) {
         for (int32_t tag = ReadRecordTag(file); tag != kTagNotebookEnd; tag = ReadRecordTag(file)) {
             if (tag == 'CLPN') {
                 // Several lists: the last one read is the notebook's.
-                kept->Drop(kKeptClones);
+                StepBackTag(file);
+                Handle list = ReadClient(file, file);
                 __ForgetHandle(clones);
-                ReadKeptClones(file, kept, kKeptClones);
-                clones = TakeKeptCloneList(kept);
+                clones = list;
             } else if (tag == 'DRAW') {
                 StepBackTag(file);
                 ReadKeptDraws(file, kept, kKeptDraws);

@@ -27,9 +27,3 @@ constexpr int32_t kTagDisplayRecord = 'WKDA';
 // section or a stored image may hold; deeper ones are refused as damaged.
 constexpr int kMaxHBlockDepth = 64;
 
-// Writes the 'CLPN' record of a live clone list; the live-pane fields mean nothing in a
-// file and are written as 0, so two saves of one model match.
-void WriteCloneListRecord(CKorvanFile* file, Handle list);
-// The clone list kept just read, when it is one 'CLPN' chunk of the current layout (the
-// kept bytes are then dropped); older layouts stay kept as they were read.
-Handle TakeKeptCloneList(CKeptRecords* kept);
