@@ -73,6 +73,7 @@ public:
     void IncludeSaved(ConstStr255Param name) override {
         RecompileIncludeUsers(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
     }
+    void BeforeCompile() override { CloseSaveOpenIncludes(); }
 };
 ApplicationIncludeWindows sIncludeWindows;
 

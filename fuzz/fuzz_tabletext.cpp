@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     double reals[4 * 3];
     runtime::Import(name, none, delimiter, 0, runtime::kTypeReal, 3 * 8, sizeof reals, reals);
-    unsigned char texts[3 * 2][16];
+    unsigned char texts[3 * 2][16] = {};
     runtime::ImportText(name, none, delimiter, 0, runtime::kTypeString15, 2 * 16, sizeof texts, texts);
     for (const auto& cell : texts)
         if (cell[0] > 15) std::abort();

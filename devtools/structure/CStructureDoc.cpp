@@ -12,6 +12,7 @@
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CMessageListPane.h"
 #include "devtools/structure/CScriptPane.h"
+#include "devtools/structure/IncludeWindows.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
@@ -471,6 +472,7 @@ Boolean CStructureDoc::MyCompiler() {
         error(kErrNoMemoryToCompile, nullptr, false);
         return true;
     }
+    TheIncludeWindows().BeforeCompile();
     // Start of a compile: the previous results are gone whatever happens.
     Forget(newCode);
     Forget(msttCopy);

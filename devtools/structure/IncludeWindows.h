@@ -21,6 +21,9 @@ public:
     }
     // An include window saved its file: the block types compiled with it are compiled again.
     virtual void IncludeSaved(ConstStr255Param name) { (void)name; }
+    // Before a compile: the include windows with changes are saved and every include
+    // window is closed, so that the compile reads the files as they were shown.
+    virtual void BeforeCompile() {}
 };
 
 IncludeWindows& TheIncludeWindows();
