@@ -76,7 +76,9 @@ void Replace(CVocab* vocab, VocabRes which, Handle data) {
         HUnlock(held);
         SetHandleSize(held, GetHandleSize(data));
         FailMemError();
-        std::memcpy(*held, *data, static_cast<size_t>(GetHandleSize(data)));
+        // Through the Memory Manager, so that the machine decodes the new code afresh
+        // rather than running what it decoded from the old bytes at the same place.
+        BlockMoveData(*data, *held, GetHandleSize(data));
         HSetState(held, state);
         DisposeHandle(data);
         if (IsResource(held)) ChangedResource(held);

@@ -231,4 +231,40 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
     RunWithAModelChangedByBlockCode(*this);
 }
 
+// A block type compiled again in place, once to other code and once back, runs the code
+// of each compile in the next run, interpreted and translated: the compile overwrites
+// the code where the machine decoded the code before.
+TEST_F(GainChain, ABlockTypeCompiledToOtherCodeAndBackRunsEachInTurn) {
+    CVocab* multiply = BlockType("Multiply");
+    ASSERT_NE(multiply, nullptr);
+    Handle source = multiply->res[kVocabVORL];
+    ASSERT_NE(source, nullptr);
+    LoadResource(source);
+    const std::string first(*source, static_cast<size_t>(GetHandleSize(source)));
+    const size_t at = first.find("FirstIn * SecondIn * factor");
+    ASSERT_NE(at, std::string::npos);
+    const std::string doubled = first.substr(0, at) + "2.0 * " + first.substr(at);
+    auto compile = [&](const std::string& text) {
+        SetHandleSize(source, static_cast<Size>(text.size()));
+        std::memcpy(*source, text.data(), text.size());
+        std::string why;
+        EXPECT_TRUE(RecompileBlockType(multiply, false, &why)) << why;
+    };
+    const sample::GainChain c{6, 0, false, 1.0, 0.5, 1.0};
+    const sample::GainChain twice{6, 0, false, 1.0, 1.0, 1.0};   // the gain doubled instead
+    for (const bool translated : {true, false}) {
+        machine::Machine::Get().SetTranslating(translated);
+        const std::string how = translated ? "translated" : "interpreted";
+        ExpectSame(Run(c, 2), Expected(c), how + ", first code");
+        compile(doubled);
+        ExpectSame(Run(c, 2), Expected(twice), how + ", other code");
+        compile(first);
+        ExpectSame(Run(c, 2), Expected(c), how + ", first code again");
+    }
+    // And after a run in which block code compiled it.
+    RunWithAModelChangedByBlockCode(*this);
+    compile(first);
+    ExpectSame(Run(c, 2), Expected(c), "compiled back after a run that compiled it");
+}
+
 }  // namespace
