@@ -402,7 +402,10 @@ void CVocab::MCODUnload(Boolean force) {
         codeLoad = ++gCodeLoads;
         if (Handle code = res[kVocabMCOD]) {
             HUnlock(code);
-            HPurge(code);
+            // Only code the library file holds as it is may go: code compiled since the
+            // save (or never in a file) would come back as the code before, or not at all.
+            const int16_t attrs = GetResAttrs(code);
+            if (ResError() == noErr && (attrs & resChanged) == 0) HPurge(code);
         }
     }
 }

@@ -252,6 +252,13 @@ TEST_F(Vocabs, CodeLoadCount) {
     coded->MCODUnload(true);
     EXPECT_EQ(coded->loadCount, 0);
     EXPECT_EQ(HGetState(code) & kHandleLockedBit, 0);
+    EXPECT_NE(HGetState(code) & kHandlePurgeableBit, 0);   // the file has it as it is
+    // Code compiled since the library was saved is kept: purged, the old code would
+    // come back from the file.
+    coded->MCODLoad(0);
+    ChangedResource(code);
+    coded->MCODUnload(true);
+    EXPECT_EQ(HGetState(code) & kHandlePurgeableBit, 0);
     coded->loadCount = -3;   // a count that fell below zero is repaired
     EXPECT_EQ(coded->MCODLoad(0), 0);
     EXPECT_EQ(coded->loadCount, 1);
