@@ -27,6 +27,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
 #include "modelwindow/ModelDrawHost.h"
+#include "runtime/messages/Selection.h"
 #include "runtime/simcontrol/ModelDocument.h"
 #include "shell/Grid.h"
 #include "shell/Scaling.h"
@@ -231,7 +232,17 @@ Boolean ModelWindowDocuments::ModelFolder(CWorkSht* worksheet, int16_t* vRefNum,
     return FolderOfModel(doc, vRefNum, dirID);
 }
 
+namespace {
+
+// Block code's AddBlockToClipboard copies as the user's Copy does.
+void CopyWorksheetSelection(CWorkSht* ws) {
+    if (ws != nullptr && ws->pane != nullptr) ws->pane->CopyCmd();
+}
+
+}  // namespace
+
 void InstallModelWindow() {
+    SetWorksheetCopyCommand(CopyWorksheetSelection);
     LoadRGBColors();
     SetWorksheetView(sPanes);
     InstallModelDrawHost();
@@ -244,6 +255,7 @@ void InstallModelWindow() {
 }
 
 void RemoveModelWindow() {
+    SetWorksheetCopyCommand(nullptr);
     RemoveFindDialog();
     ResetWorksheetView();
     RemoveModelDrawHost();

@@ -23,6 +23,7 @@
 #include "draw/DrawTools.h"
 #include "app/ProgramSeams.h"
 #include "runtime/dialogs/DialogVariables.h"
+#include "runtime/messages/Selection.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "modelwindow/WorksheetClones.h"
 #include "model/libraries/LibraryDialogs.h"
@@ -71,6 +72,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"where compile errors are shown", vorl::gShowCompileErrorPlace == &ShowCompileErrorPlace},
         {"the wheel over library windows", typeid(TheWheelListScroller()) != typeid(WheelListScroller)},
         {"the model window's part in building models", &TheModelBuildingWindows() == &ProgramModelBuildingWindows()},
+        {"block code's copy of a block", TheWorksheetCopyCommand() != nullptr},
         {"the control blocks' values", typeid(TheControlValues()) != typeid(ControlValues)},
     };
 }

@@ -49,6 +49,7 @@ int32_t MakeBlockInvisible(int32_t n, int32_t flag) {
 }
 
 void SetWorksheetCopyCommand(WorksheetCopyCommand command) { gCopyCommand = command; }
+WorksheetCopyCommand TheWorksheetCopyCommand() { return gCopyCommand; }
 
 int32_t AddBlockToClipboard(int32_t n) {
     CWorkShtObj* obj = runtime::BlockObject(n);

@@ -23,3 +23,4 @@ int32_t AddBlockToClipboard(int32_t n);
 // is only added to a scrap already being built.
 using WorksheetCopyCommand = void (*)(CWorkSht* worksheet);
 void SetWorksheetCopyCommand(WorksheetCopyCommand command);
+WorksheetCopyCommand TheWorksheetCopyCommand();
