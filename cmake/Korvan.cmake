@@ -11,6 +11,11 @@ function(korvan_tests name)
     KORVAN_BUILD_DIR="${CMAKE_BINARY_DIR}" KORVAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   # Tests may read the program's resource file: build it first.
   add_dependencies(${name} korvan_resources)
+  # The code under test keeps the build's optimisation; the test bodies themselves,
+  # long runs of assertion macros, compile a third faster without it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KORVAN_FUZZ)
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KORVAN_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()

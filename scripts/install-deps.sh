@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev lld libbenchmark-dev
           clang libclang-rt-14-dev libfreetype-dev fonts-dejavu-core libpng-dev python3-iapws
           libcairo2-dev libcups2-dev cups printer-driver-cups-pdf poppler-utils libsdl2-dev libx11-dev libxfixes-dev xvfb xclip liblapack-dev libffi-dev
           libuemf-dev unixodbc-dev libsqliteodbc)
