@@ -9,22 +9,45 @@ seconds=${1:-60}
 sanitizers=${KORVAN_FUZZ_SANITIZERS:-address}
 build=$top/build-fuzz${sanitizers:+-${sanitizers//,/-}}
 [ -f "$top/fuzz/CMakeLists.txt" ] || exit 0
+# -O1 and line tables are what a sanitizer's report needs, and build a third faster than
+# the main build's -O2 -g.
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DKORVAN_FUZZ=ON \
-  -DKORVAN_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DKORVAN_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
 # Seconds one input may take under the sanitizers, per target (a picture draws in a few
 # milliseconds); the others get 30, so that a hang is a finding rather than a stalled run.
 declare -A timeout=([fuzz_pict]=5)
-for target in "$build"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+# One target per core at a time, each for its full time; a target's output is shown when
+# it ends, so that the reports of targets running together do not interleave.
+slots=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+fuzz_one() {
+  local target=$1 name corpus seeds limit log status=0
   name=$(basename "$target")
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   seeds=$top/fuzz/seeds/${name#fuzz_}
   limit=${timeout[$name]:-30}
-  echo "fuzzing $name for ${seconds}s with $sanitizers"
+  log=$logs/$name.log
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$target" -max_total_time="$seconds" -print_final_stats=0 -detect_leaks=0 \
-    ${limit:+-timeout=$limit} "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3
+    ${limit:+-timeout=$limit} "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$log" 2>&1 || status=$?
+  echo "fuzzed $name for ${seconds}s with $sanitizers"
+  if (( status )); then tail -n 80 "$log"; else tail -n 3 "$log"; fi
+  return $status
+}
+failed=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  while (( $(jobs -rp | wc -l) >= slots )); do wait -n || failed=1; done
+  fuzz_one "$target" &
 done
+while (( $(jobs -rp | wc -l) > 0 )); do wait -n || failed=1; done
+if (( failed )); then
+  echo "fuzzing found a fault (its report is above)" >&2
+  exit 1
+fi
 echo "fuzzing done"
