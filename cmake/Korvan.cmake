@@ -12,7 +12,7 @@ function(korvan_tests name)
   # Tests may read the program's resource file: build it first.
   add_dependencies(${name} korvan_resources)
   # The code under test keeps the build's optimisation; the test bodies themselves,
-  # long runs of assertion macros, compile a third faster without it.
+  # long runs of assertion macros, compile a third faster with only -Og's.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KORVAN_FUZZ)
     target_compile_options(${name} PRIVATE -Og)
   endif()
