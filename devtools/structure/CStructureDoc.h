@@ -24,6 +24,7 @@ class CLibrary;
 class CPane;
 class CScrollPane;
 class CStructureDoc;
+class CView;
 class CVocab;
 namespace vorl {
 struct CompileErrorReport;
@@ -38,6 +39,8 @@ constexpr int16_t kStructureCloseAlert = 136;     // 1 compile and save, 6 save,
 constexpr int16_t kCloseCompileAndSave = 1, kCloseCancel = 3, kCloseSaveOnly = 6;
 constexpr int16_t kStructureWindowID = 1005;
 constexpr int16_t kNewBlockTemplateID = 950;
+// Item numbers are 10 bits in the item table.
+constexpr int16_t kMaxItemNumber = 1023;
 constexpr int16_t kIconSize = 100, kCompactIconSize = 150;
 constexpr int16_t kToolRowHeight = 24;
 // Errors by number.
@@ -98,10 +101,19 @@ public:
     virtual void ChangeName();
     virtual Boolean TestAllNames(ConstStr255Param name, int16_t exceptItem);
     void SetDirty() override;
-    // The dialog editor and the connector list change the working copies through these.
-    // A new item numbered `itemNumber` (past the end: appended) with its item bytes and,
-    // when `recordData` is not empty, its item-table record at `recordIndex`.
-    virtual void InsertDlgItem(int16_t itemNumber, Handle itemData, Handle recordData, int16_t recordIndex);
+    // The dialog editor changes the working item list and item table through these. Its
+    // item panes are the subviews of its dialog pane in item order, each carrying its item
+    // number as view id and as first item number (SetIndexTypeDMItems).
+    // Puts a new item where `itemPane`'s number says (past the end: appended) with its
+    // item bytes and, when `recordData` is not empty, its item-table record before record
+    // `recordIndex` (past the last: appended); later items move up one. The handles stay
+    // the caller's.
+    virtual void InsertDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t recordIndex);
+    // Takes `itemPane`'s item out into `itemData` and its record into `recordData` (emptied
+    // when it has none), answering the record's former position in `recordFound` (0: none);
+    // later items move down one and the pane goes to the end of the dialog pane's list.
+    virtual void DeleteDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t* recordFound);
+    // The connector list changes through these.
     // A connector named `name` (empty: the first free "Con%dIn") at `index` (0 or past the
     // end: appended); answers its number.
     virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name);

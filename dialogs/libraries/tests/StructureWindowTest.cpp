@@ -19,6 +19,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "framework/core/CList.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "shell/ByteOrder.h"
 #include "examples/SampleModels.h"
@@ -275,7 +276,11 @@ TEST_F(StructureWindow, ANewBlockTypeWithAConnectorAndADialogItemIsSavedPlacedAn
     (*record)[2] = 3;
     (*record)[8] = 4;
     std::memcpy(*record + 9, "Gain", 4);
-    doc->InsertDlgItem(3, item, record, 3);
+    auto* itemPane = new CView;   // the dialog editor's pane of the new item
+    itemPane->IView(nullptr, nullptr);
+    itemPane->SetIndexTypeDMItems(0, -1, 3, -1);
+    doc->InsertDlgItem(itemPane, item, record, 3);
+    itemPane->Dispose();
     DisposeHandle(item);
     DisposeHandle(record);
     Str255 out;
