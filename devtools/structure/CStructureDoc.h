@@ -46,6 +46,8 @@ constexpr int16_t kToolRowHeight = 24;
 // Errors by number.
 constexpr int16_t kErrNoSource = 61, kErrNoMemoryToOpen = 117, kErrNoMemoryToCompile = 49;
 constexpr int16_t kErrNoRoomForLibrary = 60, kErrRenameInUse = 105;
+constexpr int16_t kErrTooManyConnectors = 21;
+constexpr int16_t kMaxConnectorNumber = 255;
 
 // The window's commands.
 enum : int32_t {
@@ -117,6 +119,13 @@ public:
     // A connector named `name` (empty: the first free "Con%dIn") at `index` (0 or past the
     // end: appended); answers its number.
     virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name);
+    // Removes connector `connectorNumber` (the number an icon's connector object carries);
+    // any other number changes nothing.
+    virtual void DeleteConnector(int16_t connectorNumber);
+    // Whether connector `connectorNumber` may take connector type `type`.
+    virtual Boolean ChangeConnectorType(int16_t connectorNumber, int16_t type);
+    // Gives the connector the type when ChangeConnectorType allows it.
+    void SetConnectorType(int16_t connectorNumber, int16_t type);
 
     void Dispose() override;
     void Notify(CTask* task) override;
@@ -172,6 +181,8 @@ public:
     void MarkConnectorsChanged() override;
     void SelectIconConnector(int16_t number) override;
     void SetIconConnectorDirection(int16_t number, Byte direction) override;
+    int16_t NewConnector() override;
+    void RemoveConnector(int16_t number) override;
     // StructureLayout
     CWindow* LayoutWindow() override;
     CScrollPane* IconScroll() override;
@@ -223,6 +234,7 @@ private:
 
     Boolean MakeNewBlockType();
     int16_t AddToConnectorList(int16_t index, ConstStr255Param name);
+    void SetConnectorNames(const std::vector<std::string>& names);
     void TakeWorkingCopies();
     void DisposeWorkingCopies();
     Boolean WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform);

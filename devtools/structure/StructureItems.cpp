@@ -16,6 +16,7 @@
 #include "framework/core/Failure.h"
 #include "framework/views/CView.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "shell/ErrorAlert.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
 
@@ -159,6 +160,22 @@ void CStructureDoc::DeleteDlgItem(CView* itemPane, Handle itemData, Handle recor
     if (itsMessagePane != nullptr) itsMessagePane->UpdateDisplay();
 }
 
+void CStructureDoc::SetConnectorNames(const std::vector<std::string>& names) {
+    // The connector list again: each name with its end byte, then a zero length.
+    std::vector<unsigned char> clst;
+    for (const std::string& n : names) {
+        clst.push_back(static_cast<unsigned char>(n.size()));
+        clst.insert(clst.end(), n.begin(), n.end());
+        clst.push_back(kConnectorNameEnd);
+    }
+    clst.push_back(0);
+    if (conListCopy == nullptr) conListCopy = NewHandle(0);
+    FailNIL(conListCopy);
+    SetHandleSize(conListCopy, static_cast<Size>(clst.size()));
+    FailMemError();
+    std::memcpy(*conListCopy, clst.data(), clst.size());
+}
+
 int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) {
     std::vector<std::string> names;
     ConnectorNamesOf(conListCopy, names);
@@ -176,30 +193,27 @@ int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) 
     const int16_t count = static_cast<int16_t>(names.size());
     const int16_t number = index < 1 || index > count ? static_cast<int16_t>(count + 1) : index;
     names.insert(names.begin() + (number - 1), chosen.substr(0, 31));
-    // The connector list again: each name with its end byte, then a zero length.
-    std::vector<unsigned char> clst;
-    for (const std::string& n : names) {
-        clst.push_back(static_cast<unsigned char>(n.size()));
-        clst.insert(clst.end(), n.begin(), n.end());
-        clst.push_back(kConnectorNameEnd);
-    }
-    clst.push_back(0);
-    if (conListCopy == nullptr) conListCopy = NewHandle(0);
-    FailNIL(conListCopy);
-    SetHandleSize(conListCopy, static_cast<Size>(clst.size()));
-    FailMemError();
-    std::memcpy(*conListCopy, clst.data(), clst.size());
+    SetConnectorNames(names);
     return number;
 }
 
 int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
+    const int16_t count = ConnectorCount();
+    // Connector numbers are one byte in the icon's connector objects.
+    if (count >= kMaxConnectorNumber) {
+        error(kErrTooManyConnectors, nullptr, true);
+        return 0;
+    }
+    if (index < 1 || index > count) index = static_cast<int16_t>(count + 1);
     int16_t number;
     if (itsConnectorPane != nullptr) {
         // The connector list pane names and places it.
         Str255 made;
         number = itsConnectorPane->AddNewConnector(index, name[0] != 0 ? name : nullptr, made);
-        itsConnectorPane->UpdateDisplay();
         TakeConnectorList();
+        itsConnectorPane->UpdateDisplay();
+        itsConnectorPane->ChangeSelection(number);
+        itsConnectorPane->ScrollToSelection();
     } else {
         number = AddToConnectorList(index, name);
     }
@@ -231,3 +245,60 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     if (itsIconPane != nullptr) itsIconPane->Refresh();
     return number;
 }
+
+void CStructureDoc::DeleteConnector(int16_t connectorNumber) {
+    if (connectorNumber < 1 || connectorNumber > ConnectorCount()) return;
+    if (itsConnectorPane != nullptr) {
+        itsConnectorPane->DeleteConnector(connectorNumber);
+        TakeConnectorList();
+        itsConnectorPane->UpdateDisplay();   // which clears its selection
+    } else {
+        std::vector<std::string> names;
+        ConnectorNamesOf(conListCopy, names);
+        names.erase(names.begin() + (connectorNumber - 1));
+        SetConnectorNames(names);
+    }
+
+    // Its record in the header goes; the later connectors move down one.
+    if (parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize) {
+        const int16_t headerCount = parm::Get16(*parmCopy, parm::kNumConnectors);
+        const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (connectorNumber - 1);
+        const int32_t size = GetHandleSize(parmCopy);
+        if (connectorNumber <= headerCount && at + parm::kConnectorSize <= size) {
+            std::memmove(*parmCopy + at, *parmCopy + at + parm::kConnectorSize,
+                         static_cast<size_t>(size - at - parm::kConnectorSize));
+            SetHandleSize(parmCopy, size - parm::kConnectorSize);
+            parm::Put16(*parmCopy, parm::kNumConnectors, static_cast<int16_t>(headerCount - 1));
+        }
+    }
+    if (itsIconPane != nullptr) {
+        static_cast<CBlockIconPane*>(itsIconPane)->selectedConnector = 0;
+        itsIconPane->Refresh();
+    }
+    connectorsChanged = true;
+    SetDirty();
+}
+
+Boolean CStructureDoc::ChangeConnectorType(int16_t connectorNumber, int16_t type) {
+    (void)connectorNumber;
+    (void)type;
+    return true;   // a library block's connectors take any type; its code checks the values
+}
+
+void CStructureDoc::SetConnectorType(int16_t connectorNumber, int16_t type) {
+    if (parmCopy == nullptr || connectorNumber < 1 || connectorNumber > ConnectorCount()) return;
+    const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (connectorNumber - 1);
+    if (GetHandleSize(parmCopy) < at + parm::kConnectorSize) return;
+    if (!ChangeConnectorType(connectorNumber, type)) return;
+    (*parmCopy)[at + 1] = static_cast<char>(type);
+    iconChanged = true;
+    SetDirty();
+    if (itsIconPane != nullptr) itsIconPane->Refresh();
+}
+
+int16_t CStructureDoc::NewConnector() {
+    static const unsigned char kNoName[1] = {0};
+    return AddNewConnector(0, kNoName);
+}
+
+void CStructureDoc::RemoveConnector(int16_t number) { DeleteConnector(number); }
