@@ -24,6 +24,7 @@ class CLibrary;
 class CPane;
 class CScrollPane;
 class CStructureDoc;
+class CStructurePrinter;
 class CView;
 class CVocab;
 namespace vorl {
@@ -141,6 +142,22 @@ public:
     Boolean DoSaveFileAs() override;
     void GetName(Str255 theName) override;
 
+    // Printing through the window's own printer (CStructurePrinter): the chosen sections
+    // one after another, each page going on where the last one ended.
+    void MakePrinter() override;
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    void Paginate() override;
+    void PrintRestOfPage(int16_t pageNum) override;
+    void DonePrinting() override;
+    // The connector list's rows from printCounter on at `y` of the page.
+    virtual void printConnectors(int16_t pageHeight, int16_t y);
+    // The dialog's tabs from printTab on, while they fit in `*remaining`.
+    virtual void printDialog(int16_t usable, int16_t y, int16_t* remaining, Boolean* printed);
+    // The height of the printed list of dialog items.
+    virtual int16_t sizeOfItems();
+    // The list of dialog items from record printCounter + 1 on, at `y`; `total` is the height left.
+    virtual void printItems(int16_t y, int16_t total);
+
     // The source pane's text, or the stored source before the window is built.
     Handle SourceText();
     // Brings the window forward with the caret on a compile error of its source.
@@ -223,8 +240,21 @@ public:
     Str255 titlePrefix;
     Str255 blockTypeString;
     Boolean openFlag;
+    // Where a print got to: the section (0 icon, 1 connectors, 2 dialog tabs, 3 item list,
+    // 4 source, 5 help, 6 done), the rows or pages of it already printed, the page of an
+    // oversized dialog tab, the help's page, the tab in hand, and whether only text
+    // sections were chosen.
+    int16_t printPhase;
+    int16_t printCounter;
+    int16_t dialogPage;
+    int16_t helpPage;
+    int16_t printTab;
+    Boolean textOnly;
 
 private:
+    // Lays out one page, drawing it unless `draw` is off; true once every chosen section is done.
+    Boolean LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUsed);
+    void ResetPrintState();
     Boolean countedOpen_;   // counted in gStructureWindowsOpen
     CScrollPane* iconScroll_;
     CScrollPane* connectorScroll_;
