@@ -255,6 +255,7 @@ private:
     // Lays out one page, drawing it unless `draw` is off; true once every chosen section is done.
     Boolean LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUsed);
     void ResetPrintState();
+    int16_t pagesLaidOut_;
     Boolean countedOpen_;   // counted in gStructureWindowsOpen
     CScrollPane* iconScroll_;
     CScrollPane* connectorScroll_;

@@ -109,6 +109,7 @@ void CStructureDoc::ResetPrintState() {
     printPhase = kPhaseIcon;
     printCounter = dialogPage = helpPage = 0;
     printTab = 1;
+    pagesLaidOut_ = 0;
 }
 
 void CStructureDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
@@ -168,7 +169,13 @@ void CStructureDoc::Paginate() {
 
 void CStructureDoc::PrintRestOfPage(int16_t pageNum) {
     Boolean used = false;
+    // A job that starts past page 1 first goes through the pages before it unprinted.
+    while (pagesLaidOut_ + 1 < pageNum) {
+        LayOutPage(static_cast<int16_t>(pagesLaidOut_ + 1), false, &used);
+        ++pagesLaidOut_;
+    }
     LayOutPage(pageNum, true, &used);
+    pagesLaidOut_ = pageNum;
 }
 
 Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUsed) {

@@ -150,6 +150,21 @@ TEST_F(StructurePrint, TheChosenSectionsOnly) {
         for (const std::string& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
     }
 
+    // Pages 3 to 4 of everything: the source's second page and the help, as in the whole job.
+    printer->wantIcon = printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = true;
+    const std::string part = folder_.Path() + "/part.pdf";
+    PrScriptJobAnswer(PrJobAnswer{true, part, 3, 4, 1});
+    THPrint record = printer->GetPrintRecord();
+    ASSERT_TRUE(PrJobDialog(record));
+    printer->firstPage = 3;
+    printer->lastPage = 4;
+    printer->DoPrintStructure(printer->who());
+    ASSERT_EQ(PdfPages(part), 2);
+    EXPECT_EQ(PdfText(part, 1).find("Connectors of"), std::string::npos) << PdfText(part, 1);
+    EXPECT_NE(PdfText(part, 1).find("OutflowOut = outflow"), std::string::npos) << "the source's second page";
+    EXPECT_EQ(PdfText(part, 1).find("integrateEuler"), std::string::npos) << "not its first";
+    EXPECT_NE(PdfText(part, 2).find("Holding tank"), std::string::npos);
+
     // Nothing chosen: no page is printed.
     printer->wantIcon = printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = false;
     const std::string none = folder_.Path() + "/none.pdf";
