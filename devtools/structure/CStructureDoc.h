@@ -125,8 +125,6 @@ public:
     virtual void DeleteConnector(int16_t connectorNumber);
     // Whether connector `connectorNumber` may take connector type `type`.
     virtual Boolean ChangeConnectorType(int16_t connectorNumber, int16_t type);
-    // Gives the connector the type when ChangeConnectorType allows it.
-    void SetConnectorType(int16_t connectorNumber, int16_t type);
 
     void Dispose() override;
     void Notify(CTask* task) override;

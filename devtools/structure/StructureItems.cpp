@@ -285,17 +285,6 @@ Boolean CStructureDoc::ChangeConnectorType(int16_t connectorNumber, int16_t type
     return true;   // a library block's connectors take any type; its code checks the values
 }
 
-void CStructureDoc::SetConnectorType(int16_t connectorNumber, int16_t type) {
-    if (parmCopy == nullptr || connectorNumber < 1 || connectorNumber > ConnectorCount()) return;
-    const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (connectorNumber - 1);
-    if (GetHandleSize(parmCopy) < at + parm::kConnectorSize) return;
-    if (!ChangeConnectorType(connectorNumber, type)) return;
-    (*parmCopy)[at + 1] = static_cast<char>(type);
-    iconChanged = true;
-    SetDirty();
-    if (itsIconPane != nullptr) itsIconPane->Refresh();
-}
-
 int16_t CStructureDoc::NewConnector() {
     static const unsigned char kNoName[1] = {0};
     return AddNewConnector(0, kNoName);

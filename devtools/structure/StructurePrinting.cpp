@@ -20,12 +20,10 @@
 #include "devtools/structure/CStructurePrinter.h"
 #include "devtools/structure/DialogEditorPrinting.h"
 #include "framework/controls/CScrollPane.h"
-#include "framework/core/Failure.h"
-#include "framework/fastedit/CScrptScrollP.h"
 #include "shell/printing/CDocHdFt.h"
+#include "model/blocktypes/VocabTables.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
-#include "model/blocktypes/VocabTables.h"
 
 namespace {
 
@@ -45,12 +43,14 @@ constexpr int16_t kConnectorLine = kConnectorRowHeight;
 
 enum : int16_t { kPhaseIcon, kPhaseConnectors, kPhaseDialog, kPhaseItems, kPhaseSource, kPhaseHelp, kPhaseDone };
 
-// A pane moved, with its enclosure, so that its top left lies at (h, v) of the window,
-// which is the page while printing; put back when the print of it is over.
+// A pane moved, with its enclosure when that is a pane (a scroll pane), so that its top
+// left lies at (h, v) of the window, which is the page while printing; put back when the
+// print of it is over.
 class PlacedForPrint {
 public:
-    PlacedForPrint(CPane* enclosure, CPane* pane, int32_t h, int32_t v)
-        : enclosure_(enclosure), h_(enclosure->horizEncl), v_(enclosure->vertEncl) {
+    PlacedForPrint(CView* enclosure, CPane* pane, int32_t h, int32_t v)
+        : enclosure_(member(enclosure, CPane) ? static_cast<CPane*>(enclosure) : pane),
+          h_(enclosure_->horizEncl), v_(enclosure_->vertEncl) {
         LongRect frame{};
         pane->GetFrame(&frame);
         Rect at{};
@@ -245,6 +245,7 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
                         ++printTab;
                     } else if (h > usable) {
                         if (printed) return false;
+                        printed = true;
                         ++dialogPage;
                         if (dialogPage * (usable - 35) >= h - 35) {
                             dialogPage = 0;
@@ -324,7 +325,7 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
             if (draw) {
                 if (!PrintHeaders()) DrawTitle(kHelpTitle, name, 1, kTextTitleBaseline);
                 {
-                    PlacedForPrint at(static_cast<CPane*>(itsHelpPane->enclosure), itsHelpPane, 3, kHeaderHeight + 10);
+                    PlacedForPrint at(itsHelpPane->enclosure, itsHelpPane, 3, kHeaderHeight + 10);
                     itsHelpPane->PrintPage(helpPage, pageWidth, pageHeight, printer);
                 }
                 StartDrawing(pageWidth, pageHeight);
@@ -368,8 +369,8 @@ void CStructureDoc::printDialog(int16_t usable, int16_t y, int16_t* remaining, B
             const int32_t top = y;
             std::unique_ptr<PlacedForPrint> atStrip;
             if (strip != nullptr)
-                atStrip = std::make_unique<PlacedForPrint>(static_cast<CPane*>(strip->enclosure), strip, -1, top + 16);
-            PlacedForPrint at(static_cast<CPane*>(dialog->enclosure), dialog, 2,
+                atStrip = std::make_unique<PlacedForPrint>(strip->enclosure, strip, -1, top + 16);
+            PlacedForPrint at(dialog->enclosure, dialog, 2,
                               static_cast<int32_t>(top + 17 + stripHeight));
             dialog->PrintPage(static_cast<int16_t>(dialogPage + 1), pageWidth, pageHeight, printer);
         }

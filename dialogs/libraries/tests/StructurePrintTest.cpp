@@ -9,11 +9,13 @@
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/CStructurePrinter.h"
+#include "devtools/structure/DialogEditorPrinting.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "framework/core/StandardCommands.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -39,6 +41,33 @@ std::string PdfText(const std::string& pdf, int page = 0) {
     const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
     return Shell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
 }
+
+// A dialog editor as printing sees it: a dialog pane that shows which tab is selected.
+class TabPane : public CPane {
+public:
+    void Draw(Rect*) override {
+        TextFont(0);
+        TextSize(12);
+        MoveTo(4, 14);
+        const std::string text = "Tab number " + std::to_string(tab) + " shown";
+        DrawText(text.data(), 0, static_cast<int16_t>(text.size()));
+    }
+    int tab = 1;
+};
+
+class FakeDialogEditor : public CObject, public DialogEditorPrinting {
+public:
+    int16_t NumTabs() override { return tabs; }
+    void SelectTab(int16_t t) override {
+        pane->tab = t;
+        selected.push_back(t);
+    }
+    CPane* DialogPane() override { return pane; }
+    CPane* TabStrip() override { return nullptr; }
+    int16_t tabs = 3;
+    TabPane* pane = nullptr;
+    std::vector<int16_t> selected;
+};
 
 class StructurePrint : public ProgramWithSample {
 protected:
@@ -170,6 +199,35 @@ TEST_F(StructurePrint, TheChosenSectionsOnly) {
     const std::string none = folder_.Path() + "/none.pdf";
     PrintChosen(printer, none);
     EXPECT_EQ(PdfPages(none), 0);
+}
+
+TEST_F(StructurePrint, TheDialogPrintsTheFirstTabOrAllOfThem) {
+    CStructureDoc* doc = Open("Tank");
+    ASSERT_NE(doc, nullptr);
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    doc->window->Select();
+    auto* editor = new FakeDialogEditor;
+    editor->pane = new TabPane;
+    editor->pane->IPane(doc->window, doc, 300, 120, 2000, 0, sizFIXEDLEFT, sizFIXEDTOP);
+    doc->itsDlgEditor = editor;
+    printer->wantIcon = printer->wantConnectors = printer->wantCode = printer->wantHelp = false;
+    printer->wantDialog = true;
+    for (bool allTabs : {false, true}) {
+        SCOPED_TRACE(allTabs ? "all tabs" : "first tab");
+        printer->wantAllTabs = allTabs;
+        editor->selected.clear();
+        const std::string pdf = folder_.Path() + "/tabs.pdf";
+        PrintChosen(printer, pdf);
+        const std::string text = PdfText(pdf);
+        EXPECT_NE(text.find("Tab number 1 shown"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Tab number 2 shown") != std::string::npos, allTabs) << text;
+        EXPECT_EQ(text.find("Tab number 3 shown") != std::string::npos, allTabs) << text;
+        EXPECT_NE(text.find("<4> Capacity"), std::string::npos) << "the item list follows the tabs";
+        ASSERT_FALSE(editor->selected.empty());
+        EXPECT_EQ(editor->selected.back(), 1) << "tab 1 is selected afterwards";
+    }
+    EXPECT_EQ(editor->pane->horizEncl, 2000) << "the pane is back in its place";
+    // The window disposes of its dialog editor; the pane goes with the window.
 }
 
 }  // namespace
