@@ -31,6 +31,7 @@ DEFINE_CLASS_INFO(CConNameEdit, CEditText)
 
 namespace {
 constexpr int32_t kCopy = 19;
+constexpr int32_t kClear = 21;
 constexpr int16_t kApplFont = 1;
 constexpr int16_t kListTextSize = 9;
 constexpr int16_t kHeldColumn = 5;
@@ -290,7 +291,12 @@ void CConnectorPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         AutoScroll(framePt);
         GetMouse(&at);
     } while (StillDown());
-    if (row < 1) return;
+    if (row < 1) {
+        // A click below the last row adds a connector there and starts naming it.
+        if (hitPt.v < count * kConnectorRowHeight) return;
+        row = structureDoc->NewConnector();
+        if (row < 1) return;
+    }
     structureDoc->SelectIconConnector(row);
     selection = row;
     StartEditCon(hitPt, modifierKeys, when);
@@ -375,12 +381,17 @@ void CConnectorPane::UpdateMenus() {
     CGridSelectorFix::UpdateMenus();
     if (gBartender == nullptr || selection < 1) return;
     gBartender->EnableCmd(kCopy);
+    if (!IsEditing()) gBartender->EnableCmd(kClear);
     Str255 text;
     GetIndString(text, 700, kCopyConnectorText);
     if (text[0] > 0) gBartender->SetCmdText(kCopy, text);
 }
 
 void CConnectorPane::DoCommand(int32_t theCommand) {
+    if (theCommand == kClear && selection >= 1 && selection <= count && !IsEditing()) {
+        structureDoc->RemoveConnector(selection);
+        return;
+    }
     if (theCommand != kCopy) {
         if (supervisor != nullptr) supervisor->DoCommand(theCommand);
         return;

@@ -245,7 +245,10 @@ void CHelpPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight
     GrafPtr port;
     GetPort(&port);
     const Rect saved = port->portRect;
-    SetOrigin(0, 0);
+    // The text goes where the pane lies in its window.
+    Rect at{};
+    FrameToWindR(&frame, &at);
+    SetOrigin(static_cast<int16_t>(-at.left), static_cast<int16_t>(-at.top));
     TEPtr te = *macTE;
     const Rect dest = te->destRect, view = te->viewRect;
     GrafPtr inPort = te->inPort;
@@ -264,6 +267,31 @@ void CHelpPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight
     te->viewRect = view;
     te->inPort = inPort;
     SetOrigin(saved.left, saved.top);
+}
+
+int16_t CHelpPane::PrintPageCount(int16_t pageHeight) {
+    const int32_t lines = GetNumLines();
+    const int32_t total = GetHeight(1, lines);
+    int32_t carry = 0;
+    int16_t pages = 0;
+    // The pages PrintPage prints text on, with the same carrying of cut lines.
+    for (int32_t n = 1; n < 32000; ++n) {
+        int32_t space = pageHeight - kHelpPrintBands;
+        if (space <= 0) break;
+        const int32_t start = (n - 1) * pageHeight - ((n - 1) * kHelpPrintBands + carry);
+        if (start >= total) break;
+        ++pages;
+        int32_t top = 0;
+        for (int32_t line = 1; line <= lines; ++line) {
+            const int32_t bottom = top + Get1Height(line);
+            if (top > start && top < start + space && bottom > start + space) {
+                carry += start + space - top;
+                break;
+            }
+            top = bottom;
+        }
+    }
+    return pages;
 }
 
 void CHelpPane::DonePrinting() {

@@ -38,6 +38,8 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;
+    // The pages PrintPage fills for pages `pageHeight` high; 0 without text.
+    int16_t PrintPageCount(int16_t pageHeight);
 
     HelpPaneHost* structureDoc;   // not owned
     int32_t marginOrigin[2];      // the margin pane's origin (h, v) while printing

@@ -498,6 +498,10 @@ void CScriptPane::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
 }
 
 void CScriptPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages*) {
+    PrintPageAt(pageNum, pageWidth, pageHeight, 0);
+}
+
+void CScriptPane::PrintPageAt(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, int16_t top) {
     const int16_t lh = std::max<int16_t>(LineHeight(), 1);
     const int32_t perPage = std::max<int32_t>(1, (pageHeight - kPrintBands) / lh);
     const int32_t first = (pageNum - 1) * perPage;
@@ -507,10 +511,18 @@ void CScriptPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeig
     }
     printState = first + perPage < numLines ? 1 : 2;
     printOffset = first * lh;
-    const LongPt top{first, 0};
-    ScrollTo(&top, false);
+    // Scrolling brings the scroll pane's bars up to date in the window: the page's port is
+    // made current again after it.
+    GrafPtr pagePort;
+    GetPort(&pagePort);
+    const LongPt topLine{first, 0};
+    ScrollTo(&topLine, false);
+    MacSetPort(pagePort);
     ForceNextPrepare();
     Prepare();
+    // The lines are drawn from 0 down: the page's first line goes `top` pixels below the
+    // page's top.
+    if (top != 0) SetOrigin(0, static_cast<int16_t>(-top));
     Rect page{0, 0, static_cast<int16_t>(perPage * lh), pageWidth};
     ClipRect(&page);
     Draw(&page);

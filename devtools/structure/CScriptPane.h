@@ -51,6 +51,9 @@ public:
     void Draw(Rect* area) override;
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+    // Page `pageNum` of the source with its first line `top` pixels below the page's top
+    // (0: where the pane lies).
+    virtual void PrintPageAt(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, int16_t top);
     void DonePrinting() override;
     OSErr UnwrapDragStuff(DragReference theDrag, ItemReference theItem) override;
     void ClearDragSource(Boolean copy) override;

@@ -12,6 +12,7 @@
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CMessageListPane.h"
 #include "devtools/structure/CScriptPane.h"
+#include "devtools/structure/CStructurePrinter.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
@@ -219,8 +220,7 @@ void CStructureDoc::IStructureDoc(CVocab* vocab, Boolean compact, Boolean anOpen
         for (int32_t i = 1; i <= gApplication->directors->GetNumItems(); ++i)
             static_cast<CDirector*>(gApplication->directors->NthItem(i))->NotifyClean(nullptr);
 
-    // Printing a block's structure is not offered: the window has no printer.
-    IDocHdFt(gApplication, false);
+    IDocHdFt(gApplication, true);   // with a printer of its own
     compactWindow = compact;
     openFlag = anOpenFlag;
     GetIndString(titlePrefix, kStructureStrings, kTitlePrefixItem);
@@ -550,7 +550,11 @@ void CStructureDoc::DoCommand(int32_t theCommand) {
         return;
     case cmdPrint:
     case kCmdPrintStructure:
-        if (printer != nullptr) printer->DoPrint();
+        if (member(printer, CStructurePrinter)) {
+            auto* own = static_cast<CStructurePrinter*>(printer);
+            if (IsHierarchical()) own->DoPrintH();
+            else own->DoPrint();
+        }
         return;
     case kCmdCompileBlock: MyCompiler(); return;
     case kCmdRenameBlock:

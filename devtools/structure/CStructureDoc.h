@@ -24,6 +24,8 @@ class CLibrary;
 class CPane;
 class CScrollPane;
 class CStructureDoc;
+class CStructurePrinter;
+class CView;
 class CVocab;
 namespace vorl {
 struct CompileErrorReport;
@@ -38,11 +40,15 @@ constexpr int16_t kStructureCloseAlert = 136;     // 1 compile and save, 6 save,
 constexpr int16_t kCloseCompileAndSave = 1, kCloseCancel = 3, kCloseSaveOnly = 6;
 constexpr int16_t kStructureWindowID = 1005;
 constexpr int16_t kNewBlockTemplateID = 950;
+// Item numbers are 10 bits in the item table.
+constexpr int16_t kMaxItemNumber = 1023;
 constexpr int16_t kIconSize = 100, kCompactIconSize = 150;
 constexpr int16_t kToolRowHeight = 24;
 // Errors by number.
 constexpr int16_t kErrNoSource = 61, kErrNoMemoryToOpen = 117, kErrNoMemoryToCompile = 49;
 constexpr int16_t kErrNoRoomForLibrary = 60, kErrRenameInUse = 105;
+constexpr int16_t kErrTooManyConnectors = 21;
+constexpr int16_t kMaxConnectorNumber = 255;
 
 // The window's commands.
 enum : int32_t {
@@ -98,13 +104,27 @@ public:
     virtual void ChangeName();
     virtual Boolean TestAllNames(ConstStr255Param name, int16_t exceptItem);
     void SetDirty() override;
-    // The dialog editor and the connector list change the working copies through these.
-    // A new item numbered `itemNumber` (past the end: appended) with its item bytes and,
-    // when `recordData` is not empty, its item-table record at `recordIndex`.
-    virtual void InsertDlgItem(int16_t itemNumber, Handle itemData, Handle recordData, int16_t recordIndex);
+    // The dialog editor changes the working item list and item table through these. Its
+    // item panes are the subviews of its dialog pane in item order, each carrying its item
+    // number as view id and as first item number (SetIndexTypeDMItems).
+    // Puts a new item where `itemPane`'s number says (past the end: appended) with its
+    // item bytes and, when `recordData` is not empty, its item-table record before record
+    // `recordIndex` (past the last: appended); later items move up one. The handles stay
+    // the caller's.
+    virtual void InsertDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t recordIndex);
+    // Takes `itemPane`'s item out into `itemData` and its record into `recordData` (emptied
+    // when it has none), answering the record's former position in `recordFound` (0: none);
+    // later items move down one and the pane goes to the end of the dialog pane's list.
+    virtual void DeleteDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t* recordFound);
+    // The connector list changes through these.
     // A connector named `name` (empty: the first free "Con%dIn") at `index` (0 or past the
     // end: appended); answers its number.
     virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name);
+    // Removes connector `connectorNumber` (the number an icon's connector object carries);
+    // any other number changes nothing.
+    virtual void DeleteConnector(int16_t connectorNumber);
+    // Whether connector `connectorNumber` may take connector type `type`.
+    virtual Boolean ChangeConnectorType(int16_t connectorNumber, int16_t type);
 
     void Dispose() override;
     void Notify(CTask* task) override;
@@ -119,6 +139,22 @@ public:
     void DoRevert() override;
     Boolean DoSaveFileAs() override;
     void GetName(Str255 theName) override;
+
+    // Printing through the window's own printer (CStructurePrinter): the chosen sections
+    // one after another, each page going on where the last one ended.
+    void MakePrinter() override;
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    void Paginate() override;
+    void PrintRestOfPage(int16_t pageNum) override;
+    void DonePrinting() override;
+    // The connector list's rows from printCounter on at `y` of the page.
+    virtual void printConnectors(int16_t pageHeight, int16_t y);
+    // The dialog's tabs from printTab on, while they fit in `*remaining`.
+    virtual void printDialog(int16_t usable, int16_t y, int16_t* remaining, Boolean* printed);
+    // The height of the printed list of dialog items.
+    virtual int16_t sizeOfItems();
+    // The list of dialog items from record printCounter + 1 on, at `y`; `total` is the height left.
+    virtual void printItems(int16_t y, int16_t total);
 
     // The source pane's text, or the stored source before the window is built.
     Handle SourceText();
@@ -160,6 +196,8 @@ public:
     void MarkConnectorsChanged() override;
     void SelectIconConnector(int16_t number) override;
     void SetIconConnectorDirection(int16_t number, Byte direction) override;
+    int16_t NewConnector() override;
+    void RemoveConnector(int16_t number) override;
     // StructureLayout
     CWindow* LayoutWindow() override;
     CScrollPane* IconScroll() override;
@@ -200,8 +238,22 @@ public:
     Str255 titlePrefix;
     Str255 blockTypeString;
     Boolean openFlag;
+    // Where a print got to: the section (0 icon, 1 connectors, 2 dialog tabs, 3 item list,
+    // 4 source, 5 help, 6 done), the rows or pages of it already printed, the page of an
+    // oversized dialog tab, the help's page, the tab in hand, and whether only text
+    // sections were chosen.
+    int16_t printPhase;
+    int16_t printCounter;
+    int16_t dialogPage;
+    int16_t helpPage;
+    int16_t printTab;
+    Boolean textOnly;
 
 private:
+    // Lays out one page, drawing it unless `draw` is off; true once every chosen section is done.
+    Boolean LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUsed);
+    void ResetPrintState();
+    int16_t pagesLaidOut_;
     Boolean countedOpen_;   // counted in gStructureWindowsOpen
     CScrollPane* iconScroll_;
     CScrollPane* connectorScroll_;
@@ -211,6 +263,7 @@ private:
 
     Boolean MakeNewBlockType();
     int16_t AddToConnectorList(int16_t index, ConstStr255Param name);
+    void SetConnectorNames(const std::vector<std::string>& names);
     void TakeWorkingCopies();
     void DisposeWorkingCopies();
     Boolean WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform);

@@ -12,8 +12,11 @@
 #include "devtools/structure/CBlockIconPane.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CMessageListPane.h"
+#include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "framework/views/CView.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "shell/ErrorAlert.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
 
@@ -24,11 +27,6 @@ constexpr uint8_t kConnectorNameEnd = 255;
 constexpr int16_t kConnectorSide = 6;        // a new connector's square, on the icon's right edge
 constexpr int16_t kConnectorSpacing = 10;
 
-int32_t ItemLength(const uint8_t* item) {
-    const uint8_t length = item[13];
-    return kItemHeader + length + (length & 1);
-}
-
 // Opens `count` bytes at `at` of `h`.
 void OpenGap(Handle h, int32_t at, int32_t count) {
     const int32_t size = GetHandleSize(h);
@@ -37,43 +35,73 @@ void OpenGap(Handle h, int32_t at, int32_t count) {
     std::memmove(*h + at + count, *h + at, static_cast<size_t>(size - at));
 }
 
-void SetItemNumber(unsigned char* record, int16_t number) {
-    record[2] = static_cast<unsigned char>(number & 0xFF);
-    record[kMstaFlagsOffset] = static_cast<unsigned char>((record[kMstaFlagsOffset] & 0x3F) | ((number >> 2) & 0xC0));
+// Every record whose item number is at least `from` moves by `by`. Walking the whole table
+// keeps tables in which some items have no record right too.
+void RenumberRecords(Handle msta, int16_t from, int16_t by) {
+    const int16_t records = GetMstaNumItems(msta);
+    for (int16_t position = 1; position <= records; ++position) {
+        const unsigned char* found = nullptr;
+        if (GetMstaItem(msta, static_cast<int16_t>(-position), &found, nullptr, nullptr) == 0) break;
+        auto* record = const_cast<unsigned char*>(found);
+        const int16_t number = GetMstaDItem(record);
+        if (number >= from) SetMstaDItem(record, static_cast<int16_t>(number + by));
+    }
+}
+
+// The dialog editor keeps its item panes in item order: the Nth subview is item N and
+// carries N as its view id and its item number.
+void RenumberItemPanes(CView* dialogPane, int32_t count) {
+    if (dialogPane == nullptr || dialogPane->subviews == nullptr) return;
+    for (int32_t position = 1; position <= count; ++position) {
+        auto* pane = static_cast<CView*>(dialogPane->subviews->NthItem(position));
+        if (pane == nullptr) break;
+        pane->SetID(position);
+        pane->SetIndexTypeDMItems(-1, -1, static_cast<int16_t>(position), -1);
+    }
+}
+
+int16_t ItemCount(Handle ditl) {
+    return ditl != nullptr && GetHandleSize(ditl) >= 2 ? static_cast<int16_t>(parm::Get16(*ditl, 0) + 1) : 0;
+}
+
+void CopyInto(Handle to, const void* from, int32_t size) {
+    if (to == nullptr) return;
+    SetHandleSize(to, size);
+    FailMemError();
+    std::memcpy(*to, from, static_cast<size_t>(size));
 }
 
 }  // namespace
 
-void CStructureDoc::InsertDlgItem(int16_t itemNumber, Handle itemData, Handle recordData, int16_t recordIndex) {
+void CStructureDoc::InsertDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t recordIndex) {
+    int16_t itemNumber = itemPane->dmItem1;
+    const int32_t itemSize = itemData != nullptr ? GetHandleSize(itemData) : 0;
+    // Item numbers are 10 bits in the item table.
+    if (itemNumber < 1 || itemSize < kItemHeader || ItemCount(ditlCopy) >= kMaxItemNumber) Failure(paramErr, 0);
     if (ditlCopy == nullptr) {
         ditlCopy = NewHandleClear(2);
         FailNIL(ditlCopy);
         parm::Put16(*ditlCopy, 0, -1);
     }
     // The item bytes at item n's place, or at the end.
-    const int32_t count = parm::Get16(*ditlCopy, 0) + 1;
-    int32_t at = 2;
-    for (int32_t i = 1; i < itemNumber && i <= count; ++i) at += ItemLength(reinterpret_cast<uint8_t*>(*ditlCopy) + at);
-    at = std::min<int32_t>(at, GetHandleSize(ditlCopy));
-    const int32_t itemSize = GetHandleSize(itemData);
+    const int16_t count = ItemCount(ditlCopy);
+    itemNumber = std::min<int16_t>(itemNumber, static_cast<int16_t>(count + 1));
+    int32_t length = 0;
+    const unsigned char* place = GetDitl(ditlCopy, itemNumber, &length);
+    const int32_t at = static_cast<int32_t>(place - reinterpret_cast<unsigned char*>(*ditlCopy));
     OpenGap(ditlCopy, at, itemSize);
     std::memcpy(*ditlCopy + at, *itemData, static_cast<size_t>(itemSize));
-    parm::Put16(*ditlCopy, 0, static_cast<int16_t>(count));
+    parm::Put16(*ditlCopy, 0, count);
 
     if (recordData != nullptr && GetHandleSize(recordData) > 0) {
         if (mstaCopy == nullptr) {
             mstaCopy = NewHandleClear(kMstaFirstRecord);
             FailNIL(mstaCopy);
         }
-        const int16_t records = parm::Get16(*mstaCopy, kMstaCountOffset);
-        // Items from n on move up one, from the top down.
-        for (int16_t number = records; number >= itemNumber; --number) {
-            const unsigned char* found = nullptr;
-            if (GetMstaItem(mstaCopy, number, &found, nullptr, nullptr) != 0)
-                SetItemNumber(const_cast<unsigned char*>(found), static_cast<int16_t>(number + 1));
-        }
+        const int16_t records = GetMstaNumItems(mstaCopy);
+        RenumberRecords(mstaCopy, itemNumber, 1);
         int32_t where = GetHandleSize(mstaCopy);
-        if (recordIndex <= records) {
+        if (recordIndex >= 1 && recordIndex <= records) {
             const unsigned char* before = nullptr;
             GetMstaItem(mstaCopy, static_cast<int16_t>(-recordIndex), &before, nullptr, nullptr);
             where = static_cast<int32_t>(before - reinterpret_cast<unsigned char*>(*mstaCopy));
@@ -85,7 +113,67 @@ void CStructureDoc::InsertDlgItem(int16_t itemNumber, Handle itemData, Handle re
         parm::Put32(*mstaCopy, kMstaDialogSizeOffset, parm::Get32(*mstaCopy, kMstaDialogSizeOffset) + MstaDataSize(record));
         parm::Put16(*mstaCopy, kMstaCountOffset, static_cast<int16_t>(records + 1));
     }
+
+    if (CView* dialogPane = itemPane->enclosure; dialogPane != nullptr && dialogPane->subviews != nullptr) {
+        CList* panes = dialogPane->subviews;
+        panes->MoveToIndex(itemPane, std::clamp<int32_t>(itemNumber, 1, panes->GetNumItems()));
+        RenumberItemPanes(dialogPane, ItemCount(ditlCopy));
+    }
     if (itsMessagePane != nullptr) itsMessagePane->UpdateDisplay();
+}
+
+void CStructureDoc::DeleteDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t* recordFound) {
+    const int16_t itemNumber = itemPane->dmItem1;
+    *recordFound = 0;
+    int32_t length = 0;
+    const unsigned char* item = GetDitl(ditlCopy, itemNumber, &length);
+    if (length == 0) Failure(paramErr, 0);   // no such item: nothing is taken out
+    const int32_t at = static_cast<int32_t>(item - reinterpret_cast<unsigned char*>(*ditlCopy));
+    CopyInto(itemData, item, length);
+    const int32_t size = GetHandleSize(ditlCopy);
+    std::memmove(*ditlCopy + at, *ditlCopy + at + length, static_cast<size_t>(size - at - length));
+    SetHandleSize(ditlCopy, size - length);
+    parm::Put16(*ditlCopy, 0, static_cast<int16_t>(ItemCount(ditlCopy) - 2));
+
+    const unsigned char* record = nullptr;
+    int32_t recordSize = 0;
+    const int16_t index = mstaCopy != nullptr ? GetMstaItem(mstaCopy, itemNumber, &record, &recordSize, nullptr) : 0;
+    if (index == 0) {
+        if (recordData != nullptr) SetHandleSize(recordData, 0);
+    } else {
+        CopyInto(recordData, record, recordSize);
+        const int32_t value = MstaDataSize(record);
+        const int32_t where = static_cast<int32_t>(record - reinterpret_cast<unsigned char*>(*mstaCopy));
+        const int32_t total = GetHandleSize(mstaCopy);
+        std::memmove(*mstaCopy + where, *mstaCopy + where + recordSize, static_cast<size_t>(total - where - recordSize));
+        SetHandleSize(mstaCopy, total - recordSize);
+        RenumberRecords(mstaCopy, static_cast<int16_t>(itemNumber + 1), -1);
+        parm::Put32(*mstaCopy, kMstaDialogSizeOffset, parm::Get32(*mstaCopy, kMstaDialogSizeOffset) - value);
+        parm::Put16(*mstaCopy, kMstaCountOffset, static_cast<int16_t>(GetMstaNumItems(mstaCopy) - 1));
+        *recordFound = index;
+    }
+
+    if (CView* dialogPane = itemPane->enclosure; dialogPane != nullptr && dialogPane->subviews != nullptr) {
+        dialogPane->subviews->SendBack(itemPane);
+        RenumberItemPanes(dialogPane, ItemCount(ditlCopy));
+    }
+    if (itsMessagePane != nullptr) itsMessagePane->UpdateDisplay();
+}
+
+void CStructureDoc::SetConnectorNames(const std::vector<std::string>& names) {
+    // The connector list again: each name with its end byte, then a zero length.
+    std::vector<unsigned char> clst;
+    for (const std::string& n : names) {
+        clst.push_back(static_cast<unsigned char>(n.size()));
+        clst.insert(clst.end(), n.begin(), n.end());
+        clst.push_back(kConnectorNameEnd);
+    }
+    clst.push_back(0);
+    if (conListCopy == nullptr) conListCopy = NewHandle(0);
+    FailNIL(conListCopy);
+    SetHandleSize(conListCopy, static_cast<Size>(clst.size()));
+    FailMemError();
+    std::memcpy(*conListCopy, clst.data(), clst.size());
 }
 
 int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) {
@@ -105,30 +193,27 @@ int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) 
     const int16_t count = static_cast<int16_t>(names.size());
     const int16_t number = index < 1 || index > count ? static_cast<int16_t>(count + 1) : index;
     names.insert(names.begin() + (number - 1), chosen.substr(0, 31));
-    // The connector list again: each name with its end byte, then a zero length.
-    std::vector<unsigned char> clst;
-    for (const std::string& n : names) {
-        clst.push_back(static_cast<unsigned char>(n.size()));
-        clst.insert(clst.end(), n.begin(), n.end());
-        clst.push_back(kConnectorNameEnd);
-    }
-    clst.push_back(0);
-    if (conListCopy == nullptr) conListCopy = NewHandle(0);
-    FailNIL(conListCopy);
-    SetHandleSize(conListCopy, static_cast<Size>(clst.size()));
-    FailMemError();
-    std::memcpy(*conListCopy, clst.data(), clst.size());
+    SetConnectorNames(names);
     return number;
 }
 
 int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
+    const int16_t count = ConnectorCount();
+    // Connector numbers are one byte in the icon's connector objects.
+    if (count >= kMaxConnectorNumber) {
+        error(kErrTooManyConnectors, nullptr, true);
+        return 0;
+    }
+    if (index < 1 || index > count) index = static_cast<int16_t>(count + 1);
     int16_t number;
     if (itsConnectorPane != nullptr) {
         // The connector list pane names and places it.
         Str255 made;
         number = itsConnectorPane->AddNewConnector(index, name[0] != 0 ? name : nullptr, made);
-        itsConnectorPane->UpdateDisplay();
         TakeConnectorList();
+        itsConnectorPane->UpdateDisplay();
+        itsConnectorPane->ChangeSelection(number);
+        itsConnectorPane->ScrollToSelection();
     } else {
         number = AddToConnectorList(index, name);
     }
@@ -160,3 +245,49 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     if (itsIconPane != nullptr) itsIconPane->Refresh();
     return number;
 }
+
+void CStructureDoc::DeleteConnector(int16_t connectorNumber) {
+    if (connectorNumber < 1 || connectorNumber > ConnectorCount()) return;
+    if (itsConnectorPane != nullptr) {
+        itsConnectorPane->DeleteConnector(connectorNumber);
+        TakeConnectorList();
+        itsConnectorPane->UpdateDisplay();   // which clears its selection
+    } else {
+        std::vector<std::string> names;
+        ConnectorNamesOf(conListCopy, names);
+        names.erase(names.begin() + (connectorNumber - 1));
+        SetConnectorNames(names);
+    }
+
+    // Its record in the header goes; the later connectors move down one.
+    if (parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize) {
+        const int16_t headerCount = parm::Get16(*parmCopy, parm::kNumConnectors);
+        const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (connectorNumber - 1);
+        const int32_t size = GetHandleSize(parmCopy);
+        if (connectorNumber <= headerCount && at + parm::kConnectorSize <= size) {
+            std::memmove(*parmCopy + at, *parmCopy + at + parm::kConnectorSize,
+                         static_cast<size_t>(size - at - parm::kConnectorSize));
+            SetHandleSize(parmCopy, size - parm::kConnectorSize);
+            parm::Put16(*parmCopy, parm::kNumConnectors, static_cast<int16_t>(headerCount - 1));
+        }
+    }
+    if (itsIconPane != nullptr) {
+        static_cast<CBlockIconPane*>(itsIconPane)->selectedConnector = 0;
+        itsIconPane->Refresh();
+    }
+    connectorsChanged = true;
+    SetDirty();
+}
+
+Boolean CStructureDoc::ChangeConnectorType(int16_t connectorNumber, int16_t type) {
+    (void)connectorNumber;
+    (void)type;
+    return true;   // a library block's connectors take any type; its code checks the values
+}
+
+int16_t CStructureDoc::NewConnector() {
+    static const unsigned char kNoName[1] = {0};
+    return AddNewConnector(0, kNoName);
+}
+
+void CStructureDoc::RemoveConnector(int16_t number) { DeleteConnector(number); }

@@ -51,6 +51,10 @@ public:
     virtual void SelectIconConnector(int16_t number) = 0;
     // direction: 0 input, 1 output.
     virtual void SetIconConnectorDirection(int16_t number, Byte direction) = 0;
+    // The connector list's own edits: a new connector at the end under the first free
+    // default name (answers its number, 0 when none could be added), and removing one.
+    virtual int16_t NewConnector() = 0;
+    virtual void RemoveConnector(int16_t number) = 0;
     // Recomputes the window's changed mark from its change flags.
     virtual void SetDirty() = 0;
 };

@@ -180,4 +180,21 @@ TEST_F(ConnectorPane, CopyPutsTheSelectedNameOnTheClipboard) {
     EXPECT_EQ(doc->commands.back(), 1508) << "other commands go to the window";
 }
 
+TEST_F(ConnectorPane, ClearRemovesTheSelectedConnectorAndAClickBelowTheRowsAddsOne) {
+    CConnectorPane* pane = NewPane({"AIn", "BOut"});
+    pane->UpdateMenus();
+    EXPECT_EQ(bar->enabled.count(21), 0u) << "nothing selected, nothing to clear";
+    pane->ChangeSelection(2);
+    pane->UpdateMenus();
+    EXPECT_EQ(bar->enabled.count(21), 1u);
+    pane->DoCommand(21);
+    EXPECT_EQ(host.removed, (std::vector<int16_t>{2})) << "the window removes it, with its icon connector";
+
+    root->Prepare();
+    pane->DoClick(Point{5, 40}, 0, 0);   // on row 1
+    EXPECT_EQ(host.added, 0);
+    pane->DoClick(Point{70, 40}, 0, 0);   // below the last row
+    EXPECT_EQ(host.added, 1);
+}
+
 }  // namespace

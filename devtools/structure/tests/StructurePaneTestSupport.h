@@ -72,11 +72,15 @@ public:
         directions.push_back({number, direction});
     }
     void SetDirty() override { ++dirty; }
+    int16_t NewConnector() override { return ++added; }
+    void RemoveConnector(int16_t number) override { removed.push_back(number); }
 
     CView* window = nullptr;
     CDocument* doc = nullptr;
     CView* sourceView = nullptr;
     NoLayout layout;
+    int16_t added = 0;
+    std::vector<int16_t> removed;
     Handle source = nullptr;
     int32_t sourceCount = 1;
     Handle msta = nullptr;

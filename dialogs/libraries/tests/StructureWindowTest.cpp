@@ -11,14 +11,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "examples/BlockValues.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "framework/core/CList.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "shell/ByteOrder.h"
 #include "examples/SampleModels.h"
@@ -275,7 +278,11 @@ TEST_F(StructureWindow, ANewBlockTypeWithAConnectorAndADialogItemIsSavedPlacedAn
     (*record)[2] = 3;
     (*record)[8] = 4;
     std::memcpy(*record + 9, "Gain", 4);
-    doc->InsertDlgItem(3, item, record, 3);
+    auto* itemPane = new CView;   // the dialog editor's pane of the new item
+    itemPane->IView(nullptr, nullptr);
+    itemPane->SetIndexTypeDMItems(0, -1, 3, -1);
+    doc->InsertDlgItem(itemPane, item, record, 3);
+    itemPane->Dispose();
     DisposeHandle(item);
     DisposeHandle(record);
     Str255 out;
@@ -312,6 +319,55 @@ TEST_F(StructureWindow, ANewBlockTypeWithAConnectorAndADialogItemIsSavedPlacedAn
     RunSetupValues setup = sample::TankRunSetup();
     EXPECT_FALSE(RunSimulation(ws, setup));
     EXPECT_EQ(block->GetIndexedConVal(0), 42);
+}
+
+// The wires that touch connector `con` of `block` (0-based).
+int32_t WiresAt(CBlock* block, uint8_t con) {
+    CNetList* net = block->GetNetList(con);
+    return net != nullptr ? net->GetNumItems() : 0;
+}
+
+TEST_F(StructureWindow, ConnectorsAddedAndDeletedInTheWindowReachThePlacedBlocksOnSave) {
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    CBlock* inflowBase = sample::FindBlock(ws, sample::kInflowBase);
+    CBlock* demandRate = sample::FindBlock(ws, sample::kDemandRate);
+    ASSERT_NE(inflowBase, nullptr);
+    ASSERT_NE(demandRate, nullptr);
+    ASSERT_EQ(inflowBase->numCons, 1);
+    ASSERT_GT(WiresAt(inflowBase, 0), 0) << "the constant feeds the inflow";
+
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    CConnectorPane* pane = doc->itsConnectorPane;
+    ASSERT_EQ(pane->count, 1);
+    // A click below the last row makes a new input connector and opens its name; Return keeps it.
+    pane->Prepare();
+    pane->DoClick(Point{60, 20}, 0, 0);
+    ASSERT_EQ(pane->count, 2);
+    ASSERT_TRUE(pane->IsEditing());
+    pane->conNameEdit->TypeChar(13, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pane->names[2] + 1), pane->names[2][0]), "Con1In");
+    EXPECT_TRUE(doc->connectorsChanged);
+    saveNoCompile = false;
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(Vocab(library_, "Constant")->NumConnectors(), 2);
+    EXPECT_EQ(inflowBase->numCons, 2) << "the placed block shows the new connector";
+    EXPECT_EQ(inflowBase->GetConInOut(1), 0) << "as an input";
+    EXPECT_GT(WiresAt(inflowBase, 0), 0) << "a connector added at the end keeps the wires";
+
+    // Wired in the model, then deleted in the window: on save every wire of the block is cut.
+    ASSERT_TRUE(sample::Connect(ws, demandRate, 0, inflowBase, 1));
+    ASSERT_GT(WiresAt(inflowBase, 1), 0);
+    pane->ChangeSelection(2);
+    pane->DoCommand(cmdClear);
+    EXPECT_EQ(pane->count, 1);
+    EXPECT_EQ(doc->ConnectorCount(), 1);
+    saveNoCompile = false;
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(inflowBase->numCons, 1);
+    EXPECT_EQ(WiresAt(inflowBase, 0), 0);
+    EXPECT_EQ(WiresAt(demandRate, 0), 0) << "the wire to the deleted connector is gone";
+    EXPECT_NE(Vocab(library_, "Constant")->Res(kVocabMCOD), nullptr) << "compiled for the new connectors";
 }
 
 }  // namespace

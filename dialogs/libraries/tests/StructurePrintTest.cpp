@@ -1,0 +1,233 @@
+// Printing a block type's structure to PDF: the Print command's choice dialog and job
+// dialog, the chosen sections as text the PDF reader finds, and a job with nothing chosen
+// printing no page.
+#include "dialogs/libraries/tests/LibraryFixture.h"
+
+#include <cstdio>
+#include <string>
+
+#include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CScriptPane.h"
+#include "devtools/structure/CStructurePrinter.h"
+#include "devtools/structure/DialogEditorPrinting.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "framework/core/StandardCommands.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+using namespace libwindowtest;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PdfPages(const std::string& pdf) {
+    const std::string n = Shell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+    return n.empty() ? 0 : std::stoi(n);
+}
+
+std::string PdfText(const std::string& pdf, int page = 0) {
+    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    return Shell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
+}
+
+// A dialog editor as printing sees it: a dialog pane that shows which tab is selected.
+class TabPane : public CPane {
+public:
+    void Draw(Rect*) override {
+        TextFont(0);
+        TextSize(12);
+        MoveTo(4, 14);
+        const std::string text = "Tab number " + std::to_string(tab) + " shown";
+        DrawText(text.data(), 0, static_cast<int16_t>(text.size()));
+    }
+    int tab = 1;
+};
+
+class FakeDialogEditor : public CObject, public DialogEditorPrinting {
+public:
+    int16_t NumTabs() override { return tabs; }
+    void SelectTab(int16_t t) override {
+        pane->tab = t;
+        selected.push_back(t);
+    }
+    CPane* DialogPane() override { return pane; }
+    CPane* TabStrip() override { return nullptr; }
+    int16_t tabs = 3;
+    TabPane* pane = nullptr;
+    std::vector<int16_t> selected;
+};
+
+class StructurePrint : public ProgramWithSample {
+protected:
+    void TearDown() override {
+        if (doc_ != nullptr) {
+            doc_->dirty = false;
+            doc_->Dispose();
+        }
+        ProgramWithSample::TearDown();
+    }
+    CStructureDoc* Open(const std::string& name) {
+        app_->ExpandLibrary(library_);
+        CVocab* v = Vocab(library_, name);
+        if (v == nullptr || !member(library_->itsDoc, CVocabListDoc)) return nullptr;
+        UnselectAllVocabs(library_);
+        v->selectedFlag = 1;
+        static_cast<CVocabListDoc*>(library_->itsDoc)->DoCommand(kCmdLibOpen);
+        doc_ = member(v->itsStructureDoc, CStructureDoc) ? static_cast<CStructureDoc*>(v->itsStructureDoc) : nullptr;
+        return doc_;
+    }
+    // The chosen sections into `pdf`, as the Print command does after its two dialogs.
+    void PrintChosen(CStructurePrinter* printer, const std::string& pdf) {
+        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+        THPrint record = printer->GetPrintRecord();
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(PrJobDialog(record));
+        printer->firstPage = 1;
+        printer->lastPage = 9999;
+        printer->DoPrintStructure(printer->who());
+        EXPECT_EQ((**record).prJob.iFstPage, 1);
+        EXPECT_EQ((**record).prJob.iLstPage, 9999) << "the range is reset after the job";
+    }
+
+    CStructureDoc* doc_ = nullptr;
+};
+
+TEST_F(StructurePrint, TheTankBlockPrintsItsSourceAndConnectorsAsText) {
+    CStructureDoc* doc = Open("Tank");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(member(doc->printer, CStructurePrinter)) << "the window prints on a printer of its own";
+    // Closing every model leaves the window's printer as it was.
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    doc->window->Select();
+
+    // The Print command: Return takes the choice dialog's sections as they start, the job
+    // dialog's answer sends the pages to a PDF file.
+    const std::string pdf = folder_.Path() + "/tank-structure.pdf";
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    host::Headless().PostKey(0x24, 13);
+    doc->DoCommand(cmdPrint);
+    ASSERT_EQ(PrError(), noErr);
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty()) << "no PDF at " << pdf;
+    for (const char* expected : {"Icon of Tank", "Connectors of Tank", "InflowIn", "OutflowIn", "LevelOut", "OutflowOut"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // The source, line by line as the source pane holds it.
+    Handle source = doc->itsScriptPane->GetTextHandle();
+    const std::string all(*source, *source + doc->itsScriptPane->GetLength());
+    int found = 0, lines = 0;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\r', at);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(at, end - at);
+        at = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.size() - first < 12) continue;
+        line = line.substr(first, 12);
+        ++lines;
+        found += text.find(line) != std::string::npos;
+    }
+    ASSERT_GT(lines, 10);
+    EXPECT_EQ(found, lines) << text;
+    // The item list names each dialog item's message.
+    EXPECT_NE(text.find("Dialog items of Tank"), std::string::npos);
+    EXPECT_NE(text.find("<3> InitialLevel"), std::string::npos);
+    // Every page has the window's header and its own number in the footer.
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2) << "the source starts a page of its own";
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_NE(PdfText(pdf, page).find("Tank - " + std::to_string(page)), std::string::npos) << page;
+}
+
+TEST_F(StructurePrint, TheChosenSectionsOnly) {
+    CStructureDoc* doc = Open("Tank");
+    ASSERT_NE(doc, nullptr);
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    doc->window->Select();
+    struct Case {
+        const char* what;
+        bool icon, connectors, dialog, code, help;
+        std::vector<std::string> shown, absent;
+    };
+    const Case cases[] = {
+        {"connectors only", false, true, false, false, false, {"InflowIn", "Connectors of Tank"}, {"Icon of", "on simulate"}},
+        {"source and help", false, false, false, true, true, {"on simulate", "Holding tank"}, {"Connectors of", "Icon of"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer->wantIcon = c.icon;
+        printer->wantConnectors = c.connectors;
+        printer->wantDialog = c.dialog;
+        printer->wantCode = c.code;
+        printer->wantHelp = c.help;
+        const std::string pdf = folder_.Path() + "/chosen.pdf";
+        std::remove(pdf.c_str());
+        PrintChosen(printer, pdf);
+        const std::string text = PdfText(pdf);
+        for (const std::string& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const std::string& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    }
+
+    // Pages 3 to 4 of everything: the source's second page and the help, as in the whole job.
+    printer->wantIcon = printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = true;
+    const std::string part = folder_.Path() + "/part.pdf";
+    PrScriptJobAnswer(PrJobAnswer{true, part, 3, 4, 1});
+    THPrint record = printer->GetPrintRecord();
+    ASSERT_TRUE(PrJobDialog(record));
+    printer->firstPage = 3;
+    printer->lastPage = 4;
+    printer->DoPrintStructure(printer->who());
+    ASSERT_EQ(PdfPages(part), 2);
+    EXPECT_EQ(PdfText(part, 1).find("Connectors of"), std::string::npos) << PdfText(part, 1);
+    EXPECT_NE(PdfText(part, 1).find("OutflowOut = outflow"), std::string::npos) << "the source's second page";
+    EXPECT_EQ(PdfText(part, 1).find("integrateEuler"), std::string::npos) << "not its first";
+    EXPECT_NE(PdfText(part, 2).find("Holding tank"), std::string::npos);
+
+    // Nothing chosen: no page is printed.
+    printer->wantIcon = printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = false;
+    const std::string none = folder_.Path() + "/none.pdf";
+    PrintChosen(printer, none);
+    EXPECT_EQ(PdfPages(none), 0);
+}
+
+TEST_F(StructurePrint, TheDialogPrintsTheFirstTabOrAllOfThem) {
+    CStructureDoc* doc = Open("Tank");
+    ASSERT_NE(doc, nullptr);
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    doc->window->Select();
+    auto* editor = new FakeDialogEditor;
+    editor->pane = new TabPane;
+    editor->pane->IPane(doc->window, doc, 300, 120, 2000, 0, sizFIXEDLEFT, sizFIXEDTOP);
+    doc->itsDlgEditor = editor;
+    printer->wantIcon = printer->wantConnectors = printer->wantCode = printer->wantHelp = false;
+    printer->wantDialog = true;
+    for (bool allTabs : {false, true}) {
+        SCOPED_TRACE(allTabs ? "all tabs" : "first tab");
+        printer->wantAllTabs = allTabs;
+        editor->selected.clear();
+        const std::string pdf = folder_.Path() + "/tabs.pdf";
+        PrintChosen(printer, pdf);
+        const std::string text = PdfText(pdf);
+        EXPECT_NE(text.find("Tab number 1 shown"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Tab number 2 shown") != std::string::npos, allTabs) << text;
+        EXPECT_EQ(text.find("Tab number 3 shown") != std::string::npos, allTabs) << text;
+        EXPECT_NE(text.find("<4> Capacity"), std::string::npos) << "the item list follows the tabs";
+        ASSERT_FALSE(editor->selected.empty());
+        EXPECT_EQ(editor->selected.back(), 1) << "tab 1 is selected afterwards";
+    }
+    EXPECT_EQ(editor->pane->horizEncl, 2000) << "the pane is back in its place";
+    // The window disposes of its dialog editor; the pane goes with the window.
+}
+
+}  // namespace
