@@ -45,6 +45,7 @@
 #include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/CHNameBlk.h"
 #include "modelwindow/CHWorkShtPane.h"
+#include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
@@ -260,13 +261,13 @@ void CHStructureDoc::SetDirty() {
 }
 
 void CHStructureDoc::Notify(CTask* task) {
-    if (task == nullptr && itsInnerWorkSht != nullptr) __ForgetObject(itsInnerWorkSht->clearState);
+    if (task == nullptr) ForgetClearUndo();
     CStructureDoc::Notify(task);
     if (itsInnerWorkSht != nullptr) itsInnerWorkSht->dirty = 1;
 }
 
 void CHStructureDoc::NotifyClean(CTask* task) {
-    if (task == nullptr && itsInnerWorkSht != nullptr) __ForgetObject(itsInnerWorkSht->clearState);
+    if (task == nullptr) ForgetClearUndo();
     CStructureDoc::NotifyClean(task);
 }
 
@@ -305,7 +306,20 @@ void CHStructureDoc::DoCommand(int32_t theCommand) {
     CStructureDoc::DoCommand(theCommand);
 }
 
+// A connector text renamed in place inside renames the connector in the list.
+void CHStructureDoc::SyncConnectorNames() {
+    if (itsConnectorPane == nullptr || itsConnectorPane->IsEditing()) return;
+    Handle before = conListCopy;
+    conListCopy = nullptr;
+    TakeNamesFromConTexts();
+    const bool same = before != nullptr && GetHandleSize(before) == GetHandleSize(conListCopy) &&
+                      std::memcmp(*before, *conListCopy, static_cast<size_t>(GetHandleSize(before))) == 0;
+    if (before != nullptr) DisposeHandle(before);
+    if (!same) itsConnectorPane->UpdateDisplay();
+}
+
 void CHStructureDoc::UpdateMenus() {
+    SyncConnectorNames();
     SetDirty();
     CStructureDoc::UpdateMenus();
     const int32_t libraries = gLibs != nullptr ? gLibs->GetNumItems() : 0;
@@ -409,11 +423,10 @@ void CHStructureDoc::WriteHBlockType(CVocab* vocab, Boolean toLibrary) {
     Replace(vocab, toLibrary, kVocabPICT, CopyOf(pictCopy));
 
     // 'PARM': the header and its connector records, then the block-type string alone.
-    const int16_t connectors = itsHBlock != nullptr ? itsHBlock->numCons : 0;
-    const int16_t recorded = parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize
-                                 ? parm::Get16(*parmCopy, parm::kNumConnectors)
-                                 : 0;
-    const int16_t count = std::max(connectors, recorded);
+    // The window's header copy holds one record per connector as edited here.
+    const int16_t count = parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize
+                              ? std::max<int16_t>(0, parm::Get16(*parmCopy, parm::kNumConnectors))
+                              : 0;
     const int32_t recordsEnd = parm::kHeaderSize + parm::kConnectorSize * count;
     std::vector<unsigned char> typeString(blockTypeString, blockTypeString + blockTypeString[0] + 1);
     if (typeString.size() % 2 != 0) typeString.push_back(0);
@@ -498,8 +511,13 @@ int16_t CHStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     return number;
 }
 
+// The undo of a Clear inside holds objects by their old connector numbers.
+void CHStructureDoc::ForgetClearUndo() {
+    if (lastTask != nullptr && member(lastTask, CWkDelTask)) __ForgetObject(lastTask);
+}
+
 void CHStructureDoc::DeleteConnector(int16_t number) {
-    if (itsInnerWorkSht != nullptr) __ForgetObject(itsInnerWorkSht->clearState);
+    ForgetClearUndo();
     if (itsHBlock != nullptr && number >= 1 && number <= itsHBlock->numCons) itsHBlock->Disconnect(nullptr);
     if (itsWorkShtPane != nullptr) itsWorkShtPane->DeleteConnector(number);
     // The connector's record leaves the header; the icon keeps the others in order.

@@ -81,6 +81,8 @@ private:
 
     // The connector names the connector list shows, read from the connector texts inside.
     void TakeNamesFromConTexts();
+    void ForgetClearUndo();
+    void SyncConnectorNames();
     void WriteHBlockType(CVocab* vocab, Boolean toLibrary);
     Boolean SaveRefused();
     void RelinkInnerWorkSht();

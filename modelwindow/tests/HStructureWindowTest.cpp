@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "examples/BlockValues.h"
+#include "host/display/HeadlessDisplay.h"
 #include "examples/SampleModels.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/windows/CWindow.h"
@@ -190,6 +191,11 @@ TEST_F(HStructureWindow, ConnectorTextsFollowTheConnectorsAddedAndDeleted) {
     EXPECT_NE(pane->FindConText(3)->selected, 0);
     pane->ChangeConText(3, P("Height"));
     EXPECT_EQ(Text(pane->FindConText(3)), "Height");
+    doc->UpdateMenus();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc->itsConnectorPane->names[3] + 1),
+                          doc->itsConnectorPane->names[3][0]),
+              "Height")
+        << "a text renamed inside renames the connector in the list";
 
     // Saved into the model's own copy, the block outside has the connectors.
     ASSERT_TRUE(doc->DoSave());
@@ -266,6 +272,71 @@ TEST_F(HStructureWindow, SavedWithTheLibraryItUpdatesTheModelsOtherCopies) {
     ASSERT_NE(copy->GetNetList(0), nullptr);
     EXPECT_GT(copy->GetNetList(0)->GetNumItems(), 0) << "the copy's wire outside is made again";
     EXPECT_EQ(copy->libraryType, doc->libVocab);
+}
+
+TEST_F(HStructureWindow, ACopyThatLosesTheWiredConnectorLosesItsWire) {
+    CHStructureDoc* doc = SavedIntoLibrary();
+    ASSERT_NE(doc, nullptr);
+    auto* copy = static_cast<CHBlock*>(PlaceHBlock(doc->libVocab, ws_, Point{300, 300}));
+    ASSERT_NE(copy, nullptr);
+    copy->PutInBlockLists(false);
+    CBlock* shown = sample::PlaceBlock(ws_, "Display", Point{300, 400}, "Copy shown");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(sample::Connect(ws_, copy, 0, shown, 0));
+
+    doc->DeleteConnector(1);
+    EXPECT_TRUE(block_->GetNetList(0) == nullptr || block_->GetNetList(0)->GetNumItems() == 0)
+        << "the edited block is unwired outside";
+    EXPECT_TRUE(doc->CloseWithChoice(kHSaveAndUpdateModels));
+    EXPECT_EQ(copy->numCons, 0);
+    EXPECT_TRUE(ConTexts(copy->Inner()).empty());
+    CNetList* net = shown->GetNetList(0);
+    EXPECT_TRUE(net == nullptr || net->GetNumItems() == 0) << "fewer connectors: the old wire is not made again";
+}
+
+TEST_F(HStructureWindow, ClosingAfterAChangeAsksEvenWhenSaved) {
+    constexpr uint8_t kReturnKey = 0x24, kEscapeKey = 0x35;
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const unsigned char name[] = "\x05" "Extra";
+    doc->AddNewConnector(0, name);
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_FALSE(doc->dirty);
+    EXPECT_TRUE(doc->everChanged);
+    // Escape is the dialog's Cancel: the window stays.
+    host::Headless().PostKey(kEscapeKey, 0x1B);
+    EXPECT_FALSE(doc->ConfirmClose(false));
+    EXPECT_EQ(block_->itsVocab->itsStructureDoc, doc);
+    // Return takes the default, the model's copy (there is no library copy).
+    host::Headless().PostKey(kReturnKey, 0x0D);
+    EXPECT_TRUE(doc->ConfirmClose(false));
+    EXPECT_EQ(block_->numCons, 2);
+}
+
+TEST_F(HStructureWindow, TheModelFileKeepsThePrivateTypeAsSaved) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const unsigned char name[] = "\x05" "Extra";
+    doc->AddNewConnector(0, name);
+    ASSERT_TRUE(doc->DoSave());
+    const std::vector<char> header = HandleBytes(block_->itsVocab->Res(kVocabPARM));
+    const std::vector<std::string> contents = Contents(block_->Inner());
+    block_->itsVocab->CloseDocs();
+    ASSERT_TRUE(doc_->DoSave());
+    doc_->Dispose();
+
+    doc_ = OpenTank();
+    ASSERT_NE(doc_, nullptr);
+    CHBlock* reread = nullptr;
+    for (int32_t i = 1; i <= doc_->worksheet->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(i)); o != nullptr && member(o, CHBlock))
+            reread = static_cast<CHBlock*>(o);
+    ASSERT_NE(reread, nullptr);
+    block_ = reread;
+    EXPECT_EQ(HandleBytes(reread->itsVocab->Res(kVocabPARM)), header);
+    EXPECT_EQ(reread->numCons, 2);
+    EXPECT_EQ(ConTexts(reread->Inner()), (std::vector<std::string>{"Con1Out", "Extra"}));
+    EXPECT_EQ(Contents(reread->Inner()), contents);
 }
 
 TEST_F(HStructureWindow, TheLibraryFileKeepsTheHeaderAndTheContentsImage) {
