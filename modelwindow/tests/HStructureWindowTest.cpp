@@ -339,6 +339,23 @@ TEST_F(HStructureWindow, TheModelFileKeepsThePrivateTypeAsSaved) {
     EXPECT_EQ(Contents(reread->Inner()), contents);
 }
 
+TEST_F(HStructureWindow, RenamedWithoutALibraryCopyTheNameDialogAsks) {
+    constexpr uint8_t kReturnKey = 0x24;
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    // The shown name is selected: typing replaces it.
+    for (char c : std::string("Pump")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    host::Headless().PostKey(kReturnKey, 0x0D);
+    doc->DoCommand(kCmdRenameBlock);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block_->itsVocab->vocabName + 1), block_->itsVocab->vocabName[0]),
+              "Pump");
+    Str255 label;
+    block_->GetLabel(label);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 1), label[0]), "Pump");
+    EXPECT_TRUE(doc->nameChanged);
+    EXPECT_TRUE(doc->dirty);
+}
+
 TEST_F(HStructureWindow, TheLibraryFileKeepsTheHeaderAndTheContentsImage) {
     CHStructureDoc* doc = SavedIntoLibrary();
     ASSERT_NE(doc, nullptr);
