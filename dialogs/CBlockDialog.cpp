@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/CBlockLabel.h"
+#include "modelwindow/CBlockLabel.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
-#include "dialogs/CHelpScrollPane.h"
+#include "modelwindow/CHelpScrollPane.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
@@ -152,6 +152,7 @@ void CBlockDialog::MakePanorama() {
     itsScrollPane->IHelpScrollPane(this, supervisor, static_cast<int16_t>(content.right - content.left),
                                    static_cast<int16_t>(content.bottom - content.top), 0, 0, sizELASTIC, sizELASTIC,
                                    true, true, true, itsBlock, itsTabGrid);
+    if (itsTabGrid != nullptr) itsTabGrid->itsScrollPane = itsScrollPane;
     itsScrollPane->SetSteps(kScrollStep, kScrollStep);
     itsHelpButton = itsScrollPane->helpButton;
     itsLabel = itsScrollPane->blockLabel;

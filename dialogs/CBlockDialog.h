@@ -6,7 +6,7 @@
 // tab strip above the canvas. The document binds the panes. As a dialog it takes the
 // keys of a dialog: Return and Enter click OK, Escape clicks Cancel, Tab moves between
 // the fields.
-#include "dialogs/CHelpScrollPane.h"
+#include "modelwindow/CHelpScrollPane.h"
 #include "dialogs/DialogRecords.h"
 #include "framework/dialogs/CDLOGDialog.h"
 

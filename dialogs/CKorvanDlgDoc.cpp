@@ -5,7 +5,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/CBlockDialog.h"
-#include "dialogs/CBlockLabel.h"
+#include "modelwindow/CBlockLabel.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/DialogItems.h"

@@ -2,6 +2,7 @@
 #include "modelwindow/ModelWindowView.h"
 
 #include "modelwindow/CFindDialog.h"
+#include "modelwindow/CHStructureDoc.h"
 #include "modelwindow/CHWorkShtDoc.h"
 
 #include "modelwindow/CWire.h"
@@ -250,6 +251,7 @@ void InstallModelWindow() {
     SetGridWindows(sGrid);
     InstallHandleTasks();
     InstallHBlockWindows();
+    InstallHStructureWindows();
     InstallFindDialog();
     runtime::SetModelSeedSource(ActiveModelSeedUsed);
 }

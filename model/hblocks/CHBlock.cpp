@@ -526,3 +526,39 @@ int32_t CHBlock::GetSize(Boolean withIcon) {
                 size += GetHandleSize(h);
     return size;
 }
+
+Boolean CHBlock::OpenStructure() {
+    if (gSimulation || itsVocab == nullptr || gHBlockWindows.openStructure == nullptr) return false;
+    if (itsVocab->itsStructureDoc != nullptr) {
+        gHBlockWindows.showStructure(itsVocab->itsStructureDoc);
+        return false;
+    }
+    if (itsWindow != nullptr && gHBlockWindows.close != nullptr) {
+        gHBlockWindows.close(itsWindow);
+        itsWindow = nullptr;
+    }
+    Boolean result = false;
+    const Boolean inAbort = gInAbort, autoScroll = gAutoScrollToBlock;
+    TRY {
+        ResetPollCounters();
+        gInAbort = true;
+        gAutoScrollToBlock = false;
+        gHBlockWindows.openStructure(this);
+        const Boolean aborted = CallMod(HBLOCKOPEN, false, true);
+        if (aborted) {
+            if (itsVocab->itsStructureDoc != nullptr) gHBlockWindows.closeStructure(itsVocab->itsStructureDoc);
+            itsVocab->itsStructureDoc = nullptr;
+        } else if (itsVocab->itsStructureDoc != nullptr) {
+            gHBlockWindows.showStructure(itsVocab->itsStructureDoc);
+        }
+        result = !aborted;
+    } CATCH {
+        gAutoScrollToBlock = autoScroll;
+        gInAbort = inAbort;
+        if (itsVocab->itsStructureDoc != nullptr) gHBlockWindows.closeStructure(itsVocab->itsStructureDoc);
+        itsVocab->itsStructureDoc = nullptr;
+    } ENDTRY
+    gAutoScrollToBlock = autoScroll;
+    gInAbort = inAbort;
+    return result;
+}

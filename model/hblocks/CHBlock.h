@@ -39,6 +39,12 @@ public:
     virtual void DisposeWorkSht();
     virtual void MakeConTextList();
     virtual void CopyPaneIndexes(CWorkSht* old);
+    // Rebuilds the contents from a stored image, keeping the wires outside (HBlockUpdate.cpp).
+    virtual void UpdateFromWKST(Handle image);
+    // Takes in a changed block type of the same name; the initiator keeps its contents.
+    void UpdateFromVocab(CVocab* type, CWorkShtObj* initiator) override;
+    // Opens the private type's structure window; true when it stays open.
+    Boolean OpenStructure() override;
     int32_t GetCorrectPaneIndex(int32_t oldNumber) override;
     CWorkSht* Inner() const { return reinterpret_cast<CWorkSht*>(hWorkSht); }
     CWorkShtObj* ConTextOf(int16_t con) const;
@@ -104,6 +110,12 @@ struct HBlockWindows {
     CObject* (*open)(CHBlock* block) = nullptr;
     void (*close)(CObject* window) = nullptr;
     void (*select)(CObject* window) = nullptr;
+    // The structure window of the block's private type: made (failing as it fails; the
+    // private type records it), disposed, and brought forward with its worksheet pane
+    // taking the keyboard.
+    CObject* (*openStructure)(CHBlock* block) = nullptr;
+    void (*closeStructure)(CObject* doc) = nullptr;
+    void (*showStructure)(CObject* doc) = nullptr;
 };
 extern HBlockWindows gHBlockWindows;
 

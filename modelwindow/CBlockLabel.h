@@ -1,4 +1,4 @@
-// dialogs/CBlockLabel.h
+// modelwindow/CBlockLabel.h
 #pragma once
 // The one-line field at the bottom of a block dialog where the user types the block's
 // label: at most 15 characters; when the field loses the focus its text becomes the

@@ -1,8 +1,7 @@
-// dialogs/CHelpScrollPane.cpp
-#include "dialogs/CHelpScrollPane.h"
+// modelwindow/CHelpScrollPane.cpp
+#include "modelwindow/CHelpScrollPane.h"
 
-#include "dialogs/CBlockLabel.h"
-#include "dialogs/tabs/CTabGrid.h"
+#include "modelwindow/CBlockLabel.h"
 #include "framework/controls/CButton.h"
 
 DEFINE_CLASS_INFO(CHelpScrollPane, CScrollPane)
@@ -20,12 +19,11 @@ constexpr int16_t kBarAfterButton = 89;     // the label's width and the gaps ar
 void CHelpScrollPane::IHelpScrollPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
                                       int16_t aHEncl, int16_t aVEncl, SizingOption aHSizing,
                                       SizingOption aVSizing, Boolean hasHoriz, Boolean hasVert, Boolean hasSizeBox,
-                                      CBlock* aBlock, CTabGrid* aTabGrid) {
+                                      CBlock* aBlock, CPane* aTabGrid) {
     block = aBlock;
     tabGrid = aTabGrid;
     helpButton = nullptr;
     blockLabel = nullptr;
-    if (tabGrid != nullptr) tabGrid->itsScrollPane = this;
     IScrollPane(anEnclosure, aSupervisor, aWidth, aHeight, aHEncl, aVEncl, aHSizing, aVSizing, hasHoriz, hasVert,
                 hasSizeBox);
 }

@@ -1,5 +1,5 @@
-// dialogs/CBlockLabel.cpp
-#include "dialogs/CBlockLabel.h"
+// modelwindow/CBlockLabel.cpp
+#include "modelwindow/CBlockLabel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,420 @@
+// The structure window of a hierarchical block of the tank model: opened by an option
+// double click, saved into a library of the test's own, its connectors edited, the
+// model's other copies updated, its changes discarded, and the library file read again.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "examples/BlockValues.h"
+#include "host/display/HeadlessDisplay.h"
+#include "examples/SampleModels.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/SwapWKST.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/hblocks/CHBlock.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
+#include "model/libraries/OpenLibraries.h"
+#include "framework/menus/CBartender.h"
+#include "toolbox/menus/Menus.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CWorkSht.h"
+#include "devtools/structure/CConnectorPane.h"
+#include "modelwindow/CHStructureDoc.h"
+#include "modelwindow/CHWorkShtPane.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/ByteOrder.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+namespace {
+
+constexpr int16_t kOptionKey = 0x0800;
+
+std::string Text(CWorkShtObj* o) {
+    auto* t = static_cast<CTextBlock*>(o);
+    return t->text == nullptr ? std::string() : std::string(*t->text, *t->text + GetHandleSize(t->text));
+}
+
+std::vector<char> HandleBytes(Handle h) {
+    if (h == nullptr || *h == nullptr) return {};
+    return {*h, *h + GetHandleSize(h)};
+}
+
+// The connector texts inside, by connector number.
+std::vector<std::string> ConTexts(CWorkSht* inner) {
+    std::vector<std::string> texts;
+    for (int32_t i = 1; i <= inner->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(inner->objects->NthItem(i)); o != nullptr && o->GetHCon() > 0) {
+            if (texts.size() < size_t(o->GetHCon())) texts.resize(size_t(o->GetHCon()));
+            texts[size_t(o->GetHCon() - 1)] = Text(o);
+        }
+    return texts;
+}
+
+// Each object's kind, place and text or label, then each net's wire count: the contents
+// as a user sees them (value slots are numbered afresh when contents are rebuilt).
+std::vector<std::string> Contents(CWorkSht* ws) {
+    std::vector<std::string> seen;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i));
+        if (o == nullptr) continue;
+        Str255 label;
+        o->GetLabel(label);
+        std::string text = member(o, CTextBlock) ? Text(o) : std::string(label + 1, label + 1 + label[0]);
+        seen.push_back(std::to_string(o->objKind) + " " + std::to_string(o->modWhere.top) + "," +
+                       std::to_string(o->modWhere.left) + " " + text);
+    }
+    for (int32_t n = 1; n <= ws->nets->GetNumItems(); ++n)
+        if (auto* net = static_cast<CNetList*>(ws->nets->NthItem(n)))
+            seen.push_back("net " + std::to_string(net->GetNumItems()));
+    return seen;
+}
+
+class HStructureWindow : public ModelWindow {
+protected:
+    void SetUp() override {
+        ModelWindow::SetUp();
+        doc_ = OpenTank();
+        ASSERT_NE(doc_, nullptr);
+        ws_ = doc_->worksheet;
+        ws_->UnselectAll();
+        for (const char* label : {sample::kDemandRate, sample::kDemandFactor, sample::kDemand})
+            sample::FindBlock(ws_, label)->SelectWkObj(false, true);
+        const unsigned char name[] = "\x06" "Demand";
+        block_ = doc_->pane->MakeIntoHBlock(name);
+        ASSERT_NE(block_, nullptr);
+    }
+    void TearDown() override {
+        if (block_ != nullptr && block_->itsVocab != nullptr) block_->itsVocab->CloseDocs();
+        ModelWindow::TearDown();
+    }
+    // Option double click: the definition opens.
+    CHStructureDoc* Open(CHBlock* block) {
+        block->DoubleClick(Point{0, 0}, kOptionKey, 0, false);
+        return dynamic_cast<CHStructureDoc*>(block->itsVocab->itsStructureDoc);
+    }
+    static bool MenuEnabled(int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr && (((*menu)->enableFlags >> item) & 1) != 0;
+    }
+    // An empty library file in the test's folder, opened.
+    CLibrary* NewLibrary(const char* fileName) {
+        FSSpec spec;
+        PathToFSSpec(folder_.Path() + "/" + fileName, &spec);
+        fileGet where = {};
+        where.vRefNum = spec.vRefNum;
+        where.dirID = spec.parID;
+        where.fileName[0] = static_cast<unsigned char>(std::strlen(fileName));
+        std::memcpy(where.fileName + 1, fileName, where.fileName[0]);
+        HCreate(where.vRefNum, where.dirID, where.fileName, 'KVAP', 'KV2L');
+        HCreateResFile(where.vRefNum, where.dirID, where.fileName);
+        return gLibsHandler->OpenLibrary(&where, nullptr, nullptr, true);
+    }
+    // The block opened in its structure window and saved into a new library as "Demand".
+    CHStructureDoc* SavedIntoLibrary() {
+        CHStructureDoc* doc = Open(block_);
+        if (doc == nullptr) return nullptr;
+        library_ = NewLibrary("Own.lik");
+        if (library_ == nullptr) return nullptr;
+        const unsigned char name[] = "\x06" "Demand";
+        return doc->DoSaveBlockAs(library_, name) ? doc : nullptr;
+    }
+
+    CWorkShtDoc* doc_ = nullptr;
+    CWorkSht* ws_ = nullptr;
+    CHBlock* block_ = nullptr;
+    CLibrary* library_ = nullptr;
+};
+
+TEST_F(HStructureWindow, OptionDoubleClickOpensTheDefinitionOnTheBlocksOwnContents) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->itsHBlock, block_);
+    EXPECT_EQ(doc->itsInnerWorkSht, block_->Inner());
+    ASSERT_NE(doc->itsWorkShtPane, nullptr);
+    EXPECT_EQ(block_->Inner()->pane, doc->itsWorkShtPane) << "the contents draw in this window";
+    EXPECT_EQ(doc->libVocab, nullptr) << "made from a selection: no library holds the type";
+    EXPECT_NE(doc->savedImage, nullptr);
+    EXPECT_EQ(doc->itsConnectorPane->count, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc->itsConnectorPane->names[1] + 1),
+                          doc->itsConnectorPane->names[1][0]),
+              "Con1Out");
+    EXPECT_FALSE(doc->MyCompiler()) << "nothing to compile is success";
+    // A second option double click brings the same window forward.
+    EXPECT_EQ(Open(block_), doc);
+    EXPECT_EQ(block_->itsWindow, nullptr);
+
+    // Without a library copy Save has nothing to write: disabled, and the command does nothing.
+    block_->Inner()->SetDirty();
+    doc->UpdateMenus();
+    EXPECT_FALSE(MenuEnabled(cmdSave));
+    EXPECT_TRUE(MenuEnabled(cmdSaveAs));
+    const size_t alerts = dialogs::AlertLog().size();
+    doc->DoCommand(cmdSave);
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts);
+    EXPECT_TRUE(doc->dirty);
+}
+
+TEST_F(HStructureWindow, ConnectorTextsFollowTheConnectorsAddedAndDeleted) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    CHWorkShtPane* pane = doc->itsWorkShtPane;
+    auto P = [](const char* s) {
+        static Str255 p;
+        p[0] = static_cast<unsigned char>(std::strlen(s));
+        std::memcpy(p + 1, s, p[0]);
+        return static_cast<ConstStr255Param>(p);
+    };
+    EXPECT_EQ(doc->AddNewConnector(0, P("Rate")), 2);
+    EXPECT_EQ(doc->AddNewConnector(0, P("Level")), 3);
+    EXPECT_EQ(ConTexts(block_->Inner()), (std::vector<std::string>{"Con1Out", "Rate", "Level"}));
+    EXPECT_EQ(doc->AddNewConnector(2, P("Gain")), 2) << "inserted: the texts from 2 on move up";
+    EXPECT_EQ(ConTexts(block_->Inner()), (std::vector<std::string>{"Con1Out", "Gain", "Rate", "Level"}));
+    EXPECT_EQ(doc->itsConnectorPane->count, 4);
+    doc->DeleteConnector(2);
+    EXPECT_EQ(ConTexts(block_->Inner()), (std::vector<std::string>{"Con1Out", "Rate", "Level"}));
+    EXPECT_EQ(doc->itsConnectorPane->count, 3);
+
+    EXPECT_EQ(pane->FindConText(7), nullptr);
+    pane->SelectConText(0);
+    EXPECT_EQ(block_->Inner()->selectionCount, 0) << "0 selects nothing";
+    pane->SelectConText(3);
+    EXPECT_NE(pane->FindConText(3)->selected, 0);
+    pane->ChangeConText(3, P("Height"));
+    EXPECT_EQ(Text(pane->FindConText(3)), "Height");
+    doc->UpdateMenus();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc->itsConnectorPane->names[3] + 1),
+                          doc->itsConnectorPane->names[3][0]),
+              "Height")
+        << "a text renamed inside renames the connector in the list";
+
+    // Saved into the model's own copy, the block outside has the connectors.
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(block_->numCons, 3);
+    EXPECT_EQ(parm::Get16(*block_->itsVocab->Res(kVocabPARM), parm::kNumConnectors), 3);
+    EXPECT_FALSE(doc->dirty);
+}
+
+TEST_F(HStructureWindow, AWiredConnectorKeepsItsType) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const unsigned char name[] = "\x04" "Free";
+    const int16_t free = doc->AddNewConnector(0, name);
+    struct Case { int16_t number; bool allowed; };
+    for (const Case c : {Case{1, false}, Case{free, true}}) {
+        SCOPED_TRACE(c.number);
+        const size_t alerts = dialogs::AlertLog().size();
+        EXPECT_EQ(doc->ChangeConnectorType(c.number, 2) != 0, c.allowed);
+        EXPECT_EQ(dialogs::AlertLog().size(), alerts + (c.allowed ? 0 : 1));
+    }
+    EXPECT_NE(LastAlertText().find("connected"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(doc->itsWorkShtPane->FindConText(free)->GetConType(0), 2);
+}
+
+TEST_F(HStructureWindow, DiscardingPutsTheContentsBackAsTheyWereAtOpening) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const std::vector<std::string> before = Contents(block_->Inner());
+    CNetList* outside = block_->GetNetList(0);
+    ASSERT_NE(outside, nullptr);
+    const int32_t wiresOutside = outside->GetNumItems();
+    // A block inside is deleted.
+    CWorkSht* inner = block_->Inner();
+    inner->UnselectAll();
+    sample::FindBlock(inner, sample::kDemandRate)->SelectWkObj(false, true);
+    doc->itsWorkShtPane->DoCommand(21);
+    ASSERT_EQ(sample::FindBlock(block_->Inner(), sample::kDemandRate), nullptr);
+
+    EXPECT_TRUE(doc->CloseWithChoice(kHDiscardChanges));
+    EXPECT_NE(block_->Inner(), nullptr);
+    EXPECT_NE(sample::FindBlock(block_->Inner(), sample::kDemandRate), nullptr);
+    EXPECT_EQ(Contents(block_->Inner()), before);
+    ASSERT_NE(block_->GetNetList(0), nullptr);
+    EXPECT_EQ(block_->GetNetList(0)->GetNumItems(), wiresOutside) << "the wires outside were kept";
+}
+
+TEST_F(HStructureWindow, SavedWithTheLibraryItUpdatesTheModelsOtherCopies) {
+    CHStructureDoc* doc = SavedIntoLibrary();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->libVocab, nullptr);
+    EXPECT_EQ(doc->libVocab->itsLibrary, library_);
+    EXPECT_NE(doc->libVocab->Res(kVocabWKST), nullptr);
+
+    // A second copy from the library, wired outside.
+    CWorkShtObj* placed = PlaceHBlock(doc->libVocab, ws_, Point{300, 300});
+    ASSERT_NE(placed, nullptr);
+    auto* copy = static_cast<CHBlock*>(placed);
+    copy->PutInBlockLists(false);
+    ASSERT_EQ(copy->numCons, 1);
+    CBlock* shown = sample::PlaceBlock(ws_, "Display", Point{300, 400}, "Copy shown");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(sample::Connect(ws_, copy, 0, shown, 0));
+
+    // Edited: a connector added inside the first.
+    const unsigned char name[] = "\x05" "Extra";
+    EXPECT_EQ(doc->AddNewConnector(0, name), 2);
+    EXPECT_TRUE(doc->CloseWithChoice(kHSaveAndUpdateModels));
+
+    for (CHBlock* b : {block_, copy}) {
+        SCOPED_TRACE(b == block_ ? "edited" : "copy");
+        EXPECT_EQ(b->numCons, 2);
+        EXPECT_EQ(ConTexts(b->Inner()), (std::vector<std::string>{"Con1Out", "Extra"}));
+    }
+    ASSERT_NE(copy->GetNetList(0), nullptr);
+    EXPECT_GT(copy->GetNetList(0)->GetNumItems(), 0) << "the copy's wire outside is made again";
+    EXPECT_EQ(copy->libraryType, doc->libVocab);
+}
+
+TEST_F(HStructureWindow, ACopyThatLosesTheWiredConnectorLosesItsWire) {
+    CHStructureDoc* doc = SavedIntoLibrary();
+    ASSERT_NE(doc, nullptr);
+    auto* copy = static_cast<CHBlock*>(PlaceHBlock(doc->libVocab, ws_, Point{300, 300}));
+    ASSERT_NE(copy, nullptr);
+    copy->PutInBlockLists(false);
+    CBlock* shown = sample::PlaceBlock(ws_, "Display", Point{300, 400}, "Copy shown");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(sample::Connect(ws_, copy, 0, shown, 0));
+
+    doc->DeleteConnector(1);
+    EXPECT_TRUE(block_->GetNetList(0) == nullptr || block_->GetNetList(0)->GetNumItems() == 0)
+        << "the edited block is unwired outside";
+    EXPECT_TRUE(doc->CloseWithChoice(kHSaveAndUpdateModels));
+    EXPECT_EQ(copy->numCons, 0);
+    EXPECT_TRUE(ConTexts(copy->Inner()).empty());
+    CNetList* net = shown->GetNetList(0);
+    EXPECT_TRUE(net == nullptr || net->GetNumItems() == 0) << "fewer connectors: the old wire is not made again";
+}
+
+TEST_F(HStructureWindow, ClosingAfterAChangeAsksEvenWhenSaved) {
+    constexpr uint8_t kReturnKey = 0x24, kEscapeKey = 0x35;
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const unsigned char name[] = "\x05" "Extra";
+    doc->AddNewConnector(0, name);
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_FALSE(doc->dirty);
+    EXPECT_TRUE(doc->everChanged);
+    // Escape is the dialog's Cancel: the window stays.
+    host::Headless().PostKey(kEscapeKey, 0x1B);
+    EXPECT_FALSE(doc->ConfirmClose(false));
+    EXPECT_EQ(block_->itsVocab->itsStructureDoc, doc);
+    // Return takes the default, the model's copy (there is no library copy).
+    host::Headless().PostKey(kReturnKey, 0x0D);
+    EXPECT_TRUE(doc->ConfirmClose(false));
+    EXPECT_EQ(block_->numCons, 2);
+}
+
+TEST_F(HStructureWindow, TheModelFileKeepsThePrivateTypeAsSaved) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const unsigned char name[] = "\x05" "Extra";
+    doc->AddNewConnector(0, name);
+    ASSERT_TRUE(doc->DoSave());
+    const std::vector<char> header = HandleBytes(block_->itsVocab->Res(kVocabPARM));
+    const std::vector<std::string> contents = Contents(block_->Inner());
+    block_->itsVocab->CloseDocs();
+    ASSERT_TRUE(doc_->DoSave());
+    doc_->Dispose();
+
+    doc_ = OpenTank();
+    ASSERT_NE(doc_, nullptr);
+    CHBlock* reread = nullptr;
+    for (int32_t i = 1; i <= doc_->worksheet->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(i)); o != nullptr && member(o, CHBlock))
+            reread = static_cast<CHBlock*>(o);
+    ASSERT_NE(reread, nullptr);
+    block_ = reread;
+    EXPECT_EQ(HandleBytes(reread->itsVocab->Res(kVocabPARM)), header);
+    EXPECT_EQ(reread->numCons, 2);
+    EXPECT_EQ(ConTexts(reread->Inner()), (std::vector<std::string>{"Con1Out", "Extra"}));
+    EXPECT_EQ(Contents(reread->Inner()), contents);
+}
+
+TEST_F(HStructureWindow, RenamedWithoutALibraryCopyTheNameDialogAsks) {
+    constexpr uint8_t kReturnKey = 0x24;
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    // The shown name is selected: typing replaces it.
+    for (char c : std::string("Pump")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    host::Headless().PostKey(kReturnKey, 0x0D);
+    doc->DoCommand(kCmdRenameBlock);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block_->itsVocab->vocabName + 1), block_->itsVocab->vocabName[0]),
+              "Pump");
+    Str255 label;
+    block_->GetLabel(label);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 1), label[0]), "Pump");
+    EXPECT_TRUE(doc->nameChanged);
+    EXPECT_TRUE(doc->dirty);
+}
+
+TEST_F(HStructureWindow, TheLibraryFileKeepsTheHeaderAndTheContentsImage) {
+    CHStructureDoc* doc = SavedIntoLibrary();
+    ASSERT_NE(doc, nullptr);
+    const unsigned char name[] = "\x05" "Extra";
+    doc->AddNewConnector(0, name);
+    gHSaveModelOnly = false;
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_TRUE(gHSaveModelOnly) << "set again after the save";
+    // What the library holds now: the contents' image in the file's byte order.
+    Handle written = doc->libVocab->Res(kVocabWKST);
+    ASSERT_NE(written, nullptr);
+    const std::vector<char> expected = HandleBytes(written);
+    ASSERT_GT(expected.size(), 4u);
+    EXPECT_EQ(uint8_t(expected[0]) & 0x80, 0) << "not in this machine's form";
+    const std::vector<char> header = HandleBytes(doc->libVocab->Res(kVocabPARM));
+
+    // The library closed and read again from its file.
+    fileGet where = {};
+    where.vRefNum = library_->vRefNum;
+    where.dirID = library_->dirID;
+    std::memcpy(where.fileName, library_->fileName, library_->fileName[0] + 1u);
+    block_->itsVocab->CloseDocs();
+    block_->libraryType = nullptr;
+    block_->itsVocab->itsLibrary = nullptr;
+    gLibs->Remove(library_);
+    library_->Dispose();
+    library_ = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, true);
+    ASSERT_NE(library_, nullptr);
+    CVocab* stored = nullptr;
+    const unsigned char demand[] = "\x06" "Demand";
+    ASSERT_TRUE(library_->FindModName(demand, &stored, parm::kHierarchical));
+    Handle wkst = stored->Res(kVocabWKST);
+    ASSERT_NE(wkst, nullptr);
+    LoadResource(wkst);
+    EXPECT_EQ(HandleBytes(wkst), expected);
+    Handle parm = stored->Res(kVocabPARM);
+    LoadResource(parm);
+    EXPECT_EQ(HandleBytes(parm), header);
+    ASSERT_GE(GetHandleSize(parm), parm::kHeaderSize + 2 * parm::kConnectorSize);
+    const auto* p = reinterpret_cast<const uint8_t*>(*parm);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[parm::kBlockKind], parm::kHierarchical);
+    EXPECT_EQ(parm::Get16(p, parm::kVersion), parm::kCurrentVersion);
+    EXPECT_EQ(p[15], 0);
+    EXPECT_EQ(p[parm::kMachineFlags], gMachineType);
+    EXPECT_EQ(p[parm::kSysMsgCount], 84);
+    EXPECT_EQ(parm::Get16(p, parm::kNumConnectors), 2);
+    EXPECT_EQ(parm::Get32(p, parm::kModifiedDate), parm::Get32(p, parm::kCompileDate));
+    EXPECT_EQ(stored->Res(kVocabVORL), nullptr);
+    EXPECT_EQ(stored->Res(kVocabMCOD), nullptr);
+
+    // A block placed from the file's type has the saved contents.
+    CWorkShtObj* placed = PlaceHBlock(stored, ws_, Point{300, 300});
+    ASSERT_NE(placed, nullptr);
+    auto* fromFile = static_cast<CHBlock*>(placed);
+    fromFile->PutInBlockLists(false);
+    EXPECT_EQ(fromFile->numCons, 2);
+    EXPECT_EQ(ConTexts(fromFile->Inner()), (std::vector<std::string>{"Con1Out", "Extra"}));
+    EXPECT_NE(sample::FindBlock(fromFile->Inner(), sample::kDemandRate), nullptr);
+}
+
+}  // namespace
