@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "dialogs/ClonePanes.h"
+#include "dialogs/WorksheetCloneEditing.h"
+#include "framework/core/Failure.h"
 #include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/views/CView.h"
@@ -30,6 +32,7 @@ constexpr unsigned char kBackspace = 8;
 constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
                   kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
 constexpr int32_t kIdleTicks = 20;
+constexpr int16_t kClearFailedMessage = 91;
 constexpr int16_t kBoundsSlack = 40;
 constexpr int16_t kSamePartDistance = 5;
 // Printing leaves room above the page's contents for the header.
@@ -200,14 +203,32 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
     case kCmdNotebookToo:
         if (itsWorkSht != nullptr) itsWorkSht->OpenNotebook(theCommand, false);
         return;
+    case kCmdClear:
+        if (selection->GetNumItems() > 0) ClearClones();
+        return;
     default: CBreakDlgPane::DoCommand(theCommand);
     }
+}
+
+void CNotebookPane::ClearClones() {
+    MarkChanged();
+    auto* task = new CDlgDeleteTask;
+    task->IDlgDeleteTask(kUndoCloneClear, this, selection, &itsNotebook->cloneList, itsWorkSht, itsNotebook);
+    TRY {
+        task->Do();
+    } CATCH {
+        task->Dispose();
+        if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
+        error(kClearFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
+    } ENDTRY
+    if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
 }
 
 void CNotebookPane::UpdateMenus() {
     CBreakDlgPane::UpdateMenus();
     CBartender* bar = gBartender;
     if (bar == nullptr) return;
+    if (!gSimulation && selection->GetNumItems() > 0) bar->EnableCmd(kCmdClear);
     bar->EnableCmd(kCmdSelectAll);
     bar->EnableCmd(kCmdNotebook);
     bar->EnableCmd(kCmdNotebookToo);

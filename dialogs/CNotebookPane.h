@@ -52,4 +52,6 @@ public:
 private:
     // The worksheet's model marked changed.
     void MarkChanged();
+    // Deletes the selected clones, undoably.
+    void ClearClones();
 };

@@ -148,7 +148,7 @@ void ScrollWithCanvas(CView* pane) {
 // The graph of the block's plotter in slot `rec.item`, as a live plot pane; none when the
 // slot is empty.
 CView* BuildPlotClone(Handle list, int16_t index, CloneClientRec rec, CView* canvas, CBureaucrat* supervisor,
-                      CBlock* block, CWorkSht* owner, int16_t scale) {
+                      CBlock* block, CObject* owner, int16_t scale) {
     if (rec.item < 0 || rec.item >= static_cast<int16_t>(std::size(block->plotters))) return nullptr;
     CObject* plotter = block->plotters[rec.item];
     if (!member(plotter, CGrafData)) return nullptr;
@@ -202,7 +202,7 @@ CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, cons
 }  // namespace
 
 CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
-                           CKorvanArray* blocks, CWorkSht* owner, int16_t scale) {
+                           CKorvanArray* blocks, CObject* owner, int16_t scale) {
     CloneClientRec rec;
     if (!GetClientRecord(list, index, &rec)) return nullptr;
     CBlock* block = BlockAt(blocks, rec.blockIndex);
@@ -354,20 +354,26 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
 }
 
 void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Boolean select) {
-    if (canvas == nullptr || worksheet == nullptr || worksheet->cloneList == nullptr) return;
+    if (worksheet == nullptr) return;
+    BuildAllClientPanes(canvas, supervisor, worksheet, &worksheet->cloneList, worksheet, select);
+}
+
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Handle* list,
+                         CObject* owner, Boolean select) {
+    if (canvas == nullptr || worksheet == nullptr || list == nullptr || *list == nullptr) return;
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
-    const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    const int16_t scale = member(owner, CWorkSht) && worksheet->GetScale() != 100 ? worksheet->GetScale() : 0;
     bool told = false;
-    for (int16_t i = 0; i < GetClientCount(worksheet->cloneList);) {
+    for (int16_t i = 0; i < GetClientCount(*list);) {
         CloneClientRec rec;
-        GetClientRecord(worksheet->cloneList, i, &rec);
+        GetClientRecord(*list, i, &rec);
         CView* pane = rec.pane != nullptr ? static_cast<CView*>(rec.pane) : nullptr;
         if (pane == nullptr) {
             // A block type whose item tables are damaged gets no clone; the model opens
             // all the same, and the reason is shown once.
             TRY {
-                pane = BuildClientItemPane(worksheet->cloneList, i, canvas, supervisor, blocks, worksheet, scale);
+                pane = BuildClientItemPane(*list, i, canvas, supervisor, blocks, owner, scale);
             } CATCH {
                 if (!told) ReportFailure(gLastError, gLastMessage);
                 told = true;
@@ -375,7 +381,7 @@ void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* works
             } ENDTRY
         }
         if (pane == nullptr) {
-            RemoveClientItem(&worksheet->cloneList, i);
+            RemoveClientItem(list, i);
             continue;
         }
         if (select && rec.pane == nullptr) SelectClone(canvas, pane);
@@ -393,6 +399,10 @@ void ReviseClient(Handle list, CView* pane) {
 }
 
 void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
+    ClientDragToPane(canvas, worksheet, &worksheet->cloneList, worksheet);
+}
+
+void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject* owner) {
     gMovedVocabs = false;
     auto* selected = static_cast<CList*>(gSelectedList);
     if (!member(canvas, CPanorama) || selected == nullptr || gSelectedRgn == nullptr) return;
@@ -413,13 +423,14 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
     if (at.v < 5) at.v = kDropMargin;
     const int32_t dh = at.h - box.left, dv = at.v - box.top;
 
-    if (worksheet->DragCloneToBlock()) {
+    const bool onWorksheet = owner == worksheet;
+    if (onWorksheet && worksheet->DragCloneToBlock()) {
         gMovedVocabs = true;
         return;
     }
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
-    const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    const int16_t scale = !onWorksheet || worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
     bool alerted = false, outsideAlerted = false;
     for (int32_t i = 1; i <= selected->GetNumItems(); ++i) {
         auto* item = static_cast<CView*>(selected->NthItem(i));
@@ -447,18 +458,17 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
                 outsideAlerted = true;
                 continue;
             }
-            const int16_t index = AddClientItem(&worksheet->cloneList, item, block, place);
-            CView* clone = BuildClientItemPane(worksheet->cloneList, index, canvas, pane->GetSupervisor(), blocks,
-                                               worksheet, scale);
+            const int16_t index = AddClientItem(list, item, block, place);
+            CView* clone = BuildClientItemPane(*list, index, canvas, pane->GetSupervisor(), blocks, owner, scale);
             if (clone == nullptr) {
-                RemoveClientItem(&worksheet->cloneList, index);
+                RemoveClientItem(list, index);
                 continue;
             }
             gMovedVocabs = true;
             if (member(clone, CPane)) static_cast<CPane*>(clone)->Refresh();
-        } else if (GetClientIndex(worksheet->cloneList, item) >= 0 && member(item, CPane)) {
+        } else if (GetClientIndex(*list, item) >= 0 && member(item, CPane)) {
             static_cast<CPane*>(item)->Place(scale != 0 ? place.h - kParkShift : place.h, place.v, true);
-            ReviseClient(worksheet->cloneList, item);
+            ReviseClient(*list, item);
             gMovedVocabs = true;
         }
     }
