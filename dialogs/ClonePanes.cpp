@@ -459,7 +459,10 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject*
                 continue;
             }
             const int16_t index = AddClientItem(list, item, block, place);
-            CView* clone = BuildClientItemPane(*list, index, canvas, pane->GetSupervisor(), blocks, owner, scale);
+            // Off the worksheet the canvas itself supervises its clones, so that the keys
+            // and commands of a clone being typed in pass through the canvas.
+            CBureaucrat* supervisor = onWorksheet ? pane->GetSupervisor() : pane;
+            CView* clone = BuildClientItemPane(*list, index, canvas, supervisor, blocks, owner, scale);
             if (clone == nullptr) {
                 RemoveClientItem(list, index);
                 continue;

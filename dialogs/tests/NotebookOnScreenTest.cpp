@@ -23,6 +23,8 @@
 #include "dialogs/CNotebookPane.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/menus/CBartender.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CNotebook.h"
@@ -170,11 +172,30 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     // menus are those of a window the program knows.
     doc->window->Select();
     pump(2);
+    {
+        CloneClientRec rec;
+        ASSERT_TRUE(GetClientRecord(Book(model)->cloneList, 0, &rec));
+        const Rect c = OnScreen(static_cast<CPane*>(rec.pane));
+        click(Point{static_cast<int16_t>((c.top + c.bottom) / 2), static_cast<int16_t>(c.left + 6)});   // typing in it
+        pumpUntil([&] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }, 40);
+        pump(2);
+    }
+    click(Point{0, 0});   // the menu bar away from any title: no double click on the title
     click(titleAt);
+    menus::MenuContents contents;
+    menus::Read(menu, contents);
+    for (size_t i = 1; i <= contents.items.size(); ++i)
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, itemAt.h,
+                               static_cast<int>(GetMBarHeight() + (i - 1) * kItemHeight + kItemHeight / 2));
     click(Point{static_cast<int16_t>(kHeight - 10), static_cast<int16_t>(kWidth - 10)});
+    // Notebook chosen again over the notebook: the same window stays in front.
+    click(titleAt);
+    click(itemAt);
     pumpUntil([&] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }, 40);
     pump(3);
     EXPECT_TRUE(doc->window->IsVisible());
+    EXPECT_EQ(Book(model)->itsDoc, doc);
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), doc->window);
 
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
