@@ -6,6 +6,7 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/ClonePanes.h"
+#include "draw/CDrawList.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/PStrings.h"
@@ -85,6 +86,10 @@ void CNotebookDoc::INotebookDoc(CNotebook* aNotebook) {
     gopher = itsPane;
     aNotebook->itsDoc = this;
     aNotebook->itsPane = itsPane;
+    if (CDrawList* draws = aNotebook->drawList) {
+        draws->itsDocument = this;
+        draws->itsPane = itsPane;
+    }
 
     const Rect stored = aNotebook->windowRect;
     const Point probe{static_cast<int16_t>(stored.top + kOnDesktopProbe),
@@ -172,6 +177,12 @@ Boolean CNotebookDoc::Close(Boolean quitting) {
 
 void CNotebookDoc::Dispose() {
     if (itsNotebook != nullptr) {
+        if (CDrawList* draws = itsNotebook->drawList) {
+            draws->UnselectAll();
+            draws->CloseTextResources();
+            draws->itsDocument = nullptr;
+            draws->itsPane = nullptr;
+        }
         TheNotebookWindows().UpdateClientLists(itsNotebook);
         // The clone panes go with the window: their blocks must no longer show values in them.
         CWorkSht* top = itsNotebook->itsWorkSht != nullptr ? itsNotebook->itsWorkSht->TopWorkSht() : nullptr;

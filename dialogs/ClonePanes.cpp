@@ -7,6 +7,7 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CNotebookPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/WorksheetCloneEditing.h"
@@ -26,6 +27,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/libraries/LibraryBlockTypes.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CloneRecords.h"
@@ -387,6 +389,67 @@ void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* works
         if (select && rec.pane == nullptr) SelectClone(canvas, pane);
         ++i;
     }
+}
+
+void RefreshClonePane(CBlock* block, CView* pane) {
+    if (block == nullptr || pane == nullptr || block->DataHandle(0) == nullptr || block->GetServerIndex(pane) < 0) return;
+    const int16_t kind = pane->itemType;
+    if (kind == kClonePlotKind || kind == kClonePlotTableKind || kind == kClonePlaceholderKind) return;
+    // The list that keeps the clone, by the canvas it lies on.
+    CView* canvas = pane->enclosure;
+    Handle* list = nullptr;
+    CObject* owner = nullptr;
+    int16_t scale = 0;
+    if (member(canvas, CWorkShtPane) && static_cast<CWorkShtPane*>(canvas)->worksheet != nullptr) {
+        CWorkSht* ws = static_cast<CWorkShtPane*>(canvas)->worksheet;
+        list = &ws->cloneList;
+        owner = ws;
+        scale = ws->GetScale() == 100 ? 0 : ws->GetScale();
+    } else if (member(canvas, CNotebookPane) && static_cast<CNotebookPane*>(canvas)->itsNotebook != nullptr) {
+        CNotebook* book = static_cast<CNotebookPane*>(canvas)->itsNotebook;
+        list = &book->cloneList;
+        owner = book;
+    }
+    const int16_t index = list != nullptr ? GetClientIndex(*list, pane) : -1;
+    Handle msta = BlockMsta(block);
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    const int16_t position = pane->dmItem2;
+    if (msta != nullptr && position > 0 &&
+        GetMstaItem(msta, static_cast<int16_t>(-position), &record, nullptr, &offset) != 0 && record != nullptr &&
+        record[0] == kind) {
+        const int16_t item = GetMstaDItem(record);
+        BindItemToBlock(block, pane, record, item, position, offset, false);
+        CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane;
+        if (member(inner, CDialogTextKorvan)) inner->Deactivate();
+        if (index >= 0) {
+            CloneClientRec rec;
+            GetClientRecord(*list, index, &rec);
+            rec.item = item;
+            PutClientRecord(*list, index, rec);
+        }
+        // The server entry takes the item number anew.
+        block->RemoveServerItem(pane);
+        block->AddServerItem(pane, owner);
+        if (member(pane, CPane)) static_cast<CPane*>(pane)->Refresh();
+        return;
+    }
+    if (index < 0) return;
+    CloneClientRec rec;
+    GetClientRecord(*list, index, &rec);
+    rec.kind = kClonePlaceholderKind;
+    rec.pane = nullptr;
+    PutClientRecord(*list, index, rec);
+    block->RemoveServerItem(pane);
+    CBureaucrat* supervisor = pane->GetSupervisor();
+    if (member(pane, CPane)) static_cast<CPane*>(pane)->Refresh();
+    pane->Hide();
+    pane->Dispose();
+    CWorkSht* top = member(owner, CWorkSht) ? static_cast<CWorkSht*>(owner)->TopWorkSht()
+                                            : static_cast<CNotebook*>(owner)->itsWorkSht;
+    CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
+    if (CView* placeholder = BuildClientItemPane(*list, index, canvas, supervisor, blocks, nullptr, scale))
+        block->AddServerItem(placeholder, owner);
 }
 
 void ReviseClient(Handle list, CView* pane) {

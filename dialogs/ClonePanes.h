@@ -57,6 +57,10 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet);
 // The same onto a canvas that is not a worksheet's (the notebook): the clones go into
 // `*list`, which `owner` keeps; `worksheet` is the model's top worksheet.
 void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject* owner);
+// Brings a clone pane of `block` in line with the block's item records after its data
+// changed under it (a new block type, a cancelled dialog): rebound to its item and showing
+// the value, or, when its item is gone or of another kind, replaced by a placeholder.
+void RefreshClonePane(CBlock* block, CView* pane);
 // Stores a moved clone's rectangle in its record.
 void ReviseClient(Handle list, CView* pane);
 

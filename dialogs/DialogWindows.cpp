@@ -108,6 +108,8 @@ void DialogWindows::ForgetClone(void* owner, void* pane) {
         ForgetClientPane(static_cast<CNotebook*>(owner)->cloneList, static_cast<CObject*>(pane));
 }
 
+void DialogWindows::RefreshPaneValue(CBlock* block, void* pane) { RefreshClonePane(block, static_cast<CView*>(pane)); }
+
 // The block type's structure window, when one is open, comes forward in place of the dialog.
 Boolean DialogWindows::BringStructureToFront(CBlock* block) {
     CVocab* vocab = block->itsVocab;

@@ -585,6 +585,29 @@ TEST_F(CloneDrags, ClonesArePastedOnlyWithTheirBlocks) {
     EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
 }
 
+// Cancel puts the block's old values back; its clones show them again, still bound.
+TEST_F(CloneDrags, ACancelledDialogShowsTheOldValueInItsClones) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    const int32_t offset = clone->dataOffset;
+    StoreNumber(tank, offset, 3.5);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    StoreNumber(tank, offset, 42.5);
+    EXPECT_EQ(Text(clone), "42.5");
+    ASSERT_TRUE(doc->DlgCancel());
+    Pump();
+    double value = 0;
+    std::memcpy(&value, DialogValueAt(tank, offset, 8), 8);
+    ASSERT_EQ(value, 3.5);
+    EXPECT_EQ(Text(clone), "3.5");
+    EXPECT_EQ(clone->dataOffset, offset);
+    EXPECT_GE(tank->GetServerIndex(clone), 0);
+    StoreNumber(tank, offset, 6.25);
+    EXPECT_EQ(Text(clone), "6.25");
+}
+
 // The notebook takes clones as the worksheet does: the Tank's initial level and a
 // display's title dropped on the notebook, the level on the worksheet too, values typed
 // into the notebook's clones reach the block, the other clone, the run and its report;
