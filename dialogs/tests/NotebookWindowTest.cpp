@@ -33,6 +33,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "shell/TextSettings.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
@@ -302,6 +303,31 @@ TEST_F(NotebookDrawings, DrawingsAreDeletedCopiedAndPastedUndoably) {
     EXPECT_EQ(twice[1] - once[1], 8);
     doc->DoCommand(cmdUndo);
     EXPECT_EQ(Draws()->GetNumItems(), 3);
+}
+
+// The page's text commands set the model document's text, not the program's, undoably.
+TEST_F(NotebookWindow, TextCommandsSetTheModelsTextUndoably) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    CNotebookPane* page = doc->itsPane;
+    page->BecomeGopher(true);
+    ASSERT_EQ(gGopher, page);
+    ModelDocRecord& d = Model()->document.doc;
+    const uint8_t style = d.textStyle;
+    const uint8_t programStyle = gFontStyle;
+    d.textJust = 0;
+    page->DoCommand(40);   // right
+    EXPECT_EQ(d.textJust, -1);
+    page->DoCommand(42);   // centre
+    EXPECT_EQ(d.textJust, 1);
+    doc->DoCommand(cmdUndo);
+    EXPECT_EQ(d.textJust, -1);
+    page->DoCommand(32);   // italic
+    EXPECT_EQ(d.textStyle, uint8_t(style ^ 2));
+    EXPECT_EQ(gFontStyle, programStyle) << "the program's current text is left alone";
+    EXPECT_TRUE(Model()->dirty || Model()->worksheet->dirty);
+    doc->DoCommand(cmdUndo);
+    EXPECT_EQ(d.textStyle, style);
 }
 
 }  // namespace
