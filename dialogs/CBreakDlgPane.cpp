@@ -32,7 +32,7 @@ Boolean CBreakDlgPane::ScreenPageSize(int32_t* width, int32_t* height) {
     int16_t hRes = 0, vRes = 0;
     printer->GetPageInfo(&paper, &page, &hRes, &vRes);
     *width = page.right - page.left;
-    *height = page.bottom - page.top - (titleReserve ? kTitlePageReserve : kPageReserve);
+    *height = page.bottom - page.top - (titleReserve ? kTitlePageReserve : kDlgPageReserve);
     if (*width <= 0 || *height <= 0) return false;
     if (const int16_t scale = GetScale(); scale != 0) {
         *width = *width * scale / 100;
@@ -115,7 +115,7 @@ void CBreakDlgPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t p
     printing = true;
     int32_t w = 0, h = 0;
     GetPaneSize(&w, &h);
-    const int32_t band = pageHeight - (titleReserve ? kTitlePageReserve : kPageReserve);
+    const int32_t band = pageHeight - (titleReserve ? kTitlePageReserve : kDlgPageReserve);
     // One page wide still makes two columns, as the page count always has.
     const int32_t across = pageWidth > 0 ? w / pageWidth + 1 : 1;
     const int32_t down = band > 0 ? (h - 1) / band + 1 : 1;
@@ -125,7 +125,7 @@ void CBreakDlgPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t p
 
 void CBreakDlgPane::PrintPage(int16_t pageNum, int16_t, int16_t pageHeight, PrinterPages* printer) {
     BackColor(whiteColor);
-    const int16_t reserve = titleReserve ? kTitlePageReserve : kPageReserve;
+    const int16_t reserve = titleReserve ? kTitlePageReserve : kDlgPageReserve;
     int16_t row = 1, column = 1;
     if (auto* strips = dynamic_cast<CPrinter*>(printer)) strips->PageNumToStrips(pageNum, &row, &column);
     int32_t w = 0, h = 0;

@@ -8,7 +8,7 @@
 class CPrinter;
 
 // Height kept free on each printed page; the larger one leaves room for a title line.
-constexpr int16_t kPageReserve = 32;
+constexpr int16_t kDlgPageReserve = 32;
 constexpr int16_t kTitlePageReserve = 52;
 
 class CBreakDlgPane : public CKorvanDlgPane {

@@ -5,7 +5,10 @@
 
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CNotebookPane.h"
+#include "dialogs/ClonePanes.h"
+#include "draw/CDrawList.h"
 #include "framework/app/CApplication.h"
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/PStrings.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CAbstractText.h"
@@ -15,11 +18,13 @@
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CWindow.h"
 #include "framework/windows/ShellForWindows.h"
+#include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/WorksheetClones.h"
 #include "shell/ErrorState.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -49,6 +54,10 @@ public:
         doc->INotebookDoc(notebook);
         return doc;
     }
+    void UpdateClientLists(CNotebook* notebook) override {
+        CWorkSht* top = notebook->itsWorkSht != nullptr ? notebook->itsWorkSht->TopWorkSht() : nullptr;
+        ::UpdateClientLists(notebook->cloneList, top);
+    }
     void RenameNotebookDoc(CNotebook* notebook, ConstStr255Param name) override {
         if (auto* doc = static_cast<CNotebookDoc*>(notebook->itsDoc)) doc->SetName(name);
     }
@@ -77,6 +86,10 @@ void CNotebookDoc::INotebookDoc(CNotebook* aNotebook) {
     gopher = itsPane;
     aNotebook->itsDoc = this;
     aNotebook->itsPane = itsPane;
+    if (CDrawList* draws = aNotebook->drawList) {
+        draws->itsDocument = this;
+        draws->itsPane = itsPane;
+    }
 
     const Rect stored = aNotebook->windowRect;
     const Point probe{static_cast<int16_t>(stored.top + kOnDesktopProbe),
@@ -90,6 +103,8 @@ void CNotebookDoc::INotebookDoc(CNotebook* aNotebook) {
     } else if (gDecorator != nullptr) {
         gDecorator->PlaceNewWindow(window);
     }
+    if (aNotebook->itsWorkSht != nullptr)
+        BuildAllClientPanes(itsPane, itsPane, aNotebook->itsWorkSht, &aNotebook->cloneList, aNotebook, false);
     itsPane->Refresh();
     const LongPt position{aNotebook->scrollPos.v, aNotebook->scrollPos.h};
     itsPane->ScrollTo(&position, false);
@@ -162,7 +177,24 @@ Boolean CNotebookDoc::Close(Boolean quitting) {
 
 void CNotebookDoc::Dispose() {
     if (itsNotebook != nullptr) {
+        if (CDrawList* draws = itsNotebook->drawList) {
+            draws->UnselectAll();
+            draws->CloseTextResources();
+            draws->itsDocument = nullptr;
+            draws->itsPane = nullptr;
+        }
         TheNotebookWindows().UpdateClientLists(itsNotebook);
+        // The clone panes go with the window: their blocks must no longer show values in them.
+        CWorkSht* top = itsNotebook->itsWorkSht != nullptr ? itsNotebook->itsWorkSht->TopWorkSht() : nullptr;
+        CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
+        for (int32_t i = 0; i < GetClientCount(itsNotebook->cloneList); ++i) {
+            CloneClientRec rec;
+            GetClientRecord(itsNotebook->cloneList, i, &rec);
+            if (rec.pane == nullptr || blocks == nullptr || rec.blockIndex < 1 || rec.blockIndex > blocks->GetNumItems())
+                continue;
+            if (CObject* block = blocks->NthItem(rec.blockIndex); member(block, CBlock))
+                static_cast<CBlock*>(block)->RemoveServerItem(rec.pane);
+        }
         ClearClientPanes(itsNotebook->cloneList);
         itsNotebook->itsDoc = nullptr;
         itsNotebook->itsPane = nullptr;
@@ -190,6 +222,12 @@ void CNotebookDoc::DoCommand(int32_t theCommand) {
     case cmdSaveAs:
     case cmdRevert:
         if (CWorkShtDoc* model = ModelDoc()) model->DoCommand(theCommand);
+        return;
+    case kCmdDropClones:
+        if (itsNotebook != nullptr && itsNotebook->itsWorkSht != nullptr && itsPane != nullptr) {
+            ClientDragToPane(itsPane, itsNotebook->itsWorkSht, &itsNotebook->cloneList, itsNotebook);
+            itsNotebook->itsWorkSht->SetDirty();
+        }
         return;
     default: CDocHdFt::DoCommand(theCommand);
     }

@@ -4,6 +4,20 @@
 #include <algorithm>
 
 #include "dialogs/ClonePanes.h"
+#include "dialogs/WorksheetCloneEditing.h"
+#include "draw/CDrawList.h"
+#include "modelwindow/CTextTask.h"
+#include "shell/FontSizes.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/utilities/NumberStrings.h"
+#include "framework/core/ToolboxUtils.h"
+#include "shell/TextSettings.h"
+#include "draw/CDrawObj.h"
+#include "draw/DrawTasks.h"
+#include "draw/DrawTools.h"
+#include "framework/core/CTask.h"
+#include "toolbox/scrap/Scrap.h"
+#include "framework/core/Failure.h"
 #include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/views/CView.h"
@@ -27,9 +41,21 @@ constexpr int16_t kShiftModifier = 0x0200, kCmdModifier = 0x0100;
 constexpr Byte kForwardDeleteKey = 0x75;
 constexpr Byte kLeftArrowKey = 0x7B, kRightArrowKey = 0x7C, kDownArrowKey = 0x7D, kUpArrowKey = 0x7E;
 constexpr unsigned char kBackspace = 8;
+constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdDuplicate = 2013;
+constexpr int16_t kUndoDrawClear = 15, kUndoDrawCut = 16, kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
+constexpr int16_t kCopyFailedMessage = 18, kPasteFailedMessage = 73, kCutFailedMessage = 16;
+constexpr int16_t kPasteStep = 8, kPasteInset = 20;
 constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
                   kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
 constexpr int32_t kIdleTicks = 20;
+constexpr int16_t kClearFailedMessage = 91;
+constexpr int16_t kToolsMenu = 102;
+// The text commands, applied to the model document's text settings.
+constexpr int32_t kCmdPlain = 30, kCmdFirstStyle = 31, kCmdLastStyle = 37;
+constexpr int32_t kCmdJustRight = 40, kCmdJustLeft = 41, kCmdJustCentre = 42;
+constexpr int32_t kCmdOtherSize = 3000, kCmdBorder = 5000, kCmdTransparent = 5100;
+constexpr int16_t kFontMenu = 10, kSizeMenu = 11, kTextMenu = 71;
+constexpr int16_t kFirstSizeItemPoints = 6;
 constexpr int16_t kBoundsSlack = 40;
 constexpr int16_t kSamePartDistance = 5;
 // Printing leaves room above the page's contents for the header.
@@ -37,6 +63,13 @@ constexpr int16_t kPrintLeft = 1, kPrintTop = 17;
 constexpr int16_t kDialogCursorID = 132;
 
 bool ClonesTool() { return gDrawTool == kCloneTool || gDrawTool == kMoveResizeTool; }
+// Tools 1, 2 and 3 work on the drawing objects.
+bool DrawingsTool() { return gDrawTool >= kToolBlockArrow && gDrawTool <= kToolBothArrow; }
+// Tools that make a new drawing object.
+bool MakingTool() {
+    return gDrawTool > kToolBothArrow && gDrawTool != kCloneTool &&
+           !(gDrawTool >= kToolFirstConnector && gDrawTool <= kToolLastConnector);
+}
 }  // namespace
 
 void CNotebookPane::INotebookPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
@@ -57,6 +90,8 @@ void CNotebookPane::MarkChanged() {
 
 void CNotebookPane::GetNotebookSize(int32_t* width, int32_t* height) {
     Rect all{0, 0, 0, 0};
+    if (itsNotebook != nullptr && itsNotebook->drawList != nullptr && itsNotebook->drawList->GetNumItems() > 0)
+        itsNotebook->drawList->GetSizeRect(&all, false, printing);
     auto include = [&all](const Rect& r) {
         if (EmptyRect(&all)) all = r;
         else UnionRect(&all, &r, &all);
@@ -99,12 +134,14 @@ void CNotebookPane::Draw(Rect* area) {
     if (printing) BackColor(whiteColor);
     else SetBackgroundToWindowsSystemColor(3);
     EraseRect(area);
+    if (CDrawList* draws = Draws()) draws->DrawObjects(area, !printing, false);
     if (!printing) DrawPageBreaks();
     CKorvanDlgPane::Draw(area);
 }
 
 void CNotebookPane::Dawdle(int32_t* maxSleep) {
     CKorvanDlgPane::Dawdle(maxSleep);
+    if (CDrawList* draws = Draws(); draws != nullptr && draws->polyPoints != nullptr) draws->DawdlePoly();
     *maxSleep = kIdleTicks;
 }
 
@@ -114,9 +151,34 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CWorkShtDoc* model = itsWorkSht != nullptr ? itsWorkSht->modelDoc : nullptr;
     if (gSimulation || (model != nullptr && model->document.doc.locked != 0)) return;
     lastClickPt = hitPt;
-    CKorvanDlgPane::DoClick(hitPt, modifierKeys, when);
-    if (gDrawTool != kMoveResizeTool && gDrawTool != kCloneTool && gDrawTool != kArrowTool)
+    CDrawList* draws = Draws();
+    const int16_t tool = gDrawTool;
+    Boolean changed = false;
+    CDrawObj* made = nullptr;
+    if (draws != nullptr && ((gClicks > 1 && DrawingsTool()) || MakingTool())) {
+        changed = draws->DoTheClick(hitPt, modifierKeys, when, &made);
+    } else if (draws != nullptr && (tool == kToolBlockArrow || tool == kToolBothArrow) &&
+               draws->WhatObjectHit(hitPt) != nullptr) {
+        // The drawing object takes the click; the clones let go unless Shift adds to both.
+        if ((modifierKeys & kShiftModifier) == 0 && selection->GetNumItems() > 0) SelectObject(nullptr);
+        CDrawObj* hit = nullptr;
+        changed = draws->DoClickObj(hitPt, modifierKeys, when, &hit);
+    } else {
+        if (draws != nullptr && tool == kToolDrawArrow) {
+            changed = draws->DoTheClick(hitPt, modifierKeys, when, &made);
+        } else {
+            if (draws != nullptr && (modifierKeys & kShiftModifier) == 0 && DrawingsTool()) draws->UnselectAll();
+            CKorvanDlgPane::DoClick(hitPt, modifierKeys, when);
+        }
+    }
+    if (changed || made != nullptr) MarkChanged();
+    const bool keepTool = tool == kMoveResizeTool || tool == kToolPoly || tool == kCloneTool ||
+                          tool == kToolBlockArrow || (tool == kToolShuffle && changed);
+    if (!keepTool) {
+        gDrawTool = kToolBlockArrow;
         TheWorksheetView().SelectTool(kArrowTool);
+    }
+    Refresh();
 }
 
 Boolean CNotebookPane::HitSamePart(Point a, Point b) {
@@ -124,6 +186,8 @@ Boolean CNotebookPane::HitSamePart(Point a, Point b) {
 }
 
 void CNotebookPane::AdjustCursor(Point where, RgnHandle mouseRgn) {
+    if (CDrawList* draws = Draws(); draws != nullptr && gDrawTool != kCloneTool && draws->AdjustTheCursor(where, mouseRgn))
+        return;
     if (gDrawTool == kCloneTool) {
         if (CursHandle cursor = MacGetCursor(kDialogCursorID); cursor != nullptr && *cursor != nullptr) {
             SetCursor(*cursor);
@@ -133,14 +197,23 @@ void CNotebookPane::AdjustCursor(Point where, RgnHandle mouseRgn) {
     CBreakDlgPane::AdjustCursor(where, mouseRgn);
 }
 
-RgnHandle CNotebookPane::GetSelectedRgn(Point) {
-    if (ClonesTool()) return MakeSelectedRgn(false);
-    return NewRgn();
+RgnHandle CNotebookPane::GetSelectedRgn(Point where) {
+    RgnHandle rgn = ClonesTool() ? MakeSelectedRgn(false) : NewRgn();
+    if (CDrawList* draws = Draws(); draws != nullptr && DrawingsTool()) {
+        RgnHandle drawn = draws->GetSelectedRgn(where);
+        UnionRgn(rgn, drawn, rgn);
+        DisposeRgn(drawn);
+    }
+    return rgn;
 }
 
 void CNotebookPane::MoveSelectedObjs(Point from, Point to) {
-    if (!ClonesTool()) return;
     const int32_t dh = InverseScaleWValue(to.h - from.h), dv = InverseScaleWValue(to.v - from.v);
+    if (CDrawList* draws = Draws(); draws != nullptr && DrawingsTool())
+        for (int32_t i = 1; i <= draws->GetNumItems(); ++i)
+            if (draws->ObjectAt(i)->selected)
+                draws->ObjectAt(i)->MoveObject(static_cast<int16_t>(dh), static_cast<int16_t>(dv), true);
+    if (!ClonesTool()) return;
     for (int32_t i = 1; i <= selection->GetNumItems(); ++i) {
         auto* view = static_cast<CView*>(selection->NthItem(i));
         if (!member(view, CPane)) continue;
@@ -154,9 +227,181 @@ void CNotebookPane::MoveSelectedObjs(Point from, Point to) {
 void CNotebookPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {
     if ((modifiers & kShiftModifier) == 0) UnselectAll();
     if (editMode) SelectPanesInRect(r, static_cast<int16_t>(modifiers | kShiftModifier));
+    if (CDrawList* draws = Draws(); draws != nullptr && DrawingsTool())
+        draws->SelectDrawObjsInRect(r, static_cast<int16_t>(modifiers | kShiftModifier));
 }
 
-void CNotebookPane::UnselectAll() { SelectObject(nullptr); }
+void CNotebookPane::UnselectAll() {
+    SelectObject(nullptr);
+    if (CDrawList* draws = Draws()) draws->UnselectAll();
+}
+
+Boolean CNotebookPane::DoTextCommand(int32_t theCommand) {
+    const bool menuItem = theCommand < 0;
+    const int16_t menu = menuItem ? static_cast<int16_t>(-theCommand >> 16) : 0;
+    const int16_t item = menuItem ? static_cast<int16_t>(-theCommand & 0xFFFF) : 0;
+    const bool textCommand = (menuItem && (menu == kFontMenu || menu == kSizeMenu)) ||
+                             (theCommand >= kCmdPlain && theCommand <= kCmdLastStyle) ||
+                             (theCommand >= kCmdJustRight && theCommand <= kCmdJustCentre) ||
+                             theCommand == kCmdOtherSize || theCommand == kCmdBorder || theCommand == kCmdTransparent;
+    if (!textCommand) return false;
+    CWorkShtDoc* model = itsWorkSht != nullptr ? itsWorkSht->modelDoc : nullptr;
+    // The text settings are the page's only while it is the gopher (no clone being typed in).
+    if (gGopher != this || model == nullptr) return true;
+    ModelDocRecord d = model->document.doc;
+    int16_t kind = 0;
+    MenuHandle chosen = menuItem && gBartender != nullptr ? gBartender->FindMacMenu(menu) : nullptr;
+    if (menuItem && chosen == nullptr) return true;
+    if (menuItem && menu == kFontMenu) {
+        Str255 name;
+        GetMenuItemText(chosen, item, name);
+        GetFontNumber(name, &d.textFont);
+        d.fontMenuPosition = item;
+        kind = kTextFontTask;
+    } else if (menuItem) {
+        if (item == 1) {
+            d.textSize = kFirstSizeItemPoints;
+        } else {
+            Str255 text;
+            GetMenuItemText(chosen, item, text);
+            int32_t points = 0;
+            StringToNum(text, &points);
+            d.textSize = static_cast<int16_t>(points);
+        }
+        d.sizeMenuPosition = item;
+        kind = kTextSizeTask;
+    } else if (theCommand == kCmdPlain) {
+        d.textStyle = 0;
+        kind = kTextStyleTask;
+    } else if (theCommand >= kCmdFirstStyle && theCommand <= kCmdLastStyle) {
+        d.textStyle = static_cast<uint8_t>(d.textStyle ^ (1u << (theCommand - kCmdFirstStyle)));
+        kind = kTextStyleTask;
+    } else if (theCommand >= kCmdJustRight && theCommand <= kCmdJustCentre) {
+        d.textJust = static_cast<int16_t>(theCommand - kCmdJustLeft);   // -1 right, 0 left, 1 centre
+        kind = kTextJustTask;
+    } else if (theCommand == kCmdOtherSize) {
+        if (!textOtherSize(true)) return true;
+        d.textSize = gFontSize;
+        d.sizeMenuPosition = gSizeItem;
+        kind = kTextSizeTask;
+    } else if (theCommand == kCmdBorder) {
+        d.textBorder = d.textBorder != 0 ? 0 : 1;
+        kind = kTextBorderTask;
+    } else {
+        d.textTransparent = d.textTransparent != 0 ? 0 : 1;
+        kind = kTextTransparencyTask;
+    }
+    MarkChanged();
+    auto* task = new CTextTask;
+    task->ITextTask(kind, model);
+    // Only the model document takes the new value, not the program's current text.
+    ModelDocRecord& live = model->document.doc;
+    live.textFont = d.textFont;
+    live.fontMenuPosition = d.fontMenuPosition;
+    live.textSize = d.textSize;
+    live.sizeMenuPosition = d.sizeMenuPosition;
+    live.textStyle = d.textStyle;
+    live.textJust = d.textJust;
+    live.textBorder = d.textBorder;
+    live.textTransparent = d.textTransparent;
+    if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
+    return true;
+}
+
+void CNotebookPane::UpdateTextMenus() {
+    CWorkShtDoc* model = itsWorkSht != nullptr ? itsWorkSht->modelDoc : nullptr;
+    CBartender* bar = gBartender;
+    if (model == nullptr || bar == nullptr || gGopher != this) return;
+    const ModelDocRecord& d = model->document.doc;
+    bar->EnableMenu(kTextMenu);
+    bar->EnableMenu(kFontMenu);
+    bar->EnableMenu(kSizeMenu);
+    if (MenuHandle fonts = bar->FindMacMenu(kFontMenu))
+        for (int16_t i = 1; i <= CountMItems(fonts); ++i) CheckItem(fonts, i, i == d.fontMenuPosition);
+    if (MenuHandle sizes = bar->FindMacMenu(kSizeMenu))
+        for (int16_t i = 1; i <= CountMItems(sizes); ++i) CheckItem(sizes, i, i == d.sizeMenuPosition);
+    for (int32_t c : {kCmdPlain, kCmdJustRight, kCmdJustLeft, kCmdJustCentre, kCmdOtherSize, kCmdBorder, kCmdTransparent})
+        bar->EnableCmd(c);
+    for (int32_t c = kCmdFirstStyle; c <= kCmdLastStyle; ++c) {
+        bar->EnableCmd(c);
+        bar->CheckMarkCmd(c, (d.textStyle & (1u << (c - kCmdFirstStyle))) != 0);
+    }
+    bar->CheckMarkCmd(kCmdPlain, d.textStyle == 0);
+    bar->CheckMarkCmd(kCmdJustRight, d.textJust == -1);
+    bar->CheckMarkCmd(kCmdJustCentre, d.textJust == 1);
+    bar->CheckMarkCmd(kCmdJustLeft, d.textJust != -1 && d.textJust != 1);
+    bar->CheckMarkCmd(kCmdBorder, d.textBorder != 0);
+    bar->CheckMarkCmd(kCmdTransparent, d.textTransparent != 0);
+}
+
+CDrawList* CNotebookPane::Draws() { return itsNotebook != nullptr ? itsNotebook->drawList : nullptr; }
+
+Boolean CNotebookPane::AnyDrawingSelected() {
+    CDrawList* draws = Draws();
+    return draws != nullptr && draws->SetNumSelected() != 0;
+}
+
+// The paste point: the last click while it lies in view, stepping on with each paste;
+// otherwise just inside the visible area's top-left corner.
+Point CNotebookPane::PastePoint() {
+    LongRect visible;
+    GetAperture(&visible);
+    const LongPt last{lastClickPt.v, lastClickPt.h};
+    if (last.v >= visible.top && last.v < visible.bottom && last.h >= visible.left && last.h < visible.right) {
+        const Point at = lastClickPt;
+        lastClickPt.v = static_cast<int16_t>(lastClickPt.v + kPasteStep);
+        lastClickPt.h = static_cast<int16_t>(lastClickPt.h + kPasteStep);
+        return at;
+    }
+    return Point{static_cast<int16_t>(visible.top + kPasteInset), static_cast<int16_t>(visible.left + kPasteInset)};
+}
+
+void CNotebookPane::CopyDrawings() {
+    CDrawList* draws = Draws();
+    if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
+    TheNotebookWindows().UpdateClientLists(itsNotebook);
+    // Only the selected objects go: a list of them alone is put on the clipboard.
+    CDrawList* chosen = new CDrawList;
+    chosen->IDrawList(draws->itsDocument, draws->itsPane, nullptr, false);
+    TRY {
+        for (int32_t i = 1; i <= draws->GetNumItems(); ++i)
+            if (draws->ObjectAt(i)->selected) chosen->CList::Append(draws->ObjectAt(i));
+        chosen->CopyCmdIcon();
+    } CATCH {
+        chosen->Dispose();
+        error(kCopyFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
+    } ENDTRY
+    chosen->Dispose();   // the objects stay the notebook's
+}
+
+void CNotebookPane::ClearDrawings(int16_t nameIndex) {
+    CDrawList* draws = Draws();
+    MarkChanged();
+    auto* task = new CDrawDelTask;
+    task->IDrawDelTask(nameIndex, draws->itsDocument, this, draws, nullptr);
+    draws->ClearCmd();
+    draws->SetNumSelected();
+    if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
+    Refresh();
+}
+
+void CNotebookPane::PasteDrawings(int16_t nameIndex) {
+    CDrawList* draws = Draws();
+    MarkChanged();
+    const Point at = PastePoint();
+    auto* task = new CDrawDelTask;
+    task->IDrawDelTask(nameIndex, draws->itsDocument, this, draws, &at);
+    TRY {
+        draws->PasteCmdIcon(at);
+    } CATCH {
+        task->Dispose();
+        if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
+        error(gLastMessage == 0 ? kPasteFailedMessage : 84, reinterpret_cast<const unsigned char*>(""), false);
+    } ENDTRY
+    draws->SetNumSelected();
+    if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
+    Refresh();
+}
 
 void CNotebookPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     if (theChar == kBackspace) {
@@ -191,23 +436,77 @@ void CNotebookPane::DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* 
 
 void CNotebookPane::DoCommand(int32_t theCommand) {
     if (theCommand >= 0) Prepare();
+    if (DoTextCommand(theCommand)) return;
     switch (theCommand) {
     case kCmdSelectAll:
-        // Tool 1 works on drawing objects alone, of which the notebook shows none here.
+        if (gDrawTool == kToolBlockArrow || gDrawTool == kMoveResizeTool)
+            if (CDrawList* draws = Draws()) draws->SelectAll();
         if (ClonesTool()) SelectAllClones();
         return;
     case kCmdNotebook:
     case kCmdNotebookToo:
         if (itsWorkSht != nullptr) itsWorkSht->OpenNotebook(theCommand, false);
         return;
-    default: CBreakDlgPane::DoCommand(theCommand);
+    case kCmdClear:
+        if (AnyDrawingSelected()) ClearDrawings(kUndoDrawClear);
+        if (selection->GetNumItems() > 0) ClearClones();
+        return;
+    case kCmdCopy:
+        if (AnyDrawingSelected()) CopyDrawings();
+        return;
+    case kCmdCut:
+        if (!AnyDrawingSelected()) return;
+        CopyDrawings();
+        ClearDrawings(kUndoDrawCut);
+        return;
+    case kCmdPaste:
+        if (Draws() != nullptr) PasteDrawings(kUndoDrawPaste);
+        return;
+    case kCmdDuplicate:
+        if (!AnyDrawingSelected()) return;
+        CopyDrawings();
+        PasteDrawings(kUndoDrawDuplicate);
+        return;
+    default:
+        if (CDrawList* draws = Draws(); theCommand < 0 && draws != nullptr) {
+            if ((-theCommand) >> 16 == kToolsMenu) {
+                BecomeGopher(true);
+                if (gDrawTool == kToolBlockArrow) SelectObject(nullptr);
+                if (gDrawTool == kCloneTool) draws->UnselectAll();
+            }
+            if (draws->DoTheCommand(theCommand)) {
+                MarkChanged();
+                return;
+            }
+        }
+        CBreakDlgPane::DoCommand(theCommand);
     }
+}
+
+void CNotebookPane::ClearClones() {
+    MarkChanged();
+    auto* task = new CDlgDeleteTask;
+    task->IDlgDeleteTask(kUndoCloneClear, this, selection, &itsNotebook->cloneList, itsWorkSht, itsNotebook);
+    TRY {
+        task->Do();
+    } CATCH {
+        task->Dispose();
+        if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
+        error(kClearFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
+    } ENDTRY
+    if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
 }
 
 void CNotebookPane::UpdateMenus() {
     CBreakDlgPane::UpdateMenus();
     CBartender* bar = gBartender;
     if (bar == nullptr) return;
+    if (!gSimulation && selection->GetNumItems() > 0) bar->EnableCmd(kCmdClear);
+    if (!gSimulation) UpdateTextMenus();
+    if (CDrawList* draws = Draws(); draws != nullptr && !gSimulation) {
+        draws->UpdateTheMenus();
+        if (draws->SetNumSelected() == 0) bar->DisableCmd(kCmdDuplicate);
+    }
     bar->EnableCmd(kCmdSelectAll);
     bar->EnableCmd(kCmdNotebook);
     bar->EnableCmd(kCmdNotebookToo);

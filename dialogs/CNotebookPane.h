@@ -6,6 +6,7 @@
 // Its scroll bounds follow its contents, and it prints without a title line.
 #include "dialogs/CBreakDlgPane.h"
 
+class CDrawList;
 class CNotebook;
 
 // The notebook's own messages (list 300): the page would grow past what can scroll.
@@ -52,4 +53,18 @@ public:
 private:
     // The worksheet's model marked changed.
     void MarkChanged();
+    // Deletes the selected clones, undoably.
+    void ClearClones();
+    // Font, size, style, justification, border and transparency of the model document's
+    // text, undoably; true for a text command (done or not).
+    Boolean DoTextCommand(int32_t theCommand);
+    void UpdateTextMenus();
+    // The notebook's drawing objects; null without a notebook.
+    CDrawList* Draws();
+    Boolean AnyDrawingSelected();
+    Point PastePoint();
+    // The selected drawing objects on the clipboard; deleted or pasted, undoably.
+    void CopyDrawings();
+    void ClearDrawings(int16_t nameIndex);
+    void PasteDrawings(int16_t nameIndex);
 };

@@ -7,6 +7,7 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CNotebookPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/WorksheetCloneEditing.h"
@@ -26,6 +27,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/libraries/LibraryBlockTypes.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CloneRecords.h"
@@ -148,7 +150,7 @@ void ScrollWithCanvas(CView* pane) {
 // The graph of the block's plotter in slot `rec.item`, as a live plot pane; none when the
 // slot is empty.
 CView* BuildPlotClone(Handle list, int16_t index, CloneClientRec rec, CView* canvas, CBureaucrat* supervisor,
-                      CBlock* block, CWorkSht* owner, int16_t scale) {
+                      CBlock* block, CObject* owner, int16_t scale) {
     if (rec.item < 0 || rec.item >= static_cast<int16_t>(std::size(block->plotters))) return nullptr;
     CObject* plotter = block->plotters[rec.item];
     if (!member(plotter, CGrafData)) return nullptr;
@@ -202,7 +204,7 @@ CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, cons
 }  // namespace
 
 CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
-                           CKorvanArray* blocks, CWorkSht* owner, int16_t scale) {
+                           CKorvanArray* blocks, CObject* owner, int16_t scale) {
     CloneClientRec rec;
     if (!GetClientRecord(list, index, &rec)) return nullptr;
     CBlock* block = BlockAt(blocks, rec.blockIndex);
@@ -354,20 +356,26 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
 }
 
 void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Boolean select) {
-    if (canvas == nullptr || worksheet == nullptr || worksheet->cloneList == nullptr) return;
+    if (worksheet == nullptr) return;
+    BuildAllClientPanes(canvas, supervisor, worksheet, &worksheet->cloneList, worksheet, select);
+}
+
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Handle* list,
+                         CObject* owner, Boolean select) {
+    if (canvas == nullptr || worksheet == nullptr || list == nullptr || *list == nullptr) return;
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
-    const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    const int16_t scale = member(owner, CWorkSht) && worksheet->GetScale() != 100 ? worksheet->GetScale() : 0;
     bool told = false;
-    for (int16_t i = 0; i < GetClientCount(worksheet->cloneList);) {
+    for (int16_t i = 0; i < GetClientCount(*list);) {
         CloneClientRec rec;
-        GetClientRecord(worksheet->cloneList, i, &rec);
+        GetClientRecord(*list, i, &rec);
         CView* pane = rec.pane != nullptr ? static_cast<CView*>(rec.pane) : nullptr;
         if (pane == nullptr) {
             // A block type whose item tables are damaged gets no clone; the model opens
             // all the same, and the reason is shown once.
             TRY {
-                pane = BuildClientItemPane(worksheet->cloneList, i, canvas, supervisor, blocks, worksheet, scale);
+                pane = BuildClientItemPane(*list, i, canvas, supervisor, blocks, owner, scale);
             } CATCH {
                 if (!told) ReportFailure(gLastError, gLastMessage);
                 told = true;
@@ -375,12 +383,73 @@ void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* works
             } ENDTRY
         }
         if (pane == nullptr) {
-            RemoveClientItem(&worksheet->cloneList, i);
+            RemoveClientItem(list, i);
             continue;
         }
         if (select && rec.pane == nullptr) SelectClone(canvas, pane);
         ++i;
     }
+}
+
+void RefreshClonePane(CBlock* block, CView* pane) {
+    if (block == nullptr || pane == nullptr || block->DataHandle(0) == nullptr || block->GetServerIndex(pane) < 0) return;
+    const int16_t kind = pane->itemType;
+    if (kind == kClonePlotKind || kind == kClonePlotTableKind || kind == kClonePlaceholderKind) return;
+    // The list that keeps the clone, by the canvas it lies on.
+    CView* canvas = pane->enclosure;
+    Handle* list = nullptr;
+    CObject* owner = nullptr;
+    int16_t scale = 0;
+    if (member(canvas, CWorkShtPane) && static_cast<CWorkShtPane*>(canvas)->worksheet != nullptr) {
+        CWorkSht* ws = static_cast<CWorkShtPane*>(canvas)->worksheet;
+        list = &ws->cloneList;
+        owner = ws;
+        scale = ws->GetScale() == 100 ? 0 : ws->GetScale();
+    } else if (member(canvas, CNotebookPane) && static_cast<CNotebookPane*>(canvas)->itsNotebook != nullptr) {
+        CNotebook* book = static_cast<CNotebookPane*>(canvas)->itsNotebook;
+        list = &book->cloneList;
+        owner = book;
+    }
+    const int16_t index = list != nullptr ? GetClientIndex(*list, pane) : -1;
+    Handle msta = BlockMsta(block);
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    const int16_t position = pane->dmItem2;
+    if (msta != nullptr && position > 0 &&
+        GetMstaItem(msta, static_cast<int16_t>(-position), &record, nullptr, &offset) != 0 && record != nullptr &&
+        record[0] == kind) {
+        const int16_t item = GetMstaDItem(record);
+        BindItemToBlock(block, pane, record, item, position, offset, false);
+        CView* inner = member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane;
+        if (member(inner, CDialogTextKorvan)) inner->Deactivate();
+        if (index >= 0) {
+            CloneClientRec rec;
+            GetClientRecord(*list, index, &rec);
+            rec.item = item;
+            PutClientRecord(*list, index, rec);
+        }
+        // The server entry takes the item number anew.
+        block->RemoveServerItem(pane);
+        block->AddServerItem(pane, owner);
+        if (member(pane, CPane)) static_cast<CPane*>(pane)->Refresh();
+        return;
+    }
+    if (index < 0) return;
+    CloneClientRec rec;
+    GetClientRecord(*list, index, &rec);
+    rec.kind = kClonePlaceholderKind;
+    rec.pane = nullptr;
+    PutClientRecord(*list, index, rec);
+    block->RemoveServerItem(pane);
+    CBureaucrat* supervisor = pane->GetSupervisor();
+    if (member(pane, CPane)) static_cast<CPane*>(pane)->Refresh();
+    pane->Hide();
+    pane->Dispose();
+    CWorkSht* top = member(owner, CWorkSht) ? static_cast<CWorkSht*>(owner)->TopWorkSht()
+                                            : static_cast<CNotebook*>(owner)->itsWorkSht;
+    CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
+    if (CView* placeholder = BuildClientItemPane(*list, index, canvas, supervisor, blocks, nullptr, scale))
+        block->AddServerItem(placeholder, owner);
 }
 
 void ReviseClient(Handle list, CView* pane) {
@@ -393,6 +462,10 @@ void ReviseClient(Handle list, CView* pane) {
 }
 
 void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
+    ClientDragToPane(canvas, worksheet, &worksheet->cloneList, worksheet);
+}
+
+void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject* owner) {
     gMovedVocabs = false;
     auto* selected = static_cast<CList*>(gSelectedList);
     if (!member(canvas, CPanorama) || selected == nullptr || gSelectedRgn == nullptr) return;
@@ -413,13 +486,14 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
     if (at.v < 5) at.v = kDropMargin;
     const int32_t dh = at.h - box.left, dv = at.v - box.top;
 
-    if (worksheet->DragCloneToBlock()) {
+    const bool onWorksheet = owner == worksheet;
+    if (onWorksheet && worksheet->DragCloneToBlock()) {
         gMovedVocabs = true;
         return;
     }
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
-    const int16_t scale = worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
+    const int16_t scale = !onWorksheet || worksheet->GetScale() == 100 ? 0 : worksheet->GetScale();
     bool alerted = false, outsideAlerted = false;
     for (int32_t i = 1; i <= selected->GetNumItems(); ++i) {
         auto* item = static_cast<CView*>(selected->NthItem(i));
@@ -447,18 +521,20 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet) {
                 outsideAlerted = true;
                 continue;
             }
-            const int16_t index = AddClientItem(&worksheet->cloneList, item, block, place);
-            CView* clone = BuildClientItemPane(worksheet->cloneList, index, canvas, pane->GetSupervisor(), blocks,
-                                               worksheet, scale);
+            const int16_t index = AddClientItem(list, item, block, place);
+            // Off the worksheet the canvas itself supervises its clones, so that the keys
+            // and commands of a clone being typed in pass through the canvas.
+            CBureaucrat* supervisor = onWorksheet ? pane->GetSupervisor() : pane;
+            CView* clone = BuildClientItemPane(*list, index, canvas, supervisor, blocks, owner, scale);
             if (clone == nullptr) {
-                RemoveClientItem(&worksheet->cloneList, index);
+                RemoveClientItem(list, index);
                 continue;
             }
             gMovedVocabs = true;
             if (member(clone, CPane)) static_cast<CPane*>(clone)->Refresh();
-        } else if (GetClientIndex(worksheet->cloneList, item) >= 0 && member(item, CPane)) {
+        } else if (GetClientIndex(*list, item) >= 0 && member(item, CPane)) {
             static_cast<CPane*>(item)->Place(scale != 0 ? place.h - kParkShift : place.h, place.v, true);
-            ReviseClient(worksheet->cloneList, item);
+            ReviseClient(*list, item);
             gMovedVocabs = true;
         }
     }

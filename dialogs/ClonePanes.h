@@ -37,19 +37,30 @@ constexpr int16_t kPlaceholderList = 200;
 constexpr int16_t kPlaceholderText = 10;
 
 // Builds the pane of record `index` on `canvas`; null when its block is gone, has
-// another creation stamp or no data, or the kind makes no pane. With `owner`, the
-// block's server list takes the pane.
+// another creation stamp or no data, or the kind makes no pane. With `owner` (the
+// worksheet or notebook that keeps the list), the block's server list takes the pane.
 CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucrat* supervisor,
-                           CKorvanArray* blocks, CWorkSht* owner, int16_t scale);
+                           CKorvanArray* blocks, CObject* owner, int16_t scale);
 // Builds every missing pane of the worksheet's list and removes the records that get none;
 // with `select` the new panes are selected.
 void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Boolean select);
+// The same for the clone list `*list` that `owner` keeps on a canvas of `worksheet`'s
+// model (the notebook's list).
+void BuildAllClientPanes(CView* canvas, CBureaucrat* supervisor, CWorkSht* worksheet, Handle* list,
+                         CObject* owner, Boolean select);
 // Completes a record against the active model: a record whose block is gone (or another
 // block, or one without data) dies; one without its item-record number finds it by its
 // item, or becomes a placeholder when the item is gone or of another kind.
 void PutMSTAItemInV3(CloneClientRec* rec);
 // The drop of the dragged item panes (gSelectedList) on `canvas`, the pane of `worksheet`.
 void ClientDragToPane(CView* canvas, CWorkSht* worksheet);
+// The same onto a canvas that is not a worksheet's (the notebook): the clones go into
+// `*list`, which `owner` keeps; `worksheet` is the model's top worksheet.
+void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject* owner);
+// Brings a clone pane of `block` in line with the block's item records after its data
+// changed under it (a new block type, a cancelled dialog): rebound to its item and showing
+// the value, or, when its item is gone or of another kind, replaced by a placeholder.
+void RefreshClonePane(CBlock* block, CView* pane);
 // Stores a moved clone's rectangle in its record.
 void ReviseClient(Handle list, CView* pane);
 

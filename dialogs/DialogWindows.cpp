@@ -15,6 +15,7 @@
 #include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/items/CSliderKorvan.h"
 #include "dialogs/items/CSwitchKorvan.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "dialogs/CDialogTextKorvan.h"
@@ -103,7 +104,11 @@ void DialogWindows::DisposePane(void* pane, void*) {
 void DialogWindows::ForgetClone(void* owner, void* pane) {
     if (member(static_cast<CObject*>(owner), CWorkSht))
         ForgetClientPane(static_cast<CWorkSht*>(owner)->cloneList, static_cast<CObject*>(pane));
+    else if (member(static_cast<CObject*>(owner), CNotebook))
+        ForgetClientPane(static_cast<CNotebook*>(owner)->cloneList, static_cast<CObject*>(pane));
 }
+
+void DialogWindows::RefreshPaneValue(CBlock* block, void* pane) { RefreshClonePane(block, static_cast<CView*>(pane)); }
 
 // The block type's structure window, when one is open, comes forward in place of the dialog.
 Boolean DialogWindows::BringStructureToFront(CBlock* block) {

@@ -19,6 +19,7 @@ public:
     void ShowPane(void* pane) override;
     void DisposePane(void* pane, void* owner) override;
     void ForgetClone(void* owner, void* pane) override;
+    void RefreshPaneValue(CBlock* block, void* pane) override;
     Boolean BringStructureToFront(CBlock* block) override;
     void OpenStructure(CBlock* block) override;
     void BringDialogToFront(CBlock* block) override;

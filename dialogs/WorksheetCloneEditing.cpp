@@ -389,7 +389,7 @@ void InstallWorksheetCloneEditing() {
 // --- Deleting ----------------------------------------------------------------------------------
 
 void CDlgDeleteTask::IDlgDeleteTask(int16_t aNameIndex, CView* canvas, CList* selection, Handle* list,
-                                    CWorkSht* owner) {
+                                    CWorkSht* owner, CObject* clientOwner) {
     ITask(aNameIndex);
     itsPane = canvas;
     isWorksheet = member(canvas, CWorkShtPane);
@@ -403,6 +403,7 @@ void CDlgDeleteTask::IDlgDeleteTask(int16_t aNameIndex, CView* canvas, CList* se
     itsClones = nullptr;
     itsList = list;
     itsOwner = owner;
+    itsClientOwner = clientOwner != nullptr ? clientOwner : owner;
 }
 
 namespace {
@@ -479,7 +480,7 @@ Handle CDlgDeleteTask::RestoreClients(Handle list, CKorvanArray* blocks) {
         const bool named = GetCloneString(itsClones, index, name) >= 0;
         rec.nameIndex = -1;
         AppendClientRecord(&list, rec, named ? name : nullptr);
-        if (CBlock* block = BlockNumbered(blocks, rec.blockIndex)) block->AddServerItem(pane, itsOwner);
+        if (CBlock* block = BlockNumbered(blocks, rec.blockIndex)) block->AddServerItem(pane, itsClientOwner);
     }
     __ForgetHandle(itsClones);
     return list;

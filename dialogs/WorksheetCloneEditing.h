@@ -25,8 +25,9 @@ class CDlgDeleteTask : public CTask {
     DECLARE_CLASS_INFO(CDlgDeleteTask)
 public:
     // `list` is the canvas owner's clone-list reference, `owner` the worksheet whose
-    // blocks serve the clones.
-    void IDlgDeleteTask(int16_t aNameIndex, CView* canvas, CList* selection, Handle* list, CWorkSht* owner);
+    // blocks serve the clones; `clientOwner` keeps the list (that worksheet when null).
+    void IDlgDeleteTask(int16_t aNameIndex, CView* canvas, CList* selection, Handle* list, CWorkSht* owner,
+                        CObject* clientOwner = nullptr);
     void Dispose() override;
     void Do() override;
     void Undo() override;
@@ -41,6 +42,7 @@ public:
     Handle itsClones;        // the records taken out, with their names; owned
     Handle* itsList;         // the owner's clone-list reference
     CWorkSht* itsOwner;      // not owned
+    CObject* itsClientOwner; // the worksheet or notebook that keeps the list; not owned
 };
 
 // Clones moved or resized: each pane's rectangle before and after; undo and redo swap them.

@@ -18,6 +18,8 @@
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/CKorvanDlgPane.h"
+#include "dialogs/CNotebookDoc.h"
+#include "dialogs/CNotebookPane.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/ItemMessage.h"
 #include "model/worksheet/WorksheetView.h"
@@ -36,6 +38,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/run/RunWindowApplication.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -580,6 +583,213 @@ TEST_F(CloneDrags, ClonesArePastedOnlyWithTheirBlocks) {
     Model()->pane->DoCommand(20);
     Pump();
     EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+}
+
+// Cancel puts the block's old values back; its clones show them again, still bound.
+TEST_F(CloneDrags, ACancelledDialogShowsTheOldValueInItsClones) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    const int32_t offset = clone->dataOffset;
+    StoreNumber(tank, offset, 3.5);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    StoreNumber(tank, offset, 42.5);
+    EXPECT_EQ(Text(clone), "42.5");
+    ASSERT_TRUE(doc->DlgCancel());
+    Pump();
+    double value = 0;
+    std::memcpy(&value, DialogValueAt(tank, offset, 8), 8);
+    ASSERT_EQ(value, 3.5);
+    EXPECT_EQ(Text(clone), "3.5");
+    EXPECT_EQ(clone->dataOffset, offset);
+    EXPECT_GE(tank->GetServerIndex(clone), 0);
+    StoreNumber(tank, offset, 6.25);
+    EXPECT_EQ(Text(clone), "6.25");
+}
+
+// The notebook takes clones as the worksheet does: the Tank's initial level and a
+// display's title dropped on the notebook, the level on the worksheet too, values typed
+// into the notebook's clones reach the block, the other clone, the run and its report;
+// saved and reopened, the notebook's clones come back with its window, bound as before.
+class NotebookClones : public CloneDrags {
+protected:
+    static constexpr int16_t kLevelField = 3, kDisplayTitle = 3;
+    static CNotebook* Book() { return static_cast<CNotebook*>(Model()->worksheet->notebook); }
+    static CNotebookDoc* OpenNotebook() {
+        static_cast<CBureaucrat*>(Model()->mainPane)->DoCommand(1401);
+        return Book() != nullptr && member(Book()->itsDoc, CNotebookDoc) ? static_cast<CNotebookDoc*>(Book()->itsDoc)
+                                                                         : nullptr;
+    }
+    static CBlock* Named(const char* wanted) {
+        CKorvanArray* objects = Model()->worksheet->objects;
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+            if (CObject* o = objects->NthItem(i); member(o, CBlock)) {
+                Str255 name;
+                static_cast<CBlock*>(o)->GetName(name);
+                if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == wanted) return static_cast<CBlock*>(o);
+            }
+        return nullptr;
+    }
+    // The notebook's text clone of `block`'s item.
+    static CDialogTextKorvan* NotebookField(CBlock* block) {
+        CNotebook* book = Book();
+        for (int32_t i = 0; book != nullptr && i < GetClientCount(book->cloneList); ++i) {
+            CloneClientRec rec;
+            GetClientRecord(book->cloneList, i, &rec);
+            if (member(rec.pane, CDialogTextKorvan) && static_cast<CDialogTextKorvan*>(rec.pane)->itsBlock == block)
+                return static_cast<CDialogTextKorvan*>(rec.pane);
+        }
+        return nullptr;
+    }
+    void Arrange(CNotebookDoc* book) {
+        Model()->window->Move(10, 60);
+        Model()->window->ChangeSize(300, 200);
+        book->window->Move(10, 290);
+        book->window->ChangeSize(300, 170);
+        Pump();
+    }
+    void DragOnto(CBlock* block, int16_t item, Point drop) {
+        CKorvanDlgDoc* doc = Open(block);
+        ASSERT_NE(doc, nullptr);
+        doc->itsDialog->Move(330, 60);
+        DragItem(doc, item, drop);
+        doc->DlgOK(true);
+        Pump();
+    }
+    // A store into the Tank's level by block code.
+    static void StoreLevel(CBlock* tank, int32_t offset, double value) {
+        std::memcpy(DialogValueAt(tank, offset, 8), &value, 8);
+        RunItemAction(tank, nullptr, kLevelField, kMstaNumber, offset, 8);
+    }
+    void TypeInto(CPane* field, const std::string& text) {
+        const Rect g = GlobalRect(field);
+        host::Headless().PostClick(g.left + 5, (g.top + g.bottom) / 2);
+        host::Headless().PostKey(0x00, 'a', cmdKey);
+        for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
+        Pump();
+    }
+};
+
+TEST_F(NotebookClones, ClonesOnTheNotebookReachTheRunTheReportAndTheSavedModel) {
+    CBlock* tank = Tank();
+    CBlock* display = Named("Display");
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(display, nullptr);
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragOnto(tank, kLevelField, Point{320, 40});
+    DragOnto(display, kDisplayTitle, Point{370, 40});
+    DragOnto(tank, kLevelField, Point{120, 60});   // and onto the worksheet
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 2);
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+    EXPECT_TRUE(Model()->dirty || Model()->worksheet->dirty);
+    CDialogTextKorvan* level = NotebookField(tank);
+    CDialogTextKorvan* title = NotebookField(display);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(level->GetTCLWindow(), static_cast<CView*>(book->window));
+    EXPECT_GE(tank->GetServerIndex(level), 0) << "the block knows its notebook clone";
+    const int32_t levelOffset = level->dataOffset, titleOffset = title->dataOffset;
+
+    TypeInto(level, "7.5\r");
+    TypeInto(title, "Via notebook\r");
+    double stored = 0;
+    std::memcpy(&stored, DialogValueAt(tank, levelOffset, 8), 8);
+    EXPECT_EQ(stored, 7.5);
+    EXPECT_EQ(Text(NumberClone()), "7.5") << "the worksheet's clone of the same value follows";
+
+    struct ReportFile : RunWindowApplication {
+        std::string path;
+        std::string ChooseReportFile(const char*, const char*) override { return path; }
+    } chooser;
+    chooser.path = folder_.Path() + "/Report.txt";
+    SetRunWindowApplication(chooser);
+    display->SetReportOn(true);
+    Model()->document.doc.generateReport = 1;
+    Model()->RunSimulation();
+    ResetRunWindowApplication();
+    std::ifstream in(chooser.path, std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find("Via notebook\t"), std::string::npos) << report.str();
+    in.close();
+    std::filesystem::remove(chooser.path);
+
+    ASSERT_TRUE(Model()->DoSave());
+    Model()->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(model_));
+    ASSERT_NE(Book(), nullptr);
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 2);
+    EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+    book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    tank = Tank();
+    display = Named("Display");
+    CDialogTextKorvan* levelAgain = NotebookField(tank);
+    CDialogTextKorvan* titleAgain = NotebookField(display);
+    ASSERT_NE(levelAgain, nullptr);
+    ASSERT_NE(titleAgain, nullptr);
+    EXPECT_EQ(levelAgain->GetTCLWindow(), static_cast<CView*>(book->window));
+    EXPECT_EQ(levelAgain->dataOffset, levelOffset);
+    EXPECT_EQ(titleAgain->dataOffset, titleOffset);
+    EXPECT_EQ(Text(levelAgain), "7.5");
+    EXPECT_EQ(Text(titleAgain), "Via notebook");
+    StoreLevel(tank, levelOffset, 4.25);
+    EXPECT_EQ(Text(levelAgain), "4.25");
+    EXPECT_EQ(Text(NumberClone()), "4.25");
+
+    // Closed, the notebook's clones leave their blocks; a store then touches no dead pane.
+    book->Close(false);
+    EXPECT_EQ(Book()->itsDoc, nullptr);
+    StoreLevel(tank, levelOffset, 1.5);
+    EXPECT_EQ(Text(NumberClone()), "1.5");
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 2);
+}
+
+// A notebook clone is selected with the clone tool and deleted with the Delete key; Undo
+// brings it back bound. Deleting its block hides it, and Undo shows it again.
+TEST_F(NotebookClones, ANotebookCloneIsDeletedUndoablyAndGoesWithItsBlock) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+
+    gDrawTool = kCloneTool;
+    Pump();
+    const Rect g = GlobalRect(level);
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_EQ(book->itsPane->selection->GetNumItems(), 1);
+    host::Headless().PostKey(0x33, 8);   // backspace
+    Pump();
+    EXPECT_EQ(Book()->cloneList, nullptr);
+    EXPECT_FALSE(level->IsVisible());
+    EXPECT_LT(tank->GetServerIndex(level), 0);
+    book->DoCommand(cmdUndo);
+    Pump();
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 1);
+    EXPECT_TRUE(level->IsVisible());
+    StoreLevel(tank, level->dataOffset, 12.5);
+    EXPECT_EQ(Text(level), "12.5");
+    gDrawTool = 1;
+    Pump();
+
+    Model()->worksheet->UnselectAll();
+    tank->SelectWkObj(false, false);
+    Model()->pane->DoCommand(21);   // clear the block
+    Pump();
+    EXPECT_EQ(Tank(), nullptr);
+    EXPECT_FALSE(level->IsVisible());
+    Undo();
+    ASSERT_EQ(Tank(), tank);
+    EXPECT_TRUE(level->IsVisible());
+    StoreLevel(tank, level->dataOffset, 2.25);
+    EXPECT_EQ(Text(level), "2.25");
 }
 
 }  // namespace

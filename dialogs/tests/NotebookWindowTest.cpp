@@ -18,6 +18,11 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CNotebookDoc.h"
 #include "dialogs/CNotebookPane.h"
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "draw/DrawTools.h"
+#include "framework/core/StandardCommands.h"
+#include "host/display/HeadlessDisplay.h"
 #include "framework/core/CList.h"
 #include "framework/text/CEditText.h"
 #include "framework/windows/CDesktop.h"
@@ -28,11 +33,13 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "shell/TextSettings.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -196,6 +203,131 @@ TEST_F(NotebookWindow, AClickWhileARunGoesOnChangesNothing) {
     gSimulation = false;
     page->DoClick(Point{50, 60}, 0, 0);
     EXPECT_EQ(page->lastClickPt.v, 50);
+}
+
+// Drawing objects on the notebook's page: made by dragging with the shape tools, saved in
+// the notebook's record and read back the same, deleted, copied and pasted undoably.
+class NotebookDrawings : public NotebookWindow {
+protected:
+    void Pump() {
+        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 3; ++i) app_->Process1Event();
+    }
+    static CDrawList* Draws() { return Book()->drawList; }
+    static std::vector<int> Bounds(int32_t i) { return Corners(Draws()->ObjectAt(i)->bounds); }
+    // Drags with `tool` across the page from (h, v) to (h2, v2), in the page's coordinates.
+    void DrawWith(CNotebookDoc* doc, int16_t tool, int16_t h, int16_t v, int16_t h2, int16_t v2) {
+        gDrawTool = tool;
+        CNotebookPane* page = doc->itsPane;
+        page->Prepare();
+        const LongRect from{v, h, v2, h2};
+        Rect global;
+        page->FrameToGlobalR(&from, &global);
+        host::Headless().PostMouseMove(global.left, global.top);
+        host::Headless().PostDrag(global.left, global.top, global.right, global.bottom, 6);
+        Pump();
+    }
+};
+
+TEST_F(NotebookDrawings, ShapesDrawnOnThePageAreSavedAndReadBack) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    doc->window->Move(20, 60);
+    doc->window->ChangeSize(400, 300);
+    Pump();
+    DrawWith(doc, kToolRect, 30, 40, 130, 100);
+    DrawWith(doc, kToolOval, 150, 60, 230, 160);
+    ASSERT_EQ(Draws()->GetNumItems(), 2);
+    EXPECT_EQ(gDrawTool, kToolBlockArrow) << "the tool goes back to the arrow";
+    EXPECT_FALSE(Book()->IsEmpty());
+    EXPECT_TRUE(Model()->dirty || Model()->worksheet->dirty);
+    const std::vector<int> rect = Bounds(1), oval = Bounds(2);
+    EXPECT_EQ(rect[2] - rect[0], 60);
+    EXPECT_EQ(rect[3] - rect[1], 100);
+    // Drawn on the page: the rectangle's frame line in black.
+    doc->itsPane->Prepare();
+    const LongRect edge{rect[0], rect[1], rect[2], rect[3]};
+    Rect g;
+    doc->itsPane->FrameToGlobalR(&edge, &g);
+    Pump();
+    auto pixel = [](int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(g.left, (g.top + g.bottom) / 2), 0u);
+
+    ASSERT_TRUE(Model()->DoSave());
+    const std::vector<char> saved = Bytes(model_);
+    Reopen();
+    ASSERT_NE(Book(), nullptr);
+    ASSERT_EQ(Draws()->GetNumItems(), 2);
+    EXPECT_EQ(Bounds(1), rect);
+    EXPECT_EQ(Bounds(2), oval);
+    EXPECT_EQ(Draws()->ObjectAt(2)->kind, kDrawOval);
+    ASSERT_TRUE(Model()->DoSave());
+    EXPECT_EQ(Bytes(model_), saved) << "the drawings are written back as they were read";
+}
+
+TEST_F(NotebookDrawings, DrawingsAreDeletedCopiedAndPastedUndoably) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    doc->window->Move(20, 60);
+    doc->window->ChangeSize(400, 300);
+    Pump();
+    DrawWith(doc, kToolRect, 30, 40, 130, 100);
+    DrawWith(doc, kToolOval, 150, 60, 230, 160);
+    ASSERT_EQ(Draws()->GetNumItems(), 2);
+    CNotebookPane* page = doc->itsPane;
+
+    gDrawTool = kToolBlockArrow;
+    page->DoCommand(23);   // select all
+    EXPECT_EQ(Draws()->SetNumSelected(), 2);
+    page->DoCommand(21);   // clear
+    EXPECT_EQ(Draws()->GetNumItems(), 0);
+    doc->DoCommand(cmdUndo);
+    ASSERT_EQ(Draws()->GetNumItems(), 2);
+    doc->DoCommand(cmdUndo);   // redo
+    EXPECT_EQ(Draws()->GetNumItems(), 0);
+    doc->DoCommand(cmdUndo);
+    ASSERT_EQ(Draws()->GetNumItems(), 2);
+
+    // The rectangle alone copied; two pastes at the last click step 8 pixels apart.
+    Draws()->UnselectAll();
+    Draws()->ObjectAt(1)->SelectDrwObj(false, false);
+    page->DoCommand(19);
+    page->lastClickPt = Point{120, 200};
+    page->DoCommand(20);
+    page->DoCommand(20);
+    ASSERT_EQ(Draws()->GetNumItems(), 4);
+    const std::vector<int> first = Bounds(1), once = Bounds(3), twice = Bounds(4);
+    EXPECT_EQ(once[2] - once[0], first[2] - first[0]);
+    EXPECT_EQ(once[3] - once[1], first[3] - first[1]);
+    EXPECT_EQ(twice[0] - once[0], 8);
+    EXPECT_EQ(twice[1] - once[1], 8);
+    doc->DoCommand(cmdUndo);
+    EXPECT_EQ(Draws()->GetNumItems(), 3);
+}
+
+// The page's text commands set the model document's text, not the program's, undoably.
+TEST_F(NotebookWindow, TextCommandsSetTheModelsTextUndoably) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    CNotebookPane* page = doc->itsPane;
+    page->BecomeGopher(true);
+    ASSERT_EQ(gGopher, page);
+    ModelDocRecord& d = Model()->document.doc;
+    const uint8_t style = d.textStyle;
+    const uint8_t programStyle = gFontStyle;
+    d.textJust = 0;
+    page->DoCommand(40);   // right
+    EXPECT_EQ(d.textJust, -1);
+    page->DoCommand(42);   // centre
+    EXPECT_EQ(d.textJust, 1);
+    doc->DoCommand(cmdUndo);
+    EXPECT_EQ(d.textJust, -1);
+    page->DoCommand(32);   // italic
+    EXPECT_EQ(d.textStyle, uint8_t(style ^ 2));
+    EXPECT_EQ(gFontStyle, programStyle) << "the program's current text is left alone";
+    EXPECT_TRUE(Model()->dirty || Model()->worksheet->dirty);
+    doc->DoCommand(cmdUndo);
+    EXPECT_EQ(d.textStyle, style);
 }
 
 }  // namespace

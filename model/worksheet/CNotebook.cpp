@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "draw/CDrawList.h"
 #include "framework/core/Failure.h"
 #include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CloneRecords.h"
-#include "model/worksheet/KeptRecordReaders.h"
 #include "model/worksheet/RecordFile.h"
 #include "model/worksheet/WorkShtRecord.h"
 #include "shell/CKorvanFile.h"
@@ -21,10 +21,18 @@ namespace {
 NotebookWindows sHeadless;
 NotebookWindows* sWindows = &sHeadless;
 
-CKeptRecords* NewKept() {
-    auto* kept = new CKeptRecords;
-    kept->IKeptRecords();
-    return kept;
+// The notebook's page never zooms: its list is unscaled.
+CDrawList* NewDrawList() {
+    auto* list = new CDrawList;
+    list->IDrawList(nullptr, nullptr, nullptr, false);
+    return list;
+}
+
+void ForgetDrawList(CDrawList*& list) {
+    if (list == nullptr) return;
+    CDrawList* going = list;
+    list = nullptr;
+    going->DisposeAll();
 }
 }  // namespace
 
@@ -46,7 +54,7 @@ void CNotebook::INotebook(CWorkSht* owner) {
     itsDoc = nullptr;
     itsPane = nullptr;
     cloneList = nullptr;
-    drawList = NewKept();
+    drawList = NewDrawList();
     windowRect = Rect{0, 0, 0, 0};
     scrollPos = Point{0, 0};
     std::memset(reserved, 0, sizeof reserved);
@@ -54,13 +62,12 @@ void CNotebook::INotebook(CWorkSht* owner) {
 
 void CNotebook::Dispose() {
     __ForgetHandle(cloneList);
-    __ForgetObject(drawList);
+    ForgetDrawList(drawList);
     CObject::Dispose();
 }
 
 Boolean CNotebook::IsEmpty() {
-    const auto* kept = static_cast<CKeptRecords*>(drawList);
-    const bool drawings = kept != nullptr && (kept->Has(kKeptDraws) || kept->Has(kKeptClones));
+    const bool drawings = drawList != nullptr && drawList->GetNumItems() > 0;
     return !drawings && GetClientSize(cloneList) == 0;
 }
 
@@ -81,21 +88,21 @@ void CNotebook::OpenNotebook(Boolean hidden) {
     if (itsPane != nullptr) itsPane->BecomeGopher(true);
 }
 
-void CNotebook::WriteKorvanDataFile(CKorvanFile* file, CResFile*) {
+void CNotebook::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile) {
+    if (drawList != nullptr) drawList->UnselectAll();
     WriteRecordTag(file, kTagNotebook);
     file->WriteRect(&windowRect);
     file->WritePoint(&scrollPos);
     file->WriteSome(reserved, kNotebookReservedSize);
     // The window's clones may hold texts typed since the list was last brought up to date.
     if (itsDoc != nullptr) TheNotebookWindows().UpdateClientLists(this);
-    const auto* kept = static_cast<CKeptRecords*>(drawList);
     if (cloneList != nullptr) WriteClient(cloneList, file, nullptr, nullptr);
-    if (kept != nullptr) kept->WriteTo(file, kKeptDraws);
+    if (drawList != nullptr) drawList->WriteKorvanDataFile(file, resFile, false);
     WriteRecordTag(file, kTagNotebookEnd);
 }
 
-void CNotebook::ReadKorvanDataFile(CKorvanFile* file, CResFile*) {
-    CKeptRecords* kept = NewKept();
+void CNotebook::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile) {
+    CDrawList* draws = NewDrawList();
     Handle clones = nullptr;
     TRY {
         file->ReadRect(&windowRect);
@@ -110,17 +117,22 @@ void CNotebook::ReadKorvanDataFile(CKorvanFile* file, CResFile*) {
                 clones = list;
             } else if (tag == 'DRAW') {
                 StepBackTag(file);
-                ReadKeptDraws(file, kept, kKeptDraws);
+                draws->ReadKorvanDataFile(file, resFile, nullptr, nullptr);
             } else {
                 FailDamagedRecord();
             }
         }
     } CATCH {
         __ForgetHandle(clones);
-        __ForgetObject(kept);
+        ForgetDrawList(draws);
     } ENDTRY
     __ForgetHandle(cloneList);
     cloneList = clones;
-    __ForgetObject(drawList);
-    drawList = kept;
+    // A window already open shows the objects read.
+    if (drawList != nullptr) {
+        draws->itsDocument = drawList->itsDocument;
+        draws->itsPane = drawList->itsPane;
+    }
+    ForgetDrawList(drawList);
+    drawList = draws;
 }

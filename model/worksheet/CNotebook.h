@@ -8,6 +8,7 @@
 #include "toolbox/MacTypes.h"
 
 class CDocHdFt;
+class CDrawList;
 class CKorvanFile;
 class CResFile;
 class CView;
@@ -41,9 +42,8 @@ public:
     CWorkSht* itsWorkSht;     // the model's top worksheet; not owned
     CDocHdFt* itsDoc;         // the window's document (a director of the application); null without a window
     CView* itsPane;           // the window's pane; null without a window
-    // The drawing objects' 'DRAW' records and a clone list of an older layout, kept as
-    // read (CKeptRecords), written back in their places.
-    CObject* drawList;
+    CDrawList* drawList;      // the drawing objects, owned; unscaled
+
     Handle cloneList;         // CloneClientList; null without clones
     Rect windowRect;          // the window's interior, global, when it last closed
     Point scrollPos;          // the pane's scroll position when the window last closed

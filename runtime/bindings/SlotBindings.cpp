@@ -55,6 +55,7 @@
 #include "runtime/dialogs/EquationStatics.h"
 #include "runtime/dialogs/FindInHierarchy.h"
 #include "runtime/dialogs/DialogPicture.h"
+#include "runtime/dialogs/DraggedClones.h"
 #include "runtime/dialogs/PopupMenus.h"
 #include "runtime/dialogs/DialogWindowFunctions.h"
 #include "runtime/dialogs/TabFunctions.h"
@@ -600,7 +601,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND_AS(1440, "CallHelp", CallHelpFromBlock),
     {1443, "OLEGetNames", nullptr, false},
     {1444, "IPCSetTimeOut", nullptr, false},
-    {1445, "GetDraggedCloneList", nullptr, false},
+    BOUND(1445, runtime::GetDraggedCloneList),
     {1446, "OLEStringParam", nullptr, false},
     {1447, "OLEStringResult", nullptr, false},
     {1448, "OLEGetGUID", nullptr, false},

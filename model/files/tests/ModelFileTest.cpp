@@ -29,6 +29,8 @@
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -531,7 +533,7 @@ TEST_F(ModelFileTest, TheNotebookRecordReadsAlikeFromEitherByteOrderAndWritesBac
         for (int i = 1; i <= 16; ++i) f.i8(i);
         f.i32('DRAW'); f.i32(44);
         f.zeros(14); f.i32(1);   // the shape's presence mark
-        for (int i = 18; i < 44; ++i) f.i8(i == 23 ? 3 : 0);
+        for (int i = 18; i < 44; ++i) f.i8(i == 23 ? 5 : 0);   // a rectangle
         f.i32('BLKD'); f.i32(6); f.zeros(6);
         f.i32(inner);
     };
@@ -554,6 +556,8 @@ TEST_F(ModelFileTest, TheNotebookRecordReadsAlikeFromEitherByteOrderAndWritesBac
         EXPECT_EQ(book->scrollPos.h, -6);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(book->reserved[i], i + 1);
         EXPECT_FALSE(book->IsEmpty());
+        ASSERT_EQ(book->drawList->GetNumItems(), 1);
+        EXPECT_EQ(book->drawList->ObjectAt(1)->kind, kDrawRect);
         ASSERT_NE(FirstBlock(ws), nullptr);
         WriteModelFile(Path("again.mok"), ws, doc);
         const Bytes record = NotebookRecord(FileBytes("again.mok"));

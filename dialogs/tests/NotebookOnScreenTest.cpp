@@ -1,0 +1,238 @@
+// The model's notebook on the real display (SDL2, under Xvfb when there is no display):
+// opened from the Model menu by the mouse, two fields of the Tank's dialog dragged onto it
+// with the clone tool, the Model menu opened again over the notebook in front; the
+// notebook shows both clones with the block's values in them.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "dialogs/CNotebookDoc.h"
+#include "dialogs/CNotebookPane.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "shell/Preferences.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/menus/MenuData.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int16_t kLevelField = 3, kNumberField = 4;
+constexpr int32_t kNotebookCommand = 1401;
+constexpr int kItemHeight = 16;
+
+Rect OnScreen(CPane* p) {
+    p->Prepare();
+    LongRect frame = p->frame;
+    Rect r;
+    p->FrameToGlobalR(&frame, &r);
+    CView::ForceNextPrepare();
+    return r;
+}
+
+CNotebook* Book(CWorkShtDoc* model) { return static_cast<CNotebook*>(model->worksheet->notebook); }
+
+TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"nbosconfig"}, folder{"nbosmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    const std::string tank = folder.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    ASSERT_TRUE(app->OpenModelPath(tank));
+    CWorkShtDoc* model = gActiveModelDoc;
+    model->window->Move(10, 60);
+    model->window->ChangeSize(380, 240);
+    auto pump = [&](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    // Turns until `done`, or `turns` at most: an idle turn waits as long as the front
+    // window's idle time asks.
+    auto pumpUntil = [&](auto done, int turns) {
+        for (int turn = 0; turn < turns && !done(); ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    auto click = [&](Point p) {
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, p.h, p.v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, p.h, p.v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, p.h, p.v);
+    };
+    pump(2);
+
+    // Model > Notebook, by the mouse: a click on the title opens the menu, one on the item
+    // chooses it.
+    int16_t menuID = 0, item = 0;
+    MenuHandle menu = nullptr;
+    gBartender->FindMenuItem(kNotebookCommand, &menuID, &menu, &item);
+    ASSERT_GT(item, 0);
+    const menus::BarMenu* title = nullptr;
+    for (const menus::BarMenu& b : menus::State().bar)
+        if ((*b.menu)->menuID == menuID) title = &b;
+    ASSERT_NE(title, nullptr);
+    const Point titleAt{static_cast<int16_t>(GetMBarHeight() / 2), static_cast<int16_t>((title->left + title->right) / 2)};
+    const Point itemAt{static_cast<int16_t>(GetMBarHeight() + (item - 1) * kItemHeight + kItemHeight / 2),
+                       static_cast<int16_t>(title->left + 30)};
+    click(titleAt);
+    click(itemAt);
+    pumpUntil([&] { return Book(model) != nullptr && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }, 40);
+    ASSERT_NE(Book(model), nullptr);
+    auto* doc = static_cast<CNotebookDoc*>(Book(model)->itsDoc);
+    ASSERT_TRUE(member(doc, CNotebookDoc));
+    doc->window->Move(10, 330);
+    doc->window->ChangeSize(380, 240);
+    pump(2);
+
+    CBlock* block = nullptr;
+    CWorkSht* ws = model->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && block == nullptr; ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o == nullptr || !member(o, CBlock)) continue;
+        Str255 name;
+        static_cast<CBlock*>(o)->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") block = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(block, nullptr);
+    block->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_TRUE(member(block->openDoc, CKorvanDlgDoc));
+    CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog;
+    dialog->Move(420, 60);
+    gDrawTool = kCloneTool;
+    pump(2);
+
+    // Each field dragged as a person drags it: press, move over the notebook, release.
+    const int16_t fields[] = {kLevelField, kNumberField};
+    const Point drops[] = {{400, 60}, {460, 60}};   // (v, h) on the notebook's page
+    for (int k = 0; k < 2; ++k) {
+        dialog->Select();
+        pump(3);
+        auto* field = static_cast<CPane*>(dialog->FindViewByID(fields[k]));
+        ASSERT_NE(field, nullptr);
+        const Rect f = OnScreen(field);
+        const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
+        const int toH = drops[k].h + (fromH - f.left), toV = drops[k].v + (fromV - f.top);
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
+        for (int step = 1; step <= 8; ++step)
+            testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8,
+                                   fromV + (toV - fromV) * step / 8);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+        pumpUntil([&] { return GetClientCount(Book(model)->cloneList) == k + 1; }, 40);
+    }
+    gDrawTool = 1;
+    pump(2);
+    ASSERT_EQ(GetClientCount(Book(model)->cloneList), 2);
+
+    // The notebook in front, its Model menu opened and closed again by the mouse: the
+    // menus are those of a window the program knows.
+    doc->window->Select();
+    pump(2);
+    {
+        CloneClientRec rec;
+        ASSERT_TRUE(GetClientRecord(Book(model)->cloneList, 0, &rec));
+        const Rect c = OnScreen(static_cast<CPane*>(rec.pane));
+        click(Point{static_cast<int16_t>((c.top + c.bottom) / 2), static_cast<int16_t>(c.left + 6)});   // typing in it
+        pumpUntil([&] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }, 40);
+        pump(2);
+    }
+    click(Point{0, 0});   // the menu bar away from any title: no double click on the title
+    click(titleAt);
+    menus::MenuContents contents;
+    menus::Read(menu, contents);
+    for (size_t i = 1; i <= contents.items.size(); ++i)
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, itemAt.h,
+                               static_cast<int>(GetMBarHeight() + (i - 1) * kItemHeight + kItemHeight / 2));
+    click(Point{static_cast<int16_t>(kHeight - 10), static_cast<int16_t>(kWidth - 10)});
+    // Notebook chosen again over the notebook: the same window stays in front.
+    click(titleAt);
+    click(itemAt);
+    pumpUntil([&] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }, 40);
+    pump(3);
+    EXPECT_TRUE(doc->window->IsVisible());
+    EXPECT_EQ(Book(model)->itsDoc, doc);
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), doc->window);
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::ScreenshotPath("notebook-clones.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    const Rect page = OnScreen(static_cast<CPane*>(doc->itsPane));
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        CloneClientRec rec;
+        ASSERT_TRUE(GetClientRecord(Book(model)->cloneList, k, &rec));
+        ASSERT_TRUE(member(rec.pane, CDialogTextKorvan));
+        const Rect c = OnScreen(static_cast<CPane*>(rec.pane));
+        EXPECT_GE(c.left, page.left);
+        EXPECT_LE(c.right, page.right);
+        EXPECT_GE(c.top, page.top);
+        EXPECT_LE(c.bottom, page.bottom);
+        EXPECT_LE(std::abs(c.left - drops[k].h), 4);
+        EXPECT_LE(std::abs(c.top - drops[k].v), 4);
+        // The value's digits, dark on the field's white.
+        int dark = 0, white = 0;
+        for (int v = c.top + 2; v < c.bottom - 2; ++v)
+            for (int h = c.left + 2; h < c.right - 2; ++h) {
+                const uint32_t p = at(h, v);
+                dark += (p & 0xFF) < 0x40;
+                white += p == 0xFFFFFF;
+            }
+        EXPECT_GT(dark, 5) << "the value's digits";
+        EXPECT_GT(white, dark) << "on the field's white";
+    }
+
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    app->Exit();
+}
+
+}  // namespace
+#endif
