@@ -292,6 +292,7 @@ void InstallProgramSeams() {
     InstallDynamicDataTables();
     runtime::InstallXCMDHost();
     InstallModelBuildingWindows();
+    InstallLinkChores();
     SetScrapBridge(&TheAppScrap());
 }
 
@@ -318,6 +319,7 @@ void RemoveProgramSeams() {
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     RemoveModelBuildingWindows();
+    RemoveLinkChores();
     ResetControlValues();
     ResetShellForControls();
     SetScrapBridge(nullptr);
