@@ -132,6 +132,16 @@ int16_t ItemOf(CBlock* block, ConstStr255Param name, const unsigned char** recor
 
 bool IsTable(int16_t kind) { return kind == kMstaDataTable || kind == kMstaTextTable; }
 
+// Where the dialog values start in the block's data: its first word. Item offsets count
+// from there.
+int32_t DialogValuesStart(CBlock* block) {
+    Handle data = block != nullptr ? block->DataHandle(0) : nullptr;
+    if (data == nullptr || *data == nullptr || GetHandleSize(data) < 4) return 0;
+    int32_t start;
+    std::memcpy(&start, *data, 4);
+    return start >= 0 && start <= GetHandleSize(data) ? start : 0;
+}
+
 // A request's or poke's table: the item's numbers are data cells from 0.
 TableBinding RequestTable(CBlock* block, ConstStr255Param name, int16_t kind, const unsigned char* record,
                           int32_t dataOffset, int32_t firstRow, int32_t lastRow, int32_t firstColumn,
@@ -146,7 +156,7 @@ TableBinding RequestTable(CBlock* block, ConstStr255Param name, int16_t kind, co
     t.columns = MstaColumns(record) + 1;
     t.arrayNumber = 0;
     t.cellSize = kind == kMstaDataTable ? 8 : 16;
-    t.valueOffset = dataOffset;
+    t.valueOffset = DialogValuesStart(block) + dataOffset;
     const std::vector<TableLink> links = ReadTableLinks(block);
     const int32_t link = FindTableLink(links, name);
     if (link >= 0) {
@@ -162,7 +172,7 @@ TableBinding RequestTable(CBlock* block, ConstStr255Param name, int16_t kind, co
 }
 
 // An advise slot's table: its range is in table cells already.
-TableBinding SlotTable(const AdviseSlot& s, int16_t kind) {
+TableBinding SlotTable(CBlock* block, const AdviseSlot& s, int16_t kind) {
     TableBinding t{};
     t.kind = kind == kMstaDataTable ? 1 : 3;
     t.top = s.firstRow;
@@ -173,7 +183,7 @@ TableBinding SlotTable(const AdviseSlot& s, int16_t kind) {
     t.columns = s.columns;
     t.arrayNumber = s.arrayNumber;
     t.cellSize = s.arrayNumber == 0 ? (kind == kMstaDataTable ? 8 : 16) : s.elementSize;
-    t.valueOffset = s.dataOffset;
+    t.valueOffset = s.arrayNumber == 0 ? DialogValuesStart(block) + s.dataOffset : 0;
     t.globalArray = s.globalArray;
     return t;
 }
@@ -308,7 +318,7 @@ void StoreInto(CWorkSht* ws, CBlock* block, const AdviseSlot& s, const std::stri
     int16_t number = 0;
     const int16_t kind = ItemOf(block, s.itemName, &record, &offset, &number);
     if (IsTable(kind)) {
-        block->addData(TextHandle(text), SlotTable(s, kind));
+        block->addData(TextHandle(text), SlotTable(block, s, kind));
         block->UpdateAllTables();
     } else {
         Str255 value, name;
@@ -500,7 +510,7 @@ bool getAdviseData(int32_t conversation, ConstStr255Param topic, ConstStr255Para
     int16_t number = 0;
     const int16_t kind = ItemOf(b, s.itemName, &record, &offset, &number);
     if (IsTable(kind)) {
-        *text = HandleText(b->createData(SlotTable(s, kind)));
+        *text = HandleText(b->createData(SlotTable(b, s, kind)));
         return true;
     }
     Str255 result, item;
