@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/bus/LinkBus.h"
+#include "testsupport/MuteLinkService.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 
@@ -203,48 +204,8 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
                        "org.freedesktop.DBus.Error.InvalidArgs;");
 }
 
-// A service that takes conversations and then answers nothing.
-class MuteService {
-public:
-    explicit MuteService(const std::string& address) {
-        DBusError err;
-        dbus_error_init(&err);
-        connection_ = dbus_connection_open_private(address.c_str(), &err);
-        if (connection_ == nullptr || !dbus_bus_register(connection_, &err)) return;
-        dbus_bus_request_name(connection_, BusNameOf("Mute").c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &err);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                dbus_connection_read_write(connection_, 20);
-                while (DBusMessage* m = dbus_connection_pop_message(connection_)) {
-                    if (dbus_message_is_method_call(m, kInterface, "Connect")) {
-                        DBusMessage* reply = dbus_message_new_method_return(m);
-                        dbus_bool_t yes = TRUE;
-                        dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &yes, DBUS_TYPE_INVALID);
-                        dbus_connection_send(connection_, reply, nullptr);
-                        dbus_message_unref(reply);
-                    }
-                    dbus_message_unref(m);
-                }
-            }
-        });
-    }
-    ~MuteService() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (connection_ != nullptr) {
-            dbus_connection_close(connection_);
-            dbus_connection_unref(connection_);
-        }
-    }
-
-private:
-    DBusConnection* connection_ = nullptr;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-};
-
 TEST_F(LinkBus, APartnerThatNeverAnswersTimesOutWithinTheTimeOut) {
-    MuteService mute(bus_.Address());
+    testsupport::MuteLinkService mute(bus_.Address());
     int32_t error = 0;
     int32_t conversation = 0;
     for (int i = 0; i < 50 && conversation == 0; ++i) conversation = Connect("Mute", "System", 2000, &error);
