@@ -7,6 +7,7 @@
 // with the block counted from 0 after "#", or from 1 without it.
 #include <cstdint>
 
+#include "runtime/links/LinkStrings.h"
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -36,13 +37,6 @@ struct AdviseSlot {
     uint8_t oneBased = 0;
     uint8_t globalArray = 0;
 };
-
-// Builds the full-form link string; `block` is counted from 0.
-void growAdviseItem(Str255 result, ConstStr255Param itemName, int32_t block, int32_t firstRow, int32_t lastRow,
-                    int32_t firstColumn, int32_t lastColumn, Boolean oneBased);
-// Parses a link string. Without a ":" the block is -1 and nothing else is set.
-void dissectAdviseItem(ConstStr255Param linkString, Str255 itemName, int32_t* block, int32_t* firstRow,
-                       int32_t* lastRow, int32_t* firstColumn, int32_t* lastColumn, Boolean* oneBased);
 
 // The list: slot count, 0 when the block has none.
 int32_t AdviseSlotCount(CBlock* block);
