@@ -19,6 +19,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/RecordFile.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/arrays/TableLinks.h"
@@ -28,12 +29,15 @@
 #include "runtime/links/AdviseSlots.h"
 #include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "shell/ErrorAlert.h"
 #include "shell/PStringOps.h"
+#include "shell/scrap/AppScrap.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/sound/Sound.h"
 #include "toolbox/text/MacRoman.h"
 #include "toolbox/utilities/IntlUtilities.h"
 
@@ -48,6 +52,12 @@ namespace {
 constexpr int32_t kReadviseTimeOut = 10000;
 constexpr int32_t kRequestArrayLimit = 100000;
 constexpr int32_t kArrayRowsStep = 100;
+// The run-time error of an array argument that is no dynamic string array, in words: its
+// number in the run-time errors names another error on this system.
+constexpr const char* kNoStringArrayText =
+    "The array given to IPCPokeArray or IPCRequestArray is not a dynamic array of strings (String, Str15 or Str31).";
+// Program errors of the link commands (string list 300).
+constexpr int16_t kErrUnsavedModel = 199, kErrNoLinkData = 201, kErrLinkNotMade = 202, kErrOtherModel = 208;
 
 // --- Text at the edge ------------------------------------------------------------------------------
 
@@ -103,6 +113,7 @@ struct Conversation {
 };
 Conversation sTable[kConversationSlots];
 Str255 sSheetName = {};
+std::string sTitle = "Korvan";   // the service name, Mac Roman
 
 bool Live(const Conversation& c) { return !(c.handle >= 0 && c.handle <= 32); }
 
@@ -345,6 +356,7 @@ void ResetLinkChores() { sChores = &sImmediate; }
 // --- Start and end --------------------------------------------------------------------------------
 
 void KorvanDDEInitialize(const std::string& title) {
+    sTitle = title;
     DDEEnabled = host::bus::Start(MacRomanToUtf8(title), &sService) ? 1 : 0;
 }
 
@@ -685,7 +697,7 @@ int32_t KorvanDDEPokeArray(int32_t conversation, ConstStr255Param item, unsigned
     }
     const int32_t size = ElementSize(valuesType);
     if (valuesNumber == 0 || size == 0) {
-        RaiseRuntimeError(kErrNoStringArray);
+        RaiseRuntimeError(0, kNoStringArrayText);
         return -1;
     }
     const unsigned char d = Delimiter(delimiter);
@@ -744,7 +756,7 @@ int32_t KorvanDDERequestArray(int32_t conversation, ConstStr255Param item, unsig
     if (DDEEnabled == 0 || conversation == 0) return 0;
     const int32_t size = ElementSize(elementType);
     if (arrayNumber == 0 || size == 0) {
-        RaiseRuntimeError(kErrNoStringArray);
+        RaiseRuntimeError(0, kNoStringArrayText);
         return 0;
     }
     const int32_t columns = std::max(rowBytes / size, 1);
@@ -871,6 +883,116 @@ std::string DDEErrorText(const char* context, int32_t error) {
     const size_t at = pattern.find("%s");
     pattern.replace(at, 2, context != nullptr ? context : "");
     return pattern.substr(0, 511);
+}
+
+// --- Copy Link and Paste Link ---------------------------------------------------------------------
+
+int32_t BlockNumberOf(CBlock* block) {
+    CWorkSht* ws = ModelWorksheetOf(block);
+    if (ws == nullptr || ws->globalBlocks == nullptr) return -1;
+    for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i)
+        if (ws->globalBlocks->NthItem(i) == static_cast<void*>(block)) return i - 1;
+    return -1;
+}
+
+bool DDECheckForLink() { return myGetEverything(CF_LINK, nullptr) > 0; }
+
+void DDECopyLink(ConstStr255Param topic, ConstStr255Param item) {
+    // The program's title, the topic and the item, each ended by a zero, and one zero more.
+    std::string data = MacRomanToUtf8(sTitle);
+    data += '\0';
+    data += Mac(topic);
+    data += '\0';
+    data += Mac(item);
+    data += '\0';
+    data += '\0';
+    if (!TheAppScrap().Offer(CF_LINK, data)) {
+        for (int i = 0; i < 3; ++i) SysBeep(1);
+    }
+}
+
+bool ReadClipboardLink(std::string* application, std::string* topic, std::string* item) {
+    Handle h = NewHandle(0);
+    if (h == nullptr) return false;
+    const int32_t size = myGetEverything(CF_LINK, h);
+    std::string bytes;
+    if (size > 0 && *h != nullptr) bytes.assign(*h, static_cast<size_t>(std::min<int32_t>(size, GetHandleSize(h))));
+    DisposeHandle(h);
+    std::string* parts[] = {application, topic, item};
+    size_t at = 0;
+    for (std::string* part : parts) {
+        const size_t end = bytes.find('\0', at);
+        if (end == std::string::npos) return false;
+        *part = bytes.substr(at, end - at);
+        at = end + 1;
+    }
+    return !application->empty() && application->size() <= 255 && topic->size() <= 256 && item->size() <= 256;
+}
+
+int32_t DDEPasteLink(CBlock* block, ConstStr255Param itemName, int32_t firstRow, int32_t firstColumn,
+                     int32_t lastRow, int32_t lastColumn) {
+    CWorkSht* ws = ModelWorksheetOf(block);
+    int16_t vRefNum = 0;
+    int32_t dirID = 0;
+    if (ws == nullptr || !TheModelDocuments().ModelFolder(ws, &vRefNum, &dirID)) {
+        SysBeep(1);
+        error(kErrUnsavedModel, nullptr, false);
+        return kErrUnsavedModel;
+    }
+    std::string application, topic, item;
+    if (!ReadClipboardLink(&application, &topic, &item)) {
+        SysBeep(1);
+        error(kErrNoLinkData, nullptr, false);
+        return kErrNoLinkData;
+    }
+    Str255 app, top, link, own;
+    ToP(Utf8ToMacRoman(application), app);
+    ToP(topic, top);
+    ToP(item, link);
+    WorksheetName(ws, own);
+    // Links within one model are allowed; links to another model of this program are not.
+    Str255 title;
+    ToP("Korvan", title);
+    if (myCompare(app, title, 6, false) && !myCompare(top, own, 60, false)) {
+        error(kErrOtherModel, nullptr, false);
+        return kErrOtherModel;
+    }
+    int32_t conversation = findGlobalConversation(app, top);
+    if (conversation == 0 && DDEEnabled != 0) conversation = KorvanDDEConnect(app, top, true);
+    if (conversation == 0) {
+        SysBeep(1);
+        return kErrLinkNotMade;
+    }
+    Activate(ws);
+    const int32_t blockNumber = BlockNumberOf(block);
+    if (KorvanDDEAdvise(conversation, link, blockNumber, itemName, firstRow, firstColumn, lastRow, lastColumn) == 0) {
+        KorvanDDEDisconnect(conversation);
+        SysBeep(1);
+        error(kErrLinkNotMade, nullptr, false);
+        return kErrLinkNotMade;
+    }
+    return 0;
+}
+
+bool StopClientLink(CBlock* block, ConstStr255Param itemName) {
+    AdviseSlot s;
+    bool stopped = false;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
+        if (s.active == 0 || s.kind != kLinkClient || !myCompare(s.itemName, itemName, 63, false)) continue;
+        const int32_t conversation = s.conversation;
+        if (DDEEnabled != 0 && host::bus::IsClientConversation(conversation)) {
+            KorvanDDEAdviseStop(block, conversation, i + 1);
+            KorvanDDEDisconnect(conversation);
+        }
+        GetAdviseSlot(block, i, &s);
+        s.active = 0;
+        s.kind = kLinkStopped;
+        PutAdviseSlot(block, i, s);
+        stopped = true;
+    }
+    tryDeletingAdviseData(block);
+    if (stopped && block->itsWorkSht != nullptr) block->itsWorkSht->SetDirty();
+    return stopped;
 }
 
 // --- Client hot links -----------------------------------------------------------------------------

@@ -89,6 +89,22 @@ void SetSheetName(ConstStr255Param topic);
 // The text of an exchange error, as DDEException shows it.
 std::string DDEErrorText(const char* context, int32_t error);
 
+// The "Link" item of the clipboard: Copy Link offers the program's title, the topic and
+// the item beside what the pane copied; Paste Link makes the pane's item (a table range
+// or a dialog text) a client of the link on the clipboard. Paste Link answers 0, or the
+// program error it showed (199 model never saved, 201 no link on the clipboard, 202 the
+// link was not made, 208 a link to another model of this program).
+bool DDECheckForLink();
+// The block's number in its model's list of blocks, counted from 0; -1 when it has none.
+int32_t BlockNumberOf(CBlock* block);
+void DDECopyLink(ConstStr255Param topic, ConstStr255Param item);
+bool ReadClipboardLink(std::string* application, std::string* topic, std::string* item);
+int32_t DDEPasteLink(CBlock* block, ConstStr255Param itemName, int32_t firstRow, int32_t firstColumn,
+                     int32_t lastRow, int32_t lastColumn);
+// The pane's Remove Link: stops every client link of the item, lets its conversation go
+// and drops the block's list when nothing is linked any more. True when one was stopped.
+bool StopClientLink(CBlock* block, ConstStr255Param itemName);
+
 // Client hot links.
 int32_t KorvanDDEAdvise(int32_t conversation, ConstStr255Param linkString, int32_t blockNumber,
                         ConstStr255Param itemName, int32_t firstRow, int32_t firstColumn, int32_t lastRow,

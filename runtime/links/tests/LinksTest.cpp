@@ -28,6 +28,7 @@
 #include "model/files/ModelFile.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/RecordFile.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/globalnames/ScriptGlobal.h"
@@ -35,6 +36,7 @@
 #include "runtime/links/DDELinks.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "testsupport/PrivateBus.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
 #include "tools/vorlc/LibraryWriter.h"
@@ -102,6 +104,16 @@ public:
     std::vector<CWorkSht*> OpenWorksheets() override { return sheets; }
     void ActivateModel(CWorkSht* ws) override { gActiveModelWorkSht = ws; }
     std::vector<CWorkSht*> sheets;
+};
+
+// Every model has been saved: its folder is known.
+class SavedModels : public ModelDocuments {
+public:
+    Boolean ModelFolder(CWorkSht*, int16_t* vRefNum, int32_t* dirID) override {
+        *vRefNum = 0;
+        *dirID = 0;
+        return true;
+    }
 };
 
 std::vector<int32_t> gErrors;
@@ -360,6 +372,44 @@ TEST_F(Links, AHotLinkFromATableRangeCarriesEveryChangeAndSurvivesSavingAndReope
     ASSERT_TRUE(Run(a_, 2));
     Serve();
     EXPECT_EQ(Cell(b_, "Level"), "10");
+}
+
+TEST_F(Links, CopyLinkAndPasteLinkLinkWithinAModelAndRefuseAnotherModel) {
+    runtime::DDECopyLink(P("A.mok"), P("Table1:#0:2:2:2:2:"));
+    ASSERT_TRUE(runtime::DDECheckForLink());
+    std::string application, topic, item;
+    ASSERT_TRUE(runtime::ReadClipboardLink(&application, &topic, &item));
+    EXPECT_EQ(application + "|" + topic + "|" + item, "Korvan|A.mok|Table1:#0:2:2:2:2:");
+
+    const struct {
+        bool saved;
+        CWorkSht** model;
+        const char* item;
+        int32_t expected;
+    } cases[] = {
+        {false, &b_, "Level", 199},   // a model never saved
+        {true, &b_, "Level", 208},    // another model of this program
+        {true, &a_, "Value", 0},      // the model links to itself
+    };
+    SavedModels saved;
+    for (const auto& c : cases) {
+        if (c.saved) SetModelDocuments(saved);
+        dialogs::ClearAlertLog();
+        EXPECT_EQ(runtime::DDEPasteLink(BlockOf(*c.model), P(c.item), 0, 0, 0, 0), c.expected) << c.item;
+        EXPECT_EQ(dialogs::AlertLog().size(), c.expected != 0 ? 1u : 0u) << "a refusal is shown";
+    }
+    ResetModelDocuments();
+    ASSERT_TRUE(Run(a_, 3));
+    Serve();
+    EXPECT_EQ(Cell(a_, "Value"), Cell(a_, "Table1")) << "the model's own table feeds its Value";
+    AdviseSlot fed, served;
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 0, &fed));
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 1, &served));
+    EXPECT_EQ(fed.kind * 10 + served.kind, runtime::kLinkClient * 10 + runtime::kLinkServer);
+    // Remove Link ends both ends of it; with no link in use the block's list goes.
+    EXPECT_TRUE(runtime::StopClientLink(BlockOf(a_), P("Value")));
+    EXPECT_FALSE(runtime::HasAdviseList(BlockOf(a_)));
+    EXPECT_FALSE(runtime::StopClientLink(BlockOf(a_), P("Value")));
 }
 
 }  // namespace
