@@ -396,7 +396,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1189, runtime::ShowBlockLabel),
     BOUND(1190, GetEnclosingHBlockNum),
     BOUND(1191, ShowBlockHelp),
-    {1192, "updatePublishers", nullptr, false},
+    BOUND(1192, runtime::updatePublishers),
     {1193, "ChangeAxisValues", nullptr, false},
     BOUND(1194, runtime::XCMD),
     BOUND(1195, runtime::XCMDParam),

@@ -29,15 +29,20 @@
 #include "runtime/links/AdviseSlots.h"
 #include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "runtime/prompts/UserPrompts.h"
 #include "shell/ErrorAlert.h"
+#include "shell/host/Launching.h"
 #include "shell/PStringOps.h"
 #include "shell/scrap/AppScrap.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
+#include "toolbox/stdfile/StandardFile.h"
 #include "toolbox/text/MacRoman.h"
 #include "toolbox/utilities/IntlUtilities.h"
 
@@ -52,6 +57,8 @@ namespace {
 constexpr int32_t kReadviseTimeOut = 10000;
 constexpr int32_t kRequestArrayLimit = 100000;
 constexpr int32_t kArrayRowsStep = 100;
+constexpr int32_t kLaunchWaitTicks = 120, kReconnectTicks = 10;
+constexpr int16_t kLaunchStrings = 140;   // the question and the error of starting a link's source
 // The run-time error of an array argument that is no dynamic string array, in words: its
 // number in the run-time errors names another error on this system.
 constexpr const char* kNoStringArrayText =
@@ -242,6 +249,15 @@ void Activate(CWorkSht* ws) {
     if (ws != nullptr && ws != gActiveModelWorkSht) TheModelBuildingWindows().ActivateModel(ws);
 }
 
+// The open models: the model windows' list, and the active model when no window shows it
+// (a model run without windows).
+std::vector<CWorkSht*> OpenModels() {
+    std::vector<CWorkSht*> models = TheModelBuildingWindows().OpenWorksheets();
+    if (gActiveModelWorkSht != nullptr && std::find(models.begin(), models.end(), gActiveModelWorkSht) == models.end())
+        models.push_back(gActiveModelWorkSht);
+    return models;
+}
+
 // --- The bus's calls into the program -------------------------------------------------------------
 
 class Service : public host::bus::LinkServer {
@@ -311,7 +327,7 @@ Service sService;
 // Visits every library block with a link list of every open model.
 template <typename Visit>
 void ForEachLinkedBlock(Visit visit) {
-    for (CWorkSht* ws : TheModelBuildingWindows().OpenWorksheets()) {
+    for (CWorkSht* ws : OpenModels()) {
         if (ws == nullptr || ws->globalBlocks == nullptr) continue;
         for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i) {
             auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->NthItem(i));
@@ -376,7 +392,7 @@ void ServeLinks(int32_t milliseconds) {
 bool ConnectTest(ConstStr255Param topic) {
     const std::string t = Mac(topic);
     if (t == "System" || t == "SYSTEM" || t == "system") return true;
-    for (CWorkSht* ws : TheModelBuildingWindows().OpenWorksheets()) {
+    for (CWorkSht* ws : OpenModels()) {
         Str255 name;
         WorksheetName(ws, name);
         if (IUEqualString(name, topic) == 0) return true;
@@ -389,7 +405,7 @@ CWorkSht* findTheDoc(ConstStr255Param topic) {
     Str255 system;
     ToP("system", system);
     if (myCompare(topic, system, 6, false)) return gActiveModelWorkSht;
-    for (CWorkSht* ws : TheModelBuildingWindows().OpenWorksheets()) {
+    for (CWorkSht* ws : OpenModels()) {
         Str255 name;
         WorksheetName(ws, name);
         if (myCompare(name, topic, 63, false)) {
@@ -1064,11 +1080,73 @@ int32_t ReAdvise(int32_t conversation, int32_t index, CBlock* block) {
     return 0;
 }
 
+namespace {
+
+// Opens a document with the desktop's opener; true when the opener started, after the
+// two seconds the document's program is given to offer its links.
+bool OpenLinkSource(const std::string& path) {
+    if (OpenWithDesktop(path) != 0) return false;
+    Delay(kLaunchWaitTicks, nullptr);
+    return true;
+}
+
+}  // namespace
+
+int32_t adviseLaunch(CWorkSht* model, ConstStr255Param topic, ConstStr255Param application) {
+    std::string t = Mac(topic);
+    const std::string app = Mac(application);
+    // A link to a model of this program: nothing to start.
+    if (!t.empty() && t[0] == '[' && t.find(".mok") != std::string::npos) return 1;
+    // A spreadsheet's "[Book1]Sheet1" names its workbook file.
+    if (app.size() == 5 && app[0] == 'E' && app[2] == 'c' && !t.empty() && t[0] == '[') {
+        t = t.substr(1, t.find(']') == std::string::npos ? std::string::npos : t.find(']') - 1);
+        if (t.size() < 3 || t[t.size() - 3] != '.') t += ".xls";
+    }
+    int16_t vRefNum = 0;
+    int32_t dirID = 0;
+    if (model == nullptr || !TheModelDocuments().ModelFolder(model, &vRefNum, &dirID)) return 0;
+    Str255 name;
+    ToP(t, name);
+    std::string path;
+    if (MacNameToPath(vRefNum, dirID, name, &path) == noErr && OpenLinkSource(path)) return 1;
+    // Not started: the user may locate the document.
+    Str255 question, part;
+    question[0] = 0;
+    const auto append = [&](ConstStr255Param text) {
+        const int n = std::min<int>(text[0], 255 - question[0]);
+        std::memcpy(question + 1 + question[0], text + 1, static_cast<size_t>(n));
+        question[0] = static_cast<unsigned char>(question[0] + n);
+    };
+    GetIndString(part, kLaunchStrings, 1);
+    append(part);
+    append(topic);
+    GetIndString(part, kLaunchStrings, 2);
+    append(part);
+    append(application);
+    GetIndString(part, kLaunchStrings, 3);
+    append(part);
+    if (userPrompt(question) != 0) {
+        StandardFileReply reply{};
+        StandardGetFile(nullptr, -1, nullptr, &reply);
+        std::string chosen;
+        if (reply.sfGood && FSSpecToPath(&reply.sfFile, &chosen) == noErr && OpenLinkSource(chosen)) return 1;
+    }
+    GetIndString(part, kLaunchStrings, 4);
+    error(0, part, false);
+    return 0;
+}
+
 bool RestoreClientLink(int32_t index, CBlock* block) {
     AdviseSlot s;
     if (DDEEnabled == 0 || !GetAdviseSlot(block, index, &s) || s.kind != kLinkClient) return false;
     int32_t conversation = findGlobalConversation(s.application, s.topic);
-    if (conversation == 0) conversation = KorvanDDEConnect(s.application, s.topic, true);
+    if (conversation == 0) {
+        Delay(kReconnectTicks, nullptr);
+        conversation = KorvanDDEConnect(s.application, s.topic, true);
+    }
+    // The link's source is not running: start it and try once more.
+    if (conversation == 0 && adviseLaunch(ModelWorksheetOf(block), s.topic, s.application) != 0)
+        conversation = KorvanDDEConnect(s.application, s.topic, true);
     if (conversation == 0) return false;
     // The stored conversation is stale: the link now runs on this one.
     s.conversation = conversation;

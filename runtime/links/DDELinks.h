@@ -113,6 +113,10 @@ int32_t KorvanDDEAdviseStop(CBlock* block, int32_t conversation, int32_t linkNum
 void dealWithAdviseData(int32_t conversation, ConstStr255Param linkString, ConstStr255Param topic,
                         const std::string& text);
 int32_t ReAdvise(int32_t conversation, int32_t index, CBlock* block);
+// Starts the source of a link that is not running: the document named by the topic, in
+// the folder of the model's file, with the desktop's opener; when that fails the user may
+// locate it. 1 started (or nothing to start), 0 not (after an error alert).
+int32_t adviseLaunch(CWorkSht* model, ConstStr255Param topic, ConstStr255Param application);
 // A restored client link: reuses or opens its conversation and advises again; true when
 // the link is active afterwards.
 bool RestoreClientLink(int32_t index, CBlock* block);

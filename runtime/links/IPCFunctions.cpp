@@ -108,6 +108,8 @@ void IPCSetTimeOut(int32_t milliseconds) { DDESetTimeOut(milliseconds); }
 
 void IPCServerAsync(int32_t flag) { DDEServerAsync(static_cast<uint8_t>(flag & 0xFF)); }
 
+void updatePublishers() {}
+
 unsigned char* GetModelName(unsigned char* result) {
     result[0] = 0;
     if (gActiveModelWorkSht != nullptr) gActiveModelWorkSht->GetName(result);

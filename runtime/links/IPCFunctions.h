@@ -32,6 +32,10 @@ int32_t IPCCheckConversation(int32_t conversation);                             
 void IPCSetTimeOut(int32_t milliseconds);                                                       // 1444
 void IPCServerAsync(int32_t flag);                                                              // 1483
 unsigned char* GetModelName(unsigned char* result);                                             // 1163
+// Slot 1192: asks every publisher section of the front model to write its data. This
+// system has no publish-and-subscribe sections (a block's publisher write does nothing),
+// so nothing is written.
+void updatePublishers();
 
 // Opens a document with the desktop's opener: 0 opened, 1 not (run-time error 145).
 int32_t WinOpenFile(const unsigned char* path);
