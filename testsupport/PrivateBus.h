@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -42,14 +45,10 @@ public:
             pid_ = -1;
             return;
         }
-        // Ready once its socket is there.
-        for (int i = 0; i < 500; ++i) {
-            struct stat st {};
-            if (::stat(socket_.c_str(), &st) == 0) {
-                ready_ = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Ready once its socket takes connections.
+        for (int i = 0; i < 1000 && !ready_; ++i) {
+            ready_ = Accepts();
+            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     }
@@ -70,6 +69,17 @@ public:
     const std::string& Address() const { return address_; }
 
 private:
+    bool Accepts() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return ok;
+    }
+
     pid_t pid_ = -1;
     bool ready_ = false;
     std::string socket_;
