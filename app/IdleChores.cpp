@@ -1,6 +1,7 @@
 // app/IdleChores.cpp
 #include "app/IdleChores.h"
 
+#include <cstring>
 #include <map>
 
 #include "blockcall/BlockMessages.h"
@@ -16,6 +17,9 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "runtime/compilerslots/CompileAtRunTime.h"
+#include "runtime/links/DDELinks.h"
+#include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "shell/ShellGlue.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/utilities/DateTime.h"
 
@@ -24,6 +28,8 @@ DEFINE_CLASS_INFO(CTimerChore, CChore)
 DEFINE_CLASS_INFO(CChoreKill, CChore)
 DEFINE_CLASS_INFO(CDDEExeChore, CChore)
 DEFINE_CLASS_INFO(CQuitChore, CChore)
+DEFINE_CLASS_INFO(CDDEChore, CChore)
+DEFINE_CLASS_INFO(CReadviseChore, CChore)
 
 CSharedLibsChore* gSharedLibsChore = nullptr;
 
@@ -173,6 +179,69 @@ void CDDEExeChore::Perform(int32_t*) {
     } ENDTRY
     command.clear();
 }
+
+// --- Hot links ----------------------------------------------------------------------------------
+
+void CDDEChore::IDDEChore(ConstStr255Param aTopic, ConstStr255Param anItem) {
+    std::memcpy(topic, aTopic, aTopic[0] + 1u);
+    std::memcpy(item, anItem, anItem[0] + 1u);
+}
+
+void CDDEChore::Perform(int32_t*) { runtime::DDEPostAdvise(topic, item); }
+
+void CReadviseChore::IReadviseChore(int32_t anIndex, CBlock* aTarget) {
+    index = anIndex;
+    target = aTarget;
+}
+
+namespace {
+
+// The block still belongs to an open model (a model closed meanwhile took it along).
+bool StillOpen(CBlock* block) {
+    for (CWorkSht* ws : TheModelBuildingWindows().OpenWorksheets()) {
+        if (ws == nullptr || ws->globalBlocks == nullptr) continue;
+        for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i)
+            if (ws->globalBlocks->NthItem(i) == static_cast<void*>(block)) return true;
+    }
+    return false;
+}
+
+class ProgramLinkChores : public runtime::LinkChores {
+public:
+    void QueueExecute(const std::string& text) override {
+        auto* chore = new CDDEExeChore;
+        chore->IDDEExeChore(text.c_str(), static_cast<int32_t>(text.size()));
+        AssignUrgentChore(chore);
+    }
+    void QueuePostAdvise(ConstStr255Param topic, ConstStr255Param item) override {
+        auto* chore = new CDDEChore;
+        chore->IDDEChore(topic, item);
+        AssignUrgentChore(chore);
+    }
+    void QueueReadvise(int32_t index, CBlock* block) override {
+        auto* chore = new CReadviseChore;
+        chore->IReadviseChore(index, block);
+        AssignUrgentChore(chore);
+    }
+    bool Initializing() override { return gInitializing != 0; }
+};
+
+ProgramLinkChores sLinkChores;
+
+}  // namespace
+
+void CReadviseChore::Perform(int32_t*) {
+    if (TheModelBuildingWindows().ReadingModel()) {
+        auto* again = new CReadviseChore;
+        again->IReadviseChore(index, target);
+        AssignUrgentChore(again);
+        return;
+    }
+    if (target != nullptr && StillOpen(target)) runtime::RestoreClientLink(index, target);
+}
+
+void InstallLinkChores() { runtime::SetLinkChores(sLinkChores); }
+void RemoveLinkChores() { runtime::ResetLinkChores(); }
 
 void CQuitChore::Perform(int32_t*) {
     if (App() != nullptr) App()->Quit();

@@ -11,6 +11,7 @@
 #include "framework/core/CChore.h"
 #include "toolbox/MacTypes.h"
 
+class CBlock;
 class CWorkShtDoc;
 
 // Checks the shared-library registry every 300 seconds, and at the next pass when asked.
@@ -55,6 +56,11 @@ public:
     int32_t mode = 0;
 };
 
+// The exchange's deferred work (queued executions, advises and re-advises of hot links)
+// goes to the chores above; installed at start-up.
+void InstallLinkChores();
+void RemoveLinkChores();
+
 // Runs a text of Vorl statements at the next pass (asked for by a link or scripting);
 // failures end it quietly.
 class CDDEExeChore : public CChore {
@@ -65,6 +71,30 @@ public:
 
     std::string command;
     Boolean done = false;
+};
+
+// Posts the advise of a linked item at the next pass, so that a client that just asked
+// for a hot link gets the current value.
+class CDDEChore : public CChore {
+    DECLARE_CLASS_INFO(CDDEChore)
+public:
+    void IDDEChore(ConstStr255Param topic, ConstStr255Param item);
+    void Perform(int32_t* maxSleep) override;
+
+    Str255 topic = {};
+    Str255 item = {};
+};
+
+// Restores one client hot link of a block after its model was read: waits while a model
+// is being read, then reconnects and advises again.
+class CReadviseChore : public CChore {
+    DECLARE_CLASS_INFO(CReadviseChore)
+public:
+    void IReadviseChore(int32_t index, CBlock* target);
+    void Perform(int32_t* maxSleep) override;
+
+    int32_t index = 0;
+    CBlock* target = nullptr;
 };
 
 // Quits the program at the next pass.

@@ -34,6 +34,7 @@
 #include "shell/host/SerialPorts.h"
 #include "host/profile/ProfileFile.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
+#include "runtime/links/DDELinks.h"
 #include "runtime/odbc/OdbcFunctions.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Arena.h"
@@ -140,10 +141,14 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
 
     InstallProgramSeams();
     SetNoticesOnConsole(options.alertsOnConsole);
+    // Other programs reach the models under the program's title; without a session bus
+    // the service is off and block code's conversations fail.
+    runtime::KorvanDDEInitialize("Korvan");
     return program;
 }
 
 Program::~Program() {
+    runtime::KorvanDDEUninitialize();
     RemoveProgramSeams();
     runtime::ResetMailSlots();
     runtime::FreeSQLEnvironment();

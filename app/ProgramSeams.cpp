@@ -39,6 +39,7 @@
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "app/IdleChores.h"
+#include "runtime/links/DDELinks.h"
 #include "app/ModelBuildingSeam.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "app/LibraryFileDialogs.h"
@@ -187,6 +188,7 @@ public:
         std::memcpy(message + 1, text, n);
         postError(0, message);
     }
+    bool ClipboardHoldsLink() override { return runtime::DDECheckForLink(); }
 };
 
 PanningShellViews sShellViews;
@@ -292,6 +294,7 @@ void InstallProgramSeams() {
     InstallDynamicDataTables();
     runtime::InstallXCMDHost();
     InstallModelBuildingWindows();
+    InstallLinkChores();
     SetScrapBridge(&TheAppScrap());
 }
 
@@ -318,6 +321,7 @@ void RemoveProgramSeams() {
     SetEquationDialog(nullptr);
     runtime::RemoveXCMDHost();
     RemoveModelBuildingWindows();
+    RemoveLinkChores();
     ResetControlValues();
     ResetShellForControls();
     SetScrapBridge(nullptr);

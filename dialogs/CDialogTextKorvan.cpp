@@ -30,7 +30,12 @@
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
+#include "model/hblocks/CHBlock.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "runtime/links/AdviseSlots.h"
+#include "runtime/links/DDELinks.h"
+#include "shell/PStringOps.h"
+#include "toolbox/sound/Sound.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Drawing.h"
 #include "shell/PreferenceGlobals.h"
@@ -138,6 +143,15 @@ public:
     SenseRunning& operator=(const SenseRunning&) = delete;
 };
 
+// Some client link of the block that is in use feeds the item.
+bool FedByLink(CBlock* block, ConstStr255Param name) {
+    runtime::AdviseSlot slot;
+    for (int32_t i = 0; runtime::GetAdviseSlot(block, i, &slot); ++i)
+        if (slot.active != 0 && slot.kind == runtime::kLinkClient && myCompare(slot.itemName, name, 31, false))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void CDialogTextKorvan::IDialogTextKorvan(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth,
@@ -156,8 +170,8 @@ void CDialogTextKorvan::IDialogTextKorvan(CView* anEnclosure, CBureaucrat* aSupe
     const size_t n = name != nullptr ? std::min<size_t>(name[0], 31) : 0;
     msgName[0] = static_cast<unsigned char>(n);
     if (n > 0) std::memcpy(msgName + 1, name + 1, n);
-    // Links to other programs come with the link layer; until then no field has one.
-    linkState = 0;
+    // A field that another program feeds shows it by its border.
+    linkState = block != nullptr && msgName[0] > 0 && FedByLink(block, msgName) ? kLinkFed : 0;
     linkStyle = false;
 }
 
@@ -346,10 +360,46 @@ void CDialogTextKorvan::DoCommand(int32_t theCommand) {
     case kSensitivityCmd:
         OpenSensitivity();
         return;
+    case kCmdCopy:
+        CDialogText::DoCommand(theCommand);
+        OfferLink();
+        return;
+    case kPasteLinkCmd:
+        PasteHotLink();
+        return;
+    case kRemoveLinkCmd:
+        if (itsBlock != nullptr && linkState == kLinkFed) runtime::StopClientLink(itsBlock, msgName);
+        linkState = 0;
+        Refresh();
+        return;
     default:
         CDialogText::DoCommand(theCommand);
         return;
     }
+}
+
+void CDialogTextKorvan::OfferLink() {
+    if (itsBlock == nullptr || linkState == kLinkFed || msgName[0] == 0) return;
+    CWorkSht* ws = itsBlock->itsWorkSht;
+    while (ws != nullptr && ws->parentBlock != nullptr) ws = ws->parentBlock->itsWorkSht;
+    if (ws == nullptr) return;
+    Str255 topic, link;
+    ws->GetName(topic);
+    runtime::growAdviseItem(link, msgName, runtime::BlockNumberOf(itsBlock), 0, 0, 0, 0, false);
+    runtime::DDECopyLink(topic, link);
+}
+
+void CDialogTextKorvan::PasteHotLink() {
+    if (itsBlock == nullptr || linkState != 0 || displayOnly || msgName[0] == 0) {
+        SysBeep(1);
+        return;
+    }
+    if (runtime::DDEPasteLink(itsBlock, msgName, 0, 0, 0, 0) == 0) linkState = kLinkFed;
+    Refresh();
+}
+
+bool CDialogTextKorvan::PasteLinkAllowed() const {
+    return itsBlock != nullptr && linkState == 0 && !displayOnly && msgName[0] > 0 && runtime::DDECheckForLink();
 }
 
 void CDialogTextKorvan::UpdateMenus() {
@@ -359,9 +409,10 @@ void CDialogTextKorvan::UpdateMenus() {
         gBartender->EnableCmd(kSensitivityCmd);
     else
         gBartender->DisableCmd(kSensitivityCmd);
-    // Paste Link and Remove Link wait for the link layer.
-    gBartender->DisableCmd(kPasteLinkCmd);
-    gBartender->DisableCmd(kRemoveLinkCmd);
+    if (PasteLinkAllowed()) gBartender->EnableCmd(kPasteLinkCmd);
+    else gBartender->DisableCmd(kPasteLinkCmd);
+    if (linkState == kLinkFed) gBartender->EnableCmd(kRemoveLinkCmd);
+    else gBartender->DisableCmd(kRemoveLinkCmd);
 }
 
 void CDialogTextKorvan::DoRightClick() {
@@ -379,9 +430,8 @@ void CDialogTextKorvan::DoRightClick() {
     Str255 labels;
     GetIndString(labels, kFieldMenuList, list);
     if (!SensitivityAllowed()) DisableEntry(labels, kMenuSensitivity);
-    // Paste Link and Remove Link wait for the link layer.
-    DisableEntry(labels, kMenuPasteLink);
-    DisableEntry(labels, kMenuRemoveLink);
+    if (!PasteLinkAllowed()) DisableEntry(labels, kMenuPasteLink);
+    if (!fed) DisableEntry(labels, kMenuRemoveLink);
     const int16_t chosen = RightClickPopup(labels);
     if (chosen >= 1 && chosen <= static_cast<int16_t>(std::size(kMenuCommands))) {
         if (chosen == kMenuPasteLink) DoCommand(kCmdSelectAll);

@@ -82,6 +82,11 @@ public:
     // The most characters the field may hold: 255, less in a text field whose storage is
     // smaller.
     int32_t TextLimit() const;
+    // Copy offers the field as a link beside the copied text; Paste Link makes the field
+    // a client of the link on the clipboard.
+    void OfferLink();
+    void PasteHotLink();
+    bool PasteLinkAllowed() const;
 
     CBlock* itsBlock;
     int32_t dataOffset;

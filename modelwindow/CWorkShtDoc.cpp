@@ -352,6 +352,8 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     ApplyWindowSettings();
     // The clones read with the model show once every block is in.
     FinishAllClientsToV4();
+    // Hot links that fed the model's blocks are asked for again once it is open.
+    RefreshLinks(worksheet);
     return true;
 }
 
@@ -680,6 +682,9 @@ void CWorkShtDoc::DoCommand(int32_t theCommand) {
     case kHotLinksCommand:
         OpenLinked(worksheet);
         return;
+    case kRefreshLinksCommand:
+        RefreshLinks(worksheet);
+        return;
     case kPaneCommand:
         if (pane != nullptr) pane->DoCommand(theCommand);
         return;
@@ -711,7 +716,8 @@ void CWorkShtDoc::UpdateMenus() {
         gBartender->DisableCmd(cmdClose);
         gBartender->DisableCmd(cmdRevert);
     } else {
-        for (int32_t command : {kSensitivityCommand, kPublishersCommand, kHotLinksCommand, kImportDXFCommand})
+        for (int32_t command : {kSensitivityCommand, kPublishersCommand, kHotLinksCommand, kRefreshLinksCommand,
+                                 kImportDXFCommand})
             gBartender->EnableCmd(command);
         MarkSensitivityCommand(this);
     }

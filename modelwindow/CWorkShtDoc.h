@@ -48,6 +48,7 @@ constexpr int32_t kSuspendSensitivityCommand = 2027;
 constexpr int32_t kHandledElsewhereCommand = 2050;
 constexpr int32_t kPublishersCommand = 9003;
 constexpr int32_t kHotLinksCommand = 9007;
+constexpr int32_t kRefreshLinksCommand = 9008;
 constexpr int32_t kPaneCommand = 21000;
 // Message 200 of the error list asks whether Save As may drop the model's links.
 constexpr int16_t kDropLinksQuestion = 200;

@@ -10,6 +10,8 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
 #include "runtime/dialogs/LinkSlots.h"
+#include "runtime/links/AdviseSlots.h"
+#include "runtime/links/DDELinks.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -75,6 +77,16 @@ void OpenLinked(CWorkSht* worksheet) {
         return true;
     });
     if (!any) NoBlockQualifies(kNoHotLinksAlert);
+}
+
+void RefreshLinks(CWorkSht* worksheet) {
+    ForEachLibraryBlock(worksheet, [](CBlock* block) {
+        if (!runtime::tryDeletingAdviseData(block)) return true;
+        runtime::AdviseSlot slot;
+        for (int32_t i = 0; runtime::GetAdviseSlot(block, i, &slot); ++i)
+            if (slot.kind == runtime::kLinkClient) runtime::TheLinkChores().QueueReadvise(i, block);
+        return true;
+    });
 }
 
 void OpenPubs(CWorkSht* worksheet) {

@@ -23,6 +23,9 @@ Boolean adviseEnabled(CWorkSht* worksheet);
 void adviseClear(CWorkSht* worksheet);
 // Opens, once each, the dialog of every block with a hot link in use; alert 475 when none.
 void OpenLinked(CWorkSht* worksheet);
+// Drops the link lists with no slot in use and restores every hot link that feeds a block
+// of the model, one chore per link at the next pass (after the model is read too).
+void RefreshLinks(CWorkSht* worksheet);
 // Opens, once each, the dialog of every block that publishes a section; alert 470 when
 // none.
 void OpenPubs(CWorkSht* worksheet);

@@ -132,6 +132,10 @@ public:
     virtual Boolean firstRowColumn(Boolean flag);
     virtual int32_t lastRowWithData(int32_t top, int32_t bottom, int32_t left, int32_t right);
     virtual void DTPostAdvise();
+    // Copy offers the selection as a link beside the copied text; Paste Link makes the
+    // selection a client of the link on the clipboard.
+    void OfferLink();
+    void PasteHotLink();
     // Command 9006: the hot link that feeds the table is removed from the block's slots.
     void RemoveHotLink();
     virtual void SetArray(int32_t number, int32_t rows, int32_t cols, int32_t size, Boolean global);

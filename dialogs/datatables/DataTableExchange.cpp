@@ -15,7 +15,10 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "model/hblocks/CHBlock.h"
 #include "runtime/dialogs/LinkSlots.h"
+#include "runtime/links/AdviseSlots.h"
+#include "runtime/links/DDELinks.h"
 #include "shell/ErrorAlert.h"
 #include "shell/PStringOps.h"
 #include "shell/Preferences.h"
@@ -23,6 +26,7 @@
 #include "shell/TextToNumber.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/sound/Sound.h"
 
 namespace {
 constexpr int16_t kCellAccept = 27;
@@ -289,23 +293,44 @@ void CDataTable::importData() {
 }
 
 void CDataTable::RemoveHotLink() {
-    if (itsBlock != nullptr) {
-        // The block number in a slot counts from 1 when its flag says so, else from 0.
-        const int32_t number = itsBlock->globalIndex + 1;
-        for (const runtime::LinkSlot& slot : runtime::ReadLinkSlots(itsBlock)) {
-            if (slot.active == 0 || slot.kind != 2 || !myCompare(slot.itemName, itemName, 63, false)) continue;
-            if (slot.block != (slot.oneBased != 0 ? number : number - 1)) continue;
-            linkKind = 0;
-            linkBlockBase = false;
-            linkBorderKind = 0;
-            // A slot read from a model file has no conversation on this system: there is no
-            // hot link to stop and no partner to let go.
-            runtime::StopLinkSlot(itsBlock, slot);
-            if (itsBlock->itsWorkSht != nullptr) itsBlock->itsWorkSht->SetDirty();
-            break;
-        }
-        runtime::DropIdleLinkSlots(itsBlock);
+    if (itsBlock != nullptr && linkKind == 2) {
+        runtime::StopClientLink(itsBlock, itemName);
+        linkKind = 0;
+        linkBlockBase = false;
+        linkBorderKind = 0;
     }
+    Refresh();
+}
+
+void CDataTable::OfferLink() {
+    // A table that another program feeds offers no link of its own.
+    if (itsBlock == nullptr || linkKind == 2 || !HasSelection()) return;
+    CWorkSht* ws = itsBlock->itsWorkSht;
+    while (ws != nullptr && ws->parentBlock != nullptr) ws = ws->parentBlock->itsWorkSht;
+    if (ws == nullptr) return;
+    Str255 topic, link;
+    ws->GetName(topic);
+    runtime::growAdviseItem(link, itemName, runtime::BlockNumberOf(itsBlock), selTop, selBottom, selLeft, selRight,
+                            linkBlockBase);
+    runtime::DDECopyLink(topic, link);
+}
+
+void CDataTable::PasteHotLink() {
+    if (itsBlock == nullptr || linkKind != 0 || !HasSelection()) {
+        SysBeep(1);
+        return;
+    }
+    // The row numbers are never linked: a range from the first column starts at the second.
+    const int32_t left = selLeft == 1 ? 2 : selLeft;
+    if (runtime::DDEPasteLink(itsBlock, itemName, selTop, left, selBottom, selRight) != 0) {
+        Refresh();
+        return;
+    }
+    linkKind = 2;
+    linkRange[0] = selTop;
+    linkRange[1] = selBottom;
+    linkRange[2] = left;
+    linkRange[3] = selRight;
     Refresh();
 }
 

@@ -15,6 +15,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
+#include "runtime/links/DDELinks.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -322,6 +323,7 @@ void CDataTable::DoCommand(int32_t theCommand) {
     case kCmdCopy:
         AcceptEdit();
         CopyCmd();
+        OfferLink();
         if (supervisor != nullptr) supervisor->NotifyClean(nullptr);
         editFirst(false);
         return;
@@ -339,10 +341,8 @@ void CDataTable::DoCommand(int32_t theCommand) {
         if (supervisor != nullptr) supervisor->NotifyClean(nullptr);
         return;
     case kCmdPasteLink:
-        // No other program can put a link on this system's clipboard; the command is never
-        // enabled, and asked for all the same it pastes nothing.
         AcceptEdit();
-        Refresh();
+        PasteHotLink();
         return;
     case kCmdRemoveLink:
         AcceptEdit();
@@ -378,6 +378,8 @@ void CDataTable::UpdateMenus() {
     }
     gBartender->DisableCmd(kCmdPasteLink);
     gBartender->DisableCmd(kCmdRemoveLink);
+    if (linkKind == 0 && itsBlock != nullptr && HasSelection() && runtime::DDECheckForLink())
+        gBartender->EnableCmd(kCmdPasteLink);
     if (linkKind == 2) gBartender->EnableCmd(kCmdRemoveLink);
     if (linkBorderKind != 0 && itsBlock != nullptr) {
         Str255 text;

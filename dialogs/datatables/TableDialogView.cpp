@@ -10,6 +10,8 @@
 #include "framework/text/CEditBox.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/MstaAction.h"
+#include "runtime/links/AdviseSlots.h"
+#include "runtime/links/DDELinks.h"
 
 CDataTable* TableOfPane(void* pane) {
     if (pane == nullptr) return nullptr;
@@ -206,6 +208,10 @@ namespace {
 TableDialogView sTables;
 TableControls sControls;
 }  // namespace
+
+Boolean TableDialogView::HasLinks(CBlock* block) { return runtime::HasAdviseList(block); }
+
+void TableDialogView::CheckLink(CBlock* block, ConstStr255Param name) { runtime::checkLinks(block, name); }
 
 void InstallTableDialogView() {
     SetBlockDialogView(sTables);

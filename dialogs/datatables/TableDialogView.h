@@ -42,6 +42,9 @@ public:
     Boolean SetItemTableColumnWidth(CBlock* block, int16_t item, ConstStr255Param name, int32_t column, int32_t width,
                                     Boolean clones) override;
     void StopTableEditing() override;
+    // Hot links: the block's link list, and the advise of a changed item.
+    Boolean HasLinks(CBlock* block) override;
+    void CheckLink(CBlock* block, ConstStr255Param name) override;
 
 private:
     // The open dialog's pane of the item, when the dialog shows one.

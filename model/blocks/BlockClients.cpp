@@ -14,6 +14,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/RecordFile.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/PStringOps.h"
 #include "toolbox/memory/Memory.h"
@@ -367,7 +368,9 @@ void CBlock::BuildAnimationList() {
 }
 
 void CBlock::checkLink(ConstStr255Param itemName) {
-    if (adviseRecords == nullptr)
+    // The link list lives with the block's records as they are stored.
+    const auto* kept = static_cast<const CKeptRecords*>(keptRecords);
+    if (kept == nullptr || !kept->Has(kKeptAdvise))
         return;
     TheBlockDialogView().CheckLink(this, itemName);
 }

@@ -41,6 +41,8 @@ namespace {
 constexpr int16_t kLabelVersion = 2102;        // 256-byte image and labels from here on
 constexpr int16_t kSavedRectVersion = 2602;
 constexpr int16_t kReservedVersion = 2803;
+constexpr int16_t kOneBasedLinksVersion = 2701;   // older files count linked blocks from 1
+constexpr size_t kAdviseOneBasedAt = 470;       // the one-based flag in a 484-byte advise slot
 constexpr int16_t kMsgOtherMachines = 162;
 constexpr int32_t kChunkHeader = 8;
 
@@ -438,18 +440,18 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
         }
     }
 
-    // 18. Advise records; their layout is not known here, so from the other byte order
-    // they are read past.
+    // 18. Advise records: the list's slot count in this machine's order, the slots as
+    // they were written. Links of files before 2701 name their blocks counted from 1.
     if (NextTagIs(file, '*ADL')) {
         int32_t count;
         std::vector<uint8_t> header = ReadListHeader(file, &count, kChunkHeader);
         kept = KeptRecordsOf(keptRecords);
-        if (!swap)
-            kept->AppendChunk(kKeptAdvise, '*ADL', header);
+        kept->AppendChunk(kKeptAdvise, '*ADL', header);
         for (int32_t i = 0; i < count; ++i) {
             std::vector<uint8_t> entry = ReadRequiredChunk(file, '*ADI');
-            if (!swap)
-                kept->AppendChunk(kKeptAdvise, '*ADI', entry);
+            if (gReadVersionNum < kOneBasedLinksVersion && entry.size() > kAdviseOneBasedAt)
+                entry[kAdviseOneBasedAt] = 1;
+            kept->AppendChunk(kKeptAdvise, '*ADI', entry);
         }
     }
 

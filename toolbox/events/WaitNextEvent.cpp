@@ -4,6 +4,7 @@
 // most `sleep` ticks for the display to bring input.
 #include <algorithm>
 
+#include "host/bus/LinkBus.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/EventState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -13,6 +14,8 @@ bool FakeClock();
 }
 
 namespace {
+
+constexpr uint32_t kBusPollMs = 10;
 
 bool MouseMoved(EventMask mask, RgnHandle mouseRgn, EventRecord* e) {
     if (!(mask & osMask) || mouseRgn == nullptr || EmptyRgn(mouseRgn)) return false;
@@ -31,6 +34,8 @@ bool MouseMoved(EventMask mask, RgnHandle mouseRgn, EventRecord* e) {
 
 Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep, RgnHandle mouseRgn) {
     if (theEvent == nullptr) return false;
+    // Other programs' links are served here, in every event loop and modal loop alike.
+    host::bus::ServeBus(0);
     events::PresentScreen();
     if (events::NextEvent(eventMask, theEvent, true, false)) return true;
     if (MouseMoved(eventMask, mouseRgn, theEvent)) return true;
@@ -47,7 +52,14 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep
     // the sleep is over, so the process sleeps until then.
     const uint32_t until = TickCount() + sleep;
     for (uint32_t now = TickCount(); now < until; now = TickCount()) {
-        display.WaitForEvent(std::max<uint32_t>(1, (until - now) * 1000 / 60));
+        uint32_t wait = std::max<uint32_t>(1, (until - now) * 1000 / 60);
+        // The display cannot wake the wait for the bus: while links are possible it is
+        // looked at every few milliseconds.
+        if (host::bus::Running()) {
+            wait = std::min<uint32_t>(wait, kBusPollMs);
+            host::bus::ServeBus(0);
+        }
+        display.WaitForEvent(wait);
         if (events::NextEvent(eventMask, theEvent, true, false)) return true;
         if (MouseMoved(eventMask, mouseRgn, theEvent)) return true;
     }

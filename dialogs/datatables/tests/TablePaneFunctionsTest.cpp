@@ -241,8 +241,9 @@ TEST_F(TablePaneFunctions, ColumnWidthsGoToTheOpenPaneOrToTheBlock) {
 }
 
 TEST_F(TablePaneFunctions, RefreshedCellsAreAdvisedOnceOrByTheBlockWhenNoPaneShowsThem) {
-    // A served link (kind 1) advises through the block's link check.
-    block_->adviseRecords = reinterpret_cast<CObject*>(block_);
+    // A served link (kind 1) advises through the block's link check, which a block with a
+    // link list makes.
+    KeptRecordsOf(block_->keptRecords)->AppendChunk(kKeptAdvise, '*ADL', std::vector<uint8_t>(28, 0));
     MakeBoth();
     dialog_->linkKind = clone_->linkKind = 1;
     EXPECT_EQ(RefreshDatatableCells(number_, P("Data"), 0, 0, 2000000000, 2000000000), 0)
@@ -253,7 +254,7 @@ TEST_F(TablePaneFunctions, RefreshedCellsAreAdvisedOnceOrByTheBlockWhenNoPaneSho
     view_.dialogTable = nullptr;
     EXPECT_EQ(RefreshDatatableCells(number_, P("Data"), 3, 0, 1, 0), 0);
     EXPECT_EQ(view_.checkedLinks, 2) << "no pane: the block tells its links";
-    block_->adviseRecords = nullptr;
+    static_cast<CKeptRecords*>(block_->keptRecords)->Drop(kKeptAdvise);
 }
 
 TEST_F(TablePaneFunctions, StopEditingTakesTheTypedValueIn) {

@@ -1,0 +1,151 @@
+// Two program processes on a private session bus: this one serves the sample tank model;
+// the other, run without windows, is a block whose code opens a conversation with it and
+// requests, pokes, executes, requests and pokes a string array, and meets a partner that
+// never answers. What it learnt comes back as pokes into this process's globals.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/Program.h"
+#include "app/tests/OneBlockModel.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/UrgentChores.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/files/ModelFile.h"
+#include "runtime/globalnames/ScriptGlobal.h"
+#include "runtime/links/DDELinks.h"
+#include "testsupport/MuteLinkService.h"
+#include "testsupport/PrivateBus.h"
+#include "testsupport/TempPath.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Global(const char* name) {
+    Str255 n, value = {};
+    n[0] = static_cast<unsigned char>(std::strlen(name));
+    std::memcpy(n + 1, name, n[0]);
+    scriptGlobal(0, n, value);
+    return std::string(reinterpret_cast<char*>(value + 1), value[0]);
+}
+
+void SetGlobal(const char* name, const std::string& text) {
+    Str255 n, value;
+    n[0] = static_cast<unsigned char>(std::strlen(name));
+    std::memcpy(n + 1, name, n[0]);
+    value[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(value + 1, text.data(), text.size());
+    scriptGlobal(1, n, value);
+}
+
+TEST(LinkProcesses, BlockCodeOfAnotherProcessWorksOnThisProcesssTankModel) {
+    const testsupport::TempFolder folder("link-processes");
+    testsupport::PrivateBus bus(folder.Path());
+    ASSERT_TRUE(bus.Ready());
+
+    // The tank block's number is the same in both processes: the client's code names it.
+    const std::string programFolder = BuiltProgramFolder(KORVAN_BUILD_DIR);
+    const std::string tankModel = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
+    int32_t tank = -1;
+    {
+        const auto reader = Program::Start(programFolder);
+        ASSERT_NE(reader, nullptr);
+        sample::OpenSampleLibrary(programFolder + "/Sample.lik");
+        ModelDocument doc;
+        CWorkSht* ws = ReadModelFile(tankModel, &doc);
+        ASSERT_NE(ws, nullptr);
+        CBlock* block = sample::FindBlock(ws, "Tank");
+        ASSERT_NE(block, nullptr);
+        for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i)
+            if (ws->globalBlocks->NthItem(i) == static_cast<void*>(block)) tank = i - 1;
+        ws->Dispose();
+        sample::CloseLibraries();
+    }
+    ASSERT_GE(tank, 0);
+    const std::string item = "InitialLevel:#" + std::to_string(tank) + ":0:0";
+    WriteOneBlockModel(
+        folder, "Client",
+        "INTEGER c, m, r, e, n, t;\rSTRING level, grid[];\r"
+        "on initsim\r{\r"
+        "    c = IPCConnect(\"Korvan\", \"System\");\r"
+        "    level = IPCRequest(c, \"" + item + "\");\r"
+        "    r = IPCPoke(c, \"12.5\", \"" + item + "\");\r"
+        "    e = IPCExecute(c, \"GLOBAL2 = 77;\", \"\");\r"
+        "    MakeArray(grid, 1);\r"
+        "    n = IPCRequestArray(c, \"GLOBALSTR3\", \"\", grid);\r"
+        "    IPCPokeArray(c, \"GLOBALSTR4\", \",\", grid);\r"
+        "    IPCSetTimeOut(400);\r"
+        "    m = IPCConnect(\"Mute\", \"System\");\r"
+        "    t = IPCExecute(m, \"GLOBAL0 = 1;\", \"\");\r"
+        "    IPCSetTimeOut(10000);\r"
+        "    IPCPoke(c, level + \"|\" + r + \"|\" + e + \"|\" + n + \"|\" + grid[1] + \"|\" + t + \"|\""
+        " + IPCCheckConversation(c), \"GLOBALSTR1\");\r"
+        "    IPCDisconnect(m);\r"
+        "    IPCDisconnect(c);\r"
+        "}\r");
+
+    // This process serves the tank model.
+    const auto program = Program::Start(programFolder);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(host::bus::Serving());
+    sample::OpenSampleLibrary(programFolder + "/Sample.lik");
+    ModelDocument doc;
+    CWorkSht* ws = ReadModelFile(tankModel, &doc);
+    ASSERT_NE(ws, nullptr);
+    gActiveModelWorkSht = ws;
+    CBlock* block = sample::FindBlock(ws, "Tank");
+    ASSERT_NE(block, nullptr);
+    const double initial = sample::Number(block, "InitialLevel");
+    SetGlobal("GLOBALSTR3", "a\rb\n\rc\r");
+    testsupport::MuteLinkService mute(bus.Address());
+
+    std::string config = folder.Path("config");
+    std::vector<std::string> args = {KORVAN_PROGRAM, "--headless", folder.Path("Client.mok")};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, folder.Path("client.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KORVAN_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the client process did not end";
+        }
+        runtime::ServeLinks(10);
+        PerformUrgentChores();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%g", initial);
+    EXPECT_EQ(Global("GLOBALSTR1"), std::string(shown) + "|0|0|3|b|-2|1")
+        << "the level requested, the poke's and the execute's results, the rows read, a cell of them, "
+           "the time-out, the conversation";
+    EXPECT_EQ(sample::Number(block, "InitialLevel"), 12.5);
+    EXPECT_EQ(Global("GLOBAL2"), "77");
+    EXPECT_EQ(Global("GLOBALSTR4"), "a,\rb,\rc,\r,\r") << "three rows read, and room for a fourth";
+    gActiveModelWorkSht = nullptr;
+    ws->Dispose();
+    sample::CloseLibraries();
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// runtime/links/AdviseSlots.cpp
+#include "runtime/links/AdviseSlots.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/core/CKorvanArray.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/RecordFile.h"
+#include "runtime/arrays/TableLinks.h"
+#include "shell/PStringOps.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+
+namespace runtime {
+
+namespace {
+
+// Offsets in a slot.
+enum : int32_t {
+    kConvAt = 0, kBlockAt = 4, kFirstRowAt = 8, kFirstColAt = 12, kLastRowAt = 16, kLastColAt = 20,
+    kColumnsAt = 24, kRowsAt = 28, kArrayAt = 32, kElementAt = 36, kKindAt = 40, kDataOffsetAt = 44,
+    kItemNameAt = 48, kLinkAt = 112, kApplicationAt = 368, kTopicAt = 400, kActiveAt = 464,
+    kItemNumberAt = 466, kOneBasedAt = 470, kGlobalAt = 471,
+};
+
+int32_t Get(const uint8_t* p, int32_t at) {
+    int32_t v;
+    std::memcpy(&v, p + at, 4);
+    return v;
+}
+void Put(uint8_t* p, int32_t at, int32_t v) { std::memcpy(p + at, &v, 4); }
+
+void GetText(const uint8_t* p, int32_t at, int32_t room, unsigned char* out) {
+    const int32_t length = std::min<int32_t>(p[at], room - 1);
+    out[0] = static_cast<unsigned char>(length);
+    std::memcpy(out + 1, p + at + 1, static_cast<size_t>(length));
+}
+void PutText(uint8_t* p, int32_t at, int32_t room, ConstStr255Param text) {
+    std::memset(p + at, 0, static_cast<size_t>(room));
+    const int32_t length = std::min<int32_t>(text[0], room - 1);
+    p[at] = static_cast<uint8_t>(length);
+    std::memcpy(p + at + 1, text + 1, static_cast<size_t>(length));
+}
+
+Handle ListBytes(CBlock* block) {
+    auto* kept = static_cast<CKeptRecords*>(block != nullptr ? block->keptRecords : nullptr);
+    return kept != nullptr && kept->Has(kKeptAdvise) ? kept->parts[kKeptAdvise] : nullptr;
+}
+
+// Where each slot's bytes start in the kept part; the list header first (-1 when its chunk
+// is missing).
+struct Layout {
+    int32_t header = -1;
+    std::vector<int32_t> slots;
+};
+
+Layout Walk(Handle h) {
+    Layout layout;
+    if (h == nullptr) return layout;
+    const auto* p = reinterpret_cast<const uint8_t*>(*h);
+    const int32_t size = GetHandleSize(h);
+    int32_t at = 0;
+    while (at + 8 <= size) {
+        const int32_t tag = Get(p, at), length = Get(p, at + 4);
+        if (length < 0 || at + 8 + int64_t{length} > size) break;
+        if (tag == '*ADL' && length >= 4 && layout.header < 0) layout.header = at + 8;
+        else if (tag == '*ADI' && length >= kAdviseSlotSize) layout.slots.push_back(at + 8);
+        at += 8 + length;
+    }
+    return layout;
+}
+
+void SetCount(Handle h, const Layout& layout) {
+    if (layout.header >= 0) Put(reinterpret_cast<uint8_t*>(*h), layout.header, static_cast<int32_t>(layout.slots.size()));
+}
+
+}  // namespace
+
+int32_t AdviseSlotCount(CBlock* block) { return static_cast<int32_t>(Walk(ListBytes(block)).slots.size()); }
+
+bool HasAdviseList(CBlock* block) { return ListBytes(block) != nullptr; }
+
+bool GetAdviseSlot(CBlock* block, int32_t index, AdviseSlot* slot) {
+    Handle h = ListBytes(block);
+    const Layout layout = Walk(h);
+    if (index < 0 || index >= static_cast<int32_t>(layout.slots.size())) return false;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(*h) + layout.slots[static_cast<size_t>(index)];
+    *slot = AdviseSlot{};
+    slot->conversation = Get(p, kConvAt);
+    slot->block = Get(p, kBlockAt);
+    slot->firstRow = Get(p, kFirstRowAt);
+    slot->firstColumn = Get(p, kFirstColAt);
+    slot->lastRow = Get(p, kLastRowAt);
+    slot->lastColumn = Get(p, kLastColAt);
+    slot->columns = Get(p, kColumnsAt);
+    slot->rows = Get(p, kRowsAt);
+    slot->arrayNumber = Get(p, kArrayAt);
+    slot->elementSize = Get(p, kElementAt);
+    slot->kind = Get(p, kKindAt);
+    slot->dataOffset = Get(p, kDataOffsetAt);
+    GetText(p, kItemNameAt, 64, slot->itemName);
+    GetText(p, kLinkAt, 256, slot->linkString);
+    GetText(p, kApplicationAt, 32, slot->application);
+    GetText(p, kTopicAt, 64, slot->topic);
+    slot->active = p[kActiveAt];
+    slot->itemNumber = Get(p, kItemNumberAt);
+    slot->oneBased = p[kOneBasedAt];
+    slot->globalArray = p[kGlobalAt];
+    return true;
+}
+
+void PutAdviseSlot(CBlock* block, int32_t index, const AdviseSlot& slot) {
+    Handle h = ListBytes(block);
+    const Layout layout = Walk(h);
+    if (index < 0 || index >= static_cast<int32_t>(layout.slots.size())) return;
+    uint8_t* p = reinterpret_cast<uint8_t*>(*h) + layout.slots[static_cast<size_t>(index)];
+    Put(p, kConvAt, slot.conversation);
+    Put(p, kBlockAt, slot.block);
+    Put(p, kFirstRowAt, slot.firstRow);
+    Put(p, kFirstColAt, slot.firstColumn);
+    Put(p, kLastRowAt, slot.lastRow);
+    Put(p, kLastColAt, slot.lastColumn);
+    Put(p, kColumnsAt, slot.columns);
+    Put(p, kRowsAt, slot.rows);
+    Put(p, kArrayAt, slot.arrayNumber);
+    Put(p, kElementAt, slot.elementSize);
+    Put(p, kKindAt, slot.kind);
+    Put(p, kDataOffsetAt, slot.dataOffset);
+    PutText(p, kItemNameAt, 64, slot.itemName);
+    PutText(p, kLinkAt, 256, slot.linkString);
+    PutText(p, kApplicationAt, 32, slot.application);
+    PutText(p, kTopicAt, 64, slot.topic);
+    p[kActiveAt] = slot.active;
+    Put(p, kItemNumberAt, slot.itemNumber);
+    p[kOneBasedAt] = slot.oneBased;
+    p[kGlobalAt] = slot.globalArray;
+}
+
+int32_t findMatch(CBlock* block, int32_t conversation, ConstStr255Param linkString, int32_t blockNumber,
+                  ConstStr255Param itemName) {
+    AdviseSlot s;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
+        if (s.active != 0 && s.conversation == conversation && s.block == blockNumber &&
+            myCompare(s.itemName, itemName, 63, false) && myCompare(s.linkString, linkString, 255, false))
+            return i;
+    return -1;
+}
+
+int32_t findServerMatch(CBlock* block, int32_t, ConstStr255Param linkString) {
+    AdviseSlot s;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
+        if (s.active == 0 || s.kind != kLinkServer || !myCompare(s.linkString, linkString, 255, false)) continue;
+        if (std::find(linkString + 1, linkString + 1 + linkString[0], '#') == linkString + 1 + linkString[0]) {
+            s.oneBased = 1;
+            PutAdviseSlot(block, i, s);
+        }
+        return i;
+    }
+    return -1;
+}
+
+int32_t findFirstEmpty(CBlock* block) {
+    AdviseSlot s;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
+        if (s.active == 0) return i;
+    return -1;
+}
+
+CBlock* LinkedBlock(CWorkSht* worksheet, int32_t blockNumber, bool oneBased) {
+    if (worksheet == nullptr || worksheet->globalBlocks == nullptr) return nullptr;
+    const int32_t index = oneBased ? blockNumber : blockNumber + 1;
+    if (index < 1 || index > worksheet->globalBlocks->GetNumItems()) return nullptr;
+    auto* obj = static_cast<CWorkShtObj*>(worksheet->globalBlocks->NthItem(index));
+    if (obj == nullptr || obj->objKind != kObjLibraryBlock) return nullptr;
+    return static_cast<CBlock*>(obj);
+}
+
+int32_t FillAdviseSlot(CWorkSht* worksheet, int32_t conversation, ConstStr255Param linkString,
+                       ConstStr255Param topic, int32_t blockNumber, ConstStr255Param itemName, int32_t firstRow,
+                       int32_t firstColumn, int32_t lastRow, int32_t lastColumn, int32_t kind, int32_t itemNumber,
+                       Boolean oneBased, CBlock** filled) {
+    CBlock* block = LinkedBlock(worksheet, blockNumber, oneBased);
+    if (block == nullptr) return -1;
+    int32_t index;
+    if (!HasAdviseList(block)) {
+        CKeptRecords* kept = KeptRecordsOf(block->keptRecords);
+        std::vector<uint8_t> header(kAdviseListSize, 0);
+        Put(header.data(), 0, 1);
+        kept->AppendChunk(kKeptAdvise, '*ADL', header);
+        kept->AppendChunk(kKeptAdvise, '*ADI', std::vector<uint8_t>(kAdviseSlotSize, 0));
+        index = 0;
+    } else {
+        if (findMatch(block, conversation, linkString, blockNumber, itemName) >= 0) return -1;
+        index = findFirstEmpty(block);
+        if (index < 0) {
+            CKeptRecords* kept = KeptRecordsOf(block->keptRecords);
+            kept->AppendChunk(kKeptAdvise, '*ADI', std::vector<uint8_t>(kAdviseSlotSize, 0));
+            Handle h = ListBytes(block);
+            const Layout layout = Walk(h);
+            SetCount(h, layout);
+            index = static_cast<int32_t>(layout.slots.size()) - 1;
+        }
+    }
+    AdviseSlot s;
+    GetAdviseSlot(block, index, &s);
+    std::memcpy(s.linkString, linkString, linkString[0] + 1u);
+    std::memcpy(s.itemName, itemName, std::min<int>(itemName[0], 63) + 1u);
+    s.itemName[0] = static_cast<unsigned char>(std::min<int>(itemName[0], 63));
+    s.block = blockNumber;
+    s.conversation = conversation;
+    s.active = 1;
+    s.firstRow = firstRow;
+    s.firstColumn = firstColumn;
+    s.lastRow = lastRow;
+    s.lastColumn = lastColumn;
+    s.kind = kind;
+    s.itemNumber = itemNumber;
+    s.oneBased = oneBased ? 1 : 0;
+    (void)topic;
+    // A table item: how its cells lie, from its dialog record or from the array it shows.
+    if (block->itsVocab != nullptr) {
+        if (Handle msta = block->itsVocab->Res(kVocabMSTA)) {
+            LoadResource(msta);
+            const unsigned char* record = nullptr;
+            int32_t dataOffset = 0;
+            int16_t number = 0, position = 0;
+            const int16_t itemKind = GetMstaNameOffset(msta, itemName, &record, &dataOffset, &number, &position);
+            if ((itemKind == kMstaDataTable || itemKind == kMstaTextTable) && record != nullptr) {
+                s.columns = MstaColumns(record) + 1;
+                s.rows = MstaRows(record) + 1;
+                s.arrayNumber = 0;
+                s.elementSize = 16;
+                s.dataOffset = dataOffset;
+                s.globalArray = 0;
+                const std::vector<TableLink> links = ReadTableLinks(block);
+                const int32_t link = FindTableLink(links, itemName);
+                if (link >= 0) {
+                    const TableLink& t = links[static_cast<size_t>(link)];
+                    s.arrayNumber = t.array;
+                    s.elementSize = t.elementSize;
+                    s.rows = t.rows;
+                    s.columns = t.columns;
+                    s.globalArray = t.global;
+                    s.dataOffset = 0;
+                }
+            }
+        }
+    }
+    PutAdviseSlot(block, index, s);
+    if (filled != nullptr) *filled = block;
+    return index;
+}
+
+bool tryDeletingAdviseData(CBlock* block) {
+    if (!HasAdviseList(block)) return false;
+    AdviseSlot s;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
+        if (s.active != 0) return true;
+    static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
+    return false;
+}
+
+}  // namespace runtime

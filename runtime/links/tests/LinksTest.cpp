@@ -1,0 +1,415 @@
+// The program's links on a private session bus, with two models open: link strings, an
+// outside client (gdbus) that requests, pokes and executes, what the service refuses, and
+// a hot link from a table range of one model to a dialog item of another that carries
+// every change and survives saving and reopening both models.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "blockcall/RuntimeErrorHook.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/Failure.h"
+#include "framework/core/UrgentChores.h"
+#include "host/bus/LinkBus.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/files/ModelFile.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
+#include "model/worksheet/RecordFile.h"
+#include "runtime/dialogs/DialogVariables.h"
+#include "runtime/globalnames/ScriptGlobal.h"
+#include "runtime/links/AdviseSlots.h"
+#include "runtime/links/DDELinks.h"
+#include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "testsupport/PrivateBus.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/memory/Memory.h"
+#include "tools/vorlc/LibraryWriter.h"
+
+extern char** environ;
+
+namespace {
+
+using runtime::AdviseSlot;
+
+std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+struct P {
+    explicit P(const std::string& s) : bytes(1, static_cast<unsigned char>(s.size())) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    }
+    operator const unsigned char*() const { return bytes.data(); }
+    unsigned char* data() { return bytes.data(); }
+    std::vector<unsigned char> bytes;
+};
+
+TEST(LinkStrings, AreBuiltAndParsedInTheirFullAndShortForms) {
+    Str255 s;
+    runtime::growAdviseItem(s, P("Table1"), 4, 2, 5, 2, 3, false);
+    EXPECT_EQ(Text(s), "Table1:#4:2:2:5:3:");
+    runtime::growAdviseItem(s, P("Table1"), 4, 2, 5, 2, 3, true);
+    EXPECT_EQ(Text(s), "Table1:5:2:2:5:3:");
+    const struct {
+        const char* link;
+        const char* name;
+        int32_t block, firstRow, lastRow, firstColumn, lastColumn;
+        bool oneBased;
+    } cases[] = {
+        {"Value:#7:0:0", "Value", 7, 0, 0, 0, 0, false},
+        {"Table1:#4:2:2:5:3:", "Table1", 4, 2, 5, 2, 3, false},
+        {"Table1:5:2:2:5:3", "Table1", 5, 2, 5, 2, 3, true},
+        {"Table1:#0:2:2:", "Table1", 0, 2, 2, 2, 2, false},   // short form, ended by a colon
+        {"Level:3:1:4", "Level", 3, 1, 1, 4, 4, true},
+    };
+    for (const auto& c : cases) {
+        Str255 name = {};
+        int32_t block = 99, r1 = 99, r2 = 99, c1 = 99, c2 = 99;
+        Boolean oneBased = 2;
+        runtime::dissectAdviseItem(P(c.link), name, &block, &r1, &r2, &c1, &c2, &oneBased);
+        EXPECT_EQ(Text(name), c.name) << c.link;
+        EXPECT_EQ(block, c.block) << c.link;
+        EXPECT_EQ(r1, c.firstRow) << c.link;
+        EXPECT_EQ(r2, c.lastRow) << c.link;
+        EXPECT_EQ(c1, c.firstColumn) << c.link;
+        EXPECT_EQ(c2, c.lastColumn) << c.link;
+        EXPECT_EQ(oneBased != 0, c.oneBased) << c.link;
+    }
+    Str255 name = {};
+    int32_t block = 5, r = 9;
+    Boolean oneBased = false;
+    runtime::dissectAdviseItem(P("Value"), name, &block, &r, &r, &r, &r, &oneBased);
+    EXPECT_EQ(block, -1);
+    EXPECT_EQ(r, 9) << "nothing else is set without a colon";
+}
+
+// The open models as the model window would list them; activating one makes it the model
+// that block code and the dialog-variable services work on.
+class TwoModels : public ModelBuildingWindows {
+public:
+    std::vector<CWorkSht*> OpenWorksheets() override { return sheets; }
+    void ActivateModel(CWorkSht* ws) override { gActiveModelWorkSht = ws; }
+    std::vector<CWorkSht*> sheets;
+};
+
+// Every model has been saved: its folder is known.
+class SavedModels : public ModelDocuments {
+public:
+    Boolean ModelFolder(CWorkSht*, int16_t* vRefNum, int32_t* dirID) override {
+        *vRefNum = 0;
+        *dirID = 0;
+        return true;
+    }
+};
+
+std::vector<int32_t> gErrors;
+void Record(int32_t number, const char*) { gErrors.push_back(number); }
+
+class Links : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.Ready());
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        ASSERT_EQ(runtime::DDEEnabled, 1) << "the service starts with the program when there is a bus";
+        ASSERT_TRUE(host::bus::Serving());
+        SetModelBuildingWindows(models_);
+        gErrors.clear();
+        previous_ = runtime::SetRuntimeErrorHandler(Record);
+        CompileLibrary();
+        a_ = NewModel("A.mok", "Source");
+        b_ = NewModel("B.mok", "Receiver");
+        gActiveModelWorkSht = a_;
+    }
+    void TearDown() override {
+        runtime::SetRuntimeErrorHandler(previous_);
+        for (CWorkSht* ws : models_.sheets) ws->Dispose();
+        models_.sheets.clear();
+        gActiveModelWorkSht = nullptr;
+        ResetModelBuildingWindows();
+        sample::CloseLibraries();
+        program_.reset();
+    }
+
+    void CompileLibrary() {
+        vorlc::BlockTypeFiles source;
+        source.libraryPath = folder_.Path("Links.lik");
+        source.blockName = "Source";
+        source.sourceName = "Source.vorl";
+        // Every step puts the time times the factor into the table's first cell.
+        source.source = "on initsim\r{\r    Table1[0][0] = 0.0;\r}\r"
+                        "on simulate\r{\r    Table1[0][0] = CurrentTime * Value;\r}\r";
+        vorlc::DialogItem value, table;
+        ASSERT_TRUE(vorlc::ParseDialogItem("number:Value:Factor", value));
+        ASSERT_TRUE(vorlc::ParseDialogItem("table:Table1:Levels:3:2", table));
+        source.items = {value, table};
+        ASSERT_EQ(vorlc::CompileIntoLibrary(source), "");
+        vorlc::BlockTypeFiles receiver;
+        receiver.libraryPath = source.libraryPath;
+        receiver.blockName = "Receiver";
+        receiver.sourceName = "Receiver.vorl";
+        receiver.source = "real received;\ron ADVISERECEIVE\r{\r    received = received + 1.0;\r}\r";
+        vorlc::DialogItem level;
+        ASSERT_TRUE(vorlc::ParseDialogItem("number:Level:Level", level));
+        receiver.items = {level};
+        ASSERT_EQ(vorlc::CompileIntoLibrary(receiver), "");
+        ASSERT_NE(sample::OpenSampleLibrary(source.libraryPath), nullptr);
+    }
+    CWorkSht* NewModel(const std::string& name, const char* type) {
+        auto* ws = new CWorkSht;
+        ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+        std::memcpy(ws->name, P(name), name.size() + 1);
+        EXPECT_NE(sample::PlaceBlock(ws, type, Point{40, 60}, type), nullptr);
+        models_.sheets.push_back(ws);
+        return ws;
+    }
+    CBlock* BlockOf(CWorkSht* ws) { return static_cast<CBlock*>(ws->globalBlocks->NthItem(1)); }
+    std::string Cell(CWorkSht* ws, const std::string& item) {
+        Str255 result;
+        gActiveModelWorkSht = ws;
+        P name(item);
+        GetDialogVariable(result, 0, name.data(), 0, 0);
+        return Text(result);
+    }
+    // The event loop's part: the bus served and the chores it queued performed.
+    void Serve(int passes = 10) {
+        for (int i = 0; i < passes; ++i) {
+            runtime::ServeLinks(10);
+            PerformUrgentChores();
+        }
+    }
+    // Runs an outside program to its end while this one serves the bus; its output.
+    std::string RunOutside(std::vector<std::string> argv) {
+        const std::string out = folder_.Path("outside.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) return "not started";
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return "timed out";
+            }
+            runtime::ServeLinks(10);
+        }
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+    std::vector<std::string> Gdbus(const std::string& topicPath, const std::string& method,
+                                   const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"gdbus", "call", "--session", "--dest", host::bus::BusNameOf("Korvan"),
+                                         "--object-path", topicPath, "--method",
+                                         std::string(host::bus::kInterface) + "." + method};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    bool Run(CWorkSht* ws, int steps) {
+        gActiveModelWorkSht = ws;
+        RunSetupValues setup;
+        setup.startTime = 0.0;
+        setup.endTime = steps - 1;
+        setup.numSteps = steps;
+        setup.deltaTime = 1.0;
+        setup.numSims = 1;
+        return RunSimulation(ws, setup) == 0;
+    }
+
+    testsupport::TempFolder folder_{"links"};
+    testsupport::PrivateBus bus_{folder_.Path()};
+    std::unique_ptr<Program> program_;
+    TwoModels models_;
+    CWorkSht* a_ = nullptr;
+    CWorkSht* b_ = nullptr;
+    runtime::RuntimeErrorHandler previous_ = nullptr;
+};
+
+TEST_F(Links, AnOutsideClientRequestsPokesAndExecutesAndTheNextRunUsesThePokedValue) {
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 5.0));
+    const std::string topic = host::bus::TopicPathOf("A.mok");
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Request", {"Value:#0:0:0"})), "('5',)");
+    EXPECT_EQ(RunOutside(Gdbus("/org/korvan/Link/System", "Request", {"Value:#0:0:0"})), "('5',)")
+        << "System is the front model";
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Poke", {"Value:#0:0:0", "7.5"})), "()");
+    EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 7.5);
+    // A global by its name, on any topic, and a script run by the service.
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Execute", {"GLOBAL3 = 42;"})), "()");
+    Str255 value = {};
+    ASSERT_EQ(scriptGlobal(0, P("GLOBAL3"), value), 1);
+    EXPECT_EQ(Text(value), "42");
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Request", {"GLOBAL3"})), "('42',)");
+
+    ASSERT_TRUE(Run(a_, 3));
+    EXPECT_EQ(Cell(a_, "Table1"), "15") << "the last step, time 2, times the poked 7.5";
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Request", {"Table1:#0:0:0:0:0:"})), "('15',)");
+    // A range: cells by tabs, rows ended by returns.
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Request", {"Table1:#0:0:0:1:1:"})), "('15\\t\\r',)");
+}
+
+TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 5.0));
+    const std::string topic = host::bus::TopicPathOf("A.mok");
+    const std::string refused = "GDBus.Error:org.korvan.Link1.Error.NotProcessed";
+    EXPECT_NE(RunOutside(Gdbus(host::bus::TopicPathOf("Nowhere.mok"), "Request", {"Value:#0:0:0"})).find(refused),
+              std::string::npos);
+    EXPECT_NE(RunOutside(Gdbus(topic, "Request", {"Nothing:#0:0:0"})).find(refused), std::string::npos);
+    EXPECT_NE(RunOutside(Gdbus(topic, "Request", {"Value:#9:0:0"})).find(refused), std::string::npos);
+    EXPECT_NE(RunOutside(Gdbus(topic, "Poke", {"Nothing:#0:0:0", "1"})).find(refused), std::string::npos);
+    EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 5.0);
+
+    // The same through the program's own client: the conversation, then the transactions.
+    gActiveModelWorkSht = b_;
+    EXPECT_EQ(runtime::KorvanDDEConnect(P("Korvan"), P("Nowhere.mok"), true), 0);
+    const int32_t c = runtime::KorvanDDEConnect(P("Korvan"), P("/some/folder/A.mok"), true);
+    ASSERT_GT(c, 32) << "only the file name of a path is the topic";
+    Str255 result;
+    EXPECT_EQ(Text(runtime::KorvanDDERequest(result, c, P("Nothing:#0:0:0"))), "");
+    EXPECT_EQ(runtime::KorvanDDEPoke(c, P("1"), P("Nothing:#0:0:0")), -1);
+    EXPECT_EQ(gErrors, std::vector<int32_t>{runtime::kErrDDERefused});
+    // Ten megabytes for a number item: the item takes what it holds.
+    int32_t error = 0;
+    EXPECT_FALSE(host::bus::Poke(c, "Nothing:#0:0:0", std::string(10 << 20, '7'), 5000, &error));
+    EXPECT_EQ(error, host::bus::kNotProcessed);
+    EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 5.0);
+    EXPECT_EQ(runtime::KorvanDDEExecute(0, P("x")), -1);
+    EXPECT_EQ(runtime::KorvanDDEDisconnect(c), 0);
+    EXPECT_FALSE(runtime::DDECheckConversation(c));
+}
+
+TEST_F(Links, SharedConversationsAreCountedAndEndWithTheirLastUser) {
+    gActiveModelWorkSht = b_;
+    const int32_t c = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), true);
+    ASSERT_GT(c, 32);
+    EXPECT_EQ(runtime::KorvanDDEConnect(P("KORVAN"), P("a.mok"), true), c) << "names without regard to case";
+    EXPECT_EQ(runtime::ConversationUseCount(c), 2);
+    const int32_t alone = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), false);
+    EXPECT_NE(alone, c);
+    EXPECT_FALSE(runtime::DDECheckConversation(alone)) << "an unshared conversation is its caller's alone";
+    EXPECT_EQ(runtime::KorvanDDEDisconnect(c), 0);
+    EXPECT_TRUE(runtime::DDECheckConversation(c));
+    EXPECT_TRUE(host::bus::IsClientConversation(c));
+    EXPECT_EQ(runtime::KorvanDDEDisconnect(c), 0);
+    EXPECT_FALSE(runtime::DDECheckConversation(c));
+    EXPECT_FALSE(host::bus::IsClientConversation(c));
+    runtime::KorvanDDEDisconnect(alone);
+}
+
+TEST_F(Links, AHotLinkFromATableRangeCarriesEveryChangeAndSurvivesSavingAndReopening) {
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 2.0));
+    ASSERT_TRUE(sample::SetNumber(BlockOf(b_), "Level", -1.0));
+    ASSERT_TRUE(Run(a_, 1));   // the table's cells hold numbers, not blanks
+    gActiveModelWorkSht = b_;
+    const int32_t c = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), true);
+    ASSERT_GT(c, 32);
+    // The first data cell of A's table (table cell 2, 2) feeds B's Level.
+    const int32_t link = runtime::KorvanDDEAdvise(c, P("Table1:#0:2:2:2:2:"), 0, P("Level"), 0, 0, 0, 0);
+    ASSERT_EQ(link, 1);
+    Serve();
+    EXPECT_EQ(Cell(b_, "Level"), "0") << "the current value comes at once";
+    EXPECT_EQ(sample::StaticReal(BlockOf(b_), "received"), 1.0);
+
+    ASSERT_TRUE(Run(a_, 4));   // the cell goes 0, 2, 4, 6
+    Serve();
+    EXPECT_EQ(Cell(b_, "Level"), "6");
+    EXPECT_GE(sample::StaticReal(BlockOf(b_), "received"), 5.0) << "each change is carried";
+    AdviseSlot served, fed;
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 0, &served));
+    EXPECT_EQ(served.kind, runtime::kLinkServer);
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(b_), 0, &fed));
+    EXPECT_EQ(fed.kind, runtime::kLinkClient);
+    EXPECT_EQ(Text(fed.application) + "|" + Text(fed.topic), "Korvan|A.mok");
+
+    // Both models saved, closed and read back: the fed link asks again and is fed again.
+    ModelDocument docA, docB;
+    WriteModelFile(folder_.Path("A.mok"), a_, docA);
+    WriteModelFile(folder_.Path("B.mok"), b_, docB);
+    runtime::KorvanDDEDisconnect(c);
+    for (CWorkSht* ws : models_.sheets) ws->Dispose();
+    models_.sheets.clear();
+    gActiveModelWorkSht = nullptr;
+    a_ = ReadModelFile(folder_.Path("A.mok"), &docA);
+    b_ = ReadModelFile(folder_.Path("B.mok"), &docB);
+    ASSERT_NE(a_, nullptr);
+    ASSERT_NE(b_, nullptr);
+    models_.sheets = {a_, b_};
+    std::memcpy(a_->name, P("A.mok"), 6);   // the documents' names, as their windows give them
+    std::memcpy(b_->name, P("B.mok"), 6);
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(b_), 0, &fed));
+    EXPECT_EQ(fed.kind, runtime::kLinkClient);
+    EXPECT_EQ(Text(fed.linkString), "Table1:#0:2:2:2:2:");
+    ASSERT_TRUE(sample::SetNumber(BlockOf(b_), "Level", -1.0));
+    ASSERT_TRUE(runtime::RestoreClientLink(0, BlockOf(b_)));
+    Serve();
+    EXPECT_EQ(Cell(b_, "Level"), "6") << "the value the source kept";
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 10.0));
+    ASSERT_TRUE(Run(a_, 2));
+    Serve();
+    EXPECT_EQ(Cell(b_, "Level"), "10");
+}
+
+TEST_F(Links, CopyLinkAndPasteLinkLinkWithinAModelAndRefuseAnotherModel) {
+    runtime::DDECopyLink(P("A.mok"), P("Table1:#0:2:2:2:2:"));
+    ASSERT_TRUE(runtime::DDECheckForLink());
+    std::string application, topic, item;
+    ASSERT_TRUE(runtime::ReadClipboardLink(&application, &topic, &item));
+    EXPECT_EQ(application + "|" + topic + "|" + item, "Korvan|A.mok|Table1:#0:2:2:2:2:");
+
+    const struct {
+        bool saved;
+        CWorkSht** model;
+        const char* item;
+        int32_t expected;
+    } cases[] = {
+        {false, &b_, "Level", 199},   // a model never saved
+        {true, &b_, "Level", 208},    // another model of this program
+        {true, &a_, "Value", 0},      // the model links to itself
+    };
+    SavedModels saved;
+    for (const auto& c : cases) {
+        if (c.saved) SetModelDocuments(saved);
+        dialogs::ClearAlertLog();
+        EXPECT_EQ(runtime::DDEPasteLink(BlockOf(*c.model), P(c.item), 0, 0, 0, 0), c.expected) << c.item;
+        EXPECT_EQ(dialogs::AlertLog().size(), c.expected != 0 ? 1u : 0u) << "a refusal is shown";
+    }
+    ResetModelDocuments();
+    ASSERT_TRUE(Run(a_, 3));
+    Serve();
+    EXPECT_EQ(Cell(a_, "Value"), Cell(a_, "Table1")) << "the model's own table feeds its Value";
+    AdviseSlot fed, served;
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 0, &fed));
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 1, &served));
+    EXPECT_EQ(fed.kind * 10 + served.kind, runtime::kLinkClient * 10 + runtime::kLinkServer);
+    // Remove Link ends both ends of it; with no link in use the block's list goes.
+    EXPECT_TRUE(runtime::StopClientLink(BlockOf(a_), P("Value")));
+    EXPECT_FALSE(runtime::HasAdviseList(BlockOf(a_)));
+    EXPECT_FALSE(runtime::StopClientLink(BlockOf(a_), P("Value")));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// testsupport/PrivateBus.h
+#pragma once
+// A session bus of the test's own: a dbus-daemon listening on a socket in a folder of the
+// test, named in DBUS_SESSION_BUS_ADDRESS while the object lives (the program's processes
+// and outside clients started meanwhile find it there). Stopped and the variable put
+// back when the object goes.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+class PrivateBus {
+public:
+    // `folder` is the test's own folder; the socket is made in it.
+    explicit PrivateBus(const std::string& folder) {
+        socket_ = folder + "/session-bus";
+        address_ = "unix:path=" + socket_;
+        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            hadOld_ = true;
+            old_ = old;
+        }
+        const std::string addressArg = "--address=" + address_;
+        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", addressArg.c_str(), nullptr};
+        // Its notes (such as a file limit it may not raise) are not the test's output.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int failed = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            pid_ = -1;
+            return;
+        }
+        // Ready once its socket takes connections.
+        for (int i = 0; i < 1000 && !ready_; ++i) {
+            ready_ = Accepts();
+            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (hadOld_) setenv("DBUS_SESSION_BUS_ADDRESS", old_.c_str(), 1);
+        else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unlink(socket_.c_str());
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool Ready() const { return ready_; }
+    const std::string& Address() const { return address_; }
+
+private:
+    bool Accepts() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    std::string socket_;
+    std::string address_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+}  // namespace testsupport
