@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "draw/tools/CToolsDir.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CNotebookPane.h"
 #include "framework/app/CApplication.h"
@@ -179,6 +180,7 @@ void CNotebookDoc::Activate() {
     CWorkShtDoc* model = ModelDoc();
     if (!gSimulation && !gInBlock && model != nullptr && model->worksheet != nullptr)
         model->BecomeActiveModel(model->worksheet);
+    if (gToolsDir != nullptr) gToolsDir->NotebookMode();
     CDocHdFt::Activate();
 }
 

@@ -1,5 +1,7 @@
 // modelwindow/CHWorkShtDoc.cpp
 #include "modelwindow/CHWorkShtDoc.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "model/worksheet/WorksheetView.h"
 #include "modelwindow/WorksheetClones.h"
 
 #include "blockcall/BlockMessages.h"
@@ -87,6 +89,7 @@ void CHWorkShtDoc::UpdateMenus() {
 void CHWorkShtDoc::Activate() {
     CancelToolTip();
     // Runs and the Run menu stay with the model the block belongs to.
+    TheWorksheetView().SetToolsLocked(gActiveModelDoc != nullptr && gActiveModelDoc->document.doc.locked != 0);
     CDocument::Activate();
 }
 
