@@ -7,6 +7,7 @@
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
 #include "draw/DrawTools.h"
+#include "draw/tools/CColorDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/menus/CBartender.h"
@@ -15,7 +16,10 @@
 #include "host/display/HeadlessDisplay.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/NetRec2.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/controls/ControlBlocks.h"
@@ -164,6 +168,40 @@ TEST_F(ToolsOnWorksheet, LockingTheModelTakesTheDrawingToolsAway) {
     EXPECT_TRUE(gToolsDir->switches.drawing);
     ClickTool(kToolOval);
     EXPECT_EQ(gDrawTool, kToolOval);
+}
+
+TEST_F(ToolsOnWorksheet, ANewConnectionTakesTheToolsColourWhenTheModelAsks) {
+    CWorkShtObj* from = nullptr;
+    uint8_t fromCon = 0;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && from == nullptr; ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws_->objects->NthItem(i)); o != nullptr && o->objKind == kObjLibraryBlock)
+            for (uint8_t c = 0; c < o->numCons && from == nullptr; ++c)
+                if (o->GetConInOut(c) != 0) {
+                    from = o;
+                    fromCon = c;
+                }
+    ASSERT_NE(from, nullptr);
+    // Item 2 of the colour palette picked, and the model's connections asked to take it.
+    ASSERT_NE(gToolsDir->colorDir, nullptr);
+    gToolsDir->colorDir->grid->ChangeSelection(2);
+    doc_->document.doc.connectionsTakeToolColour = 1;
+    Rect r;
+    from->GetConRect(fromCon, &r, false);
+    const Point start{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
+    const Point empty = EmptyPoint();
+    Drag(start, empty);
+    CNetList* net = from->GetNetList(fromCon);
+    ASSERT_NE(net, nullptr);
+    bool found = false;
+    for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+        NetRec2 w{};
+        net->GetNet(i, &w);
+        if (member(w.objA, CDotBlock) || member(w.objB, CDotBlock)) {
+            found = true;
+            EXPECT_EQ(netattr::ColorIndex(w.attributes), 2) << "the new connection is in the Tools window's colour";
+        }
+    }
+    EXPECT_TRUE(found) << "dropped on empty space, the wire ends at a new dot";
 }
 
 TEST_F(ToolsOnWorksheet, ASliderFromTheControlsMenuDrivesAMeter) {
