@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "dialogs/libraries/CCompilerChore.h"
+#include "draw/tools/CToolsDir.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/libraries/LibraryCompiles.h"
 #include "examples/SampleProgram.h"
@@ -35,6 +36,7 @@
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/help/CHelpBox.h"
+#include "shell/documents/CTextDoc.h"
 #include "shell/printing/CAbortDialog.h"
 #include "shell/help/HelpCalls.h"
 #include "shell/CKorvanFile.h"
@@ -212,6 +214,10 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
     SetTextDefaults();
     LoadDrawingColours();
+    // The Tools window; the window placer then leaves room for its strip.
+    auto* tools = new CToolsDir;
+    tools->IToolsDir(this);
+    if (auto* decorator = dynamic_cast<CKorDecorator*>(gDecorator)) decorator->IKorDecorator();
     MakePrefPopups(this);
     if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
 
@@ -235,6 +241,11 @@ void CKorvan2App::MakeDesktop() {
     CFWDesktop* desktop = new CFWDesktop;
     gDesktop = desktop;
     desktop->IFWDesktop(this);
+}
+
+void CKorvan2App::ActivateDirector(CDirector* aDirector) {
+    CDirectorOwner::ActivateDirector(aDirector);
+    if (gToolsDir != nullptr && (member(aDirector, CTextDoc) || member(aDirector, CHelpBox))) gToolsDir->NoDrawMode();
 }
 
 void CKorvan2App::MakeDecorator() {
@@ -330,6 +341,8 @@ void CKorvan2App::Exit() {
     if (gLibsHandler != nullptr) gLibsHandler->CloseAllVocabDocs();
     QuitHelp();
     if (theHelpBox != nullptr) theHelpBox->Discard();
+    // The Tools window and its palettes go while their desktop is still there.
+    if (gToolsDir != nullptr) gToolsDir->Dispose();
     EndIdleChores();
     EndCompilerChores();
     ResetLibraryCompileApplication();

@@ -56,6 +56,8 @@ public:
     // Coming back to the front: plot windows left off the screen come back into it.
     void Resume() override;
     virtual void ResumePlotters();
+    // Text and help windows offer no tools: the Tools window leaves its drawing mode.
+    void ActivateDirector(CDirector* aDirector) override;
     // Memory runs short: the worksheets' cached block pictures go, and blocks are drawn
     // without them from now on.
     void MemoryShortage(int32_t bytesNeeded) override;

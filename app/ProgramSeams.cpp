@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "draw/tools/CToolsDir.h"
 #include "blockcall/NumberFormat.h"
 #include "dialogs/ClonePanes.h"
 #include "devtools/compiler/CompileError.h"
@@ -193,13 +194,21 @@ public:
 
 PanningShellViews sShellViews;
 
-// Styled text takes the program's drawing colour, marks the real sizes of a font in the
-// Size menu, and undoes text-box commands with the model window's task. The program has
-// no Tools window yet: colour-menu commands keep the default's colours.
+// Styled text takes the program's drawing colour and shows it in the Tools window, takes
+// the colours of colour-menu commands from the colour palette, marks the real sizes of a
+// font in the Size menu, and undoes text-box commands with the model window's task.
 class ProgramStyledText : public ShellForStyledText {
 public:
     RGBColor DrawColor() override { return gDrawColor; }
     void SetDrawColor(const RGBColor& color) override { gDrawColor = color; }
+    void SelectToolsColor(const RGBColor& color) override {
+        if (gToolsDir != nullptr) gToolsDir->SelectColor(color);
+    }
+    RGBColor CommandColor(int32_t command) override {
+        RGBColor color{0, 0, 0};
+        if (gToolsDir != nullptr) gToolsDir->GetCmdColor(command, &color);
+        return color;
+    }
     bool HasColorQuickdraw() override { return gColorQuickdraw != 0; }
     void AdjustRealFont(int16_t font) override { adjustRealFont(font); }
     CTask* MakeBorderTask(CStyleText* pane, int32_t command, int16_t nameIndex) override {

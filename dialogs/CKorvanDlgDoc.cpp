@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "draw/tools/CToolsDir.h"
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/CBlockDialog.h"
 #include "modelwindow/CBlockLabel.h"
@@ -403,6 +404,7 @@ void CKorvanDlgDoc::Activate() {
     CWorkSht* top = itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht->TopWorkSht() : nullptr;
     CWorkShtDoc* model = top != nullptr ? top->modelDoc : nullptr;
     if (!gSimulation && !gInBlock && model != nullptr) model->BecomeActiveModel(top);
+    if (gToolsDir != nullptr) gToolsDir->DlgBoxMode();
     CDocument::Activate();
     if (mainPane != nullptr) {
         int32_t sleep = CApplication::cMaxSleepTime;

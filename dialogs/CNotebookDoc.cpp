@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "draw/tools/CToolsDir.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/ClonePanes.h"
@@ -211,6 +212,7 @@ void CNotebookDoc::Activate() {
     CWorkShtDoc* model = ModelDoc();
     if (!gSimulation && !gInBlock && model != nullptr && model->worksheet != nullptr)
         model->BecomeActiveModel(model->worksheet);
+    if (gToolsDir != nullptr) gToolsDir->NotebookMode();
     CDocHdFt::Activate();
 }
 

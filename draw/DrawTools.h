@@ -57,6 +57,10 @@ public:
     virtual void SetDocDrawColor(CObject* modelDoc, const RGBColor& color) { (void)modelDoc; (void)color; }
     // gColorQuickdraw.
     virtual Boolean ColorScreen() { return true; }
+    // gSimulation: a run is going on.
+    virtual Boolean Simulating() { return false; }
+    // The active model's editing lock is on.
+    virtual Boolean ActiveModelLocked() { return false; }
     // The Tools window: its shown tool, pattern and colour, and the colour of a command
     // of the colour palette.
     virtual void SelectTool(int16_t tool) { gDrawTool = tool; }

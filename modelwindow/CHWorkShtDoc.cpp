@@ -5,6 +5,8 @@
 
 #include "modelwindow/CBlockLabel.h"
 #include "modelwindow/CHelpScrollPane.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "model/worksheet/WorksheetView.h"
 #include "modelwindow/WorksheetClones.h"
 
 #include "blockcall/BlockMessages.h"
@@ -250,6 +252,7 @@ void CHWorkShtDoc::Activate() {
         gActiveModelWorkSht = modelDoc->worksheet;
         gActiveModelDoc = modelDoc;
     }
+    TheWorksheetView().SetToolsLocked(gActiveModelDoc != nullptr && gActiveModelDoc->document.doc.locked != 0);
     CDocument::Activate();
     if (modelDoc != nullptr) modelDoc->ActivateModel(false);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "model/worksheet/WorksheetView.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
@@ -114,8 +115,12 @@ NetAttributes CWire::NewWireStyle(bool clearRightAngleBits) const {
     CWorkShtDoc* doc = workSht->modelDoc;
     NetAttributes style = doc != nullptr ? static_cast<NetAttributes>(doc->document.doc.connectionAttributes)
                                          : kPlainConnection;
-    // The model may ask for the Tools window's colour instead; the program has no Tools
-    // window to take it from, so new wires keep the model's colour.
+    // The model may ask for the Tools window's colour instead.
+    if (doc != nullptr && doc->document.doc.connectionsTakeToolColour != 0) {
+        if (const int32_t index = TheWorksheetView().ToolsColorIndex(); index >= 0)
+            style = (style & ~netattr::kColorMask) |
+                    ((static_cast<NetAttributes>(index) << netattr::kColorShift) & netattr::kColorMask);
+    }
     if (clearRightAngleBits && !RightAngles()) style &= ~(netattr::kPatterned | netattr::kArrowMask);
     return style;
 }

@@ -6,12 +6,6 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 
-RGBColor gRGBColors[kPaletteItems + 1];
-
-int16_t PaletteEntryOfItem(int16_t item) {
-    return static_cast<int16_t>(((item - 1) % 8) * 32 + (item - 1) / 8);
-}
-
 bool LoadRGBColors() {
     std::fill(std::begin(gRGBColors), std::end(gRGBColors), RGBColor{0, 0, 0});
     Handle table = GetResource('clut', kPaletteTableID);

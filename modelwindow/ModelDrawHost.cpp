@@ -2,7 +2,9 @@
 #include "modelwindow/ModelDrawHost.h"
 
 #include "draw/DrawTools.h"
+#include "draw/tools/CToolsDir.h"
 #include "framework/core/ToolboxUtils.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
@@ -53,11 +55,18 @@ public:
         doc.drawColor[2] = color.blue;
     }
     Boolean ColorScreen() override { return TheWorksheetView().ColorScreen(); }
+    Boolean Simulating() override { return gSimulation; }
+    Boolean ActiveModelLocked() override {
+        return gActiveModelDoc != nullptr && gActiveModelDoc->document.doc.locked != 0;
+    }
     void SelectTool(int16_t tool) override {
         gDrawTool = tool;
         TheWorksheetView().SelectTool(tool);
     }
     void SelectColor(const RGBColor& color) override { TheWorksheetView().SelectColor(&color); }
+    void SelectPatternID(int16_t id) override {
+        if (gToolsDir != nullptr) gToolsDir->SelectPatternID(id);
+    }
     RGBColor GetCmdColor(int32_t command) override {
         return TheWorksheetView().GetColor(static_cast<int16_t>(-command & 0xFFFF));
     }

@@ -27,6 +27,7 @@
 #include "modelwindow/CGetInfo.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
+#include "draw/tools/CToolsDir.h"
 #include "modelwindow/ModelDrawHost.h"
 #include "runtime/messages/Selection.h"
 #include "runtime/simcontrol/ModelDocument.h"
@@ -90,6 +91,20 @@ public:
     }
     Boolean DrawsConnectionsByKind(CWorkShtDoc* modelDoc) override {
         return modelDoc != nullptr && modelDoc->document.doc.showConnectionTypes != 0;
+    }
+    void SelectColor(const RGBColor* color) override {
+        if (gToolsDir != nullptr && color != nullptr) gToolsDir->SelectColor(*color);
+    }
+    int32_t ToolsColorIndex() override { return gToolsDir != nullptr ? gToolsDir->CurrentColorIndex() : -1; }
+    void SelectTool(int16_t tool) override {
+        if (gToolsDir != nullptr) gToolsDir->SelectTool(tool);
+        else gDrawTool = tool;
+    }
+    // A locked model offers no drawing; an unlocked one the worksheet's tools.
+    void SetToolsLocked(Boolean locked) override {
+        if (gToolsDir == nullptr) return;
+        if (locked) gToolsDir->NoDrawMode();
+        else gToolsDir->WorkshtMode();
     }
     RGBColor GetColor(int32_t colorIndex) override {
         if (colorIndex < 0 || colorIndex > kPaletteItems) return RGBColor{0, 0, 0};

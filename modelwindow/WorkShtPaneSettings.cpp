@@ -229,6 +229,7 @@ void CWorkShtPane::UpdateSettingMenus() {
 
     if (!gSimulation && !locked) {
         for (int32_t c : {2015, 2070, 1502, 1300, 1200}) bar->EnableCmd(c);   // 1503 waits for the structure window
+        for (int32_t c : {kCmdNewSlider, kCmdNewSwitch, kCmdNewMeter}) bar->EnableCmd(c);
         bar->CheckMarkCmd(kCmdToolColourOn, d.connectionsTakeToolColour != 0);
         bar->CheckMarkCmd(kCmdToolColourOff, d.connectionsTakeToolColour == 0);
         bar->EnableMenu(kTextMenu);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "draw/tools/CToolsDir.h"
 #include "devtools/driver/Compile.h"
 #include "devtools/structure/CBlockIconPane.h"
 #include "devtools/structure/CConnectorPane.h"
@@ -609,6 +610,7 @@ void CStructureDoc::UpdateMenus() {
 }
 
 void CStructureDoc::Activate() {
+    if (gToolsDir != nullptr) gToolsDir->NoDrawMode();
     CDocHdFt::Activate();
     if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
 }

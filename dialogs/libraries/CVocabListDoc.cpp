@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "draw/tools/CToolsDir.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "dialogs/libraries/CCompilerChore.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
@@ -350,5 +351,8 @@ Boolean CVocabListDoc::Close(Boolean quitting) {
     return true;
 }
 
-void CVocabListDoc::Activate() { CDocHdFt::Activate(); }
+void CVocabListDoc::Activate() {
+    if (gToolsDir != nullptr) gToolsDir->NoDrawMode();
+    CDocHdFt::Activate();
+}
 void CVocabListDoc::Deactivate() { CDocHdFt::Deactivate(); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/windows/CDesktop.h"
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
 #include "dialogs/CBlockDialog.h"
@@ -315,10 +316,12 @@ TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
     ASSERT_NE(block->openDoc, nullptr) << "Help leaves the dialog open";
     // Help shows the block's topic in the help window, in front; closed with Ctrl+W, the
     // dialog is in front again and takes its keys.
-    EXPECT_NE(FrontWindow(), reinterpret_cast<WindowPtr>(dialog()->GetMacPort())) << "the topic is shown";
+    // The front document window: the Tools window floats above them all.
+    auto front = [] { return gDesktop->GetTopTCLWindow() != nullptr ? gDesktop->GetTopTCLWindow()->GetMacPort() : nullptr; };
+    EXPECT_NE(front(), dialog()->GetMacPort()) << "the topic is shown";
     testsupport::PushKey(frame, SDL_SCANCODE_W, SDLK_w, nullptr, KMOD_CTRL);
     pump(3);
-    ASSERT_EQ(FrontWindow(), reinterpret_cast<WindowPtr>(dialog()->GetMacPort()));
+    ASSERT_EQ(front(), dialog()->GetMacPort());
     PushKey(frame, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     for (int turn = 0; turn < 40 && block->openDoc != nullptr; ++turn) pump(1);
     EXPECT_EQ(block->openDoc, nullptr) << "Escape closed the dialog";

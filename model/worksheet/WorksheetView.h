@@ -41,8 +41,10 @@ public:
     virtual Boolean DrawsConnectionsByKind(CWorkShtDoc* modelDoc) { (void)modelDoc; return false; }
     // gRGBColors.
     virtual RGBColor GetColor(int32_t colorIndex) { (void)colorIndex; return RGBColor{0, 0, 0}; }
-    // The Tools window's colour.
+    // The Tools window's colour, and the index of it that new connections take (-1 without
+    // a Tools window).
     virtual void SelectColor(const RGBColor* color) { (void)color; }
+    virtual int32_t ToolsColorIndex() { return -1; }
     // gColorQuickdraw.
     virtual Boolean ColorScreen() { return true; }
     // Before and after a message that block code shows: the active worksheet's view is

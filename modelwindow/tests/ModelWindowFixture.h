@@ -19,6 +19,7 @@
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/files/Files.h"
 
 class ModelWindow : public testing::Test {
 protected:
@@ -37,6 +38,17 @@ protected:
         while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
         app_->Exit();
         testsupport::StopHeadlessDesktop();
+        CloseWorkingDirsIn(folder_.Path());
+    }
+    // The program keeps a working directory for each folder it opened a model in; the
+    // test's own folder goes with the test, so that many tests do not run out of them.
+    static void CloseWorkingDirsIn(const std::string& folder) {
+        int32_t gone = 0;
+        if (DirIDForPath(folder, &gone) != noErr) return;
+        for (int16_t wd = 1; wd <= kMaxWorkingDirs; ++wd) {
+            int32_t dirID = 0;
+            if (GetWDInfo(wd, nullptr, &dirID, nullptr) == noErr && dirID == gone) CloseWD(wd);
+        }
     }
     CWorkShtDoc* OpenTank() {
         if (!app_->OpenModelPath(tank_)) return nullptr;

@@ -415,6 +415,10 @@ TEST_F(WorksheetClicks, ATextBorderDraggedByItsFrameOrHandleIsUndoneAndRedone) {
     CTextBorder* tb = new CTextBorder;
     tb->ITextBorder(pane_, doc_, 60, 40, 300, 300, sizFIXEDLEFT, sizFIXEDTOP, false);
     tb->SetMyBorder(12, true);
+    // The pane shows the whole border, below the Tools window, so that the drag does not
+    // scroll it.
+    doc_->window->Move(8, 70);
+    doc_->window->ChangeSize(600, 400);
     const LongRect was = BorderInPane(tb);
 
     // Dragged by its frame line, the whole border moves.

@@ -1,0 +1,234 @@
+// The Tools window with the tank model's worksheet, driven by scripted clicks where a
+// person clicks: each tool chosen in the strip draws its kind on the worksheet, the text
+// tool types a text, the window's activation and lock set the tools offered, and a slider
+// placed from the Model menu's Controls drives a block in a run.
+#include <cstring>
+
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "draw/DrawTools.h"
+#include "draw/tools/CColorDir.h"
+#include "draw/tools/CToolsDir.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CTextEdBox.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CDotBlock.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/NetRec2.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/controls/ControlBlocks.h"
+#include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/DrawColor.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+constexpr int16_t kSliderCommand = 1301, kMeterCommand = 1303, kLockCommand = 2028;
+
+class ToolsOnWorksheet : public ModelWindow {
+protected:
+    void SetUp() override {
+        ModelWindow::SetUp();
+        gDrawTool = 1;
+        doc_ = OpenTank();
+        ASSERT_NE(doc_, nullptr);
+        ASSERT_NE(gToolsDir, nullptr) << "the program makes its Tools window at start";
+        pane_ = doc_->pane;
+        ws_ = doc_->worksheet;
+        doc_->window->Select();
+        Pump();
+    }
+    void TearDown() override {
+        gDrawTool = 1;
+        if (doc_ != nullptr) doc_->dirty = false;
+        ModelWindow::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    }
+    // A click on a tool's cell of the strip.
+    void ClickTool(int16_t tool) {
+        CToolsGrid* grid = gToolsDir->toolsGrid;
+        grid->Prepare();
+        Rect box;
+        grid->FindItemBox(tool, &box);
+        Point p{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
+        LocalToGlobal(&p);
+        host::Headless().PostClick(p.h, p.v);
+        Pump();
+    }
+    Point Global(Point local) {
+        pane_->Prepare();
+        LocalToGlobal(&local);
+        return local;
+    }
+    void Drag(Point from, Point to) {
+        const Point a = Global(from), b = Global(to);
+        gLastViewHit = nullptr;
+        host::Headless().PostMouseMove(a.h, a.v);
+        host::Headless().PostDrag(a.h, a.v, b.h, b.v, 6);
+        Pump();
+    }
+    // A place in view where nothing lies within 40 pixels.
+    Point EmptyPoint() {
+        for (int16_t v = 60; v < 300; v += 10)
+            for (int16_t h = 40; h < 400; h += 10) {
+                bool clear = true;
+                for (int16_t dv = -40; dv <= 40 && clear; dv += 5)
+                    for (int16_t dh = -40; dh <= 80 && clear; dh += 5) {
+                        CWorkShtObj* o = nullptr;
+                        uint8_t con;
+                        NetRec2 w;
+                        clear = ws_->WhatMod(true, Point{int16_t(v + dv), int16_t(h + dh)}, &o, &con, &w, nullptr) == 0;
+                    }
+                if (clear) return Point{v, h};
+            }
+        ADD_FAILURE() << "no empty place";
+        return Point{0, 0};
+    }
+    bool Enabled(int32_t command) {
+        gBartender->UpdateAllMenus();
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr && ((*menu)->enableFlags & (1u << item)) != 0;
+    }
+
+    CWorkShtDoc* doc_ = nullptr;
+    CWorkShtPane* pane_ = nullptr;
+    CWorkSht* ws_ = nullptr;
+};
+
+TEST_F(ToolsOnWorksheet, EachDrawingToolChosenInTheStripDrawsItsKind) {
+    const int16_t tools[] = {kToolRect, kToolRndRect, kToolOval, kToolLine, kToolStraightLine};
+    int16_t top = 40;
+    for (int16_t tool : tools) {
+        SCOPED_TRACE(testing::Message() << "tool " << tool);
+        ClickTool(tool);
+        ASSERT_EQ(gDrawTool, tool);
+        EXPECT_TRUE(doc_->window->IsActive()) << "the strip leaves the model window active";
+        const int32_t before = ws_->drawList->GetNumItems();
+        Drag(Point{top, 300}, Point{static_cast<int16_t>(top + 30), 370});
+        ASSERT_EQ(ws_->drawList->GetNumItems(), before + 1);
+        EXPECT_EQ(ws_->drawList->ObjectAt(before + 1)->kind, tool);
+        // The strip shows the drawing arrow again.
+        EXPECT_EQ(gDrawTool, kToolDrawArrow);
+        EXPECT_EQ(gToolsDir->toolsGrid->GetSelection(), kToolDrawArrow);
+        top = static_cast<int16_t>(top + 40);
+    }
+}
+
+TEST_F(ToolsOnWorksheet, TheTextToolTypesATextAndTheCloneToolReachesThePane) {
+    ClickTool(kToolText);
+    ASSERT_EQ(gDrawTool, kToolText);
+    Point at = Global(EmptyPoint());
+    gLastViewHit = nullptr;
+    host::Headless().PostClick(at.h, at.v);
+    Pump();
+    ASSERT_NE(ws_->textEditor, nullptr) << "a box opens where the text tool clicks";
+    for (char c : std::string("Note")) {
+        EventRecord ev{};
+        ev.what = keyDown;
+        ev.message = static_cast<uint8_t>(c);
+        ws_->textEditor->DoKeyDown(static_cast<unsigned char>(c), 0, &ev);
+    }
+    ws_->UnselectAll();
+    bool found = false;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i) {
+        auto* t = static_cast<CTextBlock*>(ws_->objects->NthItem(i));
+        if (member(t, CTextBlock) && t->text != nullptr && GetHandleSize(t->text) == 4 &&
+            std::memcmp(*t->text, "Note", 4) == 0)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+
+    ClickTool(kToolOperating);
+    EXPECT_EQ(gDrawTool, kToolOperating);
+    EXPECT_EQ(pane_->lastArrowTool, kToolOperating) << "the pane took the tool's command";
+}
+
+TEST_F(ToolsOnWorksheet, LockingTheModelTakesTheDrawingToolsAway) {
+    ClickTool(kToolOval);
+    ASSERT_EQ(gDrawTool, kToolOval);
+    pane_->DoCommand(kLockCommand);
+    EXPECT_FALSE(gToolsDir->switches.drawing);
+    EXPECT_EQ(gDrawTool, 1);
+    ClickTool(kToolOval);
+    EXPECT_EQ(gDrawTool, 1) << "an offered tool only";
+    pane_->DoCommand(kLockCommand);
+    EXPECT_TRUE(gToolsDir->switches.drawing);
+    ClickTool(kToolOval);
+    EXPECT_EQ(gDrawTool, kToolOval);
+}
+
+TEST_F(ToolsOnWorksheet, ANewConnectionTakesTheToolsColourWhenTheModelAsks) {
+    CWorkShtObj* from = nullptr;
+    uint8_t fromCon = 0;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && from == nullptr; ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws_->objects->NthItem(i)); o != nullptr && o->objKind == kObjLibraryBlock)
+            for (uint8_t c = 0; c < o->numCons && from == nullptr; ++c)
+                if (o->GetConInOut(c) != 0) {
+                    from = o;
+                    fromCon = c;
+                }
+    ASSERT_NE(from, nullptr);
+    // Item 2 of the colour palette picked, and the model's connections asked to take it.
+    ASSERT_NE(gToolsDir->colorDir, nullptr);
+    gToolsDir->colorDir->grid->ChangeSelection(2);
+    doc_->document.doc.connectionsTakeToolColour = 1;
+    Rect r;
+    from->GetConRect(fromCon, &r, false);
+    const Point start{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
+    const Point empty = EmptyPoint();
+    Drag(start, empty);
+    CNetList* net = from->GetNetList(fromCon);
+    ASSERT_NE(net, nullptr);
+    bool found = false;
+    for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+        NetRec2 w{};
+        net->GetNet(i, &w);
+        if (member(w.objA, CDotBlock) || member(w.objB, CDotBlock)) {
+            found = true;
+            EXPECT_EQ(netattr::ColorIndex(w.attributes), 2) << "the new connection is in the Tools window's colour";
+        }
+    }
+    EXPECT_TRUE(found) << "dropped on empty space, the wire ends at a new dot";
+}
+
+TEST_F(ToolsOnWorksheet, ASliderFromTheControlsMenuDrivesAMeter) {
+    ASSERT_TRUE(Enabled(kSliderCommand)) << "the Controls submenu offers the slider";
+    const int32_t before = ws_->objects->GetNumItems();
+    gGopher->DoCommand(kSliderCommand);   // as the menu bar hands over the choice
+    gGopher->DoCommand(kMeterCommand);
+    ASSERT_EQ(ws_->objects->GetNumItems(), before + 2);
+    auto* slider = dynamic_cast<CBlockSlider*>(static_cast<CObject*>(ws_->objects->NthItem(before + 1)));
+    auto* meter = dynamic_cast<CBlockMeter*>(static_cast<CObject*>(ws_->objects->NthItem(before + 2)));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(meter, nullptr);
+    reinterpret_cast<SliderValues*>(slider->Values())->value = 0.25;
+    meter->Move(200, 0, false);
+    ws_->UnselectAll();
+    NetRec2 w = {kPlainConnection, slider, meter, 2, 2, 0};
+    ASSERT_TRUE(ws_->MakeCon(&w, false));
+    RunSetupValues setup;
+    setup.endTime = 2;
+    setup.numSteps = 3;
+    setup.randomSeed = 1;
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    EXPECT_EQ(reinterpret_cast<MeterValues*>(meter->Values())->value, 0.25);
+    // Not while the model is locked.
+    pane_->DoCommand(kLockCommand);
+    EXPECT_FALSE(Enabled(kSliderCommand));
+    pane_->DoCommand(kLockCommand);
+}
+
+}  // namespace
