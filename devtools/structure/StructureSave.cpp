@@ -13,6 +13,7 @@
 #include "devtools/compiler/Tokens.h"
 #include "devtools/driver/Compile.h"
 #include "devtools/structure/CHelpPane.h"
+#include "devtools/structure/DialogEditorWindows.h"
 #include "framework/core/CSpinner.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -179,7 +180,12 @@ Boolean CStructureDoc::DoSave() {
         }
         codeValid = true;
     }
-    if (dirty) WriteBlockType(inLibrary, noCode, platform);
+    if (dirty) {
+        // Open dialogs of placed blocks show the saved items: they close before the item
+        // list changes under them and open again once the blocks' data follows it.
+        TheDialogEditorWindows().SaveBegins(this);
+        WriteBlockType(inLibrary, noCode, platform);
+    }
 
     if (inLibrary) {
         library->UpdateLibraryFile(true);
@@ -190,6 +196,7 @@ Boolean CStructureDoc::DoSave() {
     dirty = false;
     savedOnce = true;
     TheStructureServices().CheckChangedVocab(itsVocab);
+    TheDialogEditorWindows().SaveEnded(this);
     TheStructureServices().ResetAllBreakPoints();
     if (rebuildLibMenu && inLibrary) library->MakeHierMenu();
     rebuildLibMenu = false;

@@ -1,0 +1,185 @@
+// dialogs/CDlgEditorDoc.cpp
+#include "dialogs/CDlgEditorDoc.h"
+
+#include <cstring>
+#include <vector>
+
+#include "devtools/structure/CStructureDoc.h"
+#include "devtools/structure/DialogEditorWindows.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CBlockLabel.h"
+#include "dialogs/CDlgEditorPane.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "framework/app/CApplication.h"
+#include "framework/controls/CButton.h"
+#include "framework/core/CList.h"
+#include "framework/core/PStrings.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CDecorator.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "shell/tips/CCpChore.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/windows/Windows.h"
+
+DEFINE_CLASS_INFO(CDlgEditorDoc, CDocHdFt)
+
+namespace {
+
+constexpr int32_t kCmdRunMenu[] = {6000, 6001, 6002};
+constexpr int16_t kRunMenu = 71;
+constexpr int32_t kCmdApplicationWide[] = {1520, 1521, 1522};
+
+void Append(Str255 to, const unsigned char* bytes, size_t n) {
+    n = std::min<size_t>(n, 255u - to[0]);
+    std::memcpy(to + 1 + to[0], bytes, n);
+    to[0] = static_cast<unsigned char>(to[0] + n);
+}
+
+// The program's side of the structure windows' seam.
+class EditorWindows : public DialogEditorWindows {
+public:
+    CObject* OpenEditor(CStructureDoc* doc, Boolean select) override {
+        auto* editor = new CDlgEditorDoc;
+        editor->IDlgEditorDoc(doc);
+        if (editor->window != nullptr) {
+            editor->window->Show();
+            if (select) editor->window->Select();
+        }
+        return editor;
+    }
+    void TitleChanged(CObject* editor) override {
+        if (member(editor, CDlgEditorDoc)) static_cast<CDlgEditorDoc*>(editor)->SetHeadFootStrings();
+    }
+    // Dialogs of placed blocks of the saved type close (OK: their values are kept) and
+    // open again after the save on the new items.
+    void SaveBegins(CStructureDoc* doc) override {
+        reopen_.clear();
+        if (gApplication == nullptr || gApplication->directors == nullptr) return;
+        std::vector<CKorvanDlgDoc*> open;
+        for (int32_t i = 1; i <= gApplication->directors->GetNumItems(); ++i) {
+            CObject* d = gApplication->directors->NthItem(i);
+            if (!member(d, CKorvanDlgDoc)) continue;
+            auto* dialog = static_cast<CKorvanDlgDoc*>(d);
+            if (dialog->itsBlock != nullptr && dialog->itsBlock->itsVocab == doc->itsVocab) open.push_back(dialog);
+        }
+        for (CKorvanDlgDoc* dialog : open) {
+            CBlock* block = dialog->itsBlock;
+            block->CloseDialogBox();
+            if (block->openDoc == nullptr) reopen_.push_back(block);
+        }
+    }
+    void SaveEnded(CStructureDoc*) override {
+        std::vector<CBlock*> blocks;
+        blocks.swap(reopen_);
+        for (CBlock* block : blocks) block->OpenDialogBox(false);
+    }
+
+private:
+    std::vector<CBlock*> reopen_;
+};
+
+}  // namespace
+
+void InstallDialogEditor() {
+    static EditorWindows windows;
+    SetDialogEditorWindows(windows);
+}
+
+void CDlgEditorDoc::IDlgEditorDoc(CStructureDoc* doc) {
+    itsStructDoc = doc;
+    IDocHdFt(gApplication, false);
+    BuildWindow();
+    mainPane = itsEditorPane;
+    gopher = itsEditorPane;
+    if (gDecorator != nullptr) gDecorator->StaggerWindow(window);
+    if (itsDialog->itsHelpButton != nullptr) itsDialog->itsHelpButton->Deactivate();
+    if (itsDialog->itsLabel != nullptr) {
+        itsDialog->itsLabel->Deactivate();
+        itsDialog->itsLabel->SetCanBeGopher(false);
+    }
+}
+
+void CDlgEditorDoc::BuildWindow() {
+    itsDialog = new CBlockDialog;
+    itsDialog->IEditorDialog(this, itsStructDoc);
+    window = itsDialog;
+    itsEditorPane = static_cast<CDlgEditorPane*>(itsDialog->itsContent);
+    itsDialog->SetActClick(false);
+    reinterpret_cast<WindowPeek>(itsDialog->GetMacPort())->windowKind = kEditorWindowKind;
+    SetHeadFootStrings();
+}
+
+void CDlgEditorDoc::SetHeadFootStrings() {
+    Str255 title;
+    GetIndString(title, kStructureStrings, kEditorTitleItem);
+    CVocab* vocab = itsStructDoc->itsVocab;
+    Append(title, vocab->vocabName + 1, vocab->vocabName[0]);
+    if (vocab->itsLibrary != nullptr) {
+        Append(title, reinterpret_cast<const unsigned char*>(" ("), 2);
+        Append(title, vocab->itsLibrary->fileName + 1, vocab->itsLibrary->fileName[0]);
+        Append(title, reinterpret_cast<const unsigned char*>(")"), 1);
+    }
+    if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
+    if (window != nullptr) window->SetTitle(title);
+}
+
+void CDlgEditorDoc::Dispose() {
+    if (itsStructDoc != nullptr && itsStructDoc->itsDlgEditor == this) itsStructDoc->itsDlgEditor = nullptr;
+    if (itsStructDoc != nullptr) itsStructDoc->itsTabGrid = nullptr;
+    itsStructDoc = nullptr;
+    CDocHdFt::Dispose();
+}
+
+Boolean CDlgEditorDoc::DoSave() { return itsStructDoc->DoSave(); }
+Boolean CDlgEditorDoc::DoSaveFileAs() { return itsStructDoc->DoSaveFileAs(); }
+void CDlgEditorDoc::DoRevert() { itsStructDoc->DoRevert(); }
+
+Boolean CDlgEditorDoc::Close(Boolean quitting) {
+    // The editor goes with its structure window.
+    return itsStructDoc->Close(quitting);
+}
+
+void CDlgEditorDoc::Activate() {
+    if (gCpChore != nullptr) gCpChore->CancelCaption();
+    CDirector::Activate();
+}
+
+void CDlgEditorDoc::DoCommand(int32_t theCommand) {
+    switch (theCommand) {
+    case cmdPrint: itsStructDoc->DoCommand(kCmdPrintStructure); return;
+    case kCmdDebugCode: itsStructDoc->DoCommand(kCmdDebugCode); return;
+    case kCmdBlockTypeDialog: itsStructDoc->DoCommand(kCmdBlockTypeDialog); return;
+    default: CDocHdFt::DoCommand(theCommand);
+    }
+}
+
+void CDlgEditorDoc::UpdateMenus() {
+    itsStructDoc->SetDirty();
+    dirty = itsStructDoc->dirty;
+    CDocHdFt::UpdateMenus();
+    if (dirty) {
+        gBartender->EnableCmd(cmdSave);
+        gBartender->EnableCmd(cmdRevert);
+    } else {
+        gBartender->DisableCmd(cmdSave);
+        gBartender->DisableCmd(cmdRevert);
+    }
+    gBartender->EnableCmd(cmdSaveAs);
+    for (auto [command, item] : {std::pair{cmdSave, kSaveBlockItem}, std::pair{cmdSaveAs, kSaveBlockAsItem},
+                                 std::pair{cmdRevert, kRevertBlockItem}}) {
+        Str255 text;
+        GetIndString(text, kStructureStrings, item);
+        if (text[0] != 0) gBartender->SetCmdText(command, text);
+    }
+    gBartender->EnableCmd(kCmdDebugCode);
+    gBartender->CheckMarkCmd(kCmdDebugCode, itsStructDoc->debugCode);
+    gBartender->EnableCmd(kCmdBlockTypeDialog);
+    for (int32_t c : kCmdApplicationWide) gBartender->EnableCmd(c);
+    for (int32_t c : kCmdRunMenu) gBartender->DisableCmd(c);
+    gBartender->DisableMenu(kRunMenu);
+    // Printing goes through the structure window, which prints only with a printer.
+    if (itsStructDoc->printer == nullptr) gBartender->DisableCmd(cmdPrint);
+}
