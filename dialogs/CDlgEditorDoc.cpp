@@ -10,6 +10,10 @@
 #include "dialogs/CBlockLabel.h"
 #include "dialogs/CDlgEditorPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/DialogRecords.h"
+#include "framework/core/Failure.h"
+#include "model/blocktypes/VocabTables.h"
+#include "toolbox/memory/Memory.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CButton.h"
 #include "framework/core/CList.h"
@@ -17,6 +21,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CWindow.h"
+#include "model/blocks/BlockDialogView.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
@@ -74,12 +79,64 @@ public:
     void SaveEnded(CStructureDoc*) override {
         std::vector<CBlock*> blocks;
         blocks.swap(reopen_);
-        for (CBlock* block : blocks) block->OpenDialogBox(false);
+        // Not by the block's double click, which brings the open structure window forward.
+        BlockDialogView& dialogs = TheBlockDialogView();
+        for (CBlock* block : blocks) {
+            TRY {
+                dialogs.CreateDialog(block);
+                dialogs.ShowDialog(block, false);
+            } CATCH {
+                dialogs.CloseDialog(block);
+            } ENDTRY
+        }
     }
 
 private:
     std::vector<CBlock*> reopen_;
 };
+
+// The kind of an item that has no record, from its list entry.
+uint8_t KindOfEntry(const DitlEntry& e) {
+    switch (e.type & ~kDitlDisabled) {
+    case kDitlButton: return kMstaButton;
+    case kDitlCheckBox: return kMstaCheckBox;
+    case kDitlRadio: return kMstaRadio;
+    case kDitlPopup: return kMstaPopup;
+    case kDitlEmbed: return kMstaEmbedded;
+    case kDitlStatic:
+        if (e.text[0] >= 2 && e.text[1] == kOverloadPrefix) {
+            if (e.text[2] == '1') return kMstaSlider;
+            if (e.text[2] == '2') return kMstaMeter;
+            if (e.text[2] == '3') return kMstaSwitch;
+        }
+        return kMstaStatic;
+    default: return kMstaStatic;
+    }
+}
+
+// The editor counts on one record per item: an item the library keeps without one (a
+// label, say) gets an empty-named record at the end of the table, so no value moves.
+void GiveEveryItemARecord(CStructureDoc* doc) {
+    if (doc->mstaCopy == nullptr || doc->ditlCopy == nullptr) return;
+    const int16_t count = DitlCount(doc->ditlCopy);
+    for (int16_t item = 1; item <= count; ++item) {
+        const unsigned char* record = nullptr;
+        if (GetMstaItem(doc->mstaCopy, item, &record, nullptr, nullptr) != 0) continue;
+        DitlEntry entry;
+        if (!ReadDitlEntry(doc->ditlCopy, item, &entry)) break;
+        const int32_t at = GetHandleSize(doc->mstaCopy);
+        SetHandleSize(doc->mstaCopy, at + 10);
+        FailMemError();
+        auto* r = reinterpret_cast<unsigned char*>(*doc->mstaCopy) + at;
+        std::memset(r, 0, 10);
+        r[0] = KindOfEntry(entry);
+        SetMstaDItem(r, item);
+        int16_t records;
+        std::memcpy(&records, *doc->mstaCopy + kMstaCountOffset, 2);
+        ++records;
+        std::memcpy(*doc->mstaCopy + kMstaCountOffset, &records, 2);
+    }
+}
 
 }  // namespace
 
@@ -90,6 +147,7 @@ void InstallDialogEditor() {
 
 void CDlgEditorDoc::IDlgEditorDoc(CStructureDoc* doc) {
     itsStructDoc = doc;
+    GiveEveryItemARecord(doc);
     IDocHdFt(gApplication, false);
     BuildWindow();
     mainPane = itsEditorPane;

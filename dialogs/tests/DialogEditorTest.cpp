@@ -1,0 +1,236 @@
+// The dialog editor of a sample block type, opened with its structure window: items added,
+// dragged, undone and redone, revised, hidden and deleted on its canvas go into the
+// structure window's working copies, and a save gives placed blocks the new dialog, its
+// values kept in their data and read by their code.
+#include "dialogs/libraries/tests/LibraryFixture.h"
+
+#include <functional>
+
+#include "devtools/structure/CScriptPane.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CDlgEditorDoc.h"
+#include "dialogs/CDlgEditorPane.h"
+#include "dialogs/CDlgNewItem.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/DialogItems.h"
+#include "dialogs/DialogRecords.h"
+#include "dialogs/items/CKorvanPopupPane.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleModels.h"
+#include "framework/controls/CScrollPane.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/core/StandardCommands.h"
+#include "framework/dialogs/CDialogText.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/run/RunLoop.h"
+#include "model/worksheet/CWorkSht.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+namespace {
+
+using namespace libwindowtest;
+
+class DialogEditor : public ProgramWithSample {
+protected:
+    void SetUp() override {
+        ProgramWithSample::SetUp();
+        if (HasFatalFailure()) return;
+        app_->ExpandLibrary(library_);
+        ASSERT_TRUE(member(library_->itsDoc, CVocabListDoc));
+    }
+    // Opens the structure window of the sample's constant, as the library window does.
+    void OpenEditor() {
+        CVocab* v = Vocab(library_, "Constant");
+        ASSERT_NE(v, nullptr);
+        UnselectAllVocabs(library_);
+        v->selectedFlag = 1;
+        static_cast<CVocabListDoc*>(library_->itsDoc)->DoCommand(kCmdLibOpen);
+        ASSERT_TRUE(member(v->itsStructureDoc, CStructureDoc));
+        doc_ = static_cast<CStructureDoc*>(v->itsStructureDoc);
+        ASSERT_TRUE(member(doc_->itsDlgEditor, CDlgEditorDoc)) << "the editor opens with the structure window";
+        editor_ = static_cast<CDlgEditorDoc*>(doc_->itsDlgEditor);
+        canvas_ = editor_->itsEditorPane;
+        ASSERT_NE(canvas_, nullptr);
+    }
+    void TearDown() override {
+        if (doc_ != nullptr && gStructureWindowsOpen > 0) {
+            doc_->dirty = false;
+            doc_->Dispose();
+        }
+        ProgramWithSample::TearDown();
+    }
+
+    // The item dialog for a new item (or to revise `item`): the kind chosen by its button
+    // command, the fields typed, `more` run, then OK. Answers whether the dialog ended.
+    bool ItemDialog(CView* item, int32_t kindCommand, const std::string& name, const std::string& text,
+                    const std::function<void(CDlgNewItem*)>& more = {}) {
+        Boolean ok = false;
+        auto* dialog = new CDlgNewItem;
+        dialog->Open(item, doc_, canvas_, &ok);
+        if (kindCommand != 0) dialog->DoCommand(kindCommand);
+        Str255 p;
+        ToP(p, name);
+        dialog->SetItemString(kMessageNameItem, p);
+        ToP(p, text);
+        dialog->SetItemString(kItemTextItem, p);
+        if (more) more(dialog);
+        dialog->DoCommand(100);
+        const bool ended = dialog->dismissCommand != 0;
+        if (!ended) dialog->DoCommand(101);
+        dialog->Finish();
+        return ended && ok;
+    }
+    int16_t Count() { return DitlCount(doc_->ditlCopy); }
+    // The item number of the record named `name`, 0 when none.
+    int16_t ItemNamed(const std::string& name) {
+        Str255 p;
+        ToP(p, name);
+        const unsigned char* record = nullptr;
+        int16_t item = 0, position = 0;
+        return GetMstaNameOffset(doc_->mstaCopy, p, &record, nullptr, &item, &position) < 0 ? 0 : item;
+    }
+    Rect ItemRect(int16_t item) {
+        DitlEntry e;
+        EXPECT_TRUE(ReadDitlEntry(doc_->ditlCopy, item, &e));
+        return e.box;
+    }
+    CPane* Pane(int16_t item) { return static_cast<CPane*>(canvas_->subviews->NthItem(item)); }
+    Rect PaneRect(int16_t item) {
+        LongRect f = Pane(item)->frame;
+        Pane(item)->FrameToEnclR(&f);
+        return Rect{static_cast<int16_t>(f.top), static_cast<int16_t>(f.left), static_cast<int16_t>(f.bottom),
+                    static_cast<int16_t>(f.right)};
+    }
+    // Where a point of the canvas lies on the screen.
+    Point Global(Point local) {
+        canvas_->Prepare();
+        LongPt lp{local.v, local.h};
+        Point q;
+        canvas_->FrameToQD(&lp, &q);
+        LocalToGlobal(&q);
+        return q;
+    }
+    void Pump() {
+        for (int i = 0; i < 200 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    }
+    void Drag(Point from, Point to) {
+        const Point a = Global(from), b = Global(to);
+        host::Headless().PostMouseMove(a.h, a.v);
+        host::Headless().PostDrag(a.h, a.v, b.h, b.v, 6);
+        Pump();
+    }
+    void Click(Point at, uint16_t modifiers = 0) {
+        const Point a = Global(at);
+        host::Headless().PostClick(a.h, a.v, modifiers);
+        Pump();
+    }
+    static bool Same(const Rect& a, const Rect& b) {
+        return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+    }
+    static Point Centre(const Rect& r) {
+        return Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
+    }
+    // The source of the block type replaced, as the source pane's typing would.
+    void SetSource(const std::string& text) {
+        doc_->itsScriptPane->SetTextPtr(text.data(), static_cast<int32_t>(text.size()));
+        doc_->MakeSourceDirty();
+    }
+    bool SaveCompiled() {
+        saveNoCompile = false;
+        return doc_->DoSave();
+    }
+
+    CStructureDoc* doc_ = nullptr;
+    CDlgEditorDoc* editor_ = nullptr;
+    CDlgEditorPane* canvas_ = nullptr;
+};
+
+constexpr const char* kConstantWithExtra =
+    "on checkdata\r{\r    ValueOut = ConstantValue + Extra;\r}\r"
+    "on initsim\r{\r    ValueOut = ConstantValue + Extra;\r}\r"
+    "on simulate\r{\r    if (UseExtra)\r        ValueOut = ConstantValue + Extra;\r    else\r        ValueOut = ConstantValue;\r}\r";
+
+TEST_F(DialogEditor, NewItemsMoveUndoRedoAndASaveReachThePlacedBlock) {
+    CBlock* inflow = sample::FindBlock(gActiveModelDoc->worksheet, sample::kInflowBase);
+    ASSERT_NE(inflow, nullptr);
+    // The block's dialog is open while its type is edited.
+    inflow->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_NE(inflow->openDoc, nullptr);
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(inflow->itsVocab, doc_->itsVocab);
+    const int16_t before = Count();
+    ASSERT_EQ(GetMstaNumItems(doc_->mstaCopy), before) << "one record per item";
+
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 0, "Extra", ""));
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 6, "UseExtra", "Use the extra"));
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 11, "Choice", "One\rTwo"));
+    EXPECT_EQ(Count(), before + 3);
+    EXPECT_EQ(canvas_->subviews->GetNumItems(), before + 3);
+    const int16_t extra = ItemNamed("Extra"), use = ItemNamed("UseExtra"), choice = ItemNamed("Choice");
+    ASSERT_GT(extra, 2);
+    ASSERT_GT(use, 2);
+    ASSERT_GT(choice, 2);
+    // Each pane is its item: the n-th subview carries number n.
+    for (int16_t item : {extra, use, choice}) EXPECT_EQ(Pane(item)->dmItem1, item);
+    EXPECT_TRUE(member(Pane(use), CCheckBoxKorvan));
+    EXPECT_TRUE(member(Pane(choice), CKorvanPopupPane));
+
+    // The popup, made last and so on top of the others, moves: on the grid, pane and
+    // list rectangle alike.
+    canvas_->UnselectAll();
+    const Rect start = ItemRect(choice);
+    ASSERT_TRUE(Same(start, PaneRect(choice)));
+    Drag(Centre(start), Point{static_cast<int16_t>(Centre(start).v + 23), static_cast<int16_t>(Centre(start).h + 61)});
+    const Rect moved = ItemRect(choice);
+    EXPECT_TRUE(Same(moved, PaneRect(choice)));
+    EXPECT_EQ(moved.top - start.top, 20) << "whole grid steps from the press";
+    EXPECT_EQ(moved.left - start.left, 60);
+    EXPECT_EQ(moved.bottom - moved.top, start.bottom - start.top) << "a move keeps the size";
+
+    editor_->DoCommand(cmdUndo);
+    EXPECT_TRUE(Same(ItemRect(choice), start));
+    EXPECT_TRUE(Same(PaneRect(choice), start));
+    editor_->DoCommand(cmdUndo);   // redo
+    EXPECT_TRUE(Same(ItemRect(choice), moved));
+    EXPECT_TRUE(Same(PaneRect(choice), moved));
+
+    SetSource(kConstantWithExtra);
+    ASSERT_TRUE(SaveCompiled());
+    EXPECT_FALSE(doc_->dirty);
+
+    // The open dialog was built again on the saved items.
+    auto* dialogDoc = member(inflow->openDoc, CKorvanDlgDoc) ? static_cast<CKorvanDlgDoc*>(inflow->openDoc) : nullptr;
+    ASSERT_NE(dialogDoc, nullptr);
+    CBlockDialog* dialog = dialogDoc->itsDialog;
+    EXPECT_EQ(dialog->itsContent->subviews->GetNumItems(), before + 3);
+    EXPECT_TRUE(member(dialog->FindViewByID(use), CCheckBoxKorvan));
+    EXPECT_TRUE(member(dialog->FindViewByID(choice), CKorvanPopupPane));
+    CView* field = dialog->FindViewByID(extra);
+    if (member(field, CScrollPane)) field = static_cast<CScrollPane*>(field)->panorama;
+    ASSERT_TRUE(member(field, CDialogTextKorvan));
+    auto* extraField = static_cast<CDialogTextKorvan*>(field);
+    extraField->SetTextString(testsupport::P("5"));
+    extraField->UpdateVariable();
+    ASSERT_TRUE(dialogDoc->DlgOK(true));
+    EXPECT_TRUE(sample::SetChoice(inflow, "UseExtra", 1));
+
+    // The block's code reads the new values: the constant's output grows by the extra.
+    // Runs wait for the structure window to close; the editor goes with it.
+    ASSERT_TRUE(doc_->Close(false));
+    doc_ = nullptr;
+    EXPECT_EQ(gStructureWindowsOpen, 0);
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    RunSetupValues setup = sample::TankRunSetup();
+    EXPECT_DOUBLE_EQ(sample::Number(inflow, "Extra"), 5.0) << "kept in the block's data";
+    const double constant = sample::Number(inflow, "ConstantValue");
+    ASSERT_FALSE(RunSimulation(ws, setup));
+    EXPECT_DOUBLE_EQ(inflow->GetIndexedConVal(0), constant + 5.0);
+}
+
+}  // namespace
