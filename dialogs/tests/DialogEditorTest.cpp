@@ -28,7 +28,11 @@
 #include "model/blocktypes/VocabTables.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/ErrorAlert.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/utilities/NumberStrings.h"
 
 namespace {
 
@@ -231,6 +235,177 @@ TEST_F(DialogEditor, NewItemsMoveUndoRedoAndASaveReachThePlacedBlock) {
     const double constant = sample::Number(inflow, "ConstantValue");
     ASSERT_FALSE(RunSimulation(ws, setup));
     EXPECT_DOUBLE_EQ(inflow->GetIndexedConVal(0), constant + 5.0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ErrorText(int16_t number) {
+    Str255 text;
+    GetIndString(text, kErrorMessageList, number);
+    return Text(text);
+}
+
+TEST_F(DialogEditor, TheItemDialogRefusesBadEntriesWithTheirMessages) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        int32_t kindCommand;
+        std::string name;
+        int16_t rows, columns, group;
+        int16_t error;   // 0: accepted
+    };
+    const int32_t number = kCmdKindBase + 0, staticText = kCmdKindBase + 1, textField = kCmdKindBase + 2;
+    const int32_t dataTable = kCmdKindBase + 3, textTable = kCmdKindBase + 4, button = kCmdKindBase + 5;
+    const int32_t checkBox = kCmdKindBase + 6, radio = kCmdKindBase + 7, slider = kCmdKindBase + 8;
+    const int32_t meter = kCmdKindBase + 10, popup = kCmdKindBase + 11;
+    const Case cases[] = {
+        {staticText, "", 2, 2, 0, 0},
+        {button, "", 2, 2, 0, kErrNameEmpty},
+        {popup, "", 2, 2, 0, kErrNameEmpty},
+        {slider, "", 2, 2, 0, kErrNameEmpty},
+        {number, std::string(31, 'n'), 2, 2, 0, 0},
+        {number, std::string(32, 'm'), 2, 2, 0, kErrNameTooLong},
+        {checkBox, "_ab1", 2, 2, 0, 0},
+        {checkBox, "1abc", 2, 2, 0, kErrNameCharacters},
+        {meter, "a b", 2, 2, 0, kErrNameCharacters},
+        {radio, "Choice1", 2, 2, 255, 0},
+        {radio, "Choice2", 2, 2, 256, kErrRadioGroup},
+        {radio, "Choice3", 2, 2, -1, kErrRadioGroup},
+        {dataTable, "Series", 3260, 1, 0, 0},
+        {dataTable, "Grid2", 1631, 2, 0, kErrDataTableSize},
+        {dataTable, "Grid3", 1, 256, 0, kErrDataTableSize},
+        {dataTable, "Grid4", 0, 3, 0, kErrDataTableSize},
+        {textTable, "Labels", 2030, 1, 0, 0},
+        {textTable, "Labels2", 1015, 3, 0, kErrTextTableSize},
+        {textField, "constantvalue", 2, 2, 0, kErrNameTaken},   // an item's, in other case
+        {button, "VALUEOUT", 2, 2, 0, kErrNameTaken},           // a connector's
+        {checkBox, "simulate", 2, 2, 0, kErrNameTaken},         // a message's
+        {number, "_ab1", 2, 2, 0, kErrNameTaken},               // made above
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.kindCommand << " name \"" << c.name << "\"");
+        dialogs::ClearAlertLog();
+        const int16_t count = Count();
+        const bool ended = ItemDialog(nullptr, c.kindCommand, c.name, "Title", [&](CDlgNewItem* d) {
+            Str255 n;
+            NumToString(c.rows, n);
+            d->SetItemString(kRowsItem, n);
+            NumToString(c.columns, n);
+            d->SetItemString(kColumnsItem, n);
+            NumToString(c.group, n);
+            d->SetItemString(kRadioGroupItem, n);
+        });
+        EXPECT_EQ(ended, c.error == 0);
+        EXPECT_EQ(Count(), count + (c.error == 0 ? 1 : 0));
+        const std::vector<std::string> shown = AlertTexts();
+        if (c.error == 0) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].find(ErrorText(c.error)), std::string::npos) << shown[0];
+        }
+    }
+    // Revising an item under its own name is no clash; a text field always keeps 256.
+    const int16_t constant = ItemNamed("ConstantValue");
+    ASSERT_GT(constant, 2);
+    EXPECT_TRUE(ItemDialog(Pane(constant), 0, "ConstantValue", ""));
+    EXPECT_EQ(ItemNamed("ConstantValue"), constant);
+    ASSERT_TRUE(ItemDialog(nullptr, textField, "Remark", "", [](CDlgNewItem* d) {
+        d->SetItemString(kRowsItem, testsupport::P("12"));
+    }));
+    const unsigned char* record = nullptr;
+    ASSERT_NE(GetMstaItem(doc_->mstaCopy, ItemNamed("Remark"), &record, nullptr, nullptr), 0);
+    EXPECT_EQ(MstaRows(record), 256);
+    EXPECT_EQ(record[0], kMstaText);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<char> Bytes(Handle h) { return std::vector<char>(*h, *h + GetHandleSize(h)); }
+
+TEST_F(DialogEditor, DeletedItemsComeBackByUndoAndTheCompileMissesTheirNames) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 6, "Spare", "Spare"));
+    ASSERT_GE(Count(), 5);
+    const int16_t constant = ItemNamed("ConstantValue");
+    ASSERT_EQ(constant, 3);
+    const std::vector<char> ditl = Bytes(doc_->ditlCopy), msta = Bytes(doc_->mstaCopy);
+    const int16_t count = Count();
+
+    // The Cancel button cannot go: nothing is cleared.
+    canvas_->SelectObject(Pane(3));
+    canvas_->SelectObject(Pane(2));
+    dialogs::ClearAlertLog();
+    canvas_->DoCommand(kCmdClearItems);
+    ASSERT_EQ(AlertTexts().size(), 1u);
+    EXPECT_NE(AlertTexts()[0].find(ErrorText(kErrOKCancelSelected)), std::string::npos);
+    EXPECT_EQ(Count(), count);
+
+    // Items 3 and 5, selected in that order, are deleted, and come back as they were.
+    CPane* third = Pane(3);
+    CPane* fifth = Pane(5);
+    canvas_->UnselectAll();
+    canvas_->SelectObject(third);
+    canvas_->SelectObject(fifth);
+    dialogs::QueueAlertAnswer(kAnswerDelete);
+    canvas_->DoCommand(kCmdClearItems);
+    EXPECT_EQ(Count(), count - 2);
+    EXPECT_EQ(GetMstaNumItems(doc_->mstaCopy), count - 2);
+    EXPECT_EQ(ItemNamed("ConstantValue"), 0);
+    EXPECT_FALSE(third->IsVisible());
+    const std::vector<char> ditlDeleted = Bytes(doc_->ditlCopy), mstaDeleted = Bytes(doc_->mstaCopy);
+    editor_->DoCommand(cmdUndo);
+    EXPECT_EQ(Bytes(doc_->ditlCopy), ditl);
+    EXPECT_EQ(Bytes(doc_->mstaCopy), msta);
+    EXPECT_EQ(Pane(3), third);
+    EXPECT_EQ(Pane(5), fifth);
+    EXPECT_TRUE(third->IsVisible());
+    editor_->DoCommand(cmdUndo);   // redo
+    EXPECT_EQ(Bytes(doc_->ditlCopy), ditlDeleted);
+    EXPECT_EQ(Bytes(doc_->mstaCopy), mstaDeleted);
+
+    // The block's code still uses the deleted field: the compile names it.
+    dialogs::ClearAlertLog();
+    EXPECT_TRUE(doc_->MyCompiler()) << "the compile fails";
+    bool named = false;
+    for (const std::string& t : AlertTexts()) named = named || t.find("ConstantValue") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(DialogEditor, HiddenItemsKeepTheirNumbersAndStayHiddenWhenMoved) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t constant = ItemNamed("ConstantValue");
+    const Rect shown = ItemRect(constant);
+    canvas_->SelectObject(Pane(constant));
+    dialogs::QueueAlertAnswer(kAnswerHide);
+    canvas_->DoCommand(kCmdClearItems);
+    EXPECT_EQ(ItemNamed("ConstantValue"), constant) << "a hidden item keeps its number and data";
+    EXPECT_EQ(ItemRect(constant).left, shown.left + kEditorHiddenShift);
+    EXPECT_EQ(PaneRect(constant).left, shown.left + kEditorHiddenShift);
+    // Found at its visible place, and moved there by the arrow keys.
+    canvas_->UnselectAll();
+    Click(Centre(shown));
+    ASSERT_EQ(canvas_->selection->GetNumItems(), 1);
+    EXPECT_EQ(canvas_->GetOneSelected(), Pane(constant));
+    EventRecord key{};
+    canvas_->DoKeyDown(0x1D, 0x7C, &key);   // right arrow
+    EXPECT_EQ(ItemRect(constant).left, shown.left + 1 + kEditorHiddenShift) << "still hidden";
+    // Hiding again a hidden item and a visible one hides the visible one only.
+    canvas_->SelectObject(Pane(4));
+    const Rect label = ItemRect(4);
+    dialogs::QueueAlertAnswer(kAnswerHide);
+    canvas_->DoCommand(kCmdClearItems);
+    EXPECT_EQ(ItemRect(constant).left, shown.left + 1 + kEditorHiddenShift);
+    EXPECT_EQ(ItemRect(4).left, label.left + kEditorHiddenShift);
+    editor_->DoCommand(cmdUndo);
+    EXPECT_EQ(ItemRect(constant).left, shown.left + 1) << "both show again";
+    EXPECT_EQ(ItemRect(4).left, label.left);
 }
 
 }  // namespace
