@@ -409,3 +409,61 @@ TEST_F(DialogEditor, HiddenItemsKeepTheirNumbersAndStayHiddenWhenMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys as a person types them, posted before the modal dialog that takes them opens.
+void Type(const std::string& text) {
+    for (char c : text) host::Headless().PostKey(c == '\r' ? 0x24 : 0, static_cast<uint8_t>(c));
+}
+
+TEST_F(DialogEditor, TheMenuCommandAndADoubleClickRunTheItemDialog) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t count = Count();
+    canvas_->UpdateMenus();
+    Type("Gain\r");
+    canvas_->DoCommand(kCmdNewDialogItem);
+    ASSERT_EQ(Count(), count + 1);
+    const int16_t gain = ItemNamed("Gain");
+    EXPECT_EQ(gain, count + 1) << "after the last edit field: appended";
+    EXPECT_TRUE(doc_->tabsChanged);
+    doc_->SetDirty();
+    EXPECT_TRUE(doc_->dirty) << "the structure window has something to save";
+
+    // A double click on the OK button opens it for revising; Enter ends the dialog.
+    canvas_->UnselectAll();
+    const Rect ok = ItemRect(1);
+    const Point at = Global(Centre(ok));
+    host::Headless().PostClick(at.h, at.v);
+    host::Headless().PostClick(at.h, at.v);
+    Type("Go");
+    host::Headless().PostKey(0x4C, 3);
+    Pump();
+    DitlEntry entry;
+    ASSERT_TRUE(ReadDitlEntry(doc_->ditlCopy, 1, &entry));
+    EXPECT_EQ(Text(entry.text), "Go") << "the title, all selected when the dialog opened, typed over";
+    EXPECT_EQ(Count(), count + 1);
+}
+
+TEST_F(DialogEditor, TabPositionsChooseTheNumberOfANewField) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t constant = ItemNamed("ConstantValue");
+    // Placed first in the tab order, the new field takes the first field's number.
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 0, "First", "", [](CDlgNewItem* d) {
+        for (int i = 0; i < 5; ++i) d->DoCommand(kCmdTabEarlier);
+        EXPECT_EQ(d->tabOrder, 1);
+    }));
+    EXPECT_EQ(ItemNamed("First"), constant);
+    EXPECT_EQ(ItemNamed("ConstantValue"), constant + 1);
+    EXPECT_EQ(Pane(constant)->dmItem1, constant);
+    // A static text keeps the position at the end: it is appended.
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 1, "", "Note"));
+    EXPECT_EQ(Pane(Count())->dmItem1, Count());
+    DitlEntry entry;
+    ASSERT_TRUE(ReadDitlEntry(doc_->ditlCopy, Count(), &entry));
+    EXPECT_EQ(Text(entry.text), "Note");
+}
+
+}  // namespace
