@@ -35,6 +35,7 @@ constexpr int16_t kPushProc = 0;
 constexpr int16_t kScrollStep = 40;
 constexpr int16_t kSingleLine = 2000;
 constexpr int16_t kWrapLine = -1;
+constexpr int16_t kEditorBounds = 1000;
 
 ExtraItemBuilders sExtra;
 
@@ -83,6 +84,11 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     }
     boundsWidth = dlgWidth;
     boundsHeight = dlgHeight;
+    if (itsStructDoc != nullptr) {
+        // The editor lays items out beyond the dialog's present size.
+        boundsWidth = std::max<int16_t>(dlgWidth, kEditorBounds);
+        boundsHeight = std::max<int16_t>(dlgHeight, kEditorBounds);
+    }
     IWindow(kBlockDialogWIND, false, gDesktop, supervisor);
     IDialogX();
     staticTextFont = editTextFont = 0;
