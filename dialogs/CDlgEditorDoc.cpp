@@ -11,6 +11,7 @@
 #include "dialogs/CDlgEditorPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogRecords.h"
+#include "dialogs/tabs/CTabGrid.h"
 #include "framework/core/Failure.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
@@ -57,6 +58,19 @@ public:
     }
     void TitleChanged(CObject* editor) override {
         if (member(editor, CDlgEditorDoc)) static_cast<CDlgEditorDoc*>(editor)->SetHeadFootStrings();
+    }
+    bool TabNames(CObject* editor, std::vector<std::string>* names) override {
+        if (!member(editor, CDlgEditorDoc)) return false;
+        CDlgEditorPane* canvas = static_cast<CDlgEditorDoc*>(editor)->itsEditorPane;
+        CTabGrid* strip = canvas != nullptr ? canvas->TabGrid() : nullptr;
+        if (strip == nullptr) return false;
+        names->clear();
+        for (int16_t tab = 1; tab <= strip->GetNumTabs(); ++tab) {
+            Str255 name;
+            strip->GetTabString(tab, name);
+            names->emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+        }
+        return true;
     }
     // Dialogs of placed blocks of the saved type close (OK: their values are kept) and
     // open again after the save on the new items.

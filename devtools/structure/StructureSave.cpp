@@ -224,14 +224,23 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     FailNIL(header);
     if (parmCopy != nullptr) std::memcpy(*header, *parmCopy, static_cast<size_t>(std::min(oldSize, recordsEnd)));
     uint8_t tabCount = itsVocab->GetNumTabs();
+    // Tabs made, renamed or deleted in the dialog editor are the ones saved.
+    std::vector<std::string> editedTabs;
+    const bool edited = itsDlgEditor != nullptr && TheDialogEditorWindows().TabNames(itsDlgEditor, &editedTabs);
+    if (edited) tabCount = static_cast<uint8_t>(editedTabs.size());
     std::vector<std::vector<unsigned char>> strings;
     if (tabCount > 0 || blockTypeString[0] != 0) {
         for (int16_t i = 0; i <= tabCount; ++i) {
             Str255 s;
-            if (i == 0)
+            if (i == 0) {
                 CopyPString(blockTypeString, s);
-            else
+            } else if (edited) {
+                const std::string& name = editedTabs[static_cast<size_t>(i - 1)];
+                s[0] = static_cast<unsigned char>(std::min<size_t>(name.size(), 31));
+                std::memcpy(s + 1, name.data(), s[0]);
+            } else {
                 itsVocab->GetTabString(i, s);
+            }
             std::vector<unsigned char> bytes(s, s + s[0] + 1);
             if (bytes.size() % 2 != 0) bytes.push_back(0);
             strings.push_back(bytes);

@@ -17,6 +17,7 @@
 #include "dialogs/DialogRecords.h"
 #include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/libraries/CVocabListDoc.h"
+#include "dialogs/tabs/CTabGrid.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
 #include "framework/controls/CScrollPane.h"
@@ -464,6 +465,58 @@ TEST_F(DialogEditor, TabPositionsChooseTheNumberOfANewField) {
     DitlEntry entry;
     ASSERT_TRUE(ReadDitlEntry(doc_->ditlCopy, Count(), &entry));
     EXPECT_EQ(Text(entry.text), "Note");
+}
+
+}  // namespace
+
+namespace {
+
+int16_t TabOf(Handle msta, int16_t item) {
+    const unsigned char* record = nullptr;
+    return GetMstaItem(msta, item, &record, nullptr, nullptr) == 0 ? -1 : record[kMstaFlagsOffset] & 0x0F;
+}
+
+TEST_F(DialogEditor, TabsMadeInTheEditorHoldItemsAndAreSaved) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    CTabGrid* strip = canvas_->TabGrid();
+    ASSERT_NE(strip, nullptr) << "the editor's strip is there before the first tab";
+    ASSERT_EQ(strip->GetNumTabs(), 0);
+    const int16_t constant = ItemNamed("ConstantValue");
+
+    Type("Main\r");
+    canvas_->DoCommand(kCmdAddTab);
+    ASSERT_EQ(strip->GetNumTabs(), 1);
+    EXPECT_EQ(TabOf(doc_->mstaCopy, constant), 1) << "the first tab takes every item";
+    EXPECT_EQ(TabOf(doc_->mstaCopy, 1), 0) << "OK stays on every tab";
+    EXPECT_EQ(Pane(constant)->tabNumber, 1);
+    Type("More\r");
+    canvas_->DoCommand(kCmdAddTab);
+    ASSERT_EQ(strip->GetNumTabs(), 2);
+    EXPECT_EQ(strip->GetSelection(), 2) << "the new tab shows";
+
+    // A new item goes on the tab shown; a selected one moves to a chosen tab.
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 6, "Later", "Later"));
+    EXPECT_EQ(TabOf(doc_->mstaCopy, ItemNamed("Later")), 2);
+    EXPECT_FALSE(Pane(constant)->IsVisible()) << "tab 1's items wait";
+    strip->ChangeSelection(1);
+    canvas_->SelectObject(Pane(constant));
+    canvas_->MoveSelectedToTab(2);
+    EXPECT_EQ(TabOf(doc_->mstaCopy, constant), 2);
+    EXPECT_TRUE(canvas_->GetItemsInTab(2));
+    EXPECT_TRUE(canvas_->GetItemsInTab(1)) << "the label is still there";
+
+    ASSERT_TRUE(doc_->DoSave());
+    CVocab* v = doc_->itsVocab;
+    ASSERT_EQ(v->GetNumTabs(), 2);
+    Str255 name;
+    v->GetTabString(1, name);
+    EXPECT_EQ(Text(name), "Main");
+    v->GetTabString(2, name);
+    EXPECT_EQ(Text(name), "More");
+    Handle saved = v->Res(kVocabMSTA);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(TabOf(saved, constant), 2);
 }
 
 }  // namespace
