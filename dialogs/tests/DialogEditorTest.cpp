@@ -520,3 +520,36 @@ TEST_F(DialogEditor, TabsMadeInTheEditorHoldItemsAndAreSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogEditor, UndoingTypingInABlockDialogFieldStoresTheRestoredValue) {
+    CBlock* inflow = sample::FindBlock(gActiveModelDoc->worksheet, sample::kInflowBase);
+    ASSERT_NE(inflow, nullptr);
+    const double before = sample::Number(inflow, "ConstantValue");
+    inflow->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_TRUE(member(inflow->openDoc, CKorvanDlgDoc));
+    auto* dialogDoc = static_cast<CKorvanDlgDoc*>(inflow->openDoc);
+    CView* view = nullptr;
+    for (int16_t item = 1; view == nullptr && item <= 8; ++item) {
+        CView* v = dialogDoc->itsDialog->FindViewByID(item);
+        if (member(v, CScrollPane)) v = static_cast<CScrollPane*>(v)->panorama;
+        if (member(v, CDialogTextKorvan)) view = v;
+    }
+    ASSERT_NE(view, nullptr);
+    auto* field = static_cast<CDialogTextKorvan*>(view);
+    field->BecomeGopher(true);
+    field->SelectAll(false);
+    EventRecord key{};
+    key.what = keyDown;
+    key.message = '7';
+    field->DoKeyDown('7', 0x1A, &key);
+    field->UpdateVariable();
+    ASSERT_DOUBLE_EQ(sample::Number(inflow, "ConstantValue"), 7.0);
+    dialogDoc->DoCommand(cmdUndo);
+    EXPECT_DOUBLE_EQ(sample::Number(inflow, "ConstantValue"), before) << "the value follows the text back";
+    dialogDoc->DoCommand(cmdUndo);   // redo
+    EXPECT_DOUBLE_EQ(sample::Number(inflow, "ConstantValue"), 7.0);
+}
+
+}  // namespace
