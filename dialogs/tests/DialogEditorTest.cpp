@@ -553,3 +553,51 @@ TEST_F(DialogEditor, UndoingTypingInABlockDialogFieldStoresTheRestoredValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogEditor, ACornerPressResizesOneItemAndMovesSeveral) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t constant = ItemNamed("ConstantValue");
+    const Rect start = ItemRect(constant);
+    // Within 5 pixels of the bottom-right corner, alone: a resize on the grid.
+    canvas_->UnselectAll();
+    const Point corner{static_cast<int16_t>(start.bottom - 2), static_cast<int16_t>(start.right - 2)};
+    Drag(corner, Point{static_cast<int16_t>(corner.v + 9), static_cast<int16_t>(corner.h + 17)});
+    const Rect grown = ItemRect(constant);
+    EXPECT_EQ(grown.top, start.top);
+    EXPECT_EQ(grown.left, start.left);
+    EXPECT_EQ(grown.bottom, start.bottom + 8);
+    EXPECT_EQ(grown.right, start.right + 16);
+    EXPECT_TRUE(Same(PaneRect(constant), grown));
+    editor_->DoCommand(cmdUndo);
+    EXPECT_TRUE(Same(ItemRect(constant), start));
+    EXPECT_TRUE(Same(PaneRect(constant), start));
+    editor_->DoCommand(cmdUndo);   // redo
+    EXPECT_TRUE(Same(ItemRect(constant), grown));
+
+    // Upwards past its bottom the item stays 10 pixels tall.
+    canvas_->UnselectAll();
+    const Point top{static_cast<int16_t>(grown.top + 2), static_cast<int16_t>(grown.left + 2)};
+    Drag(top, Point{static_cast<int16_t>(top.v + 60), top.h});
+    EXPECT_GE(ItemRect(constant).bottom - ItemRect(constant).top, 10);
+    editor_->DoCommand(cmdUndo);
+    ASSERT_TRUE(Same(ItemRect(constant), grown));
+
+    // With the label selected too, the same press moves both.
+    const Rect label = ItemRect(4);
+    canvas_->UnselectAll();
+    canvas_->SelectObject(Pane(4));
+    canvas_->SelectObject(Pane(constant));
+    const Point press{static_cast<int16_t>(grown.bottom - 2), static_cast<int16_t>(grown.right - 2)};
+    Drag(press, Point{static_cast<int16_t>(press.v + 8), static_cast<int16_t>(press.h + 4)});
+    const Rect movedLabel = ItemRect(4), movedField = ItemRect(constant);
+    EXPECT_EQ(movedField.bottom - movedField.top, grown.bottom - grown.top) << "moved, not resized";
+    EXPECT_EQ(movedField.top - grown.top, 8);
+    EXPECT_EQ(movedLabel.top - label.top, 8);
+    EXPECT_EQ(movedLabel.left - label.left, 4);
+    EXPECT_TRUE(Same(PaneRect(4), movedLabel));
+}
+
+}  // namespace
