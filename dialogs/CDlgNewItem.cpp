@@ -221,7 +221,9 @@ void CDlgNewItem::CalcTabOrderAndRadioGroups() {
     const int16_t shown = itsTabGrid != nullptr ? itsTabGrid->GetSelection() : 0;
     CList* items = itsEditorPane->subviews;
     int16_t count = 0;
-    for (int32_t i = 1; items != nullptr && i <= items->GetNumItems(); ++i) {
+    // Panes of deleted items wait after the live ones until their task goes.
+    const int32_t live = items != nullptr ? std::min<int32_t>(items->GetNumItems(), DitlCount(itsStructDoc->ditlCopy)) : 0;
+    for (int32_t i = 1; i <= live; ++i) {
         auto* v = static_cast<CView*>(items->NthItem(i));
         if (IsEditField(v) && (v->tabNumber == 0 || v->tabNumber == shown)) {
             ++count;
@@ -355,13 +357,14 @@ int16_t CDlgNewItem::FindItemForTabOrder(int16_t position) {
     if (items == nullptr || items->GetNumItems() == 0) return 1;
     if (itsItem != nullptr && !IsEditKind(itemKind)) return itsItem->dmItem1;
     const int16_t shown = itsTabGrid != nullptr ? itsTabGrid->GetSelection() : 0;
+    const int32_t live = std::min<int32_t>(items->GetNumItems(), DitlCount(itsStructDoc->ditlCopy));
     int16_t count = 0;
-    for (int32_t i = 1; i <= items->GetNumItems(); ++i) {
+    for (int32_t i = 1; i <= live; ++i) {
         auto* v = static_cast<CView*>(items->NthItem(i));
         if (IsEditField(v) && (v->tabNumber == 0 || v->tabNumber == shown) && ++count == position)
             return static_cast<int16_t>(i);
     }
-    return static_cast<int16_t>(items->GetNumItems() + 1);
+    return static_cast<int16_t>(live + 1);
 }
 
 void CDlgNewItem::ShowKind() {
@@ -510,11 +513,16 @@ Handle CDlgNewItem::BuildRecord(int16_t itemNumber) {
     return h;
 }
 
+// A number typed in the item-number dialog keeps OK and Cancel first and leaves no gap.
+int16_t CDlgNewItem::ChosenInRange(int16_t last) {
+    return std::clamp<int16_t>(chosenNumber, 3, std::max<int16_t>(last, 3));
+}
+
 void CDlgNewItem::MakeNewItem() {
-    int16_t number = chosenNumber;
+    const int16_t count = DitlCount(itsStructDoc->ditlCopy);
+    int16_t number = chosenNumber != 0 ? ChosenInRange(static_cast<int16_t>(count + 1)) : 0;
     if (number == 0)
-        number = tabOrder == maxTabOrder ? static_cast<int16_t>(DitlCount(itsStructDoc->ditlCopy) + 1)
-                                         : FindItemForTabOrder(tabOrder);
+        number = tabOrder == maxTabOrder ? static_cast<int16_t>(count + 1) : FindItemForTabOrder(tabOrder);
     if (!IsEditKind(itemKind)) rowsOrLength = rowsOrLength > 0 ? rowsOrLength : kDefaultRows;
     if (itemKind == kMstaText) rowsOrLength = kTextFieldLength;
     Handle msta = BuildRecord(number);
@@ -608,7 +616,9 @@ CView* CDlgNewItem::MakeNewPane(int16_t itemNumber, Handle msta, Handle* ditl) {
 
 void CDlgNewItem::ReviseItem() {
     auto* pane = static_cast<CPane*>(itsItem);
-    int16_t number = chosenNumber != 0 ? chosenNumber : FindItemForTabOrder(tabOrder);
+    int16_t number = FindItemForTabOrder(tabOrder);
+    if (pane->dmItem1 <= 2) number = pane->dmItem1;   // OK and Cancel keep their places
+    else if (chosenNumber != 0) number = ChosenInRange(DitlCount(itsStructDoc->ditlCopy));
     Handle ditl = NewHandle(0);
     Handle msta = NewHandle(0);
     FailNIL(ditl);

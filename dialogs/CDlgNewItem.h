@@ -96,6 +96,7 @@ private:
     void ShowItem(int16_t item, bool shown);
     void SetCheck(int16_t item, bool on);
     int16_t CurrentTab();
+    int16_t ChosenInRange(int16_t last);
     Handle BuildRecord(int16_t itemNumber);
     void WriteRecordFields(unsigned char* record, int16_t itemNumber);
 };

@@ -445,6 +445,13 @@ TEST_F(DialogEditor, TheMenuCommandAndADoubleClickRunTheItemDialog) {
     ASSERT_TRUE(ReadDitlEntry(doc_->ditlCopy, 1, &entry));
     EXPECT_EQ(Text(entry.text), "Go") << "the title, all selected when the dialog opened, typed over";
     EXPECT_EQ(Count(), count + 1);
+
+    // Closing the editor closes its structure window, asking about the changes first.
+    dialogs::QueueAlertAnswer(2);   // close without saving
+    EXPECT_TRUE(editor_->Close(false));
+    doc_ = nullptr;
+    EXPECT_EQ(gStructureWindowsOpen, 0);
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
 }
 
 TEST_F(DialogEditor, TabPositionsChooseTheNumberOfANewField) {
