@@ -9,6 +9,7 @@
 #include "blockcall/NumberFormat.h"
 #include "dialogs/ClonePanes.h"
 #include "devtools/compiler/CompileError.h"
+#include "devtools/structure/DialogEditorWindows.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -325,6 +326,7 @@ void RemoveProgramSeams() {
     RemovePlotWindows();
     RemoveDynamicDataTables();
     ResetBlockDialogView();
+    ResetDialogEditorWindows();
     RemoveDialogClones();
     RemoveNotebookWindows();
     SetEquationDialog(nullptr);

@@ -8,6 +8,8 @@
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "modelwindow/CHelpScrollPane.h"
+#include "dialogs/CDlgEditorPane.h"
+#include "devtools/structure/CStructureDoc.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
@@ -33,6 +35,7 @@ constexpr int16_t kPushProc = 0;
 constexpr int16_t kScrollStep = 40;
 constexpr int16_t kSingleLine = 2000;
 constexpr int16_t kWrapLine = -1;
+constexpr int16_t kEditorBounds = 1000;
 
 ExtraItemBuilders sExtra;
 
@@ -58,12 +61,20 @@ void BreakableTitle(ConstStr255Param title, Str255 result) {
     result[0] = static_cast<unsigned char>(n);
 }
 
+Handle CBlockDialog::ItemList() { return itsStructDoc != nullptr ? itsStructDoc->ditlCopy : BlockDitl(itsBlock); }
+Handle CBlockDialog::ItemRecords() { return itsStructDoc != nullptr ? itsStructDoc->mstaCopy : BlockMsta(itsBlock); }
+
+void CBlockDialog::IEditorDialog(CDirector* supervisor, CStructureDoc* doc) {
+    itsStructDoc = doc;
+    IBlockDialog(supervisor, nullptr);
+}
+
 void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     itsBlock = block;
     borderPen = 1;
     currentTab = 0;
-    Handle ditl = BlockDitl(block);
-    Handle msta = BlockMsta(block);
+    Handle ditl = ItemList();
+    Handle msta = ItemRecords();
     // Every record is checked before any pane is made, so no damaged record writes.
     CheckDialogRecords(ditl, msta, block);
     if (msta != nullptr && GetHandleSize(msta) >= 8) {
@@ -73,6 +84,11 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     }
     boundsWidth = dlgWidth;
     boundsHeight = dlgHeight;
+    if (itsStructDoc != nullptr) {
+        // The editor lays items out beyond the dialog's present size.
+        boundsWidth = std::max<int16_t>(dlgWidth, kEditorBounds);
+        boundsHeight = std::max<int16_t>(dlgHeight, kEditorBounds);
+    }
     IWindow(kBlockDialogWIND, false, gDesktop, supervisor);
     IDialogX();
     staticTextFont = editTextFont = 0;
@@ -94,7 +110,9 @@ void CBlockDialog::IBlockDialog(CDirector* supervisor, CBlock* block) {
     }
     if (auto* cancel = member(FindViewByID(2), CButton) ? static_cast<CButton*>(FindViewByID(2)) : nullptr)
         cancel->SetClickCmd(kDialogCancel);
-    if (itsTabGrid != nullptr) {
+    if (itsTabGrid != nullptr && itsBlock == nullptr) {
+        if (itsTabGrid->GetNumTabs() > 0) itsTabGrid->ChangeSelection(1);
+    } else if (itsTabGrid != nullptr) {
         // A block remembers its tab; one past the strip's tabs (or none yet) opens on tab 1.
         if (itsBlock->lastTab == 0 || itsBlock->lastTab > itsTabGrid->GetNumTabs()) itsBlock->lastTab = 1;
         itsTabGrid->ChangeSelection(itsBlock->lastTab);
@@ -144,7 +162,12 @@ void CBlockDialog::MakePanorama() {
     const Rect content = GetMacPort()->portRect;
     itsTabGrid = nullptr;
     CVocab* vocab = itsBlock != nullptr ? itsBlock->itsVocab : nullptr;
-    if (vocab != nullptr && vocab->GetNumTabs() > 0) {
+    if (itsStructDoc != nullptr) {
+        // The editor's strip is there without tabs too: tabs are made on it.
+        itsTabGrid = new CTabGrid;
+        itsTabGrid->ITabGrid(this, this, itsStructDoc->itsVocab, nullptr, nullptr, nullptr);
+        itsStructDoc->itsTabGrid = itsTabGrid;
+    } else if (vocab != nullptr && vocab->GetNumTabs() > 0) {
         itsTabGrid = new CTabGrid;
         itsTabGrid->ITabGrid(this, this, vocab, itsBlock, nullptr, nullptr);
     }
@@ -156,9 +179,17 @@ void CBlockDialog::MakePanorama() {
     itsScrollPane->SetSteps(kScrollStep, kScrollStep);
     itsHelpButton = itsScrollPane->helpButton;
     itsLabel = itsScrollPane->blockLabel;
-    auto* canvas = new CDlgDlgPane;
-    canvas->IDlgDlgPane(itsScrollPane, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC,
-                        itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
+    CDlgDlgPane* canvas;
+    if (itsStructDoc != nullptr) {
+        auto* editor = new CDlgEditorPane;
+        editor->IDlgEditorPane(itsScrollPane, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC, itsStructDoc);
+        itsTabGrid->editor = editor;
+        canvas = editor;
+    } else {
+        canvas = new CDlgDlgPane;
+        canvas->IDlgDlgPane(itsScrollPane, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC,
+                            itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
+    }
     canvas->FitToEnclFrame(true, true);
     canvas->SetWantsClicks(true);
     itsScrollPane->InstallPanorama(canvas);
@@ -179,8 +210,8 @@ void CBlockDialog::MakePanorama() {
 }
 
 void CBlockDialog::AddDITLItems(int16_t firstNumber) {
-    Handle ditl = BlockDitl(itsBlock);
-    Handle msta = BlockMsta(itsBlock);
+    Handle ditl = ItemList();
+    Handle msta = ItemRecords();
     if (ditl == nullptr) return;
     const SignedByte ditlState = HGetState(ditl);
     const SignedByte mstaState = msta != nullptr ? HGetState(msta) : 0;
@@ -223,6 +254,14 @@ void CBlockDialog::AddDITLItems(int16_t firstNumber) {
                 inner->SetID(pane->viewID);
                 inner->dmItem1 = pane->dmItem1;
                 inner->tabNumber = pane->tabNumber;
+            }
+            if (itsStructDoc != nullptr) {
+                // Inert in the editor; a hidden item shows there, 0x4000 to the right.
+                int16_t position = 0;
+                if (record != nullptr && msta != nullptr) position = GetMstaItem(msta, i, &record, nullptr, nullptr);
+                pane->SetIndexTypeDMItems(0, record != nullptr ? record[0] : 0, static_cast<int16_t>(i + firstNumber), position);
+                pane->Deactivate();
+                continue;
             }
             if (entry.box.left > kHiddenItemLeft) pane->Hide();
             pane->SetWantsClicks((entry.type & kDitlDisabled) == 0);

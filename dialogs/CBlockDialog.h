@@ -16,6 +16,7 @@ class CKorvanDlgPane;
 class CNotebook;
 class CBlockLabel;
 class CButton;
+class CStructureDoc;
 class CTabGrid;
 
 // The window's template and the commands of its items 1 and 2.
@@ -67,6 +68,10 @@ public:
     // dialog template `dlogID`: the notebook pane in a scroll pane, no label, no Help
     // button, no block.
     void INotebookDialog(CDirector* supervisor, int16_t dlogID, CNotebook* notebook);
+    // The dialog editor's window for the block type of `doc`, hidden, under `supervisor`:
+    // one inert pane per item of the structure window's working copies on a dialog
+    // editor canvas, and the tab strip, where tabs are made, always above it.
+    void IEditorDialog(CDirector* supervisor, CStructureDoc* doc);
     virtual void MakePanorama();
     virtual void AddDITLItems(int16_t firstNumber);
 
@@ -93,6 +98,7 @@ public:
     virtual CView* FindEquationPane(int16_t n);
 
     CBlock* itsBlock;          // not owned
+    CStructureDoc* itsStructDoc;   // the dialog editor's block type; not owned
     int16_t dlgWidth, dlgHeight;
     int16_t boundsWidth, boundsHeight;
     CKorvanDlgPane* itsContent;
@@ -105,6 +111,10 @@ public:
 
 protected:
     Boolean IsTabCandidate(CView* view) override;
+    // The item list and item records the window is built from.
+    Handle ItemList();
+    Handle ItemRecords();
+    void FinishWindow();
 };
 
 // A push button's title with a line feed after every carriage return that lacks one,

@@ -1,6 +1,8 @@
 // dialogs/CDialogTextKorvan.cpp
 #include "dialogs/CDialogTextKorvan.h"
 
+#include "dialogs/CDlgEditTask.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -228,6 +230,17 @@ void CDialogTextKorvan::SetPValue(const void* value) {
     Rect field{0, 0, height, width};
     myFormatter(dValue, valueFormat, text, &field, 0, 0);
     SetTextString(text);
+}
+
+CTask* CDialogTextKorvan::MakeEditTask(int32_t theCommand) {
+    CDlgEditTask* task = nullptr;
+    TRY {
+        task = new CDlgEditTask;
+        task->IDlgEditTask(this, theCommand, cFirstTaskIndex);
+    } CATCH {
+        __ForgetObject(task);
+    } ENDTRY
+    return task;
 }
 
 void CDialogTextKorvan::UpdateVariable() {

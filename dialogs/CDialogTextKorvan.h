@@ -43,6 +43,8 @@ public:
     virtual void Sensitivitize();
     // Writes the field's text into the block's data and runs the item action.
     virtual void UpdateVariable();
+    // Typing, cut, paste and clear are undone with the block's value following the text.
+    CTask* MakeEditTask(int32_t theCommand) override;
     // Shows a value pushed from the block: a double for a number field, a
     // length-prefixed string for a text field.
     virtual void SetPValue(const void* value);

@@ -139,6 +139,10 @@ void CKorvanDlgPane::ScreenRect(CView* item, Rect* r) {
         r->left = static_cast<int16_t>(r->left + kParkShift);
         r->right = static_cast<int16_t>(r->right + kParkShift);
     }
+    if (r->left > kHiddenItemLeft && IsEditorCanvas()) {
+        r->left = static_cast<int16_t>(r->left - kEditorHiddenShift);
+        r->right = static_cast<int16_t>(r->right - kEditorHiddenShift);
+    }
     const int16_t scale = GetScale();
     if (scale != 0) {
         r->top = static_cast<int16_t>(r->top * scale / 100);
@@ -150,6 +154,7 @@ void CKorvanDlgPane::ScreenRect(CView* item, Rect* r) {
 
 Boolean CKorvanDlgPane::IsEnablePane(CView* item) {
     if (item == nullptr || !item->IsVisible()) return false;
+    if (IsEditorCanvas()) return true;
     return item->itemType != 0 && (item->itemType < 19 || item->itemType > 26);
 }
 
@@ -381,7 +386,7 @@ void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
         SelectObject(item);
     }
     if (selection->FindIndex(item) == 0) return;
-    if (gDrawTool == kCloneTool) PassClickToPane(item, macEvent);
+    if (gDrawTool == kCloneTool || IsEditorCanvas()) PassClickToPane(item, macEvent);
 }
 
 // The context menu of editing mode: its first entry goes back to the arrow tool, which

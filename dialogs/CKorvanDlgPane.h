@@ -10,6 +10,7 @@
 
 class CBlock;
 class CList;
+class CStructureDoc;
 class CWorkSht;
 
 // Tools that put a canvas in editing mode.
@@ -67,6 +68,11 @@ public:
     // In editing mode, a click with the right button: the canvas's context menu.
     virtual void DoRightClick();
     virtual void MoveSelectedObjs() {}
+    // The dialog editor's canvas: every visible item takes part, hidden ones at their
+    // visible place, and clicks on items go to PassClickToPane whatever the tool.
+    virtual Boolean IsEditorCanvas() { return false; }
+    // The structure window whose dialog the editor's canvas shows; null elsewhere.
+    virtual CStructureDoc* EditorStructure() { return nullptr; }
 
     // Idle: the editing mode follows the tool, and the item under the mouse shows its
     // tip (its block's number and name and the item's message name) while dialog tips

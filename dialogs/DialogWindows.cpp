@@ -1,5 +1,7 @@
 // dialogs/DialogWindows.cpp
 #include "dialogs/DialogWindows.h"
+
+#include "dialogs/CDlgEditorDoc.h"
 #include "dialogs/ItemBuilders.h"
 
 #include <algorithm>
@@ -289,6 +291,7 @@ void DialogEquations::ShowEquationError(CBlock* block, int16_t item, int32_t car
 
 void InstallDialogWindows() {
     InstallItemBuilders();
+    InstallDialogEditor();
     InstallDialogClones();
     InstallNotebookWindows();
     static DialogWindows windows;

@@ -2,6 +2,10 @@
 #include "dialogs/WorksheetCloneEditing.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "devtools/structure/CStructureDoc.h"
+#include "toolbox/memory/Memory.h"
 
 #include "dialogs/CKorvanDlgPane.h"
 #include "dialogs/ClonePanes.h"
@@ -392,8 +396,10 @@ void CDlgDeleteTask::IDlgDeleteTask(int16_t aNameIndex, CView* canvas, CList* se
                                     CWorkSht* owner, CObject* clientOwner) {
     ITask(aNameIndex);
     itsPane = canvas;
+    itsStructDoc = member(canvas, CKorvanDlgPane) ? static_cast<CKorvanDlgPane*>(canvas)->EditorStructure() : nullptr;
+    isEditor = itsStructDoc != nullptr;
     isWorksheet = member(canvas, CWorkShtPane);
-    isNotebook = !isWorksheet;
+    isNotebook = !isWorksheet && !isEditor;
     itsSelection = nullptr;
     if (selection != nullptr) {
         itsSelection = new CList;
@@ -420,9 +426,50 @@ void UnselectCanvas(CView* canvas) {
 
 }  // namespace
 
+void CDlgDeleteTask::ForgetRecords() {
+    for (Handle h : itsDITLRecs) DisposeHandle(h);
+    for (Handle h : itsMSTARecs) DisposeHandle(h);
+    itsDITLRecs.clear();
+    itsMSTARecs.clear();
+    itsMSTAIndexes.clear();
+}
+
+// Hides (0x4000 to the right) or shows again an editor item, in its pane and its list
+// rectangle: its records are taken out, changed and put back at their places.
+void CDlgDeleteTask::ShiftEditorItem(CPane* pane, int32_t shift) {
+    Handle ditl = NewHandle(0);
+    Handle msta = NewHandle(0);
+    FailNIL(ditl);
+    FailNIL(msta);
+    int16_t position = 0;
+    itsStructDoc->DeleteDlgItem(pane, ditl, msta, &position);
+    pane->Refresh();
+    pane->RefreshBorder();
+    pane->Offset(shift, 0, false);
+    if (GetHandleSize(ditl) >= 14) {
+        auto* d = reinterpret_cast<unsigned char*>(*ditl);
+        int16_t left, right;
+        std::memcpy(&left, d + 6, 2);
+        std::memcpy(&right, d + 10, 2);
+        left = static_cast<int16_t>(left + shift);
+        right = static_cast<int16_t>(right + shift);
+        std::memcpy(d + 6, &left, 2);
+        std::memcpy(d + 10, &right, 2);
+    }
+    itsStructDoc->InsertDlgItem(pane, ditl, msta, position);
+    DisposeHandle(ditl);
+    DisposeHandle(msta);
+    pane->Refresh();
+    pane->RefreshBorder();
+}
+
 void CDlgDeleteTask::Do() {
     undone = false;
     UnselectCanvas(itsPane);
+    if (isEditor) {
+        DoInEditor();
+        return;
+    }
     *itsList = RemoveClients(*itsList, BlocksOf(itsOwner));
     for (int32_t i = 1; itsSelection != nullptr && i <= itsSelection->GetNumItems(); ++i) {
         auto* pane = static_cast<CView*>(itsSelection->NthItem(i));
@@ -434,7 +481,65 @@ void CDlgDeleteTask::Do() {
     if (member(itsPane, CPane)) static_cast<CPane*>(itsPane)->Refresh();
 }
 
+void CDlgDeleteTask::DoInEditor() {
+    ForgetRecords();
+    for (int32_t i = 1; itsSelection != nullptr && i <= itsSelection->GetNumItems(); ++i) {
+        auto* v = static_cast<CView*>(itsSelection->NthItem(i));
+        if (!member(v, CPane)) continue;
+        auto* pane = static_cast<CPane*>(v);
+        LongRect f = pane->frame;
+        pane->FrameToEnclR(&f);
+        if (nameIndex == kUndoEditorHide) {
+            if (f.left < kHiddenItemLeft) ShiftEditorItem(pane, kEditorHiddenShift);
+            continue;
+        }
+        pane->Offset(0, -kParkShift, true);
+        pane->Hide();
+        Handle ditl = NewHandle(0);
+        Handle msta = NewHandle(0);
+        FailNIL(ditl);
+        FailNIL(msta);
+        int16_t position = 0;
+        itsStructDoc->DeleteDlgItem(pane, ditl, msta, &position);
+        itsDITLRecs.push_back(ditl);
+        itsMSTARecs.push_back(msta);
+        itsMSTAIndexes.push_back(position);
+    }
+    static_cast<CPane*>(itsPane)->Refresh();
+}
+
+void CDlgDeleteTask::UndoInEditor() {
+    auto* canvas = static_cast<CKorvanDlgPane*>(itsPane);
+    const int32_t count = itsSelection != nullptr ? itsSelection->GetNumItems() : 0;
+    size_t taken = itsDITLRecs.size();
+    for (int32_t i = count; i >= 1; --i) {
+        auto* v = static_cast<CView*>(itsSelection->NthItem(i));
+        if (!member(v, CPane)) continue;
+        auto* pane = static_cast<CPane*>(v);
+        if (nameIndex == kUndoEditorHide) {
+            LongRect f = pane->frame;
+            pane->FrameToEnclR(&f);
+            if (f.left > kHiddenItemLeft) ShiftEditorItem(pane, -kEditorHiddenShift);
+            canvas->SelectObject(pane);
+            continue;
+        }
+        if (taken == 0) continue;
+        --taken;
+        pane->Show();
+        pane->Offset(0, kParkShift, true);
+        // The item goes back at its own number: the pane still carries it.
+        itsStructDoc->InsertDlgItem(pane, itsDITLRecs[taken], itsMSTARecs[taken], itsMSTAIndexes[taken]);
+        canvas->SelectObject(pane);
+    }
+    canvas->Refresh();
+}
+
 void CDlgDeleteTask::Undo() {
+    if (isEditor) {
+        UndoInEditor();
+        CTask::Undo();
+        return;
+    }
     for (int32_t i = itsSelection != nullptr ? itsSelection->GetNumItems() : 0; i >= 1; --i) {
         auto* pane = static_cast<CView*>(itsSelection->NthItem(i));
         if (!member(pane, CPane)) continue;
@@ -496,6 +601,7 @@ void CDlgDeleteTask::Dispose() {
         }
     __ForgetObject(itsSelection);
     __ForgetHandle(itsClones);
+    ForgetRecords();
     CTask::Dispose();
 }
 

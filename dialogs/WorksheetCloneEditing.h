@@ -11,6 +11,7 @@
 class CKorvanArray;
 class CList;
 class CPane;
+class CStructureDoc;
 class CView;
 class CWorkSht;
 
@@ -18,9 +19,12 @@ class CWorkSht;
 constexpr int16_t kUndoCloneClear = 15;
 constexpr int16_t kUndoCloneCut = 16;
 constexpr int16_t kUndoCloneMove = 18;
+constexpr int16_t kUndoEditorHide = 39;
 
 // Deletes the selected clone panes of a canvas with their records; undo brings both
-// back. The panes stay, hidden and moved up, until the task is disposed while done.
+// back. The panes stay, hidden and moved up, until the task is disposed while done. On
+// the dialog editor's canvas it hides items (name 39) or deletes them with their item-list
+// entries and item records, which it keeps for undo.
 class CDlgDeleteTask : public CTask {
     DECLARE_CLASS_INFO(CDlgDeleteTask)
 public:
@@ -34,12 +38,21 @@ public:
     void Redo() override;
     virtual Handle RemoveClients(Handle list, CKorvanArray* blocks);
     virtual Handle RestoreClients(Handle list, CKorvanArray* blocks);
+    void DoInEditor();
+    void UndoInEditor();
+    void ShiftEditorItem(CPane* pane, int32_t shift);
+    void ForgetRecords();
 
     CView* itsPane;          // the canvas; not owned
     Boolean isWorksheet;
     Boolean isNotebook;
     CList* itsSelection;     // a copy of the canvas's selection; owned, the panes while done
     Handle itsClones;        // the records taken out, with their names; owned
+    Boolean isEditor;
+    CStructureDoc* itsStructDoc;          // the editor's block type; not owned
+    std::vector<Handle> itsDITLRecs;      // editor: the entries taken out, in selection order
+    std::vector<Handle> itsMSTARecs;      // editor: their records
+    std::vector<int16_t> itsMSTAIndexes;  // editor: each record's former position
     Handle* itsList;         // the owner's clone-list reference
     CWorkSht* itsOwner;      // not owned
     CObject* itsClientOwner; // the worksheet or notebook that keeps the list; not owned

@@ -23,6 +23,7 @@
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "devtools/structure/CStructureDoc.h"
+#include "dialogs/CDlgEditorDoc.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
@@ -241,8 +242,11 @@ protected:
             if (d == nullptr) break;
             if (member(d, CDocument)) static_cast<CDocument*>(d)->dirty = false;
             // A structure window works out its changes again when it closes.
-            if (member(d, CStructureDoc)) {
-                auto* s = static_cast<CStructureDoc*>(d);
+            // A dialog editor closes with its structure window.
+            CObject* structure = member(d, CDlgEditorDoc) ? static_cast<CDlgEditorDoc*>(d)->itsStructDoc : d;
+            if (member(structure, CStructureDoc)) {
+                auto* s = static_cast<CStructureDoc*>(structure);
+                s->dirty = false;
                 s->helpChanged = s->sourceChanged = s->iconChanged = s->connectorsChanged = s->tabsChanged =
                     s->nameChanged = s->codeFresh = false;
                 s->codeValid = true;
@@ -463,7 +467,8 @@ TEST_F(CommandSweep, RunAfterCompileWithDebugging) {
 
 TEST_F(CommandSweep, StructureWindow) {
     Sweep("structure window", [this] {
-        if (member(FrontBoss(), CStructureDoc)) return true;
+        // The block type's dialog editor comes in front of its structure window.
+        if (member(FrontBoss(), CStructureDoc) || member(FrontBoss(), CDlgEditorDoc)) return true;
         Guarded("library windows", [] { gGopher->DoCommand(1534); });
         if (!member(FrontBoss(), CVocabListDoc)) return false;
         auto* libraryDoc = static_cast<CVocabListDoc*>(FrontBoss());
@@ -471,7 +476,7 @@ TEST_F(CommandSweep, StructureWindow) {
         UnselectAllVocabs(library);
         if (CVocab* constant = NthVocab(library, 2)) constant->selectedFlag = 1;
         Guarded("open", [libraryDoc] { libraryDoc->DoCommand(kCmdLibOpen); });
-        return member(FrontBoss(), CStructureDoc);
+        return member(FrontBoss(), CStructureDoc) || member(FrontBoss(), CDlgEditorDoc);
     });
 }
 

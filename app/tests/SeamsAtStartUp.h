@@ -9,6 +9,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "devtools/compiler/CompileError.h"
+#include "devtools/structure/DialogEditorWindows.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
@@ -74,5 +75,6 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the model window's part in building models", &TheModelBuildingWindows() == &ProgramModelBuildingWindows()},
         {"block code's copy of a block", TheWorksheetCopyCommand() != nullptr},
         {"the control blocks' values", typeid(TheControlValues()) != typeid(ControlValues)},
+        {"the structure windows' dialog editor", typeid(TheDialogEditorWindows()) != typeid(DialogEditorWindows)},
     };
 }

@@ -14,6 +14,7 @@
 #include "devtools/structure/CMessageListPane.h"
 #include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/CStructurePrinter.h"
+#include "devtools/structure/DialogEditorWindows.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
@@ -39,6 +40,7 @@
 #include "framework/core/ToolboxUtils.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
+#include "shell/PreferenceGlobals.h"
 #include "shell/WindowUpdates.h"
 #include "shell/host/HostServices.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -57,6 +59,8 @@ namespace {
 
 StructureServices sDefaultServices;
 StructureServices* sServices = &sDefaultServices;
+DialogEditorWindows sDefaultEditors;
+DialogEditorWindows* sEditors = &sDefaultEditors;
 
 constexpr uint8_t kConnectorNameEnd = 255;
 constexpr int16_t kCompactSide = 150;
@@ -129,6 +133,9 @@ void EnableAll(std::initializer_list<int32_t> commands) {
 StructureServices& TheStructureServices() { return *sServices; }
 void SetStructureServices(StructureServices& services) { sServices = &services; }
 void ResetStructureServices() { sServices = &sDefaultServices; }
+DialogEditorWindows& TheDialogEditorWindows() { return *sEditors; }
+void SetDialogEditorWindows(DialogEditorWindows& windows) { sEditors = &windows; }
+void ResetDialogEditorWindows() { sEditors = &sDefaultEditors; }
 
 // The option bits in the window's order: byte 34 bits 7, 6, 5, 4, byte 35 bit 5, byte 34
 // bits 3, 2, 1, 0, byte 35 bits 7 and 6.
@@ -243,13 +250,22 @@ void CStructureDoc::IStructureDoc(CVocab* vocab, Boolean compact, Boolean anOpen
     itsVocab->itsStructureDoc = this;
     TakeWorkingCopies();
 
-    // The dialog editor comes with its own window; until it exists the structure window
-    // is the only one.
-    BuildWindow();
-    if (compactWindow) window->ChangeSize(kCompactSide, kCompactSide);
-    window->Select();
-    window->Show();
-    DialogDeactivate();
+    // The dialog editor comes with its own window, in front unless the preference puts
+    // the structure window there; a compact window only compiles and saves.
+    if (!gStructWind && !compactWindow) {
+        BuildWindow();
+        window->Select();
+        window->Show();
+        DialogDeactivate();
+        if (mstaCopy != nullptr) itsDlgEditor = TheDialogEditorWindows().OpenEditor(this, true);
+    } else {
+        if (mstaCopy != nullptr && !compactWindow) itsDlgEditor = TheDialogEditorWindows().OpenEditor(this, false);
+        BuildWindow();
+        if (compactWindow) window->ChangeSize(kCompactSide, kCompactSide);
+        window->Select();
+        window->Show();
+        DialogDeactivate();
+    }
 
     SetHeadFootStrings();
     if (parmCopy != nullptr && ((*parmCopy)[parm::kMachineFlags] & gMachineType) == 0) codeValid = false;
@@ -418,6 +434,7 @@ void CStructureDoc::SetHeadFootStrings() {
     }
     if (window != nullptr) window->SetTitle(title);
     if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
+    if (itsDlgEditor != nullptr) TheDialogEditorWindows().TitleChanged(itsDlgEditor);
     CopyPString(itsVocab->vocabName, footerText);
     AppendText(footerText, kFooterSeparator + 1, kFooterSeparator[0]);
     updateFooter();

@@ -13,6 +13,7 @@
 #include "devtools/compiler/Tokens.h"
 #include "devtools/driver/Compile.h"
 #include "devtools/structure/CHelpPane.h"
+#include "devtools/structure/DialogEditorWindows.h"
 #include "framework/core/CSpinner.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -179,7 +180,12 @@ Boolean CStructureDoc::DoSave() {
         }
         codeValid = true;
     }
-    if (dirty) WriteBlockType(inLibrary, noCode, platform);
+    if (dirty) {
+        // Open dialogs of placed blocks show the saved items: they close before the item
+        // list changes under them and open again once the blocks' data follows it.
+        TheDialogEditorWindows().SaveBegins(this);
+        WriteBlockType(inLibrary, noCode, platform);
+    }
 
     if (inLibrary) {
         library->UpdateLibraryFile(true);
@@ -190,6 +196,7 @@ Boolean CStructureDoc::DoSave() {
     dirty = false;
     savedOnce = true;
     TheStructureServices().CheckChangedVocab(itsVocab);
+    TheDialogEditorWindows().SaveEnded(this);
     TheStructureServices().ResetAllBreakPoints();
     if (rebuildLibMenu && inLibrary) library->MakeHierMenu();
     rebuildLibMenu = false;
@@ -217,14 +224,23 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     FailNIL(header);
     if (parmCopy != nullptr) std::memcpy(*header, *parmCopy, static_cast<size_t>(std::min(oldSize, recordsEnd)));
     uint8_t tabCount = itsVocab->GetNumTabs();
+    // Tabs made, renamed or deleted in the dialog editor are the ones saved.
+    std::vector<std::string> editedTabs;
+    const bool edited = itsDlgEditor != nullptr && TheDialogEditorWindows().TabNames(itsDlgEditor, &editedTabs);
+    if (edited) tabCount = static_cast<uint8_t>(editedTabs.size());
     std::vector<std::vector<unsigned char>> strings;
     if (tabCount > 0 || blockTypeString[0] != 0) {
         for (int16_t i = 0; i <= tabCount; ++i) {
             Str255 s;
-            if (i == 0)
+            if (i == 0) {
                 CopyPString(blockTypeString, s);
-            else
+            } else if (edited) {
+                const std::string& name = editedTabs[static_cast<size_t>(i - 1)];
+                s[0] = static_cast<unsigned char>(std::min<size_t>(name.size(), 31));
+                std::memcpy(s + 1, name.data(), s[0]);
+            } else {
                 itsVocab->GetTabString(i, s);
+            }
             std::vector<unsigned char> bytes(s, s + s[0] + 1);
             if (bytes.size() % 2 != 0) bytes.push_back(0);
             strings.push_back(bytes);
