@@ -234,34 +234,43 @@ void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t lin
     Select();
     if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
 
-    // The window may be closed while it waits: then nothing of it is touched again.
-    Boolean alive = true;
-    stepAlive = &alive;
-    const Boolean savedInAbort = gInAbort;
-    const uint32_t ret = saveReturn, ra4 = myEveryRa4, ra3 = myEveryRa3;
-    auto restore = [&] {
-        saveReturn = ret;
-        myEveryRa4 = ra4;
-        myEveryRa3 = ra3;
-    };
+    // The wait ends by a command, by the window closing (then nothing of it is touched
+    // again) or by a failure (the user stopped the run), which unwinds through it.
+    struct Wait {
+        CDebugSourceDoc* doc;
+        Boolean alive = true;
+        Boolean savedInAbort = gInAbort;
+        uint32_t ret = saveReturn, ra4 = myEveryRa4, ra3 = myEveryRa3;
+        Boolean* outer;   // the wait of a stop further out in the same window, if any
+        explicit Wait(CDebugSourceDoc* d) : doc(d), outer(d->stepAlive) { doc->stepAlive = &alive; }
+        ~Wait() {
+            gDebugStepLoop = false;
+            gInAbort = savedInAbort;
+            if (alive) {
+                doc->inStepLoop = outer != nullptr;
+                doc->stepAlive = outer;
+            } else if (outer != nullptr) {
+                *outer = false;
+            }
+        }
+        void Restore() const {
+            saveReturn = ret;
+            myEveryRa4 = ra4;
+            myEveryRa3 = ra3;
+        }
+    } wait(this);
     gDebugState = kDebugRunToBreakpoint;
-    restore();
+    wait.Restore();
     BlockCallApplication& application = TheBlockCallApplication();
     // Without an event loop nothing could resume the code: the stop ends at once.
-    while (alive && gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint && application.HasEventLoop() &&
+    while (wait.alive && gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint && application.HasEventLoop() &&
            !application.Quitting()) {
         gInAbort = false;
         messageCount = 0;
         inStepLoop = true;
         gDebugStepLoop = true;
         myAbort();
-        restore();
-    }
-    gDebugStepLoop = false;
-    gInAbort = savedInAbort;
-    if (alive) {
-        inStepLoop = false;
-        stepAlive = nullptr;
+        wait.Restore();
     }
 }
 

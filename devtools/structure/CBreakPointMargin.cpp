@@ -147,12 +147,14 @@ void CBreakPointMargin::CoveredLines(const Rect& area, int32_t* first, int32_t* 
 }
 
 Rect CBreakPointMargin::MarkRect(int32_t line) {
+    RefreshLineHeight();
     const int32_t r = line - 1 - (codePane != nullptr ? codePane->position.v : 0);
     return Rect{static_cast<int16_t>(r * lineHeight + 2), 0, static_cast<int16_t>((r + 1) * lineHeight + 1),
                 static_cast<int16_t>(marginWidth - 1)};
 }
 
 Rect CBreakPointMargin::ClickRect(int32_t line) {
+    RefreshLineHeight();
     const int32_t r = line - 1 - (codePane != nullptr ? codePane->position.v : 0);
     Rect box{static_cast<int16_t>(r * lineHeight), 0, static_cast<int16_t>((r + 1) * lineHeight - 1),
              static_cast<int16_t>(marginWidth - 1)};
