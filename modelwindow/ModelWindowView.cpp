@@ -14,6 +14,7 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
 #include "framework/core/ToolboxUtils.h"
+#include "model/blocks/CBreakPointList.h"
 #include "framework/views/ModelWindowForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/files/ModelFile.h"
@@ -214,9 +215,11 @@ KvDB* ModelWindowDocuments::DatabaseOf(CObject* modelDoc) {
     return doc->document.database.get();
 }
 
-std::vector<uint8_t>* ModelWindowDocuments::BreakpointsOf(CObject* modelDoc) {
+CBreakPointList* ModelWindowDocuments::BreakpointsOf(CObject* modelDoc, Boolean create) {
     auto* doc = dynamic_cast<CWorkShtDoc*>(modelDoc);
-    return doc != nullptr ? &doc->document.breakpoints : nullptr;
+    if (doc == nullptr) return nullptr;
+    if (doc->document.breakpoints == nullptr && create) doc->document.breakpoints = NewModelBreakpoints();
+    return doc->document.breakpoints.get();
 }
 
 CList* ModelWindowDocuments::OpenWorksheets() {

@@ -15,6 +15,7 @@
 #include "blockcall/NoValue.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
 #include "model/blocktypes/NameCompare.h"
@@ -257,27 +258,22 @@ Ptr CBlock::GetVarLocFromName(ConstStr255Param name, int32_t line, int32_t fileN
 }
 
 int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evaluate, int32_t frameBase) {
-    CObject* doc = itsWorkSht != nullptr ? reinterpret_cast<CObject*>(itsWorkSht->modelDoc) : nullptr;
-    const std::vector<uint8_t>* list = TheModelDocuments().BreakpointsOf(doc);
-    if (list == nullptr || static_cast<int32_t>(list->size()) < breakpoint::kListHead) return 0;
-    const uint8_t* p = list->data();
-    const auto total = static_cast<int32_t>(list->size());
-    const int32_t count = Word(p, 8);
+    CWorkSht* top = itsWorkSht != nullptr ? itsWorkSht->TopWorkSht() : nullptr;
+    CObject* doc = top != nullptr ? reinterpret_cast<CObject*>(top->modelDoc) : nullptr;
+    CBreakPointList* list = TheModelDocuments().BreakpointsOf(doc, false);
+    if (list == nullptr) return 0;
 
-    // The first breakpoint on this block's line; a record that does not fit ends the list.
+    // The first breakpoint on this block's line.
     const uint8_t* bp = nullptr;
     int32_t n = 0;
-    for (int32_t i = 0, at = breakpoint::kListHead; i < count && at <= total - 4; ++i) {
-        const int32_t size = Word(p, at);
-        if (size < breakpoint::kMinimumSize || size > total - at - 4) break;
-        const uint8_t* r = p + at + 4;
+    for (int32_t i = 1; i <= list->Count(); ++i) {
+        const auto* r = reinterpret_cast<const uint8_t*>(*list->Record(i));
         if (Word(r, breakpoint::kBlock) == globalIndex && Word(r, breakpoint::kLine) == line &&
             Word(r, breakpoint::kFile) == fileNumber) {
             bp = r;
-            n = i + 1;
+            n = i;
             break;
         }
-        at += 4 + size;
     }
     if (bp == nullptr) return 0;
     if (bp[breakpoint::kEnabled] == 0) return -n;

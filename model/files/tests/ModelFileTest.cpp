@@ -413,9 +413,8 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
     array->inUse = 1;
     std::memcpy(array->name, "\x04" "Flow", 5);
     array->storage = NewHandleClear(16);
-    doc.breakpoints = {'P', 'K', 'R', 'B', 4, 0, 0, 0, 1, 0, 0, 0, 244, 0, 0, 0};
-    doc.breakpoints.resize(16 + 244, 0);
-    doc.breakpoints[16] = 1;   // the block's number
+    doc.breakpoints = NewModelBreakpoints();
+    doc.breakpoints->AppendBreakpoint(1, 7, 0);
 
     WriteModelFile(Path("first.mok"), ws, doc);
     CWorkSht* read = nullptr;
@@ -428,7 +427,9 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
     EXPECT_EQ(readDoc.doc.endTime, 250.0);
     ASSERT_NE(readDoc.database, nullptr);
     EXPECT_EQ(KvDBSlot(readDoc.database.get(), 0)->rows, 2);
-    EXPECT_EQ(readDoc.breakpoints, doc.breakpoints);
+    ASSERT_NE(readDoc.breakpoints, nullptr);
+    ASSERT_EQ(readDoc.breakpoints->Count(), 1);
+    EXPECT_EQ(HandleBytes(readDoc.breakpoints->Record(1)), HandleBytes(doc.breakpoints->Record(1)));
     ASSERT_EQ(Objects(read).size(), 4u);
     CBlock* ra = static_cast<CBlock*>(read->objects->NthItem(a->objIndex));
     CBlock* rb = static_cast<CBlock*>(read->objects->NthItem(b->objIndex));
