@@ -8,6 +8,7 @@
 #include "blockcall/NumberFormat.h"
 #include "dialogs/ClonePanes.h"
 #include "devtools/compiler/CompileError.h"
+#include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -281,6 +282,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
     SetHelpLibraries(sHelpLibraries);
+    SetDebuggerWindows(ProgramDebuggerWindows());
     vorl::gShowCompileErrorPlace = &ShowCompileErrorPlace;
     InstallHBlocks();
     InstallControlBlocks();
@@ -308,6 +310,7 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     ResetHelpLibraries();
+    ResetDebuggerWindows();
     vorl::gShowCompileErrorPlace = nullptr;
     RemoveModelWindow();
     RemovePlotWindows();

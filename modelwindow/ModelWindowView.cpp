@@ -50,11 +50,6 @@ public:
         if (auto* info = static_cast<CGetInfo*>(getInfo); info->window != nullptr) info->window->Select();
     }
     void UpdateGetInfoWindow(CObject* getInfo) override { static_cast<CGetInfo*>(getInfo)->UpdateGetInfoWindow(); }
-    // The model's debugger window: made at the model's first stop, where each stop waits.
-    CObject* NewDebuggerWindow(CWorkSht* ws) override { return NewModelDebugger(ws); }
-    void ShowDebuggerStep(CObject* debugger, int32_t frame, CBlock* block, int32_t line, int32_t include) override {
-        static_cast<CDebugSourceDoc*>(debugger)->ShowStep(frame, block, line, include);
-    }
     void SelectWindow(CObject* document) override {
         if (document != nullptr && member(document, CDebugSourceDoc)) static_cast<CDebugSourceDoc*>(document)->Select();
     }

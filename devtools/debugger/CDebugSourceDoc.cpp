@@ -72,10 +72,10 @@ void CDebugSourceDoc::IDebugSourceDoc(CBlock* aBlock, CWorkSht* aWorksheet) {
     shownFrame = shownInclude = 0;
     displayedInclude = kNothingDisplayed;
     inStepLoop = false;
+    waits = 0;
     itsToolsGrid = nullptr;
     itsStackCrawl = nullptr;
     itsCodePane = nullptr;
-    stepAlive = nullptr;
     sourceCount = 2;
     arrayViewers = new CList;
     arrayViewers->IList();
@@ -234,48 +234,21 @@ void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t lin
     Select();
     if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
 
-    // The wait ends by a command, by the window closing (then nothing of it is touched
-    // again) or by a failure (the user stopped the run), which unwinds through it.
-    struct Wait {
-        CDebugSourceDoc* doc;
-        Boolean alive = true;
-        Boolean savedInAbort = gInAbort;
-        uint32_t ret = saveReturn, ra4 = myEveryRa4, ra3 = myEveryRa3;
-        Boolean* outer;   // the wait of a stop further out in the same window, if any
-        explicit Wait(CDebugSourceDoc* d) : doc(d), outer(d->stepAlive) { doc->stepAlive = &alive; }
-        ~Wait() {
-            gDebugStepLoop = false;
-            gInAbort = savedInAbort;
-            if (alive) {
-                doc->inStepLoop = outer != nullptr;
-                doc->stepAlive = outer;
-            } else if (outer != nullptr) {
-                *outer = false;
-            }
-        }
-        void Restore() const {
-            saveReturn = ret;
-            myEveryRa4 = ra4;
-            myEveryRa3 = ra3;
-        }
-    } wait(this);
-    gDebugState = kDebugRunToBreakpoint;
-    wait.Restore();
-    BlockCallApplication& application = TheBlockCallApplication();
-    // Without an event loop nothing could resume the code: the stop ends at once.
-    while (wait.alive && gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint && application.HasEventLoop() &&
-           !application.Quitting()) {
-        gInAbort = false;
-        messageCount = 0;
-        inStepLoop = true;
-        gDebugStepLoop = true;
-        myAbort();
-        wait.Restore();
-    }
+    // The code now waits in the debugger's entry, serving events, until a command.
+    ++waits;
+    inStepLoop = true;
 }
 
-void CDebugSourceDoc::ShowBreakPoint(const uint8_t* record) {
-    if (record == nullptr) return;
+// Stops nest when code run by an event served during a stop stops here again.
+void CDebugSourceDoc::StepLoopEnded() {
+    if (waits > 0) --waits;
+    inStepLoop = waits > 0;
+}
+
+void CDebugSourceDoc::ShowBreakPoint(Handle recordHandle) {
+    if (recordHandle == nullptr || *recordHandle == nullptr || GetHandleSize(recordHandle) < breakpoint::kMinimumSize)
+        return;
+    const auto* record = reinterpret_cast<const uint8_t*>(*recordHandle);
     int32_t index, line, include;
     std::memcpy(&index, record + breakpoint::kBlock, 4);
     std::memcpy(&line, record + breakpoint::kLine, 4);
@@ -334,16 +307,24 @@ void CDebugSourceDoc::DoCommand(int32_t theCommand) {
     }
     case kCmdContinue:
         if (CBreakPointMargin* margin = Margin()) margin->ShowStep(0);
-        gDebugState = kDebugContinue;
+        ResumeDebugger(kDebugContinue);
         return;
     case kCmdStep:
-        gDebugState = kDebugStep;
+        ResumeDebugger(kDebugStep);
         return;
     case kCmdStepInto:
-        gDebugState = kDebugStepInto;
+        ResumeDebugger(kDebugStepInto);
         return;
     case kCmdStepOut:
-        gDebugState = kDebugStepOut;
+        ResumeDebugger(kDebugStepOut);
+        return;
+    case kCmdStopRun:
+        // The tool row's Stop ends the run the code waits in; otherwise it is the program's.
+        if (inStepLoop && DebuggerWaitDepth() > 0) {
+            StopDebuggedRun();
+            return;
+        }
+        CDocHdFt::DoCommand(theCommand);
         return;
     default:
         CDocHdFt::DoCommand(theCommand);
@@ -389,7 +370,6 @@ void CDebugSourceDoc::Dispose() {
         arrayViewers->DisposeItems();
         __ForgetObject(arrayViewers);
     }
-    if (stepAlive != nullptr) *stepAlive = false;
     if (itsWorkSht == nullptr) {
         if (itsBlock != nullptr && itsBlock->debugDoc == this) itsBlock->debugDoc = nullptr;
     } else {
@@ -414,4 +394,31 @@ CDebugSourceDoc* NewBlockDebugger(CBlock* block) {
     auto* doc = new CDebugSourceDoc;
     doc->IDebugSourceDoc(block, nullptr);
     return doc;
+}
+
+namespace {
+
+class ModelDebuggerWindows : public DebuggerWindows {
+public:
+    // A run without the application's windows (no display) gets none: its stops are
+    // reported instead.
+    CObject* NewDebuggerWindow(CWorkSht* ws) override {
+        if (gApplication == nullptr || gDesktop == nullptr || ws == nullptr) return nullptr;
+        return NewModelDebugger(ws);
+    }
+    void ShowStep(CObject* debugger, const DebugStop& stop) override {
+        if (debugger != nullptr && member(debugger, CDebugSourceDoc))
+            static_cast<CDebugSourceDoc*>(debugger)->ShowStep(stop.frame, stop.block, stop.line, stop.include);
+    }
+    void StepLoopEnded(CObject* debugger) override {
+        if (debugger != nullptr && member(debugger, CDebugSourceDoc))
+            static_cast<CDebugSourceDoc*>(debugger)->StepLoopEnded();
+    }
+};
+
+}  // namespace
+
+DebuggerWindows& ProgramDebuggerWindows() {
+    static ModelDebuggerWindows windows;
+    return windows;
 }

@@ -7,9 +7,10 @@
 //
 //     CDebugSourceDoc* doc = new CDebugSourceDoc;
 //     doc->IDebugSourceDoc(nullptr, worksheet);        // the model's window
-//     doc->ShowStep(frame, block, line, include);      // returns when the user resumes
+//     doc->ShowStep(frame, block, line, include);      // the code then waits for a command
 #include "devtools/structure/CBreakPointMargin.h"
 #include "devtools/structure/StructurePaneHost.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "shell/printing/CDocHdFt.h"
 
 class CBlock;
@@ -41,15 +42,17 @@ public:
     // `aWorksheet`: the model whose stops this window shows; none for a block's own window.
     virtual void IDebugSourceDoc(CBlock* aBlock, CWorkSht* aWorksheet);
     virtual void ChangeBlock(CBlock* aBlock);
-    // Shows a stop and waits, serving the program's events, until a command resumes the
-    // code, the window closes, every debugger closes or the program quits.
+    // Shows a stop: the block's source at the line with the step mark, and the stack. The
+    // code then waits in the debugger's entry until a command of this window resumes it.
     virtual void ShowStep(int32_t framePointer, CBlock* aBlock, int32_t line, int32_t includeNumber);
+    // The wait for a command ended: the resume commands no longer apply.
+    virtual void StepLoopEnded();
     virtual void Select();
     virtual void SetName(ConstStr255Param name);
     virtual void BuildWindow();
     virtual void UpdateDisplay(CBlock* aBlock);
-    // Shows the line of a breakpoint record (its 244 bytes); none does nothing.
-    virtual void ShowBreakPoint(const uint8_t* record);
+    // Shows the line of a breakpoint record; none does nothing.
+    virtual void ShowBreakPoint(Handle record);
 
     void Dispose() override;
     void DoCommand(int32_t theCommand) override;
@@ -95,14 +98,18 @@ public:
     int32_t shownFrame, shownInclude;
     int32_t displayedInclude;
     Boolean inStepLoop;
+    int32_t waits;                    // the stops waiting in this window
     CDebugToolsGrid* itsToolsGrid;    // the panes are the window's
     CStackCrawlPane* itsStackCrawl;   // none in a block's own window
     CScriptPane* itsCodePane;
     CList* arrayViewers;              // owned (empty: array viewers are not made here)
     int32_t sourceCount;
     Str255 docName;                   // the name NewFile gives
-    Boolean* stepAlive;               // the wait of ShowStep, told when the window goes
 };
+
+// The debugger entry's windows: the model's debugger window, made at the model's first
+// stop, shows each stop. The program's start-up installs it.
+DebuggerWindows& ProgramDebuggerWindows();
 
 // Makes a model's debugger window for the worksheet's model (shown, not yet stopped).
 CDebugSourceDoc* NewModelDebugger(CWorkSht* worksheet);

@@ -2,7 +2,6 @@
 #include "devtools/structure/CBreakPointMargin.h"
 
 #include <cstring>
-#include <vector>
 
 #include "blockcall/NoValue.h"
 #include "shell/ErrorState.h"
@@ -11,6 +10,7 @@
 #include "framework/fastedit/CFastEditUndo.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -36,69 +36,20 @@ int32_t Word(const uint8_t* p, int32_t at, bool swapped) {
 
 CBlock* AsBlock(CObject* o) { return o != nullptr && member(o, CBlock) ? static_cast<CBlock*>(o) : nullptr; }
 
-std::vector<uint8_t>* ModelList(CBlock* block) {
+CBreakPointList* ModelList(CBlock* block, Boolean create) {
     CObject* doc = block->itsWorkSht != nullptr ? reinterpret_cast<CObject*>(block->itsWorkSht->modelDoc) : nullptr;
-    return TheModelDocuments().BreakpointsOf(doc);
-}
-
-// The record at 1-based position n of the model's list; null past its end.
-const uint8_t* RecordAt(CBlock* block, int32_t n) {
-    std::vector<uint8_t>* list = ModelList(block);
-    if (list == nullptr || static_cast<int32_t>(list->size()) < breakpoint::kListHead) return nullptr;
-    const auto total = static_cast<int32_t>(list->size());
-    for (int32_t i = 1, at = breakpoint::kListHead; at <= total - 4; ++i) {
-        const int32_t size = Word(list->data(), at, false);
-        if (size < breakpoint::kMinimumSize || size > total - at - 4) return nullptr;
-        if (i == n) return list->data() + at + 4;
-        at += 4 + size;
-    }
-    return nullptr;
+    return TheModelDocuments().BreakpointsOf(doc, create);
 }
 
 // A breakpoint without a condition and without an earliest time stops whenever reached.
 Boolean BreakPointIsPlain(CBlock* block, int32_t n) {
-    const uint8_t* r = RecordAt(block, n);
-    if (r == nullptr) return true;
+    CBreakPointList* list = ModelList(block, false);
+    Handle h = list != nullptr ? list->Record(n) : nullptr;
+    if (h == nullptr || *h == nullptr || GetHandleSize(h) < breakpoint::kMinimumSize) return true;
+    const auto* r = reinterpret_cast<const uint8_t*>(*h);
     double earliest;
     std::memcpy(&earliest, r + breakpoint::kEarliest, 8);
     return r[breakpoint::kCompare] == 0 && isNan(earliest);
-}
-
-void PutWord(std::vector<uint8_t>& v, size_t at, int32_t w) { std::memcpy(v.data() + at, &w, 4); }
-
-// Sets a breakpoint on the block's line of the include, or removes the one there
-// (enabled or not); the block's model is marked changed.
-void ToggleModelBreakPoint(CBlock* block, int32_t line, int32_t include) {
-    std::vector<uint8_t>* list = ModelList(block);
-    if (list == nullptr) return;
-    if (list->size() < static_cast<size_t>(breakpoint::kListHead)) {
-        list->assign(breakpoint::kListHead, 0);
-        PutWord(*list, 0, 'BRKP');
-        PutWord(*list, 4, 4);
-    }
-    const int32_t idx = block->LineIsBreakPoint(line, include, false, 0);
-    int32_t count = Word(list->data(), 8, false);
-    if (idx == 0) {
-        std::vector<uint8_t> r(4 + breakpoint::kMinimumSize, 0);
-        PutWord(r, 0, breakpoint::kMinimumSize);
-        PutWord(r, 4 + breakpoint::kBlock, block->globalIndex);
-        PutWord(r, 4 + breakpoint::kLine, line);
-        PutWord(r, 4 + breakpoint::kFile, include);
-        r[4 + breakpoint::kEnabled] = 1;
-        const double none = DOUBLENANU;
-        std::memcpy(r.data() + 4 + breakpoint::kEarliest, &none, 8);
-        list->insert(list->end(), r.begin(), r.end());
-        ++count;
-    } else {
-        const uint8_t* at = RecordAt(block, idx < 0 ? -idx : idx);
-        if (at == nullptr) return;
-        const size_t from = static_cast<size_t>(at - 4 - list->data());
-        const size_t size = 4 + static_cast<size_t>(Word(list->data(), static_cast<int32_t>(from), false));
-        list->erase(list->begin() + static_cast<std::ptrdiff_t>(from), list->begin() + static_cast<std::ptrdiff_t>(from + size));
-        --count;
-    }
-    PutWord(*list, 8, count);
-    if (block->itsWorkSht != nullptr) block->itsWorkSht->SetDirty();
 }
 
 }  // namespace
@@ -315,7 +266,14 @@ void CBreakPointMargin::DoClick(Point hitPt, int16_t, int32_t) {
 void CBreakPointMargin::AddBreakpoint(int32_t line) {
     CBlock* block = AsBlock(itsBlock);
     if (itsDebugDoc == nullptr || block == nullptr) return;
-    ToggleModelBreakPoint(block, line, itsDebugDoc->ShownInclude());
+    // The model's first breakpoint makes its list.
+    CBreakPointList* list = ModelList(block, true);
+    if (list == nullptr) return;
+    const int32_t include = itsDebugDoc->ShownInclude();
+    const int32_t idx = block->LineIsBreakPoint(line, include, false, 0);
+    if (idx == 0) list->AppendBreakpoint(block->globalIndex, line, include);
+    else list->DeleteRecord(idx < 0 ? -idx : idx);
+    if (block->itsWorkSht != nullptr) block->itsWorkSht->SetDirty();
     Refresh();
 }
 

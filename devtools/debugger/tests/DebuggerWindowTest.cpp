@@ -11,6 +11,7 @@
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "framework/core/CFastStack.h"
 #include "model/blocks/BlockDebugging.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFile.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -72,14 +73,8 @@ protected:
         s.function = Text(name);
         return s;
     }
-    std::vector<uint8_t>& Breakpoints() { return model_->document.breakpoints; }
-    int32_t BreakpointCount() {
-        auto& list = Breakpoints();
-        if (list.size() < 12) return 0;
-        int32_t n;
-        std::memcpy(&n, list.data() + 8, 4);
-        return n;
-    }
+    CBreakPointList* Breakpoints() { return model_->document.breakpoints.get(); }
+    int32_t BreakpointCount() { return Breakpoints() != nullptr ? Breakpoints()->Count() : 0; }
 };
 
 TEST_F(DebuggerWindow, ABlocksOwnWindowMarksCodeLinesAndSetsBreakpointsByClicks) {
@@ -109,7 +104,8 @@ TEST_F(DebuggerWindow, ABlocksOwnWindowMarksCodeLinesAndSetsBreakpointsByClicks)
     }
     EXPECT_TRUE(ws_->dirty || model_->dirty) << "a breakpoint changes the model";
     // The record: the block's global index, the line, the own source, enabled, no time.
-    const uint8_t* r = Breakpoints().data() + breakpoint::kListHead + 4;
+    ASSERT_NE(Breakpoints()->Record(1), nullptr);
+    const auto* r = reinterpret_cast<const uint8_t*>(*Breakpoints()->Record(1));
     int32_t index, line, file;
     std::memcpy(&index, r + breakpoint::kBlock, 4);
     std::memcpy(&line, r + breakpoint::kLine, 4);
@@ -248,7 +244,7 @@ TEST_F(DebuggerWindow, StopsInALoopShowsTheStackAndResumesByItsButtons) {
     EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
     EXPECT_EQ(sample::FindBlock(ws_, sample::kTank), tank_);
     tank_->debugDoc = nullptr;
-    Breakpoints().clear();
+    Breakpoints()->DeleteRecord(1);
     gCommandPeriod = false;
     RunSetupValues setup = sample::TankRunSetup();
     EXPECT_FALSE(RunSimulation(ws_, setup));
