@@ -153,6 +153,12 @@ void CDebugSourceDoc::BuildWindow() {
     UpdateDisplay(itsBlock);
     MakeHeaderAndFooter(window);
 
+    ShowTitle();
+}
+
+// The title names the block shown, as the window was built for it.
+void CDebugSourceDoc::ShowTitle() {
+    if (window == nullptr) return;
     Str255 title;
     if (itsBlock == nullptr) {
         GetIndString(title, kDebuggerStrings, kNoBlockTitleItem);
@@ -178,7 +184,9 @@ Handle CDebugSourceDoc::BlockSource() {
 CBreakPointMargin* CDebugSourceDoc::Margin() { return itsCodePane != nullptr ? itsCodePane->itsMargin : nullptr; }
 
 void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
+    CBlock* shown = itsBlock;
     ChangeBlock(aBlock);
+    if (itsBlock != shown) ShowTitle();
     if (itsStackCrawl != nullptr) itsStackCrawl->UpdateDisplay();
     if (itsCodePane == nullptr) return;
     if (itsBlock == nullptr) {

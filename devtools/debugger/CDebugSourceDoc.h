@@ -79,6 +79,7 @@ public:
     int32_t StopLine() override { return stopLine; }
     Boolean HasStackCrawl() override { return itsStackCrawl != nullptr; }
 
+    void ShowTitle();
     // The margin of the code pane.
     CBreakPointMargin* Margin();
     // Whether this is a model's debugger window.
