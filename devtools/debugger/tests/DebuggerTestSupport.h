@@ -129,6 +129,10 @@ protected:
         ASSERT_TRUE(doc->DoSave()) << libwindowtest::AlertTexts().size();
         doc->dirty = false;
         doc->Close(false);
+        // The structure window shut the debuggers for a few idle turns; they pass.
+        for (int turn = 0; turn < kStopDebuggingPasses && gDebuggerChore != nullptr; ++turn)
+            gDebuggerChore->Perform(nullptr);
+        ASSERT_EQ(gStopDebugging, 0);
         ws_ = gActiveModelDoc->worksheet;
         tank_ = sample::FindBlock(ws_, sample::kTank);
         ASSERT_NE(tank_, nullptr);

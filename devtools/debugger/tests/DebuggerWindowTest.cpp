@@ -10,6 +10,8 @@
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "framework/core/CFastStack.h"
+#include "framework/menus/CBartender.h"
+#include "toolbox/menus/Menus.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFile.h"
@@ -249,6 +251,40 @@ TEST_F(DebuggerWindow, StopsInALoopShowsTheStackAndResumesByItsButtons) {
     RunSetupValues setup = sample::TankRunSetup();
     EXPECT_FALSE(RunSimulation(ws_, setup));
     EXPECT_GE(globals.CURRENTTIME, 50.0);
+}
+
+TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
+    auto enabled = [](int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->UpdateAllMenus();
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr && (((**menu).enableFlags >> item) & 1) != 0;
+    };
+    EXPECT_FALSE(enabled(kCmdShowDebugger)) << "no debugger window yet";
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kLoopLine);
+    own->Close(false);
+    CDebugSourceDoc* first = nullptr;
+    int32_t secondLine = 0;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            first = doc;
+            EXPECT_TRUE(enabled(kCmdShowDebugger));
+            EXPECT_FALSE(enabled(kCmdShowBreakpoints)) << "this program has no breakpoints window";
+            doc->Close(false);
+        },
+        // The loop's next pass reaches the breakpoint again: a new window shows it.
+        [&](CDebugSourceDoc* doc) {
+            secondLine = doc->stopLine;
+            EXPECT_TRUE(doc->inStepLoop);
+            ClickButton(doc, 5);
+        },
+    });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(secondLine, kLoopLine);
+    EXPECT_EQ(ModelDebugger(), nullptr);
 }
 
 }  // namespace
