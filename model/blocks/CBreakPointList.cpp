@@ -28,6 +28,7 @@ DEFINE_CLASS_INFO(CBreakPointList, CList)
 namespace {
 
 constexpr int32_t kTagBRKP = 'BRKP';
+constexpr int32_t kTagWKST = 'WKST';
 constexpr int16_t kFieldByFieldVersion = 2802;
 constexpr int32_t kNameField = 64;
 constexpr int32_t kLeftLocation = 212, kRightLocation = 216, kReserved = 12, kShown = 220;
@@ -134,6 +135,7 @@ void CBreakPointList::ReadBreakpoints(CKorvanFile* file) {
         int32_t stored;
         file->ReadLong(&stored);
         uint8_t r[breakpoint::kMinimumSize] = {};
+        bool damagedRecord = false;
         if (gReadVersionNum < kFieldByFieldVersion) {
             if (stored < 0 || stored > RemainingBytes(file)) {
                 StepBackTag(file);
@@ -148,11 +150,14 @@ void CBreakPointList::ReadBreakpoints(CKorvanFile* file) {
             const double none = DOUBLENANU;
             std::memcpy(r + breakpoint::kEarliest, &none, 8);
         } else {
-            if (stored != breakpoint::kMinimumSize) {
+            // The worksheet's tag where a record should be: the count was too high.
+            if (stored == kTagWKST) {
                 StepBackTag(file);
                 damaged = true;
                 break;
             }
+            // The length is not needed to read the fields; a wrong one marks the record.
+            damagedRecord = stored != breakpoint::kMinimumSize;
             for (int32_t at : {0, 4, 8, kReserved}) {
                 int32_t v;
                 file->ReadLong(&v);
@@ -167,7 +172,7 @@ void CBreakPointList::ReadBreakpoints(CKorvanFile* file) {
         }
         Put32(r, kLeftLocation, 0);
         Put32(r, kRightLocation, 0);
-        if (!BreakpointRecordIsSound(r)) {
+        if (damagedRecord || !BreakpointRecordIsSound(r)) {
             damaged = true;
             continue;
         }
