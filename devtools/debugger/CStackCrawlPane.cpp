@@ -14,6 +14,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/DebuggerEntry.h"
+#include "model/blocks/DebuggerFrames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
 #include "model/worksheet/CWorkSht.h"
@@ -25,15 +26,6 @@ DEFINE_CLASS_INFO(CStackCrawlPane, CGridSelectorFix)
 
 namespace {
 
-constexpr int32_t kScopeHead = 88;   // tag, size, first and last line, include, name (64), count
-constexpr int32_t kScopeFirst = 8, kScopeLast = 12, kScopeFile = 16, kScopeName = 20;
-
-int32_t Word(const uint8_t* p, int32_t at, bool swapped) {
-    uint32_t v;
-    std::memcpy(&v, p + at, 4);
-    return static_cast<int32_t>(swapped ? __builtin_bswap32(v) : v);
-}
-
 void Append(Str255 to, const unsigned char* bytes, size_t n) {
     n = std::min<size_t>(n, 255u - to[0]);
     std::memcpy(to + 1 + to[0], bytes, n);
@@ -42,27 +34,6 @@ void Append(Str255 to, const unsigned char* bytes, size_t n) {
 void AppendP(Str255 to, ConstStr255Param s) { Append(to, s + 1, s[0]); }
 
 }  // namespace
-
-int32_t FindFuncFromLineNum(Handle dbug, int32_t line, int32_t includeNumber, Str255 name) {
-    name[0] = 0;
-    int32_t statics, firstFunction, include;
-    const bool swapped = CalcDBUGOffsets(dbug, &statics, &firstFunction, &include) != 0;
-    if (firstFunction == 0 || dbug == nullptr || *dbug == nullptr) return 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(*dbug);
-    for (int32_t at = firstFunction; at <= include - kScopeHead;) {
-        const int32_t size = Word(p, at + 4, swapped);
-        if (size < kScopeHead || size > include - at) break;
-        if (line >= Word(p, at + kScopeFirst, swapped) && line <= Word(p, at + kScopeLast, swapped) &&
-            Word(p, at + kScopeFile, swapped) == includeNumber) {
-            const uint8_t n = std::min<uint8_t>(p[at + kScopeName], 63);
-            name[0] = n;
-            std::memcpy(name + 1, p + at + kScopeName + 1, n);
-            return at;
-        }
-        at += size;
-    }
-    return 0;
-}
 
 void CStackCrawlPane::IStackCrawlPane(int16_t left, int16_t top, int16_t width, int16_t height,
                                       CDebugSourceDoc* anOwner) {
@@ -81,51 +52,24 @@ void CStackCrawlPane::IStackCrawlPane(int16_t left, int16_t top, int16_t width, 
     wantsClicks = true;
 }
 
-CFastStack* CStackCrawlPane::Stack() {
-    return gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
-}
-
-int32_t CStackCrawlPane::WordAt(int32_t index) {
-    CFastStack* stack = Stack();
-    if (stack == nullptr || index < 0 || index >= stack->GetNumItems()) return 0;
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->TopOfStack(stack->GetNumItems() - index)));
-}
-
-int32_t CStackCrawlPane::FrameRecord(int16_t item) {
-    CFastStack* stack = Stack();
-    if (stack == nullptr || item < 1) return -1;
-    int32_t n = 0;
-    for (int32_t at = 0; at + kDebugRecordWords <= stack->GetNumItems(); at += kDebugRecordWords)
-        if (((WordAt(at + 1) & kDebugKindMask) >> kDebugKindShift) == kDebugFrameRecord && ++n == item) return at;
-    return -1;
+std::vector<DebugFrame> CStackCrawlPane::Frames() {
+    return gActiveModelWorkSht != nullptr ? DebuggerStackFrames(gActiveModelWorkSht->TopWorkSht()) : std::vector<DebugFrame>{};
 }
 
 CBlock* CStackCrawlPane::FrameBlock(int16_t item) {
-    const int32_t at = FrameRecord(item);
-    if (at < 0 || gActiveModelWorkSht == nullptr) return nullptr;
-    CKorvanArray* blocks = gActiveModelWorkSht->TopWorkSht()->globalBlocks;
-    const int32_t index = WordAt(at);
-    if (blocks == nullptr || index < 1 || index > blocks->GetNumItems()) return nullptr;
-    CObject* o = static_cast<CObject*>(blocks->NthItem(index));
-    return o != nullptr && member(o, CBlock) ? static_cast<CBlock*>(o) : nullptr;
+    const std::vector<DebugFrame> frames = Frames();
+    return item >= 1 && item <= static_cast<int16_t>(frames.size()) ? frames[item - 1].block : nullptr;
 }
 
 int32_t CStackCrawlPane::GetNameOffset(int16_t item, Str255 name, int32_t* globalIndex, int32_t* line) {
     name[0] = 0;
-    const int32_t at = FrameRecord(item);
-    if (at < 0) return 0;
-    *globalIndex = WordAt(at);
-    CFastStack* stack = Stack();
-    // The line of a frame that called on is that of its call; the last frame's is the stop.
-    const int32_t frameLine = at + kDebugRecordWords < stack->GetNumItems()
-                                  ? WordAt(at + kDebugRecordWords + 1) & kDebugLineMask
-                                  : gDebuggerLastLineNum;
-    if (line != nullptr) *line = frameLine;
-    CBlock* block = FrameBlock(item);
-    if (block == nullptr || block->itsVocab == nullptr) return 0;
-    Handle dbug = block->itsVocab->Res(kVocabDBUG);
-    if (dbug == nullptr) return 0;
-    return FindFuncFromLineNum(dbug, frameLine, WordAt(at + 2), name);
+    const std::vector<DebugFrame> frames = Frames();
+    if (item < 1 || item > static_cast<int16_t>(frames.size())) return 0;
+    const DebugFrame& f = frames[item - 1];
+    *globalIndex = f.globalIndex;
+    if (line != nullptr) *line = f.line;
+    std::memcpy(name, f.function, f.function[0] + 1u);
+    return f.functionPosition;
 }
 
 void CStackCrawlPane::RowText(int16_t item, Str255 text) {
@@ -148,17 +92,15 @@ void CStackCrawlPane::RowText(int16_t item, Str255 text) {
 }
 
 void CStackCrawlPane::UpdateDisplay() {
-    int16_t count = 0;
-    CFastStack* stack = Stack();
-    if (owner->itsBlock != nullptr && stack != nullptr) {
-        for (int32_t at = 0; at + kDebugRecordWords <= stack->GetNumItems(); at += kDebugRecordWords)
-            if (((WordAt(at + 1) & kDebugKindMask) >> kDebugKindShift) == kDebugFrameRecord) ++count;
-    }
+    const std::vector<DebugFrame> frames = owner->itsBlock != nullptr ? Frames() : std::vector<DebugFrame>{};
+    const auto count = static_cast<int16_t>(frames.size());
     numItems = count;
+    CFastStack* stack = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->TopWorkSht()->blockCallStack : nullptr;
     if (!busy && stack != nullptr && stack->GetNumItems() >= kDebugRecordWords) {
-        const int32_t last = stack->GetNumItems() - kDebugRecordWords;
-        owner->shownInclude = WordAt(last + 2);
-        owner->shownFrame = WordAt(last + 3);
+        // The include and frame of the stack's last record: those of the stop.
+        auto word = [&](int32_t depth) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->TopOfStack(depth))); };
+        owner->shownInclude = word(2);
+        owner->shownFrame = word(1);
     }
     rows = count;
     columns = 1;
@@ -184,23 +126,15 @@ void CStackCrawlPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         gDebugState = kDebugRunToBreakpoint;
         return;
     }
-    // The call record that the selected frame made on the way to the stop.
-    const int32_t call = FrameRecord(selection) + kDebugRecordWords;
-    const int32_t index = WordAt(call);
-    const int32_t line = WordAt(call + 1) & kDebugLineMask;
-    owner->shownInclude = WordAt(call + 2);
-    owner->shownFrame = WordAt(call + 3);
+    // The call the selected frame made on the way to the stop.
+    const std::vector<DebugFrame> frames = Frames();
+    if (selection < 1 || selection > static_cast<int16_t>(frames.size())) return;
+    const DebugFrame& f = frames[selection - 1];
+    owner->shownInclude = f.include;
+    owner->shownFrame = f.frame;
     busy = true;
-    CBlock* block = nullptr;
-    if (gActiveModelWorkSht != nullptr) {
-        CKorvanArray* blocks = gActiveModelWorkSht->TopWorkSht()->globalBlocks;
-        if (blocks != nullptr && index >= 1 && index <= blocks->GetNumItems()) {
-            CObject* o = static_cast<CObject*>(blocks->NthItem(index));
-            if (o != nullptr && member(o, CBlock)) block = static_cast<CBlock*>(o);
-        }
-    }
-    owner->UpdateDisplay(block);
-    if (margin != nullptr) margin->ShowStep(line);
+    owner->UpdateDisplay(f.block);
+    if (margin != nullptr) margin->ShowStep(f.line);
     busy = false;
 }
 

@@ -4,11 +4,13 @@
 // functions on the way to the stop, outermost first and the stopped frame last, each named
 // by its block, its function and a line. Selecting a frame shows its line; selecting the
 // last goes back to the stop. The pane only reads the debugger's call stack.
+#include <vector>
+
 #include "framework/controls/CGridSelector.h"
+#include "model/blocks/DebuggerFrames.h"
 
 class CBlock;
 class CDebugSourceDoc;
-class CFastStack;
 class CScrollPane;
 
 constexpr int16_t kStackCrawlCellWidth = 1000;
@@ -38,18 +40,12 @@ public:
     void RowText(int16_t item, Str255 text);
     // The block of frame `item`, from the active model's global block list; null when none.
     CBlock* FrameBlock(int16_t item);
-    // The word index (from the bottom) of frame `item`'s record; -1 when there is none.
-    int32_t FrameRecord(int16_t item);
 
     CDebugSourceDoc* owner;   // not owned
     CScrollPane* itsScroll;   // the pane's enclosure
     Boolean busy;
 
 private:
-    CFastStack* Stack();
-    int32_t WordAt(int32_t index);
+    // The frames of the active model's call stack, outermost first.
+    std::vector<DebugFrame> Frames();
 };
-
-// The function record of a block type's debug information that holds the line of the
-// include: its position (0 when none) and its name.
-int32_t FindFuncFromLineNum(Handle dbug, int32_t line, int32_t includeNumber, Str255 name);
