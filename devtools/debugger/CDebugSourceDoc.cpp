@@ -8,6 +8,8 @@
 #include "devtools/debugger/CStackCrawlPane.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/CScriptPane.h"
+#include "devtools/structure/CStructureDoc.h"
+#include "model/blocks/ErrorReporter.h"
 #include "devtools/structure/StructureGlobals.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/CKorvanArray.h"
@@ -30,6 +32,7 @@
 #include "shell/documents/CTextDoc.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/sound/Sound.h"
 #include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CDebugSourceDoc, CDocHdFt)
@@ -314,6 +317,20 @@ void CDebugSourceDoc::DoCommand(int32_t theCommand) {
         return;
     }
     case kCmdContinue:
+    case kCmdStep:
+    case kCmdStepInto:
+    case kCmdStepOut:
+        // The buttons are there while nothing waits too: then they have nothing to resume.
+        if (!inStepLoop || DebuggerWaitDepth() == 0) {
+            SysBeep(1);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (theCommand) {
+    case kCmdContinue:
         if (CBreakPointMargin* margin = Margin()) margin->ShowStep(0);
         ResumeDebugger(kDebugContinue);
         return;
@@ -417,6 +434,17 @@ public:
     void ShowStep(CObject* debugger, const DebugStop& stop) override {
         if (debugger != nullptr && member(debugger, CDebugSourceDoc))
             static_cast<CDebugSourceDoc*>(debugger)->ShowStep(stop.frame, stop.block, stop.line, stop.include);
+    }
+    CObject* NewBlockDebuggerWindow(CBlock* block) override {
+        if (gApplication == nullptr || gDesktop == nullptr || block == nullptr || block->itsVocab == nullptr)
+            return nullptr;
+        if (!CompiledForDebugging(block)) {
+            CStructureDoc* compiled = CompileInCompactWindow(block->itsVocab, true);
+            if (compiled == nullptr) return nullptr;   // the save said why
+            compiled->dirty = false;
+            compiled->Close(false);
+        }
+        return NewBlockDebugger(block);
     }
     void StepLoopEnded(CObject* debugger) override {
         if (debugger != nullptr && member(debugger, CDebugSourceDoc))

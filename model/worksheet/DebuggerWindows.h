@@ -37,6 +37,9 @@ public:
     // The wait for a command ended (resumed, closed, shut or stopped): the window's
     // resume commands no longer apply. `debugger` may be null when the window was closed.
     virtual void StepLoopEnded(CObject* debugger) { (void)debugger; }
+    // A block's own debugger window, where breakpoints are set before a run (its type
+    // compiled with debugging first when it was not); null when none opened.
+    virtual CObject* NewBlockDebuggerWindow(CBlock* block) { (void)block; return nullptr; }
 };
 
 DebuggerWindows& TheDebuggerWindows();

@@ -13,6 +13,9 @@
 #include "framework/menus/CBartender.h"
 #include "toolbox/menus/Menus.h"
 #include "model/blocks/BlockDebugging.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/blocktypes/CVocab.h"
+#include "toolbox/memory/Memory.h"
 #include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFile.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -129,6 +132,10 @@ TEST_F(DebuggerWindow, ABlocksOwnWindowMarksCodeLinesAndSetsBreakpointsByClicks)
     EXPECT_EQ(ScreenAt(Global(margin, 10, dash.top + margin->lineHeight / 2)), 0u);
     const Rect blank = margin->MarkRect(6);
     EXPECT_NE(ScreenAt(Global(margin, 10, blank.top + margin->lineHeight / 2)), 0u);
+    // No code waits: the resume commands have nothing to resume.
+    gDebugState = kDebugRunToBreakpoint;
+    for (int32_t command : {kCmdContinue, kCmdStep, kCmdStepInto, kCmdStepOut}) doc->DoCommand(command);
+    EXPECT_EQ(gDebugState, kDebugRunToBreakpoint);
     doc->Close(false);
     EXPECT_EQ(tank_->debugDoc, nullptr);
 }
@@ -251,6 +258,35 @@ TEST_F(DebuggerWindow, StopsInALoopShowsTheStackAndResumesByItsButtons) {
     RunSetupValues setup = sample::TankRunSetup();
     EXPECT_FALSE(RunSimulation(ws_, setup));
     EXPECT_GE(globals.CURRENTTIME, 50.0);
+}
+
+TEST_F(DebuggerWindow, OpenDebuggerShowsEachSelectedBlocksOwnWindowCompilingItWithDebugging) {
+    CBlock* constant = sample::FindBlock(ws_, sample::kInflowBase);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_FALSE(CompiledForDebugging(constant));
+    ws_->UnselectAll();
+    constant->selected = tank_->selected = 1;
+    ws_->OpenSelectedDebuggingWindows();
+    for (CBlock* block : {tank_, constant}) {
+        SCOPED_TRACE(Text(block->itsVocab->vocabName));
+        ASSERT_NE(block->debugDoc, nullptr);
+        ASSERT_TRUE(member(block->debugDoc, CDebugSourceDoc));
+        auto* doc = static_cast<CDebugSourceDoc*>(block->debugDoc);
+        EXPECT_EQ(doc->itsBlock, block);
+        EXPECT_EQ(doc->itsStackCrawl, nullptr);
+        EXPECT_FALSE(doc->itsCodePane->editable) << "the source is shown to read only";
+        EXPECT_EQ(doc->itsCodePane->textLength, GetHandleSize(block->itsVocab->Res(kVocabVORL)));
+    }
+    EXPECT_TRUE(CompiledForDebugging(constant)) << "compiled with debugging to be debugged";
+    // Asked again, the window comes forward and no second one opens.
+    CObject* before = tank_->debugDoc;
+    EXPECT_FALSE(tank_->OpenDebuggingWindow());
+    EXPECT_EQ(tank_->debugDoc, before);
+    // Saving a block type closes the debugger windows of its blocks.
+    TheStructureServices().CloseDebuggerDocs(tank_->itsVocab);
+    EXPECT_EQ(tank_->debugDoc, nullptr);
+    EXPECT_EQ(gStopDebugging, kStopDebuggingPasses);
+    constant->CloseDebuggerDocs(nullptr);
 }
 
 TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
