@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/CKorvan2App.h"
+#include "devtools/debugger/CDebugSourceDoc.h"
 #include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/menus/CColorBartender.h"
@@ -15,6 +16,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/worksheet/CWorkSht.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/RunLoop.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -127,15 +129,30 @@ CWorkShtDoc* CKorvan2App::ActiveModel() const {
     return nullptr;
 }
 
+namespace {
+
+// The window of the active model's debugger; none when the model has not stopped yet.
+CWindow* ModelDebuggerWindow() {
+    if (gActiveModelWorkSht == nullptr) return nullptr;
+    CObject* d = gActiveModelWorkSht->TopWorkSht()->debuggerWindow;
+    return d != nullptr && member(d, CDebugSourceDoc) ? static_cast<CDebugSourceDoc*>(d)->window : nullptr;
+}
+
+}  // namespace
+
 void CKorvan2App::UpdateMenus() {
     CWorkShtDoc* model = ActiveModel();
     const bool active = gActiveModelWorkSht != nullptr;
     // The menus that are never dimmed item by item reach only the panes that take their
     // commands: the text panes and the worksheet enable them again below.
     for (int16_t id : kMenusOfTheGopher) gBartender->DisableMenu(id);
-    // The debugger's window comes with the block development tools; until it exists
-    // there is none to show.
-    gBartender->DisableCmd(1404);
+    // The model's debugger window is shown again once it exists and is visible; the
+    // breakpoints window (1403) is not made by this program, so it stays dimmed.
+    gBartender->DisableCmd(1403);
+    if (CWindow* debugger = ModelDebuggerWindow(); debugger != nullptr && debugger->visible)
+        gBartender->EnableCmd(1404);
+    else
+        gBartender->DisableCmd(1404);
     if (active) gBartender->EnableCmd(2090);
     gBartender->DisableCmd(2014);
     if (gInitializing) return;

@@ -10,6 +10,7 @@
 #include "dialogs/ClonePanes.h"
 #include "devtools/compiler/CompileError.h"
 #include "devtools/structure/DialogEditorWindows.h"
+#include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "dialogs/CDialogsDoc.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -293,6 +294,7 @@ void InstallProgramSeams() {
     SetPlotterPoints(sPlotPoints);
     SetBlockDialogsForTabs(sTabs);
     SetHelpLibraries(sHelpLibraries);
+    SetDebuggerWindows(ProgramDebuggerWindows());
     vorl::gShowCompileErrorPlace = &ShowCompileErrorPlace;
     InstallHBlocks();
     InstallControlBlocks();
@@ -321,6 +323,7 @@ void RemoveProgramSeams() {
     ResetPlotterPoints();
     ResetBlockDialogsForTabs();
     ResetHelpLibraries();
+    ResetDebuggerWindows();
     vorl::gShowCompileErrorPlace = nullptr;
     RemoveModelWindow();
     RemovePlotWindows();

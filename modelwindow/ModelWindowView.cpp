@@ -10,10 +10,12 @@
 #include <filesystem>
 
 #include "blockcall/random/RandomGenerator.h"
+#include "devtools/debugger/CDebugSourceDoc.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/AppHooks.h"
 #include "framework/core/CList.h"
 #include "framework/core/ToolboxUtils.h"
+#include "model/blocks/CBreakPointList.h"
 #include "framework/views/ModelWindowForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/files/ModelFile.h"
@@ -51,6 +53,9 @@ public:
         if (auto* info = static_cast<CGetInfo*>(getInfo); info->window != nullptr) info->window->Select();
     }
     void UpdateGetInfoWindow(CObject* getInfo) override { static_cast<CGetInfo*>(getInfo)->UpdateGetInfoWindow(); }
+    void SelectWindow(CObject* document) override {
+        if (document != nullptr && member(document, CDebugSourceDoc)) static_cast<CDebugSourceDoc*>(document)->Select();
+    }
     Boolean PreparePane(CWorkShtPane* pane) override {
         if (pane == nullptr) return false;
         pane->Prepare();
@@ -222,9 +227,11 @@ KvDB* ModelWindowDocuments::DatabaseOf(CObject* modelDoc) {
     return doc->document.database.get();
 }
 
-std::vector<uint8_t>* ModelWindowDocuments::BreakpointsOf(CObject* modelDoc) {
+CBreakPointList* ModelWindowDocuments::BreakpointsOf(CObject* modelDoc, Boolean create) {
     auto* doc = dynamic_cast<CWorkShtDoc*>(modelDoc);
-    return doc != nullptr ? &doc->document.breakpoints : nullptr;
+    if (doc == nullptr) return nullptr;
+    if (doc->document.breakpoints == nullptr && create) doc->document.breakpoints = NewModelBreakpoints();
+    return doc->document.breakpoints.get();
 }
 
 CList* ModelWindowDocuments::OpenWorksheets() {

@@ -20,6 +20,6 @@ public:
     void SetActiveModelChanged(Boolean changed) override;
     Boolean ActiveModelFolder(int16_t* vRefNum, int32_t* dirID) override;
     KvDB* DatabaseOf(CObject* modelDoc) override;
-    std::vector<uint8_t>* BreakpointsOf(CObject* modelDoc) override;
+    CBreakPointList* BreakpointsOf(CObject* modelDoc, Boolean create) override;
     Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override;
 };

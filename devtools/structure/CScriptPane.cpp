@@ -93,7 +93,8 @@ void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int1
     itsScroll->IScrptScrollP(window, doc, aWidth, aHeight, hEncl, vEncl, sizELASTIC, sizELASTIC, true, true, true);
     itsScroll->SetSteps(kScriptScrollStep, kScriptScrollStep);
     itsMargin = new CBreakPointMargin;
-    itsMargin->IBreakPointMargin(itsScroll, doc, 10, 10, 0, 0, sizELASTIC, sizELASTIC, aBlock, nullptr);
+    MarginDocument* debugger = itsDoc->DebuggerDocument();
+    itsMargin->IBreakPointMargin(itsScroll, doc, 10, 10, 0, 0, sizELASTIC, sizELASTIC, aBlock, debugger);
     itsMargin->FitToEnclosure(true, true);
     LongRect inside{};
     itsMargin->GetFrame(&inside);
@@ -101,7 +102,7 @@ void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int1
                   static_cast<int16_t>(inside.bottom - inside.top), 0, 0, sizELASTIC, sizELASTIC, kLineWidth, this, 0);
     itsScroll->InstallPanorama(this);
     FitToEnclosure(true, true);
-    itsMargin->InstallMargin(this, kSourceMarginWidth);
+    itsMargin->InstallMargin(this, debugger != nullptr ? kDebuggerMarginWidth : kSourceMarginWidth);
     SetWholeLines(true);
     if (prefs != nullptr) {
         const int16_t font = PrefsInt16(prefsfield::kScriptFont);

@@ -10,6 +10,7 @@
 
 class CDocument;
 class CView;
+class MarginDocument;
 class StructureLayout;
 
 // What a source pane needs of the document whose text it edits: a structure window, an
@@ -29,6 +30,8 @@ public:
     // whenever that source is replaced; none without a block type.
     virtual Handle BlockSource() { return nullptr; }
     virtual int32_t BlockSourceChangeCount() { return 1; }
+    // The debugger window whose breakpoint margin the pane carries; none elsewhere.
+    virtual MarginDocument* DebuggerDocument() { return nullptr; }
 };
 
 class StructurePaneHost : public ScriptPaneHost, public ToolRowHost {

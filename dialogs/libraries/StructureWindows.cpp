@@ -7,7 +7,12 @@
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/LibraryCompiles.h"
 #include "devtools/structure/CStructureDoc.h"
+#include "framework/core/CList.h"
+#include "model/blocks/CBreakPointList.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/libraries/CLibsHandler.h"
 #include "modelwindow/CTypeDialog.h"
 
@@ -32,6 +37,27 @@ public:
         return vocab->usedFlag != 0;
     }
     void ContinueLibraryCompile() override { ScheduleCompilerChore(); }
+    // Every debugger window of the open models goes (the blocks' own ones of the block
+    // type), and the debugger stays quiet for a few idle turns.
+    void CloseDebuggerDocs(CVocab* vocab) override {
+        gStopDebugging = kStopDebuggingPasses;
+        ForEachOpenModel([&](CWorkSht* ws) { ws->CloseAllDebuggerDocs(vocab); });
+    }
+    // The breakpoints' cached variable locations belong to the code compiled before.
+    void ResetAllBreakPoints() override {
+        ForEachOpenModel([](CWorkSht* ws) {
+            if (CBreakPointList* list = TheModelDocuments().BreakpointsOf(reinterpret_cast<CObject*>(ws->modelDoc), false))
+                list->ResetAllBreakPoints();
+        });
+    }
+
+private:
+    template <typename F>
+    static void ForEachOpenModel(F f) {
+        CList* sheets = TheModelDocuments().OpenWorksheets();
+        for (int32_t i = 1; sheets != nullptr && i <= sheets->GetNumItems(); ++i)
+            f(static_cast<CWorkSht*>(sheets->NthItem(i)));
+    }
 };
 WindowsForStructures sStructures;
 

@@ -7,12 +7,14 @@
 
 #include "blockcall/Trampoline.h"
 #include "framework/core/AppHooks.h"
+#include "framework/core/CFastStack.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/CView.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/CWorkSht.h"
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/RunStop.h"
@@ -145,6 +147,11 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
     }
     if (debug && answer == kAbortAlertDebugItem) {
         gErrorOpenDebugger = 0;
+        // The words of the stack are still held when a block call cut it back: the stack
+        // crawl shows the frames of the point that was reached.
+        if (gActiveModelWorkSht != nullptr && gActiveModelWorkSht->blockCallStack != nullptr &&
+            gActiveModelWorkSht->blockCallStack->GetNumItems() == 0)
+            gActiveModelWorkSht->blockCallStack->numItems = gDebuggerLastStackNumItems;
         TheErrorAlertContext().OpenLastDebuggerPoint();
     }
     startTicks += TickCount() - entryTicks;
@@ -279,3 +286,5 @@ void PauseSim() {
         myAbortPoll();
     }
 }
+
+void AbandonRunSilently() { AbandonRun(); }

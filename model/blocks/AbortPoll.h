@@ -56,5 +56,8 @@ void PauseSim();
 // Waits `ticks` ticks while the program's events are served as the poll serves them; the
 // user's stop (Command-period) ends the wait early and is left for the next poll.
 void ServeEventsFor(uint32_t ticks);
+// Ends the run and the running block code silently (failure 1, message 1), as the abort
+// alert's stop does: the debugger's stack is emptied and its window closed.
+[[noreturn]] void AbandonRunSilently();
 // Sets the period back to its start and loads the countdown.
 void ResetAbortPeriod();

@@ -15,6 +15,8 @@
 #include "blockcall/NoValue.h"
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
+#include "model/blocks/DebuggerFrames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
 #include "model/blocktypes/NameCompare.h"
@@ -130,63 +132,17 @@ uint8_t ItemType(int16_t kind) {
     }
 }
 
-// Where a located variable's bytes are, or null when it has none here (or they would
-// lie outside the block's memory).
-const uint8_t* AddressOf(CBlock* block, const uint8_t* loc, int32_t frameBase, int32_t bytes) {
-    const int32_t offset = Word(loc, varloc::kOffset);
-    const uint8_t* at = nullptr;
-    switch (loc[varloc::kClass]) {
-    case varloc::kLocal:
-        if (frameBase == 0) return nullptr;
-        at = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(static_cast<uint32_t>(frameBase + offset)));
-        return arena::Contains(at, static_cast<size_t>(bytes)) ? at : nullptr;
-    case varloc::kStatic:
-    case varloc::kDialogItem: {
-        Handle h = block->DataHandle(0);
-        if (h == nullptr || *h == nullptr || offset < 0 || offset > GetHandleSize(h) - bytes) return nullptr;
-        return reinterpret_cast<const uint8_t*>(*h) + offset;
-    }
-    case varloc::kGlobal:
-        if (offset < 0 || offset > static_cast<int32_t>(sizeof(globals)) - bytes) return nullptr;
-        return reinterpret_cast<const uint8_t*>(&globals) + offset;
-    default:
-        return nullptr;
-    }
-}
-
 bool IsText(uint8_t type) { return type == varloc::kText255 || type == varloc::kText15 || type == varloc::kText31; }
 
-int32_t TextCapacity(uint8_t type) { return type == varloc::kText15 ? 16 : type == varloc::kText31 ? 32 : 256; }
-
-// A text operand, cut to its field; empty when it has no address.
-void ReadText(CBlock* block, const uint8_t* loc, int32_t frameBase, Str255 text) {
-    text[0] = 0;
-    const int32_t capacity = TextCapacity(loc[varloc::kType]);
-    const uint8_t* at = AddressOf(block, loc, frameBase, capacity);
-    if (at == nullptr) return;
-    text[0] = static_cast<unsigned char>(std::min<int32_t>(at[0], capacity - 1));
-    std::memcpy(text + 1, at + 1, text[0]);
-}
-
-// A numeric operand as a real: connectors by their current value, the rest by type;
-// 0 without an address. Types without a numeric value here (meter values, tables,
-// static text) read as NoValue.
+// A numeric operand as a real; 0 without a place. Types without a numeric value here
+// (meter values, tables, static text) read as NoValue.
 double ReadNumber(CBlock* block, const uint8_t* loc, int32_t frameBase) {
-    if (loc[varloc::kClass] == varloc::kConnectorValue) return block->GetIndexedConVal(loc[varloc::kConnector]);
     const uint8_t type = loc[varloc::kType];
-    const int32_t bytes = type == varloc::kShort ? 2 : type == varloc::kLong ? 4 : 8;
-    if (type != varloc::kShort && type != varloc::kLong && type != varloc::kReal) return DOUBLENANU;
-    const uint8_t* at = AddressOf(block, loc, frameBase, bytes);
-    if (at == nullptr) return 0;
-    if (type == varloc::kShort) {
-        int16_t v;
-        std::memcpy(&v, at, 2);
-        return v;
-    }
-    if (type == varloc::kLong) return Word(at, 0);
-    double v;
-    std::memcpy(&v, at, 8);
-    return v;
+    if (loc[varloc::kClass] != varloc::kConnectorValue && type != varloc::kShort && type != varloc::kLong &&
+        type != varloc::kReal)
+        return DOUBLENANU;
+    double v = 0;
+    return ReadScalarReal(block, loc, frameBase, &v) ? v : 0;
 }
 
 bool Holds(uint8_t compare, int order) {
@@ -257,27 +213,22 @@ Ptr CBlock::GetVarLocFromName(ConstStr255Param name, int32_t line, int32_t fileN
 }
 
 int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evaluate, int32_t frameBase) {
-    CObject* doc = itsWorkSht != nullptr ? reinterpret_cast<CObject*>(itsWorkSht->modelDoc) : nullptr;
-    const std::vector<uint8_t>* list = TheModelDocuments().BreakpointsOf(doc);
-    if (list == nullptr || static_cast<int32_t>(list->size()) < breakpoint::kListHead) return 0;
-    const uint8_t* p = list->data();
-    const auto total = static_cast<int32_t>(list->size());
-    const int32_t count = Word(p, 8);
+    CWorkSht* top = itsWorkSht != nullptr ? itsWorkSht->TopWorkSht() : nullptr;
+    CObject* doc = top != nullptr ? reinterpret_cast<CObject*>(top->modelDoc) : nullptr;
+    CBreakPointList* list = TheModelDocuments().BreakpointsOf(doc, false);
+    if (list == nullptr) return 0;
 
-    // The first breakpoint on this block's line; a record that does not fit ends the list.
+    // The first breakpoint on this block's line.
     const uint8_t* bp = nullptr;
     int32_t n = 0;
-    for (int32_t i = 0, at = breakpoint::kListHead; i < count && at <= total - 4; ++i) {
-        const int32_t size = Word(p, at);
-        if (size < breakpoint::kMinimumSize || size > total - at - 4) break;
-        const uint8_t* r = p + at + 4;
+    for (int32_t i = 1; i <= list->Count(); ++i) {
+        const auto* r = reinterpret_cast<const uint8_t*>(*list->Record(i));
         if (Word(r, breakpoint::kBlock) == globalIndex && Word(r, breakpoint::kLine) == line &&
             Word(r, breakpoint::kFile) == fileNumber) {
             bp = r;
-            n = i + 1;
+            n = i;
             break;
         }
-        at += 4 + size;
     }
     if (bp == nullptr) return 0;
     if (bp[breakpoint::kEnabled] == 0) return -n;
@@ -298,13 +249,13 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
     bool holds;
     if (IsText(left.bytes()[varloc::kType])) {
         Str255 a, b = {0};
-        ReadText(this, left.bytes(), frameBase, a);
+        ReadScalarText(this, left.bytes(), frameBase, a);
         if (literal) {
             const uint8_t* text = bp + breakpoint::kRightLiteral;
             b[0] = std::min<uint8_t>(text[0], 63);
             std::memcpy(b + 1, text + 1, b[0]);
         } else if (right.p != nullptr) {
-            ReadText(this, right.bytes(), frameBase, b);
+            ReadScalarText(this, right.bytes(), frameBase, b);
         }
         holds = compare == breakpoint::kLeftHasNoValue ? a[0] == 0 : Holds(compare, IUCompPString(a, b, nullptr));
     } else {

@@ -15,6 +15,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/WorksheetView.h"
 #include "model/blocks/ErrorReporter.h"
 #include "shell/ByteOrder.h"
@@ -217,6 +218,28 @@ void CBlock::CloseDebuggerDocs(CVocab* vocab) {
 }
 
 void CBlock::CloseTextAnimation() { __ForgetObject(controlPane); }
+
+Boolean CBlock::OpenDebuggingWindow() {
+    if (itsVocab == nullptr || itsVocab->Res(kVocabVORL) == nullptr)
+        return false;   // no source to show
+    if (itsWorkSht != nullptr)
+        itsWorkSht->TopWorkSht()->OpenBreakPoints();
+    if (debugDoc != nullptr) {
+        TheWorksheetView().SelectWindow(debugDoc);
+        return false;
+    }
+    Boolean opened = false;
+    TRY {
+        debugDoc = TheDebuggerWindows().NewBlockDebuggerWindow(this);
+        opened = debugDoc != nullptr;
+    } CATCH {
+        __ForgetObject(debugDoc);
+        NO_PROPAGATE;   // reported where it failed; the window does not open
+    } ENDTRY
+    if (opened)
+        TheWorksheetView().SelectWindow(debugDoc);
+    return opened;
+}
 
 void CBlock::DisposeBitPic() {
     if (itsVocab == nullptr)

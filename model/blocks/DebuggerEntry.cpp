@@ -2,9 +2,12 @@
 #include "model/blocks/DebuggerEntry.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/ErrorContext.h"
+#include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
 #include "model/blocks/AbortPoll.h"
@@ -12,8 +15,10 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/DebugInfo.h"
 #include "model/worksheet/CWorkSht.h"
-#include "model/worksheet/WorksheetView.h"
+#include "model/worksheet/DebuggerWindows.h"
+#include "toolbox/text/MacRoman.h"
 #include "toolbox/text/PascalStrings.h"
 
 CBlock* gDebuggerLastBlock = nullptr;
@@ -156,6 +161,73 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
     }
 }
 
+namespace {
+
+int32_t sWaitDepth = 0;
+bool sStopAsked = false;
+
+// Counts a waiting stop for as long as it waits, also when a failure ends it.
+class WaitingStop {
+public:
+    WaitingStop() { ++sWaitDepth; }
+    ~WaitingStop() { --sWaitDepth; }
+    WaitingStop(const WaitingStop&) = delete;
+    WaitingStop& operator=(const WaitingStop&) = delete;
+};
+
+// The window shows the stop; then the program's events are served until a command, the
+// window's closing, the debugger's shutting or the program's quitting ends the wait. Event
+// handlers may run other block code, so the block call's globals are put back after each.
+void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
+    WaitingStop waiting;
+    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
+    auto restore = [&] {
+        myEveryRa3 = ra3;
+        myEveryRa4 = ra4;
+        saveReturn = ret;
+    };
+    const Boolean inAbort = gInAbort;
+    gDebugState = kDebugRunToBreakpoint;
+    sStopAsked = false;
+    TheDebuggerWindows().ShowStep(debugger, stop);
+    restore();
+    BlockCallApplication& application = TheBlockCallApplication();
+    while (gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint && !sStopAsked && application.HasEventLoop() &&
+           !application.Quitting() && top->debuggerWindow == debugger) {
+        gInAbort = false;
+        messageCount = 0;
+        gDebugStepLoop = true;
+        myAbortPoll();
+        restore();
+    }
+    gDebugStepLoop = false;
+    gInAbort = inAbort;
+    TheDebuggerWindows().StepLoopEnded(top->debuggerWindow == debugger ? debugger : nullptr);
+    if (sStopAsked) {
+        sStopAsked = false;
+        AbandonRunSilently();
+    }
+}
+
+// Without a debugger window: where the code would have stopped, as "source:line" text
+// naming the block type (and the include file when the line is in one), and the time.
+void ReportUnshownStop(const DebugStop& stop) {
+    if (stop.block == nullptr) return;
+    std::string source = "?";
+    if (stop.block->itsVocab != nullptr) source = PStringToUtf8(stop.block->itsVocab->vocabName);
+    std::string where = "\"" + source + "\"";
+    if (stop.include > 0 && stop.block->itsVocab != nullptr) {
+        Str255 name = {0};
+        GetIncludeFileName(stop.block->itsVocab->Res(kVocabDBUG), stop.include, name);
+        where = "\"" + (name[0] != 0 ? PStringToUtf8(name) : "include " + std::to_string(stop.include)) +
+                "\" (included by \"" + source + "\")";
+    }
+    std::fprintf(stderr, "%s:%d: block %d would stop here in the debugger at time %.10g; without a display the run goes on\n",
+                 where.c_str(), stop.line, stop.block->globalIndex - 1, globals.CURRENTTIME);
+}
+
+}  // namespace
+
 void OpenLastDebuggerPoint() {
     CWorkSht* worksheet = gActiveModelWorkSht;
     if (worksheet == nullptr)
@@ -164,13 +236,24 @@ void OpenLastDebuggerPoint() {
         LastPointKept kept;
         worksheet->ShowDebugger(false);
     }
-    CObject* debugger = worksheet->TopWorkSht()->debuggerWindow;
-    if (debugger == nullptr)
-        return;   // this model shows no debugger: the code goes on
+    const DebugStop stop{gDebuggerLastBlock, gDebuggerLastLineNum, gDebuggerLastIncludeIndex, gDebuggerLastFramePointer};
+    CWorkSht* top = worksheet->TopWorkSht();
+    CObject* debugger = top->debuggerWindow;
+    if (debugger == nullptr) {
+        ReportUnshownStop(stop);
+        return;   // this program shows no debugger: the code goes on
+    }
     TheRunStatusView().UpdateStatusBar();
-    TheWorksheetView().ShowDebuggerStep(debugger, gDebuggerLastFramePointer, gDebuggerLastBlock, gDebuggerLastLineNum,
-                                        gDebuggerLastIncludeIndex);
+    WaitAtStop(top, debugger, stop);
 }
+
+void ResumeDebugger(int32_t request) { gDebugState = request & kDebugKindMask; }
+
+void StopDebuggedRun() {
+    if (sWaitDepth > 0) sStopAsked = true;
+}
+
+int32_t DebuggerWaitDepth() { return sWaitDepth; }
 
 void DebuggerBreakpoint(int32_t condition) {
     if (condition == 0)

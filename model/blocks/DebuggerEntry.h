@@ -52,9 +52,22 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 // Slot 1494: stops at the last point when `condition` is not 0; in code not compiled with
 // debugging it reports run-time error 233 and the code goes on.
 void DebuggerBreakpoint(int32_t condition);
-// Shows the last point in the active model's debugger window and waits there until the
-// user resumes; without a debugger window the code goes on at once.
+// Shows the last point in the active model's debugger window and waits there, serving
+// the program's events, until the user resumes, closes the window, shuts the debugger or
+// stops the run. Without a debugger window (a run without a display) the point is
+// reported on stderr as where the code would have stopped, and the code goes on.
 void OpenLastDebuggerPoint();
+
+// The commands of a waiting stop, for the debugger window. ResumeDebugger leaves a
+// stepping request (kDebugStep, kDebugStepInto, kDebugStepOut or kDebugContinue) and the
+// wait ends; the code goes on under it. StopDebuggedRun ends the wait and then the run,
+// silently, as the abort alert's stop does: the block's call ends, the model stays as it
+// is. Closing the model's debugger window resumes with kDebugRunToReturn.
+void ResumeDebugger(int32_t request);
+void StopDebuggedRun();
+// The number of stops waiting now (they nest when block code run by an event served
+// during a stop stops again); 0 when no block code waits in the debugger.
+int32_t DebuggerWaitDepth();
 
 // The idle chore that ends the quiet period after the debugger windows were closed.
 class CDebuggerChore : public CChore {

@@ -127,7 +127,9 @@ void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
     WriteLibraryTable(file, table);
 
     WriteKorvanDB(file, document.database.get());
-    WriteBytes(file, document.breakpoints);
+    // An empty list reads back the same as none: a model read without breakpoints is
+    // written back without the chunk.
+    if (document.breakpoints != nullptr && document.breakpoints->Count() > 0) document.breakpoints->WriteBreakpoints(file);
     worksheet->WriteKorvanDataFile(file, resFile, selectedOnly);
     WriteRecordTag(file, 'ENDF');
 }
@@ -182,9 +184,9 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
         OpenModelLibraries(read.libs, links);
 
         read.database.reset(ReadKorvanDB(file, gReadVersionNum), DisposeKvDB);
-        read.breakpoints.clear();
+        read.breakpoints = NewModelBreakpoints();
         if (gReadVersionNum >= kBreakpointVersion)
-            read.breakpoints = ReadBreakpointRecords(file);
+            read.breakpoints->ReadBreakpoints(file);
         if (gReadVersionNum < kOldAdviseVersion)
             SkipKorvanAdvise(file);
 

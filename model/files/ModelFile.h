@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFileRecords.h"
 
 class CKorvanFile;
@@ -66,8 +67,9 @@ struct ModelDocument {
     ModelNames names;
     LibraryTable libs;                   // as read; the writer builds it from the blocks
     ModelDatabase database;              // the global arrays; null for none
-    // The breakpoint list, kept as its 'BRKP' chunk in this machine's byte order.
-    std::vector<uint8_t> breakpoints;
+    // The breakpoint list; null until the model's first breakpoint is set. Reading a
+    // model file always gives a new list.
+    std::shared_ptr<CBreakPointList> breakpoints;
 };
 
 // Writes the whole file from its start; with `selectedOnly` only the selected objects.

@@ -9,6 +9,7 @@
 
 #include "toolbox/MacTypes.h"
 
+class CBreakPointList;
 class CList;
 class CObject;
 struct KvDB;
@@ -29,9 +30,12 @@ public:
     }
     // The global arrays of the model document `modelDoc`; null when it has none.
     virtual KvDB* DatabaseOf(CObject* modelDoc) { (void)modelDoc; return nullptr; }
-    // The breakpoint list of the model document `modelDoc` (its 'BRKP' chunk as kept);
-    // null when it has none.
-    virtual std::vector<uint8_t>* BreakpointsOf(CObject* modelDoc) { (void)modelDoc; return nullptr; }
+    // The breakpoint list of the model document `modelDoc`; null when it has none, unless
+    // `create` asks for a new empty one to be given to the document.
+    virtual CBreakPointList* BreakpointsOf(CObject* modelDoc, Boolean create) {
+        (void)modelDoc; (void)create;
+        return nullptr;
+    }
     // The folder of the file of the model that `worksheet` belongs to; false when the
     // model has no file yet.
     virtual Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) {

@@ -14,6 +14,7 @@
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
@@ -202,7 +203,7 @@ void CWorkSht::ShowDebugger(Boolean select) {
     OpenBreakPoints();
     CWorkSht* top = TopWorkSht();
     if (top->debuggerWindow == nullptr)
-        top->debuggerWindow = view.NewDebuggerWindow(this);
+        top->debuggerWindow = TheDebuggerWindows().NewDebuggerWindow(this);
     if (select && top->debuggerWindow != nullptr)
         view.SelectWindow(top->debuggerWindow);
 }

@@ -81,16 +81,10 @@ public:
     // Joins into `r` the frames of the clones (only the selected ones with
     // `selectedOnly`) whose top and left are not negative.
     virtual void JoinClones(CWorkShtPane* pane, Rect* r, Boolean selectedOnly) { (void)pane; (void)r; (void)selectedOnly; }
-    // The model window's other windows. A new breakpoint
-    // window and a new debugger window for the model, bringing a window to the front,
-    // and closing the run's progress window. Without the model window there are none.
+    // The model window's other windows. A new breakpoint window for the model, bringing
+    // a window to the front, and closing the run's progress window. Without the model
+    // window there are none. (The debugger window is DebuggerWindows.h's.)
     virtual CObject* NewBreakPointWindow(CWorkSht* top) { (void)top; return nullptr; }
-    virtual CObject* NewDebuggerWindow(CWorkSht* ws) { (void)ws; return nullptr; }
-    // The debugger window shows a stopped point of block code (the frame, the block, the
-    // line and the include number) and returns when the user resumes the code.
-    virtual void ShowDebuggerStep(CObject* debugger, int32_t frame, CBlock* block, int32_t line, int32_t include) {
-        (void)debugger; (void)frame; (void)block; (void)line; (void)include;
-    }
     virtual void SelectWindow(CObject* document) { (void)document; }
     // An object's Get Info window: a new one shown (null without the model window), one
     // brought to the front, and one brought up to date with the object.

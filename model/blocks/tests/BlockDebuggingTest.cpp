@@ -12,6 +12,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/RealValues.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "toolbox/memory/Arena.h"
@@ -93,8 +94,18 @@ Bytes List(const std::vector<Breakpoint>& bps) {
 }
 
 struct Documents : ModelDocuments {
-    std::vector<uint8_t>* BreakpointsOf(CObject*) override { return &list; }
-    std::vector<uint8_t> list;
+    CBreakPointList* BreakpointsOf(CObject*, Boolean) override { return list.get(); }
+    // The list holds the records of a 'BRKP' chunk's bytes.
+    void Fill(const Bytes& chunk) {
+        list->DisposeItems();
+        for (size_t at = breakpoint::kListHead + 4; at + breakpoint::kMinimumSize <= chunk.size();
+             at += 4 + breakpoint::kMinimumSize) {
+            Handle h = NewHandle(breakpoint::kMinimumSize);
+            std::memcpy(*h, &chunk[at], breakpoint::kMinimumSize);
+            list->AppendRecord(h);
+        }
+    }
+    std::shared_ptr<CBreakPointList> list = NewModelBreakpoints();
 };
 
 class BlockDebugging : public BlockFixture {
@@ -129,7 +140,7 @@ protected:
         std::memcpy(*block_->DataHandle(0) + header, &v, 8);
     }
     int32_t Stops(const std::vector<Breakpoint>& list, int32_t line = 12, Boolean evaluate = true, int32_t frame = 0) {
-        documents_.list = List(list);
+        documents_.Fill(List(list));
         return block_->LineIsBreakPoint(line, 0, evaluate, frame);
     }
     Documents documents_;

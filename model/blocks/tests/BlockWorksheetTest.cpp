@@ -18,6 +18,7 @@
 #include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CNetList.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/Scaling.h"
 #include "toolbox/dialogs/AlertLog.h"
@@ -894,13 +895,18 @@ public:
         made.push_back("breakpoints");
         return new CountList;
     }
+    void SelectWindow(CObject* window) override { selected.push_back(window); }
+    std::vector<std::string> made;
+    std::vector<CObject*> selected;
+};
+class DebuggerWindowLog : public DebuggerWindows {
+public:
+    explicit DebuggerWindowLog(std::vector<std::string>& made) : made(made) {}
     CObject* NewDebuggerWindow(CWorkSht*) override {
         made.push_back("debugger");
         return new CountList;
     }
-    void SelectWindow(CObject* window) override { selected.push_back(window); }
-    std::vector<std::string> made;
-    std::vector<CObject*> selected;
+    std::vector<std::string>& made;
 };
 
 // The notebook's window as the notebook asks for it; no window is made.
@@ -918,6 +924,8 @@ public:
 TEST_F(BlocksOnSheet, TheNotebookAndTheDebuggerBelongToTheTopLevelWorksheet) {
     ModelWindows view;
     SetWorksheetView(view);
+    DebuggerWindowLog debuggers(view.made);
+    SetDebuggerWindows(debuggers);
     NotebookWindowLog windows;
     SetNotebookWindows(windows);
     CBlock* parent = Place("Calc");
@@ -946,6 +954,7 @@ TEST_F(BlocksOnSheet, TheNotebookAndTheDebuggerBelongToTheTopLevelWorksheet) {
     inner->HideDebugger();
     EXPECT_EQ(ws_->debuggerWindow, nullptr);
     inner->parentBlock = nullptr;
+    ResetDebuggerWindows();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/worksheet/CWorkSht.h"
-#include "model/worksheet/WorksheetView.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "shell/ErrorState.h"
 #include "testsupport/ProgramResources.h"
 
@@ -33,7 +33,7 @@ constexpr int32_t K(int32_t kind, int32_t line) { return (kind << kDebugKindShif
 
 // The model's debugger window: each stop is recorded and ends at once, as if the user
 // had chosen the command in `resume` (0 leaves the request as the window set it).
-class DebuggerWindows : public WorksheetView {
+class StopLog : public DebuggerWindows {
 public:
     CObject* NewDebuggerWindow(CWorkSht*) override {
         if (!hasWindow) return nullptr;
@@ -41,9 +41,9 @@ public:
         window->IList();
         return window;
     }
-    void ShowDebuggerStep(CObject*, int32_t frame, CBlock* block, int32_t line, int32_t include) override {
-        stops.push_back({frame, block, line, include});
-        gDebugState = resume;
+    void ShowStep(CObject*, const DebugStop& stop) override {
+        stops.push_back({stop.frame, stop.block, stop.line, stop.include});
+        if (resume != 0) ResumeDebugger(resume);
     }
     struct Stop {
         int32_t frame;
@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_GT(program, 0);
         BlockFixture::SetUp();
-        SetWorksheetView(windows_);
+        SetDebuggerWindows(windows_);
         gActiveModelWorkSht = ws_;
         gDebugState = 0;
         gStopDebugging = 0;
@@ -77,7 +77,7 @@ protected:
         gStopDebugging = 0;
         gDebuggerLastBlock = nullptr;
         RemoveRuntimeErrorReporting();
-        ResetWorksheetView();
+        ResetDebuggerWindows();
         BlockFixture::TearDown();
     }
     // A block type with its source (none when `source` is empty) and its code when given.
@@ -115,7 +115,7 @@ protected:
         return words;
     }
 
-    DebuggerWindows windows_;
+    StopLog windows_;
     std::vector<CBlock*> placed_;
 };
 
@@ -221,7 +221,7 @@ TEST_F(DebuggerEntry, StatementsStopOnStepRequestsAtTheLastPoint) {
         gDebugState = c.request;
         DebuggerCall(K(kDebugStatement, 21), 3, 0x7000);
         if (c.stops)
-            EXPECT_EQ(windows_.stops, (std::vector<DebuggerWindows::Stop>{{0x7000, block, 21, 3}}));
+            EXPECT_EQ(windows_.stops, (std::vector<StopLog::Stop>{{0x7000, block, 21, 3}}));
         else
             EXPECT_TRUE(windows_.stops.empty());
     }
@@ -303,7 +303,7 @@ TEST_F(DebuggerEntry, BreakpointFunction) {
     DebuggerBreakpoint(0);
     EXPECT_TRUE(windows_.stops.empty());
     DebuggerBreakpoint(1);
-    EXPECT_EQ(windows_.stops, (std::vector<DebuggerWindows::Stop>{{0x9000, debugged, 40, 0}}));
+    EXPECT_EQ(windows_.stops, (std::vector<StopLog::Stop>{{0x9000, debugged, 40, 0}}));
     EXPECT_TRUE(dialogs::AlertLog().empty());
 
     windows_.stops.clear();

@@ -10,6 +10,7 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -40,6 +41,7 @@
 #include "shell/CKorvanFile.h"
 #include "shell/TextToNumber.h"
 #include "testsupport/Failures.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
 
 // A save held at the moment it exchanges its file with the model's, while another save
@@ -415,9 +417,8 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
     array->inUse = 1;
     std::memcpy(array->name, "\x04" "Flow", 5);
     array->storage = NewHandleClear(16);
-    doc.breakpoints = {'P', 'K', 'R', 'B', 4, 0, 0, 0, 1, 0, 0, 0, 244, 0, 0, 0};
-    doc.breakpoints.resize(16 + 244, 0);
-    doc.breakpoints[16] = 1;   // the block's number
+    doc.breakpoints = NewModelBreakpoints();
+    doc.breakpoints->AppendBreakpoint(1, 7, 0);
 
     WriteModelFile(Path("first.mok"), ws, doc);
     CWorkSht* read = nullptr;
@@ -430,7 +431,9 @@ TEST_F(ModelFileTest, EveryKindOfRecordIsWrittenReadAndWrittenAgainByteIdentical
     EXPECT_EQ(readDoc.doc.endTime, 250.0);
     ASSERT_NE(readDoc.database, nullptr);
     EXPECT_EQ(KvDBSlot(readDoc.database.get(), 0)->rows, 2);
-    EXPECT_EQ(readDoc.breakpoints, doc.breakpoints);
+    ASSERT_NE(readDoc.breakpoints, nullptr);
+    ASSERT_EQ(readDoc.breakpoints->Count(), 1);
+    EXPECT_EQ(HandleBytes(readDoc.breakpoints->Record(1)), HandleBytes(doc.breakpoints->Record(1)));
     ASSERT_EQ(Objects(read).size(), 4u);
     CBlock* ra = static_cast<CBlock*>(read->objects->NthItem(a->objIndex));
     CBlock* rb = static_cast<CBlock*>(read->objects->NthItem(b->objIndex));
@@ -1195,3 +1198,187 @@ TEST_F(ModelFileTest, ABlockOfAMissingTypeReadsAsATextAndIsWrittenBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A breakpoint record as the tests lay it into a file and read it back.
+struct BreakpointFields {
+    int32_t block, line, include;
+    uint8_t enabled, op, leftGroup, rightGroup;
+    std::string left, right, constant;
+    double threshold;
+};
+
+const BreakpointFields kThreeBreakpoints[] = {
+    {1, 7, 0, 1, 0, 0, 0, "", "", "", std::bit_cast<double>(kDoubleNanUBits)},
+    {1, 12, 2, 0, 25, 3, 8, "x", "", "3", 10.0},
+    {2, 40, 0, 1, 21, 1, 2, "level", "limit", "", 2.5},
+};
+
+// The 'BRKP' chunk in the fixture's byte order: the field-by-field form, or before 2802
+// the records' bytes as held, only their first four words in the writer's order.
+void PutBreakpoints(Fixture& f, const std::vector<BreakpointFields>& records, int16_t version, int32_t count = -1,
+                    int32_t recordLength = 244) {
+    f.i32('BRKP');
+    f.i32(4);
+    f.i32(count >= 0 ? count : int32_t(records.size()));
+    for (const BreakpointFields& r : records) {
+        f.i32(recordLength);
+        f.i32(r.block); f.i32(r.line); f.i32(r.include); f.i32(0);
+        f.i8(r.enabled); f.i8(r.op); f.i8(r.leftGroup); f.i8(r.rightGroup);
+        f.str(r.left, 64); f.str(r.right, 64); f.str(r.constant, 64);
+        f.i32(0x1234); f.i32(0x5678);   // stale cached locations
+        f.i8(1); f.zeros(15);
+        if (version >= 2802) {
+            f.real(r.threshold);
+        } else {
+            f.zeros(8);
+        }
+    }
+}
+
+// The file made by the fixture with `chunk`'s bytes put before the worksheet.
+Bytes WithChunkBeforeWorksheet(Fixture& f, const Bytes& chunk) {
+    Bytes file = f.End();
+    file.insert(file.begin() + long(f.at.at("WKST")), chunk.begin(), chunk.end());
+    return file;
+}
+
+}  // namespace
+
+// Three records written by each kind of machine read back field for field, with their
+// cached locations cleared and, before 2802, no threshold; written again on this machine
+// they are the little-endian chunk, byte for byte.
+TEST_F(ModelFileTest, BreakpointsReadInEveryByteOrderAndWriteBackExactly) {
+    struct Case { int16_t kind, version; };
+    const Case cases[] = {
+        {kMachineIntel, 2805}, {kMachinePowerPC, 2805}, {kMachine68K, 2805}, {kMachinePowerPC, 2801}, {kMachineIntel, 2800},
+    };
+    const std::vector<BreakpointFields> records(std::begin(kThreeBreakpoints), std::end(kThreeBreakpoints));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "machine " << c.kind << ", version " << c.version);
+        Fixture chunk(c.kind, c.version);
+        PutBreakpoints(chunk, records, c.version);
+        Fixture f(c.kind, c.version);
+        f.Top();
+        f.Block();
+        Bytes bytes = chunk.End();
+        bytes.resize(bytes.size() - 8);   // without the end tags
+        PutFile("bp.mok", WithChunkBeforeWorksheet(f, bytes));
+        CWorkSht* ws = nullptr;
+        ModelDocument doc;
+        ASSERT_EQ(Read("bp.mok", &ws, &doc), 0);
+        ASSERT_NE(doc.breakpoints, nullptr);
+        ASSERT_EQ(doc.breakpoints->Count(), 3);
+        std::vector<BreakpointFields> expected = records;
+        for (int32_t i = 1; i <= 3; ++i) {
+            BreakpointFields& e = expected[size_t(i - 1)];
+            if (c.version < 2802) e.threshold = std::bit_cast<double>(kDoubleNanUBits);
+            const auto* r = reinterpret_cast<const uint8_t*>(*doc.breakpoints->Record(i));
+            EXPECT_EQ(stored::Get32(r, 0), e.block);
+            EXPECT_EQ(stored::Get32(r, 4), e.line);
+            EXPECT_EQ(stored::Get32(r, 8), e.include);
+            EXPECT_EQ(r[16], e.enabled);
+            EXPECT_EQ(r[17], e.op);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 21), r[20]), e.left);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 149), r[148]), e.constant);
+            EXPECT_EQ(stored::Get32(r, 212), 0);
+            EXPECT_EQ(stored::Get32(r, 216), 0);
+            double threshold;
+            std::memcpy(&threshold, r + 236, 8);
+            EXPECT_EQ(std::bit_cast<uint64_t>(threshold), std::bit_cast<uint64_t>(e.threshold));
+        }
+        WriteModelFile(Path("again.mok"), ws, doc);
+        Fixture mine(kMachineIntel, 2805);
+        PutBreakpoints(mine, expected, 2805);
+        Bytes want = mine.End();
+        want.resize(want.size() - 8);   // without the end tags
+        for (size_t i = 0; i < 3; ++i) {   // the cached locations are written as held: 0
+            const size_t at = 12 + i * 248 + 4 + 212;
+            std::fill(want.begin() + long(at), want.begin() + long(at + 8), 0);
+        }
+        const Bytes again = FileBytes("again.mok");
+        const auto found = std::search(again.begin(), again.end(), want.begin(), want.end());
+        EXPECT_NE(found, again.end()) << "the written chunk is not the little-endian one";
+    }
+}
+
+// A damaged record is left out with one message; the sound records and the rest of the
+// model are read.
+TEST_F(ModelFileTest, DamagedBreakpointRecordsAreLeftOutAndTheModelOpens) {
+    const std::vector<BreakpointFields> good(std::begin(kThreeBreakpoints), std::end(kThreeBreakpoints));
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> chunk;
+        int32_t kept;
+        std::function<void(Bytes&)> patch = nullptr;
+    };
+    const Case cases[] = {
+        {"a record length that is not 244", [&](Fixture& f) { PutBreakpoints(f, good, 2805, -1, 200); }, 0},
+        {"a count above the records", [&](Fixture& f) { PutBreakpoints(f, good, 2805, 5); }, 3},
+        {"a count far above the file", [&](Fixture& f) { PutBreakpoints(f, good, 2805, 0x7FFFFFF); }, 3},
+        {"a name longer than its field", [&](Fixture& f) { PutBreakpoints(f, good, 2805); }, 2,
+         [](Bytes& b) { b[12 + 248 + 4 + 20] = 200; }},   // the second record's left name
+        {"an unknown operator",
+         [&](Fixture& f) {
+             std::vector<BreakpointFields> bad = good;
+             bad[1].op = 99;
+             PutBreakpoints(f, bad, 2805);
+         },
+         2},
+        {"no block", [&](Fixture& f) {
+             std::vector<BreakpointFields> bad = good;
+             bad[0].block = 0;
+             PutBreakpoints(f, bad, 2805);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture chunk(kMachineIntel, 2805);
+        c.chunk(chunk);
+        Bytes bytes = chunk.End();
+        bytes.resize(bytes.size() - 8);
+        Fixture f(kMachineIntel, 2805);
+        f.Top();
+        f.Block();
+        if (c.patch) c.patch(bytes);
+        Bytes file = WithChunkBeforeWorksheet(f, bytes);
+        PutFile("bp.mok", file);
+        dialogs::ClearAlertLog();
+        CWorkSht* ws = nullptr;
+        ModelDocument doc;
+        ASSERT_EQ(Read("bp.mok", &ws, &doc), 0);
+        ASSERT_NE(FirstBlock(ws), nullptr);
+        EXPECT_EQ(doc.breakpoints->Count(), c.kept);
+        EXPECT_EQ(dialogs::AlertLog().size(), 1u);
+    }
+}
+
+// A model without breakpoints is written without the chunk; the list that the margin
+// makes at the first breakpoint is written and read back.
+TEST_F(ModelFileTest, BreakpointsSavedAndReopened) {
+    CWorkSht* ws = NewSheet();
+    PlaceTank(ws, Point{40, 40}, "Only");
+    ChangedSimOrder(ws, ws, 2);
+    ModelDocument doc;
+    WriteModelFile(Path("none.mok"), ws, doc);
+    const Bytes none = FileBytes("none.mok");
+    const Bytes tag = {'P', 'K', 'R', 'B'};
+    EXPECT_EQ(std::search(none.begin(), none.end(), tag.begin(), tag.end()), none.end());
+    CWorkSht* read = nullptr;
+    ModelDocument readDoc;
+    ASSERT_EQ(Read("none.mok", &read, &readDoc), 0);
+    ASSERT_NE(readDoc.breakpoints, nullptr);
+    EXPECT_EQ(readDoc.breakpoints->Count(), 0);
+
+    doc.breakpoints = NewModelBreakpoints();
+    doc.breakpoints->AppendBreakpoint(1, 14, 0);
+    doc.breakpoints->AppendBreakpoint(1, 20, 1);
+    (*doc.breakpoints->Record(2))[16] = 0;   // disabled
+    WriteModelFile(Path("two.mok"), ws, doc);
+    ASSERT_EQ(Read("two.mok", &read, &readDoc), 0);
+    ASSERT_EQ(readDoc.breakpoints->Count(), 2);
+    for (int32_t i = 1; i <= 2; ++i)
+        EXPECT_EQ(HandleBytes(readDoc.breakpoints->Record(i)), HandleBytes(doc.breakpoints->Record(i)));
+}

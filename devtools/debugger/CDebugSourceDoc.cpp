@@ -1,0 +1,460 @@
+// devtools/debugger/CDebugSourceDoc.cpp
+#include "devtools/debugger/CDebugSourceDoc.h"
+
+#include <cstring>
+#include <string>
+
+#include "blockcall/Trampoline.h"
+#include "devtools/debugger/CStackCrawlPane.h"
+#include "devtools/structure/CDebugToolsGrid.h"
+#include "devtools/structure/CScriptPane.h"
+#include "devtools/structure/CStructureDoc.h"
+#include "model/blocks/ErrorReporter.h"
+#include "devtools/structure/StructureGlobals.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/core/PStrings.h"
+#include "framework/menus/CBartender.h"
+#include "framework/text/CEditText.h"
+#include "framework/windows/CDecorator.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/BlockDebugging.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/DebugInfo.h"
+#include "model/worksheet/CWorkSht.h"
+#include "shell/ErrorState.h"
+#include "shell/documents/CTextDoc.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/sound/Sound.h"
+#include "toolbox/windows/Windows.h"
+
+DEFINE_CLASS_INFO(CDebugSourceDoc, CDocHdFt)
+
+namespace {
+
+constexpr int32_t kUndo = 16;
+constexpr int32_t kFindInSource = 1512, kFindAgain = 1514, kGoToLine = 1523, kNewTextFile = 1601;
+constexpr int32_t kParmChecksum = 20;
+
+void Append(Str255 to, const unsigned char* bytes, size_t n) {
+    n = std::min<size_t>(n, 255u - to[0]);
+    std::memcpy(to + 1 + to[0], bytes, n);
+    to[0] = static_cast<unsigned char>(to[0] + n);
+}
+void AppendP(Str255 to, ConstStr255Param s) { Append(to, s + 1, s[0]); }
+void AppendC(Str255 to, const char* s) { Append(to, reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
+
+Handle Loaded(Handle h) {
+    if (h != nullptr && *h == nullptr) LoadResource(h);
+    return h != nullptr && *h != nullptr ? h : nullptr;
+}
+
+// The model document as the framework's document (it derives from it alone).
+CDocument* ModelDocumentOf(CBlock* block) {
+    if (block == nullptr || block->itsWorkSht == nullptr) return nullptr;
+    return reinterpret_cast<CDocument*>(block->itsWorkSht->modelDoc);
+}
+
+}  // namespace
+
+void CDebugSourceDoc::IDebugSourceDoc(CBlock* aBlock, CWorkSht* aWorksheet) {
+    IDocHdFt(gApplication, true);
+    itsBlock = stopBlock = nullptr;
+    itsWorkSht = aWorksheet;
+    codeChecksum = 0;
+    parmHandle = clstHandle = ditlHandle = mstaHandle = msttHandle = dbugHandle = nullptr;
+    dbugStatics = dbugFirstFunction = dbugInclude = 0;
+    stopFrame = stopInclude = stopLine = 0;
+    shownFrame = shownInclude = 0;
+    displayedInclude = kNothingDisplayed;
+    inStepLoop = false;
+    waits = 0;
+    itsToolsGrid = nullptr;
+    itsStackCrawl = nullptr;
+    itsCodePane = nullptr;
+    sourceCount = 2;
+    arrayViewers = new CList;
+    arrayViewers->IList();
+    ChangeBlock(aBlock);
+    BuildWindow();
+}
+
+void CDebugSourceDoc::ChangeBlock(CBlock* aBlock) {
+    if (aBlock == nullptr) {
+        itsBlock = nullptr;
+        codeChecksum = 0;
+        parmHandle = clstHandle = ditlHandle = mstaHandle = msttHandle = dbugHandle = nullptr;
+        dbugStatics = dbugFirstFunction = dbugInclude = 0;
+        displayedInclude = kNothingDisplayed;
+        return;
+    }
+    CVocab* vocab = aBlock->itsVocab;
+    Handle parm = vocab != nullptr ? Loaded(vocab->Res(kVocabPARM)) : nullptr;
+    int32_t checksum = 0;
+    if (parm != nullptr && GetHandleSize(parm) >= kParmChecksum + 4) std::memcpy(&checksum, *parm + kParmChecksum, 4);
+    const bool same = aBlock == itsBlock && vocab != nullptr && checksum == codeChecksum &&
+                      parmHandle == vocab->Res(kVocabPARM) && clstHandle == vocab->Res(kVocabCLST) &&
+                      ditlHandle == vocab->Res(kVocabDITL) && mstaHandle == vocab->Res(kVocabMSTA) &&
+                      msttHandle == vocab->Res(kVocabMSTT) && dbugHandle == vocab->Res(kVocabDBUG);
+    if (same) return;
+    itsBlock = aBlock;
+    codeChecksum = checksum;
+    parmHandle = vocab != nullptr ? vocab->Res(kVocabPARM) : nullptr;
+    clstHandle = vocab != nullptr ? vocab->Res(kVocabCLST) : nullptr;
+    ditlHandle = vocab != nullptr ? vocab->Res(kVocabDITL) : nullptr;
+    mstaHandle = vocab != nullptr ? vocab->Res(kVocabMSTA) : nullptr;
+    msttHandle = vocab != nullptr ? vocab->Res(kVocabMSTT) : nullptr;
+    dbugHandle = vocab != nullptr ? vocab->Res(kVocabDBUG) : nullptr;
+    displayedInclude = kNothingDisplayed;
+    ++sourceCount;   // the code pane takes the source anew
+    CalcDBUGOffsets(dbugHandle, &dbugStatics, &dbugFirstFunction, &dbugInclude);
+}
+
+// --- The window --------------------------------------------------------------------------------------------------
+
+void CDebugSourceDoc::BuildWindow() {
+    window = new CWindow;
+    window->IWindow(kDebuggerWindowID, false, gDesktop, this);
+    // The model's debugger and a block's own window are both placed as new windows are.
+    if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
+    window->SetActClick(false);
+    reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kStructureWindowKind;
+    window->Show();
+
+    const Rect interior = window->GetMacPort()->portRect;
+    const int16_t b = static_cast<int16_t>(interior.bottom - interior.top);
+    const int16_t r = static_cast<int16_t>(interior.right - interior.left);
+    const int16_t h = static_cast<int16_t>(b / 2), w2 = static_cast<int16_t>(r / 2);
+
+    itsToolsGrid = new CDebugToolsGrid;
+    itsToolsGrid->IDebugToolsGrid(kToolRowGrid, window, this, this, IsModelWindow());
+    LongRect row{};
+    itsToolsGrid->GetFrame(&row);
+    int16_t t = static_cast<int16_t>(row.bottom - 1);
+
+    if (IsModelWindow()) {
+        itsStackCrawl = new CStackCrawlPane;
+        itsStackCrawl->IStackCrawlPane(-1, t, static_cast<int16_t>(w2 + 1), h, this);
+        t = static_cast<int16_t>(t + h - 1);
+    }
+
+    itsCodePane = new CScriptPane;
+    itsCodePane->IScriptPane(0, t, static_cast<int16_t>(r + 1), static_cast<int16_t>(b + 1 - t), this,
+                             itsBlock != nullptr ? itsBlock->itsVocab : nullptr, itsBlock);
+    itsCodePane->editable = false;
+    itsCodePane->sourceChangeCount = 0;   // the first update loads the source
+    gopher = itsCodePane;
+    mainPane = itsCodePane;
+
+    UpdateDisplay(itsBlock);
+    MakeHeaderAndFooter(window);
+
+    ShowTitle();
+}
+
+// The title names the block shown, as the window was built for it.
+void CDebugSourceDoc::ShowTitle() {
+    if (window == nullptr) return;
+    Str255 title;
+    if (itsBlock == nullptr) {
+        GetIndString(title, kDebuggerStrings, kNoBlockTitleItem);
+    } else {
+        GetIndString(title, kDebuggerStrings, kBlockTitleItem);
+        Str255 part;
+        itsBlock->GetIndexString(part);
+        AppendP(title, part);
+        AppendC(title, "   ");
+        itsBlock->GetName(part);
+        AppendP(title, part);
+    }
+    window->SetTitle(title);
+}
+
+CView* CDebugSourceDoc::ScriptWindow() { return window; }
+
+Handle CDebugSourceDoc::BlockSource() {
+    if (itsBlock == nullptr || itsBlock->itsVocab == nullptr) return nullptr;
+    return Loaded(itsBlock->itsVocab->Res(kVocabVORL));
+}
+
+CBreakPointMargin* CDebugSourceDoc::Margin() { return itsCodePane != nullptr ? itsCodePane->itsMargin : nullptr; }
+
+void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
+    CBlock* shown = itsBlock;
+    ChangeBlock(aBlock);
+    if (itsBlock != shown) ShowTitle();
+    if (itsStackCrawl != nullptr) itsStackCrawl->UpdateDisplay();
+    if (itsCodePane == nullptr) return;
+    if (itsBlock == nullptr) {
+        if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
+        Handle empty = NewHandle(0);
+        itsCodePane->SetTextHandle(empty);
+        DisposeHandle(empty);
+        itsCodePane->ChangeBlock(nullptr);
+        itsCodePane->Refresh();
+    } else {
+        itsCodePane->itsVocab = itsBlock->itsVocab;
+        itsCodePane->ChangeBlock(itsBlock);
+        if (shownInclude != displayedInclude) {
+            if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
+            if (shownInclude == 0) {
+                ++sourceCount;
+                itsCodePane->UpdateDisplay(nullptr);
+            } else {
+                Str255 name;
+                GetIncludeFileName(dbugHandle, shownInclude, name);
+                if (name[0] != 0) itsCodePane->UpdateDisplay(name);
+            }
+            displayedInclude = shownInclude;
+            if (CBreakPointMargin* margin = Margin()) margin->Refresh();
+        }
+    }
+    if (itsToolsGrid != nullptr) itsToolsGrid->Refresh();
+}
+
+void CDebugSourceDoc::ShowInclude(int16_t includeNumber) {
+    shownInclude = includeNumber;
+    UpdateDisplay(itsBlock);
+}
+
+void CDebugSourceDoc::Select() {
+    if (window == nullptr) return;
+    window->Show();
+    window->Select();
+}
+
+void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t line, int32_t includeNumber) {
+    stopFrame = framePointer;
+    stopInclude = includeNumber;
+    stopLine = line;
+    stopBlock = aBlock;
+    shownFrame = framePointer;
+    shownInclude = includeNumber;
+    UpdateDisplay(aBlock);
+    // The stack crawl names the stop's include and frame; the stop itself is what is shown.
+    shownFrame = framePointer;
+    shownInclude = includeNumber;
+    if (displayedInclude != shownInclude) UpdateDisplay(aBlock);
+    Select();
+    if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
+
+    // The code now waits in the debugger's entry, serving events, until a command.
+    ++waits;
+    inStepLoop = true;
+}
+
+// Stops nest when code run by an event served during a stop stops here again.
+void CDebugSourceDoc::StepLoopEnded() {
+    if (waits > 0) --waits;
+    inStepLoop = waits > 0;
+}
+
+void CDebugSourceDoc::ShowBreakPoint(Handle recordHandle) {
+    if (recordHandle == nullptr || *recordHandle == nullptr || GetHandleSize(recordHandle) < breakpoint::kMinimumSize)
+        return;
+    const auto* record = reinterpret_cast<const uint8_t*>(*recordHandle);
+    int32_t index, line, include;
+    std::memcpy(&index, record + breakpoint::kBlock, 4);
+    std::memcpy(&line, record + breakpoint::kLine, 4);
+    std::memcpy(&include, record + breakpoint::kFile, 4);
+    shownInclude = include;
+    CBlock* block = nullptr;
+    if (gActiveModelWorkSht != nullptr) {
+        CKorvanArray* blocks = gActiveModelWorkSht->TopWorkSht()->globalBlocks;
+        if (blocks != nullptr && index >= 1 && index <= blocks->GetNumItems())
+            if (CObject* o = static_cast<CObject*>(blocks->NthItem(index)); o != nullptr && member(o, CBlock))
+                block = static_cast<CBlock*>(o);
+    }
+    UpdateDisplay(block);
+    if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
+}
+
+void CDebugSourceDoc::SetName(ConstStr255Param name) {
+    CopyPString(name, docName);
+    Str255 title;
+    GetIndString(title, kTextTitleList, kTextTitleItem);
+    AppendC(title, "\"");
+    AppendP(title, name);
+    AppendC(title, "\"");
+    if (window != nullptr) window->SetTitle(title);
+    if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
+    CopyPString(name, footerText);
+    Append(footerText, kFooterSeparator + 1, kFooterSeparator[0]);
+    updateFooter();
+}
+
+void CDebugSourceDoc::NewFile() {
+    BuildWindow();
+    Str255 name;
+    GetIndString(name, kNewNameList, kNewTextNameItem);
+    AppendC(name, ("-" + std::to_string(++gDocCount) + ".txt").c_str());
+    SetName(name);
+}
+
+void CDebugSourceDoc::GetName(Str255 theName) { CopyPString(docName, theName); }
+
+// --- Commands ----------------------------------------------------------------------------------------------------
+
+void CDebugSourceDoc::DoCommand(int32_t theCommand) {
+    switch (theCommand) {
+    case cmdSave:
+    case cmdSaveAs:
+    case cmdRevert:
+        // Nothing is saved from this window: the shown block's model is.
+        if (CDocument* model = ModelDocumentOf(itsBlock)) model->DoCommand(theCommand);
+        return;
+    case kCmdOpenNotebook1:
+    case kCmdOpenNotebook2: {
+        CWorkSht* ws = itsBlock != nullptr ? itsBlock->itsWorkSht : itsWorkSht;
+        if (ws != nullptr) ws->OpenNotebook(theCommand, false);
+        return;
+    }
+    case kCmdContinue:
+    case kCmdStep:
+    case kCmdStepInto:
+    case kCmdStepOut:
+        // The buttons are there while nothing waits too: then they have nothing to resume.
+        if (!inStepLoop || DebuggerWaitDepth() == 0) {
+            SysBeep(1);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (theCommand) {
+    case kCmdContinue:
+        if (CBreakPointMargin* margin = Margin()) margin->ShowStep(0);
+        ResumeDebugger(kDebugContinue);
+        return;
+    case kCmdStep:
+        ResumeDebugger(kDebugStep);
+        return;
+    case kCmdStepInto:
+        ResumeDebugger(kDebugStepInto);
+        return;
+    case kCmdStepOut:
+        ResumeDebugger(kDebugStepOut);
+        return;
+    case kCmdStopRun:
+        // The tool row's Stop ends the run the code waits in; otherwise it is the program's.
+        if (inStepLoop && DebuggerWaitDepth() > 0) {
+            StopDebuggedRun();
+            return;
+        }
+        CDocHdFt::DoCommand(theCommand);
+        return;
+    default:
+        CDocHdFt::DoCommand(theCommand);
+    }
+}
+
+void CDebugSourceDoc::UpdateMenus() {
+    CDocHdFt::UpdateMenus();
+    if (gBartender == nullptr) return;
+    for (int32_t command : {int32_t{kCmdOpenNotebook1}, int32_t{kCmdOpenNotebook2}, kFindInSource, kFindAgain, kGoToLine, kNewTextFile})
+        gBartender->EnableCmd(command);
+    const Boolean waiting = gInBlock && inStepLoop;
+    for (int32_t command : {kCmdContinue, kCmdStep, kCmdStepInto, kCmdStepOut}) {
+        if (waiting) gBartender->EnableCmd(command);
+        else gBartender->DisableCmd(command);
+    }
+    CDocument* model = ModelDocumentOf(itsBlock);
+    if (model != nullptr && model->dirty) {
+        gBartender->EnableCmd(cmdSave);
+        gBartender->EnableCmd(cmdRevert);
+    } else {
+        gBartender->DisableCmd(cmdSave);
+        gBartender->DisableCmd(cmdRevert);
+    }
+    if (model != nullptr) gBartender->EnableCmd(cmdSaveAs);
+    else gBartender->DisableCmd(cmdSaveAs);
+    gBartender->DisableCmd(kUndo);
+    constexpr std::pair<int32_t, int16_t> kTexts[] = {{cmdSave, 9}, {cmdSaveAs, 10}, {cmdRevert, 11}};
+    for (const auto& [command, item] : kTexts) {
+        Str255 text;
+        GetIndString(text, kDebuggerSaveItems, item);
+        if (text[0] > 0) gBartender->SetCmdText(command, text);
+    }
+}
+
+void CDebugSourceDoc::Activate() {
+    if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
+    CDocHdFt::Activate();
+}
+
+void CDebugSourceDoc::Dispose() {
+    if (arrayViewers != nullptr) {
+        arrayViewers->DisposeItems();
+        __ForgetObject(arrayViewers);
+    }
+    if (itsWorkSht == nullptr) {
+        if (itsBlock != nullptr && itsBlock->debugDoc == this) itsBlock->debugDoc = nullptr;
+    } else {
+        // Code stopped here goes on to the end of its current call.
+        gDebugState = kDebugRunToReturn;
+        CWorkSht* top = itsWorkSht->TopWorkSht();
+        if (top->debuggerWindow == this) top->debuggerWindow = nullptr;
+    }
+    itsBlock = nullptr;
+    CDocHdFt::Dispose();
+}
+
+// --- Making the windows ----------------------------------------------------------------------------------------
+
+CDebugSourceDoc* NewModelDebugger(CWorkSht* worksheet) {
+    auto* doc = new CDebugSourceDoc;
+    doc->IDebugSourceDoc(nullptr, worksheet->TopWorkSht());
+    return doc;
+}
+
+CDebugSourceDoc* NewBlockDebugger(CBlock* block) {
+    auto* doc = new CDebugSourceDoc;
+    doc->IDebugSourceDoc(block, nullptr);
+    return doc;
+}
+
+namespace {
+
+class ModelDebuggerWindows : public DebuggerWindows {
+public:
+    // A run without the application's windows (no display) gets none: its stops are
+    // reported instead.
+    CObject* NewDebuggerWindow(CWorkSht* ws) override {
+        if (gApplication == nullptr || gDesktop == nullptr || ws == nullptr) return nullptr;
+        return NewModelDebugger(ws);
+    }
+    void ShowStep(CObject* debugger, const DebugStop& stop) override {
+        if (debugger != nullptr && member(debugger, CDebugSourceDoc))
+            static_cast<CDebugSourceDoc*>(debugger)->ShowStep(stop.frame, stop.block, stop.line, stop.include);
+    }
+    CObject* NewBlockDebuggerWindow(CBlock* block) override {
+        if (gApplication == nullptr || gDesktop == nullptr || block == nullptr || block->itsVocab == nullptr)
+            return nullptr;
+        if (!CompiledForDebugging(block)) {
+            CStructureDoc* compiled = CompileInCompactWindow(block->itsVocab, true);
+            if (compiled == nullptr) return nullptr;   // the save said why
+            compiled->dirty = false;
+            compiled->Close(false);
+        }
+        return NewBlockDebugger(block);
+    }
+    void StepLoopEnded(CObject* debugger) override {
+        if (debugger != nullptr && member(debugger, CDebugSourceDoc))
+            static_cast<CDebugSourceDoc*>(debugger)->StepLoopEnded();
+    }
+};
+
+}  // namespace
+
+DebuggerWindows& ProgramDebuggerWindows() {
+    static ModelDebuggerWindows windows;
+    return windows;
+}

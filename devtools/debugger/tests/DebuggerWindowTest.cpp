@@ -1,0 +1,326 @@
+// The debugger window in the program: breakpoints set and cleared by clicks in the margin
+// of a block's own debugger window, a run that stops at a line inside a loop of a function
+// with the call stack listed outermost first, frames selected by clicks, and the tool
+// row's buttons resuming the code one statement, into a call, out of it, to the next hit,
+// or stopping the run.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "devtools/debugger/tests/DebuggerTestSupport.h"
+#include "devtools/structure/CDebugToolsGrid.h"
+#include "framework/core/CFastStack.h"
+#include "framework/menus/CBartender.h"
+#include "toolbox/menus/Menus.h"
+#include "model/blocks/BlockDebugging.h"
+#include "model/blocks/ErrorReporter.h"
+#include "model/blocktypes/CVocab.h"
+#include "toolbox/memory/Memory.h"
+#include "model/blocks/CBreakPointList.h"
+#include "model/files/ModelFile.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+using namespace debugtest;
+
+// What a stop showed.
+struct Stop {
+    int32_t line;
+    double time;
+    int16_t frames;
+    std::vector<std::string> rows;
+    std::string function;   // the stopped frame's function
+};
+
+uint32_t ScreenAt(Point p) {
+    const int width = qd.screenBits.bounds.right - qd.screenBits.bounds.left;
+    return ScreenPixels()[p.v * width + p.h] & 0xFFFFFF;
+}
+
+class DebuggerWindow : public ProgramWithDebuggedTank {
+protected:
+    // Runs the model; at each stop of the code `acts` are done in turn (the first act
+    // of a stop sees it as it opened), each once the events of the one before were served.
+    void RunWith(std::deque<std::function<void(CDebugSourceDoc*)>> acts) {
+        user_->onWait = [&] {
+            CDebugSourceDoc* doc = ModelDebugger();
+            ASSERT_NE(doc, nullptr);
+            if (acts.empty()) {
+                ADD_FAILURE() << "a stop nobody expected, at line " << doc->stopLine;
+                gCommandPeriod = true;
+                gDebugState = kDebugContinue;
+                return;
+            }
+            auto act = std::move(acts.front());
+            acts.pop_front();
+            act(doc);
+        };
+        RunSetupValues setup = sample::TankRunSetup();
+        RunSimulation(ws_, setup);
+        user_->onWait = nullptr;
+        EXPECT_TRUE(acts.empty()) << acts.size() << " acts not done";
+    }
+    Stop Seen(CDebugSourceDoc* doc) {
+        Stop s{doc->stopLine, globals.CURRENTTIME, 0, {}, {}};
+        CStackCrawlPane* crawl = doc->itsStackCrawl;
+        if (crawl == nullptr) return s;
+        s.frames = crawl->numItems;
+        for (int16_t i = 1; i <= crawl->numItems; ++i) {
+            Str255 row;
+            crawl->RowText(i, row);
+            s.rows.push_back(Text(row));
+        }
+        Str255 name;
+        int32_t index = 0;
+        crawl->GetNameOffset(crawl->numItems, name, &index, nullptr);
+        s.function = Text(name);
+        return s;
+    }
+    CBreakPointList* Breakpoints() { return model_->document.breakpoints.get(); }
+    int32_t BreakpointCount() { return Breakpoints() != nullptr ? Breakpoints()->Count() : 0; }
+};
+
+TEST_F(DebuggerWindow, ABlocksOwnWindowMarksCodeLinesAndSetsBreakpointsByClicks) {
+    auto* doc = NewBlockDebugger(tank_);
+    tank_->debugDoc = doc;
+    CBreakPointMargin* margin = doc->Margin();
+    ASSERT_NE(margin, nullptr);
+    EXPECT_EQ(doc->itsStackCrawl, nullptr) << "a block's own window shows no stops";
+    EXPECT_EQ(margin->marginWidth, 16);
+    // Code lines are the statements the compiler marked; blank lines and braces are not.
+    EXPECT_TRUE(margin->LineIsCode(kLoopLine));
+    EXPECT_TRUE(margin->LineIsCode(kCallLevelLine));
+    EXPECT_FALSE(margin->LineIsCode(6)) << "a blank line";
+    EXPECT_FALSE(margin->LineIsCode(kLoopLine + 6)) << "a closing brace";
+
+    // Two clicks on a code line set a breakpoint and clear it; a click beside a blank
+    // line does nothing.
+    struct Case { int32_t line; int32_t countAfter; int32_t atLine; };
+    const Case clicks[] = {{kLoopLine, 1, 1}, {kLoopLine, 0, 0}, {6, 0, 0}, {kLoopLine, 1, 1}};
+    for (const Case& c : clicks) {
+        SCOPED_TRACE(testing::Message() << "click at line " << c.line);
+        margin->Prepare();
+        const Rect box = margin->ClickRect(c.line);
+        margin->DoClick(Point{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)}, 0, 0);
+        EXPECT_EQ(BreakpointCount(), c.countAfter);
+        EXPECT_EQ(tank_->LineIsBreakPoint(kLoopLine, 0, false, 0), c.atLine);
+    }
+    EXPECT_TRUE(ws_->dirty || model_->dirty) << "a breakpoint changes the model";
+    // The record: the block's global index, the line, the own source, enabled, no time.
+    ASSERT_NE(Breakpoints()->Record(1), nullptr);
+    const auto* r = reinterpret_cast<const uint8_t*>(*Breakpoints()->Record(1));
+    int32_t index, line, file;
+    std::memcpy(&index, r + breakpoint::kBlock, 4);
+    std::memcpy(&line, r + breakpoint::kLine, 4);
+    std::memcpy(&file, r + breakpoint::kFile, 4);
+    EXPECT_EQ(index, tank_->globalIndex);
+    EXPECT_EQ(line, kLoopLine);
+    EXPECT_EQ(file, 0);
+    EXPECT_EQ(r[breakpoint::kEnabled], 1);
+
+    // Drawn: a red disc on the breakpoint's line, a dash on another code line.
+    doc->window->Select();
+    Rect all = doc->window->GetMacPort()->portRect;
+    doc->window->Prepare();
+    doc->itsCodePane->itsScroll->DrawAll(&all);
+    const Rect disc = margin->DiscRect(kLoopLine);
+    EXPECT_EQ(ScreenAt(Global(margin, (disc.left + disc.right) / 2, (disc.top + disc.bottom) / 2)), 0xDD0806u);
+    ASSERT_TRUE(margin->LineIsCode(kLoopLine + 2));
+    const Rect dash = margin->MarkRect(kLoopLine + 2);
+    EXPECT_EQ(ScreenAt(Global(margin, 10, dash.top + margin->lineHeight / 2)), 0u);
+    const Rect blank = margin->MarkRect(6);
+    EXPECT_NE(ScreenAt(Global(margin, 10, blank.top + margin->lineHeight / 2)), 0u);
+    // No code waits: the resume commands have nothing to resume.
+    gDebugState = kDebugRunToBreakpoint;
+    for (int32_t command : {kCmdContinue, kCmdStep, kCmdStepInto, kCmdStepOut}) doc->DoCommand(command);
+    EXPECT_EQ(gDebugState, kDebugRunToBreakpoint);
+    doc->Close(false);
+    EXPECT_EQ(tank_->debugDoc, nullptr);
+}
+
+TEST_F(DebuggerWindow, StopsInALoopShowsTheStackAndResumesByItsButtons) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kLoopLine);
+    own->Close(false);
+    ASSERT_EQ(BreakpointCount(), 1);
+
+    const std::vector<std::string> stackAtLoop = {"[6]Tank   SIMULATE, line 45", "[6]Tank   Level, line 22",
+                                                  "[6]Tank   Clip, line 11"};
+    constexpr uint32_t kStopMarkGreen = 0x1FB714, kWhite = 0xFFFFFF;
+    std::vector<Stop> seen;
+    int32_t stopFrame = 0;
+    auto see = [&](CDebugSourceDoc* doc) { seen.push_back(Seen(doc)); };
+    // The screen pixel of the margin at x on the line's middle.
+    auto marginPixel = [&](CDebugSourceDoc* doc, int16_t x, int32_t line) {
+        CBreakPointMargin* margin = doc->Margin();
+        const Rect mark = margin->MarkRect(line);
+        return ScreenAt(Global(margin, x, mark.top + (mark.bottom - mark.top) / 2));
+    };
+    RunWith({
+        // At the breakpoint in the loop of Clip, called by Level, called by the handler.
+        [&](CDebugSourceDoc* doc) {
+            see(doc);
+            stopFrame = doc->stopFrame;
+            EXPECT_TRUE(doc->inStepLoop);
+            EXPECT_EQ(doc->itsStackCrawl->selection, 3) << "the stopped frame is selected";
+            EXPECT_EQ(doc->Margin()->stepLine, kLoopLine);
+            EXPECT_EQ(marginPixel(doc, 4, kLoopLine), kStopMarkGreen) << "the stop's mark";
+            EXPECT_EQ(marginPixel(doc, 11, kLoopLine), 0xDD0806u) << "the breakpoint's disc beside it";
+            ClickStackRow(doc->itsStackCrawl, 2);
+        },
+        // Level's frame shows its call of Clip; the stop's frame is kept.
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->itsStackCrawl->selection, 2);
+            EXPECT_EQ(doc->Margin()->stepLine, kCallClipLine);
+            EXPECT_NE(doc->shownFrame, stopFrame);
+            EXPECT_EQ(doc->stopFrame, stopFrame);
+            EXPECT_EQ(doc->itsCodePane->selStart, doc->itsCodePane->LineStart(kCallClipLine - 1));
+            doc->window->Prepare();
+            Rect all = doc->window->GetMacPort()->portRect;
+            doc->itsCodePane->itsScroll->DrawAll(&all);
+            EXPECT_EQ(marginPixel(doc, 4, kCallClipLine), kWhite) << "another line's mark is an outline";
+            EXPECT_EQ(marginPixel(doc, 0, kCallClipLine), 0u);
+            ClickStackRow(doc->itsStackCrawl, 3);
+        },
+        // The last row goes back to the stop.
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->Margin()->stepLine, kLoopLine);
+            EXPECT_EQ(doc->shownFrame, stopFrame);
+            EXPECT_EQ(gDebugState, kDebugRunToBreakpoint);
+            ClickButton(doc, 2);   // Step
+        },
+        // One statement on: the loop's next pass. The breakpoint is cleared by a click.
+        [&](CDebugSourceDoc* doc) {
+            see(doc);
+            ClickMarginLine(doc->Margin(), kLoopLine);
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(BreakpointCount(), 0);
+            ClickButton(doc, 4);   // Step Out
+        },
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 2); },     // Level, after the call
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 2); },     // Level's return
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 2); },     // back in the handler
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 2); },
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 3); },     // Step Into Clip
+        // In Clip again, from the handler's last statement: the breakpoint is set again.
+        [&](CDebugSourceDoc* doc) {
+            see(doc);
+            ClickMarginLine(doc->Margin(), kLoopLine);
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(BreakpointCount(), 1);
+            ClickButton(doc, 1);   // Continue
+        },
+        [&](CDebugSourceDoc* doc) {
+            see(doc);
+            EXPECT_EQ(doc->Margin()->stepLine, kLoopLine);
+            ClickButton(doc, 1);
+        },
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 1); },
+        // The next step of the run.
+        [&](CDebugSourceDoc* doc) { see(doc); ClickButton(doc, 5); },     // Stop
+    });
+
+    struct Want { int32_t line; double time; std::vector<std::string> rows; };
+    const Want wanted[] = {
+        {kLoopLine, 0.0, stackAtLoop},
+        {kLoopLine, 0.0, stackAtLoop},
+        {kAfterClipLine, 0.0, {"[6]Tank   SIMULATE, line 45", "[6]Tank   Level, line 23"}},
+        {kAfterClipLine + 1, 0.0, {"[6]Tank   SIMULATE, line 45", "[6]Tank   Level, line 24"}},
+        {kCallLevelLine + 1, 0.0, {"[6]Tank   SIMULATE, line 46"}},
+        {52, 0.0, {"[6]Tank   SIMULATE, line 52"}},
+        {53, 0.0, {"[6]Tank   SIMULATE, line 53"}},
+        {8, 0.0, {"[6]Tank   SIMULATE, line 53", "[6]Tank   Clip, line 8"}},
+        {kLoopLine, 0.0, {"[6]Tank   SIMULATE, line 53", "[6]Tank   Clip, line 11"}},
+        {kLoopLine, 0.0, {"[6]Tank   SIMULATE, line 53", "[6]Tank   Clip, line 11"}},
+        {kLoopLine, 0.5, stackAtLoop},
+    };
+    ASSERT_EQ(seen.size(), std::size(wanted));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "stop " << i + 1);
+        EXPECT_EQ(seen[i].line, wanted[i].line);
+        EXPECT_EQ(seen[i].time, wanted[i].time);
+        EXPECT_EQ(seen[i].rows, wanted[i].rows);
+    }
+
+    // Stop ended the run there; the model is whole and runs to its end again.
+    EXPECT_LT(globals.CURRENTTIME, 1.0);
+    EXPECT_EQ(ModelDebugger(), nullptr) << "the end of the block call closes the debugger";
+    EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    EXPECT_EQ(sample::FindBlock(ws_, sample::kTank), tank_);
+    tank_->debugDoc = nullptr;
+    Breakpoints()->DeleteRecord(1);
+    gCommandPeriod = false;
+    RunSetupValues setup = sample::TankRunSetup();
+    EXPECT_FALSE(RunSimulation(ws_, setup));
+    EXPECT_GE(globals.CURRENTTIME, 50.0);
+}
+
+TEST_F(DebuggerWindow, OpenDebuggerShowsEachSelectedBlocksOwnWindowCompilingItWithDebugging) {
+    CBlock* constant = sample::FindBlock(ws_, sample::kInflowBase);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_FALSE(CompiledForDebugging(constant));
+    ws_->UnselectAll();
+    constant->selected = tank_->selected = 1;
+    ws_->OpenSelectedDebuggingWindows();
+    for (CBlock* block : {tank_, constant}) {
+        SCOPED_TRACE(Text(block->itsVocab->vocabName));
+        ASSERT_NE(block->debugDoc, nullptr);
+        ASSERT_TRUE(member(block->debugDoc, CDebugSourceDoc));
+        auto* doc = static_cast<CDebugSourceDoc*>(block->debugDoc);
+        EXPECT_EQ(doc->itsBlock, block);
+        EXPECT_EQ(doc->itsStackCrawl, nullptr);
+        EXPECT_FALSE(doc->itsCodePane->editable) << "the source is shown to read only";
+        EXPECT_EQ(doc->itsCodePane->textLength, GetHandleSize(block->itsVocab->Res(kVocabVORL)));
+    }
+    EXPECT_TRUE(CompiledForDebugging(constant)) << "compiled with debugging to be debugged";
+    // Asked again, the window comes forward and no second one opens.
+    CObject* before = tank_->debugDoc;
+    EXPECT_FALSE(tank_->OpenDebuggingWindow());
+    EXPECT_EQ(tank_->debugDoc, before);
+    // Saving a block type closes the debugger windows of its blocks.
+    TheStructureServices().CloseDebuggerDocs(tank_->itsVocab);
+    EXPECT_EQ(tank_->debugDoc, nullptr);
+    EXPECT_EQ(gStopDebugging, kStopDebuggingPasses);
+    constant->CloseDebuggerDocs(nullptr);
+}
+
+TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
+    auto enabled = [](int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->UpdateAllMenus();
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr && (((**menu).enableFlags >> item) & 1) != 0;
+    };
+    EXPECT_FALSE(enabled(kCmdShowDebugger)) << "no debugger window yet";
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kLoopLine);
+    own->Close(false);
+    CDebugSourceDoc* first = nullptr;
+    int32_t secondLine = 0;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            first = doc;
+            EXPECT_TRUE(enabled(kCmdShowDebugger));
+            EXPECT_FALSE(enabled(kCmdShowBreakpoints)) << "this program has no breakpoints window";
+            doc->Close(false);
+        },
+        // The loop's next pass reaches the breakpoint again: a new window shows it.
+        [&](CDebugSourceDoc* doc) {
+            secondLine = doc->stopLine;
+            EXPECT_TRUE(doc->inStepLoop);
+            ClickButton(doc, 5);
+        },
+    });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(secondLine, kLoopLine);
+    EXPECT_EQ(ModelDebugger(), nullptr);
+}
+
+}  // namespace
