@@ -6,7 +6,10 @@
 // the machine translating the code and interpreting it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -22,6 +25,7 @@
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CFastStack.h"
+#include "framework/core/Failure.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "machine/Machine.h"
@@ -29,6 +33,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBlock.h"
+#include "model/files/ModelFile.h"
 #include "model/worksheet/CNetList.h"
 #include "model/blocks/CBreakPointList.h"
 #include "model/blocks/DebuggerEntry.h"
@@ -311,6 +316,80 @@ TEST_F(DebuggerStop, ABreakpointInALoopStopsAndTheCommandsStepFromThere) {
         EXPECT_EQ(sample::StaticReal(loops_, "total"), total);
         EXPECT_EQ(loops_->GetIndexedConVal(1), total + 0.5);
     }
+}
+
+// Runs `command` with its stderr joined to its stdout; answers the output and the exit
+// status.
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Without a display the run never stops: each breakpoint hit and each DebuggerBreakpoint
+// is reported on stderr as where the code would have stopped, and the run ends well.
+TEST_F(DebuggerStop, ARunWithoutADisplayReportsWhereItWouldStopAndGoesOn) {
+    vorlc::BlockTypeFiles halt;
+    halt.libraryPath = folder_.Path("Debugged.lik");
+    halt.blockName = "Halt";
+    halt.source = "on simulate\r{\r    DebuggerBreakpoint(currentTime == 1);\r}\r";
+    halt.debugging = true;
+    sample::CloseLibraries();
+    ASSERT_EQ(vorlc::CompileIntoLibrary(halt), "");
+    ASSERT_NE(sample::OpenSampleLibrary(halt.libraryPath), nullptr);
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    CBlock* feed = sample::PlaceBlock(ws, "Feed", Point{40, 40}, "Feed");
+    CBlock* loops = sample::PlaceBlock(ws, "Loops", Point{40, 200}, "Loops");
+    ASSERT_NE(sample::PlaceBlock(ws, "Halt", Point{40, 360}, "Halt"), nullptr);
+    ASSERT_TRUE(sample::Connect(ws, feed, 0, loops, 0));
+    ModelDocument doc;
+    RunSetupValues setup;
+    setup.endTime = 3;
+    setup.numSteps = 4;
+    setup.deltaTime = 1;
+    sample::StoreRunSetup(setup, false, &doc.doc);
+    doc.breakpoints = NewModelBreakpoints();
+    Handle h = doc.breakpoints->AppendBreakpoint(loops->globalIndex, kLoopLine, 0);
+    const double earliest = 2;
+    std::memcpy(*h + breakpoint::kEarliest, &earliest, 8);
+    const int32_t loopsNumber = loops->globalIndex - 1;
+    bool written = true;
+    TRY {
+        WriteModelFile(folder_.Path("Debugged.mok"), ws, doc);
+    } CATCH {
+        written = false;
+        NO_PROPAGATE;
+    } ENDTRY
+    ws->Dispose();
+    sample::CloseLibraries();
+    ASSERT_TRUE(written);
+
+    int status = -1;
+    const std::string out = RunCommand("XDG_CONFIG_HOME='" + folder_.Path("config") + "' " + KORVAN_PROGRAM + " '" +
+                                           folder_.Path("Debugged.mok") + "'",
+                                       &status);
+    SCOPED_TRACE(out);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("the run of"), std::string::npos);
+    EXPECT_NE(out.find("ended"), std::string::npos);
+    // Three passes of the loop at times 2 and 3.
+    const std::string loop = "\"Loops\":15: block " + std::to_string(loopsNumber) + " would stop here";
+    EXPECT_EQ(Count(out, loop + " in the debugger at time 2;"), 3u);
+    EXPECT_EQ(Count(out, loop + " in the debugger at time 3;"), 3u);
+    EXPECT_EQ(Count(out, "\"Halt\":3: "), 1u);
+    EXPECT_NE(out.find("\"Halt\":3: block 2 would stop here in the debugger at time 1;"), std::string::npos);
 }
 
 }  // namespace
