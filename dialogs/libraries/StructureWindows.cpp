@@ -7,8 +7,12 @@
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/LibraryCompiles.h"
 #include "devtools/structure/CStructureDoc.h"
+#include "framework/core/CList.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/CTypeDialog.h"
 
 namespace {
@@ -32,6 +36,17 @@ public:
         return vocab->usedFlag != 0;
     }
     void ContinueLibraryCompile() override { ScheduleCompilerChore(); }
+    // The breakpoint conditions' cached operand places belong to the code just replaced.
+    void ResetAllBreakPoints() override {
+        ModelDocuments& documents = TheModelDocuments();
+        if (CBreakPointList* list = documents.BreakpointsOf(nullptr, false)) list->ResetAllBreakPoints();
+        CList* sheets = documents.OpenWorksheets();
+        for (int32_t i = 1; sheets != nullptr && i <= sheets->GetNumItems(); ++i) {
+            auto* ws = static_cast<CWorkSht*>(sheets->NthItem(i));
+            if (CBreakPointList* list = documents.BreakpointsOf(reinterpret_cast<CObject*>(ws->modelDoc), false))
+                list->ResetAllBreakPoints();
+        }
+    }
 };
 WindowsForStructures sStructures;
 
