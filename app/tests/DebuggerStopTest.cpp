@@ -297,7 +297,9 @@ TEST_F(DebuggerStop, ABreakpointInALoopStopsAndTheCommandsStepFromThere) {
         for (size_t k = 0; k < expected.size(); ++k) {
             SCOPED_TRACE(testing::Message() << "stop " << k + 1);
             Seen seen = debugger_.stops[k];
-            if (k == 0) EXPECT_EQ(seen.storage, storage);
+            if (k == 0) {
+                EXPECT_EQ(seen.storage, storage);
+            }
             seen.storage.clear();
             EXPECT_EQ(seen, expected[k]);
         }

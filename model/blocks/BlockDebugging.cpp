@@ -16,12 +16,14 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/blocks/ErrorReporter.h"
 #include "model/blocks/DebuggerFrames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
 #include "model/blocktypes/NameCompare.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "shell/TextToNumber.h"
 #include "toolbox/memory/Arena.h"
@@ -278,4 +280,27 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
             holds = Holds(compare, a < b ? -1 : a > b ? 1 : 0);
     }
     return holds ? n : 0;
+}
+
+Boolean CBlock::OpenDebuggingWindow() {
+    if (itsVocab == nullptr || itsVocab->Res(kVocabVORL) == nullptr) return false;
+    if (itsWorkSht != nullptr) itsWorkSht->TopWorkSht()->OpenBreakPoints();
+    DebuggerWindows& windows = TheDebuggerWindows();
+    if (debugDoc != nullptr) {
+        windows.SelectDebuggerWindow(debugDoc);
+        return false;
+    }
+    Boolean opened = false;
+    TRY {
+        if (!CompiledForDebugging(this) && !windows.CompileWithDebugging(itsVocab)) Failure(kSilentCancel, 0);
+        debugDoc = windows.NewBlockDebuggerWindow(this);
+        if (debugDoc != nullptr) {
+            windows.SelectDebuggerWindow(debugDoc);
+            opened = true;
+        }
+    } CATCH {
+        __ForgetObject(debugDoc);
+        NO_PROPAGATE;
+    } ENDTRY
+    return opened;
 }

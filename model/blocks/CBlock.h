@@ -136,6 +136,9 @@ public:
     void DoubleClick(Point pt, int16_t modifiers, int32_t animate, Boolean force) override;
     // A code block's type opens in its structure window.
     Boolean OpenStructure() override;
+    // The block's own debugger window, opened or brought forward; the type is compiled
+    // with debugging first when it was not (BlockDebugging.cpp).
+    Boolean OpenDebuggingWindow() override;
     // Opens the block's dialog as a double click does, without the zoom; closes it as
     // its close box does.
     void OpenDialogBox(Boolean flag) override;

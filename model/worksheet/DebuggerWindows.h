@@ -9,8 +9,11 @@
 // would have stopped, and the run goes on. The start-up installs the windows' side.
 #include <cstdint>
 
+#include "toolbox/MacTypes.h"
+
 class CBlock;
 class CObject;
+class CVocab;
 class CWorkSht;
 
 // A point where block code stopped: the block, the line and its text (0: the block
@@ -37,6 +40,15 @@ public:
     // The wait for a command ended (resumed, closed, shut or stopped): the window's
     // resume commands no longer apply. `debugger` may be null when the window was closed.
     virtual void StepLoopEnded(CObject* debugger) { (void)debugger; }
+    // A block's own debugger window: its source with the breakpoint margin, where
+    // breakpoints are set before a run (the block keeps it in debugDoc); null when the
+    // program shows none.
+    virtual CObject* NewBlockDebuggerWindow(CBlock* block) { (void)block; return nullptr; }
+    // Shows a debugger window and brings it to the front.
+    virtual void SelectDebuggerWindow(CObject* debugger) { (void)debugger; }
+    // Compiles the block type anew with debugging and saves it; false when it did not
+    // compile (the user has been told).
+    virtual Boolean CompileWithDebugging(CVocab* vocab) { (void)vocab; return false; }
 };
 
 DebuggerWindows& TheDebuggerWindows();

@@ -41,6 +41,20 @@ public:
         window->IList();
         return window;
     }
+    CObject* NewBlockDebuggerWindow(CBlock*) override {
+        auto* window = new CList;
+        window->IList();
+        return window;
+    }
+    void SelectDebuggerWindow(CObject* window) override { selected.push_back(window); }
+    Boolean CompileWithDebugging(CVocab* vocab) override {
+        compiled.push_back(vocab);
+        if (compiles) (*vocab->blockHeader)[parm::kDebugCode] = 1;
+        return compiles;
+    }
+    std::vector<CObject*> selected;
+    std::vector<CVocab*> compiled;
+    bool compiles = true;
     void ShowStep(CObject*, const DebugStop& stop) override {
         stops.push_back({stop.frame, stop.block, stop.line, stop.include});
         if (resume != 0) ResumeDebugger(resume);
@@ -372,6 +386,38 @@ TEST_F(DebuggerEntry, CodeCompiledWithDebuggingRunsTheSame) {
     EXPECT_EQ(gDebugState, 0);   // the end of the outermost call clears the request
     plainCode.Dispose();
     debugCode.Dispose();
+}
+
+// A block's own debugger window: opened once and then brought forward; a type compiled
+// without debugging is compiled with it first, and a compile that fails opens nothing; a
+// type without source has no debugger.
+TEST_F(DebuggerEntry, ABlocksOwnDebuggerWindow) {
+    Declare("Traced", "on simulate {}");
+    Declare("Plain", "on simulate {}");
+    Declare("Failing", "on simulate {}");
+    Declare("Saved", "");
+    Read();
+    CBlock* traced = PlaceType("Traced", true);
+    EXPECT_TRUE(traced->OpenDebuggingWindow());
+    ASSERT_NE(traced->debugDoc, nullptr);
+    EXPECT_FALSE(traced->OpenDebuggingWindow());
+    EXPECT_EQ(windows_.selected, (std::vector<CObject*>{traced->debugDoc, traced->debugDoc}));
+    EXPECT_TRUE(windows_.compiled.empty());
+
+    CBlock* plain = PlaceType("Plain", false);
+    EXPECT_TRUE(plain->OpenDebuggingWindow());
+    EXPECT_EQ(windows_.compiled, (std::vector<CVocab*>{plain->itsVocab}));
+    EXPECT_NE(plain->debugDoc, nullptr);
+
+    windows_.compiles = false;
+    CBlock* failing = PlaceType("Failing", false);
+    EXPECT_FALSE(failing->OpenDebuggingWindow());
+    EXPECT_EQ(failing->debugDoc, nullptr);
+
+    CBlock* saved = PlaceType("Saved", true);
+    EXPECT_FALSE(saved->OpenDebuggingWindow());
+    EXPECT_EQ(saved->debugDoc, nullptr);
+    EXPECT_EQ(windows_.compiled.size(), 2u);
 }
 
 }  // namespace
