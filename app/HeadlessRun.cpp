@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ConsoleAlerts.h"
+#include "app/ProgramSeams.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
@@ -97,6 +98,7 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
     RunSetupValues setup = sample::RunSetupOf(doc.doc);
     gReportTraceSettings = sample::ReportSettingsOf(doc.doc);
     gActiveModelWorkSht = ws;
+    SetActiveModelBreakpoints(doc.breakpoints);   // a breakpoint is reported where it would stop
     std::printf("Korvan: running %s: %d run(s) of %d steps from time %g to %g\n", path.c_str(), setup.numSims,
                 setup.numSteps, setup.startTime, setup.endTime);
     std::fflush(stdout);
@@ -127,6 +129,7 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
     if (!gReportTraceSettings.reportPath.empty())
         std::printf("Korvan: the report is in %s\n", gReportTraceSettings.reportPath.c_str());
     gActiveModelWorkSht = nullptr;
+    SetActiveModelBreakpoints(nullptr);
     ws->Dispose();
     return status;
 }

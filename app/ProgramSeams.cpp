@@ -31,6 +31,7 @@
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/TableBinding.h"
 #include "model/globalarrays/KvDB.h"
@@ -71,6 +72,7 @@
 namespace {
 
 std::string sActiveModelPath;
+std::shared_ptr<CBreakPointList> sActiveModelBreakpoints;
 bool sNoticesOnConsole = false;
 
 // The model documents of the model window; a model run without a document is the one
@@ -91,6 +93,12 @@ public:
     Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override {
         if (ModelWindowDocuments::ModelFolder(worksheet, vRefNum, dirID)) return true;
         return ActiveModelFolder(vRefNum, dirID);
+    }
+    CBreakPointList* BreakpointsOf(CObject* modelDoc, Boolean create) override {
+        if (CBreakPointList* list = ModelWindowDocuments::BreakpointsOf(modelDoc, create)) return list;
+        if (modelDoc != nullptr) return nullptr;
+        if (sActiveModelBreakpoints == nullptr && create) sActiveModelBreakpoints = NewModelBreakpoints();
+        return sActiveModelBreakpoints.get();
     }
     void StartActiveModelTimer(int32_t target, int32_t ticks) override {
         if (gActiveModelDoc != nullptr) StartModelTimer(gActiveModelDoc, target, ticks);
@@ -344,6 +352,9 @@ void RemoveProgramSeams() {
 }
 
 void SetActiveModelPath(const std::string& modelPath) { sActiveModelPath = modelPath; }
+void SetActiveModelBreakpoints(std::shared_ptr<CBreakPointList> breakpoints) {
+    sActiveModelBreakpoints = std::move(breakpoints);
+}
 void SetNoticesOnConsole(bool onConsole) { sNoticesOnConsole = onConsole; }
 
 ModelDocuments& ProgramModelDocuments() { return sModel; }

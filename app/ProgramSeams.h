@@ -4,6 +4,7 @@
 // one through an interface it owns, the start-up installs the higher layer's side here,
 // once. Seams whose other side is a window the program does not make yet keep their
 // headless default.
+#include <memory>
 #include <string>
 
 void InstallProgramSeams();
@@ -13,6 +14,10 @@ void RemoveProgramSeams();
 // The model file now active (empty: none); its folder is where libraries and values files
 // are looked for first.
 void SetActiveModelPath(const std::string& modelPath);
+// The breakpoints of the model that runs without a model document (a run without
+// windows); null for none.
+class CBreakPointList;
+void SetActiveModelBreakpoints(std::shared_ptr<CBreakPointList> breakpoints);
 // Notes that need no answer go to stderr (the program without a screen) instead of an
 // alert.
 void SetNoticesOnConsole(bool onConsole);

@@ -8,6 +8,8 @@
 #include "framework/core/CKorvanArray.h"
 #include "shell/Scaling.h"
 #include "framework/core/CList.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
@@ -68,6 +70,7 @@ void CWkDelTask::IWkDelTask(int16_t aNameIndex, CWorkSht* aWorkSht, CObject* aNo
     cutWires = deletedWires = wiresToCut = nullptr;
     deletedObjects = restoredObjects = nullptr;
     deletedDraws = restoredDraws = nullptr;
+    deletedBreakpoints = nullptr;
     placePt = place != nullptr ? *place : Point{0, 0};
     importFile = anImportFile;
     importResFile = anImportResFile;
@@ -137,6 +140,15 @@ void CWkDelTask::ClearSelection() {
     for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
         if (CWorkShtObj* o = ObjectAt(ws, i); o != nullptr && o->selected) selected.push_back(o);
     ws->UnselectWires();
+    // The deleted blocks' breakpoints wait in the task, to come back with them.
+    for (CWorkShtObj* o : selected)
+        if (member(o, CBlock)) {
+            if (deletedBreakpoints == nullptr) {
+                deletedBreakpoints = new CBreakPointList;
+                deletedBreakpoints->IBreakPointList();
+            }
+            deletedBreakpoints->TaskDeleteBreakPoints(static_cast<CBlock*>(o));
+        }
     // While the worksheet holds a delete task, cleared objects are the task's to keep.
     CObject* saved = ws->clearState;
     ws->clearState = this;
@@ -249,6 +261,7 @@ void CWkDelTask::BringBack() {
         cutWires = nullptr;
     }
     netOrders.Restore(ws);
+    if (deletedBreakpoints != nullptr) deletedBreakpoints->TaskReplaceBreakPoints();
 }
 
 void CWkDelTask::SelectRestored() {
@@ -330,6 +343,10 @@ void CWkDelTask::Dispose() {
     if (workSht != nullptr && workSht->objects != nullptr)
         for (int32_t i = 1; i <= workSht->objects->GetNumItems(); ++i)
             if (CWorkShtObj* o = ObjectAt(workSht, i)) o->KillDot();
+    if (deletedBreakpoints != nullptr) {
+        deletedBreakpoints->DisposeItems();
+        __ForgetObject(deletedBreakpoints);
+    }
     __ForgetObject(deletedWires);
     __ForgetObject(cutWires);
     __ForgetObject(wiresToCut);

@@ -26,6 +26,8 @@ constexpr int16_t kUndoPaste = 17;
 constexpr int16_t kUndoImport = 20;
 constexpr int16_t kUndoDuplicate = 36;
 
+class CBreakPointList;
+
 class CWkDelTask : public CTask {
     DECLARE_CLASS_INFO(CWkDelTask)
 public:
@@ -61,6 +63,7 @@ public:
     CNetList* wiresToCut;     // owned: while undone, the connections a redo cuts again
     CDrawList* deletedDraws;  // owned, with the draw objects in it, each knowing its place
     CDrawList* restoredDraws; // the list only
+    CBreakPointList* deletedBreakpoints;   // owned: the breakpoints of the deleted blocks
 
 private:
     CNetList* NewWireList();

@@ -14,6 +14,8 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/CTypeDialog.h"
 
 namespace {
@@ -45,6 +47,7 @@ public:
     }
     // The breakpoints' cached variable locations belong to the code compiled before.
     void ResetAllBreakPoints() override {
+        if (CBreakPointList* list = TheModelDocuments().BreakpointsOf(nullptr, false)) list->ResetAllBreakPoints();
         ForEachOpenModel([](CWorkSht* ws) {
             if (CBreakPointList* list = TheModelDocuments().BreakpointsOf(reinterpret_cast<CObject*>(ws->modelDoc), false))
                 list->ResetAllBreakPoints();

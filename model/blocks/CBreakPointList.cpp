@@ -230,7 +230,13 @@ void CBreakPointList::GetExpressionString(Handle record, Str255 destination) {
         AppendText(text, op == 0 ? "CurrentTime >= " : " && CurrentTime >= ");
         Str255 number;
         myFormatter(threshold, 0, number, nullptr, 0, 10);
-        AppendText(text, number + 1, number[0]);
+        if (number[0] == 0) {   // no port to measure digits in: the general form
+            char general[kFtoaBufferSize];
+            const int16_t n = ftoa(threshold, general, 10, kFtoaGeneral);
+            AppendText(text, reinterpret_cast<const unsigned char*>(general), static_cast<size_t>(std::max<int16_t>(n, 0)));
+        } else {
+            AppendText(text, number + 1, number[0]);
+        }
     }
     std::memcpy(destination, text, text[0] + 1u);
 }

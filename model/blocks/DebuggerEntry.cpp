@@ -42,12 +42,19 @@ CFastStack* DebuggerStack() {
     return gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
 }
 
+// Code compiled with debugging pushes and pops at every call: the words go straight into
+// the stack's slots while they have room (the stack has no dependents to tell).
 void PushWord(CFastStack* stack, int32_t word) {
+    if (stack->numItems < stack->slots) {
+        stack->Slot(stack->numItems++) = reinterpret_cast<CObject*>(static_cast<intptr_t>(word));
+        return;
+    }
     stack->Push(reinterpret_cast<void*>(static_cast<intptr_t>(word)));
 }
 
-int32_t PopWord(CFastStack* stack) {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->Pop()));
+int32_t PopWord(CFastStack* stack) {   // an empty stack pops 0
+    if (stack->numItems <= 0) return 0;
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->Slot(--stack->numItems)));
 }
 
 // One record of four words: {global index, line with kind bits, include, frame pointer}.
@@ -137,7 +144,7 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
         gDebuggerLastLineNum = line;
         gDebuggerLastIncludeIndex = includeNumber;
         gDebuggerLastFramePointer = framePointer;
-        gDebuggerLastStackNumItems = stack->GetNumItems();
+        gDebuggerLastStackNumItems = stack->numItems;
         if (gDebugState == kDebugStep || gDebugState == kDebugStepInto ||
             block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0)
             OpenLastDebuggerPoint();

@@ -9,8 +9,11 @@
 // would have stopped, and the run goes on. The start-up installs the windows' side.
 #include <cstdint>
 
+#include "toolbox/MacTypes.h"
+
 class CBlock;
 class CObject;
+class CVocab;
 class CWorkSht;
 
 // A point where block code stopped: the block, the line and its text (0: the block
