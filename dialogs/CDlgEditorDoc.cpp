@@ -12,6 +12,7 @@
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/tabs/CTabGrid.h"
+#include "draw/tools/CToolsDir.h"
 #include "framework/core/Failure.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
@@ -217,6 +218,7 @@ Boolean CDlgEditorDoc::Close(Boolean quitting) {
 void CDlgEditorDoc::Activate() {
     if (gCpChore != nullptr) gCpChore->CancelCaption();
     CDirector::Activate();
+    if (gToolsDir != nullptr) gToolsDir->DlgEditMode();   // no drawing tools over a dialog
 }
 
 void CDlgEditorDoc::DoCommand(int32_t theCommand) {
