@@ -1,5 +1,6 @@
 // dialogs/ClonePanes.cpp
 #include "dialogs/ClonePanes.h"
+#include "dialogs/PlotClonePanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,8 +34,6 @@
 #include "model/worksheet/CloneRecords.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/WorksheetClones.h"
-#include "plot/model/CGrafData.h"
-#include "plot/pane/CPlotPane.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Grid.h"
 #include "toolbox/memory/Memory.h"
@@ -48,6 +47,8 @@ CView* gItemPane = nullptr;
 Boolean gMoveOnly = false;
 
 namespace {
+
+PlotClonePaneMaker sPlotClonePaneMaker = nullptr;
 
 constexpr int16_t kSingleLine = 2000;
 constexpr int16_t kWrapLine = -1;
@@ -153,12 +154,9 @@ CView* BuildPlotClone(Handle list, int16_t index, CloneClientRec rec, CView* can
                       CBlock* block, CObject* owner, int16_t scale) {
     if (rec.item < 0 || rec.item >= static_cast<int16_t>(std::size(block->plotters))) return nullptr;
     CObject* plotter = block->plotters[rec.item];
-    if (!member(plotter, CGrafData)) return nullptr;
-    const Rect& r = rec.rect;
-    auto* pane = new CPlotPane;
-    pane->IPlotPane(canvas, supervisor, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
-                    r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, block, static_cast<CGrafData*>(plotter), nullptr,
-                    nullptr, true);
+    if (plotter == nullptr || sPlotClonePaneMaker == nullptr) return nullptr;
+    CPane* pane = sPlotClonePaneMaker(canvas, supervisor, block, plotter, rec.rect);
+    if (pane == nullptr) return nullptr;
     pane->SetID(block->globalIndex * 32768 + kClonePlotKind * 1024 + rec.item);
     pane->SetIndexTypeDMItems(block->globalIndex, kClonePlotKind, rec.item, 0);
     pane->tabNumber = 0;
@@ -600,3 +598,6 @@ void RemoveDialogClones() {
     ResetCloneRecordView();
     ResetWorksheetClones();
 }
+
+void SetPlotClonePaneMaker(PlotClonePaneMaker maker) { sPlotClonePaneMaker = maker; }
+PlotClonePaneMaker ThePlotClonePaneMaker() { return sPlotClonePaneMaker; }

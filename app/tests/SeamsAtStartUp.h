@@ -21,6 +21,7 @@
 #include "model/blocks/PlotterStore.h"
 #include "model/blocks/TableBinding.h"
 #include "dialogs/DialogTabs.h"
+#include "dialogs/PlotClonePanes.h"
 #include "app/ModelBuildingSeam.h"
 #include "draw/DrawTools.h"
 #include "app/ProgramSeams.h"
@@ -76,6 +77,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the wheel over library windows", typeid(TheWheelListScroller()) != typeid(WheelListScroller)},
         {"the model window's part in building models", &TheModelBuildingWindows() == &ProgramModelBuildingWindows()},
         {"block code's copy of a block", TheWorksheetCopyCommand() != nullptr},
+        {"the plotters' graph clones", ThePlotClonePaneMaker() != nullptr},
         {"the control blocks' values", typeid(TheControlValues()) != typeid(ControlValues)},
         {"the structure windows' dialog editor", typeid(TheDialogEditorWindows()) != typeid(DialogEditorWindows)},
     };

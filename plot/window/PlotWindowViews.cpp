@@ -2,6 +2,7 @@
 #include "plot/window/PlotWindowViews.h"
 
 #include "dialogs/CKorvanDlgPane.h"
+#include "dialogs/PlotClonePanes.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/Failure.h"
 #include "framework/windows/CDesktop.h"
@@ -157,5 +158,25 @@ void PlotWindowViews::EditCloneHost(CObject* enclosure, Boolean cloneTool) {
     }
 }
 
-void InstallPlotWindows() { SetPlotViews(&sViews); }
-void RemovePlotWindows() { SetPlotViews(nullptr); }
+namespace {
+
+// A clone of a block's plotter graph on a dialog canvas, worksheet or notebook.
+CPane* MakeGraphClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block, CObject* plotter, const Rect& r) {
+    if (!member(plotter, CGrafData)) return nullptr;
+    auto* pane = new CPlotPane;
+    pane->IPlotPane(canvas, supervisor, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
+                    r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, block, static_cast<CGrafData*>(plotter), nullptr,
+                    nullptr, true);
+    return pane;
+}
+
+}  // namespace
+
+void InstallPlotWindows() {
+    SetPlotViews(&sViews);
+    SetPlotClonePaneMaker(MakeGraphClonePane);
+}
+void RemovePlotWindows() {
+    SetPlotViews(nullptr);
+    SetPlotClonePaneMaker(nullptr);
+}
