@@ -543,7 +543,7 @@ void CHStructureDoc::DeleteConnector(int16_t number) {
     }
 }
 
-Boolean CHStructureDoc::ChangeConnectorType(int16_t number, char type) {
+Boolean CHStructureDoc::ChangeConnectorType(int16_t number, int16_t type) {
     CWorkShtObj* inner = itsWorkShtPane != nullptr ? itsWorkShtPane->FindConText(number) : nullptr;
     if (inner == nullptr) return true;
     CNetList* innerNet = inner->GetNetList(0);
@@ -785,7 +785,7 @@ int16_t AskHStructSave(ConstStr255Param quotedName, ConstStr255Param closing, Bo
     } ENDTRY
     dialog->Dispose();
     // The close box answers as Cancel does.
-    return chosen >= kHSaveModelCopy && chosen <= kHSaveAndUpdateModels ? static_cast<int16_t>(chosen) : kHCloseCancel;
+    return chosen >= kHSaveModelCopy && chosen <= kHSaveAndUpdateModels ? static_cast<int16_t>(chosen) : static_cast<int16_t>(kHCloseCancel);
 }
 
 // --- The program's hooks -------------------------------------------------------------------------

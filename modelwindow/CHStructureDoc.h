@@ -52,9 +52,9 @@ public:
 
     // Removes connector `number` (from 1): outside the block it is unwired, inside its
     // connector text goes.
-    virtual void DeleteConnector(int16_t number);
+    void DeleteConnector(int16_t number) override;
     // False, after error 153, while connector `number` is wired inside or outside.
-    virtual Boolean ChangeConnectorType(int16_t number, char type);
+    Boolean ChangeConnectorType(int16_t number, int16_t type) override;
     // What closing does after the closing dialog answered `button`; true when the window
     // may close.
     virtual Boolean CloseWithChoice(int16_t button);
