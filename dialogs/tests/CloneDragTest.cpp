@@ -41,6 +41,8 @@
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
+#include "dialogs/PlotClonePanes.h"
+#include "framework/views/CPanorama.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Preferences.h"
@@ -303,6 +305,46 @@ TEST_F(CloneDrags, EachKindOfItemMakesItsOwnPane) {
     Str255 name;
     EXPECT_GE(GetCloneString(ws->cloneList, 0, name), 0);
     EXPECT_GE(GetCloneString(ws->cloneList, 1, name), 0);
+}
+
+// A clone of a plotter's graph, as a model file's clone list holds it, is built as a live
+// plot pane (the plot windows make it) that the block knows as its clone.
+TEST_F(CloneDrags, APlottersGraphCloneIsALivePlotPane) {
+    CWorkSht* ws = Model()->worksheet;
+    Model()->RunSimulation();   // the plotter block makes its graph in the run
+    CBlock* plotting = nullptr;
+    int16_t slot = -1;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && plotting == nullptr; ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (!member(o, CBlock)) continue;
+        auto* block = static_cast<CBlock*>(o);
+        for (int16_t k = 0; k < 4 && plotting == nullptr; ++k)
+            if (block->plotters[k] != nullptr) plotting = block, slot = k;
+    }
+    ASSERT_NE(plotting, nullptr) << "the tank model plots its level";
+    CloneClientRec rec;
+    rec.blockIndex = plotting->globalIndex;
+    rec.item = slot;
+    rec.kind = kClonePlotKind;
+    rec.created = plotting->createdStamp;
+    rec.rect = Rect{40, 40, 240, 340};
+    const int16_t index = AppendClientRecord(&ws->cloneList, rec, nullptr);
+    CView* clone = BuildClientItemPane(ws->cloneList, index, Model()->pane, Model(), ws->TopWorkSht()->globalBlocks, ws, 0);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(member(clone, CPanorama)) << "a plot pane scrolls its graph";
+    EXPECT_EQ(clone->dmItem1, slot);
+    EXPECT_GE(plotting->GetServerIndex(clone), 0);
+    ASSERT_TRUE(GetClientRecord(ws->cloneList, index, &rec));
+    EXPECT_EQ(rec.pane, clone);
+
+    // Without the plot windows there is no graph to show, and no pane.
+    const PlotClonePaneMaker maker = ThePlotClonePaneMaker();
+    SetPlotClonePaneMaker(nullptr);
+    rec.pane = nullptr;
+    const int16_t second = AppendClientRecord(&ws->cloneList, rec, nullptr);
+    EXPECT_EQ(BuildClientItemPane(ws->cloneList, second, Model()->pane, Model(), ws->TopWorkSht()->globalBlocks, ws, 0),
+              nullptr);
+    SetPlotClonePaneMaker(maker);
 }
 
 // With the clone tool a clone on the worksheet is dragged to a new place and resized by its
