@@ -45,6 +45,7 @@
 #include "modelwindow/ColorTable.h"
 #include "shell/Preferences.h"
 #include "host/display/sdl/SdlDisplay.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
@@ -408,7 +409,9 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
     switches.documents = {kTank};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(ProgramFolder(), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         ShotChore* chore = new ShotChore;
         app->AssignIdleChore(chore);
     });

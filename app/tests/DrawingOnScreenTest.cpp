@@ -25,6 +25,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -195,7 +196,9 @@ TEST(DrawingOnScreen, EveryKindOfDrawObjectBesideTheBlocks) {
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
     switches.documents = {tank};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new DrawChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

@@ -29,6 +29,7 @@
 #include "modelwindow/CHWorkShtPane.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -200,7 +201,9 @@ TEST(HStructureWindowOnScreen, OptionDoubleClickShowsTheContentsOfATwoLevelBlock
     std::filesystem::copy_file(kTankModel, model);
     StartupSwitches switches;
     switches.documents = {model};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new StructureChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

@@ -18,6 +18,7 @@
 #include "host/display/sdl/SdlDisplay.h"
 #include "shell/FrameBridges.h"
 #include "shell/help/CHelpBox.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -117,7 +118,9 @@ TEST(HelpMenuOnScreen, HelpHelpOpensTheHelpWindow) {
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new HelpMenuChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

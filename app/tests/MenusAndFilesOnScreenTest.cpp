@@ -29,6 +29,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/PreferenceGlobals.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -291,7 +292,9 @@ TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
     static Script* script = nullptr;
     script = new Script(steps);
     sFailedAt = -1;
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         sPrevious = events::SetHostEventHook(Watch);
         app->AssignIdleChore(script);
     });
@@ -384,8 +387,12 @@ TEST(MenusAndFilesOnScreen, LibrariesFromAFirstStart) {
     static Script* script = nullptr;
     script = new Script(steps);
     sFailedAt = -1;
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), StartupSwitches{},
-                                         [](CKorvan2App* app) { app->AssignIdleChore(script); });
+                                         [](CKorvan2App* app) {
+                                             events::ResumeRealClock();
+                                             app->AssignIdleChore(script);
+                                         });
     const int failedAt = sFailedAt;
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");

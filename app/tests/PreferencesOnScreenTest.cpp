@@ -20,6 +20,7 @@
 #include "app/WindowedStart.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/dialogs/CDLOGTabs.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "blockcall/GlobalsRecord.h"
 #include "examples/SampleProgram.h"
@@ -223,7 +224,9 @@ TEST(PreferencesOnScreen, FileOpenOfTheTankRunItAndThePreferencesOnEachTab) {
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new ScriptChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

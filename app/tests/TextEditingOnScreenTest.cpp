@@ -21,6 +21,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
@@ -149,7 +150,9 @@ TEST(TextEditingOnScreen, TheTypedTextShowsInItsBoxAndStaysWhenCommitted) {
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
     switches.documents = {kTank};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new EditChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

@@ -26,6 +26,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/DrawColor.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -172,7 +173,9 @@ TEST(ToolsWindowOnScreen, StripPicksATooAndATornOffPalettePicksAColour) {
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
     switches.documents = {tank};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new ToolsChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

@@ -22,6 +22,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "plot/model/PlotViews.h"
 #include "runtime/compilerslots/EquationDialog.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -77,7 +78,9 @@ bool sEquations = false, sPlotViews = false, sScrap = false;
 TEST(WindowedStartUp, InstallsTheWindowAlertPresenterBesideEverySeam) {
     OnScreen screen;
     if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(ProgramFolder(), StartupSwitches{}, [](CKorvan2App*) {
+        events::ResumeRealClock();
         sWindowAlerts = dynamic_cast<dialogs::WindowAlertPresenter*>(CurrentAlertPresenter()) != nullptr;
         sSeams = SeamsAtStartUp();
         // The window's run takes the run's report file over from the program's default.
@@ -227,7 +230,9 @@ TEST(WindowAlertsOnScreen, ADivisionByZeroDuringARunIsShownInTheFrameUntilReturn
     if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
     StartupSwitches switches;
     switches.documents = {folder.Path("Divide.mok")};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(ProgramFolder(), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         sPreviousHook = events::SetHostEventHook(WatchForTheAlert);
         app->AssignIdleChore(new RunErrorChore);
         sHand = std::thread(Hand);

@@ -22,6 +22,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/host/SystemColors.h"
 #include "shell/tips/CCpChore.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -133,7 +134,9 @@ TEST(WorksheetTipOnScreen, ATipAppearsBelowTheMouseOverABlock) {
     setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
     switches.documents = {kTank};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         app->AssignIdleChore(new TipChore);
     });
     unsetenv("XDG_RUNTIME_DIR");

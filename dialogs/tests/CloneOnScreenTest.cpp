@@ -31,6 +31,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -71,7 +72,8 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     testsupport::TempFolder config{"closconfig"}, folder{"closmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     const std::string tank = folder.Path() + "/Tank.mok";
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
     ASSERT_TRUE(app->OpenModelPath(tank));

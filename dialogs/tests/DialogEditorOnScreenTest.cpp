@@ -35,6 +35,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -115,7 +116,8 @@ TEST(DialogEditorOnScreen, ShowsTheTabsASelectedItemAndTheNewItemDialog) {
     testsupport::TempFolder config{"desconfig"}, folder{"desmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     // The program waits for events between turns: turns are taken while input is queued,
     // then a few more for the updates it brought.
     auto pump = [&](int most) {

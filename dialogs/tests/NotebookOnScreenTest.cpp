@@ -33,6 +33,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -77,7 +78,8 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     testsupport::TempFolder config{"nbosconfig"}, folder{"nbosmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     const std::string tank = folder.Path() + "/Tank.mok";
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
     ASSERT_TRUE(app->OpenModelPath(tank));

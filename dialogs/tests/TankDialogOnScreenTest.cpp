@@ -29,6 +29,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -59,7 +60,8 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
     testsupport::TempFolder config{"tdsconfig"}, folder{"tdsmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     const std::string tank = folder.Path() + "/Tank.mok";
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
     ASSERT_TRUE(app->OpenModelPath(tank));
@@ -203,7 +205,8 @@ TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
     testsupport::TempFolder config{"tdpconfig"}, folder{"tdpmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     const int32_t sleep = CApplication::cMaxSleepTime;
     CApplication::cMaxSleepTime = 1;   // the scripted input is all there is: no waiting for more
     const std::string tank = folder.Path() + "/Tank.mok";

@@ -58,6 +58,17 @@ void AdvanceFakeClock(uint32_t ticks) { C().fakeTicks += ticks; }
 
 void UseRealClock() { C().fake = false; }
 
+// Declared where tests use it: they let timed waits pass at once and then go on in real
+// time from there.
+void ResumeRealClock() {
+    Clock& c = C();
+    if (!c.fake) return;
+    // Ticks count from 1 at the clock's start (see TickCount).
+    const auto ticks = std::chrono::microseconds(((static_cast<int64_t>(c.fakeTicks) - 1) * 1000000 + 59) / 60);
+    c.start = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ticks);
+    c.fake = false;
+}
+
 bool FakeClock() { return C().fake; }
 
 }  // namespace events

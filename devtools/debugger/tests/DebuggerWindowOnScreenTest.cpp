@@ -33,6 +33,7 @@
 #include "model/files/ModelFile.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -290,7 +291,9 @@ TEST(DebuggerWindowOnScreen, StopsAtTheBreakpointStepsByItsButtonAndShowsMarksAn
     if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
     StartupSwitches switches;
     switches.documents = {folder.Path("Looper.mok")};
+    const testsupport::StoppedClock startUpClock;
     const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
         sPreviousHook = events::SetHostEventHook(WatchTheDebugger);
         app->AssignIdleChore(new QuitWhenDone);
         sHand = std::thread(Hand);

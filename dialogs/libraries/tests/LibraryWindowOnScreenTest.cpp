@@ -34,6 +34,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -65,7 +66,8 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     testsupport::TempFolder config{"lwsconfig"}, folder{"lwsmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     const std::string build = KORVAN_BUILD_DIR;
     std::filesystem::copy_file(build + "/Sample.lik", folder.Path() + "/Sample.lik");
     std::filesystem::copy_file(build + "/examples/models/Tank.mok", folder.Path() + "/Tank.mok");

@@ -30,6 +30,7 @@
 #include "model/libraries/LibraryBlockTypes.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -67,7 +68,8 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     testsupport::TempFolder config{"swsconfig"}, folder{"swsmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", folder.Path() + "/Sample.lik");
     FSSpec fileSpec;
     ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);

@@ -28,6 +28,7 @@
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/PlotWindowViews.h"
 #include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
@@ -93,7 +94,8 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     testsupport::TempFolder config{"pwsconfig"}, folder{"pwsmodels"};
     SetPreferencesFolder(config.Path());
     CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
     const std::string tank = folder.Path() + "/Tank.mok";
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
     ASSERT_TRUE(app->OpenModelPath(tank));
