@@ -15,9 +15,12 @@ marker="$scratch.started"
 touch "$marker"
 trap 'rm -rf "$scratch" "$marker"' EXIT
 
+# Tests on the display spend much of their time waiting for the X server, so a couple more
+# run than there are cores.
+jobs=$(( $(nproc) + 2 ))
 status=0
 TMPDIR="$scratch/" TEST_TMPDIR="$scratch/" \
-  ctest --test-dir "$build" --output-on-failure --parallel "${KORVAN_TEST_JOBS:-$(nproc)}" "$@" || status=$?
+  ctest --test-dir "$build" --output-on-failure --parallel "${KORVAN_TEST_JOBS:-$jobs}" "$@" || status=$?
 
 left=$(find "$scratch" -mindepth 1 -maxdepth 1 | sort)
 if [ -n "$left" ]; then
