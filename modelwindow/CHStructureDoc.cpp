@@ -51,6 +51,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
+#include "shell/NameChecks.h"
 #include "shell/printing/CDocHdFt.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -370,6 +371,32 @@ void CHStructureDoc::SyncConnectorNames() {
 }
 
 void CHStructureDoc::ConnectorTextRenamed() { SyncConnectorNames(); }
+
+void CHStructureDoc::SelectIconConnector(int16_t number) {
+    CStructureDoc::SelectIconConnector(number);
+    if (itsWorkShtPane != nullptr) itsWorkShtPane->SelectConText(number);
+}
+
+void CHStructureDoc::SetIconConnectorDirection(int16_t number, Byte direction) {
+    CStructureDoc::SetIconConnectorDirection(number, direction);
+    if (itsWorkShtPane == nullptr || itsConnectorPane == nullptr || number < 1 || number > itsConnectorPane->count)
+        return;
+    auto* text = static_cast<CTextBlock*>(itsWorkShtPane->FindConText(number));
+    if (text == nullptr) return;
+    Str255 old;
+    old[0] = 0;
+    if (text->text != nullptr) {
+        old[0] = static_cast<unsigned char>(std::min<Size>(GetHandleSize(text->text), 255));
+        std::memcpy(old + 1, *text->text, old[0]);
+    }
+    const unsigned char* listed = itsConnectorPane->names[number];
+    if (old[0] == listed[0] && std::memcmp(old + 1, listed + 1, old[0]) == 0) return;
+    Boolean wasOutput = false;
+    ConNameBad(old, &wasOutput);
+    if ((wasOutput != 0) != (direction == 1) && itsHBlock != nullptr && number <= itsHBlock->numCons)
+        itsHBlock->Disconnect(nullptr);
+    itsWorkShtPane->ChangeConText(number, listed);
+}
 
 void CHStructureDoc::UpdateMenus() {
     SyncConnectorNames();

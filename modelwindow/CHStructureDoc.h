@@ -61,6 +61,11 @@ public:
     // The submodel's pages, printed as a model's worksheet through a document made for
     // the print on this window's printer, pane and window.
     void PrintSubmodel(CStructurePrinter* printer) override;
+    // The connector list's row `number` chosen: its connector text inside is selected too.
+    void SelectIconConnector(int16_t number) override;
+    // The connector list's row `number` renamed: its connector text inside takes the
+    // name; turned round (In to Out or back), the block loses its connections outside.
+    void SetIconConnectorDirection(int16_t number, Byte direction) override;
     // A connector text inside was renamed in place: the connector list shows its name.
     void ConnectorTextRenamed();
     // What closing does after the closing dialog answered `button`; true when the window

@@ -615,3 +615,42 @@ TEST_F(HStructureWindow, RenamedWithALibraryCopyTheLinkHoldsOnlyForTheSameName) 
 }
 
 }  // namespace
+
+namespace {
+
+// The connector list of the window edits the connector texts inside: a chosen row selects
+// its text, a renamed row renames it, and a connector turned round loses the block's
+// connections outside.
+TEST_F(HStructureWindow, TheConnectorListRenamesAndSelectsTheConnectorTextsInside) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    CConnectorPane* list = doc->itsConnectorPane;
+    CWorkShtObj* text = doc->itsWorkShtPane->FindConText(1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(block_->GetNetList(0), nullptr);
+    ASSERT_GT(block_->GetNetList(0)->GetNumItems(), 0) << "wired outside";
+
+    list->ChangeSelection(1);
+    doc->SelectIconConnector(1);
+    EXPECT_TRUE(text->selected);
+
+    struct Case {
+        const char* name;
+        bool wiredOutside;   // after the rename
+    };
+    for (const Case c : {Case{"DemandOut", true}, Case{"DemandIn", false}}) {
+        SCOPED_TRACE(c.name);
+        list->ChangeSelection(1);
+        list->StartEditCon(Point{}, 0, 0);
+        list->conNameEdit->SetTextPtr(c.name, static_cast<int32_t>(std::strlen(c.name)));
+        ASSERT_TRUE(list->EndEditCon());
+        EXPECT_EQ(ConTexts(block_->Inner()), std::vector<std::string>{c.name});
+        CNetList* outside = block_->GetNetList(0);
+        EXPECT_EQ(outside != nullptr && outside->GetNumItems() > 0, c.wiredOutside);
+        // The list is made again from the texts at the next menu update: it keeps the name.
+        doc->UpdateMenus();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->names[1] + 1), list->names[1][0]), c.name);
+    }
+}
+
+}  // namespace
