@@ -206,6 +206,19 @@ void CDlgEditorDoc::Dispose() {
     CDocHdFt::Dispose();
 }
 
+int16_t CDlgEditorDoc::NumTabs() {
+    CTabGrid* strip = itsEditorPane != nullptr ? itsEditorPane->TabGrid() : nullptr;
+    return strip != nullptr ? strip->GetNumTabs() : 0;
+}
+
+void CDlgEditorDoc::SelectTab(int16_t tab) {
+    if (CTabGrid* strip = itsEditorPane != nullptr ? itsEditorPane->TabGrid() : nullptr) strip->ChangeSelection(tab);
+}
+
+CPane* CDlgEditorDoc::DialogPane() { return itsEditorPane; }
+
+CPane* CDlgEditorDoc::TabStrip() { return itsEditorPane != nullptr ? itsEditorPane->TabGrid() : nullptr; }
+
 Boolean CDlgEditorDoc::DoSave() { return itsStructDoc->DoSave(); }
 Boolean CDlgEditorDoc::DoSaveFileAs() { return itsStructDoc->DoSaveFileAs(); }
 void CDlgEditorDoc::DoRevert() { itsStructDoc->DoRevert(); }

@@ -3,6 +3,7 @@
 // The dialog editor of a block type: the window in which a block author lays out the
 // block's dialog, opened with the block's structure window. It edits the structure
 // window's working copies; saving, reverting and closing are the structure window's.
+#include "devtools/structure/DialogEditorPrinting.h"
 #include "shell/printing/CDocHdFt.h"
 
 class CBlockDialog;
@@ -12,7 +13,7 @@ class CStructureDoc;
 constexpr int16_t kEditorTitleItem = 2;        // 'STR#' 500: the editor's title prefix
 constexpr int16_t kEditorWindowKind = 1001;
 
-class CDlgEditorDoc : public CDocHdFt {
+class CDlgEditorDoc : public CDocHdFt, public DialogEditorPrinting {
     DECLARE_CLASS_INFO(CDlgEditorDoc)
 public:
     virtual void IDlgEditorDoc(CStructureDoc* doc);
@@ -27,6 +28,13 @@ public:
     Boolean DoSave() override;
     void DoRevert() override;
     Boolean DoSaveFileAs() override;
+
+    // What a structure print takes of the editor: the canvas, the tab strip over it, and
+    // the tab the canvas shows.
+    int16_t NumTabs() override;
+    void SelectTab(int16_t tab) override;
+    CPane* DialogPane() override;
+    CPane* TabStrip() override;
 
     CStructureDoc* itsStructDoc;   // not owned
     CDlgEditorPane* itsEditorPane; // the window's

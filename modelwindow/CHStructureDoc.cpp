@@ -11,6 +11,7 @@
 #include "devtools/structure/CBlockIconPane.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CHelpPane.h"
+#include "devtools/structure/CStructurePrinter.h"
 #include "draw/CDrawList.h"
 #include "framework/app/CApplication.h"
 #include "framework/controls/CScrollPane.h"
@@ -21,6 +22,7 @@
 #include "framework/core/PStrings.h"
 #include "framework/dialogs/CDialog.h"
 #include "framework/text/CAbstractText.h"
+#include "framework/text/CEditText.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
@@ -49,6 +51,8 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorAlert.h"
+#include "shell/NameChecks.h"
+#include "shell/printing/CDocHdFt.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
@@ -249,6 +253,54 @@ void CHStructureDoc::Activate() {
     }
 }
 
+// --- Printing ------------------------------------------------------------------------------------
+
+namespace {
+
+// The model document a submodel prints through: the structure window's worksheet pane as
+// its page content, under a header with the window's title, on the window's printer.
+// It borrows all three and gives them back before it goes.
+class CSubmodelPrintDoc : public CDocHdFt {
+public:
+    void ISubmodelPrintDoc(CWindow* aWindow, CPane* aPane, CPrinter* aPrinter) {
+        IDocHdFt(gApplication, false);
+        window = aWindow;
+        mainPane = aPane;
+        printer = aPrinter;
+        ownsPrinter = false;
+        MakeHeaderAndFooter(aWindow);
+    }
+    void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override {
+        CDocHdFt::AboutToPrint(firstPage, lastPage);
+        Str255 title;
+        title[0] = 0;
+        if (window != nullptr) window->GetTitle(title);
+        if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
+    }
+    void Dispose() override {
+        window = nullptr;
+        mainPane = nullptr;
+        printer = nullptr;
+        CDocHdFt::Dispose();
+    }
+};
+
+}  // namespace
+
+void CHStructureDoc::PrintSubmodel(CStructurePrinter* structurePrinter) {
+    if (structurePrinter == nullptr || itsWorkShtPane == nullptr || window == nullptr) return;
+    auto* submodel = new CSubmodelPrintDoc;
+    TRY {
+        submodel->ISubmodelPrintDoc(window, itsWorkShtPane, structurePrinter);
+        structurePrinter->PrintPartOfJob(submodel);
+    } CATCH {
+        submodel->Dispose();
+        itsWorkShtPane->Refresh();
+    } ENDTRY
+    submodel->Dispose();
+    itsWorkShtPane->Refresh();
+}
+
 // --- State -----------------------------------------------------------------------------------------
 
 void CHStructureDoc::SetDirty() {
@@ -316,6 +368,34 @@ void CHStructureDoc::SyncConnectorNames() {
                       std::memcmp(*before, *conListCopy, static_cast<size_t>(GetHandleSize(before))) == 0;
     if (before != nullptr) DisposeHandle(before);
     if (!same) itsConnectorPane->UpdateDisplay();
+}
+
+void CHStructureDoc::ConnectorTextRenamed() { SyncConnectorNames(); }
+
+void CHStructureDoc::SelectIconConnector(int16_t number) {
+    CStructureDoc::SelectIconConnector(number);
+    if (itsWorkShtPane != nullptr) itsWorkShtPane->SelectConText(number);
+}
+
+void CHStructureDoc::SetIconConnectorDirection(int16_t number, Byte direction) {
+    CStructureDoc::SetIconConnectorDirection(number, direction);
+    if (itsWorkShtPane == nullptr || itsConnectorPane == nullptr || number < 1 || number > itsConnectorPane->count)
+        return;
+    auto* text = static_cast<CTextBlock*>(itsWorkShtPane->FindConText(number));
+    if (text == nullptr) return;
+    Str255 old;
+    old[0] = 0;
+    if (text->text != nullptr) {
+        old[0] = static_cast<unsigned char>(std::min<Size>(GetHandleSize(text->text), 255));
+        std::memcpy(old + 1, *text->text, old[0]);
+    }
+    const unsigned char* listed = itsConnectorPane->names[number];
+    if (old[0] == listed[0] && std::memcmp(old + 1, listed + 1, old[0]) == 0) return;
+    Boolean wasOutput = false;
+    ConNameBad(old, &wasOutput);
+    if ((wasOutput != 0) != (direction == 1) && itsHBlock != nullptr && number <= itsHBlock->numCons)
+        itsHBlock->Disconnect(nullptr);
+    itsWorkShtPane->ChangeConText(number, listed);
 }
 
 void CHStructureDoc::UpdateMenus() {

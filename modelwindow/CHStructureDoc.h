@@ -53,8 +53,21 @@ public:
     // Removes connector `number` (from 1): outside the block it is unwired, inside its
     // connector text goes.
     void DeleteConnector(int16_t number) override;
-    // False, after error 153, while connector `number` is wired inside or outside.
+    // False, after error 153, while connector `number` is wired inside or outside;
+    // otherwise its connector text inside and the nets on both sides take `type` (13 to
+    // 16, as CStructureDoc says) and the answer is true. A number without a connector
+    // text inside changes nothing and answers true.
     Boolean ChangeConnectorType(int16_t number, int16_t type) override;
+    // The submodel's pages, printed as a model's worksheet through a document made for
+    // the print on this window's printer, pane and window.
+    void PrintSubmodel(CStructurePrinter* printer) override;
+    // The connector list's row `number` chosen: its connector text inside is selected too.
+    void SelectIconConnector(int16_t number) override;
+    // The connector list's row `number` renamed: its connector text inside takes the
+    // name; turned round (In to Out or back), the block loses its connections outside.
+    void SetIconConnectorDirection(int16_t number, Byte direction) override;
+    // A connector text inside was renamed in place: the connector list shows its name.
+    void ConnectorTextRenamed();
     // What closing does after the closing dialog answered `button`; true when the window
     // may close.
     virtual Boolean CloseWithChoice(int16_t button);

@@ -4,9 +4,11 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/text/TabText.h"
 #include "framework/views/CPane.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CHStructureDoc.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CHWorkShtPane, CWorkShtPane)
@@ -100,6 +102,24 @@ void CHWorkShtPane::ChangeConText(int16_t n, ConstStr255Param name) {
     InsetRect(&area, -kRedrawMargin, -kRedrawMargin);
     TheWorksheetView().RefreshRect(this, &area);
     text->TextConnect();
+}
+
+Boolean CHWorkShtPane::EditedTextBack(CTextBlock* text) {
+    if (text == nullptr || worksheet == nullptr) return false;
+    Rect area = text->modWhere;
+    InsetRect(&area, -kRedrawMargin, -kRedrawMargin);
+    TheWorksheetView().RefreshRect(this, &area);
+    if (text->IsConnectorText()) {
+        if (auto* window = dynamic_cast<CHStructureDoc*>(supervisor)) window->ConnectorTextRenamed();
+    } else {
+        text->TextConnect();
+    }
+    if (CNetList* net = text->GetNetList(0); net != nullptr && net->GetNumItems() > 0) {
+        ChangedSimOrderOf(worksheet);
+        net->NetSendConnectionMakeMsg();
+        worksheet->DrawNetList(nullptr, net, kWireDraw, false);
+    }
+    return true;
 }
 
 void CHWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {

@@ -24,6 +24,13 @@ public:
     virtual CWorkShtObj* FindConText(int16_t n);
     virtual void ChangeConText(int16_t n, ConstStr255Param name);
 
+    // The end of an in-place edit here: the text is redrawn; a connector text joins
+    // nothing by its name, it renames the block's connector, so the structure window's
+    // connector list is made again at once; any other text joins its name's texts. A
+    // text on a net then has its net's connection message sent and the net redrawn, and
+    // the simulation order is redone. True: the joins are made.
+    Boolean EditedTextBack(CTextBlock* text) override;
+
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
     void Activate() override;
     void Deactivate() override;

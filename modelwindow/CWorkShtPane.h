@@ -109,6 +109,9 @@ public:
     virtual Boolean DoSettingCommand(int32_t theCommand);
     // Centres the selection when it lies outside the frame less a margin of 30.
     void ScrollToSelection() override;
+    // The end of an in-place text edit, the text back in the worksheet's lists: false,
+    // the text joins the texts of its name as usual.
+    virtual Boolean EditedTextBack(CTextBlock* text) { (void)text; return false; }
     // The find-block dialog and the search it asks for; Find Again with its options.
     virtual void FindBlocks();
     virtual void FindBlocksAgain();

@@ -160,7 +160,7 @@ void CWorkShtPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pa
     const int32_t across = w / std::max<int16_t>(1, pageWidth) + 1;
     const int32_t down = (h - 1) / band + 1;
     if (w < kSmallestPrinted && h < kSmallestPrinted)
-        if (CWorksheetPrinter* p = WorksheetPrinterOf(printer)) p->nothingToPrint = true;
+        if (auto* p = dynamic_cast<CNoWarningPrinter*>(printer)) p->nothingToPrint = true;
     printer->SetStrips(static_cast<int16_t>(across), static_cast<int16_t>(std::max<int32_t>(1, down)));
     printer->SetAllStripWidths(pageWidth);
     printer->SetAllStripHeights(pageHeight);

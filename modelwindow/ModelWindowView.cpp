@@ -89,6 +89,9 @@ public:
     void ScrollToSelection(CWorkShtPane* pane) override {
         if (pane != nullptr) pane->ScrollToSelection();
     }
+    Boolean EditedTextBack(CWorkShtPane* pane, CTextBlock* text) override {
+        return pane != nullptr && pane->EditedTextBack(text);
+    }
     CView* PaneView(CWorkShtPane* pane) override { return pane; }
     CDocument* WindowDocument(CWorkShtDoc* windowDoc) override { return windowDoc; }
     void ActivateWindow(CWorkShtDoc* windowDoc) override {

@@ -123,7 +123,14 @@ public:
     // Removes connector `connectorNumber` (the number an icon's connector object carries);
     // any other number changes nothing.
     virtual void DeleteConnector(int16_t connectorNumber);
-    // Whether connector `connectorNumber` may take connector type `type`.
+    // Whether connector `connectorNumber` (from 1, the number the icon's connector object
+    // carries) may take connector type `type`: the connector object's kind, 13 value,
+    // 14 item, 15 universal, 16 diamond, which is also the type code of the connector's
+    // header record and of the nets joined to it. The icon's connector commands call it
+    // after AddNewConnector for a new connector, and before they change the kind of a
+    // selected one, which they leave as it was when the answer is false. A library
+    // block's type always changes (true); a hierarchical block's refuses while the
+    // connector is wired, inside or outside, and otherwise takes the type itself.
     virtual Boolean ChangeConnectorType(int16_t connectorNumber, int16_t type);
 
     void Dispose() override;
@@ -151,6 +158,9 @@ public:
     virtual void printConnectors(int16_t pageHeight, int16_t y);
     // The dialog's tabs from printTab on, while they fit in `*remaining`.
     virtual void printDialog(int16_t usable, int16_t y, int16_t* remaining, Boolean* printed);
+    // A hierarchical block's window prints its submodel as a model after its other
+    // sections; a library block has none.
+    virtual void PrintSubmodel(CStructurePrinter* printer) { (void)printer; }
     // The height of the printed list of dialog items.
     virtual int16_t sizeOfItems();
     // The list of dialog items from record printCounter + 1 on, at `y`; `total` is the height left.

@@ -9,6 +9,8 @@
 #include "framework/windows/CWindow.h"
 #include "model/blocktypes/CVocab.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/printing/Printing.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CStructureDLOG, CDLOGParserDir)
@@ -156,5 +158,74 @@ void CStructurePrinter::DoPrintHStructure(int16_t kind) {
     if (doc == nullptr || !doc->IsHierarchical()) return;
     // A hierarchical block's window has no dialog or source of its own.
     wantDialog = wantCode = wantAllTabs = false;
-    if (wantIcon || wantConnectors || wantHelp) PrintSections(doc);
+    THPrint record = GetPrintRecord();
+    if (record == nullptr) return;
+    // The sections and the submodel are one job: their pages go into one print document,
+    // numbered on from 1, with the block's name in the footers.
+    pageCounter = 1;
+    doc->GetName(printName);
+    jobRunning_ = true;
+    TRY {
+        if (wantIcon || wantConnectors || wantHelp) PrintSections(doc);
+        if (wantSubmodel) doc->PrintSubmodel(this);
+        EndJob();
+    } CATCH {
+        // A job that failed part way leaves no file behind.
+        if (docOpen && PrError() == noErr) PrSetError(iPrAbort);
+        EndJob();
+        (**record).prJob.iFstPage = kJobFirstPage;
+        (**record).prJob.iLstPage = kJobLastPage;
+    } ENDTRY
+    (**record).prJob.iFstPage = kJobFirstPage;
+    (**record).prJob.iLstPage = kJobLastPage;
+}
+
+void CStructurePrinter::PrintPartOfJob(CDocument* doc) {
+    if (doc == nullptr) return;
+    CDocument* previous = document;
+    changeDoc(doc);
+    TRY {
+        ResetPagination();
+        PrintPageRange(static_cast<int16_t>(firstPage), static_cast<int16_t>(lastPage));
+    } CATCH {
+        changeDoc(previous);
+    } ENDTRY
+    changeDoc(previous);
+}
+
+Boolean CStructurePrinter::KeepsPrintDocument() { return jobRunning_; }
+
+void CStructurePrinter::ClosePrintMgr() {
+    if (jobRunning_ && docOpen) {
+        // Between the parts of a job only the Printing Manager closes; the print
+        // document collects the pages of every part.
+        if (!printMgrOpen) return;
+        if (pageOpen) {
+            pageOpen = false;
+            PrClosePage(printPort);
+        }
+        printMgrOpen = false;
+        PrClose();
+        if (savedResFile != -1) {
+            UseResFile(savedResFile);
+            savedResFile = -1;
+        }
+        return;
+    }
+    CKorvanPrinter::ClosePrintMgr();
+}
+
+// The job's print document, kept open over its parts, becomes the file or the spooled job.
+void CStructurePrinter::EndJob() {
+    THPrint record = GetPrintRecord();   // taken while the job still keeps its document
+    jobRunning_ = false;
+    if (!docOpen || printPort == nullptr) return;
+    docOpen = false;
+    PrCloseDoc(printPort);
+    printPort = nullptr;
+    if (record != nullptr && (**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
+        PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
+    const OSErr jobError = PrError();
+    ClosePrintMgr();
+    if (jobError != noErr && jobError != kPrintCancelled) FailOSErr(jobError);
 }

@@ -58,6 +58,13 @@ public:
     virtual void DoPrintStructure(int16_t kind);
     virtual void DoPrintHStructure(int16_t kind);
 
+    // Prints `doc`'s pages of the job's range into the job: a hierarchical block's
+    // submodel, printed as a model through a document made for the print.
+    virtual void PrintPartOfJob(CDocument* doc);
+    // While a hierarchical block's job runs, its parts print into one print document.
+    Boolean KeepsPrintDocument() override;
+    void ClosePrintMgr() override;
+
     Boolean wantIcon, wantConnectors, wantDialog, wantSubmodel, wantCode, wantHelp, wantAllTabs;
 
 private:
@@ -65,4 +72,7 @@ private:
     Boolean AskForJob(Boolean hierarchical);
     CStructureDoc* DocumentToPrint();
     void PrintSections(CStructureDoc* doc);
+    void EndJob();
+
+    Boolean jobRunning_ = false;
 };

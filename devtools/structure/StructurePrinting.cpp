@@ -45,21 +45,25 @@ enum : int16_t { kPhaseIcon, kPhaseConnectors, kPhaseDialog, kPhaseItems, kPhase
 
 // A pane moved, with its enclosure when that is a pane (a scroll pane), so that its top
 // left lies at (h, v) of the window, which is the page while printing; put back when the
-// print of it is over.
+// print of it is over. Moving may prepare a pane of another window (the dialog editor's),
+// whose port then becomes current: the page's port is made current again.
 class PlacedForPrint {
 public:
     PlacedForPrint(CView* enclosure, CPane* pane, int32_t h, int32_t v)
         : enclosure_(member(enclosure, CPane) ? static_cast<CPane*>(enclosure) : pane),
           h_(enclosure_->horizEncl), v_(enclosure_->vertEncl) {
+        GetPort(&page_);
         LongRect frame{};
         pane->GetFrame(&frame);
         Rect at{};
         pane->FrameToWindR(&frame, &at);
         enclosure_->Place(h_ + h - at.left, v_ + v - at.top, false);
+        MacSetPort(page_);
         CView::ForceNextPrepare();
     }
     ~PlacedForPrint() {
         enclosure_->Place(h_, v_, false);
+        MacSetPort(page_);
         CView::ForceNextPrepare();
     }
     PlacedForPrint(const PlacedForPrint&) = delete;
@@ -68,6 +72,7 @@ public:
 private:
     CPane* enclosure_;
     int32_t h_, v_;
+    GrafPtr page_ = nullptr;
 };
 
 // The whole page, drawn on from its top left, in the system font.
@@ -96,6 +101,40 @@ void DrawTitle(int16_t item, ConstStr255Param name, int16_t h, int16_t v) {
     TextFace(normal);
 }
 
+// The pages a dialog tab is printed in: the pane asks its page's area of the printer, and
+// the structure window's pages are laid out by sections, not in strips of the pane. Page n
+// of a tab is the n-th band of the page's height down the dialog.
+class DialogTabPages : public PrinterPages {
+public:
+    DialogTabPages(int16_t width, int16_t band) : width_(width), band_(std::max<int16_t>(band, 1)) {}
+    void SetStrips(int16_t, int16_t) override {}
+    void SetAllStripWidths(int16_t) override {}
+    void SetAllStripHeights(int16_t) override {}
+    void GetPageArea(int16_t pageNum, LongRect* area) override {
+        const int32_t n = std::max<int16_t>(pageNum, 1);
+        *area = LongRect{(n - 1) * band_, 0, n * band_, width_};
+    }
+
+private:
+    int32_t width_, band_;
+};
+
+// Selecting a tab hides, shows and refreshes the editor's panes, which prepare the
+// current port for themselves; the page keeps its port, origin and clip.
+void SelectTabKeepingPage(DialogEditorPrinting* editor, int16_t tab) {
+    GrafPtr page;
+    GetPort(&page);
+    const Point origin{page->portRect.top, page->portRect.left};
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    editor->SelectTab(tab);
+    MacSetPort(page);
+    SetOrigin(origin.h, origin.v);
+    SetClip(clip);
+    DisposeRgn(clip);
+    CView::ForceNextPrepare();
+}
+
 }  // namespace
 
 void CStructureDoc::MakePrinter() {
@@ -121,8 +160,10 @@ void CStructureDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     if (itsHelpPane != nullptr) itsHelpPane->AboutToPrint(&first, &last);
     // The source pane prints in its own place only as the main pane; here it is told too.
     if (itsScriptPane != nullptr && mainPane != itsScriptPane) itsScriptPane->AboutToPrint(&first, &last);
-    if (auto* editor = dynamic_cast<DialogEditorPrinting*>(itsDlgEditor); editor != nullptr && editor->DialogPane())
+    if (auto* editor = dynamic_cast<DialogEditorPrinting*>(itsDlgEditor); editor != nullptr && editor->DialogPane()) {
         editor->DialogPane()->AboutToPrint(&first, &last);
+        if (editor->TabStrip() != nullptr) editor->TabStrip()->AboutToPrint(&first, &last);
+    }
     textOnly = choices != nullptr && !choices->wantIcon && !choices->wantConnectors && !choices->wantDialog;
     ResetPrintState();
     CDocHdFt::AboutToPrint(firstPage, lastPage);
@@ -136,7 +177,8 @@ void CStructureDoc::DonePrinting() {
     if (itsScriptPane != nullptr && mainPane != itsScriptPane) itsScriptPane->DonePrinting();
     if (auto* editor = dynamic_cast<DialogEditorPrinting*>(itsDlgEditor); editor != nullptr && editor->DialogPane()) {
         editor->DialogPane()->DonePrinting();
-        editor->SelectTab(1);
+        if (editor->TabStrip() != nullptr) editor->TabStrip()->DonePrinting();
+        SelectTabKeepingPage(editor, 1);
     }
     CDocHdFt::DonePrinting();
     ResetPrintState();
@@ -236,7 +278,7 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
                 // Counted as the print goes: whole tabs while they fit, a tall one page by page.
                 const int16_t tabs = p->wantAllTabs ? std::max<int16_t>(editor->NumTabs(), 1) : 1;
                 while (printTab <= tabs) {
-                    editor->SelectTab(printTab);
+                    SelectTabKeepingPage(editor, printTab);
                     const int32_t strip = editor->TabStrip() != nullptr ? editor->TabStrip()->height : 0;
                     const int32_t h = editor->DialogPane()->height + strip + 35;
                     if (h <= budget) {
@@ -262,7 +304,7 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
                 const int16_t tabs = p->wantAllTabs ? std::max<int16_t>(editor->NumTabs(), 1) : 1;
                 if (printTab <= tabs) return false;
             }
-            editor->SelectTab(1);
+            SelectTabKeepingPage(editor, 1);
             printTab = 1;
             printPhase = kPhaseItems;
         }
@@ -356,8 +398,12 @@ void CStructureDoc::printDialog(int16_t usable, int16_t y, int16_t* remaining, B
     auto* editor = dynamic_cast<DialogEditorPrinting*>(itsDlgEditor);
     auto* p = static_cast<CStructurePrinter*>(printer);
     const int16_t tabs = p->wantAllTabs ? std::max<int16_t>(editor->NumTabs(), 1) : 1;
+    // The editor's panes lie in a window of their own: moving and drawing them may leave
+    // that window's port current, and the rest of the page is drawn on the page's.
+    GrafPtr page;
+    GetPort(&page);
     while (printTab <= tabs) {
-        editor->SelectTab(printTab);
+        SelectTabKeepingPage(editor, printTab);
         CPane* dialog = editor->DialogPane();
         CPane* strip = editor->TabStrip();
         const int32_t stripHeight = strip != nullptr ? strip->height : 0;
@@ -372,8 +418,16 @@ void CStructureDoc::printDialog(int16_t usable, int16_t y, int16_t* remaining, B
                 atStrip = std::make_unique<PlacedForPrint>(strip->enclosure, strip, -1, top + 16);
             PlacedForPrint at(dialog->enclosure, dialog, 2,
                               static_cast<int32_t>(top + 17 + stripHeight));
-            dialog->PrintPage(static_cast<int16_t>(dialogPage + 1), pageWidth, pageHeight, printer);
+            DialogTabPages pages(pageWidth, static_cast<int16_t>(usable - 35));
+            dialog->PrintPage(static_cast<int16_t>(dialogPage + 1), pageWidth, pageHeight, &pages);
+            // The tab names, over the tab's first page.
+            if (strip != nullptr && dialogPage == 0) {
+                MacSetPort(page);
+                CView::ForceNextPrepare();
+                strip->PrintPage(1, pageWidth, pageHeight, &pages);
+            }
         }
+        MacSetPort(page);
         *printed = true;
         if (tall) {
             ++dialogPage;

@@ -16,6 +16,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorkShtClipboard.h"
+#include "model/worksheet/WorksheetView.h"
 #include "shell/ErrorAlert.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
@@ -187,7 +188,7 @@ Boolean CTextBlock::CheckText(CTextEdBox* box) {
     style = reinterpret_cast<Handle>(TEGetStyleScrapHandle(te));
     FailNIL(style);
     PutInBlockLists(true);
-    TextConnect();
+    if (!TheWorksheetView().EditedTextBack(itsWorkSht->pane, this)) TextConnect();
     return true;
 }
 

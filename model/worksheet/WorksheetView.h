@@ -36,6 +36,10 @@ public:
     // Draws the area at once.
     virtual void DrawArea(CWorkShtPane* pane, const Rect* area) { (void)pane; (void)area; }
     virtual void ScrollToSelection(CWorkShtPane* pane) { (void)pane; }
+    // The pane's part at the end of an in-place edit of `text`, which is back in the
+    // worksheet's lists: true when the pane has made the text's joins itself, false when
+    // the text is to join the texts of its name as usual.
+    virtual Boolean EditedTextBack(CWorkShtPane* pane, CTextBlock* text) { (void)pane; (void)text; return false; }
     // Activates the window and brings it to the front.
     virtual void ActivateWindow(CWorkShtDoc* windowDoc) { (void)windowDoc; }
     virtual Boolean DrawsConnectionsByKind(CWorkShtDoc* modelDoc) { (void)modelDoc; return false; }

@@ -8,6 +8,9 @@
 #include "examples/SampleModels.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CWindow.h"
+#include "framework/controls/CButton.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CBlockLabel.h"
@@ -17,6 +20,7 @@
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/menus/Menus.h"
+#include "shell/help/CHelpBox.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -133,6 +137,42 @@ TEST_F(HBlockWindow, ShowsTheLabelAndSavesTheModel) {
     EXPECT_FALSE(MenuEnabled(cmdSave));
     EXPECT_FALSE(MenuEnabled(cmdRevert));
     EXPECT_TRUE(MenuEnabled(cmdSaveAs));
+    Close(window);
+}
+
+// None of the sample blocks inside answers the help button's message: the block's own
+// help shows in the help window.
+TEST_F(HBlockWindow, ItsHelpButtonShowsTheBlocksHelpWhenNoBlockInsideAnswers) {
+    ASSERT_NE(theHelpBox, nullptr);
+    const std::string help = "Demand of the tank's outflow.";
+    Handle text = NewHandle(static_cast<Size>(help.size()));
+    ASSERT_NE(text, nullptr);
+    std::memcpy(*text, help.data(), help.size());
+    block_->itsVocab->res[kVocabHELP] = text;
+    CHWorkShtDoc* window = Open();
+    ASSERT_NE(window, nullptr);
+    auto* scroll = dynamic_cast<CHelpScrollPane*>(window->scrollPane);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->helpButton, nullptr);
+
+    // A click on the button, where a user sees it.
+    LongRect frame{};
+    scroll->helpButton->GetFrame(&frame);
+    Rect box{};
+    scroll->helpButton->FrameToWindR(&frame, &box);
+    window->window->Prepare();
+    Point middle{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
+    LocalToGlobal(&middle);
+    host::Headless().PostClick(middle.h, middle.v);
+    for (int i = 0; i < 200 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+
+    ASSERT_NE(theHelpBox->textPane, nullptr);
+    Handle shown = theHelpBox->textPane->GetTextHandle();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(*shown, *shown + theHelpBox->textPane->GetLength()), help);
+    ASSERT_NE(theHelpBox->window, nullptr);
+    EXPECT_TRUE(theHelpBox->window->IsVisible()) << "the help window shows";
     Close(window);
 }
 

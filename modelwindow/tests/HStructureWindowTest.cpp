@@ -1,6 +1,8 @@
 // The structure window of a hierarchical block of the tank model: opened by an option
 // double click, saved into a library of the test's own, its connectors edited, the
 // model's other copies updated, its changes discarded, and the library file read again.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,14 +26,20 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CStructurePrinter.h"
 #include "modelwindow/CHStructureDoc.h"
 #include "modelwindow/CHWorkShtPane.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
+#include "modelwindow/CHWorkShtDoc.h"
 #include "shell/ByteOrder.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/Printing.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/textedit/TextEdit.h"
+#include "framework/text/CTextEdBox.h"
 
 namespace {
 
@@ -75,6 +83,44 @@ std::vector<std::string> Contents(CWorkSht* ws) {
         if (auto* net = static_cast<CNetList*>(ws->nets->NthItem(n)))
             seen.push_back("net " + std::to_string(net->GetNumItems()));
     return seen;
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PdfPages(const std::string& pdf) {
+    const std::string n = Shell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+    return n.empty() ? 0 : std::stoi(n);
+}
+
+std::string PdfText(const std::string& pdf, int page = 0) {
+    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    return Shell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
+}
+
+// The dark pixels of a page rendered at 72 dpi, between `top` and `bottom` points: what
+// is drawn there, header and footer bands left out.
+int DarkPixels(const std::string& pdf, int page, int top, int bottom) {
+    const std::string pgm = Shell("pdftoppm -gray -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                  " '" + pdf + "' 2>/dev/null");
+    // "P5\n<w> <h>\n255\n" then the pixels.
+    int w = 0, h = 0, max = 0, header = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &header) != 3 || w <= 0) return -1;
+    const size_t start = static_cast<size_t>(header) + 1;
+    int dark = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
+        for (int x = 0; x < w; ++x)
+            if (start + size_t(y) * size_t(w) + size_t(x) < pgm.size() &&
+                static_cast<unsigned char>(pgm[start + size_t(y) * size_t(w) + size_t(x)]) < 128)
+                ++dark;
+    return dark;
 }
 
 class HStructureWindow : public ModelWindow {
@@ -213,11 +259,11 @@ TEST_F(HStructureWindow, AWiredConnectorKeepsItsType) {
     for (const Case c : {Case{1, false}, Case{free, true}}) {
         SCOPED_TRACE(c.number);
         const size_t alerts = dialogs::AlertLog().size();
-        EXPECT_EQ(doc->ChangeConnectorType(c.number, 2) != 0, c.allowed);
+        EXPECT_EQ(doc->ChangeConnectorType(c.number, 14) != 0, c.allowed);
         EXPECT_EQ(dialogs::AlertLog().size(), alerts + (c.allowed ? 0 : 1));
     }
     EXPECT_NE(LastAlertText().find("connected"), std::string::npos) << LastAlertText();
-    EXPECT_EQ(doc->itsWorkShtPane->FindConText(free)->GetConType(0), 2);
+    EXPECT_EQ(doc->itsWorkShtPane->FindConText(free)->GetConType(0), 14) << "the item connector type";
 }
 
 TEST_F(HStructureWindow, DiscardingPutsTheContentsBackAsTheyWereAtOpening) {
@@ -415,6 +461,196 @@ TEST_F(HStructureWindow, TheLibraryFileKeepsTheHeaderAndTheContentsImage) {
     EXPECT_EQ(fromFile->numCons, 2);
     EXPECT_EQ(ConTexts(fromFile->Inner()), (std::vector<std::string>{"Con1Out", "Extra"}));
     EXPECT_NE(sample::FindBlock(fromFile->Inner(), sample::kDemandRate), nullptr);
+}
+
+}  // namespace
+
+// The block's window shows its contents: inside "Demand", the rate and the factor become
+// the block "Nested", so that the structure window shows a two-level block.
+TEST_F(HStructureWindow, PrintsIconConnectorsAndTheSubmodelOfATwoLevelBlock) {
+    block_->DoubleClick(Point{0, 0}, 0, 0, false);
+    auto* window = dynamic_cast<CHWorkShtDoc*>(block_->itsWindow);
+    ASSERT_NE(window, nullptr);
+    CWorkSht* inner = block_->Inner();
+    inner->UnselectAll();
+    for (const char* label : {sample::kDemandRate, sample::kDemandFactor})
+        sample::FindBlock(inner, label)->SelectWkObj(false, true);
+    ASSERT_NE(window->pane->MakeIntoHBlock(reinterpret_cast<const unsigned char*>("\x06" "Nested")), nullptr);
+    window->Dispose();
+
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->printer, nullptr) << "the window prints";
+    doc->window->Select();
+    doc->UpdateMenus();
+    EXPECT_TRUE(MenuEnabled(cmdPrint));
+    EXPECT_TRUE(MenuEnabled(cmdPageSetup));
+
+    // Print: Return takes the choice dialog's sections as they start (all four), the job
+    // dialog's answer sends the pages to a PDF file.
+    const std::string pdf = folder_.Path() + "/demand-structure.pdf";
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    host::Headless().PostKey(0x24, 0x0D);
+    doc->DoCommand(cmdPrint);
+    ASSERT_EQ(PrError(), noErr);
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2) << "the submodel starts a page of its own";
+    const std::string first = PdfText(pdf, 1);
+    for (const char* expected : {"Icon of Demand", "Connectors of Demand", "Con1Out"})
+        EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+
+    // The submodel's page: its blocks (the multiplier's icon and label, the nested block's
+    // box) and its connector text drawn, as a model prints its worksheet, numbered on from
+    // the sections' pages in one file.
+    const std::string last = PdfText(pdf, pages);
+    for (const std::string expected : {std::string("Mult"), std::string(sample::kDemand), std::string("Con1Out"),
+                                       "Demand - " + std::to_string(pages)})
+        EXPECT_NE(last.find(expected), std::string::npos) << expected << "\n" << last;
+    EXPECT_EQ(last.find("Connectors of"), std::string::npos) << last;
+    EXPECT_GT(DarkPixels(pdf, pages, 40, 740), 400) << "the blocks' icons are drawn";
+
+    // Only the submodel: one page, the contents.
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    printer->wantIcon = printer->wantConnectors = printer->wantHelp = false;
+    printer->wantSubmodel = true;
+    const std::string only = folder_.Path() + "/submodel.pdf";
+    PrScriptJobAnswer(PrJobAnswer{true, only, 1, 9999, 1});
+    ASSERT_TRUE(PrJobDialog(printer->GetPrintRecord()));
+    printer->firstPage = 1;
+    printer->lastPage = 9999;
+    printer->DoPrintHStructure(printer->who());
+    EXPECT_EQ(PdfPages(only), 1);
+    EXPECT_NE(PdfText(only).find("Con1Out"), std::string::npos);
+    EXPECT_NE(PdfText(only).find("Demand - 1"), std::string::npos);
+    EXPECT_EQ(block_->Inner()->pane, doc->itsWorkShtPane) << "the pane is the window's again";
+}
+
+TEST_F(HStructureWindow, AConnectorTextRenamedInPlaceRenamesTheListedConnectorAtOnce) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    CWorkSht* inner = block_->Inner();
+    auto* text = static_cast<CTextBlock*>(doc->itsWorkShtPane->FindConText(1));
+    ASSERT_NE(text, nullptr);
+    CNetList* net = text->GetNetList(0);
+    ASSERT_NE(net, nullptr);
+    const int32_t wires = net->GetNumItems();
+    ASSERT_GT(wires, 0) << "the connector text is wired inside";
+
+    text->DoubleClick(Point{static_cast<int16_t>(text->modWhere.top + 2), static_cast<int16_t>(text->modWhere.left + 2)},
+                      0, 0, false);
+    ASSERT_NE(inner->textEditor, nullptr);
+    TESetSelect(0, 32767, inner->textEditor->macTE);
+    for (char c : std::string("FlowOut")) {
+        EventRecord ev{};
+        ev.what = keyDown;
+        ev.message = static_cast<uint8_t>(c);
+        inner->textEditor->DoKeyDown(static_cast<unsigned char>(c), 0, &ev);
+    }
+    // A click elsewhere ends the edit; no menu update comes between.
+    EXPECT_EQ(inner->UnselectAllAndText(), text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc->itsConnectorPane->names[1] + 1),
+                          doc->itsConnectorPane->names[1][0]),
+              "FlowOut");
+    EXPECT_EQ(ConTexts(inner), std::vector<std::string>{"FlowOut"});
+    EXPECT_EQ(text->GetNetList(0), net) << "still on its net";
+    EXPECT_EQ(net->GetNumItems(), wires) << "no wire came or went";
+}
+
+namespace {
+
+// The save-block dialog as a user answers it when renaming: the block type's library and
+// a typed name.
+class AnswersRename : public StructureServices {
+public:
+    Boolean PickLibrary(CObject*, CLibrary** library, Str255 name, Boolean renaming) override {
+        askedRenaming = renaming != 0;
+        name[0] = static_cast<unsigned char>(typed.size());
+        std::memcpy(name + 1, typed.data(), typed.size());
+        return *library != nullptr;
+    }
+    std::string typed;
+    bool askedRenaming = false;
+};
+
+TEST_F(HStructureWindow, RenamedWithALibraryCopyTheLinkHoldsOnlyForTheSameName) {
+    CHStructureDoc* doc = SavedIntoLibrary();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->libVocab, nullptr);
+    AnswersRename user;
+    StructureServices& kept = TheStructureServices();
+    SetStructureServices(user);
+    struct Restore {
+        StructureServices& kept;
+        ~Restore() { SetStructureServices(kept); }
+    } restore{kept};
+
+    struct Case {
+        const char* typed;
+        const char* name;   // the block's label and type name after
+        bool linked;        // still the library's type
+    };
+    const Case cases[] = {
+        {"  DEMAND ", "DEMAND", true},   // the same name in another case, spaces trimmed
+        {"Pump", "Pump", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        user.typed = c.typed;
+        doc->nameChanged = false;
+        doc->DoCommand(kCmdRenameBlock);
+        EXPECT_TRUE(user.askedRenaming) << "the save-block dialog asks, with its renaming option";
+        const CVocab* type = block_->itsVocab;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(type->vocabName + 1), type->vocabName[0]), c.name);
+        Str255 label;
+        block_->GetLabel(label);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 1), label[0]), c.name);
+        EXPECT_EQ(doc->libVocab != nullptr, c.linked);
+        EXPECT_EQ(type->itsLibrary != nullptr, c.linked);
+        EXPECT_TRUE(doc->nameChanged);
+    }
+    // Detached, Save has no library copy to write.
+    block_->Inner()->SetDirty();
+    doc->UpdateMenus();
+    EXPECT_FALSE(MenuEnabled(cmdSave));
+}
+
+}  // namespace
+
+namespace {
+
+// The connector list of the window edits the connector texts inside: a chosen row selects
+// its text, a renamed row renames it, and a connector turned round loses the block's
+// connections outside.
+TEST_F(HStructureWindow, TheConnectorListRenamesAndSelectsTheConnectorTextsInside) {
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    CConnectorPane* list = doc->itsConnectorPane;
+    CWorkShtObj* text = doc->itsWorkShtPane->FindConText(1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(block_->GetNetList(0), nullptr);
+    ASSERT_GT(block_->GetNetList(0)->GetNumItems(), 0) << "wired outside";
+
+    list->ChangeSelection(1);
+    doc->SelectIconConnector(1);
+    EXPECT_TRUE(text->selected);
+
+    struct Case {
+        const char* name;
+        bool wiredOutside;   // after the rename
+    };
+    for (const Case c : {Case{"DemandOut", true}, Case{"DemandIn", false}}) {
+        SCOPED_TRACE(c.name);
+        list->ChangeSelection(1);
+        list->StartEditCon(Point{}, 0, 0);
+        list->conNameEdit->SetTextPtr(c.name, static_cast<int32_t>(std::strlen(c.name)));
+        ASSERT_TRUE(list->EndEditCon());
+        EXPECT_EQ(ConTexts(block_->Inner()), std::vector<std::string>{c.name});
+        CNetList* outside = block_->GetNetList(0);
+        EXPECT_EQ(outside != nullptr && outside->GetNumItems() > 0, c.wiredOutside);
+        // The list is made again from the texts at the next menu update: it keeps the name.
+        doc->UpdateMenus();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->names[1] + 1), list->names[1][0]), c.name);
+    }
 }
 
 }  // namespace

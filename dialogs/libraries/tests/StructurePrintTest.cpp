@@ -11,6 +11,7 @@
 #include "devtools/structure/CStructurePrinter.h"
 #include "devtools/structure/DialogEditorPrinting.h"
 #include "dialogs/libraries/CVocabListDoc.h"
+#include "dialogs/tabs/CTabGrid.h"
 #include "framework/core/StandardCommands.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
@@ -228,6 +229,42 @@ TEST_F(StructurePrint, TheDialogPrintsTheFirstTabOrAllOfThem) {
     }
     EXPECT_EQ(editor->pane->horizEncl, 2000) << "the pane is back in its place";
     // The window disposes of its dialog editor; the pane goes with the window.
+}
+
+}  // namespace
+
+namespace {
+
+using namespace libwindowtest;
+
+// The Lookup block type has two tabs: the table on "Table", the popup on "Options". Its
+// structure window opens with the program's dialog editor, which the print draws from.
+TEST_F(StructurePrint, TheDialogEditorsTabsPrintWithTheirItems) {
+    CStructureDoc* doc = Open("Lookup");
+    ASSERT_NE(doc, nullptr);
+    auto* editor = dynamic_cast<DialogEditorPrinting*>(doc->itsDlgEditor);
+    ASSERT_NE(editor, nullptr) << "the dialog editor is what the print draws";
+    ASSERT_EQ(editor->NumTabs(), 2);
+    ASSERT_NE(editor->TabStrip(), nullptr);
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    doc->window->Select();
+    printer->wantIcon = printer->wantConnectors = printer->wantCode = printer->wantHelp = false;
+    printer->wantDialog = true;
+    for (bool allTabs : {false, true}) {
+        SCOPED_TRACE(allTabs ? "all tabs" : "first tab");
+        printer->wantAllTabs = allTabs;
+        // The user left the second tab showing: the print starts with the first anyway.
+        editor->SelectTab(2);
+        const std::string pdf = folder_.Path() + "/lookup-tabs.pdf";
+        std::remove(pdf.c_str());
+        PrintChosen(printer, pdf);
+        const std::string text = PdfText(pdf);
+        ASSERT_FALSE(text.empty()) << "no PDF at " << pdf;
+        for (const char* shown : {"Table", "Options", "Input and output pairs", "Dialog items of Lookup"})
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+        EXPECT_EQ(text.find("Stepped") != std::string::npos, allTabs) << "the second tab's popup\n" << text;
+        EXPECT_EQ(static_cast<CTabGrid*>(editor->TabStrip())->GetSelection(), 1) << "tab 1 is selected afterwards";
+    }
 }
 
 }  // namespace
