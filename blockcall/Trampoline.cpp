@@ -27,6 +27,12 @@ void callEveryOne(machine::Machine& m) {
     m.SetNext(saveReturn);
 }
 
+namespace {
+// Translated code runs the system functions it reaches through the trampoline directly.
+[[maybe_unused]] const bool kTrampolineTold =
+    (machine::SetTrampoline({callEveryOne, &myEveryRa3, &myEveryRa4, &saveReturn}), true);
+}  // namespace
+
 uint32_t CallEveryOneAddress() {
     static const uint32_t address = machine::RegisterHostCall(callEveryOne, "callEveryOne", true);
     return address;

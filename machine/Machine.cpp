@@ -38,6 +38,8 @@ std::vector<HostEntry>& Hosts() {
 const HostEntry* gHostTable = nullptr;
 uint32_t gHostCount = 0;
 
+Trampoline gTrampoline;   // block code's system-call trampoline, once the program tells it
+
 void PublishHosts() {
     gHostTable = Hosts().data();
     gHostCount = static_cast<uint32_t>(Hosts().size());
@@ -449,6 +451,42 @@ void Machine::DropUnit(Unit* u) {
     ++unitsGone_;
 }
 
+void SetTrampoline(const Trampoline& trampoline) { gTrampoline = trampoline; }
+
+// The bound host function the trampoline would call now (EAX holds the address of the field
+// that names it), or null when the trampoline must run itself: the field or the stack is
+// outside the arena, or the target is block code or steers the machine.
+HostFn Machine::TrampolineCallee() const {
+    const uint32_t field = r_[EAX];
+    if (!Readable(field, 4) || !Readable(r_[ESP], 4)) return nullptr;
+    const uint32_t off = Word(field) - hostLo_;
+    const HostEntry* const callee = HostAt(off);
+    return off != 0 && callee != nullptr && !callee->controlsFlow ? callee->fn : nullptr;
+}
+
+// Runs `fn` as the trampoline does: the caller's ESI, EDI and return address kept in the
+// trampoline's globals, the arguments in place above the return address, ESI and EDI given
+// back from the globals afterwards; `next` becomes the kept return address.
+UnitExit Machine::RunTrampolineCallee(HostFn fn, uint32_t& next) {
+    const uint32_t sp = r_[ESP];
+    *gTrampoline.esi = r_[ESI];
+    *gTrampoline.edi = r_[EDI];
+    *gTrampoline.ret = Word(sp);
+    ++executed_;
+    fn(*this);
+    if (stop_) return UnitExit::Stopped;
+    if (r_[ESP] != sp) {
+        Fault(kErrorNoNumber, kOutOfBalance);
+        return UnitExit::Stopped;
+    }
+    ++executed_;
+    r_[ESP] = sp + 4;
+    r_[ESI] = *gTrampoline.esi;
+    r_[EDI] = *gTrampoline.edi;
+    next = *gTrampoline.ret;
+    return UnitExit::Continue;
+}
+
 uint32_t Machine::HostCallFromUnit(UnitState* s) {
     Machine& m = *static_cast<Machine*>(s->owner);
     const uint32_t target = s->next;
@@ -466,10 +504,14 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     s->hostCount = 1;
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
+    // A system function reached through the trampoline runs here at once, as the trampoline
+    // would run it: no second way through the machine for every call block code makes.
+    const HostFn callee = h.fn == gTrampoline.fn ? m.TrampolineCallee() : nullptr;
     try {
         m.next_ = 0;
-        h.fn(m);
-        if (m.stop_) {
+        if (callee != nullptr) {
+            why = m.RunTrampolineCallee(callee, next);
+        } else if (h.fn(m); m.stop_) {
             why = UnitExit::Stopped;
         } else if (h.controlsFlow) {
             next = m.next_;

@@ -46,6 +46,20 @@ uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow = false
 // The name a host-call address was registered with, or nullptr.
 const char* HostCallName(uint32_t address);
 
+// The trampoline through which block code calls its system functions: a host function that
+// steers, reached with EAX holding the address of a field that names the system function and
+// that function's arguments above the return address. It keeps the caller's ESI, EDI and
+// return address in three words of the host, calls the function and gives them back. Told
+// here, translated code runs a bound host function it reaches this way directly, with the
+// same effects.
+struct Trampoline {
+    HostFn fn = nullptr;
+    uint32_t* esi = nullptr;
+    uint32_t* edi = nullptr;
+    uint32_t* ret = nullptr;
+};
+void SetTrampoline(const Trampoline& trampoline);
+
 // The guest stack of the machine: a fixed stretch at the top of the arena's spare
 // reserved stretch (index 2); the rest of that stretch is free for fixed records.
 struct StackArea {
@@ -192,6 +206,8 @@ private:
     void DropUnits();
     void Link(Unit* u);
     static uint32_t HostCallFromUnit(UnitState* s);
+    HostFn TrampolineCallee() const;
+    UnitExit RunTrampolineCallee(HostFn fn, uint32_t& next);
     void SetHostFlags(uint64_t flags);
 
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"

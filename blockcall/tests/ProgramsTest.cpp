@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "blockcall/Trampoline.h"
 #include "blockcall/tests/TestAssembler.h"
@@ -410,6 +411,55 @@ TEST_F(Programs, NestedCallsKeepTheThreeGlobals) {
     EXPECT_EQ(myEveryRa4, 0x222u);
     EXPECT_EQ(saveReturn, 0x333u);
     EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+}
+
+// What a system function saw of the trampoline's globals, and its argument.
+struct Sighting {
+    uint32_t ra3, ra4, ret;
+    int32_t arg;
+    bool operator==(const Sighting&) const = default;
+};
+std::vector<Sighting> gSightings;
+// Records what it sees and answers its argument plus one, leaving ESI and EDI spoilt:
+// the trampoline gives them back from its globals.
+void SeeAndSpoil(machine::Machine& m) {
+    const int32_t arg = static_cast<int32_t>(m.Read32(m.R(machine::ESP) + 4));
+    gSightings.push_back({myEveryRa3, myEveryRa4, saveReturn, arg});
+    m.R(machine::ESI) = 0;
+    m.R(machine::EDI) = 0;
+    m.R(machine::EAX) = static_cast<uint32_t>(arg + 1);
+}
+
+TEST_F(Programs, SystemFunctionsSeeTheSameTrampolineTranslatedOrInterpreted) {
+    Bind(111, machine::RegisterHostCall(SeeAndSpoil, "SeeAndSpoil"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    b.Put32(b.T(47) + 1, 5);
+    SystemCall(b, 111, 4);
+    b.Put32(b.T(47) + 1, 6);   // the second call finds its slot through ESI again
+    SystemCall(b, 111, 4);
+    b.T(4);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    std::vector<Sighting> seen[2];
+    for (const bool translated : {true, false}) {
+        machine::Machine::Get().SetTranslating(translated);
+        gSightings.clear();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 7) << translated;
+        ASSERT_EQ(gSightings.size(), 2u) << translated;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(gSightings[k].ra3, globals_);
+            EXPECT_EQ(gSightings[k].ra4, context_);
+            EXPECT_EQ(gSightings[k].arg, 5 + k);
+        }
+        EXPECT_NE(gSightings[0].ret, gSightings[1].ret) << "each call's own return address";
+        EXPECT_EQ(machine::Machine::Get().Depth(), 0);
+        seen[translated ? 1 : 0] = gSightings;
+    }
+    machine::Machine::Get().SetTranslating(true);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(gReported.count, 0);
 }
 
 TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {
