@@ -254,7 +254,9 @@ void InitWindows() {
     GrafPtr saved;
     GetPort(&saved);
     InitPort(&s.wmgrPort);
-    SetPort(saved);
+    // The Window Manager's port is current afterwards, also when the screen was set up
+    // again (InitGraf leaves no port): text measured before any window opens has a font.
+    SetPort(saved != nullptr ? saved : &s.wmgrPort);
     PaintDesktop(s.grayRgn);
 }
 

@@ -274,3 +274,14 @@ TEST_F(Windows, ScreenshotOfFramesInEveryStyle) {
 }
 
 }  // namespace
+
+TEST(WindowManagerStart, LeavesItsPortCurrentEachTimeTheScreenIsSetUp) {
+    for (int start = 0; start < 2; ++start) {
+        InitGraf(&qd.thePort);   // no port current
+        InitWindows();
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        ASSERT_NE(port, nullptr) << "start " << start;
+        EXPECT_GT(CharWidth('8'), 0) << "text is measured in a font at start " << start;
+    }
+}
