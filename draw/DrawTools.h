@@ -67,6 +67,8 @@ public:
     virtual void SelectPatternID(int16_t id) { (void)id; }
     virtual void SelectColor(const RGBColor& color) { (void)color; }
     virtual RGBColor GetCmdColor(int32_t command) { (void)command; return RGBColor{0, 0, 0}; }
+    // Item n of the colour palette (gRGBColors); black without one.
+    virtual RGBColor PaletteColor(int16_t item) { (void)item; return RGBColor{0, 0, 0}; }
     // Alerts shown by number (note alert 453: text cannot be edited while zoomed).
     virtual void NoteAlert(int16_t alertID) { (void)alertID; }
 };

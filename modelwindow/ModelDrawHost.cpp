@@ -2,6 +2,7 @@
 #include "modelwindow/ModelDrawHost.h"
 
 #include "draw/DrawTools.h"
+#include "draw/tools/CColorDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "framework/core/ToolboxUtils.h"
 #include "model/blocktypes/RunFlags.h"
@@ -69,6 +70,9 @@ public:
     }
     RGBColor GetCmdColor(int32_t command) override {
         return TheWorksheetView().GetColor(static_cast<int16_t>(-command & 0xFFFF));
+    }
+    RGBColor PaletteColor(int16_t item) override {
+        return item >= 0 && item <= kColorItems ? gRGBColors[item] : RGBColor{0, 0, 0};
     }
     void NoteAlert(int16_t alertID) override {
         PositionDialog('ALRT', alertID);
