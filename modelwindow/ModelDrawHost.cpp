@@ -9,6 +9,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CTextTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/TextSettings.h"
@@ -73,6 +74,41 @@ public:
     }
     RGBColor PaletteColor(int16_t item) override {
         return item >= 0 && item <= kColorItems ? gRGBColors[item] : RGBColor{0, 0, 0};
+    }
+    DrawTextSettings TextSettings(CObject* modelDoc) override {
+        DrawTextSettings s = DrawHost::TextSettings(nullptr);
+        if (!member(modelDoc, CWorkShtDoc)) return s;
+        const auto& d = static_cast<CWorkShtDoc*>(modelDoc)->document.doc;
+        s.font = d.textFont;
+        s.fontItem = d.fontMenuPosition;
+        s.size = d.textSize;
+        s.sizeItem = d.sizeMenuPosition;
+        s.style = d.textStyle;
+        s.just = d.textJust;
+        s.border = d.textBorder;
+        s.transparent = d.textTransparent;
+        return s;
+    }
+    void ChangeTextSettings(CObject* modelDoc, int16_t kind, const DrawTextSettings& s, CBureaucrat* supervisor) override {
+        CWorkShtDoc* doc = member(modelDoc, CWorkShtDoc) ? static_cast<CWorkShtDoc*>(modelDoc) : nullptr;
+        CTextTask* task = new CTextTask;
+        task->ITextTask(kind, doc);   // keeps the old values
+        DrawHost::ChangeTextSettings(nullptr, kind, s, supervisor);
+        if (doc != nullptr) {
+            ModelDocRecord& d = doc->document.doc;
+            d.textFont = s.font;
+            d.fontMenuPosition = s.fontItem;
+            d.textSize = s.size;
+            d.sizeMenuPosition = s.sizeItem;
+            d.textStyle = s.style;
+            d.textJust = s.just;
+            d.textBorder = s.border;
+            d.textTransparent = s.transparent;
+        }
+        if (supervisor != nullptr)
+            supervisor->Notify(task);
+        else
+            task->Dispose();
     }
     void NoteAlert(int16_t alertID) override {
         PositionDialog('ALRT', alertID);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devtools/driver/Compile.h"
-#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CDrawListPane.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CScriptPane.h"
@@ -201,7 +201,10 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
                 }
                 StartDrawing(pageWidth, pageHeight);
             }
-            budget = static_cast<int16_t>(budget - (itsIconPane->height + 25 + offset));
+            // The icon editor's canvas is far larger than the icon drawn on it.
+            int32_t iconWidth = 0, iconHeight = itsIconPane->height;
+            if (CDrawListPane* editor = IconEditor()) editor->GetPaneSize(&iconWidth, &iconHeight);
+            budget = static_cast<int16_t>(budget - (iconHeight + 25 + offset));
             printed = true;
         }
         printPhase = kPhaseConnectors;
