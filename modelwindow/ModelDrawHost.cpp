@@ -1,6 +1,7 @@
 // modelwindow/ModelDrawHost.cpp
 #include "modelwindow/ModelDrawHost.h"
 
+#include "devtools/structure/CDrawListPane.h"
 #include "draw/DrawTools.h"
 #include "draw/tools/CColorDir.h"
 #include "draw/tools/CToolsDir.h"
@@ -22,7 +23,7 @@ public:
     int16_t PaneScale(CPane* pane) override {
         return member(pane, CWorkShtPane) ? static_cast<int16_t>(static_cast<CWorkShtPane*>(pane)->GetScale()) : 0;
     }
-    Boolean DrawsOnWhite(CPane* pane) override { return member(pane, CWorkShtPane); }
+    Boolean DrawsOnWhite(CPane* pane) override { return member(pane, CWorkShtPane) || member(pane, CDrawListPane); }
     int16_t BlockScale(CObject* block) override {
         if (!member(block, CWorkShtObj)) return 0;
         CWorkSht* ws = static_cast<CWorkShtObj*>(block)->itsWorkSht;

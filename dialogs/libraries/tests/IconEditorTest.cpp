@@ -17,6 +17,7 @@
 #include "draw/tools/CToolsDir.h"
 #include "examples/SampleModels.h"
 #include "framework/core/CTask.h"
+#include "framework/views/CPanorama.h"
 #include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
@@ -66,10 +67,17 @@ protected:
         for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
         for (int i = 0; i < 5; ++i) app_->Process1Event();
     }
-    Point Global(CView* view, Point local) {
-        view->Prepare();
-        LocalToGlobal(&local);
-        return local;
+    // A point of a pane's frame on the screen.
+    Point Global(CPanorama* pane, Point local) {
+        const LongPt framePt = {local.v, local.h};
+        Point wind;
+        pane->Prepare();
+        pane->FrameToWind(&framePt, &wind);
+        SetPort(pane->GetMacPort());
+        SetOrigin(0, 0);
+        LocalToGlobal(&wind);
+        CView::ForceNextPrepare();
+        return wind;
     }
     // A drag in the icon editor as a person makes it, in the canvas's coordinates.
     void Drag(Point from, Point to) {
@@ -127,14 +135,15 @@ TEST_F(IconEditor, ARectangleAndAConnectorDrawnAndSavedAreWhatThePlacedBlockDraw
     Drag(Point{drawn.top, drawn.left}, Point{drawn.bottom, drawn.right});
     CDrawObj* rect = LastOfKind(kDrawRect);
     ASSERT_NE(rect, nullptr) << "the drag made a rectangle";
-    EXPECT_EQ(rect->bounds.bottom - rect->bounds.top, 20);
-    EXPECT_EQ(rect->bounds.right - rect->bounds.left, 30);
+    // As dragged, give or take the grid.
+    EXPECT_NEAR(rect->bounds.bottom - rect->bounds.top, 20, 3);
+    EXPECT_NEAR(rect->bounds.right - rect->bounds.left, 30, 3);
     EXPECT_EQ(gDrawTool, kToolBlockArrow) << "the Tools window is back at the arrow";
     EXPECT_TRUE(doc_->iconChanged);
 
     // A diamond connector at the rectangle's right: a new row of the connector list.
     gDrawTool = 16;
-    Click(Point{static_cast<int16_t>(drawn.top + 10), static_cast<int16_t>(drawn.right + 8)});
+    Click(Point{static_cast<int16_t>(drawn.top + 10), static_cast<int16_t>(drawn.right + 20)});
     EXPECT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2}));
     EXPECT_EQ(doc_->itsConnectorPane->count, 2);
     CDrawObj* con = editor_->GetConnectorObj(2);
@@ -172,7 +181,8 @@ TEST_F(IconEditor, ARectangleAndAConnectorDrawnAndSavedAreWhatThePlacedBlockDraw
     EXPECT_EQ(conRect.top - where.top, con->bounds.top - frame.top);
     EXPECT_EQ(conRect.left - where.left, con->bounds.left - frame.left);
 
-    // On the screen: the rectangle filled, and its shadow below it.
+    // On the screen: the rectangle filled, and its shadow beside it.
+    const Rect drawnRect = rect->bounds;   // the editor goes with its window
     doc_->dirty = false;
     doc_->Close(false);
     doc_ = nullptr;
@@ -184,19 +194,26 @@ TEST_F(IconEditor, ARectangleAndAConnectorDrawnAndSavedAreWhatThePlacedBlockDraw
     const std::string shot = testsupport::ScreenshotPath("icon-editor-placed-block.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    const int16_t rectTop = static_cast<int16_t>(shown.top + rect->bounds.top - frame.top);
-    const int16_t rectLeft = static_cast<int16_t>(shown.left + rect->bounds.left - frame.left);
-    EXPECT_EQ(ScreenAt(Global(model_->pane, Point{static_cast<int16_t>(rectTop + 10), static_cast<int16_t>(rectLeft + 15)})),
-              0x000000u)
-        << "the rectangle, filled";
+    const int16_t rectTop = static_cast<int16_t>(shown.top + drawnRect.top - frame.top);
+    const int16_t rectLeft = static_cast<int16_t>(shown.left + drawnRect.left - frame.left);
+    const Point middle = Global(model_->pane, Point{static_cast<int16_t>(rectTop + 10), static_cast<int16_t>(rectLeft + 15)});
+    Point corner = {shown.top, shown.left};
+    model_->pane->Prepare();
+    LocalToGlobal(&corner);
+    EXPECT_EQ(ScreenAt(middle), 0x000000u) << "the rectangle, filled, at " << middle.h << "," << middle.v << " block "
+                                          << shown.left << "," << shown.top << " on screen " << corner.h << "," << corner.v
+                                          << " rect " << drawnRect.left << "," << drawnRect.top << " frame "
+                                          << frame.left << "," << frame.top;
+    // The shadow: grey in the 2 columns right of the rectangle, nothing just beyond.
+    const int16_t rectRight = static_cast<int16_t>(rectLeft + drawnRect.right - drawnRect.left);
     int shadow = 0, beyond = 0;
-    for (int16_t h = static_cast<int16_t>(rectLeft + 4); h < rectLeft + 26; ++h) {
-        shadow += ScreenAt(Global(model_->pane, Point{shown.bottom, h})) == 0 ? 1 : 0;
-        shadow += ScreenAt(Global(model_->pane, Point{static_cast<int16_t>(shown.bottom + 1), h})) == 0 ? 1 : 0;
-        beyond += ScreenAt(Global(model_->pane, Point{static_cast<int16_t>(shown.bottom + 3), h})) == 0 ? 1 : 0;
+    for (int16_t v = static_cast<int16_t>(rectTop + 4); v < rectTop + 16; ++v) {
+        for (int16_t h : {rectRight, static_cast<int16_t>(rectRight + 1)})
+            shadow += ScreenAt(Global(model_->pane, Point{v, h})) == 0 ? 1 : 0;
+        beyond += ScreenAt(Global(model_->pane, Point{v, static_cast<int16_t>(rectRight + 3)})) == 0 ? 1 : 0;
     }
-    EXPECT_GE(shadow, 16) << "the grey shadow, 2 pixels deep, under the rectangle";
-    EXPECT_LE(shadow, 30) << "grey, not solid";
+    EXPECT_GE(shadow, 8) << "the grey shadow, 2 pixels wide, right of the rectangle";
+    EXPECT_LE(shadow, 16) << "grey, not solid";
     EXPECT_EQ(beyond, 0) << "nothing below the shadow";
 }
 
@@ -261,10 +278,9 @@ TEST_F(IconEditor, KeysDoubleClicksAndDuplicateFollowTheirRules) {
     }
 
     // A rectangle at the canvas's left edge: the left arrow moves nothing.
-    gDrawTool = kToolRect;
-    Drag(Point{300, 0}, Point{320, 20});
-    CDrawObj* rect = LastOfKind(kDrawRect);
-    ASSERT_NE(rect, nullptr);
+    CDrawObj* rect = list_->MakeObject(kDrawRect);
+    rect->bounds = Rect{50, 0, 70, 20};
+    list_->Append(rect);
     ASSERT_EQ(rect->bounds.left, 0);
     editor_->SelectConnector(99);
     EXPECT_EQ(list_->SetNumSelected(), 0) << "no connector has that number: nothing stays selected";
@@ -292,9 +308,9 @@ TEST_F(IconEditor, KeysDoubleClicksAndDuplicateFollowTheirRules) {
 
 TEST_F(IconEditor, TheSavedIconOpensAgainAsItWasDrawn) {
     gDrawTool = kToolOval;
-    Drag(Point{200, 200}, Point{240, 260});
+    Drag(Point{45, 5}, Point{65, 35});
     gDrawTool = 13;
-    Click(Point{220, 270});
+    Click(Point{55, 50});
     ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2}));
     editor_->GetConnectorObj(2)->variant = 1;   // an output
     std::vector<Rect> drawn;

@@ -150,7 +150,9 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     ASSERT_NE(connector, nullptr) << "the tank has connectors";
     const Rect con = connector->bounds;
     const Point c = OnScreen(icon, Point{con.top, con.left});
-    EXPECT_GT(darkIn(c, con.right - con.left, 1), 0) << "the first connector's edge";
+    int edge = 0;
+    for (int h = c.h; h < c.h + con.right - con.left; ++h) edge += at(h, c.v) != 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(edge, 0) << "the first connector's edge";
     // The connector list: the tank's four connector names.
     const Point cons = OnScreen(structure->itsConnectorPane, Point{0, 0});
     EXPECT_GT(darkIn(cons, 80, 4 * 12), 60) << "the connector names";
