@@ -1,6 +1,7 @@
 // devtools/structure/CDrawListPane.cpp
 #include "devtools/structure/CDrawListPane.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -276,6 +277,16 @@ void CDrawListPane::Dawdle(int32_t* maxSleep) {
 
 void CDrawListPane::Draw(Rect* area) {
     BackColor(whiteColor);
+    if (printing) {
+        // A printed icon takes only the room its objects use on the canvas.
+        int32_t w = 0, h = 0;
+        GetPaneSize(&w, &h);
+        const Rect used = {0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
+        Rect common;
+        if (!SectRect(area, &used, &common)) return;
+        itsDrawList->DrawObjects(&common, false, true);
+        return;
+    }
     EraseRect(area);
     itsDrawList->DrawObjects(area, !printing, true);
 }

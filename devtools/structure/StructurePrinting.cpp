@@ -201,9 +201,8 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
                 }
                 StartDrawing(pageWidth, pageHeight);
             }
-            // The icon editor's canvas is far larger than the icon drawn on it.
-            int32_t iconWidth = 0, iconHeight = itsIconPane->height;
-            if (CDrawListPane* editor = IconEditor()) editor->GetPaneSize(&iconWidth, &iconHeight);
+            // The icon editor's canvas is far larger than what its window shows of it.
+            const int16_t iconHeight = iconScroll_ != nullptr ? iconScroll_->height : itsIconPane->height;
             budget = static_cast<int16_t>(budget - (iconHeight + 25 + offset));
             printed = true;
         }

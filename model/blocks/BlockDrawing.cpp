@@ -34,8 +34,8 @@ constexpr int16_t kMessageBoxHeight = 14;
 constexpr Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
 
 // The outline of a block type's icon, relative to its picture's top left corner: what the
-// icon's objects draw (animation objects aside: block code shows them), or the picture's
-// frame when the block type keeps no objects. Null without a picture.
+// icon's objects draw (animation objects aside: block code shows them). Null without a
+// picture or without objects (an icon that is only a picture casts no shadow).
 RgnHandle BuildIconRegion(CVocab* vocab) {
     Handle pict = vocab->Res(kVocabPICT);
     if (pict == nullptr) return nullptr;
@@ -70,7 +70,10 @@ RgnHandle BuildIconRegion(CVocab* vocab) {
         SectRgn(outline, clip, outline);
         DisposeRgn(clip);
     }
-    if (EmptyRgn(outline)) RectRgn(outline, &frame);
+    if (EmptyRgn(outline)) {
+        DisposeRgn(outline);
+        return nullptr;
+    }
     OffsetRgn(outline, static_cast<int16_t>(-frame.left), static_cast<int16_t>(-frame.top));
     return outline;
 }
