@@ -10,8 +10,10 @@
 #include "framework/core/AppHooks.h"
 #include "framework/core/CSpinner.h"
 #include "framework/core/CTask.h"
+#include "framework/core/ToolboxUtils.h"
 #include "framework/docs/CDocument.h"
 #include "framework/views/CPane.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -28,6 +30,12 @@ constexpr int kOutlinedSelection = 99;
 
 bool IsConnector(const CDrawObj* o) { return o->kind >= kDrawFirstCon && o->kind <= kDrawLastCon; }
 bool IsAnimation(const CDrawObj* o) { return o->kind == kDrawAnimation; }
+
+// Alerts before selected connectors or animation objects of an icon are deleted; item 2
+// keeps them.
+constexpr int16_t kDeleteConnectorsAlert = 406;
+constexpr int16_t kDeleteAnimationsAlert = 407;
+constexpr int16_t kDeclineDelete = 2;
 
 }  // namespace
 
@@ -234,6 +242,27 @@ int16_t CDrawList::GetNumAnimations() {
     for (int32_t i = 1; i <= GetNumItems(); ++i)
         if (IsAnimation(ObjectAt(i))) highest = std::max<int16_t>(highest, ObjectAt(i)->objNum);
     return highest;
+}
+
+Boolean CDrawList::WarnDelete(CDocument* structureDoc) {
+    bool connectors = false, animations = false;
+    for (int32_t i = 1; i <= GetNumItems(); ++i) {
+        CDrawObj* o = ObjectAt(i);
+        if (!o->selected) continue;
+        connectors = connectors || IsConnector(o);
+        animations = animations || IsAnimation(o);
+    }
+    Str255 name = {0};
+    if (structureDoc != nullptr) structureDoc->GetName(name);
+    static const unsigned char kEmpty[1] = {0};
+    auto asks = [&](int16_t alertID) {
+        ParamText(name, kEmpty, kEmpty, kEmpty);
+        PositionDialog('ALRT', alertID);
+        return CautionAlert(alertID, nullptr) != kDeclineDelete;
+    };
+    if (connectors && !asks(kDeleteConnectorsAlert)) return false;
+    if (animations && !asks(kDeleteAnimationsAlert)) return false;
+    return true;
 }
 
 void CDrawList::ClearCmd() {

@@ -41,6 +41,9 @@ public:
     virtual int16_t SetNumSelected();
     virtual int16_t GetNumCons();
     virtual int16_t GetNumAnimations();
+    // False when the user declines deleting the selected connectors or animation objects
+    // of the block type that `structureDoc` holds.
+    virtual Boolean WarnDelete(CDocument* structureDoc);
     virtual void ClearCmd();
     virtual void CopyCmd(Boolean selectedOnly, Boolean drawFirst);
     virtual void PasteCmd();

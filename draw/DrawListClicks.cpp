@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "draw/CDrawCon.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
 #include "draw/CDrawTextEdBox.h"
@@ -17,6 +18,7 @@
 #include "framework/text/CClipboard.h"
 #include "framework/views/CPane.h"
 #include "shell/DrawColor.h"
+#include "shell/ErrorAlert.h"
 #include "shell/Grid.h"
 #include "shell/Scaling.h"
 #include "shell/host/Cursors.h"
@@ -32,6 +34,9 @@ constexpr int16_t kUndoColor = 12;
 constexpr int16_t kUndoCreate = 22;
 constexpr int16_t kUndoPattern = 23;
 constexpr int16_t kUndoConnectorType = 35;
+// Message 21 of the error list: no room for another connector.
+constexpr int16_t kTooManyConnectors = 21;
+constexpr int16_t kMaxIconConnectors = 256;
 constexpr int16_t kPatternMenu = 73;
 constexpr int16_t kQuickPatternMenu = 75;
 constexpr int16_t kToolMenu = 102;
@@ -175,8 +180,29 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
         CDrawObj* hit = nullptr;
         return DoClickObj(p, modifiers, when, &hit);
     }
+    case 13:
+    case 14:
+    case 15:
+    case 16: {
+        // Connectors are rows of a structure window's connector list: without one, none.
+        IconConnectorOwner* owner = ConnectorOwnerOf(this);
+        if (owner == nullptr) return false;
+        if (GetNumCons() >= kMaxIconConnectors) {
+            error(kTooManyConnectors, reinterpret_cast<const unsigned char*>(""), true);
+            return false;
+        }
+        r = Rect{static_cast<int16_t>(p.v - 5), static_cast<int16_t>(p.h - 5), static_cast<int16_t>(p.v + 1),
+                 static_cast<int16_t>(p.h + 1)};
+        static const unsigned char kNoName[1] = {0};
+        const int16_t number = owner->AddNewConnector(0, kNoName);
+        if (number <= 0) return false;
+        owner->ChangeConnectorType(number, tool);
+        o = MakeObject(static_cast<uint8_t>(tool));
+        o->objNum = static_cast<uint8_t>(number);
+        break;
+    }
     default:
-        // Animation objects and connectors belong to block icons, made in the icon editor.
+        // Animation objects belong to block icons, made in the icon editor.
         UnselectAll();
         return false;
     }
@@ -192,6 +218,7 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
     CDrawDelTask* task = new CDrawDelTask;
     Point offset = {10, 10};
     task->IDrawDelTask(kUndoCreate, itsDocument, itsPane, this, &offset);
+    if (IsConnectorKind(o->kind)) UnselectAll();
     const Rect b = o->bounds;
     if (b.right < b.left || b.bottom < b.top || (b.right <= b.left && b.bottom <= b.top)) {
         UnselectAll();
@@ -303,12 +330,21 @@ Boolean CDrawList::DoTheCommand(int32_t command) {
             return false;
         }
         if (gDrawTool < kToolFirstConnector || gDrawTool > kToolLastConnector) return false;
-        // Connector types change only in structure windows, whose connectors this
-        // program does not draw; the step stays undoable and changes nothing here.
         CDrawPatTask* task = new CDrawPatTask;
         task->IDrawPatTask(kUndoConnectorType, itsDocument, itsPane, this);
         PreparePane();
+        IconConnectorOwner* owner = ConnectorOwnerOf(this);
+        bool changed = false;
+        for (int32_t i = 1; i <= GetNumItems(); ++i) {
+            CDrawObj* o = ObjectAt(i);
+            if (!o->selected || !IsConnectorKind(o->kind)) continue;
+            if (owner != nullptr && !owner->ChangeConnectorType(o->objNum, gDrawTool)) continue;
+            o->kind = static_cast<uint8_t>(gDrawTool);
+            o->RefreshBounds(4);
+            changed = true;
+        }
         UnselectAll();
+        if (changed) TheDrawHost().SelectTool(kToolDrawArrow);
         NotifyTask(task);
         return true;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/CDrawCon.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
 #include "draw/CDrawPict.h"
@@ -133,7 +134,13 @@ CDrawObj* CDrawList::MakeObject(uint8_t kind) {
     case kDrawPict: { auto* p = new CDrawPict; p->IDrawPict(this); o = p; break; }
     case kDrawLevel: { auto* l = new CDrawLevel; l->IDrawLevel(this); o = l; break; }
     case kDrawMovie: { auto* m = new CDrawMovie; m->IDrawMovie(this); o = m; break; }
-    default: break;
+    default:
+        if (IsConnectorKind(kind)) {
+            auto* c = new CDrawCon;
+            c->IDrawCon(this, kind);
+            o = c;
+        }
+        break;
     }
     return o;
 }

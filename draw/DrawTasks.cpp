@@ -2,7 +2,9 @@
 #include "draw/DrawTasks.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "draw/CDrawCon.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
 #include "draw/DrawScale.h"
@@ -11,6 +13,8 @@
 #include "framework/views/CPanorama.h"
 #include "shell/Grid.h"
 #include "shell/Scaling.h"
+#include "framework/core/Failure.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CDrawResizeTask, CMouseTask)
@@ -24,6 +28,8 @@ namespace {
 constexpr int16_t kUndoClear = 15, kUndoCut = 16, kUndoPaste = 17, kUndoCreate = 22, kUndoDuplicate = 36;
 constexpr int16_t kUndoColor = 12, kUndoPattern = 23, kUndoConnectorType = 35;
 constexpr int16_t kMinimumSide = 4;
+// Connector names kept by a deletion task: one slot more than there can be connectors.
+constexpr int16_t kConNameSlots = 258, kConNameSize = 32;
 
 void Refresh(CPane* pane, Rect r, int16_t grow) {
     if (pane == nullptr) return;
@@ -262,7 +268,28 @@ void CDrawDelTask::IDrawDelTask(int16_t nameIndex, CDocument* doc, CPane* pane, 
     ownsObjects = nameIndex == kUndoClear || nameIndex == kUndoCut;
     snapshot = nullptr;
     pasted = nullptr;
+    conNames = nullptr;
     TakeSnapshot();
+    if (IconConnectorOwner* owner = ConnectorOwnerOf(list)) {
+        conNames = NewHandleClear(kConNameSlots * kConNameSize);
+        FailNIL(conNames);
+        const int16_t count = std::min<int16_t>(list->GetNumCons(), kConNameSlots - 1);
+        for (int16_t n = 1; n <= count; ++n) {
+            Str255 name;
+            owner->GetConnectorName(n, name);
+            const uint8_t length = std::min<uint8_t>(name[0], kConNameSize - 1);
+            (*conNames)[n * kConNameSize] = static_cast<char>(length);
+            std::memcpy(*conNames + n * kConNameSize + 1, name + 1, length);
+        }
+    }
+}
+
+void CDrawDelTask::ConnectorName(int16_t number, Str255 name) const {
+    name[0] = 0;
+    if (conNames == nullptr || number < 1 || number >= kConNameSlots) return;
+    const uint8_t length = static_cast<uint8_t>((*conNames)[number * kConNameSize]);
+    name[0] = length;
+    std::memcpy(name + 1, *conNames + number * kConNameSize + 1, length);
 }
 
 void CDrawDelTask::TakeSnapshot() {
@@ -278,6 +305,7 @@ void CDrawDelTask::TakeSnapshot() {
 }
 
 void CDrawDelTask::Dispose() {
+    __ForgetHandle(conNames);
     if (snapshot != nullptr) {
         if (ownsObjects) {
             CDrawList* s = snapshot;
@@ -310,6 +338,14 @@ void CDrawDelTask::Undo() {
             o->selected = 0;
             o->InsertAtDrawIndex(o->formerIndex);
             o->SelectDrwObj(false, false);
+            // The list clears the last object first, so the snapshot's connectors keep the
+            // numbers they had: each goes back to its own row.
+            if (IconConnectorOwner* owner = ConnectorOwnerOf(itsList); owner != nullptr && IsConnectorKind(o->kind)) {
+                Str255 name;
+                ConnectorName(o->objNum, name);
+                const int16_t row = owner->AddNewConnector(o->objNum, name);
+                if (row > 0) owner->ChangeConnectorType(row, o->kind);
+            }
         }
         itsList->SetNumSelected();
         ownsObjects = false;
@@ -376,6 +412,11 @@ void CDrawDelTask::Redo() {
             o->selected = 0;
             itsList->InsertAt(o, o->formerIndex);
             o->SelectDrwObj(false, false);
+            if (IconConnectorOwner* owner = ConnectorOwnerOf(itsList); owner != nullptr && IsConnectorKind(o->kind)) {
+                static const unsigned char kNoName[1] = {0};
+                const int16_t row = owner->AddNewConnector(0, kNoName);
+                if (row > 0) owner->ChangeConnectorType(row, o->kind);
+            }
         }
         itsList->SetNumSelected();
         ownsObjects = false;
@@ -440,6 +481,9 @@ void CDrawPatTask::Undo() {
                 std::swap(copy->kind, live->kind);
                 if (DrawClassMorph morph = MorphForKind(live->kind)) morph(live);
                 live->RefreshBounds(4);
+                // The connector list keeps the type too.
+                if (IconConnectorOwner* owner = ConnectorOwnerOf(itsList); owner != nullptr && IsConnectorKind(live->kind))
+                    owner->ChangeConnectorType(live->objNum, live->kind);
             }
             TheDrawHost().SelectTool(kToolDrawArrow);
             break;

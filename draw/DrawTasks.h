@@ -76,9 +76,13 @@ public:
     Point where;
     int16_t objectCount;
     Boolean ownsObjects;
+    // In a structure window: the connector names when the task was made, 32 bytes each
+    // by connector number, so an undone deletion makes the rows again as they were.
+    Handle conNames;
 
 private:
     void TakeSnapshot();
+    void ConnectorName(int16_t number, Str255 name) const;
     CDrawList* pasted;   // the added objects while a paste or duplicate is undone
 };
 

@@ -41,6 +41,17 @@ struct DrawTextDefaults {
     Boolean transparent = false;
 };
 
+// The text settings that the text commands change: the model document's or the program's.
+struct DrawTextSettings {
+    int16_t font = 1, fontItem = 0, size = 9, sizeItem = 0;
+    uint8_t style = 0;
+    int16_t just = 0, border = 0;
+    uint8_t transparent = 0;
+    RGBColor drawColor = {0, 0, 0}, customTextColor = {0, 0, 0};
+};
+
+class CBureaucrat;
+
 class DrawHost {
 public:
     virtual ~DrawHost() = default;
@@ -67,6 +78,14 @@ public:
     virtual void SelectPatternID(int16_t id) { (void)id; }
     virtual void SelectColor(const RGBColor& color) { (void)color; }
     virtual RGBColor GetCmdColor(int32_t command) { (void)command; return RGBColor{0, 0, 0}; }
+    // Item n of the colour palette (gRGBColors); black without one.
+    virtual RGBColor PaletteColor(int16_t item) { (void)item; return RGBColor{0, 0, 0}; }
+    // The text settings of a model document (null: the program's), and a change of them
+    // by a text command of kind `kind` (the undo name), handed as an undoable step to
+    // `supervisor` where the model windows keep such steps.
+    virtual DrawTextSettings TextSettings(CObject* modelDoc);
+    virtual void ChangeTextSettings(CObject* modelDoc, int16_t kind, const DrawTextSettings& settings,
+                                    CBureaucrat* supervisor);
     // Alerts shown by number (note alert 453: text cannot be edited while zoomed).
     virtual void NoteAlert(int16_t alertID) { (void)alertID; }
 };

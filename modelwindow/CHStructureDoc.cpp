@@ -8,7 +8,8 @@
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/GlobalsRecord.h"
-#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CDrawListPane.h"
+#include "draw/CDrawList.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CStructurePrinter.h"
@@ -194,11 +195,9 @@ void CHStructureDoc::BuildWindow() {
     const int16_t W = interior.right, H = interior.bottom;
     const int16_t s = kPaneSide, rest = static_cast<int16_t>(s - 2);
 
-    iconScroll_ = new CScrollPane;
-    iconScroll_->IScrollPane(window, this, s, s, -1, -1, sizFIXEDLEFT, sizFIXEDTOP, false, false, false);
-    auto* icon = new CBlockIconPane;
-    icon->IBlockIconPane(iconScroll_, this, this);
-    iconScroll_->InstallPanorama(icon);
+    auto* icon = new CDrawListPane;
+    icon->IDrawListPane(-1, -1, s, s, this);
+    iconScroll_ = icon->itsScroll;
     itsIconPane = icon;
 
     TakeNamesFromConTexts();
@@ -223,6 +222,7 @@ void CHStructureDoc::BuildWindow() {
     MakeHeaderAndFooter(window);
     itsHelpPane->UpdateDisplay();
     itsConnectorPane->UpdateDisplay();
+    icon->UpdateDisplay();
     mainPane = itsWorkShtPane;
     gopher = itsWorkShtPane;
     itsWorkShtPane->BecomeGopher(true);
@@ -495,6 +495,7 @@ Boolean CHStructureDoc::DoSave() {
 }
 
 void CHStructureDoc::WriteHBlockType(CVocab* vocab, Boolean toLibrary) {
+    TakeIconFromEditor();
     // 'PICT': the block type's cached picture and outline go with the picture they were made from.
     if (vocab->iconPicture != nullptr && vocab->iconPicture != vocab->res[kVocabPICT]) DisposeHandle(vocab->iconPicture);
     vocab->iconPicture = nullptr;
@@ -522,7 +523,7 @@ void CHStructureDoc::WriteHBlockType(CVocab* vocab, Boolean toLibrary) {
     parm::Put16(p, parm::kVersion, parm::kCurrentVersion);
     parm::Put32(p, parm::kModifiedDate, static_cast<int32_t>(now));
     parm::Put16(p, parm::kConMsgBase, parmWord12);
-    p[parm::kHasAnimation] = 0;
+    p[parm::kHasAnimation] = IconHasAnimation() ? 1 : 0;
     p[15] = 0;
     p[parm::kMachineFlags] = static_cast<uint8_t>(gMachineType);
     p[parm::kSysMsgCount] = kMessagesInCode;
@@ -731,7 +732,7 @@ void CHStructureDoc::DoRevert() {
 
 Boolean CHStructureDoc::ConfirmClose(Boolean quitting) {
     if (itsConnectorPane != nullptr && itsConnectorPane->IsEditing() && !itsConnectorPane->EndEditCon()) return false;
-    if (itsIconPane != nullptr) static_cast<CBlockIconPane*>(itsIconPane)->selectedConnector = 0;
+    if (CDrawListPane* editor = IconEditor()) editor->itsDrawList->UnselectAll();
     if (itsInnerWorkSht != nullptr) itsInnerWorkSht->UnselectAll();
     SetDirty();
     Boolean goAhead = true;

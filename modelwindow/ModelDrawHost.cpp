@@ -1,13 +1,16 @@
 // modelwindow/ModelDrawHost.cpp
 #include "modelwindow/ModelDrawHost.h"
 
+#include "devtools/structure/CDrawListPane.h"
 #include "draw/DrawTools.h"
+#include "draw/tools/CColorDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "framework/core/ToolboxUtils.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CTextTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/TextSettings.h"
@@ -20,7 +23,7 @@ public:
     int16_t PaneScale(CPane* pane) override {
         return member(pane, CWorkShtPane) ? static_cast<int16_t>(static_cast<CWorkShtPane*>(pane)->GetScale()) : 0;
     }
-    Boolean DrawsOnWhite(CPane* pane) override { return member(pane, CWorkShtPane); }
+    Boolean DrawsOnWhite(CPane* pane) override { return member(pane, CWorkShtPane) || member(pane, CDrawListPane); }
     int16_t BlockScale(CObject* block) override {
         if (!member(block, CWorkShtObj)) return 0;
         CWorkSht* ws = static_cast<CWorkShtObj*>(block)->itsWorkSht;
@@ -69,6 +72,44 @@ public:
     }
     RGBColor GetCmdColor(int32_t command) override {
         return TheWorksheetView().GetColor(static_cast<int16_t>(-command & 0xFFFF));
+    }
+    RGBColor PaletteColor(int16_t item) override {
+        return item >= 0 && item <= kColorItems ? gRGBColors[item] : RGBColor{0, 0, 0};
+    }
+    DrawTextSettings TextSettings(CObject* modelDoc) override {
+        DrawTextSettings s = DrawHost::TextSettings(nullptr);
+        if (!member(modelDoc, CWorkShtDoc)) return s;
+        const auto& d = static_cast<CWorkShtDoc*>(modelDoc)->document.doc;
+        s.font = d.textFont;
+        s.fontItem = d.fontMenuPosition;
+        s.size = d.textSize;
+        s.sizeItem = d.sizeMenuPosition;
+        s.style = d.textStyle;
+        s.just = d.textJust;
+        s.border = d.textBorder;
+        s.transparent = d.textTransparent;
+        return s;
+    }
+    void ChangeTextSettings(CObject* modelDoc, int16_t kind, const DrawTextSettings& s, CBureaucrat* supervisor) override {
+        CWorkShtDoc* doc = member(modelDoc, CWorkShtDoc) ? static_cast<CWorkShtDoc*>(modelDoc) : nullptr;
+        CTextTask* task = new CTextTask;
+        task->ITextTask(kind, doc);   // keeps the old values
+        DrawHost::ChangeTextSettings(nullptr, kind, s, supervisor);
+        if (doc != nullptr) {
+            ModelDocRecord& d = doc->document.doc;
+            d.textFont = s.font;
+            d.fontMenuPosition = s.fontItem;
+            d.textSize = s.size;
+            d.sizeMenuPosition = s.sizeItem;
+            d.textStyle = s.style;
+            d.textJust = s.just;
+            d.textBorder = s.border;
+            d.textTransparent = s.transparent;
+        }
+        if (supervisor != nullptr)
+            supervisor->Notify(task);
+        else
+            task->Dispose();
     }
     void NoteAlert(int16_t alertID) override {
         PositionDialog('ALRT', alertID);

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "draw/CDrawList.h"
 #include "draw/tools/CToolsDir.h"
 #include "devtools/driver/Compile.h"
-#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CDrawListPane.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/CHelpPane.h"
@@ -385,11 +386,9 @@ void CStructureDoc::BuildWindow() {
     const int16_t s = compactWindow ? kCompactIconSize : kIconSize;
     const int16_t right = static_cast<int16_t>(interior.right - (s - 2) + 1);
 
-    iconScroll_ = new CScrollPane;
-    iconScroll_->IScrollPane(window, this, s, s, -1, t, sizFIXEDLEFT, sizFIXEDTOP, false, false, false);
-    auto* icon = new CBlockIconPane;
-    icon->IBlockIconPane(iconScroll_, this, this);
-    iconScroll_->InstallPanorama(icon);
+    auto* icon = new CDrawListPane;
+    icon->IDrawListPane(-1, t, s, s, this);
+    iconScroll_ = icon->itsScroll;
     itsIconPane = icon;
 
     itsConnectorPane = new CConnectorPane;
@@ -415,6 +414,7 @@ void CStructureDoc::BuildWindow() {
     itsHelpPane->UpdateDisplay();
     itsConnectorPane->UpdateDisplay();
     itsMessagePane->UpdateDisplay();
+    icon->UpdateDisplay();
     itsScriptPane->SelectStart();
     mainPane = itsScriptPane;
     gopher = itsScriptPane;
@@ -627,7 +627,13 @@ void CStructureDoc::UpdateMenus() {
 }
 
 void CStructureDoc::Activate() {
-    if (gToolsDir != nullptr) gToolsDir->NoDrawMode();
+    // The Tools window offers what the icon editor (and a hierarchical block's worksheet) draws with.
+    if (gToolsDir != nullptr) {
+        if (IsHierarchical())
+            gToolsDir->HStructureMode();
+        else
+            gToolsDir->StructureMode();
+    }
     CDocHdFt::Activate();
     if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
 }
@@ -776,9 +782,7 @@ void CStructureDoc::MarkConnectorsChanged() {
 }
 
 void CStructureDoc::SelectIconConnector(int16_t number) {
-    if (itsIconPane == nullptr) return;
-    static_cast<CBlockIconPane*>(itsIconPane)->selectedConnector = number;
-    itsIconPane->Refresh();
+    if (CDrawListPane* editor = IconEditor()) editor->SelectConnector(number);
 }
 
 void CStructureDoc::SetIconConnectorDirection(int16_t number, Byte direction) {
@@ -786,6 +790,11 @@ void CStructureDoc::SetIconConnectorDirection(int16_t number, Byte direction) {
     const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (number - 1);
     if (GetHandleSize(parmCopy) < at + parm::kConnectorSize) return;
     (*parmCopy)[at] = static_cast<char>(direction);
+    if (CDrawListPane* editor = IconEditor())
+        if (CDrawObj* con = editor->GetConnectorObj(number)) {
+            con->variant = direction != 0 ? 1 : 0;
+            con->RefreshBounds(2);
+        }
     iconChanged = true;
     SetDirty();
     if (itsIconPane != nullptr) itsIconPane->Refresh();

@@ -9,6 +9,7 @@
 #include "devtools/structure/HelpPaneHost.h"
 #include "devtools/structure/StructureGlobals.h"
 #include "devtools/structure/StructurePaneHost.h"
+#include "draw/CDrawCon.h"
 #include "framework/controls/CResizeBox.h"
 #include "shell/printing/CDocHdFt.h"
 
@@ -17,6 +18,7 @@
 
 class CHelpPane;
 class CConnectorPane;
+class CDrawListPane;
 class CDebugToolsGrid;
 class CMessageListPane;
 class CScriptPane;
@@ -88,7 +90,8 @@ class CStructureDoc : public CDocHdFt,
                       public BlockTypeHost,
                       public HelpPaneHost,
                       public StructurePaneHost,
-                      public StructureLayout {
+                      public StructureLayout,
+                      public IconConnectorOwner {
     DECLARE_CLASS_INFO(CStructureDoc)
 public:
     // For `vocab`, or a new block type when it is null. Fails (silently after its alert)
@@ -132,6 +135,16 @@ public:
     // block's type always changes (true); a hierarchical block's refuses while the
     // connector is wired, inside or outside, and otherwise takes the type itself.
     virtual Boolean ChangeConnectorType(int16_t connectorNumber, int16_t type);
+    // IconConnectorOwner: the connector list's row of an icon connector.
+    void HiliteConnector(int16_t connectorNumber) override;
+    void GetConnectorName(int16_t connectorNumber, Str255 name) override;
+    // The icon editor, once the window is built.
+    CDrawListPane* IconEditor();
+    // The icon editor's objects become the working copies that a save writes: the
+    // picture, the object list and each connector's record in the header.
+    void TakeIconFromEditor();
+    // Whether the icon has animation objects.
+    Boolean IconHasAnimation();
 
     void Dispose() override;
     void Notify(CTask* task) override;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CDrawListPane.h"
+#include "draw/CDrawList.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CMessageListPane.h"
 #include "framework/core/CList.h"
@@ -19,6 +20,7 @@
 #include "shell/ErrorAlert.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -271,10 +273,7 @@ void CStructureDoc::DeleteConnector(int16_t connectorNumber) {
             parm::Put16(*parmCopy, parm::kNumConnectors, static_cast<int16_t>(headerCount - 1));
         }
     }
-    if (itsIconPane != nullptr) {
-        static_cast<CBlockIconPane*>(itsIconPane)->selectedConnector = 0;
-        itsIconPane->Refresh();
-    }
+    if (itsIconPane != nullptr) itsIconPane->Refresh();
     connectorsChanged = true;
     SetDirty();
 }
@@ -285,9 +284,114 @@ Boolean CStructureDoc::ChangeConnectorType(int16_t connectorNumber, int16_t type
     return true;   // a library block's connectors take any type; its code checks the values
 }
 
+// A connector made from the connector list gets its object in the icon where its header
+// record puts it, so that the icon and the list keep one numbering.
 int16_t CStructureDoc::NewConnector() {
     static const unsigned char kNoName[1] = {0};
-    return AddNewConnector(0, kNoName);
+    const int16_t number = AddNewConnector(0, kNoName);
+    CDrawListPane* editor = IconEditor();
+    if (number <= 0 || editor == nullptr || editor->GetConnectorObj(number) != nullptr) return number;
+    CDrawList* list = editor->itsDrawList;
+    Rect place{2, 0, static_cast<int16_t>(2 + kConnectorSquare), kConnectorSquare};
+    Rect icon;
+    list->GetSizeRect(&icon, false, false);
+    const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (number - 1);
+    if (parmCopy != nullptr && GetHandleSize(parmCopy) >= at + parm::kConnectorSize) {
+        const auto* r = reinterpret_cast<const uint8_t*>(*parmCopy) + at;
+        place = Rect{parm::Get16(r, 2), parm::Get16(r, 4), parm::Get16(r, 6), parm::Get16(r, 8)};
+        OffsetRect(&place, icon.left, icon.top);
+    }
+    CDrawObj* con = list->MakeObject(kDrawFirstCon);
+    con->objNum = static_cast<uint8_t>(number);
+    con->bounds = con->refRect = place;
+    list->Append(con);
+    con->RefreshBounds(6);
+    iconChanged = true;
+    SetDirty();
+    return number;
 }
 
-void CStructureDoc::RemoveConnector(int16_t number) { DeleteConnector(number); }
+// A connector removed in the connector list leaves the icon too; its object tells the list.
+void CStructureDoc::RemoveConnector(int16_t number) {
+    CDrawListPane* editor = IconEditor();
+    CDrawObj* con = editor != nullptr ? editor->GetConnectorObj(number) : nullptr;
+    if (con == nullptr) {
+        DeleteConnector(number);
+        return;
+    }
+    con->selected = 0;
+    editor->itsDrawList->SetNumSelected();
+    con->ClearCmd();
+    con->Dispose();
+    iconChanged = true;
+    SetDirty();
+}
+
+void CStructureDoc::HiliteConnector(int16_t connectorNumber) {
+    if (itsConnectorPane == nullptr) return;
+    itsConnectorPane->Prepare();
+    itsConnectorPane->EndEditCon();
+    itsConnectorPane->ChangeSelection(connectorNumber);
+    itsConnectorPane->ScrollToSelection();
+}
+
+void CStructureDoc::GetConnectorName(int16_t connectorNumber, Str255 name) {
+    name[0] = 0;
+    std::vector<std::string> names;
+    if (!ConnectorNamesOf(conListCopy, names) || connectorNumber < 1 || connectorNumber > static_cast<int16_t>(names.size()))
+        return;
+    const std::string& n = names[static_cast<size_t>(connectorNumber - 1)];
+    name[0] = static_cast<unsigned char>(std::min<size_t>(n.size(), 31));
+    std::memcpy(name + 1, n.data(), name[0]);
+}
+
+CDrawListPane* CStructureDoc::IconEditor() {
+    return member(itsIconPane, CDrawListPane) ? static_cast<CDrawListPane*>(itsIconPane) : nullptr;
+}
+
+Boolean CStructureDoc::IconHasAnimation() {
+    CDrawListPane* editor = IconEditor();
+    if (editor == nullptr) return false;
+    for (int32_t i = 1; i <= editor->itsDrawList->GetNumItems(); ++i)
+        if (editor->itsDrawList->ObjectAt(i)->kind == kDrawAnimation) return true;
+    return false;
+}
+
+void CStructureDoc::TakeIconFromEditor() {
+    CDrawListPane* editor = IconEditor();
+    if (editor == nullptr || !(iconChanged || connectorsChanged)) return;
+    CDrawList* list = editor->itsDrawList;
+    editor->Prepare();
+    list->UnselectAll();
+    Handle objects = NewHandle(0);
+    FailNIL(objects);
+    TRY {
+        list->AppendObjHandle(objects, true);
+    } CATCH {
+        DisposeHandle(objects);
+    } ENDTRY
+    PicHandle pict = list->MakePict();
+    if (pictCopy != nullptr) DisposeHandle(pictCopy);
+    pictCopy = reinterpret_cast<Handle>(pict);
+    if (drawCopy != nullptr) DisposeHandle(drawCopy);
+    drawCopy = objects;
+    // Connector records lie relative to the picture's top left corner.
+    const Rect frame = pict != nullptr ? (*pict)->picFrame : Rect{0, 0, 0, 0};
+    if (parmCopy == nullptr || GetHandleSize(parmCopy) < parm::kHeaderSize) return;
+    const int16_t count = parm::Get16(*parmCopy, parm::kNumConnectors);
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
+        CDrawObj* o = list->ObjectAt(i);
+        if (!IsConnectorKind(o->kind) || o->objNum < 1 || o->objNum > count) continue;
+        const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (o->objNum - 1);
+        if (GetHandleSize(parmCopy) < at + parm::kConnectorSize) continue;
+        auto* r = reinterpret_cast<uint8_t*>(*parmCopy) + at;
+        r[0] = o->variant != 0 ? 1 : 0;
+        r[1] = o->kind;
+        Rect b = o->bounds;
+        OffsetRect(&b, static_cast<int16_t>(-frame.left), static_cast<int16_t>(-frame.top));
+        parm::Put16(r, 2, b.top);
+        parm::Put16(r, 4, b.left);
+        parm::Put16(r, 6, b.bottom);
+        parm::Put16(r, 8, b.right);
+    }
+}

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devtools/driver/Compile.h"
-#include "devtools/structure/CBlockIconPane.h"
+#include "devtools/structure/CDrawListPane.h"
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CScriptPane.h"
@@ -243,7 +243,9 @@ Boolean CStructureDoc::LayOutPage(int16_t pageNum, Boolean draw, Boolean* pageUs
                 }
                 StartDrawing(pageWidth, pageHeight);
             }
-            budget = static_cast<int16_t>(budget - (itsIconPane->height + 25 + offset));
+            // The icon editor's canvas is far larger than what its window shows of it.
+            const int16_t iconHeight = iconScroll_ != nullptr ? iconScroll_->height : itsIconPane->height;
+            budget = static_cast<int16_t>(budget - (iconHeight + 25 + offset));
             printed = true;
         }
         printPhase = kPhaseConnectors;

@@ -204,7 +204,8 @@ Boolean CStructureDoc::DoSave() {
 }
 
 Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t platform) {
-    // 'PICT': the icon as stored; an icon editor will draw a new one here.
+    // 'PICT': the icon editor's picture.
+    TakeIconFromEditor();
     // The block type's cached picture and outline go first: they may be drawn from the
     // picture replaced here.
     if (itsVocab->iconPicture != nullptr && itsVocab->iconPicture != itsVocab->res[kVocabPICT])
@@ -264,7 +265,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     if (modifiedTime != 0) parm::Put32(p, parm::kModifiedDate, static_cast<int32_t>(modifiedTime));
     parm::Put32(p, parm::kCompileDate, static_cast<int32_t>(compiledTime));
     parm::Put16(p, parm::kConMsgBase, parmWord12);
-    p[parm::kHasAnimation] = 0;
+    p[parm::kHasAnimation] = IconHasAnimation() ? 1 : 0;
     p[15] = 0;
     p[parm::kMachineFlags] = noCode ? 0 : static_cast<uint8_t>(platform | gMachineType);
     p[parm::kSysMsgCount] = kMessagesInCode;
@@ -283,7 +284,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     if (itsVocab->blockHeader != nullptr) DisposeHandle(itsVocab->blockHeader);
     itsVocab->blockHeader = CopyOf(parmCopy);
 
-    // 'MOBJ': the icon's objects as stored.
+    // 'MOBJ': the icon's objects, connectors included.
     ReplaceResource(inLibrary, kVocabMOBJ, CopyOf(drawCopy));
 
     // 'DITL': the handle placeholders cleared; the visible items give the dialog's size.

@@ -4,6 +4,9 @@
 // parts a point hits.
 #include <cstring>
 
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
@@ -29,6 +32,51 @@ constexpr int16_t kDebugFrame = 3;
 constexpr int16_t kShadowOffset = 2;
 constexpr int16_t kMessageBoxHeight = 14;
 constexpr Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+
+// The outline of a block type's icon, relative to its picture's top left corner: what the
+// icon's objects draw (animation objects aside: block code shows them). Null without a
+// picture or without objects (an icon that is only a picture casts no shadow).
+RgnHandle BuildIconRegion(CVocab* vocab) {
+    Handle pict = vocab->Res(kVocabPICT);
+    if (pict == nullptr) return nullptr;
+    LoadResource(pict);
+    if (*pict == nullptr || GetHandleSize(pict) < 10) return nullptr;
+    const Rect frame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
+    RgnHandle outline = NewRgn();
+    Handle objects = vocab->Res(kVocabMOBJ);
+    if (objects != nullptr) LoadResource(objects);
+    if (objects != nullptr && *objects != nullptr && GetHandleSize(objects) > 0) {
+        CDrawList* list = new CDrawList;
+        list->IDrawList(nullptr, nullptr, nullptr, false);
+        RgnHandle one = NewRgn();
+        TRY {
+            list->AppendObjList(objects, vocab, false);
+            for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
+                CDrawObj* o = list->ObjectAt(i);
+                if (o->kind == kDrawAnimation) continue;
+                o->DrawRgn(one);
+                UnionRgn(outline, one, outline);
+            }
+        } CATCH {
+            DisposeRgn(one);
+            DisposeRgn(outline);
+            list->DisposeAll();
+        } ENDTRY
+        DisposeRgn(one);
+        list->DisposeAll();
+        // Objects reach past the picture's frame by no more than it shows.
+        RgnHandle clip = NewRgn();
+        RectRgn(clip, &frame);
+        SectRgn(outline, clip, outline);
+        DisposeRgn(clip);
+    }
+    if (EmptyRgn(outline)) {
+        DisposeRgn(outline);
+        return nullptr;
+    }
+    OffsetRgn(outline, static_cast<int16_t>(-frame.left), static_cast<int16_t>(-frame.top));
+    return outline;
+}
 
 // Saves the port's text settings and restores them when it goes.
 class TextGuard {
@@ -201,18 +249,22 @@ void CBlock::DrawBlock(const Rect* clip, Boolean plain) {
         ForeColor(blackColor);
     }
     const bool unzoomed = itsWorkSht == nullptr || itsWorkSht->GetScale() == 0;
+    if (!plain && itsVocab != nullptr && itsVocab->iconRegion == nullptr && unzoomed)
+        itsVocab->iconRegion = reinterpret_cast<Handle>(BuildIconRegion(itsVocab));
     if (!plain && itsVocab != nullptr && itsVocab->iconRegion != nullptr && unzoomed) {
         RgnHandle savedClip = NewRgn();
         GetClip(savedClip);
         Rect shadow = r;
         OffsetRect(&shadow, kShadowOffset, kShadowOffset);
         ClipRect(&shadow);
+        // The outline lies relative to the icon's top left corner; it falls below and right
+        // of the icon, where the picture drawn next leaves it showing.
         RgnHandle outline = reinterpret_cast<RgnHandle>(itsVocab->iconRegion);
-        Rect box = (*outline)->rgnBBox;
-        OffsetRgn(outline, static_cast<int16_t>(r.left - box.left), static_cast<int16_t>(r.top - box.top));
+        const int16_t dh = static_cast<int16_t>(shadow.left), dv = static_cast<int16_t>(shadow.top);
+        OffsetRgn(outline, dh, dv);
         ForeColor(blackColor);
         FillRgn(outline, &kGray);
-        OffsetRgn(outline, static_cast<int16_t>(box.left - r.left), static_cast<int16_t>(box.top - r.top));
+        OffsetRgn(outline, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
         SetClip(savedClip);
         DisposeRgn(savedClip);
     }

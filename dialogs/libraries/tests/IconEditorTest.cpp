@@ -1,0 +1,343 @@
+// The icon editor of the block structure window: a block type's icon drawn with the Tools
+// window's tools and saved into its library, after which placed blocks draw it with its
+// drop shadow and its connectors where the icon puts them; connectors numbered with the
+// connector list as they come, go and come back; the editor's keys, double clicks and
+// Duplicate.
+#include "dialogs/libraries/tests/LibraryFixture.h"
+
+#include <cstdio>
+
+#include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CDrawListPane.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "draw/CDrawCon.h"
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "draw/DrawTools.h"
+#include "draw/tools/CToolsDir.h"
+#include "examples/SampleModels.h"
+#include "framework/core/CTask.h"
+#include "framework/views/CPanorama.h"
+#include "framework/views/CView.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/scrap/Scrap.h"
+
+namespace {
+
+using namespace libwindowtest;
+
+constexpr int32_t kCmdClear = 21, kCmdDuplicate = 2013;
+constexpr Byte kLeftArrow = 0x7B;
+
+class IconEditor : public ProgramWithSample {
+protected:
+    void SetUp() override {
+        ProgramWithSample::SetUp();
+        app_->ExpandLibrary(library_);
+        CVocab* v = Vocab(library_, "Constant");
+        ASSERT_NE(v, nullptr);
+        UnselectAllVocabs(library_);
+        v->selectedFlag = 1;
+        static_cast<CVocabListDoc*>(library_->itsDoc)->DoCommand(kCmdLibOpen);
+        ASSERT_TRUE(member(v->itsStructureDoc, CStructureDoc));
+        doc_ = static_cast<CStructureDoc*>(v->itsStructureDoc);
+        editor_ = doc_->IconEditor();
+        ASSERT_NE(editor_, nullptr);
+        list_ = editor_->itsDrawList;
+        doc_->window->Select();
+        Pump();
+    }
+    void TearDown() override {
+        if (doc_ != nullptr && doc_ == Vocab(library_, "Constant")->itsStructureDoc) {
+            doc_->dirty = false;
+            doc_->Dispose();
+        }
+        ProgramWithSample::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    }
+    // A point of a pane's frame on the screen.
+    Point Global(CPanorama* pane, Point local) {
+        const LongPt framePt = {local.v, local.h};
+        Point wind;
+        pane->Prepare();
+        pane->FrameToWind(&framePt, &wind);
+        SetPort(pane->GetMacPort());
+        SetOrigin(0, 0);
+        LocalToGlobal(&wind);
+        CView::ForceNextPrepare();
+        return wind;
+    }
+    // A drag in the icon editor as a person makes it, in the canvas's coordinates.
+    void Drag(Point from, Point to) {
+        const Point a = Global(editor_, from), b = Global(editor_, to);
+        host::Headless().PostMouseMove(a.h, a.v);
+        host::Headless().PostDrag(a.h, a.v, b.h, b.v, 6);
+        Pump();
+    }
+    void Click(Point at) {
+        const Point a = Global(editor_, at);
+        host::Headless().PostMouseMove(a.h, a.v);
+        host::Headless().PostClick(a.h, a.v);
+        Pump();
+    }
+    std::vector<int> ConnectorNumbers() {
+        std::vector<int> numbers;
+        for (int32_t i = 1; i <= list_->GetNumItems(); ++i)
+            if (IsConnectorKind(list_->ObjectAt(i)->kind)) numbers.push_back(list_->ObjectAt(i)->objNum);
+        return numbers;
+    }
+    CDrawObj* LastOfKind(uint8_t kind) {
+        for (int32_t i = list_->GetNumItems(); i >= 1; --i)
+            if (list_->ObjectAt(i)->kind == kind) return list_->ObjectAt(i);
+        return nullptr;
+    }
+
+    CStructureDoc* doc_ = nullptr;
+    CDrawListPane* editor_ = nullptr;
+    CDrawList* list_ = nullptr;
+};
+
+uint32_t ScreenAt(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
+
+TEST_F(IconEditor, OpensOnTheStoredIconWithItsConnectorsAndPutsTheToolsWindowInStructureMode) {
+    ASSERT_GE(list_->GetNumItems(), 2);
+    EXPECT_EQ(list_->ObjectAt(1)->kind, kDrawPict) << "the stored picture";
+    EXPECT_EQ(ConnectorNumbers(), std::vector<int>{1}) << "one connector object per connector";
+    ASSERT_NE(gToolsDir, nullptr);
+    EXPECT_TRUE(gToolsDir->switches.connectors) << "the connector tools are offered";
+    EXPECT_TRUE(gToolsDir->switches.drawing);
+    EXPECT_FALSE(doc_->dirty);
+}
+
+TEST_F(IconEditor, ARectangleAndAConnectorDrawnAndSavedAreWhatThePlacedBlockDrawsWithItsShadow) {
+    CWorkSht* ws = model_->worksheet;
+    CBlock* block = sample::FindBlock(ws, sample::kInflowBase);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->numCons, 1);
+    const Rect picture = list_->ObjectAt(1)->bounds;
+
+    // A rectangle below the picture, dragged to size with the rectangle tool.
+    gDrawTool = kToolRect;
+    const Rect drawn = {static_cast<int16_t>(picture.bottom + 4), picture.left, static_cast<int16_t>(picture.bottom + 24),
+                        static_cast<int16_t>(picture.left + 30)};
+    Drag(Point{drawn.top, drawn.left}, Point{drawn.bottom, drawn.right});
+    CDrawObj* rect = LastOfKind(kDrawRect);
+    ASSERT_NE(rect, nullptr) << "the drag made a rectangle";
+    // As dragged, give or take the grid.
+    EXPECT_NEAR(rect->bounds.bottom - rect->bounds.top, 20, 3);
+    EXPECT_NEAR(rect->bounds.right - rect->bounds.left, 30, 3);
+    EXPECT_EQ(gDrawTool, kToolBlockArrow) << "the Tools window is back at the arrow";
+    EXPECT_TRUE(doc_->iconChanged);
+
+    // A diamond connector at the rectangle's right: a new row of the connector list.
+    gDrawTool = 16;
+    Click(Point{static_cast<int16_t>(drawn.top + 10), static_cast<int16_t>(drawn.right + 20)});
+    EXPECT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(doc_->itsConnectorPane->count, 2);
+    CDrawObj* con = editor_->GetConnectorObj(2);
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(con->kind, 16);
+    EXPECT_EQ(con->bounds.right - con->bounds.left, kDiamondOutline) << "a diamond's outline after its drawing";
+    EXPECT_FALSE(con->selected) << "a new connector is not left selected";
+
+    saveNoCompile = false;
+    ASSERT_TRUE(doc_->DoSave());
+    CVocab* vocab = Vocab(library_, "Constant");
+    Handle pict = vocab->Res(kVocabPICT);
+    ASSERT_NE(pict, nullptr);
+    LoadResource(pict);
+    const Rect frame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
+    EXPECT_EQ(frame.bottom, rect->bounds.bottom) << "the picture takes in the rectangle";
+    Handle objects = vocab->Res(kVocabMOBJ);
+    ASSERT_NE(objects, nullptr);
+    LoadResource(objects);
+    EXPECT_GT(GetHandleSize(objects), 4 * kDrawRecordSize) << "picture, two connectors and the rectangle";
+    ASSERT_EQ(vocab->NumConnectors(), 2);
+    const auto* record = reinterpret_cast<const uint8_t*>(*vocab->blockHeader) + parm::kHeaderSize + parm::kConnectorSize;
+    EXPECT_EQ(record[1], 16) << "the connector's type";
+    EXPECT_EQ(parm::Get16(record, 2), con->bounds.top - frame.top) << "its place relative to the picture";
+    EXPECT_EQ(parm::Get16(record, 4), con->bounds.left - frame.left);
+
+    // The placed block: the new size, the new connector at its place.
+    Rect where;
+    block->GetModWhere(&where, false, true);
+    EXPECT_EQ(where.bottom - where.top, frame.bottom - frame.top);
+    EXPECT_EQ(where.right - where.left, frame.right - frame.left);
+    ASSERT_EQ(block->numCons, 2);
+    Rect conRect;
+    block->GetConRect(1, &conRect, true);
+    EXPECT_EQ(conRect.top - where.top, con->bounds.top - frame.top);
+    EXPECT_EQ(conRect.left - where.left, con->bounds.left - frame.left);
+
+    // On the screen: the rectangle filled, and its shadow beside it.
+    const Rect drawnRect = rect->bounds;   // the editor goes with its window
+    doc_->dirty = false;
+    doc_->Close(false);
+    doc_ = nullptr;
+    model_->window->Select();
+    model_->pane->Refresh();
+    Pump();
+    Rect shown;
+    block->GetModWhere(&shown, false, false);
+    const std::string shot = testsupport::ScreenshotPath("icon-editor-placed-block.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    const int16_t rectTop = static_cast<int16_t>(shown.top + drawnRect.top - frame.top);
+    const int16_t rectLeft = static_cast<int16_t>(shown.left + drawnRect.left - frame.left);
+    const Point middle = Global(model_->pane, Point{static_cast<int16_t>(rectTop + 10), static_cast<int16_t>(rectLeft + 15)});
+    Point corner = {shown.top, shown.left};
+    model_->pane->Prepare();
+    LocalToGlobal(&corner);
+    EXPECT_EQ(ScreenAt(middle), 0x000000u) << "the rectangle, filled, at " << middle.h << "," << middle.v << " block "
+                                          << shown.left << "," << shown.top << " on screen " << corner.h << "," << corner.v
+                                          << " rect " << drawnRect.left << "," << drawnRect.top << " frame "
+                                          << frame.left << "," << frame.top;
+    // The shadow: grey in the 2 columns right of the rectangle, nothing just beyond.
+    const int16_t rectRight = static_cast<int16_t>(rectLeft + drawnRect.right - drawnRect.left);
+    int shadow = 0, beyond = 0;
+    for (int16_t v = static_cast<int16_t>(rectTop + 4); v < rectTop + 16; ++v) {
+        for (int16_t h : {rectRight, static_cast<int16_t>(rectRight + 1)})
+            shadow += ScreenAt(Global(model_->pane, Point{v, h})) == 0 ? 1 : 0;
+        beyond += ScreenAt(Global(model_->pane, Point{v, static_cast<int16_t>(rectRight + 3)})) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(shadow, 8) << "the grey shadow, 2 pixels wide, right of the rectangle";
+    EXPECT_LE(shadow, 16) << "grey, not solid";
+    EXPECT_EQ(beyond, 0) << "nothing below the shadow";
+}
+
+TEST_F(IconEditor, ADeletedConnectorRenumbersTheOthersAndItsUndoBringsItsRowBack) {
+    // Two more connectors, 2 and 3, to the right of the picture.
+    const Rect picture = list_->ObjectAt(1)->bounds;
+    for (int i = 0; i < 2; ++i) {
+        gDrawTool = 14;
+        Click(Point{static_cast<int16_t>(picture.top + 10 + 15 * i), static_cast<int16_t>(picture.right + 20)});
+    }
+    ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2, 3}));
+    CDrawObj* second = editor_->GetConnectorObj(2);
+    CDrawObj* third = editor_->GetConnectorObj(3);
+    Str255 thirdName;
+    doc_->GetConnectorName(3, thirdName);
+
+    // A click on connector 2's row selects its object; Clear asks first.
+    doc_->SelectIconConnector(2);
+    EXPECT_TRUE(second->selected);
+    EXPECT_FALSE(third->selected);
+    dialogs::QueueAlertAnswer(2);
+    editor_->DoCommand(kCmdClear);
+    EXPECT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2, 3})) << "declined: nothing goes";
+    dialogs::QueueAlertAnswer(1);
+    editor_->DoCommand(kCmdClear);
+    EXPECT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(third->objNum, 2) << "the former 3 is 2 now";
+    EXPECT_EQ(doc_->ConnectorCount(), 2);
+    Str255 name;
+    doc_->GetConnectorName(2, name);
+    EXPECT_EQ(Text(name), Text(thirdName)) << "its row moved up with it";
+
+    ASSERT_NE(doc_->lastTask, nullptr);
+    doc_->lastTask->Undo();
+    EXPECT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(editor_->GetConnectorObj(2), second) << "the same object back at number 2";
+    EXPECT_EQ(editor_->GetConnectorObj(3), third);
+    EXPECT_EQ(doc_->ConnectorCount(), 3);
+    doc_->GetConnectorName(3, name);
+    EXPECT_EQ(Text(name), Text(thirdName));
+
+    // The connector type command changes the selected connector; its undo changes it back.
+    doc_->SelectIconConnector(3);
+    gDrawTool = 15;
+    list_->DoTheCommand(-((102 << 16) | 15));
+    EXPECT_EQ(third->kind, 15);
+    doc_->lastTask->Undo();
+    EXPECT_EQ(third->kind, 14);
+}
+
+TEST_F(IconEditor, KeysDoubleClicksAndDuplicateFollowTheirRules) {
+    // Double clicks land within 5 pixels, across and down added.
+    struct Case { Point a, b; bool same; };
+    const Case cases[] = {
+        {{10, 10}, {12, 12}, true},     // 2 + 2
+        {{10, 10}, {10, 15}, false},    // 5 across
+        {{10, 10}, {14, 10}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b.h << "," << c.b.v);
+        EXPECT_EQ(editor_->HitSamePart(c.a, c.b), c.same);
+    }
+
+    // A rectangle at the canvas's left edge: the left arrow moves nothing.
+    CDrawObj* rect = list_->MakeObject(kDrawRect);
+    rect->bounds = Rect{50, 0, 70, 20};
+    list_->Append(rect);
+    ASSERT_EQ(rect->bounds.left, 0);
+    editor_->SelectConnector(99);
+    EXPECT_EQ(list_->SetNumSelected(), 0) << "no connector has that number: nothing stays selected";
+    rect->SelectDrwObj(false, false);
+    list_->SetNumSelected();
+    doc_->iconChanged = false;
+    EventRecord key{};
+    key.what = keyDown;
+    editor_->DoKeyDown(0x1C, kLeftArrow, &key);
+    EXPECT_EQ(rect->bounds.left, 0);
+    EXPECT_FALSE(doc_->iconChanged);
+    editor_->DoKeyDown(0x1D, kLeftArrow + 1, &key);   // right arrow
+    EXPECT_EQ(rect->bounds.left, 1);
+    EXPECT_TRUE(doc_->iconChanged);
+
+    // Duplicate with an empty clipboard leaves it empty, and adds a copy 10 pixels in.
+    ZeroScrap();
+    const int32_t before = list_->GetNumItems();
+    editor_->DoCommand(kCmdDuplicate);
+    EXPECT_EQ(list_->GetNumItems(), before + 1);
+    EXPECT_EQ(list_->ObjectAt(before + 1)->bounds.left, 10);
+    EXPECT_EQ(list_->ObjectAt(before + 1)->bounds.top, 10);
+    EXPECT_EQ(InfoScrap()->scrapSize, 0) << "the clipboard as it was";
+}
+
+TEST_F(IconEditor, TheSavedIconOpensAgainAsItWasDrawn) {
+    gDrawTool = kToolOval;
+    Drag(Point{45, 5}, Point{65, 35});
+    gDrawTool = 13;
+    Click(Point{55, 50});
+    ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2}));
+    editor_->GetConnectorObj(2)->variant = 1;   // an output
+    std::vector<Rect> drawn;
+    for (int32_t i = 1; i <= list_->GetNumItems(); ++i) drawn.push_back(list_->ObjectAt(i)->bounds);
+    saveNoCompile = false;
+    ASSERT_TRUE(doc_->DoSave());
+    doc_->Close(false);
+    doc_ = nullptr;
+
+    CVocab* v = Vocab(library_, "Constant");
+    UnselectAllVocabs(library_);
+    v->selectedFlag = 1;
+    static_cast<CVocabListDoc*>(library_->itsDoc)->DoCommand(kCmdLibOpen);
+    ASSERT_TRUE(member(v->itsStructureDoc, CStructureDoc));
+    doc_ = static_cast<CStructureDoc*>(v->itsStructureDoc);
+    list_ = doc_->IconEditor()->itsDrawList;
+    ASSERT_EQ(static_cast<size_t>(list_->GetNumItems()), drawn.size());
+    for (int32_t i = 1; i <= list_->GetNumItems(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(EqualRect(&list_->ObjectAt(i)->bounds, &drawn[static_cast<size_t>(i - 1)]));
+    }
+    EXPECT_EQ(LastOfKind(kDrawOval) != nullptr, true);
+    CDrawObj* con = doc_->IconEditor()->GetConnectorObj(2);
+    ASSERT_NE(con, nullptr);
+    EXPECT_EQ(con->kind, 13);
+    EXPECT_EQ(con->variant, 1);
+    EXPECT_EQ(static_cast<uint8_t>((*v->blockHeader)[parm::kHeaderSize + parm::kConnectorSize]), 1) << "an output";
+}
+
+}  // namespace
