@@ -157,6 +157,16 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CDrawObj* made = nullptr;
     if (draws != nullptr && ((gClicks > 1 && DrawingsTool()) || MakingTool())) {
         changed = draws->DoTheClick(hitPt, modifierKeys, when, &made);
+    } else if (CDrawObj* hit = draws != nullptr && tool == kToolBothArrow && selection->GetNumItems() > 0
+                                   ? draws->WhatObjectHit(hitPt)
+                                   : nullptr) {
+        // With clones selected the drawing joins them, and both move together.
+        const bool shift = (modifierKeys & kShiftModifier) != 0;
+        if (!shift && !hit->IsSelected()) UnselectAll();
+        if (shift && hit->IsSelected()) hit->UnselectDrwObj(true);
+        else hit->SelectDrwObj(true, false);
+        draws->SetNumSelected();
+        MoveSelection(hitPt);
     } else if (draws != nullptr && (tool == kToolBlockArrow || tool == kToolBothArrow) &&
                draws->WhatObjectHit(hitPt) != nullptr) {
         // The drawing object takes the click; the clones let go unless Shift adds to both.
@@ -223,6 +233,10 @@ void CNotebookPane::MoveSelectedObjs(Point from, Point to) {
         ReviseClient(itsNotebook->cloneList, pane);
     }
 }
+
+Handle* CNotebookPane::ClientList() { return itsNotebook != nullptr ? &itsNotebook->cloneList : nullptr; }
+
+Boolean CNotebookPane::OtherObjectsSelected() { return AnyDrawingSelected(); }
 
 void CNotebookPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {
     if ((modifiers & kShiftModifier) == 0) UnselectAll();

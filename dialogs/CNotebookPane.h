@@ -39,9 +39,11 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void DonePrinting() override;
     // The clones' region for tools 17 and 3 (a new region; the caller disposes it).
-    virtual RgnHandle GetSelectedRgn(Point where);
+    RgnHandle GetSelectedRgn(Point where) override;
     // Moves the selection by (to - from), unscaled.
-    virtual void MoveSelectedObjs(Point from, Point to);
+    void MoveSelectedObjs(Point from, Point to) override;
+    Handle* ClientList() override;
+    Boolean OtherObjectsSelected() override;
     void SelectAllObjectsInRect(const Rect* r, int16_t modifiers) override;
     void UnselectAll() override;
     void GetPaneSize(int32_t* width, int32_t* height) override;

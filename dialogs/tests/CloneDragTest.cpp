@@ -391,6 +391,43 @@ TEST_F(CloneDrags, AWorksheetCloneMovesAndResizesUndoably) {
     EXPECT_TRUE(Same(first, Placed(clone)));
 }
 
+// The arrow of both moves a clone as one of the worksheet's objects: with a selected block
+// the two go by the same step; one undo puts both back.
+TEST_F(CloneDrags, TheArrowOfBothMovesAWorksheetCloneWithTheSelectedBlocks) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    const Rect first = Stored();
+    const Rect tankWas = tank->modWhere;
+
+    gDrawTool = kMoveResizeTool;
+    Pump();
+    Rect g = GlobalRect(clone);
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_NE(Model()->pane->cloneSelection, nullptr);
+    ASSERT_EQ(Model()->pane->cloneSelection->GetNumItems(), 1);
+    tank->SelectWkObj(false, false);
+    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
+    host::Headless().PostMouseMove(from.h, from.v);
+    host::Headless().PostDrag(from.h, from.v, from.h + 48, from.v + 32, 6);
+    Pump();
+    const Rect moved = Stored();
+    const int dh = moved.left - first.left, dv = moved.top - first.top;
+    EXPECT_GE(dh, 40);
+    EXPECT_GE(dv, 24);
+    EXPECT_EQ(moved.right - moved.left, first.right - first.left);
+    EXPECT_TRUE(Same(moved, Placed(clone)));
+    EXPECT_EQ(tank->modWhere.left - tankWas.left, dh) << "the block moved with its clone";
+    EXPECT_EQ(tank->modWhere.top - tankWas.top, dv);
+    EXPECT_TRUE(Model()->dirty || Model()->worksheet->dirty);
+    Undo();
+    EXPECT_TRUE(Same(first, Stored()));
+    EXPECT_TRUE(Same(first, Placed(clone)));
+    EXPECT_EQ(tank->modWhere.left, tankWas.left);
+    EXPECT_EQ(tank->modWhere.top, tankWas.top);
+}
+
 // Zoomed, the live clones are parked 32,000 pixels to the left while their records keep
 // their places; back at normal size they are where they were, and the zoom is undoable.
 TEST_F(CloneDrags, ClonesKeepTheirPlacesThroughAZoom) {
@@ -788,6 +825,66 @@ TEST_F(NotebookClones, ClonesOnTheNotebookReachTheRunTheReportAndTheSavedModel) 
     StoreLevel(tank, levelOffset, 1.5);
     EXPECT_EQ(Text(NumberClone()), "1.5");
     EXPECT_EQ(GetClientCount(Book()->cloneList), 2);
+}
+
+// On the notebook the arrow of both drags the selected clones by their outline, with a
+// drawing that joins them; undo puts the clone and its record back. The corner of the one
+// selected clone resizes it instead.
+TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    auto stored = [] {
+        CloneClientRec rec;
+        GetClientRecord(Book()->cloneList, 0, &rec);
+        return rec.rect;
+    };
+    const Rect first = stored();
+    ASSERT_TRUE(Same(first, Placed(level)));
+
+    gDrawTool = kMoveResizeTool;
+    Pump();
+    Rect g = GlobalRect(level);
+    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
+    host::Headless().PostMouseMove(from.h, from.v);
+    host::Headless().PostDrag(from.h, from.v, from.h + 40, from.v + 24, 6);
+    Pump();
+    ASSERT_EQ(book->itsPane->selection->GetNumItems(), 1);
+    const Rect moved = stored();
+    EXPECT_GE(moved.left - first.left, 36);
+    EXPECT_GE(moved.top - first.top, 20);
+    EXPECT_EQ(moved.right - moved.left, first.right - first.left);
+    EXPECT_TRUE(Same(moved, Placed(level)));
+    book->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_TRUE(Same(first, stored()));
+    EXPECT_TRUE(Same(first, Placed(level)));
+
+    // A press in the corner box of the one selected clone resizes it.
+    g = GlobalRect(level);
+    const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
+    host::Headless().PostMouseMove(corner.h, corner.v);
+    host::Headless().PostMouseDown(corner.h, corner.v);
+    for (int step = 1; step <= 4; ++step) host::Headless().PostMouseMove(corner.h + 10 * step, corner.v + 5 * step);
+    host::Headless().PostPause(2);
+    host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
+    Pump();
+    const Rect bigger = stored();
+    EXPECT_EQ(bigger.left, first.left);
+    EXPECT_EQ(bigger.top, first.top);
+    EXPECT_GE(bigger.right - first.right, 36);
+    EXPECT_GE(bigger.bottom - first.bottom, 16);
+    EXPECT_TRUE(Same(bigger, Placed(level)));
+    book->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_TRUE(Same(first, stored()));
+    EXPECT_TRUE(Same(first, Placed(level)));
+    gDrawTool = 1;
+    Pump();
 }
 
 // A notebook clone is selected with the clone tool and deleted with the Delete key; Undo
