@@ -275,7 +275,7 @@ class WorksheetCloneEditing : public WorksheetClones {
 public:
     void DropOnPane(CWorkShtPane* pane, CWorkSht* worksheet) override { ClientDragToPane(pane, worksheet); }
     void BuildPanes(CWorkShtPane* pane, CWorkSht* worksheet, Boolean select) override {
-        BuildAllClientPanes(pane, pane != nullptr ? pane->GetSupervisor() : nullptr, worksheet, select);
+        BuildAllClientPanes(pane, pane, worksheet, select);
     }
     Boolean Click(CWorkShtPane* pane, EventRecord* event) override {
         if (!EditingTool()) return false;

@@ -192,6 +192,7 @@ TEST_F(CloneDrags, AnItemDroppedOnTheWorksheetBecomesALiveClone) {
     EXPECT_EQ(clone->dataOffset, offset);
     EXPECT_EQ(clone->dmItem1, kNumberItem);
     EXPECT_EQ(clone->itemIndex, tank->globalIndex);
+    EXPECT_EQ(clone->GetSupervisor(), static_cast<CBureaucrat*>(Model()->pane)) << "the canvas commands its clones";
     EXPECT_EQ(Text(clone), Text(field));
     EXPECT_TRUE(Model()->worksheet->dirty || Model()->dirty);
 
@@ -212,6 +213,7 @@ TEST_F(CloneDrags, AnItemDroppedOnTheWorksheetBecomesALiveClone) {
     CDialogTextKorvan* reread = NumberClone();
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->itsBlock, Tank());
+    EXPECT_EQ(reread->GetSupervisor(), static_cast<CBureaucrat*>(Model()->pane));
     EXPECT_EQ(Text(reread), "7.25");
     CloneClientRec rec;
     ASSERT_TRUE(GetClientRecord(Model()->worksheet->cloneList, 0, &rec));
@@ -470,6 +472,43 @@ TEST_F(CloneDrags, ClonesKeepTheirPlacesThroughAZoom) {
     Undo();
     EXPECT_EQ(pane->GetScale(), 0);
     EXPECT_TRUE(Same(place, Placed(clone)));
+    EXPECT_TRUE(Same(place, Stored()));
+}
+
+// Printing a zoomed worksheet puts its clones on paper at their places, a cloned data
+// table drawn whole through its scroll frame; afterwards they are parked again and the
+// table draws itself.
+TEST_F(CloneDrags, PrintingAZoomedWorksheetShowsItsClonesAndTablesWhole) {
+    CDialogTextKorvan* field = CloneTankField();
+    ASSERT_NE(field, nullptr);
+    CWorkSht* ws = Model()->worksheet;
+    CBlock* lookup = sample::PlaceBlock(ws, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    const int16_t index = AddClientItem(&ws->cloneList, doc->itsDialog->FindViewByID(3), lookup, Point{20, 200});
+    doc->DlgOK(true);
+    CView* table = BuildClientItemPane(ws->cloneList, index, Model()->pane, Model()->pane,
+                                       ws->TopWorkSht()->globalBlocks, ws, 0);
+    ASSERT_TRUE(member(table, CScrollIntercept));
+    auto* scroll = static_cast<CScrollIntercept*>(table);
+    ASSERT_TRUE(scroll->printPanoramaOnly);
+    CWorkShtPane* pane = Model()->pane;
+    pane->DoCommand(2007);   // zoom out: 50 %
+    Pump();
+    ASSERT_EQ(pane->GetScale(), 50);
+    const Rect place = Stored();
+    ASSERT_EQ(Placed(field).left, place.left - kParkShift);
+
+    int16_t first = 1, last = 1;
+    pane->AboutToPrint(&first, &last);
+    EXPECT_TRUE(Same(place, Placed(field))) << "on paper the clone stands at its place";
+    EXPECT_EQ(Placed(table).left, 200);
+    EXPECT_FALSE(scroll->printPanoramaOnly);
+    pane->DonePrinting();
+    EXPECT_EQ(Placed(field).left, place.left - kParkShift);
+    EXPECT_EQ(Placed(table).left, 200 - kParkShift);
+    EXPECT_TRUE(scroll->printPanoramaOnly);
     EXPECT_TRUE(Same(place, Stored()));
 }
 
