@@ -51,6 +51,9 @@
 #include "modelwindow/WorksheetClones.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "draw/CDrawObj.h"
+#include "draw/CDrawList.h"
+#include "toolbox/scrap/Scrap.h"
 
 namespace {
 
@@ -922,6 +925,71 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     Pump();
     EXPECT_TRUE(Same(first, stored()));
     EXPECT_TRUE(Same(first, Placed(level)));
+    gDrawTool = 1;
+    Pump();
+}
+
+// Copied on the notebook, the selected clones reach the clipboard as a picture of them as
+// they print, which pastes as a drawing showing the clone; Cut takes the clone away
+// undoably.
+TEST_F(NotebookClones, CopiedClonesReachTheClipboardAsTheirPicture) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    StoreLevel(tank, level->dataOffset, 888888);
+    CNotebookPane* page = book->itsPane;
+
+    gDrawTool = kCloneTool;
+    Pump();
+    const Rect g = GlobalRect(level);
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_EQ(page->selection->GetNumItems(), 1);
+    ZeroScrap();
+    page->DoCommand(19);   // copy
+    int32_t offset = 0;
+    EXPECT_GT(GetScrap(nullptr, 'PICT', &offset), 0);
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 1) << "a copy leaves the clone";
+
+    // Pasted with the arrow, the picture is a drawing of the clone's size that shows it.
+    gDrawTool = 1;
+    page->UnselectAll();
+    page->lastClickPt = Point{70, 150};
+    page->DoCommand(20);
+    CDrawList* draws = Book()->drawList;
+    ASSERT_EQ(draws->GetNumItems(), 1);
+    const Rect pasted = draws->ObjectAt(1)->bounds;
+    const Rect clone = Placed(level);
+    EXPECT_GE(pasted.right - pasted.left, clone.right - clone.left);
+    EXPECT_GE(pasted.bottom - pasted.top, clone.bottom - clone.top);
+    page->Prepare();
+    const LongRect inPage{pasted.top, pasted.left, pasted.bottom, pasted.right};
+    Rect onScreen;
+    page->FrameToGlobalR(&inPage, &onScreen);
+    page->Refresh();
+    Pump();
+    int dark = 0;
+    for (int v = onScreen.top; v < onScreen.bottom; ++v)
+        for (int h = onScreen.left; h < onScreen.right; ++h)
+            if ((ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) == 0) ++dark;
+    EXPECT_GT(dark, 30) << "the clone's frame and digits are in the picture";
+
+    gDrawTool = kCloneTool;
+    Pump();
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_EQ(page->selection->GetNumItems(), 1);
+    page->DoCommand(18);   // cut
+    EXPECT_EQ(Book()->cloneList, nullptr);
+    EXPECT_FALSE(level->IsVisible());
+    book->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 1);
+    EXPECT_TRUE(level->IsVisible());
     gDrawTool = 1;
     Pump();
 }
