@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dialogs/CDialogDrag.h"
 #include "dialogs/ClonePanes.h"
+#include "dialogs/WorksheetCloneEditing.h"
+#include "model/worksheet/CloneClientList.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogRecords.h"
 #include "framework/views/CScaleEnvirons.h"
@@ -386,8 +389,61 @@ void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
         SelectObject(item);
     }
     if (selection->FindIndex(item) == 0) return;
-    if (gDrawTool == kCloneTool || IsEditorCanvas()) PassClickToPane(item, macEvent);
+    if (gDrawTool == kCloneTool || IsEditorCanvas()) {
+        PassClickToPane(item, macEvent);
+        return;
+    }
+    // The arrow of both: a corner of the one selected item resizes it, anything else
+    // moves the selection by its outline.
+    if (gDrawTool == kMoveResizeTool && OneSelected() && !OtherObjectsSelected() && member(item, CPane)) {
+        auto* pane = static_cast<CPane*>(item);
+        pane->Prepare();
+        LongPt inItem;
+        pane->WindToFrame(macEvent->where, &inItem);
+        if (ClickedResizeBox(pane, Point{static_cast<int16_t>(inItem.v), static_cast<int16_t>(inItem.h)})) {
+            PassClickToPane(item, macEvent);
+            return;
+        }
+    }
+    Prepare();
+    LongPt at;
+    WindToFrame(macEvent->where, &at);
+    MoveSelection(Point{static_cast<int16_t>(at.v), static_cast<int16_t>(at.h)});
 }
+
+void CKorvanDlgPane::MoveSelection(Point start) {
+    if (selection->GetNumItems() == 0) return;
+    auto* mover = new CObjectMover;
+    Rect limit;
+    mover->IObjectMover(kUndoMove, start, this, &limit);
+    const LongPt from{start.v, start.h};
+    const LongRect pin{limit.top, limit.left, limit.bottom, limit.right};
+    TrackMouse(mover, &from, &pin);
+    if (!mover->Moved()) {
+        mover->Dispose();
+        return;
+    }
+    if (itsWorkSht != nullptr) itsWorkSht->SetDirty();
+    if (CBureaucrat* boss = GetSupervisor()) boss->Notify(mover);
+    else mover->Dispose();
+}
+
+RgnHandle CKorvanDlgPane::GetSelectedRgn(Point) { return MakeSelectedRgn(false); }
+
+void CKorvanDlgPane::MoveSelectedObjs(Point from, Point to) {
+    const int32_t dh = to.h - from.h, dv = to.v - from.v;
+    Handle* list = ClientList();
+    for (int32_t i = 1; i <= selection->GetNumItems(); ++i) {
+        auto* view = static_cast<CView*>(selection->NthItem(i));
+        if (!member(view, CPane)) continue;
+        auto* pane = static_cast<CPane*>(view);
+        pane->Refresh();
+        pane->Offset(dh, dv, true);
+        if (list != nullptr) ReviseClient(*list, pane);
+    }
+}
+
+Boolean CKorvanDlgPane::OtherObjectsSelected() { return false; }
 
 // The context menu of editing mode: its first entry goes back to the arrow tool, which
 // ends editing mode at the next idle time.
@@ -406,7 +462,44 @@ void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
         UnselectAll();
         return;
     }
-    PaneDoClick(static_cast<CPane*>(item), event->where, event->modifiers, event->when);
+    auto* pane = static_cast<CPane*>(item);
+    pane->Prepare();
+    LongPt inItem;
+    pane->WindToFrame(event->where, &inItem);
+    const Point at{static_cast<int16_t>(inItem.v), static_cast<int16_t>(inItem.h)};
+    if (gDrawTool == kMoveResizeTool || (showResizeHandles && OneSelected() && ClickedResizeBox(pane, at))) {
+        ResizeItem(pane, at);
+        return;
+    }
+    PaneDoClick(pane, event->where, event->modifiers, event->when);
+}
+
+// The corner drag of the one selected item; a clone's record takes its new rectangle, and
+// undo puts back both.
+void CKorvanDlgPane::ResizeItem(CPane* item, Point where) {
+    const Rect before = CloneRect(item);
+    auto* drag = new CDialogDrag;
+    drag->IDialogDrag(kUndoItemMove, item, selection, nullptr);
+    if (!drag->TrackPaneInEncl(where)) {
+        drag->Dispose();
+        return;
+    }
+    if (itsWorkSht != nullptr) itsWorkSht->SetDirty();
+    Handle* list = ClientList();
+    CBureaucrat* boss = GetSupervisor();
+    if (list == nullptr || GetClientIndex(*list, item) < 0) {
+        if (boss != nullptr) boss->Notify(drag);
+        else drag->Dispose();
+        return;
+    }
+    drag->Dispose();
+    ReviseClient(*list, item);
+    const Rect after = CloneRect(item);
+    auto* task = new CCloneMoveTask;
+    task->ICloneMoveTask(this, list, {{item, before, after}});
+    Refresh();
+    if (boss != nullptr) boss->Notify(task);
+    else task->Dispose();
 }
 
 RgnHandle CKorvanDlgPane::MakeSelectedRgn(Boolean global) {

@@ -5,6 +5,7 @@
 // DIALOGCLICK to the item's block before the item reacts, or selection in editing mode),
 // shows the items of one tab and draws the editing decorations.
 #include "framework/views/CPanorama.h"
+#include "modelwindow/CObjectMover.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "toolbox/MacTypes.h"
 
@@ -30,7 +31,7 @@ constexpr int16_t kCornerBox = 5;
 constexpr int32_t kHintSleep = 20;
 constexpr int32_t kBlockDialogTipsFlag = 22;
 
-class CKorvanDlgPane : public CPanorama {
+class CKorvanDlgPane : public CPanorama, public SelectionMoving {
     DECLARE_CLASS_INFO(CKorvanDlgPane)
 public:
     void IKorvanDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
@@ -67,7 +68,15 @@ public:
     virtual RgnHandle MakeSelectedRgn(Boolean global);
     // In editing mode, a click with the right button: the canvas's context menu.
     virtual void DoRightClick();
-    virtual void MoveSelectedObjs() {}
+    // The object mover's view of the canvas: the outline of the selected items, and
+    // their move by to - from (each clone's record follows).
+    RgnHandle GetSelectedRgn(Point start) override;
+    void MoveSelectedObjs(Point from, Point to) override;
+    // The clone list whose records this canvas's item panes are; null for a block dialog.
+    virtual Handle* ClientList() { return nullptr; }
+    // Whether objects other than items are selected where the canvas lives (the owning
+    // worksheet's objects and drawings); a corner then moves rather than resizes.
+    virtual Boolean OtherObjectsSelected();
     // The dialog editor's canvas: every visible item takes part, hidden ones at their
     // visible place, and clicks on items go to PassClickToPane whatever the tool.
     virtual Boolean IsEditorCanvas() { return false; }
@@ -104,6 +113,10 @@ public:
 
 protected:
     Point MouseInWindow();
+    // The tool-3 drag of the selected items by their outline, undoable when they moved.
+    void MoveSelection(Point start);
+    // The corner drag that resizes the one selected item, from `where` in its frame.
+    void ResizeItem(CPane* item, Point where);
     // The direct sub-pane that holds `view`, or null.
     CView* ItemOf(CView* view);
 };

@@ -19,6 +19,12 @@
 #include "toolbox/scrap/Scrap.h"
 #include "framework/core/Failure.h"
 #include "framework/core/CList.h"
+#include "model/worksheet/CloneRecords.h"
+#include "shell/ScrapItems.h"
+#include "toolbox/memory/Memory.h"
+#include "framework/text/RightClickPopup.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/resources/Resources.h"
 #include "framework/menus/CBartender.h"
 #include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
@@ -61,6 +67,15 @@ constexpr int16_t kSamePartDistance = 5;
 // Printing leaves room above the page's contents for the header.
 constexpr int16_t kPrintLeft = 1, kPrintTop = 17;
 constexpr int16_t kDialogCursorID = 132;
+
+constexpr int16_t kRightButtonModifier = 0x1000;
+constexpr EventMask kAllButDiskEvents = 0xFF7F;
+// The right-click menus (list 144): a drawing object's, with one or several selected; the
+// page's, by whether the clipboard holds a picture and whether the clone tool is current.
+constexpr int16_t kRightClickMenus = 144;
+constexpr int16_t kDrawingMenuOne = 16, kDrawingMenuMany = 17;
+constexpr int16_t kPageMenuPicture = 18, kPageMenu = 19, kPageMenuClonesPicture = 52, kPageMenuClones = 53;
+constexpr int16_t kSendToBackItem = 7, kBringToFrontItem = 8;
 
 bool ClonesTool() { return gDrawTool == kCloneTool || gDrawTool == kMoveResizeTool; }
 // Tools 1, 2 and 3 work on the drawing objects.
@@ -155,8 +170,19 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     const int16_t tool = gDrawTool;
     Boolean changed = false;
     CDrawObj* made = nullptr;
-    if (draws != nullptr && ((gClicks > 1 && DrawingsTool()) || MakingTool())) {
+    const bool drawListClick = draws != nullptr && ((gClicks > 1 && DrawingsTool()) || MakingTool());
+    if (drawListClick) {
         changed = draws->DoTheClick(hitPt, modifierKeys, when, &made);
+    } else if (CDrawObj* hit = draws != nullptr && tool == kToolBothArrow && selection->GetNumItems() > 0
+                                   ? draws->WhatObjectHit(hitPt)
+                                   : nullptr) {
+        // With clones selected the drawing joins them, and both move together.
+        const bool shift = (modifierKeys & kShiftModifier) != 0;
+        if (!shift && !hit->IsSelected()) UnselectAll();
+        if (shift && hit->IsSelected()) hit->UnselectDrwObj(true);
+        else hit->SelectDrwObj(true, false);
+        draws->SetNumSelected();
+        MoveSelection(hitPt);
     } else if (draws != nullptr && (tool == kToolBlockArrow || tool == kToolBothArrow) &&
                draws->WhatObjectHit(hitPt) != nullptr) {
         // The drawing object takes the click; the clones let go unless Shift adds to both.
@@ -171,6 +197,15 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
             CKorvanDlgPane::DoClick(hitPt, modifierKeys, when);
         }
     }
+    if ((modifierKeys & kRightButtonModifier) != 0 && !drawListClick) {
+        CDrawObj* under = draws != nullptr && (tool == kToolBlockArrow || tool == kToolBothArrow)
+                              ? draws->WhatObjectHit(hitPt)
+                              : nullptr;
+        // The click may have taken the object out of its list (a text opened for editing).
+        if (under != nullptr && draws->FindIndex(under) != 0) DrawingMenu(under);
+        else if (under == nullptr) BackgroundMenu();
+        FlushEvents(kAllButDiskEvents, 0);
+    }
     if (changed || made != nullptr) MarkChanged();
     const bool keepTool = tool == kMoveResizeTool || tool == kToolPoly || tool == kCloneTool ||
                           tool == kToolBlockArrow || (tool == kToolShuffle && changed);
@@ -179,6 +214,59 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         TheWorksheetView().SelectTool(kArrowTool);
     }
     Refresh();
+}
+
+void CNotebookPane::DispatchClick(EventRecord* macEvent) {
+    // The right button always brings the page's or the item's own menu, whatever the tool.
+    if ((macEvent->modifiers & kRightButtonModifier) != 0) {
+        CPanorama::DispatchClick(macEvent);
+        return;
+    }
+    CKorvanDlgPane::DispatchClick(macEvent);
+}
+
+int16_t CNotebookPane::ShowMenu(int16_t entries) {
+    Str255 items;
+    GetIndString(items, kRightClickMenus, entries);
+    return RightClickPopup(items);
+}
+
+void CNotebookPane::DrawingMenu(CDrawObj* hit) {
+    CDrawList* draws = Draws();
+    const int16_t chosen = ShowMenu(draws->SetNumSelected() == 1 ? kDrawingMenuOne : kDrawingMenuMany);
+    switch (chosen) {
+    case 1: DoCommand(kCmdCut); break;
+    case 2: DoCommand(kCmdCopy); break;
+    case 3: DoCommand(kCmdClear); break;
+    case 4: DoCommand(kCmdDuplicate); break;
+    case 5: DoCommand(kCmdSelectAll); break;
+    case kSendToBackItem:
+    case kBringToFrontItem:
+        draws->MoveToIndex(hit, chosen == kSendToBackItem ? 1 : draws->GetNumItems());
+        Prepare();
+        hit->RefreshBounds(0);
+        MarkChanged();
+        break;
+    default: break;
+    }
+}
+
+void CNotebookPane::BackgroundMenu() {
+    int32_t offset = 0;
+    const bool picture = GetScrap(nullptr, 'PICT', &offset) > 0;
+    const bool clones = gDrawTool == kCloneTool;
+    const int16_t entries = picture ? (clones ? kPageMenuClonesPicture : kPageMenuPicture)
+                                    : (clones ? kPageMenuClones : kPageMenu);
+    switch (ShowMenu(entries)) {
+    case 1: DoCommand(kCmdPaste); break;
+    case 2: DoCommand(kCmdSelectAll); break;
+    case 4:
+        gDrawTool = kToolBlockArrow;
+        TheWorksheetView().SelectTool(kArrowTool);
+        DoCommand(-(static_cast<int32_t>(kToolsMenu) * 65536 + 1));
+        break;
+    default: break;
+    }
 }
 
 Boolean CNotebookPane::HitSamePart(Point a, Point b) {
@@ -223,6 +311,10 @@ void CNotebookPane::MoveSelectedObjs(Point from, Point to) {
         ReviseClient(itsNotebook->cloneList, pane);
     }
 }
+
+Handle* CNotebookPane::ClientList() { return itsNotebook != nullptr ? &itsNotebook->cloneList : nullptr; }
+
+Boolean CNotebookPane::OtherObjectsSelected() { return AnyDrawingSelected(); }
 
 void CNotebookPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {
     if ((modifiers & kShiftModifier) == 0) UnselectAll();
@@ -374,6 +466,55 @@ void CNotebookPane::CopyDrawings() {
     chosen->Dispose();   // the objects stay the notebook's
 }
 
+// The selected clones with the selected drawings go on the clipboard as one picture of
+// them as they print: the records and objects pass through a private scrap that is
+// dropped again, since only the picture leaves the notebook.
+void CNotebookPane::CopyPicture() {
+    if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
+    TheNotebookWindows().UpdateClientLists(itsNotebook);
+    ZeroScrap();
+    Handle savedScrap = gScrapHandle;
+    const int32_t savedOffset = gScrapOffset;
+    gScrapHandle = NewHandle(0);
+    FailNIL(gScrapHandle);
+    gScrapOffset = 0;
+    Prepare();
+    RgnHandle outline = GetSelectedRgn(Point{0, 0});
+    LongRect box{(**outline).rgnBBox.top, (**outline).rgnBBox.left, (**outline).rgnBBox.bottom,
+                 (**outline).rgnBBox.right};
+    DisposeRgn(outline);
+    Rect bounds;
+    FrameToQDR(&box, &bounds);
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    ClipRect(&bounds);
+    PicHandle picture = OpenPicture(&bounds);
+    TRY {
+        if (CDrawList* draws = Draws()) draws->CopyCmd(true, true);
+        CopyClient(nullptr, selection, itsWorkSht, true);
+        ClosePicture();
+        PutScrap(GetHandleSize(reinterpret_cast<Handle>(picture)), 'PICT', *reinterpret_cast<Handle>(picture));
+    } CATCH {
+        ClosePicture();
+        KillPicture(picture);
+        SetClip(savedClip);
+        DisposeRgn(savedClip);
+        DisposeHandle(gScrapHandle);
+        gScrapHandle = savedScrap;
+        gScrapOffset = savedOffset;
+        CView::ForceNextPrepare();
+        error(kCopyFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
+    } ENDTRY
+    KillPicture(picture);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+    DisposeHandle(gScrapHandle);
+    gScrapHandle = savedScrap;
+    gScrapOffset = savedOffset;
+    CView::ForceNextPrepare();
+    Refresh();
+}
+
 void CNotebookPane::ClearDrawings(int16_t nameIndex) {
     CDrawList* draws = Draws();
     MarkChanged();
@@ -449,12 +590,20 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         return;
     case kCmdClear:
         if (AnyDrawingSelected()) ClearDrawings(kUndoDrawClear);
-        if (selection->GetNumItems() > 0) ClearClones();
+        if (selection->GetNumItems() > 0) ClearClones(kUndoCloneClear);
         return;
     case kCmdCopy:
-        if (AnyDrawingSelected()) CopyDrawings();
+        if (selection->GetNumItems() > 0) CopyPicture();
+        else if (AnyDrawingSelected()) CopyDrawings();
         return;
     case kCmdCut:
+        if (selection->GetNumItems() > 0) {
+            MarkChanged();
+            CopyPicture();
+            if (AnyDrawingSelected()) ClearDrawings(kUndoDrawCut);
+            ClearClones(kUndoCloneCut);
+            return;
+        }
         if (!AnyDrawingSelected()) return;
         CopyDrawings();
         ClearDrawings(kUndoDrawCut);
@@ -483,10 +632,10 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
     }
 }
 
-void CNotebookPane::ClearClones() {
+void CNotebookPane::ClearClones(int16_t nameIndex) {
     MarkChanged();
     auto* task = new CDlgDeleteTask;
-    task->IDlgDeleteTask(kUndoCloneClear, this, selection, &itsNotebook->cloneList, itsWorkSht, itsNotebook);
+    task->IDlgDeleteTask(nameIndex, this, selection, &itsNotebook->cloneList, itsWorkSht, itsNotebook);
     TRY {
         task->Do();
     } CATCH {
@@ -501,11 +650,15 @@ void CNotebookPane::UpdateMenus() {
     CBreakDlgPane::UpdateMenus();
     CBartender* bar = gBartender;
     if (bar == nullptr) return;
-    if (!gSimulation && selection->GetNumItems() > 0) bar->EnableCmd(kCmdClear);
     if (!gSimulation) UpdateTextMenus();
     if (CDrawList* draws = Draws(); draws != nullptr && !gSimulation) {
         draws->UpdateTheMenus();
         if (draws->SetNumSelected() == 0) bar->DisableCmd(kCmdDuplicate);
+    }
+    if (!gSimulation && selection->GetNumItems() > 0) {
+        bar->EnableCmd(kCmdClear);
+        bar->EnableCmd(kCmdCut);
+        bar->EnableCmd(kCmdCopy);
     }
     bar->EnableCmd(kCmdSelectAll);
     bar->EnableCmd(kCmdNotebook);

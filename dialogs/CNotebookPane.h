@@ -7,6 +7,7 @@
 #include "dialogs/CBreakDlgPane.h"
 
 class CDrawList;
+class CDrawObj;
 class CNotebook;
 
 // The notebook's own messages (list 300): the page would grow past what can scroll.
@@ -30,6 +31,8 @@ public:
     // select; otherwise the canvas takes it (clone selection, rubber band, moving and
     // resizing) and the tool goes back to the arrow.
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // A right click goes to the item under it or to the page's menus, in any tool.
+    void DispatchClick(EventRecord* macEvent) override;
     Boolean HitSamePart(Point pointA, Point pointB) override;
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     void Draw(Rect* area) override;
@@ -39,9 +42,11 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void DonePrinting() override;
     // The clones' region for tools 17 and 3 (a new region; the caller disposes it).
-    virtual RgnHandle GetSelectedRgn(Point where);
+    RgnHandle GetSelectedRgn(Point where) override;
     // Moves the selection by (to - from), unscaled.
-    virtual void MoveSelectedObjs(Point from, Point to);
+    void MoveSelectedObjs(Point from, Point to) override;
+    Handle* ClientList() override;
+    Boolean OtherObjectsSelected() override;
     void SelectAllObjectsInRect(const Rect* r, int16_t modifiers) override;
     void UnselectAll() override;
     void GetPaneSize(int32_t* width, int32_t* height) override;
@@ -54,11 +59,18 @@ private:
     // The worksheet's model marked changed.
     void MarkChanged();
     // Deletes the selected clones, undoably.
-    void ClearClones();
+    void ClearClones(int16_t nameIndex);
+    // The selected clones and drawings on the clipboard as one picture.
+    void CopyPicture();
     // Font, size, style, justification, border and transparency of the model document's
     // text, undoably; true for a text command (done or not).
     Boolean DoTextCommand(int32_t theCommand);
     void UpdateTextMenus();
+    // The right-click menus: a drawing object's (edit commands, back and front) and the
+    // page's (paste, select all, back to the arrow).
+    int16_t ShowMenu(int16_t entries);
+    void DrawingMenu(CDrawObj* hit);
+    void BackgroundMenu();
     // The notebook's drawing objects; null without a notebook.
     CDrawList* Draws();
     Boolean AnyDrawingSelected();

@@ -520,9 +520,9 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject*
                 continue;
             }
             const int16_t index = AddClientItem(list, item, block, place);
-            // Off the worksheet the canvas itself supervises its clones, so that the keys
-            // and commands of a clone being typed in pass through the canvas.
-            CBureaucrat* supervisor = onWorksheet ? pane->GetSupervisor() : pane;
+            // The canvas itself supervises its clones, so that the keys and commands of a
+            // clone being typed in pass through the canvas on their way to its document.
+            CBureaucrat* supervisor = pane;
             CView* clone = BuildClientItemPane(*list, index, canvas, supervisor, blocks, owner, scale);
             if (clone == nullptr) {
                 RemoveClientItem(list, index);

@@ -21,7 +21,10 @@
 #include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CObjectMover.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "draw/CDrawList.h"
+#include "model/worksheet/CWorkShtObj.h"
 #include "modelwindow/WorksheetClones.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -235,14 +238,47 @@ CBlock* BlockNumbered(CKorvanArray* blocks, int32_t index) {
     return member(found, CBlock) ? static_cast<CBlock*>(found) : nullptr;
 }
 
+// The tools under which clones are selected on a worksheet: the clone tool and the arrow
+// of both.
+bool EditingTool() { return gDrawTool == kCloneTool || gDrawTool == kMoveResizeTool; }
+
+// Whether the worksheet has placed objects or drawings selected.
+bool WorksheetSelection(CWorkShtPane* pane) {
+    CWorkSht* ws = pane->worksheet;
+    if (ws == nullptr) return false;
+    for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) return true;
+    return ws->drawList != nullptr && ws->drawList->SetNumSelected() > 0;
+}
+
+// The arrow of both drags the selected clones with the worksheet's selected objects by
+// their outline; the move is undoable when something moved.
+void MoveWithObjects(CWorkShtPane* pane, Point where) {
+    pane->Prepare();
+    LongPt at;
+    pane->WindToFrame(where, &at);
+    const Point start{static_cast<int16_t>(at.v), static_cast<int16_t>(at.h)};
+    auto* mover = new CObjectMover;
+    Rect limit;
+    mover->IObjectMover(kUndoMove, start, pane, &limit);
+    const LongRect pin{limit.top, limit.left, limit.bottom, limit.right};
+    pane->TrackMouse(mover, &at, &pin);
+    if (!mover->Moved()) {
+        mover->Dispose();
+        return;
+    }
+    if (pane->worksheet != nullptr) pane->worksheet->SetDirty();
+    pane->GetSupervisor()->Notify(mover);
+}
+
 class WorksheetCloneEditing : public WorksheetClones {
 public:
     void DropOnPane(CWorkShtPane* pane, CWorkSht* worksheet) override { ClientDragToPane(pane, worksheet); }
     void BuildPanes(CWorkShtPane* pane, CWorkSht* worksheet, Boolean select) override {
-        BuildAllClientPanes(pane, pane != nullptr ? pane->GetSupervisor() : nullptr, worksheet, select);
+        BuildAllClientPanes(pane, pane, worksheet, select);
     }
     Boolean Click(CWorkShtPane* pane, EventRecord* event) override {
-        if (gDrawTool != kCloneTool) return false;
+        if (!EditingTool()) return false;
         CView* item = CloneAt(pane, event->where);
         const bool shift = (event->modifiers & kShiftModifier) != 0;
         if (item == nullptr) {
@@ -253,7 +289,12 @@ public:
         if (gGopher != pane) pane->BecomeGopher(true);
         CList* selection = Selection(pane);
         const bool selected = selection->FindIndex(item) != 0;
-        if (!shift && !selected) Unselect(pane);
+        const bool bothArrow = gDrawTool == kMoveResizeTool;
+        if (!shift && !selected) {
+            Unselect(pane);
+            // With the arrow of both a clone is one of the worksheet's objects.
+            if (bothArrow && pane->worksheet != nullptr) pane->worksheet->UnselectAll();
+        }
         pane->Refresh();
         if (shift && selected) {
             selection->Remove(item);
@@ -261,18 +302,46 @@ public:
         }
         if (!selected) selection->Append(item);
         if (selection->GetNumItems() == 1 && ScaleOf(pane) == 0 && member(item, CPane) &&
-            InResizeBox(pane, item, event->where)) {
+            (!bothArrow || !WorksheetSelection(pane)) && InResizeBox(pane, item, event->where)) {
             ResizeClone(pane, static_cast<CPane*>(item), event->where);
+            return true;
+        }
+        if (bothArrow) {
+            MoveWithObjects(pane, event->where);
+            pane->Refresh();
             return true;
         }
         DragClones(pane, item, event->where);
         pane->Refresh();
         return true;
     }
+    RgnHandle SelectedRgn(CWorkShtPane* pane) override {
+        if (gDrawTool != kMoveResizeTool || pane->cloneSelection == nullptr ||
+            pane->cloneSelection->GetNumItems() == 0)
+            return nullptr;
+        RgnHandle outline = SelectionOutline(pane, false);
+        // The outline is drawn in the pane's frame, which the mover's region lives in.
+        return outline;
+    }
+    void MoveSelected(CWorkShtPane* pane, int32_t dh, int32_t dv) override {
+        if (pane->worksheet == nullptr || pane->cloneSelection == nullptr || gDrawTool != kMoveResizeTool) return;
+        const int16_t scale = ScaleOf(pane);
+        CList* selection = pane->cloneSelection;
+        for (int32_t i = 1; i <= selection->GetNumItems(); ++i) {
+            auto* v = static_cast<CView*>(selection->NthItem(i));
+            if (!member(v, CPane) || GetClientIndex(pane->worksheet->cloneList, v) < 0) continue;
+            Rect r = CloneRect(v);
+            OffsetRect(&r, static_cast<int16_t>(dh), static_cast<int16_t>(dv));
+            PlaceClone(static_cast<CPane*>(v), r, scale);
+            ReviseClient(pane->worksheet->cloneList, v);
+        }
+        pane->worksheet->SetDirty();
+        pane->Refresh();
+    }
     void DrawClones(CWorkShtPane* pane, Rect*) override {
         if (pane->worksheet == nullptr || pane->printing) return;
         const int16_t scale = ScaleOf(pane);
-        const bool editing = gDrawTool == kCloneTool;
+        const bool editing = EditingTool();
         if (scale == 0 && !editing) return;
         pane->Prepare();
         for (int32_t i = 1; pane->subviews != nullptr && i <= pane->subviews->GetNumItems(); ++i) {
@@ -309,7 +378,7 @@ public:
         }
     }
     Boolean AnyCloneSelected(CWorkShtPane* pane) override {
-        return gDrawTool == kCloneTool && pane->cloneSelection != nullptr && pane->cloneSelection->GetNumItems() > 0;
+        return EditingTool() && pane->cloneSelection != nullptr && pane->cloneSelection->GetNumItems() > 0;
     }
     void ClearClones(CWorkShtPane* pane) override {
         if (pane->worksheet == nullptr || pane->cloneSelection == nullptr) return;

@@ -4,6 +4,7 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
+#include "framework/core/Failure.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -30,19 +31,21 @@ private:
     PenState saved_;
 };
 
-Rect FrameRect(const CWorkShtPane* pane) {
+Rect FrameRect(const CPanorama* pane) {
     return Rect{static_cast<int16_t>(pane->frame.top), static_cast<int16_t>(pane->frame.left),
                 static_cast<int16_t>(pane->frame.bottom), static_cast<int16_t>(pane->frame.right)};
 }
 
 }  // namespace
 
-void CObjectMover::IObjectMover(int16_t aNameIndex, Point start, CWorkShtPane* aPane, Rect* limit) {
+void CObjectMover::IObjectMover(int16_t aNameIndex, Point start, CPanorama* aPane, Rect* limit) {
     IMouseTask(aNameIndex);
     pane = aPane;
+    moving = dynamic_cast<SelectionMoving*>(aPane);
+    if (moving == nullptr) Failure(paramErr, 0);
     pane->Prepare();
     movedObjects = nullptr;
-    outlineRgn = pane->GetSelectedRgn(start);
+    outlineRgn = moving->GetSelectedRgn(start);
     drawRgn = NewRgn();
     CopyRgn(outlineRgn, drawRgn);
     const Rect box = (*outlineRgn)->rgnBBox;
@@ -114,7 +117,8 @@ void CObjectMover::EndTracking(LongPt* currPt, LongPt*, LongPt*) {
     FreeRegions();
     if (movedObjects != nullptr) movedObjects->Dispose();
     movedObjects = nullptr;
-    if (CWorkSht* ws = pane->worksheet) {
+    CWorkSht* ws = member(pane, CWorkShtPane) ? static_cast<CWorkShtPane*>(pane)->worksheet : nullptr;
+    if (ws != nullptr) {
         movedObjects = new CList;
         movedObjects->IList();
         for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
@@ -124,16 +128,17 @@ void CObjectMover::EndTracking(LongPt* currPt, LongPt*, LongPt*) {
             movedObjects->Append(o);
         }
     }
-    if (Moved()) pane->MoveSelectedObjs(startTopLeft, endTopLeft);
+    if (Moved()) moving->MoveSelectedObjs(startTopLeft, endTopLeft);
 }
 
 void CObjectMover::Undo() {
-    if (movedObjects != nullptr && pane->worksheet != nullptr) {
-        pane->worksheet->UnselectAllBlocks();
+    CWorkSht* ws = member(pane, CWorkShtPane) ? static_cast<CWorkShtPane*>(pane)->worksheet : nullptr;
+    if (movedObjects != nullptr && ws != nullptr) {
+        ws->UnselectAllBlocks();
         for (int32_t i = 1; i <= movedObjects->GetNumItems(); ++i)
             static_cast<CWorkShtObj*>(movedObjects->NthItem(i))->SelectWkObj(false, true);
     }
-    if (Moved()) pane->MoveSelectedObjs(endTopLeft, startTopLeft);
+    if (Moved()) moving->MoveSelectedObjs(endTopLeft, startTopLeft);
     const Point was = startTopLeft;
     startTopLeft = endTopLeft;
     endTopLeft = was;

@@ -5,6 +5,7 @@
 // zoom, and keeps the scrollable bounds 40 pixels past the contents. The document owns
 // the worksheet; the window owns the pane.
 #include "framework/views/CPanorama.h"
+#include "modelwindow/CObjectMover.h"
 
 class CDrawObj;
 class CHBlock;
@@ -41,7 +42,7 @@ struct TextSettingValues {
     uint8_t transparent;
 };
 
-class CWorkShtPane : public CPanorama {
+class CWorkShtPane : public CPanorama, public SelectionMoving {
     DECLARE_CLASS_INFO(CWorkShtPane)
 public:
     void IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight,
@@ -92,8 +93,8 @@ public:
     void DoCommand(int32_t theCommand) override;
     // The outline of the selection (the caller disposes it), and moving the selection by
     // to - from, both in pane coordinates.
-    virtual RgnHandle GetSelectedRgn(Point start);
-    virtual void MoveSelectedObjs(Point from, Point to);
+    RgnHandle GetSelectedRgn(Point start) override;
+    void MoveSelectedObjs(Point from, Point to) override;
     // Selects the placed objects that lie wholly inside `r` (pane coordinates).
     virtual void SelectBlocksInRect(const Rect* r);
 

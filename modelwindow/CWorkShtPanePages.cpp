@@ -3,7 +3,10 @@
 // the worksheet in page bands that leave room for the header and footer.
 #include <algorithm>
 
+#include "framework/controls/CScrollIntercept.h"
+#include "framework/core/CList.h"
 #include "framework/printing/CPrinter.h"
+#include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -166,11 +169,38 @@ void CWorkShtPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pa
     printer->SetAllStripHeights(pageHeight);
 }
 
+namespace {
+
+bool Zoomed(int16_t scale) { return scale != 0 && scale != 100; }
+
+// The clone panes on paper: at a zoom the parked ones come back to their places (and are
+// parked again afterwards), and a cloned data table is drawn through its scroll frame
+// while the pages print (or draws itself again).
+void ClonesForPrinting(CWorkShtPane* pane, int16_t scale, bool printing) {
+    if (pane->subviews == nullptr) return;
+    for (int32_t i = 1; i <= pane->subviews->GetNumItems(); ++i) {
+        auto* view = static_cast<CView*>(pane->subviews->NthItem(i));
+        if (!member(view, CPane) || pane->worksheet == nullptr || GetClientIndex(pane->worksheet->cloneList, view) < 0)
+            continue;
+        auto* item = static_cast<CPane*>(view);
+        if (Zoomed(scale)) {
+            LongRect f = item->frame;
+            item->FrameToEnclR(&f);
+            if (printing && f.right < kParkedRight) item->Offset(kParkShift, 0, false);
+            else if (!printing && f.right > 0) item->Offset(-kParkShift, 0, false);
+        }
+        if (member(item, CScrollIntercept)) static_cast<CScrollIntercept*>(item)->printPanoramaOnly = !printing;
+    }
+}
+
+}  // namespace
+
 void CWorkShtPane::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     printScale = static_cast<int16_t>(GetScale());
     GetPosition(&printSavedPosition);
     const LongPt origin = {0, 0};
     ScrollTo(&origin, false);
+    ClonesForPrinting(this, printScale, true);
     // The pages show the whole worksheet unscaled, wherever the window showed it.
     LongRect wanted = bounds;
     int32_t w = 0, h = 0;
@@ -235,6 +265,7 @@ void CWorkShtPane::DonePrinting() {
     CPanorama::DonePrinting();
     Place(printSavedH, printSavedV, false);
     printing = false;
+    ClonesForPrinting(this, printScale, false);
     ScrollTo(&printSavedPosition, false);
     CalculateWorksheetBounds();
     ForceNextPrepare();

@@ -23,6 +23,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CDragger.h"
 #include "modelwindow/CObjectMover.h"
+#include "modelwindow/WorksheetClones.h"
 #include "modelwindow/CWire.h"
 #include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
@@ -122,8 +123,16 @@ bool ScrapHoldsWorksheet() {
 
 RgnHandle CWorkShtPane::GetSelectedRgn(Point start) {
     if (worksheet == nullptr) return NewRgn();
-    const WorksheetScale scale(worksheet);
-    return worksheet->GetSelectedRgn(start);
+    RgnHandle outline = nullptr;
+    {
+        const WorksheetScale scale(worksheet);
+        outline = worksheet->GetSelectedRgn(start);
+    }
+    if (RgnHandle clones = TheWorksheetClones().SelectedRgn(this)) {
+        UnionRgn(outline, clones, outline);
+        DisposeRgn(clones);
+    }
+    return outline;
 }
 
 void CWorkShtPane::MoveSelectedObjs(Point from, Point to) {
@@ -132,6 +141,10 @@ void CWorkShtPane::MoveSelectedObjs(Point from, Point to) {
         const WorksheetScale scale(worksheet);
         worksheet->MoveSelectedObjs(from, to);
     }
+    if (const int32_t zoom = GetScale(); zoom > 0)
+        TheWorksheetClones().MoveSelected(this, (to.h - from.h) * 100 / zoom, (to.v - from.v) * 100 / zoom);
+    else
+        TheWorksheetClones().MoveSelected(this, to.h - from.h, to.v - from.v);
     ChangedSimOrderOf(worksheet);
     std::vector<CWorkShtObj*> moved;
     for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i)

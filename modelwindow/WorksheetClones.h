@@ -25,9 +25,14 @@ public:
         (void)pane; (void)worksheet; (void)select;
     }
     // With the clone tool: a click on a clone selects it and drags, moves or resizes the
-    // selection, undoably; a click elsewhere lets the clones go. True when the click was
+    // selection, undoably (with the arrow of both it moves with the object mover); a click elsewhere lets the clones go. True when the click was
     // the clones'.
     virtual Boolean Click(CWorkShtPane* pane, EventRecord* event) { (void)pane; (void)event; return false; }
+    // The outline of the clones selected with the arrow of both (a new region in the pane's
+    // coordinates, or null for none), and their move by (dh, dv) unscaled as the object
+    // mover drags them with the worksheet's selection.
+    virtual RgnHandle SelectedRgn(CWorkShtPane* pane) { (void)pane; return nullptr; }
+    virtual void MoveSelected(CWorkShtPane* pane, int32_t dh, int32_t dv) { (void)pane; (void)dh; (void)dv; }
     // Drawn over the worksheet: the clones at a zoom (parked panes are not drawn by the
     // framework), and with the clone tool their frames and the selection.
     virtual void DrawClones(CWorkShtPane* pane, Rect* area) { (void)pane; (void)area; }

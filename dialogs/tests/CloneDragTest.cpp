@@ -51,6 +51,9 @@
 #include "modelwindow/WorksheetClones.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "draw/CDrawObj.h"
+#include "draw/CDrawList.h"
+#include "toolbox/scrap/Scrap.h"
 
 namespace {
 
@@ -192,6 +195,7 @@ TEST_F(CloneDrags, AnItemDroppedOnTheWorksheetBecomesALiveClone) {
     EXPECT_EQ(clone->dataOffset, offset);
     EXPECT_EQ(clone->dmItem1, kNumberItem);
     EXPECT_EQ(clone->itemIndex, tank->globalIndex);
+    EXPECT_EQ(clone->GetSupervisor(), static_cast<CBureaucrat*>(Model()->pane)) << "the canvas commands its clones";
     EXPECT_EQ(Text(clone), Text(field));
     EXPECT_TRUE(Model()->worksheet->dirty || Model()->dirty);
 
@@ -212,6 +216,7 @@ TEST_F(CloneDrags, AnItemDroppedOnTheWorksheetBecomesALiveClone) {
     CDialogTextKorvan* reread = NumberClone();
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->itsBlock, Tank());
+    EXPECT_EQ(reread->GetSupervisor(), static_cast<CBureaucrat*>(Model()->pane));
     EXPECT_EQ(Text(reread), "7.25");
     CloneClientRec rec;
     ASSERT_TRUE(GetClientRecord(Model()->worksheet->cloneList, 0, &rec));
@@ -391,6 +396,43 @@ TEST_F(CloneDrags, AWorksheetCloneMovesAndResizesUndoably) {
     EXPECT_TRUE(Same(first, Placed(clone)));
 }
 
+// The arrow of both moves a clone as one of the worksheet's objects: with a selected block
+// the two go by the same step; one undo puts both back.
+TEST_F(CloneDrags, TheArrowOfBothMovesAWorksheetCloneWithTheSelectedBlocks) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    const Rect first = Stored();
+    const Rect tankWas = tank->modWhere;
+
+    gDrawTool = kMoveResizeTool;
+    Pump();
+    Rect g = GlobalRect(clone);
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_NE(Model()->pane->cloneSelection, nullptr);
+    ASSERT_EQ(Model()->pane->cloneSelection->GetNumItems(), 1);
+    tank->SelectWkObj(false, false);
+    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
+    host::Headless().PostMouseMove(from.h, from.v);
+    host::Headless().PostDrag(from.h, from.v, from.h + 48, from.v + 32, 6);
+    Pump();
+    const Rect moved = Stored();
+    const int dh = moved.left - first.left, dv = moved.top - first.top;
+    EXPECT_GE(dh, 40);
+    EXPECT_GE(dv, 24);
+    EXPECT_EQ(moved.right - moved.left, first.right - first.left);
+    EXPECT_TRUE(Same(moved, Placed(clone)));
+    EXPECT_EQ(tank->modWhere.left - tankWas.left, dh) << "the block moved with its clone";
+    EXPECT_EQ(tank->modWhere.top - tankWas.top, dv);
+    EXPECT_TRUE(Model()->dirty || Model()->worksheet->dirty);
+    Undo();
+    EXPECT_TRUE(Same(first, Stored()));
+    EXPECT_TRUE(Same(first, Placed(clone)));
+    EXPECT_EQ(tank->modWhere.left, tankWas.left);
+    EXPECT_EQ(tank->modWhere.top, tankWas.top);
+}
+
 // Zoomed, the live clones are parked 32,000 pixels to the left while their records keep
 // their places; back at normal size they are where they were, and the zoom is undoable.
 TEST_F(CloneDrags, ClonesKeepTheirPlacesThroughAZoom) {
@@ -433,6 +475,43 @@ TEST_F(CloneDrags, ClonesKeepTheirPlacesThroughAZoom) {
     Undo();
     EXPECT_EQ(pane->GetScale(), 0);
     EXPECT_TRUE(Same(place, Placed(clone)));
+    EXPECT_TRUE(Same(place, Stored()));
+}
+
+// Printing a zoomed worksheet puts its clones on paper at their places, a cloned data
+// table drawn whole through its scroll frame; afterwards they are parked again and the
+// table draws itself.
+TEST_F(CloneDrags, PrintingAZoomedWorksheetShowsItsClonesAndTablesWhole) {
+    CDialogTextKorvan* field = CloneTankField();
+    ASSERT_NE(field, nullptr);
+    CWorkSht* ws = Model()->worksheet;
+    CBlock* lookup = sample::PlaceBlock(ws, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    const int16_t index = AddClientItem(&ws->cloneList, doc->itsDialog->FindViewByID(3), lookup, Point{20, 200});
+    doc->DlgOK(true);
+    CView* table = BuildClientItemPane(ws->cloneList, index, Model()->pane, Model()->pane,
+                                       ws->TopWorkSht()->globalBlocks, ws, 0);
+    ASSERT_TRUE(member(table, CScrollIntercept));
+    auto* scroll = static_cast<CScrollIntercept*>(table);
+    ASSERT_TRUE(scroll->printPanoramaOnly);
+    CWorkShtPane* pane = Model()->pane;
+    pane->DoCommand(2007);   // zoom out: 50 %
+    Pump();
+    ASSERT_EQ(pane->GetScale(), 50);
+    const Rect place = Stored();
+    ASSERT_EQ(Placed(field).left, place.left - kParkShift);
+
+    int16_t first = 1, last = 1;
+    pane->AboutToPrint(&first, &last);
+    EXPECT_TRUE(Same(place, Placed(field))) << "on paper the clone stands at its place";
+    EXPECT_EQ(Placed(table).left, 200);
+    EXPECT_FALSE(scroll->printPanoramaOnly);
+    pane->DonePrinting();
+    EXPECT_EQ(Placed(field).left, place.left - kParkShift);
+    EXPECT_EQ(Placed(table).left, 200 - kParkShift);
+    EXPECT_TRUE(scroll->printPanoramaOnly);
     EXPECT_TRUE(Same(place, Stored()));
 }
 
@@ -788,6 +867,131 @@ TEST_F(NotebookClones, ClonesOnTheNotebookReachTheRunTheReportAndTheSavedModel) 
     StoreLevel(tank, levelOffset, 1.5);
     EXPECT_EQ(Text(NumberClone()), "1.5");
     EXPECT_EQ(GetClientCount(Book()->cloneList), 2);
+}
+
+// On the notebook the arrow of both drags the selected clones by their outline, with a
+// drawing that joins them; undo puts the clone and its record back. The corner of the one
+// selected clone resizes it instead.
+TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    auto stored = [] {
+        CloneClientRec rec;
+        GetClientRecord(Book()->cloneList, 0, &rec);
+        return rec.rect;
+    };
+    const Rect first = stored();
+    ASSERT_TRUE(Same(first, Placed(level)));
+
+    gDrawTool = kMoveResizeTool;
+    Pump();
+    Rect g = GlobalRect(level);
+    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
+    host::Headless().PostMouseMove(from.h, from.v);
+    host::Headless().PostDrag(from.h, from.v, from.h + 40, from.v + 24, 6);
+    Pump();
+    ASSERT_EQ(book->itsPane->selection->GetNumItems(), 1);
+    const Rect moved = stored();
+    EXPECT_GE(moved.left - first.left, 36);
+    EXPECT_GE(moved.top - first.top, 20);
+    EXPECT_EQ(moved.right - moved.left, first.right - first.left);
+    EXPECT_TRUE(Same(moved, Placed(level)));
+    book->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_TRUE(Same(first, stored()));
+    EXPECT_TRUE(Same(first, Placed(level)));
+
+    // A press in the corner box of the one selected clone resizes it.
+    g = GlobalRect(level);
+    const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
+    host::Headless().PostMouseMove(corner.h, corner.v);
+    host::Headless().PostMouseDown(corner.h, corner.v);
+    for (int step = 1; step <= 4; ++step) host::Headless().PostMouseMove(corner.h + 10 * step, corner.v + 5 * step);
+    host::Headless().PostPause(2);
+    host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
+    Pump();
+    const Rect bigger = stored();
+    EXPECT_EQ(bigger.left, first.left);
+    EXPECT_EQ(bigger.top, first.top);
+    EXPECT_GE(bigger.right - first.right, 36);
+    EXPECT_GE(bigger.bottom - first.bottom, 16);
+    EXPECT_TRUE(Same(bigger, Placed(level)));
+    book->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_TRUE(Same(first, stored()));
+    EXPECT_TRUE(Same(first, Placed(level)));
+    gDrawTool = 1;
+    Pump();
+}
+
+// Copied on the notebook, the selected clones reach the clipboard as a picture of them as
+// they print, which pastes as a drawing showing the clone; Cut takes the clone away
+// undoably.
+TEST_F(NotebookClones, CopiedClonesReachTheClipboardAsTheirPicture) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    StoreLevel(tank, level->dataOffset, 888888);
+    CNotebookPane* page = book->itsPane;
+
+    gDrawTool = kCloneTool;
+    Pump();
+    const Rect g = GlobalRect(level);
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_EQ(page->selection->GetNumItems(), 1);
+    ZeroScrap();
+    page->DoCommand(19);   // copy
+    int32_t offset = 0;
+    EXPECT_GT(GetScrap(nullptr, 'PICT', &offset), 0);
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 1) << "a copy leaves the clone";
+
+    // Pasted with the arrow, the picture is a drawing of the clone's size that shows it.
+    gDrawTool = 1;
+    page->UnselectAll();
+    page->lastClickPt = Point{70, 150};
+    page->DoCommand(20);
+    CDrawList* draws = Book()->drawList;
+    ASSERT_EQ(draws->GetNumItems(), 1);
+    const Rect pasted = draws->ObjectAt(1)->bounds;
+    const Rect clone = Placed(level);
+    EXPECT_GE(pasted.right - pasted.left, clone.right - clone.left);
+    EXPECT_GE(pasted.bottom - pasted.top, clone.bottom - clone.top);
+    page->Prepare();
+    const LongRect inPage{pasted.top, pasted.left, pasted.bottom, pasted.right};
+    Rect onScreen;
+    page->FrameToGlobalR(&inPage, &onScreen);
+    page->Refresh();
+    Pump();
+    int dark = 0;
+    for (int v = onScreen.top; v < onScreen.bottom; ++v)
+        for (int h = onScreen.left; h < onScreen.right; ++h)
+            if ((ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) == 0) ++dark;
+    EXPECT_GT(dark, 30) << "the clone's frame and digits are in the picture";
+
+    gDrawTool = kCloneTool;
+    Pump();
+    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    Pump();
+    ASSERT_EQ(page->selection->GetNumItems(), 1);
+    page->DoCommand(18);   // cut
+    EXPECT_EQ(Book()->cloneList, nullptr);
+    EXPECT_FALSE(level->IsVisible());
+    book->DoCommand(cmdUndo);
+    Pump();
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 1);
+    EXPECT_TRUE(level->IsVisible());
+    gDrawTool = 1;
+    Pump();
 }
 
 // A notebook clone is selected with the clone tool and deleted with the Delete key; Undo

@@ -40,6 +40,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/scrap/Scrap.h"
 
 namespace {
 
@@ -303,6 +304,53 @@ TEST_F(NotebookDrawings, DrawingsAreDeletedCopiedAndPastedUndoably) {
     EXPECT_EQ(twice[1] - once[1], 8);
     doc->DoCommand(cmdUndo);
     EXPECT_EQ(Draws()->GetNumItems(), 3);
+}
+
+// The right button brings menus: on a drawing its edit commands and its place in the
+// drawing order, on the bare page paste, select all and the way back to the arrow.
+TEST_F(NotebookDrawings, RightClickMenusOrderAndSelectTheDrawings) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    doc->window->Move(20, 60);
+    doc->window->ChangeSize(400, 300);
+    Pump();
+    DrawWith(doc, kToolRect, 30, 20, 130, 60);
+    DrawWith(doc, kToolOval, 150, 20, 230, 80);
+    ASSERT_EQ(Draws()->ObjectAt(1)->kind, kDrawRect);
+    CNotebookPane* page = doc->itsPane;
+    ZeroScrap();
+    // A right click let go where it was pressed; the menu opens under the mouse and takes
+    // the next click, on item `item`.
+    auto rightClick = [&](int16_t h, int16_t v, int item) {
+        page->Prepare();
+        const LongRect at{v, h, v, h};
+        Rect g;
+        page->FrameToGlobalR(&at, &g);
+        const int16_t itemV = static_cast<int16_t>(g.top + 6 + (item - 1) * 16);
+        const auto itemH = static_cast<int16_t>(g.left + 12);
+        host::Headless().PostMouseMove(g.left, g.top);
+        host::Headless().PostMouseDown(g.left, g.top, 0x1000);
+        host::Headless().PostMouseUp(g.left, g.top, 0x1000);
+        host::Headless().PostPause(2);
+        host::Headless().PostMouseMove(itemH, itemV);
+        host::Headless().PostClick(itemH, itemV);
+        Pump();
+    };
+    gDrawTool = kToolBlockArrow;
+    rightClick(31, 40, 8);   // on the rectangle's left edge: Bring to Front
+    ASSERT_EQ(Draws()->GetNumItems(), 2);
+    EXPECT_EQ(Draws()->ObjectAt(2)->kind, kDrawRect) << "the rectangle is drawn last";
+    EXPECT_EQ(Draws()->ObjectAt(1)->kind, kDrawOval);
+    rightClick(31, 50, 7);   // Send to Back
+    EXPECT_EQ(Draws()->ObjectAt(1)->kind, kDrawRect);
+
+    Draws()->UnselectAll();
+    rightClick(300, 200, 2);   // the bare page: Select All
+    EXPECT_EQ(Draws()->SetNumSelected(), 2);
+    gDrawTool = kCloneTool;
+    rightClick(310, 210, 4);   // with the clone tool: back to the arrow
+    EXPECT_EQ(gDrawTool, kToolBlockArrow);
+    EXPECT_EQ(Draws()->GetNumItems(), 2);
 }
 
 // The page's text commands set the model document's text, not the program's, undoably.

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "framework/controls/CScrollIntercept.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/views/CPane.h"
+#include "framework/views/CPaneBorder.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/RecordFile.h"
@@ -31,6 +35,8 @@ CloneRecordView sHeadless;
 CloneRecordView* sView = &sHeadless;
 
 constexpr int32_t kClipTag = 'CLPN';
+// A copied clone is drawn clipped to its frame grown by this much, room for its border.
+constexpr int16_t kCopyDrawMargin = 10;
 // The older layouts: version 3 has a 12-byte header and 24-byte records, version 2 no
 // header and 20-byte records ended by a record whose identity is this.
 constexpr int32_t kV3Header = 12, kV3Record = 24, kV2Record = 20, kV2End = 0x3FF;
@@ -193,18 +199,74 @@ int16_t AddClientItem(Handle* list, CView* pane, CWorkShtObj* block, Point place
 
 namespace {
 
+// The pane and its sub-panes in their printing state (a data table's scroll pane whole),
+// as the printing state leaves them again afterwards, also when drawing fails.
+class PrintingState {
+public:
+    explicit PrintingState(CView* view) { Mark(view); }
+    ~PrintingState() {
+        for (auto& [pane, was] : panes_) pane->printing = was;
+        for (auto& [pane, clip] : clips_) pane->SetPrintClip(clip);
+        for (auto& [scroll, was] : tables_) scroll->printPanoramaOnly = was;
+        CView::ForceNextPrepare();
+    }
+    PrintingState(const PrintingState&) = delete;
+    PrintingState& operator=(const PrintingState&) = delete;
+
+private:
+    void Mark(CView* view) {
+        if (member(view, CPane)) {
+            auto* pane = static_cast<CPane*>(view);
+            panes_.emplace_back(pane, pane->printing);
+            clips_.emplace_back(pane, pane->printClip);
+            pane->printing = true;
+            pane->SetPrintClip(clipFRAME);
+        }
+        if (member(view, CScrollIntercept)) {
+            auto* scroll = static_cast<CScrollIntercept*>(view);
+            tables_.emplace_back(scroll, scroll->printPanoramaOnly);
+            scroll->printPanoramaOnly = false;
+        }
+        for (int32_t i = 1; view->subviews != nullptr && i <= view->subviews->GetNumItems(); ++i)
+            Mark(static_cast<CView*>(view->subviews->NthItem(i)));
+    }
+    std::vector<std::pair<CPane*, Boolean>> panes_;
+    std::vector<std::pair<CPane*, ClipOption>> clips_;
+    std::vector<std::pair<CScrollIntercept*, Boolean>> tables_;
+};
+
+// A clone pane drawn into the current port as it prints (the picture a copy records):
+// clipped to its frame grown by 10 pixels, its border drawn.
+void DrawForCopy(CPane* pane) {
+    Rect inWindow;
+    pane->FrameToWindR(&pane->frame, &inWindow);
+    Rect area = inWindow;
+    InsetRect(&area, -kCopyDrawMargin, -kCopyDrawMargin);
+    const PrintingState printing(pane);
+    CView::ForceNextPrepare();
+    pane->DrawAll(&area);
+    if (CPaneBorder* border = pane->GetBorder()) {
+        SetOrigin(0, 0);
+        ClipRect(&area);
+        CView::ForceNextPrepare();
+        border->DrawBorder(&inWindow);
+    }
+}
+
 // A fresh list of the panes whose block, or its ancestor on `worksheet`, is selected;
-// each record keeps the pane's place in its enclosure.
-Handle ListOfSelected(CList* panes, CWorkSht* worksheet) {
+// each record keeps the pane's place in its enclosure. With `draw` each pane visited (of a
+// block found, or of none) is drawn first.
+Handle ListOfSelected(CList* panes, CWorkSht* worksheet, Boolean draw) {
     CWorkSht* top = worksheet->TopWorkSht();
     CKorvanArray* blocks = top != nullptr ? top->globalBlocks : nullptr;
     Handle fresh = nullptr;
     TRY {
         for (int32_t i = 1; i <= panes->GetNumItems(); ++i) {
             auto* pane = static_cast<CView*>(panes->NthItem(i));
-            if (!member(pane, CPane) || blocks == nullptr || pane->itemIndex < 1 ||
-                pane->itemIndex > blocks->GetNumItems())
-                continue;
+            if (!member(pane, CPane)) continue;
+            const bool known = blocks != nullptr && pane->itemIndex >= 1 && pane->itemIndex <= blocks->GetNumItems();
+            if (draw && (known || pane->itemIndex == 0)) DrawForCopy(static_cast<CPane*>(pane));
+            if (!known) continue;
             CObject* found = blocks->NthItem(pane->itemIndex);
             if (!member(found, CWorkShtObj)) continue;
             auto* block = static_cast<CWorkShtObj*>(found);
@@ -232,7 +294,7 @@ std::vector<uint8_t> StoredBytes(Handle list) {
 }  // namespace
 
 void WriteClient(Handle list, CKorvanFile* file, CList* panes, CWorkSht* worksheet) {
-    Handle fresh = panes != nullptr && worksheet != nullptr ? ListOfSelected(panes, worksheet) : nullptr;
+    Handle fresh = panes != nullptr && worksheet != nullptr ? ListOfSelected(panes, worksheet, false) : nullptr;
     Handle out = panes != nullptr && worksheet != nullptr ? fresh : list;
     if (out == nullptr) return;
     TRY {
@@ -264,8 +326,8 @@ Handle ReadClient(const void* marker, CKorvanFile* file) {
     return list;
 }
 
-void CopyClient(Handle list, CList* panes, CWorkSht* worksheet) {
-    Handle fresh = panes != nullptr && worksheet != nullptr ? ListOfSelected(panes, worksheet) : nullptr;
+void CopyClient(Handle list, CList* panes, CWorkSht* worksheet, Boolean draw) {
+    Handle fresh = panes != nullptr && worksheet != nullptr ? ListOfSelected(panes, worksheet, draw) : nullptr;
     Handle out = panes != nullptr && worksheet != nullptr ? fresh : list;
     if (out == nullptr) return;
     TRY {

@@ -53,8 +53,9 @@ void WriteClient(Handle list, CKorvanFile* file, CList* panes, CWorkSht* workshe
 // Reads a 'CLPN' record (the tag included), swapped when the file needs it and converted;
 // a wrong tag fails with message 85. Null marker: nothing read, null answered.
 Handle ReadClient(const void* marker, CKorvanFile* file);
-// The same record appended to the private scrap.
-void CopyClient(Handle list, CList* panes, CWorkSht* worksheet);
+// The same record appended to the private scrap. With `draw` every pane visited is first
+// drawn into the current port as it prints, so that a picture being recorded shows it.
+void CopyClient(Handle list, CList* panes, CWorkSht* worksheet, Boolean draw = false);
 // The next scrap item, which must be a 'CLPN' (else message 84), converted.
 Handle PasteClient(const void* marker);
 

@@ -178,7 +178,7 @@ void CWorkSht::CopyCmd(Boolean selectedOnly, Boolean toClipboard) {
     }
     // A selection carries the clones of its blocks; an image the whole list.
     if (selectedOnly) {
-        CopyClient(nullptr, TheCloneRecordView().SelectedClones(this), this);
+        CopyClient(nullptr, TheCloneRecordView().SelectedClones(this), this, toClipboard);
     } else if (cloneList != nullptr) {
         UpdateClientLists(cloneList, TopWorkSht());
         CopyClient(cloneList, nullptr, nullptr);
