@@ -22,6 +22,7 @@
 #include "modelwindow/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
 #include "dialogs/datatables/CDebugArrayPane.h"
+#include "devtools/debugger/CDebugArrayDoc.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
@@ -338,6 +339,7 @@ void RemoveProgramSeams() {
     RemoveModelWindow();
     RemovePlotWindows();
     RemoveDynamicDataTables();
+    ResetArrayViewerPanes();
     ResetBlockDialogView();
     ResetDialogEditorWindows();
     RemoveDialogClones();

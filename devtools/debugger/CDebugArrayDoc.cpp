@@ -52,6 +52,7 @@ CDocument* ModelDocumentOf(CBlock* block) {
 
 ArrayViewerPanes& TheArrayViewerPanes() { return *sPanes; }
 void SetArrayViewerPanes(ArrayViewerPanes& panes) { sPanes = &panes; }
+void ResetArrayViewerPanes() { sPanes = &sNoPanes; }
 
 void CDebugArrayDoc::IDebugArrayDoc(CDebugSourceDoc* aDebugger, const uint8_t* aRecord) {
     IDocHdFt(gApplication, true);

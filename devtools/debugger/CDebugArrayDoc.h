@@ -64,3 +64,4 @@ public:
 };
 ArrayViewerPanes& TheArrayViewerPanes();
 void SetArrayViewerPanes(ArrayViewerPanes& panes);
+void ResetArrayViewerPanes();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "blockcall/Trampoline.h"
+#include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/debugger/CDebugArrayDoc.h"
 #include "devtools/debugger/CStackCrawlPane.h"
 #include "devtools/debugger/CVariablesPane.h"
@@ -223,6 +224,13 @@ void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
         }
     }
     if (itsToolsGrid != nullptr) itsToolsGrid->Refresh();
+}
+
+// The model's breakpoints window lists the breakpoints anew.
+void CDebugSourceDoc::BreakpointsChanged() {
+    CWorkSht* ws = itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht : itsWorkSht;
+    CObject* window = ws != nullptr ? ws->TopWorkSht()->breakpointWindow : nullptr;
+    if (window != nullptr && member(window, CBreakPointDoc)) static_cast<CBreakPointDoc*>(window)->UpdateDisplay();
 }
 
 void CDebugSourceDoc::ShowInclude(int16_t includeNumber) {

@@ -79,6 +79,7 @@ public:
     void ShowInclude(int16_t includeNumber) override;
     int32_t StopLine() override { return stopLine; }
     Boolean HasStackCrawl() override { return itsStackCrawl != nullptr; }
+    void BreakpointsChanged() override;
 
     void ShowTitle();
     // The margin of the code pane.
