@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "devtools/debugger/CDebugResizeBox.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/structure/CScriptPane.h"
 #include "framework/core/CFastStack.h"
@@ -42,6 +43,9 @@ void CStackCrawlPane::IStackCrawlPane(int16_t left, int16_t top, int16_t width, 
     itsScroll = new CScrollPane;
     itsScroll->IScrollPane(anOwner->window, anOwner, width, height, left, top, sizFIXEDLEFT, sizFIXEDTOP, true, true,
                            false);
+    auto* box = new CDebugResizeBox;   // drags the borders to the variables and code panes
+    box->IDebugResizeBox(itsScroll, itsScroll, anOwner, itsScroll, kResizeBoth, 60, 60);
+    itsScroll->sizeBox = box;
     IGridSelectorFix(itsScroll, anOwner, 0, 0, sizELASTIC, sizELASTIC, 0, 0, 1, 1, kStackCrawlCellWidth,
                      kStackCrawlCellHeight);
     numItems = 0;

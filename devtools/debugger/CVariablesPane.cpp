@@ -10,6 +10,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
 #include "devtools/debugger/CDebugArrayDoc.h"
+#include "devtools/debugger/CDebugResizeBox.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/debugger/CStackCrawlPane.h"
 #include "framework/controls/CScrollPane.h"
@@ -176,6 +177,9 @@ void CVariablesPane::IVariablesPane(int16_t left, int16_t top, int16_t width, in
         auto* doc = static_cast<CDebugSourceDoc*>(anOwner);
         itsScroll->IScrollPane(doc->window, anOwner, width, height, left, top, sizFIXEDLEFT, sizFIXEDTOP, true, true,
                                false);
+        auto* box = new CDebugResizeBox;   // drags the border to the code pane
+        box->IDebugResizeBox(itsScroll, itsScroll, doc, itsScroll, kResizeHeight, 60, 60);
+        itsScroll->sizeBox = box;
         divider = kNameColumnWidth;
         IGridSelectorFix(itsScroll, anOwner, 0, 0, sizELASTIC, sizELASTIC, 0, 0, 1, 2, kNameColumnWidth,
                          kVariablesCellHeight);

@@ -8,6 +8,8 @@
 #include <deque>
 
 #include "devtools/debugger/CDebugArrayDoc.h"
+#include "devtools/debugger/CDebugResizeBox.h"
+#include "framework/controls/CScrollPane.h"
 #include "devtools/debugger/CVariablesPane.h"
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "devtools/structure/CDebugToolsGrid.h"
@@ -164,6 +166,89 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
         EXPECT_EQ(pane->GetItemFromName(upper), 0);
         ClickButton(doc, 5);   // Stop
     }});
+}
+
+// The window's three panes as rectangles in window coordinates.
+struct Tiles {
+    Rect crawl, variables, code;
+};
+Rect InWindow(CPane* pane) {
+    LongRect f{};
+    pane->GetFrame(&f);
+    Rect r{};
+    pane->FrameToWindR(&f, &r);
+    return r;
+}
+Tiles TilesOf(CDebugSourceDoc* doc) {
+    return {InWindow(doc->itsStackCrawl->itsScroll), InWindow(doc->itsVariables->itsScroll),
+            InWindow(doc->itsCodePane->itsScroll)};
+}
+
+// A person's drag: down, a move on the way, a move to the end, held there, up.
+void Press(Point from, Point to) {
+    host::Headless().PostMouseDown(from.h, from.v);
+    host::Headless().PostMouseMove(static_cast<int16_t>((from.h + to.h) / 2), static_cast<int16_t>((from.v + to.v) / 2));
+    host::Headless().PostMouseMove(to.h, to.v);
+    host::Headless().PostPause(2);
+    host::Headless().PostMouseUp(to.h, to.v);
+}
+
+TEST_F(DebuggerViews, TheSplitterBoxesAndTheDividerResizeThePanesThatTileTheWindow) {
+    ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);
+    // A drag of a box by (dx, dy) from its middle; what each pane's edges did.
+    auto drag = [&](CDebugSourceDoc* doc, CPane* scroll, int dx, int dy) {
+        CSizeBox* box = static_cast<CScrollPane*>(scroll)->sizeBox;
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(member(box, CDebugResizeBox));
+        const Point at = Global(box, 8, 8);
+        Press(at, Point{static_cast<int16_t>(at.v + dy), static_cast<int16_t>(at.h + dx)});
+        (void)doc;
+    };
+    Tiles before{}, after{};
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            before = TilesOf(doc);
+            EXPECT_EQ(before.variables.top, before.crawl.top) << "the upper panes side by side";
+            drag(doc, doc->itsStackCrawl->itsScroll, 40, 30);
+        },
+        [&](CDebugSourceDoc* doc) {
+            after = TilesOf(doc);
+            EXPECT_EQ(after.crawl.right - before.crawl.right, 40) << "the stack crawl wider";
+            EXPECT_EQ(after.crawl.bottom - before.crawl.bottom, 30);
+            EXPECT_EQ(after.variables.left - before.variables.left, 40) << "the variables pane narrower";
+            EXPECT_EQ(after.variables.right, before.variables.right);
+            EXPECT_EQ(after.variables.bottom - before.variables.bottom, 30);
+            EXPECT_EQ(after.code.top - before.code.top, 30) << "the code pane shorter";
+            EXPECT_EQ(after.code.bottom, before.code.bottom);
+            EXPECT_EQ(after.code.right - after.code.left, before.code.right - before.code.left);
+            before = after;
+            // The variables pane's box changes heights only; far down it stops 60 pixels
+            // above the interior's bottom.
+            drag(doc, doc->itsVariables->itsScroll, -50, 2000);
+        },
+        [&](CDebugSourceDoc* doc) {
+            after = TilesOf(doc);
+            const Rect interior = doc->window->GetMacPort()->portRect;
+            EXPECT_EQ(after.variables.left, before.variables.left);
+            EXPECT_EQ(after.variables.right, before.variables.right);
+            EXPECT_EQ(after.crawl.right, before.crawl.right);
+            EXPECT_EQ(after.crawl.bottom, after.variables.bottom);
+            EXPECT_EQ(after.code.top - before.code.top, after.variables.bottom - before.variables.bottom);
+            // The tracked point (8 pixels above the box's bottom) is held 60 pixels above the
+            // interior's bottom.
+            EXPECT_EQ(after.variables.bottom, interior.bottom - interior.top - 60 + 8) << "held above the bottom";
+            EXPECT_GT(after.variables.bottom, before.variables.bottom);
+            // The divider between names and values: dragged far left it stops at 30.
+            CVariablesPane* pane = doc->itsVariables;
+            const Point at = Global(pane, pane->divider, 20);
+            Press(at, Point{at.v, static_cast<int16_t>(at.h - 500)});
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->itsVariables->divider, 30);
+            EXPECT_EQ(doc->itsVariables->cellWidth, 30);
+            ClickButton(doc, 5);   // Stop
+        },
+    });
 }
 
 TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
