@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "devtools/debugger/CBreakCondition.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/debugger/CVariablesPane.h"
 #include "framework/app/CApplication.h"
@@ -16,6 +17,8 @@
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CBreakPointList.h"
@@ -413,6 +416,22 @@ void CBreakPointPane::DoDoubleClick() {
         block->OpenDebuggingWindow();
         if (block->debugDoc != nullptr && member(block->debugDoc, CDebugSourceDoc))
             static_cast<CDebugSourceDoc*>(block->debugDoc)->ShowBreakPoint(record);
+        return;
+    }
+    case 2: {
+        auto* dialog = new CBreakCondition;
+        Boolean ok = false;
+        TRY {
+            ok = dialog->IBreakCondition(record, nullptr);
+        } CATCH {
+            dialog->Dispose();   // the failure goes on to the caller
+        } ENDTRY
+        if (ok && gActiveModelWorkSht != nullptr) gActiveModelWorkSht->TopWorkSht()->SetDirty();
+        // The next stop looks the operands up again.
+        std::memset(*record + breakpoint::kLeftCache, 0, 8);
+        dialog->Dispose();
+        if (itsDoc->window != nullptr) itsDoc->window->Select();
+        Refresh();
         return;
     }
     default:

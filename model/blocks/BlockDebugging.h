@@ -33,6 +33,7 @@ constexpr int32_t kLine = 4;
 constexpr int32_t kFile = 8;
 constexpr int32_t kEnabled = 16;
 constexpr int32_t kCompare = 17;
+constexpr int32_t kLeftKind = 18;     // the left operand's group in the variables list
 constexpr int32_t kRightKind = 19;
 constexpr int32_t kLeft = 20;          // 64 bytes, length-prefixed name
 constexpr int32_t kRightVariable = 84;

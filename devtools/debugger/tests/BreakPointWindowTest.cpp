@@ -4,7 +4,13 @@
 // a location showing the breakpoint's line in the block's own debugger window.
 #include <gtest/gtest.h>
 
+#include "devtools/debugger/CBreakCondition.h"
 #include "devtools/debugger/CBreakPointDoc.h"
+#include "devtools/debugger/CVariablesPane.h"
+#include "framework/controls/CButton.h"
+#include "framework/dialogs/CDialog.h"
+#include "framework/dialogs/CDialogText.h"
+#include "shell/TextToNumber.h"
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
@@ -127,6 +133,118 @@ TEST_F(BreakPointWindow, ListsTogglesDeletesAndShowsTheModelsBreakpoints) {
     // Closing asks nothing and unlinks the window from the model.
     doc->Close(false);
     EXPECT_EQ(ws_->TopWorkSht()->breakpointWindow, nullptr);
+}
+
+// The condition dialog as the user works in it: names picked from the lists, an operator,
+// the constant and the time typed, then OK; or any edits, then Cancel.
+class ConditionDialog : public BreakPointWindow {
+protected:
+    void SetUp() override {
+        BreakPointWindow::SetUp();
+        if (HasFatalFailure()) return;
+        auto* own = NewBlockDebugger(tank_);
+        tank_->debugDoc = own;
+        own->Margin()->AddBreakpoint(kCallLevelLine);
+        own->Close(false);
+        ASSERT_EQ(Breakpoints()->Count(), 1);
+        record_ = Breakpoints()->Record(1);
+        dialog_ = new CBreakCondition;
+        dialog_->Build(record_);
+        // Shown as its modal run shows it; the test serves the events itself.
+        dialog_->BeginModalDialog();
+        dialog_->TheDialog()->Show();
+        dialog_->BeginDialog();
+    }
+    void TearDown() override {
+        if (dialog_ != nullptr) dialog_->Dispose();
+        BreakPointWindow::TearDown();
+    }
+    void ClickPane(CPane* pane, int h, int v) {
+        const Point at = Global(pane, h, v);
+        host::Headless().PostClick(at.h, at.v);
+        Serve();
+    }
+    void ClickButton(int32_t command) {
+        CButton* b = dialog_->TheDialog()->FindButton(command);
+        ASSERT_NE(b, nullptr) << command;
+        ClickPane(b, b->width / 2, b->height / 2);
+    }
+    void Pick(CVariablesPane* list, const char* name) {
+        Str255 p;
+        ToP(p, name);
+        const int16_t item = list->GetItemFromName(p);
+        ASSERT_GT(item, 0) << name;
+        Rect box;
+        list->FindItemBox(item, &box);
+        ClickPane(list, 20, (box.top + box.bottom) / 2);
+        EXPECT_EQ(list->selection, item) << name;
+    }
+    void Type(CDialogText* field, const std::string& text) {
+        ClickPane(field, 4, 4);
+        for (char c : text) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+        Serve();
+    }
+    std::string Expression() { return Text(dialog_->expression); }
+    const uint8_t* R() { return reinterpret_cast<const uint8_t*>(*record_); }
+
+    Handle record_ = nullptr;
+    CBreakCondition* dialog_ = nullptr;
+};
+
+TEST_F(ConditionDialog, WritesTheConditionTheUserPicksIntoTheRecord) {
+    // A new breakpoint: nothing on, nothing picked, nothing typed.
+    for (int32_t command = breakpoint::kLess; command <= breakpoint::kLeftHasNoValue; ++command)
+        EXPECT_EQ(dialog_->TheDialog()->FindButton(command)->GetValue(), 0) << command;
+    EXPECT_FALSE(dialog_->CheckOn(kCmdConditionConstant));
+    EXPECT_FALSE(dialog_->CheckOn(kCmdConditionShown));
+    EXPECT_EQ(dialog_->leftList->selection, 0);
+    EXPECT_EQ(dialog_->rightList->selection, 0);
+    EXPECT_EQ(Expression(), "");
+    EXPECT_EQ(dialog_->leftList->columns, 1) << "names only";
+
+    Pick(dialog_->leftList, "inflow");
+    EXPECT_EQ(Text(R() + breakpoint::kLeft), "inflow");
+    EXPECT_EQ(R()[breakpoint::kLeftKind], kVarFunction) << "a variable of the line's function";
+    ClickButton(breakpoint::kGreaterEqual);
+    EXPECT_EQ(dialog_->TheDialog()->FindButton(breakpoint::kGreaterEqual)->GetValue(), 1);
+    ClickButton(breakpoint::kGreater);   // the operators are one radio group
+    EXPECT_EQ(dialog_->TheDialog()->FindButton(breakpoint::kGreaterEqual)->GetValue(), 0);
+    EXPECT_EQ(R()[breakpoint::kCompare], breakpoint::kGreater);
+    ClickButton(kCmdConditionConstant);
+    EXPECT_EQ(R()[breakpoint::kRightKind], breakpoint::kRightIsLiteral);
+    Type(dialog_->constantField, "40");
+    EXPECT_EQ(Expression(), "inflow > 40") << "the text grows as the user types";
+    Type(dialog_->thresholdField, "2,5");
+    EXPECT_NE(Expression().find("CurrentTime >= 2.5"), std::string::npos) << Expression();
+    ClickButton(kCmdConditionShown);
+    EXPECT_EQ(R()[breakpoint::kShown], 0) << "drawn in grey";
+
+    ClickButton(cmdOK);
+    EXPECT_EQ(dialog_->dismissCommand, cmdOK);
+    EXPECT_EQ(R()[breakpoint::kCompare], breakpoint::kGreater);
+    EXPECT_EQ(Text(R() + breakpoint::kRightLiteral), "40");
+    double threshold;
+    std::memcpy(&threshold, R() + breakpoint::kEarliest, 8);
+    EXPECT_DOUBLE_EQ(threshold, 2.5);
+}
+
+TEST_F(ConditionDialog, ClearLeavesTheTimeAndCancelRestoresTheRecord) {
+    std::vector<uint8_t> before(R(), R() + breakpoint::kMinimumSize);
+    Pick(dialog_->leftList, "inflow");
+    ClickButton(breakpoint::kLess);
+    Type(dialog_->thresholdField, "7");
+    Type(dialog_->constantField, "abc");
+    EXPECT_EQ(Text(R() + breakpoint::kRightLiteral), "abc");
+    ClickButton(kCmdConditionClear);
+    EXPECT_EQ(R()[breakpoint::kCompare], 0);
+    EXPECT_EQ(R()[breakpoint::kLeft], 0);
+    double threshold;
+    std::memcpy(&threshold, R() + breakpoint::kEarliest, 8);
+    EXPECT_DOUBLE_EQ(threshold, 7.0) << "clearing keeps the time";
+    EXPECT_EQ(Expression().find("CurrentTime >= 7"), 0u) << Expression();
+    ClickButton(cmdCancel);
+    EXPECT_EQ(dialog_->dismissCommand, cmdCancel);
+    EXPECT_EQ(std::vector<uint8_t>(R(), R() + breakpoint::kMinimumSize), before) << "byte for byte";
 }
 
 }  // namespace
