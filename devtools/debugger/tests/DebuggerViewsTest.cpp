@@ -15,6 +15,8 @@
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "dialogs/datatables/CDebugArrayPane.h"
 #include "framework/core/CList.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/scrap/Scrap.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -110,6 +112,14 @@ protected:
         }
         return row;
     }
+    static std::string ScrapText() {
+        Handle h = NewHandle(0);
+        int32_t offset = 0;
+        const int32_t n = GetScrap(h, 'TEXT', &offset);
+        std::string text = n > 0 ? std::string(*h, static_cast<size_t>(n)) : std::string();
+        DisposeHandle(h);
+        return text;
+    }
     static double Number(const std::string& s) { return s.empty() ? -1e99 : std::strtod(s.c_str(), nullptr); }
 };
 
@@ -164,6 +174,13 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
         EXPECT_NE(pane->GetItemFromName(upper), 0);
         ToP(upper, "Variables of the function");
         EXPECT_EQ(pane->GetItemFromName(upper), 0);
+        // Copy takes the selected value, and the stack crawl's the selected frame's row.
+        ToP(upper, "note");
+        pane->selection = static_cast<int16_t>(pane->GetItemFromName(upper) + 1);
+        pane->DoCommand(19);
+        EXPECT_EQ(ScrapText(), "filling");
+        doc->itsStackCrawl->DoCommand(19);
+        EXPECT_EQ(ScrapText().rfind("Tank   SIMULATE, line 45"), ScrapText().size() - 24) << ScrapText();
         ClickButton(doc, 5);   // Stop
     }});
 }
