@@ -146,9 +146,10 @@ void CKorvan2App::UpdateMenus() {
     // The menus that are never dimmed item by item reach only the panes that take their
     // commands: the text panes and the worksheet enable them again below.
     for (int16_t id : kMenusOfTheGopher) gBartender->DisableMenu(id);
-    // The model's debugger window is shown again once it exists and is visible; the
-    // breakpoints window (1403) is not made by this program, so it stays dimmed.
-    gBartender->DisableCmd(1403);
+    // The model's breakpoints window opens for the active model; its debugger window is
+    // shown again once it exists and is visible.
+    if (active) gBartender->EnableCmd(1403);
+    else gBartender->DisableCmd(1403);
     if (CWindow* debugger = ModelDebuggerWindow(); debugger != nullptr && debugger->visible)
         gBartender->EnableCmd(1404);
     else

@@ -21,6 +21,8 @@
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "modelwindow/controls/ControlTypes.h"
 #include "dialogs/datatables/DynamicDataTables.h"
+#include "dialogs/datatables/CDebugArrayPane.h"
+#include "devtools/debugger/CDebugArrayDoc.h"
 #include "dialogs/datatables/TableDialogView.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
@@ -312,6 +314,7 @@ void InstallProgramSeams() {
     InstallDialogWindows();
     InstallLibraryWindows();
     InstallDynamicDataTables();
+    InstallArrayViewerPanes();   // the debugger's array viewers show their arrays in data tables
     runtime::InstallXCMDHost();
     InstallModelBuildingWindows();
     InstallLinkChores();
@@ -336,6 +339,7 @@ void RemoveProgramSeams() {
     RemoveModelWindow();
     RemovePlotWindows();
     RemoveDynamicDataTables();
+    ResetArrayViewerPanes();
     ResetBlockDialogView();
     ResetDialogEditorWindows();
     RemoveDialogClones();

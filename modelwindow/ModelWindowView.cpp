@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "blockcall/random/RandomGenerator.h"
+#include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/AppHooks.h"
@@ -21,6 +22,7 @@
 #include "model/files/ModelFile.h"
 #include "model/globalarrays/KvDB.h"
 #include "framework/windows/CWindow.h"
+#include "framework/windows/CDesktop.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
@@ -55,6 +57,11 @@ public:
     void UpdateGetInfoWindow(CObject* getInfo) override { static_cast<CGetInfo*>(getInfo)->UpdateGetInfoWindow(); }
     void SelectWindow(CObject* document) override {
         if (document != nullptr && member(document, CDebugSourceDoc)) static_cast<CDebugSourceDoc*>(document)->Select();
+        if (document != nullptr && member(document, CBreakPointDoc)) static_cast<CBreakPointDoc*>(document)->Select();
+    }
+    CObject* NewBreakPointWindow(CWorkSht* top) override {
+        if (gApplication == nullptr || gDesktop == nullptr || top == nullptr) return nullptr;
+        return ::NewBreakPointWindow(top);
     }
     Boolean PreparePane(CWorkShtPane* pane) override {
         if (pane == nullptr) return false;

@@ -10,6 +10,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "devtools/compiler/CompileError.h"
 #include "devtools/structure/DialogEditorWindows.h"
+#include "devtools/debugger/CDebugArrayDoc.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/dialogs/BlockDialogsForTabs.h"
@@ -73,6 +74,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the help window's libraries", &TheHelpLibraries() == &ProgramHelpLibraries()},
         {"the XCMD parameter block", runtime::XCMDHostInstalled()},
         {"the debugger's windows", &TheDebuggerWindows() == &ProgramDebuggerWindows()},
+        {"the array viewers' tables", typeid(TheArrayViewerPanes()) != typeid(ArrayViewerPanes)},
         {"where compile errors are shown", vorl::gShowCompileErrorPlace == &ShowCompileErrorPlace},
         {"the wheel over library windows", typeid(TheWheelListScroller()) != typeid(WheelListScroller)},
         {"the model window's part in building models", &TheModelBuildingWindows() == &ProgramModelBuildingWindows()},

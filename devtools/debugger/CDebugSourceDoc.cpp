@@ -5,7 +5,10 @@
 #include <string>
 
 #include "blockcall/Trampoline.h"
+#include "devtools/debugger/CBreakPointDoc.h"
+#include "devtools/debugger/CDebugArrayDoc.h"
 #include "devtools/debugger/CStackCrawlPane.h"
+#include "devtools/debugger/CVariablesPane.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/CStructureDoc.h"
@@ -78,6 +81,7 @@ void CDebugSourceDoc::IDebugSourceDoc(CBlock* aBlock, CWorkSht* aWorksheet) {
     waits = 0;
     itsToolsGrid = nullptr;
     itsStackCrawl = nullptr;
+    itsVariables = nullptr;
     itsCodePane = nullptr;
     sourceCount = 2;
     arrayViewers = new CList;
@@ -142,6 +146,8 @@ void CDebugSourceDoc::BuildWindow() {
     if (IsModelWindow()) {
         itsStackCrawl = new CStackCrawlPane;
         itsStackCrawl->IStackCrawlPane(-1, t, static_cast<int16_t>(w2 + 1), h, this);
+        itsVariables = new CVariablesPane;
+        itsVariables->IVariablesPane(w2, t, static_cast<int16_t>(r - w2 + 1), h, this, nullptr, 0);
         t = static_cast<int16_t>(t + h - 1);
     }
 
@@ -191,6 +197,7 @@ void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
     ChangeBlock(aBlock);
     if (itsBlock != shown) ShowTitle();
     if (itsStackCrawl != nullptr) itsStackCrawl->UpdateDisplay();
+    if (itsVariables != nullptr) itsVariables->UpdateDisplay(itsBlock, shownFrame, arrayViewers, itsStackCrawl, nullptr);
     if (itsCodePane == nullptr) return;
     if (itsBlock == nullptr) {
         if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
@@ -217,6 +224,13 @@ void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
         }
     }
     if (itsToolsGrid != nullptr) itsToolsGrid->Refresh();
+}
+
+// The model's breakpoints window lists the breakpoints anew.
+void CDebugSourceDoc::BreakpointsChanged() {
+    CWorkSht* ws = itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht : itsWorkSht;
+    CObject* window = ws != nullptr ? ws->TopWorkSht()->breakpointWindow : nullptr;
+    if (window != nullptr && member(window, CBreakPointDoc)) static_cast<CBreakPointDoc*>(window)->UpdateDisplay();
 }
 
 void CDebugSourceDoc::ShowInclude(int16_t includeNumber) {
@@ -392,7 +406,12 @@ void CDebugSourceDoc::Activate() {
 
 void CDebugSourceDoc::Dispose() {
     if (arrayViewers != nullptr) {
-        arrayViewers->DisposeItems();
+        // Each viewer leaves the list as it closes.
+        while (CObject* viewer = arrayViewers->LastItem()) {
+            const int32_t before = arrayViewers->GetNumItems();
+            static_cast<CDebugArrayDoc*>(viewer)->Close(false);
+            if (arrayViewers->GetNumItems() == before) arrayViewers->Remove(viewer);
+        }
         __ForgetObject(arrayViewers);
     }
     if (itsWorkSht == nullptr) {

@@ -19,6 +19,7 @@ class CList;
 class CScriptPane;
 class CScrollPane;
 class CStackCrawlPane;
+class CVariablesPane;
 class CWorkSht;
 class CVocab;
 
@@ -78,6 +79,7 @@ public:
     void ShowInclude(int16_t includeNumber) override;
     int32_t StopLine() override { return stopLine; }
     Boolean HasStackCrawl() override { return itsStackCrawl != nullptr; }
+    void BreakpointsChanged() override;
 
     void ShowTitle();
     // The margin of the code pane.
@@ -102,8 +104,9 @@ public:
     int32_t waits;                    // the stops waiting in this window
     CDebugToolsGrid* itsToolsGrid;    // the panes are the window's
     CStackCrawlPane* itsStackCrawl;   // none in a block's own window
+    CVariablesPane* itsVariables;     // none in a block's own window
     CScriptPane* itsCodePane;
-    CList* arrayViewers;              // owned (empty: array viewers are not made here)
+    CList* arrayViewers;              // owned, with the array viewers it holds
     int32_t sourceCount;
     Str255 docName;                   // the name NewFile gives
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "devtools/debugger/CDebugResizeBox.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/structure/CScriptPane.h"
 #include "framework/core/CFastStack.h"
@@ -21,6 +22,8 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/scrap/Scrap.h"
+#include "framework/menus/CBartender.h"
 
 DEFINE_CLASS_INFO(CStackCrawlPane, CGridSelectorFix)
 
@@ -33,6 +36,9 @@ void Append(Str255 to, const unsigned char* bytes, size_t n) {
 }
 void AppendP(Str255 to, ConstStr255Param s) { Append(to, s + 1, s[0]); }
 
+constexpr int32_t kCmdCopyFrame = 19;
+constexpr int16_t kCopyTextList = 700, kCopyTextItem = 17;   // "Copy"
+
 }  // namespace
 
 void CStackCrawlPane::IStackCrawlPane(int16_t left, int16_t top, int16_t width, int16_t height,
@@ -42,6 +48,9 @@ void CStackCrawlPane::IStackCrawlPane(int16_t left, int16_t top, int16_t width, 
     itsScroll = new CScrollPane;
     itsScroll->IScrollPane(anOwner->window, anOwner, width, height, left, top, sizFIXEDLEFT, sizFIXEDTOP, true, true,
                            false);
+    auto* box = new CDebugResizeBox;   // drags the borders to the variables and code panes
+    box->IDebugResizeBox(itsScroll, itsScroll, anOwner, itsScroll, kResizeBoth, 60, 60);
+    itsScroll->sizeBox = box;
     IGridSelectorFix(itsScroll, anOwner, 0, 0, sizELASTIC, sizELASTIC, 0, 0, 1, 1, kStackCrawlCellWidth,
                      kStackCrawlCellHeight);
     numItems = 0;
@@ -156,12 +165,26 @@ void CStackCrawlPane::DrawItem(int16_t item, Rect* box) {
     DrawString(text);
 }
 
+// Copy puts the selected frame's row text on the clipboard.
 void CStackCrawlPane::DoCommand(int32_t theCommand) {
+    if (theCommand == kCmdCopyFrame && selection >= 1 && selection <= numItems) {
+        Str255 text;
+        RowText(selection, text);
+        ZeroScrap();
+        PutScrap(text[0], 'TEXT', text + 1);
+        return;
+    }
     if (supervisor != nullptr) supervisor->DoCommand(theCommand);
 }
 
-// Copy has nothing to copy from this pane: it stays as the window leaves it.
-void CStackCrawlPane::UpdateMenus() { CGridSelectorFix::UpdateMenus(); }
+void CStackCrawlPane::UpdateMenus() {
+    CGridSelectorFix::UpdateMenus();
+    if (gBartender == nullptr || selection < 1 || selection > numItems) return;
+    gBartender->EnableCmd(kCmdCopyFrame);
+    Str255 text;
+    GetIndString(text, kCopyTextList, kCopyTextItem);
+    if (text[0] > 0) gBartender->SetCmdText(kCmdCopyFrame, text);
+}
 
 Boolean CStackCrawlPane::BecomeGopher(Boolean becoming) {
     CGridSelectorFix::BecomeGopher(becoming);

@@ -274,6 +274,7 @@ void CBreakPointMargin::AddBreakpoint(int32_t line) {
     if (idx == 0) list->AppendBreakpoint(block->globalIndex, line, include);
     else list->DeleteRecord(idx < 0 ? -idx : idx);
     if (block->itsWorkSht != nullptr) block->itsWorkSht->SetDirty();
+    itsDebugDoc->BreakpointsChanged();
     Refresh();
 }
 

@@ -28,6 +28,8 @@ class MarginDocument : public ToolRowHost {
 public:
     virtual int32_t StopLine() = 0;
     virtual Boolean HasStackCrawl() = 0;
+    // The model's breakpoints changed through the margin.
+    virtual void BreakpointsChanged() {}
 };
 
 class CBreakPointMargin : public BClickMargin {

@@ -121,7 +121,8 @@ protected:
         ASSERT_NE(tank, nullptr);
         CStructureDoc* doc = OpenStructureWindow(tank, false);
         ASSERT_NE(doc, nullptr);
-        doc->itsScriptPane->SetTextPtr(kTankSource.data(), static_cast<int32_t>(kTankSource.size()));
+        const std::string& source = Source();
+        doc->itsScriptPane->SetTextPtr(source.data(), static_cast<int32_t>(source.size()));
         doc->sourceChanged = true;
         doc->debugCode = true;
         doc->codeValid = false;
@@ -146,6 +147,8 @@ protected:
         gStopDebugging = 0;
         ProgramWithSample::TearDown();
     }
+    // The Tank's source for the test; its lines keep the numbers of kTankSource.
+    virtual const std::string& Source() { return kTankSource; }
     CDebugSourceDoc* ModelDebugger() {
         CObject* d = ws_ != nullptr ? ws_->TopWorkSht()->debuggerWindow : nullptr;
         return d != nullptr && member(d, CDebugSourceDoc) ? static_cast<CDebugSourceDoc*>(d) : nullptr;

@@ -308,7 +308,7 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
         [&](CDebugSourceDoc* doc) {
             first = doc;
             EXPECT_TRUE(enabled(kCmdShowDebugger));
-            EXPECT_FALSE(enabled(kCmdShowBreakpoints)) << "this program has no breakpoints window";
+            EXPECT_TRUE(enabled(kCmdShowBreakpoints)) << "the model's breakpoints window opens from the menu";
             doc->Close(false);
         },
         // The loop's next pass reaches the breakpoint again: a new window shows it.
