@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "draw/CDrawList.h"
+#include "draw/CDrawAnimation.h"
+#include "draw/CDrawPixelRect.h"
 #include "draw/CDrawObj.h"
 #include "draw/CDrawPict.h"
 #include "draw/CDrawText.h"
@@ -133,6 +135,8 @@ CDrawObj* CDrawList::MakeObject(uint8_t kind) {
     case kDrawPict: { auto* p = new CDrawPict; p->IDrawPict(this); o = p; break; }
     case kDrawLevel: { auto* l = new CDrawLevel; l->IDrawLevel(this); o = l; break; }
     case kDrawMovie: { auto* m = new CDrawMovie; m->IDrawMovie(this); o = m; break; }
+    case kDrawAnimation: { auto* a = new CDrawAnimation; a->IDrawAnimation(this); o = a; break; }
+    case kDrawPixelRect: { auto* g = new CDrawPixelRect; g->IDrawPixelRect(this); o = g; break; }
     default: break;
     }
     return o;
