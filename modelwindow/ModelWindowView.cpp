@@ -23,6 +23,7 @@
 #include "framework/windows/CWindow.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CHandleTask.h"
 #include "modelwindow/CWorkShtDoc.h"
