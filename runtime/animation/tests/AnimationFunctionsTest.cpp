@@ -1,0 +1,181 @@
+// runtime/animation/tests/AnimationFunctionsTest.cpp
+// Block code of a saved model shows, moves, stretches, colours and reshapes the animation
+// objects of its block's icon: the objects keep their state in the block, are saved with
+// it, are drawn over the block in its window, and do nothing while animation is off.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
+#include "examples/BlockValues.h"
+#include "framework/windows/CWindow.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/files/ModelFile.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/tests/ModelWindowFixture.h"
+#include "runtime/animation/tests/AnimationTestSupport.h"
+#include "runtime/simcontrol/SimControl.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+// Object 1 becomes a red rectangle moved by (3, 2); object 2 is stretched, measured and
+// turned into a half-full level; object 3 does not exist. `total` is what the model
+// computes whatever the animation does.
+const char* const kSource =
+    "real total, exists1, exists3, exists0, left1, top1, width2, homeWidth2, height2, missing;\r"
+    "on initsim\r"
+    "{\r"
+    "    total = 0;\r"
+    "}\r"
+    "on simulate\r"
+    "{\r"
+    "    total = total + CURRENTTIME + 1;\r"
+    "    exists1 = animationObjectExists(1); exists3 = animationObjectExists(3); exists0 = animationObjectExists(0);\r"
+    "    animationRectangle(1);\r"
+    "    animationColor(1, 0, 65535, 65535, 1);\r"
+    "    animationShow(1);\r"
+    "    animationMoveTo(1, 3, 2, 0);\r"
+    "    left1 = animationGetLeft(1); top1 = animationGetTop(1);\r"
+    "    animationStretchTo(2, 0, 0, 10, 6, 0);\r"
+    "    width2 = animationGetWidth(2, 0); homeWidth2 = animationGetWidth(2, 1);\r"
+    "    animationStretchTo(2, 0, 0, 26, 21, 0);\r"
+    "    height2 = animationGetHeight(2, 0);\r"
+    "    animationLevel(2, 0.5);\r"
+    "    animationTextAlign(2, 1);\r"
+    "    if (ANIMATIONON == 0) missing = animationGetLeft(9);\r"
+    "}\r";
+
+const Rect kHome1 = {4, 4, 25, 24};
+const Rect kHome2 = {4, 30, 24, 56};
+
+class AnimationObjects : public ModelWindow {
+protected:
+    // A model of one "Anim" block at (40, 60), saved with animation on or off.
+    std::string MakeModel(const char* source, bool animationOn, const std::string& type = "Anim") {
+        const std::string dir = folder_.Path(type);
+        std::filesystem::create_directories(dir);
+        const std::string lib = dir + "/" + type + ".lik";
+        EXPECT_EQ(animationtest::MakeAnimatedType(lib, type, source, {kHome1, kHome2}), "");
+        EXPECT_NE(sample::OpenSampleLibrary(lib), nullptr);
+        CWorkSht* ws = new CWorkSht;
+        ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+        CBlock* b = sample::PlaceBlock(ws, type.c_str(), Point{40, 60}, "Anim block");
+        EXPECT_NE(b, nullptr);
+        ModelDocument doc;
+        doc.doc.endTime = 2.0;
+        doc.doc.numSteps = 3;
+        doc.doc.animationOn = animationOn ? 1 : 0;
+        const std::string path = dir + "/Anim.mok";
+        WriteModelFile(path, ws, doc);
+        ws->Dispose();
+        return path;
+    }
+    CBlock* Open(const std::string& path) {
+        if (!app_->OpenModelPath(path)) return nullptr;
+        gActiveModelDoc->window->Select();
+        gActiveModelDoc->window->Show();
+        return sample::FindBlock(gActiveModelWorkSht, "Anim block");
+    }
+    static CDrawObj* Object(CBlock* b, int n) { return static_cast<CDrawList*>(b->drawList)->ObjectAt(n); }
+    // The screen pixel at a point of the block's animation list (icon coordinates).
+    uint32_t ScreenAt(CBlock* b, int16_t h, int16_t v) {
+        gActiveModelDoc->pane->Prepare();
+        Point p = {static_cast<int16_t>(b->modWhere.top + v), static_cast<int16_t>(b->modWhere.left + h)};
+        LocalToGlobal(&p);
+        return ScreenPixels()[p.v * ScreenWidth() + p.h] & 0xFFFFFF;
+    }
+};
+
+TEST_F(AnimationObjects, PlacedBlocksCarryTheirIconsObjectsHiddenAtHome) {
+    CBlock* b = Open(MakeModel(kSource, true));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->drawList, nullptr) << "read back with the block";
+    CDrawList* list = static_cast<CDrawList*>(b->drawList);
+    ASSERT_EQ(list->GetNumItems(), 2);
+    const Rect homes[] = {kHome1, kHome2};
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        CDrawObj* o = Object(b, n);
+        EXPECT_EQ(o->kind, kDrawAnimation);
+        EXPECT_EQ(o->objNum, n);
+        EXPECT_EQ(o->visible, 0);
+        EXPECT_TRUE(EqualRect(&o->refRect, &homes[n - 1]));   // the icon picture's corner is (0, 0)
+        EXPECT_TRUE(EqualRect(&o->bounds, &homes[n - 1]));
+    }
+}
+
+TEST_F(AnimationObjects, BlockCodeReshapesMovesAndShowsThemOnlyWhileAnimationIsOn) {
+    const std::string path = MakeModel(kSource, true);
+    CBlock* b = Open(path);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    auto at = [&](const char* name) { return sample::StaticReal(b, name); };
+    EXPECT_EQ(at("exists1"), 1);
+    EXPECT_EQ(at("exists3"), 0);
+    EXPECT_EQ(at("exists0"), 0) << "index 0 never finds an object";
+    EXPECT_EQ(at("left1"), 3);
+    EXPECT_EQ(at("top1"), 2);
+    EXPECT_EQ(at("width2"), 10);
+    EXPECT_EQ(at("homeWidth2"), 26);
+    EXPECT_EQ(at("height2"), 21);
+    const double total = at("total");
+
+    CDrawObj* one = Object(b, 1);
+    EXPECT_EQ(one->kind, kDrawRect);
+    EXPECT_EQ(one->visible, 1);
+    EXPECT_EQ(one->penSize, 1);
+    EXPECT_EQ(one->color.red, 0xFFFF);
+    EXPECT_EQ(one->color.green, 0);
+    const Rect moved = {6, 7, 27, 27};
+    EXPECT_TRUE(EqualRect(&one->bounds, &moved));
+    CDrawObj* two = Object(b, 2);
+    EXPECT_EQ(two->kind, kDrawLevel);
+    EXPECT_EQ(two->extra, 10) << "(21 - 1) x 0.5 + 0.5, truncated";
+    EXPECT_EQ(two->just, 0) << "alignment is for text objects only";
+
+    // The red rectangle stands over the block in its window, with its black frame.
+    EXPECT_EQ(ScreenAt(b, 17, 16), 0xFF0000u);
+    EXPECT_EQ(ScreenAt(b, 7, 6), 0x000000u);
+    EXPECT_NE(ScreenAt(b, 5, 4), 0xFF0000u) << "its home corner is left";
+
+    // Animation off: the run computes the same, the objects stay as they are and a
+    // missing object is no error.
+    gActiveModelDoc->document.doc.animationOn = 0;
+    one->visible = 0;
+    one->bounds = kHome1;
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    EXPECT_EQ(at("total"), total);
+    EXPECT_EQ(at("left1"), 0) << "getters answer 0";
+    EXPECT_EQ(at("missing"), 0);
+    EXPECT_EQ(one->visible, 0);
+    EXPECT_TRUE(EqualRect(&one->bounds, &kHome1));
+}
+
+TEST_F(AnimationObjects, MistakesOfBlockCodeAreRunTimeErrors) {
+    struct Case { const char* call; const char* text; uint8_t kindAfter; };
+    const Case cases[] = {
+        {"animationShow(3);", "no animation object", kDrawAnimation},
+        {"AnimationPixelSet(1, 0, 0, 0, 0, 0, 1);", "not a pixel grid", kDrawAnimation},
+        {"AnimationPicture(1, \"NoSuchPicture\", 0);", "picture was not found: NoSuchPicture", kDrawPict},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::string source = std::string("on simulate\r{\r    ") + c.call + "\r}\r";
+        CBlock* b = Open(MakeModel(source.c_str(), true, "Bad" + std::to_string(++made)));
+        ASSERT_NE(b, nullptr);
+        dialogs::ClearAlertLog();
+        vorlRunSimulation(0);
+        EXPECT_NE(LastAlertText().find(c.text), std::string::npos) << LastAlertText();
+        EXPECT_EQ(Object(b, 1)->kind, c.kindAfter);
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    }
+}
+
+}  // namespace
