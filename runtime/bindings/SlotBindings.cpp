@@ -9,6 +9,7 @@
 #include "blockcall/NumberFormat.h"
 #include "runtime/arrays/DynamicArrays.h"
 #include "runtime/animation/AnimationFunctions.h"
+#include "runtime/animation/BlockToBlock.h"
 #include "runtime/dllcalls/DLLCalls.h"
 #include "runtime/xcmd/XCMDHost.h"
 #include "runtime/help/HelpFunctions.h"
@@ -471,7 +472,7 @@ constexpr SlotBinding kSlotBindings[] = {
     BOUND(1282, GAGetColumns),
     BOUND(1283, GAGetType),
     BOUND(1284, GASort),
-    {1285, "AnimationBlockToBlock", nullptr, false},
+    BOUND(1285, runtime::AnimationBlockToBlock),
     BOUND(1286, AppendPopupLabels),
     BOUND(1287, OpenDialogBoxToTabName),
     BOUND(1288, VariableNameToTabName),

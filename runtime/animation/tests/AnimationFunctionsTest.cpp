@@ -52,42 +52,14 @@ const char* const kSource =
 const Rect kHome1 = {4, 4, 25, 24};
 const Rect kHome2 = {4, 30, 24, 56};
 
-class AnimationObjects : public ModelWindow {
+class AnimationObjects : public animationtest::AnimatedModel {
 protected:
-    // A model of one "Anim" block at (40, 60), saved with animation on or off.
+    // A model of one block of a new type at (40, 60), saved with animation on or off.
     std::string MakeModel(const char* source, bool animationOn, const std::string& type = "Anim") {
-        const std::string dir = folder_.Path(type);
-        std::filesystem::create_directories(dir);
-        const std::string lib = dir + "/" + type + ".lik";
-        EXPECT_EQ(animationtest::MakeAnimatedType(lib, type, source, {kHome1, kHome2}), "");
-        EXPECT_NE(sample::OpenSampleLibrary(lib), nullptr);
-        CWorkSht* ws = new CWorkSht;
-        ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CBlock* b = sample::PlaceBlock(ws, type.c_str(), Point{40, 60}, "Anim block");
-        EXPECT_NE(b, nullptr);
-        ModelDocument doc;
-        doc.doc.endTime = 2.0;
-        doc.doc.numSteps = 3;
-        doc.doc.animationOn = animationOn ? 1 : 0;
-        const std::string path = dir + "/Anim.mok";
-        WriteModelFile(path, ws, doc);
-        ws->Dispose();
-        return path;
+        AddType(type, source, {kHome1, kHome2});
+        return Save(Sheet({{type.c_str(), Point{40, 60}, "Anim block"}}), type, animationOn);
     }
-    CBlock* Open(const std::string& path) {
-        if (!app_->OpenModelPath(path)) return nullptr;
-        gActiveModelDoc->window->Select();
-        gActiveModelDoc->window->Show();
-        return sample::FindBlock(gActiveModelWorkSht, "Anim block");
-    }
-    static CDrawObj* Object(CBlock* b, int n) { return static_cast<CDrawList*>(b->drawList)->ObjectAt(n); }
-    // The screen pixel at a point of the block's animation list (icon coordinates).
-    uint32_t ScreenAt(CBlock* b, int16_t h, int16_t v) {
-        gActiveModelDoc->pane->Prepare();
-        Point p = {static_cast<int16_t>(b->modWhere.top + v), static_cast<int16_t>(b->modWhere.left + h)};
-        LocalToGlobal(&p);
-        return ScreenPixels()[p.v * ScreenWidth() + p.h] & 0xFFFFFF;
-    }
+    CBlock* Open(const std::string& path) { return AnimatedModel::Open(path) ? Block("Anim block") : nullptr; }
 };
 
 TEST_F(AnimationObjects, PlacedBlocksCarryTheirIconsObjectsHiddenAtHome) {
