@@ -207,6 +207,9 @@ bool FindAnimationRoute(CWorkShtObj* block1, uint8_t con1, CWorkShtObj* block2, 
 }
 
 void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int32_t block2, int32_t con2, double) {
+    // Animation off: nothing else is looked at (the look-ups below have no effect of
+    // their own, so answering first costs a run without animation nothing).
+    if (!AnimationGateOpen()) return;
     CWorkSht* ws = gActiveModelWorkSht;
     auto lookUp = [&](int32_t n) -> CWorkShtObj* {
         if (ws == nullptr || ws->objects == nullptr || n < 0 || n >= ws->objects->GetNumItems()) return nullptr;
@@ -216,7 +219,6 @@ void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int3
     CWorkShtObj* b2 = lookUp(block2);
     const ModelDocRecord* doc = ActiveModelRecord();
     if (doc != nullptr && doc->flag2081 != 0) return;
-    if (!AnimationGateOpen()) return;
     const auto c1 = static_cast<uint8_t>(con1 & 0xFF), c2 = static_cast<uint8_t>(con2 & 0xFF);
     if (b1 == b2 && con1 == con2) return;
     if (b1 == nullptr || b2 == nullptr || b1->objKind != kObjLibraryBlock || b2->objKind != kObjLibraryBlock ||
