@@ -7,6 +7,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/RuntimeErrorHook.h"
 #include "draw/CGWorld.h"
+#include "framework/app/CApplication.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "runtime/animation/BlockToBlock.h"
@@ -123,6 +124,20 @@ TEST_F(BlockToBlock, BlockCodeFliesItsObjectAndLeavesThePaneAsItWas) {
     EXPECT_TRUE(gRecentAnimation);
     EXPECT_EQ(Object(src, 1)->visible, 0) << "hidden before the flight, and after it";
     EXPECT_EQ(ScreenAtPane(middle), kWhite);
+}
+
+TEST_F(BlockToBlock, TheModelsSwitchTurnsTheFlightsOff) {
+    app_->DoCommand(2081);   // Run > Block to Block Animation: off
+    EXPECT_EQ(gActiveModelDoc->document.doc.flag2081, 1) << "kept in the model's settings, saved with it";
+    gRecentAnimation = false;
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_EQ(sample::StaticReal(Block("src"), "flown"), 1);
+    EXPECT_FALSE(gRecentAnimation) << "nothing flew";
+    app_->DoCommand(2081);
+    app_->DoCommand(2080);   // the picture may travel between text objects
+    EXPECT_EQ(gActiveModelDoc->document.doc.flag2081, 0);
+    EXPECT_EQ(gActiveModelDoc->document.doc.flag2080, 1);
+    EXPECT_TRUE(gActiveModelDoc->dirty);
 }
 
 TEST_F(BlockToBlock, CallsThatDrawNothingAndCallsThatAreErrors) {
