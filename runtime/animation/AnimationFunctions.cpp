@@ -418,7 +418,8 @@ int32_t animationGetHeight(int32_t object, int32_t home) {
 
 void AnimationPixelRect(int32_t object, int32_t rows, int32_t columns, KORVAN_ARRAY_PARAMS(a)) {
     if (!AnimationGateOpen()) return;
-    CDrawObj* o = Addressed(object, nullptr);
+    CBlock* owner = nullptr;
+    CDrawObj* o = Addressed(object, &owner);
     if (o == nullptr) return;
     const ArrayArg array = KORVAN_ARRAY_ARG(a);
     if (o->kind != kDrawPixelRect) Become(o, kDrawPixelRect, 1);
@@ -429,7 +430,9 @@ void AnimationPixelRect(int32_t object, int32_t rows, int32_t columns, KORVAN_AR
     auto* grid = static_cast<CDrawPixelRect*>(o);
     grid->SetupPixelRect(static_cast<int16_t>(rows), static_cast<int16_t>(columns), array.number);
     const int64_t cells = int64_t(std::max(rows, 0)) * std::max(columns, 0);
-    ResizeDynArray(CurrentBlock(), array.number, cells * kPixelBytes, kPixelArrayMessage);
+    // The grid draws from its owner's array, so that is the one sized (the same as the
+    // caller's for the block's own objects).
+    ResizeDynArray(owner, array.number, cells * kPixelBytes, kPixelArrayMessage);
 }
 
 void AnimationPixelSet(int32_t object, int32_t row, int32_t column, int32_t hue, int32_t saturation, int32_t value,

@@ -17,6 +17,9 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/CKorvanArray.h"
+#include "model/worksheet/WorksheetView.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "toolbox/quickdraw/Screen.h"
 
@@ -148,6 +151,75 @@ TEST_F(AnimationObjects, MistakesOfBlockCodeAreRunTimeErrors) {
         EXPECT_EQ(Object(b, 1)->kind, c.kindAfter);
         while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimationObjects, ACopiedOrPastedBlockGetsItsOwnObjectsAtHome) {
+    CBlock* b = Open(MakeModel(kSource, true));
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(vorlRunSimulation(0), 1);
+    ASSERT_EQ(Object(b, 1)->visible, 1);
+
+    auto* copy = static_cast<CBlock*>(b->Copy());
+    ASSERT_NE(copy->drawList, nullptr);
+    EXPECT_NE(copy->drawList, b->drawList);
+    EXPECT_EQ(Object(copy, 1)->kind, kDrawAnimation);
+    EXPECT_EQ(Object(copy, 1)->visible, 0);
+    copy->Dispose();
+
+    gActiveModelWorkSht->UnselectAll();
+    gDrawTool = 1;
+    b->SelectWkObj(false, false);
+    CWorkShtPane* pane = gActiveModelDoc->pane;
+    pane->DoCommand(cmdCopy);
+    pane->DoCommand(cmdPaste);
+    CBlock* pasted = nullptr;
+    for (int32_t i = 1; i <= gActiveModelWorkSht->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(gActiveModelWorkSht->objects->NthItem(i));
+        if (o != b && o->objKind == kObjLibraryBlock) pasted = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted->drawList, nullptr);
+    EXPECT_EQ(static_cast<CDrawList*>(pasted->drawList)->GetNumItems(), 2);
+    EXPECT_TRUE(EqualRect(&Object(pasted, 1)->bounds, &kHome1));
+}
+
+}  // namespace
+
+namespace {
+
+// Object 1 becomes a grid of 2 rows and 3 columns over its 20 x 21 rectangle, kept in the
+// block's dynamic array; one cell is set red and drawn at once.
+const char* const kGridSource =
+    "real cells[];\r"
+    "on simulate\r"
+    "{\r"
+    "    AnimationPixelRect(1, 2, 3, cells);\r"
+    "    animationShow(1);\r"
+    "    AnimationPixelSet(1, 1, 2, 0, 65535, 65535, 1);\r"
+    "}\r";
+
+TEST_F(AnimationObjects, APixelGridKeepsItsCellsInTheBlocksArray) {
+    CBlock* b = Open(MakeModel(kGridSource, true, "Grid"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    CDrawObj* grid = Object(b, 1);
+    EXPECT_EQ(grid->kind, kDrawPixelRect);
+    ASSERT_GT(grid->extra, 0) << "the array's number";
+    Handle cells = b->DataHandle(grid->extra);
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(GetHandleSize(cells), 2 * 3 * 6);
+    uint16_t rgb[3];
+    std::memcpy(rgb, *cells + (1 * 3 + 2) * 6, 6);
+    EXPECT_EQ(rgb[0], 0xFFFF);
+    EXPECT_EQ(rgb[1], 0);
+    // Cell (1, 2) of {4, 4, 25, 24}: columns of 20 / 3, rows of 21 / 2.
+    EXPECT_EQ(ScreenAt(b, 21, 20), 0xFF0000u);
+    EXPECT_EQ(ScreenAt(b, 6, 6), 0x000000u) << "an unset cell is black";
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ TEST_F(BlockToBlock, BlockCodeFliesItsObjectAndLeavesThePaneAsItWas) {
     Rect from, to;
     src->GetConRect(0, &from, false);
     dst->GetConRect(0, &to, false);
-    const Point middle = {static_cast<int16_t>((from.top + to.bottom) / 2),
+    // Halfway, a little above the wire: inside the frames of the flight, off the wire.
+    const Point middle = {static_cast<int16_t>((from.top + from.bottom) / 2 - 6),
                           static_cast<int16_t>((from.left + to.right) / 2)};
     ASSERT_EQ(ScreenAtPane(middle), kWhite);
     gRecentAnimation = false;
