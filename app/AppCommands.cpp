@@ -299,12 +299,12 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         return;
     case 2080:
         if (model == nullptr) return;
-        model->animationPath = !model->animationPath;
+        model->document.doc.flag2080 = model->document.doc.flag2080 == 0 ? 1 : 0;   // saved with the model
         model->dirty = true;
         return;
     case 2081:
         if (model == nullptr) return;
-        model->noBlockToBlock = !model->noBlockToBlock;
+        model->document.doc.flag2081 = model->document.doc.flag2081 == 0 ? 1 : 0;
         model->dirty = true;
         return;
     case 1534: OpenAllLibWindows(); return;

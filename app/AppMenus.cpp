@@ -192,8 +192,8 @@ void CKorvan2App::UpdateMenus() {
     EnableAll({1520, 1521, 1522, 1601, 2048, 30000, 9060});
     if (model != nullptr) {
         EnableChecked(2020, model->document.doc.animationOn != 0);
-        EnableChecked(2080, model->animationPath);
-        EnableChecked(2081, !model->noBlockToBlock);
+        EnableChecked(2080, model->document.doc.flag2080 != 0);
+        EnableChecked(2081, model->document.doc.flag2081 == 0);
         if (kQuickTime) EnableChecked(2026, model->document.doc.movieOn != 0);
     }
     EnableChecked(2021, gShowBlockMessages);

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "dialogs/libraries/CCompilerChore.h"
+#include "draw/TabProcs.h"
 #include "draw/tools/CToolsDir.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/libraries/LibraryCompiles.h"
@@ -169,6 +170,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     documentOpened = false;
     MaskFloatingPointExceptions();
     InitToolbox();
+    InitTabProcs();
     SetProgramFolders();
     InstallShellGlue();
     InstallIncludeWindows();

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "draw/CDrawAnimation.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawPict.h"
+#include "draw/CDrawPixelRect.h"
 #include "draw/CDrawText.h"
 #include "draw/DrawScale.h"
 #include "draw/DrawShapes.h"
@@ -68,6 +70,8 @@ DrawClassMorph MorphForKind(uint8_t kind) {
     case kDrawPict: return gClassCDrawPict;
     case kDrawLevel: return gClassCDrawLevel;
     case kDrawMovie: return gClassCDrawMovie;
+    case kDrawAnimation: return gClassCDrawAnimation;
+    case kDrawPixelRect: return gClassCDrawPixelRect;
     default: return nullptr;
     }
 }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/CDrawAnimation.h"
 #include "draw/CDrawCon.h"
 #include "draw/CDrawList.h"
+#include "draw/CDrawPixelRect.h"
 #include "draw/CDrawObj.h"
 #include "draw/CDrawPict.h"
 #include "draw/CDrawText.h"
@@ -134,6 +136,8 @@ CDrawObj* CDrawList::MakeObject(uint8_t kind) {
     case kDrawPict: { auto* p = new CDrawPict; p->IDrawPict(this); o = p; break; }
     case kDrawLevel: { auto* l = new CDrawLevel; l->IDrawLevel(this); o = l; break; }
     case kDrawMovie: { auto* m = new CDrawMovie; m->IDrawMovie(this); o = m; break; }
+    case kDrawAnimation: { auto* a = new CDrawAnimation; a->IDrawAnimation(this); o = a; break; }
+    case kDrawPixelRect: { auto* g = new CDrawPixelRect; g->IDrawPixelRect(this); o = g; break; }
     default:
         if (IsConnectorKind(kind)) {
             auto* c = new CDrawCon;

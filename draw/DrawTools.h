@@ -61,6 +61,9 @@ public:
     virtual int16_t PaneScale(CPane* pane) { (void)pane; return 0; }
     virtual Boolean DrawsOnWhite(CPane* pane) { (void)pane; return false; }
     virtual int16_t BlockScale(CObject* block) { (void)block; return 0; }
+    // The storage of a block's dynamic array (pixel grids keep their cells there); null
+    // when the block has no such array.
+    virtual Handle BlockArray(CObject* block, int16_t number) { (void)block; (void)number; return nullptr; }
     // The document that was active when a list was made (gActiveModelDoc), its text
     // defaults, and its remembered drawing colour.
     virtual CObject* ActiveModelDoc() { return nullptr; }

@@ -144,8 +144,6 @@ public:
     ModelDocument document;
     std::string path;             // the model's file; empty until saved or after a read-only open
     Str255 modelName;
-    Boolean animationPath = false;      // animated items follow the connection lines
-    Boolean noBlockToBlock = false;     // block-to-block animation suppressed
 
 private:
     // Reads the file into the document; true when an older file was converted (`name`,

@@ -6,6 +6,7 @@
 #include "draw/tools/CColorDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "framework/core/ToolboxUtils.h"
+#include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -28,6 +29,11 @@ public:
         if (!member(block, CWorkShtObj)) return 0;
         CWorkSht* ws = static_cast<CWorkShtObj*>(block)->itsWorkSht;
         return ws != nullptr ? ws->GetScale() : 0;
+    }
+    Handle BlockArray(CObject* block, int16_t number) override {
+        if (!member(block, CBlock)) return nullptr;
+        CBlock* b = static_cast<CBlock*>(block);
+        return number > 0 && number < b->numVars ? b->DataHandle(number) : nullptr;
     }
     CObject* ActiveModelDoc() override { return gActiveModelDoc; }
     DrawTextDefaults TextDefaults(CObject* modelDoc) override {

@@ -25,12 +25,15 @@
 #include "framework/windows/CDesktop.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CHandleTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CGetInfo.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
+#include "draw/AnimationLists.h"
+#include "draw/CDrawList.h"
 #include "draw/tools/CToolsDir.h"
 #include "modelwindow/ModelDrawHost.h"
 #include "runtime/messages/Selection.h"
@@ -46,6 +49,25 @@ namespace {
 // owns it. `pane` and the documents are the real classes here.
 class WorksheetPanes : public WorksheetView {
 public:
+    // A block's animation list is a draw list of the block's own.
+    void DrawListSizeRect(CObject* drawList, Rect* r, Boolean, Boolean unscaled) override {
+        AnimationListArea(static_cast<CDrawList*>(drawList), r, unscaled);
+    }
+    CObject* MakeAnimationList(CWorkShtObj* owner, Handle objects, const Point* iconCorner) override {
+        return ::MakeAnimationList(owner, objects, iconCorner);
+    }
+    int32_t DrawListCount(CObject* drawList) override { return static_cast<CDrawList*>(drawList)->GetNumItems(); }
+    void TakeChangedRects(CObject* old, CObject* fresh) override {
+        ::TakeChangedRects(static_cast<CDrawList*>(old), static_cast<CDrawList*>(fresh));
+    }
+    void DisposeDrawList(CObject* drawList) override { static_cast<CDrawList*>(drawList)->DisposeAll(); }
+    void DrawDrawList(CObject* drawList, CWorkShtPane* pane, const Rect* clip, Point corner) override {
+        DrawAnimationList(static_cast<CDrawList*>(drawList), pane, clip, corner);
+    }
+    void WriteDrawList(CObject* drawList, CKorvanFile* file) override {
+        WriteAnimationList(static_cast<CDrawList*>(drawList), file);
+    }
+    CObject* ReadAnimationList(CWorkShtObj* owner, CKorvanFile* file) override { return ::ReadAnimationList(owner, file); }
     CObject* NewGetInfoWindow(CWorkShtObj* obj) override {
         auto* info = new CGetInfo;
         info->IGetInfo(obj);

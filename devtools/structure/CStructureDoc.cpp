@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "draw/CDrawList.h"
+#include "draw/TabProcs.h"
 #include "draw/tools/CToolsDir.h"
 #include "devtools/driver/Compile.h"
 #include "devtools/structure/CDrawListPane.h"
@@ -375,6 +376,13 @@ void CStructureDoc::BuildWindow() {
     if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
     window->SetActClick(false);
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kStructureWindowKind;
+    // Help and script text show their tabs; transparent text erases nothing.
+    static QDProcs structureProcs = [] {
+        QDProcs procs;
+        SetTabProcs(&procs);
+        return procs;
+    }();
+    window->GetMacPort()->grafProcs = &structureProcs;
 
     const Rect interior = window->GetMacPort()->portRect;
     // The button row across the top; the panes start at its bottom.

@@ -270,6 +270,7 @@ Boolean CBlock::CheckChangedVocab(CVocab* vocab) {
         UpdateData0(vocab);
 
     RefreshAllClients();
+    BuildAnimationList();
     Move(0, 0, false);
     return false;
 }

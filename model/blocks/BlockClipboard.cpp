@@ -343,6 +343,10 @@ void CBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
         if (gScrapOffset > start)
             KeepScrapBytes(keptRecords, kKeptDraws, start);
     }
+    // A pasted block starts with its type's animation objects at home, hidden, as a
+    // newly placed one does.
+    if (drawList == nullptr && KeptBytes(keptRecords, kKeptDraws) == nullptr)
+        BuildAnimationList();
     if (marks.widths != 0) {
         if (ScrapLong() == '*WID') {
             int32_t bytes = ScrapLong();
@@ -421,6 +425,7 @@ CObject* CBlock::Copy() {
     copy->sections = nullptr;
     copy->radioList = nullptr;
     copy->drawList = nullptr;
+    copy->BuildAnimationList();   // its own objects, at home and hidden
     copy->hWorkSht = copy->hConTexts = nullptr;
     copy->controlPane = nullptr;
     copy->adviseRecords = nullptr;

@@ -12,6 +12,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockDataConversion.h"
 #include "model/blocks/BlockImage.h"
+#include "model/worksheet/WorksheetView.h"
 #include "model/blocks/BlockRecord.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/PlaceBlocks.h"
@@ -222,7 +223,9 @@ void CBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean s
             PutInFile(file, 'SENS', kSenseSize, record);
         }
     }
-    if (has(kKeptDraws))
+    if (drawList != nullptr)
+        TheWorksheetView().WriteDrawList(drawList, file);
+    else if (has(kKeptDraws))
         kept->WriteTo(file, kKeptDraws);
     if (columnWidths != nullptr)
         WriteHandleChunk(file, '*WID', columnWidths, 0);
@@ -412,8 +415,15 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
     }
 
     // 14. Drawings of the block.
-    if (marks.drawList != 0)
-        ReadKeptDraws(file, kept = KeptRecordsOf(keptRecords), kKeptDraws);
+    if (marks.drawList != 0) {
+        if (CObject* list = TheWorksheetView().ReadAnimationList(this, file)) {
+            if (drawList != nullptr)
+                TheWorksheetView().DisposeDrawList(drawList);
+            drawList = list;
+        } else {
+            ReadKeptDraws(file, kept = KeptRecordsOf(keptRecords), kKeptDraws);
+        }
+    }
 
     // 15. Connectors.
     LinkNodes(file);

@@ -127,6 +127,7 @@ void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
             HUnlock(data0);
             HSetState(msta, mstaState);
         }
+        BuildAnimationList();
     }
     objKind = kObjLibraryBlock;
 }
@@ -193,7 +194,10 @@ void CBlock::Dispose() {
     for (CObject*& p : plotters) __ForgetObject(p);
     DisposeNodes();
     __ForgetObject(sensitivity);
-    __ForgetObject(drawList);
+    if (drawList != nullptr) {
+        TheWorksheetView().DisposeDrawList(drawList);   // with its objects
+        drawList = nullptr;
+    }
     __ForgetHandle(dataHandles);
     __ForgetHandle(columnWidths);
     DisposeClientPanes();

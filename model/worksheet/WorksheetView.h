@@ -8,6 +8,7 @@
 
 class CBlock;
 class CDocument;
+class CKorvanFile;
 class CObject;
 class CView;
 class CTextBlock;
@@ -120,6 +121,10 @@ public:
     virtual void DrawDrawList(CObject* drawList, CWorkShtPane* pane, const Rect* clip, Point corner) {
         (void)drawList; (void)pane; (void)clip; (void)corner;
     }
+    // A block's animation list saved with the block and read back; without a reader the
+    // block keeps the stored records as they are (null).
+    virtual void WriteDrawList(CObject* drawList, CKorvanFile* file) { (void)drawList; (void)file; }
+    virtual CObject* ReadAnimationList(CWorkShtObj* owner, CKorvanFile* file) { (void)owner; (void)file; return nullptr; }
 };
 
 // The current tool of the Tools window (draw/DrawTools.h): 1 the arrow, 2 drawing, 3

@@ -731,8 +731,7 @@ TEST_F(BlocksOnSheet, TheAnimationListIsKeptWhileItsObjectCountStaysTheSame) {
     (*Type("Anim")->blockHeader)[parm::kHasAnimation] = 1;
     AnimationLists view;
     SetWorksheetView(view);
-    CBlock* b = Place("Anim");
-    b->BuildAnimationList();
+    CBlock* b = Place("Anim");   // placing the block builds its list
     ASSERT_NE(b->drawList, nullptr);
     CountList* first = static_cast<CountList*>(b->drawList);
     EXPECT_EQ(first->count, 2);

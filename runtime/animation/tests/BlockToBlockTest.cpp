@@ -1,0 +1,166 @@
+// runtime/animation/tests/BlockToBlockTest.cpp
+// A picture flown from block to block: the route through the nets, the frames that the
+// off-screen worlds put on the pane and take off again, and the calls that draw nothing
+// or are errors.
+#include <vector>
+
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/RuntimeErrorHook.h"
+#include "draw/CGWorld.h"
+#include "framework/app/CApplication.h"
+#include "model/blocks/AbortPoll.h"
+#include "model/worksheet/CWorkShtObj.h"
+#include "runtime/animation/BlockToBlock.h"
+#include "runtime/animation/tests/AnimationTestSupport.h"
+#include "runtime/simcontrol/SimControl.h"
+
+namespace {
+
+// The source block turns its object 1 into a red rectangle and flies it to the block
+// wired to its output, once.
+const char* const kSource =
+    "real flown;\r"
+    "on simulate\r"
+    "{\r"
+    "    if (CURRENTSTEP == 1)\r"
+    "    {\r"
+    "        animationRectangle(1);\r"
+    "        animationColor(1, 0, 65535, 65535, 1);\r"
+    "        AnimationBlockToBlock(1, 0, 0, 1, 0, 0.0);\r"
+    "        flown = flown + 1;\r"
+    "    }\r"
+    "}\r";
+
+constexpr uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
+
+std::vector<int32_t> gErrors;
+void RecordError(int32_t number, const char*) { gErrors.push_back(number); }
+
+class BlockToBlock : public animationtest::AnimatedModel {
+protected:
+    // Src -> Dst wired; Lone unconnected.
+    void SetUp() override {
+        AnimatedModel::SetUp();
+        AddType("Src", kSource, {Rect{4, 4, 16, 16}}, {"ConOut"});
+        AddType("Dst", "on simulate\r{\r}\r", {Rect{4, 4, 16, 16}}, {"ConIn"});
+        CWorkSht* ws = Sheet({{"Src", Point{40, 40}, "src"}, {"Dst", Point{40, 240}, "dst"},
+                              {"Dst", Point{140, 40}, "lone"}});
+        CBlock* src = sample::FindBlock(ws, "src");
+        CBlock* dst = sample::FindBlock(ws, "dst");
+        ASSERT_TRUE(sample::Connect(ws, src, 0, dst, 0));
+        ASSERT_TRUE(Open(Save(ws, "Flight", true)));
+    }
+};
+
+TEST_F(BlockToBlock, TheRouteFollowsTheWireFromOutputToInput) {
+    CBlock* src = Block("src");
+    CBlock* dst = Block("dst");
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        std::vector<runtime::Waypoint> route;
+        bool visible = false;
+        ASSERT_TRUE(reversed ? runtime::FindAnimationRoute(dst, 0, src, 0, &route, &visible)
+                             : runtime::FindAnimationRoute(src, 0, dst, 0, &route, &visible));
+        ASSERT_EQ(route.size(), 2u);
+        EXPECT_TRUE(visible);
+        // From the output to the input when the output is named first.
+        EXPECT_EQ(route.front().obj, reversed ? static_cast<CWorkShtObj*>(dst) : static_cast<CWorkShtObj*>(src));
+        Rect con;
+        src->GetConRect(0, &con, false);
+        const runtime::Waypoint& atSrc = reversed ? route.back() : route.front();
+        EXPECT_EQ(atSrc.at.h, con.left + (con.right - con.left) / 2);
+        EXPECT_EQ(atSrc.at.v, con.top + (con.bottom - con.top) / 2);
+    }
+    std::vector<runtime::Waypoint> none;
+    bool visible = false;
+    EXPECT_FALSE(runtime::FindAnimationRoute(src, 0, Block("lone"), 0, &none, &visible));
+}
+
+TEST_F(BlockToBlock, EachFrameShowsThePictureAndPutsThePaneBack) {
+    CBlock* src = Block("src");
+    CDrawObj* o = Object(src, 1);
+    o->kind = kDrawRect;
+    MorphForKind(kDrawRect)(o);
+    o->color = RGBColor{0xFFFF, 0, 0};
+    o->patternNum = 1;
+    CPane* pane = gActiveModelDoc->pane;
+    const Point first = {100, 100}, second = {104, 103};   // one step: the frames overlap
+    ASSERT_EQ(ScreenAtPane(first), kWhite);
+    ASSERT_EQ(ScreenAtPane(second), kWhite);
+
+    CGWorld* world = new CGWorld;
+    world->IGWorld(o, 0, 4);
+    EXPECT_EQ(world->frame.right, 12 + 8) << "the object plus the margin on both sides";
+    world->InitBackgroundGWorld(pane, first.h, first.v);
+    world->CopyPictGWorldToPane(pane, first.h, first.v);
+    EXPECT_EQ(ScreenAtPane(first), kRed);
+    world->AddToToBackgroundGWorld(pane, second.h, second.v);
+    world->CopyPictGWorldToPane(pane, second.h, second.v);
+    EXPECT_EQ(ScreenAtPane(second), kRed);
+    const Point left = {first.v, static_cast<int16_t>(first.h - 5)};
+    EXPECT_EQ(ScreenAtPane(left), kWhite) << "the frame's old place shows the pane again";
+    world->RestoreBackgroundGWorldToPane();
+    EXPECT_EQ(ScreenAtPane(second), kWhite);
+    world->Dispose();
+
+    // Zoom 200 with 4 pixels per draw: margin 8 pixels.
+    EXPECT_EQ(CGWorld::ScaledMargin(4, 200), 8);
+    EXPECT_EQ(CGWorld::ScaledMargin(4, 0), 4);
+}
+
+TEST_F(BlockToBlock, BlockCodeFliesItsObjectAndLeavesThePaneAsItWas) {
+    CBlock* src = Block("src");
+    CBlock* dst = Block("dst");
+    Rect from, to;
+    src->GetConRect(0, &from, false);
+    dst->GetConRect(0, &to, false);
+    // Halfway, a little above the wire: inside the frames of the flight, off the wire.
+    const Point middle = {static_cast<int16_t>((from.top + from.bottom) / 2 - 6),
+                          static_cast<int16_t>((from.left + to.right) / 2)};
+    ASSERT_EQ(ScreenAtPane(middle), kWhite);
+    gRecentAnimation = false;
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    EXPECT_EQ(sample::StaticReal(src, "flown"), 1);
+    EXPECT_TRUE(gRecentAnimation);
+    EXPECT_EQ(Object(src, 1)->visible, 0) << "hidden before the flight, and after it";
+    EXPECT_EQ(ScreenAtPane(middle), kWhite);
+}
+
+TEST_F(BlockToBlock, TheModelsSwitchTurnsTheFlightsOff) {
+    app_->DoCommand(2081);   // Run > Block to Block Animation: off
+    EXPECT_EQ(gActiveModelDoc->document.doc.flag2081, 1) << "kept in the model's settings, saved with it";
+    gRecentAnimation = false;
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_EQ(sample::StaticReal(Block("src"), "flown"), 1);
+    EXPECT_FALSE(gRecentAnimation) << "nothing flew";
+    app_->DoCommand(2081);
+    app_->DoCommand(2080);   // the picture may travel between text objects
+    EXPECT_EQ(gActiveModelDoc->document.doc.flag2081, 0);
+    EXPECT_EQ(gActiveModelDoc->document.doc.flag2080, 1);
+    EXPECT_TRUE(gActiveModelDoc->dirty);
+}
+
+TEST_F(BlockToBlock, CallsThatDrawNothingAndCallsThatAreErrors) {
+    const auto saved = runtime::SetRuntimeErrorHandler(RecordError);
+    struct Case { bool animation; int32_t b1, c1, b2, c2; int32_t error; };
+    const Case cases[] = {
+        {true, 0, 0, 0, 0, 0},       // the same block and connector twice
+        {true, 0, 0, 2, 0, 185},     // nothing joins them
+        {true, 0, 0, 9, 0, 185},     // no such block
+        {true, 0, 3, 1, 0, 185},     // no such connector
+        {false, 0, 0, 9, 0, 0},      // animation off: no check at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b1 << "," << c.c1 << " -> " << c.b2 << "," << c.c2);
+        gErrors.clear();
+        gAnimationOn = c.animation;
+        globals.ANIMATIONON = 0;
+        runtime::AnimationBlockToBlock(1, c.b1, c.c1, c.b2, c.c2, 0.0);
+        EXPECT_EQ(gErrors, c.error != 0 ? std::vector<int32_t>{c.error} : std::vector<int32_t>{});
+    }
+    gAnimationOn = true;
+    runtime::SetRuntimeErrorHandler(saved);
+}
+
+}  // namespace
