@@ -10,7 +10,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ObjectImage.h"
 #include "model/worksheet/RecordFile.h"
-#include "model/worksheet/WorkShtRecord.h"
+#include "model/blocks/PlaceBlocks.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CContainerResizeTask.h"
 #include "modelwindow/CEmbed.h"
@@ -46,10 +46,7 @@ constexpr double kTenthMmToPoints = 0.2834645669;
 constexpr int32_t kCmdFirstVerb = 9021;
 constexpr int32_t kCmdEditVerb = 9022;
 
-ObjectRecordMaker sNextMaker = nullptr;
-
-CWorkShtObj* MakeForRecord(int32_t tag, CWorkSht* worksheet) {
-    if (tag != kTagContainer) return sNextMaker != nullptr ? sNextMaker(tag, worksheet) : nullptr;
+CWorkShtObj* MakeForRecord(CWorkSht* worksheet) {
     auto* obj = new CContainerObj;
     const Rect r = {0, 0, kFirstSide, kFirstSide};
     obj->IContainerObj(&r, worksheet);
@@ -366,10 +363,4 @@ uint8_t KorvanInsertObject(CWorkSht* ws, ConstStr255Param classString, int32_t h
     return KorvanInsertObjectFromFile(ws, path, h, v);
 }
 
-void InstallContainerObjects() {
-    ObjectRecordMaker current = CurrentObjectRecordMaker();
-    if (current != MakeForRecord) {
-        sNextMaker = current;
-        SetObjectRecordMaker(MakeForRecord);
-    }
-}
+void InstallContainerObjects() { gContainerReader = MakeForRecord; }
