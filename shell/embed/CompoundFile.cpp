@@ -7,9 +7,15 @@
 
 namespace {
 
+void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void InitOnce() {
     static const bool done = [] {
         gsf_init();
+        // The library's own complaints about damaged input would reach stderr; the reader
+        // reports the damage to the user in its own words instead.
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), Quiet, nullptr);
         return true;
     }();
     (void)done;
