@@ -34,6 +34,7 @@
 #include "shell/host/SerialPorts.h"
 #include "host/profile/ProfileFile.h"
 #include "runtime/mailslots/MailSlotFunctions.h"
+#include "runtime/links/AutomationServer.h"
 #include "runtime/links/DDELinks.h"
 #include "runtime/odbc/OdbcFunctions.h"
 #include "toolbox/files/Files.h"
@@ -144,10 +145,13 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
     // Other programs reach the models under the program's title; without a session bus
     // the service is off and block code's conversations fail.
     runtime::KorvanDDEInitialize("Korvan");
+    // Its automation object lives on the same connection.
+    runtime::AppInit();
     return program;
 }
 
 Program::~Program() {
+    runtime::AppUninit();
     runtime::KorvanDDEUninitialize();
     RemoveProgramSeams();
     runtime::ResetMailSlots();

@@ -9,6 +9,9 @@
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "devtools/compiler/Prototypes.h"
+#include "framework/core/UrgentChores.h"
+#include "host/bus/LinkBus.h"
+#include "runtime/links/DDELinks.h"
 #include "shell/Preferences.h"
 #include "shell/StartupSwitches.h"
 #include "toolbox/files/Files.h"
@@ -34,6 +37,14 @@ int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
         initializePreferences();
     }
     CopyPreferenceGlobals();
+    // Started by the bus to answer a client (registered with /RegServer): the program
+    // serves its automation object and its links until the bus goes.
+    if (switches.embedding && switches.documents.empty()) {
+        while (host::bus::Running()) {
+            runtime::ServeLinks(200);
+            PerformUrgentChores();
+        }
+    }
     int status = 0;
     for (const std::string& path : switches.documents) {
         FSSpec document;
@@ -74,8 +85,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     // "UNREGSERVER" first: it contains "REGSERVER".
-    if (switches.unregisterServer) return UnregisterServer(UserConfigurationFolder()) ? 0 : 1;
-    if (switches.registerServer) return RegisterServer(UserConfigurationFolder(), folder + "/korvan") ? 0 : 1;
+    if (switches.unregisterServer) {
+        if (UnregisterServer(UserDataFolder())) return 0;
+        std::fprintf(stderr, "Korvan: cannot remove %s\n", ActivationFilePath(UserDataFolder()).c_str());
+        return 1;
+    }
+    if (switches.registerServer) {
+        if (RegisterServer(UserDataFolder(), folder + "/korvan")) return 0;
+        std::fprintf(stderr, "Korvan: cannot write %s\n", ActivationFilePath(UserDataFolder()).c_str());
+        return 1;
+    }
 
     // A crash from here on leaves a report beside the preferences.
     SetCrashHandlerFilter(UserConfigurationFolder());

@@ -2,14 +2,16 @@
 #include "shell/StartupSwitches.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
-#include "host/profile/ProfileFile.h"
+#include "host/bus/LinkBus.h"
 
 namespace {
 
-constexpr const char* kRegistrationFile = "registration.ini";
-constexpr const char* kServerSection = "Korvan.Application";
+// The service other programs reach the program under (its title).
+constexpr const char* kServiceTitle = "Korvan";
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -72,16 +74,38 @@ std::string StartupHelpText(const std::string& programName) {
            "preferences \"prefs.rsr\" and the window placement \"Korvan.INI\".\n";
 }
 
-bool RegisterServer(const std::string& configFolder, const std::string& programPath) {
-    std::error_code ec;
-    std::filesystem::create_directories(configFolder, ec);
-    const std::string file = configFolder + "/" + kRegistrationFile;
-    return host::WriteProfileString(kServerSection, "Program", programPath, file) &&
-           host::WriteProfileString(kServerSection, "Automation", "1", file);
+std::string UserDataFolder() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.local/share";
 }
 
-bool UnregisterServer(const std::string& configFolder) {
+std::string ActivationFilePath(const std::string& dataFolder) {
+    return dataFolder + "/dbus-1/services/" + host::bus::BusNameOf(kServiceTitle) + ".service";
+}
+
+bool RegisterServer(const std::string& dataFolder, const std::string& programPath) {
+    const std::string file = ActivationFilePath(dataFolder);
     std::error_code ec;
-    std::filesystem::remove(configFolder + "/" + kRegistrationFile, ec);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    // The bus splits the command as a shell would: the path is quoted, its quotes and
+    // backslashes escaped.
+    std::string quoted = "\"";
+    for (char c : programPath) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    std::ofstream out(file, std::ios::trunc);
+    out << "[D-BUS Service]\n"
+        << "Name=" << host::bus::BusNameOf(kServiceTitle) << "\n"
+        << "Exec=" << quoted << " -Embedding\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool UnregisterServer(const std::string& dataFolder) {
+    std::error_code ec;
+    std::filesystem::remove(ActivationFilePath(dataFolder), ec);
     return !ec;
 }

@@ -24,8 +24,11 @@ StartupSwitches ReadStartupSwitches(int argc, const char* const* argv);
 // The text of "--help".
 std::string StartupHelpText(const std::string& programName);
 
-// The automation server's registration, kept in the per-user file "registration.ini" of
-// the configuration folder: [Korvan.Application] with the program's path. Answers false
-// when the file cannot be written.
-bool RegisterServer(const std::string& configFolder, const std::string& programPath);
-bool UnregisterServer(const std::string& configFolder);
+// The automation server's registration: a bus activation file for the program's bus name
+// in the user's data folder ("dbus-1/services" of $XDG_DATA_HOME, else ~/.local/share),
+// which starts the program with "-Embedding" when a client calls it while it is not
+// running. Answers false when the file cannot be written (or removed).
+std::string UserDataFolder();
+std::string ActivationFilePath(const std::string& dataFolder);
+bool RegisterServer(const std::string& dataFolder, const std::string& programPath);
+bool UnregisterServer(const std::string& dataFolder);

@@ -51,9 +51,23 @@ HRESULT CTextData::GetData(const FORMATETC* format, STGMEDIUM* medium) {
 
 HRESULT CTextData::QueryGetData(const FORMATETC* format) { return Offer(format) != nullptr ? S_OK : DV_E_FORMATETC; }
 
-HRESULT CTextData::EnumFormatEtc(uint32_t, std::vector<FORMATETC>* formats) {
+HRESULT CTextData::EnumFormatEtc(uint32_t, CEnumerator** enumerator) {
+    if (enumerator == nullptr) return E_FAIL;
+    const std::vector<FORMATETC> formats = TextDragFormats();
+    *enumerator = new CEnumerator(this, formats.data(), static_cast<uint32_t>(formats.size()), sizeof(FORMATETC),
+                                  DragInterface::kEnumFormatEtc);
+    return S_OK;
+}
+
+HRESULT CTextData::EnumFormatEtc(uint32_t direction, std::vector<FORMATETC>* formats) {
     if (formats == nullptr) return E_FAIL;
-    *formats = TextDragFormats();
+    CEnumerator* enumerator = nullptr;
+    const HRESULT result = EnumFormatEtc(direction, &enumerator);
+    if (result != S_OK) return result;
+    formats->clear();
+    FORMATETC format;
+    while (enumerator->Next(1, &format, nullptr) == S_OK) formats->push_back(format);
+    enumerator->Release();
     return S_OK;
 }
 

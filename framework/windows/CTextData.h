@@ -3,6 +3,7 @@
 // The data of a text dragged out of a pane of ours: its bytes (with a NUL after them) and
 // its style record, given out as plain text and as "MACSTYL" style data. The style record
 // is copied byte for byte and never read here.
+#include "framework/windows/CEnumerator.h"
 #include "framework/windows/DragObjects.h"
 #include "host/display/OutsideDrag.h"
 
@@ -13,6 +14,8 @@ public:
     HRESULT GetData(const FORMATETC* format, STGMEDIUM* medium) override;
     HRESULT QueryGetData(const FORMATETC* format) override;
     HRESULT EnumFormatEtc(uint32_t direction, std::vector<FORMATETC>* formats) override;
+    // The formats as an enumerator (the caller releases it).
+    HRESULT EnumFormatEtc(uint32_t direction, CEnumerator** enumerator);
 
     uint32_t textSize;              // the text's length + 1
     std::vector<char> textMem;      // the text and a NUL

@@ -15,6 +15,7 @@ using HRESULT = int32_t;
 
 // Results.
 constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
@@ -43,7 +44,10 @@ constexpr uint32_t TYMED_MFPICT = 32;
 constexpr uint32_t DVASPECT_CONTENT = 1;
 
 // The interfaces an object may be asked for.
-enum class DragInterface : uint8_t { kUnknown, kDropTarget, kDropSource, kDataObject, kOther };
+enum class DragInterface : uint8_t {
+    kUnknown, kDropTarget, kDropSource, kDataObject, kOther,
+    kEnumFormatEtc, kEnumStatData,   // enumerations of a data object's formats and advises
+};
 
 // Which data, in which medium.
 struct FORMATETC {

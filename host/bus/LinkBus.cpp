@@ -1,6 +1,9 @@
 // host/bus/LinkBus.cpp
 #include "host/bus/LinkBus.h"
 
+#include "host/bus/AutomationBus.h"
+#include "host/bus/BusConnection.h"
+
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
@@ -190,6 +193,10 @@ void HandleCall(DBusMessage* call) {
     const char* sender = dbus_message_get_sender(call);
     const char* pathText = dbus_message_get_path(call);
     if (member == nullptr || sender == nullptr || pathText == nullptr) return;
+    if (std::strcmp(pathText, kAutomationPath) == 0) {
+        detail::HandleAutomationCall(call);
+        return;
+    }
     if (iface != nullptr && std::strcmp(iface, DBUS_INTERFACE_INTROSPECTABLE) == 0) {
         if (std::strcmp(member, "Introspect") == 0) ReplyString(call, kIntrospection);
         else ReplyError(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
@@ -323,7 +330,8 @@ DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
     const int type = dbus_message_get_type(message);
     if (type == DBUS_MESSAGE_TYPE_METHOD_CALL) {
         const char* path = dbus_message_get_path(message);
-        if (path == nullptr || std::strncmp(path, kTopicRoot, std::strlen(kTopicRoot)) != 0)
+        if (path == nullptr || (std::strncmp(path, kTopicRoot, std::strlen(kTopicRoot)) != 0 &&
+                                std::strcmp(path, kAutomationPath) != 0))
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     } else if (type != DBUS_MESSAGE_TYPE_SIGNAL) {
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
@@ -356,33 +364,10 @@ DBusMessage* Transact(DBusMessage* call, int32_t timeoutMs, int32_t timeoutError
         *error = kSystemError;
         return nullptr;
     }
-    DBusPendingCall* pending = nullptr;
-    const bool sent = dbus_connection_send_with_reply(S().connection, call, &pending, DBUS_TIMEOUT_INFINITE);
-    dbus_message_unref(call);
-    if (!sent || pending == nullptr) {
-        *error = kServerDied;
-        return nullptr;
-    }
-    const int64_t deadline = NowMs() + std::max<int32_t>(timeoutMs, 0);
-    while (!dbus_pending_call_get_completed(pending)) {
-        const int64_t left = deadline - NowMs();
-        if (left <= 0) {
-            dbus_pending_call_cancel(pending);
-            dbus_pending_call_unref(pending);
-            *error = timeoutError;
-            return nullptr;
-        }
-        if (!dbus_connection_read_write_dispatch(S().connection, static_cast<int>(std::min<int64_t>(left, 50)))) {
-            dbus_pending_call_unref(pending);
-            *error = kServerDied;
-            return nullptr;
-        }
-        HandleInbox();
-    }
-    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-    dbus_pending_call_unref(pending);
+    bool timedOut = false;
+    DBusMessage* reply = detail::AwaitReply(call, timeoutMs, &timedOut);
     if (reply == nullptr) {
-        *error = kSystemError;
+        *error = timedOut ? timeoutError : kServerDied;
         return nullptr;
     }
     if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR) {
@@ -444,6 +429,45 @@ bool ReplyIsTrue(DBusMessage* reply) {
 
 }  // namespace
 
+namespace detail {
+
+DBusConnection* Connection() { return S().connection; }
+
+void SendMessage(DBusMessage* message) { Send(message); }
+
+DBusMessage* AwaitReply(DBusMessage* call, int32_t timeoutMs, bool* timedOut) {
+    *timedOut = false;
+    if (S().connection == nullptr) {
+        dbus_message_unref(call);
+        return nullptr;
+    }
+    DBusPendingCall* pending = nullptr;
+    const bool sent = dbus_connection_send_with_reply(S().connection, call, &pending, DBUS_TIMEOUT_INFINITE);
+    dbus_message_unref(call);
+    if (!sent || pending == nullptr) return nullptr;
+    const int64_t deadline = NowMs() + std::max<int32_t>(timeoutMs, 0);
+    while (!dbus_pending_call_get_completed(pending)) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) {
+            dbus_pending_call_cancel(pending);
+            dbus_pending_call_unref(pending);
+            *timedOut = true;
+            return nullptr;
+        }
+        if (S().connection == nullptr ||
+            !dbus_connection_read_write_dispatch(S().connection, static_cast<int>(std::min<int64_t>(left, 50)))) {
+            dbus_pending_call_unref(pending);
+            return nullptr;
+        }
+        HandleInbox();
+    }
+    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+    dbus_pending_call_unref(pending);
+    return reply;
+}
+
+}  // namespace detail
+
 std::string BusNameOf(const std::string& service) { return kServicePrefix + Escape(service.empty() ? "_" : service); }
 
 std::string TopicPathOf(const std::string& topic) {
@@ -480,6 +504,9 @@ bool TopicOfPath(const std::string& path, std::string* topic) {
 
 std::string SessionBusAddress() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && address[0] != 0)
+        return address;
+    // Started by the bus to answer a call: the bus that started it.
+    if (const char* address = std::getenv("DBUS_STARTER_ADDRESS"); address != nullptr && address[0] != 0)
         return address;
     // Without the variable, only the standard socket of the user's runtime folder: libdbus's
     // own fallback would start a bus of its own.

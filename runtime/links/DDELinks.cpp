@@ -359,6 +359,8 @@ void StoreInto(CWorkSht* ws, CBlock* block, const AdviseSlot& s, const std::stri
 
 }  // namespace
 
+void ShowLinkMessageBox(const std::string& caption, const std::string& text) { ShowLinkMessage(caption, text); }
+
 // --- Chores ---------------------------------------------------------------------------------------
 
 void LinkChores::QueueExecute(const std::string& text) { CodeExecuteCString(text.c_str(), 0); }

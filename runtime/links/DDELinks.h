@@ -86,6 +86,8 @@ double KorvanDDESendCalcReceive(int32_t kind, double value, int32_t row, int32_t
 void DDESetTimeOut(int32_t milliseconds);
 void DDEServerAsync(uint8_t flag);
 void SetSheetName(ConstStr255Param topic);
+// A message box with an OK button: the caption over the text.
+void ShowLinkMessageBox(const std::string& caption, const std::string& text);
 // The text of an exchange error, as DDEException shows it.
 std::string DDEErrorText(const char* context, int32_t error);
 

@@ -46,14 +46,21 @@ TEST(StartupSwitchesTest, SwitchesAndDocuments) {
     EXPECT_EQ(s.unknownOptions, std::vector<std::string>{"--bogus"});
 }
 
-TEST(StartupSwitchesTest, RegistrationIsAPerUserFile) {
-    testsupport::TempFolder config("reg");
-    ASSERT_TRUE(RegisterServer(config.Path(), "/opt/korvan/korvan"));
-    EXPECT_EQ(host::GetProfileString("Korvan.Application", "Program", "", config.Path() + "/registration.ini"),
-              "/opt/korvan/korvan");
-    ASSERT_TRUE(UnregisterServer(config.Path()));
-    EXPECT_EQ(host::GetProfileString("Korvan.Application", "Program", "none", config.Path() + "/registration.ini"),
-              "none");
+TEST(StartupSwitchesTest, RegistrationIsABusActivationFileOfTheUser) {
+    testsupport::TempFolder data("reg");
+    ASSERT_TRUE(RegisterServer(data.Path(), "/opt/my \"korvan\"/korvan"));
+    const std::string file = data.Path() + "/dbus-1/services/org.korvan.Link.Korvan.service";
+    EXPECT_EQ(ActivationFilePath(data.Path()), file);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "[D-BUS Service]\nName=org.korvan.Link.Korvan\nExec=\"/opt/my \\\"korvan\\\"/korvan\" -Embedding\n")
+        << "the path quoted for the bus's splitting";
+    ASSERT_TRUE(RegisterServer(data.Path(), "/usr/bin/korvan")) << "written again over the old one";
+    ASSERT_TRUE(UnregisterServer(data.Path()));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(data.Path() + "/dbus-1/services")) << "the folder stays";
 }
 
 TEST(FramePlacementTest, FrameRoundTripAndTheDefaultRectangle) {
