@@ -1,6 +1,8 @@
 // dialogs/CDlgEmbedPane.cpp
 #include "dialogs/CDlgEmbedPane.h"
 
+#include "dialogs/EmbedAutomation.h"
+
 #include "framework/menus/CBartender.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -164,4 +166,7 @@ int32_t CDlgEmbedPane::UpdateStorageData(Boolean save) {
     return embedIndex;
 }
 
-void InstallDialogEmbeds() { gEmbedChanged = StoreChangedBytes; }
+void InstallDialogEmbeds() {
+    gEmbedChanged = StoreChangedBytes;
+    InstallEmbedAutomation();
+}

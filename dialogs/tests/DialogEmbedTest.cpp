@@ -39,6 +39,13 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "tools/vorlc/LibraryWriter.h"
+#include "runtime/links/AutomationCalls.h"
+#include "runtime/links/TypeInfoQueries.h"
+#include "modelwindow/CContainerObj.h"
+#include "testsupport/PascalStrings.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/files/Files.h"
+#include "toolbox/stdfile/StandardFile.h"
 
 namespace {
 
@@ -234,6 +241,42 @@ TEST_F(DialogEmbeds, TheItemShowsTheObjectAndItsOpenedFileComesBack) {
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(EmbedStorage(again, position, &storage));
     EXPECT_EQ(PackagedText(storage), "the item's new text\n");
+}
+
+// Block code's embed forms: a worksheet object by its block number, a dialog item by block
+// number and item name. The objects answer no members; insertion and selection work.
+TEST_F(DialogEmbeds, BlockCodeInsertsAndSelectsTheModelsObjects) {
+    CBlock* b = PlaceNote();
+    ASSERT_NE(b, nullptr);
+    const int32_t note = b->globalIndex - 1;
+    const int16_t position = EmbedPosition(b, nullptr);
+    const std::string file = folder_.Path() + "/sheet.txt";
+    std::ofstream(file) << "cells\n";
+
+    // The dialog is closed: the object chosen in the file dialog goes into the block's record.
+    int32_t dirID = 0;
+    ASSERT_EQ(DirIDForPath(folder_.Path(), &dirID), noErr);
+    LMSetCurDirStore(dirID);
+    for (char ch : std::string("sheet")) host::Headless().PostKey(0, static_cast<uint8_t>(ch));
+    host::Headless().PostKey(kVKReturn, 0x0D);
+    EXPECT_EQ(runtime::OLEInsertObject(note, testsupport::PName("sheet").s, testsupport::PName("").s, -1, -1), 1);
+    std::vector<uint8_t> storage;
+    ASSERT_TRUE(EmbedStorage(b, position, &storage));
+    EXPECT_EQ(PackagedText(storage), "cells\n");
+    EXPECT_EQ(runtime::OLEGetDispID(note, testsupport::PName("Sheet").s, testsupport::PName("Value").s),
+              runtime::kMemberNotFound);
+    EXPECT_EQ(runtime::OLEGetInterface(note, testsupport::PName("Sheet").s, 0), 0);
+
+    // A worksheet object: the item name is not looked at.
+    CWorkSht* ws = gActiveModelDoc->worksheet;
+    ASSERT_EQ(KorvanInsertObjectFromFile(ws, file, 40, 40), 1);
+    auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->NthItem(ws->globalBlocks->GetNumItems()));
+    ASSERT_TRUE(member(obj, CContainerObj));
+    ws->UnselectAll();
+    runtime::OLEActivate(obj->globalIndex - 1, testsupport::PName("anything").s);
+    EXPECT_TRUE(obj->selected);
+    runtime::OLEDeactivate(obj->globalIndex - 1, nullptr);
+    EXPECT_FALSE(obj->selected);
 }
 
 }  // namespace
