@@ -3,12 +3,17 @@
 
 #include "dialogs/EmbedAutomation.h"
 
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CKorvanDlgDoc.h"
 #include "framework/menus/CBartender.h"
+#include "model/blocks/ServerPanes.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CEmbed.h"
 #include "modelwindow/DialogEmbeds.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/textedit/TextEdit.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -18,8 +23,24 @@ namespace {
 
 constexpr int32_t kCmdInsertObject = 9009, kCmdFirstVerb = 9021, kCmdLastVerb = 9033, kCmdEditVerb = 9022;
 
+// The item's record takes the new bytes, and the block's other panes of the same item
+// (the dialog's, the clones) show them.
 void StoreChangedBytes(CEmbed* embed) {
-    if (member(embed->pane, CDlgEmbedPane)) static_cast<CDlgEmbedPane*>(embed->pane)->UpdateStorageData(false);
+    if (!member(embed->pane, CDlgEmbedPane)) return;
+    auto* changed = static_cast<CDlgEmbedPane*>(embed->pane);
+    changed->UpdateStorageData(false);
+    if (changed->itsBlock == nullptr) return;
+    std::vector<CObject*> panes = ServerPanes(changed->itsBlock);
+    if (CObject* doc = changed->itsBlock->openDoc; member(doc, CKorvanDlgDoc)) {
+        CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(doc)->itsDialog;
+        if (dialog != nullptr) panes.push_back(dialog->FindViewByID(static_cast<int16_t>(changed->itemNumber)));
+    }
+    for (CObject* o : panes)
+        if (o != changed && member(o, CDlgEmbedPane)) {
+            auto* other = static_cast<CDlgEmbedPane*>(o);
+            if (other->itsBlock == changed->itsBlock && other->position == changed->position)
+                other->BindToBlock(other->itsBlock, other->position, other->itemMessage);
+        }
 }
 
 }  // namespace
@@ -59,6 +80,7 @@ void CDlgEmbedPane::BindToBlock(CBlock* aBlock, int16_t aPosition, int16_t aMess
 }
 
 void CDlgEmbedPane::Dispose() {
+    if (itsBlock != nullptr) itsBlock->RemoveServerItem(this);
     if (site != nullptr) {
         // A file still open in its program is taken back before the item goes.
         site->TakeBackOpenedFile();
@@ -69,9 +91,16 @@ void CDlgEmbedPane::Dispose() {
 }
 
 void CDlgEmbedPane::Draw(Rect*) {
-    if (site == nullptr) return;
     Rect r;
     GetItemRect(&r);
+    if (site == nullptr) {
+        // An item of no block (the dialog editor's): its place, as an empty item shows.
+        static const char kNone[] = "No embedded object.";
+        EraseRect(&r);
+        TETextBox(kNone, static_cast<int32_t>(sizeof kNone - 1), &r, teCenter);
+        MacFrameRect(&r);
+        return;
+    }
     site->SetCurrentWindow(this, nullptr, itsBlock, itemNumber, r, true);
     site->Draw(nullptr, printing, false);
 }
