@@ -13,6 +13,8 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/StandardCommands.h"
+#include "framework/menus/CBartender.h"
+#include "toolbox/menus/MenuData.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/worksheet/CWorkSht.h"
@@ -331,6 +333,30 @@ TEST_F(EmbeddedObjects, AnyFileInsertedBecomesAPackagedObject) {
     EXPECT_EQ(KorvanInsertObjectFromFile(ws_, folder_.Path() + "/missing.txt", -1, -1), 1);
     EXPECT_NE(LastAlertText().find("missing.txt"), std::string::npos) << LastAlertText();
     EXPECT_EQ(ws_->objects->GetNumItems(), before + 2);
+}
+
+TEST_F(EmbeddedObjects, ItsVerbsAreInTheEditMenuWhenItIsSelected) {
+    const Stored model = MakeModel(testsupport::PackagedTextStorage("notes.txt", "first text\n"));
+    ASSERT_NE(Open(), nullptr);
+    CContainerObj* obj = Object();
+    ASSERT_NE(obj, nullptr);
+    ws_->UnselectAll();
+    obj->SelectWkObj(true, true);
+    // One selected object with an embed: Insert Object and its verbs are offered.
+    auto enabled = [](int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr && menus::ItemEnabled(menu, item);
+    };
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(enabled(9009));
+    EXPECT_TRUE(enabled(9021));
+    EXPECT_TRUE(enabled(9022));
+    EXPECT_EQ(theCurrentObject, obj);
+
+    const Stored saved = Saved();
+    EXPECT_TRUE(saved == model) << "selecting changes nothing of the model";
 }
 
 }  // namespace
