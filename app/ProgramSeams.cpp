@@ -50,6 +50,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "app/LibraryFileDialogs.h"
 #include "modelwindow/CBorderTask.h"
+#include "modelwindow/CContainerObj.h"
 #include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/ModelPrintingSeam.h"
@@ -308,6 +309,7 @@ void InstallProgramSeams() {
     vorl::gShowCompileErrorPlace = &ShowCompileErrorPlace;
     InstallHBlocks();
     InstallControlBlocks();
+    InstallContainerObjects();
     InstallModelWindow();
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'

@@ -249,8 +249,6 @@ void CDlgNewItem::CalcTabOrderAndRadioGroups() {
 
 void CDlgNewItem::SetUpDialog() {
     CalcTabOrderAndRadioGroups();
-    // Embedded objects have no pane in block dialogs yet: their kind is not offered.
-    if (CView* embed = window->FindViewByID(static_cast<int16_t>(kFirstKindButton + kKindButtons - 1))) embed->Deactivate();
     if (itsItem == nullptr) {
         origKind = itemKind = kMstaNumber;
         ditlType = kDitlEdit;

@@ -149,7 +149,7 @@ void BindItemToBlock(CBlock* block, CView* pane, const unsigned char* record, in
         int16_t v = 0;
         if (const unsigned char* at = DialogValueAt(block, offset, 2)) std::memcpy(&v, at, 2);
         r->SetValue(v != 0 ? 1 : 0);
-    } else if (BindItemPane(pane, inner, block, record, offset, message)) {
+    } else if (BindItemPane(pane, inner, block, record, offset, message, position)) {
         // a popup, slider, meter, switch or table
     } else if (member(pane, CStaticTextKorvan)) {
         static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dialogs/CBlockDialog.h"
+#include "dialogs/CDlgEmbedPane.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/CNotebookPane.h"
@@ -208,8 +209,8 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
     CBlock* block = BlockAt(blocks, rec.blockIndex);
     if (block == nullptr || block->createdStamp != rec.created || block->DataHandle(0) == nullptr) return nullptr;
     if (rec.kind == kClonePlotKind) return BuildPlotClone(list, index, rec, canvas, supervisor, block, owner, scale);
-    // A plotter's table and embedded objects have no clone pane here.
-    if (rec.kind == kClonePlotTableKind || rec.kind == kMstaEmbedded) return nullptr;
+    // A plotter's table has no clone pane here.
+    if (rec.kind == kClonePlotTableKind) return nullptr;
     Handle msta = BlockMsta(block);
     Handle ditl = BlockDitl(block);
     // The item's record: by its number once known, else by the item; it must still be
@@ -325,6 +326,13 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
         popup->IKorvanPopupPane(canvas, width, height, r.left, r.top, true);
         popup->SetLabels(name);
         pane = popup;
+        break;
+    }
+    case kMstaEmbedded: {
+        // A clone shows the object whatever tab the block's dialog is on.
+        auto* embed = new CDlgEmbedPane;
+        embed->IDlgEmbedPane(canvas, supervisor, width, height, r.left, r.top, rec.item, block, true);
+        pane = embed;
         break;
     }
     default: return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogs/CBlockDialog.h"
+#include "dialogs/CDlgEmbedPane.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/items/CGaugeKorvan.h"
@@ -52,6 +53,12 @@ CView* BuildSwitch(CBlockDialog*, const ItemPlace& p) {
     return control;
 }
 
+CView* BuildEmbed(CBlockDialog*, const ItemPlace& p) {
+    auto* pane = new CDlgEmbedPane;
+    pane->IDlgEmbedPane(p.enclosure, p.enclosure, p.width, p.height, p.left, p.top, p.item, nullptr, false);
+    return pane;
+}
+
 // A table sits in a bordered scroll pane with both bars; the numeric or text grid is
 // its panorama. The record's kind picks the grid.
 CView* BuildTable(CBlockDialog* dialog, const ItemPlace& p) {
@@ -97,10 +104,12 @@ void InstallItemBuilders() {
     b.meter = BuildMeter;
     b.switcher = BuildSwitch;
     b.table = BuildTable;
+    b.embed = BuildEmbed;
+    InstallDialogEmbeds();
 }
 
 bool BindItemPane(CView* pane, CView* inner, CBlock* block, const unsigned char* record, int32_t offset,
-                  int16_t message) {
+                  int16_t message, int16_t position) {
     const uint8_t kind = record[0];
     if (member(pane, CKorvanPopupPane)) {
         auto* popup = static_cast<CKorvanPopupPane*>(pane);
@@ -135,6 +144,8 @@ bool BindItemPane(CView* pane, CView* inner, CBlock* block, const unsigned char*
         int16_t v = 0;
         if (const char* at = ItemValue(block, offset, 2)) std::memcpy(&v, at, 2);
         control->SetValue(v != 0 ? 1 : 0);
+    } else if (member(pane, CDlgEmbedPane)) {
+        static_cast<CDlgEmbedPane*>(pane)->BindToBlock(block, position, message);
     } else if (member(inner, CKorvanDataTable)) {
         // The cells follow the table's binding (the dialog data until block code
         // points the table at a dynamic or global array), whose offset counts from the

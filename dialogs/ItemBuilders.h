@@ -11,8 +11,9 @@ class CView;
 
 void InstallItemBuilders();
 
-// Binds a popup, slider, meter, switch or table pane (`inner`: the table inside its
+// Binds a popup, slider, meter, switch, table or embedded-object pane (`inner`: the table inside its
 // scroll pane) of item record `record` to `block`: its value at `offset` of the dialog
-// values, its message, the stored value shown. False for panes of other kinds.
+// values, its message, the stored value shown; an embedded object by the item's `position`.
+// False for panes of other kinds.
 bool BindItemPane(CView* pane, CView* inner, CBlock* block, const unsigned char* record, int32_t offset,
-                  int16_t message);
+                  int16_t message, int16_t position = 0);

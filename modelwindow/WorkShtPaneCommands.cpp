@@ -27,6 +27,7 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
 #include "framework/windows/CDesktop.h"
+#include "modelwindow/CContainerObj.h"
 #include "modelwindow/COrderDialog.h"
 #include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
@@ -47,6 +48,9 @@ namespace {
 
 constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
 constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502, kCmdSimOrderNumber = 1700;
+// Embedded objects: insert one, and verbs 0 to 12 of the selected one.
+constexpr int32_t kCmdInsertObject = 9009, kCmdFirstObjectVerb = 9021, kCmdLastObjectVerb = 9033;
+constexpr unsigned char kNoObjectClass[1] = {0};
 constexpr int16_t kCustomSimOrder = 3;
 constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
 constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021,
@@ -301,6 +305,14 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         return;
     }
     if (DoTextCommand(theCommand) || DoSettingCommand(theCommand)) return;
+    if (theCommand == kCmdInsertObject && !locked && !gSimulation) {
+        if (KorvanInsertObject(ws, kNoObjectClass, -1, -1)) CalculateWorksheetBounds();
+        return;
+    }
+    if (theCommand >= kCmdFirstObjectVerb && theCommand <= kCmdLastObjectVerb) {
+        if (member(theCurrentObject, CWorkShtObj)) theCurrentObject->EmbedActivate(theCommand - kCmdFirstObjectVerb);
+        return;
+    }
     switch (theCommand) {
     case kCmdCut: {
         EditMenuOff off;
@@ -562,6 +574,14 @@ void CWorkShtPane::UpdateMenus() {
     if (scale != 0) bar->EnableCmd(kCmdNormalSize);
     if (ws->modelDoc->document.doc.simOrder == kCustomSimOrder && SelectedObjectCount(ws) == 1)
         bar->EnableCmd(kCmdSimOrderNumber);
+    // Embedded objects: insertion, and the verbs of the one selected object that holds one.
+    if (editable) bar->EnableCmd(kCmdInsertObject);
+    theCurrentObject = nullptr;
+    if (SelectedObjectCount(ws) == 1)
+        for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+            if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected &&
+                                                                              member(o, CContainerObj))
+                o->TweekMenu();
 }
 
 // The style marks: of the document's word for new connections, or of the or of the

@@ -155,6 +155,8 @@ void WriteHandleChunk(CKorvanFile* file, int32_t tag, Handle h, int32_t from) {
 CWorkShtObj* MakeBlockForRecord(int32_t tag, CWorkSht* worksheet) {
     if ((tag == 'BLK1' || tag == 'BLK2' || tag == 'BLK3') && gControlReader != nullptr)
         return gControlReader(tag, worksheet);
+    if (tag == '*OLB' && gContainerReader != nullptr)
+        return gContainerReader(worksheet);
     if (tag != 'BLOK')
         return nullptr;
     CBlock* block = new CBlock;

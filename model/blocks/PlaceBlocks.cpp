@@ -30,6 +30,7 @@
 CWorkShtObj* (*gHBlockPlacer)(CVocab* vocab, CWorkSht* ws, Point where) = nullptr;
 CWorkShtObj* (*gControlMaker)(int32_t command, CWorkSht* ws, Point where) = nullptr;
 CWorkShtObj* (*gControlReader)(int32_t tag, CWorkSht* ws) = nullptr;
+CWorkShtObj* (*gContainerReader)(CWorkSht* ws) = nullptr;
 
 namespace {
 constexpr int16_t kWrongMachine = 161;

@@ -18,3 +18,6 @@ extern CWorkShtObj* (*gControlMaker)(int32_t command, CWorkSht* ws, Point where)
 // A new control block for the record or scrap tag 'BLK1', 'BLK2' or 'BLK3' on `ws`, about
 // to be read or pasted; null for another tag.
 extern CWorkShtObj* (*gControlReader)(int32_t tag, CWorkSht* ws);
+// A new worksheet OLE object on `ws` for the record tag '*OLB', about to be read; null
+// without the embedded objects.
+extern CWorkShtObj* (*gContainerReader)(CWorkSht* ws);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "shell/dll/DLLs.h"
@@ -24,7 +25,7 @@ struct BitmapHeader {
 };
 
 // Every field is checked against the file before anything is allocated from it.
-bool ReadHeader(std::ifstream& in, uint64_t fileSize, BitmapHeader* h) {
+bool ReadHeader(std::istream& in, uint64_t fileSize, BitmapHeader* h) {
     unsigned char file[14], info[40];
     if (!in.read(reinterpret_cast<char*>(file), sizeof file) || U16(file) != kBitmapSignature) return false;
     if (!in.read(reinterpret_cast<char*>(info), 4) || U32(info) != kBitmapInfoSize) return false;
@@ -57,15 +58,7 @@ bool ReadHeader(std::ifstream& in, uint64_t fileSize, BitmapHeader* h) {
     return tableEnd <= fileSize && pixels >= tableEnd && pixels + needed <= fileSize;
 }
 
-}  // namespace
-
-int16_t ConvertBMPFileToPict(const std::string& path, PicHandle* picture, int32_t* size) {
-    *picture = nullptr;
-    *size = 0;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return 1;
-    const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
-    in.seekg(0);
+int16_t ConvertBMPStreamToPict(std::istream& in, uint64_t fileSize, PicHandle* picture, int32_t* size) {
     BitmapHeader h;
     if (!ReadHeader(in, fileSize, &h)) return 1;
     std::vector<unsigned char> table(4ull * h.colours);
@@ -122,6 +115,25 @@ int16_t ConvertBMPFileToPict(const std::string& path, PicHandle* picture, int32_
     *picture = made;
     *size = GetHandleSize(reinterpret_cast<Handle>(made));
     return 0;
+}
+
+}  // namespace
+
+int16_t ConvertBMPFileToPict(const std::string& path, PicHandle* picture, int32_t* size) {
+    *picture = nullptr;
+    *size = 0;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return 1;
+    const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+    in.seekg(0);
+    return ConvertBMPStreamToPict(in, fileSize, picture, size);
+}
+
+int16_t ConvertBMPBytesToPict(const std::string& bytes, PicHandle* picture, int32_t* size) {
+    *picture = nullptr;
+    *size = 0;
+    std::istringstream in(bytes, std::ios::binary);
+    return ConvertBMPStreamToPict(in, bytes.size(), picture, size);
 }
 
 int16_t ConvertBMPToPict(ConstStr255Param name, PicHandle* picture, int32_t* size) {

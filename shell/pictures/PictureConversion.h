@@ -19,3 +19,5 @@ constexpr int32_t kLargestBitmapSide = 32767;   // QuickDraw's coordinates are 1
 int16_t ConvertBMPToPict(ConstStr255Param name, PicHandle* picture, int32_t* size);
 // The same for a file named by its path.
 int16_t ConvertBMPFileToPict(const std::string& path, PicHandle* picture, int32_t* size);
+// The same for the bytes of a bitmap file held in memory.
+int16_t ConvertBMPBytesToPict(const std::string& bytes, PicHandle* picture, int32_t* size);

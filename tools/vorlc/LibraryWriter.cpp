@@ -139,10 +139,10 @@ Handle MakeClst(const std::vector<std::string>& names) {
 
 // --- The dialog ---------------------------------------------------------------------------
 // Standard dialog item types.
-constexpr uint8_t kDitlUser = 0, kDitlPopup = 3, kDitlButton = 4, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8,
+constexpr uint8_t kDitlUser = 0, kDitlEmbed = 2, kDitlPopup = 3, kDitlButton = 4, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8,
                   kDitlEdit = 16;
 constexpr int16_t kMargin = 10, kRowPitch = 24, kLabelRight = 150, kFieldLeft = 160, kFieldRight = 240,
-                  kControlRight = 300, kCellHeight = 16, kCellWidth = 60;
+                  kControlRight = 300, kCellHeight = 16, kCellWidth = 60, kEmbedSide = 100;
 constexpr int16_t kFrameWidening = 8;
 // OK and Cancel: the last row, right-aligned under the items, OK on the right.
 constexpr int16_t kButtonWidth = 60, kButtonHeight = 20, kButtonGap = 10, kButtonsAbove = 8;
@@ -196,6 +196,12 @@ std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
         case kMstaStatic:
             ditl.push_back({MakeRect(top, kMargin, top + 16, kControlRight), kDitlStatic, it.label});
             top += kRowPitch;
+            break;
+        case kMstaEmbedded:   // a square that shows the object
+            labels.push_back({MakeRect(top, kMargin, top + 16, kControlRight), kDitlStatic, it.label});
+            top += 20;
+            ditl.push_back({MakeRect(top, kMargin, top + kEmbedSide, kMargin + kEmbedSide), kDitlEmbed, std::string()});
+            top += kEmbedSide + kRowPitch - 16;
             break;
         case kMstaPopup:   // the item's text is its choices
             ditl.push_back({MakeRect(top, kMargin, top + 18, kControlRight), kDitlPopup, it.label});
@@ -388,7 +394,7 @@ bool ParseDialogItem(const std::string& text, DialogItem& item) {
     struct Kind { const char* name; uint8_t kind; size_t numbers; };
     constexpr Kind kKinds[] = {{"number", kMstaNumber, 0}, {"check", kMstaCheckBox, 0}, {"radio", kMstaRadio, 1},
                                {"text", kMstaText, 1},     {"table", kMstaDataTable, 2}, {"static", kMstaStatic, 0},
-                               {"popup", kMstaPopup, 0}};
+                               {"popup", kMstaPopup, 0},   {"embed", kMstaEmbedded, 0}};
     const Kind* kind = nullptr;
     for (const Kind& k : kKinds)
         if (parts[0] == k.name) kind = &k;
