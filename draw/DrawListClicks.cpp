@@ -201,8 +201,12 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
         o->objNum = static_cast<uint8_t>(number);
         break;
     }
+    case kToolAnimation:
+        // The Tools window offers this tool only beside the connector tools, in an icon.
+        o = MakeObject(kDrawAnimation);
+        o->objNum = static_cast<uint8_t>(GetNumAnimations() + 1);
+        break;
     default:
-        // Animation objects belong to block icons, made in the icon editor.
         UnselectAll();
         return false;
     }
@@ -210,8 +214,13 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
     UnselectAll();
     o->bounds = r;
     o->refRect = r;
-    o->color = gDrawColor;
-    o->patternNum = static_cast<uint8_t>(gPatternID);
+    if (o->kind == kDrawAnimation) {
+        o->color = kBlack;
+        o->patternNum = 1;
+    } else {
+        o->color = gDrawColor;
+        o->patternNum = static_cast<uint8_t>(gPatternID);
+    }
     Append(o);
     o->SelectDrwObj(true, false);
     o->DoClickObj(p, modifiers, when);

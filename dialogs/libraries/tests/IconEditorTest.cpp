@@ -25,6 +25,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "shell/DrawColor.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -338,6 +339,39 @@ TEST_F(IconEditor, TheSavedIconOpensAgainAsItWasDrawn) {
     EXPECT_EQ(con->kind, 13);
     EXPECT_EQ(con->variant, 1);
     EXPECT_EQ(static_cast<uint8_t>((*v->blockHeader)[parm::kHeaderSize + parm::kConnectorSize]), 1) << "an output";
+}
+
+TEST_F(IconEditor, TheAnimationToolNumbersItsObjectsAndPlacedBlocksGetThemHidden) {
+    gDrawColor = RGBColor{0xFFFF, 0, 0};
+    gPatternID = 3;
+    gDrawTool = kToolAnimation;
+    Drag(Point{45, 5}, Point{65, 35});
+    gDrawTool = kToolAnimation;
+    Drag(Point{70, 5}, Point{90, 35});
+    std::vector<CDrawObj*> made;
+    for (int32_t i = 1; i <= list_->GetNumItems(); ++i)
+        if (list_->ObjectAt(i)->kind == kDrawAnimation) made.push_back(list_->ObjectAt(i));
+    ASSERT_EQ(made.size(), 2u);
+    for (size_t n = 0; n < made.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(made[n]->objNum, n + 1) << "numbered after the list's animation objects";
+        EXPECT_EQ(made[n]->color.red, 0) << "black, whatever the Tools window's colour";
+        EXPECT_EQ(made[n]->patternNum, 1);
+    }
+    EXPECT_EQ(list_->GetNumAnimations(), 2);
+
+    saveNoCompile = false;
+    ASSERT_TRUE(doc_->DoSave());
+    CBlock* block = sample::FindBlock(model_->worksheet, sample::kInflowBase);
+    ASSERT_NE(block, nullptr);
+    auto* placed = dynamic_cast<CDrawList*>(block->drawList);
+    ASSERT_NE(placed, nullptr) << "the placed block has its own animation list";
+    ASSERT_EQ(placed->GetNumItems(), 2);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_EQ(placed->ObjectAt(i)->kind, kDrawAnimation);
+        EXPECT_EQ(placed->ObjectAt(i)->objNum, i);
+        EXPECT_EQ(placed->ObjectAt(i)->visible, 0) << "hidden until block code shows it";
+    }
 }
 
 }  // namespace
