@@ -1,13 +1,16 @@
 // modelwindow/tests/EmbeddedObjectsTest.cpp
 // A worksheet OLE object made from its stored layout (a packaged text file shown by a
 // metafile) spliced into the tank model: it opens, draws its picture, moves and resizes
-// with undo, saves the same bytes, prints; its verb hands the file to the desktop's opener
+// with undo, saves the same bytes, prints; Clear takes it off undoably, alone or with a
+// block; its verb hands the file to the desktop's opener
 // (replaced through PATH) and takes the changed file back; damaged storage leaves a named
 // placeholder and an error in words, and loses nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 
@@ -110,6 +113,10 @@ protected:
     }
     uint32_t ScreenAt(Point local) {
         pane_->Refresh();
+        return ShownAt(local);
+    }
+    // What the screen shows now, without a redraw of the whole pane.
+    uint32_t ShownAt(Point local) {
         Pump();
         const Point g = Global(local);
         return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF;
@@ -357,6 +364,93 @@ TEST_F(EmbeddedObjects, ItsVerbsAreInTheEditMenuWhenItIsSelected) {
 
     const Stored saved = Saved();
     EXPECT_TRUE(saved == model) << "selecting changes nothing of the model";
+}
+
+TEST_F(EmbeddedObjects, ClearTakesItOffUndoablyByTheMenuOrTheDeleteKey) {
+    const Stored model = MakeModel(testsupport::PackagedTextStorage("notes.txt", "first text\n"));
+    // The tag '*OLB' as the file holds it.
+    const Stored records = testsupport::ContainerRecords(1, 1, 0, 0, 1, 1, {}, 1);
+    const Stored tag(records.begin(), records.begin() + 4);
+    auto holdsObject = [&](const Stored& bytes) {
+        return std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) != bytes.end();
+    };
+    ASSERT_TRUE(holdsObject(model));
+    ASSERT_NE(Open(), nullptr);
+    CContainerObj* obj = Object();
+    ASSERT_NE(obj, nullptr);
+    const int32_t index = obj->objIndex;
+    const Point middle = Global(Point{static_cast<int16_t>(kFrame.top + 50), static_cast<int16_t>(kFrame.left + 50)});
+    const Point red = {static_cast<int16_t>(kFrame.top + 75), static_cast<int16_t>(kFrame.left + 25)};
+
+    struct Route {
+        const char* name;
+        std::function<void()> clear;
+    };
+    const Route routes[] = {
+        {"Edit > Clear",
+         [&] {
+             gBartender->UpdateAllMenus();
+             int16_t menuID = 0, item = 0;
+             MenuHandle menu = nullptr;
+             gBartender->FindMenuItem(21, &menuID, &menu, &item);
+             ASSERT_TRUE(menu != nullptr && menus::ItemEnabled(menu, item)) << "Clear is offered";
+             ASSERT_EQ(gGopher, pane_);
+             gGopher->DoCommand(gBartender->FindCmdNumber(menuID, item));
+         }},
+        {"Delete key",
+         [&] {
+             host::Headless().PostKey(0x75, 0x7F);
+             Pump();
+         }},
+        {"Backspace key",
+         [&] {
+             host::Headless().PostKey(0x33, 0x08);
+             Pump();
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        ws_->UnselectAll();
+        host::Headless().PostClick(middle.h, middle.v);
+        Pump();
+        ASSERT_TRUE(obj->selected) << "a click on the object selects it";
+        route.clear();
+        EXPECT_EQ(Object(), nullptr);
+        EXPECT_EQ(ws_->objects->NthItem(index), nullptr);
+        EXPECT_NE(ShownAt(red), kRed) << "its picture is gone from the worksheet";
+        const Stored cleared = Saved();
+        EXPECT_FALSE(holdsObject(cleared)) << "the saved model has no object";
+
+        doc_->DoCommand(cmdUndo);
+        ASSERT_EQ(Object(), obj) << "undo brings it back";
+        EXPECT_EQ(ws_->objects->NthItem(index), obj) << "in its own slot";
+        EXPECT_TRUE(obj->embed->objectPresent);
+        EXPECT_EQ(ScreenAt(red), kRed);
+        EXPECT_TRUE(Saved() == model) << "with its storage, byte for byte";
+
+        doc_->DoCommand(cmdUndo);
+        EXPECT_EQ(Object(), nullptr) << "redo";
+        EXPECT_TRUE(Saved() == cleared);
+        doc_->DoCommand(cmdUndo);
+        ASSERT_EQ(Object(), obj);
+    }
+
+    // With a block: both go in one step, and one undo brings both back.
+    CWorkShtObj* block = nullptr;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && block == nullptr; ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws_->objects->NthItem(i)); o != nullptr && o != obj) block = o;
+    ASSERT_NE(block, nullptr);
+    const int32_t blockIndex = block->objIndex;
+    ws_->UnselectAll();
+    block->SelectWkObj(false, true);
+    obj->SelectWkObj(false, true);
+    pane_->DoCommand(21);
+    EXPECT_EQ(Object(), nullptr);
+    EXPECT_EQ(ws_->objects->NthItem(blockIndex), nullptr);
+    doc_->DoCommand(cmdUndo);
+    EXPECT_EQ(Object(), obj);
+    EXPECT_EQ(ws_->objects->NthItem(blockIndex), block);
+    EXPECT_TRUE(Saved() == model);
 }
 
 }  // namespace
