@@ -287,6 +287,13 @@ Boolean ModelWindowDocuments::ModelFolder(CWorkSht* worksheet, int16_t* vRefNum,
     return FolderOfModel(doc, vRefNum, dirID);
 }
 
+void ModelWindowDocuments::MakeActiveModel(CWorkSht* worksheet) {
+    CWorkSht* top = worksheet != nullptr ? worksheet->TopWorkSht() : nullptr;
+    CWorkShtDoc* doc = top != nullptr ? top->modelDoc : nullptr;
+    if (doc == nullptr || doc == gActiveModelDoc || doc->worksheet == nullptr) return;
+    doc->BecomeActiveModel(doc->worksheet);
+}
+
 namespace {
 
 // Block code's AddBlockToClipboard copies as the user's Copy does.

@@ -22,4 +22,5 @@ public:
     KvDB* DatabaseOf(CObject* modelDoc) override;
     CBreakPointList* BreakpointsOf(CObject* modelDoc, Boolean create) override;
     Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override;
+    void MakeActiveModel(CWorkSht* worksheet) override;
 };

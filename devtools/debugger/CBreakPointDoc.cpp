@@ -167,6 +167,7 @@ void CBreakPointDoc::GetName(Str255 theName) { CopyPString(docName, theName); }
 
 // The list may have changed while the window was behind (an undo, another window).
 void CBreakPointDoc::Activate() {
+    ActivateDebuggedModel(itsWorkSht);
     UpdateDisplay();
     CDocHdFt::Activate();
 }

@@ -196,7 +196,10 @@ void CDebugArrayDoc::UpdateMenus() {
     }
 }
 
-void CDebugArrayDoc::Activate() { CDocHdFt::Activate(); }
+void CDebugArrayDoc::Activate() {
+    ActivateDebuggedModel(itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
+    CDocHdFt::Activate();
+}
 
 void CDebugArrayDoc::Dispose() {
     if (itsDebugger != nullptr && itsDebugger->arrayViewers != nullptr) itsDebugger->arrayViewers->Remove(this);

@@ -30,9 +30,13 @@
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/CWorkSht.h"
 #include "shell/ErrorState.h"
 #include "shell/documents/CTextDoc.h"
+#include "shell/tips/CCpChore.h"
+#include "draw/tools/CToolsDir.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
@@ -399,7 +403,16 @@ void CDebugSourceDoc::UpdateMenus() {
     }
 }
 
+void ActivateDebuggedModel(CWorkSht* worksheet) {
+    CancelToolTip();
+    // A running model keeps its settings in the globals until it ends.
+    if (worksheet != nullptr && !gSimulation && !gInBlock) TheModelDocuments().MakeActiveModel(worksheet);
+    if (gToolsDir != nullptr) gToolsDir->NoDrawMode();
+}
+
 void CDebugSourceDoc::Activate() {
+    // Only a shown block ties the window to a model.
+    ActivateDebuggedModel(itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
     if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
     CDocHdFt::Activate();
 }

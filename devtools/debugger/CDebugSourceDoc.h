@@ -119,3 +119,9 @@ DebuggerWindows& ProgramDebuggerWindows();
 CDebugSourceDoc* NewModelDebugger(CWorkSht* worksheet);
 // Makes a block's own debugger window (for setting breakpoints before a run).
 CDebugSourceDoc* NewBlockDebugger(CBlock* block);
+
+// What activating any of the debugger's windows does before the director's activation: a
+// showing tool-tip caption goes, the model of `worksheet` (none: no model) becomes the
+// active model unless a run or block code is under way, and the Tools window leaves its
+// drawing mode.
+void ActivateDebuggedModel(CWorkSht* worksheet);

@@ -46,6 +46,10 @@ public:
     // stopped. Without an event loop there is nothing to tick.
     virtual void StartActiveModelTimer(int32_t target, int32_t ticks) { (void)target; (void)ticks; }
     virtual void StopActiveModelTimer() {}
+    // Makes the model that `worksheet` belongs to the active model, as activating its own
+    // window does (its top worksheet, its message switches and run settings in the
+    // globals); nothing when it already is the active model.
+    virtual void MakeActiveModel(CWorkSht* worksheet) { (void)worksheet; }
 };
 
 ModelDocuments& TheModelDocuments();
