@@ -758,6 +758,13 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
 bool Machine::CallInPlace(uint32_t address) {
     Push(hostLo_);   // the return address leads to the Exit op
     if (stop_) return false;
+    // Block code runs from here on without a Call around it: a call that a host function
+    // it reaches makes must go on below its frames, not start on the empty stack over them.
+    struct Running {
+        int& n;
+        explicit Running(int& count) : n(count) { ++n; }
+        ~Running() { --n; }
+    } running{inPlace_};
     return CallPushed(address, r_[ESP] + 4);
 }
 
@@ -855,8 +862,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     if (wanted != hostCw) LoadHostControlWord(wanted);
     unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
-    // A fresh outermost call starts on the empty machine stack.
-    if (depth_ == 1) r_[ESP] = stackHi_;
+    // A fresh outermost call starts on the empty machine stack; one made while block code
+    // runs in place keeps that code's frames.
+    if (depth_ == 1 && inPlace_ == 0) r_[ESP] = stackHi_;
     // The arguments, right to left, and the return address to the Exit op, written as one
     // stretch of the stack with one check.
     const uint64_t bytes = 4 * (static_cast<uint64_t>(args.size()) + 1);

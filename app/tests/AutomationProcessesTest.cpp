@@ -147,6 +147,9 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
                   .output,
               "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 3.5) << "the Vorl text changed the model";
+    // The next text compiles into the place the last one's code had: it runs afresh.
+    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 7;"})).output, "()");
+    EXPECT_EQ(Global("GLOBAL3"), "7");
     EXPECT_EQ(RunOutside(folder, Gdbus("Request", {"System", item})).output, "('3.5',)");
     EXPECT_EQ(RunOutside(folder, Gdbus("Poke", {"System", item, "4.25"})).output, "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 4.25);
