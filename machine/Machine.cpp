@@ -756,15 +756,23 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
 // ---- calls from the host ----
 
 bool Machine::CallInPlace(uint32_t address) {
+    // An outermost one has no caller to pass a run-time error on to: the error that ended
+    // it (or the last one) must not stop the next before it starts.
+    const bool outermost = depth_ == 0 && inPlace_ == 0;
+    if (outermost) stop_ = false;
     Push(hostLo_);   // the return address leads to the Exit op
     if (stop_) return false;
     // Block code runs from here on without a Call around it: a call that a host function
     // it reaches makes must go on below its frames, not start on the empty stack over them.
     struct Running {
-        int& n;
-        explicit Running(int& count) : n(count) { ++n; }
-        ~Running() { --n; }
-    } running{inPlace_};
+        Machine& m;
+        bool outermost;
+        Running(Machine& machine, bool first) : m(machine), outermost(first) { ++m.inPlace_; }
+        ~Running() {
+            --m.inPlace_;
+            if (outermost) m.stop_ = false;
+        }
+    } running{*this, outermost};
     return CallPushed(address, r_[ESP] + 4);
 }
 

@@ -395,6 +395,28 @@ TEST_F(MachineTest, ACallFromCodeRunInPlaceKeepsThatCodesFrames) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+// Code run in place with no call around it that ends in a run-time error: the error is
+// reported once, and the next such code runs.
+TEST_F(MachineTest, ARunTimeErrorInCodeRunInPlaceDoesNotStopTheNext) {
+    const uint32_t faulty = Place({0x0F, 0x0B});                                        // no instruction
+    const uint32_t good = Place(std::vector<uint8_t>{0xB8} + Imm(42) + std::vector<uint8_t>{0xC3});   // mov eax, 42; ret
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    for (const bool translate : {true, false}) {
+        m.SetTranslating(translate);
+        gReported.count = 0;
+        m.R(machine::ESP) = machine::Stack().high;
+        EXPECT_FALSE(m.CallInPlace(faulty));
+        EXPECT_EQ(gReported.count, 1);
+        m.R(machine::ESP) = machine::Stack().high;
+        m.R(machine::EAX) = 0;
+        EXPECT_TRUE(m.CallInPlace(good)) << translate;
+        EXPECT_EQ(m.Eax(), 42u) << translate;
+        EXPECT_EQ(gReported.count, 1);
+    }
+    m.SetTranslating(translating);
+}
+
 
 // The runs the code generator emits for a comparison and for an update of a variable are
 // run as one op each; the same instructions with a `wait` between them are run one by
