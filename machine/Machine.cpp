@@ -756,8 +756,23 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
 // ---- calls from the host ----
 
 bool Machine::CallInPlace(uint32_t address) {
+    // An outermost one has no caller to pass a run-time error on to: the error that ended
+    // it (or the last one) must not stop the next before it starts.
+    const bool outermost = depth_ == 0 && inPlace_ == 0;
+    if (outermost) stop_ = false;
     Push(hostLo_);   // the return address leads to the Exit op
     if (stop_) return false;
+    // Block code runs from here on without a Call around it: a call that a host function
+    // it reaches makes must go on below its frames, not start on the empty stack over them.
+    struct Running {
+        Machine& m;
+        bool outermost;
+        Running(Machine& machine, bool first) : m(machine), outermost(first) { ++m.inPlace_; }
+        ~Running() {
+            --m.inPlace_;
+            if (outermost) m.stop_ = false;
+        }
+    } running{*this, outermost};
     return CallPushed(address, r_[ESP] + 4);
 }
 
@@ -855,8 +870,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     if (wanted != hostCw) LoadHostControlWord(wanted);
     unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
-    // A fresh outermost call starts on the empty machine stack.
-    if (depth_ == 1) r_[ESP] = stackHi_;
+    // A fresh outermost call starts on the empty machine stack; one made while block code
+    // runs in place keeps that code's frames.
+    if (depth_ == 1 && inPlace_ == 0) r_[ESP] = stackHi_;
     // The arguments, right to left, and the return address to the Exit op, written as one
     // stretch of the stack with one check.
     const uint64_t bytes = 4 * (static_cast<uint64_t>(args.size()) + 1);

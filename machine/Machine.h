@@ -238,6 +238,7 @@ private:
     uint32_t hostLo_ = 0, hostSpan_ = 0;
     uint32_t stackLo_ = 0, stackHi_ = 0;
     int depth_ = 0;
+    int inPlace_ = 0;                  // calls of CallInPlace under way
     bool stop_ = false;
     int16_t errorNumber_ = 0;
     std::string errorText_;

@@ -147,6 +147,16 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
                   .output,
               "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 3.5) << "the Vorl text changed the model";
+    // The next text runs, after one whose work opened a block's dialog and after one that a
+    // run-time error ended (error 112: no such array).
+    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 7;"})).output, "()");
+    EXPECT_EQ(Global("GLOBAL3"), "7");
+    std::string noArray = "__x__ = EquationCompile(";
+    for (int label = 0; label < 10; ++label) noArray += "\"\", ";
+    noArray += "\"y\", \"y = 1;\", 0, 99);";
+    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {noArray})).output, "()");
+    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 8;"})).output, "()");
+    EXPECT_EQ(Global("GLOBAL3"), "8");
     EXPECT_EQ(RunOutside(folder, Gdbus("Request", {"System", item})).output, "('3.5',)");
     EXPECT_EQ(RunOutside(folder, Gdbus("Poke", {"System", item, "4.25"})).output, "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 4.25);

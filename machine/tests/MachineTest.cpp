@@ -361,6 +361,62 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+// Block code run in place (as a statement text is) that reaches a system function which
+// itself calls block code (as opening a dialog does): the inner call must go on below the
+// outer code's frames, which still hold its return address and what it pushed.
+uint32_t gInner = 0;
+bool gInnerDone = false;
+void CallInner() { gInnerDone = Machine::Get().Call(gInner, {}); }
+
+TEST_F(MachineTest, ACallFromCodeRunInPlaceKeepsThatCodesFrames) {
+    const uint32_t callInner = machine::RegisterHostCall(machine::Native<&CallInner>, "CallInner");
+    // push 0x11111111; push 0x22222222; pop eax; pop eax; ret
+    gInner = Place(std::vector<uint8_t>{0x68} + Imm(0x11111111) + std::vector<uint8_t>{0x68} + Imm(0x22222222) +
+                   std::vector<uint8_t>{0x58, 0x58, 0xC3});
+    // push 0x0BADC0DE; mov eax, CallInner; call eax; pop eax; ret
+    const uint32_t outer = Place(std::vector<uint8_t>{0x68} + Imm(0x0BADC0DE) + std::vector<uint8_t>{0xB8} +
+                                 Imm(callInner) + std::vector<uint8_t>{0xFF, 0xD0, 0x58, 0xC3});
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    for (const bool translate : {true, false}) {
+        m.SetTranslating(translate);
+        for (int round = 0; round < 2; ++round) {   // decoded once, then from the cache
+            gInnerDone = false;
+            gReported.count = 0;
+            m.R(machine::ESP) = machine::Stack().high;
+            EXPECT_TRUE(m.CallInPlace(outer)) << translate << " " << m.ErrorText();
+            EXPECT_TRUE(gInnerDone);
+            EXPECT_EQ(m.Eax(), 0x0BADC0DEu) << "the outer code's own word, not the inner call's";
+            EXPECT_EQ(m.R(machine::ESP), machine::Stack().high);
+            EXPECT_EQ(gReported.count, 0) << m.ErrorText();
+        }
+    }
+    m.SetTranslating(translating);
+    EXPECT_EQ(m.Depth(), 0);
+}
+
+// Code run in place with no call around it that ends in a run-time error: the error is
+// reported once, and the next such code runs.
+TEST_F(MachineTest, ARunTimeErrorInCodeRunInPlaceDoesNotStopTheNext) {
+    const uint32_t faulty = Place({0x0F, 0x0B});                                        // no instruction
+    const uint32_t good = Place(std::vector<uint8_t>{0xB8} + Imm(42) + std::vector<uint8_t>{0xC3});   // mov eax, 42; ret
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    for (const bool translate : {true, false}) {
+        m.SetTranslating(translate);
+        gReported.count = 0;
+        m.R(machine::ESP) = machine::Stack().high;
+        EXPECT_FALSE(m.CallInPlace(faulty));
+        EXPECT_EQ(gReported.count, 1);
+        m.R(machine::ESP) = machine::Stack().high;
+        m.R(machine::EAX) = 0;
+        EXPECT_TRUE(m.CallInPlace(good)) << translate;
+        EXPECT_EQ(m.Eax(), 42u) << translate;
+        EXPECT_EQ(gReported.count, 1);
+    }
+    m.SetTranslating(translating);
+}
+
 
 // The runs the code generator emits for a comparison and for an update of a variable are
 // run as one op each; the same instructions with a `wait` between them are run one by
