@@ -1,0 +1,183 @@
+// app/tests/PolygonOnScreenTest.cpp
+// On the real display (SDL2 under Xvfb): a polygon drawn on the tank model's worksheet as a
+// person draws one, three single clicks apart in time and a double click on the last
+// corner, which ends it. The polygon has the four clicked corners, closed back to the
+// first; the screenshot is checked along its four edges.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "app/WindowedStart.h"
+#include "draw/CDrawList.h"
+#include "draw/DrawShapes.h"
+#include "draw/DrawTools.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CChore.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/DisplayBackend.h"
+#include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "testsupport/EventTurns.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+constexpr int kFirstTurn = 30;
+// Worksheet points (v, h): an uneven quadrilateral, so an early or late end shows.
+constexpr Point kCorners[4] = {{310, 222}, {326, 342}, {402, 310}, {386, 230}};   // on the 4-pixel grid
+
+struct Seen {
+    int before = -1;           // draw objects before the polygon
+    int after = -1;            // and after the double click
+    bool underWay = true;      // a polygon still being entered after the double click
+    int16_t tool = 0;          // the tool afterwards
+    int vertices = 0;
+    Point points[8] = {};
+    std::string shot;
+    bool shotOk = false;
+    int edgeInk[4] = {};       // dark pixels along each edge, of 90 samples
+    int insideInk = 0;         // dark pixels in the middle (it is not filled)
+} gSeen;
+
+uint32_t Pixel(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
+bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
+
+class PolygonChore : public CChore {
+public:
+    void Perform(int32_t* maxSleep) override {
+        *maxSleep = 0;
+        ++turns_;
+        doc_ = gActiveModelDoc;
+        frame_ = dynamic_cast<host::SdlDisplay*>(&host::Display());
+        if (doc_ == nullptr || doc_->pane == nullptr || frame_ == nullptr || turns_ < kFirstTurn) return;
+        // Single clicks come farther apart than the double-click time; the double click's
+        // two clicks within it.
+        const uint32_t now = TickCount();
+        if (step_ > 0 && step_ <= 4 && now - lastClick_ < GetDblTime() + 10) return;
+        if (step_ > 4 && now - lastClick_ < 20) return;
+        lastClick_ = now;
+        switch (step_++) {
+        case 0:
+            gSeen.before = static_cast<int>(doc_->worksheet->drawList->GetNumItems());
+            gPatternID = 0;
+            gDrawTool = kToolPoly;
+            doc_->pane->DoCommand(-(102 * 65536 + kToolPoly));
+            for (int i = 0; i < 4; ++i) aim_[i] = Global(kCorners[i]);
+            break;
+        case 1: case 2: case 3: Click(aim_[step_ - 2]); break;
+        case 4:
+            Click(aim_[3]);
+            Click(aim_[3]);   // at once: the second click of a double click
+            break;
+        case 5: Look(); break;
+        default: Quit(); break;
+        }
+    }
+
+private:
+    Point Global(Point local) {
+        const LongPt framePt = {local.v, local.h};
+        Point wind;
+        doc_->pane->Prepare();
+        doc_->pane->FrameToWind(&framePt, &wind);
+        doc_->window->Prepare();
+        LocalToGlobal(&wind);
+        return wind;
+    }
+    // Screen positions are taken before the first click: a person aims at the screen.
+    void Click(Point at) {
+        const Point a = at;
+        testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h, a.v);
+        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONDOWN, a.h, a.v);
+        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONUP, a.h, a.v);
+    }
+    void Look() {
+        CDrawList* list = doc_->worksheet->drawList;
+        gSeen.after = static_cast<int>(list->GetNumItems());
+        gSeen.underWay = list->polyPoints != nullptr;
+        gSeen.tool = gDrawTool;
+        if (gSeen.after > 0) {
+            auto* poly = dynamic_cast<CDrawPoly*>(list->ObjectAt(gSeen.after));
+            if (poly != nullptr && poly->Poly() != nullptr) {
+                gSeen.vertices = poly->VertexCount();
+                for (int i = 0; i < gSeen.vertices && i < 8; ++i) gSeen.points[i] = (**poly->Poly()).polyPoints[i];
+            }
+        }
+        events::PresentScreen(true);
+        gSeen.shot = testsupport::ScreenshotPath("worksheet-polygon.png");
+        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        for (int e = 0; e < 4; ++e) {
+            const Point a = kCorners[e], b = kCorners[(e + 1) % 4];
+            for (int k = 5; k < 95; ++k) {
+                const Point p = {static_cast<int16_t>(a.v + (b.v - a.v) * k / 100),
+                                 static_cast<int16_t>(a.h + (b.h - a.h) * k / 100)};
+                bool dark = false;
+                for (int dv = -1; dv <= 1; ++dv)
+                    for (int dh = -1; dh <= 1; ++dh)
+                        dark = dark || Dark(Pixel(Global(Point{static_cast<int16_t>(p.v + dv), static_cast<int16_t>(p.h + dh)})));
+                gSeen.edgeInk[e] += dark;
+            }
+        }
+        for (int16_t v = 370; v < 390; ++v)
+            for (int16_t h = 260; h < 290; ++h) gSeen.insideInk += Dark(Pixel(Global(Point{v, h})));
+    }
+    void Quit() {
+        if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
+        events::PostHighLevelEvent('aevt', 'quit');
+        step_ = 1 << 20;
+    }
+
+    int turns_ = 0;
+    int step_ = 0;
+    uint32_t lastClick_ = 0;
+    Point aim_[4] = {};
+    CWorkShtDoc* doc_ = nullptr;
+    host::SdlDisplay* frame_ = nullptr;
+};
+
+TEST(PolygonOnScreen, ADoubleClickOnTheLastCornerClosesThePolygon) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("polyscreen");
+    const std::string tank = home.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    StartupSwitches switches;
+    switches.documents = {tank};
+    const testsupport::StoppedClock startUpClock;
+    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
+        app->AssignIdleChore(new PolygonChore);
+    });
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    gDrawTool = 1;
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(gSeen.shotOk);
+    std::printf("screenshot: %s\n", gSeen.shot.c_str());
+    EXPECT_EQ(gSeen.after, gSeen.before + 1) << "one polygon made";
+    EXPECT_FALSE(gSeen.underWay) << "the double click ended the polygon";
+    EXPECT_EQ(gSeen.tool, kToolDrawArrow);
+    ASSERT_EQ(gSeen.vertices, 5) << "the four clicked corners and the first again";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gSeen.points[i].v, kCorners[i % 4].v);
+        EXPECT_EQ(gSeen.points[i].h, kCorners[i % 4].h);
+    }
+    for (int e = 0; e < 4; ++e) EXPECT_GT(gSeen.edgeInk[e], 80) << "edge " << e;
+    EXPECT_EQ(gSeen.insideInk, 0) << "an outline only";
+}
+
+}  // namespace
