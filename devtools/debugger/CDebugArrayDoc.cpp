@@ -132,23 +132,13 @@ void CDebugArrayDoc::Select() {
 
 void CDebugArrayDoc::SetName(ConstStr255Param name) {
     CopyPString(name, docName);
-    Str255 title;
-    GetIndString(title, kTextTitleList, kTextTitleItem);
-    AppendC(title, "\"");
-    AppendP(title, name);
-    AppendC(title, "\"");
-    if (window != nullptr) window->SetTitle(title);
-    if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
-    CopyPString(name, footerText);
-    Append(footerText, kFooterSeparator + 1, kFooterSeparator[0]);
-    updateFooter();
+    TitleDebugDocument(this, name);
 }
 
 void CDebugArrayDoc::NewFile() {
     BuildWindow();
     Str255 name;
-    GetIndString(name, kNewNameList, kNewTextNameItem);
-    AppendC(name, ("-" + std::to_string(++gDocCount) + ".txt").c_str());
+    NewDebugDocumentName(name);
     SetName(name);
 }
 

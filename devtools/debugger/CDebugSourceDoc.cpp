@@ -294,25 +294,33 @@ void CDebugSourceDoc::ShowBreakPoint(Handle recordHandle) {
     if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
 }
 
-void CDebugSourceDoc::SetName(ConstStr255Param name) {
-    CopyPString(name, docName);
+void TitleDebugDocument(CDocHdFt* doc, ConstStr255Param name) {
     Str255 title;
     GetIndString(title, kTextTitleList, kTextTitleItem);
     AppendC(title, "\"");
     AppendP(title, name);
     AppendC(title, "\"");
-    if (window != nullptr) window->SetTitle(title);
-    if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
-    CopyPString(name, footerText);
-    Append(footerText, kFooterSeparator + 1, kFooterSeparator[0]);
-    updateFooter();
+    if (doc->window != nullptr) doc->window->SetTitle(title);
+    if (doc->itsHeader != nullptr) doc->itsHeader->SetTextPtr(title + 1, title[0]);
+    CopyPString(name, doc->footerText);
+    Append(doc->footerText, kFooterSeparator + 1, kFooterSeparator[0]);
+    doc->updateFooter();
+}
+
+void NewDebugDocumentName(Str255 name) {
+    GetIndString(name, kNewNameList, kNewTextNameItem);
+    AppendC(name, ("-" + std::to_string(++gDocCount) + ".txt").c_str());
+}
+
+void CDebugSourceDoc::SetName(ConstStr255Param name) {
+    CopyPString(name, docName);
+    TitleDebugDocument(this, name);
 }
 
 void CDebugSourceDoc::NewFile() {
     BuildWindow();
     Str255 name;
-    GetIndString(name, kNewNameList, kNewTextNameItem);
-    AppendC(name, ("-" + std::to_string(++gDocCount) + ".txt").c_str());
+    NewDebugDocumentName(name);
     SetName(name);
 }
 

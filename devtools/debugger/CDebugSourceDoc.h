@@ -125,3 +125,9 @@ CDebugSourceDoc* NewBlockDebugger(CBlock* block);
 // active model unless a run or block code is under way, and the Tools window leaves its
 // drawing mode.
 void ActivateDebuggedModel(CWorkSht* worksheet);
+
+// The debugger's documents are titled as text windows are: the name in quotation marks
+// after the title text, the same in the header, the name and a dash in the footer.
+void TitleDebugDocument(CDocHdFt* doc, ConstStr255Param name);
+// The name NewFile gives a debugger document: the next of the numbered new-text names.
+void NewDebugDocumentName(Str255 name);
