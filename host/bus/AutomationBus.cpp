@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "host/bus/BusConnection.h"
 
@@ -51,6 +52,16 @@ bool IsBasic(char c) { return std::strchr("ybnqiuxtdsogh", c) != nullptr && c !=
 
 // --- Reading values ---------------------------------------------------------------------------------
 
+// An integer of the bus's type T as the value's integer.
+template <class T>
+BusValue Integer(DBusMessageIter* it, BusValue v) {
+    T x = 0;
+    dbus_message_iter_get_basic(it, &x);
+    v.kind = BusValue::kInteger;
+    v.integer = x;
+    return v;
+}
+
 BusValue ReadValue(DBusMessageIter* it, int depth) {
     BusValue v;
     char* sig = dbus_message_iter_get_signature(it);
@@ -67,48 +78,12 @@ BusValue ReadValue(DBusMessageIter* it, int depth) {
         v.integer = b ? 1 : 0;
         break;
     }
-    case DBUS_TYPE_BYTE: {
-        uint8_t x = 0;
-        dbus_message_iter_get_basic(it, &x);
-        v.kind = BusValue::kInteger;
-        v.integer = x;
-        break;
-    }
-    case DBUS_TYPE_INT16: {
-        int16_t x = 0;
-        dbus_message_iter_get_basic(it, &x);
-        v.kind = BusValue::kInteger;
-        v.integer = x;
-        break;
-    }
-    case DBUS_TYPE_UINT16: {
-        uint16_t x = 0;
-        dbus_message_iter_get_basic(it, &x);
-        v.kind = BusValue::kInteger;
-        v.integer = x;
-        break;
-    }
-    case DBUS_TYPE_INT32: {
-        int32_t x = 0;
-        dbus_message_iter_get_basic(it, &x);
-        v.kind = BusValue::kInteger;
-        v.integer = x;
-        break;
-    }
-    case DBUS_TYPE_UINT32: {
-        uint32_t x = 0;
-        dbus_message_iter_get_basic(it, &x);
-        v.kind = BusValue::kInteger;
-        v.integer = x;
-        break;
-    }
-    case DBUS_TYPE_INT64: {
-        int64_t x = 0;
-        dbus_message_iter_get_basic(it, &x);
-        v.kind = BusValue::kInteger;
-        v.integer = x;
-        break;
-    }
+    case DBUS_TYPE_BYTE: v = Integer<uint8_t>(it, std::move(v)); break;
+    case DBUS_TYPE_INT16: v = Integer<int16_t>(it, std::move(v)); break;
+    case DBUS_TYPE_UINT16: v = Integer<uint16_t>(it, std::move(v)); break;
+    case DBUS_TYPE_INT32: v = Integer<int32_t>(it, std::move(v)); break;
+    case DBUS_TYPE_UINT32: v = Integer<uint32_t>(it, std::move(v)); break;
+    case DBUS_TYPE_INT64: v = Integer<int64_t>(it, std::move(v)); break;
     case DBUS_TYPE_UINT64: {
         uint64_t x = 0;
         dbus_message_iter_get_basic(it, &x);
