@@ -566,13 +566,7 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
                        static_cast<int16_t>((**dragged).rgnBBox.left + dh)};
         gItemPane = item;
         gSelectedList = selection;
-        // On a block dialog only clones shown in it move; elsewhere items always do.
-        bool moveOnly = true;
-        CBureaucrat* boss = GetSupervisor();
-        if (member(boss, CKorvanDlgDoc)) {
-            CBlock* block = static_cast<CKorvanDlgDoc*>(boss)->itsBlock;
-            moveOnly = block != nullptr && item->itemIndex != block->globalIndex;
-        }
+        const bool moveOnly = DropMovesWithin(item);
         CWindow* own = CWindow::FromMacWindow(reinterpret_cast<WindowPtr>(GetMacPort()));
         CWindow* into = CWindow::FromMacWindow(target);
         CDirector* director = into != nullptr && member(into->GetSupervisor(), CDirector)
@@ -591,6 +585,13 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
     gSelectedRgn = nullptr;
     DisposeRgn(dragged);
     DisposeRgn(local);
+}
+
+Boolean CKorvanDlgPane::DropMovesWithin(CView* item) {
+    CBureaucrat* boss = GetSupervisor();
+    if (!member(boss, CKorvanDlgDoc)) return true;
+    CBlock* block = static_cast<CKorvanDlgDoc*>(boss)->itsBlock;
+    return block != nullptr && item->itemIndex != block->globalIndex;
 }
 
 void CKorvanDlgPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {

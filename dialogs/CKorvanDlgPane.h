@@ -64,6 +64,9 @@ public:
     // desktop; a drop on another window (or, for clones shown here, on this one) sends
     // that window's document the drop command with the drag's globals set.
     virtual void PaneDoClick(CPane* item, Point where, int16_t modifiers, int32_t when);
+    // Whether a drop of `item` back on this canvas's own window moves it: on a block
+    // dialog only clones shown in it do; on other canvases items always do.
+    virtual Boolean DropMovesWithin(CView* item);
     // A new region of the selected items' outlines, in the canvas's or global coordinates.
     virtual RgnHandle MakeSelectedRgn(Boolean global);
     // In editing mode, a click with the right button: the canvas's context menu.

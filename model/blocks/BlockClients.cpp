@@ -207,17 +207,23 @@ void CBlock::DisposePanes() {
 }
 
 void CBlock::DisposeClientPanes() {
-    BlockDialogView& view = TheBlockDialogView();
     // A pane leaves the list as it is disposed, so the walk always takes the first.
-    while (ItemCount(serverList) > 0) {
-        const ServerItem record = Items(serverList)[0];
-        RemoveServerItem(static_cast<CObject*>(record.pane));
-        view.HidePane(record.pane);
-        if (record.owner != nullptr)
-            view.ForgetClone(record.owner, record.pane);
-        view.DisposePane(record.pane, record.owner);
-    }
+    while (ItemCount(serverList) > 0)
+        DisposeServerPane(this, static_cast<CObject*>(Items(serverList)[0].pane));
     __ForgetHandle(serverList);
+}
+
+void DisposeServerPane(CBlock* block, CObject* pane) {
+    const int16_t index = block->GetServerIndex(pane);
+    if (index < 0)
+        return;
+    BlockDialogView& view = TheBlockDialogView();
+    const ServerItem record = Items(block->serverList)[index];
+    block->RemoveServerItem(pane);
+    view.HidePane(record.pane);
+    if (record.owner != nullptr)
+        view.ForgetClone(record.owner, record.pane);
+    view.DisposePane(record.pane, record.owner);
 }
 
 int16_t CBlock::ColumnWidthRecord(ConstStr255Param tableName) const {

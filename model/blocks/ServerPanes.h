@@ -8,3 +8,6 @@ class CBlock;
 class CObject;
 
 std::vector<CObject*> ServerPanes(const CBlock* block);
+
+// One of them goes: it leaves the block's list and its clone record, and is disposed.
+void DisposeServerPane(CBlock* block, CObject* pane);

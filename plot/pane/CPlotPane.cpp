@@ -368,6 +368,8 @@ void CPlotPane::Dispose() {
     if (signalCounts != nullptr) DisposeHandle(signalCounts);
     signalCounts = nullptr;
     if (plotModel != nullptr && plotModel->graphPane == this) plotModel->graphPane = nullptr;
+    // A clone leaves its block's list of clone panes, which would otherwise draw into it.
+    if (clone && plotModel != nullptr && plotModel->itsBlock != nullptr) plotModel->itsBlock->RemoveServerItem(this);
     CPanorama::Dispose();
 }
 

@@ -1,9 +1,30 @@
 // plot/pane/PlotPaneViews.cpp
 #include "plot/pane/PlotPaneViews.h"
 
+#include <vector>
+
+#include "model/blocks/CBlock.h"
+#include "model/blocks/ServerPanes.h"
 #include "plot/axes/OGPGrid.h"
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
+
+namespace {
+
+// The graph clones of `plot` other than `skip`, collected first: redrawing or disposing
+// one may change the block's list.
+std::vector<CPlotPane*> GraphClones(CGrafData* plot, CObject* skip) {
+    std::vector<CPlotPane*> clones;
+    if (plot == nullptr || plot->itsBlock == nullptr) return clones;
+    for (CObject* o : ServerPanes(plot->itsBlock)) {
+        if (o == skip || !member(o, CPlotPane)) continue;
+        auto* pane = static_cast<CPlotPane*>(o);
+        if (pane->clone && pane->plotModel == plot) clones.push_back(pane);
+    }
+    return clones;
+}
+
+}  // namespace
 
 CPlotPane* PlotPaneViews::Pane(CObject* pane) {
     return member(pane, CPlotPane) ? static_cast<CPlotPane*>(pane) : nullptr;
@@ -68,4 +89,32 @@ Boolean PlotPaneViews::DrawnScale(CObject* pane, int16_t axis, double* min, doub
     *max = labels->walkEnd;
     *step = labels->walkStep;
     return true;
+}
+
+void PlotPaneViews::ChangeClones(CGrafData* plot, CObject* skip, Boolean includeBottom) {
+    for (CPlotPane* p : GraphClones(plot, skip)) {
+        p->pictureStale = true;
+        p->RefreshJustPlot(includeBottom);
+    }
+}
+
+void PlotPaneViews::DisposeClones(CGrafData* plot, CObject* skip) {
+    for (CPlotPane* p : GraphClones(plot, skip)) {
+        p->RefreshBorder();
+        DisposeServerPane(plot->itsBlock, p);
+    }
+}
+
+void PlotPaneViews::DrawOnePtInClones(CGrafData* plot, int32_t signal) {
+    for (CPlotPane* p : GraphClones(plot, nullptr)) p->drawOnePt(signal);
+}
+
+void PlotPaneViews::FinishClones(CGrafData* plot) {
+    for (CPlotPane* p : GraphClones(plot, nullptr))
+        for (int32_t n = 0; n < plot->signalCount; ++n)
+            if (!plot->Signal(n)->function) p->finishPlot(n);
+}
+
+void PlotPaneViews::BuildCloneAxes(CGrafData* plot, Boolean rebuild) {
+    for (CPlotPane* p : GraphClones(plot, nullptr)) p->BuildAxes(rebuild);
 }

@@ -22,6 +22,14 @@ public:
     // The scale the tick labels last walked: from, to and step.
     Boolean DrawnScale(CObject* pane, int16_t axis, double* min, double* max, double* step) override;
 
+    // The graph clones of a plotter on worksheets and notebooks, found in its block's list
+    // of clone panes, follow the plotter as its window's graph does.
+    void ChangeClones(CGrafData* plot, CObject* skip, Boolean includeBottom) override;
+    void DisposeClones(CGrafData* plot, CObject* skip) override;
+    void DrawOnePtInClones(CGrafData* plot, int32_t signal) override;
+    void FinishClones(CGrafData* plot) override;
+    void BuildCloneAxes(CGrafData* plot, Boolean rebuild) override;
+
 protected:
     // The pane, or null when the object is none.
     static CPlotPane* Pane(CObject* pane);

@@ -4,6 +4,10 @@
 #include <algorithm>
 
 #include "framework/core/CMouseTask.h"
+#include "framework/controls/CScrollIntercept.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/WorksheetView.h"
+#include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/window/CPlotBox.h"
 #include "shell/host/Cursors.h"
@@ -11,12 +15,15 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
 
-DEFINE_CLASS_INFO(CPlotterDlgPane, CPanorama)
+DEFINE_CLASS_INFO(CPlotterDlgPane, CKorvanDlgPane)
 DEFINE_CLASS_INFO(CPlotterDragPane, CPane)
 
-void CPlotterDlgPane::IPlotterDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight) {
-    IPanorama(anEnclosure, aSupervisor, aWidth, aHeight, 0, 0, sizELASTIC, sizELASTIC, false, false);
+void CPlotterDlgPane::IPlotterDlgPane(CView* anEnclosure, CPlotBox* aBox, int16_t aWidth, int16_t aHeight) {
+    CBlock* block = aBox->plot != nullptr ? aBox->plot->itsBlock : nullptr;
+    IKorvanDlgPane(anEnclosure, aBox, aWidth, aHeight, 0, 0, sizELASTIC, sizELASTIC,
+                   block != nullptr ? block->itsWorkSht : nullptr);
     FitToEnclosure(true, true);
+    SetWantsClicks(true);   // its graph, split bar and table take theirs through it
     LongRect bounds{0, 0, height, width};
     SetBounds(&bounds);
     plotPane = nullptr;
@@ -43,6 +50,25 @@ void CPlotterDlgPane::setPanes(CPlotPane* aPlotPane, CObject* aTable) {
     plotPane = aPlotPane;
     dataTable = aTable;
 }
+
+void CPlotterDlgPane::Enable() {
+    if (gDrawTool != kCloneTool) return;
+    CKorvanDlgPane::Enable();
+}
+
+void CPlotterDlgPane::Disable() {
+    if (!editMode) return;
+    CKorvanDlgPane::Disable();
+    if (gGopher != this || !member(supervisor, CPlotBox)) return;
+    CPlotBox* box = static_cast<CPlotBox*>(supervisor);
+    const bool toGraph = box->plot->focusPane == 1 || box->dataTable == nullptr;
+    CBureaucrat* keys = toGraph ? static_cast<CBureaucrat*>(box->plotPane) : static_cast<CBureaucrat*>(box->scrollPane);
+    if (keys != nullptr) keys->BecomeGopher(true);
+}
+
+CBlock* CPlotterDlgPane::GetBlockFromView(CView*) { return nullptr; }
+
+Boolean CPlotterDlgPane::DropMovesWithin(CView*) { return false; }
 
 void CPlotterDragPane::IPlotterDragPane(CView* anEnclosure, CPlotBox* aBox, int16_t aWidth, int16_t aVEncl) {
     IPane(anEnclosure, aBox, aWidth, kSplitHeight, 0, aVEncl, sizELASTIC, sizFIXEDBOTTOM);

@@ -2,6 +2,7 @@
 #pragma once
 // The panes of a plot window around its graph: the main pane that holds everything and
 // paginates the graph with the data part, and the split bar between graph and data part.
+#include "dialogs/CKorvanDlgPane.h"
 #include "framework/views/CDragTask.h"
 #include "framework/views/CPanorama.h"
 
@@ -9,13 +10,24 @@ class CGrafData;
 class CPlotBox;
 class CPlotPane;
 
-class CPlotterDlgPane : public CPanorama {
+// The main pane is a dialog canvas of the plotting block's worksheet whose one item is the
+// graph: with the clone tool the graph is picked up and dragged onto a worksheet or the
+// notebook as a clone. The graph itself never moves or resizes here.
+class CPlotterDlgPane : public CKorvanDlgPane {
     DECLARE_CLASS_INFO(CPlotterDlgPane)
 public:
-    void IPlotterDlgPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight);
+    void IPlotterDlgPane(CView* anEnclosure, CPlotBox* aBox, int16_t aWidth, int16_t aHeight);
     void AdjustToEnclosure(const Rect* delta) override;
     void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
     virtual void setPanes(CPlotPane* aPlotPane, CObject* aTable);
+
+    // Editing mode only with the clone tool; leaving it gives the keys back to the graph or
+    // the table, as the window had them.
+    void Enable() override;
+    void Disable() override;
+    // No block owns a click here: the plotter window's clicks send no DIALOGCLICK.
+    CBlock* GetBlockFromView(CView* item) override;
+    Boolean DropMovesWithin(CView* item) override;
 
     CPlotPane* plotPane;
     CObject* dataTable;

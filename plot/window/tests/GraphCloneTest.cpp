@@ -1,0 +1,314 @@
+// A plotter's graph dragged out of its window with the clone tool: the window's canvas
+// picks the graph up as an item, and a drop on the notebook or the worksheet makes a live
+// clone of it that draws the plot, follows the next run, and comes back with the model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "dialogs/CNotebookDoc.h"
+#include "dialogs/CNotebookPane.h"
+#include "dialogs/ItemMessage.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/run/RunWindowApplication.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "plot/model/CGrafData.h"
+#include "plot/pane/CPlotPane.h"
+#include "plot/utilities/PlotUtilities.h"
+#include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotWindow.h"
+#include "plot/window/CPlotterParts.h"
+#include "plot/window/PlotWindowViews.h"
+#include "shell/Preferences.h"
+#include "testsupport/HeadlessDesktop.h"
+#include "testsupport/TempPath.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+constexpr int16_t kLevelField = 3;   // the Tank's initial level
+constexpr int32_t kRunCommand = 6000;
+constexpr int32_t kOpenNotebook = 1401;
+constexpr int32_t kLivePaneOffset = 26;   // in a 38-byte clone record
+
+uint32_t Shown(int16_t constant) {
+    const RGBColor c = RGBTab(constant);
+    return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
+}
+
+class GraphClones : public testing::Test {
+protected:
+    void SetUp() override {
+        program_ = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+        ASSERT_NE(program_, nullptr);
+        SetPreferencesFolder(config_.Path());
+        testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+        app_ = new CKorvan2App;
+        app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        model_ = folder_.Path() + "/Tank.mok";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", model_);
+        ASSERT_TRUE(app_->OpenModelPath(model_));
+        app_->DoCommand(kRunCommand);   // the run opens the plotter's window
+        ASSERT_NE(Plot(), nullptr);
+        ASSERT_NE(Plot()->plotWindow, nullptr);
+    }
+    void TearDown() override {
+        gDrawTool = 1;
+        while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+        app_->Exit();
+        testsupport::StopHeadlessDesktop();
+    }
+
+    static CWorkShtDoc* Model() { return gActiveModelDoc; }
+    static CBlock* Named(const char* wanted) {
+        CKorvanArray* objects = Model()->worksheet->objects;
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+            if (CObject* o = objects->NthItem(i); member(o, CBlock)) {
+                Str255 name;
+                static_cast<CBlock*>(o)->GetName(name);
+                if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == wanted) return static_cast<CBlock*>(o);
+            }
+        return nullptr;
+    }
+    static CGrafData* Plot() {
+        CKorvanArray* objects = Model()->worksheet->objects;
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+            if (CObject* o = objects->NthItem(i); member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
+                return static_cast<CGrafData*>(static_cast<CBlock*>(o)->plotters[0]);
+        return nullptr;
+    }
+    static CPlotBox* Box() { return static_cast<CPlotBox*>(Plot()->plotWindow); }
+    static CNotebook* Book() { return static_cast<CNotebook*>(Model()->worksheet->notebook); }
+    static CNotebookDoc* OpenNotebook() {
+        static_cast<CBureaucrat*>(Model()->mainPane)->DoCommand(kOpenNotebook);
+        return Book() != nullptr && member(Book()->itsDoc, CNotebookDoc) ? static_cast<CNotebookDoc*>(Book()->itsDoc)
+                                                                         : nullptr;
+    }
+    void Pump() {
+        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    }
+    static Rect GlobalRect(CPane* pane) {
+        pane->Prepare();
+        LongRect frame = pane->frame;
+        Rect global;
+        pane->FrameToGlobalR(&frame, &global);
+        return global;
+    }
+    // The model window above left, the plot window above right showing only its graph,
+    // the notebook below them across the screen.
+    void Arrange(CNotebookDoc* book) {
+        Model()->window->Move(10, 60);
+        Model()->window->ChangeSize(300, 180);
+        Box()->plotWindow->Move(330, 60);
+        Box()->plotWindow->ChangeSize(300, 190);
+        Box()->HideData();
+        book->window->Move(10, 275);
+        book->window->ChangeSize(620, 195);
+        Pump();
+    }
+    // A press in the middle of `pane` with the clone tool and a drag that puts the
+    // pane's top-left corner at `corner` (global).
+    void CloneDrag(CPane* pane, Point corner) {
+        gDrawTool = kCloneTool;
+        Pump();   // idle time puts the canvas in editing mode
+        const Rect g = GlobalRect(pane);
+        const Point from{static_cast<int16_t>((g.top + g.bottom) / 2), static_cast<int16_t>((g.left + g.right) / 2)};
+        const Point to{static_cast<int16_t>(corner.v + from.v - g.top), static_cast<int16_t>(corner.h + from.h - g.left)};
+        host::Headless().PostMouseMove(from.h, from.v);
+        host::Headless().PostDrag(from.h, from.v, to.h, to.v, 6);
+        Pump();
+        gDrawTool = 1;
+        Pump();
+    }
+    void DragGraph(Point corner) {
+        Box()->plotWindow->Select();
+        Pump();
+        CloneDrag(Box()->plotPane, corner);
+    }
+    void DragLevel(Point corner) {
+        CBlock* tank = Named("Tank");
+        tank->DoubleClick(Point{0, 0}, 0, 1, false);
+        ASSERT_TRUE(member(tank->openDoc, CKorvanDlgDoc));
+        auto* doc = static_cast<CKorvanDlgDoc*>(tank->openDoc);
+        doc->itsDialog->Move(330, 60);
+        Pump();
+        CloneDrag(static_cast<CPane*>(doc->itsDialog->FindViewByID(kLevelField)), corner);
+        doc->DlgOK(true);
+        Pump();
+    }
+    // The graph clone of a list.
+    static CPlotPane* GraphIn(Handle list) {
+        for (int32_t i = 0; i < GetClientCount(list); ++i) {
+            CloneClientRec rec;
+            GetClientRecord(list, i, &rec);
+            if (member(rec.pane, CPlotPane)) return static_cast<CPlotPane*>(rec.pane);
+        }
+        return nullptr;
+    }
+    // The list's bytes with the run-time pane field of each record cleared.
+    static std::string Stored(Handle list) {
+        if (list == nullptr) return {};
+        std::string bytes(*list, *list + GetHandleSize(list));
+        for (int32_t i = 0; i < GetClientCount(list); ++i)
+            std::memset(bytes.data() + kCloneHeaderSize + i * kCloneRecordSize + kLivePaneOffset, 0, 4);
+        return bytes;
+    }
+    // Pixels of the trace's colour inside the clone's plot area, as the screen shows them.
+    static int TraceInk(CPlotPane* clone) {
+        clone->AdjustRect(true);   // the plot area of this pane
+        const Rect p = clone->plotModel->axes.plotRect;
+        clone->Prepare();
+        const LongRect local{p.top + 1, p.left + 1, p.bottom - 1, p.right - 1};
+        Rect g;
+        clone->FrameToGlobalR(&local, &g);
+        int ink = 0;
+        for (int v = std::max<int>(g.top, 0); v < std::min<int>(g.bottom, ScreenHeight()); ++v)
+            for (int h = std::max<int>(g.left, 0); h < std::min<int>(g.right, ScreenWidth()); ++h)
+                ink += (ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) == Shown(409);
+        return ink;
+    }
+
+    testsupport::TempFolder config_{"gcconfig"};
+    testsupport::TempFolder folder_{"gcmodels"};
+    std::unique_ptr<Program> program_;
+    CKorvan2App* app_ = nullptr;
+    std::string model_;
+};
+
+// The plot windows as the program has them, noting the trace ink of one clone when the
+// run has plotted `midPoints` points: the clone drew them while the run went on.
+class MidRunInk : public PlotWindowViews {
+public:
+    void DrawOnePtInClones(CGrafData* plot, int32_t signal) override {
+        PlotWindowViews::DrawOnePtInClones(plot, signal);
+        if (inkSeen >= 0 || signal != 0 || plot->Signal(0)->pointCount < midPoints) return;
+        events::PresentScreen(true);
+        inkSeen = ink();
+
+    }
+    std::function<int()> ink;
+    int32_t midPoints = 40;
+    int inkSeen = -1;
+};
+
+TEST_F(GraphClones, TheCloneToolDragsTheGraphOntoTheNotebookAndTheWorksheet) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CGrafData* plot = Plot();
+    CPlotPane* graph = Box()->plotPane;
+    const LongRect graphFrame = graph->frame;
+
+    // The window's canvas takes the graph as its one item, only with the clone tool.
+    gDrawTool = kMoveResizeTool;
+    Box()->plotWindow->Select();
+    Pump();
+    EXPECT_FALSE(Box()->mainPlotPane->editMode) << "the graph never moves in its own window";
+    DragGraph(Point{285, 300});
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 1);
+    EXPECT_FALSE(Box()->mainPlotPane->editMode) << "another tool ends editing";
+    EXPECT_EQ(gGopher, static_cast<CBureaucrat*>(graph)) << "the keys go back to the graph";
+    DragGraph(Point{64, 14});
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 1);
+    EXPECT_TRUE(graph->frame.left == graphFrame.left && graph->frame.top == graphFrame.top &&
+                graph->frame.right == graphFrame.right && graph->frame.bottom == graphFrame.bottom)
+        << "the window's graph stays where it was";
+
+    struct Place {
+        const char* name;
+        Handle list;
+        CView* canvas;
+    };
+    const Place places[] = {{"notebook", Book()->cloneList, book->itsPane},
+                            {"worksheet", Model()->worksheet->cloneList, Model()->pane}};
+    std::vector<CPlotPane*> clones;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        CloneClientRec rec;
+        ASSERT_TRUE(GetClientRecord(place.list, 0, &rec));
+        EXPECT_EQ(rec.kind, kClonePlotKind);
+        EXPECT_EQ(rec.item, plot->plotNumber);
+        EXPECT_EQ(rec.blockIndex, plot->itsBlock->globalIndex);
+        EXPECT_EQ(rec.record, 0);
+        EXPECT_EQ(rec.rect.right - rec.rect.left, graphFrame.right - graphFrame.left) << "the clone has the graph's size";
+        ASSERT_TRUE(member(rec.pane, CPlotPane));
+        auto* clone = static_cast<CPlotPane*>(rec.pane);
+        EXPECT_TRUE(clone->clone);
+        EXPECT_EQ(clone->plotModel, plot);
+        EXPECT_EQ(clone->enclosure, place.canvas);
+        EXPECT_GE(plot->itsBlock->GetServerIndex(clone), 0) << "the block knows its clone";
+        Pump();
+        EXPECT_GT(TraceInk(clone), 30) << "the clone shows the level trace";
+        clones.push_back(clone);
+    }
+
+    // The next run clears the plot and draws it again in the clones as it goes (the
+    // worksheet's clone: the run's progress window covers part of the notebook).
+    MidRunInk views;
+    views.ink = [&] { return TraceInk(clones[1]); };
+    SetPlotViews(&views);
+    app_->DoCommand(kRunCommand);
+    InstallPlotWindows();
+    Pump();
+    const int end = TraceInk(clones[1]);
+    ASSERT_GE(views.inkSeen, 0) << "the run reached the clone's points";
+    EXPECT_GT(views.inkSeen, 5);
+    EXPECT_LT(views.inkSeen, end) << "the clone's trace grew with the run";
+    EXPECT_GT(TraceInk(clones[0]), 30);
+
+    // Saved and read again, both lists come back byte for byte with live graph clones.
+    const std::string notebookBytes = Stored(Book()->cloneList), worksheetBytes = Stored(Model()->worksheet->cloneList);
+    ASSERT_TRUE(Model()->DoSave());
+    Model()->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(model_));
+    EXPECT_EQ(Stored(Model()->worksheet->cloneList), worksheetBytes);
+    ASSERT_NE(Book(), nullptr);
+    EXPECT_EQ(Stored(Book()->cloneList), notebookBytes);
+    auto* onWorksheet = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(onWorksheet, nullptr);
+    EXPECT_EQ(onWorksheet->plotModel, Plot());
+    ASSERT_NE(OpenNotebook(), nullptr);
+    auto* onNotebook = GraphIn(Book()->cloneList);
+    ASSERT_NE(onNotebook, nullptr);
+    EXPECT_EQ(onNotebook->plotModel, Plot());
+
+    // A plotter that block code disposes takes its clones along; their records stay.
+    CBlock* plotting = Plot()->itsBlock;
+    Plot()->disposePlots(nullptr);
+    EXPECT_LT(plotting->GetServerIndex(onWorksheet), 0);
+    EXPECT_LT(plotting->GetServerIndex(onNotebook), 0);
+    EXPECT_EQ(GraphIn(Model()->worksheet->cloneList), nullptr);
+    EXPECT_EQ(GraphIn(Book()->cloneList), nullptr);
+    EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+}
+
+}  // namespace
