@@ -1,9 +1,11 @@
 // A plotter's graph dragged out of its window with the clone tool: the window's canvas
 // picks the graph up as an item, and a drop on the notebook or the worksheet makes a live
-// clone of it that draws the plot, follows the next run, and comes back with the model.
+// clone of it that draws the plot, follows the next run, and comes back with the model;
+// with the Tank's level cloned beside it, a value typed into a clone reaches the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "dialogs/CNotebookDoc.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/ItemMessage.h"
+#include "dialogs/items/ItemCommit.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
@@ -173,6 +176,31 @@ protected:
         }
         return nullptr;
     }
+    static std::string Text(CEditText* field) {
+        Handle h = field->GetTextHandle();
+        return h == nullptr ? std::string() : std::string(*h, *h + GetHandleSize(h));
+    }
+    // The text clone of the Tank's level in a list.
+    static CDialogTextKorvan* LevelIn(Handle list) {
+        for (int32_t i = 0; i < GetClientCount(list); ++i) {
+            CloneClientRec rec;
+            GetClientRecord(list, i, &rec);
+            if (member(rec.pane, CDialogTextKorvan)) return static_cast<CDialogTextKorvan*>(rec.pane);
+        }
+        return nullptr;
+    }
+    void TypeInto(CPane* field, const std::string& text) {
+        const Rect g = GlobalRect(field);
+        host::Headless().PostClick(g.left + 5, (g.top + g.bottom) / 2);
+        host::Headless().PostKey(0x00, 'a', cmdKey);
+        for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
+        Pump();
+    }
+    static double Level(CBlock* tank, int32_t offset) {
+        double value = 0;
+        std::memcpy(&value, DialogValueAt(tank, offset, 8), 8);
+        return value;
+    }
     // The list's bytes with the run-time pane field of each record cleared.
     static std::string Stored(Handle list) {
         if (list == nullptr) return {};
@@ -309,6 +337,93 @@ TEST_F(GraphClones, TheCloneToolDragsTheGraphOntoTheNotebookAndTheWorksheet) {
     EXPECT_EQ(GraphIn(Model()->worksheet->cloneList), nullptr);
     EXPECT_EQ(GraphIn(Book()->cloneList), nullptr);
     EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+}
+
+// The Tank's initial level and the plotter's graph, each cloned onto the notebook and onto
+// the worksheet; a level typed into a clone reaches the block, its other clone and the
+// run; saved and reopened, all four clones are back, bound to the same values.
+TEST_F(GraphClones, LevelAndGraphClonesCarryAValueIntoTheRunAndThroughSaving) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragGraph(Point{285, 300});
+    DragGraph(Point{64, 14});
+    DragLevel(Point{300, 40});
+    DragLevel(Point{200, 200});
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 2);
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+    CBlock* tank = Named("Tank");
+    CDialogTextKorvan* level = LevelIn(Book()->cloneList);
+    CDialogTextKorvan* levelOnSheet = LevelIn(Model()->worksheet->cloneList);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(levelOnSheet, nullptr);
+    ASSERT_EQ(level->itsBlock, tank);
+    const int32_t offset = level->dataOffset;
+    EXPECT_EQ(levelOnSheet->dataOffset, offset);
+
+    // The first plotted level is the initial one after a step, the same step each run.
+    const double firstLevel = Level(tank, offset), firstPoint = Plot()->GetPt(0, 0);
+    ASSERT_NE(firstLevel, 7.5);
+    TypeInto(level, "7.5\r");
+    EXPECT_EQ(Level(tank, offset), 7.5);
+    EXPECT_EQ(Text(levelOnSheet), "7.5") << "the worksheet's clone of the same value follows";
+
+    struct ReportFile : RunWindowApplication {
+        std::string path;
+        std::string ChooseReportFile(const char*, const char*) override { return path; }
+    } chooser;
+    chooser.path = folder_.Path() + "/Report.txt";
+    SetRunWindowApplication(chooser);
+    Model()->document.doc.generateReport = 1;
+    app_->DoCommand(kRunCommand);
+    ResetRunWindowApplication();
+    Pump();
+    CGrafData* plot = Plot();
+    ASSERT_GT(plot->Signal(0)->pointCount, 2);
+    EXPECT_NEAR(plot->GetPt(0, 0) - 7.5, firstPoint - firstLevel, 1e-9)
+        << "the tank's level starts the run at the value typed into the clone";
+    std::ifstream in(chooser.path, std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    in.close();
+    std::filesystem::remove(chooser.path);
+    const double last = plot->GetPt(0, plot->Signal(0)->pointCount - 1);
+    const size_t line = report.str().find("Level\t");
+    ASSERT_NE(line, std::string::npos) << report.str();
+    EXPECT_NEAR(std::stod(report.str().substr(line + 6)), last, 1e-9 * std::abs(last))
+        << "the report's level is the run's last one";
+    for (CPlotPane* clone : {GraphIn(Book()->cloneList), GraphIn(Model()->worksheet->cloneList)}) {
+        ASSERT_NE(clone, nullptr);
+        EXPECT_GT(TraceInk(clone), 30) << "each graph clone shows the run";
+    }
+
+    ASSERT_TRUE(Model()->DoSave());
+    Model()->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(model_));
+    tank = Named("Tank");
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
+    levelOnSheet = LevelIn(Model()->worksheet->cloneList);
+    ASSERT_NE(levelOnSheet, nullptr);
+    EXPECT_EQ(levelOnSheet->itsBlock, tank);
+    EXPECT_EQ(levelOnSheet->dataOffset, offset);
+    EXPECT_EQ(Text(levelOnSheet), "7.5");
+    EXPECT_EQ(Level(tank, offset), 7.5);
+    ASSERT_NE(GraphIn(Model()->worksheet->cloneList), nullptr);
+    EXPECT_EQ(GraphIn(Model()->worksheet->cloneList)->plotModel, Plot());
+    ASSERT_NE(OpenNotebook(), nullptr);
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 2);
+    level = LevelIn(Book()->cloneList);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->itsBlock, tank);
+    EXPECT_EQ(Text(level), "7.5");
+    ASSERT_NE(GraphIn(Book()->cloneList), nullptr);
+    EXPECT_EQ(GraphIn(Book()->cloneList)->plotModel, Plot());
+    // Still bound: a store by block code shows in both level clones.
+    const double stored = 4.25;
+    std::memcpy(DialogValueAt(tank, offset, 8), &stored, 8);
+    RunItemAction(tank, nullptr, kLevelField, kMstaNumber, offset, 8);
+    EXPECT_EQ(Text(level), "4.25");
+    EXPECT_EQ(Text(levelOnSheet), "4.25");
 }
 
 }  // namespace
