@@ -237,7 +237,7 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
     // Named kinds keep the title they got when first built.
     Str255 name{};
     if (kind == kMstaButton || kind == kMstaStatic || kind == kMstaDataTable || kind == kMstaTextTable ||
-        kind == kMstaPopup) {
+        kind == kMstaPopup || kind == kMstaEmbedded) {
         PutClientRecord(list, index, rec);
         Str255 title;
         const int skip = entry.text[0] >= 2 && entry.text[1] == kOverloadPrefix ? 2 : 0;
@@ -343,6 +343,22 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
         pane->SetID(block->globalIndex * 32768 + kind * 1024 + rec.item);
         pane->SetIndexTypeDMItems(block->globalIndex, kind, rec.item, rec.record);
         static_cast<CStaticTextKorvan*>(pane)->itsBlock = block;
+    } else if (kind == kMstaEmbedded) {
+        // An object that cannot be shown leaves its clone without a pane, and says so.
+        bool failed = false;
+        TRY {
+            BindItemToBlock(block, pane, record, rec.item, position, offset, false);
+        } CATCH {
+            failed = true;
+            NO_PROPAGATE;
+        } ENDTRY
+        if (failed) {
+            pane->Dispose();
+            Str255 text;
+            GetIndString(text, kCloneDropErrors, kCloneEmbedFailedText);
+            error(0, text, false);
+            return nullptr;
+        }
     } else {
         BindItemToBlock(block, pane, record, rec.item, position, offset, false);
         if (member(pane, CDialogTextKorvan) || member(pane, CScrollPane)) {

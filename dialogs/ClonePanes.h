@@ -30,8 +30,10 @@ extern Boolean gMoveOnly;
 constexpr int16_t kCloneOtherModelAlert = 100;
 // ... or lies outside the hierarchical block whose worksheet takes the drop.
 constexpr int16_t kCloneOutsideAlert = 101;
-// Their texts: the string list of clone drop errors, in the alerts' order.
+// Their texts: the string list of clone drop errors, in the alerts' order, then the text
+// shown when an embedded object's clone cannot be built.
 constexpr int16_t kCloneDropErrors = 4850;
+constexpr int16_t kCloneEmbedFailedText = 3;
 // The placeholder's text: string 10 of list 200.
 constexpr int16_t kPlaceholderList = 200;
 constexpr int16_t kPlaceholderText = 10;

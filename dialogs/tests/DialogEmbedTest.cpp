@@ -21,6 +21,13 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDlgEmbedPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "dialogs/CNotebookDoc.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "framework/windows/CWindow.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
@@ -277,6 +284,81 @@ TEST_F(DialogEmbeds, BlockCodeInsertsAndSelectsTheModelsObjects) {
     EXPECT_TRUE(obj->selected);
     runtime::OLEDeactivate(obj->globalIndex - 1, nullptr);
     EXPECT_FALSE(obj->selected);
+}
+
+// The embedded item cloned onto the notebook with the clone tool shows the object as the
+// dialog does, and comes back with the notebook after saving and reopening the model.
+TEST_F(DialogEmbeds, AClonedItemOnTheNotebookShowsTheObjectAndIsSavedWithIt) {
+    CBlock* b = PlaceNote();
+    ASSERT_NE(b, nullptr);
+    const int16_t position = EmbedPosition(b, nullptr);
+    ASSERT_EQ(EstablishEmbedIndex(b, testsupport::PackagedTextStorage("notes.txt", "first text\n"), position), 0);
+    auto notebook = [] {
+        static_cast<CBureaucrat*>(gActiveModelDoc->mainPane)->DoCommand(1401);
+        auto* book = static_cast<CNotebook*>(gActiveModelDoc->worksheet->notebook);
+        return book != nullptr && member(book->itsDoc, CNotebookDoc) ? static_cast<CNotebookDoc*>(book->itsDoc)
+                                                                     : nullptr;
+    };
+    auto cloneOn = [](CNotebookDoc* book) -> CDlgEmbedPane* {
+        CloneClientRec rec;
+        if (!GetClientRecord(book->itsNotebook->cloneList, 0, &rec) || !member(rec.pane, CDlgEmbedPane)) return nullptr;
+        return static_cast<CDlgEmbedPane*>(rec.pane);
+    };
+    // The metafile fills the item: red, its top-right quarter blue.
+    auto showsObject = [&](CDlgEmbedPane* pane) {
+        pane->Refresh();
+        Serve();
+        const Point red = GlobalIn(pane, 75, 25), blue = GlobalIn(pane, 20, 80);
+        return (ScreenPixels()[red.v * ScreenWidth() + red.h] & 0xFFFFFF) == 0xFF0000u &&
+               (ScreenPixels()[blue.v * ScreenWidth() + blue.h] & 0xFFFFFF) == 0x0000FFu;
+    };
+    CNotebookDoc* book = notebook();
+    ASSERT_NE(book, nullptr);
+    gActiveModelDoc->window->Move(10, 60);
+    gActiveModelDoc->window->ChangeSize(300, 200);
+    book->window->Move(10, 290);
+    book->window->ChangeSize(300, 170);
+    CDlgEmbedPane* item = OpenItem(b);
+    ASSERT_NE(item, nullptr);
+    auto* doc = static_cast<CKorvanDlgDoc*>(b->openDoc);
+    doc->itsDialog->Move(330, 60);
+    Serve();
+
+    gDrawTool = kCloneTool;
+    Serve();   // idle time puts the dialog's canvas in editing mode
+    const Point from = GlobalIn(item, 50, 50);
+    host::Headless().PostMouseMove(from.h, from.v);
+    host::Headless().PostDrag(from.h, from.v, 100, 350, 6);
+    Serve();
+    gDrawTool = 1;
+    Serve();
+    doc->DlgOK(true);
+    Serve();
+    ASSERT_EQ(GetClientCount(book->itsNotebook->cloneList), 1);
+    CloneClientRec rec;
+    ASSERT_TRUE(GetClientRecord(book->itsNotebook->cloneList, 0, &rec));
+    EXPECT_EQ(rec.kind, kMstaEmbedded);
+    Str255 name;
+    // A name slot with the item's title in the dialog item list (empty for this item).
+    EXPECT_GE(GetCloneString(book->itsNotebook->cloneList, 0, name), 0) << "the clone keeps the item's title";
+    CDlgEmbedPane* clone = cloneOn(book);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetTCLWindow(), static_cast<CView*>(book->window));
+    EXPECT_TRUE(showsObject(clone));
+
+    Saved();
+    Reopen();
+    book = notebook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(GetClientCount(book->itsNotebook->cloneList), 1);
+    book->window->Move(10, 290);
+    book->window->ChangeSize(300, 170);
+    book->window->Select();
+    Serve();
+    clone = cloneOn(book);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetTCLWindow(), static_cast<CView*>(book->window));
+    EXPECT_TRUE(showsObject(clone));
 }
 
 }  // namespace
