@@ -1,0 +1,221 @@
+// The notebook on the real display (SDL2, under Xvfb when there is no display) with two
+// clones dragged onto it by the mouse with the clone tool: the Tank's initial level from
+// its dialog and the plotter's graph from its window; the notebook shows the level's
+// digits and the graph with the run's level trace.
+#if KORVAN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CKorvan2App.h"
+#include "app/Program.h"
+#include "dialogs/CBlockDialog.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/CKorvanDlgPane.h"
+#include "dialogs/CNotebookDoc.h"
+#include "dialogs/CNotebookPane.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/windows/CWindow.h"
+#include "host/display/sdl/SdlDisplay.h"
+#include "model/blocks/CBlock.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CloneClientList.h"
+#include "model/worksheet/WorksheetView.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "plot/model/CGrafData.h"
+#include "plot/pane/CPlotPane.h"
+#include "plot/utilities/PlotUtilities.h"
+#include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotWindow.h"
+#include "shell/Preferences.h"
+#include "testsupport/EventTurns.h"
+#include "testsupport/SdlInput.h"
+#include "testsupport/SdlScreen.h"
+#include "testsupport/TempPath.h"
+#include "testsupport/XServer.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/quickdraw/Screen.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int16_t kLevelField = 3;
+constexpr int32_t kRunCommand = 6000, kNotebookCommand = 1401;
+
+uint32_t Shown(int16_t constant) {
+    const RGBColor c = RGBTab(constant);
+    return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
+}
+
+Rect OnScreen(CPane* p) {
+    p->Prepare();
+    LongRect frame = p->frame;
+    Rect r;
+    p->FrameToGlobalR(&frame, &r);
+    CView::ForceNextPrepare();
+    return r;
+}
+
+TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    struct DisplayGuard {
+        host::SdlDisplay& frame;
+        ~DisplayGuard() {
+            host::SetDisplay(nullptr);
+            frame.Close();
+        }
+    } guard{frame};
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"gcosconfig"}, folder{"gcosmodels"};
+    SetPreferencesFolder(config.Path());
+    CKorvan2App* app = new CKorvan2App;
+    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
+    testsupport::KeepTurnsAwake(app);
+    const std::string tank = folder.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    ASSERT_TRUE(app->OpenModelPath(tank));
+    CWorkShtDoc* model = gActiveModelDoc;
+    auto pump = [&](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    auto pumpUntil = [&](auto done, int turns) {
+        for (int turn = 0; turn < turns && !done(); ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    CBlock* tankBlock = sample::FindBlock(model->worksheet, "Tank");
+    ASSERT_NE(tankBlock, nullptr);
+    app->DoCommand(kRunCommand);   // the run opens the plotter's window
+    CGrafData* plot = nullptr;
+    CWorkSht* ws = model->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && plot == nullptr; ++i)
+        if (CObject* o = ws->objects->NthItem(i); member(o, CBlock) && static_cast<CBlock*>(o)->plotters[0] != nullptr)
+            plot = static_cast<CGrafData*>(static_cast<CBlock*>(o)->plotters[0]);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->plotWindow, nullptr);
+    auto* box = static_cast<CPlotBox*>(plot->plotWindow);
+    static_cast<CBureaucrat*>(model->mainPane)->DoCommand(kNotebookCommand);
+    auto* book = static_cast<CNotebook*>(model->worksheet->notebook);
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(member(book->itsDoc, CNotebookDoc));
+    auto* doc = static_cast<CNotebookDoc*>(book->itsDoc);
+    model->window->Move(10, 60);
+    model->window->ChangeSize(380, 240);
+    box->plotWindow->Move(420, 60);
+    box->plotWindow->ChangeSize(340, 230);
+    box->HideData();
+    doc->window->Move(10, 330);
+    doc->window->ChangeSize(770, 260);
+    pump(3);
+
+    // A press on `pane` with the clone tool, moves over the notebook and a release that
+    // put the pane's top-left corner at `corner` (v, h), as a person drags it.
+    auto drag = [&](CPane* pane, Point corner, int clones) {
+        const Rect f = OnScreen(pane);
+        const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
+        const int toH = corner.h + (fromH - f.left), toV = corner.v + (fromV - f.top);
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
+        for (int step = 1; step <= 8; ++step)
+            testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8,
+                                   fromV + (toV - fromV) * step / 8);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+        pumpUntil([&] { return GetClientCount(book->cloneList) == clones; }, 40);
+    };
+    const Point levelAt{350, 40}, graphAt{350, 150};   // (v, h); the page is about 510 wide
+    tankBlock->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_TRUE(member(tankBlock->openDoc, CKorvanDlgDoc));
+    auto* dialogDoc = static_cast<CKorvanDlgDoc*>(tankBlock->openDoc);
+    dialogDoc->itsDialog->Move(420, 60);
+    gDrawTool = kCloneTool;
+    pump(3);
+    auto* field = static_cast<CPane*>(dialogDoc->itsDialog->FindViewByID(kLevelField));
+    ASSERT_NE(field, nullptr);
+    drag(field, levelAt, 1);
+    ASSERT_EQ(GetClientCount(book->cloneList), 1);
+    dialogDoc->DlgOK(true);
+    pump(3);
+    box->plotWindow->Select();
+    pump(3);
+    drag(box->plotPane, graphAt, 2);
+    gDrawTool = 1;
+    doc->window->Select();
+    pump(5);
+    ASSERT_EQ(GetClientCount(book->cloneList), 2);
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::string shot = testsupport::ScreenshotPath("notebook-graph-clone.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    const Rect page = OnScreen(static_cast<CPane*>(doc->itsPane));
+
+    CloneClientRec rec;
+    ASSERT_TRUE(GetClientRecord(book->cloneList, 0, &rec));
+    ASSERT_TRUE(member(rec.pane, CDialogTextKorvan));
+    const Rect level = OnScreen(static_cast<CPane*>(rec.pane));
+    EXPECT_LE(std::abs(level.left - levelAt.h), 4);
+    EXPECT_LE(std::abs(level.top - levelAt.v), 4);
+    int dark = 0, white = 0;
+    for (int v = level.top + 2; v < level.bottom - 2; ++v)
+        for (int h = level.left + 2; h < level.right - 2; ++h) {
+            dark += (at(h, v) & 0xFF) < 0x40;
+            white += at(h, v) == 0xFFFFFF;
+        }
+    EXPECT_GT(dark, 5) << "the level's digits";
+    EXPECT_GT(white, dark) << "on the field's white";
+
+    ASSERT_TRUE(GetClientRecord(book->cloneList, 1, &rec));
+    ASSERT_TRUE(member(rec.pane, CPlotPane));
+    auto* graph = static_cast<CPlotPane*>(rec.pane);
+    const Rect g = OnScreen(graph);
+    EXPECT_LE(std::abs(g.left - graphAt.h), 4);
+    EXPECT_LE(std::abs(g.top - graphAt.v), 4);
+    EXPECT_GE(g.left, page.left);
+    EXPECT_LE(g.bottom, page.bottom);
+    // The level trace in the clone's plot area, about every other column inked.
+    graph->AdjustRect(true);
+    const Rect p = plot->axes.plotRect;
+    int ink = 0, columns = 0;
+    for (int h = g.left + p.left + 1; h < g.left + p.right - 1; ++h) {
+        bool inColumn = false;
+        for (int v = g.top + p.top + 1; v < g.top + p.bottom - 1; ++v)
+            if (at(h, v) == Shown(409)) {
+                ++ink;
+                inColumn = true;
+            }
+        columns += inColumn;
+    }
+    EXPECT_GT(ink, 50) << "the graph clone shows the level trace";
+    EXPECT_GT(columns, (p.right - p.left) / 3) << "across the plot";
+    // The clone's frame: its plot area is edged in black.
+    EXPECT_EQ(at(g.left + (p.left + p.right) / 2, g.top + p.bottom), 0u);
+
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    app->Exit();
+}
+
+}  // namespace
+#endif
