@@ -13,6 +13,7 @@
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
+#include "host/display/HeadlessDisplay.h"
 #include "examples/SampleProgram.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
@@ -193,6 +194,29 @@ TEST_F(PlotWindow, WithTheCloneToolTheDialogPaneAroundAGraphCloneTakesTheClicks)
     box_->BecomeGopher(true);
     clone->Dispose();
     host->Dispose();
+}
+
+// A click in the window reaches the graph's palette through the window's main pane: the
+// key button hides the key.
+TEST_F(PlotWindow, AClickOnThePaletteReachesTheGraph) {
+    auto pump = [&] {
+        for (int i = 0; i < 100 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    };
+    box_->plotWindow->Select();
+    pump();
+    plot_->showKey = true;
+    CPlotPalette* palette = box_->palette;
+    palette->Prepare();
+    const Rect cell = palette->CellBox(4);
+    const LongRect local{cell.top, cell.left, cell.bottom, cell.right};
+    Rect global;
+    palette->FrameToGlobalR(&local, &global);
+    host::Headless().PostMouseMove((global.left + global.right) / 2, (global.top + global.bottom) / 2);
+    host::Headless().PostClick((global.left + global.right) / 2, (global.top + global.bottom) / 2);
+    pump();
+    EXPECT_FALSE(plot_->showKey);
+    EXPECT_EQ(palette->ShownCommand(4), 3013);
 }
 
 TEST_F(PlotWindow, BringingTheWindowForwardMakesItsModelActive) {
