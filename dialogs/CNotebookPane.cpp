@@ -2,6 +2,7 @@
 #include "dialogs/CNotebookPane.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dialogs/ClonePanes.h"
 #include "dialogs/WorksheetCloneEditing.h"
@@ -54,6 +55,10 @@ constexpr int16_t kPasteStep = 8, kPasteInset = 20;
 constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
                   kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
 constexpr int32_t kIdleTicks = 20;
+// What the model's worksheet shows; the notebook's document passes them on to the model
+// window's pane, which carries them out.
+constexpr int32_t kCmdBlockNumbers = 2025, kCmdSimOrder = 2018, kCmdNamedSignals = 2011,
+                  kCmdHideConnections = 2012;
 constexpr int16_t kClearFailedMessage = 91;
 constexpr int16_t kToolsMenu = 102;
 // The text commands, applied to the model document's text settings.
@@ -661,6 +666,17 @@ void CNotebookPane::UpdateMenus() {
         bar->EnableCmd(kCmdCopy);
     }
     bar->EnableCmd(kCmdSelectAll);
+    if (CWorkShtDoc* model = itsWorkSht != nullptr ? itsWorkSht->modelDoc : nullptr) {
+        const ModelDocRecord& d = model->document.doc;
+        const std::pair<int32_t, bool> shown[] = {{kCmdBlockNumbers, d.showBlockNumbers != 0},
+                                                  {kCmdSimOrder, d.showSimOrder != 0},
+                                                  {kCmdNamedSignals, gShowNamedSigs != 0},
+                                                  {kCmdHideConnections, itsWorkSht->ConnectionsHidden()}};
+        for (const auto& [command, on] : shown) {
+            bar->EnableCmd(command);
+            bar->CheckMarkCmd(command, on);
+        }
+    }
     bar->EnableCmd(kCmdNotebook);
     bar->EnableCmd(kCmdNotebookToo);
     if (itsWorkSht != nullptr) itsWorkSht->NotebookMenuUpdate();
