@@ -49,7 +49,7 @@ constexpr Byte kForwardDeleteKey = 0x75;
 constexpr Byte kLeftArrowKey = 0x7B, kRightArrowKey = 0x7C, kDownArrowKey = 0x7D, kUpArrowKey = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdDuplicate = 2013;
-constexpr int16_t kUndoDrawClear = 15, kUndoDrawCut = 16, kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
+constexpr int16_t kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
 constexpr int16_t kCopyFailedMessage = 18, kPasteFailedMessage = 73, kCutFailedMessage = 16;
 constexpr int16_t kPasteStep = 8, kPasteInset = 20;
 constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
@@ -594,8 +594,7 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         if (itsWorkSht != nullptr) itsWorkSht->OpenNotebook(theCommand, false);
         return;
     case kCmdClear:
-        if (AnyDrawingSelected()) ClearDrawings(kUndoDrawClear);
-        if (selection->GetNumItems() > 0) ClearClones(kUndoCloneClear);
+        ClearSelection(kUndoCloneClear);
         return;
     case kCmdCopy:
         if (selection->GetNumItems() > 0) CopyPicture();
@@ -605,13 +604,12 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         if (selection->GetNumItems() > 0) {
             MarkChanged();
             CopyPicture();
-            if (AnyDrawingSelected()) ClearDrawings(kUndoDrawCut);
-            ClearClones(kUndoCloneCut);
+        } else if (AnyDrawingSelected()) {
+            CopyDrawings();
+        } else {
             return;
         }
-        if (!AnyDrawingSelected()) return;
-        CopyDrawings();
-        ClearDrawings(kUndoDrawCut);
+        ClearSelection(kUndoCloneCut);
         return;
     case kCmdPaste:
         if (Draws() != nullptr) PasteDrawings(kUndoDrawPaste);
@@ -637,13 +635,29 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
     }
 }
 
-void CNotebookPane::ClearClones(int16_t nameIndex) {
+void CNotebookPane::ClearSelection(int16_t nameIndex) {
+    if (selection->GetNumItems() == 0) {
+        if (AnyDrawingSelected()) ClearDrawings(nameIndex);
+        return;
+    }
     MarkChanged();
+    // The drawings go first, under a part of the clones' task, so that one undo and one
+    // redo take both.
+    CDrawDelTask* drawings = nullptr;
+    if (AnyDrawingSelected()) {
+        CDrawList* draws = Draws();
+        drawings = new CDrawDelTask;
+        drawings->IDrawDelTask(nameIndex, draws->itsDocument, this, draws, nullptr);
+        draws->ClearCmd();
+        draws->SetNumSelected();
+    }
     auto* task = new CDlgDeleteTask;
     task->IDlgDeleteTask(nameIndex, this, selection, &itsNotebook->cloneList, itsWorkSht, itsNotebook);
+    task->itsDrawings = drawings;
     TRY {
         task->Do();
     } CATCH {
+        if (drawings != nullptr) drawings->Undo();   // the drawings come back rather than go with the task
         task->Dispose();
         if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
         error(kClearFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
