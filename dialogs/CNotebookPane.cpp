@@ -319,6 +319,8 @@ void CNotebookPane::MoveSelectedObjs(Point from, Point to) {
 
 Handle* CNotebookPane::ClientList() { return itsNotebook != nullptr ? &itsNotebook->cloneList : nullptr; }
 
+// Only the page's own drawings count: a move on the page never takes the model window's
+// selection along, so a block selected there leaves a corner press resizing the clone.
 Boolean CNotebookPane::OtherObjectsSelected() { return AnyDrawingSelected(); }
 
 void CNotebookPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {

@@ -907,7 +907,10 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     EXPECT_TRUE(Same(first, stored()));
     EXPECT_TRUE(Same(first, Placed(level)));
 
-    // A press in the corner box of the one selected clone resizes it.
+    // A press in the corner box of the one selected clone resizes it, whatever is selected
+    // in the model window: the notebook's moves never take the worksheet's objects along.
+    Model()->worksheet->UnselectAll();
+    tank->SelectWkObj(false, false);
     g = GlobalRect(level);
     const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
     host::Headless().PostMouseMove(corner.h, corner.v);
@@ -916,6 +919,7 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     host::Headless().PostPause(2);
     host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
     Pump();
+    ASSERT_TRUE(tank->selected) << "the block stays selected";
     const Rect bigger = stored();
     EXPECT_EQ(bigger.left, first.left);
     EXPECT_EQ(bigger.top, first.top);
