@@ -25,6 +25,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/WorksheetClones.h"
 #include "shell/ErrorState.h"
 #include "shell/tips/CCpChore.h"
@@ -39,6 +40,10 @@ constexpr int16_t kMessageParts = 500;
 constexpr int16_t kSaveText = 9, kSaveAsText = 10, kRevertText = 11;
 constexpr int32_t kCmdClose = 4, kCmdRunFirst = 6000, kCmdRunLast = 6002;
 constexpr int32_t kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
+// What the model's worksheet shows: the page enables them, the model window's pane
+// carries them out.
+constexpr int32_t kCmdNamedSignals = 2011, kCmdHideConnections = 2012, kCmdSimOrder = 2018,
+                  kCmdBlockNumbers = 2025;
 constexpr int16_t kOnDesktopProbe = 100;   // this far right of and below a stored top-left must be desktop
 constexpr int16_t kBelowToolsBar = 30;
 
@@ -224,6 +229,13 @@ void CNotebookDoc::DoCommand(int32_t theCommand) {
     case cmdSaveAs:
     case cmdRevert:
         if (CWorkShtDoc* model = ModelDoc()) model->DoCommand(theCommand);
+        return;
+    case kCmdNamedSignals:
+    case kCmdHideConnections:
+    case kCmdSimOrder:
+    case kCmdBlockNumbers:
+        if (CWorkShtDoc* model = ModelDoc(); model != nullptr && model->pane != nullptr)
+            model->pane->DoCommand(theCommand);
         return;
     case kCmdDropClones:
         if (itsNotebook != nullptr && itsNotebook->itsWorkSht != nullptr && itsPane != nullptr) {

@@ -2,6 +2,7 @@
 #include "dialogs/CNotebookPane.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dialogs/ClonePanes.h"
 #include "dialogs/WorksheetCloneEditing.h"
@@ -48,12 +49,16 @@ constexpr Byte kForwardDeleteKey = 0x75;
 constexpr Byte kLeftArrowKey = 0x7B, kRightArrowKey = 0x7C, kDownArrowKey = 0x7D, kUpArrowKey = 0x7E;
 constexpr unsigned char kBackspace = 8;
 constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdDuplicate = 2013;
-constexpr int16_t kUndoDrawClear = 15, kUndoDrawCut = 16, kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
+constexpr int16_t kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
 constexpr int16_t kCopyFailedMessage = 18, kPasteFailedMessage = 73, kCutFailedMessage = 16;
 constexpr int16_t kPasteStep = 8, kPasteInset = 20;
 constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
                   kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
 constexpr int32_t kIdleTicks = 20;
+// What the model's worksheet shows; the notebook's document passes them on to the model
+// window's pane, which carries them out.
+constexpr int32_t kCmdBlockNumbers = 2025, kCmdSimOrder = 2018, kCmdNamedSignals = 2011,
+                  kCmdHideConnections = 2012;
 constexpr int16_t kClearFailedMessage = 91;
 constexpr int16_t kToolsMenu = 102;
 // The text commands, applied to the model document's text settings.
@@ -314,6 +319,8 @@ void CNotebookPane::MoveSelectedObjs(Point from, Point to) {
 
 Handle* CNotebookPane::ClientList() { return itsNotebook != nullptr ? &itsNotebook->cloneList : nullptr; }
 
+// Only the page's own drawings count: a move on the page never takes the model window's
+// selection along, so a block selected there leaves a corner press resizing the clone.
 Boolean CNotebookPane::OtherObjectsSelected() { return AnyDrawingSelected(); }
 
 void CNotebookPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {
@@ -589,8 +596,7 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         if (itsWorkSht != nullptr) itsWorkSht->OpenNotebook(theCommand, false);
         return;
     case kCmdClear:
-        if (AnyDrawingSelected()) ClearDrawings(kUndoDrawClear);
-        if (selection->GetNumItems() > 0) ClearClones(kUndoCloneClear);
+        ClearSelection(kUndoCloneClear);
         return;
     case kCmdCopy:
         if (selection->GetNumItems() > 0) CopyPicture();
@@ -600,13 +606,12 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         if (selection->GetNumItems() > 0) {
             MarkChanged();
             CopyPicture();
-            if (AnyDrawingSelected()) ClearDrawings(kUndoDrawCut);
-            ClearClones(kUndoCloneCut);
+        } else if (AnyDrawingSelected()) {
+            CopyDrawings();
+        } else {
             return;
         }
-        if (!AnyDrawingSelected()) return;
-        CopyDrawings();
-        ClearDrawings(kUndoDrawCut);
+        ClearSelection(kUndoCloneCut);
         return;
     case kCmdPaste:
         if (Draws() != nullptr) PasteDrawings(kUndoDrawPaste);
@@ -632,13 +637,29 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
     }
 }
 
-void CNotebookPane::ClearClones(int16_t nameIndex) {
+void CNotebookPane::ClearSelection(int16_t nameIndex) {
+    if (selection->GetNumItems() == 0) {
+        if (AnyDrawingSelected()) ClearDrawings(nameIndex);
+        return;
+    }
     MarkChanged();
+    // The drawings go first, under a part of the clones' task, so that one undo and one
+    // redo take both.
+    CDrawDelTask* drawings = nullptr;
+    if (AnyDrawingSelected()) {
+        CDrawList* draws = Draws();
+        drawings = new CDrawDelTask;
+        drawings->IDrawDelTask(nameIndex, draws->itsDocument, this, draws, nullptr);
+        draws->ClearCmd();
+        draws->SetNumSelected();
+    }
     auto* task = new CDlgDeleteTask;
     task->IDlgDeleteTask(nameIndex, this, selection, &itsNotebook->cloneList, itsWorkSht, itsNotebook);
+    task->itsDrawings = drawings;
     TRY {
         task->Do();
     } CATCH {
+        if (drawings != nullptr) drawings->Undo();   // the drawings come back rather than go with the task
         task->Dispose();
         if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
         error(kClearFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
@@ -661,6 +682,17 @@ void CNotebookPane::UpdateMenus() {
         bar->EnableCmd(kCmdCopy);
     }
     bar->EnableCmd(kCmdSelectAll);
+    if (CWorkShtDoc* model = itsWorkSht != nullptr ? itsWorkSht->modelDoc : nullptr) {
+        const ModelDocRecord& d = model->document.doc;
+        const std::pair<int32_t, bool> shown[] = {{kCmdBlockNumbers, d.showBlockNumbers != 0},
+                                                  {kCmdSimOrder, d.showSimOrder != 0},
+                                                  {kCmdNamedSignals, gShowNamedSigs != 0},
+                                                  {kCmdHideConnections, itsWorkSht->ConnectionsHidden()}};
+        for (const auto& [command, on] : shown) {
+            bar->EnableCmd(command);
+            bar->CheckMarkCmd(command, on);
+        }
+    }
     bar->EnableCmd(kCmdNotebook);
     bar->EnableCmd(kCmdNotebookToo);
     if (itsWorkSht != nullptr) itsWorkSht->NotebookMenuUpdate();

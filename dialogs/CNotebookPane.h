@@ -58,8 +58,8 @@ public:
 private:
     // The worksheet's model marked changed.
     void MarkChanged();
-    // Deletes the selected clones, undoably.
-    void ClearClones(int16_t nameIndex);
+    // Deletes the selected clones and drawing objects as one undoable task.
+    void ClearSelection(int16_t nameIndex);
     // The selected clones and drawings on the clipboard as one picture.
     void CopyPicture();
     // Font, size, style, justification, border and transparency of the model document's

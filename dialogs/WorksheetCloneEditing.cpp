@@ -479,6 +479,7 @@ void CDlgDeleteTask::IDlgDeleteTask(int16_t aNameIndex, CView* canvas, CList* se
     itsList = list;
     itsOwner = owner;
     itsClientOwner = clientOwner != nullptr ? clientOwner : owner;
+    itsDrawings = nullptr;
 }
 
 namespace {
@@ -618,11 +619,13 @@ void CDlgDeleteTask::Undo() {
         SelectClone(itsPane, pane);
     }
     *itsList = RestoreClients(*itsList, BlocksOf(itsOwner));
+    if (itsDrawings != nullptr) itsDrawings->Undo();
     if (member(itsPane, CPane)) static_cast<CPane*>(itsPane)->Refresh();
     CTask::Undo();
 }
 
 void CDlgDeleteTask::Redo() {
+    if (itsDrawings != nullptr) itsDrawings->Redo();
     Do();
 }
 
@@ -669,6 +672,7 @@ void CDlgDeleteTask::Dispose() {
             pane->Dispose();
         }
     __ForgetObject(itsSelection);
+    __ForgetObject(itsDrawings);
     __ForgetHandle(itsClones);
     ForgetRecords();
     CTask::Dispose();

@@ -56,6 +56,9 @@ public:
     Handle* itsList;         // the owner's clone-list reference
     CWorkSht* itsOwner;      // not owned
     CObject* itsClientOwner; // the worksheet or notebook that keeps the list; not owned
+    // The drawing objects deleted along with the clones (on a notebook), so that one undo
+    // brings both back; null when none went. Owned.
+    CTask* itsDrawings;
 };
 
 // Clones moved or resized: each pane's rectangle before and after; undo and redo swap them.

@@ -24,6 +24,7 @@
 #include "app/WindowedStart.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "dialogs/CDlgEditorDoc.h"
+#include "dialogs/CNotebookDoc.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
@@ -52,6 +53,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/run/RunLoop.h"
+#include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -411,6 +413,19 @@ TEST_F(CommandSweep, BlockDialog) {
         if (dialog == nullptr || dialog->GetTCLWindow() == nullptr) return false;
         dialog->GetTCLWindow()->Select();
         return gDesktop->GetTopTCLWindow() == dialog->GetTCLWindow();
+    });
+}
+
+TEST_F(CommandSweep, NotebookWindow) {
+    Sweep("notebook", [this] {
+        if (member(FrontBoss(), CNotebookDoc)) return true;
+        CWorkShtDoc* doc = OpenTank();
+        if (doc == nullptr || doc->pane == nullptr) return false;
+        Guarded("notebook", [doc] { static_cast<CBureaucrat*>(doc->pane)->DoCommand(1401); });
+        auto* book = static_cast<CNotebook*>(doc->worksheet->notebook);
+        if (book == nullptr || !member(book->itsDoc, CNotebookDoc)) return false;
+        static_cast<CNotebookDoc*>(book->itsDoc)->GetTCLWindow()->Select();
+        return member(FrontBoss(), CNotebookDoc);
     });
 }
 

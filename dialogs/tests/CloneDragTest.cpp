@@ -53,6 +53,7 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "draw/CDrawObj.h"
 #include "draw/CDrawList.h"
+#include "draw/DrawTools.h"
 #include "toolbox/scrap/Scrap.h"
 
 namespace {
@@ -906,7 +907,10 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     EXPECT_TRUE(Same(first, stored()));
     EXPECT_TRUE(Same(first, Placed(level)));
 
-    // A press in the corner box of the one selected clone resizes it.
+    // A press in the corner box of the one selected clone resizes it, whatever is selected
+    // in the model window: the notebook's moves never take the worksheet's objects along.
+    Model()->worksheet->UnselectAll();
+    tank->SelectWkObj(false, false);
     g = GlobalRect(level);
     const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
     host::Headless().PostMouseMove(corner.h, corner.v);
@@ -915,6 +919,7 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     host::Headless().PostPause(2);
     host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
     Pump();
+    ASSERT_TRUE(tank->selected) << "the block stays selected";
     const Rect bigger = stored();
     EXPECT_EQ(bigger.left, first.left);
     EXPECT_EQ(bigger.top, first.top);
@@ -990,6 +995,63 @@ TEST_F(NotebookClones, CopiedClonesReachTheClipboardAsTheirPicture) {
     Pump();
     EXPECT_EQ(GetClientCount(Book()->cloneList), 1);
     EXPECT_TRUE(level->IsVisible());
+    gDrawTool = 1;
+    Pump();
+}
+
+// A clone and a drawing selected together on the notebook go in one Cut or Clear: one
+// undo brings both back and the redo takes both away again.
+TEST_F(NotebookClones, ACloneAndADrawingDeletedTogetherAreOneUndoableTask) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    CNotebookPane* page = book->itsPane;
+    CDrawList* draws = Book()->drawList;
+    // A rectangle dragged out on the page, right of the clone.
+    gDrawTool = kToolRect;
+    page->Prepare();
+    const LongRect box{60, 200, 100, 280};
+    Rect g;
+    page->FrameToGlobalR(&box, &g);
+    host::Headless().PostMouseMove(g.left, g.top);
+    host::Headless().PostDrag(g.left, g.top, g.right, g.bottom, 6);
+    Pump();
+    ASSERT_EQ(draws->GetNumItems(), 1);
+
+    for (const int32_t command : {18, 21}) {   // cut, clear
+        SCOPED_TRACE(command);
+        gDrawTool = kMoveResizeTool;
+        Pump();
+        page->DoCommand(23);   // select all: the clone and the drawing
+        ASSERT_EQ(page->selection->GetNumItems(), 1);
+        ASSERT_EQ(draws->SetNumSelected(), 1);
+        page->DoCommand(command);
+        EXPECT_EQ(draws->GetNumItems(), 0);
+        EXPECT_EQ(Book()->cloneList, nullptr);
+        EXPECT_FALSE(level->IsVisible());
+        for (int round = 0; round < 2; ++round) {
+            book->DoCommand(cmdUndo);
+            Pump();
+            EXPECT_EQ(draws->GetNumItems(), 1) << "undo brings the drawing back";
+            EXPECT_EQ(GetClientCount(Book()->cloneList), 1) << "and the clone";
+            EXPECT_TRUE(level->IsVisible());
+            book->DoCommand(cmdUndo);   // redo
+            Pump();
+            EXPECT_EQ(draws->GetNumItems(), 0);
+            EXPECT_EQ(Book()->cloneList, nullptr);
+            EXPECT_FALSE(level->IsVisible());
+        }
+        book->DoCommand(cmdUndo);
+        Pump();
+        ASSERT_EQ(draws->GetNumItems(), 1);
+        ASSERT_EQ(GetClientCount(Book()->cloneList), 1);
+    }
+    StoreLevel(tank, level->dataOffset, 3.75);
+    EXPECT_EQ(Text(level), "3.75") << "the clone that came back is bound to its value";
     gDrawTool = 1;
     Pump();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "draw/CDrawObj.h"
 #include "draw/DrawTools.h"
 #include "framework/core/StandardCommands.h"
+#include "framework/menus/CBartender.h"
 #include "host/display/HeadlessDisplay.h"
 #include "framework/core/CList.h"
 #include "framework/text/CEditText.h"
@@ -38,6 +40,7 @@
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/scrap/Scrap.h"
@@ -85,6 +88,37 @@ protected:
         return global;
     }
     static std::vector<int> Corners(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+    // A menu item's state after the chain of command has updated the menus.
+    static MenuHandle ItemOf(int32_t command, int16_t* item) {
+        int16_t menuID = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, item);
+        return menu;
+    }
+    static bool Enabled(MenuHandle menu, int16_t item) { return menu != nullptr && ((**menu).enableFlags >> item & 1) != 0; }
+    static bool Enabled(int32_t command) {
+        int16_t item = 0;
+        MenuHandle menu = ItemOf(command, &item);
+        return Enabled(menu, item);
+    }
+    static bool Marked(int32_t command) {
+        int16_t item = 0, mark = 0;
+        MenuHandle menu = ItemOf(command, &item);
+        if (menu == nullptr) return false;
+        GetItemMark(menu, item, &mark);
+        return mark == 18;   // the check mark
+    }
+    // The item of `menuID` that opens submenu `sub`.
+    static bool SubmenuItemEnabled(int16_t menuID, int16_t sub) {
+        MenuHandle menu = gBartender->FindMacMenu(menuID);
+        for (int16_t i = 1; menu != nullptr && i <= CountMItems(menu); ++i) {
+            int16_t cmd = 0, mark = 0;
+            GetItemCmd(menu, i, &cmd);
+            GetItemMark(menu, i, &mark);
+            if (cmd == kHierItemCmd && mark == sub) return Enabled(menu, i);
+        }
+        return false;
+    }
     static std::vector<char> Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -204,6 +238,42 @@ TEST_F(NotebookWindow, AClickWhileARunGoesOnChangesNothing) {
     gSimulation = false;
     page->DoClick(Point{50, 60}, 0, 0);
     EXPECT_EQ(page->lastClickPt.v, 50);
+}
+
+// What the model's worksheet shows is chosen from the Model menu's Show submenu with the
+// notebook window in front as with the model window: each item is enabled, marked by the
+// model's setting, and flips that setting of the model.
+TEST_F(NotebookWindow, TheWorksheetsShowCommandsWorkFromTheNotebook) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(gGopher, doc->itsPane);
+    CWorkSht* ws = Model()->worksheet;
+    ModelDocRecord& d = Model()->document.doc;
+    struct Case {
+        int32_t command;
+        std::function<bool()> on;
+    };
+    const Case cases[] = {
+        {2025, [&] { return d.showBlockNumbers != 0; }},
+        {2018, [&] { return d.showSimOrder != 0; }},
+        {2011, [] { return gShowNamedSigs != 0; }},
+        {2012, [&] { return ws->ConnectionsHidden(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (int round = 0; round < 2; ++round) {
+            const bool before = c.on();
+            gBartender->UpdateAllMenus();
+            EXPECT_TRUE(Enabled(c.command));
+            EXPECT_TRUE(SubmenuItemEnabled(130, 69)) << "the Model menu opens its Show submenu";
+            EXPECT_EQ(Marked(c.command), before);
+            ws->dirty = 0;
+            gGopher->DoCommand(c.command);   // as the menu choice sends it
+            EXPECT_NE(c.on(), before);
+            EXPECT_NE(ws->dirty, 0);
+            EXPECT_EQ(gGopher, doc->itsPane) << "the notebook stays in front";
+        }
+    }
 }
 
 // Drawing objects on the notebook's page: made by dragging with the shape tools, saved in

@@ -4,10 +4,12 @@
 // block is selected and scrolled into view, the next match follows, the end beeps until
 // a new search; and the Get Info window follows the selected object.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/app/CApplication.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/text/CAbstractText.h"
 #include "framework/text/CEditText.h"
@@ -120,6 +122,58 @@ TEST_F(FindBlocks, ByNameSelectsAndScrollsToEachMatchAndFindAgainBeepsAtTheEnd) 
     // A new search starts again from the first match.
     Find("");   // the text field keeps "consTANT"; Return starts over
     EXPECT_EQ(Selected()->globalIndex - 1, found.front());
+}
+
+// The dialog's Find Next goes on from the matches already shown, even when the text has
+// changed: it shows the match of the new text at the position the count has reached.
+TEST_F(FindBlocks, FindNextGoesOnFromTheMatchesShown) {
+    SetPrefsByte(prefsfield::kFlags6, kByNameBit);
+    auto matches = [this](const std::string& part) {
+        std::vector<int32_t> numbers;
+        for (int32_t i = 1; i <= ws_->globalBlocks->GetNumItems(); ++i) {
+            CObject* o = ws_->globalBlocks->NthItem(i);
+            if (!member(o, CBlock)) continue;
+            Str255 name;
+            static_cast<CBlock*>(o)->GetName(name);
+            std::string lower = S(name);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.find(part) != std::string::npos) numbers.push_back(i - 1);
+        }
+        return numbers;
+    };
+    const std::vector<int32_t> constants = matches("constant"), withA = matches("a");
+    ASSERT_GE(constants.size(), 2u);
+    ASSERT_GE(withA.size(), 3u);
+    // The dialog opens centred on the desktop, each time at the same place: its Find Next
+    // button (item 12) is where a dialog built from the same template has it.
+    auto* probe = new CFindBlk;
+    probe->IDLOGParserDir(kFindBlockDLOG, gApplication);
+    auto* button = static_cast<CPane*>(probe->window->FindViewByID(12));
+    ASSERT_NE(button, nullptr);
+    button->Prepare();
+    LongRect frame = button->frame;
+    Rect global;
+    button->FrameToGlobalR(&frame, &global);
+    probe->Dispose();
+    const Point next{int16_t((global.top + global.bottom) / 2), int16_t((global.left + global.right) / 2)};
+    auto findNext = [&](const std::string& typed) {
+        for (char c : typed) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+        host::Headless().PostClick(next.h, next.v);
+        host::Headless().PostKey(0x35, 27);   // Escape: a missed click ends the dialog rather than the test
+        doc_->pane->DoCommand(kFindBlocks);
+        for (int i = 0; i < 3; ++i) app_->Process1Event();
+    };
+    Find("constant");
+    ASSERT_NE(Selected(), nullptr);
+    EXPECT_EQ(Selected()->globalIndex - 1, constants[0]);
+    findNext("");
+    ASSERT_NE(Selected(), nullptr);
+    EXPECT_EQ(Selected()->globalIndex - 1, constants[1]) << "the next match, not the first again";
+    EXPECT_EQ(gFindCount, 2);
+    findNext("a");
+    ASSERT_NE(Selected(), nullptr);
+    EXPECT_EQ(S(gFindBlockName), "a");
+    EXPECT_EQ(Selected()->globalIndex - 1, withA[2]) << "the third match of the new text";
 }
 
 TEST_F(FindBlocks, ByNumberSelectsTheBlockAtThatNumber) {
