@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "draw/CGWorld.h"
 #include "draw/tools/CToolsDir.h"
 #include "blockcall/NumberFormat.h"
 #include "dialogs/ClonePanes.h"
@@ -311,6 +312,7 @@ void InstallProgramSeams() {
     InstallControlBlocks();
     InstallContainerObjects();
     InstallModelWindow();
+    InstallPanWorlds();   // the wheel panning's origin mark flies through the drawing's worlds
     InstallPlotWindows();
     InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
     InstallDialogWindows();
@@ -325,6 +327,7 @@ void InstallProgramSeams() {
 
 void RemoveProgramSeams() {
     RemoveLibraryWindows();
+    ResetPanWorlds();
     ResetShellForViews();
     ResetDocumentsForPrinting();
     ResetShellForEditBoxes();

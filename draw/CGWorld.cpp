@@ -10,7 +10,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-DEFINE_CLASS_INFO(CGWorld, CObject)
+DEFINE_CLASS_INFO(CGWorld, CPanWorld)
 
 namespace {
 
@@ -98,7 +98,7 @@ void CGWorld::IGWorld(CDrawObj* object, int16_t scale, int32_t m) {
 void CGWorld::IGWorldOrigin(PicHandle picture) {
     margin = 0;
     ClearFields();
-    const Rect pf = (**picture).picFrame;
+    const Rect pf = picture != nullptr && *picture != nullptr ? (**picture).picFrame : Rect{0, 0, 0, 0};
     frame = Rect{0, 0, static_cast<int16_t>(pf.bottom - pf.top + kOriginRoom),
                  static_cast<int16_t>(pf.right - pf.left + kOriginRoom)};
     const WorldGuard keep;
@@ -140,6 +140,10 @@ void CGWorld::CopyOriginToGWorld(PicHandle picture) {
     RGBBackColor(&kWhite);
     PaintRect(&white);
     RGBForeColor(&kBlack);
+    if (picture == nullptr || *picture == nullptr) {
+        UnlockPixels(pixels);
+        return;
+    }
     const Rect pf = (**picture).picFrame;
     pictRect = Rect{0, 0, static_cast<int16_t>(pf.bottom - pf.top), static_cast<int16_t>(pf.right - pf.left)};
     HLock(reinterpret_cast<Handle>(picture));
@@ -240,5 +244,24 @@ void CGWorld::Dispose() {
         DisposeRgn(updateRgn);
         updateRgn = nullptr;
     }
-    CObject::Dispose();
+    CPanWorld::Dispose();
 }
+
+namespace {
+
+class OffScreenPanWorlds : public PanWorlds {
+public:
+    CPanWorld* NewOriginWorld(PicHandle picture) override {
+        CGWorld* world = new CGWorld;
+        TRY {
+            world->IGWorldOrigin(picture);
+        } CATCH {
+            __ForgetObject(world);   // a world that could not be made; the failure goes on
+        } ENDTRY
+        return world;
+    }
+} sPanWorlds;
+
+}  // namespace
+
+void InstallPanWorlds() { SetPanWorlds(sPanWorlds); }

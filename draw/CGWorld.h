@@ -6,26 +6,27 @@
 // them on the pane in one copy. The caller's order: an initialiser, InitBackgroundGWorld
 // and CopyPictGWorldToPane at the first point, then AddToToBackgroundGWorld and
 // CopyPictGWorldToPane at each further point, last RestoreBackgroundGWorldToPane and Dispose.
-#include "framework/core/CObject.h"
-#include "toolbox/quickdraw/QDTypes.h"
+#include "framework/views/PanWorlds.h"
 
 class CDrawObj;
-class CPane;
 
-class CGWorld : public CObject {
+// Also the world of the wheel panning's origin mark (IGWorldOrigin), made through the
+// framework's PanWorlds.
+class CGWorld : public CPanWorld {
     DECLARE_CLASS_INFO(CGWorld)
 public:
     // The frame is the object (at `scale` percent, 0 unscaled) plus `margin` pixels around.
     void IGWorld(CDrawObj* object, int16_t scale, int32_t margin);
-    // The frame is the picture plus 100 pixels in width and in height.
+    // The frame is the picture plus 100 pixels in width and in height; a missing picture
+    // leaves the picture world white.
     void IGWorldOrigin(PicHandle picture);
     void Dispose() override;
 
-    virtual void InitBackgroundGWorld(CPane* pane, int32_t h, int32_t v);
-    virtual void AddToToBackgroundGWorld(CPane* pane, int32_t h, int32_t v);
-    virtual void RestoreBackgroundGWorldToPane();
+    void InitBackgroundGWorld(CPane* pane, int32_t h, int32_t v) override;
+    void AddToToBackgroundGWorld(CPane* pane, int32_t h, int32_t v) override;
+    void RestoreBackgroundGWorldToPane() override;
     virtual void CopyPictToGWorld(CDrawObj* object, int16_t scale);
-    virtual void CopyPictGWorldToPane(CPane* pane, int32_t h, int32_t v);
+    void CopyPictGWorldToPane(CPane* pane, int32_t h, int32_t v) override;
     virtual void CopyOriginToGWorld(PicHandle picture);
 
     // A length at a scale: trunc(m x s x 0.01 + 0.5); unchanged at scale 0.
@@ -49,3 +50,6 @@ private:
     void MakeWorlds();
     Rect CentredAt(int32_t h, int32_t v) const;
 };
+
+// The program's origin-mark worlds for the wheel panning.
+void InstallPanWorlds();

@@ -16,6 +16,7 @@
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
 #include "framework/text/ShellForStyledText.h"
+#include "framework/views/PanWorlds.h"
 #include "framework/views/ShellForViews.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ErrorReporter.h"
@@ -67,6 +68,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the clone records' panes", typeid(TheCloneRecordView()) != typeid(CloneRecordView)},
         {"the worksheet's clones", typeid(TheWorksheetClones()) != typeid(WorksheetClones)},
         {"the draw lists' windows", typeid(TheDrawHost()) != typeid(DrawHost)},
+        {"the wheel panning's mark worlds", typeid(ThePanWorlds()) != typeid(PanWorlds)},
         {"the notebook's window", typeid(TheNotebookWindows()) != typeid(NotebookWindows)},
         {"the active model document", typeid(TheActiveModelDocument()) != typeid(ActiveModelDocument)},
         {"the model's grid", typeid(TheGridWindows()) != typeid(GridWindows)},

@@ -3,7 +3,9 @@
 // tank model's worksheet. The mouse picks the oval tool in the strip and drags an oval on
 // the worksheet, then opens the colour palette from the strip's colour cell and picks a
 // red in it, which the colour cell then shows. A screenshot is written and checked at
-// pixels that only a working strip and palette can give.
+// pixels that only a working strip and palette can give. A second run presses on the
+// colour cell and drags well away, which tears the palette off into its window, then
+// drops the palette down again and lets go on its red.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -193,6 +195,150 @@ TEST(ToolsWindowOnScreen, StripPicksATooAndATornOffPalettePicksAColour) {
     EXPECT_EQ(gSeen.colourCell, 0xFF0000u) << "the colour cell shows the pick";
     EXPECT_EQ(gSeen.drawColor.red, 0xFFFF);
     EXPECT_EQ(gSeen.drawColor.green, 0);
+}
+
+// The second run: the colour palette torn off the strip, then a red picked from its drop-down.
+struct TearSeen {
+    std::string shot;
+    bool shotOk = false;
+    bool tornOff = false;         // the palette's window after the first drag
+    Point letGo{};                // where the first drag let go
+    Point tornOffPoint{};
+    Rect content{};               // the palette window's content on the screen
+    uint32_t windowItem1 = 0;     // item 1 and the red item in the torn-off window
+    uint32_t windowRed = 0;
+    RGBColor item1{};
+    Point menuRed{};              // where the red lay in the drop-down
+    uint32_t afterMenu = 0;       // that place once the menu is gone
+    uint32_t colourCell = 0;
+    RGBColor drawColor{};
+} gTear;
+
+class TearChore : public CChore {
+public:
+    void Perform(int32_t* maxSleep) override {
+        *maxSleep = 0;
+        ++turns_;
+        auto* frame = dynamic_cast<host::SdlDisplay*>(&host::Display());
+        if (gActiveModelDoc == nullptr || frame == nullptr || gToolsDir == nullptr || gToolsDir->colorDir == nullptr) return;
+        if (turns_ < kFirstTurn || (turns_ - kFirstTurn) % kTurnsPerStep != 0) return;
+        CColorDir* palette = gToolsDir->colorDir;
+        const Point cell = CellMiddle(kToolColorCell);
+        const Point corner = gToolsDir->PaletteMenuCorner(kToolColorCell);
+        switch ((turns_ - kFirstTurn) / kTurnsPerStep) {
+        case 0: {
+            // Well to the side of the drop-down and below its top: the tear region.
+            int16_t width = 0, height = 0;
+            palette->grid->GetLengths(&width, &height);
+            const int16_t side = corner.h + width + 120 < ScreenWidth() ? static_cast<int16_t>(corner.h + width + 60)
+                                                                        : static_cast<int16_t>(corner.h - 60);
+            gTear.letGo = Point{static_cast<int16_t>(corner.v + 50), side};
+            Drag(*frame, cell, gTear.letGo);
+            break;
+        }
+        case 1: {
+            gTear.tornOff = palette->window->IsVisible();
+            gTear.tornOffPoint = palette->tornOffPoint;
+            Rect box;
+            palette->grid->FindItemBox(kRedItem, &box);
+            gTear.menuRed = Point{static_cast<int16_t>(corner.v + (box.top + box.bottom) / 2),
+                                  static_cast<int16_t>(corner.h + (box.left + box.right) / 2)};
+            Drag(*frame, cell, gTear.menuRed);
+            break;
+        }
+        case 2: {
+            events::PresentScreen(true);
+            gTear.shot = testsupport::ScreenshotPath("palette-torn-off.png");
+            gTear.shotOk = WriteScreenPNG(gTear.shot.c_str()) == noErr;
+            gTear.content = (**reinterpret_cast<WindowPeek>(palette->GetMacWindow())->contRgn).rgnBBox;
+            gTear.windowItem1 = ItemPixel(palette->grid, 1);
+            gTear.windowRed = ItemPixel(palette->grid, kRedItem);
+            palette->grid->GetColorSelection(1, &gTear.item1);
+            gTear.afterMenu = Pixel(gTear.menuRed);
+            const Rect c = CellBox(kToolColorCell);
+            gToolsDir->toolsGrid->Prepare();
+            Point p{static_cast<int16_t>(c.top + 10), static_cast<int16_t>((c.left + c.right) / 2)};
+            LocalToGlobal(&p);
+            gTear.colourCell = Pixel(p);
+            gTear.drawColor = gDrawColor;
+            break;
+        }
+        default:
+            if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
+            events::PostHighLevelEvent('aevt', 'quit');
+            turns_ = 1 << 30;
+            break;
+        }
+    }
+
+private:
+    static Rect CellBox(int16_t tool) {
+        Rect box;
+        gToolsDir->toolsGrid->FindItemBox(tool, &box);
+        return box;
+    }
+    static Point CellMiddle(int16_t tool) {
+        const Rect box = CellBox(tool);
+        gToolsDir->toolsGrid->Prepare();
+        Point p{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
+        LocalToGlobal(&p);
+        return p;
+    }
+    // The middle of an item of the palette's grid in its window, on the screen.
+    static uint32_t ItemPixel(CColorGrid* grid, int16_t item) {
+        Rect box;
+        grid->FindItemBox(item, &box);
+        grid->Prepare();
+        Point p{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
+        LocalToGlobal(&p);
+        return Pixel(p);
+    }
+    // Pressed at `a`, moved in steps as a hand moves, let go at `b`.
+    static void Drag(host::SdlDisplay& frame, Point a, Point b) {
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, a.h, a.v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, a.h, a.v);
+        for (int k = 1; k <= 8; ++k)
+            testsupport::PushMouse(frame, SDL_MOUSEMOTION, a.h + (b.h - a.h) * k / 8, a.v + (b.v - a.v) * k / 8);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, b.h, b.v);
+    }
+
+    int turns_ = 0;
+};
+
+uint32_t Rgb(const RGBColor& c) { return uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | c.blue >> 8; }
+
+TEST(ToolsWindowOnScreen, ADragAwayFromTheColourCellTearsThePaletteOffAndItsDropDownPicks) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("tearscreen");
+    const std::string tank = home.Path() + "/Tank.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    StartupSwitches switches;
+    switches.documents = {tank};
+    const testsupport::StoppedClock startUpClock;
+    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+        events::ResumeRealClock();
+        app->AssignIdleChore(new TearChore);
+    });
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    gDrawTool = 1;
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(gTear.shotOk);
+    std::printf("screenshot: %s\n", gTear.shot.c_str());
+    EXPECT_TRUE(gTear.tornOff) << "the drag away tore the palette off";
+    EXPECT_EQ(gTear.tornOffPoint.h, gTear.letGo.h);
+    EXPECT_EQ(gTear.tornOffPoint.v, gTear.letGo.v);
+    EXPECT_FALSE(EmptyRect(&gTear.content));
+    EXPECT_EQ(gTear.windowItem1, Rgb(gTear.item1)) << "the torn-off window shows the palette";
+    EXPECT_EQ(gTear.windowRed, 0xFF0000u);
+    EXPECT_EQ(gTear.colourCell, 0xFF0000u) << "the red let go on in the drop-down is the colour";
+    EXPECT_EQ(gTear.drawColor.red, 0xFFFF);
+    EXPECT_EQ(gTear.drawColor.green, 0);
+    const bool underWindow = MacPtInRect(gTear.menuRed, &gTear.content);
+    if (!underWindow) EXPECT_NE(gTear.afterMenu, 0xFF0000u) << "the drop-down is gone";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/RightClickPopup.h"
+#include "framework/text/TabText.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "shell/ErrorAlert.h"
 #include "shell/FontSizes.h"
@@ -276,6 +277,10 @@ void CDrawListPane::Dawdle(int32_t* maxSleep) {
 }
 
 void CDrawListPane::Draw(Rect* area) {
+    // The window's port expands tabs for the text record of its other panes; the icon's
+    // texts are no such record. That record and its tab width are back afterwards.
+    const TabSettingsScope keepTabs;
+    gCurTE = nullptr;
     BackColor(whiteColor);
     if (printing) {
         // A printed icon takes only the room its objects use on the canvas.
@@ -291,9 +296,16 @@ void CDrawListPane::Draw(Rect* area) {
     itsDrawList->DrawObjects(area, !printing, true);
 }
 
-void CDrawListPane::Activate() { CPanorama::Activate(); }
+// No text record of another pane stays current while the icon is edited.
+void CDrawListPane::Activate() {
+    gCurTE = nullptr;
+    CPanorama::Activate();
+}
 
-void CDrawListPane::Deactivate() { CPanorama::Deactivate(); }
+void CDrawListPane::Deactivate() {
+    gCurTE = nullptr;
+    CPanorama::Deactivate();
+}
 
 Boolean CDrawListPane::BecomeGopher(Boolean becoming) {
     CPanorama::BecomeGopher(becoming);

@@ -363,6 +363,13 @@ void CStructureDoc::TakeIconFromEditor() {
     CDrawList* list = editor->itsDrawList;
     editor->Prepare();
     list->UnselectAll();
+    // An animation object is stored without the level, grid or rate its kind may have had:
+    // placed blocks start from the plain object.
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i)
+        if (CDrawObj* o = list->ObjectAt(i); o->kind == kDrawAnimation) {
+            o->extra = 0;
+            o->extraPair[0] = o->extraPair[1] = 0;
+        }
     Handle objects = NewHandle(0);
     FailNIL(objects);
     TRY {

@@ -12,7 +12,9 @@
 #include "framework/windows/ShellForWindows.h"
 #include "shell/DrawColor.h"
 #include "shell/ShellGlue.h"
+#include "draw/tools/CPictGrid.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
 
@@ -110,6 +112,12 @@ void CToolsDir::IToolsDir(CDirectorOwner* anApplication) {
     patsGrid->Place(kQuickPatternsLeft, patsGrid->frame.top, false);
     patternsDir = new CPatternsDir;
     patternsDir->IPatternsDir(this);
+    {
+        // The palettes' drop-downs: known to the Menu Manager, never in the bar.
+        const ProgramResFile file;
+        for (int16_t id : {kPatternPaletteMenu, kColorPaletteMenu})
+            if (MenuHandle menu = GetMenu(id); menu != nullptr && GetMenuHandle(id) == nullptr) InsertMenu(menu, hierMenu);
+    }
 
     gPatternID = 1;
     if (const Pattern* first = PaletteEntry(1)) gPattern = *first;
@@ -124,6 +132,8 @@ void CToolsDir::IToolsDir(CDirectorOwner* anApplication) {
 
 void CToolsDir::Dispose() {
     if (gToolsDir == this) gToolsDir = nullptr;
+    DeleteMenu(kPatternPaletteMenu);
+    DeleteMenu(kColorPaletteMenu);
     colorDir = nullptr;      // disposed as directors of this one
     patternsDir = nullptr;
     CDirector::Dispose();
@@ -225,6 +235,56 @@ void CToolsDir::ShowPatternPalette() {
     patternsDir->window->SetShowFloatLoc(Point{top, static_cast<int16_t>(desk.right - kPaletteRightGap - width)});
     patternsDir->window->ShowFloat();
     patternsDir->window->Select();
+}
+
+Point CToolsDir::PaletteMenuCorner(int16_t tool) {
+    toolsGrid->Prepare();
+    Rect box;
+    toolsGrid->FindItemBox(tool, &box);
+    Point corner{box.bottom, box.left};
+    LocalToGlobal(&corner);
+    // Kept on the screen as the Menu Manager keeps every menu: moved left from the right edge.
+    CPane* palette = tool == kToolColorCell && colorDir != nullptr ? static_cast<CPane*>(colorDir->grid)
+                                                                   : static_cast<CPane*>(patternsDir->grid);
+    const int16_t right = static_cast<int16_t>(corner.h + palette->frame.right);
+    const int16_t screenRight = static_cast<int16_t>(qd.screenBits.bounds.right - 2);
+    if (right > screenRight) corner.h = static_cast<int16_t>(corner.h - (right - screenRight));
+    return corner;
+}
+
+void CToolsDir::DropPalette(int16_t tool) {
+    const bool colour = tool == kToolColorCell;
+    if (colour && colorDir == nullptr) return;
+    MenuHandle menu = GetMenuHandle(colour ? kColorPaletteMenu : kPatternPaletteMenu);
+    if (menu != nullptr && Button()) {
+        const Point corner = PaletteMenuCorner(tool);
+        const int32_t chosen = PopUpMenuSelect(menu, corner.v, corner.h, 1);
+        if (chosen != 0) {
+            PickFromPalette(tool, static_cast<int16_t>(chosen & 0xFFFF));
+            return;
+        }
+        // Let go anywhere but on the cell: nothing picked, or the palette torn off.
+        Point mouse;
+        toolsGrid->Prepare();
+        GetMouse(&mouse);
+        LongPt frame;
+        toolsGrid->QDToFrame(mouse, &frame);
+        if (toolsGrid->FindItem(Point{static_cast<int16_t>(frame.v), static_cast<int16_t>(frame.h)}) != tool) return;
+    }
+    if (colour) ShowColorPalette();
+    else ShowPatternPalette();
+}
+
+void CToolsDir::PickFromPalette(int16_t tool, int16_t item) {
+    if (tool == kToolColorCell && colorDir != nullptr) {
+        colorDir->grid->Prepare();
+        colorDir->grid->ChangeSelection(item);
+        colorDir->DoCommand(SelectorCommand(kColorGridBase, item));
+    } else if (tool == kToolPatternCell && patternsDir != nullptr) {
+        patternsDir->grid->Prepare();
+        patternsDir->SelectPattern(item);
+        patternsDir->DoCommand(SelectorCommand(kPatternGridID, item));
+    }
 }
 
 // --- Modes ------------------------------------------------------------------------------------------------------

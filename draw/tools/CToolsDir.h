@@ -18,6 +18,9 @@ class CColorDir;
 
 constexpr int16_t kToolsWindowID = 300;
 constexpr int16_t kToolGridID = 102;
+// The palettes' drop-down menus (and their menu definitions).
+constexpr int16_t kPatternPaletteMenu = 73;
+constexpr int16_t kColorPaletteMenu = 74;
 
 // Never brought in front of the documents nor activated as they are.
 class CToolsWindow : public CWindow {
@@ -60,6 +63,14 @@ public:
     // The palettes, shown at the right of the work area and brought to the front.
     virtual void ShowColorPalette();
     virtual void ShowPatternPalette();
+    // A press on the colour or pattern cell (tool 18 or 19): held, the cell's palette drops
+    // down as a menu, where letting go on a cell picks it and dragging well away tears the
+    // palette off; a click (let go on the cell itself) shows the palette window.
+    virtual void DropPalette(int16_t tool);
+    // Where a cell's palette drops down: the global point just below the cell's left corner.
+    virtual Point PaletteMenuCorner(int16_t tool);
+    // The item of a palette picked as its grid's click picks it.
+    virtual void PickFromPalette(int16_t tool, int16_t item);
     // The colour grid's selected item: the index new connections take.
     virtual int16_t CurrentColorIndex();
 

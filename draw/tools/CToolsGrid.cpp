@@ -133,12 +133,8 @@ void CToolsGrid::DoClick(Point hitPt, int16_t, int32_t) {
     CancelToolTip();
     const int16_t tool = FindItem(hitPt);
     if (!IsToolAvailable(tool)) return;
-    if (tool == kToolColorCell) {
-        director->ShowColorPalette();
-        return;
-    }
-    if (tool == kToolPatternCell) {
-        director->ShowPatternPalette();
+    if (tool == kToolColorCell || tool == kToolPatternCell) {
+        director->DropPalette(tool);
         return;
     }
     if (tool == selection) {

@@ -9,7 +9,7 @@
 #include "framework/app/CApplication.h"
 #include "framework/app/CSwitchboard.h"
 #include "framework/core/CBureaucrat.h"
-#include "framework/views/CPanMarkWorld.h"
+#include "framework/views/PanWorlds.h"
 #include "framework/views/CPanorama.h"
 #include "framework/views/ShellForViews.h"
 #include "framework/windows/CDesktop.h"
@@ -19,7 +19,7 @@
 DEFINE_CLASS_INFO(CWheelTask, CMouseTask)
 
 CursHandle gPanSavedCursor = nullptr;
-CPanMarkWorld* gPanWorld = nullptr;
+CPanWorld* gPanWorld = nullptr;
 PicHandle gPanOriginPict = nullptr;
 
 namespace {
@@ -95,8 +95,7 @@ void CWheelTask::BeginTracking(LongPt* startPt) {
     const LongPt framePt = FramePointOf(pane, startPt);
     gPanSavedCursor = TheShellForViews().GetClassCursor();
     gPanOriginPict = GetPicture(kPanOriginPict);
-    gPanWorld = new CPanMarkWorld;
-    gPanWorld->IGWorldOrigin(gPanOriginPict);
+    gPanWorld = ThePanWorlds().NewOriginWorld(gPanOriginPict);
     gPanWorld->InitBackgroundGWorld(pane, framePt.h + kMarkOffset, framePt.v + kMarkOffset);
     gPanWorld->CopyPictGWorldToPane(pane, framePt.h + kMarkOffset, framePt.v + kMarkOffset);
     SetPanCursor(kPanOrigin);

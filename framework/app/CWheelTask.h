@@ -9,7 +9,7 @@
 #include "toolbox/quickdraw/QDTypes.h"
 
 class CPane;
-class CPanMarkWorld;
+class CPanWorld;
 
 // Pan cursor numbers (gPanning): the direction of the mouse from the origin.
 enum PanCursor : int16_t {
@@ -48,5 +48,5 @@ void PanWays(int16_t panCursor, int16_t* hWay, int16_t* vWay);
 uint32_t PanPace(double distance);
 
 extern CursHandle gPanSavedCursor;
-extern CPanMarkWorld* gPanWorld;
+extern CPanWorld* gPanWorld;
 extern PicHandle gPanOriginPict;

@@ -4,7 +4,7 @@
 #include "framework/views/CPane.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-DEFINE_CLASS_INFO(CPanMarkWorld, CObject)
+DEFINE_CLASS_INFO(CPanMarkWorld, CPanWorld)
 
 namespace {
 
@@ -36,7 +36,7 @@ void CPanMarkWorld::IGWorldOrigin(PicHandle aPicture) {
 void CPanMarkWorld::Dispose() {
     if (world != nullptr) DisposeGWorld(world);
     world = nullptr;
-    CObject::Dispose();
+    CPanWorld::Dispose();
 }
 
 LongRect CPanMarkWorld::MarkAt(int32_t h, int32_t v) const {

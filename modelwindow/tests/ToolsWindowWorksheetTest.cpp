@@ -8,6 +8,7 @@
 #include "draw/CDrawObj.h"
 #include "draw/DrawTools.h"
 #include "draw/tools/CColorDir.h"
+#include "draw/tools/CPatternsDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/menus/CBartender.h"
@@ -55,14 +56,19 @@ protected:
         for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
         for (int i = 0; i < 5; ++i) app_->Process1Event();
     }
-    // A click on a tool's cell of the strip.
-    void ClickTool(int16_t tool) {
+    // The global middle of a tool's cell of the strip.
+    Point CellCentre(int16_t tool) {
         CToolsGrid* grid = gToolsDir->toolsGrid;
         grid->Prepare();
         Rect box;
         grid->FindItemBox(tool, &box);
         Point p{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
         LocalToGlobal(&p);
+        return p;
+    }
+    // A click on a tool's cell of the strip.
+    void ClickTool(int16_t tool) {
+        const Point p = CellCentre(tool);
         host::Headless().PostClick(p.h, p.v);
         Pump();
     }
@@ -202,6 +208,82 @@ TEST_F(ToolsOnWorksheet, ANewConnectionTakesTheToolsColourWhenTheModelAsks) {
         }
     }
     EXPECT_TRUE(found) << "dropped on empty space, the wire ends at a new dot";
+}
+
+TEST_F(ToolsOnWorksheet, PalettesDropDownFromTheirCellsAndTheNextDrawingTakesThePicks) {
+    ASSERT_NE(gToolsDir->colorDir, nullptr);
+    // A press on the cell held and let go on a cell of the palette that dropped down.
+    auto pickFromMenu = [&](int16_t tool, CGridSelector* grid, int16_t item) {
+        const Point cell = CellCentre(tool);
+        const Point corner = gToolsDir->PaletteMenuCorner(tool);
+        Rect box;
+        grid->FindItemBox(item, &box);
+        const Point target{static_cast<int16_t>(corner.v + (box.top + box.bottom) / 2),
+                           static_cast<int16_t>(corner.h + (box.left + box.right) / 2)};
+        host::Headless().PostMouseMove(cell.h, cell.v);
+        host::Headless().PostDrag(cell.h, cell.v, target.h, target.v, 6);
+        Pump();
+    };
+    constexpr int16_t kColourItem = 2, kPatternItem = 10;
+    const RGBColor before = gDrawColor;
+    pickFromMenu(kToolColorCell, gToolsDir->colorDir->grid, kColourItem);
+    EXPECT_EQ(gToolsDir->colorDir->grid->GetSelection(), kColourItem);
+    const RGBColor& picked = gRGBColors[kColourItem];
+    ASSERT_FALSE(before.red == picked.red && before.green == picked.green && before.blue == picked.blue);
+    EXPECT_EQ(gDrawColor.red, picked.red);
+    EXPECT_EQ(gDrawColor.green, picked.green);
+    EXPECT_EQ(gDrawColor.blue, picked.blue);
+    EXPECT_FALSE(gToolsDir->colorDir->window->IsVisible()) << "a pick from the menu shows no palette window";
+
+    pickFromMenu(kToolPatternCell, gToolsDir->patternsDir->grid, kPatternItem);
+    const int16_t number = PatternNumberOf(gToolsDir->patternsDir->grid, kPatternItem);
+    EXPECT_EQ(gPatternID, number);
+    EXPECT_EQ(gToolsDir->patternsDir->grid->GetSelection(), kPatternItem);
+
+    // The next rectangle drawn takes both.
+    ClickTool(kToolRect);
+    const int32_t count = ws_->drawList->GetNumItems();
+    Drag(Point{60, 300}, Point{90, 370});
+    ASSERT_EQ(ws_->drawList->GetNumItems(), count + 1);
+    CDrawObj* rect = ws_->drawList->ObjectAt(count + 1);
+    EXPECT_EQ(rect->color.red, picked.red);
+    EXPECT_EQ(rect->color.green, picked.green);
+    EXPECT_EQ(rect->color.blue, picked.blue);
+    EXPECT_EQ(rect->patternNum, number);
+}
+
+TEST_F(ToolsOnWorksheet, AClickShowsThePaletteAndADragAwayTearsItOff) {
+    CColorDir* palette = gToolsDir->colorDir;
+    ASSERT_NE(palette, nullptr);
+    const Point cell = CellCentre(kToolColorCell);
+    // A click on the cell: the palette window.
+    host::Headless().PostMouseMove(cell.h, cell.v);
+    host::Headless().PostClick(cell.h, cell.v);
+    Pump();
+    EXPECT_TRUE(palette->window->IsVisible());
+    palette->CloseWind(palette->window);
+    ASSERT_FALSE(palette->window->IsVisible());
+    // Let go beside the menu but not far enough: nothing.
+    const Point corner = gToolsDir->PaletteMenuCorner(kToolColorCell);
+    int16_t width = 0, height = 0;
+    palette->grid->GetLengths(&width, &height);
+    const int16_t selected = palette->grid->GetSelection();
+    host::Headless().PostMouseMove(cell.h, cell.v);
+    host::Headless().PostDrag(cell.h, cell.v, static_cast<int16_t>(corner.h + width + 6),
+                              static_cast<int16_t>(corner.v + 30), 6);
+    Pump();
+    EXPECT_FALSE(palette->window->IsVisible());
+    EXPECT_EQ(palette->grid->GetSelection(), selected);
+    // Dragged well away: torn off, the window comes up where the mouse let go.
+    const Point away{static_cast<int16_t>(corner.v + 40), static_cast<int16_t>(corner.h + width + 60)};
+    host::Headless().PostMouseMove(cell.h, cell.v);
+    host::Headless().PostDrag(cell.h, cell.v, away.h, away.v, 6);
+    Pump();
+    ASSERT_TRUE(palette->window->IsVisible());
+    EXPECT_EQ(palette->tornOffPoint.h, away.h);
+    EXPECT_EQ(palette->tornOffPoint.v, away.v);
+    EXPECT_EQ(palette->grid->GetSelection(), selected) << "tearing off picks nothing";
+    palette->CloseWind(palette->window);
 }
 
 TEST_F(ToolsOnWorksheet, ASliderFromTheControlsMenuDrivesAMeter) {

@@ -16,6 +16,7 @@
 #include "draw/CDrawObj.h"
 #include "draw/CDrawPixelRect.h"
 #include "draw/DrawScale.h"
+#include "framework/core/ProgramResources.h"
 #include "framework/views/CPane.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
@@ -472,6 +473,7 @@ int32_t pictureList(KORVAN_ARRAY_PARAMS(names), int32_t source) {
             add(name);
         }
     } else if (source == 1) {
+        const UsingProgramResources programFile;   // not whatever file the block's call left current
         for (int16_t id = kPictureListBase;; ++id) {
             Handle h = Get1Resource('PICT', id);
             if (h == nullptr) break;

@@ -286,14 +286,15 @@ void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int3
                         }
                         gAnimationWorld->AddToToBackgroundGWorld(pane, p.h, p.v);
                         gAnimationWorld->CopyPictGWorldToPane(pane, p.h, p.v);
+                        // One step per tick, so that the picture moves at its pixels per draw.
+                        if (AbortInQueueTCL()) {
+                            FreeWorld();
+                            gCommandPeriod = true;
+                            myAbort();
+                            return;
+                        }
+                        WaitForTick();
                     }
-                    if (AbortInQueueTCL()) {
-                        FreeWorld();
-                        gCommandPeriod = true;
-                        myAbort();
-                        return;
-                    }
-                    WaitForTick();
                 }
             }
             // e. The picture leaves this worksheet.

@@ -6,6 +6,7 @@
 #include "dialogs/libraries/tests/LibraryFixture.h"
 
 #include <cstdio>
+#include <string>
 
 #include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CDrawListPane.h"
@@ -17,6 +18,7 @@
 #include "draw/tools/CToolsDir.h"
 #include "examples/SampleModels.h"
 #include "framework/core/CTask.h"
+#include "framework/text/TabText.h"
 #include "framework/views/CPanorama.h"
 #include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
@@ -305,6 +307,98 @@ TEST_F(IconEditor, KeysDoubleClicksAndDuplicateFollowTheirRules) {
     EXPECT_EQ(list_->ObjectAt(before + 1)->bounds.left, 10);
     EXPECT_EQ(list_->ObjectAt(before + 1)->bounds.top, 10);
     EXPECT_EQ(InfoScrap()->scrapSize, 0) << "the clipboard as it was";
+}
+
+// Records what the tab hooks would see while the icon draws.
+class TabSpy : public CDrawObj {
+public:
+    void DrawObject(const Rect*, int16_t, int16_t, Boolean) override {
+        seenTE = gCurTE;
+        ++draws;
+    }
+    TEHandle seenTE = nullptr;
+    int draws = 0;
+};
+
+TEST_F(IconEditor, AnotherPanesTextRecordIsNeitherUsedNorLostByTheIcon) {
+    // The help pane's record, current as its activation leaves it.
+    TEHandle other = TENew(&editor_->GetMacPort()->portRect, &editor_->GetMacPort()->portRect);
+    ASSERT_NE(other, nullptr);
+    auto* spy = new TabSpy;
+    spy->IDrawObj(list_);
+    spy->kind = kDrawRect;
+    spy->bounds = Rect{20, 20, 40, 40};
+    list_->Append(spy);
+    gCurTE = other;
+    tabWidth = 77;
+    editor_->Prepare();
+    Rect all{0, 0, 200, 200};
+    editor_->Draw(&all);
+    ASSERT_GT(spy->draws, 0);
+    EXPECT_EQ(spy->seenTE, nullptr) << "the icon's texts draw with no text record current";
+    EXPECT_EQ(gCurTE, other) << "and the record is back after";
+    EXPECT_EQ(tabWidth, 77);
+    // Activating or deactivating the icon editor leaves no record current.
+    for (bool activating : {true, false}) {
+        SCOPED_TRACE(activating);
+        gCurTE = other;
+        if (activating) editor_->Activate();
+        else editor_->Deactivate();
+        EXPECT_EQ(gCurTE, nullptr);
+    }
+    list_->Remove(spy);
+    spy->Dispose();
+    TEDispose(other);
+    tabWidth = 0;
+}
+
+TEST_F(IconEditor, DuplicatePutsTheClipboardBackAsItWas) {
+    CDrawObj* rect = list_->MakeObject(kDrawRect);
+    rect->bounds = Rect{50, 30, 70, 50};
+    list_->Append(rect);
+    list_->UnselectAll();
+    rect->SelectDrwObj(false, false);
+    list_->SetNumSelected();
+    ZeroScrap();
+    ASSERT_EQ(PutScrap(5, 'TEXT', "hello"), noErr);   // odd: a pad byte follows
+    ASSERT_EQ(PutScrap(4, 'zzzz', "\x01\x02\x03\x04"), noErr);
+    const PScrapStuff info = InfoScrap();
+    const std::string before(*info->scrapHandle, static_cast<size_t>(info->scrapSize));
+    const int32_t count = list_->GetNumItems();
+    editor_->DoCommand(kCmdDuplicate);
+    ASSERT_EQ(list_->GetNumItems(), count + 1) << "the copy is made";
+    EXPECT_EQ(std::string(*InfoScrap()->scrapHandle, static_cast<size_t>(InfoScrap()->scrapSize)), before)
+        << "the clipboard holds what it held, byte for byte";
+    ZeroScrap();
+}
+
+TEST_F(IconEditor, ASavedAnimationObjectKeepsNoLevelGridOrRate) {
+    gDrawTool = kToolAnimation;
+    Drag(Point{45, 5}, Point{65, 35});
+    CDrawObj* made = LastOfKind(kDrawAnimation);
+    ASSERT_NE(made, nullptr);
+    made->extra = 40;
+    made->extraPair[0] = 3;
+    made->extraPair[1] = 4;
+    doc_->iconChanged = true;
+    saveNoCompile = false;
+    ASSERT_TRUE(doc_->DoSave());
+    Handle stored = doc_->drawCopy;   // what replaced the block type's 'MOBJ'
+    ASSERT_NE(stored, nullptr);
+    CDrawList* read = new CDrawList;
+    read->IDrawList(nullptr, nullptr, nullptr, false);
+    read->AppendObjList(stored, Vocab(library_, "Constant"), false);
+    int animations = 0;
+    for (int32_t i = 1; i <= read->GetNumItems(); ++i) {
+        CDrawObj* o = read->ObjectAt(i);
+        if (o->kind != kDrawAnimation) continue;
+        ++animations;
+        EXPECT_EQ(o->extra, 0);
+        EXPECT_EQ(o->extraPair[0], 0);
+        EXPECT_EQ(o->extraPair[1], 0);
+    }
+    EXPECT_EQ(animations, 1);
+    read->DisposeAll();
 }
 
 TEST_F(IconEditor, TheSavedIconOpensAgainAsItWasDrawn) {

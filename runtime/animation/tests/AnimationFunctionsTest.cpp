@@ -3,6 +3,7 @@
 // objects of its block's icon: the objects keep their state in the block, are saved with
 // it, are drawn over the block in its window, and do nothing while animation is off.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -22,6 +23,8 @@
 #include "model/worksheet/WorksheetView.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/resources/Resources.h"
+#include "toolbox/memory/Memory.h"
 
 namespace {
 
@@ -220,6 +223,44 @@ TEST_F(AnimationObjects, APixelGridKeepsItsCellsInTheBlocksArray) {
     // Cell (1, 2) of {4, 4, 25, 24}: columns of 20 / 3, rows of 21 / 2.
     EXPECT_EQ(ScreenAt(b, 21, 20), 0xFF0000u);
     EXPECT_EQ(ScreenAt(b, 6, 6), 0x000000u) << "an unset cell is black";
+}
+
+// The names of the program's pictures 2000 and up, whatever file is current when the
+// block runs: a file of the model's own with a picture 2000 does not count.
+const char* const kPictureNamesSource =
+    "str15 names[];\r"
+    "real fromProgram, other;\r"
+    "on simulate\r"
+    "{\r"
+    "    fromProgram = pictureList(names, 1);\r"
+    "    other = pictureList(names, 7);\r"
+    "}\r";
+
+TEST_F(AnimationObjects, PictureListSourceOneReadsTheProgramsOwnPictures) {
+    CBlock* b = Open(MakeModel(kPictureNamesSource, true, "Names"));
+    ASSERT_NE(b, nullptr);
+    int16_t program = 0;
+    {
+        // What the program's resource file holds from 2000 up.
+        const int16_t saved = CurResFile();
+        UseResFile(LMGetCurApRefNum());
+        while (Get1Resource('PICT', static_cast<int16_t>(2000 + program)) != nullptr) ++program;
+        UseResFile(saved);
+    }
+    const std::string decoyPath = folder_.Path("decoy.rsrc");
+    ASSERT_EQ(CreateResFileAtPath(decoyPath), noErr);
+    const int16_t decoy = OpenResFileAtPath(decoyPath, 3);
+    ASSERT_GT(decoy, 0);
+    Handle pict = NewHandle(10);
+    std::memset(*pict, 0, 10);
+    AddResource(pict, 'PICT', static_cast<int16_t>(2000 + program), reinterpret_cast<const unsigned char*>("\x05" "Decoy"));
+    UseResFile(decoy);
+    EXPECT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    EXPECT_EQ(sample::StaticReal(b, "fromProgram"), program);
+    EXPECT_EQ(sample::StaticReal(b, "other"), 0) << "an unknown source names nothing";
+    CloseResFile(decoy);
+    std::remove(decoyPath.c_str());
 }
 
 }  // namespace

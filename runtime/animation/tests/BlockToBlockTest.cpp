@@ -2,6 +2,7 @@
 // A picture flown from block to block: the route through the nets, the frames that the
 // off-screen worlds put on the pane and take off again, and the calls that draw nothing
 // or are errors.
+#include <cstring>
 #include <vector>
 
 #include "blockcall/GlobalsRecord.h"
@@ -9,7 +10,11 @@
 #include "draw/CGWorld.h"
 #include "framework/app/CApplication.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/run/RunStatus.h"
+#include "model/worksheet/CTextBlock.h"
+#include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/NetRec2.h"
 #include "runtime/animation/BlockToBlock.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
 #include "runtime/simcontrol/SimControl.h"
@@ -161,6 +166,61 @@ TEST_F(BlockToBlock, CallsThatDrawNothingAndCallsThatAreErrors) {
     }
     gAnimationOn = true;
     runtime::SetRuntimeErrorHandler(saved);
+}
+
+// Src -> text "A" -> text "B" -> Dst: the two texts joined only by their hidden link.
+TEST_F(BlockToBlock, AHiddenLinkBetweenTextsIsJumpedUnlessTheModelLetsThePictureGlide) {
+    CWorkSht* ws = Sheet({{"Src", Point{40, 40}, "src"}, {"Dst", Point{40, 420}, "dst"}});
+    CBlock* src = sample::FindBlock(ws, "src");
+    CBlock* dst = sample::FindBlock(ws, "dst");
+    auto text = [&](int16_t left, const char* name) {
+        CTextBlock* t = new CTextBlock;
+        Rect r = {40, left, 60, static_cast<int16_t>(left + 40)};
+        t->ITextBlock(&r, ws);
+        t->PutInBlockLists(false);
+        Str255 s;
+        s[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(s + 1, name, s[0]);
+        t->MakeStringBlock(s, 1, 9, 0, false);
+        return t;
+    };
+    CTextBlock* a = text(120, "A");
+    CTextBlock* b = text(320, "B");
+    auto wire = [&](CWorkShtObj* from, CWorkShtObj* to) {
+        NetRec2 w = {kPlainConnection, from, to, 0, 0, 0};
+        return ws->MakeCon(&w, false) != 0;
+    };
+    ASSERT_TRUE(wire(src, a));
+    ASSERT_TRUE(wire(a, b));
+    ASSERT_TRUE(wire(b, dst));
+    ASSERT_TRUE(Open(Save(ws, "Linked", true)));
+
+    src = Block("src");
+    dst = Block("dst");
+    std::vector<runtime::Waypoint> route;
+    bool visible = false;
+    ASSERT_TRUE(runtime::FindAnimationRoute(src, 0, dst, 0, &route, &visible));
+    ASSERT_EQ(route.size(), 4u) << "block, both texts, block";
+    EXPECT_TRUE(member(route[1].obj, CTextBlock));
+    EXPECT_TRUE(member(route[2].obj, CTextBlock));
+    const int32_t link = route[2].at.h - route[1].at.h;
+    ASSERT_GT(link, 120);
+
+    // One tick per drawing step: gliding over the link takes about link / 4 ticks more.
+    auto flightTicks = [&]() {
+        const uint32_t before = TickCount();
+        EXPECT_EQ(vorlRunSimulation(0), 1);
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+        return static_cast<int32_t>(TickCount() - before);
+    };
+    ASSERT_EQ(gActiveModelDoc->document.doc.flag2080, 0);
+    const int32_t jumped = flightTicks();
+    app_->DoCommand(2080);
+    ASSERT_EQ(gActiveModelDoc->document.doc.flag2080, 1);
+    const int32_t glided = flightTicks();
+    EXPECT_GE(glided - jumped, link / gAnimationPixelsPerDraw / 2) << "jumped " << jumped << ", glided " << glided;
+    EXPECT_EQ(sample::StaticReal(Block("src"), "flown"), 2) << "one flight in each run";
+    gActiveModelDoc->dirty = false;
 }
 
 }  // namespace
