@@ -397,10 +397,25 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
     a_.D32(static_cast<uint32_t>(i.resultDepth));
     StoreGuest();
+    // A call of the trampoline first tries the system function's direct form (an intrinsic).
+    size_t ordinary = 0, called = 0;
+    if (b_.trampoline != 0) {
+        a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
+        a_.D32(b_.trampoline);
+        ordinary = a_.Jcc32(kCcNE);
+        a_.B({0x57, 0xFF, 0x97});     // push rdi; call [rdi + directCall]; pop rdi
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, directCall)));
+        a_.B(0x5F);
+        a_.B(0x3D);                   // cmp eax, kNotDirect; jne: done
+        a_.D32(kNotDirect);
+        called = a_.Jcc32(kCcNE);
+        a_.Bind(ordinary, a_.Size());
+    }
     // push rdi (the host stack 16-byte aligned at the call); call [rdi + hostCall]; pop rdi
     a_.B({0x57, 0xFF, 0x97});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCall)));
     a_.B(0x5F);
+    if (b_.trampoline != 0) a_.Bind(called, a_.Size());
     static_assert(kLeaveUnit == 1);
     a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
     LoadGuest();

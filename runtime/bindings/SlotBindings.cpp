@@ -712,7 +712,66 @@ constexpr SlotBinding kSlotBindings[] = {
 
 std::span<const SlotBinding> SlotBindings() { return kSlotBindings; }
 
+namespace {
+
+bool AnimationOff() { return !runtime::AnimationGateOpen(); }
+
+// Direct forms for translated code (intrinsics): the small numeric functions block code calls
+// every step, and the animation functions while animation is off, when they do nothing and
+// what they cost is only the way there.
+void BindDirectForms() {
+    using machine::BindDirect;
+    BindDirect<&runtime::acosExtended>();
+    BindDirect<&runtime::asinExtended>();
+    BindDirect<&runtime::atanExtended>();
+    BindDirect<&runtime::atan2Extended>();
+    BindDirect<&runtime::ceilExtended>();
+    BindDirect<&runtime::cosExtended>();
+    BindDirect<&runtime::coshExtended>();
+    BindDirect<&runtime::expExtended>();
+    BindDirect<&runtime::realAbs>();
+    BindDirect<&runtime::floorExtended>();
+    BindDirect<&runtime::realMod>();
+    BindDirect<&labs32>();
+    BindDirect<&runtime::logExtended>();
+    BindDirect<&runtime::log10Extended>();
+    BindDirect<&runtime::sinExtended>();
+    BindDirect<&runtime::sinhExtended>();
+    BindDirect<&runtime::sqrtExtended>();
+    BindDirect<&runtime::tanExtended>();
+    BindDirect<&runtime::tanhExtended>();
+    BindDirect<&runtime::integrateInit>();
+    BindDirect<&runtime::integrateEuler>();
+    BindDirect<&runtime::integrateTrap>();
+    BindDirect<&runtime::myInt>();
+    BindDirect<&runtime::max2>();
+    BindDirect<&runtime::min2>();
+    BindDirect<&myPow>();
+    BindDirect<&runtime::animationRectangle, &AnimationOff>();
+    BindDirect<&runtime::animationRndRectangle, &AnimationOff>();
+    BindDirect<&runtime::animationOval, &AnimationOff>();
+    BindDirect<&runtime::animationText, &AnimationOff>();
+    BindDirect<&runtime::animationTextTransparent, &AnimationOff>();
+    BindDirect<&runtime::animationTextAlign, &AnimationOff>();
+    BindDirect<&runtime::animationLevel, &AnimationOff>();
+    BindDirect<&runtime::animationShow, &AnimationOff>();
+    BindDirect<&runtime::animationHide, &AnimationOff>();
+    BindDirect<&runtime::animationColor, &AnimationOff>();
+    BindDirect<&runtime::animationMoveTo, &AnimationOff>();
+    BindDirect<&runtime::animationStretchTo, &AnimationOff>();
+    BindDirect<&runtime::animationGetLeft, &AnimationOff>();
+    BindDirect<&runtime::animationGetTop, &AnimationOff>();
+    BindDirect<&runtime::animationGetWidth, &AnimationOff>();
+    BindDirect<&runtime::animationGetHeight, &AnimationOff>();
+    BindDirect<&runtime::AnimationPixelRect, &AnimationOff>();
+    BindDirect<&runtime::AnimationPixelSet, &AnimationOff>();
+    BindDirect<&runtime::AnimationBlockToBlock, &AnimationOff>();
+}
+
+}  // namespace
+
 void BindJumpTables() {
+    BindDirectForms();
     const uint32_t none = UndefinedAddress();
     for (int slot = 0; slot <= 2181; ++slot) {
         if (IsSlot(slot)) SetSlotTarget(slot, none);
