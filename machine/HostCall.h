@@ -150,4 +150,14 @@ void BindDirect() {
     RegisterDirect(&Native<F>, &Direct<F, Applies>);
 }
 
+// Lets translated code skip Native<F> while the word and the byte are both zero (see
+// SkipWhileClear): F has no result and only plain-value arguments, and does nothing then.
+template <auto F>
+void BindSkipWhileClear(const int32_t* word, const uint8_t* byte) {
+    [&]<typename... A>(void (*)(A...)) {
+        static_assert((!std::is_pointer_v<A> && ...), "an address argument is checked by the ordinary way");
+        RegisterSkip(&Native<F>, SkipWhileClear{word, byte, (detail::SlotBytes<A>() + ... + 0u)});
+    }(F);
+}
+
 }  // namespace machine

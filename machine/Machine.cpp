@@ -53,12 +53,26 @@ std::vector<DirectFn>& Directs() {
 }
 const DirectFn* gDirectTable = nullptr;
 uint32_t gDirectCount = 0;
+static_assert(sizeof(SkipWhileClear) == 32, "translated code indexes the table by 4 times the host-call offset");
+std::unordered_map<HostFn, SkipWhileClear>& SkipsByFn() {
+    static std::unordered_map<HostFn, SkipWhileClear> skips;
+    return skips;
+}
+std::vector<SkipWhileClear>& Skips() {
+    static std::vector<SkipWhileClear> skips{SkipWhileClear{}};
+    return skips;
+}
+// The table as translated code reads it (through these two words, so that it may grow).
+const void* gSkipTable = nullptr;
+uint32_t gSkipBytes = 0;
 
 void PublishHosts() {
     gHostTable = Hosts().data();
     gHostCount = static_cast<uint32_t>(Hosts().size());
     gDirectTable = Directs().data();
     gDirectCount = static_cast<uint32_t>(Directs().size());
+    gSkipTable = Skips().data();
+    gSkipBytes = static_cast<uint32_t>(Skips().size()) * kHostStride;
 }
 
 // The function bound at `off` bytes into the host-call stretch, or null (entry 0 included).
@@ -156,10 +170,23 @@ uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow) {
     hosts.push_back({fn, name, controlsFlow});
     const auto direct = DirectsByFn().find(fn);
     Directs().push_back(direct != DirectsByFn().end() && !controlsFlow ? direct->second : nullptr);
+    const auto skip = SkipsByFn().find(fn);
+    Skips().push_back(skip != SkipsByFn().end() && !controlsFlow ? skip->second : SkipWhileClear{});
     PublishHosts();
     const uint32_t address = HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
     if (fn == gTrampoline.fn) gTrampolineAddress = address;
     return address;
+}
+
+void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
+    SkipWhileClear entry = skip;
+    entry.argBytes = std::max<uint32_t>(entry.argBytes, 1);   // as the ordinary way checks them
+    SkipsByFn()[fn] = entry;
+    auto& hosts = Hosts();
+    for (size_t k = 1; k < hosts.size(); ++k) {
+        if (hosts[k].fn == fn && !hosts[k].controlsFlow) Skips()[k] = entry;
+    }
+    PublishHosts();
 }
 
 void RegisterDirect(HostFn fn, DirectFn direct) {
@@ -996,6 +1023,11 @@ inline void Machine::PrepareUnitState(UnitState& s) {
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
     s.directCall = &DirectCallFromUnit;
+    s.skips = &gSkipTable;
+    s.skipBytes = &gSkipBytes;
+    s.kept[0] = gTrampoline.esi;
+    s.kept[1] = gTrampoline.edi;
+    s.kept[2] = gTrampoline.ret;
     s.owner = this;
     s.links = links_.data();
     s.epoch = &epoch_;

@@ -73,6 +73,16 @@ struct DirectResult {
 using DirectFn = bool (*)(Machine& m, DirectResult& out);
 // Gives the host function `fn` (bound now or later) its direct form.
 void RegisterDirect(HostFn fn, DirectFn direct);
+// A host function without a result that does nothing at all while the word and the byte
+// are both zero, and reads `argBytes` of arguments that are plain values: translated code
+// that reaches it through the trampoline then makes no call, with the same effects.
+struct SkipWhileClear {
+    const int32_t* word = nullptr;   // null: never skipped
+    const uint8_t* byte = nullptr;
+    uint32_t argBytes = 0;
+    uint32_t pad[3] = {};
+};
+void RegisterSkip(HostFn fn, const SkipWhileClear& skip);
 
 // The guest stack of the machine: a fixed stretch at the top of the arena's spare
 // reserved stretch (index 2); the rest of that stretch is free for fixed records.

@@ -69,6 +69,9 @@ struct UnitState {
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
     UnitHostCall directCall;   // the direct call of a system function the trampoline names
+    const void* const* skips;  // the host functions' entries of SkipWhileClear, 32 bytes each
+    const uint32_t* skipBytes; // 8 times their count: the host-call stretch they cover
+    uint32_t* kept[3];         // the trampoline's words: the caller's ESI, EDI and return address
     long double spill[8];
 };
 

@@ -23,6 +23,7 @@
 #include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "runtime/environment/BlockLabels.h"
 #include "runtime/environment/ProofEncode.h"
@@ -747,6 +748,7 @@ void BindDirectForms() {
     BindDirect<&runtime::max2>();
     BindDirect<&runtime::min2>();
     BindDirect<&myPow>();
+    BindDirect<&myBlockNumber>();
     BindDirect<&runtime::animationRectangle, &AnimationOff>();
     BindDirect<&runtime::animationRndRectangle, &AnimationOff>();
     BindDirect<&runtime::animationOval, &AnimationOff>();
@@ -766,6 +768,23 @@ void BindDirectForms() {
     BindDirect<&runtime::AnimationPixelRect, &AnimationOff>();
     BindDirect<&runtime::AnimationPixelSet, &AnimationOff>();
     BindDirect<&runtime::AnimationBlockToBlock, &AnimationOff>();
+    // Those without a result or an address argument make no call at all while both flags
+    // that open the animation gate are clear.
+    const auto* run = &globals.ANIMATIONON;
+    const auto* program = static_cast<const uint8_t*>(&gAnimationOn);
+    using machine::BindSkipWhileClear;
+    BindSkipWhileClear<&runtime::animationRectangle>(run, program);
+    BindSkipWhileClear<&runtime::animationRndRectangle>(run, program);
+    BindSkipWhileClear<&runtime::animationOval>(run, program);
+    BindSkipWhileClear<&runtime::animationTextAlign>(run, program);
+    BindSkipWhileClear<&runtime::animationLevel>(run, program);
+    BindSkipWhileClear<&runtime::animationShow>(run, program);
+    BindSkipWhileClear<&runtime::animationHide>(run, program);
+    BindSkipWhileClear<&runtime::animationColor>(run, program);
+    BindSkipWhileClear<&runtime::animationMoveTo>(run, program);
+    BindSkipWhileClear<&runtime::animationStretchTo>(run, program);
+    BindSkipWhileClear<&runtime::AnimationPixelSet>(run, program);
+    BindSkipWhileClear<&runtime::AnimationBlockToBlock>(run, program);
 }
 
 }  // namespace
