@@ -98,6 +98,29 @@ void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...> seq) {
     }
 }
 
+// Invoke's reading and call for the direct form: false, F not run, where Invoke would
+// raise the error over the arguments.
+template <auto F, typename R, typename... A, size_t... I>
+bool InvokeDirect(Machine& m, DirectResult& out, R (*)(A...), std::index_sequence<I...> seq) {
+    constexpr auto offsets = Offsets<A...>(seq);
+    (void)offsets;
+    const uint32_t base = m.R(ESP) + 4;
+    constexpr uint32_t total = (SlotBytes<A>() + ... + 0u);
+    if (!m.Readable(base, total == 0 ? 1 : total)) return false;
+    bool ok = true;
+    std::tuple<A...> args{ReadArg<A>(m, base + offsets.at[I], ok)...};
+    if (!ok) return false;
+    if constexpr (std::is_void_v<R>) {
+        F(std::get<I>(args)...);
+    } else if constexpr (std::is_floating_point_v<R>) {
+        out.real = static_cast<long double>(F(std::get<I>(args)...));
+        out.reals = 1;
+    } else {
+        PutResult(m, F(std::get<I>(args)...));
+    }
+    return true;
+}
+
 }  // namespace detail
 
 // The host function that runs F with its arguments from the machine's stack.
@@ -105,6 +128,35 @@ template <auto F>
 void Native(Machine& m) {
     [&]<typename R, typename... A>(R (*fn)(A...)) {
         detail::Invoke<F>(m, fn, std::index_sequence_for<A...>{});
+    }(F);
+}
+
+// The direct form of Native<F> (see DirectFn): the same arguments read the same way and the
+// same call of F, the result handed back. `Applies`, when given, says whether the direct
+// form may run now; while it answers false, F runs the ordinary way.
+template <auto F, auto Applies = nullptr>
+bool Direct(Machine& m, DirectResult& out) {
+    if constexpr (!std::is_null_pointer_v<decltype(Applies)>) {
+        if (!Applies()) return false;
+    }
+    return [&]<typename R, typename... A>(R (*fn)(A...)) {
+        return detail::InvokeDirect<F>(m, out, fn, std::index_sequence_for<A...>{});
+    }(F);
+}
+
+// Gives Native<F> its direct form.
+template <auto F, auto Applies = nullptr>
+void BindDirect() {
+    RegisterDirect(&Native<F>, &Direct<F, Applies>);
+}
+
+// Lets translated code skip Native<F> while the word and the byte are both zero (see
+// SkipWhileClear): F has no result and only plain-value arguments, and does nothing then.
+template <auto F>
+void BindSkipWhileClear(const int32_t* word, const uint8_t* byte) {
+    [&]<typename... A>(void (*)(A...)) {
+        static_assert((!std::is_pointer_v<A> && ...), "an address argument is checked by the ordinary way");
+        RegisterSkip(&Native<F>, SkipWhileClear{word, byte, (detail::SlotBytes<A>() + ... + 0u)});
     }(F);
 }
 

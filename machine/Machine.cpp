@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include <sys/mman.h>
@@ -39,10 +40,39 @@ const HostEntry* gHostTable = nullptr;
 uint32_t gHostCount = 0;
 
 Trampoline gTrampoline;   // block code's system-call trampoline, once the program tells it
+uint32_t gTrampolineAddress = 0;   // its host-call address, once bound
+
+// The direct forms of host functions: by function, and by host-call entry (null where none).
+std::unordered_map<HostFn, DirectFn>& DirectsByFn() {
+    static std::unordered_map<HostFn, DirectFn> directs;
+    return directs;
+}
+std::vector<DirectFn>& Directs() {
+    static std::vector<DirectFn> directs{nullptr};
+    return directs;
+}
+const DirectFn* gDirectTable = nullptr;
+uint32_t gDirectCount = 0;
+static_assert(sizeof(SkipWhileClear) == 32, "translated code indexes the table by 4 times the host-call offset");
+std::unordered_map<HostFn, SkipWhileClear>& SkipsByFn() {
+    static std::unordered_map<HostFn, SkipWhileClear> skips;
+    return skips;
+}
+std::vector<SkipWhileClear>& Skips() {
+    static std::vector<SkipWhileClear> skips{SkipWhileClear{}};
+    return skips;
+}
+// The table as translated code reads it (through these two words, so that it may grow).
+const void* gSkipTable = nullptr;
+uint32_t gSkipBytes = 0;
 
 void PublishHosts() {
     gHostTable = Hosts().data();
     gHostCount = static_cast<uint32_t>(Hosts().size());
+    gDirectTable = Directs().data();
+    gDirectCount = static_cast<uint32_t>(Directs().size());
+    gSkipTable = Skips().data();
+    gSkipBytes = static_cast<uint32_t>(Skips().size()) * kHostStride;
 }
 
 // The function bound at `off` bytes into the host-call stretch, or null (entry 0 included).
@@ -138,8 +168,34 @@ uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow) {
         if (hosts[k].fn == fn) return HostBase() + static_cast<uint32_t>(k) * kHostStride;
     }
     hosts.push_back({fn, name, controlsFlow});
+    const auto direct = DirectsByFn().find(fn);
+    Directs().push_back(direct != DirectsByFn().end() && !controlsFlow ? direct->second : nullptr);
+    const auto skip = SkipsByFn().find(fn);
+    Skips().push_back(skip != SkipsByFn().end() && !controlsFlow ? skip->second : SkipWhileClear{});
     PublishHosts();
-    return HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
+    const uint32_t address = HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
+    if (fn == gTrampoline.fn) gTrampolineAddress = address;
+    return address;
+}
+
+void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
+    SkipWhileClear entry = skip;
+    entry.argBytes = std::max<uint32_t>(entry.argBytes, 1);   // as the ordinary way checks them
+    SkipsByFn()[fn] = entry;
+    auto& hosts = Hosts();
+    for (size_t k = 1; k < hosts.size(); ++k) {
+        if (hosts[k].fn == fn && !hosts[k].controlsFlow) Skips()[k] = entry;
+    }
+    PublishHosts();
+}
+
+void RegisterDirect(HostFn fn, DirectFn direct) {
+    DirectsByFn()[fn] = direct;
+    auto& hosts = Hosts();
+    for (size_t k = 1; k < hosts.size(); ++k) {
+        if (hosts[k].fn == fn && !hosts[k].controlsFlow) Directs()[k] = direct;
+    }
+    PublishHosts();
 }
 
 const char* HostCallName(uint32_t address) {
@@ -190,7 +246,7 @@ Machine::Machine() {
     // aligned to the map's units.
     const char* interpret = std::getenv("KORVAN_INTERPRET");
     translating_ = (lo_ & ((1u << kCodeUnitShift) - 1)) == 0 && !(interpret && *interpret && *interpret != '0');
-    bounds_ = {lo_, span_, stackLo_, stackHi_, hostLo_, hostSpan_, true};
+    bounds_ = {lo_, span_, stackLo_, stackHi_, hostLo_, hostSpan_, true, 0};
     unitMap_ = codeMap_ - (lo_ >> kCodeUnitShift);
     links_.assign(size_t{1} << kLinkBits, UnitLink{});
     PublishHosts();
@@ -429,6 +485,7 @@ void Machine::SetTranslating(bool on) {
 }
 
 Unit* Machine::TranslateAt(Op* op) {
+    bounds_.trampoline = gTrampoline.esi != nullptr ? gTrampolineAddress : 0;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;
@@ -451,7 +508,14 @@ void Machine::DropUnit(Unit* u) {
     ++unitsGone_;
 }
 
-void SetTrampoline(const Trampoline& trampoline) { gTrampoline = trampoline; }
+void SetTrampoline(const Trampoline& trampoline) {
+    gTrampoline = trampoline;
+    gTrampolineAddress = 0;
+    const auto& hosts = Hosts();
+    for (size_t k = 1; k < hosts.size(); ++k) {
+        if (hosts[k].fn == trampoline.fn) gTrampolineAddress = HostBase() + static_cast<uint32_t>(k) * kHostStride;
+    }
+}
 
 // The bound host function the trampoline would call now (EAX holds the address of the field
 // that names it), or null when the trampoline must run itself: the field or the stack is
@@ -555,6 +619,69 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     m.valid_ = 0;
     m.top_ = (m.top_ + static_cast<int>(depth)) & 7;
     return 0;
+}
+
+// A system function reached through the trampoline from a unit, run by its direct form when
+// it has one: the same effects as the trampoline's way through HostCallFromUnit (the
+// trampoline's three globals, the instruction count, the flags and the x87 status as that
+// way leaves them, the same checks before the unit goes on), without reaching the function
+// through the machine. The guest registers are in the machine; `next` holds the trampoline.
+uint32_t Machine::DirectCallFromUnit(UnitState* s) {
+    Machine& m = *static_cast<Machine*>(s->owner);
+    const uint32_t field = m.r_[EAX];
+    const uint32_t sp = m.r_[ESP];
+    if (!m.Readable(field, 4) || !m.Readable(sp, 4)) return kNotDirect;
+    const uint32_t off = Word(field) - m.hostLo_;
+    if (off == 0 || off % kHostStride != 0 || off / kHostStride >= gDirectCount) return kNotDirect;
+    const DirectFn direct = gDirectTable[off / kHostStride];
+    if (direct == nullptr) return kNotDirect;
+    *gTrampoline.esi = m.r_[ESI];
+    *gTrampoline.edi = m.r_[EDI];
+    *gTrampoline.ret = Word(sp);
+    const uint64_t gone = m.unitsGone_;
+    const uint64_t epoch = m.epoch_;
+    const uint32_t ebp = m.r_[EBP];
+    DirectResult out;
+    try {
+        if (!direct(m, out)) return kNotDirect;
+    } catch (...) {
+        ++m.executed_;
+        m.unitFailure_ = std::current_exception();
+        return m.LeaveAfterDirect(s, UnitExit::Stopped, out);
+    }
+    s->hostCount = 1;
+    s->depth = 0;
+    ++m.executed_;
+    if (m.stop_) return m.LeaveAfterDirect(s, UnitExit::Stopped, out);
+    ++m.executed_;
+    m.r_[ESP] = sp + 4;
+    m.r_[ESI] = *gTrampoline.esi;
+    m.r_[EDI] = *gTrampoline.edi;
+    s->next = *gTrampoline.ret;
+    if (s->next != s->after || out.reals != s->afterDepth || m.Depth() != 0 || (m.cw_ & 0x3F) != 0x3F ||
+        m.r_[EBP] != ebp || m.unitsGone_ != gone || m.epoch_ != epoch || !m.translating_) {
+        return m.LeaveAfterDirect(s, UnitExit::Continue, out);
+    }
+    m.SetHostFlags(s->flags);
+    s->flags = m.ConditionFlags();
+    s->status &= 0x4700;
+    if (out.reals != 0) s->spill[0] = out.real;
+    return 0;
+}
+
+// The unit leaves after a direct call, the machine holding what the function left.
+uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResult& out) {
+    if (why == UnitExit::Stopped) {
+        s->hostCount = 1;
+        s->depth = 0;
+        s->next = s->after;
+    }
+    if (out.reals != 0 && why == UnitExit::Continue) PushReal(out.real);
+    SetHostFlags(s->flags);
+    s->flags = ConditionFlags();
+    cc_ = s->status & 0x4700;
+    s->status = cc_;
+    return kLeaveUnit + static_cast<uint32_t>(why);
 }
 
 uint32_t Machine::ConditionFlags() const {
@@ -895,6 +1022,12 @@ inline void Machine::PrepareUnitState(UnitState& s) {
     s.r = r_;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
+    s.directCall = &DirectCallFromUnit;
+    s.skips = &gSkipTable;
+    s.skipBytes = &gSkipBytes;
+    s.kept[0] = gTrampoline.esi;
+    s.kept[1] = gTrampoline.edi;
+    s.kept[2] = gTrampoline.ret;
     s.owner = this;
     s.links = links_.data();
     s.epoch = &epoch_;

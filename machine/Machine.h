@@ -60,6 +60,30 @@ struct Trampoline {
 };
 void SetTrampoline(const Trampoline& trampoline);
 
+// The direct form of a host function (an intrinsic), which translated code calls in place
+// of the way through the trampoline and the machine: it reads the arguments above the return
+// address at [ESP] straight from the stack, runs the function and answers true with a real
+// result in `real` (`reals` 1) or an integer one in EAX; or answers false without running it
+// where the ordinary form must run instead (it would raise an error over its arguments, or
+// the state it depends on calls for the ordinary way). The interpreter keeps the ordinary way.
+struct DirectResult {
+    long double real = 0;
+    uint32_t reals = 0;
+};
+using DirectFn = bool (*)(Machine& m, DirectResult& out);
+// Gives the host function `fn` (bound now or later) its direct form.
+void RegisterDirect(HostFn fn, DirectFn direct);
+// A host function without a result that does nothing at all while the word and the byte
+// are both zero, and reads `argBytes` of arguments that are plain values: translated code
+// that reaches it through the trampoline then makes no call, with the same effects.
+struct SkipWhileClear {
+    const int32_t* word = nullptr;   // null: never skipped
+    const uint8_t* byte = nullptr;
+    uint32_t argBytes = 0;
+    uint32_t pad[3] = {};
+};
+void RegisterSkip(HostFn fn, const SkipWhileClear& skip);
+
 // The guest stack of the machine: a fixed stretch at the top of the arena's spare
 // reserved stretch (index 2); the rest of that stretch is free for fixed records.
 struct StackArea {
@@ -206,6 +230,8 @@ private:
     void DropUnits();
     void Link(Unit* u);
     static uint32_t HostCallFromUnit(UnitState* s);
+    static uint32_t DirectCallFromUnit(UnitState* s);
+    [[gnu::cold, gnu::noinline]] uint32_t LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResult& out);
     HostFn TrampolineCallee() const;
     UnitExit RunTrampolineCallee(HostFn fn, uint32_t& next);
     void SetHostFlags(uint64_t flags);

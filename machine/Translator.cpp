@@ -257,6 +257,7 @@ private:
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
     void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
+    void SkipWhileClear(std::vector<size_t>& done);         // a call that does nothing now
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -381,6 +382,14 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     }
     StoreFlags();
     Count();
+    std::vector<size_t> skipped;
+    if (b_.trampoline != 0 && i.resultDepth == 0) {
+        a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne over the skip
+        a_.D32(b_.trampoline);
+        const size_t over = a_.Jcc32(kCcNE);
+        SkipWhileClear(skipped);
+        a_.Bind(over, a_.Size());
+    }
     a_.B({0x8D, 0x91});            // lea edx, [rcx - hostLo]; cmp edx, hostSpan; jae: not a host call
     a_.D32(0u - b_.hostLo);
     a_.B({0x81, 0xFA});
@@ -397,10 +406,25 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
     a_.D32(static_cast<uint32_t>(i.resultDepth));
     StoreGuest();
+    // A call of the trampoline first tries the system function's direct form (an intrinsic).
+    size_t ordinary = 0, called = 0;
+    if (b_.trampoline != 0) {
+        a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
+        a_.D32(b_.trampoline);
+        ordinary = a_.Jcc32(kCcNE);
+        a_.B({0x57, 0xFF, 0x97});     // push rdi; call [rdi + directCall]; pop rdi
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, directCall)));
+        a_.B(0x5F);
+        a_.B(0x3D);                   // cmp eax, kNotDirect; jne: done
+        a_.D32(kNotDirect);
+        called = a_.Jcc32(kCcNE);
+        a_.Bind(ordinary, a_.Size());
+    }
     // push rdi (the host stack 16-byte aligned at the call); call [rdi + hostCall]; pop rdi
     a_.B({0x57, 0xFF, 0x97});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCall)));
     a_.B(0x5F);
+    if (b_.trampoline != 0) a_.Bind(called, a_.Size());
     static_assert(kLeaveUnit == 1);
     a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
     LoadGuest();
@@ -416,6 +440,79 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16k]
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
+    for (size_t j : skipped) a_.Bind(j, a_.Size());
+}
+
+// Where the trampoline names a function that does nothing while its two flags are clear
+// (SkipWhileClear) and they are, the call is over at once with what the ordinary way would
+// leave: the trampoline's three words set, the flags and status as a host call leaves them,
+// the return address popped and the instructions counted. Else it falls through, with the
+// guest registers as they were; `done` gets the jumps to the end of the call.
+void Emitter::SkipWhileClear(std::vector<size_t>& done) {
+    std::vector<size_t> no;
+    a_.B({0x44, 0x89, 0xC0});                    // mov eax, r8d (the guest EAX: the slot's field)
+    a_.B({0x8D, 0x90});                          // lea edx, [rax - lo]; cmp edx, span - 4; ja no
+    a_.D32(0u - b_.lo);
+    a_.B({0x81, 0xFA});
+    a_.D32(b_.span - 4);
+    no.push_back(a_.Jcc32(kCcA));
+    a_.B({0x8B, 0x00});                          // mov eax, [rax]: the function's host-call address
+    a_.B(0x2D);                                  // sub eax, hostLo
+    a_.D32(b_.hostLo);
+    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + skipBytes]; cmp eax, [rdx]; jae no
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, skipBytes)));
+    a_.B({0x3B, 0x02});
+    no.push_back(a_.Jcc32(0x3));
+    a_.B({0xA8, 0x07});                          // test al, 7; jnz no
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + skips]; mov rdx, [rdx]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, skips)));
+    a_.B({0x48, 0x8B, 0x12});
+    a_.B({0x48, 0x8D, 0x14, 0x82});              // lea rdx, [rdx + rax*4]: the entry
+    a_.B({0x48, 0x8B, 0x02});                    // mov rax, [rdx + word]; test rax, rax; jz no
+    a_.B({0x48, 0x85, 0xC0});
+    no.push_back(a_.Jcc32(kCcE));
+    a_.B({0x83, 0x38, 0x00});                    // cmp dword [rax], 0; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x48, 0x8B, 0x42, 0x08});              // mov rax, [rdx + byte]; cmp byte [rax], 0; jne no
+    a_.B({0x80, 0x38, 0x00});
+    no.push_back(a_.Jcc32(kCcNE));
+    // The arguments above the return address lie in the arena, as the ordinary way checks.
+    a_.B({0x41, 0x8D, 0x44, 0x24, 0x04});        // lea eax, [r12 + 4]; sub eax, lo; cmp eax, span; ja no
+    a_.B(0x2D);
+    a_.D32(b_.lo);
+    a_.B(0x3D);
+    a_.D32(b_.span);
+    no.push_back(a_.Jcc32(kCcA));
+    a_.B({0x03, 0x42, 0x10});                    // add eax, [rdx + argBytes]; cmp eax, span; ja no
+    a_.B(0x3D);
+    a_.D32(b_.span);
+    no.push_back(a_.Jcc32(kCcA));
+    // The trampoline's words: the caller's ESI, EDI and return address.
+    a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept]; mov [rax], r14d
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, kept)));
+    a_.B({0x44, 0x89, 0x30});
+    a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept + 8]; mov [rax], r15d
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, kept) + 8));
+    a_.B({0x44, 0x89, 0x38});
+    a_.B({0x41, 0x8B, 0x14, 0x24});              // mov edx, [r12]
+    a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept + 16]; mov [rax], edx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, kept) + 16));
+    a_.B({0x89, 0x10});
+    // The flags the conditions read, and the x87 condition bits, as a host call leaves them.
+    a_.B({0x48, 0x81, 0xA7});                    // and qword [rdi + flags], CF PF ZF SF OF
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    a_.D32(0x8C5);
+    a_.B({0x48, 0x83, 0x8F});                    // or qword [rdi + flags], 2
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+    a_.B(0x02);
+    a_.B({0x66, 0x81, 0xA7});                    // and word [rdi + status], C0 C1 C2 C3
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
+    a_.B({0x00, 0x47});
+    a_.B({0x41, 0x83, 0xC4, 0x04});              // add r12d, 4: the return address popped
+    a_.B({0x48, 0x83, 0xC3, 0x03});              // add rbx, 3: the call, the function and the return
+    done.push_back(a_.Jmp32());
+    for (size_t j : no) a_.Bind(j, a_.Size());
 }
 
 void Emitter::Count() {

@@ -30,6 +30,10 @@ struct UnitState;
 // the unit ends, `next` set.
 using UnitHostCall = uint32_t (*)(UnitState*);
 constexpr uint32_t kLeaveUnit = 1;
+// Answered by the direct call of a system function (`directCall`, tried first where a unit
+// calls the trampoline) when the function has no direct form or must take the ordinary way
+// this time: the unit then calls `hostCall` as it would have.
+constexpr uint32_t kNotDirect = 0x80000000u;
 
 // A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
 // for another address with an empty x87 stack, it looks the address up here and, when the
@@ -64,6 +68,10 @@ struct UnitState {
     uint32_t afterDepth;       // the x87 depth the unit goes on with after a host call
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
+    UnitHostCall directCall;   // the direct call of a system function the trampoline names
+    const void* const* skips;  // the host functions' entries of SkipWhileClear, 32 bytes each
+    const uint32_t* skipBytes; // 8 times their count: the host-call stretch they cover
+    uint32_t* kept[3];         // the trampoline's words: the caller's ESI, EDI and return address
     long double spill[8];
 };
 
@@ -86,6 +94,9 @@ struct GuestBounds {
     // `enter` made there needs no look at the code map. The machine drops every unit
     // made on this promise when it decodes code in the stack.
     bool stackFree;
+    // The host-call address of block code's system-call trampoline (0: none): a call that
+    // reaches it tries the function's direct form first.
+    uint32_t trampoline;
 };
 
 class Unit {

@@ -23,6 +23,7 @@
 #include "runtime/serial/SerialFunctions.h"
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "runtime/environment/BlockLabels.h"
 #include "runtime/environment/ProofEncode.h"
@@ -712,7 +713,84 @@ constexpr SlotBinding kSlotBindings[] = {
 
 std::span<const SlotBinding> SlotBindings() { return kSlotBindings; }
 
+namespace {
+
+bool AnimationOff() { return !runtime::AnimationGateOpen(); }
+
+// Direct forms for translated code (intrinsics): the small numeric functions block code calls
+// every step, and the animation functions while animation is off, when they do nothing and
+// what they cost is only the way there.
+void BindDirectForms() {
+    using machine::BindDirect;
+    BindDirect<&runtime::acosExtended>();
+    BindDirect<&runtime::asinExtended>();
+    BindDirect<&runtime::atanExtended>();
+    BindDirect<&runtime::atan2Extended>();
+    BindDirect<&runtime::ceilExtended>();
+    BindDirect<&runtime::cosExtended>();
+    BindDirect<&runtime::coshExtended>();
+    BindDirect<&runtime::expExtended>();
+    BindDirect<&runtime::realAbs>();
+    BindDirect<&runtime::floorExtended>();
+    BindDirect<&runtime::realMod>();
+    BindDirect<&labs32>();
+    BindDirect<&runtime::logExtended>();
+    BindDirect<&runtime::log10Extended>();
+    BindDirect<&runtime::sinExtended>();
+    BindDirect<&runtime::sinhExtended>();
+    BindDirect<&runtime::sqrtExtended>();
+    BindDirect<&runtime::tanExtended>();
+    BindDirect<&runtime::tanhExtended>();
+    BindDirect<&runtime::integrateInit>();
+    BindDirect<&runtime::integrateEuler>();
+    BindDirect<&runtime::integrateTrap>();
+    BindDirect<&runtime::myInt>();
+    BindDirect<&runtime::max2>();
+    BindDirect<&runtime::min2>();
+    BindDirect<&myPow>();
+    BindDirect<&myBlockNumber>();
+    BindDirect<&runtime::animationRectangle, &AnimationOff>();
+    BindDirect<&runtime::animationRndRectangle, &AnimationOff>();
+    BindDirect<&runtime::animationOval, &AnimationOff>();
+    BindDirect<&runtime::animationText, &AnimationOff>();
+    BindDirect<&runtime::animationTextTransparent, &AnimationOff>();
+    BindDirect<&runtime::animationTextAlign, &AnimationOff>();
+    BindDirect<&runtime::animationLevel, &AnimationOff>();
+    BindDirect<&runtime::animationShow, &AnimationOff>();
+    BindDirect<&runtime::animationHide, &AnimationOff>();
+    BindDirect<&runtime::animationColor, &AnimationOff>();
+    BindDirect<&runtime::animationMoveTo, &AnimationOff>();
+    BindDirect<&runtime::animationStretchTo, &AnimationOff>();
+    BindDirect<&runtime::animationGetLeft, &AnimationOff>();
+    BindDirect<&runtime::animationGetTop, &AnimationOff>();
+    BindDirect<&runtime::animationGetWidth, &AnimationOff>();
+    BindDirect<&runtime::animationGetHeight, &AnimationOff>();
+    BindDirect<&runtime::AnimationPixelRect, &AnimationOff>();
+    BindDirect<&runtime::AnimationPixelSet, &AnimationOff>();
+    BindDirect<&runtime::AnimationBlockToBlock, &AnimationOff>();
+    // Those without a result or an address argument make no call at all while both flags
+    // that open the animation gate are clear.
+    const auto* run = &globals.ANIMATIONON;
+    const auto* program = static_cast<const uint8_t*>(&gAnimationOn);
+    using machine::BindSkipWhileClear;
+    BindSkipWhileClear<&runtime::animationRectangle>(run, program);
+    BindSkipWhileClear<&runtime::animationRndRectangle>(run, program);
+    BindSkipWhileClear<&runtime::animationOval>(run, program);
+    BindSkipWhileClear<&runtime::animationTextAlign>(run, program);
+    BindSkipWhileClear<&runtime::animationLevel>(run, program);
+    BindSkipWhileClear<&runtime::animationShow>(run, program);
+    BindSkipWhileClear<&runtime::animationHide>(run, program);
+    BindSkipWhileClear<&runtime::animationColor>(run, program);
+    BindSkipWhileClear<&runtime::animationMoveTo>(run, program);
+    BindSkipWhileClear<&runtime::animationStretchTo>(run, program);
+    BindSkipWhileClear<&runtime::AnimationPixelSet>(run, program);
+    BindSkipWhileClear<&runtime::AnimationBlockToBlock>(run, program);
+}
+
+}  // namespace
+
 void BindJumpTables() {
+    BindDirectForms();
     const uint32_t none = UndefinedAddress();
     for (int slot = 0; slot <= 2181; ++slot) {
         if (IsSlot(slot)) SetSlotTarget(slot, none);

@@ -1,0 +1,318 @@
+// machine/tests/DirectCallTest.cpp
+// System functions reached through a trampoline as block code calls them: translated code
+// runs their direct forms (or skips a function that does nothing at the time), the
+// interpreter the ordinary way; both must leave the same results, errors and state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "machine/HostCall.h"
+#include "machine/Machine.h"
+#include "testsupport/MachineErrors.h"
+#include "toolbox/memory/Arena.h"
+#include "toolbox/memory/Memory.h"
+
+namespace {
+
+using machine::Machine;
+using testsupport::gReported;
+
+// The trampoline's three words, and the trampoline itself: it keeps the caller's ESI, EDI
+// and return address, runs the function the field in EAX names in place and returns.
+uint32_t gKeptEsi = 0, gKeptEdi = 0, gKeptRet = 0;
+void TestTrampoline(Machine& m) {
+    gKeptEsi = m.R(machine::ESI);
+    gKeptEdi = m.R(machine::EDI);
+    gKeptRet = m.Pop();
+    const uint32_t field = m.R(machine::EAX);
+    if (!m.Readable(field, 4)) {
+        m.Abandon(machine::kErrorNoNumber, "outside");
+        return;
+    }
+    if (!m.CallInPlace(m.Read32(field))) return;
+    m.SetNext(gKeptRet);
+}
+
+// One integrator step, with an error raised for a negative step and a failure for 99.
+double Step(double* state, double x, double h) {
+    if (h < 0) {
+        Machine::Get().Abandon(9, "negative step");
+        return 0;
+    }
+    if (h == 99) throw std::runtime_error("failed");
+    state[0] += x * h;
+    return state[0];
+}
+int32_t Truncated(double x) { return Machine::TruncateToInt32(x); }
+// Does nothing while both flags are clear.
+int32_t gWord = 0;
+uint8_t gByte = 0;
+int gQuietCalls = 0, gQuietSum = 0;
+void Quiet(int32_t n) {
+    ++gQuietCalls;
+    if (gWord == 0 && gByte == 0) return;
+    gQuietSum += n;
+}
+// Has no direct form: the ordinary way from translated code.
+double Plain(double x) { return x * 2; }
+
+int gDirectSteps = 0;
+bool CountedStep(Machine& m, machine::DirectResult& out) {
+    ++gDirectSteps;
+    return machine::Direct<&Step>(m, out);
+}
+
+uint32_t Place(const std::vector<uint8_t>& code) {
+    void* p = arena::Allocate(code.size() + 32, true);
+    std::memcpy(p, code.data(), code.size());
+    return arena::AddressOf(p);
+}
+void Imm(std::vector<uint8_t>& code, uint32_t v) {
+    for (int k = 0; k < 4; ++k) code.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+void PushReal(std::vector<uint8_t>& code, double d) {
+    uint32_t halves[2];
+    std::memcpy(halves, &d, 8);
+    code.push_back(0x68);
+    Imm(code, halves[1]);
+    code.push_back(0x68);
+    Imm(code, halves[0]);
+}
+
+// What one call leaves: the result, the state, the trampoline's words, the error, and the
+// machine's count of instructions and flags.
+struct Outcome {
+    bool returned = false;
+    bool threw = false;
+    uint64_t result = 0;
+    uint64_t state = 0;
+    uint32_t eax = 0, keptEsi = 0, keptEdi = 0, keptRet = 0, flags = 0;
+    uint64_t instructions = 0;
+    int reported = 0;
+    int16_t number = -1;
+    std::string text;
+    int quietSum = 0;
+};
+
+class DirectCalls : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::CaptureMachineErrors();
+        Machine::Get().ClearError();
+        translating_ = Machine::Get().Translating();
+        static const bool bound = [] {
+            const uint32_t trampoline = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
+            machine::SetTrampoline({&TestTrampoline, &gKeptEsi, &gKeptEdi, &gKeptRet});
+            (void)trampoline;
+            machine::RegisterDirect(&machine::Native<&Step>, &CountedStep);
+            machine::BindDirect<&Truncated>();
+            machine::BindDirect<&Quiet>();
+            machine::BindSkipWhileClear<&Quiet>(&gWord, &gByte);
+            return true;
+        }();
+        (void)bound;
+        table_ = static_cast<uint32_t*>(arena::Allocate(6 * 4, true));
+        table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
+        table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
+        table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
+        table_[3] = machine::RegisterHostCall(&machine::Native<&Quiet>, "Quiet");
+        table_[4] = machine::RegisterHostCall(&machine::Native<&Plain>, "Plain");
+        table_[5] = 0x1000;   // a field naming nothing in the arena
+        out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
+    }
+    void TearDown() override {
+        machine::SetErrorReporter(nullptr);
+        Machine::Get().SetTranslating(translating_);
+        gWord = 0;
+        gByte = 0;
+    }
+
+    // mov esi, table; the pushes; lea eax, [esi + 4 * slot]; call [esi]; add esp, bytes;
+    // then the result stored (a real by fstp, else EAX) and ret.
+    std::vector<uint8_t> CallCode(const std::vector<uint8_t>& pushes, int slot, uint8_t bytes, bool real) {
+        std::vector<uint8_t> code{0xBE};
+        Imm(code, arena::AddressOf(table_));
+        code.insert(code.end(), pushes.begin(), pushes.end());
+        code.insert(code.end(), {0x8D, 0x46, static_cast<uint8_t>(4 * slot), 0xFF, 0x16, 0x83, 0xC4, bytes});
+        code.insert(code.end(), {static_cast<uint8_t>(real ? 0xDD : 0x89), static_cast<uint8_t>(real ? 0x1D : 0x05)});
+        Imm(code, arena::AddressOf(out_));
+        code.push_back(0xC3);
+        return code;
+    }
+
+    // Runs the code at `at`: both ways run the same bytes at the same place.
+    Outcome Run(uint32_t at, bool translate, double state = 0) {
+        Machine& m = Machine::Get();
+        m.SetTranslating(translate);
+        m.ClearError();
+        gReported = {};
+        gKeptEsi = gKeptEdi = gKeptRet = 0;
+        gQuietSum = 0;
+        std::memcpy(out_, "\xA5\xA5\xA5\xA5\xA5\xA5\xA5\xA5", 8);
+        std::memcpy(out_ + 1, &state, 8);
+        Outcome o;
+        const uint64_t before = m.InstructionCount();
+        // Twice: the first run of fresh code may take another way than the unit it makes.
+        for (int k = 0; k < 2; ++k) {
+            try {
+                o.returned = m.Call(at, {});
+            } catch (const std::runtime_error&) {
+                o.threw = true;
+            }
+        }
+        o.instructions = m.InstructionCount() - before;
+        o.result = out_[0];
+        o.state = out_[1];
+        o.eax = m.Eax();
+        o.keptEsi = gKeptEsi;
+        o.keptEdi = gKeptEdi;
+        o.keptRet = gKeptRet;
+        o.flags = m.ConditionFlags();
+        o.reported = gReported.count;
+        o.number = m.ErrorNumber();
+        o.text = m.ErrorText();
+        o.quietSum = gQuietSum;
+        return o;
+    }
+
+    void ExpectSame(const Outcome& t, const Outcome& i, const std::string& what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(t.returned, i.returned);
+        EXPECT_EQ(t.threw, i.threw);
+        EXPECT_EQ(t.result, i.result);
+        EXPECT_EQ(t.state, i.state);
+        EXPECT_EQ(t.eax, i.eax);
+        EXPECT_EQ(t.keptEsi, i.keptEsi);
+        EXPECT_EQ(t.keptEdi, i.keptEdi);
+        EXPECT_EQ(t.keptRet, i.keptRet);
+        EXPECT_EQ(t.flags, i.flags);
+        // (The interpreter does not count the instructions of a call a failure leaves.)
+        if (!i.threw) {
+            EXPECT_EQ(t.instructions, i.instructions);
+        }
+        EXPECT_EQ(t.reported, i.reported);
+        EXPECT_EQ(t.number, i.number);
+        EXPECT_EQ(t.text, i.text);
+        EXPECT_EQ(t.quietSum, i.quietSum);
+    }
+
+    bool translating_ = true;
+    uint32_t* table_ = nullptr;
+    uint64_t* out_ = nullptr;
+};
+
+TEST_F(DirectCalls, AStepGivesTheSameResultsAndErrorsBothWays) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double state, x, h;
+        bool returned, threw;
+    };
+    const Case cases[] = {
+        {1.0, 2.0, 0.1, true, false},     {0.0, -0.0, 0.0, true, false},  {1e308, 1e308, 10.0, true, false},
+        {inf, -1.0, 1.0, true, false},    {inf, -inf, 1.0, true, false},  {0.0, nan, 1.0, true, false},
+        {5e-324, 5e-324, 0.5, true, false}, {1.0, 1.0, -1.0, false, false}, {1.0, 1.0, 99.0, false, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pushes;
+        PushReal(pushes, c.h);
+        PushReal(pushes, c.x);
+        pushes.push_back(0x68);
+        Imm(pushes, arena::AddressOf(out_ + 1));
+        const uint32_t code = Place(CallCode(pushes, 1, 20, true));
+        gDirectSteps = 0;
+        const Outcome t = Run(code, true, c.state);
+        const int direct = gDirectSteps;
+        gDirectSteps = 0;
+        const Outcome i = Run(code, false, c.state);
+        const std::string what = std::to_string(c.state) + " " + std::to_string(c.x) + " " + std::to_string(c.h);
+        ExpectSame(t, i, what);
+        EXPECT_EQ(t.returned, c.returned) << what;
+        EXPECT_EQ(t.threw, c.threw) << what;
+        EXPECT_GT(direct, 0) << what;
+        EXPECT_EQ(gDirectSteps, 0) << what;
+    }
+    // The error's text and number reach the reporter once per run, the same both ways.
+    std::vector<uint8_t> pushes;
+    PushReal(pushes, -1.0);
+    PushReal(pushes, 1.0);
+    pushes.push_back(0x68);
+    Imm(pushes, arena::AddressOf(out_ + 1));
+    const Outcome t = Run(Place(CallCode(pushes, 1, 20, true)), true, 1.0);
+    EXPECT_EQ(t.reported, 2);
+    EXPECT_EQ(t.number, 9);
+    EXPECT_EQ(t.text, "negative step");
+}
+
+TEST_F(DirectCalls, RefusedArgumentsAndUnknownFieldsTakeTheOrdinaryWay) {
+    // An address outside the arena: the ordinary way's error, not the function.
+    std::vector<uint8_t> pushes;
+    PushReal(pushes, 0.1);
+    PushReal(pushes, 1.0);
+    pushes.push_back(0x68);
+    Imm(pushes, 0x1000);
+    const uint32_t outside = Place(CallCode(pushes, 1, 20, true));
+    const Outcome t = Run(outside, true);
+    ExpectSame(t, Run(outside, false), "address outside");
+    EXPECT_FALSE(t.returned);
+    EXPECT_EQ(t.reported, 2);
+
+    // A function without a direct form, and a field that names no function.
+    std::vector<uint8_t> one;
+    PushReal(one, 2.5);
+    const uint32_t plain = Place(CallCode(one, 4, 8, true));
+    const Outcome p = Run(plain, true);
+    ExpectSame(p, Run(plain, false), "no direct form");
+    double d;
+    std::memcpy(&d, &p.result, 8);
+    EXPECT_EQ(d, 5.0);
+    const uint32_t nothing = Place(CallCode(one, 5, 8, true));
+    const Outcome n = Run(nothing, true);
+    ExpectSame(n, Run(nothing, false), "field naming nothing");
+    EXPECT_FALSE(n.returned);
+}
+
+TEST_F(DirectCalls, AnIntegerResultArrivesInEax) {
+    const double cases[] = {2.9, -2.9, 2147483647.0, 2147483648.0, -2147483649.0,
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (const double x : cases) {
+        std::vector<uint8_t> pushes;
+        PushReal(pushes, x);
+        const uint32_t code = Place(CallCode(pushes, 2, 8, false));
+        const Outcome t = Run(code, true);
+        ExpectSame(t, Run(code, false), std::to_string(x));
+        EXPECT_EQ(static_cast<int32_t>(t.eax), Machine::TruncateToInt32(x)) << x;
+    }
+}
+
+TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
+    std::vector<uint8_t> pushes{0x68};
+    Imm(pushes, 7);
+    const uint32_t code = Place(CallCode(pushes, 3, 4, false));
+    struct Case {
+        int32_t word;
+        uint8_t byte;
+        int sum;
+        bool skipped;
+    };
+    for (const Case c : {Case{0, 0, 0, true}, Case{1, 0, 14, false}, Case{0, 1, 14, false}}) {
+        gWord = c.word;
+        gByte = c.byte;
+        gQuietCalls = 0;
+        const Outcome t = Run(code, true);
+        const int translatedCalls = gQuietCalls;
+        gQuietCalls = 0;
+        const Outcome i = Run(code, false);
+        ExpectSame(t, i, std::to_string(c.word) + " " + std::to_string(c.byte));
+        EXPECT_EQ(t.quietSum, c.sum);
+        EXPECT_EQ(gQuietCalls, 2);
+        EXPECT_EQ(translatedCalls, c.skipped ? 0 : 2);
+    }
+}
+
+}  // namespace
