@@ -83,22 +83,26 @@ uint64_t PlotterEpoch() {
     return gPlotterChanges + gMasterPointerChanges + gBlockCallChanges + 1;
 }
 
+// Looks the plotter up as the checking path does and keeps it in `r`.
+CGrafData* ResolveAnew(ResolvedPlotter& r, uint64_t epoch, uint32_t context, int16_t number) {
+    r = ResolvedPlotter{};
+    CBlock* block = CurrentBlock();
+    if (block == nullptr) return nullptr;
+    CObject* p = block->plotters[number];
+    if (!member(p, CGrafData)) return nullptr;
+    r = ResolvedPlotter{epoch, context, number, block, static_cast<CGrafData*>(p)};
+    return r.plotter;
+}
+
 // The plotter `plot` of the block whose code runs, when there is one; null sends the
 // caller down the path that checks and reports.
-CGrafData* Resolved(int32_t plot) {
+[[gnu::always_inline]] inline CGrafData* Resolved(int32_t plot) {
     const int16_t number = static_cast<int16_t>(plot);
     const uint32_t context = myEveryRa4;
     if (number < 0 || number > 3 || context == 0) return nullptr;
     ResolvedPlotter& r = sResolved[((context >> 4) ^ static_cast<uint32_t>(number)) % kResolvedPlotters];
     const uint64_t epoch = PlotterEpoch();
-    if (r.epoch != epoch || r.context != context || r.plot != number) {
-        r = ResolvedPlotter{};
-        CBlock* block = CurrentBlock();
-        if (block == nullptr) return nullptr;
-        CObject* p = block->plotters[number];
-        if (!member(p, CGrafData)) return nullptr;
-        r = ResolvedPlotter{epoch, context, number, block, static_cast<CGrafData*>(p)};
-    }
+    if (r.epoch != epoch || r.context != context || r.plot != number) return ResolveAnew(r, epoch, context, number);
     // The slot set anew without a plotter disposed (a block image read over it).
     if (r.block->plotters[number] != r.plotter) {
         r.epoch = 0;

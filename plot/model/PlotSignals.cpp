@@ -334,7 +334,8 @@ Boolean CGrafData::AddDataPoint(int32_t n, int32_t index, double value) {
         runtime::RaiseRuntimeError(kErrArrayTooSmall);
         return false;
     }
-    if (base != nullptr) std::memcpy(base + s->offset + 8 * static_cast<int64_t>(index), &value, 8);   // NaN codes kept as bits
+    // NaN codes kept as bits.
+    if (base != nullptr) std::memcpy(base + s->offset + 8 * static_cast<int64_t>(index), &value, 8);
     if (plotType == kErrorBars)
         s->pointCount = room;
     else if (index == s->pointCount)
