@@ -101,7 +101,8 @@ private:
 // Cuts the debugger's call stack back to `depth` after a call.
 void CutDebuggerStack(int32_t depth) {
     CFastStack* stack = DebuggerStack();
-    if (stack == nullptr || stack->GetNumItems() == 0)
+    // Read as a field: this runs after every block call, and a stack's count is its own.
+    if (stack == nullptr || stack->numItems == 0)
         return;
     gDebuggerLastStackNumItems = stack->GetNumItems();
     while (stack->GetNumItems() > depth)

@@ -30,7 +30,7 @@ bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
     if (gUseProfile && profile != nullptr) return true;
     CFastStack* stack = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
-    return stack != nullptr && stack->GetNumItems() != 0;
+    return stack != nullptr && stack->numItems != 0;   // a stack's count is its own field
 }
 
 }  // namespace

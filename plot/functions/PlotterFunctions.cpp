@@ -9,15 +9,18 @@
 #include "blockcall/ErrorContext.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/RuntimeErrorHook.h"
+#include "blockcall/Trampoline.h"
 #include "framework/core/AppHooks.h"
 #include "framework/core/CKorvanArray.h"
 #include "machine/HostCall.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/worksheet/BlockCallChanges.h"
 #include "model/worksheet/CWorkSht.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "shell/WindowUpdates.h"
+#include "toolbox/memory/MasterPointers.h"
 #include "toolbox/memory/Memory.h"
 
 namespace plot {
@@ -58,6 +61,55 @@ CGrafData* WithAxes(int32_t plot, const char* name, int16_t number) {
 
 // A plotter that may be absent: those functions then do nothing.
 CGrafData* IfAny(int32_t plot, const char* name) { return checkPlot(CurrentBlock(), plot, name, false); }
+
+// Block code plots a point or two every step, so the plotter that a block's plot number
+// names is looked up once and kept, by the block's context and plot number, until a
+// plotter is made or disposed, a block placed or disposed, or a handle moved (a block's
+// context among them). Only a plotter the slow path would find is kept; what may
+// change within a run (the axes, the signals, the plot type) is still checked per point.
+struct ResolvedPlotter {
+    uint64_t epoch;
+    uint32_t context;
+    int16_t plot;
+    CBlock* block;
+    CGrafData* plotter;
+};
+constexpr uint32_t kResolvedPlotters = 64;
+ResolvedPlotter sResolved[kResolvedPlotters];
+
+uint64_t PlotterEpoch() {
+    // Each counter only grows, so the sum changes whenever one does; 1 more so that it is
+    // never the 0 of an entry not worked out.
+    return gPlotterChanges + gMasterPointerChanges + gBlockCallChanges + 1;
+}
+
+// Looks the plotter up as the checking path does and keeps it in `r`.
+CGrafData* ResolveAnew(ResolvedPlotter& r, uint64_t epoch, uint32_t context, int16_t number) {
+    r = ResolvedPlotter{};
+    CBlock* block = CurrentBlock();
+    if (block == nullptr) return nullptr;
+    CObject* p = block->plotters[number];
+    if (!member(p, CGrafData)) return nullptr;
+    r = ResolvedPlotter{epoch, context, number, block, static_cast<CGrafData*>(p)};
+    return r.plotter;
+}
+
+// The plotter `plot` of the block whose code runs, when there is one; null sends the
+// caller down the path that checks and reports.
+[[gnu::always_inline]] inline CGrafData* Resolved(int32_t plot) {
+    const int16_t number = static_cast<int16_t>(plot);
+    const uint32_t context = myEveryRa4;
+    if (number < 0 || number > 3 || context == 0) return nullptr;
+    ResolvedPlotter& r = sResolved[((context >> 4) ^ static_cast<uint32_t>(number)) % kResolvedPlotters];
+    const uint64_t epoch = PlotterEpoch();
+    if (r.epoch != epoch || r.context != context || r.plot != number) return ResolveAnew(r, epoch, context, number);
+    // The slot set anew without a plotter disposed (a block image read over it).
+    if (r.block->plotters[number] != r.plotter) {
+        r.epoch = 0;
+        return nullptr;
+    }
+    return r.plotter;
+}
 
 void CopyTitle(unsigned char* field, const unsigned char* text) {
     // The field holds 39 characters after its length byte.
@@ -181,6 +233,8 @@ void installArray(int32_t plot, int32_t signal, PStr name, KORVAN_ARRAY_PARAMS(a
 }
 
 void plotNewPoint(int32_t plot, int32_t signal, int32_t point, double value) {
+    if (CGrafData* g = Resolved(plot); g != nullptr && g->axesInstalled && signal >= 0 && signal < g->signalCount)
+        return g->PlotNewPoint(signal, point, value);
     CGrafData* g = WithAxes(plot, "PlotNewPoint", kErrNoAxes);
     if (g == nullptr || !checkSignal(signal, "PlotNewPoint")) return;
     if (signal >= g->signalCount) return Raise(kErrSignalRange);
@@ -188,6 +242,8 @@ void plotNewPoint(int32_t plot, int32_t signal, int32_t point, double value) {
 }
 
 void plotNewBarPoint(int32_t plot, int32_t signal, int32_t point, double value) {
+    if (CGrafData* g = Resolved(plot); g != nullptr && g->axesInstalled && signal >= 0 && signal < g->signalCount)
+        return g->PlotNewBarPoint(signal, point, value);
     CGrafData* g = WithAxes(plot, "PlotNewBarPoint", kErrNoAxes);
     if (g == nullptr || !checkSignal(signal, "PlotNewBarPoint")) return;
     if (signal >= g->signalCount) return Raise(kErrSignalRange);
@@ -250,6 +306,9 @@ void makeScatter(int32_t plot, int32_t unused) {
 }
 
 void plotNewScatter(int32_t plot, int32_t signal, int32_t point, double x, double y) {
+    if (CGrafData* g = Resolved(plot);
+        g != nullptr && g->axesInstalled && signal % 2 == 0 && signal >= 0 && signal < g->signalCount)
+        return g->PlotNewScatter(signal, point, x, y);
     CGrafData* g = WithAxes(plot, "PlotNewScatter", kErrScatterNoAxes);
     if (g == nullptr) return;
     if (signal % 2 != 0) return Raise(kErrScatterOdd);

@@ -27,7 +27,10 @@ void SetPString(unsigned char* field, const char* text) {
 
 }  // namespace
 
+uint64_t gPlotterChanges = 0;
+
 void CGrafData::IGrafData(CApplication* app, CBlock* block, int32_t number) {
+    ++gPlotterChanges;
     OGPPlotInit(&axes);
     OGPSetXRealWorldBounds(0.0, 1.0, &axes);
     OGPSetYRealWorldBounds(0.0, 1.0, &axes);
@@ -71,6 +74,7 @@ void CGrafData::IGrafData(CApplication* app, CBlock* block, int32_t number) {
 }
 
 void CGrafData::Dispose() {
+    ++gPlotterChanges;
     if (plotWindow != nullptr) {
         CObject* window = plotWindow;
         plotWindow = graphPane = dataTable = nullptr;

@@ -232,6 +232,10 @@ private:
     Boolean ChangeLogAxis(int which, Boolean toLog);
 };
 
+// Counts plotters made and disposed, so that block code's plotter functions, which keep
+// the plotter a block's plot number named, look it up again.
+extern uint64_t gPlotterChanges;
+
 // The plot number's internal errors and run-time error numbers raised by the model.
 constexpr int16_t kErrArrayTooSmall = 16;
 constexpr int16_t kErrNoFunctionMemory = 84;

@@ -315,14 +315,27 @@ Boolean CGrafData::AddDataPoint(int32_t n, int32_t index, double value) {
         RaiseSignalError();
         return false;
     }
-    // The room as howBig has just measured it: the points past the signal's offset.
-    const int32_t size = howBig(n);
+    // The room as howBig measures it (the points past the signal's offset), with the
+    // variable's handle looked up once for both the size and the point's address.
+    Ptr base = nullptr;
+    int32_t size;
+    if (itsBlock == nullptr) {
+        size = howBig(n);   // its internal error
+    } else if (s->variable != 0) {
+        Handle h = VariableHandle(s->variable);
+        size = s->capacity = h != nullptr ? GetHandleSize(h) : 0;
+        if (h != nullptr) base = *h;
+    } else {
+        size = s->capacity;   // the static array's room stands from its installing
+        base = itsBlock->BlockContext();
+    }
     const int32_t room = size > s->offset && s->offset >= 0 ? (size - s->offset) / 8 : 0;
     if (index < 0 || index >= room) {
         runtime::RaiseRuntimeError(kErrArrayTooSmall);
         return false;
     }
-    if (double* p = PointAddress(*s)) std::memcpy(p + index, &value, 8);   // NaN codes kept as bits
+    // NaN codes kept as bits.
+    if (base != nullptr) std::memcpy(base + s->offset + 8 * static_cast<int64_t>(index), &value, 8);
     if (plotType == kErrorBars)
         s->pointCount = room;
     else if (index == s->pointCount)
@@ -515,6 +528,9 @@ double CGrafData::getFunctValue(int32_t n, int32_t j, int32_t* error) {
 }
 
 void CGrafData::NotifyNewPoint(int32_t n) {
+    // Clones are entries of the block's list of panes: a plotter with no window whose
+    // block has no such list has nothing to tell (a run without a screen).
+    if (plotWindow == nullptr && itsBlock != nullptr && itsBlock->serverList == nullptr) return;
     PlotViews& views = ThePlotViews();
     if (plotWindow != nullptr) {
         if (graphPane != nullptr) views.DrawOnePt(graphPane, n);

@@ -165,4 +165,72 @@ TEST_F(CompiledPlotting, AnArrayShownInAPlotterIsNotDisposed) {
     SetPlotterStore(nullptr);
 }
 
+// A plotter changed between the points of a run, by block code and by the user: each
+// point after the change lands where the plotter as it now stands puts it, and the checks
+// give their errors as before.
+TEST_F(CompiledPlotting, PointsFollowThePlotterWhenItChangesDuringARun) {
+    constexpr int32_t kV = 20, kW = 100, kWhichHere = 132, kK = 136;
+    RunBlock b(
+        "REAL v[10]; REAL w[4]; INTEGER which; INTEGER k;\r"
+        "on simulate {\r"
+        " IF (which == 1) { installAxis(1, \"T\", \"X\", 0, 0.0, 9.0, \"Y\", 0, 0.0, 50.0, \"\", 0, 0.0, 0.0, 0, 0, 0);"
+        " installArray(1, 0, \"a\", v, 0.0, 9.0, 0, 0, 3, 33); }\r"
+        " IF (which == 2) plotNewPoint(1, 0, k, k * 10.0);\r"
+        " IF (which == 3) { disposePlot(1);"
+        " installAxis(1, \"T\", \"X\", 0, 0.0, 3.0, \"Y\", 0, 0.0, 50.0, \"\", 0, 0.0, 0.0, 0, 0, 0);"
+        " installArray(1, 0, \"w\", w, 0.0, 3.0, 0, 0, 3, 33); installArray(1, 1, \"v\", v, 0.0, 3.0, 0, 0, 3, 33); }\r"
+        " IF (which == 4) plotNewPoint(1, 1, k, k + 0.5);\r"
+        " IF (which == 5) plotNewPoint(1, 2, 0, 1.0);\r"
+        " IF (which == 6) plotNewPoint(1, 0, k, -1.0);\r"
+        " IF (which == 7) plotNewScatter(1, 0, k, k * 1.0, k * 2.0);\r"
+        " IF (which == 8) plotNewScatter(1, 1, 0, 1.0, 1.0);\r"
+        "}\r");
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
+    Attach(b);
+    auto plotter = [&] { return static_cast<CGrafData*>(block_->plotters[1]); };
+    struct Step { int32_t which, k; int16_t error; };
+    auto run = [&](std::initializer_list<Step> steps) {
+        for (const Step& st : steps) {
+            SCOPED_TRACE(testing::Message() << "which " << st.which << " k " << st.k);
+            std::memcpy(b.data + kWhichHere, &st.which, 4);
+            std::memcpy(b.data + kK, &st.k, 4);
+            vorl::test::gRuntimeError = 0;
+            b.Send(kSimulate);
+            EXPECT_EQ(vorl::test::gRuntimeError, st.error) << vorl::test::gRuntimeText;
+        }
+    };
+    run({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0},
+         {2, 4, 89},                                   // a time line only appends
+         {3, 0, 0},                                    // block code makes the plotter anew, two signals
+         {4, 0, 0}, {4, 1, 0},                         // signal 1 now over v
+         {5, 0, 18},                                   // there is no signal 2
+         {6, 0, 0}, {6, 1, 0}, {6, 2, 0}, {6, 3, 0},
+         {6, 4, 16},                                   // w holds 4 points
+         {4, 2, 0}, {4, 3, 0}});
+    const double v[] = {0.5, 1.5, 2.5, 3.5};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(b.At<double>(kV + 8 * i), v[i]) << "v " << i;
+        EXPECT_EQ(b.At<double>(kW + 8 * i), -1.0) << "w " << i;
+    }
+    ASSERT_NE(plotter(), nullptr);
+    EXPECT_EQ(plotter()->signalCount, 2);
+    EXPECT_EQ(plotter()->Signal(1)->pointCount, 4);
+
+    // The user makes it an XY plot: points now come in pairs.
+    ASSERT_TRUE(plotter()->ChangePlotType(kXYLine));
+    run({{4, 3, 87}, {7, 3, 0}, {8, 0, 14}, {7, 4, 16}});
+    EXPECT_EQ(b.At<double>(kW + 24), 3.0);
+    EXPECT_EQ(b.At<double>(kV + 24), 6.0);
+    // And a time line again, with the signal hidden: points are still stored.
+    ASSERT_TRUE(plotter()->ChangePlotType(kTimeLine));
+    plotter()->Signal(1)->state = kSignalHidden;
+    run({{2, 1, 0}});
+    EXPECT_EQ(b.At<double>(kW + 8), 10.0);
+    // Block code disposes the plotter: plotting into it gives "no axes".
+    run({{3, 0, 0}});
+    block_->plotters[1]->Dispose();
+    block_->plotters[1] = nullptr;
+    run({{4, 0, 17}});
+}
+
 }  // namespace
