@@ -5,6 +5,7 @@ function(korvan_tests name)
   cmake_parse_arguments(KT "" "" "LIBS" ${ARGN})
   add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM korvan_tests_pch)
   # The build folder (where app/Korvan.RSR lies) and the folder's fixtures, for tests
   # that read them.
   target_compile_definitions(${name} PRIVATE
@@ -18,6 +19,20 @@ function(korvan_tests name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KORVAN_BUILD=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# korvan_tests_pch(): GoogleTest and the standard headers most tests include, compiled once
+# as a precompiled header that every test program reuses (its flags are the test programs').
+function(korvan_tests_pch)
+  file(WRITE ${CMAKE_BINARY_DIR}/korvan_tests_pch.cpp "")
+  add_library(korvan_tests_pch OBJECT ${CMAKE_BINARY_DIR}/korvan_tests_pch.cpp)
+  target_link_libraries(korvan_tests_pch PRIVATE GTest::gtest)
+  target_precompile_headers(korvan_tests_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstring> <filesystem> <fstream> <functional>
+    <memory> <sstream> <string> <vector>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KORVAN_FUZZ)
+    target_compile_options(korvan_tests_pch PRIVATE -Og)
+  endif()
 endfunction()
 
 # korvan_library(<name> DEPS <libs...>): the folder's sources as one static library,
