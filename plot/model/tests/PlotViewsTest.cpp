@@ -74,6 +74,16 @@ TEST_F(PlotViewsTest, ShowPlotKeepsATitleAndNewPointsReachEveryView) {
     EXPECT_EQ(views_.log, "pane point 0;table data 0;clones 0;");
 }
 
+TEST_F(PlotViewsTest, APlotterNothingShowsIsToldOfNoNewPoint) {
+    GiveArray(1, 4);
+    Install(0, 1, 0);
+    ASSERT_NE(plot_->itsBlock, nullptr);
+    ASSERT_EQ(plot_->itsBlock->serverList, nullptr) << "the block has no clones";
+    plot_->PlotNewPoint(0, 0, 1.5);
+    EXPECT_EQ(Points(1)[0], 1.5);
+    EXPECT_EQ(views_.log, "") << "no window and no clone: no view is asked";
+}
+
 TEST_F(PlotViewsTest, PushedPicturesMoveDownNewestFirst) {
     plot_->ShowPlot(nullptr);
     plot_->PushPlotPic();   // no current picture: slot 1 stays empty
