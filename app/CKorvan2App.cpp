@@ -357,6 +357,10 @@ void CKorvan2App::Exit() {
     RemoveIncludeWindows();
     DisposePrefPopups();
     DisposePreferences();
+    // The menu bar goes with the application: its menus do not outlive the Menu Manager's
+    // next start, and a library opened later (another start in the same process) must not
+    // enter itself in them.
+    if (gBartender != nullptr) gBartender->Dispose();
 }
 
 bool CKorvan2App::OpenModelPath(const std::string& path) {

@@ -40,8 +40,13 @@ SDL_Window* FrameWindow() { return sFrame != nullptr ? SDL_GetWindowFromID(sFram
 FrameBounds DefaultFrameRect() {
     FrameBounds r{0, 0, kFallbackWidth, kFallbackHeight};
     SDL_Rect usable;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
+    // Video is left as it was found: the frame that opens it closes it, so that a later
+    // start (another X server, in the same process) connects afresh.
+    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return r;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
         r = FrameBounds{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return r;
 }
 

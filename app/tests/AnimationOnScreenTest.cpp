@@ -27,7 +27,7 @@
 #include "runtime/animation/tests/AnimationTestSupport.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -145,18 +145,14 @@ private:
 };
 
 TEST(AnimationOnScreen, AFlownRectangleAndAnOvalOverTheirBlocks) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("animscreen");
+    testsupport::WindowedProgram program("animscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const testsupport::TempFolder& home = program.Home();
     gFolder = home.Path();
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
     StartupSwitches switches;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new AnimationChore);
     });
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gSeen.opened);
     EXPECT_TRUE(gSeen.ran) << "Ctrl+R ran the model";

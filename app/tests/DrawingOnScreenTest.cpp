@@ -28,7 +28,7 @@
 #include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -187,22 +187,14 @@ private:
 };
 
 TEST(DrawingOnScreen, EveryKindOfDrawObjectBesideTheBlocks) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("drawscreen");
-    const std::string tank = home.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("drawscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const std::string tank = program.CopyTank();
     StartupSwitches switches;
     switches.documents = {tank};
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new DrawChore);
     });
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
     gDrawTool = 1;
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gSeen.shotOk);

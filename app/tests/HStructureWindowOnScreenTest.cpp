@@ -32,7 +32,7 @@
 #include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -191,23 +191,17 @@ private:
 };
 
 TEST(HStructureWindowOnScreen, OptionDoubleClickShowsTheContentsOfATwoLevelBlock) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("hstructscreen");
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("hstructscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const testsupport::TempFolder& home = program.Home();
     // The model is edited here: a copy of the test's own.
     const std::string model = home.Path() + "/Tank.mok";
     std::filesystem::copy_file(kTankModel, model);
     StartupSwitches switches;
     switches.documents = {model};
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new StructureChore);
     });
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gSeen.built) << "two levels of hierarchical blocks made";
     ASSERT_TRUE(gSeen.clicked);

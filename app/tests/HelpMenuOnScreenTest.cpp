@@ -21,7 +21,7 @@
 #include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/menus/MenuData.h"
@@ -112,19 +112,12 @@ private:
 };
 
 TEST(HelpMenuOnScreen, HelpHelpOpensTheHelpWindow) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("helpscreen");
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("helpscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
     StartupSwitches switches;
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new HelpMenuChore);
     });
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gSeen.clicked) << "the Help menu is in the bar";
     EXPECT_TRUE(gSeen.visible) << "the help window came up";

@@ -32,7 +32,7 @@
 #include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/menus/MenuData.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -188,11 +188,9 @@ struct FileMenuRun {
 uint32_t ShownAt(Point p) { return gWatched.shown[static_cast<size_t>(p.v * gWatched.width + p.h)] & 0xFFFFFF; }
 
 TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("menusscreen");
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("menusscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const testsupport::TempFolder& home = program.Home();
     std::filesystem::create_directories(home.Path("models"));
     std::filesystem::copy_file(kTank, home.Path("models/Tank.mok"));
     gFile = FileMenuRun{};
@@ -292,16 +290,12 @@ TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
     static Script* script = nullptr;
     script = new Script(steps);
     sFailedAt = -1;
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         sPrevious = events::SetHostEventHook(Watch);
         app->AssignIdleChore(script);
     });
     events::SetHostEventHook(nullptr);
     const int failedAt = sFailedAt;
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(failedAt, -1) << "the script stalled at this step";
@@ -332,11 +326,9 @@ struct LibraryRun {
 } gLib;
 
 TEST(MenusAndFilesOnScreen, LibrariesFromAFirstStart) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("libscreen");
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("libscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const testsupport::TempFolder& home = program.Home();
     std::filesystem::create_directories(home.Path("libs"));
     std::filesystem::copy_file(kSampleLibrary, home.Path("libs/Other.lik"));
     gLib = LibraryRun{};
@@ -387,15 +379,8 @@ TEST(MenusAndFilesOnScreen, LibrariesFromAFirstStart) {
     static Script* script = nullptr;
     script = new Script(steps);
     sFailedAt = -1;
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), StartupSwitches{},
-                                         [](CKorvan2App* app) {
-                                             events::ResumeRealClock();
-                                             app->AssignIdleChore(script);
-                                         });
+    const int status = program.Run(StartupSwitches{}, [](CKorvan2App* app) { app->AssignIdleChore(script); });
     const int failedAt = sFailedAt;
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(failedAt, -1) << "the script stalled at this step";

@@ -31,7 +31,7 @@
 #include "host/display/sdl/SdlDisplay.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
@@ -218,19 +218,12 @@ private:
 };
 
 TEST(PreferencesOnScreen, FileOpenOfTheTankRunItAndThePreferencesOnEachTab) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("prefsscreen");
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("prefsscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
     StartupSwitches switches;
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new ScriptChore);
     });
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(sOpenedPath, kModels + "/Tank.mok") << "the file dialog's answer opened the tank";
     EXPECT_GT(sSteps, 0);

@@ -23,7 +23,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "testsupport/EventTurns.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/events/Events.h"
@@ -143,20 +143,13 @@ private:
 };
 
 TEST(TextEditingOnScreen, TheTypedTextShowsInItsBoxAndStaysWhenCommitted) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    testsupport::TempFolder home("textscreen");
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    testsupport::WindowedProgram program("textscreen");
+    if (!program.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
     StartupSwitches switches;
     switches.documents = {kTank};
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new EditChore);
     });
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gSeen.opened) << "the box opened in the model window";
     ASSERT_TRUE(gSeen.shotOk);

@@ -25,7 +25,7 @@
 #include "testsupport/EventTurns.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
+#include "testsupport/WindowedProgram.h"
 #include "toolbox/dialogs/DialogItems.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/dialogs/WindowAlertPresenter.h"
@@ -50,37 +50,15 @@ dialogs::AlertPresenter* CurrentAlertPresenter() {
     return current;
 }
 
-// A program on Xvfb with its own configuration folders, given back when the test ends.
-class OnScreen {
-public:
-    OnScreen() : home_("alerts-screen") {
-        started_ = x_.Start();
-        setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_.Path() + "/config").c_str(), 1);
-    }
-    ~OnScreen() {
-        unsetenv("XDG_RUNTIME_DIR");
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    bool Started() const { return started_; }
-
-private:
-    testsupport::XServer x_;
-    testsupport::TempFolder home_;
-    bool started_ = false;
-};
-
 // What the windowed start left in place, seen once the application stands.
 bool sWindowAlerts = false;
 std::vector<SeamState> sSeams;
 bool sEquations = false, sPlotViews = false, sScrap = false;
 
 TEST(WindowedStartUp, InstallsTheWindowAlertPresenterBesideEverySeam) {
-    OnScreen screen;
-    if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(ProgramFolder(), StartupSwitches{}, [](CKorvan2App*) {
-        events::ResumeRealClock();
+    testsupport::WindowedProgram screen("alerts-screen");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const int status = screen.Run(StartupSwitches{}, [](CKorvan2App*) {
         sWindowAlerts = dynamic_cast<dialogs::WindowAlertPresenter*>(CurrentAlertPresenter()) != nullptr;
         sSeams = SeamsAtStartUp();
         // The window's run takes the run's report file over from the program's default.
@@ -226,13 +204,11 @@ TEST(WindowAlertsOnScreen, ADivisionByZeroDuringARunIsShownInTheFrameUntilReturn
     const testsupport::TempFolder folder("divide");
     WriteOneBlockModel(folder, "Divide", "INTEGER i, d;\ron simulate\r{\r    d = 2 - currentTime;\r    i = 7 / d;\r}\r");
     if (HasFatalFailure()) return;
-    OnScreen screen;
-    if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::WindowedProgram screen("alerts-screen");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
     StartupSwitches switches;
     switches.documents = {folder.Path("Divide.mok")};
-    const testsupport::StoppedClock startUpClock;
-    const int status = RunKorvanWindowed(ProgramFolder(), switches, [](CKorvan2App* app) {
-        events::ResumeRealClock();
+    const int status = screen.Run(switches, [](CKorvan2App* app) {
         sPreviousHook = events::SetHostEventHook(WatchForTheAlert);
         app->AssignIdleChore(new RunErrorChore);
         sHand = std::thread(Hand);

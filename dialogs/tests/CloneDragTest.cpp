@@ -148,6 +148,31 @@ protected:
         pane->FrameToGlobalR(&frame, &global);
         return global;
     }
+    // A click near the clone's left edge, where a person picks it.
+    static void ClickClone(CPane* clone, int inset = 10) {
+        const Rect g = GlobalRect(clone);
+        host::Headless().PostClick(g.left + inset, (g.top + g.bottom) / 2);
+    }
+    // Drags the clone by (dh, dv), pressed near its left edge.
+    void DragCloneBy(CPane* clone, int dh, int dv) {
+        const Rect g = GlobalRect(clone);
+        const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
+        host::Headless().PostMouseMove(from.h, from.v);
+        host::Headless().PostDrag(from.h, from.v, from.h + dh, from.v + dv, 6);
+        Pump();
+    }
+    // Drags the corner box of the one selected clone by (dh, dv), in four moves and a pause.
+    void DragCornerBy(CPane* clone, int dh, int dv) {
+        const Rect g = GlobalRect(clone);
+        const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
+        host::Headless().PostMouseMove(corner.h, corner.v);
+        host::Headless().PostMouseDown(corner.h, corner.v);
+        for (int step = 1; step <= 4; ++step)
+            host::Headless().PostMouseMove(corner.h + dh * step / 4, corner.v + dv * step / 4);
+        host::Headless().PostPause(2);
+        host::Headless().PostMouseUp(corner.h + dh, corner.v + dv);
+        Pump();
+    }
     static Rect Stored(int32_t index = 0) {
         CloneClientRec rec;
         GetClientRecord(Model()->worksheet->cloneList, index, &rec);
@@ -363,11 +388,7 @@ TEST_F(CloneDrags, AWorksheetCloneMovesAndResizesUndoably) {
 
     gDrawTool = kCloneTool;
     Pump();
-    Rect g = GlobalRect(clone);
-    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
-    host::Headless().PostMouseMove(from.h, from.v);
-    host::Headless().PostDrag(from.h, from.v, from.h + 48, from.v + 32, 6);
-    Pump();
+    DragCloneBy(clone, 48, 32);
     const Rect moved = Stored();
     EXPECT_GE(moved.left - first.left, 40) << moved.left;
     EXPECT_GE(moved.top - first.top, 24) << moved.top;
@@ -378,14 +399,7 @@ TEST_F(CloneDrags, AWorksheetCloneMovesAndResizesUndoably) {
     EXPECT_TRUE(Same(first, Placed(clone)));
 
     // The corner of the one selected clone resizes it.
-    g = GlobalRect(clone);
-    const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
-    host::Headless().PostMouseMove(corner.h, corner.v);
-    host::Headless().PostMouseDown(corner.h, corner.v);
-    for (int step = 1; step <= 4; ++step) host::Headless().PostMouseMove(corner.h + 10 * step, corner.v + 5 * step);
-    host::Headless().PostPause(2);
-    host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
-    Pump();
+    DragCornerBy(clone, 40, 20);
     const Rect bigger = Stored();
     EXPECT_EQ(bigger.left, first.left);
     EXPECT_EQ(bigger.top, first.top);
@@ -408,16 +422,12 @@ TEST_F(CloneDrags, TheArrowOfBothMovesAWorksheetCloneWithTheSelectedBlocks) {
 
     gDrawTool = kMoveResizeTool;
     Pump();
-    Rect g = GlobalRect(clone);
-    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    ClickClone(clone);
     Pump();
     ASSERT_NE(Model()->pane->cloneSelection, nullptr);
     ASSERT_EQ(Model()->pane->cloneSelection->GetNumItems(), 1);
     tank->SelectWkObj(false, false);
-    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
-    host::Headless().PostMouseMove(from.h, from.v);
-    host::Headless().PostDrag(from.h, from.v, from.h + 48, from.v + 32, 6);
-    Pump();
+    DragCloneBy(clone, 48, 32);
     const Rect moved = Stored();
     const int dh = moved.left - first.left, dv = moved.top - first.top;
     EXPECT_GE(dh, 40);
@@ -523,8 +533,7 @@ TEST_F(CloneDrags, ADeletedCloneComesBackOnUndo) {
     ASSERT_NE(clone, nullptr);
     gDrawTool = kCloneTool;
     Pump();
-    const Rect g = GlobalRect(clone);
-    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    ClickClone(clone);
     Pump();
     ASSERT_TRUE(TheWorksheetClones().AnyCloneSelected(Model()->pane));
     host::Headless().PostKey(0x33, 8);   // backspace
@@ -607,8 +616,7 @@ TEST_F(CloneDrags, ValuesTypedIntoClonesReachTheRunTheReportAndTheSavedModel) {
         return nullptr;
     };
     auto typeInto = [&](CDialogTextKorvan* field, const std::string& text) {
-        const Rect g = GlobalRect(field);
-        host::Headless().PostClick(g.left + 5, (g.top + g.bottom) / 2);
+        ClickClone(field, 5);
         host::Headless().PostKey(0x00, 'a', cmdKey);
         for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
         Pump();
@@ -785,8 +793,7 @@ protected:
         RunItemAction(tank, nullptr, kLevelField, kMstaNumber, offset, 8);
     }
     void TypeInto(CPane* field, const std::string& text) {
-        const Rect g = GlobalRect(field);
-        host::Headless().PostClick(g.left + 5, (g.top + g.bottom) / 2);
+        ClickClone(field, 5);
         host::Headless().PostKey(0x00, 'a', cmdKey);
         for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
         Pump();
@@ -891,11 +898,7 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
 
     gDrawTool = kMoveResizeTool;
     Pump();
-    Rect g = GlobalRect(level);
-    const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
-    host::Headless().PostMouseMove(from.h, from.v);
-    host::Headless().PostDrag(from.h, from.v, from.h + 40, from.v + 24, 6);
-    Pump();
+    DragCloneBy(level, 40, 24);
     ASSERT_EQ(book->itsPane->selection->GetNumItems(), 1);
     const Rect moved = stored();
     EXPECT_GE(moved.left - first.left, 36);
@@ -911,14 +914,7 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     // in the model window: the notebook's moves never take the worksheet's objects along.
     Model()->worksheet->UnselectAll();
     tank->SelectWkObj(false, false);
-    g = GlobalRect(level);
-    const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
-    host::Headless().PostMouseMove(corner.h, corner.v);
-    host::Headless().PostMouseDown(corner.h, corner.v);
-    for (int step = 1; step <= 4; ++step) host::Headless().PostMouseMove(corner.h + 10 * step, corner.v + 5 * step);
-    host::Headless().PostPause(2);
-    host::Headless().PostMouseUp(corner.h + 40, corner.v + 20);
-    Pump();
+    DragCornerBy(level, 40, 20);
     ASSERT_TRUE(tank->selected) << "the block stays selected";
     const Rect bigger = stored();
     EXPECT_EQ(bigger.left, first.left);
@@ -950,8 +946,7 @@ TEST_F(NotebookClones, CopiedClonesReachTheClipboardAsTheirPicture) {
 
     gDrawTool = kCloneTool;
     Pump();
-    const Rect g = GlobalRect(level);
-    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    ClickClone(level);
     Pump();
     ASSERT_EQ(page->selection->GetNumItems(), 1);
     ZeroScrap();
@@ -985,7 +980,7 @@ TEST_F(NotebookClones, CopiedClonesReachTheClipboardAsTheirPicture) {
 
     gDrawTool = kCloneTool;
     Pump();
-    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    ClickClone(level);
     Pump();
     ASSERT_EQ(page->selection->GetNumItems(), 1);
     page->DoCommand(18);   // cut
@@ -1069,8 +1064,7 @@ TEST_F(NotebookClones, ANotebookCloneIsDeletedUndoablyAndGoesWithItsBlock) {
 
     gDrawTool = kCloneTool;
     Pump();
-    const Rect g = GlobalRect(level);
-    host::Headless().PostClick(g.left + 10, (g.top + g.bottom) / 2);
+    ClickClone(level);
     Pump();
     ASSERT_EQ(book->itsPane->selection->GetNumItems(), 1);
     host::Headless().PostKey(0x33, 8);   // backspace

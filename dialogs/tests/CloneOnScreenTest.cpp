@@ -10,12 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -30,12 +28,10 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
-#include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
@@ -56,27 +52,12 @@ Rect OnScreen(CPane* p) {
 }
 
 TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"closconfig"}, folder{"closmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
+    testsupport::ProgramOnScreen screen("clos");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    ASSERT_NE(screen.OpenTank(), nullptr);
     CWorkShtDoc* model = gActiveModelDoc;
     model->window->Move(10, 60);
     model->window->ChangeSize(420, 420);
@@ -159,9 +140,6 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     for (int v = c.top; v < c.bottom; ++v)
         for (int h = c.left - 1; h <= c.left + 1; ++h) framed += (at(h, v) & 0xFF) < 0x80;
     EXPECT_GT(framed, (c.bottom - c.top) / 3) << "the field's frame";
-
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 }  // namespace

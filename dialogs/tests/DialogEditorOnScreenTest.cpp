@@ -11,12 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDlgEditorDoc.h"
@@ -34,12 +32,10 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
-#include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -100,24 +96,11 @@ Point Centre(const Rect& r) {
 }
 
 TEST(DialogEditorOnScreen, ShowsTheTabsASelectedItemAndTheNewItemDialog) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"desconfig"}, folder{"desmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
+    testsupport::ProgramOnScreen onScreen("des");
+    if (!onScreen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(onScreen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = onScreen.Frame();
+    CKorvan2App* app = onScreen.App();
     // The program waits for events between turns: turns are taken while input is queued,
     // then a few more for the updates it brought.
     auto pump = [&](int most) {
@@ -126,9 +109,9 @@ TEST(DialogEditorOnScreen, ShowsTheTabsASelectedItemAndTheNewItemDialog) {
             app->Process1Event();
         for (int extra = 0; extra < 3 && turns < most; ++extra, ++turns) app->Process1Event();
     };
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", folder.Path() + "/Sample.lik");
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", onScreen.Folder().Path() + "/Sample.lik");
     FSSpec fileSpec;
-    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);
+    ASSERT_EQ(PathToFSSpec(onScreen.Folder().Path() + "/Sample.lik", &fileSpec), noErr);
     fileGet where{};
     where.vRefNum = fileSpec.vRefNum;
     where.dirID = fileSpec.parID;
@@ -262,7 +245,6 @@ TEST(DialogEditorOnScreen, ShowsTheTabsASelectedItemAndTheNewItemDialog) {
 
     structure->dirty = false;
     structure->Dispose();
-    app->Exit();
 }
 
 }  // namespace

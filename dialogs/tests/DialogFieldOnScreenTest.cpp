@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -25,12 +23,10 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
-#include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
@@ -61,27 +57,12 @@ void Click(host::SdlDisplay& frame, Point at) {
 }
 
 TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"dfsconfig"}, folder{"dfsmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
+    testsupport::ProgramOnScreen screen("dfs");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    ASSERT_NE(screen.OpenTank(), nullptr);
 
     CBlock* block = nullptr;
     CWorkSht* ws = gActiveModelDoc->worksheet;
@@ -147,7 +128,7 @@ TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
     pump();
     PushCtrlKey(frame, SDL_SCANCODE_V, SDLK_v);
     pump();
-    const std::string shot = folder.Path() + "/dialog-field-paste.png";
+    const std::string shot = screen.Folder().Path() + "/dialog-field-paste.png";
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     EXPECT_GT(darkIn(rightPart), 5) << "the pasted digits reach across the field";
@@ -164,9 +145,6 @@ TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
     EXPECT_EQ(block->openDoc, nullptr) << "OK closed the dialog";
     std::memcpy(&stored, DialogValueAt(block, 0, 8), 8);
     EXPECT_DOUBLE_EQ(stored, 12345678.0);
-
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 }  // namespace

@@ -9,12 +9,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -32,12 +30,10 @@
 #include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtDoc.h"
-#include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/menus/MenuData.h"
 #include "toolbox/menus/Menus.h"
@@ -62,27 +58,12 @@ Rect OnScreen(CPane* p) {
 CNotebook* Book(CWorkShtDoc* model) { return static_cast<CNotebook*>(model->worksheet->notebook); }
 
 TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"nbosconfig"}, folder{"nbosmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
+    testsupport::ProgramOnScreen screen("nbos");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    ASSERT_NE(screen.OpenTank(), nullptr);
     CWorkShtDoc* model = gActiveModelDoc;
     model->window->Move(10, 60);
     model->window->ChangeSize(380, 240);
@@ -231,9 +212,6 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
         EXPECT_GT(dark, 5) << "the value's digits";
         EXPECT_GT(white, dark) << "on the field's white";
     }
-
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 }  // namespace

@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/windows/CDesktop.h"
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -27,13 +25,11 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
-#include "shell/Preferences.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
@@ -43,28 +39,12 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 
 TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    // The frame goes away with the test, whatever it asserts: the display goes first.
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"tdsconfig"}, folder{"tdsmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
+    testsupport::ProgramOnScreen screen("tds");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    ASSERT_NE(screen.OpenTank(), nullptr);
 
     CBlock* block = nullptr;
     CWorkSht* ws = gActiveModelDoc->worksheet;
@@ -160,9 +140,6 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
                           static_cast<int16_t>(r.bottom - 3), static_cast<int16_t>(r.right - 6)};
         EXPECT_GT(darkIn(inside), 8) << "the title";
     }
-
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 // A key pressed and released in the frame, as SDL delivers it.
@@ -189,29 +166,14 @@ void PushClick(host::SdlDisplay& frame, Point at) {
 // five times over, comes back each time where it was; the place kept in the block stays
 // the same. Escape still closes the dialog after its Help button was clicked.
 TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"tdpconfig"}, folder{"tdpmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
+    testsupport::ProgramOnScreen screen("tdp");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
     const int32_t sleep = CApplication::cMaxSleepTime;
     CApplication::cMaxSleepTime = 1;   // the scripted input is all there is: no waiting for more
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
+    ASSERT_NE(screen.OpenTank(), nullptr);
     CWorkShtDoc* model = gActiveModelDoc;
     CBlock* block = nullptr;
     for (int32_t i = 1; i <= model->worksheet->objects->GetNumItems() && block == nullptr; ++i) {
@@ -287,7 +249,7 @@ TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
             std::vector<uint32_t> shown;
             events::PresentScreen(true);
             ASSERT_TRUE(frame.ReadShown(shown));
-            const std::string shot = folder.Path("tank-dialog-fifth.png");
+            const std::string shot = screen.Folder().Path("tank-dialog-fifth.png");
             WriteScreenPNG(shot.c_str());
             std::printf("screenshot: %s\n", shot.c_str());
             // The OK button's title in ink where the first opening showed it.
@@ -330,8 +292,6 @@ TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
     EXPECT_EQ(block->openDoc, nullptr) << "Escape closed the dialog";
 
     CApplication::cMaxSleepTime = sleep;
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/libraries/CVocabSelector.h"
 #include "framework/core/CKorvanArray.h"
@@ -33,12 +31,10 @@
 #include "model/worksheet/CWorkShtObj.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
-#include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/EventState.h"
 #include "toolbox/files/Files.h"
@@ -50,29 +46,16 @@ namespace {
 constexpr int kWidth = 900, kHeight = 600;
 
 TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"lwsconfig"}, folder{"lwsmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
+    testsupport::ProgramOnScreen screen("lws");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
     const std::string build = KORVAN_BUILD_DIR;
-    std::filesystem::copy_file(build + "/Sample.lik", folder.Path() + "/Sample.lik");
-    std::filesystem::copy_file(build + "/examples/models/Tank.mok", folder.Path() + "/Tank.mok");
+    std::filesystem::copy_file(build + "/Sample.lik", screen.Folder().Path() + "/Sample.lik");
+    std::filesystem::copy_file(build + "/examples/models/Tank.mok", screen.Folder().Path() + "/Tank.mok");
     FSSpec fileSpec;
-    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);
+    ASSERT_EQ(PathToFSSpec(screen.Folder().Path() + "/Sample.lik", &fileSpec), noErr);
     fileGet where{};
     where.vRefNum = fileSpec.vRefNum;
     where.dirID = fileSpec.parID;
@@ -81,7 +64,7 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     std::copy(name, name + sizeof name - 1, where.fileName + 1);
     CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
     ASSERT_NE(library, nullptr);
-    ASSERT_TRUE(app->OpenModelPath(folder.Path() + "/Tank.mok"));
+    ASSERT_TRUE(app->OpenModelPath(screen.Folder().Path() + "/Tank.mok"));
     CWorkShtDoc* model = gActiveModelDoc;
     model->window->Move(350, 40);
     model->window->ChangeSize(540, 500);
@@ -176,9 +159,6 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     const int tankTop = top + 15 + kVocabRowHeight * (tankRow - 1);
     EXPECT_LT(darkIn(left + 2, tankTop, left + 300, tankTop + kVocabRowHeight), 300 * kVocabRowHeight / 4)
         << "the dragged row is no longer inverted";
-
-    app->Exit();
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
 }
 
 }  // namespace

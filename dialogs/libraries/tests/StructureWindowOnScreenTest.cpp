@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
 #include "devtools/structure/CDrawListPane.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
@@ -32,12 +30,10 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "modelwindow/CWorkShtDoc.h"
-#include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
-#include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -55,27 +51,14 @@ Point OnScreen(CView* view, Point local) {
 }
 
 TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"swsconfig"}, folder{"swsmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", folder.Path() + "/Sample.lik");
+    testsupport::ProgramOnScreen screen("sws");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", screen.Folder().Path() + "/Sample.lik");
     FSSpec fileSpec;
-    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);
+    ASSERT_EQ(PathToFSSpec(screen.Folder().Path() + "/Sample.lik", &fileSpec), noErr);
     fileGet where{};
     where.vRefNum = fileSpec.vRefNum;
     where.dirID = fileSpec.parID;
@@ -168,32 +151,19 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
 
     structure->dirty = false;
     structure->Close(false);
-    app->Exit();
 }
 
 // The icon editor driven by the mouse: a rectangle dragged with the rectangle tool and a
 // connector clicked with the value-connector tool show where they were drawn.
 TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheMouseMade) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"iconconfig"}, folder{"iconlib"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", folder.Path() + "/Sample.lik");
+    testsupport::ProgramOnScreen screen("icon");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.StartWithTimedWaits(kWidth, kHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", screen.Folder().Path() + "/Sample.lik");
     FSSpec fileSpec;
-    ASSERT_EQ(PathToFSSpec(folder.Path() + "/Sample.lik", &fileSpec), noErr);
+    ASSERT_EQ(PathToFSSpec(screen.Folder().Path() + "/Sample.lik", &fileSpec), noErr);
     fileGet where{};
     where.vRefNum = fileSpec.vRefNum;
     where.dirID = fileSpec.parID;
@@ -268,7 +238,6 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
 
     structure->dirty = false;
     structure->Close(false);
-    app->Exit();
 }
 
 }  // namespace
