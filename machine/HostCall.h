@@ -112,6 +112,17 @@ void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...>) {
     }
 }
 
+// The short way of Q (integer arguments in 4-byte slots) over the slots at `args`.
+template <auto Q>
+bool Quick(const uint32_t* args) noexcept {
+    return []<typename... A>(const uint32_t* slots, bool (*)(A...) noexcept) {
+        static_assert(((std::is_integral_v<A> && sizeof(A) <= 4) && ...), "a short way takes integers only");
+        return [&]<size_t... I>(std::index_sequence<I...>) {
+            return Q(static_cast<A>(slots[I])...);
+        }(std::index_sequence_for<A...>{});
+    }(args, Q);
+}
+
 }  // namespace detail
 
 // The host function that runs F with its arguments from the machine's stack.
@@ -119,6 +130,16 @@ template <auto F>
 void Native(Machine& m) {
     [&]<typename R, typename... A>(R (*fn)(A...)) {
         detail::Invoke<F>(m, fn, std::index_sequence_for<A...>{});
+    }(F);
+}
+
+// Gives the bound function F the short way Q for translated code (see SetQuickHostCall):
+// Q takes F's arguments, does the whole call and answers true, or answers false having
+// changed nothing, and F runs.
+template <auto F, auto Q>
+void SetQuickWay() {
+    [&]<typename... A>(void (*)(A...)) {
+        SetQuickHostCall(Native<F>, &detail::Quick<Q>, detail::Offsets<A...>::kTotal);
     }(F);
 }
 
