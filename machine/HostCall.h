@@ -11,7 +11,6 @@
 //                                                           null stays null
 // Results: void; an integer or pointer in EAX; a double or long double in ST0.
 #include <cstdint>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -34,20 +33,31 @@ inline uint32_t Slot(uint32_t at) {
     return v;
 }
 
+// The argument of type T in the slots at `at`, read in place (the slots are inside the
+// arena, and an address among them has been checked).
 template <typename T>
-T ReadArg(Machine& m, uint32_t at, bool& ok) {
+T ReadArg(uint32_t at) {
     if constexpr (std::is_same_v<T, double>) {
-        const uint64_t bits = uint64_t{Slot(at + 4)} << 32 | Slot(at);
         double d;
-        __builtin_memcpy(&d, &bits, 8);
+        __builtin_memcpy(&d, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), 8);
         return d;
     } else if constexpr (std::is_pointer_v<T>) {
-        const uint32_t a = Slot(at);
-        if (a != 0 && !m.Readable(a, 1)) ok = false;
-        return reinterpret_cast<T>(static_cast<uintptr_t>(a));
+        return reinterpret_cast<T>(static_cast<uintptr_t>(Slot(at)));
     } else {
         static_assert(std::is_integral_v<T> && sizeof(T) <= 4, "unsupported argument type");
         return static_cast<T>(Slot(at));
+    }
+}
+
+// Whether the argument of type T at `at` is usable: an address must be null or name a
+// byte of the arena; other arguments always are.
+template <typename T>
+bool ArgUsable(const Machine& m, uint32_t at) {
+    if constexpr (std::is_pointer_v<T>) {
+        const uint32_t a = Slot(at);
+        return a == 0 || m.Readable(a, 1);
+    } else {
+        return true;
     }
 }
 
@@ -63,62 +73,74 @@ void PutResult(Machine& m, R value) {
     }
 }
 
-template <typename... A, size_t... I>
-constexpr auto Offsets(std::index_sequence<I...>) {
-    constexpr uint32_t sizes[] = {SlotBytes<A>()..., 0};
-    struct Result { uint32_t at[sizeof...(A) + 1]; } result{};
-    (void)sizes;
-    uint32_t sum = 0;
-    for (size_t k = 0; k < sizeof...(A); ++k) {
-        result.at[k] = sum;
-        sum += sizes[k];
-    }
-    return result;
+// The offset of each argument's slots from the first, known when the program is built.
+template <typename... A>
+struct Offsets {
+    static constexpr uint32_t kSizes[] = {SlotBytes<A>()..., 0};
+    static constexpr auto kAt = [] {
+        struct Result { uint32_t at[sizeof...(A) + 1]; } result{};
+        uint32_t sum = 0;
+        for (size_t k = 0; k < sizeof...(A); ++k) {
+            result.at[k] = sum;
+            sum += kSizes[k];
+        }
+        return result;
+    }();
+    static constexpr uint32_t kTotal = (SlotBytes<A>() + ... + 0u);
+};
+
+// Out of line, so that each bound function carries only a call for the refusal.
+[[gnu::cold, gnu::noinline]] inline void RefuseOutside(Machine& m) {
+    m.Abandon(kErrorNoNumber, "A system function was given an address outside the block code's space.");
 }
 
 template <auto F, typename R, typename... A, size_t... I>
-void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...> seq) {
-    constexpr auto offsets = Offsets<A...>(seq);
-    (void)offsets;
+void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...>) {
+    using Layout = Offsets<A...>;
     const uint32_t base = m.R(ESP) + 4;   // above the return address
-    constexpr uint32_t total = (SlotBytes<A>() + ... + 0u);
-    // The slots are looked at once, as a whole; the function does not run when any of
-    // them, or any memory an address among them names, lies outside the arena.
-    const bool inside = m.Readable(base, total == 0 ? 1 : total);
-    bool ok = inside;
-    std::tuple<A...> args{(inside ? ReadArg<A>(m, base + offsets.at[I], ok) : A{})...};
-    if (!ok) {
-        m.Abandon(kErrorNoNumber, "A system function was given an address outside the block code's space.");
+    // One look at the slots as a whole, then one at each address among them: the function
+    // does not run when any of them, or any memory an address names, lies outside the arena.
+    if (!m.Readable(base, Layout::kTotal == 0 ? 1 : Layout::kTotal) ||
+        !(ArgUsable<A>(m, base + Layout::kAt.at[I]) && ...)) [[unlikely]] {
+        RefuseOutside(m);
         return;
     }
     if constexpr (std::is_void_v<R>) {
-        F(std::get<I>(args)...);
+        F(ReadArg<A>(base + Layout::kAt.at[I])...);
     } else {
-        PutResult(m, F(std::get<I>(args)...));
+        PutResult(m, F(ReadArg<A>(base + Layout::kAt.at[I])...));
     }
 }
 
 // Invoke's reading and call for the direct form: false, F not run, where Invoke would
 // raise the error over the arguments.
 template <auto F, typename R, typename... A, size_t... I>
-bool InvokeDirect(Machine& m, DirectResult& out, R (*)(A...), std::index_sequence<I...> seq) {
-    constexpr auto offsets = Offsets<A...>(seq);
-    (void)offsets;
+bool InvokeDirect(Machine& m, DirectResult& out, R (*)(A...), std::index_sequence<I...>) {
+    using Layout = Offsets<A...>;
     const uint32_t base = m.R(ESP) + 4;
-    constexpr uint32_t total = (SlotBytes<A>() + ... + 0u);
-    if (!m.Readable(base, total == 0 ? 1 : total)) return false;
-    bool ok = true;
-    std::tuple<A...> args{ReadArg<A>(m, base + offsets.at[I], ok)...};
-    if (!ok) return false;
+    if (!m.Readable(base, Layout::kTotal == 0 ? 1 : Layout::kTotal) ||
+        !(ArgUsable<A>(m, base + Layout::kAt.at[I]) && ...)) [[unlikely]]
+        return false;
     if constexpr (std::is_void_v<R>) {
-        F(std::get<I>(args)...);
+        F(ReadArg<A>(base + Layout::kAt.at[I])...);
     } else if constexpr (std::is_floating_point_v<R>) {
-        out.real = static_cast<long double>(F(std::get<I>(args)...));
+        out.real = static_cast<long double>(F(ReadArg<A>(base + Layout::kAt.at[I])...));
         out.reals = 1;
     } else {
-        PutResult(m, F(std::get<I>(args)...));
+        PutResult(m, F(ReadArg<A>(base + Layout::kAt.at[I])...));
     }
     return true;
+}
+
+// The short way of Q (integer arguments in 4-byte slots) over the slots at `args`.
+template <auto Q>
+bool Quick(const uint32_t* args) noexcept {
+    return []<typename... A>(const uint32_t* slots, bool (*)(A...) noexcept) {
+        static_assert(((std::is_integral_v<A> && sizeof(A) <= 4) && ...), "a short way takes integers only");
+        return [&]<size_t... I>(std::index_sequence<I...>) {
+            return Q(static_cast<A>(slots[I])...);
+        }(std::index_sequence_for<A...>{});
+    }(args, Q);
 }
 
 }  // namespace detail
@@ -157,6 +179,16 @@ void BindSkipWhileClear(const int32_t* word, const uint8_t* byte) {
     [&]<typename... A>(void (*)(A...)) {
         static_assert((!std::is_pointer_v<A> && ...), "an address argument is checked by the ordinary way");
         RegisterSkip(&Native<F>, SkipWhileClear{word, byte, (detail::SlotBytes<A>() + ... + 0u)});
+    }(F);
+}
+
+// Gives the bound function F the short way Q for translated code (see SetQuickHostCall):
+// Q takes F's arguments, does the whole call and answers true, or answers false having
+// changed nothing, and F runs.
+template <auto F, auto Q>
+void SetQuickWay() {
+    [&]<typename... A>(void (*)(A...)) {
+        SetQuickHostCall(Native<F>, &detail::Quick<Q>, detail::Offsets<A...>::kTotal);
     }(F);
 }
 

@@ -486,6 +486,7 @@ void Machine::SetTranslating(bool on) {
 
 Unit* Machine::TranslateAt(Op* op) {
     bounds_.trampoline = gTrampoline.esi != nullptr ? gTrampolineAddress : 0;
+    ResolveQuickCalls();
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;
@@ -515,6 +516,53 @@ void SetTrampoline(const Trampoline& trampoline) {
     for (size_t k = 1; k < hosts.size(); ++k) {
         if (hosts[k].fn == trampoline.fn) gTrampolineAddress = HostBase() + static_cast<uint32_t>(k) * kHostStride;
     }
+}
+
+namespace {
+
+struct QuickEntry {
+    HostFn fn;
+    QuickHostFn quick;
+    uint32_t argumentBytes;
+};
+std::vector<QuickEntry>& QuickEntries() {
+    static std::vector<QuickEntry> entries;
+    return entries;
+}
+
+}  // namespace
+
+void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes) {
+    std::vector<QuickEntry>& entries = QuickEntries();
+    std::erase_if(entries, [fn](const QuickEntry& e) { return e.fn == fn; });
+    if (quick != nullptr) entries.push_back({fn, quick, argumentBytes});
+}
+
+// The short ways units made from now on take: the host-call addresses of the trampoline and
+// of the functions that have one, as bound so far (a function bound later is found when
+// the next unit is made).
+void Machine::ResolveQuickCalls() {
+    const std::vector<QuickEntry>& entries = QuickEntries();
+    if (quickHosts_ == gHostCount && quickEntries_ == entries.size()) return;
+    quickHosts_ = gHostCount;
+    quickEntries_ = entries.size();
+    quickCalls_.clear();
+    bounds_.quick = QuickCalls{};
+    uint32_t trampoline = 0;
+    for (uint32_t k = 1; k < gHostCount && trampoline == 0; ++k)
+        if (gHostTable[k].fn == gTrampoline.fn && gTrampoline.fn != nullptr) trampoline = hostLo_ + k * kHostStride;
+    if (trampoline == 0 || gTrampoline.esi == nullptr || gTrampoline.edi == nullptr || gTrampoline.ret == nullptr)
+        return;
+    for (const QuickEntry& e : entries) {
+        for (uint32_t k = 1; k < gHostCount; ++k) {
+            if (gHostTable[k].fn == e.fn && !gHostTable[k].controlsFlow) {
+                quickCalls_.push_back({hostLo_ + k * kHostStride, e.argumentBytes, e.quick});
+                break;
+            }
+        }
+    }
+    if (quickCalls_.empty()) return;
+    bounds_.quick = {trampoline, gTrampoline.esi, gTrampoline.edi, gTrampoline.ret, quickCalls_.data(), quickCalls_.size()};
 }
 
 // The bound host function the trampoline would call now (EAX holds the address of the field

@@ -83,6 +83,12 @@ struct SkipWhileClear {
     uint32_t pad[3] = {};
 };
 void RegisterSkip(HostFn fn, const SkipWhileClear& skip);
+// Gives the bound host function `fn` a short way for translated code that reaches it
+// through the trampoline: `quick` (see QuickHostFn) runs first, in place of the host call,
+// and only when it answers false does the call go the whole way. It must not fail, run
+// block code or touch the machine; `argumentBytes` are the slots it reads. Null takes the
+// short way away. Units made afterwards take it.
+void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes);
 
 // The guest stack of the machine: a fixed stretch at the top of the arena's spare
 // reserved stretch (index 2); the rest of that stretch is free for fixed records.
@@ -235,6 +241,7 @@ private:
     HostFn TrampolineCallee() const;
     UnitExit RunTrampolineCallee(HostFn fn, uint32_t& next);
     void SetHostFlags(uint64_t flags);
+    void ResolveQuickCalls();
 
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
     uint32_t next_ = 0;
@@ -284,6 +291,10 @@ private:
     const uint8_t* unitMap_ = nullptr;   // the code map as units address it
     std::vector<UnitLink> links_;
     GuestBounds bounds_{};
+    // The short ways units are made with, as resolved for the host table and entries seen.
+    std::vector<QuickCall> quickCalls_;
+    uint32_t quickHosts_ = 0;
+    size_t quickEntries_ = 0;
     // Units run nested (a host function called from a unit runs block code): their host code
     // stays where it is until none runs, and a host call made from a unit learns from
     // `unitsGone_` whether its unit still exists when the function returns.

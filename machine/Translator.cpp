@@ -258,6 +258,7 @@ private:
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
     void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
     void SkipWhileClear(std::vector<size_t>& done);         // a call that does nothing now
+    void ShortCalls(std::vector<size_t>& toDone);           // the trampoline's short ways (see there)
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -397,6 +398,8 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     Stub& s = NewStub(UnitExit::Continue, 0, i.depthIn);
     s.nextInEcx = true;
     s.jumps.push_back(a_.Jcc32(0x3));
+    std::vector<size_t> toDone;
+    if (b_.quick.count != 0 && i.resultDepth == 0) ShortCalls(toDone);
     a_.B({0x89, 0x8F});            // mov [rdi + next], ecx
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
     a_.B({0xC7, 0x87});            // mov dword [rdi + after], after
@@ -441,6 +444,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
     for (size_t j : skipped) a_.Bind(j, a_.Size());
+    for (const size_t rel : toDone) a_.Bind(rel, a_.Size());
 }
 
 // Where the trampoline names a function that does nothing while its two flags are clear
@@ -513,6 +517,76 @@ void Emitter::SkipWhileClear(std::vector<size_t>& done) {
     a_.B({0x48, 0x83, 0xC3, 0x03});              // add rbx, 3: the call, the function and the return
     done.push_back(a_.Jmp32());
     for (size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// A call of the trampoline (ECX) whose field (EAX) names a function with a short way runs
+// that way from here, without storing the guest state: the trampoline's three words are
+// set as the trampoline sets them, the function reads its arguments in place, and when it
+// says it is done the guest returns past the call as from the trampoline, counted alike,
+// with the flags and status word as the host call leaves them. Anything else (the field or
+// the arguments outside the arena, another function, or the function asking for the whole
+// call) goes on to the ordinary host call below, ECX still the trampoline. The guest flags
+// are in the record; the x87 stack is empty.
+void Emitter::ShortCalls(std::vector<size_t>& toDone) {
+    const QuickCalls& q = b_.quick;
+    std::vector<size_t> toOrdinary;
+    a_.B({0x81, 0xF9});                  // cmp ecx, trampoline; jne: the ordinary call
+    a_.D32(q.trampoline);
+    toOrdinary.push_back(a_.Jcc32(0x5));
+    a_.B({0x41, 0x8D, 0x90});            // lea edx, [r8 - lo]; cmp edx, span - 4; ja: the ordinary call
+    a_.D32(0u - b_.lo);
+    a_.B({0x81, 0xFA});
+    a_.D32(b_.span - 4);
+    toOrdinary.push_back(a_.Jcc32(0x7));
+    a_.B({0x44, 0x89, 0xC2, 0x8B, 0x12});   // mov edx, r8d; mov edx, [rdx]: the function's address
+    for (size_t k = 0; k < q.count; ++k) {
+        const QuickCall& c = q.calls[k];
+        if (c.argumentBytes > b_.span - 4) continue;
+        a_.B({0x81, 0xFA});              // cmp edx, address; jne: the next one
+        a_.D32(c.address);
+        const size_t other = a_.Jcc32(0x5);
+        a_.B({0x41, 0x8D, 0x84, 0x24});  // lea eax, [r12 - lo]; cmp eax, span - 4 - bytes; ja: the ordinary call
+        a_.D32(0u - b_.lo);
+        a_.B(0x3D);
+        a_.D32(b_.span - 4 - c.argumentBytes);
+        toOrdinary.push_back(a_.Jcc32(0x7));
+        const auto absolute = [this](const void* p) {   // movabs rax, p
+            a_.B({0x48, 0xB8});
+            const uint64_t v = reinterpret_cast<uintptr_t>(p);
+            a_.D32(static_cast<uint32_t>(v));
+            a_.D32(static_cast<uint32_t>(v >> 32));
+        };
+        absolute(q.esi);
+        a_.B({0x44, 0x89, 0x30});        // mov [rax], r14d
+        absolute(q.edi);
+        a_.B({0x44, 0x89, 0x38});        // mov [rax], r15d
+        a_.B({0x41, 0x8B, 0x14, 0x24});  // mov edx, [r12]: the return address
+        absolute(q.ret);
+        a_.B({0x89, 0x10});              // mov [rax], edx
+        // push rdi, r8..r11 (the host stack 16-byte aligned at the call); edi: the arguments
+        a_.B({0x57, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53});
+        a_.B({0x41, 0x8D, 0x7C, 0x24, 0x04});   // lea edi, [r12 + 4]
+        absolute(reinterpret_cast<const void*>(c.fn));
+        a_.B({0xFF, 0xD0});              // call rax
+        a_.B({0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x41, 0x58, 0x5F});
+        a_.B({0x84, 0xC0});              // test al, al; jnz: done
+        const size_t done = a_.Jcc32(0x5);
+        a_.B(0xB9);                      // mov ecx, trampoline; jmp: the ordinary call
+        a_.D32(q.trampoline);
+        toOrdinary.push_back(a_.Jmp32());
+        a_.Bind(done, a_.Size());
+        a_.B({0x41, 0x83, 0xC4, 0x04});  // add r12d, 4: the trampoline's return
+        a_.B({0x48, 0x83, 0xC3, 0x03});  // add rbx, 3: the call into the host and the trampoline's two
+        a_.B({0x81, 0xA7});              // and dword [rdi + flags], the flags a host call gives back
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        a_.D32(0x8C7);
+        a_.B({0x66, 0x81, 0xA7});        // and word [rdi + status], the condition bits
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
+        a_.B({0x00, 0x47});
+        toDone.push_back(a_.Jmp32());
+        a_.Bind(other, a_.Size());
+    }
+    for (const size_t rel : toOrdinary) a_.Bind(rel, a_.Size());
 }
 
 void Emitter::Count() {

@@ -85,6 +85,26 @@ enum class UnitExit : uint32_t {
     Stopped,     // a host function called from the unit ended the call of block code
 };
 
+// A system function that translated code may run a short way when it reaches it through
+// the trampoline (see SetQuickHostCall): called with the host address of its argument
+// slots, it does the whole call and answers true, or answers false having changed nothing.
+using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
+struct QuickCall {
+    uint32_t address;          // the function's host-call address
+    uint32_t argumentBytes;    // the slots it reads above the return address
+    QuickHostFn fn;
+};
+// The trampoline's host-call address and the three words it keeps the caller's ESI, EDI
+// and return address in, and the functions with a short way (none: `count` 0).
+struct QuickCalls {
+    uint32_t trampoline = 0;
+    uint32_t* esi = nullptr;
+    uint32_t* edi = nullptr;
+    uint32_t* ret = nullptr;
+    const QuickCall* calls = nullptr;
+    size_t count = 0;
+};
+
 // The arena and stack the translated code checks against.
 struct GuestBounds {
     uint32_t lo, span;         // the arena: [lo, lo + span]
@@ -97,6 +117,7 @@ struct GuestBounds {
     // The host-call address of block code's system-call trampoline (0: none): a call that
     // reaches it tries the function's direct form first.
     uint32_t trampoline;
+    QuickCalls quick{};
 };
 
 class Unit {

@@ -462,6 +462,85 @@ TEST_F(Programs, SystemFunctionsSeeTheSameTrampolineTranslatedOrInterpreted) {
     EXPECT_EQ(gReported.count, 0);
 }
 
+// A system function with a short way for translated code, which asks for the whole call
+// when its last argument is negative; and a function without one.
+std::vector<Sighting> gShortSightings;
+int32_t gSum = 0;
+void Summed(int32_t a, int32_t b, int32_t c) {
+    gSightings.push_back({myEveryRa3, myEveryRa4, saveReturn, c});
+    gSum = a + b + c;
+}
+bool SummedShort(int32_t a, int32_t b, int32_t c) noexcept {
+    gShortSightings.push_back({myEveryRa3, myEveryRa4, saveReturn, c});
+    if (c < 0) return false;
+    gSum = a + b + c;
+    return true;
+}
+void Negated(int32_t, int32_t, int32_t c) { gSum = -c; }
+
+TEST_F(Programs, TranslatedCodeTakesAShortWayWithTheSameEffects) {
+    machine::SetQuickWay<&Summed, &SummedShort>();
+    Bind(102, machine::RegisterHostCall(machine::Native<&Summed>, "Summed"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    LoadImm(b, EDX, 0x55);   // a register the host's own calls may spoil
+    OnContext(b, 32, 16);    // push [edi + 16]
+    b.Put32(b.T(47) + 1, 20);
+    b.Put32(b.T(47) + 1, 100);
+    SystemCall(b, 102, 12);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    struct Case {
+        int32_t c;
+        bool translated;
+        size_t whole, shortWays;
+    };
+    const Case cases[] = {{3, true, 0, 1}, {3, false, 1, 0}, {-5, true, 1, 1}, {-5, false, 1, 0}};
+    Sighting whole[2] = {};
+    uint64_t counted[2] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.c << (c.translated ? " translated" : " interpreted"));
+        m.SetTranslating(c.translated);
+        PutCtx(16, &c.c, 4);
+        gSightings.clear();
+        gShortSightings.clear();
+        gSum = 0;
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gSum, 120 + c.c);
+        ASSERT_EQ(gSightings.size(), c.whole);
+        ASSERT_EQ(gShortSightings.size(), c.shortWays);
+        // The short way sees the trampoline's words as the whole call does.
+        const Sighting seen = c.whole != 0 ? gSightings[0] : gShortSightings[0];
+        EXPECT_EQ(seen.ra3, globals_);
+        EXPECT_EQ(seen.ra4, context_);
+        if (c.c > 0) {
+            whole[c.translated ? 1 : 0] = seen;
+            counted[c.translated ? 1 : 0] = m.InstructionCount() - before;
+        } else if (c.translated) {
+            EXPECT_EQ(gShortSightings[0], gSightings[0]);
+        }
+    }
+    EXPECT_EQ(whole[0].ret, whole[1].ret);
+    EXPECT_EQ(counted[0], counted[1]) << "the short way counts as the host call does";
+
+    // The slot bound to another function: translated code made for the first one calls it.
+    m.SetTranslating(true);
+    const int32_t seven = 7;
+    PutCtx(16, &seven, 4);
+    EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+    Bind(102, machine::RegisterHostCall(machine::Native<&Negated>, "Negated"));
+    gShortSightings.clear();
+    EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+    EXPECT_EQ(gSum, -7);
+    EXPECT_TRUE(gShortSightings.empty());
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickHostCall(machine::Native<&Summed>, nullptr, 0);
+}
+
 TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {
     // A slot bound to nothing callable: the machine reports and the call answers 0.
     Block b(1);

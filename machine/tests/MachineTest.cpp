@@ -361,6 +361,51 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+// Keeps its arguments without reading through the address.
+void KeepArguments(int16_t s, double r, const unsigned char* text) {
+    gLastShort = s;
+    gLastReal = r;
+    gLastText = text;
+}
+
+// An address argument is checked as an address wherever it stands among the arguments; a
+// refused call leaves the function unrun and says why.
+TEST_F(MachineTest, HostCallsRefuseAddressesOutsideTheArena) {
+    const uint32_t keep = machine::RegisterHostCall(machine::Native<&KeepArguments>, "KeepArguments");
+    unsigned char* text = static_cast<unsigned char*>(arena::Allocate(8, true));
+    text[0] = 5;
+    struct Case {
+        const char* name;
+        uint32_t address;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"null stays null", 0, true},
+        {"a block in the arena", arena::AddressOf(text), true},
+        {"the arena's last byte", arena::Limit() - 1, true},
+        {"just past the arena", arena::Limit(), false},
+        {"just below the arena", arena::Base() - 1, false},
+        {"far above", 0xFFFFFFF0u, false},
+    };
+    Machine& m = Machine::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLastShort = 0;
+        gReported.count = 0;
+        m.ClearError();
+        const uint32_t args[] = {7, 0, 0, c.address};
+        EXPECT_EQ(m.Call(keep, args), c.runs);
+        EXPECT_EQ(gLastShort, c.runs ? 7 : 0);
+        if (c.runs) {
+            EXPECT_EQ(gLastText, reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(c.address)));
+            EXPECT_EQ(gReported.count, 0);
+        } else {
+            EXPECT_EQ(gReported.count, 1);
+            EXPECT_EQ(m.ErrorText(), "A system function was given an address outside the block code's space.");
+        }
+    }
+}
+
 // Block code run in place (as a statement text is) that reaches a system function which
 // itself calls block code (as opening a dialog does): the inner call must go on below the
 // outer code's frames, which still hold its return address and what it pushed.

@@ -10,6 +10,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
+#include "machine/HostCall.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
@@ -29,6 +30,12 @@ int16_t gStopDebugging = 0;
 CDebuggerChore* gDebuggerChore = nullptr;
 
 DEFINE_CLASS_INFO(CDebuggerChore, CChore)
+
+namespace {
+// Translated code compiled with debugging calls DebuggerCall before every statement: it
+// takes the short way and makes the whole host call only where it may stop.
+[[maybe_unused]] const bool kShortWayTold = (machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(), true);
+}  // namespace
 
 namespace {
 
@@ -131,24 +138,22 @@ void AfterCall(CFastStack* stack) {
 
 }  // namespace
 
-void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) {
-    CBlock* block = DebuggableBlock();
-    if (block == nullptr)
-        return;
-    CFastStack* stack = DebuggerStack();
-    const int32_t kind = KindOf(lineAndKind);
-    const int32_t line = lineAndKind & kDebugLineMask;
+namespace {
+
+void RecordLastPoint(CBlock* block, const CFastStack* stack, int32_t line, int32_t includeNumber, int32_t framePointer) {
+    gDebuggerLastBlock = block;
+    gDebuggerLastLineNum = line;
+    gDebuggerLastIncludeIndex = includeNumber;
+    gDebuggerLastFramePointer = framePointer;
+    gDebuggerLastStackNumItems = stack->numItems;
+}
+
+bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepInto; }
+
+// The calls that keep the debugger's call stack (every kind but a statement).
+void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line, int32_t includeNumber,
+                   int32_t framePointer) {
     switch (kind) {
-    case kDebugStatement:
-        gDebuggerLastBlock = block;
-        gDebuggerLastLineNum = line;
-        gDebuggerLastIncludeIndex = includeNumber;
-        gDebuggerLastFramePointer = framePointer;
-        gDebuggerLastStackNumItems = stack->numItems;
-        if (gDebugState == kDebugStep || gDebugState == kDebugStepInto ||
-            block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0)
-            OpenLastDebuggerPoint();
-        break;
     case kDebugBeforeCall:
         PushRecord(stack, {block->globalIndex, WithKind(line, gDebugState), includeNumber, framePointer});
         if (gDebugState == kDebugStep || gDebugState == kDebugStepOut)
@@ -166,6 +171,46 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
     default:
         break;
     }
+}
+
+}  // namespace
+
+void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) {
+    CBlock* block = DebuggableBlock();
+    if (block == nullptr)
+        return;
+    CFastStack* stack = DebuggerStack();
+    const int32_t kind = KindOf(lineAndKind);
+    const int32_t line = lineAndKind & kDebugLineMask;
+    if (kind != kDebugStatement) {
+        KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
+        return;
+    }
+    RecordLastPoint(block, stack, line, includeNumber, framePointer);
+    if (Stepping() || block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0)
+        OpenLastDebuggerPoint();
+}
+
+bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
+    CBlock* block = DebuggableBlock();
+    if (block == nullptr)
+        return true;
+    CFastStack* stack = DebuggerStack();
+    const int32_t kind = KindOf(lineAndKind);
+    const int32_t line = lineAndKind & kDebugLineMask;
+    if (kind != kDebugStatement) {
+        // A record that would make the stack grow (which may fail) goes the whole way.
+        if (stack->numItems < 0 || stack->numItems + kDebugRecordWords > stack->slots)
+            return false;
+        KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
+        return true;
+    }
+    // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
+    // the whole call weighs.
+    if (Stepping() || block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0)
+        return false;
+    RecordLastPoint(block, stack, line, includeNumber, framePointer);
+    return true;
 }
 
 namespace {

@@ -49,6 +49,11 @@ constexpr int16_t kStopDebuggingPasses = 10;
 
 // Slot 1406: (line and kind, include number, frame pointer).
 void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer);
+// DebuggerCall as translated block code makes it (the machine's short way): the same
+// effects and answers true, except where the code may stop here (stepping, an enabled
+// breakpoint on the line, whatever its condition) or a record would make the call stack
+// grow; there it changes nothing and answers false, and DebuggerCall runs.
+bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept;
 // Slot 1494: stops at the last point when `condition` is not 0; in code not compiled with
 // debugging it reports run-time error 233 and the code goes on.
 void DebuggerBreakpoint(int32_t condition);

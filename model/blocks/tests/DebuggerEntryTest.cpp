@@ -17,11 +17,14 @@
 #include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/BlockDebugging.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/DebuggerWindows.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "shell/ErrorState.h"
 #include "testsupport/ProgramResources.h"
 
@@ -277,6 +280,109 @@ TEST_F(DebuggerEntry, CallsThatAreIgnored) {
     myEveryRa4 = 0;
     DebuggerCall(K(kDebugStatement, 6), 0, 0x100);
     EXPECT_EQ(gDebuggerLastLineNum, 0);
+}
+
+struct OneModel : ModelDocuments {
+    CBreakPointList* BreakpointsOf(CObject*, Boolean) override { return list.get(); }
+    std::shared_ptr<CBreakPointList> list = NewModelBreakpoints();
+};
+
+// What a debugger call may change.
+struct DebugTrace {
+    std::vector<int32_t> stack;
+    int32_t request, line, include, frame, stackCount;
+    CBlock* block;
+    size_t stops;
+    bool operator==(const DebugTrace&) const = default;
+};
+
+// Translated code's short way: where it answers true it did just what DebuggerCall does;
+// where the code may stop, or the call stack would grow, it changes nothing and leaves
+// the call to DebuggerCall.
+TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
+    OneModel model;
+    SetModelDocuments(model);
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    Running(block);
+    model.list->AppendBreakpoint(block->globalIndex, 30, 0);
+    Handle off = model.list->AppendBreakpoint(block->globalIndex, 31, 0);
+    (*off)[breakpoint::kEnabled] = 0;
+    Handle never = model.list->AppendBreakpoint(block->globalIndex, 32, 0);   // a condition that fails
+    (*never)[breakpoint::kLeft] = 11;
+    std::memcpy(*never + breakpoint::kLeft + 1, "CURRENTTIME", 11);
+    (*never)[breakpoint::kCompare] = breakpoint::kLess;
+    (*never)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+    (*never)[breakpoint::kRightLiteral] = 2;
+    std::memcpy(*never + breakpoint::kRightLiteral + 1, "-1", 2);
+
+    CFastStack* stack = ws_->blockCallStack;
+    struct Case {
+        const char* name;
+        int32_t kind, line, request;
+        bool fullStack;   // the stack has no room for another record
+        bool shortWay;
+    };
+    const Case cases[] = {
+        {"a statement", kDebugStatement, 20, kDebugRunToBreakpoint, false, true},
+        {"a statement stepping over a call", kDebugStatement, 20, kDebugRunToReturn, false, true},
+        {"a statement when stepping", kDebugStatement, 20, kDebugStep, false, false},
+        {"a statement when stepping in", kDebugStatement, 20, kDebugStepInto, false, false},
+        {"a breakpoint", kDebugStatement, 30, kDebugRunToBreakpoint, false, false},
+        {"a disabled breakpoint", kDebugStatement, 31, kDebugRunToBreakpoint, false, true},
+        {"a breakpoint whose condition fails", kDebugStatement, 32, kDebugRunToBreakpoint, false, false},
+        {"a call", kDebugBeforeCall, 21, kDebugStep, false, true},
+        {"a call into", kDebugBeforeCall, 21, kDebugStepInto, false, true},
+        {"a function entry", kDebugFunctionEntry, 22, kDebugRunToBreakpoint, false, true},
+        {"a return", kDebugAfterCall, 21, kDebugStepOut, false, true},
+        {"a call on a full stack", kDebugBeforeCall, 21, kDebugStep, true, false},
+        {"a function entry on a full stack", kDebugFunctionEntry, 22, kDebugStep, true, false},
+    };
+    auto trace = [&] {
+        DebugTrace t{{}, gDebugState, gDebuggerLastLineNum, gDebuggerLastIncludeIndex, gDebuggerLastFramePointer,
+                     gDebuggerLastStackNumItems, gDebuggerLastBlock, windows_.stops.size()};
+        t.stack = StackWords();
+        return t;
+    };
+    auto start = [&](const Case& c) {
+        stack->numItems = 0;
+        // Two records: a call and the callee's frame.
+        for (const int32_t w : {block->globalIndex, K(kDebugRunToReturn >> kDebugKindShift, 9), 0, 0x100,
+                                block->globalIndex, K(kDebugFrameRecord, 10), 0, 0xF0})
+            stack->Push(reinterpret_cast<void*>(static_cast<intptr_t>(w)));
+        if (c.fullStack)
+            while (stack->numItems < stack->slots) stack->Push(nullptr);
+        else
+            while (stack->numItems + kDebugRecordWords > stack->slots) stack->numItems -= kDebugRecordWords;
+        gDebugState = c.request;
+        gDebuggerLastBlock = nullptr;
+        gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
+        gDebuggerLastStackNumItems = 0;
+        windows_.stops.clear();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c);
+        const DebugTrace before = trace();
+        const bool done = DebuggerCallWithoutStop(K(c.kind, c.line), 0, 0xF0);
+        EXPECT_EQ(done, c.shortWay);
+        const DebugTrace afterShort = trace();
+        start(c);
+        DebuggerCall(K(c.kind, c.line), 0, 0xF0);
+        const DebugTrace afterCall = trace();
+        if (done) {
+            EXPECT_EQ(afterShort, afterCall);
+            EXPECT_EQ(afterCall.stops, 0u);
+        } else {
+            EXPECT_EQ(afterShort, before);
+        }
+    }
+    // The stops the short way left to the call.
+    start(cases[4]);
+    DebuggerCall(K(kDebugStatement, 30), 0, 0xF0);
+    EXPECT_EQ(windows_.stops.size(), 1u);
+    ResetModelDocuments();
 }
 
 TEST_F(DebuggerEntry, TheChoreEndsTheQuietPeriod) {
