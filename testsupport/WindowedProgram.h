@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
+#include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "examples/SampleProgram.h"
 #include "testsupport/EventTurns.h"
