@@ -453,6 +453,46 @@ TEST_F(GraphClones, TheCloneToolDragsTheDataTableOntoTheNotebook) {
     EXPECT_EQ(GetClientCount(Book()->cloneList), 1);
 }
 
+// A graph clone dropped over a block hides it: the clone's pixels are the same with the
+// block under it as without it.
+TEST_F(GraphClones, AGraphCloneOverABlockHidesTheBlock) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Named("Tank");
+    ASSERT_NE(tank, nullptr);
+    auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
+    Rect icon;
+    tank->GetModWhere(&icon, false, false);
+    sheet->Prepare();
+    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
+    Rect iconOnScreen;
+    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    ASSERT_TRUE(iconOnScreen.left > 14 && iconOnScreen.top > 64);
+    DragGraph(Point{64, 14});
+    CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(clone, nullptr);
+    const Rect cloneOnScreen = GlobalRect(clone);
+    Rect over;
+    ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
+    ASSERT_GT(over.bottom - over.top, 4);
+
+    auto pixels = [&] {
+        sheet->Refresh();
+        Pump();
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = over.top; v < over.bottom; ++v)
+            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    const std::vector<uint32_t> withBlock = pixels();
+    tank->invisible = 1;
+    const std::vector<uint32_t> withoutBlock = pixels();
+    tank->invisible = 0;
+    EXPECT_TRUE(withBlock == withoutBlock) << "the block's icon shows through the clone";
+}
+
 // The Tank's initial level and the plotter's graph, each cloned onto the notebook and onto
 // the worksheet; a level typed into a clone reaches the block, its other clone and the
 // run; saved and reopened, all four clones are back, bound to the same values.
