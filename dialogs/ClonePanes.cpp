@@ -149,17 +149,17 @@ void ScrollWithCanvas(CView* pane) {
     static_cast<CPane*>(pane)->vertSizing = sizFIXEDSTICKY;
 }
 
-// The graph of the block's plotter in slot `rec.item`, as a live plot pane; none when the
-// slot is empty.
+// The graph or the data table of the block's plotter in slot `rec.item`, as a live pane;
+// none when the slot is empty.
 CView* BuildPlotClone(Handle list, int16_t index, CloneClientRec rec, CView* canvas, CBureaucrat* supervisor,
                       CBlock* block, CObject* owner, int16_t scale) {
     if (rec.item < 0 || rec.item >= static_cast<int16_t>(std::size(block->plotters))) return nullptr;
     CObject* plotter = block->plotters[rec.item];
     if (plotter == nullptr || sPlotClonePaneMaker == nullptr) return nullptr;
-    CPane* pane = sPlotClonePaneMaker(canvas, supervisor, block, plotter, rec.rect);
+    CPane* pane = sPlotClonePaneMaker(canvas, supervisor, block, plotter, rec.kind, rec.rect);
     if (pane == nullptr) return nullptr;
-    pane->SetID(block->globalIndex * 32768 + kClonePlotKind * 1024 + rec.item);
-    pane->SetIndexTypeDMItems(block->globalIndex, kClonePlotKind, rec.item, 0);
+    pane->SetID(block->globalIndex * 32768 + rec.kind * 1024 + rec.item);
+    pane->SetIndexTypeDMItems(block->globalIndex, rec.kind, rec.item, 0);
     pane->tabNumber = 0;
     rec.pane = pane;
     rec.record = 0;
@@ -208,9 +208,8 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
     if (!GetClientRecord(list, index, &rec)) return nullptr;
     CBlock* block = BlockAt(blocks, rec.blockIndex);
     if (block == nullptr || block->createdStamp != rec.created || block->DataHandle(0) == nullptr) return nullptr;
-    if (rec.kind == kClonePlotKind) return BuildPlotClone(list, index, rec, canvas, supervisor, block, owner, scale);
-    // A plotter's table has no clone pane here.
-    if (rec.kind == kClonePlotTableKind) return nullptr;
+    if (rec.kind == kClonePlotKind || rec.kind == kClonePlotTableKind)
+        return BuildPlotClone(list, index, rec, canvas, supervisor, block, owner, scale);
     Handle msta = BlockMsta(block);
     Handle ditl = BlockDitl(block);
     // The item's record: by its number once known, else by the item; it must still be

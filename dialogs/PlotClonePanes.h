@@ -1,7 +1,8 @@
 // dialogs/PlotClonePanes.h
 #pragma once
-// A clone of a plotter's graph is a live plot pane, which the plot windows make: their
-// start-up fills this, and without it a canvas shows no graph clone.
+// A clone of a plotter's graph is a live plot pane, and a clone of its data table a live
+// table in a scroll frame; the plot windows make both: their start-up fills this, and
+// without it a canvas shows no plotter clone.
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -10,9 +11,9 @@ class CObject;
 class CPane;
 class CView;
 
-// The graph of `plotter` (one of the block's plotters) as a pane at `r` of `canvas`; null
-// when the plotter has no graph.
+// The graph (clone kind 14) or the data table (kind 15) of `plotter`, one of the block's
+// plotters, as a pane at `r` of `canvas`; null when the plotter cannot show it.
 using PlotClonePaneMaker = CPane* (*)(CView* canvas, CBureaucrat* supervisor, CBlock* block, CObject* plotter,
-                                      const Rect& r);
+                                      int16_t kind, const Rect& r);
 void SetPlotClonePaneMaker(PlotClonePaneMaker maker);
 PlotClonePaneMaker ThePlotClonePaneMaker();

@@ -106,6 +106,9 @@ void CPlotPane::Draw(Rect* area) {
         TheShellForWindows().SetSystemBackground();
     else
         BackColor(whiteColor);
+    // The picture paints only its ink: a clone lies over the worksheet's blocks and hides
+    // them, where the window's own graph lies on its white window.
+    if (clone && !printing) EraseRect(area != nullptr ? &meets : &paneRect);
     PicHandle current = plotModel->pictures[0];
     if (plotModel->graphDisplay || clone) pictureStale = true;
     if (page == 1 && current != nullptr) {

@@ -311,7 +311,8 @@ void CDataSelector::refreshBounds() {
     GridSize(&rows, &columns);
     numCols = columns;
     numRows = rows;
-    if (plot->hiddenPart == 2 || (plotPane != nullptr && plotPane->page > 1)) return;
+    // A clone follows the plotter whatever its window hides.
+    if (Dormant()) return;
     CDataTable::refreshBounds();
 }
 

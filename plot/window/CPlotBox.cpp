@@ -120,6 +120,9 @@ void CPlotBox::panes() {
     plotPane->IPlotPane(mainPlotPane, this, contentWidth, graphHeight, 0, 0, sizELASTIC, sizELASTIC, plot->itsBlock,
                         plot, dataTable, this, false);
     scrollPane->InstallPanorama(table);
+    // The table's frame is the item the clone tool drags out of the window, as the table.
+    scrollPane->SetID(table->viewID);
+    scrollPane->SetIndexTypeDMItems(table->itemIndex, kPlotTableItemKind, plot->plotNumber, 0);
     table->AssignPlotPane(plotPane);
     // The page corner at the graph's bottom left.
     constexpr int16_t kCornerSize = 20;

@@ -1,8 +1,14 @@
 // plot/window/PlotWindowViews.cpp
 #include "plot/window/PlotWindowViews.h"
 
+#include <vector>
+
 #include "dialogs/CKorvanDlgPane.h"
 #include "dialogs/PlotClonePanes.h"
+#include "framework/controls/CScrollIntercept.h"
+#include "framework/views/CPaneBorder.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/ServerPanes.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/Failure.h"
 #include "framework/windows/CDesktop.h"
@@ -160,12 +166,81 @@ void PlotWindowViews::EditCloneHost(CObject* enclosure, Boolean cloneTool) {
 
 namespace {
 
-// A clone of a block's plotter graph on a dialog canvas, worksheet or notebook.
-CPane* MakeGraphClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block, CObject* plotter, const Rect& r) {
+// The table clones of `plot` other than `skip`: the scroll frames in its block's list of
+// clone panes whose table shows this plotter; collected first, as redrawing or disposing
+// one may change the list.
+std::vector<CScrollIntercept*> TableClones(CGrafData* plot, CObject* skip) {
+    std::vector<CScrollIntercept*> clones;
+    if (plot == nullptr || plot->itsBlock == nullptr) return clones;
+    for (CObject* o : ServerPanes(plot->itsBlock)) {
+        if (o == skip || !member(o, CScrollIntercept)) continue;
+        auto* frame = static_cast<CScrollIntercept*>(o);
+        CDataSelector* table = Table(frame->panorama);
+        if (table != nullptr && table->clone && table->plot == plot) clones.push_back(frame);
+    }
+    return clones;
+}
+
+CDataSelector* TableOf(CScrollIntercept* frame) { return static_cast<CDataSelector*>(frame->panorama); }
+
+}  // namespace
+
+void PlotWindowViews::ChangeClones(CGrafData* plot, CObject* skip, Boolean includeBottom) {
+    PlotPaneViews::ChangeClones(plot, skip, includeBottom);
+    for (CScrollIntercept* frame : TableClones(plot, skip)) {
+        TableOf(frame)->refreshBounds();
+        frame->Refresh();
+    }
+}
+
+void PlotWindowViews::DisposeClones(CGrafData* plot, CObject* skip) {
+    PlotPaneViews::DisposeClones(plot, skip);
+    for (CScrollIntercept* frame : TableClones(plot, skip)) {
+        frame->RefreshBorder();
+        DisposeServerPane(plot->itsBlock, frame);
+    }
+}
+
+void PlotWindowViews::DrawOnePtInClones(CGrafData* plot, int32_t signal) {
+    PlotPaneViews::DrawOnePtInClones(plot, signal);
+    for (CScrollIntercept* frame : TableClones(plot, nullptr)) TableOf(frame)->refreshData(signal);
+}
+
+void PlotWindowViews::FinishClones(CGrafData* plot) {
+    PlotPaneViews::FinishClones(plot);
+    for (CScrollIntercept* frame : TableClones(plot, nullptr)) frame->Refresh();
+}
+
+namespace {
+
+// A clone of a block's plotter graph or data table on a dialog canvas, worksheet or
+// notebook. The table sits in a framed scroll pane of the clone's size, as a cloned
+// dialog table does.
+CPane* MakePlotClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block, CObject* plotter, int16_t kind,
+                         const Rect& r) {
     if (!member(plotter, CGrafData)) return nullptr;
+    const auto width = static_cast<int16_t>(r.right - r.left), height = static_cast<int16_t>(r.bottom - r.top);
+    if (kind == kPlotTableItemKind) {
+        auto* scroll = new CScrollIntercept;
+        scroll->IScrollIntercept(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, true,
+                                 true, false);
+        auto* border = new CPaneBorder;
+        border->IPaneBorder(kBorderFrame, scroll);
+        border->SetPenSize(1, 1);
+        const Rect margin{1, 1, -1, -1};
+        border->SetMargin(&margin);
+        scroll->SetBorder(border);
+        auto* table = new CDataSelector;
+        table->IDataSelector(scroll, canvas, static_cast<CGrafData*>(plotter), block, true);
+        table->FitToEnclosure(true, true);
+        table->SetWantsClicks(true);
+        table->SetCanBeGopher(true);
+        scroll->InstallPanorama(table);
+        return scroll;
+    }
+    if (kind != kPlotPaneViewKind) return nullptr;
     auto* pane = new CPlotPane;
-    pane->IPlotPane(canvas, supervisor, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
-                    r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, block, static_cast<CGrafData*>(plotter), nullptr,
+    pane->IPlotPane(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, block, static_cast<CGrafData*>(plotter), nullptr,
                     nullptr, true);
     return pane;
 }
@@ -174,7 +249,7 @@ CPane* MakeGraphClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block,
 
 void InstallPlotWindows() {
     SetPlotViews(&sViews);
-    SetPlotClonePaneMaker(MakeGraphClonePane);
+    SetPlotClonePaneMaker(MakePlotClonePane);
 }
 void RemovePlotWindows() {
     SetPlotViews(nullptr);

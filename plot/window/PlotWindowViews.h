@@ -25,6 +25,11 @@ public:
     void RefreshCell(CObject* table, int32_t row, int32_t column) override;
     void EditCloneHost(CObject* enclosure, Boolean cloneTool) override;
     Boolean SignalBoxOpen(CObject* box) override;
+    // The table clones follow the plotter beside the graph clones.
+    void ChangeClones(CGrafData* plot, CObject* skip, Boolean includeBottom) override;
+    void DisposeClones(CGrafData* plot, CObject* skip) override;
+    void DrawOnePtInClones(CGrafData* plot, int32_t signal) override;
+    void FinishClones(CGrafData* plot) override;
     void ToggleSignalBox(CObject* box) override;
 };
 

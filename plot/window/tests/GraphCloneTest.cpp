@@ -43,6 +43,8 @@
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "framework/controls/CScrollIntercept.h"
+#include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
@@ -175,6 +177,33 @@ protected:
             if (member(rec.pane, CPlotPane)) return static_cast<CPlotPane*>(rec.pane);
         }
         return nullptr;
+    }
+    // The table clone of a list: its scroll frame.
+    static CScrollIntercept* TableIn(Handle list) {
+        for (int32_t i = 0; i < GetClientCount(list); ++i) {
+            CloneClientRec rec;
+            GetClientRecord(list, i, &rec);
+            if (member(rec.pane, CScrollIntercept) &&
+                member(static_cast<CScrollIntercept*>(rec.pane)->panorama, CDataSelector))
+                return static_cast<CScrollIntercept*>(rec.pane);
+        }
+        return nullptr;
+    }
+    // Black (text) pixels in the data cells of a table clone, below its two title rows and
+    // right of its time column, as the screen shows them.
+    static int TextInk(CScrollIntercept* frame) {
+        events::PresentScreen(true);
+        Rect g = GlobalRect(static_cast<CPane*>(frame->panorama));
+        g.top = static_cast<int16_t>(g.top + 2 * kPlotTableRowHeight + 2);
+        g.left = static_cast<int16_t>(g.left + kPlotTableColumnWidth + 2);
+        const Rect shown = GlobalRect(frame);   // the table may reach beyond its frame
+        g.bottom = std::min<int16_t>(g.bottom, static_cast<int16_t>(shown.bottom - 2));
+        g.right = std::min<int16_t>(g.right, static_cast<int16_t>(shown.right - 2));
+        int ink = 0;
+        for (int v = std::max<int>(g.top, 0); v < std::min<int>(g.bottom, ScreenHeight()); ++v)
+            for (int h = std::max<int>(g.left, 0); h < std::min<int>(g.right, ScreenWidth()); ++h)
+                ink += (ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) == 0;
+        return ink;
     }
     static std::string Text(CEditText* field) {
         Handle h = field->GetTextHandle();
@@ -337,6 +366,131 @@ TEST_F(GraphClones, TheCloneToolDragsTheGraphOntoTheNotebookAndTheWorksheet) {
     EXPECT_EQ(GraphIn(Model()->worksheet->cloneList), nullptr);
     EXPECT_EQ(GraphIn(Book()->cloneList), nullptr);
     EXPECT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+}
+
+// The plot window's data table dragged onto the notebook with the clone tool: a framed
+// live table of the plotter that shows the run's values as they arrive, also while the
+// window hides its own table, comes back with the model and goes with the plotter.
+TEST_F(GraphClones, TheCloneToolDragsTheDataTableOntoTheNotebook) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Model()->window->Move(10, 60);
+    Model()->window->ChangeSize(300, 180);
+    Box()->plotWindow->Move(330, 40);
+    Box()->plotWindow->ChangeSize(300, 420);
+    book->window->Move(10, 275);
+    book->window->ChangeSize(310, 195);
+    Pump();
+    CGrafData* plot = Plot();
+    CScrollIntercept* source = Box()->scrollPane;
+    ASSERT_TRUE(source->IsVisible());
+    Box()->plotWindow->Select();
+    Pump();
+    CloneDrag(source, Point{290, 20});
+    ASSERT_EQ(GetClientCount(Book()->cloneList), 1);
+    EXPECT_EQ(Box()->scrollPane, source) << "the window keeps its table";
+
+    CloneClientRec rec;
+    ASSERT_TRUE(GetClientRecord(Book()->cloneList, 0, &rec));
+    EXPECT_EQ(rec.kind, kClonePlotTableKind);
+    EXPECT_EQ(rec.item, plot->plotNumber);
+    EXPECT_EQ(rec.blockIndex, plot->itsBlock->globalIndex);
+    EXPECT_EQ(rec.record, 0);
+    EXPECT_EQ(rec.rect.right - rec.rect.left, source->width);
+    ASSERT_NE(TableIn(Book()->cloneList), nullptr);
+    CScrollIntercept* frame = TableIn(Book()->cloneList);
+    auto* table = static_cast<CDataSelector*>(frame->panorama);
+    EXPECT_EQ(frame->enclosure, book->itsPane);
+    EXPECT_TRUE(table->clone);
+    EXPECT_GE(plot->itsBlock->GetServerIndex(frame), 0) << "the block knows its clone";
+    EXPECT_EQ(table->numRows, plot->Signal(0)->pointCount + 2) << "the clone has a row for each point";
+    Pump();
+    EXPECT_GT(TextInk(frame), 200) << "the clone shows the values";
+
+    // A run with the window's table hidden: the clone still follows each point.
+    Box()->HideData();
+    Pump();
+    struct RowsMidRun : PlotWindowViews {
+        void DrawOnePtInClones(CGrafData* p, int32_t signal) override {
+            PlotWindowViews::DrawOnePtInClones(p, signal);
+            if (signal == 0 && p->Signal(0)->pointCount == 20) rowsAt20 = table->numRows;
+        }
+        CDataSelector* table = nullptr;
+        int32_t rowsAt20 = -1;
+    } views;
+    views.table = table;
+    SetPlotViews(&views);
+    app_->DoCommand(kRunCommand);
+    InstallPlotWindows();
+    Pump();
+    EXPECT_EQ(views.rowsAt20, 22) << "the clone grew with the run";
+    const int32_t points = Plot()->Signal(0)->pointCount;
+    ASSERT_GT(points, 20);
+    EXPECT_EQ(table->numRows, points + 2);
+    int16_t format = 0;
+    EXPECT_EQ(table->getValue(0, 2, points + 2, false, &format), Plot()->GetPt(0, points - 1))
+        << "the last row holds the run's last level";
+    EXPECT_GT(TextInk(frame), 200);
+
+    // Saved and read again, the list comes back byte for byte with a live table clone.
+    const std::string bytes = Stored(Book()->cloneList);
+    ASSERT_TRUE(Model()->DoSave());
+    Model()->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(model_));
+    ASSERT_NE(Book(), nullptr);
+    EXPECT_EQ(Stored(Book()->cloneList), bytes);
+    ASSERT_NE(OpenNotebook(), nullptr);
+    frame = TableIn(Book()->cloneList);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(static_cast<CDataSelector*>(frame->panorama)->plot, Plot());
+    EXPECT_TRUE(static_cast<CDataSelector*>(frame->panorama)->clone);
+
+    // Block code disposing of the plotter takes the clone along; its record stays.
+    CBlock* plotting = Plot()->itsBlock;
+    Plot()->disposePlots(Plot()->graphPane);
+    EXPECT_LT(plotting->GetServerIndex(frame), 0);
+    EXPECT_EQ(TableIn(Book()->cloneList), nullptr);
+    EXPECT_EQ(GetClientCount(Book()->cloneList), 1);
+}
+
+// A graph clone dropped over a block hides it: the clone's pixels are the same with the
+// block under it as without it.
+TEST_F(GraphClones, AGraphCloneOverABlockHidesTheBlock) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Named("Tank");
+    ASSERT_NE(tank, nullptr);
+    auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
+    Rect icon;
+    tank->GetModWhere(&icon, false, false);
+    sheet->Prepare();
+    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
+    Rect iconOnScreen;
+    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    ASSERT_TRUE(iconOnScreen.left > 14 && iconOnScreen.top > 64);
+    DragGraph(Point{64, 14});
+    CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(clone, nullptr);
+    const Rect cloneOnScreen = GlobalRect(clone);
+    Rect over;
+    ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
+    ASSERT_GT(over.bottom - over.top, 4);
+
+    auto pixels = [&] {
+        sheet->Refresh();
+        Pump();
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = over.top; v < over.bottom; ++v)
+            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    const std::vector<uint32_t> withBlock = pixels();
+    tank->invisible = 1;
+    const std::vector<uint32_t> withoutBlock = pixels();
+    tank->invisible = 0;
+    EXPECT_TRUE(withBlock == withoutBlock) << "the block's icon shows through the clone";
 }
 
 // The Tank's initial level and the plotter's graph, each cloned onto the notebook and onto
