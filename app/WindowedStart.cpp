@@ -40,13 +40,8 @@ SDL_Window* FrameWindow() { return sFrame != nullptr ? SDL_GetWindowFromID(sFram
 FrameBounds DefaultFrameRect() {
     FrameBounds r{0, 0, kFallbackWidth, kFallbackHeight};
     SDL_Rect usable;
-    // Video is left as it was found: the frame that opens it closes it, so that a later
-    // start (another X server, in the same process) connects afresh.
-    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return r;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
         r = FrameBounds{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
-    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return r;
 }
 
@@ -121,6 +116,16 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
     SetPreferencesFolder(UserConfigurationFolder());
     sIniPath = UserConfigurationFolder() + "/" + kIniFileName;
 
+    // Video opened here stays open for the whole run (closing it between the desktop's
+    // measure and the frame leaves the frame's event wait returning at once on a busy
+    // machine) and is closed when the run is over, so that a later start in the same
+    // process (another X server) connects afresh.
+    struct CloseVideoAfterRun {
+        bool wasOpen = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+        ~CloseVideoAfterRun() {
+            if (!wasOpen && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    } closeVideo;
     const FrameBounds byDefault = DefaultFrameRect();
     const FramePlacement placement = ReadFramePlacement(sIniPath, byDefault);
     const int width = std::max(placement.rect.right - placement.rect.left, kMinFrameWidth);
