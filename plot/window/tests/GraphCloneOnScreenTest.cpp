@@ -39,7 +39,7 @@
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
 #include "shell/Preferences.h"
-#include "testsupport/EventTurns.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
@@ -68,39 +68,17 @@ Rect OnScreen(CPane* p) {
 }
 
 TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"gcosconfig"}, folder{"gcosmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
-    CWorkShtDoc* model = gActiveModelDoc;
-    auto pump = [&](int turns) {
-        for (int turn = 0; turn < turns; ++turn) {
-            app->Process1Event();
-            SDL_Delay(1);
-        }
-    };
+    testsupport::ProgramOnScreen screen("gcos");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const std::string started = screen.Start(kWidth, kHeight);
+    ASSERT_TRUE(started.empty()) << started;
+    CKorvan2App* app = screen.App();
+    CWorkShtDoc* model = screen.OpenTank();
+    ASSERT_NE(model, nullptr);
+    host::SdlDisplay& frame = screen.Frame();
+    auto pump = [&](int turns) { screen.Pump(turns); };
     auto pumpUntil = [&](auto done, int turns) {
-        for (int turn = 0; turn < turns && !done(); ++turn) {
-            app->Process1Event();
-            SDL_Delay(1);
-        }
+        for (int turn = 0; turn < turns && !done(); ++turn) screen.Pump(1);
     };
     CBlock* tankBlock = sample::FindBlock(model->worksheet, "Tank");
     ASSERT_NE(tankBlock, nullptr);
@@ -212,9 +190,6 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     EXPECT_GT(columns, (p.right - p.left) / 3) << "across the plot";
     // The clone's frame: its plot area is edged in black.
     EXPECT_EQ(at(g.left + (p.left + p.right) / 2, g.top + p.bottom), 0u);
-
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 }  // namespace
