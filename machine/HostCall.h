@@ -76,13 +76,15 @@ void PutResult(Machine& m, R value) {
 // The offset of each argument's slots from the first, known when the program is built.
 template <typename... A>
 struct Offsets {
-    static constexpr uint32_t kSizes[] = {SlotBytes<A>()..., 0};
     static constexpr auto kAt = [] {
+        // Local, since a static array of the class being defined has no known bound yet
+        // for every compiler.
+        constexpr uint32_t sizes[] = {SlotBytes<A>()..., 0};
         struct Result { uint32_t at[sizeof...(A) + 1]; } result{};
         uint32_t sum = 0;
         for (size_t k = 0; k < sizeof...(A); ++k) {
             result.at[k] = sum;
-            sum += kSizes[k];
+            sum += sizes[k];
         }
         return result;
     }();
