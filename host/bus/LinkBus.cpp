@@ -112,6 +112,7 @@ constexpr const char* kIntrospection =
     "<arg type=\"b\" direction=\"out\"/></method>\n"
     "  <method name=\"StopAdvise\"><arg name=\"item\" type=\"s\" direction=\"in\"/></method>\n"
     "  <signal name=\"Advise\"><arg name=\"item\" type=\"s\"/><arg name=\"text\" type=\"s\"/></signal>\n"
+    "  <signal name=\"Disconnected\"/>\n"
     " </interface>\n"
     " <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
     "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n"
@@ -221,6 +222,11 @@ void HandleCall(DBusMessage* call) {
         ReplyBool(call, true);
         return;
     }
+    if (m == "StopAdvise" && FindServed(sender, topic) == 0) {
+        // Nothing advises on a conversation that has ended; asking must not open one.
+        Send(dbus_message_new_method_return(call));
+        return;
+    }
     const int32_t id = ServedFor(sender, topic);
     if (m == "Connect") {
         ReplyBool(call, id != 0);
@@ -296,6 +302,19 @@ void HandleSignal(DBusMessage* signal) {
             for (int32_t id : gone) server->Disconnected(id);
             for (int32_t id : lost) server->Disconnected(id);
         }
+        return;
+    }
+    if (dbus_message_is_signal(signal, kInterface, "Disconnected")) {
+        // The server ended the conversation: every conversation with it on that topic ends.
+        const char* sender = dbus_message_get_sender(signal);
+        const char* path = dbus_message_get_path(signal);
+        if (sender == nullptr || path == nullptr) return;
+        std::vector<int32_t> ended;
+        for (const auto& [id, c] : S().clients)
+            if (c.owner == sender && c.path == path) ended.push_back(id);
+        for (int32_t id : ended) S().clients.erase(id);
+        if (server != nullptr)
+            for (int32_t id : ended) server->Disconnected(id);
         return;
     }
     if (dbus_message_is_signal(signal, kInterface, "Advise")) {
@@ -636,7 +655,19 @@ int32_t Connect(const std::string& service, const std::string& topic, int32_t ti
 bool Disconnect(int32_t conversation) {
     int32_t error;
     const ClientConversation* c = Client(conversation, &error);
-    if (c == nullptr) return false;
+    if (c == nullptr) {
+        auto served = S().served.find(conversation);
+        if (S().connection == nullptr || served == S().served.end()) return false;
+        // A conversation this program serves: its loops end and its client is told.
+        const ServedConversation ended = served->second;
+        DropServed(conversation);
+        if (DBusMessage* signal = dbus_message_new_signal(TopicPathOf(ended.topic).c_str(), kInterface, "Disconnected")) {
+            dbus_message_set_destination(signal, ended.client.c_str());
+            Send(signal);
+            dbus_connection_flush(S().connection);
+        }
+        return true;
+    }
     // Told without waiting: the partner may be gone already.
     if (DBusMessage* call = NewCall(*c, "Disconnect")) {
         dbus_message_set_no_reply(call, TRUE);
@@ -696,6 +727,15 @@ bool ConversationInfo(int32_t conversation, std::string* service, std::string* t
     *service = found->second.service;
     *topic = found->second.topic;
     return true;
+}
+
+std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::string& item) {
+    std::vector<int32_t> conversations;
+    for (const AdviseLoop& loop : S().loops)
+        if (SameText(loop.topic, topic) && SameText(loop.item, item) &&
+            std::find(conversations.begin(), conversations.end(), loop.conversation) == conversations.end())
+            conversations.push_back(loop.conversation);
+    return conversations;
 }
 
 bool PostAdvise(const std::string& topic, const std::string& item) {

@@ -3,8 +3,9 @@
 // Data links between programs on the user's D-Bus session bus. A program offers its data
 // under a service name: the bus name kServicePrefix + the service, one object per topic
 // below kTopicRoot, each with the methods of kInterface (Request, Poke, Execute, Connect,
-// Disconnect, StartAdvise, StopAdvise) and the Advise signal that carries a linked item's
-// new text to the client that asked for it. As a client, the program opens conversations
+// Disconnect, StartAdvise, StopAdvise), the Advise signal that carries a linked item's
+// new text to the client that asked for it and the Disconnected signal that tells a client
+// the server ended their conversation. As a client, the program opens conversations
 // with any service of that shape and runs transactions on them, each waiting at most its
 // time-out while incoming calls are still served (so a program may link to itself).
 //
@@ -12,6 +13,7 @@
 // both sides. Without a session bus everything here answers failure at once.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host::bus {
 
@@ -80,6 +82,8 @@ int Descriptor();
 
 // Client side. `timeoutMs` bounds each wait.
 int32_t Connect(const std::string& service, const std::string& topic, int32_t timeoutMs, int32_t* error);
+// Ends a conversation of either side: the server of a client conversation, or the client
+// of a served one (whose advise loops end with it), is told. False when there is none.
 bool Disconnect(int32_t conversation);
 bool IsClientConversation(int32_t conversation);
 bool Poke(int32_t conversation, const std::string& item, const std::string& text, int32_t timeoutMs, int32_t* error);
@@ -93,6 +97,9 @@ bool ConversationInfo(int32_t conversation, std::string* service, std::string* t
 // Server side: sends the current text to every client advising `item` on `topic` (both
 // compared without regard to ASCII case). False when not serving.
 bool PostAdvise(const std::string& topic, const std::string& item);
+// Server side: the served conversations with an advise loop on `item` of `topic` (both
+// compared without regard to ASCII case).
+std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::string& item);
 
 // The names on the bus, exposed for tests and the README: letters and digits stay, every
 // other byte becomes "_" and two hexadecimal digits.
