@@ -322,6 +322,7 @@ void InstallProgramSeams() {
     runtime::InstallXCMDHost();
     InstallModelBuildingWindows();
     InstallLinkChores();
+    runtime::InstallBlockHotLinks();
     SetScrapBridge(&TheAppScrap());
 }
 
@@ -353,6 +354,7 @@ void RemoveProgramSeams() {
     runtime::RemoveXCMDHost();
     RemoveModelBuildingWindows();
     RemoveLinkChores();
+    runtime::RemoveBlockHotLinks();
     ResetControlValues();
     ResetShellForControls();
     SetScrapBridge(nullptr);

@@ -34,6 +34,7 @@
 #include "model/libraries/LibraryDialogs.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/worksheet/CloneRecords.h"
+#include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/WorksheetView.h"
@@ -67,6 +68,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the worksheet's window", typeid(TheWorksheetView()) != typeid(WorksheetView)},
         {"the clone records' panes", typeid(TheCloneRecordView()) != typeid(CloneRecordView)},
         {"the worksheet's clones", typeid(TheWorksheetClones()) != typeid(WorksheetClones)},
+        {"the hot links of blocks that go", typeid(TheBlockHotLinks()) != typeid(BlockHotLinks)},
         {"the draw lists' windows", typeid(TheDrawHost()) != typeid(DrawHost)},
         {"the wheel panning's mark worlds", typeid(ThePanWorlds()) != typeid(PanWorlds)},
         {"the notebook's window", typeid(TheNotebookWindows()) != typeid(NotebookWindows)},

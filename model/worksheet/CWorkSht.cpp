@@ -15,6 +15,7 @@
 #include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CNotebook.h"
+#include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/CloneRecords.h"
 #include "model/worksheet/WorksheetView.h"
@@ -122,6 +123,11 @@ void CWorkSht::Dispose() {
     __ForgetObject(debuggerWindow);
     ForgetNotebook(notebook);
     if (objects != nullptr) {
+        // Every link ends while the whole worksheet is still there: ending one waits on
+        // the partner, and the program serves other calls meanwhile.
+        for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
+            if (CWorkShtObj* obj = ObjectAt(objects, i))
+                TheBlockHotLinks().deleteAdviseBlock(obj);
         // Objects leave the arrays as they go, so each slot is read afresh.
         for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
             if (CWorkShtObj* obj = ObjectAt(objects, i))

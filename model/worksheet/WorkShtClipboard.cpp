@@ -16,6 +16,7 @@
 #include "framework/core/Failure.h"
 #include "model/globalarrays/GlobalArrayScrap.h"
 #include "model/globalarrays/KvDB.h"
+#include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CNetList.h"
@@ -415,14 +416,21 @@ void CWorkSht::PasteCmd(Point* pastePoint, Rect* bounds, Boolean keepIndexes) {
 }
 
 void CWorkSht::ClearCmd(Boolean selectedOnly) {
-    // Hot links and the delete task that keeps the cleared objects for an undo belong to
-    // subsystems that install them; without a delete task the cleared objects are
+    // The delete task that keeps the cleared objects for an undo belongs to the
+    // subsystem that installs it; without a delete task the cleared objects are
     // disposed here, since nothing else would ever free them. Cleared draw objects are
     // the delete task's to keep.
     if (selectedOnly && drawList != nullptr) {
         ScaleGuard scale(GetScale());
         drawList->ClearCmd();
         drawList->SetNumSelected();
+    }
+    // The links of every object that goes end before any of them leaves; an undo brings
+    // the objects back without them.
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
+        CWorkShtObj* obj = static_cast<CWorkShtObj*>(objects->NthItem(i));
+        if (obj != nullptr && (!selectedOnly || obj->selected))
+            TheBlockHotLinks().deleteAdviseBlock(obj);
     }
     std::vector<CWorkShtObj*> cleared;
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {

@@ -18,6 +18,7 @@
 #include "model/hblocks/CHBlock.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
+#include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/RecordFile.h"
@@ -1161,15 +1162,80 @@ bool RestoreClientLink(int32_t index, CBlock* block) {
     return true;
 }
 
+namespace {
+
+// The topics a block's server links are advised on: its model's name, and "System" while
+// the model is the front one (or nothing is, as while the front model closes).
+std::vector<std::string> ServedTopics(CBlock* block) {
+    CWorkSht* model = ModelWorksheetOf(block);
+    Str255 name;
+    WorksheetName(model, name);
+    std::vector<std::string> topics;
+    if (name[0] > 0) topics.push_back(Utf8(name));
+    if (gActiveModelWorkSht == nullptr || gActiveModelWorkSht == model) topics.emplace_back("System");
+    return topics;
+}
+
+}  // namespace
+
 void deleteAdviseBlock(CBlock* block) {
     if (block == nullptr || block->objKind != kObjLibraryBlock || !HasAdviseList(block)) return;
     AdviseSlot s;
     for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
         if (s.active == 0) continue;
-        if (s.kind == kLinkClient) KorvanDDEAdviseStop(block, s.conversation, i + 1);
-        KorvanDDEDisconnect(s.conversation);
+        std::vector<int32_t> conversations;
+        if (s.kind == kLinkServer) {
+            // Stopped as the partner's advise stop would. Every partner advising the item
+            // shares the one slot, which keeps only the first one's conversation (and a
+            // read slot a stale one): the loops on the item name the conversations to end.
+            s.active = 0;
+            PutAdviseSlot(block, i, s);
+            if (DDEEnabled != 0)
+                for (const std::string& topic : ServedTopics(block))
+                    for (int32_t c : host::bus::AdvisingConversations(topic, Utf8(s.linkString)))
+                        if (std::find(conversations.begin(), conversations.end(), c) == conversations.end())
+                            conversations.push_back(c);
+        } else if (s.kind == kLinkClient) {
+            // A slot still waiting to be advised again after reading holds a stale number.
+            if (DDEEnabled != 0 && host::bus::IsClientConversation(s.conversation)) {
+                KorvanDDEAdviseStop(block, s.conversation, i + 1);
+                conversations.push_back(s.conversation);
+            } else {
+                s.active = 0;
+                s.kind = kLinkStopped;
+                PutAdviseSlot(block, i, s);
+            }
+        }
+        for (int32_t c : conversations) KorvanDDEDisconnect(c);
     }
-    static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
+    // The slots were read afresh: ending a link serves the bus, which may have stopped more.
+    if (HasAdviseList(block)) static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
 }
+
+namespace {
+
+// The worksheet's side: a block's links end with it, and a hierarchical block's with the
+// blocks inside it.
+class EndingLinks : public BlockHotLinks {
+public:
+    void deleteAdviseBlock(CWorkShtObj* object) override {
+        if (object == nullptr) return;
+        if (object->objKind == kObjLibraryBlock) {
+            runtime::deleteAdviseBlock(static_cast<CBlock*>(object));
+            return;
+        }
+        CWorkSht* inner = object->objKind == kObjHBlock ? static_cast<CHBlock*>(object)->Inner() : nullptr;
+        if (inner == nullptr || inner->objects == nullptr) return;
+        for (int32_t i = 1; i <= inner->objects->GetNumItems(); ++i)
+            deleteAdviseBlock(static_cast<CWorkShtObj*>(inner->objects->NthItem(i)));
+    }
+};
+
+EndingLinks sEndingLinks;
+
+}  // namespace
+
+void InstallBlockHotLinks() { SetBlockHotLinks(sEndingLinks); }
+void RemoveBlockHotLinks() { ResetBlockHotLinks(); }
 
 }  // namespace runtime

@@ -122,7 +122,11 @@ int32_t adviseLaunch(CWorkSht* model, ConstStr255Param topic, ConstStr255Param a
 // A restored client link: reuses or opens its conversation and advises again; true when
 // the link is active afterwards.
 bool RestoreClientLink(int32_t index, CBlock* block);
-// Ends and drops every link of a block that goes away.
+// Ends and drops every link of a block that goes away: its server links end their
+// partners' conversations, its client links stop advising and let theirs go.
 void deleteAdviseBlock(CBlock* block);
+// The worksheet's blocks end their links when they are cleared or their model closes.
+void InstallBlockHotLinks();
+void RemoveBlockHotLinks();
 
 }  // namespace runtime

@@ -23,6 +23,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -354,6 +355,7 @@ int32_t ClearBlock(int32_t block) {
         obj->selected = 0;
         if (ws->selectionCount > 0) --ws->selectionCount;
     }
+    TheBlockHotLinks().deleteAdviseBlock(obj);
     obj->ClearCmd();
     // Taken off the worksheet for good: nothing else will free it.
     if (obj->objIndex < 1 || ws->objects == nullptr || ws->objects->NthItem(obj->objIndex) != obj) obj->Dispose();
@@ -366,6 +368,7 @@ int32_t ClearBlockUndo(int32_t block) {
     CWorkShtObj* obj = runtime::BlockObject(block);
     if (obj == nullptr || obj->objKind != kObjLibraryBlock || obj->itsWorkSht == nullptr) return kBuildRefused;
     CWorkSht* ws = obj->itsWorkSht;
+    TheBlockHotLinks().deleteAdviseBlock(obj);
     obj->CallMod(DELETEBLOCK, false, true);
     ClearSelection(ws);
     obj->SelectWkObj(false, true);

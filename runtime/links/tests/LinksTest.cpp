@@ -1,13 +1,16 @@
 // The program's links on a private session bus, with two models open: link strings, an
 // outside client (gdbus) that requests, pokes and executes, what the service refuses, and
 // a hot link from a table range of one model to a dialog item of another that carries
-// every change and survives saving and reopening both models.
+// every change and survives saving and reopening both models, and the links of blocks
+// that go (cleared, or with their model) ended at both ends, with partners of their own.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -32,9 +35,12 @@
 #include "model/worksheet/RecordFile.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/globalnames/ScriptGlobal.h"
+#include "modelwindow/CWkDelTask.h"
 #include "runtime/links/AdviseSlots.h"
 #include "runtime/links/DDELinks.h"
+#include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "testsupport/LinkPartner.h"
 #include "testsupport/PrivateBus.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "testsupport/TempPath.h"
@@ -137,8 +143,7 @@ protected:
     }
     void TearDown() override {
         runtime::SetRuntimeErrorHandler(previous_);
-        for (CWorkSht* ws : models_.sheets) ws->Dispose();
-        models_.sheets.clear();
+        while (!models_.sheets.empty()) Close(models_.sheets.front());
         gActiveModelWorkSht = nullptr;
         ResetModelBuildingWindows();
         sample::CloseLibraries();
@@ -177,7 +182,19 @@ protected:
         models_.sheets.push_back(ws);
         return ws;
     }
-    CBlock* BlockOf(CWorkSht* ws) { return static_cast<CBlock*>(ws->globalBlocks->NthItem(1)); }
+    // Closes a model as its window does: no longer open (nor active), then disposed, so
+    // that the links its blocks end meanwhile find only the models still open.
+    void Close(CWorkSht* ws) {
+        std::vector<CWorkSht*>& open = models_.sheets;
+        open.erase(std::remove(open.begin(), open.end(), ws), open.end());
+        if (gActiveModelWorkSht == ws) gActiveModelWorkSht = nullptr;
+        if (a_ == ws) a_ = nullptr;
+        if (b_ == ws) b_ = nullptr;
+        ws->Dispose();
+    }
+    CBlock* BlockOf(CWorkSht* ws, int32_t number = 0) {
+        return static_cast<CBlock*>(ws->globalBlocks->NthItem(number + 1));
+    }
     std::string Cell(CWorkSht* ws, const std::string& item) {
         Str255 result;
         gActiveModelWorkSht = ws;
@@ -351,9 +368,8 @@ TEST_F(Links, AHotLinkFromATableRangeCarriesEveryChangeAndSurvivesSavingAndReope
     WriteModelFile(folder_.Path("A.mok"), a_, docA);
     WriteModelFile(folder_.Path("B.mok"), b_, docB);
     runtime::KorvanDDEDisconnect(c);
-    for (CWorkSht* ws : models_.sheets) ws->Dispose();
-    models_.sheets.clear();
-    gActiveModelWorkSht = nullptr;
+    Close(a_);
+    Close(b_);
     a_ = ReadModelFile(folder_.Path("A.mok"), &docA);
     b_ = ReadModelFile(folder_.Path("B.mok"), &docB);
     ASSERT_NE(a_, nullptr);
@@ -410,6 +426,137 @@ TEST_F(Links, CopyLinkAndPasteLinkLinkWithinAModelAndRefuseAnotherModel) {
     EXPECT_TRUE(runtime::StopClientLink(BlockOf(a_), P("Value")));
     EXPECT_FALSE(runtime::HasAdviseList(BlockOf(a_)));
     EXPECT_FALSE(runtime::StopClientLink(BlockOf(a_), P("Value")));
+}
+
+// Every way a block goes ends both ends of its links: a partner advising it sees its
+// conversation end and is sent nothing more, the model fed by it loses its conversation,
+// and the model feeding it stops serving it. Undoing a Clear brings the block back
+// without its links: they were ended when it went.
+TEST_F(Links, EveryWayABlockGoesEndsItsLinksAtBothEnds) {
+    const std::string table = "Table1:#0:2:2:2:2:";
+    const struct {
+        const char* how;
+        std::function<void()> remove;
+        bool comesBack;
+    } cases[] = {
+        {"the Clear command", [this] {
+             BlockOf(a_)->SelectWkObj(false, true);
+             a_->ClearCmd(true);
+         }, false},
+        {"Clear, then Undo", [this] {
+             BlockOf(a_)->SelectWkObj(false, true);
+             auto* task = new CWkDelTask;
+             task->IWkDelTask(kUndoClear, a_, nullptr, nullptr);
+             task->ClearSelection();
+             task->Undo();
+             task->Dispose();
+         }, true},
+        {"ClearBlock", [this] {
+             gActiveModelWorkSht = a_;
+             EXPECT_EQ(ClearBlock(0), 0);
+         }, false},
+        {"ClearBlockUndo", [this] {
+             gActiveModelWorkSht = a_;
+             EXPECT_EQ(ClearBlockUndo(0), 0);
+         }, false},
+        {"its model closes", [this] { Close(a_); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (a_ == nullptr) a_ = NewModel("A.mok", "Source");
+        if (b_ == nullptr) b_ = NewModel("B.mok", "Receiver");
+        ASSERT_TRUE(Run(a_, 1));   // the table's cells hold numbers, not blanks
+        // B is fed by A's table and feeds A's Value; two partners advise A's table.
+        gActiveModelWorkSht = b_;
+        const int32_t fedB = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), true);
+        ASSERT_EQ(runtime::KorvanDDEAdvise(fedB, P(table), 0, P("Level"), 0, 0, 0, 0), 1);
+        gActiveModelWorkSht = a_;
+        const int32_t fedA = runtime::KorvanDDEConnect(P("Korvan"), P("B.mok"), true);
+        ASSERT_GT(runtime::KorvanDDEAdvise(fedA, P("Level:#0:0:0"), 0, P("Value"), 0, 0, 0, 0), 0);
+        testsupport::LinkPartner first([this] { Serve(1); }), second([this] { Serve(1); });
+        ASSERT_TRUE(first.Advise("A.mok", table));
+        ASSERT_TRUE(second.Advise("A.mok", table));
+        Serve();
+        first.Pump();
+        second.Pump();
+        ASSERT_FALSE(first.Advises().empty()) << "the partner is fed while the block is there";
+        ASSERT_FALSE(second.Advises().empty());
+        EXPECT_EQ(host::bus::AdvisingConversations("A.mok", table).size(), 3u);
+
+        c.remove();
+        Serve();
+        first.Pump();
+        second.Pump();
+        EXPECT_EQ(first.Ended(), std::vector<std::string>{"A.mok"}) << "the partner sees its conversation end";
+        EXPECT_EQ(second.Ended(), std::vector<std::string>{"A.mok"});
+        EXPECT_TRUE(host::bus::AdvisingConversations("A.mok", table).empty());
+        EXPECT_FALSE(runtime::DDECheckConversation(fedB)) << "the model fed by the block loses its conversation";
+        EXPECT_FALSE(host::bus::IsClientConversation(fedB));
+        EXPECT_FALSE(runtime::DDECheckConversation(fedA));
+        AdviseSlot s;
+        bool serving = false;
+        for (int32_t i = 0; runtime::GetAdviseSlot(BlockOf(b_), i, &s); ++i)
+            serving = serving || (s.kind == runtime::kLinkServer && s.active != 0);
+        EXPECT_FALSE(serving) << "the model that fed the block stops serving it";
+        EXPECT_TRUE(host::bus::AdvisingConversations("B.mok", "Level:#0:0:0").empty());
+        if (c.comesBack) {
+            ASSERT_NE(a_, nullptr);
+            ASSERT_NE(BlockOf(a_), nullptr) << "Undo brought the block back";
+            EXPECT_FALSE(runtime::HasAdviseList(BlockOf(a_))) << "without its links";
+        }
+        // A value that changes now reaches no one.
+        const size_t fed = first.Advises().size() + second.Advises().size();
+        if (a_ != nullptr) runtime::DDEPostAdvise(P("A.mok"), P(table));
+        Serve();
+        first.Pump();
+        second.Pump();
+        EXPECT_EQ(first.Advises().size() + second.Advises().size(), fed);
+        if (a_ != nullptr) Close(a_);
+        Close(b_);
+    }
+}
+
+// A model that closes ends the links of all its blocks, however many partners share an
+// item; the model it fed closes after it without a conversation to end.
+TEST_F(Links, ClosingAModelEndsTheLinksOfAllItsBlocks) {
+    ASSERT_NE(sample::PlaceBlock(a_, "Source", Point{140, 60}, "Source"), nullptr);
+    ASSERT_TRUE(Run(a_, 1));
+    const std::string first = "Table1:#0:2:2:2:2:", second = "Table1:#1:2:2:3:3:";
+    gActiveModelWorkSht = b_;
+    const int32_t fedB = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), true);
+    ASSERT_EQ(runtime::KorvanDDEAdvise(fedB, P(second), 0, P("Level"), 0, 0, 0, 0), 1);
+    testsupport::LinkPartner one([this] { Serve(1); }), other([this] { Serve(1); });
+    ASSERT_TRUE(one.Advise("A.mok", first));
+    ASSERT_TRUE(one.Advise("A.mok", second));
+    ASSERT_TRUE(other.Advise("A.mok", first));
+    ASSERT_TRUE(other.Advise("System", second)) << "A is the front model";
+    gActiveModelWorkSht = a_;
+    Serve();
+
+    Close(a_);
+    Serve();
+    one.Pump();
+    other.Pump();
+    EXPECT_EQ(one.Ended(), std::vector<std::string>{"A.mok"});
+    EXPECT_EQ(other.Ended(), (std::vector<std::string>{"A.mok", "System"}));
+    for (const char* topic : {"A.mok", "System"})
+        for (const std::string& item : {first, second})
+            EXPECT_TRUE(host::bus::AdvisingConversations(topic, item).empty()) << topic << " " << item;
+    EXPECT_FALSE(runtime::DDECheckConversation(fedB));
+
+    AdviseSlot fed;
+    ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(b_), 0, &fed));
+    EXPECT_EQ(fed.kind, runtime::kLinkClient) << "a partner's end leaves the client slot as it was";
+    Close(b_);
+    EXPECT_TRUE(models_.sheets.empty());
+    // Closed twice over: nothing is left to serve, and nothing reaches a partner.
+    const size_t fedBefore = one.Advises().size() + other.Advises().size();
+    runtime::DDEPostAdvise(P("A.mok"), P(first));
+    Serve();
+    one.Pump();
+    other.Pump();
+    EXPECT_EQ(one.Advises().size() + other.Advises().size(), fedBefore);
+    EXPECT_FALSE(one.Call("A.mok", "Request", first)) << "the closed model answers nothing";
 }
 
 }  // namespace
