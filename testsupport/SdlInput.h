@@ -31,6 +31,23 @@ inline void PushMouse(host::SdlDisplay& frame, Uint32 type, int h, int v) {
     SDL_PushEvent(&e);
 }
 
+// A click at (h, v) as a person gives it: the pointer moves there, presses and lets go.
+inline void PushClick(host::SdlDisplay& frame, int h, int v) {
+    PushMouse(frame, SDL_MOUSEMOTION, h, v);
+    PushMouse(frame, SDL_MOUSEBUTTONDOWN, h, v);
+    PushMouse(frame, SDL_MOUSEBUTTONUP, h, v);
+}
+
+// Pressed at (fromH, fromV), moved in `steps` even steps as a hand moves, let go at
+// (toH, toV).
+inline void PushDrag(host::SdlDisplay& frame, int fromH, int fromV, int toH, int toV, int steps) {
+    PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
+    PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
+    for (int k = 1; k <= steps; ++k)
+        PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * k / steps, fromV + (toV - fromV) * k / steps);
+    PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+}
+
 // Posts a key pressed and released, with the modifiers held (KMOD_CTRL and such); a key
 // that types a character also brings the text SDL delivers for it.
 inline void PushKey(host::SdlDisplay& frame, SDL_Scancode code, SDL_Keycode sym, const char* text = nullptr,

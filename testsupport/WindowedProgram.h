@@ -12,11 +12,34 @@
 #include "app/Program.h"
 #include "app/WindowedStart.h"
 #include "examples/SampleProgram.h"
+#include "framework/windows/CWindow.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "testsupport/EventTurns.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace testsupport {
+
+// Where a point of a model window's worksheet (v, h in the worksheet) is on the screen.
+inline Point WorksheetToScreen(CWorkShtDoc* doc, Point local) {
+    const LongPt framePt = {local.v, local.h};
+    Point wind;
+    doc->pane->Prepare();
+    doc->pane->FrameToWind(&framePt, &wind);
+    doc->window->Prepare();
+    LocalToGlobal(&wind);
+    return wind;
+}
+
+// The screen's pixel at a point, without its alpha.
+inline uint32_t ScreenPixel(Point at) { return ScreenPixels()[at.v * ScreenWidth() + at.h] & 0xFFFFFF; }
+// Ink: every channel below 0x60.
+inline bool Dark(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+}
 
 class WindowedProgram {
 public:

@@ -54,8 +54,8 @@ struct Seen {
     int blockInk = 0;          // the blocks are still drawn
 } gSeen;
 
-uint32_t Pixel(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
-bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
+using testsupport::Dark;
+using testsupport::ScreenPixel;
 
 class DrawChore : public CChore {
 public:
@@ -83,32 +83,18 @@ public:
     }
 
 private:
-    Point Global(Point local) {
-        const LongPt framePt = {local.v, local.h};
-        Point wind;
-        doc_->pane->Prepare();
-        doc_->pane->FrameToWind(&framePt, &wind);
-        doc_->window->Prepare();
-        LocalToGlobal(&wind);
-        return wind;
-    }
+    Point Global(Point local) { return testsupport::WorksheetToScreen(doc_, local); }
     void ChooseTool(int16_t tool) {
         gDrawTool = tool;
         doc_->pane->DoCommand(-(102 * 65536 + tool));
     }
     void Drag(Point from, Point to) {
         const Point a = Global(from), b = Global(to);
-        testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONDOWN, a.h, a.v);
-        for (int k = 1; k <= 6; ++k)
-            testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h + (b.h - a.h) * k / 6, a.v + (b.v - a.v) * k / 6);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONUP, b.h, b.v);
+        testsupport::PushDrag(*frame_, a.h, a.v, b.h, b.v, 6);
     }
     void Click(Point at) {
         const Point a = Global(at);
-        testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONDOWN, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONUP, a.h, a.v);
+        testsupport::PushClick(*frame_, a.h, a.v);
     }
     // Kinds that no tool makes on a worksheet: a text, a level and a picture, as a model
     // file or block code leaves them.
@@ -145,34 +131,34 @@ private:
         if (list->GetNumItems() < 4) return;
         const Rect rect = list->ObjectAt(1)->bounds, oval = list->ObjectAt(2)->bounds;
         const Rect line = list->ObjectAt(3)->refRect, tri = list->ObjectAt(4)->bounds;
-        for (int16_t h = rect.left + 5; h < rect.right - 5; ++h) gSeen.rectFrame += Dark(Pixel(Global(Point{rect.top, h})));
+        for (int16_t h = rect.left + 5; h < rect.right - 5; ++h) gSeen.rectFrame += Dark(ScreenPixel(Global(Point{rect.top, h})));
         const int16_t middle = static_cast<int16_t>((rect.top + rect.bottom) / 2);
-        for (int16_t h = rect.left + 5; h < rect.right - 5; h += 5) gSeen.rectInside += Dark(Pixel(Global(Point{middle, h})));
+        for (int16_t h = rect.left + 5; h < rect.right - 5; h += 5) gSeen.rectInside += Dark(ScreenPixel(Global(Point{middle, h})));
         const int16_t ovalMiddle = static_cast<int16_t>((oval.top + oval.bottom) / 2);
         for (int16_t h = oval.left + 20; h < oval.right - 20; ++h)
-            gSeen.ovalCentre += Dark(Pixel(Global(Point{ovalMiddle, h})));
+            gSeen.ovalCentre += Dark(ScreenPixel(Global(Point{ovalMiddle, h})));
         for (int k = 2; k < 98; ++k) {
             const int16_t v = static_cast<int16_t>(line.top + (line.bottom - line.top) * k / 100);
             const int16_t h = static_cast<int16_t>(line.left + (line.right - line.left) * k / 100);
             bool dark = false;
-            for (int dv = -1; dv <= 1; ++dv) dark = dark || Dark(Pixel(Global(Point{static_cast<int16_t>(v + dv), h})));
+            for (int dv = -1; dv <= 1; ++dv) dark = dark || Dark(ScreenPixel(Global(Point{static_cast<int16_t>(v + dv), h})));
             gSeen.linePixels += dark;
         }
         // The triangle's first edge is horizontal: its frame's top, 2 inside its bounds.
         for (int16_t h = tri.left + 5; h < tri.right - 5; ++h)
-            gSeen.triangleEdge += Dark(Pixel(Global(Point{static_cast<int16_t>(tri.top + 2), h})));
+            gSeen.triangleEdge += Dark(ScreenPixel(Global(Point{static_cast<int16_t>(tri.top + 2), h})));
         for (int16_t v = 32; v < 48; ++v)
-            for (int16_t h = 452; h < 500; ++h) gSeen.textInk += Dark(Pixel(Global(Point{v, h})));
+            for (int16_t h = 452; h < 500; ++h) gSeen.textInk += Dark(ScreenPixel(Global(Point{v, h})));
         for (int16_t h = 465; h < 495; ++h) {
-            gSeen.levelFill += Dark(Pixel(Global(Point{140, h})));
-            gSeen.levelEmpty += Pixel(Global(Point{80, h})) == 0xFFFFFF;
+            gSeen.levelFill += Dark(ScreenPixel(Global(Point{140, h})));
+            gSeen.levelEmpty += ScreenPixel(Global(Point{80, h})) == 0xFFFFFF;
         }
         for (int32_t i = 1; i <= doc_->worksheet->objects->GetNumItems(); ++i) {
             auto* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(i));
             if (o == nullptr || o->objKind != kObjLibraryBlock) continue;
             const Rect& f = o->modWhere;
             for (int16_t v = f.top; v < f.bottom; ++v)
-                for (int16_t h = f.left; h < f.right; ++h) gSeen.blockInk += Dark(Pixel(Global(Point{v, h})));
+                for (int16_t h = f.left; h < f.right; ++h) gSeen.blockInk += Dark(ScreenPixel(Global(Point{v, h})));
         }
     }
     void Quit() {

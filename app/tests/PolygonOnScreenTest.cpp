@@ -50,8 +50,8 @@ struct Seen {
     int insideInk = 0;         // dark pixels in the middle (it is not filled)
 } gSeen;
 
-uint32_t Pixel(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
-bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
+using testsupport::Dark;
+using testsupport::ScreenPixel;
 
 class PolygonChore : public CChore {
 public:
@@ -86,22 +86,9 @@ public:
     }
 
 private:
-    Point Global(Point local) {
-        const LongPt framePt = {local.v, local.h};
-        Point wind;
-        doc_->pane->Prepare();
-        doc_->pane->FrameToWind(&framePt, &wind);
-        doc_->window->Prepare();
-        LocalToGlobal(&wind);
-        return wind;
-    }
+    Point Global(Point local) { return testsupport::WorksheetToScreen(doc_, local); }
     // Screen positions are taken before the first click: a person aims at the screen.
-    void Click(Point at) {
-        const Point a = at;
-        testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONDOWN, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONUP, a.h, a.v);
-    }
+    void Click(Point at) { testsupport::PushClick(*frame_, at.h, at.v); }
     void Look() {
         CDrawList* list = doc_->worksheet->drawList;
         gSeen.after = static_cast<int>(list->GetNumItems());
@@ -125,12 +112,12 @@ private:
                 bool dark = false;
                 for (int dv = -1; dv <= 1; ++dv)
                     for (int dh = -1; dh <= 1; ++dh)
-                        dark = dark || Dark(Pixel(Global(Point{static_cast<int16_t>(p.v + dv), static_cast<int16_t>(p.h + dh)})));
+                        dark = dark || Dark(ScreenPixel(Global(Point{static_cast<int16_t>(p.v + dv), static_cast<int16_t>(p.h + dh)})));
                 gSeen.edgeInk[e] += dark;
             }
         }
         for (int16_t v = 370; v < 390; ++v)
-            for (int16_t h = 260; h < 290; ++h) gSeen.insideInk += Dark(Pixel(Global(Point{v, h})));
+            for (int16_t h = 260; h < 290; ++h) gSeen.insideInk += Dark(ScreenPixel(Global(Point{v, h})));
     }
     void Quit() {
         if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;

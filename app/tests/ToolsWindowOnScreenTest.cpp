@@ -57,8 +57,8 @@ struct Seen {
     RGBColor drawColor{};
 } gSeen;
 
-uint32_t Pixel(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
-bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
+using testsupport::Dark;
+uint32_t Pixel(Point g) { return testsupport::ScreenPixel(g); }
 
 class ToolsChore : public CChore {
 public:
@@ -101,27 +101,9 @@ private:
         LocalToGlobal(&p);
         return p;
     }
-    Point PanePoint(Point local) {
-        const LongPt framePt = {local.v, local.h};
-        Point wind;
-        doc_->pane->Prepare();
-        doc_->pane->FrameToWind(&framePt, &wind);
-        doc_->window->Prepare();
-        LocalToGlobal(&wind);
-        return wind;
-    }
-    void Drag(Point a, Point b) {
-        testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONDOWN, a.h, a.v);
-        for (int k = 1; k <= 6; ++k)
-            testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h + (b.h - a.h) * k / 6, a.v + (b.v - a.v) * k / 6);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONUP, b.h, b.v);
-    }
-    void Click(Point a) {
-        testsupport::PushMouse(*frame_, SDL_MOUSEMOTION, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONDOWN, a.h, a.v);
-        testsupport::PushMouse(*frame_, SDL_MOUSEBUTTONUP, a.h, a.v);
-    }
+    Point PanePoint(Point local) { return testsupport::WorksheetToScreen(doc_, local); }
+    void Drag(Point a, Point b) { testsupport::PushDrag(*frame_, a.h, a.v, b.h, b.v, 6); }
+    void Click(Point a) { testsupport::PushClick(*frame_, a.h, a.v); }
     void Shoot() {
         events::PresentScreen(true);
         gSeen.shot = testsupport::ScreenshotPath("tools-window.png");
@@ -286,13 +268,7 @@ private:
         return Pixel(p);
     }
     // Pressed at `a`, moved in steps as a hand moves, let go at `b`.
-    static void Drag(host::SdlDisplay& frame, Point a, Point b) {
-        testsupport::PushMouse(frame, SDL_MOUSEMOTION, a.h, a.v);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, a.h, a.v);
-        for (int k = 1; k <= 8; ++k)
-            testsupport::PushMouse(frame, SDL_MOUSEMOTION, a.h + (b.h - a.h) * k / 8, a.v + (b.v - a.v) * k / 8);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, b.h, b.v);
-    }
+    static void Drag(host::SdlDisplay& frame, Point a, Point b) { testsupport::PushDrag(frame, a.h, a.v, b.h, b.v, 8); }
 
     int turns_ = 0;
 };

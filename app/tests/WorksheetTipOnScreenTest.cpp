@@ -86,12 +86,8 @@ private:
         }
         if (block == nullptr) return;
         const Rect& f = block->modWhere;
-        const LongPt mid = {(f.top + f.bottom) / 2, (f.left + f.right) / 2};
-        ::Point wind;
-        doc->pane->Prepare();
-        doc->pane->FrameToWind(&mid, &wind);
-        doc->window->Prepare();
-        LocalToGlobal(&wind);
+        const ::Point wind = testsupport::WorksheetToScreen(
+            doc, ::Point{static_cast<int16_t>((f.top + f.bottom) / 2), static_cast<int16_t>((f.left + f.right) / 2)});
         gSeen.mouse = wind;
         testsupport::PushMouse(*frame, SDL_MOUSEMOTION, wind.h, wind.v);
         gSeen.pointed = true;
