@@ -18,11 +18,22 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/PaneOnScreen.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 
 namespace testsupport {
+
+// A press in the middle of `pane`, moves in eight steps and a release that put the pane's
+// top-left corner at `corner` (v, h) on the screen, as a person drags it; with the clone
+// tool, a clone of the pane lands there.
+inline void DragPaneTo(host::SdlDisplay& frame, CPane* pane, Point corner) {
+    const Rect f = PaneOnScreen(pane);
+    const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
+    PushDrag(frame, fromH, fromV, corner.h + (fromH - f.left), corner.v + (fromV - f.top), 8);
+}
 
 class ProgramOnScreen {
 public:

@@ -46,6 +46,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Preferences.h"
+#include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 #include "modelwindow/WorksheetClones.h"
@@ -107,23 +108,12 @@ protected:
                 return static_cast<CDialogTextKorvan*>(v);
         return nullptr;
     }
-    void Pump() {
-        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
-        for (int i = 0; i < 5; ++i) app_->Process1Event();
-    }
+    void Pump() { testsupport::TakeInput(app_); }
     // Drags the dialog's item with the clone tool to `drop` (global).
     void DragItem(CKorvanDlgDoc* doc, int16_t item, Point drop) {
         gDrawTool = kCloneTool;
         Pump();   // idle time puts the canvas in editing mode
-        auto* pane = static_cast<CPane*>(doc->itsDialog->FindViewByID(item));
-        pane->Prepare();
-        LongRect frame = pane->frame;
-        Rect global;
-        pane->FrameToGlobalR(&frame, &global);
-        const Point from{static_cast<int16_t>((global.top + global.bottom) / 2),
-                         static_cast<int16_t>((global.left + global.right) / 2)};
-        host::Headless().PostMouseMove(from.h, from.v);
-        host::Headless().PostDrag(from.h, from.v, drop.h, drop.v, 6);
+        testsupport::PostDragFromMiddle(static_cast<CPane*>(doc->itsDialog->FindViewByID(item)), drop);
         Pump();
         gDrawTool = 1;
         Pump();
@@ -141,36 +131,17 @@ protected:
         return NumberClone();
     }
     // The clone's rectangle on the screen (global).
-    static Rect GlobalRect(CPane* pane) {
-        pane->Prepare();
-        LongRect frame = pane->frame;
-        Rect global;
-        pane->FrameToGlobalR(&frame, &global);
-        return global;
-    }
+    static Rect GlobalRect(CPane* pane) { return testsupport::PaneOnScreen(pane); }
     // A click near the clone's left edge, where a person picks it.
-    static void ClickClone(CPane* clone, int inset = 10) {
-        const Rect g = GlobalRect(clone);
-        host::Headless().PostClick(g.left + inset, (g.top + g.bottom) / 2);
-    }
+    static void ClickClone(CPane* clone, int inset = 10) { testsupport::PostClickIn(clone, inset); }
     // Drags the clone by (dh, dv), pressed near its left edge.
     void DragCloneBy(CPane* clone, int dh, int dv) {
-        const Rect g = GlobalRect(clone);
-        const Point from{int16_t((g.top + g.bottom) / 2), int16_t(g.left + 10)};
-        host::Headless().PostMouseMove(from.h, from.v);
-        host::Headless().PostDrag(from.h, from.v, from.h + dh, from.v + dv, 6);
+        testsupport::PostDragBy(clone, dh, dv);
         Pump();
     }
     // Drags the corner box of the one selected clone by (dh, dv), in four moves and a pause.
     void DragCornerBy(CPane* clone, int dh, int dv) {
-        const Rect g = GlobalRect(clone);
-        const Point corner{int16_t(g.bottom - 2), int16_t(g.right - 2)};
-        host::Headless().PostMouseMove(corner.h, corner.v);
-        host::Headless().PostMouseDown(corner.h, corner.v);
-        for (int step = 1; step <= 4; ++step)
-            host::Headless().PostMouseMove(corner.h + dh * step / 4, corner.v + dv * step / 4);
-        host::Headless().PostPause(2);
-        host::Headless().PostMouseUp(corner.h + dh, corner.v + dv);
+        testsupport::PostCornerDragBy(clone, dh, dv);
         Pump();
     }
     static Rect Stored(int32_t index = 0) {
@@ -616,9 +587,7 @@ TEST_F(CloneDrags, ValuesTypedIntoClonesReachTheRunTheReportAndTheSavedModel) {
         return nullptr;
     };
     auto typeInto = [&](CDialogTextKorvan* field, const std::string& text) {
-        ClickClone(field, 5);
-        host::Headless().PostKey(0x00, 'a', cmdKey);
-        for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
+        testsupport::PostTyping(field, text);
         Pump();
     };
     CDialogTextKorvan* level = cloneOf(tank);
@@ -793,9 +762,7 @@ protected:
         RunItemAction(tank, nullptr, kLevelField, kMstaNumber, offset, 8);
     }
     void TypeInto(CPane* field, const std::string& text) {
-        ClickClone(field, 5);
-        host::Headless().PostKey(0x00, 'a', cmdKey);
-        for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
+        testsupport::PostTyping(field, text);
         Pump();
     }
 };

@@ -29,6 +29,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
@@ -41,15 +42,7 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int16_t kLevelField = 3;
 
-// A pane's frame rectangle on the screen.
-Rect OnScreen(CPane* p) {
-    p->Prepare();
-    LongRect frame = p->frame;
-    Rect r;
-    p->FrameToGlobalR(&frame, &r);
-    CView::ForceNextPrepare();
-    return r;
-}
+using testsupport::PaneOnScreen;
 
 TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     testsupport::ProgramOnScreen screen("clos");
@@ -90,14 +83,10 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     // The drag, as a person makes it: press on the field, move over the worksheet, release.
     auto* field = static_cast<CPane*>(dialog->FindViewByID(kLevelField));
     ASSERT_NE(field, nullptr);
-    const Rect f = OnScreen(field);
+    const Rect f = PaneOnScreen(field);
     const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
     const int toH = 150, toV = 390;   // an empty part of the worksheet
-    testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
-    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
-    for (int step = 1; step <= 8; ++step)
-        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8, fromV + (toV - fromV) * step / 8);
-    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+    testsupport::PushDrag(frame, fromH, fromV, toH, toV, 8);
     pump(12);
     gDrawTool = 1;
     pump(4);
@@ -119,23 +108,17 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
-    const Rect c = OnScreen(clone);
+    const Rect c = PaneOnScreen(clone);
     // The clone lies on the worksheet where it was dropped, inside the model window.
-    const Rect w = OnScreen(model->pane);
+    const Rect w = PaneOnScreen(model->pane);
     EXPECT_GE(c.left, w.left);
     EXPECT_LE(c.right, w.right);
     EXPECT_LE(std::abs(c.left - (toH - (fromH - f.left))), 2);
     EXPECT_LE(std::abs(c.top - (toV - (fromV - f.top))), 2);
     // Inside it the value's digits, dark on white, and a frame around it.
-    int dark = 0, white = 0;
-    for (int v = c.top + 2; v < c.bottom - 2; ++v)
-        for (int h = c.left + 2; h < c.right - 2; ++h) {
-            const uint32_t p = at(h, v);
-            dark += (p & 0xFF) < 0x40;
-            white += p == 0xFFFFFF;
-        }
-    EXPECT_GT(dark, 5) << "the value's digits";
-    EXPECT_GT(white, dark) << "on the field's white";
+    const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kWidth, c);
+    EXPECT_GT(ink.dark, 5) << "the value's digits";
+    EXPECT_GT(ink.white, ink.dark) << "on the field's white";
     int framed = 0;
     for (int v = c.top; v < c.bottom; ++v)
         for (int h = c.left - 1; h <= c.left + 1; ++h) framed += (at(h, v) & 0xFF) < 0x80;

@@ -41,6 +41,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Preferences.h"
+#include "testsupport/CloneSteps.h"
 #include "testsupport/Failures.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -130,29 +131,15 @@ protected:
         for (const dialogs::AlertItem& item : log.back().alert.items) out += item.text + "|";
         return out;
     }
-    void Pump() {
-        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
-        for (int i = 0; i < 5; ++i) app_->Process1Event();
-    }
+    void Pump() { testsupport::TakeInput(app_); }
     // The middle of a pane, global.
     static Point Middle(CPane* pane) {
-        pane->Prepare();
-        LongRect frame = pane->frame;
-        Rect global;
-        pane->FrameToGlobalR(&frame, &global);
-        CView::ForceNextPrepare();
+        const Rect global = OnScreen(pane);
         return Point{static_cast<int16_t>((global.top + global.bottom) / 2),
                      static_cast<int16_t>((global.left + global.right) / 2)};
     }
     // The frame of a pane on the screen.
-    static Rect OnScreen(CPane* pane) {
-        pane->Prepare();
-        LongRect frame = pane->frame;
-        Rect global;
-        pane->FrameToGlobalR(&frame, &global);
-        CView::ForceNextPrepare();
-        return global;
-    }
+    static Rect OnScreen(CPane* pane) { return testsupport::PaneOnScreen(pane); }
     static uint32_t Pixel(int16_t h, int16_t v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; }
     // The key code of the keys the tests type.
     static uint8_t MacKeyCode(char c) {

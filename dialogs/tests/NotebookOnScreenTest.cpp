@@ -31,6 +31,7 @@
 #include "model/worksheet/WorksheetView.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
@@ -46,14 +47,7 @@ constexpr int16_t kLevelField = 3, kNumberField = 4;
 constexpr int32_t kNotebookCommand = 1401;
 constexpr int kItemHeight = 16;
 
-Rect OnScreen(CPane* p) {
-    p->Prepare();
-    LongRect frame = p->frame;
-    Rect r;
-    p->FrameToGlobalR(&frame, &r);
-    CView::ForceNextPrepare();
-    return r;
-}
+using testsupport::PaneOnScreen;
 
 CNotebook* Book(CWorkShtDoc* model) { return static_cast<CNotebook*>(model->worksheet->notebook); }
 
@@ -81,11 +75,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
             SDL_Delay(1);
         }
     };
-    auto click = [&](Point p) {
-        testsupport::PushMouse(frame, SDL_MOUSEMOTION, p.h, p.v);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, p.h, p.v);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, p.h, p.v);
-    };
+    auto click = [&](Point p) { testsupport::PushClick(frame, p.h, p.v); };
     pump(2);
 
     // Model > Notebook, by the mouse: a click on the title opens the menu, one on the item
@@ -136,15 +126,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
         pump(3);
         auto* field = static_cast<CPane*>(dialog->FindViewByID(fields[k]));
         ASSERT_NE(field, nullptr);
-        const Rect f = OnScreen(field);
-        const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
-        const int toH = drops[k].h + (fromH - f.left), toV = drops[k].v + (fromV - f.top);
-        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
-        for (int step = 1; step <= 8; ++step)
-            testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8,
-                                   fromV + (toV - fromV) * step / 8);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+        testsupport::DragPaneTo(frame, field, drops[k]);
         pumpUntil([&] { return GetClientCount(Book(model)->cloneList) == k + 1; }, 40);
     }
     gDrawTool = 1;
@@ -158,7 +140,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     {
         CloneClientRec rec;
         ASSERT_TRUE(GetClientRecord(Book(model)->cloneList, 0, &rec));
-        const Rect c = OnScreen(static_cast<CPane*>(rec.pane));
+        const Rect c = PaneOnScreen(static_cast<CPane*>(rec.pane));
         click(Point{static_cast<int16_t>((c.top + c.bottom) / 2), static_cast<int16_t>(c.left + 6)});   // typing in it
         pumpUntil([&] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }, 40);
         pump(2);
@@ -187,14 +169,13 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     const std::string shot = testsupport::ScreenshotPath("notebook-clones.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
-    const Rect page = OnScreen(static_cast<CPane*>(doc->itsPane));
+    const Rect page = PaneOnScreen(static_cast<CPane*>(doc->itsPane));
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         CloneClientRec rec;
         ASSERT_TRUE(GetClientRecord(Book(model)->cloneList, k, &rec));
         ASSERT_TRUE(member(rec.pane, CDialogTextKorvan));
-        const Rect c = OnScreen(static_cast<CPane*>(rec.pane));
+        const Rect c = PaneOnScreen(static_cast<CPane*>(rec.pane));
         EXPECT_GE(c.left, page.left);
         EXPECT_LE(c.right, page.right);
         EXPECT_GE(c.top, page.top);
@@ -202,15 +183,9 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
         EXPECT_LE(std::abs(c.left - drops[k].h), 4);
         EXPECT_LE(std::abs(c.top - drops[k].v), 4);
         // The value's digits, dark on the field's white.
-        int dark = 0, white = 0;
-        for (int v = c.top + 2; v < c.bottom - 2; ++v)
-            for (int h = c.left + 2; h < c.right - 2; ++h) {
-                const uint32_t p = at(h, v);
-                dark += (p & 0xFF) < 0x40;
-                white += p == 0xFFFFFF;
-            }
-        EXPECT_GT(dark, 5) << "the value's digits";
-        EXPECT_GT(white, dark) << "on the field's white";
+        const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kWidth, c);
+        EXPECT_GT(ink.dark, 5) << "the value's digits";
+        EXPECT_GT(ink.white, ink.dark) << "on the field's white";
     }
 }
 

@@ -39,6 +39,7 @@
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
 #include "shell/Preferences.h"
+#include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
@@ -58,14 +59,7 @@ uint32_t Shown(int16_t constant) {
     return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
 }
 
-Rect OnScreen(CPane* p) {
-    p->Prepare();
-    LongRect frame = p->frame;
-    Rect r;
-    p->FrameToGlobalR(&frame, &r);
-    CView::ForceNextPrepare();
-    return r;
-}
+using testsupport::PaneOnScreen;
 
 TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     testsupport::ProgramOnScreen screen("gcos");
@@ -108,15 +102,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     // A press on `pane` with the clone tool, moves over the notebook and a release that
     // put the pane's top-left corner at `corner` (v, h), as a person drags it.
     auto drag = [&](CPane* pane, Point corner, int clones) {
-        const Rect f = OnScreen(pane);
-        const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
-        const int toH = corner.h + (fromH - f.left), toV = corner.v + (fromV - f.top);
-        testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH, fromV);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, fromH, fromV);
-        for (int step = 1; step <= 8; ++step)
-            testsupport::PushMouse(frame, SDL_MOUSEMOTION, fromH + (toH - fromH) * step / 8,
-                                   fromV + (toV - fromV) * step / 8);
-        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, toH, toV);
+        testsupport::DragPaneTo(frame, pane, corner);
         pumpUntil([&] { return GetClientCount(book->cloneList) == clones; }, 40);
     };
     const Point levelAt{350, 40}, graphAt{350, 150};   // (v, h); the page is about 510 wide
@@ -148,27 +134,22 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
     auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
-    const Rect page = OnScreen(static_cast<CPane*>(doc->itsPane));
+    const Rect page = PaneOnScreen(static_cast<CPane*>(doc->itsPane));
 
     CloneClientRec rec;
     ASSERT_TRUE(GetClientRecord(book->cloneList, 0, &rec));
     ASSERT_TRUE(member(rec.pane, CDialogTextKorvan));
-    const Rect level = OnScreen(static_cast<CPane*>(rec.pane));
+    const Rect level = PaneOnScreen(static_cast<CPane*>(rec.pane));
     EXPECT_LE(std::abs(level.left - levelAt.h), 4);
     EXPECT_LE(std::abs(level.top - levelAt.v), 4);
-    int dark = 0, white = 0;
-    for (int v = level.top + 2; v < level.bottom - 2; ++v)
-        for (int h = level.left + 2; h < level.right - 2; ++h) {
-            dark += (at(h, v) & 0xFF) < 0x40;
-            white += at(h, v) == 0xFFFFFF;
-        }
-    EXPECT_GT(dark, 5) << "the level's digits";
-    EXPECT_GT(white, dark) << "on the field's white";
+    const testsupport::FieldInk digits = testsupport::FieldInkOf(shown, kWidth, level);
+    EXPECT_GT(digits.dark, 5) << "the level's digits";
+    EXPECT_GT(digits.white, digits.dark) << "on the field's white";
 
     ASSERT_TRUE(GetClientRecord(book->cloneList, 1, &rec));
     ASSERT_TRUE(member(rec.pane, CPlotPane));
     auto* graph = static_cast<CPlotPane*>(rec.pane);
-    const Rect g = OnScreen(graph);
+    const Rect g = PaneOnScreen(graph);
     EXPECT_LE(std::abs(g.left - graphAt.h), 4);
     EXPECT_LE(std::abs(g.top - graphAt.v), 4);
     EXPECT_GE(g.left, page.left);
@@ -176,18 +157,12 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     // The level trace in the clone's plot area, about every other column inked.
     graph->AdjustRect(true);
     const Rect p = plot->axes.plotRect;
-    int ink = 0, columns = 0;
-    for (int h = g.left + p.left + 1; h < g.left + p.right - 1; ++h) {
-        bool inColumn = false;
-        for (int v = g.top + p.top + 1; v < g.top + p.bottom - 1; ++v)
-            if (at(h, v) == Shown(409)) {
-                ++ink;
-                inColumn = true;
-            }
-        columns += inColumn;
-    }
-    EXPECT_GT(ink, 50) << "the graph clone shows the level trace";
-    EXPECT_GT(columns, (p.right - p.left) / 3) << "across the plot";
+    const Rect area{static_cast<int16_t>(g.top + p.top + 1), static_cast<int16_t>(g.left + p.left + 1),
+                    static_cast<int16_t>(g.top + p.bottom - 1), static_cast<int16_t>(g.left + p.right - 1)};
+    const testsupport::Ink trace =
+        testsupport::CountInk(shown, kWidth, area, [](uint32_t pixel) { return pixel == Shown(409); });
+    EXPECT_GT(trace.pixels, 50) << "the graph clone shows the level trace";
+    EXPECT_GT(trace.columns, (p.right - p.left) / 3) << "across the plot";
     // The clone's frame: its plot area is edged in black.
     EXPECT_EQ(at(g.left + (p.left + p.right) / 2, g.top + p.bottom), 0u);
 }

@@ -50,7 +50,9 @@
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/PlotWindowViews.h"
 #include "shell/Preferences.h"
+#include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/PixelCounts.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
@@ -116,17 +118,8 @@ protected:
         return Book() != nullptr && member(Book()->itsDoc, CNotebookDoc) ? static_cast<CNotebookDoc*>(Book()->itsDoc)
                                                                          : nullptr;
     }
-    void Pump() {
-        for (int i = 0; i < 300 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
-        for (int i = 0; i < 5; ++i) app_->Process1Event();
-    }
-    static Rect GlobalRect(CPane* pane) {
-        pane->Prepare();
-        LongRect frame = pane->frame;
-        Rect global;
-        pane->FrameToGlobalR(&frame, &global);
-        return global;
-    }
+    void Pump() { testsupport::TakeInput(app_); }
+    static Rect GlobalRect(CPane* pane) { return testsupport::PaneOnScreen(pane); }
     // The model window above left, the plot window above right showing only its graph,
     // the notebook below them across the screen.
     void Arrange(CNotebookDoc* book) {
@@ -145,10 +138,8 @@ protected:
         gDrawTool = kCloneTool;
         Pump();   // idle time puts the canvas in editing mode
         const Rect g = GlobalRect(pane);
-        const Point from{static_cast<int16_t>((g.top + g.bottom) / 2), static_cast<int16_t>((g.left + g.right) / 2)};
-        const Point to{static_cast<int16_t>(corner.v + from.v - g.top), static_cast<int16_t>(corner.h + from.h - g.left)};
-        host::Headless().PostMouseMove(from.h, from.v);
-        host::Headless().PostDrag(from.h, from.v, to.h, to.v, 6);
+        testsupport::PostDragFromMiddle(pane, Point{static_cast<int16_t>(corner.v + (g.top + g.bottom) / 2 - g.top),
+                                                    static_cast<int16_t>(corner.h + (g.left + g.right) / 2 - g.left)});
         Pump();
         gDrawTool = 1;
         Pump();
@@ -199,11 +190,9 @@ protected:
         const Rect shown = GlobalRect(frame);   // the table may reach beyond its frame
         g.bottom = std::min<int16_t>(g.bottom, static_cast<int16_t>(shown.bottom - 2));
         g.right = std::min<int16_t>(g.right, static_cast<int16_t>(shown.right - 2));
-        int ink = 0;
-        for (int v = std::max<int>(g.top, 0); v < std::min<int>(g.bottom, ScreenHeight()); ++v)
-            for (int h = std::max<int>(g.left, 0); h < std::min<int>(g.right, ScreenWidth()); ++h)
-                ink += (ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) == 0;
-        return ink;
+        return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), g,
+                                     [](uint32_t pixel) { return pixel == 0; })
+            .pixels;
     }
     static std::string Text(CEditText* field) {
         Handle h = field->GetTextHandle();
@@ -219,10 +208,7 @@ protected:
         return nullptr;
     }
     void TypeInto(CPane* field, const std::string& text) {
-        const Rect g = GlobalRect(field);
-        host::Headless().PostClick(g.left + 5, (g.top + g.bottom) / 2);
-        host::Headless().PostKey(0x00, 'a', cmdKey);
-        for (char k : text) host::Headless().PostKey(k == '\r' ? 0x24 : 0x00, static_cast<uint8_t>(k));
+        testsupport::PostTyping(field, text);
         Pump();
     }
     static double Level(CBlock* tank, int32_t offset) {
@@ -246,11 +232,9 @@ protected:
         const LongRect local{p.top + 1, p.left + 1, p.bottom - 1, p.right - 1};
         Rect g;
         clone->FrameToGlobalR(&local, &g);
-        int ink = 0;
-        for (int v = std::max<int>(g.top, 0); v < std::min<int>(g.bottom, ScreenHeight()); ++v)
-            for (int h = std::max<int>(g.left, 0); h < std::min<int>(g.right, ScreenWidth()); ++h)
-                ink += (ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) == Shown(409);
-        return ink;
+        return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), g,
+                                     [](uint32_t pixel) { return pixel == Shown(409); })
+            .pixels;
     }
 
     testsupport::TempFolder config_{"gcconfig"};
