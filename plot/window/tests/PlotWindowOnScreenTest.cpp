@@ -7,14 +7,10 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CKorvan2App.h"
-#include "app/Program.h"
-#include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "model/blocks/CBlock.h"
@@ -27,11 +23,9 @@
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/PlotWindowViews.h"
-#include "shell/Preferences.h"
-#include "testsupport/EventTurns.h"
+#include "testsupport/PixelCounts.h"
+#include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlScreen.h"
-#include "testsupport/TempPath.h"
-#include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
@@ -77,28 +71,13 @@ CGrafData* TankPlotter() {
 }
 
 TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
-    testsupport::XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-    host::SdlDisplay frame;
-    // The frame goes away with the test, whatever it asserts: the display goes first.
-    struct DisplayGuard {
-        host::SdlDisplay& frame;
-        ~DisplayGuard() {
-            host::SetDisplay(nullptr);
-            frame.Close();
-        }
-    } guard{frame};
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
-    std::unique_ptr<Program> program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
-    ASSERT_NE(program, nullptr);
-    testsupport::TempFolder config{"pwsconfig"}, folder{"pwsmodels"};
-    SetPreferencesFolder(config.Path());
-    CKorvan2App* app = new CKorvan2App;
-    testsupport::WithoutTimedWaits([&] { app->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
-    testsupport::KeepTurnsAwake(app);
-    const std::string tank = folder.Path() + "/Tank.mok";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
-    ASSERT_TRUE(app->OpenModelPath(tank));
+    testsupport::ProgramOnScreen screen("pws");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    const std::string started = screen.Start(kWidth, kHeight);
+    ASSERT_TRUE(started.empty()) << started;
+    CKorvan2App* app = screen.App();
+    host::SdlDisplay& frame = screen.Frame();
+    ASSERT_NE(screen.OpenTank(), nullptr);
     MidRunViews views;
     struct ViewsGuard {
         ~ViewsGuard() { InstallPlotWindows(); }
@@ -115,10 +94,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     ASSERT_NE(plot, nullptr);
     ASSERT_NE(plot->plotWindow, nullptr) << "the run opened the plot window";
     CPlotBox* box = static_cast<CPlotBox*>(plot->plotWindow);
-    for (int turn = 0; turn < 20; ++turn) {
-        app->Process1Event();
-        SDL_Delay(1);
-    }
+    screen.Pump(20);
 
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
@@ -130,25 +106,12 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     const Rect content = (**reinterpret_cast<WindowPeek>(box->plotWindow->GetMacPort())->contRgn).rgnBBox;
     const Rect p = plot->axes.plotRect;
     // The trace's ink in the plot area: its pixels and the columns that hold any.
-    struct Ink {
-        int pixels = 0, columns = 0;
+    const Rect area{static_cast<int16_t>(content.top + p.top), static_cast<int16_t>(content.left + p.left),
+                    static_cast<int16_t>(content.top + p.bottom), static_cast<int16_t>(content.left + p.right)};
+    auto inkOf = [&](const std::vector<uint32_t>& picture) {
+        return testsupport::CountInk(picture, kWidth, area, [](uint32_t pixel) { return pixel == Shown(409); });
     };
-    auto inkOf = [&](const std::vector<uint32_t>& screen) {
-        Ink ink;
-        for (int h = p.left; h < p.right; ++h) {
-            bool inColumn = false;
-            for (int v = p.top; v < p.bottom; ++v) {
-                const uint32_t pixel = screen[static_cast<size_t>((content.top + v) * kWidth + content.left + h)] & 0xFFFFFF;
-                if (pixel == Shown(409)) {
-                    ++ink.pixels;
-                    inColumn = true;
-                }
-            }
-            ink.columns += inColumn;
-        }
-        return ink;
-    };
-    const Ink end = inkOf(shown), mid = inkOf(views.shown);
+    const testsupport::Ink end = inkOf(shown), mid = inkOf(views.shown);
     // The trace is drawn in a dotted pen pattern: about every other column has ink.
     EXPECT_GT(end.columns, (p.right - p.left) / 3) << "the level trace runs across the plot";
     EXPECT_GT(end.pixels, 50);
@@ -165,9 +128,6 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     Rect onScreen{};
     table->FrameToGlobalR(&frameCell, &onScreen);
     EXPECT_EQ(at(onScreen.left + 4, onScreen.top + 4), Shown(30)) << "the first point's row";
-
-    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
-    app->Exit();
 }
 
 }  // namespace
