@@ -28,7 +28,9 @@
 #include "host/bus/LinkBus.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/files/ModelFile.h"
+#include "model/hblocks/CHBlock.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -549,7 +551,7 @@ TEST_F(Links, ClosingAModelEndsTheLinksOfAllItsBlocks) {
     EXPECT_EQ(fed.kind, runtime::kLinkClient) << "a partner's end leaves the client slot as it was";
     Close(b_);
     EXPECT_TRUE(models_.sheets.empty());
-    // Closed twice over: nothing is left to serve, and nothing reaches a partner.
+    // Both closed: nothing is left to serve, and nothing reaches a partner.
     const size_t fedBefore = one.Advises().size() + other.Advises().size();
     runtime::DDEPostAdvise(P("A.mok"), P(first));
     Serve();
@@ -557,6 +559,37 @@ TEST_F(Links, ClosingAModelEndsTheLinksOfAllItsBlocks) {
     other.Pump();
     EXPECT_EQ(one.Advises().size() + other.Advises().size(), fedBefore);
     EXPECT_FALSE(one.Call("A.mok", "Request", first)) << "the closed model answers nothing";
+}
+
+// A hierarchical block that is cleared takes the links of the blocks inside it along,
+// also while the clear keeps it, blocks and all, for an undo.
+TEST_F(Links, ClearingAHierarchicalBlockEndsTheLinksInsideIt) {
+    auto* holder = new CHBlock;
+    auto* inner = new CWorkSht;
+    inner->IWorkSht(a_->modelDoc, nullptr, a_->valueStore, a_->nodeTrack, a_->globalBlocks);
+    holder->IHBlock(static_cast<CVocab*>(BlockOf(b_)->itsVocab->Copy()), a_, Point{40, 200}, inner);
+    inner->parentBlock = holder;
+    holder->PutInBlockLists(false);
+    CBlock* inside = sample::PlaceBlock(inner, "Source", Point{50, 150}, "Inside");
+    ASSERT_NE(inside, nullptr);
+    ASSERT_TRUE(sample::SetNumber(inside, "Value", 4.0));
+    const std::string item = "Value:#" + std::to_string(runtime::BlockNumberOf(inside)) + ":0:0";
+    testsupport::LinkPartner partner([this] { Serve(1); });
+    ASSERT_TRUE(partner.Advise("A.mok", item));
+    Serve();
+    partner.Pump();
+    ASSERT_EQ(partner.Advises(), std::vector<std::string>{item + "=4"});
+
+    holder->SelectWkObj(false, true);
+    auto* task = new CWkDelTask;
+    task->IWkDelTask(kUndoClear, a_, nullptr, nullptr);
+    task->ClearSelection();
+    Serve();
+    partner.Pump();
+    EXPECT_EQ(partner.Ended(), std::vector<std::string>{"A.mok"});
+    EXPECT_TRUE(host::bus::AdvisingConversations("A.mok", item).empty());
+    EXPECT_FALSE(runtime::HasAdviseList(inside)) << "the kept block has no links left";
+    task->Dispose();
 }
 
 }  // namespace
