@@ -1208,7 +1208,7 @@ void deleteAdviseBlock(CBlock* block) {
         }
         for (int32_t c : conversations) KorvanDDEDisconnect(c);
     }
-    // The slots were read afresh: ending a link serves the bus, which may have stopped more.
+    // Ending a link serves the bus meanwhile, which may have let the list go already.
     if (HasAdviseList(block)) static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
 }
 
