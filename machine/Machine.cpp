@@ -724,6 +724,9 @@ uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResul
         s->depth = 0;
         s->next = s->after;
     }
+    // The reals the guest kept over the call lie beneath what the function left.
+    for (uint32_t k = s->held; k > 0; --k) PushReal(s->spill[k]);
+    s->held = 0;
     if (out.reals != 0 && why == UnitExit::Continue) PushReal(out.real);
     SetHostFlags(s->flags);
     s->flags = ConditionFlags();
@@ -1068,6 +1071,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 
 inline void Machine::PrepareUnitState(UnitState& s) {
     s.r = r_;
+    s.held = 0;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
     s.directCall = &DirectCallFromUnit;

@@ -40,7 +40,7 @@ struct Ins {
     bool hasTarget = false;    // a direct branch target (jcc, jmp, call)
     uint32_t target = 0;
     bool liveIn = false, liveOut = false;
-    int resultDepth = 0;       // after a call that goes on in the unit: the reals it returns
+    int resultDepth = 0;       // after a call that goes on in the unit: the x87 depth, with the reals it returns
     int64_t frame = kFrameUnknown;   // the size of the frame EBP is known to head, on arrival
     size_t label = 0;
     // In a loop that keeps reals in host registers (see KeptLoop): the loop it heads, where
@@ -77,6 +77,8 @@ struct KeptLoop {
 constexpr size_t kMaxKept = 3;
 // The guest's x87 depth plus the kept reals stay within what the unit's loads allow.
 constexpr int kX87Room = 7;
+// The reals a direct call keeps for the guest in spill[1..], beneath room for its result.
+constexpr int kMaxHeld = 6;
 
 bool Translated(const Op& op, int depth) {
     switch (op.kind) {
@@ -258,6 +260,7 @@ private:
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
     void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
     void SkipWhileClear(std::vector<size_t>& done);         // a call that does nothing now
+    void HeldCall(const Ins& i, uint32_t after);            // a call with reals on the x87 stack
     void ShortCalls(std::vector<size_t>& toDone);           // the trampoline's short ways (see there)
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
@@ -383,6 +386,10 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     }
     StoreFlags();
     Count();
+    if (i.depthIn != 0) {
+        HeldCall(i, after);
+        return;
+    }
     std::vector<size_t> skipped;
     if (b_.trampoline != 0 && i.resultDepth == 0) {
         a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne over the skip
@@ -445,6 +452,74 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     }
     for (size_t j : skipped) a_.Bind(j, a_.Size());
     for (const size_t rel : toDone) a_.Bind(rel, a_.Size());
+}
+
+// A call made with reals on the guest's x87 stack (`held`): where it reaches the trampoline
+// and the function has a direct form, the reals wait in the spill area while it runs and
+// the unit goes on; anything else leaves the unit for the target, the reals with the guest.
+void Emitter::HeldCall(const Ins& i, uint32_t after) {
+    const int held = i.depthIn;
+    const int results = i.resultDepth - held;
+    a_.B({0x81, 0xF9});               // cmp ecx, trampoline; jne: leave for the target
+    a_.D32(b_.trampoline);
+    const size_t away = stubs_.size();
+    NewStub(UnitExit::Continue, 0, held).nextInEcx = true;
+    stubs_[away].jumps.push_back(a_.Jcc32(kCcNE));
+    std::vector<size_t> skipped;
+    if (results == 0) SkipWhileClear(skipped);
+    a_.B({0x89, 0x8F});               // mov [rdi + next], ecx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+    a_.B({0xC7, 0x87});               // mov dword [rdi + after], after
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, after)));
+    a_.D32(after);
+    a_.B({0xC7, 0x87});               // mov dword [rdi + afterDepth], the result's reals
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
+    a_.D32(static_cast<uint32_t>(results));
+    a_.B({0xC7, 0x87});               // mov dword [rdi + held], held
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, held)));
+    a_.D32(static_cast<uint32_t>(held));
+    StoreGuest();
+    for (int k = 0; k < held; ++k) {
+        a_.B({0xDB, 0xBF});           // fstp tword [rdi + spill + 16 (k + 1)]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
+    }
+    a_.B({0x57, 0xFF, 0x97});         // push rdi; call [rdi + directCall]; pop rdi
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, directCall)));
+    a_.B(0x5F);
+    a_.B({0xC7, 0x87});               // mov dword [rdi + held], 0
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, held)));
+    a_.D32(0);
+    a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
+    LoadGuest();
+    fHost_ = false;
+    fMem_ = true;
+    a_.B({0x81, 0xF9});               // cmp ecx, kNotDirect; je: the reals back, then leave
+    a_.D32(kNotDirect);
+    const size_t ordinary = a_.Jcc32(kCcE);
+    a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
+    a_.B({0x48, 0x01, 0xC3});
+    a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
+    toExit_.push_back(a_.Jmp32());    // the held reals are the machine's by now
+    for (int k = held; k-- > 0;) {
+        a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16 (k + 1)]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
+    }
+    for (int k = results; k-- > 0;) {
+        a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+    const size_t done = a_.Jmp32();
+    a_.Bind(ordinary, a_.Size());
+    for (int k = held; k-- > 0;) {
+        a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16 (k + 1)]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
+    }
+    a_.B(0xB9);                       // mov ecx, trampoline; jmp: leave for it
+    a_.D32(b_.trampoline);
+    stubs_[away].jumps.push_back(a_.Jmp32());
+    a_.Bind(done, a_.Size());
+    for (size_t j : skipped) a_.Bind(j, a_.Size());
 }
 
 // Where the trampoline names a function that does nothing while its two flags are clear
@@ -1312,10 +1387,11 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         case OpKind::Jcc: i.hasTarget = true; i.target = i.op.imm; break;
         case OpKind::JmpRel: case OpKind::CallRel: i.hasTarget = true; i.target = i.op.imm; i.ends = true; break;
         case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: i.ends = true; break;
-        // A call through a register or memory goes on after it when it reaches a host function.
+        // A call through a register or memory goes on after it when it reaches a host function;
+        // with reals on the guest's x87 stack, only a system function's direct form does.
         case OpKind::CallR: case OpKind::CallM:
-            i.ends = depth != 0 || b.hostSpan == 0;
-            if (!i.ends) i.depthOut = i.resultDepth = ResultDepth(addr + i.len, b);
+            i.ends = b.hostSpan == 0 || (depth != 0 && (b.trampoline == 0 || depth > kMaxHeld));
+            if (!i.ends) i.depthOut = i.resultDepth = depth + ResultDepth(addr + i.len, b);
             break;
         default: break;
         }

@@ -32,7 +32,11 @@ using UnitHostCall = uint32_t (*)(UnitState*);
 constexpr uint32_t kLeaveUnit = 1;
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
-// this time: the unit then calls `hostCall` as it would have.
+// this time: the unit then calls `hostCall` as it would have, or, where the guest keeps
+// reals on its x87 stack over the call (`held`), leaves for the trampoline with them.
+// A direct call with held reals answers 0 with the result's `afterDepth` reals in spill[0]
+// and the held ones untouched in spill[1..held]; when it leaves the unit, the held reals
+// are on the machine's x87 stack beneath what the function left.
 constexpr uint32_t kNotDirect = 0x80000000u;
 
 // A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
@@ -66,6 +70,7 @@ struct UnitState {
     uint32_t after;            // where a host call returns to
     uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
     uint32_t afterDepth;       // the x87 depth the unit goes on with after a host call
+    uint32_t held;             // reals the guest keeps on its x87 stack over a direct call, in spill[1..]
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
     UnitHostCall directCall;   // the direct call of a system function the trampoline names
