@@ -168,10 +168,15 @@ bool Direct(Machine& m, DirectResult& out) {
     }(F);
 }
 
-// Gives Native<F> its direct form.
+template <auto F, auto Applies>
+uint32_t Machine::FastCall(UnitState* s) {
+    return DirectCallWith(s, [](Machine& m, DirectResult& out) { return Direct<F, Applies>(m, out); });
+}
+
+// Gives Native<F> its direct form, which translated code calls with the form compiled in.
 template <auto F, auto Applies = nullptr>
 void BindDirect() {
-    RegisterDirect(&Native<F>, &Direct<F, Applies>);
+    RegisterDirect(&Native<F>, &Direct<F, Applies>, &Machine::FastCall<F, Applies>);
 }
 
 // Lets translated code skip Native<F> while the word and the byte are both zero (see
