@@ -630,11 +630,11 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
 // Machine::DirectCallWith): the unit found the form.
 uint32_t Machine::DirectCallFromUnit(UnitState* s) {
     const DirectFn direct = reinterpret_cast<DirectFn>(s->form->direct);
-    return DirectCallWith(s, [direct](Machine& m, DirectResult& out) { return direct(m, out); });
+    return DirectCallWith<DirectResult>(s, [direct](Machine& m, DirectResult& out) { return direct(m, out); });
 }
 
 // The unit leaves after a direct call, the machine holding what the function left.
-uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResult& out) {
+uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real) {
     if (why == UnitExit::Stopped) {
         s->hostCount = 1;
         s->depth = 0;
@@ -643,7 +643,7 @@ uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResul
     // The reals the guest kept over the call lie beneath what the function left.
     for (uint32_t k = s->held; k > 0; --k) PushReal(s->spill[k]);
     s->held = 0;
-    if (out.reals != 0 && why == UnitExit::Continue) PushReal(out.real);
+    if (reals != 0 && why == UnitExit::Continue) PushReal(real);
     SetHostFlags(s->flags);
     s->flags = ConditionFlags();
     cc_ = s->status & 0x4700;

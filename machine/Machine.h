@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "machine/Op.h"
@@ -68,6 +69,12 @@ void SetTrampoline(const Trampoline& trampoline);
 // the state it depends on calls for the ordinary way). The interpreter keeps the ordinary way.
 struct DirectResult {
     long double real = 0;
+    uint32_t reals = 0;
+};
+// The same for a form compiled into its call (Machine::FastCall), whose function gives a
+// double: the real is not made an extended one on the way.
+struct DoubleResult {
+    double real = 0;
     uint32_t reals = 0;
 };
 using DirectFn = bool (*)(Machine& m, DirectResult& out);
@@ -239,7 +246,7 @@ private:
     void DropUnits();
     void Link(Unit* u);
     static uint32_t HostCallFromUnit(UnitState* s);
-    [[gnu::cold, gnu::noinline]] uint32_t LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResult& out);
+    [[gnu::cold, gnu::noinline]] uint32_t LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real);
     HostFn TrampolineCallee() const;
     UnitExit RunTrampolineCallee(HostFn fn, uint32_t& next);
     void SetHostFlags(uint64_t flags);
@@ -251,7 +258,7 @@ public:
     static uint32_t FastCall(UnitState* s);   // the form of Native<F> (HostCall.h)
 
 private:
-    template <typename Form>
+    template <typename Result, typename Form>
     static uint32_t DirectCallWith(UnitState* s, Form run);
 
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
@@ -325,7 +332,7 @@ private:
 // the same checks before the unit goes on), without reaching the function through the
 // machine. The guest registers are in the machine; the reals the guest keeps over the call
 // (`held`) wait in the record.
-template <typename Form>
+template <typename Result, typename Form>
 inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     Machine& m = *static_cast<Machine*>(s->owner);
     const uint32_t sp = m.r_[ESP];
@@ -336,19 +343,19 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     const uint64_t gone = m.unitsGone_;
     const uint64_t epoch = m.epoch_;
     const uint32_t ebp = m.r_[EBP];
-    DirectResult out;
+    Result out;
     try {
         if (!run(m, out)) return kNotDirect;
     } catch (...) {
         ++m.executed_;
         m.unitFailure_ = std::current_exception();
-        return m.LeaveAfterDirect(s, UnitExit::Stopped, out);
+        return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
     }
     s->hostCount = 1;
     s->depth = 0;
     ++m.executed_;
     if (m.stop_) [[unlikely]]
-        return m.LeaveAfterDirect(s, UnitExit::Stopped, out);
+        return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
     ++m.executed_;
     m.r_[ESP] = sp + 4;
     m.r_[ESI] = *s->kept[0];
@@ -356,12 +363,19 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     s->next = *s->kept[2];
     if (s->next != s->after || out.reals != s->afterDepth || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F ||
         m.r_[EBP] != ebp || m.unitsGone_ != gone || m.epoch_ != epoch || !m.translating_) [[unlikely]] {
-        return m.LeaveAfterDirect(s, UnitExit::Continue, out);
+        return m.LeaveAfterDirect(s, UnitExit::Continue, out.reals, out.real);
     }
     // The flags the conditions read, as a host call gives them back.
     s->flags = (s->flags & 0x8C5) | 0x02;
     s->status &= 0x4700;
-    if (out.reals != 0) s->spill[0] = out.real;
+    if constexpr (std::is_same_v<decltype(out.real), double>) {
+        if (out.reals != 0) {
+            std::memcpy(&s->spill[0], &out.real, 8);
+            return kGoOnDouble;
+        }
+    } else {
+        if (out.reals != 0) s->spill[0] = out.real;
+    }
     return 0;
 }
 

@@ -623,6 +623,12 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
     a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
     a_.B({0x48, 0x01, 0xC3});
+    size_t asDouble = 0;
+    if (results == 1) {
+        a_.B({0x81, 0xF9});           // cmp ecx, kGoOnDouble; je: a double result
+        a_.D32(kGoOnDouble);
+        asDouble = a_.Jcc32(kCcE);
+    }
     a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
     toExit_.push_back(a_.Jmp32());    // the held reals are the machine's by now
     reloadHeld();
@@ -631,6 +637,13 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
     done.push_back(a_.Jmp32());
+    if (results == 1) {
+        a_.Bind(asDouble, a_.Size());
+        reloadHeld();
+        a_.B({0xDD, 0x87});           // fld qword [rdi + spill]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill)));
+        done.push_back(a_.Jmp32());
+    }
     a_.Bind(notDirect, a_.Size());
     reloadHeld();
     ordinary.push_back(a_.Jmp32());

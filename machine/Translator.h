@@ -42,6 +42,9 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // and the held ones untouched in spill[1..held]; when it leaves the unit, the held reals
 // are on the machine's x87 stack beneath what the function left.
 constexpr uint32_t kNotDirect = 0x80000000u;
+// Answered by a direct call that goes on like 0, its real result a double in the first
+// bytes of spill[0].
+constexpr uint32_t kGoOnDouble = 0x40000000u;
 
 // A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
 // for another address with an empty x87 stack, it looks the address up here and, when the

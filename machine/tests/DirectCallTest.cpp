@@ -60,6 +60,8 @@ void Quiet(int32_t n) {
 }
 // Has no direct form: the ordinary way from translated code.
 double Plain(double x) { return x * 2; }
+// A direct form compiled into its call, with a double result.
+double Scaled(double x, double by) { return x * by; }
 
 int gDirectSteps = 0;
 bool CountedStep(Machine& m, machine::DirectResult& out) {
@@ -114,16 +116,18 @@ protected:
             machine::BindDirect<&Truncated>();
             machine::BindDirect<&Quiet>();
             machine::BindSkipWhileClear<&Quiet>(&gWord, &gByte);
+            machine::BindDirect<&Scaled>();
             return true;
         }();
         (void)bound;
-        table_ = static_cast<uint32_t*>(arena::Allocate(6 * 4, true));
+        table_ = static_cast<uint32_t*>(arena::Allocate(7 * 4, true));
         table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
         table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
         table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
         table_[3] = machine::RegisterHostCall(&machine::Native<&Quiet>, "Quiet");
         table_[4] = machine::RegisterHostCall(&machine::Native<&Plain>, "Plain");
         table_[5] = 0x1000;   // a field naming nothing in the arena
+        table_[6] = machine::RegisterHostCall(&machine::Native<&Scaled>, "Scaled");
         out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
         reals_ = static_cast<uint64_t*>(arena::Allocate(8 * 12, true));
     }
@@ -350,6 +354,27 @@ TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
         EXPECT_EQ(t.quietSum, c.sum);
         EXPECT_EQ(gQuietCalls, 2);
         EXPECT_EQ(translatedCalls, c.skipped ? 0 : 2);
+    }
+}
+
+TEST_F(DirectCalls, ADoubleResultArrivesExactly) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[][2] = {{2.5, 3.0}, {5e-324, 0.5}, {1e308, 10.0}, {-0.0, 1.0},
+                               {std::numeric_limits<double>::quiet_NaN(), 1.0}, {inf, -1.0}, {1.0 / 3, 3.0}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> pushes;
+        PushReal(pushes, c[1]);
+        PushReal(pushes, c[0]);
+        const uint32_t code = Place(CallCode(pushes, 6, 16, true));
+        const Outcome t = Run(code, true);
+        ExpectSame(t, Run(code, false), std::to_string(c[0]));
+        const double expected = c[0] * c[1];
+        EXPECT_EQ(std::memcmp(&t.result, &expected, 8), 0) << c[0];
+        // And with reals left on the stack.
+        const uint32_t held = Place(HeldCode({c[0], 7.0}, {HeldStep{pushes, 6, 16, true}}));
+        const Outcome th = Run(held, true);
+        ExpectSame(th, Run(held, false), "held " + std::to_string(c[0]));
+        EXPECT_EQ(std::memcmp(&th.result, &expected, 8), 0) << c[0];
     }
 }
 
