@@ -116,8 +116,8 @@ void Invoke(Machine& m, R (*)(A...), std::index_sequence<I...>) {
 
 // Invoke's reading and call for the direct form: false, F not run, where Invoke would
 // raise the error over the arguments.
-template <auto F, typename R, typename... A, size_t... I>
-bool InvokeDirect(Machine& m, DirectResult& out, R (*)(A...), std::index_sequence<I...>) {
+template <auto F, typename Out, typename R, typename... A, size_t... I>
+bool InvokeDirect(Machine& m, Out& out, R (*)(A...), std::index_sequence<I...>) {
     using Layout = Offsets<A...>;
     const uint32_t base = m.R(ESP) + 4;
     if (!m.Readable(base, Layout::kTotal == 0 ? 1 : Layout::kTotal) ||
@@ -126,7 +126,7 @@ bool InvokeDirect(Machine& m, DirectResult& out, R (*)(A...), std::index_sequenc
     if constexpr (std::is_void_v<R>) {
         F(ReadArg<A>(base + Layout::kAt.at[I])...);
     } else if constexpr (std::is_floating_point_v<R>) {
-        out.real = static_cast<long double>(F(ReadArg<A>(base + Layout::kAt.at[I])...));
+        out.real = static_cast<decltype(out.real)>(F(ReadArg<A>(base + Layout::kAt.at[I])...));
         out.reals = 1;
     } else {
         PutResult(m, F(ReadArg<A>(base + Layout::kAt.at[I])...));
@@ -168,10 +168,24 @@ bool Direct(Machine& m, DirectResult& out) {
     }(F);
 }
 
-// Gives Native<F> its direct form.
+template <auto F, auto Applies>
+uint32_t Machine::FastCall(UnitState* s) {
+    return [&]<typename R, typename... A>(R (*fn)(A...)) {
+        // A double result stays a double until the unit loads it.
+        using Result = std::conditional_t<std::is_same_v<R, double>, DoubleResult, DirectResult>;
+        return DirectCallWith<Result>(s, [fn](Machine& m, Result& out) {
+            if constexpr (!std::is_null_pointer_v<decltype(Applies)>) {
+                if (!Applies()) return false;
+            }
+            return detail::InvokeDirect<F>(m, out, fn, std::index_sequence_for<A...>{});
+        });
+    }(F);
+}
+
+// Gives Native<F> its direct form, which translated code calls with the form compiled in.
 template <auto F, auto Applies = nullptr>
 void BindDirect() {
-    RegisterDirect(&Native<F>, &Direct<F, Applies>);
+    RegisterDirect(&Native<F>, &Direct<F, Applies>, &Machine::FastCall<F, Applies>);
 }
 
 // Lets translated code skip Native<F> while the word and the byte are both zero (see

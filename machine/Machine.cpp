@@ -42,37 +42,24 @@ uint32_t gHostCount = 0;
 Trampoline gTrampoline;   // block code's system-call trampoline, once the program tells it
 uint32_t gTrampolineAddress = 0;   // its host-call address, once bound
 
-// The direct forms of host functions: by function, and by host-call entry (null where none).
-std::unordered_map<HostFn, DirectFn>& DirectsByFn() {
-    static std::unordered_map<HostFn, DirectFn> directs;
-    return directs;
+// The fast forms of host functions: by function, and by host-call entry (empty where none).
+std::unordered_map<HostFn, FastForm>& FormsByFn() {
+    static std::unordered_map<HostFn, FastForm> forms;
+    return forms;
 }
-std::vector<DirectFn>& Directs() {
-    static std::vector<DirectFn> directs{nullptr};
-    return directs;
-}
-const DirectFn* gDirectTable = nullptr;
-uint32_t gDirectCount = 0;
-static_assert(sizeof(SkipWhileClear) == 32, "translated code indexes the table by 4 times the host-call offset");
-std::unordered_map<HostFn, SkipWhileClear>& SkipsByFn() {
-    static std::unordered_map<HostFn, SkipWhileClear> skips;
-    return skips;
-}
-std::vector<SkipWhileClear>& Skips() {
-    static std::vector<SkipWhileClear> skips{SkipWhileClear{}};
-    return skips;
+std::vector<FastForm>& Forms() {
+    static std::vector<FastForm> forms{FastForm{}};
+    return forms;
 }
 // The table as translated code reads it (through these two words, so that it may grow).
-const void* gSkipTable = nullptr;
-uint32_t gSkipBytes = 0;
+const FastForm* gFormTable = nullptr;
+uint32_t gFormBytes = 0;
 
 void PublishHosts() {
     gHostTable = Hosts().data();
     gHostCount = static_cast<uint32_t>(Hosts().size());
-    gDirectTable = Directs().data();
-    gDirectCount = static_cast<uint32_t>(Directs().size());
-    gSkipTable = Skips().data();
-    gSkipBytes = static_cast<uint32_t>(Skips().size()) * kHostStride;
+    gFormTable = Forms().data();
+    gFormBytes = static_cast<uint32_t>(Forms().size()) * kHostStride;
 }
 
 // The function bound at `off` bytes into the host-call stretch, or null (entry 0 included).
@@ -168,34 +155,51 @@ uint32_t RegisterHostCall(HostFn fn, const char* name, bool controlsFlow) {
         if (hosts[k].fn == fn) return HostBase() + static_cast<uint32_t>(k) * kHostStride;
     }
     hosts.push_back({fn, name, controlsFlow});
-    const auto direct = DirectsByFn().find(fn);
-    Directs().push_back(direct != DirectsByFn().end() && !controlsFlow ? direct->second : nullptr);
-    const auto skip = SkipsByFn().find(fn);
-    Skips().push_back(skip != SkipsByFn().end() && !controlsFlow ? skip->second : SkipWhileClear{});
+    const auto form = FormsByFn().find(fn);
+    Forms().push_back(form != FormsByFn().end() && !controlsFlow ? form->second : FastForm{});
     PublishHosts();
     const uint32_t address = HostBase() + static_cast<uint32_t>(hosts.size() - 1) * kHostStride;
     if (fn == gTrampoline.fn) gTrampolineAddress = address;
     return address;
 }
 
-void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
-    SkipWhileClear entry = skip;
-    entry.argBytes = std::max<uint32_t>(entry.argBytes, 1);   // as the ordinary way checks them
-    SkipsByFn()[fn] = entry;
+namespace {
+
+// Changes the fast form of `fn`, bound now or later; a function that steers has none.
+template <typename Change>
+void ChangeForm(HostFn fn, Change change) {
+    FastForm& form = FormsByFn()[fn];
+    change(form);
     auto& hosts = Hosts();
     for (size_t k = 1; k < hosts.size(); ++k) {
-        if (hosts[k].fn == fn && !hosts[k].controlsFlow) Skips()[k] = entry;
+        if (hosts[k].fn == fn && !hosts[k].controlsFlow) Forms()[k] = form;
     }
     PublishHosts();
 }
 
-void RegisterDirect(HostFn fn, DirectFn direct) {
-    DirectsByFn()[fn] = direct;
-    auto& hosts = Hosts();
-    for (size_t k = 1; k < hosts.size(); ++k) {
-        if (hosts[k].fn == fn && !hosts[k].controlsFlow) Directs()[k] = direct;
-    }
-    PublishHosts();
+}  // namespace
+
+void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
+    ChangeForm(fn, [&](FastForm& f) {
+        f.word = skip.word;
+        f.byte = skip.byte;
+        // As the ordinary way checks them: at least a byte.
+        f.skipBytes = skip.word != nullptr && skip.byte != nullptr ? std::max<uint32_t>(skip.argBytes, 1) : 0;
+    });
+}
+
+void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call) {
+    ChangeForm(fn, [&](FastForm& f) {
+        f.direct = reinterpret_cast<const void*>(direct);
+        f.call = direct == nullptr ? nullptr : call != nullptr ? call : &Machine::DirectCallFromUnit;
+    });
+}
+
+void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes) {
+    ChangeForm(fn, [&](FastForm& f) {
+        f.quick = quick;
+        f.quickBytes = quick != nullptr ? argumentBytes : 0;
+    });
 }
 
 const char* HostCallName(uint32_t address) {
@@ -485,8 +489,8 @@ void Machine::SetTranslating(bool on) {
 }
 
 Unit* Machine::TranslateAt(Op* op) {
-    bounds_.trampoline = gTrampoline.esi != nullptr ? gTrampolineAddress : 0;
-    ResolveQuickCalls();
+    const bool words = gTrampoline.esi != nullptr && gTrampoline.edi != nullptr && gTrampoline.ret != nullptr;
+    bounds_.trampoline = words ? gTrampolineAddress : 0;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;
@@ -516,53 +520,6 @@ void SetTrampoline(const Trampoline& trampoline) {
     for (size_t k = 1; k < hosts.size(); ++k) {
         if (hosts[k].fn == trampoline.fn) gTrampolineAddress = HostBase() + static_cast<uint32_t>(k) * kHostStride;
     }
-}
-
-namespace {
-
-struct QuickEntry {
-    HostFn fn;
-    QuickHostFn quick;
-    uint32_t argumentBytes;
-};
-std::vector<QuickEntry>& QuickEntries() {
-    static std::vector<QuickEntry> entries;
-    return entries;
-}
-
-}  // namespace
-
-void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes) {
-    std::vector<QuickEntry>& entries = QuickEntries();
-    std::erase_if(entries, [fn](const QuickEntry& e) { return e.fn == fn; });
-    if (quick != nullptr) entries.push_back({fn, quick, argumentBytes});
-}
-
-// The short ways units made from now on take: the host-call addresses of the trampoline and
-// of the functions that have one, as bound so far (a function bound later is found when
-// the next unit is made).
-void Machine::ResolveQuickCalls() {
-    const std::vector<QuickEntry>& entries = QuickEntries();
-    if (quickHosts_ == gHostCount && quickEntries_ == entries.size()) return;
-    quickHosts_ = gHostCount;
-    quickEntries_ = entries.size();
-    quickCalls_.clear();
-    bounds_.quick = QuickCalls{};
-    uint32_t trampoline = 0;
-    for (uint32_t k = 1; k < gHostCount && trampoline == 0; ++k)
-        if (gHostTable[k].fn == gTrampoline.fn && gTrampoline.fn != nullptr) trampoline = hostLo_ + k * kHostStride;
-    if (trampoline == 0 || gTrampoline.esi == nullptr || gTrampoline.edi == nullptr || gTrampoline.ret == nullptr)
-        return;
-    for (const QuickEntry& e : entries) {
-        for (uint32_t k = 1; k < gHostCount; ++k) {
-            if (gHostTable[k].fn == e.fn && !gHostTable[k].controlsFlow) {
-                quickCalls_.push_back({hostLo_ + k * kHostStride, e.argumentBytes, e.quick});
-                break;
-            }
-        }
-    }
-    if (quickCalls_.empty()) return;
-    bounds_.quick = {trampoline, gTrampoline.esi, gTrampoline.edi, gTrampoline.ret, quickCalls_.data(), quickCalls_.size()};
 }
 
 // The bound host function the trampoline would call now (EAX holds the address of the field
@@ -669,62 +626,24 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     return 0;
 }
 
-// A system function reached through the trampoline from a unit, run by its direct form when
-// it has one: the same effects as the trampoline's way through HostCallFromUnit (the
-// trampoline's three globals, the instruction count, the flags and the x87 status as that
-// way leaves them, the same checks before the unit goes on), without reaching the function
-// through the machine. The guest registers are in the machine; `next` holds the trampoline.
+// The direct call of a function whose direct form was registered on its own (see
+// Machine::DirectCallWith): the unit found the form.
 uint32_t Machine::DirectCallFromUnit(UnitState* s) {
-    Machine& m = *static_cast<Machine*>(s->owner);
-    const uint32_t field = m.r_[EAX];
-    const uint32_t sp = m.r_[ESP];
-    if (!m.Readable(field, 4) || !m.Readable(sp, 4)) return kNotDirect;
-    const uint32_t off = Word(field) - m.hostLo_;
-    if (off == 0 || off % kHostStride != 0 || off / kHostStride >= gDirectCount) return kNotDirect;
-    const DirectFn direct = gDirectTable[off / kHostStride];
-    if (direct == nullptr) return kNotDirect;
-    *gTrampoline.esi = m.r_[ESI];
-    *gTrampoline.edi = m.r_[EDI];
-    *gTrampoline.ret = Word(sp);
-    const uint64_t gone = m.unitsGone_;
-    const uint64_t epoch = m.epoch_;
-    const uint32_t ebp = m.r_[EBP];
-    DirectResult out;
-    try {
-        if (!direct(m, out)) return kNotDirect;
-    } catch (...) {
-        ++m.executed_;
-        m.unitFailure_ = std::current_exception();
-        return m.LeaveAfterDirect(s, UnitExit::Stopped, out);
-    }
-    s->hostCount = 1;
-    s->depth = 0;
-    ++m.executed_;
-    if (m.stop_) return m.LeaveAfterDirect(s, UnitExit::Stopped, out);
-    ++m.executed_;
-    m.r_[ESP] = sp + 4;
-    m.r_[ESI] = *gTrampoline.esi;
-    m.r_[EDI] = *gTrampoline.edi;
-    s->next = *gTrampoline.ret;
-    if (s->next != s->after || out.reals != s->afterDepth || m.Depth() != 0 || (m.cw_ & 0x3F) != 0x3F ||
-        m.r_[EBP] != ebp || m.unitsGone_ != gone || m.epoch_ != epoch || !m.translating_) {
-        return m.LeaveAfterDirect(s, UnitExit::Continue, out);
-    }
-    m.SetHostFlags(s->flags);
-    s->flags = m.ConditionFlags();
-    s->status &= 0x4700;
-    if (out.reals != 0) s->spill[0] = out.real;
-    return 0;
+    const DirectFn direct = reinterpret_cast<DirectFn>(s->form->direct);
+    return DirectCallWith<DirectResult>(s, [direct](Machine& m, DirectResult& out) { return direct(m, out); });
 }
 
 // The unit leaves after a direct call, the machine holding what the function left.
-uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResult& out) {
+uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real) {
     if (why == UnitExit::Stopped) {
         s->hostCount = 1;
         s->depth = 0;
         s->next = s->after;
     }
-    if (out.reals != 0 && why == UnitExit::Continue) PushReal(out.real);
+    // The reals the guest kept over the call lie beneath what the function left.
+    for (uint32_t k = s->held; k > 0; --k) PushReal(s->spill[k]);
+    s->held = 0;
+    if (reals != 0 && why == UnitExit::Continue) PushReal(real);
     SetHostFlags(s->flags);
     s->flags = ConditionFlags();
     cc_ = s->status & 0x4700;
@@ -1068,11 +987,12 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 
 inline void Machine::PrepareUnitState(UnitState& s) {
     s.r = r_;
+    s.held = 0;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
-    s.directCall = &DirectCallFromUnit;
-    s.skips = &gSkipTable;
-    s.skipBytes = &gSkipBytes;
+    s.forms = &gFormTable;
+    s.formBytes = &gFormBytes;
+    s.form = nullptr;
     s.kept[0] = gTrampoline.esi;
     s.kept[1] = gTrampoline.edi;
     s.kept[2] = gTrampoline.ret;

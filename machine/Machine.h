@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "machine/Op.h"
@@ -70,9 +71,18 @@ struct DirectResult {
     long double real = 0;
     uint32_t reals = 0;
 };
+// The same for a form compiled into its call (Machine::FastCall), whose function gives a
+// double: the real is not made an extended one on the way.
+struct DoubleResult {
+    double real = 0;
+    uint32_t reals = 0;
+};
 using DirectFn = bool (*)(Machine& m, DirectResult& out);
-// Gives the host function `fn` (bound now or later) its direct form.
-void RegisterDirect(HostFn fn, DirectFn direct);
+// Gives the host function `fn` (bound now or later) its direct form; `call`, when given, is
+// the unit's call of that form with the form itself compiled in (see Machine::FastCall).
+// The direct form, the skip and the short way below are the one fast form of `fn`
+// (FastForm) that translated code finds by the host-call address.
+void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call = nullptr);
 // A host function without a result that does nothing at all while the word and the byte
 // are both zero, and reads `argBytes` of arguments that are plain values: translated code
 // that reaches it through the trampoline then makes no call, with the same effects.
@@ -87,7 +97,7 @@ void RegisterSkip(HostFn fn, const SkipWhileClear& skip);
 // through the trampoline: `quick` (see QuickHostFn) runs first, in place of the host call,
 // and only when it answers false does the call go the whole way. It must not fail, run
 // block code or touch the machine; `argumentBytes` are the slots it reads. Null takes the
-// short way away. Units made afterwards take it.
+// short way away.
 void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes);
 
 // The guest stack of the machine: a fixed stretch at the top of the arena's spare
@@ -236,12 +246,20 @@ private:
     void DropUnits();
     void Link(Unit* u);
     static uint32_t HostCallFromUnit(UnitState* s);
-    static uint32_t DirectCallFromUnit(UnitState* s);
-    [[gnu::cold, gnu::noinline]] uint32_t LeaveAfterDirect(UnitState* s, UnitExit why, const DirectResult& out);
+    [[gnu::cold, gnu::noinline]] uint32_t LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real);
     HostFn TrampolineCallee() const;
     UnitExit RunTrampolineCallee(HostFn fn, uint32_t& next);
     void SetHostFlags(uint64_t flags);
-    void ResolveQuickCalls();
+public:
+    // A unit's call of a direct form (FastForm::call): `run` is the form, the guest state is
+    // in the machine; answers as UnitHostCall does, or kNotDirect.
+    static uint32_t DirectCallFromUnit(UnitState* s);
+    template <auto F, auto Applies>
+    static uint32_t FastCall(UnitState* s);   // the form of Native<F> (HostCall.h)
+
+private:
+    template <typename Result, typename Form>
+    static uint32_t DirectCallWith(UnitState* s, Form run);
 
     uint32_t r_[9] = {};           // EAX..EDI, and a zero for "no register"
     uint32_t next_ = 0;
@@ -291,10 +309,6 @@ private:
     const uint8_t* unitMap_ = nullptr;   // the code map as units address it
     std::vector<UnitLink> links_;
     GuestBounds bounds_{};
-    // The short ways units are made with, as resolved for the host table and entries seen.
-    std::vector<QuickCall> quickCalls_;
-    uint32_t quickHosts_ = 0;
-    size_t quickEntries_ = 0;
     // Units run nested (a host function called from a unit runs block code): their host code
     // stays where it is until none runs, and a host call made from a unit learns from
     // `unitsGone_` whether its unit still exists when the function returns.
@@ -311,6 +325,59 @@ private:
     std::vector<Op*> vals_;
     size_t used_ = 0;
 };
+
+// A system function reached through the trampoline from a unit, run by its direct form
+// `run`: the same effects as the trampoline's way through the machine (the trampoline's
+// three words, the instruction count, the flags and the x87 status as that way leaves them,
+// the same checks before the unit goes on), without reaching the function through the
+// machine. The guest registers are in the machine; the reals the guest keeps over the call
+// (`held`) wait in the record.
+template <typename Result, typename Form>
+inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
+    Machine& m = *static_cast<Machine*>(s->owner);
+    const uint32_t sp = m.r_[ESP];
+    if (!m.Readable(sp, 4)) return kNotDirect;
+    *s->kept[0] = m.r_[ESI];
+    *s->kept[1] = m.r_[EDI];
+    *s->kept[2] = Word(sp);
+    const uint64_t gone = m.unitsGone_;
+    const uint64_t epoch = m.epoch_;
+    const uint32_t ebp = m.r_[EBP];
+    Result out;
+    try {
+        if (!run(m, out)) return kNotDirect;
+    } catch (...) {
+        ++m.executed_;
+        m.unitFailure_ = std::current_exception();
+        return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
+    }
+    s->hostCount = 1;
+    s->depth = 0;
+    ++m.executed_;
+    if (m.stop_) [[unlikely]]
+        return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
+    ++m.executed_;
+    m.r_[ESP] = sp + 4;
+    m.r_[ESI] = *s->kept[0];
+    m.r_[EDI] = *s->kept[1];
+    s->next = *s->kept[2];
+    if (s->next != s->after || out.reals != s->afterDepth || m.valid_ != 0 || (m.cw_ & 0x3F) != 0x3F ||
+        m.r_[EBP] != ebp || m.unitsGone_ != gone || m.epoch_ != epoch || !m.translating_) [[unlikely]] {
+        return m.LeaveAfterDirect(s, UnitExit::Continue, out.reals, out.real);
+    }
+    // The flags the conditions read, as a host call gives them back.
+    s->flags = (s->flags & 0x8C5) | 0x02;
+    s->status &= 0x4700;
+    if constexpr (std::is_same_v<decltype(out.real), double>) {
+        if (out.reals != 0) {
+            std::memcpy(&s->spill[0], &out.real, 8);
+            return kGoOnDouble;
+        }
+    } else {
+        if (out.reals != 0) s->spill[0] = out.real;
+    }
+    return 0;
+}
 
 // Holds block code's control word in the host unit for a stretch of many calls (a run):
 // set once when the hold begins, put back when it ends; the exception flags are cleared

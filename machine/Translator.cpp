@@ -40,7 +40,7 @@ struct Ins {
     bool hasTarget = false;    // a direct branch target (jcc, jmp, call)
     uint32_t target = 0;
     bool liveIn = false, liveOut = false;
-    int resultDepth = 0;       // after a call that goes on in the unit: the reals it returns
+    int resultDepth = 0;       // after a call that goes on in the unit: the x87 depth, with the reals it returns
     int64_t frame = kFrameUnknown;   // the size of the frame EBP is known to head, on arrival
     size_t label = 0;
     // In a loop that keeps reals in host registers (see KeptLoop): the loop it heads, where
@@ -77,6 +77,8 @@ struct KeptLoop {
 constexpr size_t kMaxKept = 3;
 // The guest's x87 depth plus the kept reals stay within what the unit's loads allow.
 constexpr int kX87Room = 7;
+// The reals a direct call keeps for the guest in spill[1..], beneath room for its result.
+constexpr int kMaxHeld = 6;
 
 bool Translated(const Op& op, int depth) {
     switch (op.kind) {
@@ -257,8 +259,15 @@ private:
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
     void CallTarget(const Ins& i, uint32_t after);          // a call through ECX
-    void SkipWhileClear(std::vector<size_t>& done);         // a call that does nothing now
-    void ShortCalls(std::vector<size_t>& toDone);           // the trampoline's short ways (see there)
+    // The fast forms of a system function (see FastForm and there).
+    void SetAfter(uint32_t after, int results, int held);
+    void FindForm(std::vector<size_t>& no);
+    void KeepForTrampoline();
+    void ArgumentsInArena(uint8_t field, std::vector<size_t>& no);
+    void ReturnAsFromHost();
+    void Skip(std::vector<size_t>& done);
+    void Quick(std::vector<size_t>& done);
+    void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -373,9 +382,11 @@ void Emitter::MoveGuest(uint8_t opcode) {
     }
 }
 
-// The return address is pushed and the target is in ECX. A call with an empty x87 stack
-// that reaches a host function runs it from here and goes on at `after`; any other call
-// leaves the unit for its target.
+// The return address is pushed and the target is in ECX. A call that reaches a host
+// function runs it from here and goes on at `after`: with an empty x87 stack any host
+// function, through a fast form of the system function the trampoline names (see
+// FastForm) where it has one; with reals on the x87 stack (`held`) only a fast form. Any
+// other call leaves the unit for its target.
 void Emitter::CallTarget(const Ins& i, uint32_t after) {
     if (i.ends) {
         Exit(UnitExit::Continue, 0, i.depthIn, true);
@@ -383,13 +394,34 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     }
     StoreFlags();
     Count();
-    std::vector<size_t> skipped;
-    if (b_.trampoline != 0 && i.resultDepth == 0) {
-        a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne over the skip
+    const int held = i.depthIn;
+    const int results = i.resultDepth - held;
+    std::vector<size_t> done, ordinary, toTrampoline;
+    if (b_.trampoline != 0) {
+        a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
         a_.D32(b_.trampoline);
-        const size_t over = a_.Jcc32(kCcNE);
-        SkipWhileClear(skipped);
-        a_.Bind(over, a_.Size());
+        ordinary.push_back(a_.Jcc32(kCcNE));
+        FindForm(toTrampoline);
+        if (results == 0) Skip(done);
+        if (results == 0 && held == 0) Quick(done);
+        a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
+        static_assert(offsetof(FastForm, call) == 0);
+        toTrampoline.push_back(a_.Jcc32(kCcE));
+        DirectCall(i, after, done, toTrampoline);
+    }
+    for (const size_t j : toTrampoline) a_.Bind(j, a_.Size());
+    if (b_.trampoline != 0) {
+        a_.B(0xB9);                   // mov ecx, trampoline
+        a_.D32(b_.trampoline);
+    }
+    for (const size_t j : ordinary) a_.Bind(j, a_.Size());
+    if (held != 0) {
+        // Only a fast form goes on in the unit: the call leaves with the reals.
+        Stub& s = NewStub(UnitExit::Continue, 0, held);
+        s.nextInEcx = true;
+        s.jumps.push_back(a_.Jmp32());
+        for (const size_t j : done) a_.Bind(j, a_.Size());
+        return;
     }
     a_.B({0x8D, 0x91});            // lea edx, [rcx - hostLo]; cmp edx, hostSpan; jae: not a host call
     a_.D32(0u - b_.hostLo);
@@ -398,36 +430,12 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     Stub& s = NewStub(UnitExit::Continue, 0, i.depthIn);
     s.nextInEcx = true;
     s.jumps.push_back(a_.Jcc32(0x3));
-    std::vector<size_t> toDone;
-    if (b_.quick.count != 0 && i.resultDepth == 0) ShortCalls(toDone);
-    a_.B({0x89, 0x8F});            // mov [rdi + next], ecx
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
-    a_.B({0xC7, 0x87});            // mov dword [rdi + after], after
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, after)));
-    a_.D32(after);
-    a_.B({0xC7, 0x87});            // mov dword [rdi + afterDepth], the result's depth
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
-    a_.D32(static_cast<uint32_t>(i.resultDepth));
+    SetAfter(after, results, 0);
     StoreGuest();
-    // A call of the trampoline first tries the system function's direct form (an intrinsic).
-    size_t ordinary = 0, called = 0;
-    if (b_.trampoline != 0) {
-        a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
-        a_.D32(b_.trampoline);
-        ordinary = a_.Jcc32(kCcNE);
-        a_.B({0x57, 0xFF, 0x97});     // push rdi; call [rdi + directCall]; pop rdi
-        a_.D32(static_cast<uint32_t>(offsetof(UnitState, directCall)));
-        a_.B(0x5F);
-        a_.B(0x3D);                   // cmp eax, kNotDirect; jne: done
-        a_.D32(kNotDirect);
-        called = a_.Jcc32(kCcNE);
-        a_.Bind(ordinary, a_.Size());
-    }
     // push rdi (the host stack 16-byte aligned at the call); call [rdi + hostCall]; pop rdi
     a_.B({0x57, 0xFF, 0x97});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCall)));
     a_.B(0x5F);
-    if (b_.trampoline != 0) a_.Bind(called, a_.Size());
     static_assert(kLeaveUnit == 1);
     a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
     LoadGuest();
@@ -439,22 +447,34 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     fMem_ = true;
     a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
     toExit_.push_back(a_.Jmp32());
-    for (int k = i.resultDepth; k-- > 0;) {
+    for (int k = results; k-- > 0;) {
         a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16k]
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
-    for (size_t j : skipped) a_.Bind(j, a_.Size());
-    for (const size_t rel : toDone) a_.Bind(rel, a_.Size());
+    for (const size_t j : done) a_.Bind(j, a_.Size());
 }
 
-// Where the trampoline names a function that does nothing while its two flags are clear
-// (SkipWhileClear) and they are, the call is over at once with what the ordinary way would
-// leave: the trampoline's three words set, the flags and status as a host call leaves them,
-// the return address popped and the instructions counted. Else it falls through, with the
-// guest registers as they were; `done` gets the jumps to the end of the call.
-void Emitter::SkipWhileClear(std::vector<size_t>& done) {
-    std::vector<size_t> no;
-    a_.B({0x44, 0x89, 0xC0});                    // mov eax, r8d (the guest EAX: the slot's field)
+// Where the host function goes on: `next` (the target), `after`, the result's reals and
+// the reals held over the call.
+void Emitter::SetAfter(uint32_t after, int results, int held) {
+    a_.B({0x89, 0x8F});               // mov [rdi + next], ecx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+    a_.B({0xC7, 0x87});               // mov dword [rdi + after], after
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, after)));
+    a_.D32(after);
+    a_.B({0xC7, 0x87});               // mov dword [rdi + afterDepth], the result's reals
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, afterDepth)));
+    a_.D32(static_cast<uint32_t>(results));
+    if (held == 0) return;
+    a_.B({0xC7, 0x87});               // mov dword [rdi + held], held
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, held)));
+    a_.D32(static_cast<uint32_t>(held));
+}
+
+// The fast form of the function the trampoline's field (the guest EAX) names, into RDX;
+// where the field lies outside the arena or names no host function, a jump into `no`.
+void Emitter::FindForm(std::vector<size_t>& no) {
+    a_.B({0x44, 0x89, 0xC0});                    // mov eax, r8d
     a_.B({0x8D, 0x90});                          // lea edx, [rax - lo]; cmp edx, span - 4; ja no
     a_.D32(0u - b_.lo);
     a_.B({0x81, 0xFA});
@@ -463,47 +483,52 @@ void Emitter::SkipWhileClear(std::vector<size_t>& done) {
     a_.B({0x8B, 0x00});                          // mov eax, [rax]: the function's host-call address
     a_.B(0x2D);                                  // sub eax, hostLo
     a_.D32(b_.hostLo);
-    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + skipBytes]; cmp eax, [rdx]; jae no
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, skipBytes)));
+    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + formBytes]; cmp eax, [rdx]; jae no
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, formBytes)));
     a_.B({0x3B, 0x02});
     no.push_back(a_.Jcc32(0x3));
     a_.B({0xA8, 0x07});                          // test al, 7; jnz no
     no.push_back(a_.Jcc32(kCcNE));
-    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + skips]; mov rdx, [rdx]
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, skips)));
+    a_.B({0x48, 0x8B, 0x97});                    // mov rdx, [rdi + forms]; mov rdx, [rdx]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, forms)));
     a_.B({0x48, 0x8B, 0x12});
-    a_.B({0x48, 0x8D, 0x14, 0x82});              // lea rdx, [rdx + rax*4]: the entry
-    a_.B({0x48, 0x8B, 0x02});                    // mov rax, [rdx + word]; test rax, rax; jz no
-    a_.B({0x48, 0x85, 0xC0});
-    no.push_back(a_.Jcc32(kCcE));
-    a_.B({0x83, 0x38, 0x00});                    // cmp dword [rax], 0; jne no
-    no.push_back(a_.Jcc32(kCcNE));
-    a_.B({0x48, 0x8B, 0x42, 0x08});              // mov rax, [rdx + byte]; cmp byte [rax], 0; jne no
-    a_.B({0x80, 0x38, 0x00});
-    no.push_back(a_.Jcc32(kCcNE));
-    // The arguments above the return address lie in the arena, as the ordinary way checks.
-    a_.B({0x41, 0x8D, 0x44, 0x24, 0x04});        // lea eax, [r12 + 4]; sub eax, lo; cmp eax, span; ja no
-    a_.B(0x2D);
-    a_.D32(b_.lo);
-    a_.B(0x3D);
-    a_.D32(b_.span);
-    no.push_back(a_.Jcc32(kCcA));
-    a_.B({0x03, 0x42, 0x10});                    // add eax, [rdx + argBytes]; cmp eax, span; ja no
-    a_.B(0x3D);
-    a_.D32(b_.span);
-    no.push_back(a_.Jcc32(kCcA));
-    // The trampoline's words: the caller's ESI, EDI and return address.
+    a_.B({0x48, 0x8D, 0x14, 0xC2});              // lea rdx, [rdx + rax*8]: the entry
+}
+
+// The trampoline's words, as it keeps them: the caller's ESI, EDI and return address. ECX.
+void Emitter::KeepForTrampoline() {
     a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept]; mov [rax], r14d
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, kept)));
     a_.B({0x44, 0x89, 0x30});
     a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept + 8]; mov [rax], r15d
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, kept) + 8));
     a_.B({0x44, 0x89, 0x38});
-    a_.B({0x41, 0x8B, 0x14, 0x24});              // mov edx, [r12]
-    a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept + 16]; mov [rax], edx
+    a_.B({0x41, 0x8B, 0x0C, 0x24});              // mov ecx, [r12]
+    a_.B({0x48, 0x8B, 0x87});                    // mov rax, [rdi + kept + 16]; mov [rax], ecx
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, kept) + 16));
-    a_.B({0x89, 0x10});
-    // The flags the conditions read, and the x87 condition bits, as a host call leaves them.
+    a_.B({0x89, 0x08});
+}
+
+// Whether the `bytes` (the dword at [rdx + field]) of arguments above the return address lie
+// in the arena, as the ordinary way checks them: else a jump to `no`. EAX.
+void Emitter::ArgumentsInArena(uint8_t field, std::vector<size_t>& no) {
+    a_.B({0x41, 0x8D, 0x44, 0x24, 0x04});        // lea eax, [r12 + 4]; sub eax, lo; cmp eax, span; ja no
+    a_.B(0x2D);
+    a_.D32(b_.lo);
+    a_.B(0x3D);
+    a_.D32(b_.span);
+    no.push_back(a_.Jcc32(kCcA));
+    a_.B({0x03, 0x42, field});                   // add eax, [rdx + field]; jc no; cmp eax, span; ja no
+    no.push_back(a_.Jcc32(0x2));
+    a_.B(0x3D);
+    a_.D32(b_.span);
+    no.push_back(a_.Jcc32(kCcA));
+}
+
+// The guest returns past the call as from the trampoline: the return address popped, the
+// call, the function and the return counted, the flags and x87 condition bits as a host
+// call gives them back.
+void Emitter::ReturnAsFromHost() {
     a_.B({0x48, 0x81, 0xA7});                    // and qword [rdi + flags], CF PF ZF SF OF
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
     a_.D32(0x8C5);
@@ -513,80 +538,115 @@ void Emitter::SkipWhileClear(std::vector<size_t>& done) {
     a_.B({0x66, 0x81, 0xA7});                    // and word [rdi + status], C0 C1 C2 C3
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
     a_.B({0x00, 0x47});
-    a_.B({0x41, 0x83, 0xC4, 0x04});              // add r12d, 4: the return address popped
-    a_.B({0x48, 0x83, 0xC3, 0x03});              // add rbx, 3: the call, the function and the return
-    done.push_back(a_.Jmp32());
-    for (size_t j : no) a_.Bind(j, a_.Size());
+    a_.B({0x41, 0x83, 0xC4, 0x04});              // add r12d, 4
+    a_.B({0x48, 0x83, 0xC3, 0x03});              // add rbx, 3
 }
 
-// A call of the trampoline (ECX) whose field (EAX) names a function with a short way runs
-// that way from here, without storing the guest state: the trampoline's three words are
-// set as the trampoline sets them, the function reads its arguments in place, and when it
-// says it is done the guest returns past the call as from the trampoline, counted alike,
-// with the flags and status word as the host call leaves them. Anything else (the field or
-// the arguments outside the arena, another function, or the function asking for the whole
-// call) goes on to the ordinary host call below, ECX still the trampoline. The guest flags
-// are in the record; the x87 stack is empty.
-void Emitter::ShortCalls(std::vector<size_t>& toDone) {
-    const QuickCalls& q = b_.quick;
-    std::vector<size_t> toOrdinary;
-    a_.B({0x81, 0xF9});                  // cmp ecx, trampoline; jne: the ordinary call
-    a_.D32(q.trampoline);
-    toOrdinary.push_back(a_.Jcc32(0x5));
-    a_.B({0x41, 0x8D, 0x90});            // lea edx, [r8 - lo]; cmp edx, span - 4; ja: the ordinary call
-    a_.D32(0u - b_.lo);
-    a_.B({0x81, 0xFA});
-    a_.D32(b_.span - 4);
-    toOrdinary.push_back(a_.Jcc32(0x7));
-    a_.B({0x44, 0x89, 0xC2, 0x8B, 0x12});   // mov edx, r8d; mov edx, [rdx]: the function's address
-    for (size_t k = 0; k < q.count; ++k) {
-        const QuickCall& c = q.calls[k];
-        if (c.argumentBytes > b_.span - 4) continue;
-        a_.B({0x81, 0xFA});              // cmp edx, address; jne: the next one
-        a_.D32(c.address);
-        const size_t other = a_.Jcc32(0x5);
-        a_.B({0x41, 0x8D, 0x84, 0x24});  // lea eax, [r12 - lo]; cmp eax, span - 4 - bytes; ja: the ordinary call
-        a_.D32(0u - b_.lo);
-        a_.B(0x3D);
-        a_.D32(b_.span - 4 - c.argumentBytes);
-        toOrdinary.push_back(a_.Jcc32(0x7));
-        const auto absolute = [this](const void* p) {   // movabs rax, p
-            a_.B({0x48, 0xB8});
-            const uint64_t v = reinterpret_cast<uintptr_t>(p);
-            a_.D32(static_cast<uint32_t>(v));
-            a_.D32(static_cast<uint32_t>(v >> 32));
-        };
-        absolute(q.esi);
-        a_.B({0x44, 0x89, 0x30});        // mov [rax], r14d
-        absolute(q.edi);
-        a_.B({0x44, 0x89, 0x38});        // mov [rax], r15d
-        a_.B({0x41, 0x8B, 0x14, 0x24});  // mov edx, [r12]: the return address
-        absolute(q.ret);
-        a_.B({0x89, 0x10});              // mov [rax], edx
-        // push rdi, r8..r11 (the host stack 16-byte aligned at the call); edi: the arguments
-        a_.B({0x57, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53});
-        a_.B({0x41, 0x8D, 0x7C, 0x24, 0x04});   // lea edi, [r12 + 4]
-        absolute(reinterpret_cast<const void*>(c.fn));
-        a_.B({0xFF, 0xD0});              // call rax
-        a_.B({0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x41, 0x58, 0x5F});
-        a_.B({0x84, 0xC0});              // test al, al; jnz: done
-        const size_t done = a_.Jcc32(0x5);
-        a_.B(0xB9);                      // mov ecx, trampoline; jmp: the ordinary call
-        a_.D32(q.trampoline);
-        toOrdinary.push_back(a_.Jmp32());
-        a_.Bind(done, a_.Size());
-        a_.B({0x41, 0x83, 0xC4, 0x04});  // add r12d, 4: the trampoline's return
-        a_.B({0x48, 0x83, 0xC3, 0x03});  // add rbx, 3: the call into the host and the trampoline's two
-        a_.B({0x81, 0xA7});              // and dword [rdi + flags], the flags a host call gives back
-        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-        a_.D32(0x8C7);
-        a_.B({0x66, 0x81, 0xA7});        // and word [rdi + status], the condition bits
-        a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
-        a_.B({0x00, 0x47});
-        toDone.push_back(a_.Jmp32());
-        a_.Bind(other, a_.Size());
+// A function that does nothing while its two flags are clear, when they are: the call is
+// over at once with what the ordinary way would leave. Else it falls through, RDX kept.
+void Emitter::Skip(std::vector<size_t>& done) {
+    std::vector<size_t> no;
+    a_.B({0x83, 0x7A, static_cast<uint8_t>(offsetof(FastForm, skipBytes)), 0x00});   // cmp dword [rdx + skipBytes], 0; je no
+    no.push_back(a_.Jcc32(kCcE));
+    a_.B({0x48, 0x8B, 0x42, static_cast<uint8_t>(offsetof(FastForm, word))});   // mov rax, [rdx + word]; cmp dword [rax], 0; jne no
+    a_.B({0x83, 0x38, 0x00});
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x48, 0x8B, 0x42, static_cast<uint8_t>(offsetof(FastForm, byte))});   // mov rax, [rdx + byte]; cmp byte [rax], 0; jne no
+    a_.B({0x80, 0x38, 0x00});
+    no.push_back(a_.Jcc32(kCcNE));
+    ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, skipBytes)), no);
+    KeepForTrampoline();
+    ReturnAsFromHost();
+    done.push_back(a_.Jmp32());
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// A function with a short way (an empty x87 stack, no result): the way runs from here with
+// its arguments in place, without storing the guest state; when it says it is done the
+// guest returns past the call as from the trampoline. Else it falls through, RDX kept.
+void Emitter::Quick(std::vector<size_t>& done) {
+    std::vector<size_t> no;
+    a_.B({0x48, 0x83, 0x7A, static_cast<uint8_t>(offsetof(FastForm, quick)), 0x00});   // cmp qword [rdx + quick], 0; je no
+    no.push_back(a_.Jcc32(kCcE));
+    ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, quickBytes)), no);
+    KeepForTrampoline();
+    // push rdi, rdx, r8..r11 and 8 bytes more (the host stack 16-byte aligned at the call);
+    // edi: the arguments
+    a_.B({0x57, 0x52, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});
+    a_.B({0x41, 0x8D, 0x7C, 0x24, 0x04});        // lea edi, [r12 + 4]
+    a_.B({0xFF, 0x52, static_cast<uint8_t>(offsetof(FastForm, quick))});   // call [rdx + quick]
+    a_.B({0x48, 0x83, 0xC4, 0x08, 0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x41, 0x58, 0x5A, 0x5F});
+    a_.B({0x84, 0xC0});                          // test al, al; jz no
+    no.push_back(a_.Jcc32(kCcE));
+    ReturnAsFromHost();
+    done.push_back(a_.Jmp32());
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// The function's direct form (RDX the form, which has one), with the guest state in the
+// record and the held reals in the spill area from the second slot on. Where it runs and
+// the unit goes on, a jump into `done`; where the unit must leave, to the common exit;
+// where the ordinary way must run, into `ordinary` (RDX lost) with the held reals back.
+void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary) {
+    const int held = i.depthIn;
+    const int results = i.resultDepth - held;
+    a_.B({0x48, 0x89, 0x97});         // mov [rdi + form], rdx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, form)));
+    a_.B(0xB9);                       // mov ecx, trampoline
+    a_.D32(b_.trampoline);
+    SetAfter(after, results, held);
+    StoreGuest();
+    for (int k = 0; k < held; ++k) {
+        a_.B({0xDB, 0xBF});           // fstp tword [rdi + spill + 16 (k + 1)]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
     }
-    for (const size_t rel : toOrdinary) a_.Bind(rel, a_.Size());
+    a_.B({0x57, 0xFF, 0x12});         // push rdi; call [rdx + call]; pop rdi
+    a_.B(0x5F);
+    if (held != 0) {
+        a_.B({0xC7, 0x87});           // mov dword [rdi + held], 0
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, held)));
+        a_.D32(0);
+    }
+    a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
+    LoadGuest();
+    fHost_ = false;
+    fMem_ = true;
+    const auto reloadHeld = [&] {
+        for (int k = held; k-- > 0;) {
+            a_.B({0xDB, 0xAF});       // fld tword [rdi + spill + 16 (k + 1)]
+            a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
+        }
+    };
+    a_.B({0x81, 0xF9});               // cmp ecx, kNotDirect; je: the ordinary way
+    a_.D32(kNotDirect);
+    const size_t notDirect = a_.Jcc32(kCcE);
+    a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
+    a_.B({0x48, 0x01, 0xC3});
+    size_t asDouble = 0;
+    if (results == 1) {
+        a_.B({0x81, 0xF9});           // cmp ecx, kGoOnDouble; je: a double result
+        a_.D32(kGoOnDouble);
+        asDouble = a_.Jcc32(kCcE);
+    }
+    a_.B({0xE3, 0x05});               // jrcxz over the jump: 0 goes on here
+    toExit_.push_back(a_.Jmp32());    // the held reals are the machine's by now
+    reloadHeld();
+    for (int k = results; k-- > 0;) {
+        a_.B({0xDB, 0xAF});           // fld tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+    done.push_back(a_.Jmp32());
+    if (results == 1) {
+        a_.Bind(asDouble, a_.Size());
+        reloadHeld();
+        a_.B({0xDD, 0x87});           // fld qword [rdi + spill]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill)));
+        done.push_back(a_.Jmp32());
+    }
+    a_.Bind(notDirect, a_.Size());
+    reloadHeld();
+    ordinary.push_back(a_.Jmp32());
 }
 
 void Emitter::Count() {
@@ -1312,10 +1372,11 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         case OpKind::Jcc: i.hasTarget = true; i.target = i.op.imm; break;
         case OpKind::JmpRel: case OpKind::CallRel: i.hasTarget = true; i.target = i.op.imm; i.ends = true; break;
         case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM: i.ends = true; break;
-        // A call through a register or memory goes on after it when it reaches a host function.
+        // A call through a register or memory goes on after it when it reaches a host function;
+        // with reals on the guest's x87 stack, only a system function's direct form does.
         case OpKind::CallR: case OpKind::CallM:
-            i.ends = depth != 0 || b.hostSpan == 0;
-            if (!i.ends) i.depthOut = i.resultDepth = ResultDepth(addr + i.len, b);
+            i.ends = b.hostSpan == 0 || (depth != 0 && (b.trampoline == 0 || depth > kMaxHeld));
+            if (!i.ends) i.depthOut = i.resultDepth = depth + ResultDepth(addr + i.len, b);
             break;
         default: break;
         }

@@ -30,10 +30,21 @@ struct UnitState;
 // the unit ends, `next` set.
 using UnitHostCall = uint32_t (*)(UnitState*);
 constexpr uint32_t kLeaveUnit = 1;
+// A system function that translated code may run a short way when it reaches it through
+// the trampoline (see SetQuickHostCall): called with the host address of its argument
+// slots, it does the whole call and answers true, or answers false having changed nothing.
+using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
-// this time: the unit then calls `hostCall` as it would have.
+// this time: the unit then calls `hostCall` as it would have, or, where the guest keeps
+// reals on its x87 stack over the call (`held`), leaves for the trampoline with them.
+// A direct call with held reals answers 0 with the result's `afterDepth` reals in spill[0]
+// and the held ones untouched in spill[1..held]; when it leaves the unit, the held reals
+// are on the machine's x87 stack beneath what the function left.
 constexpr uint32_t kNotDirect = 0x80000000u;
+// Answered by a direct call that goes on like 0, its real result a double in the first
+// bytes of spill[0].
+constexpr uint32_t kGoOnDouble = 0x40000000u;
 
 // A unit found good in the code epoch `seen`, by its entry address: where a unit leaves
 // for another address with an empty x87 stack, it looks the address up here and, when the
@@ -48,6 +59,30 @@ struct UnitLink {
 };
 constexpr int kLinkBits = 12;
 inline uint32_t LinkIndex(uint32_t guest) { return (guest * 0x9E3779B1u) >> (32 - kLinkBits); }
+
+// A system function that translated code reaches through the trampoline without the way
+// through the machine, in every way it has; one per host-call entry, 64 bytes, which the
+// emitted code indexes by 8 times the host-call offset. The unit tries them in this order:
+// - skipped: while the word and the byte are both zero the function does nothing, so the
+//   call makes no call at all (with the effects the ordinary way leaves), where the
+//   `skipBytes` of arguments above the return address lie in the arena;
+// - quick (with an empty x87 stack and no result expected): called with the host address
+//   of its argument slots (`quickBytes` of them), it does the whole call and answers true,
+//   or answers false having changed nothing;
+// - direct: `call` with the guest state in the record and `form` naming this entry (see
+//   kNotDirect), the function's direct form (`direct`, a DirectFn) run from there.
+// Anything else takes the ordinary way.
+struct FastForm {
+    UnitHostCall call = nullptr;
+    const int32_t* word = nullptr;
+    const uint8_t* byte = nullptr;
+    uint32_t skipBytes = 0;      // 0: never skipped
+    uint32_t quickBytes = 0;
+    QuickHostFn quick = nullptr;
+    const void* direct = nullptr;
+    uint64_t pad[2] = {};
+};
+static_assert(sizeof(FastForm) == 64, "translated code indexes the forms by 8 times the host-call offset");
 
 // What a unit reads and writes: the emitted code addresses its fields by offset.
 struct UnitState {
@@ -66,11 +101,12 @@ struct UnitState {
     uint32_t after;            // where a host call returns to
     uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
     uint32_t afterDepth;       // the x87 depth the unit goes on with after a host call
+    uint32_t held;             // reals the guest keeps on its x87 stack over a direct call, in spill[1..]
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
-    UnitHostCall directCall;   // the direct call of a system function the trampoline names
-    const void* const* skips;  // the host functions' entries of SkipWhileClear, 32 bytes each
-    const uint32_t* skipBytes; // 8 times their count: the host-call stretch they cover
+    const FastForm* const* forms;   // the fast forms by host-call entry (see FastForm)
+    const uint32_t* formBytes;      // 8 times their count: the host-call stretch they cover
+    const FastForm* form;           // the form whose `call` the unit makes
     uint32_t* kept[3];         // the trampoline's words: the caller's ESI, EDI and return address
     long double spill[8];
 };
@@ -85,25 +121,6 @@ enum class UnitExit : uint32_t {
     Stopped,     // a host function called from the unit ended the call of block code
 };
 
-// A system function that translated code may run a short way when it reaches it through
-// the trampoline (see SetQuickHostCall): called with the host address of its argument
-// slots, it does the whole call and answers true, or answers false having changed nothing.
-using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
-struct QuickCall {
-    uint32_t address;          // the function's host-call address
-    uint32_t argumentBytes;    // the slots it reads above the return address
-    QuickHostFn fn;
-};
-// The trampoline's host-call address and the three words it keeps the caller's ESI, EDI
-// and return address in, and the functions with a short way (none: `count` 0).
-struct QuickCalls {
-    uint32_t trampoline = 0;
-    uint32_t* esi = nullptr;
-    uint32_t* edi = nullptr;
-    uint32_t* ret = nullptr;
-    const QuickCall* calls = nullptr;
-    size_t count = 0;
-};
 
 // The arena and stack the translated code checks against.
 struct GuestBounds {
@@ -115,9 +132,8 @@ struct GuestBounds {
     // made on this promise when it decodes code in the stack.
     bool stackFree;
     // The host-call address of block code's system-call trampoline (0: none): a call that
-    // reaches it tries the function's direct form first.
+    // reaches it tries the function's fast forms first.
     uint32_t trampoline;
-    QuickCalls quick{};
 };
 
 class Unit {

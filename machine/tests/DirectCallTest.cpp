@@ -60,6 +60,8 @@ void Quiet(int32_t n) {
 }
 // Has no direct form: the ordinary way from translated code.
 double Plain(double x) { return x * 2; }
+// A direct form compiled into its call, with a double result.
+double Scaled(double x, double by) { return x * by; }
 
 int gDirectSteps = 0;
 bool CountedStep(Machine& m, machine::DirectResult& out) {
@@ -97,6 +99,7 @@ struct Outcome {
     int16_t number = -1;
     std::string text;
     int quietSum = 0;
+    uint64_t reals[6] = {};   // what the code stored from its x87 stack
 };
 
 class DirectCalls : public testing::Test {
@@ -113,17 +116,20 @@ protected:
             machine::BindDirect<&Truncated>();
             machine::BindDirect<&Quiet>();
             machine::BindSkipWhileClear<&Quiet>(&gWord, &gByte);
+            machine::BindDirect<&Scaled>();
             return true;
         }();
         (void)bound;
-        table_ = static_cast<uint32_t*>(arena::Allocate(6 * 4, true));
+        table_ = static_cast<uint32_t*>(arena::Allocate(7 * 4, true));
         table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
         table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
         table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
         table_[3] = machine::RegisterHostCall(&machine::Native<&Quiet>, "Quiet");
         table_[4] = machine::RegisterHostCall(&machine::Native<&Plain>, "Plain");
         table_[5] = 0x1000;   // a field naming nothing in the arena
+        table_[6] = machine::RegisterHostCall(&machine::Native<&Scaled>, "Scaled");
         out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
+        reals_ = static_cast<uint64_t*>(arena::Allocate(8 * 12, true));
     }
     void TearDown() override {
         machine::SetErrorReporter(nullptr);
@@ -155,6 +161,7 @@ protected:
         gQuietSum = 0;
         std::memcpy(out_, "\xA5\xA5\xA5\xA5\xA5\xA5\xA5\xA5", 8);
         std::memcpy(out_ + 1, &state, 8);
+        std::memset(reals_ + 6, 0x5A, 6 * 8);
         Outcome o;
         const uint64_t before = m.InstructionCount();
         // Twice: the first run of fresh code may take another way than the unit it makes.
@@ -177,6 +184,7 @@ protected:
         o.number = m.ErrorNumber();
         o.text = m.ErrorText();
         o.quietSum = gQuietSum;
+        std::memcpy(o.reals, reals_ + 6, sizeof o.reals);
         return o;
     }
 
@@ -199,11 +207,45 @@ protected:
         EXPECT_EQ(t.number, i.number);
         EXPECT_EQ(t.text, i.text);
         EXPECT_EQ(t.quietSum, i.quietSum);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(t.reals[k], i.reals[k]) << "real " << k;
+    }
+
+    // Code that calls with reals left on its x87 stack: loads `held` reals, then makes each
+    // call (its pushes, then lea eax, [esi + 4 * slot]; call [esi]; add esp, bytes) and
+    // stores what it gives at once (a real by fstp, as block code stores a result into a
+    // temporary, else EAX), and at the end stores the reals still on the stack.
+    struct HeldStep {
+        std::vector<uint8_t> pushes;
+        int slot;
+        uint8_t bytes;
+        bool real;
+    };
+    std::vector<uint8_t> HeldCode(const std::vector<double>& held, const std::vector<HeldStep>& steps) {
+        std::vector<uint8_t> code{0xBE};
+        Imm(code, arena::AddressOf(table_));
+        for (size_t k = 0; k < held.size(); ++k) {
+            std::memcpy(reals_ + k, &held[k], 8);
+            code.insert(code.end(), {0xDD, 0x05});   // fld qword [in + 8k]
+            Imm(code, arena::AddressOf(reals_ + k));
+        }
+        for (const HeldStep& c : steps) {
+            code.insert(code.end(), c.pushes.begin(), c.pushes.end());
+            code.insert(code.end(), {0x8D, 0x46, static_cast<uint8_t>(4 * c.slot), 0xFF, 0x16, 0x83, 0xC4, c.bytes});
+            code.insert(code.end(), {static_cast<uint8_t>(c.real ? 0xDD : 0x89), static_cast<uint8_t>(c.real ? 0x1D : 0x05)});
+            Imm(code, arena::AddressOf(out_));
+        }
+        for (size_t k = 0; k < held.size(); ++k) {
+            code.insert(code.end(), {0xDD, 0x1D});   // fstp qword [out + 8k]
+            Imm(code, arena::AddressOf(reals_ + 6 + k));
+        }
+        code.push_back(0xC3);
+        return code;
     }
 
     bool translating_ = true;
     uint32_t* table_ = nullptr;
     uint64_t* out_ = nullptr;
+    uint64_t* reals_ = nullptr;   // 6 reals loaded, then 6 stored
 };
 
 TEST_F(DirectCalls, AStepGivesTheSameResultsAndErrorsBothWays) {
@@ -312,6 +354,85 @@ TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
         EXPECT_EQ(t.quietSum, c.sum);
         EXPECT_EQ(gQuietCalls, 2);
         EXPECT_EQ(translatedCalls, c.skipped ? 0 : 2);
+    }
+}
+
+TEST_F(DirectCalls, ADoubleResultArrivesExactly) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[][2] = {{2.5, 3.0}, {5e-324, 0.5}, {1e308, 10.0}, {-0.0, 1.0},
+                               {std::numeric_limits<double>::quiet_NaN(), 1.0}, {inf, -1.0}, {1.0 / 3, 3.0}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> pushes;
+        PushReal(pushes, c[1]);
+        PushReal(pushes, c[0]);
+        const uint32_t code = Place(CallCode(pushes, 6, 16, true));
+        const Outcome t = Run(code, true);
+        ExpectSame(t, Run(code, false), std::to_string(c[0]));
+        const double expected = c[0] * c[1];
+        EXPECT_EQ(std::memcmp(&t.result, &expected, 8), 0) << c[0];
+        // And with reals left on the stack.
+        const uint32_t held = Place(HeldCode({c[0], 7.0}, {HeldStep{pushes, 6, 16, true}}));
+        const Outcome th = Run(held, true);
+        ExpectSame(th, Run(held, false), "held " + std::to_string(c[0]));
+        EXPECT_EQ(std::memcmp(&th.result, &expected, 8), 0) << c[0];
+    }
+}
+
+TEST_F(DirectCalls, CallsWithRealsLeftOnTheStackGiveTheSameResultsBothWays) {
+    const auto step = [](double x, double h, uint32_t state) {
+        std::vector<uint8_t> p;
+        PushReal(p, h);
+        PushReal(p, x);
+        p.push_back(0x68);
+        Imm(p, state);
+        return HeldStep{p, 1, 20, true};
+    };
+    std::vector<uint8_t> onePush;
+    PushReal(onePush, 2.9);
+    std::vector<uint8_t> seven{0x68};
+    Imm(seven, 7);
+    const uint32_t state = arena::AddressOf(out_ + 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> held;
+        std::vector<HeldStep> steps;
+        bool direct;   // the direct form runs in translated code
+        bool returned, threw;
+    };
+    const std::vector<Case> cases = {
+        {"one real kept", {3.5}, {step(2.0, 0.1, state)}, true, true, false},
+        {"six reals kept, one a NaN", {1.0, -0.0, nan, 1e308, 5e-324, -7.25}, {step(2.0, 0.5, state)}, true, true, false},
+        {"two calls in one expression", {1.25, 2.5}, {step(2.0, 0.1, state), step(-3.0, 0.25, state)}, true, true, false},
+        {"an error raised", {3.5, 4.5}, {step(1.0, -1.0, state)}, true, false, false},
+        {"a failure", {3.5}, {step(1.0, 99.0, state)}, true, false, true},
+        {"an address outside", {3.5}, {step(1.0, 0.1, 0x1000)}, false, false, false},
+        {"no direct form", {3.5}, {HeldStep{onePush, 4, 8, true}}, false, true, false},
+        {"an integer result", {3.5, 8.0}, {HeldStep{onePush, 2, 8, false}}, false, true, false},
+        {"a function that does nothing now", {3.5}, {HeldStep{seven, 3, 4, false}}, false, true, false},
+        {"a field naming nothing", {3.5}, {HeldStep{onePush, 5, 8, true}}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const uint32_t code = Place(HeldCode(c.held, c.steps));
+        gDirectSteps = 0;
+        const Outcome t = Run(code, true, 1.0);
+        const int direct = gDirectSteps;
+        gDirectSteps = 0;
+        const Outcome i = Run(code, false, 1.0);
+        ExpectSame(t, i, c.what);
+        EXPECT_EQ(t.returned, c.returned) << c.what;
+        EXPECT_EQ(t.threw, c.threw) << c.what;
+        if (c.direct) {
+            EXPECT_GT(direct, 0) << c.what;
+        }
+        EXPECT_EQ(gDirectSteps, 0) << c.what;
+        if (c.returned) {
+            for (size_t k = 0; k < c.held.size(); ++k) {
+                double d;
+                std::memcpy(&d, &t.reals[c.held.size() - 1 - k], 8);
+                EXPECT_EQ(std::memcmp(&d, &c.held[k], 8), 0) << c.what << " real " << k;
+            }
+        }
     }
 }
 
