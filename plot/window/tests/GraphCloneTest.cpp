@@ -517,6 +517,59 @@ TEST_F(GraphClones, AGraphCloneOverABlockHidesTheBlock) {
     EXPECT_TRUE(withBlock == withoutBlock) << "the block's icon shows through the clone";
 }
 
+// A block under a graph clone drawn alone, outside a full redraw (selected, its area
+// drawn again, drawn on the prepared pane), leaves the clone's pixels as they were.
+TEST_F(GraphClones, ABlockDrawnAloneUnderAGraphCloneLeavesTheCloneAlone) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Named("Tank");
+    ASSERT_NE(tank, nullptr);
+    DragGraph(Point{64, 14});
+    CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(clone, nullptr);
+    auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
+    Rect icon;
+    tank->GetModWhere(&icon, true, false);
+    sheet->Prepare();
+    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
+    Rect iconOnScreen;
+    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect cloneOnScreen = GlobalRect(clone);
+    Rect over;
+    ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
+    ASSERT_GT(over.bottom - over.top, 4);
+
+    auto pixels = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = over.top; v < over.bottom; ++v)
+            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"selected", [&] { tank->SelectWkObj(true, true); }},
+        {"its area drawn again", [&] { TheWorksheetView().DrawArea(sheet, &icon); }},
+        {"drawn on the prepared pane", [&] {
+             TheWorksheetView().PreparePane(sheet);
+             tank->DrawBlock(nullptr, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model()->worksheet->UnselectAll();
+        sheet->Refresh();
+        Pump();
+        const std::vector<uint32_t> before = pixels();
+        c.draw();
+        EXPECT_TRUE(pixels() == before) << "the block drew over the clone";
+    }
+}
+
 // The Tank's initial level and the plotter's graph, each cloned onto the notebook and onto
 // the worksheet; a level typed into a clone reaches the block, its other clone and the
 // run; saved and reopened, all four clones are back, bound to the same values.
