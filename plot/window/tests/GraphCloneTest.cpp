@@ -727,9 +727,12 @@ TEST_F(GraphClones, AGraphCloneHasThePaletteCornerAndTraceWindowOfTheGraph) {
             Pump();
         }
         Plot()->showKey = true;
+        for (CPlotPane* other : {Box()->plotPane, onWorksheet, onNotebook}) other->pictureStale = false;
         ClickCell(palette, 4);
         EXPECT_FALSE(Plot()->showKey);
         EXPECT_EQ(palette->ShownCommand(4), 3013);
+        for (CPlotPane* other : {Box()->plotPane, onWorksheet, onNotebook})
+            EXPECT_TRUE(other->pictureStale) << "every graph of the plotter draws its key again";
         ClickCell(palette, 4);
         EXPECT_TRUE(Plot()->showKey);
         ClickCell(palette, 0);
