@@ -8,6 +8,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
 #include "framework/core/CTask.h"
+#include "framework/views/CPaneBorder.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -90,6 +91,38 @@ void CWorkShtPane::DrawAll(Rect* area) {
     // Over the clone panes: their frames and selection with the clone tool, their boxes
     // at a zoom.
     if (!printing && worksheet != nullptr) TheWorksheetClones().DrawClones(this, area);
+}
+
+Boolean CWorkShtPane::ClipOutClones() {
+    // At a zoom the clones are parked and their boxes drawn by the pane over its contents.
+    if (printing || worksheet == nullptr || worksheet->cloneList == nullptr || GetScale() != 0) return false;
+    RgnHandle covered = nullptr;
+    for (int32_t i = 0; i < GetClientCount(worksheet->cloneList); ++i) {
+        CloneClientRec rec;
+        if (!GetClientRecord(worksheet->cloneList, i, &rec) || rec.pane == nullptr) continue;
+        CObject* o = static_cast<CObject*>(rec.pane);
+        if (!member(o, CPane)) continue;
+        CPane* clone = static_cast<CPane*>(o);
+        if (clone->enclosure != this || !clone->ReallyVisible()) continue;
+        LongRect f = clone->frame;
+        clone->FrameToEnclR(&f);
+        Rect r;
+        FrameToQDR(&f, &r);
+        if (clone->border != nullptr) clone->border->CalcBorderRect(&r);
+        if (covered == nullptr) covered = NewRgn();
+        RgnHandle one = NewRgn();
+        RectRgn(one, &r);
+        UnionRgn(covered, one, covered);
+        DisposeRgn(one);
+    }
+    if (covered == nullptr) return false;
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    DiffRgn(clip, covered, clip);
+    SetClip(clip);
+    DisposeRgn(clip);
+    DisposeRgn(covered);
+    return true;
 }
 
 void CWorkShtPane::DispatchClick(EventRecord* macEvent) {

@@ -51,6 +51,10 @@ public:
     void Dispose() override;
     void Draw(Rect* area) override;
     void DrawAll(Rect* area) override;
+    // The clones lie over the worksheet, which a full redraw draws first. What is drawn
+    // alone (a block, an animation frame, a selection) is kept off them: the current clip
+    // loses every shown clone with its border. True when it lost any.
+    Boolean ClipOutClones();
     Boolean BecomeGopher(Boolean fBecoming) override;
     // With the clone tool a click on a clone is the clones' (selection, drag, resize);
     // otherwise a clone works as its dialog item does.

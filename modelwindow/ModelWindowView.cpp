@@ -85,9 +85,12 @@ public:
         if (gApplication == nullptr || gDesktop == nullptr || top == nullptr) return nullptr;
         return ::NewBreakPointWindow(top);
     }
+    // What the worksheet draws through these lies under the clones: it is kept off them.
+    // The narrowed clip is the pane's until its next plain Prepare, which restores it.
     Boolean PreparePane(CWorkShtPane* pane) override {
         if (pane == nullptr) return false;
         pane->Prepare();
+        if (pane->ClipOutClones()) CView::ForceNextPrepare();
         gCurrentScale = pane->printing ? 0 : static_cast<int16_t>(pane->GetScale());
         return true;
     }
@@ -112,8 +115,10 @@ public:
     void DrawArea(CWorkShtPane* pane, const Rect* area) override {
         if (pane == nullptr) return;
         pane->Prepare();
+        const Boolean narrowed = pane->ClipOutClones();
         Rect r = *area;
         pane->Draw(&r);
+        if (narrowed) CView::ForceNextPrepare();
     }
     void ScrollToSelection(CWorkShtPane* pane) override {
         if (pane != nullptr) pane->ScrollToSelection();

@@ -256,7 +256,12 @@ void CBlock::DrawBlock(const Rect* clip, Boolean plain) {
         GetClip(savedClip);
         Rect shadow = r;
         OffsetRect(&shadow, kShadowOffset, kShadowOffset);
-        ClipRect(&shadow);
+        // Within the clip in effect, which may keep the block off clones over it.
+        RgnHandle shadowClip = NewRgn();
+        RectRgn(shadowClip, &shadow);
+        SectRgn(shadowClip, savedClip, shadowClip);
+        SetClip(shadowClip);
+        DisposeRgn(shadowClip);
         // The outline lies relative to the icon's top left corner; it falls below and right
         // of the icon, where the picture drawn next leaves it showing.
         RgnHandle outline = reinterpret_cast<RgnHandle>(itsVocab->iconRegion);

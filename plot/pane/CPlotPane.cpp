@@ -95,8 +95,8 @@ void CPlotPane::IPlotPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t 
     AdjustRect(false);
 }
 
-// The palette, corner and signal box belong to the plot window; a pane without them
-// shows the graph alone.
+// The palette, corner and signal box come from the plot windows' side, which makes them
+// for the window's graph and for every graph clone.
 void CPlotPane::panes() {
     CPaneBorder* frameBorder = new CPaneBorder;
     frameBorder->IPaneBorder(15, this);
@@ -270,8 +270,23 @@ void CPlotPane::makeBar() {
     Y2Axis(true);
 }
 
+void CPlotPane::PlacePalette() {
+    if (palette == nullptr || !member(palette, CPane)) return;
+    CPane* strip = static_cast<CPane*>(palette);
+    strip->Hide();
+    if (page != 1 || (plotModel->hiddenPart == 1 && !clone)) return;
+    LongRect at = strip->frame;
+    strip->FrameToEnclR(&at);
+    strip->Place((width - strip->width) / 2, at.top, false);
+    strip->Refresh();
+    strip->Show();
+}
+
 void CPlotPane::AdjustRect(Boolean quiet) {
-    if (!quiet) pictureStale = true;
+    if (!quiet) {
+        pictureStale = true;
+        PlacePalette();
+    }
     OGPSetPlotRect(kPlotLeftMargin, kPlotTopMargin, static_cast<int16_t>(width - kPlotRightMargin),
                    static_cast<int16_t>(height - kPlotBottomMargin), &plotModel->axes);
     if (!quiet) {
@@ -351,6 +366,9 @@ void CPlotPane::ChangeSize(const Rect* delta, Boolean redraw) {
 }
 
 void CPlotPane::Dispose() {
+    // A clone's trace window lives as long as the clone: its owner, the canvas's
+    // document, may outlive the plotter the window shows.
+    if (signalBox != nullptr && !signalBoxGone && clone) signalBox->Dispose();
     if (separateY2) delete y2Series;
     y2Series = nullptr;
     for (OGPGrid** g : {&xGridLines, &yGridLines, &xTickMarks, &y1TickMarks, &y2TickMarks, &xTickLabels, &y1TickLabels,

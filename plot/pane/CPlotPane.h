@@ -52,6 +52,9 @@ public:
     virtual void panes();
     virtual void makeBar();
     virtual void AdjustRect(Boolean quiet);
+    // The palette, centred at the top, shows on page 1 while the graph is shown or the
+    // pane is a clone; hidden otherwise.
+    void PlacePalette();
     virtual void squareMe(int16_t* dh, int16_t* dv);
     virtual void RefreshJustPlot(Boolean includeBottom);
     virtual void changePage();

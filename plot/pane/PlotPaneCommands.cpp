@@ -75,6 +75,14 @@ void CPlotPane::DoCommand(int32_t theCommand) {
     auto dropUndo = [&] {
         if (supervisor != nullptr) supervisor->NotifyClean(nullptr);
     };
+    // The plotter's other graphs (its window's, its clones) show the change too.
+    auto othersFollow = [&] {
+        if (plotModel->graphPane != nullptr && plotModel->graphPane != this) {
+            ThePlotViews().MarkPictureStale(plotModel->graphPane);
+            ThePlotViews().RefreshJustPlot(plotModel->graphPane, true);
+        }
+        plotModel->changePlots(this, nullptr, true);
+    };
     const PlotLimits before = PlotLimits::Of(*plotModel);
     auto recordRescale = [&] {
         CRescaleTask* task = new CRescaleTask;
@@ -122,6 +130,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
                 Refresh();
             }
             plotModel->grid = static_cast<int16_t>(plotModel->plotType == kStripChart ? 0 : result - kCmdGridNone);
+            othersFollow();
         }
         dropUndo();
         markChanged();
@@ -132,6 +141,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         jiggleKey(plotModel->showKey);
         pictureStale = true;
         ThePlotViews().RedrawPaletteItem(palette, kCmdKey);
+        othersFollow();
         dropUndo();
         markChanged();
         return;

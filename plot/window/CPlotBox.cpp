@@ -26,6 +26,7 @@
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/CSignalBox.h"
+#include "plot/window/PlotWindowViews.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/windows/Windows.h"
@@ -124,18 +125,9 @@ void CPlotBox::panes() {
     scrollPane->SetID(table->viewID);
     scrollPane->SetIndexTypeDMItems(table->itemIndex, kPlotTableItemKind, plot->plotNumber, 0);
     table->AssignPlotPane(plotPane);
-    // The page corner at the graph's bottom left.
-    constexpr int16_t kCornerSize = 20;
-    CCorner* corner = new CCorner;
-    corner->ICorner(plotPane, plotPane, plotPane, table, kCornerSize, kCornerSize, 0,
-                    static_cast<int16_t>(plotPane->height - kCornerSize));
-    plotPane->corner = corner;
-    palette = new CPlotPalette;
-    palette->IPlotPalette(plotPane, plotPane, plot);
-    plotPane->palette = palette;
-    signalBox = new CSignalBox;
-    signalBox->ISignalBox(this, plot, plotPane, dataTable, this);
-    plotPane->signalBox = signalBox;
+    MakeGraphParts(plotPane, this, this, table);
+    palette = static_cast<CPlotPalette*>(plotPane->palette);
+    signalBox = static_cast<CSignalBox*>(plotPane->signalBox);
 
     plot->AssignItsPanes(plotPane, dataTable);
     mainPlotPane->setPanes(plotPane, dataTable);

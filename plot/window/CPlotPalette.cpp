@@ -144,9 +144,8 @@ void CPlotPalette::DoClick(Point hitPt, int16_t, int32_t) {
         SysBeep(1);
         return;
     }
-    LongPt framed;
-    WindToFrame(hitPt, &framed);
-    const int16_t cell = CellAt(Point{static_cast<int16_t>(framed.v), static_cast<int16_t>(framed.h)});
+    // The click comes in the palette's own coordinates.
+    const int16_t cell = CellAt(hitPt);
     if (cell < 0) return;
     const int32_t command = commandBase + 1 + cell;
     if (command == kCmdPush && plot->plotWindow == nullptr) return;
@@ -171,6 +170,7 @@ void CPlotPalette::AdjustCursor(Point where, RgnHandle) {
     // Cells count from 0 here and from 1 in the caption list.
     if (cell >= 0 && OurWindowOnTop()) AskForToolTip(kPaletteCaptions, static_cast<int16_t>(cell + 1), cell + 1, nullptr);
     if (gCaptionErased) {
+        Prepare();   // the cursor's round leaves whatever port it last used current
         DrawTriangles();
         gCaptionErased = false;
     }

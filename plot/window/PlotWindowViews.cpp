@@ -6,7 +6,9 @@
 #include "dialogs/CKorvanDlgPane.h"
 #include "dialogs/PlotClonePanes.h"
 #include "framework/controls/CScrollIntercept.h"
+#include "framework/views/CCorner.h"
 #include "framework/views/CPaneBorder.h"
+#include "framework/windows/CDirectorOwner.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ServerPanes.h"
 #include "framework/app/CApplication.h"
@@ -99,6 +101,22 @@ void PlotWindowViews::RedrawPaletteTriangles(CObject* palette) {
     CPlotPalette* p = static_cast<CPlotPalette*>(palette);
     p->Prepare();
     p->DrawTriangles();
+}
+
+void MakeGraphParts(CPlotPane* pane, CDirectorOwner* boxOwner, CBureaucrat* paneSupervisor, CPane* table) {
+    constexpr int16_t kCornerSize = 20;
+    CCorner* corner = new CCorner;
+    corner->ICorner(pane, pane, pane, table, kCornerSize, kCornerSize, 0, static_cast<int16_t>(pane->height - kCornerSize));
+    pane->corner = corner;
+    CPlotPalette* palette = new CPlotPalette;
+    palette->IPlotPalette(pane, pane, pane->plotModel);
+    pane->palette = palette;
+    pane->PlacePalette();
+    // Without a desktop (a run without windows) there is nowhere to show the trace window.
+    if (boxOwner == nullptr || gDesktop == nullptr) return;
+    CSignalBox* box = new CSignalBox;
+    box->ISignalBox(boxOwner, pane->plotModel, pane, table, paneSupervisor);
+    pane->signalBox = box;
 }
 
 namespace {
@@ -242,6 +260,16 @@ CPane* MakePlotClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block, 
     auto* pane = new CPlotPane;
     pane->IPlotPane(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, block, static_cast<CGrafData*>(plotter), nullptr,
                     nullptr, true);
+    // The clone's trace window belongs to the document of the canvas, the first owner of
+    // directors up the canvas's chain.
+    CDirectorOwner* owner = nullptr;
+    for (CBureaucrat* b = supervisor; b != nullptr && owner == nullptr; b = b->supervisor)
+        if (member(b, CDirectorOwner)) owner = static_cast<CDirectorOwner*>(b);
+    TRY {
+        MakeGraphParts(pane, owner, supervisor, nullptr);
+    } CATCH {
+        pane->Dispose();
+    } ENDTRY
     return pane;
 }
 

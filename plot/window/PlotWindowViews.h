@@ -33,6 +33,17 @@ public:
     void ToggleSignalBox(CObject* box) override;
 };
 
+class CBureaucrat;
+class CDirectorOwner;
+class CPane;
+class CPlotPane;
+
+// The parts a graph pane has in a plot window and as a clone alike: the palette strip at
+// its top, the page corner at its bottom left and the hidden trace-properties window,
+// which `boxOwner` owns (the plot window, or the document of a clone's canvas). `table`
+// is the window's data table, or none.
+void MakeGraphParts(CPlotPane* pane, CDirectorOwner* boxOwner, CBureaucrat* paneSupervisor, CPane* table);
+
 // Makes the plot windows the views of every plot model; Remove puts the headless back.
 void InstallPlotWindows();
 void RemovePlotWindows();

@@ -96,7 +96,12 @@ bool DrawNow(CDrawObj* o, CBlock* owner) {
     const Point corner = Corner(owner);
     RgnHandle saved = NewRgn();
     GetClip(saved);
-    ClipRect(&r);
+    // Within what the pane left drawable (clones over the worksheet stay untouched).
+    RgnHandle area = NewRgn();
+    RectRgn(area, &r);
+    SectRgn(area, saved, area);
+    SetClip(area);
+    DisposeRgn(area);
     {
         const DrawScale scale(o->itsList);
         o->DrawObject(&r, corner.h, corner.v, false);

@@ -1,7 +1,8 @@
 // The notebook on the real display (SDL2, under Xvfb when there is no display) with two
 // clones dragged onto it by the mouse with the clone tool: the Tank's initial level from
 // its dialog and the plotter's graph from its window; the notebook shows the level's
-// digits and the graph with the run's level trace.
+// digits and the graph with the run's level trace. Clicks on the graph clone's palette
+// hide the plot's key and show the clone's trace window.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -37,7 +38,10 @@
 #include "plot/pane/CPlotPane.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
+#include "plot/window/CSignalBox.h"
+#include "plot/window/CSignalKey.h"
 #include "shell/Preferences.h"
 #include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
@@ -165,6 +169,43 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     EXPECT_GT(trace.columns, (p.right - p.left) / 3) << "across the plot";
     // The clone's frame: its plot area is edged in black.
     EXPECT_EQ(at(g.left + (p.left + p.right) / 2, g.top + p.bottom), 0u);
+
+    // The clone's palette, centred at its top: a click on the key button hides the key,
+    // one on the first button shows the clone's trace window with a row per trace.
+    ASSERT_TRUE(graph->palette != nullptr && graph->signalBox != nullptr);
+    auto* palette = static_cast<CPlotPalette*>(graph->palette);
+    auto* traces = static_cast<CSignalBox*>(graph->signalBox);
+    const Rect strip = OnScreen(palette);
+    EXPECT_EQ(strip.left - g.left, (graph->width - palette->width) / 2);
+    auto click = [&](int16_t cell) {
+        const Rect c = palette->CellBox(cell);
+        const int h = strip.left + (c.left + c.right) / 2, v = strip.top + (c.top + c.bottom) / 2;
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, h, v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, h, v);
+        testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, h, v);
+    };
+    ASSERT_TRUE(plot->showKey);
+    click(4);
+    pumpUntil([&] { return !plot->showKey; }, 40);
+    EXPECT_FALSE(plot->showKey);
+    click(0);
+    pumpUntil([&] { return traces->shown; }, 40);
+    ASSERT_TRUE(traces->shown);
+    pump(5);
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    const std::string toolsShot = testsupport::ScreenshotPath("notebook-graph-clone-traces.png");
+    WriteScreenPNG(toolsShot.c_str());
+    std::printf("screenshot: %s\n", toolsShot.c_str());
+    EXPECT_EQ(palette->ShownCommand(4), 3013) << "the key button shows the key hidden";
+    // The key's first row: the trace's colour in its colour cell.
+    const Rect key = OnScreen(traces->key);
+    EXPECT_GT(key.left, 0);
+    EXPECT_EQ(at(key.left + 51 + 7, key.top + 1 + 7), Shown(409)) << "the level trace's colour";
+    // Each trace has a row; the box shows them all.
+    EXPECT_EQ(traces->key->rows, plot->signalCount);
+    const Rect keyArea = OnScreen(traces->key);
+    EXPECT_GE(OnScreen(traces->scrollPane).bottom - keyArea.top, 16 * std::min<int>(plot->signalCount, 8) - 1);
 }
 
 }  // namespace

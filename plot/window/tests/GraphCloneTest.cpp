@@ -29,6 +29,7 @@
 #include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "framework/views/CCorner.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/blocks/CBlock.h"
@@ -46,9 +47,11 @@
 #include "framework/controls/CScrollIntercept.h"
 #include "plot/window/CDataSelector.h"
 #include "plot/window/CPlotBox.h"
+#include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/PlotWindowViews.h"
+#include "plot/window/CSignalBox.h"
 #include "shell/Preferences.h"
 #include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -235,6 +238,27 @@ protected:
         return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), g,
                                      [](uint32_t pixel) { return pixel == Shown(409); })
             .pixels;
+    }
+
+    // A click in the middle of a cell of a graph's palette, as the user makes it.
+    void ClickCell(CPlotPalette* palette, int16_t cell) {
+        palette->Prepare();
+        const Rect c = palette->CellBox(cell);
+        const LongRect local{c.top, c.left, c.bottom, c.right};
+        Rect g;
+        palette->FrameToGlobalR(&local, &g);
+        host::Headless().PostMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        host::Headless().PostClick((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        Pump();
+    }
+    // Pixels that are not white in a global rectangle, as the screen shows them.
+    static int Ink(const Rect& g, uint32_t background = 0xFFFFFF) {
+        events::PresentScreen(true);
+        int ink = 0;
+        for (int v = std::max<int>(g.top, 0); v < std::min<int>(g.bottom, ScreenHeight()); ++v)
+            for (int h = std::max<int>(g.left, 0); h < std::min<int>(g.right, ScreenWidth()); ++h)
+                ink += (ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF) != background;
+        return ink;
     }
 
     testsupport::TempFolder config_{"gcconfig"};
@@ -477,6 +501,59 @@ TEST_F(GraphClones, AGraphCloneOverABlockHidesTheBlock) {
     EXPECT_TRUE(withBlock == withoutBlock) << "the block's icon shows through the clone";
 }
 
+// A block under a graph clone drawn alone, outside a full redraw (selected, its area
+// drawn again, drawn on the prepared pane), leaves the clone's pixels as they were.
+TEST_F(GraphClones, ABlockDrawnAloneUnderAGraphCloneLeavesTheCloneAlone) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Named("Tank");
+    ASSERT_NE(tank, nullptr);
+    DragGraph(Point{64, 14});
+    CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(clone, nullptr);
+    auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
+    Rect icon;
+    tank->GetModWhere(&icon, true, false);
+    sheet->Prepare();
+    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
+    Rect iconOnScreen;
+    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect cloneOnScreen = GlobalRect(clone);
+    Rect over;
+    ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
+    ASSERT_GT(over.bottom - over.top, 4);
+
+    auto pixels = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = over.top; v < over.bottom; ++v)
+            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"selected", [&] { tank->SelectWkObj(true, true); }},
+        {"its area drawn again", [&] { TheWorksheetView().DrawArea(sheet, &icon); }},
+        {"drawn on the prepared pane", [&] {
+             TheWorksheetView().PreparePane(sheet);
+             tank->DrawBlock(nullptr, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model()->worksheet->UnselectAll();
+        sheet->Refresh();
+        Pump();
+        const std::vector<uint32_t> before = pixels();
+        c.draw();
+        EXPECT_TRUE(pixels() == before) << "the block drew over the clone";
+    }
+}
+
 // The Tank's initial level and the plotter's graph, each cloned onto the notebook and onto
 // the worksheet; a level typed into a clone reaches the block, its other clone and the
 // run; saved and reopened, all four clones are back, bound to the same values.
@@ -562,6 +639,112 @@ TEST_F(GraphClones, LevelAndGraphClonesCarryAValueIntoTheRunAndThroughSaving) {
     RunItemAction(tank, nullptr, kLevelField, kMstaNumber, offset, 8);
     EXPECT_EQ(Text(level), "4.25");
     EXPECT_EQ(Text(levelOnSheet), "4.25");
+}
+
+}  // namespace
+
+namespace {
+
+// A graph clone has the window graph's palette, page corner and trace window: the palette
+// sits centred at its top and the corner at its bottom left, a click on a palette button
+// in the clone changes the plotter as the same click in the window does, the trace button
+// shows the clone's own trace window, and the window goes with the clone.
+TEST_F(GraphClones, AGraphCloneHasThePaletteCornerAndTraceWindowOfTheGraph) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragGraph(Point{285, 300});
+    DragGraph(Point{64, 14});
+    CPlotPane* onNotebook = GraphIn(Book()->cloneList);
+    CPlotPane* onWorksheet = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(onNotebook, nullptr);
+    ASSERT_NE(onWorksheet, nullptr);
+
+    struct Graph {
+        const char* name;
+        CPlotPane* pane;
+        CObject* owner;   // of its trace window
+    };
+    const Graph graphs[] = {{"window", Box()->plotPane, Box()},
+                            {"worksheet clone", onWorksheet, Model()},
+                            {"notebook clone", onNotebook, book}};
+    for (const Graph& graph : graphs) {
+        SCOPED_TRACE(graph.name);
+        CPlotPane* pane = graph.pane;
+        ASSERT_TRUE(pane->palette != nullptr && member(pane->palette, CPlotPalette));
+        ASSERT_TRUE(pane->corner != nullptr && member(pane->corner, CCorner));
+        ASSERT_TRUE(pane->signalBox != nullptr && member(pane->signalBox, CSignalBox));
+        auto* palette = static_cast<CPlotPalette*>(pane->palette);
+        auto* corner = static_cast<CCorner*>(pane->corner);
+        auto* box = static_cast<CSignalBox*>(pane->signalBox);
+        EXPECT_EQ(box->supervisor, graph.owner);
+        EXPECT_EQ(box->plotPane, pane);
+        EXPECT_FALSE(box->shown) << "the trace window starts hidden";
+
+        // Placed: the palette centred at the top, the corner at the bottom left; drawn there.
+        if (graph.pane->enclosure != Box()->mainPlotPane) Model()->pane->Refresh();
+        book->itsPane->Refresh();
+        Box()->plotWindow->Select();   // the window's graph drawn in front of the notebook
+        Pump();
+        const Rect graphOnScreen = GlobalRect(pane), stripOnScreen = GlobalRect(palette);
+        EXPECT_EQ(stripOnScreen.left - graphOnScreen.left, (pane->width - palette->width) / 2);
+        const Rect cornerOnScreen = GlobalRect(corner);
+        EXPECT_EQ(cornerOnScreen.left, graphOnScreen.left);
+        EXPECT_EQ(cornerOnScreen.bottom, graphOnScreen.bottom);
+        if (pane->clone) {
+            for (int16_t cell : {0, 4, 11}) {
+                Rect c = palette->CellBox(cell);
+                OffsetRect(&c, stripOnScreen.left, stripOnScreen.top);
+                EXPECT_GT(Ink(c), 4) << "cell " << cell << " shows its picture";
+            }
+            const Rect left{stripOnScreen.top, static_cast<int16_t>(graphOnScreen.left + 4), stripOnScreen.bottom,
+                            static_cast<int16_t>(stripOnScreen.left - 2)};
+            const uint32_t background = ScreenPixels()[left.top * ScreenWidth() + left.left] & 0xFFFFFF;
+            EXPECT_EQ(Ink(left, background), 0) << "nothing of the strip left of its centred place";
+            const uint32_t plain = ScreenPixels()[(graphOnScreen.bottom - 3) * ScreenWidth() + cornerOnScreen.right + 3] & 0xFFFFFF;
+            EXPECT_GT(Ink(cornerOnScreen, plain), 10) << "the corner shows its triangle and page number";
+        }
+
+        // The key button (the fifth) hides and shows the key, the first the trace window.
+        if (pane->clone) {
+            (pane->enclosure == book->itsPane ? book->window : Model()->window)->Select();
+            Pump();
+        }
+        Plot()->showKey = true;
+        for (CPlotPane* other : {Box()->plotPane, onWorksheet, onNotebook}) other->pictureStale = false;
+        ClickCell(palette, 4);
+        EXPECT_FALSE(Plot()->showKey);
+        EXPECT_EQ(palette->ShownCommand(4), 3013);
+        for (CPlotPane* other : {Box()->plotPane, onWorksheet, onNotebook})
+            EXPECT_TRUE(other->pictureStale) << "every graph of the plotter draws its key again";
+        ClickCell(palette, 4);
+        EXPECT_TRUE(Plot()->showKey);
+        ClickCell(palette, 0);
+        EXPECT_TRUE(box->shown);
+        EXPECT_TRUE(box->window->IsVisible());
+        ClickCell(palette, 0);
+        EXPECT_FALSE(box->shown);
+    }
+
+    // The push button acts only while the plotter has a window of its own.
+    PicHandle pushed = Plot()->pictures[1];
+    auto* clonePalette = static_cast<CPlotPalette*>(onWorksheet->palette);
+    Box()->Close(false);
+    Pump();
+    ASSERT_EQ(Plot()->plotWindow, nullptr);
+    Model()->pane->Refresh();
+    Model()->window->Select();
+    Pump();
+    EXPECT_EQ(clonePalette->ShownCommand(11), 3016);
+    ClickCell(clonePalette, 11);
+    EXPECT_EQ(Plot()->pictures[1], pushed) << "no picture pushed without the window";
+
+    // The trace windows go with their clones.
+    auto directors = [](CDirectorOwner* owner) { return owner->directors != nullptr ? owner->directors->GetNumItems() : 0; };
+    const int32_t modelBefore = directors(Model()), bookBefore = directors(book);
+    Plot()->disposePlots(nullptr);
+    EXPECT_EQ(directors(Model()), modelBefore - 1);
+    EXPECT_EQ(directors(book), bookBefore - 1);
 }
 
 }  // namespace
