@@ -10,6 +10,7 @@
 
 #include "app/Program.h"
 #include "examples/SampleModels.h"
+#include "framework/core/CKorvanArray.h"
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     RunSetupValues setup = sample::TankRunSetup();
     setup.numSteps = steps;
     setup.endTime = setup.startTime + setup.deltaTime * (steps - 1);
-    constexpr int kBlocks = 12;
+    const int blocks = ws->globalBlocks->GetNumItems();   // each is sent SIMULATE once a step
     // Side by side: interpreted, then translated to host code (its first run translates).
     const std::string only = argc > 2 ? argv[2] : "";
     for (const bool translated : {false, true}) {
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s tank model, %d blocks, %d steps: %.3f s, %.1f ns per step, %.1f ns per block call\n",
-                    translated ? "translated " : "interpreted", kBlocks, steps, secs, secs * 1e9 / steps,
-                    secs * 1e9 / (static_cast<double>(steps) * kBlocks));
+                    translated ? "translated " : "interpreted", blocks, steps, secs, secs * 1e9 / steps,
+                    secs * 1e9 / (static_cast<double>(steps) * blocks));
     }
     gActiveModelWorkSht = nullptr;
     ws->Dispose();

@@ -209,6 +209,9 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     gAnimationOn = gMovieOn = false;
 
     ResolvedCalls resolved;
+    // One handler for all the steps rather than one entered and left per step; `inStep`
+    // tells a failure of a step's messages from one of the status between steps.
+    bool inStep = false;
     TRY {
         gSimulationPhase = kPhaseSteps;
         for (globals.CURRENTSTEP = 0; globals.CURRENTSTEP < globals.NUMSTEPS; ++globals.CURRENTSTEP) {
@@ -217,26 +220,27 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
                 status = StatusClock(startTicks);
             }
             globals.runWord0 = globals.runWord1 = 0;
-            TRY {
-                if (globals.CURRENTSTEP != 0) WriteTraceStep();
-                gSimulateMsgsPhase = true;
-                if (gResolvedBlockCalls) {
-                    resolved.SendSimulate(order.list, order.count, &current);
-                } else {
-                    for (int32_t i = 1; i <= order.count; ++i) {
-                        current = order.At(i);
-                        if (current != nullptr) current->CallMod(SIMULATE, true, true);
-                    }
+            inStep = true;
+            if (globals.CURRENTSTEP != 0) WriteTraceStep();
+            gSimulateMsgsPhase = true;
+            if (gResolvedBlockCalls) {
+                resolved.SendSimulate(order.list, order.count, &current);
+            } else {
+                for (int32_t i = 1; i <= order.count; ++i) {
+                    current = order.At(i);
+                    if (current != nullptr) current->CallMod(SIMULATE, true, true);
                 }
-                gSimulateMsgsPhase = false;
-            } CATCH {
-                PhaseFailed(true);
-                gSimulateMsgsPhase = false;
-            } ENDTRY
+            }
+            gSimulateMsgsPhase = false;
+            inStep = false;
             if (status.Due()) UpdateSimulationStatusBar();
             globals.CURRENTTIME += globals.DELTATIME;
         }
     } CATCH {
+        if (inStep) {
+            PhaseFailed(true);
+            gSimulateMsgsPhase = false;
+        }
         NO_PROPAGATE;   // a failed step ends the steps quietly
     } ENDTRY
 

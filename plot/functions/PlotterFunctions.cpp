@@ -538,6 +538,8 @@ std::span<const SlotBinding> PlotterSlotBindings() { return kPlotterSlots; }
 void BindPlotterSlots() {
     for (const SlotBinding& b : kPlotterSlots)
         SetSlotTarget(b.slot, machine::RegisterHostCall(b.fn, b.name, b.controlsFlow));
+    // Block code plots a point or more every step: translated code calls it directly.
+    machine::BindDirect<&plotNewPoint>();
 }
 
 }  // namespace plot

@@ -223,6 +223,8 @@ private:
     void WriteRecords(RecordSink& sink);
     void ReadRecords(RecordSource& source);
     void NotifyNewPoint(int32_t n);
+    void DrawNewPoint(int32_t n);
+    Boolean StorePoint(PlotSignalRec& s, int32_t n, int32_t index, double value);
     void FreeFunctionValues();
     // The variable's data for a data signal: its handle (null for variable 0 or none).
     Handle VariableHandle(int32_t variable) const;

@@ -308,6 +308,38 @@ const double* CGrafData::GetPtr(int32_t n, int32_t start, int32_t, Boolean* disp
     return p != nullptr ? p + start : nullptr;
 }
 
+// AddDataPoint for signal `n` once its record `s` is found and holds data: block code
+// plots a point or more every step, so this is made inline where a point is plotted.
+[[gnu::always_inline]] inline Boolean CGrafData::StorePoint(PlotSignalRec& s, int32_t n, int32_t index, double value) {
+    // The room as howBig measures it (the points past the signal's offset), with the
+    // variable's handle looked up once for both the size and the point's address.
+    Ptr base = nullptr;
+    int32_t size;
+    if (itsBlock == nullptr) {
+        size = howBig(n);   // its internal error
+    } else if (s.variable != 0) {
+        Handle h = VariableHandle(s.variable);
+        size = s.capacity = h != nullptr ? GetHandleSize(h) : 0;
+        if (h != nullptr) base = *h;
+    } else {
+        size = s.capacity;   // the static array's room stands from its installing
+        base = itsBlock->BlockContext();
+    }
+    const int32_t room = size > s.offset && s.offset >= 0 ? (size - s.offset) / 8 : 0;
+    if (index < 0 || index >= room) [[unlikely]] {
+        runtime::RaiseRuntimeError(kErrArrayTooSmall);
+        return false;
+    }
+    // NaN codes kept as bits.
+    if (base != nullptr) std::memcpy(base + s.offset + 8 * static_cast<int64_t>(index), &value, 8);
+    if (plotType == kErrorBars)
+        s.pointCount = room;
+    else if (index == s.pointCount)
+        ++s.pointCount;
+    largestPointCount = std::max(largestPointCount, s.pointCount);
+    return true;
+}
+
 Boolean CGrafData::AddDataPoint(int32_t n, int32_t index, double value) {
     PlotSignalRec* s = Signal(n);
     if (s != nullptr && s->function) return true;
@@ -315,33 +347,7 @@ Boolean CGrafData::AddDataPoint(int32_t n, int32_t index, double value) {
         RaiseSignalError();
         return false;
     }
-    // The room as howBig measures it (the points past the signal's offset), with the
-    // variable's handle looked up once for both the size and the point's address.
-    Ptr base = nullptr;
-    int32_t size;
-    if (itsBlock == nullptr) {
-        size = howBig(n);   // its internal error
-    } else if (s->variable != 0) {
-        Handle h = VariableHandle(s->variable);
-        size = s->capacity = h != nullptr ? GetHandleSize(h) : 0;
-        if (h != nullptr) base = *h;
-    } else {
-        size = s->capacity;   // the static array's room stands from its installing
-        base = itsBlock->BlockContext();
-    }
-    const int32_t room = size > s->offset && s->offset >= 0 ? (size - s->offset) / 8 : 0;
-    if (index < 0 || index >= room) {
-        runtime::RaiseRuntimeError(kErrArrayTooSmall);
-        return false;
-    }
-    // NaN codes kept as bits.
-    if (base != nullptr) std::memcpy(base + s->offset + 8 * static_cast<int64_t>(index), &value, 8);
-    if (plotType == kErrorBars)
-        s->pointCount = room;
-    else if (index == s->pointCount)
-        ++s->pointCount;
-    largestPointCount = std::max(largestPointCount, s->pointCount);
-    return true;
+    return StorePoint(*s, n, index, value);
 }
 
 // Resizes the variable that holds a data signal's points, with its lock state kept;
@@ -527,10 +533,14 @@ double CGrafData::getFunctValue(int32_t n, int32_t j, int32_t* error) {
     return *error ? 0.0 : value;
 }
 
-void CGrafData::NotifyNewPoint(int32_t n) {
+[[gnu::always_inline]] inline void CGrafData::NotifyNewPoint(int32_t n) {
     // Clones are entries of the block's list of panes: a plotter with no window whose
     // block has no such list has nothing to tell (a run without a screen).
     if (plotWindow == nullptr && itsBlock != nullptr && itsBlock->serverList == nullptr) return;
+    DrawNewPoint(n);
+}
+
+void CGrafData::DrawNewPoint(int32_t n) {
     PlotViews& views = ThePlotViews();
     if (plotWindow != nullptr) {
         if (graphPane != nullptr) views.DrawOnePt(graphPane, n);
@@ -560,7 +570,7 @@ void CGrafData::PlotNewPoint(int32_t n, int32_t index, double value) {
     case kStripChart: PlotNewStrip(n, index, value); break;
     case kBarPlot: PlotNewBar(n, index, value); break;
     default:
-        if (!AddDataPoint(n, index, value)) return;
+        if (!StorePoint(*s, n, index, value)) return;
         break;
     }
     NotifyNewPoint(n);

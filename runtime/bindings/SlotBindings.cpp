@@ -744,6 +744,7 @@ void BindDirectForms() {
     BindDirect<&runtime::integrateInit>();
     BindDirect<&runtime::integrateEuler>();
     BindDirect<&runtime::integrateTrap>();
+    BindDirect<&runtime::RandomCalculate>();
     BindDirect<&runtime::myInt>();
     BindDirect<&runtime::max2>();
     BindDirect<&runtime::min2>();

@@ -234,3 +234,49 @@ TEST_F(CompiledPlotting, PointsFollowThePlotterWhenItChangesDuringARun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Translated code calls plotNewPoint directly, without the trampoline's way through the
+// machine: every point and every error of the point's path must come out as the
+// interpreter's (each step runs both ways and compares the block's data and the error).
+TEST_F(CompiledPlotting, PointsAndTheirErrorsAreTheSameTranslatedAndInterpreted) {
+    constexpr int32_t kV = 20, kWhichHere = 52, kK = 56;
+    RunBlock b("REAL v[4]; INTEGER which; INTEGER k;\r"
+               "on simulate {\r"
+               " IF (which == 1) { installAxis(1, \"T\", \"X\", 0, 0.0, 3.0, \"Y\", 0, 0.0, 9.0, \"\", 0, 0.0, 0.0, 0, 0, 0);"
+               " installArray(1, 0, \"v\", v, 0.0, 3.0, 0, 0, 3, 33); }\r"
+               " IF (which == 2) plotNewPoint(1, 0, k, k + 0.25);\r"
+               " IF (which == 3) plotNewPoint(1, 1, k, 1.0);\r"
+               "}\r");
+    ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
+    Attach(b);
+    struct Step { int32_t which, k; int16_t error; };
+    const Step steps[] = {
+        {2, 0, 17},    // no axes yet
+        {1, 0, 0},
+        {2, 0, 0}, {2, 1, 0}, {2, 2, 0},
+        {2, 4, 89},    // a time line only appends
+        {2, -1, 89},
+        {3, 0, 18},    // there is no signal 1
+        {2, 3, 0},
+        {2, 4, 16},    // v holds 4 points
+    };
+    vorl::test::gBothWays = true;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(testing::Message() << "which " << st.which << " k " << st.k);
+        std::memcpy(b.data + kWhichHere, &st.which, 4);
+        std::memcpy(b.data + kK, &st.k, 4);
+        vorl::test::gRuntimeError = 0;
+        b.Send(kSimulate);
+        EXPECT_EQ(vorl::test::gRuntimeError, st.error) << vorl::test::gRuntimeText;
+    }
+    vorl::test::gBothWays = false;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.At<double>(kV + 8 * i), i + 0.25) << "v " << i;
+    auto* g = static_cast<CGrafData*>(block_->plotters[1]);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Signal(0)->pointCount, 4);
+    EXPECT_EQ(g->Signal(0)->lastIndex, 4) << "set before the room is found too small";
+}
+
+}  // namespace
