@@ -28,6 +28,7 @@
 #include "framework/windows/CFWDesktop.h"
 #include "framework/windows/DragHandlers.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/files/ModelFile.h"
@@ -120,6 +121,14 @@ public:
 };
 
 LoopForBlockCalls sLoop;
+
+// Where the loop's answers to ReserveUsed and AbortDialogOpen stand, for a run's block calls.
+const Boolean* ReserveUsedByte() {
+    static const Boolean kNever = false;
+    CApplication* app = static_cast<CApplication*>(gApplication);
+    return app != nullptr ? &app->memoryShort : &kNever;
+}
+CAbortDialog* const* AbortDialogWord() { return &abortDialog; }
 
 // The run status window is a dialog of its own, floating above the models: the events
 // that name its window (updates, activates) and clicks inside it go to it. Keys still go
@@ -224,6 +233,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     if (const int16_t app = LMGetCurApRefNum(); app > 0) UseResFile(app);
 
     SetBlockCallApplication(sLoop);
+    KeepBlockCallWords(sLoop, {ReserveUsedByte, AbortDialogWord});
     SetRunWindowApplication(KorvanRunWindowApplication());
     SetLibraryCompileApplication(KorvanLibraryCompiles());
     gAddToRecentList = EnterRecentFile;

@@ -1,10 +1,12 @@
 // bench/bench_adders.cpp
 // Block calls per second of compiled trivial blocks: a chain of N "Add" blocks of the
 // sample library, each adding its input to the output of the block before it, run for
-// 10,000 steps, for N = 10, 100 and 1,000, each model run twice. A plain timing tool; run
-// it by hand: bench_adders [interpreted|translated] runs only the one named (for a profiler).
+// 10,000 steps for N = 10, 100 and 1,000 and 1,000 steps for N = 10,000, each model run
+// twice. A plain timing tool; run it by hand: bench_adders [interpreted|translated] runs
+// only the one named (for a profiler), bench_adders translated 10000 only that chain.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/Program.h"
@@ -18,7 +20,8 @@
 
 namespace {
 
-constexpr int32_t kSteps = 10000;
+// Every chain makes at least 10 million block calls; the largest in fewer steps.
+int32_t StepsFor(int n) { return n >= 10000 ? 1000 : 10000; }
 constexpr int kFirstIn = 0, kSumOut = 2;   // Add's connectors
 
 // N Add blocks in a chain, 40 to a column; null when a block cannot be placed or wired.
@@ -44,10 +47,10 @@ struct Timing {
     double instructions = 0;
 };
 
-Timing TimeRun(CWorkSht* ws) {
+Timing TimeRun(CWorkSht* ws, int32_t steps) {
     RunSetupValues setup;
-    setup.endTime = kSteps - 1;
-    setup.numSteps = kSteps;
+    setup.endTime = steps - 1;
+    setup.numSteps = steps;
     setup.randomSeed = 1;
     const uint64_t before = machine::Machine::Get().InstructionCount();
     const auto t0 = std::chrono::steady_clock::now();
@@ -71,7 +74,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
-    for (int n : {10, 100, 1000}) {
+    const int onlyN = argc > 2 ? std::atoi(argv[2]) : 0;
+    for (int n : {10, 100, 1000, 10000}) {
+        if (onlyN != 0 && n != onlyN) continue;
         CWorkSht* ws = BuildChain(n);
         if (ws == nullptr) {
             std::fprintf(stderr, "bench_adders: cannot build a chain of %d blocks\n", n);
@@ -84,12 +89,13 @@ int main(int argc, char** argv) {
         for (const bool translated : {false, true}) {
             if (!only.empty() && only != (translated ? "translated" : "interpreted")) continue;
             machine::Machine::Get().SetTranslating(translated);
-            const Timing first = TimeRun(ws), again = TimeRun(ws);
+            const int32_t steps = StepsFor(n);
+            const Timing first = TimeRun(ws, steps), again = TimeRun(ws, steps);
             if (first.seconds < 0 || again.seconds < 0) return 1;
-            const double calls = static_cast<double>(n) * kSteps;
+            const double calls = static_cast<double>(n) * steps;
             std::printf("%s N=%d S=%d: first run %.3f s; then %.3f s, %.1f ns per block call, %.2f million block "
                         "calls per second, %.1f block-code instructions per call\n",
-                        translated ? "translated " : "interpreted", n, kSteps, first.seconds, again.seconds,
+                        translated ? "translated " : "interpreted", n, steps, first.seconds, again.seconds,
                         again.seconds * 1e9 / calls, calls / again.seconds / 1e6, again.instructions / calls);
         }
         gActiveModelWorkSht = nullptr;

@@ -47,8 +47,9 @@ int32_t CallBlockCode(uint32_t code, int16_t message, uint32_t context, uint32_t
     SavedBlockCall saved;
     myEveryRa3 = globals;
     myEveryRa4 = context;
-    m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
-    const uint32_t args[] = {static_cast<uint16_t>(message), context, globals};
-    m.Call(code, args);
+    // Masked already as a rule (block code that unmasks them is rare).
+    if ((m.ControlWord() & kAllExceptionsMasked) != kAllExceptionsMasked)
+        m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
+    m.CallEntry(code, static_cast<uint16_t>(message), context, globals);
     return static_cast<int32_t>(m.Eax());
 }

@@ -941,7 +941,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
         Saved& s;
         uint16_t hostCw;
         bool wasStopped;
-        ~Restore() {
+        [[gnu::always_inline]] ~Restore() {
             const uint32_t eax = m.r_[EAX];
             std::memcpy(m.r_, s.r, sizeof s.r);
             m.r_[EAX] = eax;
@@ -955,18 +955,22 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
             m.unitCw_ = hostCw;
         }
     } restore{*this, s, hostCw, wasStopped};
+    // Worked out before depth_ is written: read back at once as part of a wider word, it
+    // would wait for the store.
+    const bool outermost = depth_ == 0;
+    const bool fresh = outermost && inPlace_ == 0;
     ++depth_;
     stop_ = false;
     // Block code starts with no exception flags raised, whatever the program's own
     // arithmetic left (in a hold, when the hold began). fnclex costs more than a whole
     // short handler, and the flags are usually clear already.
-    if (depth_ == 1 && held_ == 0 && HostExceptionFlags() != 0) ClearHostExceptions();
+    if (outermost && held_ == 0 && HostExceptionFlags() != 0) ClearHostExceptions();
     if (wanted != hostCw) LoadHostControlWord(wanted);
     unitCw_ = wanted;
     if (depth_ > 256) return Fault(kErrorStackOverrun, "");
     // A fresh outermost call starts on the empty machine stack; one made while block code
     // runs in place keeps that code's frames.
-    if (depth_ == 1 && inPlace_ == 0) r_[ESP] = stackHi_;
+    if (fresh) r_[ESP] = stackHi_;
     // The arguments, right to left, and the return address to the Exit op, written as one
     // stretch of the stack with one check.
     const uint64_t bytes = 4 * (static_cast<uint64_t>(args.size()) + 1);
@@ -979,6 +983,61 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     for (size_t i = 0; i < args.size(); ++i) std::memcpy(to + 4 * i, &args[i], 4);
     r_[ESP] = sp;
     const bool ok = CallPushed(address, sp + 4);
+    if (!ok) r_[EAX] = 0;
+    return ok;
+}
+
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+    const UnitLink& link = links_[LinkIndex(address)];
+    // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose control
+    // word the hold has in the unit already.
+    if (depth_ != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
+        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_ ||
+        link.unit->seen != epoch_) {
+        const uint32_t args[] = {message, context, globals};
+        return Call(address, args);
+    }
+    // What Call gives back, but for the x87 stack, empty before and after, and the control
+    // word, the hold's before and after.
+    struct Restore {
+        Machine& m;
+        uint32_t r[8];
+        LazyFlags flags;
+        int top;
+        uint16_t cc, cw;
+        explicit Restore(Machine& machine) : m(machine), flags(machine.lf_), top(machine.top_), cc(machine.cc_),
+                                             cw(machine.unitCw_) {
+            std::memcpy(r, m.r_, sizeof r);
+        }
+        [[gnu::always_inline]] ~Restore() {
+            const uint32_t eax = m.r_[EAX];
+            std::memcpy(m.r_, r, sizeof r);
+            m.r_[EAX] = eax;
+            m.lf_ = flags;
+            m.valid_ = 0; m.top_ = top; m.cc_ = cc;
+            m.stop_ = false;
+            --m.depth_;
+            if (m.unitCw_ != cw) LoadHostControlWord(cw);
+            m.unitCw_ = cw;
+        }
+    } restore(*this);
+    ++depth_;
+    // The fresh call's frame at the top of the empty machine stack: the return address to
+    // the Exit op and the three arguments.
+    const uint32_t sp = stackHi_ - 16;
+    const uint32_t frame[4] = {hostLo_, message, context, globals};
+    std::memcpy(Host(sp), frame, sizeof frame);
+    r_[ESP] = sp;
+    UnitState s;
+    PrepareUnitState(s);
+    const UnitExit why = RunUnit(link.unit, s);
+    executed_ += s.count;
+    // The usual end: the unit returned to the host through the frame's return address.
+    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) {
+        ++executed_;
+        return true;
+    }
+    const bool ok = AfterUnit(why, s, sp + 4);
     if (!ok) r_[EAX] = 0;
     return ok;
 }
@@ -1030,6 +1089,11 @@ bool Machine::Enter(uint32_t address, uint32_t exitEsp) {
     PrepareUnitState(s);
     const UnitExit why = RunUnit(u, s);
     executed_ += s.count;
+    return AfterUnit(why, s, exitEsp);
+}
+
+// Where a call's first unit left: back to the host, or on in the run loop from there.
+inline bool Machine::AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEsp) {
     switch (why) {
     case UnitExit::Continue:
         if (s.next != hostLo_) return Run(s.next, exitEsp);

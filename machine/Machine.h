@@ -118,6 +118,11 @@ public:
     // Answers true when the code returned; false after a run-time error whose reporter
     // returned (EAX is then 0).
     bool Call(uint32_t address, std::span<const uint32_t> args);
+    // Call with the three arguments of a block's entry (message, context, globals), for the
+    // many outermost calls of a run: the same effects, with a short way in and out where
+    // no block code runs, the control word is held (HeldControlWord), the x87 stack is empty
+    // and the unit at `address` is known good. Anything else takes Call's way.
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
     // the x87 stack are left as the code leaves them (results in EAX, EDX or ST0).
@@ -220,6 +225,7 @@ private:
     bool CallPushed(uint32_t address, uint32_t exitEsp);
     bool CallHost(HostFn fn, uint32_t exitEsp);
     bool Enter(uint32_t address, uint32_t exitEsp);
+    bool AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEsp);
     void PrepareUnitState(UnitState& s);
     UnitExit RunUnit(Unit* u, UnitState& s);
     bool Fault(int16_t number, const std::string& text);

@@ -20,6 +20,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/run/RunStatus.h"
 #include "shell/DialogFilter.h"
+#include "shell/printing/CAbortDialog.h"
 #include "shell/TextSettings.h"
 #include "toolbox/resources/Resources.h"
 #include "app/Program.h"
@@ -33,6 +34,7 @@
 #include "framework/windows/CWindow.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CNetList.h"
@@ -111,6 +113,27 @@ TEST_F(KorvanApp, StartingSetsTheProgramWideDefaults) {
     EXPECT_EQ(gFontSize, 9);
     EXPECT_NE(textRgn, nullptr);
     EXPECT_EQ(fegetexcept(), 0) << "floating-point exceptions are masked";
+}
+
+// A run's block calls read the memory reserve's state and the abort dialog where the
+// application keeps them instead of asking at each call: what they read must be the answers.
+TEST_F(KorvanApp, TheBlockCallsReadTheReserveAndTheAbortDialogAsTheApplicationAnswers) {
+    BlockCallApplication& loop = TheBlockCallApplication();
+    const BlockCallWords words = BlockCallWords::Now();
+    const Boolean* reserve = words.reserveUsed;
+    CAbortDialog* const* dialog = words.abortDialog;
+    ASSERT_NE(reserve, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (const bool drawnOn : {true, false}) {
+        app_->memoryShort = drawnOn;
+        EXPECT_EQ(loop.ReserveUsed() != 0, drawnOn);
+        EXPECT_EQ(*reserve != 0, drawnOn);
+    }
+    for (const bool open : {true, false}) {
+        abortDialog = open ? reinterpret_cast<CAbortDialog*>(app_) : nullptr;   // only its presence counts
+        EXPECT_EQ(loop.AbortDialogOpen() != 0, open);
+        EXPECT_EQ(*dialog != nullptr, open);
+    }
 }
 
 TEST_F(KorvanApp, QuitWhileAModelRunsGivesError219) {

@@ -315,6 +315,71 @@ TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
     EXPECT_EQ(data[2], 3.0);
 }
 
+// A run calls block entries (message, context, globals) through CallEntry while the control
+// word is held: whichever way it takes, the caller sees what Call would leave.
+TEST_F(MachineTest, ABlockEntryInAHoldLeavesWhatACallLeaves) {
+    double* data = static_cast<double*>(arena::Allocate(48, true));
+    const uint32_t d = arena::AddressOf(data);
+    data[0] = 2.5;
+    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
+    std::memcpy(data + 4, &widen, 4);
+    // mov eax, [esp+4]; add eax, [esp+8]; add eax, [esp+12]
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C};
+    const std::vector<uint8_t> ret = {0xC3};
+    struct Case { const char* what; std::vector<uint8_t> code; bool ok; uint16_t controlWord; };
+    const Case cases[] = {
+        // mov ebx, 7; mov esi, 9; mov edi, 11; mov ebp, 13; cmp ebx, esi
+        {"overwrites registers and flags", sum + std::vector<uint8_t>{0xBB} + Imm(7) + std::vector<uint8_t>{0xBE} + Imm(9) +
+                                               std::vector<uint8_t>{0xBF} + Imm(11) + std::vector<uint8_t>{0xBD} + Imm(13) +
+                                               std::vector<uint8_t>{0x3B, 0xDE} + ret,
+         true, 0x027F},
+        {"leaves a real on the x87 stack", sum + std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + ret, true, 0x027F},
+        // mov ebx, 16; mov eax, [ebx]
+        {"reaches outside the arena", sum + std::vector<uint8_t>{0xBB} + Imm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret,
+         false, 0x027F},
+        // call [d+32]: block code's own control word, 64-bit precision
+        {"changes the control word", sum + std::vector<uint8_t>{0xFF, 0x15} + Imm(d + 32) + ret, true, 0x037F},
+    };
+    Machine& m = Machine::Get();
+    const uint16_t savedMachine = m.ControlWord();
+    const uint16_t host = UnitControlWord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t code = Place(c.code);
+        for (const bool entry : {false, true}) {
+            SCOPED_TRACE(entry ? "CallEntry" : "Call");
+            // Three calls: the first makes the unit that the others find.
+            for (int k = 0; k < 3; ++k) {
+                m.SetControlWord(0x027F);
+                machine::HeldControlWord held;
+                m.R(machine::EBX) = 0x1111;
+                m.R(machine::ECX) = 0x2222;
+                m.R(machine::EDX) = 0x3333;
+                m.R(machine::ESI) = 0x4444;
+                m.R(machine::EDI) = 0x5555;
+                m.R(machine::EBP) = 0x6666;
+                const uint32_t flags = m.ConditionFlags();
+                const uint32_t args[] = {1, 2, 3};
+                const bool ok = entry ? m.CallEntry(code, 1, 2, 3) : m.Call(code, args);
+                EXPECT_EQ(ok, c.ok);
+                EXPECT_EQ(m.Eax(), c.ok ? 6u : 0u);
+                EXPECT_EQ(m.R(machine::EBX), 0x1111u);
+                EXPECT_EQ(m.R(machine::ECX), 0x2222u);
+                EXPECT_EQ(m.R(machine::EDX), 0x3333u);
+                EXPECT_EQ(m.R(machine::ESI), 0x4444u);
+                EXPECT_EQ(m.R(machine::EDI), 0x5555u);
+                EXPECT_EQ(m.R(machine::EBP), 0x6666u);
+                EXPECT_EQ(m.ConditionFlags(), flags);
+                EXPECT_EQ(m.Depth(), 0);
+                EXPECT_EQ(m.ControlWord(), c.controlWord);
+                EXPECT_EQ(UnitControlWord(), 0x027F);   // the hold's, whatever block code set
+            }
+        }
+    }
+    EXPECT_EQ(UnitControlWord(), host);
+    m.SetControlWord(savedMachine);
+}
+
 int16_t gLastShort;
 double gLastReal;
 const unsigned char* gLastText;

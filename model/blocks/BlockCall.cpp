@@ -23,10 +23,13 @@
 #include "shell/ErrorState.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
+#include "machine/Machine.h"
 
 namespace {
 
 constexpr int16_t kErrMemoryReserve = 142;
+// The x87 control word's six exception-mask bits: block code runs with all of them set.
+constexpr uint16_t kAllExceptionsMasked = 0x3F;
 
 CBlock* sEnteredBlock = nullptr;   // the block of the innermost call under way
 
@@ -98,12 +101,17 @@ private:
     double report_, trace_;
 };
 
+void CutNonEmptyDebuggerStack(CFastStack* stack, int32_t depth);
+
 // Cuts the debugger's call stack back to `depth` after a call.
-void CutDebuggerStack(int32_t depth) {
+inline void CutDebuggerStack(int32_t depth) {
     CFastStack* stack = DebuggerStack();
     // Read as a field: this runs after every block call, and a stack's count is its own.
-    if (stack == nullptr || stack->numItems == 0)
-        return;
+    if (stack != nullptr && stack->numItems != 0)
+        CutNonEmptyDebuggerStack(stack, depth);
+}
+
+[[gnu::noinline]] void CutNonEmptyDebuggerStack(CFastStack* stack, int32_t depth) {
     gDebuggerLastStackNumItems = stack->GetNumItems();
     while (stack->GetNumItems() > depth)
         stack->Pop();
@@ -286,30 +294,76 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
-Boolean CallSimulateResolved(CBlock* block, uint32_t code, uint32_t context, bool handles) {
+namespace {
+
+// The applications that keep their answers in memory: a few at most (the program's own,
+// the headless default).
+struct KeptWords {
+    const BlockCallApplication* application;
+    BlockCallWordsSource source;
+};
+KeptWords sKeptWords[4] = {};
+
+// The headless default answers no, always.
+const Boolean kNever = false;
+CAbortDialog* const kNoDialog = nullptr;
+[[maybe_unused]] const bool kDefaultKept =
+    (KeepBlockCallWords(TheBlockCallApplication(), {[] { return &kNever; }, [] { return &kNoDialog; }}), true);
+
+// CallBlockCode for a caller whose own SavedCall gives the trampoline's globals back.
+void CallGuardedBlockCode(uint32_t code, int16_t message, uint32_t context, uint32_t globalsBase) {
+    myEveryRa3 = globalsBase;
+    myEveryRa4 = context;
+    machine::Machine& m = machine::Machine::Get();
+    if ((m.ControlWord() & kAllExceptionsMasked) != kAllExceptionsMasked)
+        m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
+    m.CallEntry(code, static_cast<uint16_t>(message), context, globalsBase);
+}
+
+}  // namespace
+
+void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsSource source) {
+    for (KeptWords& kept : sKeptWords) {
+        if (kept.application == nullptr || kept.application == &application) {
+            kept = {&application, source};
+            return;
+        }
+    }
+}
+
+BlockCallWords BlockCallWords::Now() {
+    const BlockCallApplication* app = &TheBlockCallApplication();
+    for (const KeptWords& kept : sKeptWords)
+        if (kept.application == app) return {kept.source.reserveUsed(), kept.source.abortDialog()};
+    return {nullptr, nullptr};
+}
+
+Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words) {
+    CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return false;
     {
         SavedCall saved(block);
         saved.Enter(SIMULATE);
-        myEveryRa4 = context;
-        if (!handles) {
+        myEveryRa4 = call.context;
+        if (call.code == 0) {
             globalError = 0;
         } else {
             PauseAndPoll(SIMULATE);
             globalError = 0;
-            if (TheBlockCallApplication().ReserveUsed()) {
+            if (words.reserveUsed != nullptr ? *words.reserveUsed != 0 : TheBlockCallApplication().ReserveUsed()) {
                 globals.stopFlag = 1;
                 globals.abortCountdown = gResetCmdAbort;
                 gInAbort = false;
                 CView::ForceNextPrepare();
                 postErrorJmp(kErrMemoryReserve, nullptr);
             }
-            CallBlockCode(code, SIMULATE, context, GlobalsBase());
+            CallGuardedBlockCode(call.code, SIMULATE, call.context, GlobalsBase());
             globalError = 0;
         }
     }
-    if (!gInBlock && TheBlockCallApplication().AbortDialogOpen())
+    if (!gInBlock &&
+        (words.abortDialog != nullptr ? *words.abortDialog != nullptr : TheBlockCallApplication().AbortDialogOpen()))
         TheBlockCallApplication().DisposeAbortDialog();
     CutDebuggerStack(0);
     return static_cast<uint8_t>(globalError & 0xFF);

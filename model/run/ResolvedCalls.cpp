@@ -25,6 +25,9 @@ uint64_t BlockCallEpoch() {
 
 namespace {
 
+// How many calls ahead a call's block and context are fetched.
+constexpr int32_t kAhead = 4;
+
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
 bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
@@ -37,37 +40,42 @@ bool GeneralPathNeeded() {
 
 void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
-    call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), nullptr, 0, 0, false};
+    call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), {nullptr, 0, 0}};
     CWorkShtObj* obj = call.obj;
     // Only a plain library block: its subclasses have calls of their own.
     if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) return;
     auto* block = static_cast<CBlock*>(obj);
     if (SIMULATE >= block->msgLimit) return;   // CallMod sends nothing; it says so itself
     Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
-    call.handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
-    call.code = call.handles ? arena::AddressOf(*code) : 0;
-    call.context = block->ContextAddress();
-    call.block = block;
+    const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
+    call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
 }
 
 void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current) {
     if (static_cast<int32_t>(calls_.size()) != count) calls_.assign(static_cast<size_t>(count), Call{});
+    // The application object stays for the step: where its answers stand is asked once.
+    const BlockCallWords words = BlockCallWords::Now();
+    Call* const calls = calls_.data();
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t epoch = BlockCallEpoch();
-        Call& call = calls_[static_cast<size_t>(i)];
+        Call& call = calls[i];
         if (call.epoch != epoch) Resolve(call, order, i + 1, epoch);
-        // The blocks a few calls ahead are on their way into the cache meanwhile.
-        if (i + 2 < count) {
-            const Call& ahead = calls_[static_cast<size_t>(i) + 2];
-            if (ahead.block != nullptr) {
-                __builtin_prefetch(ahead.block);
-                __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.context)));
+        // The block and context of a call a few ahead are on their way into the cache
+        // meanwhile: the fields of the block that the call reads and writes and the
+        // context's first line.
+        if (i + kAhead < count) {
+            const Call& ahead = calls[i + kAhead];
+            if (CBlock* block = ahead.resolved.block) {
+                __builtin_prefetch(&block->simulateFlag);
+                __builtin_prefetch(&block->executing, 1);
+                __builtin_prefetch(&block->currentMessage, 1);
+                __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
             }
         }
         *current = call.obj;
         if (call.obj == nullptr) continue;
-        if (call.block != nullptr && !GeneralPathNeeded())
-            CallSimulateResolved(call.block, call.code, call.context, call.handles);
+        if (call.resolved.block != nullptr && !GeneralPathNeeded())
+            CallSimulateResolved(call.resolved, words);
         else
             call.obj->CallMod(SIMULATE, true, true);
     }

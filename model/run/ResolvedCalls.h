@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/blocks/ResolvedBlockCall.h"
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -25,13 +26,11 @@ public:
     int64_t Resolutions() const { return resolutions_; }
 
 private:
+    // 32 bytes, in the order's order: a step reads them one after the other.
     struct Call {
-        uint64_t epoch;          // the state it was worked out in; 0 never
-        CWorkShtObj* obj;        // the order's entry
-        CBlock* block;           // obj when the resolved call serves it, else null
-        uint32_t code;           // the code's address, when `handles`
-        uint32_t context;
-        bool handles;
+        uint64_t epoch;              // the state it was worked out in; 0 never
+        CWorkShtObj* obj;            // the order's entry
+        ResolvedBlockCall resolved;  // block null where the general path serves obj
     };
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
 
