@@ -75,7 +75,17 @@ TEST(IdleCost, AnOpenModelIdlesBelowOnePercentOfACore) {
 
     double used = -1;
     if (opened) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));   // the first drawing settles
+        // The first drawing settles: on a busy machine it can take several seconds, which
+        // belong to opening, not to idling. A program that never goes quiet gets measured
+        // after the wait all the same, and fails.
+        double last = CpuSeconds(pid);
+        for (int waited = 0; waited < 15; ++waited) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double now = CpuSeconds(pid);
+            const bool quiet = now - last <= 0.01;
+            last = now;
+            if (quiet) break;
+        }
         const double before = CpuSeconds(pid);
         std::this_thread::sleep_for(std::chrono::seconds(10));
         used = CpuSeconds(pid) - before;
