@@ -14,6 +14,7 @@
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
@@ -187,7 +188,8 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
         return;
     }
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
-    if (Stepping() || block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0)
+    if (Stepping() || (EnabledBreakpointMayBeAt(block->globalIndex, line, includeNumber) &&
+                       block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0))
         OpenLastDebuggerPoint();
 }
 
@@ -207,7 +209,8 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
     }
     // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
     // the whole call weighs.
-    if (Stepping() || block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0)
+    if (Stepping() || (EnabledBreakpointMayBeAt(block->globalIndex, line, includeNumber) &&
+                       block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
     return true;
