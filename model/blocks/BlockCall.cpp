@@ -104,12 +104,15 @@ void CutDebuggerStack(int32_t depth) {
     // Read as a field: this runs after every block call, and a stack's count is its own.
     if (stack == nullptr || stack->numItems == 0)
         return;
-    gDebuggerLastStackNumItems = stack->GetNumItems();
-    while (stack->GetNumItems() > depth)
-        stack->Pop();
+    gDebuggerLastStackNumItems = stack->numItems;
+    // The words above `depth` are cleared as popping clears them, in place.
+    while (stack->numItems > depth)
+        stack->Slot(--stack->numItems) = nullptr;
     if (depth == 0) {
         gDebugState = 0;
-        TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
+        // Hiding with no debugger window shown only empties the stack, which is empty.
+        if (gActiveModelWorkSht->TopWorkSht()->debuggerWindow != nullptr)
+            TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
     }
 }
 
