@@ -70,7 +70,19 @@ struct DebugRecord {
     int32_t index, lineWord, include, frame;
 };
 
+CObject* AsSlot(int32_t word) { return reinterpret_cast<CObject*>(static_cast<intptr_t>(word)); }
+int32_t FromSlot(CObject* slot) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(slot)); }
+
 void PushRecord(CFastStack* stack, const DebugRecord& r) {
+    const int32_t n = stack->numItems;
+    if (n >= 0 && n + kDebugRecordWords <= stack->slots) {   // the usual case: room for all four
+        stack->Slot(n) = AsSlot(r.index);
+        stack->Slot(n + 1) = AsSlot(r.lineWord);
+        stack->Slot(n + 2) = AsSlot(r.include);
+        stack->Slot(n + 3) = AsSlot(r.frame);
+        stack->numItems = n + kDebugRecordWords;
+        return;
+    }
     PushWord(stack, r.index);
     PushWord(stack, r.lineWord);
     PushWord(stack, r.include);
@@ -78,6 +90,12 @@ void PushRecord(CFastStack* stack, const DebugRecord& r) {
 }
 
 DebugRecord PopRecord(CFastStack* stack) {
+    const int32_t n = stack->numItems;
+    if (n >= kDebugRecordWords) {
+        stack->numItems = n - kDebugRecordWords;
+        return {FromSlot(stack->Slot(n - 4)), FromSlot(stack->Slot(n - 3)), FromSlot(stack->Slot(n - 2)),
+                FromSlot(stack->Slot(n - 1))};
+    }
     DebugRecord r{};
     r.frame = PopWord(stack);
     r.include = PopWord(stack);
