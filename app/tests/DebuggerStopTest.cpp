@@ -215,9 +215,6 @@ protected:
         gActiveModelWorkSht = ws_;
         SetDebuggerWindows(debugger_);
         SetBlockCallApplication(user_);
-        // A test before this one in the process may have closed a structure window, which
-        // quiets the debugger for a few idle passes that no event loop serves here.
-        gStopDebugging = 0;
     }
     void TearDown() override {
         ResetBlockCallApplication();
