@@ -112,12 +112,15 @@ inline void CutDebuggerStack(int32_t depth) {
 }
 
 [[gnu::noinline]] void CutNonEmptyDebuggerStack(CFastStack* stack, int32_t depth) {
-    gDebuggerLastStackNumItems = stack->GetNumItems();
-    while (stack->GetNumItems() > depth)
-        stack->Pop();
+    gDebuggerLastStackNumItems = stack->numItems;
+    // The words above `depth` are cleared as popping clears them, in place.
+    while (stack->numItems > depth)
+        stack->Slot(--stack->numItems) = nullptr;
     if (depth == 0) {
         gDebugState = 0;
-        TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
+        // Hiding with no debugger window shown only empties the stack, which is empty.
+        if (gActiveModelWorkSht->TopWorkSht()->debuggerWindow != nullptr)
+            TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "blockcall/NoValue.h"
 #include "blockcall/NumberFormat.h"
@@ -57,6 +58,31 @@ void AppendName(Str255 to, const uint8_t* field) {
     AppendText(to, field + 1, std::min<size_t>(field[0], kNameField - 1));
 }
 
+// The lists alive now, and the places of their records as of the last change of any of
+// them: the statement hook of debugged code then reads a few words instead of finding
+// its model's list.
+struct IndexedBreakpoint {
+    int32_t block, line, include;
+    Handle record;
+};
+std::vector<CBreakPointList*> sLists;
+std::vector<IndexedBreakpoint> sIndex;
+bool sIndexCurrent = true;
+
+void ListsChanged() { sIndexCurrent = false; }
+
+void RebuildIndex() {
+    sIndex.clear();
+    for (CBreakPointList* list : sLists)
+        for (int32_t i = 1; i <= list->Count(); ++i) {
+            Handle h = list->Record(i);
+            if (h == nullptr || *h == nullptr) continue;
+            const uint8_t* r = Bytes(h);
+            sIndex.push_back({Get32(r, breakpoint::kBlock), Get32(r, breakpoint::kLine), Get32(r, breakpoint::kFile), h});
+        }
+    sIndexCurrent = true;
+}
+
 CBreakPointList* ListOfModel(CWorkSht* worksheet) {
     if (worksheet == nullptr) return nullptr;
     return TheModelDocuments().BreakpointsOf(reinterpret_cast<CObject*>(worksheet->TopWorkSht()->modelDoc), false);
@@ -73,7 +99,43 @@ bool BreakpointRecordIsSound(const uint8_t* r) {
            r[breakpoint::kRightLiteral] < kNameField;
 }
 
+void CBreakPointList::IBreakPointList() {
+    IList();
+    sLists.push_back(this);
+    ListsChanged();
+}
+
+void CBreakPointList::Dispose() {
+    std::erase(sLists, this);
+    ListsChanged();
+    CList::Dispose();
+}
+
+void CBreakPointList::InsertAtIndex(const void* itemPtr, int32_t index) {
+    ListsChanged();
+    CList::InsertAtIndex(itemPtr, index);
+}
+
+void CBreakPointList::DeleteItem(int32_t index) {
+    ListsChanged();
+    CList::DeleteItem(index);
+}
+
+void CBreakPointList::SetArrayItem(const void* itemPtr, int32_t index) {
+    ListsChanged();
+    CList::SetArrayItem(itemPtr, index);
+}
+
+bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include) {
+    if (!sIndexCurrent) RebuildIndex();
+    for (const IndexedBreakpoint& b : sIndex)
+        if (b.block == globalIndex && b.line == line && b.include == include && Bytes(b.record)[breakpoint::kEnabled] != 0)
+            return true;
+    return false;
+}
+
 void CBreakPointList::DisposeItems() {
+    ListsChanged();
     for (int32_t i = 0; i < numItems; ++i) {
         Handle h = reinterpret_cast<Handle>(Slot(i));
         Slot(i) = nullptr;

@@ -17,9 +17,16 @@ class CKorvanFile;
 class CBreakPointList : public CList {
     DECLARE_CLASS_INFO(CBreakPointList)
 public:
-    void IBreakPointList() { IList(); }
+    // The list is known to EnabledBreakpointMayBeAt from here until it is disposed.
+    void IBreakPointList();
+    void Dispose() override;
     // Frees every record's handle.
     void DisposeItems() override;
+    // Every change of the list's records passes here and is told to the index that
+    // EnabledBreakpointMayBeAt keeps.
+    void InsertAtIndex(const void* itemPtr, int32_t index) override;
+    void DeleteItem(int32_t index) override;
+    void SetArrayItem(const void* itemPtr, int32_t index) override;
 
     // Reads a 'BRKP' chunk when the next tag is 'BRKP' (otherwise the file position is
     // left as it was). Records that are damaged are left out and said so in one message;
@@ -50,6 +57,13 @@ public:
 // A record is sound when its names fit their fields and its flags and operator are ones
 // the program writes; a record read from a file that is not is left out.
 bool BreakpointRecordIsSound(const uint8_t* record);
+
+// Whether some breakpoint list of the program (a model's, a delete task's) holds a
+// breakpoint on `line` of include `include` of the block numbered `globalIndex` that is
+// turned on. Code compiled with debugging asks before every statement: false is sure
+// (no model's list can stop there), true still needs the model's own list. The records'
+// places are indexed once after each change of a list; the flag is read where it is.
+bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include);
 
 // A new empty list for a model document, shared by the document's copies; the last copy
 // frees it with its records.

@@ -14,6 +14,7 @@
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
@@ -69,7 +70,19 @@ struct DebugRecord {
     int32_t index, lineWord, include, frame;
 };
 
+CObject* AsSlot(int32_t word) { return reinterpret_cast<CObject*>(static_cast<intptr_t>(word)); }
+int32_t FromSlot(CObject* slot) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(slot)); }
+
 void PushRecord(CFastStack* stack, const DebugRecord& r) {
+    const int32_t n = stack->numItems;
+    if (n >= 0 && n + kDebugRecordWords <= stack->slots) {   // the usual case: room for all four
+        stack->Slot(n) = AsSlot(r.index);
+        stack->Slot(n + 1) = AsSlot(r.lineWord);
+        stack->Slot(n + 2) = AsSlot(r.include);
+        stack->Slot(n + 3) = AsSlot(r.frame);
+        stack->numItems = n + kDebugRecordWords;
+        return;
+    }
     PushWord(stack, r.index);
     PushWord(stack, r.lineWord);
     PushWord(stack, r.include);
@@ -77,6 +90,12 @@ void PushRecord(CFastStack* stack, const DebugRecord& r) {
 }
 
 DebugRecord PopRecord(CFastStack* stack) {
+    const int32_t n = stack->numItems;
+    if (n >= kDebugRecordWords) {
+        stack->numItems = n - kDebugRecordWords;
+        return {FromSlot(stack->Slot(n - 4)), FromSlot(stack->Slot(n - 3)), FromSlot(stack->Slot(n - 2)),
+                FromSlot(stack->Slot(n - 1))};
+    }
     DebugRecord r{};
     r.frame = PopWord(stack);
     r.include = PopWord(stack);
@@ -187,7 +206,8 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
         return;
     }
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
-    if (Stepping() || block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0)
+    if (Stepping() || (EnabledBreakpointMayBeAt(block->globalIndex, line, includeNumber) &&
+                       block->LineIsBreakPoint(line, includeNumber, true, framePointer) > 0))
         OpenLastDebuggerPoint();
 }
 
@@ -207,7 +227,8 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
     }
     // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
     // the whole call weighs.
-    if (Stepping() || block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0)
+    if (Stepping() || (EnabledBreakpointMayBeAt(block->globalIndex, line, includeNumber) &&
+                       block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
     return true;

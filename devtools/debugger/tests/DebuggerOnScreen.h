@@ -230,6 +230,11 @@ inline int RunDebuggerOn(const std::string& model, Session& session, events::Hos
     StartupSwitches switches;
     switches.documents = {model};
     int status = 1;
+    // The hook of the test's own process, put back after the run. The one the watch passed
+    // events on to belonged to the program, whose closing removed it: set again, it would
+    // be chained to itself by the next program started in this process, and loop.
+    const events::HostEventHook before = events::SetHostEventHook(nullptr);
+    events::SetHostEventHook(before);
     {
         const testsupport::StoppedClock startUpClock;
         status = RunKorvanWindowed(BuiltProgramFolder(KORVAN_BUILD_DIR), switches, [](CKorvan2App* app) {
@@ -241,7 +246,7 @@ inline int RunDebuggerOn(const std::string& model, Session& session, events::Hos
     }
     session.done = true;
     if (sHand.joinable()) sHand.join();
-    events::SetHostEventHook(sPreviousHook);
+    events::SetHostEventHook(before);
     sPreviousHook = nullptr;
     sSession = nullptr;
     return status;

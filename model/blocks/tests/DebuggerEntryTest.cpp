@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,54 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
     start(cases[4]);
     DebuggerCall(K(kDebugStatement, 30), 0, 0xF0);
     EXPECT_EQ(windows_.stops.size(), 1u);
+    ResetModelDocuments();
+}
+
+// The breakpoints that the statement calls look for follow every change of the lists made
+// between two statements: set, turned off and on, deleted, in another include file or
+// block, a list replaced or gone.
+TEST_F(DebuggerEntry, StatementsFollowTheBreakpointsAsTheyChange) {
+    OneModel model;
+    SetModelDocuments(model);
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    Running(block);
+    const int32_t index = block->globalIndex;
+    Handle set = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool stops;
+    };
+    const Step steps[] = {
+        {"no breakpoint", [] {}, false},
+        {"one set on the line", [&] { set = model.list->AppendBreakpoint(index, 30, 0); }, true},
+        {"turned off", [&] { (*set)[breakpoint::kEnabled] = 0; }, false},
+        {"turned on", [&] { (*set)[breakpoint::kEnabled] = 1; }, true},
+        {"deleted", [&] { model.list->DeleteRecord(1); }, false},
+        {"one on the next line", [&] { model.list->AppendBreakpoint(index, 31, 0); }, false},
+        {"one in an include file", [&] { model.list->AppendBreakpoint(index, 30, 2); }, false},
+        {"one of another block", [&] { model.list->AppendBreakpoint(index + 1, 30, 0); }, false},
+        {"a new list with one on the line",
+         [&] {
+             model.list = NewModelBreakpoints();
+             model.list->AppendBreakpoint(index, 30, 0);
+         },
+         true},
+        {"its records freed", [&] { model.list->DisposeItems(); }, false},
+        {"one set again", [&] { model.list->AppendBreakpoint(index, 30, 0); }, true},
+        {"the list gone", [&] { model.list.reset(); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        gDebugState = kDebugRunToBreakpoint;
+        windows_.stops.clear();
+        EXPECT_EQ(DebuggerCallWithoutStop(K(kDebugStatement, 30), 0, 0xF0), !s.stops);
+        DebuggerCall(K(kDebugStatement, 30), 0, 0xF0);
+        EXPECT_EQ(windows_.stops.size(), s.stops ? 1u : 0u);
+    }
     ResetModelDocuments();
 }
 
