@@ -5,11 +5,39 @@
 
 #include <algorithm>
 
+#include "framework/windows/CWindow.h"
+
 uint8_t gInitializing = 0;
 bool gLoadedDefault = false;
 bool gDuringSuspend = false;
 int16_t gToolsDirHeight = 0;
 int16_t gLargeFonts = 0;
+WindowPtr gToolsHWND = nullptr;
+
+namespace {
+
+ToolsForFrame* sToolsForFrame = nullptr;
+bool sFirstActivate = true;
+
+}  // namespace
+
+void SetToolsHWND(WindowPtr window) {
+    gToolsHWND = window;
+    sFirstActivate = true;   // a new Tools window is activated once, as it is first shown
+}
+
+void SetToolsForFrame(ToolsForFrame* tools) { sToolsForFrame = tools; }
+
+bool FramePassesActivation(WindowPtr window) {
+    if (window == nullptr || window != gToolsHWND) return true;
+    const bool passes = sFirstActivate || sToolsForFrame == nullptr || sToolsForFrame->OverFileTools();
+    sFirstActivate = false;
+    return passes;
+}
+
+bool ShellWindows::PassesActivation(CWindow* window) {
+    return FramePassesActivation(reinterpret_cast<WindowPtr>(window->GetMacPort()));
+}
 
 void ShellApp::PurgeSpace(int32_t* resources, int32_t* memory) {
     ShellForApp::PurgeSpace(resources, memory);   // the arena's free bytes

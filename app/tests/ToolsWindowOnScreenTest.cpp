@@ -22,6 +22,7 @@
 #include "draw/tools/CToolsDir.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CChore.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/DisplayBackend.h"
 #include "model/worksheet/CWorkSht.h"
@@ -48,6 +49,8 @@ struct Seen {
     std::string shot;
     bool shotOk = false;
     int16_t toolAfterStripClick = 0;
+    bool modelInFront = false;    // after the click on the strip: still the front window
+    bool modelActive = false;     // and the active one
     int ovals = 0;
     int ovalInk = 0;              // dark pixels along the oval's middle line
     uint32_t stripPixel = 0;      // the strip's grey, between the rows
@@ -73,6 +76,8 @@ public:
         case 0: Click(GridPoint(gToolsDir->toolsGrid, CellBoxOfTool(kToolOval))); break;
         case 1:
             gSeen.toolAfterStripClick = gDrawTool;
+            gSeen.modelInFront = gDesktop->topWindow == doc_->window;   // the front document
+            gSeen.modelActive = doc_->window->IsActive();
             Drag(PanePoint(Point{330, 60}), PanePoint(Point{380, 160}));
             break;
         case 2: Click(GridPoint(gToolsDir->toolsGrid, CellBoxOfTool(18))); break;   // the colour cell
@@ -161,6 +166,8 @@ TEST(ToolsWindowOnScreen, StripPicksATooAndATornOffPalettePicksAColour) {
     ASSERT_TRUE(gSeen.shotOk);
     std::printf("screenshot: %s\n", gSeen.shot.c_str());
     EXPECT_EQ(gSeen.toolAfterStripClick, kToolOval) << "a click on the strip's oval cell";
+    EXPECT_TRUE(gSeen.modelInFront) << "the click left the model window in front";
+    EXPECT_TRUE(gSeen.modelActive) << "and active";
     EXPECT_EQ(gSeen.ovals, 1) << "the drag made an oval";
     EXPECT_EQ(gSeen.ovalInk, 2) << "its outline at both sides";
     EXPECT_EQ(gSeen.stripPixel, 0xA8A8A8u) << "the strip's grey";

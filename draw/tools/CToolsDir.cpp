@@ -73,6 +73,17 @@ void CToolsWindow::Deactivate() {}
 
 void CToolsWindow::Select() { Show(); }
 
+namespace {
+
+// The frame's activation rule asks the Tools director where the mouse is.
+class ToolsDirForFrame : public ToolsForFrame {
+public:
+    bool OverFileTools() override { return gToolsDir != nullptr && gToolsDir->OverFileTools(); }
+};
+ToolsDirForFrame sToolsForFrame;
+
+}  // namespace
+
 // --- The director -----------------------------------------------------------------------------------------------
 
 void CToolsDir::IToolsDir(CDirectorOwner* anApplication) {
@@ -82,6 +93,7 @@ void CToolsDir::IToolsDir(CDirectorOwner* anApplication) {
     w->IWindow(kToolsWindowID, true, gDesktop, this);
     w->SetHelpResID(kToolsWindowID);
     w->SetActClick(true);
+    SetToolsHWND(w->GetMacPort());
     switches = ToolSwitches{};
 
     background = new CBoringPane;
@@ -127,11 +139,18 @@ void CToolsDir::IToolsDir(CDirectorOwner* anApplication) {
     const Rect limits{10, 10, static_cast<int16_t>(gToolsDirHeight + 10), static_cast<int16_t>(desk.right - desk.left)};
     window->SetSizeRect(&limits);
     gToolsDir = this;
+    SetToolsForFrame(&sToolsForFrame);
     AdjustWindow();
+    // The frame's first activation of the window as it is made, which the frame lets through.
+    if (TheShellForWindows().PassesActivation(window)) gDesktop->SelectWind(window);
 }
 
 void CToolsDir::Dispose() {
-    if (gToolsDir == this) gToolsDir = nullptr;
+    if (gToolsDir == this) {
+        gToolsDir = nullptr;
+        SetToolsForFrame(nullptr);
+        SetToolsHWND(nullptr);
+    }
     DeleteMenu(kPatternPaletteMenu);
     DeleteMenu(kColorPaletteMenu);
     colorDir = nullptr;      // disposed as directors of this one

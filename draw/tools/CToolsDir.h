@@ -22,7 +22,8 @@ constexpr int16_t kToolGridID = 102;
 constexpr int16_t kPatternPaletteMenu = 73;
 constexpr int16_t kColorPaletteMenu = 74;
 
-// Never brought in front of the documents nor activated as they are.
+// Never brought in front of the documents nor activated as they are; only the frame
+// activates it, the first time and for clicks on the open and save buttons.
 class CToolsWindow : public CWindow {
     DECLARE_CLASS_INFO(CToolsWindow)
 public:

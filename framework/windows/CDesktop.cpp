@@ -10,6 +10,7 @@
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
+#include "framework/windows/ShellForWindows.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
@@ -271,7 +272,12 @@ void CDesktop::DispatchPart(int16_t part, WindowPtr macWindow, CWindow* window, 
 void CDesktop::ContentClick(CWindow* window, EventRecord* macEvent) {
     if (!window->IsActive() ||
         (window->IsFloating() && reinterpret_cast<WindowPtr>(window->GetMacPort()) != FrontWindow())) {
+        // The frame activates the window under the click even where its Select only shows
+        // it, unless it holds the activation back (clicks in the Tools window, but on its
+        // open and save buttons).
+        const bool activates = TheShellForWindows().PassesActivation(window);
         window->Select();
+        if (activates && window != topWindow) SelectWind(window);
         if (!window->WantsActClick() && !window->IsFloating()) return;   // the click only brought it forward
         window->Activate();
     }

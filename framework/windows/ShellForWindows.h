@@ -9,6 +9,7 @@
 
 class CDirector;
 class CPane;
+class CWindow;
 
 class ShellForWindows {
 public:
@@ -28,6 +29,12 @@ public:
     // OLEEraseRgn: erases the rectangle of the current port except the embedded objects
     // that are active in place in the document of the pane.
     virtual void EraseAroundEmbedded(const Rect* r, CPane* mainPane);
+    // The frame lets a click activate `window` (bring it forward); a window it holds back
+    // stays where it is and the click leaves the front document as it was.
+    virtual bool PassesActivation(CWindow* window) {
+        (void)window;
+        return true;
+    }
 };
 
 ShellForWindows& TheShellForWindows();

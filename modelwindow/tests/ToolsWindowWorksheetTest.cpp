@@ -11,8 +11,10 @@
 #include "draw/tools/CPatternsDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CTextEdBox.h"
+#include "framework/windows/CFWDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/run/RunLoop.h"
@@ -26,6 +28,9 @@
 #include "modelwindow/controls/ControlBlocks.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/DrawColor.h"
+#include "shell/ShellGlue.h"
+#include "draw/tools/CButtonToolsGrid.h"
+#include "toolbox/windows/Windows.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -131,6 +136,57 @@ TEST_F(ToolsOnWorksheet, EachDrawingToolChosenInTheStripDrawsItsKind) {
         EXPECT_EQ(gToolsDir->toolsGrid->GetSelection(), kToolDrawArrow);
         top = static_cast<int16_t>(top + 40);
     }
+}
+
+// Clicks in the Tools window never take the model window's place as the front document;
+// and only the file row's open and save buttons activate the Tools window, which brings it
+// in front of the other floating windows (here the colour palette). The save button's
+// command still reaches the model.
+TEST_F(ToolsOnWorksheet, OnlyTheOpenAndSaveButtonsActivateTheToolsWindow) {
+    WindowPtr tools = gToolsDir->window->GetMacPort();
+    ASSERT_EQ(gToolsHWND, tools) << "the Tools window is recorded when it is made";
+    gToolsDir->ShowColorPalette();
+    Pump();
+    // The Tools window's place among the floating windows against the palette's (tool
+    // tips float above them all).
+    CWindow* palette = gToolsDir->colorDir->window;
+    auto toolsOverPalette = [&] {
+        CList* floats = static_cast<CFWDesktop*>(gDesktop)->floats;
+        return floats->FindIndex(gToolsDir->window) < floats->FindIndex(palette);
+    };
+    ASSERT_FALSE(toolsOverPalette());
+    ASSERT_EQ(gDesktop->topWindow, doc_->window);
+    CBureaucrat* gopher = gGopher;
+    auto clickButton = [&](CButtonToolsGrid* grid, int16_t item) {
+        grid->Prepare();
+        Rect box;
+        grid->FindItemBox(item, &box);
+        Point p{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
+        LocalToGlobal(&p);
+        host::Headless().PostClick(p.h, p.v);
+        Pump();
+    };
+    auto modelInFront = [&]() {
+        EXPECT_EQ(gDesktop->topWindow, doc_->window);
+        EXPECT_TRUE(doc_->window->IsActive());
+        EXPECT_EQ(gGopher, gopher) << "the model's menus stay";
+    };
+
+    ClickTool(kToolOval);
+    ASSERT_EQ(gDrawTool, kToolOval);
+    EXPECT_FALSE(toolsOverPalette()) << "a tool's click does not activate the Tools window";
+    modelInFront();
+    clickButton(gToolsDir->editTools, 2);   // nor an edit button's
+    EXPECT_FALSE(toolsOverPalette());
+    modelInFront();
+
+    doc_->dirty = true;
+    ASSERT_TRUE(Enabled(5));
+    clickButton(gToolsDir->fileTools, 3);   // save
+    EXPECT_TRUE(toolsOverPalette()) << "the save button activates the Tools window";
+    modelInFront();
+    EXPECT_FALSE(doc_->dirty) << "and the model was saved";
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
 }
 
 TEST_F(ToolsOnWorksheet, TheTextToolTypesATextAndTheCloneToolReachesThePane) {

@@ -211,9 +211,12 @@ void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int3
     // their own, so answering first costs a run without animation nothing).
     if (!AnimationGateOpen()) return;
     CWorkSht* ws = gActiveModelWorkSht;
+    // Block numbers are the model's global numbers, which also name the blocks inside
+    // hierarchical blocks (a route may start or end in there).
     auto lookUp = [&](int32_t n) -> CWorkShtObj* {
-        if (ws == nullptr || ws->objects == nullptr || n < 0 || n >= ws->objects->GetNumItems()) return nullptr;
-        return static_cast<CWorkShtObj*>(ws->objects->NthItem(n + 1));
+        CKorvanArray* blocks = ws != nullptr ? ws->globalBlocks : nullptr;
+        if (blocks == nullptr || n < 0 || n >= blocks->GetNumItems()) return nullptr;
+        return static_cast<CWorkShtObj*>(blocks->NthItem(n + 1));
     };
     CWorkShtObj* b1 = lookUp(block1);
     CWorkShtObj* b2 = lookUp(block2);

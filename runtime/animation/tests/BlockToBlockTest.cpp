@@ -14,6 +14,9 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/hblocks/CHBlock.h"
+#include "modelwindow/CHWorkShtDoc.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "model/worksheet/NetRec2.h"
 #include "runtime/animation/BlockToBlock.h"
 #include "runtime/animation/tests/AnimationTestSupport.h"
@@ -220,6 +223,102 @@ TEST_F(BlockToBlock, AHiddenLinkBetweenTextsIsJumpedUnlessTheModelLetsThePicture
     const int32_t glided = flightTicks();
     EXPECT_GE(glided - jumped, link / gAnimationPixelsPerDraw / 2) << "jumped " << jumped << ", glided " << glided;
     EXPECT_EQ(sample::StaticReal(Block("src"), "flown"), 2) << "one flight in each run";
+    gActiveModelDoc->dirty = false;
+}
+
+// Every frame that a flight puts on a window: the port it went to and the frame's centre,
+// caught at the port's bits procedure as the composed picture reaches the pane.
+struct FlightFrame {
+    GrafPtr port;
+    Point centre;
+};
+std::vector<FlightFrame> gFrames;
+
+void RecordFrame(const BitMap* src, const Rect* srcRect, const Rect* dstRect, int16_t mode, RgnHandle mask) {
+    CGWorld* world = runtime::gAnimationWorld;
+    if (world != nullptr && world->compWorld != nullptr &&
+        src->baseAddr == GetPixBaseAddr(GetGWorldPixMap(world->compWorld)))
+        gFrames.push_back(FlightFrame{qd.thePort, Point{static_cast<int16_t>((dstRect->top + dstRect->bottom) / 2),
+                                                       static_cast<int16_t>((dstRect->left + dstRect->right) / 2)}});
+    StdBits(src, srcRect, dstRect, mode, mask);
+}
+
+bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
+
+// The source block made into a hierarchical block: its flight to the block outside starts
+// inside, leaves through the connector text and goes on from the hierarchical block's
+// connector on the model worksheet.
+TEST_F(BlockToBlock, AFlightOutOfAHierarchicalBlockCrossesWorksheetsWhereTheyAreShown) {
+    CBlock* src = Block("src");
+    CBlock* dst = Block("dst");
+    gActiveModelWorkSht->UnselectAll();
+    src->SelectWkObj(false, true);
+    const unsigned char name[] = "\x06" "Holder";
+    CHBlock* holder = gActiveModelDoc->pane->MakeIntoHBlock(name);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(src->itsWorkSht, holder->Inner());
+    // The block code names blocks 0 and 1: the model's numbers, inner blocks included.
+    ASSERT_EQ(src->globalIndex, 1);
+    ASSERT_EQ(dst->globalIndex, 2);
+
+    auto route = [&]() {
+        std::vector<runtime::Waypoint> r;
+        bool visible = false;
+        EXPECT_TRUE(runtime::FindAnimationRoute(src, 0, dst, 0, &r, &visible));
+        EXPECT_TRUE(visible);
+        return r;
+    };
+    std::vector<runtime::Waypoint> closed = route();
+    ASSERT_EQ(closed.size(), 4u) << "the block, the connector text, the hierarchical block, the block outside";
+    EXPECT_EQ(closed[0].obj, src);
+    EXPECT_TRUE(member(closed[1].obj, CConTextBlock));
+    EXPECT_EQ(closed[1].obj->itsWorkSht, holder->Inner());
+    EXPECT_EQ(closed[2].obj, holder);
+    EXPECT_EQ(closed[2].con, 0);
+    EXPECT_EQ(closed[3].obj, dst);
+
+    QDProcs procs{};
+    procs.bitsProc = RecordFrame;
+    GrafPtr modelPort = gActiveModelDoc->window->GetMacPort();
+    modelPort->grafProcs = &procs;
+    auto fly = [&]() {
+        gFrames.clear();
+        EXPECT_EQ(vorlRunSimulation(0), 1);
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    };
+
+    // Window closed: nothing inside is drawn; the picture appears at the hierarchical
+    // block's connector and travels to the block outside.
+    fly();
+    ASSERT_GE(gFrames.size(), 3u);
+    for (const FlightFrame& f : gFrames) EXPECT_EQ(f.port, modelPort);
+    EXPECT_TRUE(SamePoint(gFrames.front().centre, closed[2].at));
+    EXPECT_TRUE(SamePoint(gFrames.back().centre, closed[3].at));
+
+    // Window open: the flight starts on the inner pane and starts again, in a world of its
+    // own, on the model worksheet.
+    holder->DoubleClick(Point{0, 0}, 0, 0, false);
+    auto* window = dynamic_cast<CHWorkShtDoc*>(holder->itsWindow);
+    ASSERT_NE(window, nullptr);
+    GrafPtr innerPort = window->window->GetMacPort();
+    ASSERT_NE(innerPort, modelPort);
+    innerPort->grafProcs = &procs;
+    std::vector<runtime::Waypoint> open = route();
+    ASSERT_EQ(open.size(), 4u);
+    fly();
+    size_t inside = 0;
+    while (inside < gFrames.size() && gFrames[inside].port == innerPort) ++inside;
+    ASSERT_GE(inside, 2u);
+    ASSERT_GE(gFrames.size() - inside, 2u);
+    for (size_t i = inside; i < gFrames.size(); ++i) EXPECT_EQ(gFrames[i].port, modelPort) << i;
+    EXPECT_TRUE(SamePoint(gFrames.front().centre, open[0].at));
+    EXPECT_TRUE(SamePoint(gFrames[inside - 1].centre, open[1].at));
+    EXPECT_TRUE(SamePoint(gFrames[inside].centre, open[2].at));
+    EXPECT_TRUE(SamePoint(gFrames.back().centre, open[3].at));
+
+    innerPort->grafProcs = nullptr;
+    modelPort->grafProcs = nullptr;
+    gHBlockWindows.close(window);
     gActiveModelDoc->dirty = false;
 }
 
