@@ -55,7 +55,7 @@ CDrawObj* ItemOf(CBlock* b, int32_t n) {
 
 // The object of the running block that `number` addresses, or run-time error 114.
 CDrawObj* Addressed(int32_t number, CBlock** owner) {
-    CDrawObj* o = FindAnimationObject(CurrentBlock(), number, owner);
+    CDrawObj* o = GetAnimationObject(CurrentBlock(), number, owner);
     if (o == nullptr) RaiseRuntimeError(kErrNoAnimationObject);
     return o;
 }
@@ -203,7 +203,7 @@ void CopyName(const unsigned char* from, unsigned char* to, int32_t room) {
 
 bool AnimationGateOpen() { return globals.ANIMATIONON != 0 || gAnimationOn; }
 
-CDrawObj* FindAnimationObject(CBlock* caller, int32_t number, CBlock** owner) {
+CDrawObj* GetAnimationObject(CBlock* caller, int32_t number, CBlock** owner) {
     if (owner != nullptr) *owner = nullptr;
     if (caller == nullptr) return nullptr;
     if (number >= 1) {
@@ -248,7 +248,7 @@ void HideAnimationObject(CDrawObj* o, CBlock* owner, int32_t redrawMode) {
 }
 
 int32_t animationObjectExists(int32_t object) {
-    return FindAnimationObject(CurrentBlock(), object, nullptr) != nullptr ? 1 : 0;
+    return GetAnimationObject(CurrentBlock(), object, nullptr) != nullptr ? 1 : 0;
 }
 
 void animationRectangle(int32_t object) { ShapeChange(object, kDrawRect); }

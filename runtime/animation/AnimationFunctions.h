@@ -27,7 +27,7 @@ constexpr int16_t kErrPictureListArray = 189;
 // The object that `number` addresses from `caller`: n >= 1 is item n of the caller's
 // animation list; n <= 0 item -n of the nearest enclosing hierarchical block that has
 // one. Null when there is none; `owner` gets the block whose list holds it.
-CDrawObj* FindAnimationObject(CBlock* caller, int32_t number, CBlock** owner);
+CDrawObj* GetAnimationObject(CBlock* caller, int32_t number, CBlock** owner);
 // Whether animation functions act now.
 bool AnimationGateOpen();
 

@@ -237,7 +237,7 @@ void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int3
     }
     if (!visible) return;
     CBlock* owner = nullptr;
-    CDrawObj* object = FindAnimationObject(CurrentBlock(), animation, &owner);
+    CDrawObj* object = GetAnimationObject(CurrentBlock(), animation, &owner);
     if (object == nullptr) {
         RaiseRuntimeError(kErrNoAnimationObject);
         return;
