@@ -175,7 +175,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     ASSERT_TRUE(graph->palette != nullptr && graph->signalBox != nullptr);
     auto* palette = static_cast<CPlotPalette*>(graph->palette);
     auto* traces = static_cast<CSignalBox*>(graph->signalBox);
-    const Rect strip = OnScreen(palette);
+    const Rect strip = PaneOnScreen(palette);
     EXPECT_EQ(strip.left - g.left, (graph->width - palette->width) / 2);
     auto click = [&](int16_t cell) {
         const Rect c = palette->CellBox(cell);
@@ -199,13 +199,13 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     std::printf("screenshot: %s\n", toolsShot.c_str());
     EXPECT_EQ(palette->ShownCommand(4), 3013) << "the key button shows the key hidden";
     // The key's first row: the trace's colour in its colour cell.
-    const Rect key = OnScreen(traces->key);
+    const Rect key = PaneOnScreen(traces->key);
     EXPECT_GT(key.left, 0);
     EXPECT_EQ(at(key.left + 51 + 7, key.top + 1 + 7), Shown(409)) << "the level trace's colour";
     // Each trace has a row; the box shows them all.
     EXPECT_EQ(traces->key->rows, plot->signalCount);
-    const Rect keyArea = OnScreen(traces->key);
-    EXPECT_GE(OnScreen(traces->scrollPane).bottom - keyArea.top, 16 * std::min<int>(plot->signalCount, 8) - 1);
+    const Rect keyArea = PaneOnScreen(traces->key);
+    EXPECT_GE(PaneOnScreen(traces->scrollPane).bottom - keyArea.top, 16 * std::min<int>(plot->signalCount, 8) - 1);
 }
 
 }  // namespace
