@@ -190,7 +190,7 @@ void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
 
 void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call) {
     ChangeForm(fn, [&](FastForm& f) {
-        f.direct = reinterpret_cast<const void*>(direct);
+        f.direct = reinterpret_cast<void (*)()>(direct);
         f.call = direct == nullptr ? nullptr : call != nullptr ? call : &Machine::DirectCallFromUnit;
     });
 }

@@ -79,7 +79,7 @@ struct FastForm {
     uint32_t skipBytes = 0;      // 0: never skipped
     uint32_t quickBytes = 0;
     QuickHostFn quick = nullptr;
-    const void* direct = nullptr;
+    void (*direct)() = nullptr;  // a DirectFn, kept as a plain function pointer
     uint64_t pad[2] = {};
 };
 static_assert(sizeof(FastForm) == 64, "translated code indexes the forms by 8 times the host-call offset");
