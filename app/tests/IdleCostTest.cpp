@@ -1,6 +1,9 @@
 // The program with a model open and nothing to do waits for input instead of polling: over
-// ten seconds on the real display (Xvfb) it uses less than 1% of a core. Measured as the
-// CPU time the process consumed, which a loaded machine does not inflate.
+// ten seconds on the real display (Xvfb) it wakes up for its timers only (tens of times a
+// second at most, where a polling loop wakes thousands of times) and uses
+// a small fraction of a core. Wake-ups are counted as the voluntary context switches of all
+// its threads, which a loaded machine does not change; CPU time is allowed a margin, since
+// every wake-up costs more when other programs crowd the caches.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -42,7 +45,19 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-TEST(IdleCost, AnOpenModelIdlesBelowOnePercentOfACore) {
+// The times the process's threads have given up the processor to wait, so far.
+long WakeUps(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+    }
+    return total;
+}
+
+TEST(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     testsupport::TempFolder home("idlecost");
@@ -74,6 +89,7 @@ TEST(IdleCost, AnOpenModelIdlesBelowOnePercentOfACore) {
     const bool opened = said.find("Korvan: opened") != std::string::npos;
 
     double used = -1;
+    long wakeUps = -1;
     if (opened) {
         // The first drawing settles: on a busy machine it can take several seconds, which
         // belong to opening, not to idling. A program that never goes quiet gets measured
@@ -87,17 +103,20 @@ TEST(IdleCost, AnOpenModelIdlesBelowOnePercentOfACore) {
             if (quiet) break;
         }
         const double before = CpuSeconds(pid);
+        const long wokenBefore = WakeUps(pid);
         std::this_thread::sleep_for(std::chrono::seconds(10));
         used = CpuSeconds(pid) - before;
+        wakeUps = WakeUps(pid) - wokenBefore;
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(out[0]);
 
     ASSERT_TRUE(opened) << said;
-    std::printf("idle with a model open: %.3f CPU seconds in 10 s\n", used);
+    std::printf("idle with a model open: %.3f CPU seconds and %ld wake-ups in 10 s\n", used, wakeUps);
     EXPECT_GE(used, 0.0);
-    EXPECT_LT(used, 0.1) << "more than 1% of a core while idle";
+    EXPECT_LT(wakeUps, 500) << "the idle program polls instead of waiting for input";
+    EXPECT_LT(used, 0.25) << "more than 2.5% of a core while idle";
 }
 
 }  // namespace
