@@ -257,6 +257,8 @@ void StartIdleChores() {
     gSharedLibsChore = new CSharedLibsChore;
     gSharedLibsChore->ISharedLibsChore();
     App()->AssignIdleChore(gSharedLibsChore);
+    // A quiet period left by an earlier application had no chore to end it.
+    gStopDebugging = 0;
     gDebuggerChore = new CDebuggerChore;
     gDebuggerChore->IDebuggerChore();
     App()->AssignIdleChore(gDebuggerChore);

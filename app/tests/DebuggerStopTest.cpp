@@ -22,6 +22,8 @@
 #include "blockcall/BlockMessages.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
+#include "devtools/structure/CStructureDoc.h"
+#include "dialogs/libraries/StructureWindows.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CFastStack.h"
@@ -318,6 +320,39 @@ TEST_F(DebuggerStop, ABreakpointInALoopStopsAndTheCommandsStepFromThere) {
         EXPECT_EQ(sample::StaticReal(loops_, "total"), total);
         EXPECT_EQ(loops_->GetIndexedConVal(1), total + 0.5);
     }
+}
+
+// What one run, closing the debugger windows (as saving or compiling a block type does)
+// or a stop ended by Stop leaves behind does not reach the next debugging run: each stops
+// at its breakpoint as it would alone.
+TEST_F(DebuggerStop, EveryDebuggingRunStopsWhateverCameBefore) {
+    InstallStructureWindows();
+    const struct {
+        const char* before;
+        std::function<void()> act;
+    } steps[] = {
+        {"a run", [this] { EXPECT_FALSE(Run()); }},
+        {"the debugger windows closed", [this] { TheStructureServices().CloseDebuggerDocs(loops_->itsVocab); }},
+        {"a debugging run ended by Stop", [] {}},
+        {"the windows closed again", [this] { TheStructureServices().CloseDebuggerDocs(loops_->itsVocab); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.before);
+        step.act();
+        debugger_.stops.clear();
+        user_.next = 0;
+        user_.script = {ScriptedUser::kStop};
+        breakpoints_->DisposeItems();
+        SetBreakpoint(kLoopLine, 2.0);
+        Run();
+        ASSERT_EQ(debugger_.stops.size(), 1u);
+        EXPECT_EQ(debugger_.stops[0].line, kLoopLine);
+        EXPECT_EQ(debugger_.stops[0].time, 2);
+        EXPECT_EQ(debugger_.stops[0].frames, (std::vector<std::string>{"SIMULATE:21", "Sum:15"}));
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    }
+    breakpoints_->DisposeItems();
+    RemoveStructureWindows();
 }
 
 // Runs `command` with its stderr joined to its stdout; answers the output and the exit

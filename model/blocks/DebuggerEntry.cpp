@@ -328,6 +328,16 @@ void StopDebuggedRun() {
 
 int32_t DebuggerWaitDepth() { return sWaitDepth; }
 
+void ResetDebuggerForRun() {
+    if (sWaitDepth > 0) return;   // a run started from an event served at a stop
+    gStopDebugging = 0;
+    gDebugState = kDebugRunToBreakpoint;
+    sStopAsked = false;
+    gDebuggerLastBlock = nullptr;
+    gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
+    gDebuggerLastStackNumItems = 0;
+}
+
 void DebuggerBreakpoint(int32_t condition) {
     if (condition == 0)
         return;

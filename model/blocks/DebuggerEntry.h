@@ -73,6 +73,11 @@ void StopDebuggedRun();
 // The number of stops waiting now (they nest when block code run by an event served
 // during a stop stops again); 0 when no block code waits in the debugger.
 int32_t DebuggerWaitDepth();
+// A run starts with the debugger as it is between runs: not quiet (a quiet period belongs
+// to the code that ran when the debugger windows closed, such as a compile's), with no
+// stepping request, no stop asked and no last point of earlier code, whose block may be
+// gone. While a stop waits (a run started by an event it serves) all stays as it is.
+void ResetDebuggerForRun();
 
 // The idle chore that ends the quiet period after the debugger windows were closed.
 class CDebuggerChore : public CChore {

@@ -8,6 +8,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/worksheet/CNetList.h"
 #include "blockcall/BlockMessages.h"
@@ -349,6 +350,7 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
 Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     std::memset(gRunAlerts, 0, sizeof gRunAlerts);
     ClearRunStopped();
+    ResetDebuggerForRun();
     // A damaged setting would divide by zero in the speed buttons.
     gAnimationPixelsPerDraw = setup.animationStep < 1 ? 1 : setup.animationStep > kMaxPixelsPerDraw ? kMaxPixelsPerDraw
                                                                                             : setup.animationStep;
