@@ -118,9 +118,12 @@ inline void CutDebuggerStack(int32_t depth) {
         stack->Slot(--stack->numItems) = nullptr;
     if (depth == 0) {
         gDebugState = 0;
-        // Hiding with no debugger window shown only empties the stack, which is empty.
-        if (gActiveModelWorkSht->TopWorkSht()->debuggerWindow != nullptr)
-            TheBlockCallApplication().HideDebugger(gActiveModelWorkSht);
+        // The caller found the stack on the active model, so one is active; were none, there
+        // would be no debugger window to hide. Hiding with no debugger window shown only
+        // empties the stack, which is empty.
+        CWorkSht* model = gActiveModelWorkSht;
+        if (model != nullptr && model->TopWorkSht()->debuggerWindow != nullptr)
+            TheBlockCallApplication().HideDebugger(model);
     }
 }
 
