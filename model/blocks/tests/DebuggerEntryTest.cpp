@@ -69,8 +69,7 @@ protected:
         gActiveModelWorkSht = ws_;
         gDebugState = 0;
         gStopDebugging = 0;
-        gDebuggerLastBlock = nullptr;
-        gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
+        ClearLastDebuggerPoint();
     }
     void TearDown() override {
         for (CBlock* b : placed_) b->Dispose();
@@ -79,10 +78,16 @@ protected:
         gActiveModelWorkSht = nullptr;
         gDebugState = 0;
         gStopDebugging = 0;
-        gDebuggerLastBlock = nullptr;
+        ClearLastDebuggerPoint();
         RemoveRuntimeErrorReporting();
         ResetDebuggerWindows();
         BlockFixture::TearDown();
+    }
+    // No statement has recorded a last point.
+    static void ClearLastDebuggerPoint() {
+        gDebuggerLastBlock = nullptr;
+        gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
+        gDebuggerLastStackNumItems = 0;
     }
     // A block type with its source (none when `source` is empty) and its code when given.
     void Declare(const std::string& name, const std::string& source, const vorl::CompiledBlock* compiled = nullptr) {
@@ -357,9 +362,7 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
         else
             while (stack->numItems + kDebugRecordWords > stack->slots) stack->numItems -= kDebugRecordWords;
         gDebugState = c.request;
-        gDebuggerLastBlock = nullptr;
-        gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
-        gDebuggerLastStackNumItems = 0;
+        ClearLastDebuggerPoint();
         windows_.stops.clear();
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // their run-time errors in order, and a plotted trace lands in the block's array.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "devtools/driver/tests/RunBlock.h"
 #include "runtime/arrays/tests/CompiledBlockFixture.h"
@@ -144,6 +145,24 @@ namespace {
 // One dynamic array: the statics follow the header of two variables.
 constexpr int32_t kN = 28, kStep = 32;
 
+// A simulate message sent with `which` (the case the handler takes) and `k` put into the
+// block's statics, and the run-time error it must give.
+struct PlotterStep {
+    int32_t which, k;
+    int16_t error;
+};
+
+void SendPlotterSteps(RunBlock& b, int32_t whichAt, int32_t kAt, const std::vector<PlotterStep>& steps) {
+    for (const PlotterStep& st : steps) {
+        SCOPED_TRACE(testing::Message() << "which " << st.which << " k " << st.k);
+        std::memcpy(b.data + whichAt, &st.which, 4);
+        std::memcpy(b.data + kAt, &st.k, 4);
+        vorl::test::gRuntimeError = 0;
+        b.Send(kSimulate);
+        EXPECT_EQ(vorl::test::gRuntimeError, st.error) << vorl::test::gRuntimeText;
+    }
+}
+
 TEST_F(CompiledPlotting, AnArrayShownInAPlotterIsNotDisposed) {
     RunBlock b("INTEGER n, phase; REAL d[];\r"
                "on simulate {\r"
@@ -188,17 +207,7 @@ TEST_F(CompiledPlotting, PointsFollowThePlotterWhenItChangesDuringARun) {
     ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
     Attach(b);
     auto plotter = [&] { return static_cast<CGrafData*>(block_->plotters[1]); };
-    struct Step { int32_t which, k; int16_t error; };
-    auto run = [&](std::initializer_list<Step> steps) {
-        for (const Step& st : steps) {
-            SCOPED_TRACE(testing::Message() << "which " << st.which << " k " << st.k);
-            std::memcpy(b.data + kWhichHere, &st.which, 4);
-            std::memcpy(b.data + kK, &st.k, 4);
-            vorl::test::gRuntimeError = 0;
-            b.Send(kSimulate);
-            EXPECT_EQ(vorl::test::gRuntimeError, st.error) << vorl::test::gRuntimeText;
-        }
-    };
+    auto run = [&](const std::vector<PlotterStep>& steps) { SendPlotterSteps(b, kWhichHere, kK, steps); };
     run({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0},
          {2, 4, 89},                                   // a time line only appends
          {3, 0, 0},                                    // block code makes the plotter anew, two signals
@@ -251,26 +260,18 @@ TEST_F(CompiledPlotting, PointsAndTheirErrorsAreTheSameTranslatedAndInterpreted)
                "}\r");
     ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
     Attach(b);
-    struct Step { int32_t which, k; int16_t error; };
-    const Step steps[] = {
-        {2, 0, 17},    // no axes yet
-        {1, 0, 0},
-        {2, 0, 0}, {2, 1, 0}, {2, 2, 0},
-        {2, 4, 89},    // a time line only appends
-        {2, -1, 89},
-        {3, 0, 18},    // there is no signal 1
-        {2, 3, 0},
-        {2, 4, 16},    // v holds 4 points
-    };
     vorl::test::gBothWays = true;
-    for (const Step& st : steps) {
-        SCOPED_TRACE(testing::Message() << "which " << st.which << " k " << st.k);
-        std::memcpy(b.data + kWhichHere, &st.which, 4);
-        std::memcpy(b.data + kK, &st.k, 4);
-        vorl::test::gRuntimeError = 0;
-        b.Send(kSimulate);
-        EXPECT_EQ(vorl::test::gRuntimeError, st.error) << vorl::test::gRuntimeText;
-    }
+    SendPlotterSteps(b, kWhichHere, kK,
+                     {
+                         {2, 0, 17},    // no axes yet
+                         {1, 0, 0},
+                         {2, 0, 0}, {2, 1, 0}, {2, 2, 0},
+                         {2, 4, 89},    // a time line only appends
+                         {2, -1, 89},
+                         {3, 0, 18},    // there is no signal 1
+                         {2, 3, 0},
+                         {2, 4, 16},    // v holds 4 points
+                     });
     vorl::test::gBothWays = false;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(b.At<double>(kV + 8 * i), i + 0.25) << "v " << i;
     auto* g = static_cast<CGrafData*>(block_->plotters[1]);
