@@ -738,6 +738,15 @@ std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::
     return conversations;
 }
 
+std::vector<std::string> AdvisedTopics(const std::string& item) {
+    std::vector<std::string> topics;
+    for (const AdviseLoop& loop : S().loops)
+        if (SameText(loop.item, item) &&
+            std::none_of(topics.begin(), topics.end(), [&](const std::string& t) { return SameText(t, loop.topic); }))
+            topics.push_back(loop.topic);
+    return topics;
+}
+
 bool PostAdvise(const std::string& topic, const std::string& item) {
     if (S().connection == nullptr || S().server == nullptr) return false;
     // A copy: answering may run code that starts or stops loops.

@@ -100,6 +100,9 @@ bool PostAdvise(const std::string& topic, const std::string& item);
 // Server side: the served conversations with an advise loop on `item` of `topic` (both
 // compared without regard to ASCII case).
 std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::string& item);
+// Server side: the topics (each once, compared as above) on which `item` is advised; a
+// partner may name one model by more than one topic.
+std::vector<std::string> AdvisedTopics(const std::string& item);
 
 // The names on the bus, exposed for tests and the README: letters and digits stay, every
 // other byte becomes "_" and two hexadecimal digits.

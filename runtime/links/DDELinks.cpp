@@ -404,18 +404,40 @@ bool ConnectTest(ConstStr255Param topic) {
     return topic[0] > 0 && OpenKorvanFile(topic) == 0;
 }
 
-CWorkSht* findTheDoc(ConstStr255Param topic) {
+namespace {
+
+bool IsSystemTopic(ConstStr255Param topic) {
     Str255 system;
     ToP("system", system);
-    if (myCompare(topic, system, 6, false)) return gActiveModelWorkSht;
-    for (CWorkSht* ws : OpenModels()) {
-        Str255 name;
-        WorksheetName(ws, name);
-        if (myCompare(name, topic, 63, false)) {
-            Activate(ws);
-            return ws;
+    return myCompare(topic, system, 6, false);
+}
+
+// A partner may connect with the path of a model's file (the connect opens it): as for the
+// program's own client, the file name of the path names the model.
+bool PathNamesModel(ConstStr255Param topic, ConstStr255Param name) {
+    int32_t start = topic[0];
+    while (start > 0 && topic[start] != '/') --start;
+    if (start == 0 || name[0] == 0) return false;
+    Str255 file;
+    file[0] = static_cast<unsigned char>(topic[0] - start);
+    std::memcpy(file + 1, topic + start + 1, file[0]);
+    return myCompare(name, file, 63, false);
+}
+
+}  // namespace
+
+CWorkSht* findTheDoc(ConstStr255Param topic) {
+    if (IsSystemTopic(topic)) return gActiveModelWorkSht;
+    const std::vector<CWorkSht*> models = OpenModels();
+    for (bool byPath : {false, true})
+        for (CWorkSht* ws : models) {
+            Str255 name;
+            WorksheetName(ws, name);
+            if (byPath ? PathNamesModel(topic, name) : myCompare(name, topic, 63, false)) {
+                Activate(ws);
+                return ws;
+            }
         }
-    }
     return nullptr;
 }
 
@@ -558,6 +580,12 @@ void DDEPostAdvise(ConstStr255Param topic, ConstStr255Param item) {
     Str255 front;
     WorksheetName(gActiveModelWorkSht, front);
     if (gActiveModelWorkSht != nullptr && myCompare(front, topic, 63, false)) host::bus::PostAdvise("System", Utf8(item));
+    // And those that connected with the path of the model's file, by that path.
+    for (const std::string& advised : host::bus::AdvisedTopics(Utf8(item))) {
+        Str255 path;
+        ToP(Utf8ToMacRoman(advised), path);
+        if (PathNamesModel(path, topic)) host::bus::PostAdvise(advised, Utf8(item));
+    }
 }
 
 void checkLinks(CBlock* block, ConstStr255Param itemName) {
@@ -1164,15 +1192,23 @@ bool RestoreClientLink(int32_t index, CBlock* block) {
 
 namespace {
 
-// The topics a block's server links are advised on: its model's name, and "System" while
-// the model is the front one (or nothing is, as while the front model closes).
-std::vector<std::string> ServedTopics(CBlock* block) {
+// The topics on which partners advise `item` of a block's server link: its model's name
+// or the path of its file, whichever a partner connected with, and "System" while the
+// model is the front one (or nothing is, as while the front model closes).
+std::vector<std::string> ServedTopics(CBlock* block, const std::string& item) {
     CWorkSht* model = ModelWorksheetOf(block);
     Str255 name;
     WorksheetName(model, name);
+    const bool front = gActiveModelWorkSht == nullptr || gActiveModelWorkSht == model;
     std::vector<std::string> topics;
-    if (name[0] > 0) topics.push_back(Utf8(name));
-    if (gActiveModelWorkSht == nullptr || gActiveModelWorkSht == model) topics.emplace_back("System");
+    for (const std::string& advised : host::bus::AdvisedTopics(item)) {
+        Str255 topic;
+        ToP(Utf8ToMacRoman(advised), topic);
+        const bool names = IsSystemTopic(topic) ? front
+                                                : name[0] > 0 && (myCompare(name, topic, 63, false) ||
+                                                                  PathNamesModel(topic, name));
+        if (names) topics.push_back(advised);
+    }
     return topics;
 }
 
@@ -1191,7 +1227,7 @@ void deleteAdviseBlock(CBlock* block) {
             s.active = 0;
             PutAdviseSlot(block, i, s);
             if (DDEEnabled != 0)
-                for (const std::string& topic : ServedTopics(block))
+                for (const std::string& topic : ServedTopics(block, Utf8(s.linkString)))
                     for (int32_t c : host::bus::AdvisingConversations(topic, Utf8(s.linkString)))
                         if (std::find(conversations.begin(), conversations.end(), c) == conversations.end())
                             conversations.push_back(c);

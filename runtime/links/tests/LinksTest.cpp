@@ -431,11 +431,13 @@ TEST_F(Links, CopyLinkAndPasteLinkLinkWithinAModelAndRefuseAnotherModel) {
 }
 
 // Every way a block goes ends both ends of its links: a partner advising it sees its
-// conversation end and is sent nothing more, the model fed by it loses its conversation,
-// and the model feeding it stops serving it. Undoing a Clear brings the block back
-// without its links: they were ended when it went.
+// conversation end and is sent nothing more, whether it named the model by its name or by
+// the path of its file, the model fed by it loses its conversation, and the model feeding
+// it stops serving it. Undoing a Clear brings the block back without its links: they were
+// ended when it went.
 TEST_F(Links, EveryWayABlockGoesEndsItsLinksAtBothEnds) {
     const std::string table = "Table1:#0:2:2:2:2:";
+    const std::string path = folder_.Path("A.mok");
     const struct {
         const char* how;
         std::function<void()> remove;
@@ -475,23 +477,38 @@ TEST_F(Links, EveryWayABlockGoesEndsItsLinksAtBothEnds) {
         gActiveModelWorkSht = a_;
         const int32_t fedA = runtime::KorvanDDEConnect(P("Korvan"), P("B.mok"), true);
         ASSERT_GT(runtime::KorvanDDEAdvise(fedA, P("Level:#0:0:0"), 0, P("Value"), 0, 0, 0, 0), 0);
-        testsupport::LinkPartner first([this] { Serve(1); }), second([this] { Serve(1); });
+        // The third partner connects with the path of A's file, which the connect opens.
+        ModelDocument saved;
+        WriteModelFile(path, a_, saved);
+        testsupport::LinkPartner first([this] { Serve(1); }), second([this] { Serve(1); }), third([this] { Serve(1); });
         ASSERT_TRUE(first.Advise("A.mok", table));
         ASSERT_TRUE(second.Advise("A.mok", table));
+        ASSERT_TRUE(third.Advise(path, table));
         Serve();
         first.Pump();
         second.Pump();
+        third.Pump();
         ASSERT_FALSE(first.Advises().empty()) << "the partner is fed while the block is there";
         ASSERT_FALSE(second.Advises().empty());
+        ASSERT_FALSE(third.Advises().empty());
         EXPECT_EQ(host::bus::AdvisingConversations("A.mok", table).size(), 3u);
+        // A change of the item reaches the partner by path as it reaches those by name.
+        const size_t byPath = third.Advises().size();
+        runtime::DDEPostAdvise(P("A.mok"), P(table));
+        Serve();
+        third.Pump();
+        EXPECT_EQ(third.Advises().size(), byPath + 1);
 
         c.remove();
         Serve();
         first.Pump();
         second.Pump();
+        third.Pump();
         EXPECT_EQ(first.Ended(), std::vector<std::string>{"A.mok"}) << "the partner sees its conversation end";
         EXPECT_EQ(second.Ended(), std::vector<std::string>{"A.mok"});
+        EXPECT_EQ(third.Ended(), std::vector<std::string>{path});
         EXPECT_TRUE(host::bus::AdvisingConversations("A.mok", table).empty());
+        EXPECT_TRUE(host::bus::AdvisingConversations(path, table).empty());
         EXPECT_FALSE(runtime::DDECheckConversation(fedB)) << "the model fed by the block loses its conversation";
         EXPECT_FALSE(host::bus::IsClientConversation(fedB));
         EXPECT_FALSE(runtime::DDECheckConversation(fedA));
@@ -507,12 +524,13 @@ TEST_F(Links, EveryWayABlockGoesEndsItsLinksAtBothEnds) {
             EXPECT_FALSE(runtime::HasAdviseList(BlockOf(a_))) << "without its links";
         }
         // A value that changes now reaches no one.
-        const size_t fed = first.Advises().size() + second.Advises().size();
+        const size_t fed = first.Advises().size() + second.Advises().size() + third.Advises().size();
         if (a_ != nullptr) runtime::DDEPostAdvise(P("A.mok"), P(table));
         Serve();
         first.Pump();
         second.Pump();
-        EXPECT_EQ(first.Advises().size() + second.Advises().size(), fed);
+        third.Pump();
+        EXPECT_EQ(first.Advises().size() + second.Advises().size() + third.Advises().size(), fed);
         if (a_ != nullptr) Close(a_);
         Close(b_);
     }
