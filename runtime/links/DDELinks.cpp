@@ -481,7 +481,8 @@ bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, 
     dissectAdviseItem(item, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
     Str255 text;
     const size_t length = bytes == nullptr ? 0 : strnlen(bytes, static_cast<size_t>(std::max(count, 0)));
-    ToP(std::string(bytes != nullptr ? bytes : "", length), text);
+    // A value item takes what a string holds; only a table takes the whole text.
+    ToP(std::string(bytes != nullptr ? bytes : "", std::min<size_t>(length, 255)), text);
     const unsigned char* globalName = block == -1 ? item : name;
     Str255 probe = {};
     if (scriptGlobal(0, globalName, probe) != 0) {

@@ -84,6 +84,14 @@ std::string Utf8ToMacRoman(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        // A run of ASCII, most of any text, is the same bytes in both: appended at once, as
+        // texts of megabytes come over the link bus.
+        const size_t ascii = static_cast<size_t>(
+            std::find_if(utf8.begin() + i, utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+            utf8.begin());
+        out.append(utf8.substr(i, ascii - i));
+        i = ascii;
+        if (i == utf8.size()) break;
         const char32_t cp = NextCodePoint(utf8, i);
         const unsigned char m = UnicodeToMacRoman(cp);
         out += (m != 0 || cp == 0) ? static_cast<char>(m) : '?';

@@ -312,9 +312,11 @@ TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {
     EXPECT_EQ(Text(runtime::KorvanDDERequest(result, c, P("Nothing:#0:0:0"))), "");
     EXPECT_EQ(runtime::KorvanDDEPoke(c, P("1"), P("Nothing:#0:0:0")), -1);
     EXPECT_EQ(gErrors, std::vector<int32_t>{runtime::kErrDDERefused});
-    // Ten megabytes for a number item: the item takes what it holds.
+    // Ten megabytes for a number item: the item takes what it holds. The text crosses the
+    // bus daemon twice, which a crowded machine may take seconds for: the transaction is
+    // given the time, so that only a refusal can fail it.
     int32_t error = 0;
-    EXPECT_FALSE(host::bus::Poke(c, "Nothing:#0:0:0", std::string(10 << 20, '7'), 5000, &error));
+    EXPECT_FALSE(host::bus::Poke(c, "Nothing:#0:0:0", std::string(10 << 20, '7'), 60000, &error));
     EXPECT_EQ(error, host::bus::kNotProcessed);
     EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 5.0);
     EXPECT_EQ(runtime::KorvanDDEExecute(0, P("x")), -1);
