@@ -85,6 +85,12 @@ const char* const kLoopsSource =
     "}\r";                                       // 27
 constexpr int32_t kLoopLine = 15;
 
+// A breakpoint of block `index` on `line` that stops from time `earliest` on.
+void AppendLoopBreakpoint(CBreakPointList* list, int32_t index, int32_t line, double earliest) {
+    Handle h = list->AppendBreakpoint(index, line, 0);
+    std::memcpy(*h + breakpoint::kEarliest, &earliest, 8);
+}
+
 // What a stop showed: where, when, the stack crawl and the values of the stopped frame.
 struct Seen {
     int32_t line = 0;
@@ -239,8 +245,7 @@ protected:
     }
     // A breakpoint of the Loops block on `line` that stops from `earliest` on.
     void SetBreakpoint(int32_t line, double earliest) {
-        Handle h = breakpoints_->AppendBreakpoint(loops_->globalIndex, line, 0);
-        std::memcpy(*h + breakpoint::kEarliest, &earliest, 8);
+        AppendLoopBreakpoint(breakpoints_.get(), loops_->globalIndex, line, earliest);
     }
 
     const testsupport::TempFolder folder_{"debugger"};
@@ -398,9 +403,7 @@ TEST_F(DebuggerStop, ARunWithoutADisplayReportsWhereItWouldStopAndGoesOn) {
     setup.deltaTime = 1;
     sample::StoreRunSetup(setup, false, &doc.doc);
     doc.breakpoints = NewModelBreakpoints();
-    Handle h = doc.breakpoints->AppendBreakpoint(loops->globalIndex, kLoopLine, 0);
-    const double earliest = 2;
-    std::memcpy(*h + breakpoint::kEarliest, &earliest, 8);
+    AppendLoopBreakpoint(doc.breakpoints.get(), loops->globalIndex, kLoopLine, 2.0);
     const int32_t loopsNumber = loops->globalIndex - 1;
     bool written = true;
     TRY {
