@@ -98,10 +98,9 @@ void CSignalKey::AdjustCursor(Point where, RgnHandle mouseRgn) {
     CPanoramaPlus::AdjustCursor(where, mouseRgn);
 }
 
+// The click arrives in the key's own coordinates already.
 void CSignalKey::DoClick(Point hitPt, int16_t, int32_t) {
-    LongPt framed;
-    WindToFrame(hitPt, &framed);
-    currentCell = FindItem(Point{static_cast<int16_t>(framed.v), static_cast<int16_t>(framed.h)});
+    currentCell = FindItem(hitPt);
     if (currentCell != 0) DoCommand(kKeyFirstCommand + (currentCell - 1) % kKeyColumns + 1);
 }
 
