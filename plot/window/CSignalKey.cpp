@@ -285,7 +285,8 @@ void CSignalKey::DoCommand(int32_t theCommand) {
     drawThing(row, column);
     CChangeTask* task = new CChangeTask;
     task->IChangeTask(kUndoKeyChange, this, plotPane, signal, column, oldValue, newValue);
-    if (supervisor != nullptr) supervisor->Notify(task);
+    task->keyPane = this;
+    NotifyPaneTask(this, task);
 }
 
 void CSignalKey::Modify(int32_t signal, int16_t column, int16_t value) {

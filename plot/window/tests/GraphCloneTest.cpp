@@ -17,6 +17,7 @@
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
+#include "blockcall/Trampoline.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -29,6 +30,7 @@
 #include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "framework/core/StandardCommands.h"
 #include "framework/views/CCorner.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
@@ -42,7 +44,10 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "plot/model/CGrafData.h"
+#include "plot/functions/PlotterFunctions.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/pane/PlotPopups.h"
+#include "plot/pane/PlotTasks.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "framework/controls/CScrollIntercept.h"
 #include "plot/window/CDataSelector.h"
@@ -52,6 +57,7 @@
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/PlotWindowViews.h"
 #include "plot/window/CSignalBox.h"
+#include "plot/window/CSignalKey.h"
 #include "shell/Preferences.h"
 #include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -748,3 +754,88 @@ TEST_F(GraphClones, AGraphCloneHasThePaletteCornerAndTraceWindowOfTheGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// Block code of `block` calling DisposePlot(n): the block context names the block.
+void DisposePlotAsBlockCode(CBlock* block, int32_t n) {
+    Ptr context = NewPtrClear(16);
+    const auto self = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+    std::memcpy(context + 8, &self, 4);
+    const uint32_t saved = myEveryRa4;
+    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context));
+    plot::disposePlot(n);
+    myEveryRa4 = saved;
+    DisposePtr(context);
+}
+
+// An undoable change made in a graph clone (a trace's width picked in the clone's trace
+// window, a zoom out of the clone's graph) is kept by the canvas's document and undoes
+// and redoes there; when block code disposes of the plotter, taking the clone and its
+// trace window along, the document drops the change, and Undo and Redo reach nothing.
+TEST_F(GraphClones, AChangeMadeInACloneGoesWithItsPlotter) {
+    struct Case {
+        const char* name;
+        bool onNotebook;
+        bool inTraceWindow;
+    };
+    const Case cases[] = {{"a trace width in the worksheet clone's trace window", false, true},
+                          {"a trace width in the notebook clone's trace window", true, true},
+                          {"a zoom out of the worksheet clone", false, false}};
+    constexpr int32_t kWidthThree = 7013, kZoomOut = 3010;
+    SetPopupChooser([](const PlotPopup&) { return kWidthThree; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Plot() == nullptr) {   // the last case disposed of it: the model afresh
+            Model()->Dispose();
+            ASSERT_TRUE(app_->OpenModelPath(model_));
+            app_->DoCommand(kRunCommand);
+            ASSERT_NE(Plot(), nullptr);
+        }
+        CNotebookDoc* book = OpenNotebook();
+        ASSERT_NE(book, nullptr);
+        Arrange(book);
+        DragGraph(c.onNotebook ? Point{285, 300} : Point{64, 14});
+        CPlotPane* clone = GraphIn(c.onNotebook ? Book()->cloneList : Model()->worksheet->cloneList);
+        ASSERT_NE(clone, nullptr);
+        CDocument* keeper = c.onNotebook ? static_cast<CDocument*>(book) : Model();
+        CGrafData* plot = Plot();
+        const int16_t widthBefore = plot->Signal(0)->width;
+        const double xMaxBefore = plot->axes.xMax;
+        ASSERT_NE(widthBefore, 3);
+
+        if (c.inTraceWindow) {
+            (c.onNotebook ? book->window : Model()->window)->Select();
+            Pump();
+            ClickCell(static_cast<CPlotPalette*>(clone->palette), 0);
+            auto* box = static_cast<CSignalBox*>(clone->signalBox);
+            ASSERT_TRUE(box->shown);
+            const Rect key = GlobalRect(box->key);   // the width cell of the first trace
+            host::Headless().PostClick(static_cast<int16_t>(key.left + 75), static_cast<int16_t>(key.top + 8));
+            Pump();
+            ASSERT_EQ(plot->Signal(0)->width, 3) << "the click in the key picked the width";
+            ASSERT_TRUE(member(keeper->lastTask, CChangeTask));
+        } else {
+            clone->DoCommand(kZoomOut);
+            ASSERT_GT(plot->axes.xMax, xMaxBefore);
+            ASSERT_TRUE(member(keeper->lastTask, CRescaleTask));
+        }
+        keeper->DoCommand(cmdUndo);
+        EXPECT_EQ(plot->Signal(0)->width, widthBefore);
+        EXPECT_EQ(plot->axes.xMax, xMaxBefore);
+        keeper->DoCommand(cmdUndo);
+        EXPECT_NE(plot->Signal(0)->width == widthBefore && plot->axes.xMax == xMaxBefore, true) << "redone";
+
+        CBlock* plotting = plot->itsBlock;
+        DisposePlotAsBlockCode(plotting, plot->plotNumber);
+        ASSERT_EQ(plotting->plotters[0], nullptr) << "the block code disposed of the plotter";
+        EXPECT_EQ(GraphIn(c.onNotebook ? Book()->cloneList : Model()->worksheet->cloneList), nullptr);
+        ASSERT_EQ(keeper->lastTask, nullptr) << "the change went with the clone";
+        keeper->DoCommand(cmdUndo);
+        keeper->DoCommand(cmdUndo);
+    }
+    SetPopupChooser(nullptr);
+}
+
+}  // namespace
+
