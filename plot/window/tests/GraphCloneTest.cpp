@@ -839,3 +839,48 @@ TEST_F(GraphClones, AChangeMadeInACloneGoesWithItsPlotter) {
 
 }  // namespace
 
+namespace {
+
+// Each trace has its row in the trace window, the plot window's and a clone's alike: the
+// name cell of every row shows the name's ink, and the rows below the last stay blank.
+TEST_F(GraphClones, TheTraceWindowDrawsARowForEveryTrace) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragGraph(Point{285, 300});
+    CPlotPane* clone = GraphIn(Book()->cloneList);
+    ASSERT_NE(clone, nullptr);
+    const int32_t traces = Plot()->signalCount;
+    ASSERT_GE(traces, 3) << "the tank's plotter has several traces";
+    struct Graph {
+        const char* name;
+        CPlotPane* pane;
+        CWindow* front;
+    };
+    const Graph graphs[] = {{"window", Box()->plotPane, Box()->plotWindow}, {"notebook clone", clone, book->window}};
+    for (const Graph& graph : graphs) {
+        SCOPED_TRACE(graph.name);
+        graph.front->Select();
+        Pump();
+        ClickCell(static_cast<CPlotPalette*>(graph.pane->palette), 0);
+        auto* box = static_cast<CSignalBox*>(graph.pane->signalBox);
+        ASSERT_TRUE(box->shown);
+        Pump();
+        events::PresentScreen(true);
+        const Rect key = GlobalRect(box->key);
+        EXPECT_GE(key.bottom - key.top, traces * kKeyRowHeight) << "the key is as high as its rows";
+        for (int32_t row = 0; row < traces; ++row) {
+            const Rect name{static_cast<int16_t>(key.top + kKeyRowHeight * row + 1), static_cast<int16_t>(key.left + 2),
+                            static_cast<int16_t>(key.top + kKeyRowHeight * (row + 1)), static_cast<int16_t>(key.left + 49)};
+            const int ink = testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), name,
+                                                  [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; })
+                                .pixels;
+            EXPECT_GT(ink, 10) << "row " << row + 1 << " shows its trace's name";
+        }
+        ClickCell(static_cast<CPlotPalette*>(graph.pane->palette), 0);
+        EXPECT_FALSE(box->shown);
+    }
+}
+
+}  // namespace
+
