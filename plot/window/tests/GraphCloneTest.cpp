@@ -882,5 +882,44 @@ TEST_F(GraphClones, TheTraceWindowDrawsARowForEveryTrace) {
     }
 }
 
+// The key button of a graph clone on the notebook's grey hides the key: the band where it
+// was is left as a full redraw without the key draws it, with no dot of the key left.
+TEST_F(GraphClones, HidingTheKeyOfANotebookCloneLeavesNothingOfIt) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragGraph(Point{285, 300});
+    CPlotPane* clone = GraphIn(Book()->cloneList);
+    ASSERT_NE(clone, nullptr);
+    book->window->Select();
+    Plot()->showKey = true;
+    clone->pictureStale = true;
+    book->itsPane->Refresh();
+    Pump();
+    // The bottom band of the clone, right of its page corner, where the key is drawn.
+    const Rect g = GlobalRect(clone);
+    const Rect band{static_cast<int16_t>(g.bottom - 32), static_cast<int16_t>(g.left + 21),
+                    static_cast<int16_t>(g.bottom - 1), static_cast<int16_t>(g.right - 1)};
+    auto pixels = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = band.top; v < band.bottom; ++v)
+            for (int h = band.left; h < band.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    const std::vector<uint32_t> withKey = pixels();
+    ClickCell(static_cast<CPlotPalette*>(clone->palette), 4);
+    ASSERT_FALSE(Plot()->showKey);
+    const std::vector<uint32_t> erased = pixels();
+    clone->pictureStale = true;
+    book->itsPane->Refresh();
+    Pump();
+    const std::vector<uint32_t> redrawn = pixels();
+    EXPECT_TRUE(withKey != redrawn) << "the key showed in the band";
+    size_t left = 0;
+    for (size_t i = 0; i < erased.size(); ++i) left += erased[i] != redrawn[i];
+    EXPECT_EQ(left, 0u) << "pixels of the key stay after it was erased";
+}
+
 }  // namespace
 
