@@ -25,6 +25,8 @@
 #include "dialogs/CNotebookDoc.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/ItemMessage.h"
+#include "draw/CDrawAnimation.h"
+#include "draw/CDrawList.h"
 #include "dialogs/items/ItemCommit.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
@@ -34,6 +36,7 @@
 #include "framework/views/CCorner.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/run/RunWindowApplication.h"
@@ -58,6 +61,7 @@
 #include "plot/window/PlotWindowViews.h"
 #include "plot/window/CSignalBox.h"
 #include "plot/window/CSignalKey.h"
+#include "runtime/animation/AnimationFunctions.h"
 #include "shell/Preferences.h"
 #include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -923,3 +927,78 @@ TEST_F(GraphClones, HidingTheKeyOfANotebookCloneLeavesNothingOfIt) {
 
 }  // namespace
 
+namespace {
+
+// Block code animating an object of a block that a graph clone covers draws it at once
+// (outside a full redraw): the clone's pixels stay as they were, where the same frames
+// with the clone hidden change the block's pixels.
+TEST_F(GraphClones, ABlockAnimatedUnderAGraphCloneLeavesTheCloneAlone) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Named("Tank");
+    ASSERT_NE(tank, nullptr);
+    DragGraph(Point{64, 14});
+    CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(clone, nullptr);
+    auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
+    Rect icon;
+    tank->GetModWhere(&icon, false, false);
+    sheet->Prepare();
+    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
+    Rect iconOnScreen;
+    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect cloneOnScreen = GlobalRect(clone);
+    Rect over;
+    ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
+    ASSERT_GT(over.bottom - over.top, 4);
+
+    // One animation object over the whole icon, as the block's type would give it.
+    auto* list = new CDrawList;
+    list->IDrawList(nullptr, sheet, tank, false);
+    auto* object = static_cast<CDrawAnimation*>(list->MakeObject(kDrawAnimation));
+    object->bounds = Rect{0, 0, static_cast<int16_t>(icon.bottom - icon.top), static_cast<int16_t>(icon.right - icon.left)};
+    object->objNum = 1;
+    list->Append(object);
+    ASSERT_EQ(tank->drawList, nullptr);
+    tank->drawList = list;
+
+    auto pixels = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = over.top; v < over.bottom; ++v)
+            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    Ptr context = NewPtrClear(16);
+    const auto self = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tank));
+    std::memcpy(context + 8, &self, 4);
+    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context));
+    gAnimationOn = true;
+    struct Case {
+        const char* name;
+        bool cloneShown;
+    };
+    for (const Case& c : {Case{"under the clone", true}, Case{"with the clone hidden", false}}) {
+        SCOPED_TRACE(c.name);
+        runtime::animationHide(1, 0);
+        if (c.cloneShown) clone->Show(); else clone->Hide();
+        sheet->Refresh();
+        Pump();
+        const std::vector<uint32_t> before = pixels();
+        runtime::animationRectangle(1);
+        runtime::animationColor(1, 0, 100, 100, 0);   // a filled red rectangle
+        runtime::animationShow(1);
+        runtime::animationLevel(1, 0.5);
+        const std::vector<uint32_t> after = pixels();
+        if (c.cloneShown)
+            EXPECT_TRUE(after == before) << "the animation drew over the clone";
+        else
+            EXPECT_FALSE(after == before) << "the frames drew the block's object";
+    }
+    gAnimationOn = false;
+    myEveryRa4 = 0;
+    DisposePtr(context);
+}
+
+}  // namespace
