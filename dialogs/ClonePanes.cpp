@@ -24,7 +24,6 @@
 #include "framework/core/CList.h"
 #include "framework/core/ErrorAlert.h"
 #include "framework/core/Failure.h"
-#include "framework/views/CPaneBorder.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
@@ -111,16 +110,7 @@ bool PaneName(CView* pane, Str255 name) {
 
 CView* MakeTable(CView* canvas, CBureaucrat* supervisor, CBlock* block, const unsigned char* record,
                  ConstStr255Param labels, const Rect& r) {
-    auto* scroll = new CScrollIntercept;
-    scroll->IScrollIntercept(canvas, supervisor, static_cast<int16_t>(r.right - r.left),
-                             static_cast<int16_t>(r.bottom - r.top), r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, true,
-                             true, false);
-    auto* border = new CPaneBorder;
-    border->IPaneBorder(kBorderFrame, scroll);
-    border->SetPenSize(1, 1);
-    const Rect margin{1, 1, -1, -1};
-    border->SetMargin(&margin);
-    scroll->SetBorder(border);
+    CScrollIntercept* scroll = NewFramedScrollIntercept(canvas, supervisor, r);
     Str31 name{};
     const int nameLength = std::min<int>(record[kMstaNameOffset], 31);
     std::memcpy(name, record + kMstaNameOffset, static_cast<size_t>(nameLength) + 1);

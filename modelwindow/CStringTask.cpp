@@ -3,15 +3,23 @@
 
 #include <cstring>
 
+#include "framework/views/CPane.h"
+
 DEFINE_CLASS_INFO(CStringTask, CTask)
 
 void CStringTask::IStringTask(int16_t aNameIndex, StringTaskOwner* anOwner, int16_t anItem, ConstStr255Param newText,
                               ConstStr255Param oldText) {
     ITask(aNameIndex);
     owner = anOwner;
+    origin = nullptr;
     item = anItem;
     std::memcpy(text1, newText, newText[0] + 1u);
     std::memcpy(text2, oldText, oldText[0] + 1u);
+}
+
+void CStringTask::Dispose() {
+    if (origin != nullptr && origin->lastTask == this) origin->lastTask = nullptr;
+    CTask::Dispose();
 }
 
 void CStringTask::Undo() {

@@ -15,6 +15,8 @@ public:
     virtual void RestoreLabel(ConstStr255Param text, int16_t item) = 0;
 };
 
+class CPane;
+
 constexpr int16_t kUndoLabel = 33;
 
 class CStringTask : public CTask {
@@ -22,9 +24,11 @@ class CStringTask : public CTask {
 public:
     void IStringTask(int16_t aNameIndex, StringTaskOwner* anOwner, int16_t anItem, ConstStr255Param newText,
                      ConstStr255Param oldText);
+    void Dispose() override;
     void Undo() override;
 
     StringTaskOwner* owner;   // not owned
+    CPane* origin;            // a pane that keeps this as its lastTask, or none
     int16_t item;             // the label changed
     Str255 text1;             // the text after the change
     Str255 text2;             // the text before it

@@ -2,6 +2,7 @@
 #include "framework/controls/CScrollIntercept.h"
 
 #include "framework/controls/ShellForControls.h"
+#include "framework/views/CPaneBorder.h"
 
 DEFINE_CLASS_INFO(CScrollIntercept, CScrollPane)
 
@@ -41,4 +42,18 @@ void CScrollIntercept::DrawAll(Rect* area) {
         CScrollPane::DrawAll(area);
         if (panorama != nullptr) panorama->SetPrintClip(clipPAGE);
     }
+}
+
+CScrollIntercept* NewFramedScrollIntercept(CView* anEnclosure, CBureaucrat* aSupervisor, const Rect& r) {
+    auto* scroll = new CScrollIntercept;
+    scroll->IScrollIntercept(anEnclosure, aSupervisor, static_cast<int16_t>(r.right - r.left),
+                             static_cast<int16_t>(r.bottom - r.top), r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, true,
+                             true, false);
+    auto* border = new CPaneBorder;
+    border->IPaneBorder(kBorderFrame, scroll);
+    border->SetPenSize(1, 1);
+    const Rect margin{1, 1, -1, -1};
+    border->SetMargin(&margin);
+    scroll->SetBorder(border);
+    return scroll;
 }

@@ -17,3 +17,7 @@ public:
 
     Boolean printPanoramaOnly;
 };
+
+// The framed scroll pane of a cloned data table: both scroll bars, no size box, fixed at
+// `r` of its enclosure, with a one-pixel frame border and a one-pixel margin inside it.
+CScrollIntercept* NewFramedScrollIntercept(CView* anEnclosure, CBureaucrat* aSupervisor, const Rect& r);

@@ -116,7 +116,7 @@ void CPlotPane::DoClick(Point hitPt, int16_t, int32_t) {
     const LongRect noPin{0, 0, 0, 0};
     auto track = [&](CMouseTask* task) {
         TrackMouse(task, &start, &noPin);
-        if (supervisor != nullptr) supervisor->Notify(task);
+        NotifyPaneTask(this, task);
     };
     if (zoomMode && page == 1 && region == 8) {
         AdjustRect(false);
@@ -446,7 +446,7 @@ void CPlotPane::Adapt(double value, Boolean keepEditing, int16_t key) {
     CRescaleTask* task = new CRescaleTask;
     task->IRescaleTask(kUndoRescale, this, plotModel, savedLimits[0], savedLimits[1], savedLimits[2],
                        savedLimits[3], savedLimits[4], savedLimits[5]);
-    if (supervisor != nullptr) supervisor->Notify(task);
+    NotifyPaneTask(this, task);
 }
 
 void CPlotPane::RestoreLabel(ConstStr255Param text, int16_t region) {
@@ -476,7 +476,8 @@ void CPlotPane::newLabel(ConstStr255Param text, Boolean keepEditing, int16_t key
     if (editedRegion == 12 && !clone && plotWindow != nullptr) ThePlotViews().SetNewTitle(plotWindow, label);
     CStringTask* task = new CStringTask;
     task->IStringTask(kUndoLabel, this, editedRegion, label, oldText);
-    if (supervisor != nullptr) supervisor->Notify(task);
+    task->origin = this;
+    NotifyPaneTask(this, task);
     if (!keepEditing || key != 0) {
         // An arrow key (or a click on a limit) ends the label editing as Return does.
         if (CDirector* director = Director(plotWindow)) director->gopher = this;

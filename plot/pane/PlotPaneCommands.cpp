@@ -88,7 +88,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         CRescaleTask* task = new CRescaleTask;
         const double* v = before.v;
         task->IRescaleTask(kUndoRescale, this, plotModel, v[0], v[1], v[2], v[3], v[4], v[5]);
-        if (supervisor != nullptr) supervisor->Notify(task);
+        NotifyPaneTask(this, task);
         markChanged();
     };
 

@@ -352,31 +352,45 @@ void CPlotPane::drawLittle(int32_t signal) {
     }
 }
 
-void CPlotPane::drawKey(int32_t signal) {
-    const PlotSignalRec* s = plotModel->Signal(signal);
-    if (s == nullptr) return;
+namespace {
+
+// Where the key entry of `signal` starts (the sample's left end), or false when the
+// signal has no entry in the key's two rows.
+bool KeyEntryStart(const CPlotPane& pane, int32_t signal, Point* at) {
+    const CGrafData& plot = *pane.plotModel;
     int16_t column = 100;
-    int32_t perRow = (width - 25) / 100;
-    if (2 * perRow < plotModel->signalCount) {
+    int32_t perRow = (pane.width - 25) / 100;
+    if (2 * perRow < plot.signalCount) {
         column = 80;
         ++perRow;
     }
-    if (perRow < 1) return;
+    if (perRow < 1) return false;
     int32_t entry = signal;
-    if (plotModel->isScatterPlot()) {
-        if (signal % 2 != 0) return;
+    if (plot.isScatterPlot()) {
+        if (signal % 2 != 0) return false;
         entry = signal / 2;
-    } else if (plotModel->plotType == kErrorBars) {
-        if (signal % 4 != 0) return;
+    } else if (plot.plotType == kErrorBars) {
+        if (signal % 4 != 0) return false;
         entry = signal / 4;
     }
     const int32_t row = entry / perRow;
-    if (row > 1) return;   // the key has two rows
+    if (row > 1) return false;   // the key has two rows
+    at->h = static_cast<int16_t>((entry % perRow) * column + 30);
+    at->v = static_cast<int16_t>(pane.height - 11 * (2 - row));
+    return true;
+}
+
+}  // namespace
+
+void CPlotPane::drawKey(int32_t signal) {
+    const PlotSignalRec* s = plotModel->Signal(signal);
+    if (s == nullptr) return;
+    Point at;
+    if (!KeyEntryStart(*this, signal, &at)) return;
     Str255 text;
     if (!KeyEntryText(*plotModel, signal, text)) return;
 
-    const int16_t x = static_cast<int16_t>((entry % perRow) * column + 30);
-    const int16_t y = static_cast<int16_t>(height - 11 * (2 - row));
+    const int16_t x = at.h, y = at.v;
     fixFont(0);
     MoveTo(x, y);
     PenPat(&PlotPattern(s->pattern));
@@ -416,6 +430,22 @@ void CPlotPane::drawSeg(int32_t signal, int16_t, int16_t symbol, int16_t, int16_
 void CPlotPane::EraseKey() {
     Rect r{static_cast<int16_t>(height - 23), 20, height, width};
     EraseRect(&r);
+    // The tallest letters of a name in the first row reach above that band: each
+    // entry's name is erased to the top of its letters as well.
+    fixFont(1);
+    FontInfo font;
+    GetFontInfo(&font);
+    for (int32_t signal = 0; signal < plotModel->signalCount; ++signal) {
+        const PlotSignalRec* s = plotModel->Signal(signal);
+        Point at;
+        Str255 text;
+        if (s == nullptr || !KeyEntryStart(*this, signal, &at) || !KeyEntryText(*plotModel, signal, text)) continue;
+        const auto baseline = static_cast<int16_t>(at.v + 4 - s->width / 2 + 3);   // as drawKey writes it
+        const auto left = static_cast<int16_t>(at.h + 20);
+        Rect letters{static_cast<int16_t>(baseline - font.ascent), left, static_cast<int16_t>(baseline + font.descent),
+                     static_cast<int16_t>(left + StringWidth(text))};
+        EraseRect(&letters);
+    }
 }
 
 void CPlotPane::DrawY2Color() {

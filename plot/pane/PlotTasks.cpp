@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/views/CPane.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/blocks/BlockCallState.h"
@@ -20,6 +21,19 @@ DEFINE_CLASS_INFO(CSlide, CMouseTask)
 DEFINE_CLASS_INFO(CDrawPlot, CMouseTask)
 DEFINE_CLASS_INFO(CRescaleTask, CTask)
 DEFINE_CLASS_INFO(CChangeTask, CTask)
+
+void NotifyPaneTask(CPane* pane, CTask* task) {
+    if (pane->supervisor == nullptr) {
+        task->Dispose();
+        return;
+    }
+    pane->lastTask = task;
+    pane->supervisor->Notify(task);
+}
+
+void ForgetPaneTask(CPane* pane, CTask* task) {
+    if (pane != nullptr && pane->lastTask == task) pane->lastTask = nullptr;
+}
 
 PlotLimits PlotLimits::Of(const CGrafData& plot) {
     const OGPRecord& a = plot.axes;
@@ -89,6 +103,11 @@ void CMagnify::IMagnify(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot) {
     pane->pictureStale = true;
 }
 
+void CMagnify::Dispose() {
+    ForgetPaneTask(pane, this);
+    CMouseTask::Dispose();
+}
+
 void CMagnify::KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
     if (Same(*currPt, *prevPt)) return;
     ClampToPlot(currPt, paneWidth, paneHeight);
@@ -132,6 +151,11 @@ void CSlide::ISlide(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot) {
     paneHeight = pane->height;
     limits = PlotLimits::Of(*plot);
     pane->pictureStale = true;
+}
+
+void CSlide::Dispose() {
+    ForgetPaneTask(pane, this);
+    CMouseTask::Dispose();
 }
 
 void CSlide::KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt*) {
@@ -185,6 +209,7 @@ void CDrawPlot::IDrawPlot(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot,
 void CDrawPlot::Dispose() {
     if (snapshot != nullptr) DisposeHandle(snapshot);
     snapshot = nullptr;
+    ForgetPaneTask(pane, this);
     CMouseTask::Dispose();
 }
 
@@ -224,6 +249,11 @@ void CRescaleTask::IRescaleTask(int16_t nameIndex, CPlotPane* aPane, CGrafData* 
     pane->Refresh();
 }
 
+void CRescaleTask::Dispose() {
+    ForgetPaneTask(pane, this);
+    CTask::Dispose();
+}
+
 void CRescaleTask::Undo() {
     SwapLimits(plot, limits);
     pane->pictureStale = true;
@@ -235,6 +265,7 @@ void CChangeTask::IChangeTask(int16_t nameIndex, SignalKeyFields* aKey, CPlotPan
                               int16_t aProperty, int16_t anOld, int16_t aNew) {
     ITask(nameIndex);
     key = aKey;
+    keyPane = nullptr;
     pane = aPane;
     plot = aPane->plotModel;
     signal = aSignal;
@@ -242,6 +273,11 @@ void CChangeTask::IChangeTask(int16_t nameIndex, SignalKeyFields* aKey, CPlotPan
     oldValue = anOld;
     newValue = aNew;
     if (!plot->deferredUpdate) pane->pictureStale = true;
+}
+
+void CChangeTask::Dispose() {
+    ForgetPaneTask(keyPane, this);
+    CTask::Dispose();
 }
 
 void CChangeTask::Undo() {

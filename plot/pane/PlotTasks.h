@@ -8,7 +8,15 @@
 #include "toolbox/MacTypes.h"
 
 class CGrafData;
+class CPane;
 class CPlotPane;
+
+// A task made in a pane stays that pane's `lastTask` while it lives, so that the pane,
+// should it go first (a graph clone and its trace window go with their plotter while the
+// canvas's document keeps the task), has the document drop the task, whose Undo would
+// otherwise reach the disposed pane. Each task here forgets itself in its pane on Dispose.
+void NotifyPaneTask(CPane* pane, CTask* task);
+void ForgetPaneTask(CPane* pane, CTask* task);
 
 // The six axis limits in the order X min, X max, Y1 min, Y1 max, Y2 min, Y2 max.
 struct PlotLimits {
@@ -20,6 +28,7 @@ class CMagnify : public CMouseTask {
     DECLARE_CLASS_INFO(CMagnify)
 public:
     void IMagnify(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot);
+    void Dispose() override;
     void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
     void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
     void Undo() override;
@@ -34,6 +43,7 @@ class CSlide : public CMouseTask {
     DECLARE_CLASS_INFO(CSlide)
 public:
     void ISlide(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot);
+    void Dispose() override;
     void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
     void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
     void Undo() override;
@@ -66,6 +76,7 @@ class CRescaleTask : public CTask {
 public:
     virtual void IRescaleTask(int16_t nameIndex, CPlotPane* aPane, CGrafData* aPlot, double xMin, double xMax,
                               double y1Min, double y1Max, double y2Min, double y2Max);
+    void Dispose() override;
     void Undo() override;
 
     CPlotPane* pane;
@@ -85,9 +96,11 @@ class CChangeTask : public CTask {
 public:
     virtual void IChangeTask(int16_t nameIndex, SignalKeyFields* aKey, CPlotPane* aPane, int32_t aSignal,
                              int16_t aProperty, int16_t anOld, int16_t aNew);
+    void Dispose() override;
     void Undo() override;
 
     SignalKeyFields* key;
+    CPane* keyPane;         // the key's pane, which notified this task
     CPlotPane* pane;
     CGrafData* plot;
     int32_t signal;

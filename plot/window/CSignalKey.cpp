@@ -51,7 +51,8 @@ void SetColorPicker(std::function<Boolean(RGBColor*)> picker) { sColorPicker = s
 
 void CSignalKey::ISignalKey(CView* anEnclosure, CBureaucrat* aSupervisor, CGrafData* aPlot, CPlotPane* aPane,
                             CObject* aTable) {
-    IPanoramaPlus(anEnclosure, aSupervisor, 212, kKeyRowHeight, 0, 0, sizELASTIC, sizFIXEDTOP);
+    // Elastic both ways: the key grows with its scroll pane as rows are added.
+    IPanoramaPlus(anEnclosure, aSupervisor, 212, kKeyRowHeight, 0, 0, sizELASTIC, sizELASTIC);
     SetWantsClicks(true);
     plot = aPlot;
     plotPane = aPane;
@@ -98,10 +99,9 @@ void CSignalKey::AdjustCursor(Point where, RgnHandle mouseRgn) {
     CPanoramaPlus::AdjustCursor(where, mouseRgn);
 }
 
+// The click arrives in the key's own coordinates already.
 void CSignalKey::DoClick(Point hitPt, int16_t, int32_t) {
-    LongPt framed;
-    WindToFrame(hitPt, &framed);
-    currentCell = FindItem(Point{static_cast<int16_t>(framed.v), static_cast<int16_t>(framed.h)});
+    currentCell = FindItem(hitPt);
     if (currentCell != 0) DoCommand(kKeyFirstCommand + (currentCell - 1) % kKeyColumns + 1);
 }
 
@@ -286,7 +286,8 @@ void CSignalKey::DoCommand(int32_t theCommand) {
     drawThing(row, column);
     CChangeTask* task = new CChangeTask;
     task->IChangeTask(kUndoKeyChange, this, plotPane, signal, column, oldValue, newValue);
-    if (supervisor != nullptr) supervisor->Notify(task);
+    task->keyPane = this;
+    NotifyPaneTask(this, task);
 }
 
 void CSignalKey::Modify(int32_t signal, int16_t column, int16_t value) {
@@ -372,10 +373,15 @@ void CSignalKey::drawGrid() {
 void CSignalKey::Draw(Rect*) {
     PenNormal();
     if (grid) drawGrid();
+    // From one row above the scrolled-to row to nine below it; the position is in units
+    // of the key's scale, a row 16 pixels high.
     LongPt position;
     GetPosition(&position);
-    const int16_t top = static_cast<int16_t>(position.v);
-    for (int16_t r = static_cast<int16_t>(std::max<int16_t>(1, top)); r <= std::min<int16_t>(rows, static_cast<int16_t>(top + 10)); ++r)
+    int16_t hScale = 1, vScale = 1;
+    GetScales(&hScale, &vScale);
+    const auto scrolledTo = static_cast<int16_t>(position.v * vScale / kKeyRowHeight + 1);
+    for (int16_t r = std::max<int16_t>(1, static_cast<int16_t>(scrolledTo - 1));
+         r <= std::min<int16_t>(rows, static_cast<int16_t>(scrolledTo + 9)); ++r)
         for (int16_t c = 1; c <= kKeyColumns; ++c) {
             drawThing(r, c);
             PenNormal();

@@ -7,7 +7,6 @@
 #include "dialogs/PlotClonePanes.h"
 #include "framework/controls/CScrollIntercept.h"
 #include "framework/views/CCorner.h"
-#include "framework/views/CPaneBorder.h"
 #include "framework/windows/CDirectorOwner.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ServerPanes.h"
@@ -239,15 +238,7 @@ CPane* MakePlotClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block, 
     if (!member(plotter, CGrafData)) return nullptr;
     const auto width = static_cast<int16_t>(r.right - r.left), height = static_cast<int16_t>(r.bottom - r.top);
     if (kind == kPlotTableItemKind) {
-        auto* scroll = new CScrollIntercept;
-        scroll->IScrollIntercept(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, true,
-                                 true, false);
-        auto* border = new CPaneBorder;
-        border->IPaneBorder(kBorderFrame, scroll);
-        border->SetPenSize(1, 1);
-        const Rect margin{1, 1, -1, -1};
-        border->SetMargin(&margin);
-        scroll->SetBorder(border);
+        CScrollIntercept* scroll = NewFramedScrollIntercept(canvas, supervisor, r);
         auto* table = new CDataSelector;
         table->IDataSelector(scroll, canvas, static_cast<CGrafData*>(plotter), block, true);
         table->FitToEnclosure(true, true);

@@ -206,6 +206,12 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     EXPECT_EQ(traces->key->rows, plot->signalCount);
     const Rect keyArea = PaneOnScreen(traces->key);
     EXPECT_GE(PaneOnScreen(traces->scrollPane).bottom - keyArea.top, 16 * std::min<int>(plot->signalCount, 8) - 1);
+    // ... and draws every row: the last shown trace's name has its ink.
+    const int lastRow = std::min<int>(plot->signalCount, 8) - 1;
+    int nameInk = 0;
+    for (int v = keyArea.top + 16 * lastRow + 1; v < keyArea.top + 16 * (lastRow + 1); ++v)
+        for (int h = keyArea.left + 2; h < keyArea.left + 49; ++h) nameInk += at(h, v) == 0u;
+    EXPECT_GT(nameInk, 10) << "the last row shows its trace's name";
 }
 
 }  // namespace

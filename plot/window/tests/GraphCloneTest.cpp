@@ -17,6 +17,7 @@
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
+#include "blockcall/Trampoline.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -24,14 +25,18 @@
 #include "dialogs/CNotebookDoc.h"
 #include "dialogs/CNotebookPane.h"
 #include "dialogs/ItemMessage.h"
+#include "draw/CDrawAnimation.h"
+#include "draw/CDrawList.h"
 #include "dialogs/items/ItemCommit.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
+#include "framework/core/StandardCommands.h"
 #include "framework/views/CCorner.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
+#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/run/RunWindowApplication.h"
@@ -42,7 +47,10 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "plot/model/CGrafData.h"
+#include "plot/functions/PlotterFunctions.h"
 #include "plot/pane/CPlotPane.h"
+#include "plot/pane/PlotPopups.h"
+#include "plot/pane/PlotTasks.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "framework/controls/CScrollIntercept.h"
 #include "plot/window/CDataSelector.h"
@@ -52,6 +60,8 @@
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/PlotWindowViews.h"
 #include "plot/window/CSignalBox.h"
+#include "plot/window/CSignalKey.h"
+#include "runtime/animation/AnimationFunctions.h"
 #include "shell/Preferences.h"
 #include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -745,6 +755,250 @@ TEST_F(GraphClones, AGraphCloneHasThePaletteCornerAndTraceWindowOfTheGraph) {
     Plot()->disposePlots(nullptr);
     EXPECT_EQ(directors(Model()), modelBefore - 1);
     EXPECT_EQ(directors(book), bookBefore - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Block code of `block` calling DisposePlot(n): the block context names the block.
+void DisposePlotAsBlockCode(CBlock* block, int32_t n) {
+    Ptr context = NewPtrClear(16);
+    const auto self = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+    std::memcpy(context + 8, &self, 4);
+    const uint32_t saved = myEveryRa4;
+    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context));
+    plot::disposePlot(n);
+    myEveryRa4 = saved;
+    DisposePtr(context);
+}
+
+// An undoable change made in a graph clone (a trace's width picked in the clone's trace
+// window, a zoom out of the clone's graph) is kept by the canvas's document and undoes
+// and redoes there; when block code disposes of the plotter, taking the clone and its
+// trace window along, the document drops the change, and Undo and Redo reach nothing.
+TEST_F(GraphClones, AChangeMadeInACloneGoesWithItsPlotter) {
+    struct Case {
+        const char* name;
+        bool onNotebook;
+        bool inTraceWindow;
+    };
+    const Case cases[] = {{"a trace width in the worksheet clone's trace window", false, true},
+                          {"a trace width in the notebook clone's trace window", true, true},
+                          {"a zoom out of the worksheet clone", false, false}};
+    constexpr int32_t kWidthThree = 7013, kZoomOut = 3010;
+    SetPopupChooser([](const PlotPopup&) { return kWidthThree; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Plot() == nullptr) {   // the last case disposed of it: the model afresh
+            Model()->Dispose();
+            ASSERT_TRUE(app_->OpenModelPath(model_));
+            app_->DoCommand(kRunCommand);
+            ASSERT_NE(Plot(), nullptr);
+        }
+        CNotebookDoc* book = OpenNotebook();
+        ASSERT_NE(book, nullptr);
+        Arrange(book);
+        DragGraph(c.onNotebook ? Point{285, 300} : Point{64, 14});
+        CPlotPane* clone = GraphIn(c.onNotebook ? Book()->cloneList : Model()->worksheet->cloneList);
+        ASSERT_NE(clone, nullptr);
+        CDocument* keeper = c.onNotebook ? static_cast<CDocument*>(book) : Model();
+        CGrafData* plot = Plot();
+        const int16_t widthBefore = plot->Signal(0)->width;
+        const double xMaxBefore = plot->axes.xMax;
+        ASSERT_NE(widthBefore, 3);
+
+        if (c.inTraceWindow) {
+            (c.onNotebook ? book->window : Model()->window)->Select();
+            Pump();
+            ClickCell(static_cast<CPlotPalette*>(clone->palette), 0);
+            auto* box = static_cast<CSignalBox*>(clone->signalBox);
+            ASSERT_TRUE(box->shown);
+            const Rect key = GlobalRect(box->key);   // the width cell of the first trace
+            host::Headless().PostClick(static_cast<int16_t>(key.left + 75), static_cast<int16_t>(key.top + 8));
+            Pump();
+            ASSERT_EQ(plot->Signal(0)->width, 3) << "the click in the key picked the width";
+            ASSERT_TRUE(member(keeper->lastTask, CChangeTask));
+        } else {
+            clone->DoCommand(kZoomOut);
+            ASSERT_GT(plot->axes.xMax, xMaxBefore);
+            ASSERT_TRUE(member(keeper->lastTask, CRescaleTask));
+        }
+        keeper->DoCommand(cmdUndo);
+        EXPECT_EQ(plot->Signal(0)->width, widthBefore);
+        EXPECT_EQ(plot->axes.xMax, xMaxBefore);
+        keeper->DoCommand(cmdUndo);
+        EXPECT_NE(plot->Signal(0)->width == widthBefore && plot->axes.xMax == xMaxBefore, true) << "redone";
+
+        CBlock* plotting = plot->itsBlock;
+        DisposePlotAsBlockCode(plotting, plot->plotNumber);
+        ASSERT_EQ(plotting->plotters[0], nullptr) << "the block code disposed of the plotter";
+        EXPECT_EQ(GraphIn(c.onNotebook ? Book()->cloneList : Model()->worksheet->cloneList), nullptr);
+        ASSERT_EQ(keeper->lastTask, nullptr) << "the change went with the clone";
+        keeper->DoCommand(cmdUndo);
+        keeper->DoCommand(cmdUndo);
+    }
+    SetPopupChooser(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each trace has its row in the trace window, the plot window's and a clone's alike: the
+// name cell of every row shows the name's ink, and the rows below the last stay blank.
+TEST_F(GraphClones, TheTraceWindowDrawsARowForEveryTrace) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragGraph(Point{285, 300});
+    CPlotPane* clone = GraphIn(Book()->cloneList);
+    ASSERT_NE(clone, nullptr);
+    const int32_t traces = Plot()->signalCount;
+    ASSERT_GE(traces, 3) << "the tank's plotter has several traces";
+    struct Graph {
+        const char* name;
+        CPlotPane* pane;
+        CWindow* front;
+    };
+    const Graph graphs[] = {{"window", Box()->plotPane, Box()->plotWindow}, {"notebook clone", clone, book->window}};
+    for (const Graph& graph : graphs) {
+        SCOPED_TRACE(graph.name);
+        graph.front->Select();
+        Pump();
+        ClickCell(static_cast<CPlotPalette*>(graph.pane->palette), 0);
+        auto* box = static_cast<CSignalBox*>(graph.pane->signalBox);
+        ASSERT_TRUE(box->shown);
+        Pump();
+        events::PresentScreen(true);
+        const Rect key = GlobalRect(box->key);
+        EXPECT_GE(key.bottom - key.top, traces * kKeyRowHeight) << "the key is as high as its rows";
+        for (int32_t row = 0; row < traces; ++row) {
+            const Rect name{static_cast<int16_t>(key.top + kKeyRowHeight * row + 1), static_cast<int16_t>(key.left + 2),
+                            static_cast<int16_t>(key.top + kKeyRowHeight * (row + 1)), static_cast<int16_t>(key.left + 49)};
+            const int ink = testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), name,
+                                                  [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; })
+                                .pixels;
+            EXPECT_GT(ink, 10) << "row " << row + 1 << " shows its trace's name";
+        }
+        ClickCell(static_cast<CPlotPalette*>(graph.pane->palette), 0);
+        EXPECT_FALSE(box->shown);
+    }
+}
+
+// The key button of a graph clone on the notebook's grey hides the key: the band where it
+// was is left as a full redraw without the key draws it, with no dot of the key left.
+TEST_F(GraphClones, HidingTheKeyOfANotebookCloneLeavesNothingOfIt) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragGraph(Point{285, 300});
+    CPlotPane* clone = GraphIn(Book()->cloneList);
+    ASSERT_NE(clone, nullptr);
+    book->window->Select();
+    Plot()->showKey = true;
+    clone->pictureStale = true;
+    book->itsPane->Refresh();
+    Pump();
+    // The bottom band of the clone, right of its page corner, where the key is drawn.
+    const Rect g = GlobalRect(clone);
+    const Rect band{static_cast<int16_t>(g.bottom - 32), static_cast<int16_t>(g.left + 21),
+                    static_cast<int16_t>(g.bottom - 1), static_cast<int16_t>(g.right - 1)};
+    auto pixels = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = band.top; v < band.bottom; ++v)
+            for (int h = band.left; h < band.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    const std::vector<uint32_t> withKey = pixels();
+    ClickCell(static_cast<CPlotPalette*>(clone->palette), 4);
+    ASSERT_FALSE(Plot()->showKey);
+    const std::vector<uint32_t> erased = pixels();
+    clone->pictureStale = true;
+    book->itsPane->Refresh();
+    Pump();
+    const std::vector<uint32_t> redrawn = pixels();
+    EXPECT_TRUE(withKey != redrawn) << "the key showed in the band";
+    size_t left = 0;
+    for (size_t i = 0; i < erased.size(); ++i) left += erased[i] != redrawn[i];
+    EXPECT_EQ(left, 0u) << "pixels of the key stay after it was erased";
+}
+
+}  // namespace
+
+namespace {
+
+// Block code animating an object of a block that a graph clone covers draws it at once
+// (outside a full redraw): the clone's pixels stay as they were, where the same frames
+// with the clone hidden change the block's pixels.
+TEST_F(GraphClones, ABlockAnimatedUnderAGraphCloneLeavesTheCloneAlone) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Named("Tank");
+    ASSERT_NE(tank, nullptr);
+    DragGraph(Point{64, 14});
+    CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
+    ASSERT_NE(clone, nullptr);
+    auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
+    Rect icon;
+    tank->GetModWhere(&icon, false, false);
+    sheet->Prepare();
+    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
+    Rect iconOnScreen;
+    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect cloneOnScreen = GlobalRect(clone);
+    Rect over;
+    ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
+    ASSERT_GT(over.bottom - over.top, 4);
+
+    // One animation object over the whole icon, as the block's type would give it.
+    auto* list = new CDrawList;
+    list->IDrawList(nullptr, sheet, tank, false);
+    auto* object = static_cast<CDrawAnimation*>(list->MakeObject(kDrawAnimation));
+    object->bounds = Rect{0, 0, static_cast<int16_t>(icon.bottom - icon.top), static_cast<int16_t>(icon.right - icon.left)};
+    object->objNum = 1;
+    list->Append(object);
+    ASSERT_EQ(tank->drawList, nullptr);
+    tank->drawList = list;
+
+    auto pixels = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = over.top; v < over.bottom; ++v)
+            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    };
+    Ptr context = NewPtrClear(16);
+    const auto self = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tank));
+    std::memcpy(context + 8, &self, 4);
+    myEveryRa4 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context));
+    gAnimationOn = true;
+    struct Case {
+        const char* name;
+        bool cloneShown;
+    };
+    for (const Case& c : {Case{"under the clone", true}, Case{"with the clone hidden", false}}) {
+        SCOPED_TRACE(c.name);
+        runtime::animationHide(1, 0);
+        if (c.cloneShown) clone->Show(); else clone->Hide();
+        sheet->Refresh();
+        Pump();
+        const std::vector<uint32_t> before = pixels();
+        runtime::animationRectangle(1);
+        runtime::animationColor(1, 0, 100, 100, 0);   // a filled red rectangle
+        runtime::animationShow(1);
+        runtime::animationLevel(1, 0.5);
+        const std::vector<uint32_t> after = pixels();
+        if (c.cloneShown)
+            EXPECT_TRUE(after == before) << "the animation drew over the clone";
+        else
+            EXPECT_FALSE(after == before) << "the frames drew the block's object";
+    }
+    gAnimationOn = false;
+    myEveryRa4 = 0;
+    DisposePtr(context);
 }
 
 }  // namespace

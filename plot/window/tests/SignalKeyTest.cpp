@@ -20,11 +20,16 @@
 #include "plot/pane/PlotPopups.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CSignalBox.h"
+#include "framework/controls/CScrollPane.h"
 #include "plot/window/CSignalKey.h"
 #include "shell/Preferences.h"
+#include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/PixelCounts.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -163,6 +168,38 @@ TEST_F(SignalKey, RenamingKeepsFifteenCharactersAndTabMovesOn) {
     EXPECT_EQ(key_->editedRow, 2) << "Tab opens the next name";
     key_->newLabel(reinterpret_cast<ConstStr255Param>("\x04Flow"), false, 0);
     EXPECT_FALSE(key_->nameEditing);
+}
+
+// A key of more traces than its window shows scrolls; scrolled to its end, it draws the
+// rows then in view: each shows its trace's colour.
+TEST_F(SignalKey, AScrolledKeyDrawsTheRowsInView) {
+    constexpr int32_t kManyTraces = 12;
+    CSignalBox* box = box_->signalBox;
+    for (int32_t n = plot_->signalCount; n < kManyTraces; ++n) {
+        Boolean created = false;
+        ASSERT_TRUE(plot_->CreateSignal(n, &created));
+        box->AddTrace();
+    }
+    for (int32_t n = 0; n < kManyTraces; ++n) S(n)->color = 33;   // black squares
+    ASSERT_EQ(key_->rows, kManyTraces);
+    box->Voila();
+    testsupport::TakeInput(app_);
+    const int32_t shownRows = box->scrollPane->height / kKeyRowHeight;
+    ASSERT_LT(shownRows, kManyTraces) << "the window shows only some of the rows";
+    const LongPt end{(kManyTraces - shownRows) * kKeyRowHeight, 0};
+    key_->ScrollTo(&end, true);
+    testsupport::TakeInput(app_);
+    events::PresentScreen(true);
+    const Rect view = testsupport::PaneOnScreen(box->scrollPane);
+    for (int32_t row = 0; row < shownRows; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << kManyTraces - shownRows + row + 1);
+        const Rect colour{static_cast<int16_t>(view.top + kKeyRowHeight * row + 2), static_cast<int16_t>(view.left + 53),
+                          static_cast<int16_t>(view.top + kKeyRowHeight * row + 14), static_cast<int16_t>(view.left + 64)};
+        const int ink = testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), colour,
+                                              [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; })
+                            .pixels;
+        EXPECT_GT(ink, 60) << "the row shows its trace's colour";
+    }
 }
 
 TEST_F(SignalKey, ThePaletteButtonShowsAndHidesTheBox) {
