@@ -171,6 +171,13 @@ TEST_F(VorlcCommand, CompilesSeveralBlockTypesInOneRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, folder_.Path("Bad.vorl") + ":2:7: error 78: " + CompileErrorText(78) + " (x)\n");
     EXPECT_EQ(mcodCount(), 2);
+
+    // A failure after the first: the block types before it are in the library.
+    run = Vorlc(Library() + " " + Quoted(folder_.Path("One.vorl")) + " Four -c ValueOut -- " +
+                Quoted(folder_.Path("Bad.vorl")) + " Bad");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, folder_.Path("Bad.vorl") + ":2:7: error 78: " + CompileErrorText(78) + " (x)\n");
+    EXPECT_EQ(mcodCount(), 3);
 }
 
 }  // namespace
