@@ -101,6 +101,7 @@ void EnterPrototypes(Handle table) {
             HSetState(table, state);
             errorStr(kErrNoMemory, nullptr, nullptr);
         }
+        s->parms->reserve(static_cast<size_t>(parms));   // one allocation, not one per doubling
         int32_t argSize = 8 + (s->returnsString ? 4 : 0);
         for (int16_t k = 0; k < parms; ++k) {
             const uint8_t* p = data + fields + 6 + 4 * k;

@@ -17,9 +17,16 @@ namespace {
 
 inline unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
+// Records of freed symbols, taken again by the next ones: every compile enters the same
+// thousands of predefined names and frees them at its end.
+std::vector<Symbol*>& SpareSymbols() {
+    static std::vector<Symbol*> spare;
+    return spare;
+}
+
 void FreeSymbol(Symbol* s) {
     delete s->parms;
-    std::free(s);
+    SpareSymbols().push_back(s);
     --gSymCtr;
 }
 
@@ -46,8 +53,16 @@ Symbol* findsym(const char* name) {
 }
 
 Symbol* new_sym(uint8_t kind, int16_t level) {
-    Symbol* s = static_cast<Symbol*>(std::calloc(1, sizeof(Symbol)));
-    if (!s) errorStr(40, nullptr, nullptr);
+    std::vector<Symbol*>& spare = SpareSymbols();
+    Symbol* s = nullptr;
+    if (!spare.empty()) {
+        s = spare.back();
+        spare.pop_back();
+        std::memset(s, 0, sizeof(Symbol));
+    } else {
+        s = static_cast<Symbol*>(std::calloc(1, sizeof(Symbol)));
+        if (!s) errorStr(40, nullptr, nullptr);
+    }
     ++gSymCtr;
     s->kind = kind;
     s->level = level;

@@ -26,7 +26,6 @@
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/DateTime.h"
 
-int32_t gResetCmdAbortPeriod = kInitialAbortPeriod;
 Boolean gCommandPeriod = false;
 Boolean gSimContinue = false;
 Boolean gSimSlow = false;

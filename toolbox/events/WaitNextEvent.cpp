@@ -65,7 +65,3 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep
     }
     return false;
 }
-
-void MacSetCursor(const Cursor* crsr) { SetCursor(crsr); }
-
-CursHandle MacGetCursor(int16_t cursorID) { return GetCursor(cursorID); }

@@ -4,26 +4,105 @@
 #include "toolbox/printing/PrintService.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <cmath>
 #include <string>
 
 namespace {
 
+// libcups is loaded when the printers are first asked for: most runs never print, and it
+// brings some twenty libraries of its own (encryption, Kerberos, service discovery) that
+// every start would otherwise map and relocate.
+struct Cups {
+    decltype(&cupsCopyDestInfo) copyDestInfo = nullptr;
+    decltype(&cupsGetDestMediaCount) getDestMediaCount = nullptr;
+    decltype(&cupsGetDestMediaByIndex) getDestMediaByIndex = nullptr;
+    decltype(&cupsLocalizeDestMedia) localizeDestMedia = nullptr;
+    decltype(&cupsFreeDestInfo) freeDestInfo = nullptr;
+    decltype(&cupsSetServer) setServer = nullptr;
+    decltype(&cupsGetDests2) getDests2 = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsPrintFile2) printFile2 = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+};
+
+std::string& ServiceLibrary() {
+    static std::string name = "libcups.so.2";
+    return name;
+}
+
+struct LoadedCups {
+    bool tried = false;
+    Cups calls;
+    std::string problem;   // empty once every call is bound
+};
+
+LoadedCups& Loaded() {
+    static LoadedCups loaded;
+    return loaded;
+}
+
+template <typename F>
+bool Bind(void* library, const char* name, F& call, std::string& problem) {
+    call = reinterpret_cast<F>(dlsym(library, name));
+    if (call == nullptr && problem.empty())
+        problem = "The printing library " + ServiceLibrary() + " has no " + name + ".";
+    return call != nullptr;
+}
+
+// The print service's calls; null with the reason in *problem when libcups cannot be had.
+const Cups* TheCups(std::string* problem = nullptr) {
+    LoadedCups& l = Loaded();
+    if (!l.tried) {
+        l.tried = true;
+        void* library = dlopen(ServiceLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            l.problem = "The printing library " + ServiceLibrary() + " cannot be loaded" +
+                        (why != nullptr ? std::string(": ") + why : std::string("."));
+        } else {
+            Cups& c = l.calls;
+            std::string& p = l.problem;
+            Bind(library, "cupsCopyDestInfo", c.copyDestInfo, p);
+            Bind(library, "cupsGetDestMediaCount", c.getDestMediaCount, p);
+            Bind(library, "cupsGetDestMediaByIndex", c.getDestMediaByIndex, p);
+            Bind(library, "cupsLocalizeDestMedia", c.localizeDestMedia, p);
+            Bind(library, "cupsFreeDestInfo", c.freeDestInfo, p);
+            Bind(library, "cupsSetServer", c.setServer, p);
+            Bind(library, "cupsGetDests2", c.getDests2, p);
+            Bind(library, "cupsGetOption", c.getOption, p);
+            Bind(library, "cupsFreeDests", c.freeDests, p);
+            Bind(library, "cupsAddOption", c.addOption, p);
+            Bind(library, "cupsPrintFile2", c.printFile2, p);
+            Bind(library, "cupsFreeOptions", c.freeOptions, p);
+            Bind(library, "cupsLastErrorString", c.lastErrorString, p);
+        }
+    }
+    if (!l.problem.empty()) {
+        if (problem != nullptr) *problem = l.problem;
+        return nullptr;
+    }
+    return &l.calls;
+}
+
 constexpr double kPointsPerHundredthMM = 72.0 / 2540.0;
 
 int Points(int hundredthsOfMM) { return static_cast<int>(std::lround(hundredthsOfMM * kPointsPerHundredthMM)); }
 
-void ReadSizes(cups_dest_t* dest, PrPrinter* printer) {
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+void ReadSizes(const Cups& cups, cups_dest_t* dest, PrPrinter* printer) {
+    cups_dinfo_t* info = cups.copyDestInfo(CUPS_HTTP_DEFAULT, dest);
     if (info == nullptr) return;
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count = cups.getDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size{};
-        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+        if (!cups.getDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
         PrPaperSize paper;
         paper.media = size.media;
-        const char* shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        const char* shown = cups.localizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
         paper.name = shown != nullptr && *shown != 0 ? shown : size.media;
         paper.widthPoints = Points(size.width);
         paper.heightPoints = Points(size.length);
@@ -32,52 +111,65 @@ void ReadSizes(cups_dest_t* dest, PrPrinter* printer) {
         for (const PrPaperSize& p : printer->sizes) known = known || p.name == paper.name;
         if (!known) printer->sizes.push_back(paper);
     }
-    cupsFreeDestInfo(info);
+    cups.freeDestInfo(info);
 }
 
 }  // namespace
 
+void PrSetServiceLibrary(const std::string& name) {
+    ServiceLibrary() = name;
+    Loaded() = LoadedCups{};
+}
+
 std::vector<PrPrinter> PrListPrinters() {
+    const Cups* cups = TheCups();
+    if (cups == nullptr) return {};   // no service to ask: the PDF file stays the destination
     // The user's settings are read afresh each time: a server named since the last job
     // dialog is the one asked.
-    cupsSetServer(nullptr);
+    cups->setServer(nullptr);
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->getDests2(CUPS_HTTP_DEFAULT, &dests);
     std::vector<PrPrinter> printers;
     for (int i = 0; i < count; ++i) {
         cups_dest_t* dest = &dests[i];
         if (dest->instance != nullptr) continue;     // the user's saved variants of a queue
         PrPrinter p;
         p.name = dest->name;
-        if (const char* info = cupsGetOption("printer-info", dest->num_options, dest->options)) p.description = info;
+        if (const char* info = cups->getOption("printer-info", dest->num_options, dest->options)) p.description = info;
         p.isDefault = dest->is_default != 0;
-        ReadSizes(dest, &p);
+        ReadSizes(*cups, dest, &p);
         if (p.isDefault) printers.insert(printers.begin(), p);
         else printers.push_back(p);
     }
-    cupsFreeDests(count, dests);
+    cups->freeDests(count, dests);
     return printers;
 }
 
 int PrSendToPrinter(const std::string& printer, const std::string& pdfPath, const std::string& title, int copies,
                     int widthPoints, int heightPoints, std::string* error) {
+    std::string problem;
+    const Cups* cups = TheCups(&problem);
+    if (cups == nullptr) {
+        if (error != nullptr) *error = problem;
+        return 0;
+    }
     int numOptions = 0;
     cups_option_t* options = nullptr;
-    numOptions = cupsAddOption("copies", std::to_string(copies < 1 ? 1 : copies).c_str(), numOptions, &options);
+    numOptions = cups->addOption("copies", std::to_string(copies < 1 ? 1 : copies).c_str(), numOptions, &options);
     // The page's size by the printer's own name for it, when it has one that fits.
     for (const PrPrinter& p : PrListPrinters()) {
         if (p.name != printer) continue;
         for (const PrPaperSize& s : p.sizes)
             if (std::abs(s.widthPoints - widthPoints) <= 2 && std::abs(s.heightPoints - heightPoints) <= 2) {
-                numOptions = cupsAddOption("media", s.media.c_str(), numOptions, &options);
+                numOptions = cups->addOption("media", s.media.c_str(), numOptions, &options);
                 break;
             }
     }
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), pdfPath.c_str(), title.c_str(), numOptions,
-                                   options);
-    cupsFreeOptions(numOptions, options);
+    const int job = cups->printFile2(CUPS_HTTP_DEFAULT, printer.c_str(), pdfPath.c_str(), title.c_str(), numOptions,
+                                     options);
+    cups->freeOptions(numOptions, options);
     if (job == 0 && error != nullptr) {
-        const char* why = cupsLastErrorString();
+        const char* why = cups->lastErrorString();
         *error = why != nullptr ? why : "the print service refused the job";
     }
     return job;

@@ -20,10 +20,16 @@ struct PrPrinter {
     std::vector<PrPaperSize> sizes;
 };
 
-// The printers the service offers, the default one first; empty without a service.
+// The library the service is reached through, loaded when first needed ("libcups.so.2"
+// unless named otherwise, as tests do to see the program without it).
+void PrSetServiceLibrary(const std::string& name);
+
+// The printers the service offers, the default one first; empty without a service (or
+// without the library that reaches it).
 std::vector<PrPrinter> PrListPrinters();
 
 // Sends the PDF file to the printer as one job of `copies` copies on the paper closest
-// to widthPoints x heightPoints; the job's id, or 0 with the service's reason in *error.
+// to widthPoints x heightPoints; the job's id, or 0 with the service's reason in *error
+// (or why its library cannot be loaded).
 int PrSendToPrinter(const std::string& printer, const std::string& pdfPath, const std::string& title, int copies,
                     int widthPoints, int heightPoints, std::string* error);

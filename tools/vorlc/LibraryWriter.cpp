@@ -456,8 +456,27 @@ std::string CompileErrorLine(const vorl::CompileErrorReport& error, const std::s
     return line;
 }
 
-std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
-    if (inSource) *inSource = false;
+namespace {
+
+// A block type checked and compiled, waiting to be written into its library.
+struct CompiledBlockType {
+    const BlockTypeFiles* files = nullptr;
+    std::vector<DitlItem> ditl;
+    Handle msta = nullptr;   // with the two sizes the compile wrote into it
+    vorl::CompiledBlock block;
+};
+
+void Discard(std::vector<CompiledBlockType>& compiled) {
+    for (CompiledBlockType& c : compiled) {
+        c.block.Dispose();
+        DisposeHandle(c.msta);
+    }
+    compiled.clear();
+}
+
+// Checks and compiles one block type; an empty text when `out` holds it, else what went
+// wrong (`inSource` set for a compile error).
+std::string CompileBlockType(const BlockTypeFiles& files, CompiledBlockType& out, bool* inSource) {
     if (files.blockName.empty() || files.blockName.size() > 31) return "A block type's name has 1 to 31 characters.";
     for (const std::string& c : files.connectors) {
         Str255 n;
@@ -471,65 +490,81 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
     if (files.tabs.size() > 16) return "A block's dialog has at most 16 tabs.";
     for (const std::string& t : files.tabs)
         if (t.empty() || t.size() > 31) return "\"" + t + "\" is not a tab name (1 to 31 characters).";
+    if (!files.extensionsFolder.empty()) vorl::gExtensionsFolder = files.extensionsFolder;
     const std::vector<DialogItem> items = WithOkAndCancel(files.items);
-    const std::vector<DitlItem> ditl = LayOut(items);
-    Handle msta = MakeMsta(items, ditl);
+    out.files = &files;
+    out.ditl = LayOut(items);
+    out.msta = MakeMsta(items, out.ditl);
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(files.source.data());
     src.size = static_cast<int32_t>(files.source.size());
-    src.msta = msta;
+    src.msta = out.msta;
     src.connectors = files.connectors;
     src.debugging = files.debugging;
-    vorl::CompiledBlock block;
     vorl::CompileErrorReport error;
-    if (vorl::Compile(src, block, &error) != 0) {
-        DisposeHandle(msta);
+    if (vorl::Compile(src, out.block, &error) != 0) {
+        DisposeHandle(out.msta);
+        out.msta = nullptr;
         if (inSource) *inSource = true;
         return CompileErrorLine(error, files.sourceName, files.source);
     }
-    // The block type goes into a copy beside the library, which takes the library's place
-    // once it is complete and on the disk: a write that fails leaves the library as it was.
-    const std::filesystem::path library(files.libraryPath);
-    const std::string copy = (library.parent_path() / ("es______" + library.extension().string())).string();
-    std::error_code ec;
-    std::filesystem::remove(copy, ec);
-    const bool existed = std::filesystem::exists(library, ec);
-    if (existed ? !std::filesystem::copy_file(library, copy, ec) : CreateResFileAtPath(copy) != noErr) {
-        block.Dispose();
-        DisposeHandle(msta);
-        std::filesystem::remove(copy, ec);
-        return "The library " + files.libraryPath + " cannot be " + (existed ? "copied" : "made") + ".";
-    }
-    const int16_t saved = CurResFile();
-    const int16_t ref = OpenResFileAtPath(copy, 3);
-    if (ref == kResFileNotOpened) {
-        const OSErr err = ResError();
-        block.Dispose();
-        DisposeHandle(msta);
-        std::filesystem::remove(copy, ec);
-        return "The library " + files.libraryPath + " cannot be opened: " + ErrorInWords(err);
-    }
-    UseResFile(ref);
+    return std::string();
+}
+
+// Adds the block type's resources to the current resource file, replacing those of a
+// block type of that name; the file's map owns its handles from then on.
+void AddBlockType(CompiledBlockType& c) {
+    const BlockTypeFiles& files = *c.files;
     Str255 name;
     name[0] = static_cast<unsigned char>(files.blockName.size());
     std::memcpy(name + 1, files.blockName.data(), files.blockName.size());
     RemoveBlockType(name);
     Write(HandleOf(files.source.data(), files.source.size()), 'VORL', name);
     Write(MakeClst(files.connectors), 'CLST', name);
-    Write(MakeParm(block, files.connectors, files.debugging, files.tabs), 'PARM', name);
-    Write(MakeDitl(ditl), 'DITL', name);
-    Write(msta, 'MSTA', name);   // with the two sizes the compile wrote into it
-    Write(block.code, 'MCOD', name);
-    Write(block.mstt, 'MSTT', name);
-    Write(block.dbug, 'DBUG', name);
+    Write(MakeParm(c.block, files.connectors, files.debugging, files.tabs), 'PARM', name);
+    Write(MakeDitl(c.ditl), 'DITL', name);
+    Write(c.msta, 'MSTA', name);
+    Write(c.block.code, 'MCOD', name);
+    Write(c.block.mstt, 'MSTT', name);
+    Write(c.block.dbug, 'DBUG', name);
     if (!files.iconText.empty()) {
         int16_t inputs = 0, outputs = 0;
-        for (const std::string& c : files.connectors) ++(IsOutputName(c) ? outputs : inputs);
+        for (const std::string& con : files.connectors) ++(IsOutputName(con) ? outputs : inputs);
         Write(MakeIcon(files.iconText, IconFrame(inputs, outputs), ConnectorPlaces(files.connectors)), 'PICT', name);
     }
     if (!files.help.empty()) Write(HandleOf(files.help.data(), files.help.size()), 'HELP', name);
-    block.code = block.mstt = block.dbug = nullptr;   // the resource map owns them now
-    const OSErr written = ResError();
+    c.msta = c.block.code = c.block.mstt = c.block.dbug = nullptr;
+}
+
+// Writes the compiled block types into the library: into a copy beside it, which takes
+// the library's place once it is complete and on the disk, so that a write that fails
+// leaves the library as it was.
+std::string WriteLibrary(const std::string& libraryPath, std::vector<CompiledBlockType>& compiled) {
+    const std::filesystem::path library(libraryPath);
+    const std::string copy = (library.parent_path() / ("es______" + library.extension().string())).string();
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    const bool existed = std::filesystem::exists(library, ec);
+    if (existed ? !std::filesystem::copy_file(library, copy, ec) : CreateResFileAtPath(copy) != noErr) {
+        Discard(compiled);
+        std::filesystem::remove(copy, ec);
+        return "The library " + libraryPath + " cannot be " + (existed ? "copied" : "made") + ".";
+    }
+    const int16_t saved = CurResFile();
+    const int16_t ref = OpenResFileAtPath(copy, 3);
+    if (ref == kResFileNotOpened) {
+        const OSErr err = ResError();
+        Discard(compiled);
+        std::filesystem::remove(copy, ec);
+        return "The library " + libraryPath + " cannot be opened: " + ErrorInWords(err);
+    }
+    UseResFile(ref);
+    OSErr written = noErr;
+    for (CompiledBlockType& c : compiled) {
+        AddBlockType(c);
+        if (written == noErr) written = ResError();
+    }
+    compiled.clear();
     UpdateResFile(ref);
     const OSErr updated = ResError();
     CloseResFile(ref);
@@ -539,7 +574,7 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
     FSSpec from, to;
     if (err == noErr) err = PathToFSSpec(copy, &from);
     if (err == noErr) {
-        const OSErr found = PathToFSSpec(files.libraryPath, &to);
+        const OSErr found = PathToFSSpec(libraryPath, &to);
         if (found == noErr) {
             err = FSpExchangeFiles(&from, &to);
             if (err == noErr) FSpDelete(&from);   // the previous library
@@ -550,9 +585,36 @@ std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
     if (err == noErr) err = FlushVol(nullptr, kHostVRefNum);
     if (err != noErr) {
         std::filesystem::remove(copy, ec);
-        return "The library " + files.libraryPath + " could not be written: " + ErrorInWords(err);
+        return "The library " + libraryPath + " could not be written: " + ErrorInWords(err);
     }
     return std::string();
+}
+
+}  // namespace
+
+std::string CompileIntoLibrary(const std::vector<BlockTypeFiles>& blockTypes, bool* inSource) {
+    if (inSource) *inSource = false;
+    std::vector<CompiledBlockType> compiled;
+    std::string problem;
+    bool problemInSource = false;
+    for (const BlockTypeFiles& files : blockTypes) {
+        CompiledBlockType c;
+        problem = CompileBlockType(files, c, &problemInSource);
+        if (!problem.empty()) break;
+        compiled.push_back(c);
+    }
+    // The ones compiled before a failure are written all the same; a failure to write
+    // them comes first, as it came before the failed one was compiled.
+    if (!compiled.empty()) {
+        const std::string notWritten = WriteLibrary(blockTypes.front().libraryPath, compiled);
+        if (!notWritten.empty()) return notWritten;
+    }
+    if (inSource) *inSource = problemInSource;
+    return problem;
+}
+
+std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource) {
+    return CompileIntoLibrary(std::vector<BlockTypeFiles>{files}, inSource);
 }
 
 }  // namespace vorlc

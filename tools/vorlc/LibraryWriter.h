@@ -43,12 +43,19 @@ struct BlockTypeFiles {
     std::string help;        // the help text (lines ending in CR); none when empty
     std::string sourceName;  // the source file as compile errors name it
     std::vector<std::string> tabs;   // the dialog's tab names (at most 16), tab 1 first
+    std::string extensionsFolder{};  // where include files are read; vorl::gExtensionsFolder
+                                     // as it stands when empty
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers
 // an empty text on success, else what went wrong. A compile error reads
 // "FILE:LINE:COLUMN: error N: TEXT" (see CompileErrorLine) and sets `inSource` when given.
 std::string CompileIntoLibrary(const BlockTypeFiles& files, bool* inSource = nullptr);
+
+// Compiles the block types in the order given into their library (the first one's
+// libraryPath), replacing the file once for all of them. The first that fails ends the
+// compile with its text, as above; the ones before it are written all the same.
+std::string CompileIntoLibrary(const std::vector<BlockTypeFiles>& blockTypes, bool* inSource = nullptr);
 
 // A compile error as one line, placed the way editors find it: the file (the source, or
 // the include file in the Extensions folder it lies in), the line and the column from 1,

@@ -180,16 +180,17 @@ int main(int argc, char** argv) {
             return Refuse("cannot open the resource file " + resources);
         vorl::gPrototypeTable = vorl::LoadPrototypeTable();
     }
+    std::vector<vorlc::BlockTypeFiles> blockTypes;
     for (BlockArgs& b : blocks) {
-        if (!extensionsGiven) vorl::gExtensionsFolder = (fs::path(b.sourcePath).parent_path() / "Extensions").string();
-        bool inSource = false;
-        const std::string problem = vorlc::CompileIntoLibrary(b.files, &inSource);
-        if (problem.empty()) continue;
-        if (inSource) {
-            std::fprintf(stderr, "%s\n", problem.c_str());
-            return 1;
-        }
-        return Refuse(problem);
+        if (!extensionsGiven) b.files.extensionsFolder = (fs::path(b.sourcePath).parent_path() / "Extensions").string();
+        blockTypes.push_back(std::move(b.files));
     }
-    return 0;
+    bool inSource = false;
+    const std::string problem = vorlc::CompileIntoLibrary(blockTypes, &inSource);
+    if (problem.empty()) return 0;
+    if (inSource) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    return Refuse(problem);
 }

@@ -288,4 +288,16 @@ TEST_F(PrintService, WithoutAServiceThePdfFileIsTheOnlyDestination) {
     unsetenv("CUPS_SERVER");
 }
 
+// The print service's library is loaded when first needed; without it there are no
+// printers, and a job sent to one is refused with the reason in words.
+TEST(PrintServiceLibrary, MissingLibraryLeavesNoPrintersAndSaysWhy) {
+    PrSetServiceLibrary("libkorvan-no-print-service.so.2");
+    EXPECT_TRUE(PrListPrinters().empty());
+    std::string error;
+    EXPECT_EQ(PrSendToPrinter("Queue", "/nonexistent.pdf", "job", 1, 612, 792, &error), 0);
+    EXPECT_NE(error.find("The printing library libkorvan-no-print-service.so.2 cannot be loaded"), std::string::npos)
+        << error;
+    PrSetServiceLibrary("libcups.so.2");
+}
+
 }  // namespace

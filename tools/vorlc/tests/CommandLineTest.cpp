@@ -120,6 +120,17 @@ TEST_F(VorlcCommand, CompileErrorsGiveTheirPlaceNumberAndText) {
     EXPECT_EQ(run.output, folder_.Path("Extensions/defs.h") + ":2:7: error 78: " + CompileErrorText(78) + " (y)\n");
 }
 
+// vorlc starts as a compiler, not as the program: none of the libraries of the display,
+// printing, the bus or pictures is loaded with it (each link reference from the compiler
+// into the program's windows or services brings them all back).
+TEST_F(VorlcCommand, LoadsNoneOfTheProgramsServiceLibraries) {
+    const Outcome run = Vorlc("readelf", std::string("-d ") + Quoted(VORLC_PROGRAM));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("(NEEDED)"), std::string::npos) << run.output;
+    for (const char* library : {"libSDL2", "libcairo", "libcups", "libdbus", "libuemf", "libffi", "libX11"})
+        EXPECT_EQ(run.output.find(library), std::string::npos) << library;
+}
+
 // Installed side by side with the program's resource file, vorlc finds it beside itself.
 TEST_F(VorlcCommand, FindsTheResourceFileBesideItself) {
     fs::create_directories(folder_.Path("bin"));
@@ -160,6 +171,13 @@ TEST_F(VorlcCommand, CompilesSeveralBlockTypesInOneRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, folder_.Path("Bad.vorl") + ":2:7: error 78: " + CompileErrorText(78) + " (x)\n");
     EXPECT_EQ(mcodCount(), 2);
+
+    // A failure after the first: the block types before it are in the library.
+    run = Vorlc(Library() + " " + Quoted(folder_.Path("One.vorl")) + " Four -c ValueOut -- " +
+                Quoted(folder_.Path("Bad.vorl")) + " Bad");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, folder_.Path("Bad.vorl") + ":2:7: error 78: " + CompileErrorText(78) + " (x)\n");
+    EXPECT_EQ(mcodCount(), 3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
@@ -58,6 +59,57 @@ TEST(Vorlc, BlockTypeWrittenIntoTheLibrary) {
     Handle code = Get1NamedResource('MCOD', name);
     EXPECT_EQ(static_cast<uint8_t>((*code)[0]), 0xe8);   // the entry stub
     EXPECT_EQ(Get1NamedResource('DBUG', name), nullptr);
+    CloseResFile(ref);
+}
+
+// Several block types go into the library in one replacement of the file: a name given
+// twice keeps the later one, and a failure keeps those before it.
+TEST(Vorlc, SeveralBlockTypesWrittenTogether) {
+    InstallResourceSwap();
+    const std::string path = testsupport::TempPath("vorlc_several.lik");
+    std::filesystem::remove(path);
+    auto blockType = [&](const char* name, const char* source) {
+        return vorlc::BlockTypeFiles{path, name, source, {"ValueIn", "ValueOut"}, false, {}, "", "", "", {}, ""};
+    };
+    const std::vector<vorlc::BlockTypeFiles> first = {
+        blockType("Twice", "on simulate { ValueOut = ValueIn * 2; }\r"),
+        blockType("Thrice", "on simulate { ValueOut = ValueIn * 3; }\r"),
+        blockType("Twice", "on simulate { ValueOut = ValueIn + ValueIn; }\r"),
+    };
+    ASSERT_EQ(vorlc::CompileIntoLibrary(first), "");
+    std::vector<vorlc::BlockTypeFiles> second = {blockType("Half", "on simulate { ValueOut = ValueIn / 2; }\r"),
+                                                 blockType("Broken", "on simulate { ValueOut = ; }\r"),
+                                                 blockType("Never", "on simulate { ValueOut = 0; }\r")};
+    second[1].sourceName = "Broken.vorl";
+    bool inSource = false;
+    EXPECT_EQ(vorlc::CompileIntoLibrary(second, &inSource).rfind("Broken.vorl:1:26: ", 0), 0u);
+    EXPECT_TRUE(inSource);
+
+    const int16_t ref = OpenResFileAtPath(path, 1);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    EXPECT_EQ(Count1Resources('MCOD'), 3);
+    EXPECT_EQ(Count1Resources('VORL'), 3);
+    struct Kept {
+        const char* name;
+        std::string source;   // empty: not in the library
+    };
+    const Kept kept[] = {{"\x05" "Twice", first[2].source}, {"\x06" "Thrice", first[1].source},
+                         {"\x04" "Half", second[0].source}, {"\x06" "Broken", ""}, {"\x05" "Never", ""}};
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name + 1);
+        const auto* name = reinterpret_cast<const unsigned char*>(k.name);
+        Handle vorl = Get1NamedResource('VORL', name);
+        if (k.source.empty()) {
+            EXPECT_EQ(vorl, nullptr);
+            EXPECT_EQ(Get1NamedResource('MCOD', name), nullptr);
+            continue;
+        }
+        ASSERT_NE(vorl, nullptr);
+        EXPECT_EQ(std::string(*vorl, static_cast<size_t>(GetHandleSize(vorl))), k.source);
+        EXPECT_NE(Get1NamedResource('MCOD', name), nullptr);
+        EXPECT_NE(Get1NamedResource('PARM', name), nullptr);
+    }
     CloseResFile(ref);
 }
 
