@@ -54,18 +54,18 @@ const char* const kSinkSource =
     "    animationShow(1);\r"
     "}\r";
 
-struct Seen {
+struct AnimationSeen {
     bool opened = false;
     bool ran = false;
     std::string shot;
     bool shotOk = false;
     uint32_t redInside = 0, greenInside = 0, wireMiddle = 0;
     int redPixels = 0, greenPixels = 0;
-} gSeen;
+} gAnimationSeen;
 
 std::string gFolder;
 
-uint32_t Pixel(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
+uint32_t AnimationPixel(Point g) { return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF; }
 bool Reddish(uint32_t p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40; }
 bool Greenish(uint32_t p) { return ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) < 0x40 && (p & 0xFF) < 0x40; }
 
@@ -104,7 +104,7 @@ private:
         const std::string path = gFolder + "/Fly.mok";
         WriteModelFile(path, ws, doc);
         ws->Dispose();
-        gSeen.opened = static_cast<CKorvan2App*>(gApplication)->OpenModelPath(path);
+        gAnimationSeen.opened = static_cast<CKorvan2App*>(gApplication)->OpenModelPath(path);
     }
     Point Global(Point local) {
         gActiveModelDoc->pane->Prepare();
@@ -116,22 +116,22 @@ private:
         CBlock* src = sample::FindBlock(gActiveModelWorkSht, "src");
         CBlock* dst = sample::FindBlock(gActiveModelWorkSht, "dst");
         if (src == nullptr || dst == nullptr) return;
-        gSeen.ran = globals.CURRENTSTEP >= 3;
+        gAnimationSeen.ran = globals.CURRENTSTEP >= 3;
         events::PresentScreen(true);
-        gSeen.shot = testsupport::ScreenshotPath("animation-run.png");
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gAnimationSeen.shot = testsupport::ScreenshotPath("animation-run.png");
+        gAnimationSeen.shotOk = WriteScreenPNG(gAnimationSeen.shot.c_str()) == noErr;
         const Rect s = src->modWhere, d = dst->modWhere;
         // The red rectangle at home {4, 4, 16, 16} moved 20 to the right; the green oval {4, 4, 24, 24}.
-        gSeen.redInside = Pixel(Global(Point{static_cast<int16_t>(s.top + 10), static_cast<int16_t>(s.left + 30)}));
-        gSeen.greenInside = Pixel(Global(Point{static_cast<int16_t>(d.top + 14), static_cast<int16_t>(d.left + 14)}));
+        gAnimationSeen.redInside = AnimationPixel(Global(Point{static_cast<int16_t>(s.top + 10), static_cast<int16_t>(s.left + 30)}));
+        gAnimationSeen.greenInside = AnimationPixel(Global(Point{static_cast<int16_t>(d.top + 14), static_cast<int16_t>(d.left + 14)}));
         for (int16_t v = s.top; v < s.bottom + 10; ++v)
-            for (int16_t h = s.left; h < s.right + 40; ++h) gSeen.redPixels += Reddish(Pixel(Global(Point{v, h})));
+            for (int16_t h = s.left; h < s.right + 40; ++h) gAnimationSeen.redPixels += Reddish(AnimationPixel(Global(Point{v, h})));
         for (int16_t v = d.top; v < d.bottom; ++v)
-            for (int16_t h = d.left; h < d.right; ++h) gSeen.greenPixels += Greenish(Pixel(Global(Point{v, h})));
+            for (int16_t h = d.left; h < d.right; ++h) gAnimationSeen.greenPixels += Greenish(AnimationPixel(Global(Point{v, h})));
         Rect from, to;
         src->GetConRect(0, &from, false);
         dst->GetConRect(0, &to, false);
-        gSeen.wireMiddle = Pixel(Global(Point{static_cast<int16_t>((from.top + to.bottom) / 2 - 8),
+        gAnimationSeen.wireMiddle = AnimationPixel(Global(Point{static_cast<int16_t>((from.top + to.bottom) / 2 - 8),
                                               static_cast<int16_t>((from.left + to.right) / 2)}));
     }
     void Quit() {
@@ -154,15 +154,15 @@ TEST(AnimationOnScreen, AFlownRectangleAndAnOvalOverTheirBlocks) {
         app->AssignIdleChore(new AnimationChore);
     });
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.opened);
-    EXPECT_TRUE(gSeen.ran) << "Ctrl+R ran the model";
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    EXPECT_EQ(gSeen.redInside, 0xFF0000u) << "the rectangle shown moved over its block";
-    EXPECT_GT(gSeen.redPixels, 60);
-    EXPECT_TRUE(Greenish(gSeen.greenInside)) << std::hex << gSeen.greenInside;
-    EXPECT_GT(gSeen.greenPixels, 100) << "the oval over the other block";
-    EXPECT_EQ(gSeen.wireMiddle, 0xFFFFFFu) << "the flight left the worksheet as it was";
+    ASSERT_TRUE(gAnimationSeen.opened);
+    EXPECT_TRUE(gAnimationSeen.ran) << "Ctrl+R ran the model";
+    ASSERT_TRUE(gAnimationSeen.shotOk);
+    std::printf("screenshot: %s\n", gAnimationSeen.shot.c_str());
+    EXPECT_EQ(gAnimationSeen.redInside, 0xFF0000u) << "the rectangle shown moved over its block";
+    EXPECT_GT(gAnimationSeen.redPixels, 60);
+    EXPECT_TRUE(Greenish(gAnimationSeen.greenInside)) << std::hex << gAnimationSeen.greenInside;
+    EXPECT_GT(gAnimationSeen.greenPixels, 100) << "the oval over the other block";
+    EXPECT_EQ(gAnimationSeen.wireMiddle, 0xFFFFFFu) << "the flight left the worksheet as it was";
 }
 
 }  // namespace

@@ -44,10 +44,9 @@
 #include "toolbox/menus/Menus.h"
 #include "toolbox/stdfile/StandardFile.h"
 
-namespace {
+#include "app/tests/BuiltProgram.h"
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+namespace {
 
 int32_t Negative(int16_t menu, int16_t item) { return -(int32_t(menu) * 65536 + item); }
 

@@ -41,10 +41,9 @@
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
-namespace {
+#include "app/tests/BuiltProgram.h"
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+namespace {
 
 void SetName(Str255 name, const std::string& text) {
     name[0] = static_cast<unsigned char>(text.size());

@@ -62,6 +62,8 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/WindowFrames.h"
 
+#include "app/tests/BuiltProgram.h"
+
 namespace {
 
 // A library's registered name as the DLL table takes it, length-prefixed.
@@ -71,9 +73,6 @@ std::array<unsigned char, 256> ToLibraryName(const char* name) {
     std::memcpy(p.data() + 1, name, p[0]);
     return p;
 }
-
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
 
 class KorvanApp : public testing::Test {
 protected:
@@ -220,7 +219,7 @@ TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
 
 // Under Xvfb: the program's own start with the sample model, shot once it has settled.
 int sTurns = 0;
-std::string sShot;
+std::string sAppObjectShot;
 bool sShotOk = false;
 uint32_t sBarInk = 0, sTitleInk = 0;
 uint32_t sDesk = 0, sContent = 0;
@@ -257,7 +256,7 @@ int BarInk(CWindow* window, CScrollBar* bar, bool horizontal, int* length) {
     return ink;
 }
 
-uint32_t Rgb(const RGBColor& c) { return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | (c.blue >> 8); }
+uint32_t AppObjectRgb(const RGBColor& c) { return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | (c.blue >> 8); }
 
 // Whether the screen has `color` within `reach` of the pane point.
 bool ScreenNear(CWorkShtPane* pane, Point p, uint32_t color, int reach) {
@@ -291,7 +290,7 @@ void CheckWorksheet() {
                 const Point mid = {static_cast<int16_t>((a.v + b.v) / 2), static_cast<int16_t>((a.h + b.h) / 2)};
                 if (!PtInRect(mid, &visible)) continue;
                 ++sWires;
-                const uint32_t colour = Rgb(gRGBColors[netattr::ColorIndex(w.attributes)]);
+                const uint32_t colour = AppObjectRgb(gRGBColors[netattr::ColorIndex(w.attributes)]);
                 sColouredWires += colour != 0;
                 sWiresSeen += ScreenNear(doc->pane, mid, colour, 2);
             }
@@ -400,8 +399,8 @@ public:
             return;
         }
         events::PresentScreen(true);
-        sShot = std::string(KORVAN_BUILD_DIR) + "/app/ModelWindowScreen.png";
-        sShotOk = WriteScreenPNG(sShot.c_str()) == noErr;
+        sAppObjectShot = std::string(KORVAN_BUILD_DIR) + "/app/ModelWindowScreen.png";
+        sShotOk = WriteScreenPNG(sAppObjectShot.c_str()) == noErr;
         const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(top->GetMacPort()));
         sModelFrame = parts.frame;
         const uint32_t* px = ScreenPixels();
@@ -443,7 +442,7 @@ TEST(KorvanOnScreen, TheFrameShowsTheMenuBarAndTheTankWorksheetInTheModelWindow)
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(sShotOk) << "the model's window was open";
-    std::printf("screenshot: %s\n", sShot.c_str());
+    std::printf("screenshot: %s\n", sAppObjectShot.c_str());
     EXPECT_GT(sBarInk, 50u) << "the titles of the menu bar";
     EXPECT_GT(sTitleInk, 20u) << "the model window's title bar with its name";
     EXPECT_GT(sModelFrame.top, GetMBarHeight() - 1) << "the window lies below the menu bar";

@@ -97,7 +97,7 @@ std::vector<std::string> Gdbus(const std::string& method, const std::vector<std:
     return argv;
 }
 
-std::string Global(const char* name) {
+std::string AutomationGlobal(const char* name) {
     Str255 n, value = {};
     n[0] = static_cast<unsigned char>(std::strlen(name));
     std::memcpy(n + 1, name, n[0]);
@@ -141,7 +141,7 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
                                   "org.korvan.Application1.MyExecute", "string:GLOBAL3 = 6;"})
                   .status,
               0);
-    EXPECT_EQ(Global("GLOBAL3"), "6");
+    EXPECT_EQ(AutomationGlobal("GLOBAL3"), "6");
     EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"SetDialogVariable(" + std::to_string(number) +
                                                        ", \"InitialLevel\", \"3.5\", 0, 0);"}))
                   .output,
@@ -150,13 +150,13 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
     // The next text runs, after one whose work opened a block's dialog and after one that a
     // run-time error ended (error 112: no such array).
     EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 7;"})).output, "()");
-    EXPECT_EQ(Global("GLOBAL3"), "7");
+    EXPECT_EQ(AutomationGlobal("GLOBAL3"), "7");
     std::string noArray = "__x__ = EquationCompile(";
     for (int label = 0; label < 10; ++label) noArray += "\"\", ";
     noArray += "\"y\", \"y = 1;\", 0, 99);";
     EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {noArray})).output, "()");
     EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 8;"})).output, "()");
-    EXPECT_EQ(Global("GLOBAL3"), "8");
+    EXPECT_EQ(AutomationGlobal("GLOBAL3"), "8");
     EXPECT_EQ(RunOutside(folder, Gdbus("Request", {"System", item})).output, "('3.5',)");
     EXPECT_EQ(RunOutside(folder, Gdbus("Poke", {"System", item, "4.25"})).output, "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 4.25);

@@ -70,10 +70,9 @@
 #include "toolbox/menus/MenuData.h"
 #include "toolbox/menus/Menus.h"
 
-namespace {
+#include "app/tests/BuiltProgram.h"
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+namespace {
 
 // A command that ends the process or the sweep.
 bool Skipped(int32_t command) { return command == cmdQuit; }

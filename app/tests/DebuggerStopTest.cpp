@@ -50,9 +50,9 @@
 #include "toolbox/text/MacRoman.h"
 #include "tools/vorlc/LibraryWriter.h"
 
-namespace {
+#include "app/tests/BuiltProgram.h"
 
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
+namespace {
 
 // Line 15 lies inside the loop of Sum; Scale is the function it calls.
 const char* const kLoopsSource =
@@ -92,16 +92,16 @@ void AppendLoopBreakpoint(CBreakPointList* list, int32_t index, int32_t line, do
 }
 
 // What a stop showed: where, when, the stack crawl and the values of the stopped frame.
-struct Seen {
+struct DebuggerStopSeen {
     int32_t line = 0;
     double time = 0;
     std::vector<std::string> frames;   // "function:line", outermost first
     std::map<std::string, double> values;
     std::map<std::string, int> storage;   // the storage class of each
-    bool operator==(const Seen&) const = default;
+    bool operator==(const DebuggerStopSeen&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Seen& s) {
+std::ostream& operator<<(std::ostream& out, const DebuggerStopSeen& s) {
     out << "line " << s.line << " at " << s.time << " [";
     for (const std::string& f : s.frames) out << f << " ";
     out << "]";
@@ -119,7 +119,7 @@ public:
         return window;
     }
     void ShowStep(CObject*, const DebugStop& stop) override {
-        Seen seen;
+        DebuggerStopSeen seen;
         seen.line = stop.line;
         seen.time = globals.CURRENTTIME;
         for (const DebugFrame& f : DebuggerStackFrames(gActiveModelWorkSht))
@@ -138,7 +138,7 @@ public:
         lastFrame = stop.frame;
     }
     void StepLoopEnded(CObject*) override { ++ended; }
-    std::vector<Seen> stops;
+    std::vector<DebuggerStopSeen> stops;
     int32_t lastFrame = 0;
     int ended = 0;
 };
@@ -264,7 +264,7 @@ TEST_F(DebuggerStop, ABreakpointInALoopStopsAndTheCommandsStepFromThere) {
     const std::vector<std::string> inSum = {"SIMULATE:21", "Sum:15"};
     // Sum(3) adds Scale(i) = 2i and Gain * ValueIn = 0.25 * 0.5 for i = 0, 1, 2.
     const double total = 6.375;
-    const std::vector<Seen> expected = {
+    const std::vector<DebuggerStopSeen> expected = {
         // The breakpoint, from time 2 on: the first pass of the loop.
         {15, 2, inSum, Values{{"Gain", 0.25}, {"ValueIn", 0.5}, {"acc", 0}, {"calls", 6}, {"i", 0}, {"n", 3}, {"total", total}}, {}},
         // Step: over the call of Scale to the loop's next pass.
@@ -303,7 +303,7 @@ TEST_F(DebuggerStop, ABreakpointInALoopStopsAndTheCommandsStepFromThere) {
         ASSERT_EQ(debugger_.stops.size(), expected.size());
         for (size_t k = 0; k < expected.size(); ++k) {
             SCOPED_TRACE(testing::Message() << "stop " << k + 1);
-            Seen seen = debugger_.stops[k];
+            DebuggerStopSeen seen = debugger_.stops[k];
             if (k == 0) {
                 EXPECT_EQ(seen.storage, storage);
             }
@@ -362,7 +362,7 @@ TEST_F(DebuggerStop, EveryDebuggingRunStopsWhateverCameBefore) {
 
 // Runs `command` with its stderr joined to its stdout; answers the output and the exit
 // status.
-std::string RunCommand(const std::string& command, int* status) {
+std::string DebuggerStopRunCommand(const std::string& command, int* status) {
     std::string out;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return out;
@@ -373,7 +373,7 @@ std::string RunCommand(const std::string& command, int* status) {
     return out;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
+size_t DebuggerStopCount(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
@@ -417,7 +417,7 @@ TEST_F(DebuggerStop, ARunWithoutADisplayReportsWhereItWouldStopAndGoesOn) {
     ASSERT_TRUE(written);
 
     int status = -1;
-    const std::string out = RunCommand("XDG_CONFIG_HOME='" + folder_.Path("config") + "' " + KORVAN_PROGRAM + " '" +
+    const std::string out = DebuggerStopRunCommand("XDG_CONFIG_HOME='" + folder_.Path("config") + "' " + KORVAN_PROGRAM + " '" +
                                            folder_.Path("Debugged.mok") + "'",
                                        &status);
     SCOPED_TRACE(out);
@@ -426,9 +426,9 @@ TEST_F(DebuggerStop, ARunWithoutADisplayReportsWhereItWouldStopAndGoesOn) {
     EXPECT_NE(out.find("ended"), std::string::npos);
     // Three passes of the loop at times 2 and 3.
     const std::string loop = "\"Loops\":15: block " + std::to_string(loopsNumber) + " would stop here";
-    EXPECT_EQ(Count(out, loop + " in the debugger at time 2;"), 3u);
-    EXPECT_EQ(Count(out, loop + " in the debugger at time 3;"), 3u);
-    EXPECT_EQ(Count(out, "\"Halt\":3: "), 1u);
+    EXPECT_EQ(DebuggerStopCount(out, loop + " in the debugger at time 2;"), 3u);
+    EXPECT_EQ(DebuggerStopCount(out, loop + " in the debugger at time 3;"), 3u);
+    EXPECT_EQ(DebuggerStopCount(out, "\"Halt\":3: "), 1u);
     EXPECT_NE(out.find("\"Halt\":3: block 2 would stop here in the debugger at time 1;"), std::string::npos);
 }
 

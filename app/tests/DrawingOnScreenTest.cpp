@@ -36,10 +36,10 @@
 
 namespace {
 
-constexpr int kFirstTurn = 30;
-constexpr int kTurnsPerStep = 25;
+constexpr int kDrawingFirstTurn = 30;
+constexpr int kDrawingTurnsPerStep = 25;
 
-struct Seen {
+struct DrawingSeen {
     int made = 0;              // draw objects on the worksheet when the picture was taken
     std::string shot;
     bool shotOk = false;
@@ -52,7 +52,7 @@ struct Seen {
     int levelFill = 0;         // black pixels in the level's lower half
     int levelEmpty = 0;        // white pixels in its upper half
     int blockInk = 0;          // the blocks are still drawn
-} gSeen;
+} gDrawingSeen;
 
 using testsupport::Dark;
 using testsupport::ScreenPixel;
@@ -65,8 +65,8 @@ public:
         doc_ = gActiveModelDoc;
         frame_ = dynamic_cast<host::SdlDisplay*>(&host::Display());
         if (doc_ == nullptr || doc_->pane == nullptr || frame_ == nullptr) return;
-        if (turns_ < kFirstTurn || (turns_ - kFirstTurn) % kTurnsPerStep != 0) return;
-        switch ((turns_ - kFirstTurn) / kTurnsPerStep) {
+        if (turns_ < kDrawingFirstTurn || (turns_ - kDrawingFirstTurn) % kDrawingTurnsPerStep != 0) return;
+        switch ((turns_ - kDrawingFirstTurn) / kDrawingTurnsPerStep) {
         case 0: ChooseTool(kToolRect); gPatternID = 1; Drag(Point{30, 330}, Point{80, 420}); break;
         case 1: ChooseTool(kToolOval); gPatternID = 3; Drag(Point{100, 330}, Point{150, 420}); break;
         case 2: ChooseTool(kToolLine); gPatternID = 0; Drag(Point{170, 330}, Point{200, 430}); break;
@@ -123,42 +123,42 @@ private:
         doc_->pane->Refresh();
     }
     void Shoot() {
-        gSeen.made = static_cast<int>(doc_->worksheet->drawList->GetNumItems());
+        gDrawingSeen.made = static_cast<int>(doc_->worksheet->drawList->GetNumItems());
         events::PresentScreen(true);
-        gSeen.shot = testsupport::ScreenshotPath("worksheet-drawing.png");
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gDrawingSeen.shot = testsupport::ScreenshotPath("worksheet-drawing.png");
+        gDrawingSeen.shotOk = WriteScreenPNG(gDrawingSeen.shot.c_str()) == noErr;
         CDrawList* list = doc_->worksheet->drawList;
         if (list->GetNumItems() < 4) return;
         const Rect rect = list->ObjectAt(1)->bounds, oval = list->ObjectAt(2)->bounds;
         const Rect line = list->ObjectAt(3)->refRect, tri = list->ObjectAt(4)->bounds;
-        for (int16_t h = rect.left + 5; h < rect.right - 5; ++h) gSeen.rectFrame += Dark(ScreenPixel(Global(Point{rect.top, h})));
+        for (int16_t h = rect.left + 5; h < rect.right - 5; ++h) gDrawingSeen.rectFrame += Dark(ScreenPixel(Global(Point{rect.top, h})));
         const int16_t middle = static_cast<int16_t>((rect.top + rect.bottom) / 2);
-        for (int16_t h = rect.left + 5; h < rect.right - 5; h += 5) gSeen.rectInside += Dark(ScreenPixel(Global(Point{middle, h})));
+        for (int16_t h = rect.left + 5; h < rect.right - 5; h += 5) gDrawingSeen.rectInside += Dark(ScreenPixel(Global(Point{middle, h})));
         const int16_t ovalMiddle = static_cast<int16_t>((oval.top + oval.bottom) / 2);
         for (int16_t h = oval.left + 20; h < oval.right - 20; ++h)
-            gSeen.ovalCentre += Dark(ScreenPixel(Global(Point{ovalMiddle, h})));
+            gDrawingSeen.ovalCentre += Dark(ScreenPixel(Global(Point{ovalMiddle, h})));
         for (int k = 2; k < 98; ++k) {
             const int16_t v = static_cast<int16_t>(line.top + (line.bottom - line.top) * k / 100);
             const int16_t h = static_cast<int16_t>(line.left + (line.right - line.left) * k / 100);
             bool dark = false;
             for (int dv = -1; dv <= 1; ++dv) dark = dark || Dark(ScreenPixel(Global(Point{static_cast<int16_t>(v + dv), h})));
-            gSeen.linePixels += dark;
+            gDrawingSeen.linePixels += dark;
         }
         // The triangle's first edge is horizontal: its frame's top, 2 inside its bounds.
         for (int16_t h = tri.left + 5; h < tri.right - 5; ++h)
-            gSeen.triangleEdge += Dark(ScreenPixel(Global(Point{static_cast<int16_t>(tri.top + 2), h})));
+            gDrawingSeen.triangleEdge += Dark(ScreenPixel(Global(Point{static_cast<int16_t>(tri.top + 2), h})));
         for (int16_t v = 32; v < 48; ++v)
-            for (int16_t h = 452; h < 500; ++h) gSeen.textInk += Dark(ScreenPixel(Global(Point{v, h})));
+            for (int16_t h = 452; h < 500; ++h) gDrawingSeen.textInk += Dark(ScreenPixel(Global(Point{v, h})));
         for (int16_t h = 465; h < 495; ++h) {
-            gSeen.levelFill += Dark(ScreenPixel(Global(Point{140, h})));
-            gSeen.levelEmpty += ScreenPixel(Global(Point{80, h})) == 0xFFFFFF;
+            gDrawingSeen.levelFill += Dark(ScreenPixel(Global(Point{140, h})));
+            gDrawingSeen.levelEmpty += ScreenPixel(Global(Point{80, h})) == 0xFFFFFF;
         }
         for (int32_t i = 1; i <= doc_->worksheet->objects->GetNumItems(); ++i) {
             auto* o = static_cast<CWorkShtObj*>(doc_->worksheet->objects->NthItem(i));
             if (o == nullptr || o->objKind != kObjLibraryBlock) continue;
             const Rect& f = o->modWhere;
             for (int16_t v = f.top; v < f.bottom; ++v)
-                for (int16_t h = f.left; h < f.right; ++h) gSeen.blockInk += Dark(ScreenPixel(Global(Point{v, h})));
+                for (int16_t h = f.left; h < f.right; ++h) gDrawingSeen.blockInk += Dark(ScreenPixel(Global(Point{v, h})));
         }
     }
     void Quit() {
@@ -183,18 +183,18 @@ TEST(DrawingOnScreen, EveryKindOfDrawObjectBesideTheBlocks) {
     });
     gDrawTool = 1;
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    EXPECT_EQ(gSeen.made, 7) << "rectangle, oval, line, triangle, text, level, picture";
-    EXPECT_GT(gSeen.rectFrame, 70) << "the rectangle's frame";
-    EXPECT_GT(gSeen.rectInside, 10) << "filled with the solid pattern";
-    EXPECT_GT(gSeen.ovalCentre, 3) << "the oval, filled grey";
-    EXPECT_GT(gSeen.linePixels, 60) << "the line";
-    EXPECT_GT(gSeen.triangleEdge, 60) << "the triangle's first edge";
-    EXPECT_GT(gSeen.textInk, 20) << "the text";
-    EXPECT_GT(gSeen.levelFill, 25) << "the level's filled part";
-    EXPECT_GT(gSeen.levelEmpty, 25) << "above it, nothing";
-    EXPECT_GT(gSeen.blockInk, 100) << "the blocks are drawn with the drawing";
+    ASSERT_TRUE(gDrawingSeen.shotOk);
+    std::printf("screenshot: %s\n", gDrawingSeen.shot.c_str());
+    EXPECT_EQ(gDrawingSeen.made, 7) << "rectangle, oval, line, triangle, text, level, picture";
+    EXPECT_GT(gDrawingSeen.rectFrame, 70) << "the rectangle's frame";
+    EXPECT_GT(gDrawingSeen.rectInside, 10) << "filled with the solid pattern";
+    EXPECT_GT(gDrawingSeen.ovalCentre, 3) << "the oval, filled grey";
+    EXPECT_GT(gDrawingSeen.linePixels, 60) << "the line";
+    EXPECT_GT(gDrawingSeen.triangleEdge, 60) << "the triangle's first edge";
+    EXPECT_GT(gDrawingSeen.textInk, 20) << "the text";
+    EXPECT_GT(gDrawingSeen.levelFill, 25) << "the level's filled part";
+    EXPECT_GT(gDrawingSeen.levelEmpty, 25) << "above it, nothing";
+    EXPECT_GT(gDrawingSeen.blockInk, 100) << "the blocks are drawn with the drawing";
 }
 
 }  // namespace

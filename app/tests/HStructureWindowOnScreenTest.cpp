@@ -40,10 +40,10 @@
 namespace {
 
 const std::string kTankModel = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-constexpr int kStartTurn = 30;
-constexpr uint32_t kWaitTicks = 600;
+constexpr int kHStructureStartTurn = 30;
+constexpr uint32_t kHStructureWaitTicks = 600;
 
-struct Seen {
+struct HStructureSeen {
     bool built = false;
     bool clicked = false;
     bool opened = false;
@@ -56,16 +56,16 @@ struct Seen {
     int emptyInk = 0;          // dark pixels of an empty stretch of the worksheet pane
     int dividerInk = 0;        // the frame line between the help pane and the worksheet pane
     std::string firstConnector;
-} gSeen;
+} gHStructureSeen;
 
-uint32_t Pixel(int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; }
-bool Dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
+uint32_t HStructurePixel(int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; }
+bool HStructureDark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
 int InkIn(const Rect& r) {
     int n = 0;
     for (int v = r.top; v < r.bottom; ++v)
         for (int h = r.left; h < r.right; ++h)
-            if (h >= 0 && v >= 0 && h < ScreenWidth() && v < ScreenHeight()) n += Dark(Pixel(h, v));
+            if (h >= 0 && v >= 0 && h < ScreenWidth() && v < ScreenHeight()) n += HStructureDark(HStructurePixel(h, v));
     return n;
 }
 
@@ -90,15 +90,15 @@ public:
     void Perform(int32_t* maxSleep) override {
         *maxSleep = 0;
         ++turns_;
-        if (turns_ == kStartTurn) Build();
-        if (turns_ == kStartTurn + 5) DoubleClickWithOption();
-        if (turns_ > kStartTurn + 5 && !done_) {
+        if (turns_ == kHStructureStartTurn) Build();
+        if (turns_ == kHStructureStartTurn + 5) DoubleClickWithOption();
+        if (turns_ > kHStructureStartTurn + 5 && !done_) {
             if (outer_ != nullptr && outer_->itsVocab != nullptr && outer_->itsVocab->itsStructureDoc != nullptr) {
                 if (++drawnTurns_ == 10) {
                     Shoot();
                     Quit();
                 }
-            } else if (TickCount() - start_ > kWaitTicks) {
+            } else if (TickCount() - start_ > kHStructureWaitTicks) {
                 Quit();
             }
         }
@@ -122,7 +122,7 @@ private:
         if (outer_ == nullptr) return;
         ws->UnselectAll();
         doc->pane->Refresh();
-        gSeen.built = true;
+        gHStructureSeen.built = true;
     }
     void DoubleClickWithOption() {
         auto* frame = dynamic_cast<host::SdlDisplay*>(&host::Display());
@@ -138,17 +138,17 @@ private:
             testsupport::PushMouse(*frame, SDL_MOUSEBUTTONUP, h, v);
         }
         start_ = TickCount();
-        gSeen.clicked = true;
+        gHStructureSeen.clicked = true;
     }
     void Shoot() {
         SDL_SetModState(KMOD_NONE);
         auto* doc = dynamic_cast<CHStructureDoc*>(outer_->itsVocab->itsStructureDoc);
         if (doc == nullptr || doc->window == nullptr) return;
-        gSeen.opened = true;
-        gSeen.onTop = gDesktop->GetTopTCLWindow() == doc->window;
+        gHStructureSeen.opened = true;
+        gHStructureSeen.onTop = gDesktop->GetTopTCLWindow() == doc->window;
         events::PresentScreen(true);
-        gSeen.shot = testsupport::ScreenshotPath("hierarchical-structure-window.png");
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gHStructureSeen.shot = testsupport::ScreenshotPath("hierarchical-structure-window.png");
+        gHStructureSeen.shotOk = WriteScreenPNG(gHStructureSeen.shot.c_str()) == noErr;
 
         // The inner hierarchical block on the pane.
         CHWorkShtPane* pane = doc->itsWorkShtPane;
@@ -156,26 +156,26 @@ private:
         for (int32_t i = 1; i <= inside->objects->GetNumItems(); ++i)
             if (auto* o = static_cast<CWorkShtObj*>(inside->objects->NthItem(i)); o != nullptr && member(o, CHBlock)) {
                 const Rect r = GlobalOf(pane, o->modWhere);
-                gSeen.innerBlockInk = InkIn(r);
-                gSeen.innerBlockArea = (r.bottom - r.top) * (r.right - r.left);
+                gHStructureSeen.innerBlockInk = InkIn(r);
+                gHStructureSeen.innerBlockArea = (r.bottom - r.top) * (r.right - r.left);
             }
         // Far right and below the contents: nothing drawn there.
         LongRect frame{};
         pane->GetFrame(&frame);
         const Rect empty = GlobalOf(pane, Rect{static_cast<int16_t>(frame.top + 250), static_cast<int16_t>(frame.left + 250),
                                                static_cast<int16_t>(frame.top + 290), static_cast<int16_t>(frame.left + 340)});
-        gSeen.emptyInk = InkIn(empty);
+        gHStructureSeen.emptyInk = InkIn(empty);
         // The first row of the connector list.
         CConnectorPane* list = doc->itsConnectorPane;
-        gSeen.firstConnector.assign(reinterpret_cast<const char*>(list->names[1] + 1), list->names[1][0]);
-        gSeen.connectorInk = InkIn(GlobalOf(list, Rect{0, 2, kConnectorRowHeight, 90}));
+        gHStructureSeen.firstConnector.assign(reinterpret_cast<const char*>(list->names[1] + 1), list->names[1][0]);
+        gHStructureSeen.connectorInk = InkIn(GlobalOf(list, Rect{0, 2, kConnectorRowHeight, 90}));
         // The top edge of the worksheet pane's scroll pane, just inside the window.
         CScrollPane* scroll = doc->CodeScroll();
         LongRect sf{};
         scroll->GetFrame(&sf);
         const Rect top = GlobalOf(scroll, Rect{static_cast<int16_t>(sf.top), static_cast<int16_t>(sf.left + 20),
                                               static_cast<int16_t>(sf.top + 1), static_cast<int16_t>(sf.left + 220)});
-        gSeen.dividerInk = InkIn(top);
+        gHStructureSeen.dividerInk = InkIn(top);
     }
     void Quit() {
         done_ = true;
@@ -203,20 +203,20 @@ TEST(HStructureWindowOnScreen, OptionDoubleClickShowsTheContentsOfATwoLevelBlock
         app->AssignIdleChore(new StructureChore);
     });
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.built) << "two levels of hierarchical blocks made";
-    ASSERT_TRUE(gSeen.clicked);
-    ASSERT_TRUE(gSeen.opened) << "the option double click opened the structure window";
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    EXPECT_TRUE(gSeen.onTop);
-    std::printf("ink: block %d of %d, empty %d, connector %d, divider %d\n", gSeen.innerBlockInk, gSeen.innerBlockArea,
-                gSeen.emptyInk, gSeen.connectorInk, gSeen.dividerInk);
-    EXPECT_GT(gSeen.innerBlockArea, 0);
-    EXPECT_GT(gSeen.innerBlockInk, gSeen.innerBlockArea / 20) << "the inner block's icon is drawn";
-    EXPECT_EQ(gSeen.emptyInk, 0) << "nothing where the contents are not";
-    EXPECT_EQ(gSeen.firstConnector, "Con1Out");
-    EXPECT_GT(gSeen.connectorInk, 15) << "the connector's name in the list";
-    EXPECT_GT(gSeen.dividerInk, 150) << "the frame line above the worksheet pane";
+    ASSERT_TRUE(gHStructureSeen.built) << "two levels of hierarchical blocks made";
+    ASSERT_TRUE(gHStructureSeen.clicked);
+    ASSERT_TRUE(gHStructureSeen.opened) << "the option double click opened the structure window";
+    ASSERT_TRUE(gHStructureSeen.shotOk);
+    std::printf("screenshot: %s\n", gHStructureSeen.shot.c_str());
+    EXPECT_TRUE(gHStructureSeen.onTop);
+    std::printf("ink: block %d of %d, empty %d, connector %d, divider %d\n", gHStructureSeen.innerBlockInk, gHStructureSeen.innerBlockArea,
+                gHStructureSeen.emptyInk, gHStructureSeen.connectorInk, gHStructureSeen.dividerInk);
+    EXPECT_GT(gHStructureSeen.innerBlockArea, 0);
+    EXPECT_GT(gHStructureSeen.innerBlockInk, gHStructureSeen.innerBlockArea / 20) << "the inner block's icon is drawn";
+    EXPECT_EQ(gHStructureSeen.emptyInk, 0) << "nothing where the contents are not";
+    EXPECT_EQ(gHStructureSeen.firstConnector, "Con1Out");
+    EXPECT_GT(gHStructureSeen.connectorInk, 15) << "the connector's name in the list";
+    EXPECT_GT(gHStructureSeen.dividerInk, 150) << "the frame line above the worksheet pane";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kClickTurn = 30, kShotTurn = 60;
 
-struct Seen {
+struct HelpMenuSeen {
     bool clicked = false;
     bool visible = false;
     bool inFront = false;
@@ -43,9 +43,9 @@ struct Seen {
     int listInk = 0;         // dark pixels in the list of topics
     int listArea = 0;
     int titleDiffers = 0;    // pixels of the window's title bar unlike the desktop around it
-} gSeen;
+} gHelpMenuSeen;
 
-bool Dark(uint32_t c) { return (c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
+bool HelpMenuDark(uint32_t c) { return (c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
 class HelpMenuChore : public CChore {
 public:
@@ -74,19 +74,19 @@ private:
             testsupport::PushMouse(*frame, SDL_MOUSEMOTION, h, itemV - 2);
             testsupport::PushMouse(*frame, SDL_MOUSEMOTION, itemH, itemV);
             testsupport::PushMouse(*frame, SDL_MOUSEBUTTONUP, itemH, itemV);
-            gSeen.clicked = true;
+            gHelpMenuSeen.clicked = true;
         }
     }
     static void Shoot() {
         if (theHelpBox == nullptr || theHelpBox->window == nullptr) return;
         CWindow* w = theHelpBox->window;
-        gSeen.visible = w->visible;
-        gSeen.inFront = gDesktop->GetTopTCLWindow() == w;
-        gSeen.mode = theHelpBox->helpMode;
+        gHelpMenuSeen.visible = w->visible;
+        gHelpMenuSeen.inFront = gDesktop->GetTopTCLWindow() == w;
+        gHelpMenuSeen.mode = theHelpBox->helpMode;
         w->Update();
         events::PresentScreen(true);
-        gSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/HelpMenuScreen.png";
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gHelpMenuSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/HelpMenuScreen.png";
+        gHelpMenuSeen.shotOk = WriteScreenPNG(gHelpMenuSeen.shot.c_str()) == noErr;
         const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(w->GetMacPort()));
         const uint32_t* px = ScreenPixels();
         const int width = ScreenWidth();
@@ -97,15 +97,15 @@ private:
         for (int v = list.top; v < list.bottom; ++v)
             for (int h = list.left; h < list.right; ++h) {
                 if (v < 0 || h < 0 || v >= ScreenHeight() || h >= width) continue;
-                ++gSeen.listArea;
-                gSeen.listInk += Dark(at(h, v));
+                ++gHelpMenuSeen.listArea;
+                gHelpMenuSeen.listInk += HelpMenuDark(at(h, v));
             }
         // The title bar against the desktop just above the window's frame.
         const int above = parts.frame.top - 3;
         for (int h = parts.frame.left + 10; h < parts.frame.right - 10; ++h) {
             const int v = (parts.frame.top + parts.content.top) / 2;
             if (above < 0 || v < 0 || h < 0 || h >= width) continue;
-            gSeen.titleDiffers += at(h, v) != at(h, above);
+            gHelpMenuSeen.titleDiffers += at(h, v) != at(h, above);
         }
     }
     int turns_ = 0;
@@ -119,15 +119,15 @@ TEST(HelpMenuOnScreen, HelpHelpOpensTheHelpWindow) {
         app->AssignIdleChore(new HelpMenuChore);
     });
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.clicked) << "the Help menu is in the bar";
-    EXPECT_TRUE(gSeen.visible) << "the help window came up";
-    EXPECT_TRUE(gSeen.inFront);
-    EXPECT_EQ(gSeen.mode, 0) << "on its list of topics";
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    EXPECT_GT(gSeen.listInk, 150) << "the topics' names are written in the list";
-    EXPECT_LT(gSeen.listInk, gSeen.listArea / 3) << "on a light list";
-    EXPECT_GT(gSeen.titleDiffers, 50) << "the window's title bar stands out from the desktop";
+    ASSERT_TRUE(gHelpMenuSeen.clicked) << "the Help menu is in the bar";
+    EXPECT_TRUE(gHelpMenuSeen.visible) << "the help window came up";
+    EXPECT_TRUE(gHelpMenuSeen.inFront);
+    EXPECT_EQ(gHelpMenuSeen.mode, 0) << "on its list of topics";
+    ASSERT_TRUE(gHelpMenuSeen.shotOk);
+    std::printf("screenshot: %s\n", gHelpMenuSeen.shot.c_str());
+    EXPECT_GT(gHelpMenuSeen.listInk, 150) << "the topics' names are written in the list";
+    EXPECT_LT(gHelpMenuSeen.listInk, gHelpMenuSeen.listArea / 3) << "on a light list";
+    EXPECT_GT(gHelpMenuSeen.titleDiffers, 50) << "the window's title bar stands out from the desktop";
 }
 
 }  // namespace

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
+std::string HostileReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -43,7 +43,7 @@ std::string ReadAll(const std::string& path) {
 
 // Runs the program on `model`, its preferences beside the model; answers stdout and
 // stderr together and the exit status.
-std::string RunProgram(const std::string& model, int* status) {
+std::string HostileRunProgram(const std::string& model, int* status) {
     std::string out;
     const std::string config = model.substr(0, model.find_last_of('/')) + "/config";
     FILE* pipe = popen(("XDG_CONFIG_HOME='" + config + "' '" + std::string(KORVAN_PROGRAM) + "' '" + model + "' 2>&1").c_str(), "r");
@@ -85,13 +85,13 @@ TEST_P(HostileBlock, StopsTheRunAndSaysWhereInTheReport) {
     WriteOneBlockModel(folder, h.name, h.source);
     if (HasFatalFailure()) return;
     int status = 0;
-    const std::string out = RunProgram(folder.Path(std::string(h.name) + ".mok"), &status);
+    const std::string out = HostileRunProgram(folder.Path(std::string(h.name) + ".mok"), &status);
     SCOPED_TRACE(out);
     EXPECT_NE(status, 0);
     EXPECT_EQ(out.find("ended\n"), std::string::npos);
     for (const std::string& part : {std::string(h.message), "[0]" + std::string(h.name), std::string(h.when), std::string("time 2")})
         EXPECT_NE(out.find(part), std::string::npos) << part;
-    const std::string report = ReadAll(folder.Path(std::string(h.name) + " Report.txt"));
+    const std::string report = HostileReadAll(folder.Path(std::string(h.name) + " Report.txt"));
     SCOPED_TRACE(report);
     EXPECT_NE(report.find("The run was stopped"), std::string::npos);
     EXPECT_NE(report.find(h.message), std::string::npos);
@@ -119,7 +119,7 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
         _exit(127);
     }
     // Until the block's loop runs: the run's start is written before the steps.
-    for (int i = 0; i < 200 && ReadAll(output).find("running") == std::string::npos; ++i)
+    for (int i = 0; i < 200 && HostileReadAll(output).find("running") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(child, SIGINT);
@@ -135,14 +135,14 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
         kill(child, SIGKILL);
         waitpid(child, &raw, 0);
     }
-    const std::string out = ReadAll(output);
+    const std::string out = HostileReadAll(output);
     SCOPED_TRACE(out);
     ASSERT_TRUE(ended);
     EXPECT_LT(took, std::chrono::seconds(1));
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_NE(WEXITSTATUS(raw), 0);
     EXPECT_NE(out.find("[0]Forever"), std::string::npos);
-    const std::string report = ReadAll(folder.Path("Forever Report.txt"));
+    const std::string report = HostileReadAll(folder.Path("Forever Report.txt"));
     SCOPED_TRACE(report);
     EXPECT_NE(report.find("The run was stopped"), std::string::npos);
     EXPECT_NE(report.find("[0]Forever"), std::string::npos);
@@ -168,7 +168,7 @@ TEST(InterruptedRun, EndingAtOnceLeavesNoHiddenReportBehind) {
             execl(KORVAN_PROGRAM, KORVAN_PROGRAM, model.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200 && ReadAll(output).find("running") == std::string::npos; ++i)
+        for (int i = 0; i < 200 && HostileReadAll(output).find("running") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         for (int signal : signals) kill(child, signal);
@@ -209,7 +209,7 @@ std::string RunProgramAs(const std::string& model, bool asNobody, int* status) {
     int raw = 0;
     waitpid(child, &raw, 0);
     *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::string out = ReadAll(output);
+    std::string out = HostileReadAll(output);
     std::remove(output.c_str());
     return out;
 }
@@ -282,7 +282,7 @@ TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
         lib.write("\x7F\xFF\xFF\xF0", 4);   // the map lies past the end of the file
     }
     int status = 0;
-    const std::string out = RunProgram(folder.Path("Damaged.mok"), &status);
+    const std::string out = HostileRunProgram(folder.Path("Damaged.mok"), &status);
     SCOPED_TRACE(out);
     EXPECT_NE(status, 0);
     std::string lower = out;

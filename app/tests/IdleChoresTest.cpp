@@ -23,9 +23,9 @@
 #include "testsupport/TempPath.h"
 #include "toolbox/utilities/DateTime.h"
 
-namespace {
+#include "app/tests/BuiltProgram.h"
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
+namespace {
 
 class IdleChores : public testing::Test {
 protected:

@@ -22,11 +22,11 @@
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 
+#include "app/tests/BuiltProgram.h"
+
 extern char** environ;
 
 namespace {
-
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
 
 // User and system time of the process so far, in seconds (/proc/<pid>/stat fields 14, 15).
 double CpuSeconds(pid_t pid) {

@@ -31,7 +31,7 @@ extern char** environ;
 
 namespace {
 
-std::string Global(const char* name) {
+std::string LinkGlobal(const char* name) {
     Str255 n, value = {};
     n[0] = static_cast<unsigned char>(std::strlen(name));
     std::memcpy(n + 1, name, n[0]);
@@ -137,12 +137,12 @@ TEST(LinkProcesses, BlockCodeOfAnotherProcessWorksOnThisProcesssTankModel) {
 
     char shown[16];
     std::snprintf(shown, sizeof shown, "%g", initial);
-    EXPECT_EQ(Global("GLOBALSTR1"), std::string(shown) + "|0|0|3|b|-2|1")
+    EXPECT_EQ(LinkGlobal("GLOBALSTR1"), std::string(shown) + "|0|0|3|b|-2|1")
         << "the level requested, the poke's and the execute's results, the rows read, a cell of them, "
            "the time-out, the conversation";
     EXPECT_EQ(sample::Number(block, "InitialLevel"), 12.5);
-    EXPECT_EQ(Global("GLOBAL2"), "77");
-    EXPECT_EQ(Global("GLOBALSTR4"), "a,\rb,\rc,\r,\r") << "three rows read, and room for a fourth";
+    EXPECT_EQ(LinkGlobal("GLOBAL2"), "77");
+    EXPECT_EQ(LinkGlobal("GLOBALSTR4"), "a,\rb,\rc,\r,\r") << "three rows read, and room for a fourth";
     gActiveModelWorkSht = nullptr;
     ws->Dispose();
     sample::CloseLibraries();

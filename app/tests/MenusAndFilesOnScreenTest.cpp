@@ -39,9 +39,10 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
 
+#include "app/tests/BuiltProgram.h"
+
 namespace {
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
 const std::string kSampleLibrary = std::string(KORVAN_BUILD_DIR) + "/Sample.lik";
 constexpr int16_t kFileMenu = 129, kLibraryMenu = 1000;
 constexpr int16_t kNewModel = 1, kOpen = 2, kSaveAs = 6, kPreferences = 17, kQuit = 23;
@@ -49,7 +50,7 @@ constexpr int16_t kNewLibrary = 2;
 constexpr int kItemHeight = 16;
 constexpr int kPatience = 400;   // turns a step may take before the script gives up
 
-host::SdlDisplay& Frame() { return dynamic_cast<host::SdlDisplay&>(host::Display()); }
+host::SdlDisplay& MenusAndFilesFrame() { return dynamic_cast<host::SdlDisplay&>(host::Display()); }
 
 const menus::BarMenu* Title(int16_t menuID) {
     for (const menus::BarMenu& b : menus::State().bar)
@@ -69,13 +70,13 @@ Point ItemPoint(int16_t menuID, int16_t item) {
                  static_cast<int16_t>(b->left + 30)};
 }
 
-void Move(Point p) { testsupport::PushMouse(Frame(), SDL_MOUSEMOTION, p.h, p.v); }
+void Move(Point p) { testsupport::PushMouse(MenusAndFilesFrame(), SDL_MOUSEMOTION, p.h, p.v); }
 void Click(Point p) {
     Move(p);
-    testsupport::PushMouse(Frame(), SDL_MOUSEBUTTONDOWN, p.h, p.v);
-    testsupport::PushMouse(Frame(), SDL_MOUSEBUTTONUP, p.h, p.v);
+    testsupport::PushMouse(MenusAndFilesFrame(), SDL_MOUSEBUTTONDOWN, p.h, p.v);
+    testsupport::PushMouse(MenusAndFilesFrame(), SDL_MOUSEBUTTONUP, p.h, p.v);
 }
-void Key(SDL_Scancode code, SDL_Keycode sym, Uint16 mod = KMOD_NONE) { testsupport::PushKey(Frame(), code, sym, nullptr, mod); }
+void Key(SDL_Scancode code, SDL_Keycode sym, Uint16 mod = KMOD_NONE) { testsupport::PushKey(MenusAndFilesFrame(), code, sym, nullptr, mod); }
 
 // How many Down presses bring the highlight from none to `item`: one per item that can be
 // chosen, as the menus stand now.
@@ -107,7 +108,7 @@ bool LibraryOpen(const char* upperName) {
     return false;
 }
 
-CPreferences* FrontPreferences() {
+CPreferences* MenusAndFilesFrontPreferences() {
     CWindow* top = gDesktop->GetTopTCLWindow();
     return top != nullptr ? dynamic_cast<CPreferences*>(static_cast<CDirector*>(top->supervisor)) : nullptr;
 }
@@ -128,7 +129,7 @@ bool Watch(const host::HostEvent& e) {
     using K = host::HostEventKind;
     if (e.kind == K::kMouseDown && e.h == sShootAtPress.h && e.v == sShootAtPress.v && !gWatched.menuShot) {
         events::PresentScreen(true);
-        gWatched.menuShot = Frame().ReadShown(gWatched.shown);
+        gWatched.menuShot = MenusAndFilesFrame().ReadShown(gWatched.shown);
         gWatched.width = ScreenWidth();
         gWatched.fileLeft = Title(kFileMenu)->left;
         WriteScreenPNG((std::string(KORVAN_BUILD_DIR) + "/app/FileMenuOpen.png").c_str());
@@ -227,7 +228,7 @@ TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
                 Click(TitlePoint(kFileMenu));
                 for (int i = DownsTo(kFileMenu, kSaveAs); i > 0; --i) Key(SDL_SCANCODE_DOWN, SDLK_DOWN);
                 Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
-                testsupport::PushText(Frame(), gFile.savedPath);
+                testsupport::PushText(MenusAndFilesFrame(), gFile.savedPath);
                 Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
                 s.phase = 1;
                 return false;
@@ -242,10 +243,10 @@ TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
             if (s.phase == 0) {
                 const Point title = TitlePoint(kFileMenu), item = ItemPoint(kFileMenu, kOpen);
                 Move(title);
-                testsupport::PushMouse(Frame(), SDL_MOUSEBUTTONDOWN, title.h, title.v);
+                testsupport::PushMouse(MenusAndFilesFrame(), SDL_MOUSEBUTTONDOWN, title.h, title.v);
                 Move(Point{static_cast<int16_t>(item.v - 10), item.h});
                 Move(item);
-                testsupport::PushMouse(Frame(), SDL_MOUSEBUTTONUP, item.h, item.v);
+                testsupport::PushMouse(MenusAndFilesFrame(), SDL_MOUSEBUTTONUP, item.h, item.v);
                 Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
                 s.phase = 1;
                 return false;
@@ -265,11 +266,11 @@ TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
                 s.phase = 1;
                 return false;
             }
-            if (CPreferences* d = FrontPreferences()) {   // inside the dialog's own loop
+            if (CPreferences* d = MenusAndFilesFrontPreferences()) {   // inside the dialog's own loop
                 gFile.preferencesSeen = true;
                 d->DoCommand(cmdCancel);
             }
-            if (!gFile.preferencesSeen || FrontPreferences() != nullptr) return false;
+            if (!gFile.preferencesSeen || MenusAndFilesFrontPreferences() != nullptr) return false;
             s.phase = 0;
             return true;
         },
@@ -364,7 +365,7 @@ TEST(MenusAndFilesOnScreen, LibrariesFromAFirstStart) {
             if (s.phase == 0) {
                 Click(TitlePoint(kLibraryMenu));
                 Click(ItemPoint(kLibraryMenu, kNewLibrary));
-                testsupport::PushText(Frame(), gLib.folder + "/Fresh.lik");
+                testsupport::PushText(MenusAndFilesFrame(), gLib.folder + "/Fresh.lik");
                 Key(SDL_SCANCODE_RETURN, SDLK_RETURN);
                 s.phase = 1;
                 return false;

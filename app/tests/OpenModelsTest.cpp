@@ -23,11 +23,11 @@
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 
+#include "app/tests/BuiltProgram.h"
+
 namespace {
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-
-const unsigned char* P(const std::string& text) {
+const unsigned char* OpenModelsP(const std::string& text) {
     static Str255 buffer;
     buffer[0] = static_cast<unsigned char>(text.size());
     std::memcpy(buffer + 1, text.data(), text.size());
@@ -78,7 +78,7 @@ TEST_F(OpenModels, AnOpenModelIsFoundByItsFileNameAndAnUntitledOneNever) {
     CWorkShtDoc* tank = gActiveModelDoc;
     ASSERT_NE(tank, untitled);
     EXPECT_EQ(FindOpenDoc("/elsewhere/TANK.MOK", "CWorkShtDoc"), tank) << "the file name, ignoring case";
-    EXPECT_EQ(FindOpenDoc(P("C:\\Models\\tank.mok"), "CWorkShtDoc"), tank) << "a stored path";
+    EXPECT_EQ(FindOpenDoc(OpenModelsP("C:\\Models\\tank.mok"), "CWorkShtDoc"), tank) << "a stored path";
     EXPECT_EQ(FindOpenDoc(path, "CTextDoc"), nullptr) << "another class";
     EXPECT_EQ(FindOpenDoc(path, "CDocument"), nullptr) << "the class name exactly, not a base";
     EXPECT_EQ(FindOpenDoc(folder_.Path() + "/Tank2.mok", "CWorkShtDoc"), nullptr);
@@ -87,13 +87,13 @@ TEST_F(OpenModels, AnOpenModelIsFoundByItsFileNameAndAnUntitledOneNever) {
 
 TEST_F(OpenModels, AModelNamedWithoutAFolderLiesInTheProgramsFolder) {
     SetAppPath(folder_.Path());
-    EXPECT_EQ(ModelPathOf(P("Tank.mok")), folder_.Path() + "/Tank.mok");
-    EXPECT_EQ(ModelPathOf(P("/models/Tank.mok")), "/models/Tank.mok");
-    EXPECT_EQ(ModelPathOf(P("sub/Tank.mok")), "sub/Tank.mok");
-    EXPECT_EQ(ModelPathOf(P("C:\\Models\\Tank.mok")), "C:\\Models\\Tank.mok");
+    EXPECT_EQ(ModelPathOf(OpenModelsP("Tank.mok")), folder_.Path() + "/Tank.mok");
+    EXPECT_EQ(ModelPathOf(OpenModelsP("/models/Tank.mok")), "/models/Tank.mok");
+    EXPECT_EQ(ModelPathOf(OpenModelsP("sub/Tank.mok")), "sub/Tank.mok");
+    EXPECT_EQ(ModelPathOf(OpenModelsP("C:\\Models\\Tank.mok")), "C:\\Models\\Tank.mok");
 
     std::filesystem::copy_file(kTank, folder_.Path() + "/Tank.mok");
-    EXPECT_EQ(WinOpenMok(P("Tank.mok")), 0);
+    EXPECT_EQ(WinOpenMok(OpenModelsP("Tank.mok")), 0);
     ASSERT_NE(gActiveModelDoc, nullptr);
     EXPECT_EQ(std::filesystem::path(gActiveModelDoc->path), std::filesystem::path(folder_.Path() + "/Tank.mok"));
 }

@@ -33,11 +33,11 @@
 
 namespace {
 
-constexpr int kFirstTurn = 30;
+constexpr int kPolygonFirstTurn = 30;
 // Worksheet points (v, h): an uneven quadrilateral, so an early or late end shows.
 constexpr Point kCorners[4] = {{310, 222}, {326, 342}, {402, 310}, {386, 230}};   // on the 4-pixel grid
 
-struct Seen {
+struct PolygonSeen {
     int before = -1;           // draw objects before the polygon
     int after = -1;            // and after the double click
     bool underWay = true;      // a polygon still being entered after the double click
@@ -48,7 +48,7 @@ struct Seen {
     bool shotOk = false;
     int edgeInk[4] = {};       // dark pixels along each edge, of 90 samples
     int insideInk = 0;         // dark pixels in the middle (it is not filled)
-} gSeen;
+} gPolygonSeen;
 
 using testsupport::Dark;
 using testsupport::ScreenPixel;
@@ -60,7 +60,7 @@ public:
         ++turns_;
         doc_ = gActiveModelDoc;
         frame_ = dynamic_cast<host::SdlDisplay*>(&host::Display());
-        if (doc_ == nullptr || doc_->pane == nullptr || frame_ == nullptr || turns_ < kFirstTurn) return;
+        if (doc_ == nullptr || doc_->pane == nullptr || frame_ == nullptr || turns_ < kPolygonFirstTurn) return;
         // Single clicks come farther apart than the double-click time; the double click's
         // two clicks within it.
         const uint32_t now = TickCount();
@@ -69,7 +69,7 @@ public:
         lastClick_ = now;
         switch (step_++) {
         case 0:
-            gSeen.before = static_cast<int>(doc_->worksheet->drawList->GetNumItems());
+            gPolygonSeen.before = static_cast<int>(doc_->worksheet->drawList->GetNumItems());
             gPatternID = 0;
             gDrawTool = kToolPoly;
             doc_->pane->DoCommand(-(102 * 65536 + kToolPoly));
@@ -91,19 +91,19 @@ private:
     void Click(Point at) { testsupport::PushClick(*frame_, at.h, at.v); }
     void Look() {
         CDrawList* list = doc_->worksheet->drawList;
-        gSeen.after = static_cast<int>(list->GetNumItems());
-        gSeen.underWay = list->polyPoints != nullptr;
-        gSeen.tool = gDrawTool;
-        if (gSeen.after > 0) {
-            auto* poly = dynamic_cast<CDrawPoly*>(list->ObjectAt(gSeen.after));
+        gPolygonSeen.after = static_cast<int>(list->GetNumItems());
+        gPolygonSeen.underWay = list->polyPoints != nullptr;
+        gPolygonSeen.tool = gDrawTool;
+        if (gPolygonSeen.after > 0) {
+            auto* poly = dynamic_cast<CDrawPoly*>(list->ObjectAt(gPolygonSeen.after));
             if (poly != nullptr && poly->Poly() != nullptr) {
-                gSeen.vertices = poly->VertexCount();
-                for (int i = 0; i < gSeen.vertices && i < 8; ++i) gSeen.points[i] = (**poly->Poly()).polyPoints[i];
+                gPolygonSeen.vertices = poly->VertexCount();
+                for (int i = 0; i < gPolygonSeen.vertices && i < 8; ++i) gPolygonSeen.points[i] = (**poly->Poly()).polyPoints[i];
             }
         }
         events::PresentScreen(true);
-        gSeen.shot = testsupport::ScreenshotPath("worksheet-polygon.png");
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gPolygonSeen.shot = testsupport::ScreenshotPath("worksheet-polygon.png");
+        gPolygonSeen.shotOk = WriteScreenPNG(gPolygonSeen.shot.c_str()) == noErr;
         for (int e = 0; e < 4; ++e) {
             const Point a = kCorners[e], b = kCorners[(e + 1) % 4];
             for (int k = 5; k < 95; ++k) {
@@ -113,11 +113,11 @@ private:
                 for (int dv = -1; dv <= 1; ++dv)
                     for (int dh = -1; dh <= 1; ++dh)
                         dark = dark || Dark(ScreenPixel(Global(Point{static_cast<int16_t>(p.v + dv), static_cast<int16_t>(p.h + dh)})));
-                gSeen.edgeInk[e] += dark;
+                gPolygonSeen.edgeInk[e] += dark;
             }
         }
         for (int16_t v = 370; v < 390; ++v)
-            for (int16_t h = 260; h < 290; ++h) gSeen.insideInk += Dark(ScreenPixel(Global(Point{v, h})));
+            for (int16_t h = 260; h < 290; ++h) gPolygonSeen.insideInk += Dark(ScreenPixel(Global(Point{v, h})));
     }
     void Quit() {
         if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
@@ -144,19 +144,19 @@ TEST(PolygonOnScreen, ADoubleClickOnTheLastCornerClosesThePolygon) {
     });
     gDrawTool = 1;
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    EXPECT_EQ(gSeen.after, gSeen.before + 1) << "one polygon made";
-    EXPECT_FALSE(gSeen.underWay) << "the double click ended the polygon";
-    EXPECT_EQ(gSeen.tool, kToolDrawArrow);
-    ASSERT_EQ(gSeen.vertices, 5) << "the four clicked corners and the first again";
+    ASSERT_TRUE(gPolygonSeen.shotOk);
+    std::printf("screenshot: %s\n", gPolygonSeen.shot.c_str());
+    EXPECT_EQ(gPolygonSeen.after, gPolygonSeen.before + 1) << "one polygon made";
+    EXPECT_FALSE(gPolygonSeen.underWay) << "the double click ended the polygon";
+    EXPECT_EQ(gPolygonSeen.tool, kToolDrawArrow);
+    ASSERT_EQ(gPolygonSeen.vertices, 5) << "the four clicked corners and the first again";
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(gSeen.points[i].v, kCorners[i % 4].v);
-        EXPECT_EQ(gSeen.points[i].h, kCorners[i % 4].h);
+        EXPECT_EQ(gPolygonSeen.points[i].v, kCorners[i % 4].v);
+        EXPECT_EQ(gPolygonSeen.points[i].h, kCorners[i % 4].h);
     }
-    for (int e = 0; e < 4; ++e) EXPECT_GT(gSeen.edgeInk[e], 80) << "edge " << e;
-    EXPECT_EQ(gSeen.insideInk, 0) << "an outline only";
+    for (int e = 0; e < 4; ++e) EXPECT_GT(gPolygonSeen.edgeInk[e], 80) << "edge " << e;
+    EXPECT_EQ(gPolygonSeen.insideInk, 0) << "an outline only";
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "toolbox/text/PascalStrings.h"
 #include "toolbox/windows/WindowFrames.h"
 
+#include "app/tests/BuiltProgram.h"
+
 namespace {
 
 using namespace prefsfield;
@@ -75,8 +77,6 @@ public:
     int bitPicsDisposed = 0;
     CDialogDirector* running = nullptr;
 };
-
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
 
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -426,7 +426,6 @@ TEST_F(PreferencesDialog, TheDialogsCommandsAreMenuItems) {
 }
 
 }  // namespace
-
 
 namespace {
 

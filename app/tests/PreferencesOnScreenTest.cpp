@@ -44,7 +44,7 @@ const std::string kModels = std::string(KORVAN_BUILD_DIR) + "/examples/models";
 constexpr int kTabs = 3;
 
 // A key pressed and released in the frame, as SDL delivers it.
-void PushKey(SDL_Keycode sym, SDL_Scancode code) {
+void PrefsScreenPushKey(SDL_Keycode sym, SDL_Scancode code) {
     auto* frame = dynamic_cast<host::SdlDisplay*>(&host::Display());
     if (frame == nullptr) return;
     SDL_Event e{};
@@ -96,7 +96,7 @@ std::vector<Rect> WatchedRects(CPreferences* d) {
     return out;
 }
 
-CPreferences* FrontPreferences() {
+CPreferences* PrefsScreenFrontPreferences() {
     CWindow* top = gDesktop->GetTopTCLWindow();
     return top != nullptr ? dynamic_cast<CPreferences*>(static_cast<CDirector*>(top->supervisor)) : nullptr;
 }
@@ -171,8 +171,8 @@ private:
         // The folder lists "Tank.mok" and "TankRuns.mok", after "Tank Report.txt" once a
         // run of the tank has written it: one row down for each entry up to the tank.
         const int rows = std::filesystem::exists(kModels + "/Tank Report.txt") ? 2 : 1;
-        for (int i = 0; i < rows; ++i) PushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
-        PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        for (int i = 0; i < rows; ++i) PrefsScreenPushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
+        PrefsScreenPushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
         gGopher->DoCommand(cmdOpen);
         if (gActiveModelDoc != nullptr) sOpenedPath = gActiveModelDoc->path;
     }
@@ -187,7 +187,7 @@ private:
         sEndTime = globals.ENDTIME;
     }
     void OnTheDialog() {
-        CPreferences* d = FrontPreferences();
+        CPreferences* d = PrefsScreenFrontPreferences();
         if (d == nullptr) return;
         sDialogSeen = true;
         ++dialogTurns_;

@@ -37,10 +37,9 @@
 #include "tools/vorlc/LibraryWriter.h"
 
 #include "app/tests/SeamsAtStartUp.h"
+#include "app/tests/BuiltProgram.h"
 
 namespace {
-
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
 
 TEST(ProgramStartUp, FillsWhatTheProgramsSubsystemsProvide) {
     {
@@ -97,7 +96,7 @@ TEST(ProgramStartUp, IncludeFilesComeFromTheExtensionsFolderBesideTheProgram) {
 
 // Runs `command` with its stderr joined to its stdout; answers the output and the exit
 // status.
-std::string RunCommand(const std::string& command, int* status) {
+std::string ProgramRunCommand(const std::string& command, int* status) {
     std::string out;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return out;
@@ -110,7 +109,7 @@ std::string RunCommand(const std::string& command, int* status) {
 
 // A library with one block type of the given source, and a model of one such block
 // beside it, run from time 0 to 5 in 6 steps.
-void WriteOneBlockModel(const testsupport::TempFolder& folder, const std::string& name, const std::string& source) {
+void ProgramWriteOneBlockModel(const testsupport::TempFolder& folder, const std::string& name, const std::string& source) {
     vorlc::BlockTypeFiles files;
     files.libraryPath = folder.Path(name + ".lik");
     files.blockName = name;
@@ -143,7 +142,7 @@ void WriteOneBlockModel(const testsupport::TempFolder& folder, const std::string
 // The block type "Overrun", whose SIMULATE stores past the end of its five-element array
 // at time 2 and after.
 void WriteOverrunModel(const testsupport::TempFolder& folder) {
-    WriteOneBlockModel(folder, "Overrun",
+    ProgramWriteOneBlockModel(folder, "Overrun",
                        "REAL levels[5];\rINTEGER i;\r"
                        "on simulate\r{\r"
                        "    i = 4;\r"
@@ -162,7 +161,7 @@ TEST(ProgramBinary, ARunTimeErrorNamesTheBlockMessageTimeAndArray) {
         if (HasFatalFailure()) return;
     }
     int status = 0;
-    const std::string out = RunCommand("XDG_CONFIG_HOME='" + folder.Path("config") + "' " + KORVAN_PROGRAM + " '" +
+    const std::string out = ProgramRunCommand("XDG_CONFIG_HOME='" + folder.Path("config") + "' " + KORVAN_PROGRAM + " '" +
                                            folder.Path("Overrun.mok") + "'",
                                        &status);
     SCOPED_TRACE(out);
@@ -181,7 +180,7 @@ TEST(ProgramBinary, AHeadlessRunReadsThePreferencesThatBlockCodeChanges) {
     {
         const auto program = Program::Start(ProgramFolder());
         ASSERT_NE(program, nullptr);
-        WriteOneBlockModel(folder, "Preferring", "on simulate\r{\r    ChangePreference(8, 1);\r}\r");
+        ProgramWriteOneBlockModel(folder, "Preferring", "on simulate\r{\r    ChangePreference(8, 1);\r}\r");
         if (HasFatalFailure()) return;
         SetPreferencesFolder(prefsFolder);
         int16_t ref = 0;
@@ -192,7 +191,7 @@ TEST(ProgramBinary, AHeadlessRunReadsThePreferencesThatBlockCodeChanges) {
         DisposePreferences();
     }
     int status = 0;
-    const std::string out = RunCommand("XDG_CONFIG_HOME='" + folder.Path("config") + "' " + KORVAN_PROGRAM + " '" +
+    const std::string out = ProgramRunCommand("XDG_CONFIG_HOME='" + folder.Path("config") + "' " + KORVAN_PROGRAM + " '" +
                                            folder.Path("Preferring.mok") + "'",
                                        &status);
     EXPECT_EQ(status, 0) << out;

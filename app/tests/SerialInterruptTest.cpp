@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
+std::string SerialReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -56,11 +56,11 @@ TEST(SerialInterrupt, AnInterruptEndsAHeadlessRunWaitingOnAFullSerialQueue) {
         _exit(127);
     }
     // The queue fills at once; then the block waits in its write.
-    for (int i = 0; i < 200 && ReadAll(output).find("running") == std::string::npos; ++i)
+    for (int i = 0; i < 200 && SerialReadAll(output).find("running") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int raw = 0;
-    ASSERT_EQ(waitpid(child, &raw, WNOHANG), 0) << "still waiting on the device: " << ReadAll(output);
+    ASSERT_EQ(waitpid(child, &raw, WNOHANG), 0) << "still waiting on the device: " << SerialReadAll(output);
     kill(child, SIGINT);
     const auto sent = std::chrono::steady_clock::now();
     bool ended = false;
@@ -74,7 +74,7 @@ TEST(SerialInterrupt, AnInterruptEndsAHeadlessRunWaitingOnAFullSerialQueue) {
         waitpid(child, &raw, 0);
     }
     close(master);
-    const std::string out = ReadAll(output);
+    const std::string out = SerialReadAll(output);
     SCOPED_TRACE(out);
     ASSERT_TRUE(ended);
     EXPECT_LT(took, std::chrono::seconds(1)) << "well before the write's own time-out";

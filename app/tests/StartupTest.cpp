@@ -26,17 +26,17 @@
 #include "testsupport/XServer.h"
 #if KORVAN_HAVE_X11
 #include "testsupport/XdndSource.h"
+
+#include "app/tests/BuiltProgram.h"
 #endif
 
 extern char** environ;
 
 namespace {
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-
 // Runs the program to its end with `env` added to the environment (a value of "-"
 // removes the variable); answers its exit status and output.
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string* output) {
+int StartupRunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string* output) {
     const std::string out = testsupport::TempPath("korvan-out.txt");
     std::string command;
     for (const std::string& e : env)
@@ -54,19 +54,19 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
 
 TEST(KorvanCommandLine, HelpAndVersion) {
     std::string out;
-    EXPECT_EQ(RunProgram({"--help"}, {}, &out), 0);
+    EXPECT_EQ(StartupRunProgram({"--help"}, {}, &out), 0);
     EXPECT_NE(out.find("Usage: korvan [options]"), std::string::npos) << out;
     EXPECT_NE(out.find("--headless"), std::string::npos);
-    EXPECT_EQ(RunProgram({"--version"}, {}, &out), 0);
+    EXPECT_EQ(StartupRunProgram({"--version"}, {}, &out), 0);
     EXPECT_EQ(out, "Korvan 5.0.4\n");
-    EXPECT_EQ(RunProgram({"--frobnicate"}, {}, &out), 2);
+    EXPECT_EQ(StartupRunProgram({"--frobnicate"}, {}, &out), 2);
     EXPECT_NE(out.find("--frobnicate is not an option"), std::string::npos) << out;
 }
 
 TEST(KorvanCommandLine, WithoutADisplayTheModelRunsHeadless) {
     testsupport::TempFolder config("headless");
     std::string out;
-    EXPECT_EQ(RunProgram({kTank}, {"DISPLAY=-", "XDG_CONFIG_HOME=" + config.Path()}, &out), 0) << out;
+    EXPECT_EQ(StartupRunProgram({kTank}, {"DISPLAY=-", "XDG_CONFIG_HOME=" + config.Path()}, &out), 0) << out;
     EXPECT_NE(out.find("the report is in"), std::string::npos) << out;
 }
 
@@ -141,7 +141,7 @@ TEST(KorvanWithADisplay, ASecondStartHandsItsDocumentToTheFirst) {
         ASSERT_TRUE(WaitFor(firstOut, "Korvan: ready", 30)) << ReadFile(firstOut);
 
         std::string out;
-        EXPECT_EQ(RunProgram({kTank}, {}, &out), 0) << out;
+        EXPECT_EQ(StartupRunProgram({kTank}, {}, &out), 0) << out;
         EXPECT_NE(out.find("already running for this user took the command line"), std::string::npos) << out;
         EXPECT_TRUE(WaitFor(firstOut, "Korvan: opened " + kTank, 20)) << ReadFile(firstOut);
         EXPECT_EQ(first.Stop(), 0) << ReadFile(firstOut);
@@ -214,7 +214,7 @@ TEST(KorvanWithADisplay, EachDisplayKeepsItsOwnInstance) {
 
         setenv("DISPLAY", displayA.c_str(), 1);
         std::string out;
-        EXPECT_EQ(RunProgram({kTank}, {}, &out), 0) << out;
+        EXPECT_EQ(StartupRunProgram({kTank}, {}, &out), 0) << out;
         EXPECT_NE(out.find("took the command line"), std::string::npos) << out;
         EXPECT_TRUE(WaitFor(firstOut, "Korvan: opened " + kTank, 20)) << ReadFile(firstOut);
         EXPECT_EQ(first.Stop(), 0) << ReadFile(firstOut);

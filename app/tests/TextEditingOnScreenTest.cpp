@@ -30,12 +30,13 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 
+#include "app/tests/BuiltProgram.h"
+
 namespace {
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-constexpr int kStartTurn = 30;
+constexpr int kTextEditingStartTurn = 30;
 
-struct Seen {
+struct TextEditingSeen {
     bool opened = false;
     bool shotOk = false;
     std::string shot;
@@ -47,9 +48,9 @@ struct Seen {
     int borderInk = 0;       // black on the border's top edge
     int committedInk = 0;    // black over the committed text object
     std::string committed;
-} gSeen;
+} gTextEditingSeen;
 
-int Count(const Rect& global, bool black) {
+int TextEditingCount(const Rect& global, bool black) {
     const uint32_t* px = ScreenPixels();
     int n = 0;
     for (int v = global.top; v < global.bottom; ++v)
@@ -61,7 +62,7 @@ int Count(const Rect& global, bool black) {
     return n;
 }
 
-Rect Global(CPane* pane, LongRect r) {
+Rect TextEditingGlobal(CPane* pane, LongRect r) {
     Rect q;
     pane->Prepare();
     pane->FrameToQDR(&r, &q);
@@ -74,7 +75,7 @@ class EditChore : public CChore {
 public:
     void Perform(int32_t* maxSleep) override {
         *maxSleep = 0;
-        if (++turns_ != kStartTurn) return;
+        if (++turns_ != kTextEditingStartTurn) return;
         CWorkShtDoc* doc = gActiveModelDoc;
         if (doc == nullptr || doc->pane == nullptr) {
             events::PostHighLevelEvent('aevt', 'quit');
@@ -89,7 +90,7 @@ public:
             events::PostHighLevelEvent('aevt', 'quit');
             return;
         }
-        gSeen.opened = true;
+        gTextEditingSeen.opened = true;
         for (char c : std::string("Tank level")) {
             EventRecord ev{};
             ev.what = keyDown;
@@ -98,8 +99,8 @@ public:
         box->DoCommand(kCmdTextBorder);   // a framed text
         doc->window->Update();
         events::PresentScreen(true);
-        gSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/TextEditingScreen.png";
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gTextEditingSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/TextEditingScreen.png";
+        gTextEditingSeen.shotOk = WriteScreenPNG(gTextEditingSeen.shot.c_str()) == noErr;
 
         // The text's line inside the box, and the white after its end.
         LongRect line;
@@ -107,32 +108,32 @@ public:
         LongPt end;
         box->GetCharPoint(static_cast<int32_t>(box->GetLength()), &end);
         const int32_t lineHeight = box->GetHeight(0, 0);
-        const Rect text = Global(box, LongRect{line.top, line.left, line.top + lineHeight, end.h});
-        gSeen.textInk = Count(text, true);
-        gSeen.textArea = (text.bottom - text.top) * (text.right - text.left);
-        const Rect beside = Global(box, LongRect{line.top + 1, end.h + 3, line.top + lineHeight - 1, end.h + 30});
-        gSeen.whiteBeside = Count(beside, false);
-        gSeen.besideArea = (beside.bottom - beside.top) * (beside.right - beside.left);
+        const Rect text = TextEditingGlobal(box, LongRect{line.top, line.left, line.top + lineHeight, end.h});
+        gTextEditingSeen.textInk = TextEditingCount(text, true);
+        gTextEditingSeen.textArea = (text.bottom - text.top) * (text.right - text.left);
+        const Rect beside = TextEditingGlobal(box, LongRect{line.top + 1, end.h + 3, line.top + lineHeight - 1, end.h + 30});
+        gTextEditingSeen.whiteBeside = TextEditingCount(beside, false);
+        gTextEditingSeen.besideArea = (beside.bottom - beside.top) * (beside.right - beside.left);
         LongRect border;
         box->textBorder->GetFrame(&border);
         LongRect interior;
         box->textBorder->GetInterior(&interior);
-        const Rect top = Global(box->textBorder,
+        const Rect top = TextEditingGlobal(box->textBorder,
                                 LongRect{interior.top - 2 * box->textBorder->thickness, interior.left,
                                          interior.top - box->textBorder->thickness, interior.right});
-        gSeen.borderInk = Count(top, true);
+        gTextEditingSeen.borderInk = TextEditingCount(top, true);
 
         CTextBlock* made = ws->EndTextEditing();
         if (made != nullptr) {
-            gSeen.committed = std::string(*made->text, static_cast<size_t>(GetHandleSize(made->text)));
+            gTextEditingSeen.committed = std::string(*made->text, static_cast<size_t>(GetHandleSize(made->text)));
             doc->pane->Refresh();
             doc->window->Update();
             events::PresentScreen(true);
-            gSeen.committedShot = std::string(KORVAN_BUILD_DIR) + "/app/TextCommittedScreen.png";
-            WriteScreenPNG(gSeen.committedShot.c_str());
+            gTextEditingSeen.committedShot = std::string(KORVAN_BUILD_DIR) + "/app/TextCommittedScreen.png";
+            WriteScreenPNG(gTextEditingSeen.committedShot.c_str());
             Rect f;
             made->GetModWhere(&f, true, false);
-            gSeen.committedInk = Count(Global(doc->pane, LongRect{f.top, f.left, f.bottom, f.right}), true);
+            gTextEditingSeen.committedInk = TextEditingCount(TextEditingGlobal(doc->pane, LongRect{f.top, f.left, f.bottom, f.right}), true);
         }
         doc->dirty = false;   // the model stays as it is on disk: the quit asks nothing
         events::PostHighLevelEvent('aevt', 'quit');
@@ -151,16 +152,16 @@ TEST(TextEditingOnScreen, TheTypedTextShowsInItsBoxAndStaysWhenCommitted) {
         app->AssignIdleChore(new EditChore);
     });
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.opened) << "the box opened in the model window";
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    std::printf("screenshot after the commit: %s\n", gSeen.committedShot.c_str());
-    EXPECT_GT(gSeen.textInk, gSeen.textArea / 20) << "the typed letters are black";
-    EXPECT_LT(gSeen.textInk, gSeen.textArea / 2) << "on white";
-    EXPECT_EQ(gSeen.whiteBeside, gSeen.besideArea) << "nothing after the text's end";
-    EXPECT_GT(gSeen.borderInk, 20) << "the border's top edge";
-    EXPECT_EQ(gSeen.committed, "Tank level");
-    EXPECT_GT(gSeen.committedInk, 40) << "the committed text object draws its text";
+    ASSERT_TRUE(gTextEditingSeen.opened) << "the box opened in the model window";
+    ASSERT_TRUE(gTextEditingSeen.shotOk);
+    std::printf("screenshot: %s\n", gTextEditingSeen.shot.c_str());
+    std::printf("screenshot after the commit: %s\n", gTextEditingSeen.committedShot.c_str());
+    EXPECT_GT(gTextEditingSeen.textInk, gTextEditingSeen.textArea / 20) << "the typed letters are black";
+    EXPECT_LT(gTextEditingSeen.textInk, gTextEditingSeen.textArea / 2) << "on white";
+    EXPECT_EQ(gTextEditingSeen.whiteBeside, gTextEditingSeen.besideArea) << "nothing after the text's end";
+    EXPECT_GT(gTextEditingSeen.borderInk, 20) << "the border's top edge";
+    EXPECT_EQ(gTextEditingSeen.committed, "Tank level");
+    EXPECT_GT(gTextEditingSeen.committedInk, 40) << "the committed text object draws its text";
 }
 
 }  // namespace

@@ -39,13 +39,13 @@
 
 namespace {
 
-constexpr int kFirstTurn = 30;
-constexpr int kTurnsPerStep = 25;
+constexpr int kToolsWindowFirstTurn = 30;
+constexpr int kToolsWindowTurnsPerStep = 25;
 // A pure red of the palette (colour table 1001): entry 35, grid item (35 mod 32) x 8 +
 // 35 div 32 + 1.
 constexpr int16_t kRedItem = 3 * 8 + 1 + 1;
 
-struct Seen {
+struct ToolsWindowSeen {
     std::string shot;
     bool shotOk = false;
     int16_t toolAfterStripClick = 0;
@@ -58,10 +58,10 @@ struct Seen {
     uint32_t palettePick = 0;     // the picked cell of the palette on the screen
     bool paletteShown = false;
     RGBColor drawColor{};
-} gSeen;
+} gToolsWindowSeen;
 
 using testsupport::Dark;
-uint32_t Pixel(Point g) { return testsupport::ScreenPixel(g); }
+uint32_t ToolsWindowPixel(Point g) { return testsupport::ScreenPixel(g); }
 
 class ToolsChore : public CChore {
 public:
@@ -71,13 +71,13 @@ public:
         doc_ = gActiveModelDoc;
         frame_ = dynamic_cast<host::SdlDisplay*>(&host::Display());
         if (doc_ == nullptr || doc_->pane == nullptr || frame_ == nullptr || gToolsDir == nullptr) return;
-        if (turns_ < kFirstTurn || (turns_ - kFirstTurn) % kTurnsPerStep != 0) return;
-        switch ((turns_ - kFirstTurn) / kTurnsPerStep) {
+        if (turns_ < kToolsWindowFirstTurn || (turns_ - kToolsWindowFirstTurn) % kToolsWindowTurnsPerStep != 0) return;
+        switch ((turns_ - kToolsWindowFirstTurn) / kToolsWindowTurnsPerStep) {
         case 0: Click(GridPoint(gToolsDir->toolsGrid, CellBoxOfTool(kToolOval))); break;
         case 1:
-            gSeen.toolAfterStripClick = gDrawTool;
-            gSeen.modelInFront = gDesktop->topWindow == doc_->window;   // the front document
-            gSeen.modelActive = doc_->window->IsActive();
+            gToolsWindowSeen.toolAfterStripClick = gDrawTool;
+            gToolsWindowSeen.modelInFront = gDesktop->topWindow == doc_->window;   // the front document
+            gToolsWindowSeen.modelActive = doc_->window->IsActive();
             Drag(PanePoint(Point{330, 60}), PanePoint(Point{380, 160}));
             break;
         case 2: Click(GridPoint(gToolsDir->toolsGrid, CellBoxOfTool(18))); break;   // the colour cell
@@ -111,35 +111,35 @@ private:
     void Click(Point a) { testsupport::PushClick(*frame_, a.h, a.v); }
     void Shoot() {
         events::PresentScreen(true);
-        gSeen.shot = testsupport::ScreenshotPath("tools-window.png");
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
+        gToolsWindowSeen.shot = testsupport::ScreenshotPath("tools-window.png");
+        gToolsWindowSeen.shotOk = WriteScreenPNG(gToolsWindowSeen.shot.c_str()) == noErr;
         CDrawList* list = doc_->worksheet->drawList;
         for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
             CDrawObj* o = list->ObjectAt(i);
             if (o->kind != kDrawOval) continue;
-            ++gSeen.ovals;
+            ++gToolsWindowSeen.ovals;
             const int16_t middle = static_cast<int16_t>((o->bounds.top + o->bounds.bottom) / 2);
-            gSeen.ovalInk += Dark(Pixel(PanePoint(Point{middle, o->bounds.left}))) ||
-                             Dark(Pixel(PanePoint(Point{middle, static_cast<int16_t>(o->bounds.left + 1)})));
-            gSeen.ovalInk += Dark(Pixel(PanePoint(Point{middle, static_cast<int16_t>(o->bounds.right - 1)}))) ||
-                             Dark(Pixel(PanePoint(Point{middle, static_cast<int16_t>(o->bounds.right - 2)})));
+            gToolsWindowSeen.ovalInk += Dark(ToolsWindowPixel(PanePoint(Point{middle, o->bounds.left}))) ||
+                             Dark(ToolsWindowPixel(PanePoint(Point{middle, static_cast<int16_t>(o->bounds.left + 1)})));
+            gToolsWindowSeen.ovalInk += Dark(ToolsWindowPixel(PanePoint(Point{middle, static_cast<int16_t>(o->bounds.right - 1)}))) ||
+                             Dark(ToolsWindowPixel(PanePoint(Point{middle, static_cast<int16_t>(o->bounds.right - 2)})));
         }
         // Between the file and edit rows the strip shows its own grey.
         CPane* edit = reinterpret_cast<CPane*>(gToolsDir->editTools);
         edit->Prepare();
         Point gap{10, -4};
         LocalToGlobal(&gap);
-        gSeen.stripPixel = Pixel(gap);
+        gToolsWindowSeen.stripPixel = ToolsWindowPixel(gap);
         const Rect cell = CellBoxOfTool(18);
-        gSeen.colourCell = Pixel(GridPoint(gToolsDir->toolsGrid, Rect{static_cast<int16_t>(cell.top + 10), cell.left,
+        gToolsWindowSeen.colourCell = ToolsWindowPixel(GridPoint(gToolsDir->toolsGrid, Rect{static_cast<int16_t>(cell.top + 10), cell.left,
                                                                       static_cast<int16_t>(cell.bottom - 2), cell.right}));
         CColorGrid* grid = gToolsDir->colorDir->grid;
-        gSeen.paletteShown = gToolsDir->colorDir->window->IsVisible();
+        gToolsWindowSeen.paletteShown = gToolsDir->colorDir->window->IsVisible();
         Rect box;
         grid->FindItemBox(kRedItem, &box);
-        gSeen.palettePick = Pixel(GridPoint(grid, Rect{static_cast<int16_t>(box.top + 2), static_cast<int16_t>(box.left + 2),
+        gToolsWindowSeen.palettePick = ToolsWindowPixel(GridPoint(grid, Rect{static_cast<int16_t>(box.top + 2), static_cast<int16_t>(box.left + 2),
                                                        static_cast<int16_t>(box.bottom - 2), static_cast<int16_t>(box.right - 2)}));
-        gSeen.drawColor = gDrawColor;
+        gToolsWindowSeen.drawColor = gDrawColor;
     }
     void Quit() {
         if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
@@ -163,19 +163,19 @@ TEST(ToolsWindowOnScreen, StripPicksATooAndATornOffPalettePicksAColour) {
     });
     gDrawTool = 1;
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s\n", gSeen.shot.c_str());
-    EXPECT_EQ(gSeen.toolAfterStripClick, kToolOval) << "a click on the strip's oval cell";
-    EXPECT_TRUE(gSeen.modelInFront) << "the click left the model window in front";
-    EXPECT_TRUE(gSeen.modelActive) << "and active";
-    EXPECT_EQ(gSeen.ovals, 1) << "the drag made an oval";
-    EXPECT_EQ(gSeen.ovalInk, 2) << "its outline at both sides";
-    EXPECT_EQ(gSeen.stripPixel, 0xA8A8A8u) << "the strip's grey";
-    EXPECT_TRUE(gSeen.paletteShown);
-    EXPECT_EQ(gSeen.palettePick, 0xFF0000u) << "the palette shows its red";
-    EXPECT_EQ(gSeen.colourCell, 0xFF0000u) << "the colour cell shows the pick";
-    EXPECT_EQ(gSeen.drawColor.red, 0xFFFF);
-    EXPECT_EQ(gSeen.drawColor.green, 0);
+    ASSERT_TRUE(gToolsWindowSeen.shotOk);
+    std::printf("screenshot: %s\n", gToolsWindowSeen.shot.c_str());
+    EXPECT_EQ(gToolsWindowSeen.toolAfterStripClick, kToolOval) << "a click on the strip's oval cell";
+    EXPECT_TRUE(gToolsWindowSeen.modelInFront) << "the click left the model window in front";
+    EXPECT_TRUE(gToolsWindowSeen.modelActive) << "and active";
+    EXPECT_EQ(gToolsWindowSeen.ovals, 1) << "the drag made an oval";
+    EXPECT_EQ(gToolsWindowSeen.ovalInk, 2) << "its outline at both sides";
+    EXPECT_EQ(gToolsWindowSeen.stripPixel, 0xA8A8A8u) << "the strip's grey";
+    EXPECT_TRUE(gToolsWindowSeen.paletteShown);
+    EXPECT_EQ(gToolsWindowSeen.palettePick, 0xFF0000u) << "the palette shows its red";
+    EXPECT_EQ(gToolsWindowSeen.colourCell, 0xFF0000u) << "the colour cell shows the pick";
+    EXPECT_EQ(gToolsWindowSeen.drawColor.red, 0xFFFF);
+    EXPECT_EQ(gToolsWindowSeen.drawColor.green, 0);
 }
 
 // The second run: the colour palette torn off the strip, then a red picked from its drop-down.
@@ -202,11 +202,11 @@ public:
         ++turns_;
         auto* frame = dynamic_cast<host::SdlDisplay*>(&host::Display());
         if (gActiveModelDoc == nullptr || frame == nullptr || gToolsDir == nullptr || gToolsDir->colorDir == nullptr) return;
-        if (turns_ < kFirstTurn || (turns_ - kFirstTurn) % kTurnsPerStep != 0) return;
+        if (turns_ < kToolsWindowFirstTurn || (turns_ - kToolsWindowFirstTurn) % kToolsWindowTurnsPerStep != 0) return;
         CColorDir* palette = gToolsDir->colorDir;
         const Point cell = CellMiddle(kToolColorCell);
         const Point corner = gToolsDir->PaletteMenuCorner(kToolColorCell);
-        switch ((turns_ - kFirstTurn) / kTurnsPerStep) {
+        switch ((turns_ - kToolsWindowFirstTurn) / kToolsWindowTurnsPerStep) {
         case 0: {
             // Well to the side of the drop-down and below its top: the tear region.
             int16_t width = 0, height = 0;
@@ -235,12 +235,12 @@ public:
             gTear.windowItem1 = ItemPixel(palette->grid, 1);
             gTear.windowRed = ItemPixel(palette->grid, kRedItem);
             palette->grid->GetColorSelection(1, &gTear.item1);
-            gTear.afterMenu = Pixel(gTear.menuRed);
+            gTear.afterMenu = ToolsWindowPixel(gTear.menuRed);
             const Rect c = CellBox(kToolColorCell);
             gToolsDir->toolsGrid->Prepare();
             Point p{static_cast<int16_t>(c.top + 10), static_cast<int16_t>((c.left + c.right) / 2)};
             LocalToGlobal(&p);
-            gTear.colourCell = Pixel(p);
+            gTear.colourCell = ToolsWindowPixel(p);
             gTear.drawColor = gDrawColor;
             break;
         }
@@ -272,7 +272,7 @@ private:
         grid->Prepare();
         Point p{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>((box.left + box.right) / 2)};
         LocalToGlobal(&p);
-        return Pixel(p);
+        return ToolsWindowPixel(p);
     }
     // Pressed at `a`, moved in steps as a hand moves, let go at `b`.
     static void Drag(host::SdlDisplay& frame, Point a, Point b) { testsupport::PushDrag(frame, a.h, a.v, b.h, b.v, 8); }
@@ -280,7 +280,7 @@ private:
     int turns_ = 0;
 };
 
-uint32_t Rgb(const RGBColor& c) { return uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | c.blue >> 8; }
+uint32_t ToolsWindowRgb(const RGBColor& c) { return uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | c.blue >> 8; }
 
 TEST(ToolsWindowOnScreen, ADragAwayFromTheColourCellTearsThePaletteOffAndItsDropDownPicks) {
     testsupport::XServer x;
@@ -307,7 +307,7 @@ TEST(ToolsWindowOnScreen, ADragAwayFromTheColourCellTearsThePaletteOffAndItsDrop
     EXPECT_EQ(gTear.tornOffPoint.h, gTear.letGo.h);
     EXPECT_EQ(gTear.tornOffPoint.v, gTear.letGo.v);
     EXPECT_FALSE(EmptyRect(&gTear.content));
-    EXPECT_EQ(gTear.windowItem1, Rgb(gTear.item1)) << "the torn-off window shows the palette";
+    EXPECT_EQ(gTear.windowItem1, ToolsWindowRgb(gTear.item1)) << "the torn-off window shows the palette";
     EXPECT_EQ(gTear.windowRed, 0xFF0000u);
     EXPECT_EQ(gTear.colourCell, 0xFF0000u) << "the red let go on in the drop-down is the colour";
     EXPECT_EQ(gTear.drawColor.red, 0xFFFF);

@@ -38,10 +38,9 @@
 
 #include "app/tests/OneBlockModel.h"
 #include "app/tests/SeamsAtStartUp.h"
+#include "app/tests/BuiltProgram.h"
 
 namespace {
-
-std::string ProgramFolder() { return BuiltProgramFolder(KORVAN_BUILD_DIR); }
 
 // The presenter now installed, found by putting it back at once.
 dialogs::AlertPresenter* CurrentAlertPresenter() {
@@ -87,10 +86,10 @@ TEST(WindowedStartUp, InstallsTheWindowAlertPresenterBesideEverySeam) {
 
 // --- A run-time error shown in the frame ---------------------------------------------------------------
 
-host::SdlDisplay* Frame() { return dynamic_cast<host::SdlDisplay*>(&host::Display()); }
+host::SdlDisplay* WindowAlertsFrame() { return dynamic_cast<host::SdlDisplay*>(&host::Display()); }
 
-void PushKey(SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
-    host::SdlDisplay* frame = Frame();
+void WindowAlertsPushKey(SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
+    host::SdlDisplay* frame = WindowAlertsFrame();
     if (frame == nullptr) return;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -106,7 +105,7 @@ void PushKey(SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
 }
 
 // What the test saw of the alert.
-std::atomic<bool> sReady{false}, sAlertUp{false}, sShot{false}, sDone{false};
+std::atomic<bool> sReady{false}, sAlertUp{false}, sWindowAlertsShot{false}, sDone{false};
 std::string sAlertText, sShotPath;
 Rect sAlertContent{};
 uint32_t sIconMiddle = 0, sIconBar = 0, sBackground = 0;
@@ -145,7 +144,7 @@ bool WatchForTheAlert(const host::HostEvent& event) {
     const bool up = text.find("by zero") != std::string::npos;
     if (up && !sAlertUp) ++sAlertsSeen;
     sAlertUp = up;
-    if (up && !sShot) {
+    if (up && !sWindowAlertsShot) {
         sAlertText = text;
         const windows::FrameParts parts = windows::PartsOf(reinterpret_cast<WindowPeek>(front));
         sAlertContent = parts.content;
@@ -160,7 +159,7 @@ bool WatchForTheAlert(const host::HostEvent& event) {
         events::PresentScreen(true);
         sShotPath = std::string(KORVAN_BUILD_DIR) + "/app/RunErrorAlert.png";
         WriteScreenPNG(sShotPath.c_str());
-        sShot = true;
+        sWindowAlertsShot = true;
     }
     return sPreviousHook != nullptr && sPreviousHook(event);
 }
@@ -170,14 +169,14 @@ bool WatchForTheAlert(const host::HostEvent& event) {
 void Hand() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!sReady && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    host::SdlDisplay* frame = Frame();
+    host::SdlDisplay* frame = WindowAlertsFrame();
     if (frame == nullptr) return;
-    PushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
+    WindowAlertsPushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
     int beat = 0;
     while (!sDone && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         testsupport::PushMouse(*frame, SDL_MOUSEMOTION, 5 + beat % 2, 300);
-        if (sShot && sAlertUp && ++beat % 4 == 0) PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (sWindowAlertsShot && sAlertUp && ++beat % 4 == 0) WindowAlertsPushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
     }
 }
 
@@ -188,7 +187,7 @@ public:
         ++turns_;
         if (turns_ == 20) sReady = true;
         // The run is over and its alert closed: the program quits without asking.
-        if ((sShot && !sAlertUp && !gSimulation && turns_ > 40) || turns_ > 3000) {
+        if ((sWindowAlertsShot && !sAlertUp && !gSimulation && turns_ > 40) || turns_ > 3000) {
             if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
             sDone = true;
             events::PostHighLevelEvent('aevt', 'quit');
@@ -216,7 +215,7 @@ TEST(WindowAlertsOnScreen, ADivisionByZeroDuringARunIsShownInTheFrameUntilReturn
     sDone = true;
     if (sHand.joinable()) sHand.join();
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(sShot) << "no alert came to the front";
+    ASSERT_TRUE(sWindowAlertsShot) << "no alert came to the front";
     std::printf("screenshot: %s\n", sShotPath.c_str());
     EXPECT_NE(sAlertText.find("division by zero"), std::string::npos) << sAlertText;
     EXPECT_NE(sAlertText.find("Divide"), std::string::npos) << "the alert names the block: " << sAlertText;

@@ -30,14 +30,15 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 
+#include "app/tests/BuiltProgram.h"
+
 namespace {
 
-const std::string kTank = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-constexpr int kStartTurn = 30;
+constexpr int kWorksheetTipStartTurn = 30;
 constexpr int kLastTurn = 1 << 30;
-constexpr uint32_t kWaitTicks = 600;   // for the tip, from the pointing
+constexpr uint32_t kWorksheetTipWaitTicks = 600;   // for the tip, from the pointing
 
-struct Seen {
+struct WorksheetTipSeen {
     bool pointed = false;
     bool shown = false;
     bool shotOk = false;
@@ -49,23 +50,23 @@ struct Seen {
     int black = 0;         // text pixels inside
     int area = 0;
     int frameBlack = 0;    // the frame line above the tip
-} gSeen;
+} gWorksheetTipSeen;
 
-uint32_t Pixel(int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; }
+uint32_t WorksheetTipPixel(int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF; }
 
 class TipChore : public CChore {
 public:
     void Perform(int32_t* maxSleep) override {
         *maxSleep = 0;
         ++turns_;
-        if (turns_ == kStartTurn) {
+        if (turns_ == kWorksheetTipStartTurn) {
             Point();
             start_ = TickCount();
         }
-        if (turns_ > kStartTurn && gCpChore != nullptr && gCpChore->captionWindow != nullptr) {
+        if (turns_ > kWorksheetTipStartTurn && gCpChore != nullptr && gCpChore->captionWindow != nullptr) {
             Shoot();
             Quit();
-        } else if (turns_ > kStartTurn && TickCount() - start_ > kWaitTicks) {
+        } else if (turns_ > kWorksheetTipStartTurn && TickCount() - start_ > kWorksheetTipWaitTicks) {
             std::fprintf(stderr, "no tip within 10 s: background %d rests %d wanted %d text %d\n", gInBackground,
                          gCpChore ? gCpChore->restCount : -1, gCpChore ? gCpChore->wanted : -1,
                          gCpChore ? gCpChore->captionText[0] : -1);
@@ -88,29 +89,29 @@ private:
         const Rect& f = block->modWhere;
         const ::Point wind = testsupport::WorksheetToScreen(
             doc, ::Point{static_cast<int16_t>((f.top + f.bottom) / 2), static_cast<int16_t>((f.left + f.right) / 2)});
-        gSeen.mouse = wind;
+        gWorksheetTipSeen.mouse = wind;
         testsupport::PushMouse(*frame, SDL_MOUSEMOTION, wind.h, wind.v);
-        gSeen.pointed = true;
+        gWorksheetTipSeen.pointed = true;
     }
     void Shoot() {
-        gSeen.shown = true;
-        gSeen.caption.assign(reinterpret_cast<const char*>(gCpChore->captionText + 1), gCpChore->captionText[0]);
+        gWorksheetTipSeen.shown = true;
+        gWorksheetTipSeen.caption.assign(reinterpret_cast<const char*>(gCpChore->captionText + 1), gCpChore->captionText[0]);
         CWindow* w = gCpChore->captionWindow;
-        gSeen.tip = (**reinterpret_cast<WindowPeek>(w->GetMacPort())->contRgn).rgnBBox;
+        gWorksheetTipSeen.tip = (**reinterpret_cast<WindowPeek>(w->GetMacPort())->contRgn).rgnBBox;
         events::PresentScreen(true);
-        gSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/WorksheetTipScreen.png";
-        gSeen.shotOk = WriteScreenPNG(gSeen.shot.c_str()) == noErr;
-        const Rect& r = gSeen.tip;
+        gWorksheetTipSeen.shot = std::string(KORVAN_BUILD_DIR) + "/app/WorksheetTipScreen.png";
+        gWorksheetTipSeen.shotOk = WriteScreenPNG(gWorksheetTipSeen.shot.c_str()) == noErr;
+        const Rect& r = gWorksheetTipSeen.tip;
         for (int v = r.top; v < r.bottom; ++v)
             for (int h = r.left; h < r.right; ++h) {
                 if (h < 0 || v < 0 || h >= ScreenWidth() || v >= ScreenHeight()) continue;
-                const uint32_t c = Pixel(h, v);
-                gSeen.paleYellow += c == kToolTipColor;
-                gSeen.black += c == 0;
-                ++gSeen.area;
+                const uint32_t c = WorksheetTipPixel(h, v);
+                gWorksheetTipSeen.paleYellow += c == kToolTipColor;
+                gWorksheetTipSeen.black += c == 0;
+                ++gWorksheetTipSeen.area;
             }
         for (int h = r.left; h < r.right; ++h)
-            if (r.top >= 1 && h < ScreenWidth()) gSeen.frameBlack += Pixel(h, r.top - 1) == 0;
+            if (r.top >= 1 && h < ScreenWidth()) gWorksheetTipSeen.frameBlack += WorksheetTipPixel(h, r.top - 1) == 0;
     }
     void Quit() {
         if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
@@ -131,16 +132,16 @@ TEST(WorksheetTipOnScreen, ATipAppearsBelowTheMouseOverABlock) {
         app->AssignIdleChore(new TipChore);
     });
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(gSeen.pointed) << "the mouse was put over a block";
-    ASSERT_TRUE(gSeen.shown) << "the tip appeared";
-    ASSERT_TRUE(gSeen.shotOk);
-    std::printf("screenshot: %s, tip \"%s\"\n", gSeen.shot.c_str(), gSeen.caption.c_str());
-    EXPECT_NE(gSeen.caption.find("]   "), std::string::npos) << gSeen.caption;
-    EXPECT_EQ(gSeen.tip.left, gSeen.mouse.h);
-    EXPECT_EQ(gSeen.tip.top, gSeen.mouse.v + 20);
-    EXPECT_GT(gSeen.paleYellow, gSeen.area / 2) << "the tip colour fills the caption";
-    EXPECT_GT(gSeen.black, 20) << "the text is drawn in black";
-    EXPECT_EQ(gSeen.frameBlack, gSeen.tip.right - gSeen.tip.left) << "a one-pixel frame";
+    ASSERT_TRUE(gWorksheetTipSeen.pointed) << "the mouse was put over a block";
+    ASSERT_TRUE(gWorksheetTipSeen.shown) << "the tip appeared";
+    ASSERT_TRUE(gWorksheetTipSeen.shotOk);
+    std::printf("screenshot: %s, tip \"%s\"\n", gWorksheetTipSeen.shot.c_str(), gWorksheetTipSeen.caption.c_str());
+    EXPECT_NE(gWorksheetTipSeen.caption.find("]   "), std::string::npos) << gWorksheetTipSeen.caption;
+    EXPECT_EQ(gWorksheetTipSeen.tip.left, gWorksheetTipSeen.mouse.h);
+    EXPECT_EQ(gWorksheetTipSeen.tip.top, gWorksheetTipSeen.mouse.v + 20);
+    EXPECT_GT(gWorksheetTipSeen.paleYellow, gWorksheetTipSeen.area / 2) << "the tip colour fills the caption";
+    EXPECT_GT(gWorksheetTipSeen.black, 20) << "the text is drawn in black";
+    EXPECT_EQ(gWorksheetTipSeen.frameBlack, gWorksheetTipSeen.tip.right - gWorksheetTipSeen.tip.left) << "a one-pixel frame";
 }
 
 }  // namespace

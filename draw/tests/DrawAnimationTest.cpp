@@ -17,7 +17,7 @@
 
 namespace {
 
-CDrawList* NewList() {
+CDrawList* DrawAnimationNewList() {
     CDrawList* list = new CDrawList;
     list->IDrawList(nullptr, nullptr, nullptr, false);
     return list;
@@ -74,7 +74,7 @@ private:
 
 TEST(DrawAnimation, MarkerIsADottedFrameWithItsNumberInTheMiddle) {
     Offscreen port(Rect{0, 0, 80, 120});
-    CDrawList* list = NewList();
+    CDrawList* list = DrawAnimationNewList();
     CDrawAnimation* a = AddAnimation(list, Rect{10, 10, 50, 90});
     a->color = RGBColor{0xFFFF, 0, 0};   // neither colour nor pattern is used
     a->patternNum = 3;
@@ -101,7 +101,7 @@ TEST(DrawAnimation, MarkerIsADottedFrameWithItsNumberInTheMiddle) {
 }
 
 TEST(DrawAnimation, NumbersCloseUpOnClearAndOpenOnInsert) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawAnimationNewList();
     CDrawObj* rect = list->MakeObject(kDrawRect);
     rect->bounds = Rect{0, 0, 5, 5};
     list->Append(rect);
@@ -129,7 +129,7 @@ TEST(DrawAnimation, NumbersCloseUpOnClearAndOpenOnInsert) {
 }
 
 TEST(DrawAnimation, ChangesKindInPlaceAndIsHitInsideItsRectangle) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawAnimationNewList();
     CDrawAnimation* a = AddAnimation(list, Rect{10, 10, 30, 40});
     if (gUtilRgn == nullptr) gUtilRgn = NewRgn();
     EXPECT_TRUE(a->PtInObject(Point{20, 25})) << "hit anywhere inside, not only on the frame";
@@ -155,8 +155,8 @@ TEST(DrawPixelRect, CellsSetAndDrawnOverTheRectangle) {
     ArrayHost host;
     SetDrawHost(host);
     host.cells = NewHandleClear(2 * 3 * kPixelBytes);
-    CDrawList* list = NewList();
-    CDrawList* owner = NewList();   // any object stands for the block here
+    CDrawList* list = DrawAnimationNewList();
+    CDrawList* owner = DrawAnimationNewList();   // any object stands for the block here
     list->itsBlock = owner;
     auto* grid = static_cast<CDrawPixelRect*>(list->MakeObject(kDrawPixelRect));
     grid->bounds = Rect{0, 0, 20, 30};   // 2 rows, 3 columns: cells of 10 x 10

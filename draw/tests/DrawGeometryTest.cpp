@@ -12,7 +12,7 @@
 
 namespace {
 
-CDrawList* NewList() {
+CDrawList* DrawGeometryNewList() {
     CDrawList* list = new CDrawList;
     list->IDrawList(nullptr, nullptr, nullptr, false);
     return list;
@@ -27,7 +27,7 @@ CDrawLine* NewLine(CDrawList* list, uint8_t kind, Point start, Point end) {
 }
 
 TEST(DrawLine, IsHitFromThreeAboveToFiveBelowInsideItsBounds) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawGeometryNewList();
     // A horizontal line at v 50 whose bounds are 4 pixels high, the least a drag leaves.
     CDrawLine* line = NewLine(list, kDrawLine, Point{50, 10}, Point{50, 90});
     line->bounds = Rect{50, 10, 54, 90};
@@ -64,7 +64,7 @@ TEST(DrawLine, StraightLinesTurnHorizontalOrVertical) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.dh << "," << c.dv);
-        CDrawList* list = NewList();
+        CDrawList* list = DrawGeometryNewList();
         CDrawLine* line = NewLine(list, c.kind, Point{100, 100}, Point{100, 101});
         line->hitPart = 2;   // the end is dragged; the start stays
         LongPt prev = {100, 101}, cur = {100 + c.dv, 100 + c.dh}, start = prev;
@@ -79,7 +79,7 @@ TEST(DrawLine, StraightLinesTurnHorizontalOrVertical) {
 }
 
 TEST(DrawPoly, DraggingTheFirstVertexKeepsTheOutlineClosed) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawGeometryNewList();
     auto* poly = static_cast<CDrawPoly*>(list->MakeObject(kDrawPoly));
     list->Append(poly);
     const Point points[] = {{10, 10}, {10, 50}, {40, 30}, {10, 10}};
@@ -109,7 +109,7 @@ TEST(DrawPoly, DraggingTheFirstVertexKeepsTheOutlineClosed) {
 }
 
 TEST(DrawPict, NaturalSizeIsCentredOnTheBounds) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawGeometryNewList();
     auto* pict = static_cast<CDrawPict*>(list->MakeObject(kDrawPict));
     list->Append(pict);
     pict->data1 = NewHandle(kPictHeaderSize);
@@ -130,7 +130,7 @@ TEST(DrawPict, NaturalSizeIsCentredOnTheBounds) {
 }
 
 TEST(DrawObj, KindChangesInPlace) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawGeometryNewList();
     CDrawObj* o = list->MakeObject(kDrawRect);
     o->bounds = Rect{1, 2, 3, 4};
     o->color = RGBColor{1, 2, 3};

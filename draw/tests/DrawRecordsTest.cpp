@@ -30,7 +30,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const unsigned char kFileName[] = "\x09" "draws.mok";
+const unsigned char kDrawRecordsFileName[] = "\x09" "draws.mok";
 
 Handle HandleOf(const Bytes& b) {
     Handle h = NewHandle(static_cast<int32_t>(b.size()));
@@ -38,7 +38,7 @@ Handle HandleOf(const Bytes& b) {
     return h;
 }
 
-CDrawList* NewList(Boolean scaled = false) {
+CDrawList* DrawRecordsNewList(Boolean scaled = false) {
     CDrawList* list = new CDrawList;
     list->IDrawList(nullptr, nullptr, nullptr, scaled);
     return list;
@@ -103,7 +103,7 @@ protected:
         if (create) std::ofstream(Path(), std::ios::binary | std::ios::trunc);
         CKorvanFile* file = new CKorvanFile;
         file->IKorvanFile(kModelFile);
-        file->SpecifyHFS(kFileName, kHostVRefNum, dirID_);
+        file->SpecifyHFS(kDrawRecordsFileName, kHostVRefNum, dirID_);
         file->Open(fsRdWrPerm);
         file->SetMachine(gMachineType, writer);
         return file;
@@ -123,7 +123,7 @@ protected:
     // Reads the run of records; the tag after the run comes back through `next`.
     CDrawList* Read(int16_t writer, int32_t* next = nullptr) {
         CKorvanFile* file = OpenFile(writer, false);
-        CDrawList* list = NewList();
+        CDrawList* list = DrawRecordsNewList();
         list->ReadKorvanDataFile(file, nullptr, nullptr, nullptr);
         if (next != nullptr) file->ReadLong(next);
         file->Dispose();
@@ -134,7 +134,7 @@ protected:
 };
 
 TEST_F(DrawFile, EveryKindRoundTripsByteForByte) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawRecordsNewList();
     FillEveryKind(list);
     const Bytes first = Write(list);
     // Tag 'DRAW' in this program's little-endian order, then the length 44.
@@ -162,7 +162,7 @@ TEST_F(DrawFile, EveryKindRoundTripsByteForByte) {
 }
 
 TEST_F(DrawFile, SelectedOnlyWritesTheSelection) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawRecordsNewList();
     FillEveryKind(list);
     const int32_t all = static_cast<int32_t>(Write(list).size());
     list->ObjectAt(1)->selected = 1;   // a rectangle: one record, no data
@@ -253,7 +253,7 @@ TEST_F(DrawFile, BigEndianRecordsReadToTheSameObjects) {
 }
 
 TEST_F(DrawFile, DamagedRunsStopOrSkip) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawRecordsNewList();
     FillEveryKind(list);
     Bytes good = Write(list, false, 'ENDW');
     DisposeList(list);
@@ -275,7 +275,7 @@ TEST_F(DrawFile, DamagedRunsStopOrSkip) {
     broken[polyData] = 'X';
     Put(broken);
     CKorvanFile* file = OpenFile(gMachineType, false);
-    CDrawList* partial = NewList();
+    CDrawList* partial = DrawRecordsNewList();
     EXPECT_EQ(testsupport::FailureOf([&] { partial->ReadKorvanDataFile(file, nullptr, nullptr, nullptr); }),
               kSilentCancel);
     EXPECT_EQ(partial->GetNumItems(), 3);
@@ -287,7 +287,7 @@ TEST_F(DrawFile, DamagedRunsStopOrSkip) {
     Bytes cut(good.begin(), good.begin() + static_cast<long>(polyData) + 8 + 4);
     Put(cut);
     file = OpenFile(gMachineType, false);
-    CDrawList* shortRead = NewList();
+    CDrawList* shortRead = DrawRecordsNewList();
     EXPECT_EQ(testsupport::FailureOf([&] { shortRead->ReadKorvanDataFile(file, nullptr, nullptr, nullptr); }),
               kSilentCancel);
     file->Dispose();
@@ -295,7 +295,7 @@ TEST_F(DrawFile, DamagedRunsStopOrSkip) {
 }
 
 TEST(DrawScrap, CopyAndPasteKeepEveryField) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawRecordsNewList();
     FillEveryKind(list);
     list->ObjectAt(2)->selected = 1;
     list->ObjectAt(4)->selected = 1;
@@ -304,7 +304,7 @@ TEST(DrawScrap, CopyAndPasteKeepEveryField) {
     list->CopyCmd(true, false);
     PutInScrap('ENDW', 0, nullptr, false);
     gScrapOffset = 0;
-    CDrawList* pasted = NewList();
+    CDrawList* pasted = DrawRecordsNewList();
     pasted->PasteCmd();
     int32_t next = 0;
     GetTypeOrSizeFromScrap(&next);
@@ -324,21 +324,21 @@ TEST(DrawScrap, CopyAndPasteKeepEveryField) {
 }
 
 TEST_F(DrawFile, IconObjectListsAreAppendedAndRead) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawRecordsNewList();
     FillEveryKind(list);
     Handle h = NewHandle(0);
     list->AppendObjHandle(h, true);
     int32_t end;
     std::memcpy(&end, *h + GetHandleSize(h) - 4, 4);
     EXPECT_EQ(end, 'endM');
-    CDrawList* icon = NewList();
+    CDrawList* icon = DrawRecordsNewList();
     icon->AppendObjList(h, nullptr, false);
     // Levels have no place in an icon: the reading stops there, with a message.
     EXPECT_EQ(icon->GetNumItems(), 7);
     EXPECT_NE(testsupport::LastAlertText().find("icon"), std::string::npos) << testsupport::LastAlertText();
     // Without the end marker the list is read to the handle's end; an entry with empty
     // bounds makes nothing and the reading goes on.
-    CDrawList* two = NewList();
+    CDrawList* two = DrawRecordsNewList();
     Bytes entries(2 * 44, 0);
     for (int k = 0; k < 2; ++k) {
         entries[k * 44 + 23] = kDrawRect;

@@ -26,10 +26,10 @@
 
 namespace {
 
-const unsigned char kFileName[] = "\x09" "draws.mok";
+const unsigned char kDrawTextAndPictureFileName[] = "\x09" "draws.mok";
 constexpr Rect kPort = {0, 0, 200, 300};
 
-CDrawList* NewList() {
+CDrawList* DrawTextAndPictureNewList() {
     CDrawList* list = new CDrawList;
     list->IDrawList(nullptr, nullptr, nullptr, false);
     return list;
@@ -104,7 +104,7 @@ TEST_F(DrawTextInk, TheBorderSqueezesTheTextAndTheBoxGrowsToItsHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "styled " << c.styled << " border " << c.border);
         Clear();
-        CDrawList* list = NewList();
+        CDrawList* list = DrawTextAndPictureNewList();
         const Rect start = {20, 20, 30, 200};   // too short for a line: it must grow
         CDrawText* text = AddText(list, "WWWWWWWWWW", start, c.styled, c.border);
         ASSERT_EQ(text->data2 != nullptr, c.styled);
@@ -195,7 +195,7 @@ protected:
         if (create) std::ofstream(Path(), std::ios::binary | std::ios::trunc);
         CKorvanFile* file = new CKorvanFile;
         file->IKorvanFile(kModelFile);
-        file->SpecifyHFS(kFileName, kHostVRefNum, dirID_);
+        file->SpecifyHFS(kDrawTextAndPictureFileName, kHostVRefNum, dirID_);
         file->Open(fsRdWrPerm);
         file->SetMachine(gMachineType, gMachineType);
         return file;
@@ -219,7 +219,7 @@ TEST_F(NamedPictures, AreFoundByNameWithOrWithoutTheAtAndTheirExtension) {
     for (const Case& c : cases) {
         SCOPED_TRACE(reinterpret_cast<const char*>(c.name) + 1);
         Clear();
-        CDrawList* list = NewList();
+        CDrawList* list = DrawTextAndPictureNewList();
         const Rect bounds = {50, 50, 70, 130};
         CDrawPict* pict = AddNamed(list, c.name, bounds);
         pict->DrawObject(nullptr, 0, 0, false);
@@ -253,7 +253,7 @@ TEST_F(NamedPictures, AreFoundByNameWithOrWithoutTheAtAndTheirExtension) {
 }
 
 TEST_F(NamedPictures, AreStoredByNameAndFoundAgainWhenReadBack) {
-    CDrawList* list = NewList();
+    CDrawList* list = DrawTextAndPictureNewList();
     CDrawPict* pict = AddNamed(list, "\x04" "Tank", Rect{10, 10, 30, 50});
     pict->variant = 1;   // own size, centred: 20 x 40 on a 20 x 40 box
     pict->DrawObject(nullptr, 0, 0, false);
@@ -274,7 +274,7 @@ TEST_F(NamedPictures, AreStoredByNameAndFoundAgainWhenReadBack) {
     EXPECT_LT(stored, kDrawRecordSize + 40);
 
     CKorvanFile* reader = OpenFile(false);
-    CDrawList* back = NewList();
+    CDrawList* back = DrawTextAndPictureNewList();
     back->ReadKorvanDataFile(reader, nullptr, nullptr, nullptr);
     reader->Dispose();
     ASSERT_EQ(back->GetNumItems(), 1);

@@ -98,7 +98,7 @@ using GainChain = GainChainRunner;
 
 // Euler's rule stage by stage; the stages in `late` take the previous step's output of
 // the stage before them.
-std::vector<double> Expected(const sample::GainChain& c, const std::set<int>& late = {}) {
+std::vector<double> GainChainExpected(const sample::GainChain& c, const std::set<int>& late = {}) {
     std::vector<double> y(static_cast<size_t>(c.stages) + 1, c.initial), before;
     y[0] = c.input;
     for (int32_t step = 0; step < kSteps; ++step) {
@@ -121,7 +121,7 @@ TEST_F(GainChain, FlowOrderGivesEulersResultForAnyLengthAndLayout) {
     for (const int stages : {10, 51, 52, 100, 1000}) {
         for (const bool rightToLeft : {false, true}) {
             const sample::GainChain c{stages, kPerRow, rightToLeft, 1.0, 0.5, 1.0};
-            ExpectSame(Run(c, 2), Expected(c),
+            ExpectSame(Run(c, 2), GainChainExpected(c),
                        std::to_string(stages) + (rightToLeft ? " stages right to left" : " stages left to right"));
         }
     }
@@ -131,17 +131,17 @@ TEST_F(GainChain, FlowOrderGivesEulersResultForAnyLengthAndLayout) {
 // the last stage of the row above it.
 TEST_F(GainChain, LeftToRightOrderRunsAStageThatStartsARowAStepLate) {
     const sample::GainChain oneRow{51, kPerRow, false, 1.0, 0.5, 1.0};
-    ExpectSame(Run(oneRow, 0), Expected(oneRow), "one row");
+    ExpectSame(Run(oneRow, 0), GainChainExpected(oneRow), "one row");
     const sample::GainChain wrapped{104, kPerRow, false, 1.0, 0.5, 1.0};
     const std::vector<double> got = Run(wrapped, 0);
-    ExpectSame(got, Expected(wrapped, {52, 103}), "two rows");
-    EXPECT_NE(got[51], Expected(wrapped)[51]);
+    ExpectSame(got, GainChainExpected(wrapped, {52, 103}), "two rows");
+    EXPECT_NE(got[51], GainChainExpected(wrapped)[51]);
 }
 
 // The resolved block calls, the general path, interpreted and translated code: one result.
 TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
     const sample::GainChain c{120, 40, true, 1.0, 0.5, 1.0};
-    const std::vector<double> want = Expected(c);
+    const std::vector<double> want = GainChainExpected(c);
     for (const bool resolved : {true, false})
         for (const bool translated : {true, false}) {
             gResolvedBlockCalls = resolved;
@@ -255,16 +255,16 @@ TEST_F(GainChain, ABlockTypeCompiledToOtherCodeAndBackRunsEachInTurn) {
     for (const bool translated : {true, false}) {
         machine::Machine::Get().SetTranslating(translated);
         const std::string how = translated ? "translated" : "interpreted";
-        ExpectSame(Run(c, 2), Expected(c), how + ", first code");
+        ExpectSame(Run(c, 2), GainChainExpected(c), how + ", first code");
         compile(doubled);
-        ExpectSame(Run(c, 2), Expected(twice), how + ", other code");
+        ExpectSame(Run(c, 2), GainChainExpected(twice), how + ", other code");
         compile(first);
-        ExpectSame(Run(c, 2), Expected(c), how + ", first code again");
+        ExpectSame(Run(c, 2), GainChainExpected(c), how + ", first code again");
     }
     // And after a run in which block code compiled it.
     RunWithAModelChangedByBlockCode(*this);
     compile(first);
-    ExpectSame(Run(c, 2), Expected(c), "compiled back after a run that compiled it");
+    ExpectSame(Run(c, 2), GainChainExpected(c), "compiled back after a run that compiled it");
 }
 
 }  // namespace

@@ -121,13 +121,13 @@ protected:
 // uniform draw per step from the run's seed; the outflow asked for is given unless the
 // tank would run dry; Euler's rule for the level; the drained volume by the trapezoid
 // rule (the input before the first step counts as 0) or Euler's rule.
-struct Expected {
+struct TankExpected {
     double level = 0, drained = 0, alarm = 0, lastOutflow = 0;
     std::vector<double> levels;   // at the end of each step
 };
-Expected ComputeTank(const sample::TankParameters& p, const RunSetupValues& s) {
+TankExpected ComputeTank(const sample::TankParameters& p, const RunSetupValues& s) {
     runtime::SetRandomState(static_cast<uint32_t>(s.randomSeed));
-    Expected e;
+    TankExpected e;
     double level = p.initialLevel, previous = 0.0;
     const double dt = s.deltaTime, demand = p.demandRate * p.demandFactor;
     for (int32_t step = 0; step < s.numSteps; ++step) {
@@ -161,7 +161,7 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
         EXPECT_FALSE(RunSimulation(ws_, setup));
         EXPECT_EQ(gRunAlerts[0], 0);
         EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
-        const Expected e = ComputeTank(c.p, setup);
+        const TankExpected e = ComputeTank(c.p, setup);
         // Each step adds the same products in the same order: equal up to rounding.
         EXPECT_NEAR(sample::StaticReal(sample::FindBlock(ws_, sample::kTank), sample::kTankLevel), e.level, 1e-9);
         EXPECT_NEAR(Shown(sample::kLevelDisplay), e.level, 1e-9);
@@ -209,7 +209,7 @@ TEST_F(TankModel, ThePlotterHoldsTheLevelOfEveryStep) {
     EXPECT_FALSE(RunSimulation(ws_, setup));
     EXPECT_EQ(gRunAlerts[0], 0);
     EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
-    const Expected e = ComputeTank(sample::TankParameters{}, setup);
+    const TankExpected e = ComputeTank(sample::TankParameters{}, setup);
     CBlock* plotter = sample::FindBlock(ws_, sample::kLevelPlot);
     ASSERT_NE(plotter, nullptr);
     ASSERT_TRUE(member(plotter->plotters[0], CGrafData));
@@ -347,7 +347,7 @@ TEST_F(TankModel, TheSampleModelFilesRunAsTheModelsBuiltHere) {
             at += head.size();
             sample::TankParameters p;
             p.demandFactor = c.runs == 1 ? p.demandFactor : 2.0 + run;
-            const Expected e = ComputeTank(p, setup);
+            const TankExpected e = ComputeTank(p, setup);
             std::map<std::string, double> rows;
             for (int k = 0; k < 3; ++k) {
                 const size_t end = report.find("\r\n", at);

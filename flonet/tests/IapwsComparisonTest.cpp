@@ -8,8 +8,8 @@
 #include "flonet/fluids/PropertyPackage.h"
 #include "flonet/tests/FluidFixture.h"
 
-using namespace flonet::fluids;
-using namespace flonet::fluids::fixture;
+namespace flonet::fluids {
+using namespace fixture;
 
 namespace {
 
@@ -168,3 +168,5 @@ TEST(AgainstPythonIapws, WaterStateOfEnthalpyAndPressureNearTheCriticalPoint) {
         EXPECT_NEAR(gotRho, rho, 1e-6 * rho);
     }
 }
+
+}  // namespace flonet::fluids

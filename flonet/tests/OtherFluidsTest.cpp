@@ -3,8 +3,8 @@
 
 #include "flonet/tests/FluidFixture.h"
 
-using namespace flonet::fluids;
-using namespace flonet::fluids::fixture;
+namespace flonet::fluids {
+using namespace fixture;
 
 namespace {
 const Fluid& Co2() { static Fluid f = LoadFluid("Co2"); return f; }
@@ -89,3 +89,5 @@ TEST(AllFluids, InverseSolversAgreeWithTheEquation) {
         }
     }
 }
+
+}  // namespace flonet::fluids

@@ -9,7 +9,7 @@
 #include "flonet/fluids/PropertyPackage.h"
 #include "testsupport/TempPath.h"
 
-using namespace flonet::fluids;
+namespace flonet::fluids {
 
 namespace {
 void LoadSlots() {
@@ -88,3 +88,5 @@ TEST(PropertyPackage, SaturationThenEnthalpiesThenState) {
     EXPECT_NEAR(t, T, 1e-9);
     EXPECT_NEAR(1 / rho, 0.5 / rl + 0.5 / rv, 1e-9 / rho);
 }
+
+}  // namespace flonet::fluids

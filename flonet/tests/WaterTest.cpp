@@ -4,20 +4,20 @@
 
 #include "flonet/tests/FluidFixture.h"
 
-using namespace flonet::fluids;
-using namespace flonet::fluids::fixture;
+namespace flonet::fluids {
+using namespace fixture;
 
 namespace {
 constexpr double kM = 18.015268;   // g/mol, so J/mol / kM = kJ/kg
 
-const Fluid& Water() {
+const Fluid& ReferenceWater() {
     static Fluid water = LoadFluid("WATER");
     return water;
 }
 }  // namespace
 
 TEST(Water, HelmholtzTermsAt500KAnd838kgm3) {
-    const HelmholtzDerivatives f = Water().At(838.025 / kM, 500.0);
+    const HelmholtzDerivatives f = ReferenceWater().At(838.025 / kM, 500.0);
     ExpectDigits(0.204797733e1, f.phi0, 9, "phi0");
     ExpectDigits(0.384236747, f.phi0_d, 9, "phi0_d");
     ExpectDigits(-0.147637878, f.phi0_dd, 9, "phi0_dd");
@@ -50,10 +50,10 @@ TEST(Water, SinglePhaseStates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.T << " K, " << c.rho << " kg/m3");
         const double rho = c.rho / kM;
-        ExpectDigits(c.p, Water().Pressure(rho, c.T), 9, "p");
-        ExpectDigits(c.cv, Water().Cv(rho, c.T) / kM, 9, "cv");
-        ExpectDigits(c.w, Water().SoundSpeed(rho, c.T), 9, "w");
-        ExpectDigits(c.s, Water().Entropy(rho, c.T) / kM, 9, "s");
+        ExpectDigits(c.p, ReferenceWater().Pressure(rho, c.T), 9, "p");
+        ExpectDigits(c.cv, ReferenceWater().Cv(rho, c.T) / kM, 9, "cv");
+        ExpectDigits(c.w, ReferenceWater().SoundSpeed(rho, c.T), 9, "w");
+        ExpectDigits(c.s, ReferenceWater().Entropy(rho, c.T) / kM, 9, "s");
     }
 }
 
@@ -68,19 +68,21 @@ TEST(Water, SaturationLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.T << " K");
         SaturationState s;
-        ASSERT_TRUE(Water().SaturationAtT(c.T, s));
+        ASSERT_TRUE(ReferenceWater().SaturationAtT(c.T, s));
         ExpectDigits(c.p, s.p, 9, "p");
         ExpectDigits(c.rhoL, s.rhoL * kM, 9, "rho'");
         ExpectDigits(c.rhoV, s.rhoV * kM, 9, "rho''");
-        ExpectDigits(c.hL, Water().Enthalpy(s.rhoL, c.T) / kM, 9, "h'");
-        ExpectDigits(c.hV, Water().Enthalpy(s.rhoV, c.T) / kM, 9, "h''");
-        ExpectDigits(c.sL, Water().Entropy(s.rhoL, c.T) / kM, 9, "s'");
-        ExpectDigits(c.sV, Water().Entropy(s.rhoV, c.T) / kM, 9, "s''");
+        ExpectDigits(c.hL, ReferenceWater().Enthalpy(s.rhoL, c.T) / kM, 9, "h'");
+        ExpectDigits(c.hV, ReferenceWater().Enthalpy(s.rhoV, c.T) / kM, 9, "h''");
+        ExpectDigits(c.sL, ReferenceWater().Entropy(s.rhoL, c.T) / kM, 9, "s'");
+        ExpectDigits(c.sV, ReferenceWater().Entropy(s.rhoV, c.T) / kM, 9, "s''");
         // And back from the pressure.
         SaturationState byP;
-        ASSERT_TRUE(Water().SaturationAtP(c.p, byP));
+        ASSERT_TRUE(ReferenceWater().SaturationAtP(c.p, byP));
         ExpectDigits(c.T, byP.T, 9, "T from p");
         ExpectDigits(c.rhoL, byP.rhoL * kM, 8, "rho' from p");
         ExpectDigits(c.rhoV, byP.rhoV * kM, 8, "rho'' from p");
     }
 }
+
+}  // namespace flonet::fluids

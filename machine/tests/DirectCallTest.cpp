@@ -69,26 +69,26 @@ bool CountedStep(Machine& m, machine::DirectResult& out) {
     return machine::Direct<&Step>(m, out);
 }
 
-uint32_t Place(const std::vector<uint8_t>& code) {
+uint32_t DirectCallPlace(const std::vector<uint8_t>& code) {
     void* p = arena::Allocate(code.size() + 32, true);
     std::memcpy(p, code.data(), code.size());
     return arena::AddressOf(p);
 }
-void Imm(std::vector<uint8_t>& code, uint32_t v) {
+void DirectCallImm(std::vector<uint8_t>& code, uint32_t v) {
     for (int k = 0; k < 4; ++k) code.push_back(static_cast<uint8_t>(v >> (8 * k)));
 }
 void PushReal(std::vector<uint8_t>& code, double d) {
     uint32_t halves[2];
     std::memcpy(halves, &d, 8);
     code.push_back(0x68);
-    Imm(code, halves[1]);
+    DirectCallImm(code, halves[1]);
     code.push_back(0x68);
-    Imm(code, halves[0]);
+    DirectCallImm(code, halves[0]);
 }
 
 // What one call leaves: the result, the state, the trampoline's words, the error, and the
 // machine's count of instructions and flags.
-struct Outcome {
+struct DirectCallOutcome {
     bool returned = false;
     bool threw = false;
     uint64_t result = 0;
@@ -142,17 +142,17 @@ protected:
     // then the result stored (a real by fstp, else EAX) and ret.
     std::vector<uint8_t> CallCode(const std::vector<uint8_t>& pushes, int slot, uint8_t bytes, bool real) {
         std::vector<uint8_t> code{0xBE};
-        Imm(code, arena::AddressOf(table_));
+        DirectCallImm(code, arena::AddressOf(table_));
         code.insert(code.end(), pushes.begin(), pushes.end());
         code.insert(code.end(), {0x8D, 0x46, static_cast<uint8_t>(4 * slot), 0xFF, 0x16, 0x83, 0xC4, bytes});
         code.insert(code.end(), {static_cast<uint8_t>(real ? 0xDD : 0x89), static_cast<uint8_t>(real ? 0x1D : 0x05)});
-        Imm(code, arena::AddressOf(out_));
+        DirectCallImm(code, arena::AddressOf(out_));
         code.push_back(0xC3);
         return code;
     }
 
     // Runs the code at `at`: both ways run the same bytes at the same place.
-    Outcome Run(uint32_t at, bool translate, double state = 0) {
+    DirectCallOutcome Run(uint32_t at, bool translate, double state = 0) {
         Machine& m = Machine::Get();
         m.SetTranslating(translate);
         m.ClearError();
@@ -162,7 +162,7 @@ protected:
         std::memcpy(out_, "\xA5\xA5\xA5\xA5\xA5\xA5\xA5\xA5", 8);
         std::memcpy(out_ + 1, &state, 8);
         std::memset(reals_ + 6, 0x5A, 6 * 8);
-        Outcome o;
+        DirectCallOutcome o;
         const uint64_t before = m.InstructionCount();
         // Twice: the first run of fresh code may take another way than the unit it makes.
         for (int k = 0; k < 2; ++k) {
@@ -188,7 +188,7 @@ protected:
         return o;
     }
 
-    void ExpectSame(const Outcome& t, const Outcome& i, const std::string& what) {
+    void ExpectSame(const DirectCallOutcome& t, const DirectCallOutcome& i, const std::string& what) {
         SCOPED_TRACE(what);
         EXPECT_EQ(t.returned, i.returned);
         EXPECT_EQ(t.threw, i.threw);
@@ -222,21 +222,21 @@ protected:
     };
     std::vector<uint8_t> HeldCode(const std::vector<double>& held, const std::vector<HeldStep>& steps) {
         std::vector<uint8_t> code{0xBE};
-        Imm(code, arena::AddressOf(table_));
+        DirectCallImm(code, arena::AddressOf(table_));
         for (size_t k = 0; k < held.size(); ++k) {
             std::memcpy(reals_ + k, &held[k], 8);
             code.insert(code.end(), {0xDD, 0x05});   // fld qword [in + 8k]
-            Imm(code, arena::AddressOf(reals_ + k));
+            DirectCallImm(code, arena::AddressOf(reals_ + k));
         }
         for (const HeldStep& c : steps) {
             code.insert(code.end(), c.pushes.begin(), c.pushes.end());
             code.insert(code.end(), {0x8D, 0x46, static_cast<uint8_t>(4 * c.slot), 0xFF, 0x16, 0x83, 0xC4, c.bytes});
             code.insert(code.end(), {static_cast<uint8_t>(c.real ? 0xDD : 0x89), static_cast<uint8_t>(c.real ? 0x1D : 0x05)});
-            Imm(code, arena::AddressOf(out_));
+            DirectCallImm(code, arena::AddressOf(out_));
         }
         for (size_t k = 0; k < held.size(); ++k) {
             code.insert(code.end(), {0xDD, 0x1D});   // fstp qword [out + 8k]
-            Imm(code, arena::AddressOf(reals_ + 6 + k));
+            DirectCallImm(code, arena::AddressOf(reals_ + 6 + k));
         }
         code.push_back(0xC3);
         return code;
@@ -265,13 +265,13 @@ TEST_F(DirectCalls, AStepGivesTheSameResultsAndErrorsBothWays) {
         PushReal(pushes, c.h);
         PushReal(pushes, c.x);
         pushes.push_back(0x68);
-        Imm(pushes, arena::AddressOf(out_ + 1));
-        const uint32_t code = Place(CallCode(pushes, 1, 20, true));
+        DirectCallImm(pushes, arena::AddressOf(out_ + 1));
+        const uint32_t code = DirectCallPlace(CallCode(pushes, 1, 20, true));
         gDirectSteps = 0;
-        const Outcome t = Run(code, true, c.state);
+        const DirectCallOutcome t = Run(code, true, c.state);
         const int direct = gDirectSteps;
         gDirectSteps = 0;
-        const Outcome i = Run(code, false, c.state);
+        const DirectCallOutcome i = Run(code, false, c.state);
         const std::string what = std::to_string(c.state) + " " + std::to_string(c.x) + " " + std::to_string(c.h);
         ExpectSame(t, i, what);
         EXPECT_EQ(t.returned, c.returned) << what;
@@ -284,8 +284,8 @@ TEST_F(DirectCalls, AStepGivesTheSameResultsAndErrorsBothWays) {
     PushReal(pushes, -1.0);
     PushReal(pushes, 1.0);
     pushes.push_back(0x68);
-    Imm(pushes, arena::AddressOf(out_ + 1));
-    const Outcome t = Run(Place(CallCode(pushes, 1, 20, true)), true, 1.0);
+    DirectCallImm(pushes, arena::AddressOf(out_ + 1));
+    const DirectCallOutcome t = Run(DirectCallPlace(CallCode(pushes, 1, 20, true)), true, 1.0);
     EXPECT_EQ(t.reported, 2);
     EXPECT_EQ(t.number, 9);
     EXPECT_EQ(t.text, "negative step");
@@ -297,9 +297,9 @@ TEST_F(DirectCalls, RefusedArgumentsAndUnknownFieldsTakeTheOrdinaryWay) {
     PushReal(pushes, 0.1);
     PushReal(pushes, 1.0);
     pushes.push_back(0x68);
-    Imm(pushes, 0x1000);
-    const uint32_t outside = Place(CallCode(pushes, 1, 20, true));
-    const Outcome t = Run(outside, true);
+    DirectCallImm(pushes, 0x1000);
+    const uint32_t outside = DirectCallPlace(CallCode(pushes, 1, 20, true));
+    const DirectCallOutcome t = Run(outside, true);
     ExpectSame(t, Run(outside, false), "address outside");
     EXPECT_FALSE(t.returned);
     EXPECT_EQ(t.reported, 2);
@@ -307,14 +307,14 @@ TEST_F(DirectCalls, RefusedArgumentsAndUnknownFieldsTakeTheOrdinaryWay) {
     // A function without a direct form, and a field that names no function.
     std::vector<uint8_t> one;
     PushReal(one, 2.5);
-    const uint32_t plain = Place(CallCode(one, 4, 8, true));
-    const Outcome p = Run(plain, true);
+    const uint32_t plain = DirectCallPlace(CallCode(one, 4, 8, true));
+    const DirectCallOutcome p = Run(plain, true);
     ExpectSame(p, Run(plain, false), "no direct form");
     double d;
     std::memcpy(&d, &p.result, 8);
     EXPECT_EQ(d, 5.0);
-    const uint32_t nothing = Place(CallCode(one, 5, 8, true));
-    const Outcome n = Run(nothing, true);
+    const uint32_t nothing = DirectCallPlace(CallCode(one, 5, 8, true));
+    const DirectCallOutcome n = Run(nothing, true);
     ExpectSame(n, Run(nothing, false), "field naming nothing");
     EXPECT_FALSE(n.returned);
 }
@@ -325,8 +325,8 @@ TEST_F(DirectCalls, AnIntegerResultArrivesInEax) {
     for (const double x : cases) {
         std::vector<uint8_t> pushes;
         PushReal(pushes, x);
-        const uint32_t code = Place(CallCode(pushes, 2, 8, false));
-        const Outcome t = Run(code, true);
+        const uint32_t code = DirectCallPlace(CallCode(pushes, 2, 8, false));
+        const DirectCallOutcome t = Run(code, true);
         ExpectSame(t, Run(code, false), std::to_string(x));
         EXPECT_EQ(static_cast<int32_t>(t.eax), Machine::TruncateToInt32(x)) << x;
     }
@@ -334,8 +334,8 @@ TEST_F(DirectCalls, AnIntegerResultArrivesInEax) {
 
 TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
     std::vector<uint8_t> pushes{0x68};
-    Imm(pushes, 7);
-    const uint32_t code = Place(CallCode(pushes, 3, 4, false));
+    DirectCallImm(pushes, 7);
+    const uint32_t code = DirectCallPlace(CallCode(pushes, 3, 4, false));
     struct Case {
         int32_t word;
         uint8_t byte;
@@ -346,10 +346,10 @@ TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
         gWord = c.word;
         gByte = c.byte;
         gQuietCalls = 0;
-        const Outcome t = Run(code, true);
+        const DirectCallOutcome t = Run(code, true);
         const int translatedCalls = gQuietCalls;
         gQuietCalls = 0;
-        const Outcome i = Run(code, false);
+        const DirectCallOutcome i = Run(code, false);
         ExpectSame(t, i, std::to_string(c.word) + " " + std::to_string(c.byte));
         EXPECT_EQ(t.quietSum, c.sum);
         EXPECT_EQ(gQuietCalls, 2);
@@ -365,14 +365,14 @@ TEST_F(DirectCalls, ADoubleResultArrivesExactly) {
         std::vector<uint8_t> pushes;
         PushReal(pushes, c[1]);
         PushReal(pushes, c[0]);
-        const uint32_t code = Place(CallCode(pushes, 6, 16, true));
-        const Outcome t = Run(code, true);
+        const uint32_t code = DirectCallPlace(CallCode(pushes, 6, 16, true));
+        const DirectCallOutcome t = Run(code, true);
         ExpectSame(t, Run(code, false), std::to_string(c[0]));
         const double expected = c[0] * c[1];
         EXPECT_EQ(std::memcmp(&t.result, &expected, 8), 0) << c[0];
         // And with reals left on the stack.
-        const uint32_t held = Place(HeldCode({c[0], 7.0}, {HeldStep{pushes, 6, 16, true}}));
-        const Outcome th = Run(held, true);
+        const uint32_t held = DirectCallPlace(HeldCode({c[0], 7.0}, {HeldStep{pushes, 6, 16, true}}));
+        const DirectCallOutcome th = Run(held, true);
         ExpectSame(th, Run(held, false), "held " + std::to_string(c[0]));
         EXPECT_EQ(std::memcmp(&th.result, &expected, 8), 0) << c[0];
     }
@@ -384,13 +384,13 @@ TEST_F(DirectCalls, CallsWithRealsLeftOnTheStackGiveTheSameResultsBothWays) {
         PushReal(p, h);
         PushReal(p, x);
         p.push_back(0x68);
-        Imm(p, state);
+        DirectCallImm(p, state);
         return HeldStep{p, 1, 20, true};
     };
     std::vector<uint8_t> onePush;
     PushReal(onePush, 2.9);
     std::vector<uint8_t> seven{0x68};
-    Imm(seven, 7);
+    DirectCallImm(seven, 7);
     const uint32_t state = arena::AddressOf(out_ + 1);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -413,12 +413,12 @@ TEST_F(DirectCalls, CallsWithRealsLeftOnTheStackGiveTheSameResultsBothWays) {
         {"a field naming nothing", {3.5}, {HeldStep{onePush, 5, 8, true}}, false, false, false},
     };
     for (const Case& c : cases) {
-        const uint32_t code = Place(HeldCode(c.held, c.steps));
+        const uint32_t code = DirectCallPlace(HeldCode(c.held, c.steps));
         gDirectSteps = 0;
-        const Outcome t = Run(code, true, 1.0);
+        const DirectCallOutcome t = Run(code, true, 1.0);
         const int direct = gDirectSteps;
         gDirectSteps = 0;
-        const Outcome i = Run(code, false, 1.0);
+        const DirectCallOutcome i = Run(code, false, 1.0);
         ExpectSame(t, i, c.what);
         EXPECT_EQ(t.returned, c.returned) << c.what;
         EXPECT_EQ(t.threw, c.threw) << c.what;

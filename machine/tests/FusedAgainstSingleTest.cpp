@@ -117,7 +117,7 @@ void Put(std::vector<uint8_t>& data, size_t at, T v) {
     std::memcpy(&data[at], &v, sizeof v);
 }
 
-struct Outcome {
+struct FusedOutcome {
     bool ok;
     uint32_t eax;
     std::vector<uint8_t> data;
@@ -151,7 +151,7 @@ protected:
     // Runs the program (copied to `code` afresh: a program may change itself) with the data
     // block's address as its argument, or with (message, data block, data block + 128) as
     // block code is called when `message` is given.
-    static Outcome RunOnce(uint32_t code, const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
+    static FusedOutcome RunOnce(uint32_t code, const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
                            int32_t message) {
         Machine& m = Machine::Get();
         std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(code)), program.data(), program.size());
@@ -169,7 +169,7 @@ protected:
                 m.StatusWord()};
     }
     // Runs the program fused and single; answers the fused outcome.
-    static Outcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
+    static FusedOutcome ExpectSame(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data,
                               int32_t message = -1) {
         void* p = arena::Allocate(program.size() + 128, true);
         const uint32_t code = arena::AddressOf(p);
@@ -177,22 +177,22 @@ protected:
         const bool translating = m.Translating();
         m.SetTranslating(true);
         const size_t unitsBefore = m.TranslatedCount();
-        const Outcome translated = RunOnce(code, program, data, message);
-        const Outcome reused = RunOnce(code, program, data, message);   // the units run again
+        const FusedOutcome translated = RunOnce(code, program, data, message);
+        const FusedOutcome reused = RunOnce(code, program, data, message);   // the units run again
         // Code that runs to its end was translated (the entry stub alone runs as one op).
         if (translated.ok) {
             EXPECT_GT(m.TranslatedCount(), unitsBefore);
         }
         m.SetTranslating(false);
         m.SetFusing(true);
-        const Outcome fused = RunOnce(code, program, data, message);
-        const Outcome again = RunOnce(code, program, data, message);   // decoded code reused
+        const FusedOutcome fused = RunOnce(code, program, data, message);
+        const FusedOutcome again = RunOnce(code, program, data, message);   // decoded code reused
         m.SetFusing(false);
-        const Outcome single = RunOnce(code, program, data, message);
+        const FusedOutcome single = RunOnce(code, program, data, message);
         m.SetFusing(true);
         m.SetTranslating(translating);
         arena::Free(p);
-        for (const Outcome* o : {&translated, &reused, &fused, &again}) {
+        for (const FusedOutcome* o : {&translated, &reused, &fused, &again}) {
             EXPECT_EQ(o->ok, single.ok);
             EXPECT_EQ(o->eax, single.eax);
             EXPECT_EQ(o->data, single.data);
@@ -231,7 +231,7 @@ TEST_F(FusedAgainstSingle, CountedLoops) {
         auto data = Data();
         Put(data, 0, n);
         Put(data, 16, 0.5);
-        const Outcome o = ExpectSame(CountedLoop(), data);
+        const FusedOutcome o = ExpectSame(CountedLoop(), data);
         EXPECT_TRUE(o.ok);
         double sum;
         std::memcpy(&sum, &o.data[8], 8);
@@ -335,7 +335,7 @@ TEST_F(FusedAgainstSingle, Calls) {
         SCOPED_TRACE(testing::Message() << "n " << n);
         auto data = Data();
         Put(data, 0, n);
-        const Outcome o = ExpectSame(c.Done(), data);
+        const FusedOutcome o = ExpectSame(c.Done(), data);
         EXPECT_TRUE(o.ok);
         uint32_t result;
         std::memcpy(&result, &o.data[4], 4);
@@ -387,7 +387,7 @@ TEST_F(FusedAgainstSingle, X87Runs) {
         Put(data, 48, k.i);
         Put(data, 52, k.j);
         Put(data, 56, k.k);
-        const Outcome o = ExpectSame(c.Done(), data);
+        const FusedOutcome o = ExpectSame(c.Done(), data);
         EXPECT_TRUE(o.ok) << o.text;
         EXPECT_EQ(o.depth, 0);
     }
@@ -415,7 +415,7 @@ TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
             SCOPED_TRACE(testing::Message() << "program " << (c - &load) << " at " << at);
             auto data = Data();
             Put(data, 4, at);
-            const Outcome o = ExpectSame(c->Done(), data);
+            const FusedOutcome o = ExpectSame(c->Done(), data);
             EXPECT_EQ(o.ok, at == inside);
         }
     }
@@ -439,7 +439,7 @@ TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
     auto data = Data();
     Put(data, 0, 1);
     Put(data, 4, 2);
-    const Outcome o = ExpectSame(program, data);
+    const FusedOutcome o = ExpectSame(program, data);
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.eax, 3u);
 }
@@ -468,7 +468,7 @@ TEST_F(FusedAgainstSingle, EntryStub) {
     }
     for (const int32_t message : {0, 1, 2, 3, 0x10002}) {
         SCOPED_TRACE(testing::Message() << "message " << message);
-        const Outcome o = ExpectSame(program, Data(), message);
+        const FusedOutcome o = ExpectSame(program, Data(), message);
         EXPECT_EQ(o.ok, message != 3);
         if (o.ok) {
             const int k = message & 0xFFFF;   // only the message's low word is read
@@ -484,11 +484,11 @@ namespace {
 
 double HalfOfSeven() { return 3.5; }
 
-uint32_t gInner = 0;
-// Runs the block code at gInner from inside a host function, as messages to other blocks do.
-int32_t CallInner(int32_t v) {
+uint32_t gFusedInner = 0;
+// Runs the block code at gFusedInner from inside a host function, as messages to other blocks do.
+int32_t FusedCallInner(int32_t v) {
     const uint32_t args[] = {static_cast<uint32_t>(v)};
-    Machine::Get().Call(gInner, args);
+    Machine::Get().Call(gFusedInner, args);
     return static_cast<int32_t>(Machine::Get().Eax()) + 1;
 }
 
@@ -496,7 +496,7 @@ int32_t CallInner(int32_t v) {
 // host function that runs block code again before the outer code goes on.
 TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
     const uint32_t half = machine::RegisterHostCall(machine::Native<&HalfOfSeven>, "HalfOfSeven");
-    const uint32_t nest = machine::RegisterHostCall(machine::Native<&CallInner>, "CallInner");
+    const uint32_t nest = machine::RegisterHostCall(machine::Native<&FusedCallInner>, "CallInner");
     // fld [edi]; call [edi + 0x50] (pushes 3.5); fstp [edi + 8]; fstp [edi + 16]; ret
     Code reals;
     reals.LoadArg().X87(0xDD, 0, EDI, 0).CallM(EDI, 0x50).X87(0xDD, 3, EDI, 8).X87(0xDD, 3, EDI, 16);
@@ -504,7 +504,7 @@ TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
     auto data = Data();
     Put(data, 0, 1.25);
     Put(data, 0x50, half);
-    const Outcome o = ExpectSame(reals.Done(), data);
+    const FusedOutcome o = ExpectSame(reals.Done(), data);
     ASSERT_TRUE(o.ok) << o.text;
     double first, second;
     std::memcpy(&first, &o.data[8], 8);
@@ -516,7 +516,7 @@ TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
     // takes the result and goes on, so the machine decodes nothing past the entry.
     Code result;
     result.LoadArg().CallM(EDI, 0x50).X87(0xDD, 3, EDI, 8).MovRI(EAX, 1).Bytes({0xC3});
-    const Outcome r = ExpectSame(result.Done(), data);
+    const FusedOutcome r = ExpectSame(result.Done(), data);
     ASSERT_TRUE(r.ok) << r.text;
     std::memcpy(&first, &r.data[8], 8);
     EXPECT_EQ(first, 3.5);
@@ -529,13 +529,13 @@ TEST_F(FusedAgainstSingle, HostCallsInsideTranslatedCode) {
     void* innerAt = arena::Allocate(64, true);
     const auto innerCode = inner.Done();
     std::memcpy(innerAt, innerCode.data(), innerCode.size());
-    gInner = arena::AddressOf(innerAt);
+    gFusedInner = arena::AddressOf(innerAt);
     Code outer;
     outer.LoadArg().MovRI(EBX, 40).Bytes({0x68}).D32(20).CallM(EDI, 0x54).ArithRI8(0, ESP, 4);
     outer.Bytes({0x03, 0xC3, 0xC3});
     data = Data();
     Put(data, 0x54, nest);
-    const Outcome n = ExpectSame(outer.Done(), data);
+    const FusedOutcome n = ExpectSame(outer.Done(), data);
     EXPECT_TRUE(n.ok) << n.text;
     EXPECT_EQ(n.eax, 20u * 2 + 1 + 40);
     arena::Free(innerAt);
@@ -608,7 +608,7 @@ TEST_F(FusedAgainstSingle, ACallThroughMemoryPassesTheFlagsOn) {
     c.MovMR(EDI, 0x58, EBX).MovRI(EAX, 1).ArithRI8(7, EAX, 2).CallM(EDI, 0x58).Bytes({0xC3});
     const size_t fn = c.Done().size();
     c.Bytes({0x0F, 0x92, 0xC0, 0x0F, 0xB6, 0xC0, 0xC3});
-    const Outcome o = ExpectSame(Resolved(c, fixups, {{1, fn}}), Data());
+    const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{1, fn}}), Data());
     ASSERT_TRUE(o.ok) << o.text;
     EXPECT_EQ(o.eax, 1u);
 }
@@ -631,7 +631,7 @@ TEST_F(FusedAgainstSingle, LinkedUnitsSeeAStoreIntoTheirTarget) {
     c.Label(1).ArithRI8(5, ECX, 1).Jcc(NE, 0).MovRM(EAX, EDI, 8).Bytes({0xC3});
     const size_t fn = c.Done().size();
     c.MovRI(EAX, 7).Bytes({0xC3});
-    const Outcome o = ExpectSame(Resolved(c, fixups, {{2, fn}}), Data());
+    const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{2, fn}}), Data());
     ASSERT_TRUE(o.ok) << o.text;
     EXPECT_EQ(o.eax, 4u * 7 + 2 * 100);
 }
@@ -674,7 +674,7 @@ TEST_F(FusedAgainstSingle, ReturnsAndJumpsIntoReusedCodeMemory) {
     c.ArithRI8(5, ESI, 1).Jcc(NE, 0).MovRM(EAX, EDI, 8).Bytes({0xC3});
     auto data = Data();
     Put(data, 0x5C, swap);
-    const Outcome o = ExpectSame(Resolved(c, fixups, {{1, cont}}), data);
+    const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{1, cont}}), data);
     ASSERT_TRUE(o.ok) << o.text;
     EXPECT_EQ(o.eax, 10u + 20 + 30);
     arena::Free(gSwap);
@@ -698,7 +698,7 @@ TEST_F(FusedAgainstSingle, HostFunctionRewritesTheCodeAfterItsCall) {
     c.LoadArg().CallM(EDI, 0x58).MovRI(EAX, 5).ArithRI8(0, EAX, 1).Bytes({0xC3});
     auto data = Data();
     Put(data, 0x58, patch);
-    const Outcome o = ExpectSame(c.Done(), data);
+    const FusedOutcome o = ExpectSame(c.Done(), data);
     ASSERT_TRUE(o.ok) << o.text;
     EXPECT_EQ(o.eax, 100u);
 }
@@ -726,7 +726,7 @@ TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
             Put(data, 0, at);
             Put(data, 60, 0x1234u);
             Put(data, 0x58, move);
-            const Outcome o = ExpectSame(c.Done(), data);
+            const FusedOutcome o = ExpectSame(c.Done(), data);
             EXPECT_EQ(o.ok, at == inside);
             if (o.ok) {
                 EXPECT_EQ(o.eax, 0x1234u);
@@ -764,7 +764,7 @@ TEST_F(FusedAgainstSingle, CodeWrittenIntoAFrameRunsAsWrittenLast) {
         const size_t fn = c.Done().size();
         c.Bytes({0xC8, 0x10, 0x00, 0x00, 0xC1, 0xE2, 0x08, 0x81, 0xC2}).D32(0xB8).MovMR(EBP, -16, EDX);
         c.MovMI(EBP, -12, 0xC300).Bytes({0xC9, 0xC3});
-        const Outcome o = ExpectSame(Resolved(c, fixups, {{1, fn}}), Data());
+        const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{1, fn}}), Data());
         ASSERT_TRUE(o.ok) << o.text;
         EXPECT_EQ(o.eax, 16u);
     }
@@ -908,7 +908,7 @@ TEST_F(FusedAgainstSingle, RealsKeptAcrossLoopPasses) {
             Put(d, 0x58, machine::RegisterHostCall(machine::Native<&Narrow>, "Narrow"));
         }
         m.SetControlWord(c.cw);
-        const Outcome o = ExpectSame(RealLoop(c.how, c.aside == Widening), d);
+        const FusedOutcome o = ExpectSame(RealLoop(c.how, c.aside == Widening), d);
         m.SetControlWord(cw);
         EXPECT_EQ(o.ok, c.ok) << o.text;
         if (c.ok) {
@@ -939,7 +939,7 @@ TEST_F(FusedAgainstSingle, FlagsGoRoundALoopThatKeepsAReal) {
             Put(data, 0x46, passes);
             Put(data, 8, 1.0);
             Put(data, 16, 0.75);
-            const Outcome o = ExpectSame(c.Done(), data);
+            const FusedOutcome o = ExpectSame(c.Done(), data);
             EXPECT_TRUE(o.ok) << o.text;
             EXPECT_EQ(o.eax, first == 0 ? 1u : 0u);
             double sum;
@@ -973,7 +973,7 @@ TEST_F(FusedAgainstSingle, PushesInsideALoopThatKeepsAReal) {
         Put(data, 0x46, int16_t{1000});
         Put(data, 8, 1.0);
         Put(data, 16, 0.5);
-        const Outcome o = ExpectSame(c.Done(), data);
+        const FusedOutcome o = ExpectSame(c.Done(), data);
         EXPECT_TRUE(o.ok) << o.text;
         EXPECT_EQ(o.eax, 41u);
     }

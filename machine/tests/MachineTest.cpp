@@ -23,13 +23,13 @@ using machine::Machine;
 
 using testsupport::gReported;
 
-uint32_t Place(const std::vector<uint8_t>& code) {
+uint32_t MachinePlace(const std::vector<uint8_t>& code) {
     void* p = arena::Allocate(code.size() + 32, true);
     std::memcpy(p, code.data(), code.size());
     return arena::AddressOf(p);
 }
 
-std::vector<uint8_t> Imm(uint32_t v) {
+std::vector<uint8_t> MachineImm(uint32_t v) {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
 }
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
@@ -46,7 +46,7 @@ protected:
     void TearDown() override { machine::SetErrorReporter(nullptr); }
     // Runs code as a function without arguments; answers EAX.
     static uint32_t Run(const std::vector<uint8_t>& code, bool* ok = nullptr) {
-        const bool done = Machine::Get().Call(Place(code), {});
+        const bool done = Machine::Get().Call(MachinePlace(code), {});
         if (ok) *ok = done;
         return Machine::Get().Eax();
     }
@@ -66,7 +66,7 @@ TEST_F(MachineTest, ComparisonsSetTheConditions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " ? " << c.b << " setcc " << int(c.setcc));
-        const auto code = std::vector<uint8_t>{0xBA} + Imm(c.a) + std::vector<uint8_t>{0xBB} + Imm(c.b) +
+        const auto code = std::vector<uint8_t>{0xBA} + MachineImm(c.a) + std::vector<uint8_t>{0xBB} + MachineImm(c.b) +
                           std::vector<uint8_t>{0x3B, 0xD3, 0x0F, c.setcc, 0xC0, 0x0F, 0xB6, 0xC0, 0xC3};
         EXPECT_EQ(Run(code), c.expected);
     }
@@ -76,24 +76,24 @@ TEST_F(MachineTest, ArithmeticAndEightBitRegisters) {
     struct Case { const char* what; std::vector<uint8_t> code; uint32_t expected; };
     const Case cases[] = {
         // mov edx, 5; neg edx; mov eax, edx
-        {"neg", std::vector<uint8_t>{0xBA} + Imm(5) + std::vector<uint8_t>{0xF7, 0xDA, 0x8B, 0xC2, 0xC3}, 0xFFFFFFFBu},
+        {"neg", std::vector<uint8_t>{0xBA} + MachineImm(5) + std::vector<uint8_t>{0xF7, 0xDA, 0x8B, 0xC2, 0xC3}, 0xFFFFFFFBu},
         // mov ecx, 3; shl ecx, 2; mov eax, ecx
-        {"shl", std::vector<uint8_t>{0xB9} + Imm(3) + std::vector<uint8_t>{0xC1, 0xE1, 0x02, 0x8B, 0xC1, 0xC3}, 12},
+        {"shl", std::vector<uint8_t>{0xB9} + MachineImm(3) + std::vector<uint8_t>{0xC1, 0xE1, 0x02, 0x8B, 0xC1, 0xC3}, 12},
         // mov eax, 0x1234; mov ebx, 0x10; add eax, ebx; sub eax, 4; add eax, 0x7FFFFFFF
-        {"add sub", std::vector<uint8_t>{0xB8} + Imm(0x1234) + std::vector<uint8_t>{0xBB} + Imm(0x10) +
-                        std::vector<uint8_t>{0x03, 0xC3, 0x83, 0xE8, 0x04, 0x81, 0xC0} + Imm(1) + std::vector<uint8_t>{0xC3},
+        {"add sub", std::vector<uint8_t>{0xB8} + MachineImm(0x1234) + std::vector<uint8_t>{0xBB} + MachineImm(0x10) +
+                        std::vector<uint8_t>{0x03, 0xC3, 0x83, 0xE8, 0x04, 0x81, 0xC0} + MachineImm(1) + std::vector<uint8_t>{0xC3},
          0x1241},
         // mov eax, 0xFFFF8001; movsx eax, ax
-        {"movsx", std::vector<uint8_t>{0xB8} + Imm(0x00018001) + std::vector<uint8_t>{0x0F, 0xBF, 0xC0, 0xC3}, 0xFFFF8001u},
+        {"movsx", std::vector<uint8_t>{0xB8} + MachineImm(0x00018001) + std::vector<uint8_t>{0x0F, 0xBF, 0xC0, 0xC3}, 0xFFFF8001u},
         // mov eax, 0x11223344; mov ebx, 0; cmp ebx, 0; sete ah; movzx eax, ah... (0f b6 c4)
-        {"sete ah", std::vector<uint8_t>{0xB8} + Imm(0x11223344) + std::vector<uint8_t>{0xBB} + Imm(0) +
+        {"sete ah", std::vector<uint8_t>{0xB8} + MachineImm(0x11223344) + std::vector<uint8_t>{0xBB} + MachineImm(0) +
                         std::vector<uint8_t>{0x83, 0xFB, 0x00, 0x0F, 0x94, 0xC4, 0x0F, 0xB6, 0xC4, 0xC3},
          1},
         // mov ecx, 0x10000; dec cx; mov eax, ecx
-        {"dec cx", std::vector<uint8_t>{0xB9} + Imm(0x10000) + std::vector<uint8_t>{0x66, 0xFF, 0xC9, 0x8B, 0xC1, 0xC3},
+        {"dec cx", std::vector<uint8_t>{0xB9} + MachineImm(0x10000) + std::vector<uint8_t>{0x66, 0xFF, 0xC9, 0x8B, 0xC1, 0xC3},
          0x1FFFF},
         // mov ecx, 4; mov eax, 0; loop: add eax, 3; loop
-        {"loop", std::vector<uint8_t>{0xB9} + Imm(4) + std::vector<uint8_t>{0xB8} + Imm(0) +
+        {"loop", std::vector<uint8_t>{0xB9} + MachineImm(4) + std::vector<uint8_t>{0xB8} + MachineImm(0) +
                      std::vector<uint8_t>{0x83, 0xC0, 0x03, 0xE2, 0xFB, 0xC3},
          12},
     };
@@ -108,8 +108,8 @@ TEST_F(MachineTest, RunTimeErrorsEndTheCallWithoutACrash) {
     struct Case { const char* what; std::vector<uint8_t> code; int16_t number; };
     const Case cases[] = {
         {"instruction outside the vocabulary", {0x90, 0xC3}, 0},            // nop is not in it
-        {"load outside the arena", std::vector<uint8_t>{0x8B, 0x15} + Imm(outside) + std::vector<uint8_t>{0xC3}, 0},
-        {"jump outside the arena", std::vector<uint8_t>{0xB8} + Imm(outside) + std::vector<uint8_t>{0xFF, 0xE0}, 0},
+        {"load outside the arena", std::vector<uint8_t>{0x8B, 0x15} + MachineImm(outside) + std::vector<uint8_t>{0xC3}, 0},
+        {"jump outside the arena", std::vector<uint8_t>{0xB8} + MachineImm(outside) + std::vector<uint8_t>{0xFF, 0xE0}, 0},
         {"endless recursion", {0xE8, 0xFB, 0xFF, 0xFF, 0xFF}, 30},           // call self
         {"huge frame", {0xC8, 0xFF, 0xFF, 0x00, 0xC8, 0xFF, 0xFF, 0x00, 0xEB, 0xF6}, 30},
         {"unbalanced return", {0x50, 0x50, 0x8B, 0x44, 0x24, 0x08, 0x50, 0xC3}, 0},
@@ -125,22 +125,22 @@ TEST_F(MachineTest, RunTimeErrorsEndTheCallWithoutACrash) {
         EXPECT_EQ(Machine::Get().ErrorNumber(), c.number);
     }
     // The machine runs normally afterwards.
-    EXPECT_EQ(Run(std::vector<uint8_t>{0xB8} + Imm(9) + std::vector<uint8_t>{0xC3}), 9u);
+    EXPECT_EQ(Run(std::vector<uint8_t>{0xB8} + MachineImm(9) + std::vector<uint8_t>{0xC3}), 9u);
 }
 
 TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
-    auto code = std::vector<uint8_t>{0xB8} + Imm(1) + std::vector<uint8_t>{0xC3};
-    const uint32_t at = Place(code);
+    auto code = std::vector<uint8_t>{0xB8} + MachineImm(1) + std::vector<uint8_t>{0xC3};
+    const uint32_t at = MachinePlace(code);
     EXPECT_TRUE(Machine::Get().Call(at, {}));
     EXPECT_EQ(Machine::Get().Eax(), 1u);
     // The same address now holds other code: mov edx, 7; mov eax, edx; ret
-    const auto other = std::vector<uint8_t>{0xBA} + Imm(7) + std::vector<uint8_t>{0x8B, 0xC2, 0xC3};
+    const auto other = std::vector<uint8_t>{0xBA} + MachineImm(7) + std::vector<uint8_t>{0x8B, 0xC2, 0xC3};
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), other.data(), other.size());
     Machine::Get().CodeChanged(at, static_cast<uint32_t>(other.size()));
     EXPECT_TRUE(Machine::Get().Call(at, {}));
     EXPECT_EQ(Machine::Get().Eax(), 7u);
     // Copied in by the Memory Manager, which tells the machine itself: mov eax, 9; ret
-    const auto third = std::vector<uint8_t>{0xB8} + Imm(9) + std::vector<uint8_t>{0xC3};
+    const auto third = std::vector<uint8_t>{0xB8} + MachineImm(9) + std::vector<uint8_t>{0xC3};
     BlockMove(third.data(), reinterpret_cast<void*>(static_cast<uintptr_t>(at)), static_cast<Size>(third.size()));
     EXPECT_TRUE(Machine::Get().Call(at, {}));
     EXPECT_EQ(Machine::Get().Eax(), 9u);
@@ -150,9 +150,9 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     int16_t* counter = static_cast<int16_t*>(arena::Allocate(4, true));
     *counter = 5;
     const uint32_t c = arena::AddressOf(counter);
-    const auto loop = std::vector<uint8_t>{0x66, 0xFF, 0x0D} + Imm(c) +
+    const auto loop = std::vector<uint8_t>{0x66, 0xFF, 0x0D} + MachineImm(c) +
                       std::vector<uint8_t>{0x79, 0x06, 0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
-    const uint32_t at2 = Place(loop);
+    const uint32_t at2 = MachinePlace(loop);
     EXPECT_TRUE(Machine::Get().Call(at2, {}));
     EXPECT_EQ(Machine::Get().Eax(), 9u);
     reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at2))[8] = 0;   // jns +0
@@ -182,8 +182,8 @@ TEST_F(MachineTest, X87ArithmeticUsesTheControlWord) {
     data[0] = 1.0;
     data[1] = 0x1p-60;
     // fld [d]; fadd [d+8]; fsub [d]; fstp [d+16]; ret
-    const auto code = std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x05} + Imm(d + 8) +
-                      std::vector<uint8_t>{0xDC, 0x25} + Imm(d) + std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16) +
+    const auto code = std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + std::vector<uint8_t>{0xDC, 0x05} + MachineImm(d + 8) +
+                      std::vector<uint8_t>{0xDC, 0x25} + MachineImm(d) + std::vector<uint8_t>{0xDD, 0x1D} + MachineImm(d + 16) +
                       std::vector<uint8_t>{0xC3};
     Machine& m = Machine::Get();
     const uint16_t saved = m.ControlWord();
@@ -216,13 +216,13 @@ TEST_F(MachineTest, AHeldControlWordIsSetOnceAndFollowsChangesByBlockCode) {
     // 1 + 2^-60 - 1 into [d+16]; when asked, call the system function and do it again into
     // [d+24]: the second sum sees the control word that the function set.
     const auto sum = [&](uint32_t to) {
-        return std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x05} + Imm(d + 8) +
-               std::vector<uint8_t>{0xDC, 0x25} + Imm(d) + std::vector<uint8_t>{0xDD, 0x1D} + Imm(to);
+        return std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + std::vector<uint8_t>{0xDC, 0x05} + MachineImm(d + 8) +
+               std::vector<uint8_t>{0xDC, 0x25} + MachineImm(d) + std::vector<uint8_t>{0xDD, 0x1D} + MachineImm(to);
     };
     const auto plain = sum(d + 16) + std::vector<uint8_t>{0xC3};
     std::memcpy(data + 4, &widen, 4);
     // call [d+32]
-    const auto changing = sum(d + 16) + std::vector<uint8_t>{0xFF, 0x15} + Imm(d + 32) + sum(d + 24) +
+    const auto changing = sum(d + 16) + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 32) + sum(d + 24) +
                           std::vector<uint8_t>{0xC3};
 
     Machine& m = Machine::Get();
@@ -265,8 +265,8 @@ TEST_F(MachineTest, ExceptionFlagsStartClearAtEachOutermostCallOrHold) {
     data[1] = 0.0;
     constexpr uint32_t kZeroDivide = 0x04;
     // fld [d]; fdiv [d+8]; fstp [d+16]; fnstsw ax; ret: 1/0 raises the zero-divide flag.
-    const auto divide = std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x35} + Imm(d + 8) +
-                        std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16) + std::vector<uint8_t>{0xDF, 0xE0, 0xC3};
+    const auto divide = std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + std::vector<uint8_t>{0xDC, 0x35} + MachineImm(d + 8) +
+                        std::vector<uint8_t>{0xDD, 0x1D} + MachineImm(d + 16) + std::vector<uint8_t>{0xDF, 0xE0, 0xC3};
     const auto status = std::vector<uint8_t>{0xDF, 0xE0, 0xC3};   // fnstsw ax; ret
     EXPECT_EQ(Run(status) & kZeroDivide, 0u);
     EXPECT_EQ(Run(divide) & kZeroDivide, kZeroDivide);
@@ -295,12 +295,12 @@ TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
     data[0] = 1.5;
     data[1] = 2.0;
     std::vector<uint8_t> code;
-    for (int k = 0; k < 8; ++k) code = code + std::vector<uint8_t>{0xDD, 0x05} + Imm(d);   // fld [d] x 8
+    for (int k = 0; k < 8; ++k) code = code + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d);   // fld [d] x 8
     // fld [d]; fmul [d + 8]; fstp [d + 16]: the ninth push overflows
-    code = code + std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x0D} + Imm(d + 8) +
-           std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16);
+    code = code + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + std::vector<uint8_t>{0xDC, 0x0D} + MachineImm(d + 8) +
+           std::vector<uint8_t>{0xDD, 0x1D} + MachineImm(d + 16);
     // fstp [d + 24]: the top of the stack is still the eighth value
-    code = code + std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 24);
+    code = code + std::vector<uint8_t>{0xDD, 0x1D} + MachineImm(d + 24);
     for (int k = 0; k < 6; ++k) code = code + std::vector<uint8_t>{0xDD, 0xD8};   // fstp st(0)
     code.push_back(0xC3);
     Machine& m = Machine::Get();
@@ -309,8 +309,8 @@ TEST_F(MachineTest, X87StackOverflowGivesTheIndefiniteValue) {
     EXPECT_EQ(data[3], 1.5);
     EXPECT_EQ(m.Depth(), 0);
     // Without the overflow the same run multiplies.
-    const auto plain = std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + std::vector<uint8_t>{0xDC, 0x0D} + Imm(d + 8) +
-                       std::vector<uint8_t>{0xDD, 0x1D} + Imm(d + 16) + std::vector<uint8_t>{0xC3};
+    const auto plain = std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + std::vector<uint8_t>{0xDC, 0x0D} + MachineImm(d + 8) +
+                       std::vector<uint8_t>{0xDD, 0x1D} + MachineImm(d + 16) + std::vector<uint8_t>{0xC3};
     Run(plain);
     EXPECT_EQ(data[2], 3.0);
 }
@@ -329,23 +329,23 @@ TEST_F(MachineTest, ABlockEntryInAHoldLeavesWhatACallLeaves) {
     struct Case { const char* what; std::vector<uint8_t> code; bool ok; uint16_t controlWord; };
     const Case cases[] = {
         // mov ebx, 7; mov esi, 9; mov edi, 11; mov ebp, 13; cmp ebx, esi
-        {"overwrites registers and flags", sum + std::vector<uint8_t>{0xBB} + Imm(7) + std::vector<uint8_t>{0xBE} + Imm(9) +
-                                               std::vector<uint8_t>{0xBF} + Imm(11) + std::vector<uint8_t>{0xBD} + Imm(13) +
+        {"overwrites registers and flags", sum + std::vector<uint8_t>{0xBB} + MachineImm(7) + std::vector<uint8_t>{0xBE} + MachineImm(9) +
+                                               std::vector<uint8_t>{0xBF} + MachineImm(11) + std::vector<uint8_t>{0xBD} + MachineImm(13) +
                                                std::vector<uint8_t>{0x3B, 0xDE} + ret,
          true, 0x027F},
-        {"leaves a real on the x87 stack", sum + std::vector<uint8_t>{0xDD, 0x05} + Imm(d) + ret, true, 0x027F},
+        {"leaves a real on the x87 stack", sum + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + ret, true, 0x027F},
         // mov ebx, 16; mov eax, [ebx]
-        {"reaches outside the arena", sum + std::vector<uint8_t>{0xBB} + Imm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret,
+        {"reaches outside the arena", sum + std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret,
          false, 0x027F},
         // call [d+32]: block code's own control word, 64-bit precision
-        {"changes the control word", sum + std::vector<uint8_t>{0xFF, 0x15} + Imm(d + 32) + ret, true, 0x037F},
+        {"changes the control word", sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 32) + ret, true, 0x037F},
     };
     Machine& m = Machine::Get();
     const uint16_t savedMachine = m.ControlWord();
     const uint16_t host = UnitControlWord();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const uint32_t code = Place(c.code);
+        const uint32_t code = MachinePlace(c.code);
         for (const bool entry : {false, true}) {
             SCOPED_TRACE(entry ? "CallEntry" : "Call");
             // Three calls: the first makes the unit that the others find.
@@ -420,7 +420,7 @@ TEST_F(MachineTest, HostCallsReadTheirArgumentsBySignature) {
     double* out = static_cast<double*>(arena::Allocate(8, true));
     const uint32_t o = arena::AddressOf(out);
     std::vector<uint8_t> code{0xB8};
-    code = code + Imm(pi) + std::vector<uint8_t>{0xFF, 0xD0, 0xDD, 0x1D} + Imm(o) + std::vector<uint8_t>{0xC3};
+    code = code + MachineImm(pi) + std::vector<uint8_t>{0xFF, 0xD0, 0xDD, 0x1D} + MachineImm(o) + std::vector<uint8_t>{0xC3};
     Run(code);
     EXPECT_EQ(*out, 3.25);
     EXPECT_EQ(m.Depth(), 0);
@@ -474,18 +474,18 @@ TEST_F(MachineTest, HostCallsRefuseAddressesOutsideTheArena) {
 // Block code run in place (as a statement text is) that reaches a system function which
 // itself calls block code (as opening a dialog does): the inner call must go on below the
 // outer code's frames, which still hold its return address and what it pushed.
-uint32_t gInner = 0;
+uint32_t gMachineInner = 0;
 bool gInnerDone = false;
-void CallInner() { gInnerDone = Machine::Get().Call(gInner, {}); }
+void MachineCallInner() { gInnerDone = Machine::Get().Call(gMachineInner, {}); }
 
 TEST_F(MachineTest, ACallFromCodeRunInPlaceKeepsThatCodesFrames) {
-    const uint32_t callInner = machine::RegisterHostCall(machine::Native<&CallInner>, "CallInner");
+    const uint32_t callInner = machine::RegisterHostCall(machine::Native<&MachineCallInner>, "CallInner");
     // push 0x11111111; push 0x22222222; pop eax; pop eax; ret
-    gInner = Place(std::vector<uint8_t>{0x68} + Imm(0x11111111) + std::vector<uint8_t>{0x68} + Imm(0x22222222) +
+    gMachineInner = MachinePlace(std::vector<uint8_t>{0x68} + MachineImm(0x11111111) + std::vector<uint8_t>{0x68} + MachineImm(0x22222222) +
                    std::vector<uint8_t>{0x58, 0x58, 0xC3});
     // push 0x0BADC0DE; mov eax, CallInner; call eax; pop eax; ret
-    const uint32_t outer = Place(std::vector<uint8_t>{0x68} + Imm(0x0BADC0DE) + std::vector<uint8_t>{0xB8} +
-                                 Imm(callInner) + std::vector<uint8_t>{0xFF, 0xD0, 0x58, 0xC3});
+    const uint32_t outer = MachinePlace(std::vector<uint8_t>{0x68} + MachineImm(0x0BADC0DE) + std::vector<uint8_t>{0xB8} +
+                                 MachineImm(callInner) + std::vector<uint8_t>{0xFF, 0xD0, 0x58, 0xC3});
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
     for (const bool translate : {true, false}) {
@@ -508,8 +508,8 @@ TEST_F(MachineTest, ACallFromCodeRunInPlaceKeepsThatCodesFrames) {
 // Code run in place with no call around it that ends in a run-time error: the error is
 // reported once, and the next such code runs.
 TEST_F(MachineTest, ARunTimeErrorInCodeRunInPlaceDoesNotStopTheNext) {
-    const uint32_t faulty = Place({0x0F, 0x0B});                                        // no instruction
-    const uint32_t good = Place(std::vector<uint8_t>{0xB8} + Imm(42) + std::vector<uint8_t>{0xC3});   // mov eax, 42; ret
+    const uint32_t faulty = MachinePlace({0x0F, 0x0B});                                        // no instruction
+    const uint32_t good = MachinePlace(std::vector<uint8_t>{0xB8} + MachineImm(42) + std::vector<uint8_t>{0xC3});   // mov eax, 42; ret
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
     for (const bool translate : {true, false}) {
@@ -581,7 +581,7 @@ TEST_F(FusedRuns, ComparisonMatchesSingleInstructions) {
                     data[1] = b;
                     // mov edx, [d]; mov ebx, [d + 4]; cmp edx, ebx; setcc dl; movzx edx, dl; cmp edx, 0
                     const std::vector<std::vector<uint8_t>> body{
-                        std::vector<uint8_t>{0x8B, 0x15} + Imm(d), std::vector<uint8_t>{0x8B, 0x1D} + Imm(d + 4),
+                        std::vector<uint8_t>{0x8B, 0x15} + MachineImm(d), std::vector<uint8_t>{0x8B, 0x1D} + MachineImm(d + 4),
                         {0x3B, 0xD3}, {0x0F, setcc, 0xC2}, {0x0F, 0xB6, 0xD2}, {0x83, 0xFA, 0x00}};
                     const std::vector<uint8_t> branch{jcc, 0x06};
                     const auto fused = RunCounted(Fused(body) + branch + tails);
@@ -615,9 +615,9 @@ TEST_F(FusedRuns, UpdateMatchesSingleInstructions) {
             for (const auto& branch : branches) {
                 SCOPED_TRACE(testing::Message() << v << " " << s.what << " branch " << int(branch[0]));
                 // mov edx, [d]; add/sub edx, imm8; mov [d + 4], edx
-                const std::vector<std::vector<uint8_t>> body{std::vector<uint8_t>{0x8B, 0x15} + Imm(d),
+                const std::vector<std::vector<uint8_t>> body{std::vector<uint8_t>{0x8B, 0x15} + MachineImm(d),
                                                              {0x83, s.modrm, s.imm},
-                                                             std::vector<uint8_t>{0x89, 0x15} + Imm(d + 4)};
+                                                             std::vector<uint8_t>{0x89, 0x15} + MachineImm(d + 4)};
                 data[0] = v;
                 data[1] = 0;
                 const auto fused = RunCounted(Fused(body) + branch + tails);
@@ -641,11 +641,11 @@ TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     // mov edx, [d]; mov ebx, [d + 4]; cmp edx, ebx; setl dl; movzx edx, dl; cmp edx, 0;
     // je +6; mov eax, 7; ret; mov eax, 9; ret
     const auto compare = [&](uint32_t second) {
-        return std::vector<uint8_t>{0x8B, 0x15} + Imm(d) + std::vector<uint8_t>{0x8B, 0x1D} + Imm(second) +
+        return std::vector<uint8_t>{0x8B, 0x15} + MachineImm(d) + std::vector<uint8_t>{0x8B, 0x1D} + MachineImm(second) +
                std::vector<uint8_t>{0x3B, 0xD3, 0x0F, 0x9C, 0xC2, 0x0F, 0xB6, 0xD2, 0x83, 0xFA, 0x00, 0x74, 0x06,
                                     0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
     };
-    const uint32_t at = Place(compare(d + 4));
+    const uint32_t at = MachinePlace(compare(d + 4));
     uint8_t* code = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at));
     Machine& m = Machine::Get();
     EXPECT_TRUE(m.Call(at, {}));
@@ -662,15 +662,15 @@ TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     uint32_t* chained = static_cast<uint32_t*>(arena::Allocate(12, true));
     chained[1] = 0xFFFFFFFF;
     chained[2] = arena::AddressOf(chained);
-    const auto through = std::vector<uint8_t>{0xBA, 0, 0, 0, 0, 0x8B, 0x15} + Imm(arena::AddressOf(chained) + 8) +
+    const auto through = std::vector<uint8_t>{0xBA, 0, 0, 0, 0, 0x8B, 0x15} + MachineImm(arena::AddressOf(chained) + 8) +
                          std::vector<uint8_t>{0x8B, 0x5A, 0x04, 0x3B, 0xD3, 0x0F, 0x92, 0xC2, 0x0F, 0xB6, 0xD2, 0x83,
                                               0xFA, 0x00, 0x74, 0x06, 0xB8, 7, 0, 0, 0, 0xC3, 0xB8, 9, 0, 0, 0, 0xC3};
-    EXPECT_TRUE(m.Call(Place(through), {}));
+    EXPECT_TRUE(m.Call(MachinePlace(through), {}));
     EXPECT_EQ(m.Eax(), 7u);
     EXPECT_EQ(gReported.count, 0);
 
     // A load outside the arena in the run's second instruction faults at that instruction.
-    const uint32_t bad = Place(compare(0x1000));
+    const uint32_t bad = MachinePlace(compare(0x1000));
     EXPECT_FALSE(m.Call(bad, {}));
     EXPECT_EQ(gReported.count, 1);
     char where[16];
@@ -682,11 +682,11 @@ TEST_F(FusedRuns, CodeChangesAndFaultsInsideARun) {
     // through to mov eax, 7, which the run must notice before it branches.
     gReported = {};
     data[0] = 0x07B800EB;
-    std::vector<uint8_t> self = std::vector<uint8_t>{0xB8} + Imm(3) + std::vector<uint8_t>{0x8B, 0x15} + Imm(d) +
+    std::vector<uint8_t> self = std::vector<uint8_t>{0xB8} + MachineImm(3) + std::vector<uint8_t>{0x8B, 0x15} + MachineImm(d) +
                                 std::vector<uint8_t>{0x83, 0xC2, 0x00, 0x89, 0x15};
     const size_t storeAt = self.size();
-    self = self + Imm(0) + std::vector<uint8_t>{0xEB, 0x05, 0xB8, 0x07, 0, 0, 0, 0xC3};
-    const uint32_t selfAt = Place(self);
+    self = self + MachineImm(0) + std::vector<uint8_t>{0xEB, 0x05, 0xB8, 0x07, 0, 0, 0, 0xC3};
+    const uint32_t selfAt = MachinePlace(self);
     const uint32_t jmpAt = selfAt + static_cast<uint32_t>(storeAt) + 4;
     std::memcpy(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(selfAt)) + storeAt, &jmpAt, 4);
     EXPECT_TRUE(m.Call(selfAt, {}));

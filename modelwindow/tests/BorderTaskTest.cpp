@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kReturnKey = 0x24;
+constexpr uint8_t kBorderTaskReturnKey = 0x24;
 
 class RedColours : public ShellForStyledText {
 public:
@@ -67,7 +67,7 @@ TEST_F(BorderTask, AnotherSizeIsAppliedToTheSelectionAndUndone) {
     const std::vector<int16_t> before = Sizes();
     ASSERT_EQ(before.size(), 6u);
     for (char c : std::string("20")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
-    host::Headless().PostKey(kReturnKey, 0x0D);
+    host::Headless().PostKey(kBorderTaskReturnKey, 0x0D);
     CBorderTask* task = Task(3000);
     EXPECT_EQ(task->GetNameIndex(), 8);
     task->Do();

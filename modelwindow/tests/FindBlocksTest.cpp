@@ -30,11 +30,11 @@
 namespace {
 
 constexpr int32_t kFindBlocks = 2017, kFindAgain = 3021, kGetInfo = 2001;
-constexpr uint8_t kReturnKey = 0x24, kReturnChar = 13;
+constexpr uint8_t kFindBlocksReturnKey = 0x24, kFindBlocksReturnChar = 13;
 // The option bits of the preferences: by name (byte 6 bit 6), do not open (byte 1 bit 1).
 constexpr uint8_t kByNameBit = 1u << 6, kLeaveClosedBit = 1u << 1, kWholeBit = 1u << 2;
 
-std::string S(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string FindBlocksText(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
 class FindBlocks : public ModelWindow {
 protected:
@@ -65,7 +65,7 @@ protected:
     // The Find Blocks command with keys typed into the dialog's focused field, then Return.
     void Find(const std::string& typed) {
         for (char c : typed) host::Headless().PostKey(0, static_cast<uint8_t>(c));
-        host::Headless().PostKey(kReturnKey, kReturnChar);
+        host::Headless().PostKey(kFindBlocksReturnKey, kFindBlocksReturnChar);
         doc_->pane->DoCommand(kFindBlocks);
     }
     std::vector<std::string> SelectedNames() {
@@ -75,7 +75,7 @@ protected:
             if (o == nullptr || !o->selected) continue;
             Str255 name;
             o->GetName(name);
-            names.push_back(S(name));
+            names.push_back(FindBlocksText(name));
         }
         return names;
     }
@@ -101,7 +101,7 @@ TEST_F(FindBlocks, ByNameSelectsAndScrollsToEachMatchAndFindAgainBeepsAtTheEnd) 
     ASSERT_FALSE(InView(Numbered(0)));
     Find("consTANT");   // any case, anywhere in the name
     EXPECT_EQ(gFindWhich, kFindName);
-    EXPECT_EQ(S(gFindBlockName), "consTANT");
+    EXPECT_EQ(FindBlocksText(gFindBlockName), "consTANT");
     std::vector<int32_t> found;
     for (int turn = 0; turn < 3; ++turn) {
         CWorkShtObj* o = Selected();
@@ -135,7 +135,7 @@ TEST_F(FindBlocks, FindNextGoesOnFromTheMatchesShown) {
             if (!member(o, CBlock)) continue;
             Str255 name;
             static_cast<CBlock*>(o)->GetName(name);
-            std::string lower = S(name);
+            std::string lower = FindBlocksText(name);
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (lower.find(part) != std::string::npos) numbers.push_back(i - 1);
         }
@@ -172,7 +172,7 @@ TEST_F(FindBlocks, FindNextGoesOnFromTheMatchesShown) {
     EXPECT_EQ(gFindCount, 2);
     findNext("a");
     ASSERT_NE(Selected(), nullptr);
-    EXPECT_EQ(S(gFindBlockName), "a");
+    EXPECT_EQ(FindBlocksText(gFindBlockName), "a");
     EXPECT_EQ(Selected()->globalIndex - 1, withA[2]) << "the third match of the new text";
 }
 
@@ -234,14 +234,14 @@ TEST_F(FindBlocks, GetInfoFollowsTheSelectedObject) {
     for (CWorkShtObj* o : {tank, display}) {
         Str255 name;
         o->GetName(name);
-        SCOPED_TRACE(S(name));
+        SCOPED_TRACE(FindBlocksText(name));
         o->SelectAndScrollTo(false, true);
         doc_->pane->DoCommand(kGetInfo);
         auto* info = static_cast<CGetInfo*>(o->getInfoWindow);
         ASSERT_TRUE(member(info, CGetInfo));
         EXPECT_TRUE(info->window->IsVisible());
         EXPECT_EQ(itemText(info, 2), "Block");
-        EXPECT_EQ(itemText(info, 4), "[" + std::to_string(o->globalIndex - 1) + "]   " + S(name));
+        EXPECT_EQ(itemText(info, 4), "[" + std::to_string(o->globalIndex - 1) + "]   " + FindBlocksText(name));
         const Rect r = o->modWhere;
         EXPECT_EQ(itemText(info, 12), std::to_string(r.top) + ", " + std::to_string(r.left) + ", " +
                                           std::to_string(r.bottom) + ", " + std::to_string(r.right));

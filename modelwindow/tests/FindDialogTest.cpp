@@ -16,7 +16,7 @@ namespace {
 
 using namespace dialogtest;
 
-std::string S(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string FindDialogText(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 void P(Str255 out, const std::string& s) {
     out[0] = static_cast<unsigned char>(s.size());
     std::memcpy(out + 1, s.data(), s.size());
@@ -56,16 +56,16 @@ TEST_F(FindDialog, ConfirmingTakesTheTypedTextsAndBoxes) {
     // The find text starts selected, so typing replaces it; Tab moves to the replacement.
     const bool ok = Run({Type("needle"), Key(kTabKey, kTabChar), Type("pin"), Key(kReturnKey, kReturnChar)});
     EXPECT_TRUE(ok);
-    EXPECT_EQ(S(gFindString), "needle");
-    EXPECT_EQ(S(gReplaceString).substr(S(gReplaceString).size() - 3), "pin");
+    EXPECT_EQ(FindDialogText(gFindString), "needle");
+    EXPECT_EQ(FindDialogText(gReplaceString).substr(FindDialogText(gReplaceString).size() - 3), "pin");
     EXPECT_FALSE(gMatchWords);
     EXPECT_TRUE(gWrapAround);
 }
 
 TEST_F(FindDialog, CancellingLeavesTheSettingsAsTheyWere) {
     EXPECT_FALSE(Run({Type("needle"), Key(kEscapeKey, kEscapeChar)}));
-    EXPECT_EQ(S(gFindString), "old");
-    EXPECT_EQ(S(gReplaceString), "older");
+    EXPECT_EQ(FindDialogText(gFindString), "old");
+    EXPECT_EQ(FindDialogText(gReplaceString), "older");
 }
 
 }  // namespace

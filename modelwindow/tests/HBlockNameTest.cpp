@@ -13,7 +13,7 @@ namespace {
 
 using namespace dialogtest;
 
-std::string S(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string HBlockNameText(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
 class HBlockName : public DialogTest {
 protected:
@@ -37,7 +37,7 @@ TEST_F(HBlockName, ConfirmedNameReplacesTheShownOne) {
     for (int32_t mode : {1, 0, -1}) {
         Str255 name;
         EXPECT_TRUE(Ask(mode, {Type("Tanks 2"), Key(kReturnKey, kReturnChar)}, name)) << "mode " << mode;
-        EXPECT_EQ(S(name), "Tanks 2") << "the shown name starts selected, so typing replaces it";
+        EXPECT_EQ(HBlockNameText(name), "Tanks 2") << "the shown name starts selected, so typing replaces it";
     }
 }
 
@@ -47,7 +47,7 @@ TEST_F(HBlockName, RefusedNameIsReportedAndTheDialogStaysOpen) {
     EXPECT_TRUE(Ask(1, {Key(kDeleteKey, kBackspaceChar), Key(kReturnKey, kReturnChar), Type("Good"),
                         Key(kReturnKey, kReturnChar)},
                     name));
-    EXPECT_EQ(S(name), "Good");
+    EXPECT_EQ(HBlockNameText(name), "Good");
     ASSERT_EQ(dialogs::AlertLog().size(), 1u);
     std::string text;
     for (const auto& item : dialogs::AlertLog().front().alert.items) text += item.text;
@@ -57,7 +57,7 @@ TEST_F(HBlockName, RefusedNameIsReportedAndTheDialogStaysOpen) {
 TEST_F(HBlockName, CancelKeepsTheCallersName) {
     Str255 name;
     EXPECT_FALSE(Ask(0, {Type("Other"), Key(kEscapeKey, kEscapeChar)}, name));
-    EXPECT_EQ(S(name), "Hier");
+    EXPECT_EQ(HBlockNameText(name), "Hier");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ namespace {
 
 constexpr int16_t kOptionKey = 0x0800;
 
-std::string Text(CWorkShtObj* o) {
+std::string HStructureText(CWorkShtObj* o) {
     auto* t = static_cast<CTextBlock*>(o);
     return t->text == nullptr ? std::string() : std::string(*t->text, *t->text + GetHandleSize(t->text));
 }
@@ -61,7 +61,7 @@ std::vector<std::string> ConTexts(CWorkSht* inner) {
     for (int32_t i = 1; i <= inner->objects->GetNumItems(); ++i)
         if (auto* o = static_cast<CWorkShtObj*>(inner->objects->NthItem(i)); o != nullptr && o->GetHCon() > 0) {
             if (texts.size() < size_t(o->GetHCon())) texts.resize(size_t(o->GetHCon()));
-            texts[size_t(o->GetHCon() - 1)] = Text(o);
+            texts[size_t(o->GetHCon() - 1)] = HStructureText(o);
         }
     return texts;
 }
@@ -75,7 +75,7 @@ std::vector<std::string> Contents(CWorkSht* ws) {
         if (o == nullptr) continue;
         Str255 label;
         o->GetLabel(label);
-        std::string text = member(o, CTextBlock) ? Text(o) : std::string(label + 1, label + 1 + label[0]);
+        std::string text = member(o, CTextBlock) ? HStructureText(o) : std::string(label + 1, label + 1 + label[0]);
         seen.push_back(std::to_string(o->objKind) + " " + std::to_string(o->modWhere.top) + "," +
                        std::to_string(o->modWhere.left) + " " + text);
     }
@@ -85,7 +85,7 @@ std::vector<std::string> Contents(CWorkSht* ws) {
     return seen;
 }
 
-std::string Shell(const std::string& command) {
+std::string HStructureShell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];
@@ -95,20 +95,20 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-int PdfPages(const std::string& pdf) {
-    const std::string n = Shell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+int HStructurePdfPages(const std::string& pdf) {
+    const std::string n = HStructureShell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
     return n.empty() ? 0 : std::stoi(n);
 }
 
 std::string PdfText(const std::string& pdf, int page = 0) {
     const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return Shell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
+    return HStructureShell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
 }
 
 // The dark pixels of a page rendered at 72 dpi, between `top` and `bottom` points: what
 // is drawn there, header and footer bands left out.
 int DarkPixels(const std::string& pdf, int page, int top, int bottom) {
-    const std::string pgm = Shell("pdftoppm -gray -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+    const std::string pgm = HStructureShell("pdftoppm -gray -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
                                   " '" + pdf + "' 2>/dev/null");
     // "P5\n<w> <h>\n255\n" then the pixels.
     int w = 0, h = 0, max = 0, header = 0;
@@ -236,7 +236,7 @@ TEST_F(HStructureWindow, ConnectorTextsFollowTheConnectorsAddedAndDeleted) {
     pane->SelectConText(3);
     EXPECT_NE(pane->FindConText(3)->selected, 0);
     pane->ChangeConText(3, P("Height"));
-    EXPECT_EQ(Text(pane->FindConText(3)), "Height");
+    EXPECT_EQ(HStructureText(pane->FindConText(3)), "Height");
     doc->UpdateMenus();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc->itsConnectorPane->names[3] + 1),
                           doc->itsConnectorPane->names[3][0]),
@@ -493,7 +493,7 @@ TEST_F(HStructureWindow, PrintsIconConnectorsAndTheSubmodelOfATwoLevelBlock) {
     host::Headless().PostKey(0x24, 0x0D);
     doc->DoCommand(cmdPrint);
     ASSERT_EQ(PrError(), noErr);
-    const int pages = PdfPages(pdf);
+    const int pages = HStructurePdfPages(pdf);
     ASSERT_GE(pages, 2) << "the submodel starts a page of its own";
     const std::string first = PdfText(pdf, 1);
     for (const char* expected : {"Icon of Demand", "Connectors of Demand", "Con1Out"})
@@ -519,7 +519,7 @@ TEST_F(HStructureWindow, PrintsIconConnectorsAndTheSubmodelOfATwoLevelBlock) {
     printer->firstPage = 1;
     printer->lastPage = 9999;
     printer->DoPrintHStructure(printer->who());
-    EXPECT_EQ(PdfPages(only), 1);
+    EXPECT_EQ(HStructurePdfPages(only), 1);
     EXPECT_NE(PdfText(only).find("Con1Out"), std::string::npos);
     EXPECT_NE(PdfText(only).find("Demand - 1"), std::string::npos);
     EXPECT_EQ(block_->Inner()->pane, doc->itsWorkShtPane) << "the pane is the window's again";

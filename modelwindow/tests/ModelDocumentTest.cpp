@@ -28,12 +28,12 @@
 
 namespace {
 
-std::string Text(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string ModelDocumentText(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 std::string Title(CWorkShtDoc* doc) {
     Str255 t;
     doc->window->GetTitle(t);
-    return Text(t);
+    return ModelDocumentText(t);
 }
 
 TEST_F(ModelWindow, NewModelsAreNumberedAndCarryTheNewModelSettings) {
@@ -48,7 +48,7 @@ TEST_F(ModelWindow, NewModelsAreNumberedAndCarryTheNewModelSettings) {
     EXPECT_EQ(Title(second), "Model-" + std::to_string(gUntitledCount) + ".mok");
     Str255 wsName;
     second->worksheet->GetName(wsName);
-    EXPECT_EQ(Text(wsName), Title(second)) << "the worksheet is named with the window";
+    EXPECT_EQ(ModelDocumentText(wsName), Title(second)) << "the worksheet is named with the window";
 
     const ModelDocRecord& d = second->document.doc;
     EXPECT_EQ(d.endTime, 10.0);
@@ -66,9 +66,9 @@ TEST_F(ModelWindow, NewModelsAreNumberedAndCarryTheNewModelSettings) {
     EXPECT_EQ((attributes >> 30) & 1, 1u) << "right-angle routing follows the program's setting";
     EXPECT_EQ((attributes >> 16) & 0xFF, 5u);
     EXPECT_EQ((attributes >> 12) & 0xF, 1u);
-    EXPECT_EQ(Text(second->document.names.names[0]), "Report.txt");
-    EXPECT_EQ(Text(second->document.names.names[1]), "Trace.txt");
-    EXPECT_EQ(Text(d.versionString), "5.0.4");
+    EXPECT_EQ(ModelDocumentText(second->document.names.names[0]), "Report.txt");
+    EXPECT_EQ(ModelDocumentText(second->document.names.names[1]), "Trace.txt");
+    EXPECT_EQ(ModelDocumentText(d.versionString), "5.0.4");
     EXPECT_EQ(gActiveModelDoc, second);
     gRightAngle = false;
     second->Dispose();

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
+std::string ModelPrintingShell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[512];
@@ -33,8 +33,8 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-int PdfPages(const std::string& pdf) {
-    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+int ModelPrintingPdfPages(const std::string& pdf) {
+    const std::string info = ModelPrintingShell("pdfinfo '" + pdf + "' 2>/dev/null");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -93,7 +93,7 @@ TEST_F(ModelPrinting, AfterPrintingTheProgramSaysWhereThePagesWent) {
     const std::string pdf = folder_.Path("said.pdf");
     dialogs::ClearAlertLog();
     PrintAll(pdf);
-    ASSERT_GT(PdfPages(pdf), 0);
+    ASSERT_GT(ModelPrintingPdfPages(pdf), 0);
     EXPECT_NE(LastAlertText().find(pdf), std::string::npos) << LastAlertText();
 }
 
@@ -109,11 +109,11 @@ TEST_F(ModelPrinting, HierarchyLevelsAndDialogsGoIntoOneFileWithTheTitleInTheFoo
     printer_->SetLevels(2);
     const std::string two = folder_.Path("two.pdf");
     PrintAll(two);
-    const int onePages = PdfPages(one), twoPages = PdfPages(two);
+    const int onePages = ModelPrintingPdfPages(one), twoPages = ModelPrintingPdfPages(two);
     EXPECT_GE(onePages, 2) << "the model's worksheet and Outer's";
     EXPECT_GT(twoPages, onePages) << "Nested's worksheet as well";
-    const std::string oneText = Shell("pdftotext -layout '" + one + "' -");
-    const std::string twoText = Shell("pdftotext -layout '" + two + "' -");
+    const std::string oneText = ModelPrintingShell("pdftotext -layout '" + one + "' -");
+    const std::string twoText = ModelPrintingShell("pdftotext -layout '" + two + "' -");
     EXPECT_NE(oneText.find(sample::kTank), std::string::npos) << oneText;
     EXPECT_NE(oneText.find(sample::kDemand), std::string::npos) << "Outer's contents show";
     EXPECT_EQ(oneText.find(sample::kDemandFactor), std::string::npos) << "only one level deep";
@@ -127,8 +127,8 @@ TEST_F(ModelPrinting, HierarchyLevelsAndDialogsGoIntoOneFileWithTheTitleInTheFoo
     printer_->printDialogsOption = true;
     const std::string all = folder_.Path("all.pdf");
     PrintAll(all);
-    const std::string allText = Shell("pdftotext -layout '" + all + "' -");
-    EXPECT_GT(PdfPages(all), twoPages);
+    const std::string allText = ModelPrintingShell("pdftotext -layout '" + all + "' -");
+    EXPECT_GT(ModelPrintingPdfPages(all), twoPages);
     EXPECT_NE(allText.find("Block dialogs"), std::string::npos) << allText;
     EXPECT_NE(allText.find(sample::kInflowBase), std::string::npos) << allText;
     CBlock* tank = sample::FindBlock(doc_->worksheet, sample::kTank);
@@ -150,8 +150,8 @@ TEST_F(ModelPrinting, TheFrontBlockDialogPrintsAlone) {
     printer_->printWorksheetOption = true;   // not read for a dialog in front
     const std::string pdf = folder_.Path("dialog.pdf");
     PrintAll(pdf);
-    EXPECT_EQ(PdfPages(pdf), 1);
-    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(ModelPrintingPdfPages(pdf), 1);
+    const std::string text = ModelPrintingShell("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find(sample::kTank), std::string::npos) << text;
     EXPECT_EQ(text.find(sample::kInflowBase), std::string::npos) << "no other block's dialog";
     EXPECT_TRUE(printer_->topDocOnly);
@@ -166,7 +166,7 @@ TEST_F(ModelPrinting, ReturnInTheOptionsDialogPrintsTheModelsChoices) {
     doc_->DoCommand(cmdPrint);
     EXPECT_TRUE(printer_->printWorksheetOption);
     EXPECT_FALSE(printer_->printDialogsOption);
-    EXPECT_GE(PdfPages(printed), 1);
+    EXPECT_GE(ModelPrintingPdfPages(printed), 1);
 }
 
 }  // namespace

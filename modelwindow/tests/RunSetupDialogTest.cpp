@@ -31,12 +31,12 @@
 
 namespace {
 
-std::string Text(CAbstractText* field) {
+std::string RunSetupText(CAbstractText* field) {
     Handle h = field->GetTextHandle();
     return h == nullptr ? std::string() : std::string(*h, *h + GetHandleSize(h));
 }
 
-void Type(CAbstractText* field, const std::string& text) {
+void RunSetupType(CAbstractText* field, const std::string& text) {
     Str255 p;
     p[0] = static_cast<unsigned char>(text.size());
     std::memcpy(p + 1, text.data(), text.size());
@@ -100,10 +100,10 @@ TEST_F(RunSetupDialog, ShowsTheModelsSetupOnItsTabs) {
     d.timeUnits = 4;
     CRunSetupDialog* dialog = Open(false);
     EXPECT_FALSE(Control(dialog, "RUNNOWITEM")->visible) << "opened without Run Now";
-    EXPECT_EQ(Text(dialog->endItem), RunSetupNumberText(d.endTime));
-    EXPECT_EQ(Text(dialog->end2Item), Text(dialog->endItem));
-    EXPECT_EQ(Text(dialog->seedItem), "");
-    EXPECT_EQ(Text(dialog->lastSeedItem), std::to_string(d.lastSeed));
+    EXPECT_EQ(RunSetupText(dialog->endItem), RunSetupNumberText(d.endTime));
+    EXPECT_EQ(RunSetupText(dialog->end2Item), RunSetupText(dialog->endItem));
+    EXPECT_EQ(RunSetupText(dialog->seedItem), "");
+    EXPECT_EQ(RunSetupText(dialog->lastSeedItem), std::to_string(d.lastSeed));
     for (CKorvanStdPopup* popup : dialog->unitPopups) {
         EXPECT_EQ(popup->popupMenu->selection, 4);
         EXPECT_GT(popup->horizEncl, 0) << "at its placeholder, not the panel's corner";
@@ -111,11 +111,11 @@ TEST_F(RunSetupDialog, ShowsTheModelsSetupOnItsTabs) {
     }
     EXPECT_EQ(dialog->currentTab, 1);
     // Leaving tab 1 copies its times to tab 2; leaving tab 2 copies them back.
-    Type(dialog->endItem, "77");
+    RunSetupType(dialog->endItem, "77");
     dialog->DoCommand(TabCommand(2));
     EXPECT_EQ(dialog->currentTab, 2);
-    EXPECT_EQ(Text(dialog->end2Item), "77");
-    Type(dialog->runs2Item, "4");
+    EXPECT_EQ(RunSetupText(dialog->end2Item), "77");
+    RunSetupType(dialog->runs2Item, "4");
     dialog->unitPopups[1]->popupMenu->SelectItem(6, kPMSelect);
     dialog->DoCommand(kRunSetupClosedOK);
     EXPECT_EQ(dialog->dismissCommand, kRunSetupClosedOK);
@@ -134,12 +134,12 @@ TEST_F(RunSetupDialog, RefusedValuesKeepItOpenWithTheMessage) {
     const double end = d.endTime;
     CRunSetupDialog* dialog = Open(true);
     EXPECT_TRUE(Control(dialog, "RUNNOWITEM")->visible);
-    Type(dialog->endItem, Text(dialog->startItem));
+    RunSetupType(dialog->endItem, RunSetupText(dialog->startItem));
     dialog->DoCommand(kRunSetupClosedRunNow);
     EXPECT_EQ(dialog->dismissCommand, 0);
     EXPECT_NE(LastAlert().find("greater than the start time"), std::string::npos) << LastAlert();
-    Type(dialog->endItem, "50");
-    Type(dialog->runsItem, "32768");
+    RunSetupType(dialog->endItem, "50");
+    RunSetupType(dialog->runsItem, "32768");
     dialog->DoCommand(kRunSetupClosedOK);
     EXPECT_EQ(dialog->dismissCommand, 0);
     EXPECT_FALSE(LastAlert().empty());
@@ -177,9 +177,9 @@ TEST_F(RunSetupDialog, RadioButtonsFollowTheChoices) {
 TEST_F(RunSetupDialog, TheModelRunsWithTheEndTimeAndStepsConfirmed) {
     CRunSetupDialog* dialog = Open(true);
     dialog->DoCommand(kCmdEnterSteps);
-    Type(dialog->startItem, "0");
-    Type(dialog->endItem, "25");
-    Type(dialog->stepsItem, "51");
+    RunSetupType(dialog->startItem, "0");
+    RunSetupType(dialog->endItem, "25");
+    RunSetupType(dialog->stepsItem, "51");
     dialog->DoCommand(kRunSetupClosedRunNow);
     ASSERT_EQ(dialog->dismissCommand, kRunSetupClosedRunNow) << LastAlert();
     int32_t result = 0;
@@ -217,7 +217,7 @@ TEST_F(RunSetupDialog, AClickOnATabShowsThatTabsItems) {
     SetOrigin(0, 0);
     LocalToGlobal(&local);
     CView::ForceNextPrepare();
-    Type(dialog->endItem, "66");
+    RunSetupType(dialog->endItem, "66");
     host::Headless().PostClick(local.h, local.v);
     for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
     EXPECT_EQ(strip->GetSelection(), 2);
@@ -225,7 +225,7 @@ TEST_F(RunSetupDialog, AClickOnATabShowsThatTabsItems) {
     EXPECT_TRUE(dialog->end2Item->visible);
     EXPECT_FALSE(dialog->endItem->visible);
     EXPECT_FALSE(Control(dialog, "RUNNOWITEM")->visible) << "a tab change keeps it hidden";
-    EXPECT_EQ(Text(dialog->end2Item), "66") << "leaving tab 1 handed its times over";
+    EXPECT_EQ(RunSetupText(dialog->end2Item), "66") << "leaving tab 1 handed its times over";
 
     // Choosing a tab by program goes through the strip too.
     dialog->ChangeTabSelection(1);

@@ -17,9 +17,9 @@ constexpr int kCanvas = 600;
 
 // A table of 8 columns (1 the row titles) and 100 rows, 10 rows visible, which keeps an
 // inverted-pixel map of what the task highlights.
-class Table : public CellTable {
+class TableTasksTable : public CellTable {
 public:
-    Table() : inverted(kCanvas * kCanvas, false) {}
+    TableTasksTable() : inverted(kCanvas * kCanvas, false) {}
     void PrepareTable() override {}
     int32_t FirstVisibleRow() override { return top; }
     int32_t FirstVisibleColumn() override { return 0; }
@@ -92,7 +92,7 @@ protected:
         LongPt end = path.back();
         t->EndTracking(&end, &prev, &start);
     }
-    Table table;
+    TableTasksTable table;
 };
 
 TEST_F(TableTasks, TheHighlightFollowsTheRangeAndUndoGivesTheOldSelectionBack) {

@@ -26,7 +26,7 @@ namespace {
 
 using namespace dialogtest;
 
-std::string S(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string TypeDialogText(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
 struct PStr {
     explicit PStr(const std::string& s) {
@@ -45,12 +45,12 @@ public:
     Boolean IsHierarchical() override { return hier; }
     void GetTypeString(Str255 type) override { std::memcpy(type, PStr(typeString).bytes, typeString.size() + 1); }
     void SetTypeString(ConstStr255Param type) override {
-        typeString = S(type);
+        typeString = TypeDialogText(type);
         ++typeSets;
     }
     void GetTabTypeString(Str255 type) override { std::memcpy(type, PStr(tabString).bytes, tabString.size() + 1); }
     void SetTabTypeString(ConstStr255Param type) override {
-        tabString = S(type);
+        tabString = TypeDialogText(type);
         ++tabSets;
     }
     void MarkSourceChanged() override { marks.push_back("source"); }
@@ -215,7 +215,7 @@ TEST_F(TypeDialog, ThePopupListsTheKnownTypesAfterItsTwoItemsAndFillsTheField) {
                      const std::vector<std::string> items = {"No type", "__", "Generic", "Plot", "Queue"};
                      for (int16_t i = 1; i <= 5; ++i) {
                          pop->GetText(i, text);
-                         EXPECT_EQ(S(text), items[i - 1]) << i;
+                         EXPECT_EQ(TypeDialogText(text), items[i - 1]) << i;
                      }
                      EXPECT_EQ(pop->GetValue(), 3) << "Queue, the third name";
 

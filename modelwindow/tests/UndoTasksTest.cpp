@@ -17,7 +17,7 @@
 namespace {
 
 // A table of cells that records how it was asked to show them.
-class Table : public ValueTaskTable {
+class UndoTasksTable : public ValueTaskTable {
 public:
     double getValue(int32_t row, int32_t column) override { return cells.at(row).at(column); }
     void setValue(double value, int32_t row, int32_t column) override { cells.at(row).at(column) = value; }
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(UndoTasks, AValueTaskSwapsTheCellBackAndForth) {
-    Table table;
+    UndoTasksTable table;
     table.cells[1][0] = 9.5;   // the table's change of 3.0
     CValueTask* task = new CValueTask;
     task->IValueTask(kUndoCellValue, &table, 3.0, 9.5, 1, 0);

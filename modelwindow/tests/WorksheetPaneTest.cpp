@@ -339,7 +339,7 @@ TEST_F(WorksheetPane, TheWindowsPlaceSizeScrollAndPrintRecordComeBackFromTheMode
     EXPECT_EQ((**again->printer->printRecord).prJob.iCopies, 3);
 }
 
-std::string Shell(const std::string& command) {
+std::string WorksheetPaneShell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[512];
@@ -370,7 +370,7 @@ TEST_F(WorksheetPane, PrintingTheWorksheetWritesItsPagesToThePdf) {
     host::Headless().PostKey(0x24, 0x0D);   // the print options as they are
     doc_->DoCommand(cmdPrint);
     ASSERT_EQ(PrError(), noErr);
-    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const std::string info = WorksheetPaneShell("pdfinfo '" + pdf + "'");
     const size_t at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
@@ -382,8 +382,8 @@ TEST_F(WorksheetPane, PrintingTheWorksheetWritesItsPagesToThePdf) {
     EXPECT_EQ(pane_->printProgress, 2) << "the last page reached the contents' far corner";
     // The first page has ink: render it and look for dark pixels.
     const std::string ppm = folder_.Path("page");
-    Shell("pdftoppm -r 36 -f 1 -l 1 -gray '" + pdf + "' '" + ppm + "'");
-    const std::string listing = Shell("ls '" + folder_.Path("") + "'");
+    WorksheetPaneShell("pdftoppm -r 36 -f 1 -l 1 -gray '" + pdf + "' '" + ppm + "'");
+    const std::string listing = WorksheetPaneShell("ls '" + folder_.Path("") + "'");
     EXPECT_NE(listing.find("page-"), std::string::npos) << listing;
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Text(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string WorksheetTipsText(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 class WorksheetTips : public ModelWindow {
 protected:
@@ -61,7 +61,7 @@ protected:
         }
         DisposeRgn(rgn);
     }
-    std::string Caption() const { return Text(gCpChore->captionText); }
+    std::string Caption() const { return WorksheetTipsText(gCpChore->captionText); }
 
     CWorkShtDoc* doc_ = nullptr;
     CBlock* block_ = nullptr;
@@ -74,7 +74,7 @@ TEST_F(WorksheetTips, BodyAndConnectorTips) {
     Str255 name;
     block_->GetName(name);
     const int32_t number = block_->globalIndex - 1;
-    EXPECT_EQ(Text(tip), "[" + std::to_string(number) + "]   " + Text(name));
+    EXPECT_EQ(WorksheetTipsText(tip), "[" + std::to_string(number) + "]   " + WorksheetTipsText(name));
     const int32_t corner = block_->modWhere.top + block_->modWhere.left + number;
     EXPECT_EQ(key, corner);
     ASSERT_GT(block_->numCons, 0);
@@ -91,7 +91,7 @@ TEST_F(WorksheetTips, RestingOverABlockShowsItsTip) {
     ASSERT_NE(gCpChore->captionWindow, nullptr);
     Str255 name;
     block_->GetName(name);
-    EXPECT_NE(Caption().find(Text(name)), std::string::npos) << Caption();
+    EXPECT_NE(Caption().find(WorksheetTipsText(name)), std::string::npos) << Caption();
 
     gCaptionErased = false;
     doc_->Activate();   // already active: the tip goes all the same

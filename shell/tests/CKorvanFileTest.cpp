@@ -28,8 +28,8 @@ using testsupport::PName;
 using testsupport::Text;
 using Bytes = std::vector<uint8_t>;
 
-uint64_t Bits(double d) { uint64_t b; std::memcpy(&b, &d, 8); return b; }
-double FromBits(uint64_t b) { double d; std::memcpy(&d, &b, 8); return d; }
+uint64_t KorvanFileBits(double d) { uint64_t b; std::memcpy(&b, &d, 8); return b; }
+double KorvanFileFromBits(uint64_t b) { double d; std::memcpy(&d, &b, 8); return d; }
 
 // Reals of the fixture with their 68K extended form (sign and exponent first).
 struct FixtureReal { uint64_t bits; uint8_t extended[10]; };
@@ -168,7 +168,7 @@ TEST_F(TypedFile, ReadsTheSameValuesFromEveryMachineKind) {
         f->ReadByte(&b);      EXPECT_EQ(b, 0xAB);
         for (const FixtureReal& real : kReals) {
             f->ReadEXTENDED(&d);
-            EXPECT_EQ(Bits(d), real.bits);
+            EXPECT_EQ(KorvanFileBits(d), real.bits);
         }
         f->ReadNetAttributes(&l);  EXPECT_EQ(l, 0x01020304);
         uint8_t array[10];
@@ -203,7 +203,7 @@ TEST_F(TypedFile, WritesInThisMachinesOrder) {
     f->WriteRect(&r);
     f->WriteByte(&b);
     for (const FixtureReal& real : kReals) {
-        double d = FromBits(real.bits);
+        double d = KorvanFileFromBits(real.bits);
         f->WriteEXTENDED(&d);
     }
     f->WriteNetAttributes(&net);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace blocktest;
 
-uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+uint64_t BlockCreationBits(double d) { return std::bit_cast<uint64_t>(d); }
 
 class BlockCreation : public BlockFixture {};
 
@@ -86,8 +86,8 @@ TEST_F(BlockCreation, DataHandleZeroHoldsTheHeaderAndEveryDefault) {
     EXPECT_EQ(At<double>(d, 16), 1.0);
     EXPECT_EQ(At<double>(d, 24), 0.0);
     EXPECT_EQ(At<double>(d, 40), 1.0);
-    EXPECT_EQ(Bits(At<double>(d, 56)), kDoubleNanUBits);
-    for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(At<double>(d, 64 + 8 * k)), kDoubleNanUBits) << k;
+    EXPECT_EQ(BlockCreationBits(At<double>(d, 56)), kDoubleNanUBits);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(BlockCreationBits(At<double>(d, 64 + 8 * k)), kDoubleNanUBits) << k;
     EXPECT_EQ(d[160], 0);
     EXPECT_EQ(At<int16_t>(d, 607), 1);
     EXPECT_EQ(At<int16_t>(d, 609), 1);
@@ -138,7 +138,7 @@ TEST_F(BlockCreation, StartOffsetKeepsEarlierValues) {
     std::memcpy(d + 16, &one, 2);
     b->CreateData0(Type("Grow")->Res(kVocabMSTA), d, 8);
     EXPECT_EQ(At<double>(d, 0), 7.5);                  // before the start: kept
-    EXPECT_EQ(Bits(At<double>(d, 8)), kDoubleNanUBits);   // at the start: default
+    EXPECT_EQ(BlockCreationBits(At<double>(d, 8)), kDoubleNanUBits);   // at the start: default
     EXPECT_EQ(At<int16_t>(d, 16), 0);
     b->Dispose();
 }
@@ -161,7 +161,7 @@ TEST_F(BlockCreation, DefaultsLieWhereTheItemTableSaysTheyDo) {
     EXPECT_EQ(offset, 65535);
     Ptr d = b->BlockContext() + b->HeaderSize();
     EXPECT_EQ(At<uint8_t>(d, 0), 0);                               // the empty text
-    EXPECT_EQ(Bits(At<double>(d, offset)), kDoubleNanUBits);      // the number's NoValue
+    EXPECT_EQ(BlockCreationBits(At<double>(d, offset)), kDoubleNanUBits);      // the number's NoValue
     b->Dispose();
 }
 

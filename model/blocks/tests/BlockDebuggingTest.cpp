@@ -23,20 +23,20 @@ namespace {
 using namespace blocktest;
 using Bytes = std::vector<uint8_t>;
 
-void Word(Bytes& b, int32_t v) {
+void BlockDebuggingWord(Bytes& b, int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
 }
 
 // A location record as the compiler stores it.
 Bytes Loc(const std::string& name, uint8_t type, uint8_t storage, int32_t offset) {
     Bytes r;
-    Word(r, static_cast<int32_t>((name.size() & ~size_t{1}) + 34));
+    BlockDebuggingWord(r, static_cast<int32_t>((name.size() & ~size_t{1}) + 34));
     r.push_back(type);
     r.push_back(0);
     r.push_back(storage);
     r.push_back(0);
-    for (int i = 0; i < 5; ++i) Word(r, 0);
-    Word(r, offset);
+    for (int i = 0; i < 5; ++i) BlockDebuggingWord(r, 0);
+    BlockDebuggingWord(r, offset);
     r.push_back(static_cast<uint8_t>(name.size()));
     r.insert(r.end(), name.begin(), name.end());
     r.resize((name.size() & ~size_t{1}) + 34, 0);
@@ -45,13 +45,13 @@ Bytes Loc(const std::string& name, uint8_t type, uint8_t storage, int32_t offset
 
 Bytes Scope(uint32_t tag, int32_t first, int32_t last, int32_t file, const std::vector<Bytes>& records) {
     Bytes c;
-    Word(c, static_cast<int32_t>(tag));
-    Word(c, 0);
-    Word(c, first);
-    Word(c, last);
-    Word(c, file);
+    BlockDebuggingWord(c, static_cast<int32_t>(tag));
+    BlockDebuggingWord(c, 0);
+    BlockDebuggingWord(c, first);
+    BlockDebuggingWord(c, last);
+    BlockDebuggingWord(c, file);
     c.resize(c.size() + 64, 0);
-    Word(c, static_cast<int32_t>(records.size()));
+    BlockDebuggingWord(c, static_cast<int32_t>(records.size()));
     for (const Bytes& r : records) c.insert(c.end(), r.begin(), r.end());
     const int32_t size = static_cast<int32_t>(c.size());
     std::memcpy(c.data() + 4, &size, 4);
@@ -68,11 +68,11 @@ struct Breakpoint {
 
 Bytes List(const std::vector<Breakpoint>& bps) {
     Bytes b;
-    Word(b, 'BRKP');
-    Word(b, 4);
-    Word(b, static_cast<int32_t>(bps.size()));
+    BlockDebuggingWord(b, 'BRKP');
+    BlockDebuggingWord(b, 4);
+    BlockDebuggingWord(b, static_cast<int32_t>(bps.size()));
     for (const Breakpoint& p : bps) {
-        Word(b, breakpoint::kMinimumSize);
+        BlockDebuggingWord(b, breakpoint::kMinimumSize);
         Bytes r(breakpoint::kMinimumSize, 0);
         std::memcpy(&r[breakpoint::kBlock], &p.block, 4);
         std::memcpy(&r[breakpoint::kLine], &p.line, 4);
@@ -116,8 +116,8 @@ protected:
         // Debug information: lines 10-20 of the block's own source hold a function with
         // the local "tally"; the statics are "total" (over the number field) and "level".
         Bytes dbug;
-        Word(dbug, 'LINE');
-        Word(dbug, 24);
+        BlockDebuggingWord(dbug, 'LINE');
+        BlockDebuggingWord(dbug, 24);
         dbug.resize(24, 0);
         const int32_t header = 12 + 8 * 1 + 4 * 2;   // one variable, two connectors
         const Bytes stat = Scope('STAT', -1, -1, 0, {Loc("total", 6, 2, header)});

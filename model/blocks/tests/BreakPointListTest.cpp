@@ -21,7 +21,7 @@ namespace {
 
 using namespace blocktest;
 
-struct OneModel : ModelDocuments {
+struct BreakPointListOneModel : ModelDocuments {
     CBreakPointList* BreakpointsOf(CObject*, Boolean) override { return list.get(); }
     std::shared_ptr<CBreakPointList> list = NewModelBreakpoints();
 };
@@ -44,7 +44,7 @@ protected:
         gActiveModelWorkSht = nullptr;
         BlockFixture::TearDown();
     }
-    OneModel model_;
+    BreakPointListOneModel model_;
 };
 
 TEST_F(BreakPointList, ConditionsAsText) {

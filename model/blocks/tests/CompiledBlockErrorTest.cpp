@@ -25,7 +25,7 @@ namespace {
 using vorl::test::kFirstStatic;
 using vorl::test::RunBlock;
 
-std::vector<uint8_t> BytesOf(Handle h) {
+std::vector<uint8_t> CompiledBlockErrorBytesOf(Handle h) {
     const auto* p = reinterpret_cast<const uint8_t*>(*h);
     return std::vector<uint8_t>(p, p + GetHandleSize(h));
 }
@@ -58,9 +58,9 @@ protected:
         s.name = "Checked";
         s.variables = compiled.block.numDataHandles;
         s.staticSize = compiled.block.dataSize - kFirstStatic;
-        s.code = BytesOf(compiled.block.code);
+        s.code = CompiledBlockErrorBytesOf(compiled.block.code);
         AddType(s);
-        if (compiled.block.dbug != nullptr) lib_.Add('DBUG', "Checked", BytesOf(compiled.block.dbug));
+        if (compiled.block.dbug != nullptr) lib_.Add('DBUG', "Checked", CompiledBlockErrorBytesOf(compiled.block.dbug));
         Read();
         block_ = BlockFixture::Place("Checked");
         BindJumpTables();   // the fixture's fresh globals record has empty jump tables

@@ -288,7 +288,7 @@ TEST_F(DebuggerEntry, CallsThatAreIgnored) {
     EXPECT_EQ(gDebuggerLastLineNum, 0);
 }
 
-struct OneModel : ModelDocuments {
+struct DebuggerEntryOneModel : ModelDocuments {
     CBreakPointList* BreakpointsOf(CObject*, Boolean) override { return list.get(); }
     std::shared_ptr<CBreakPointList> list = NewModelBreakpoints();
 };
@@ -306,7 +306,7 @@ struct DebugTrace {
 // where the code may stop, or the call stack would grow, it changes nothing and leaves
 // the call to DebuggerCall.
 TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
-    OneModel model;
+    DebuggerEntryOneModel model;
     SetModelDocuments(model);
     Declare("Traced", "on simulate {}");
     Read();
@@ -393,7 +393,7 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
 // between two statements: set, turned off and on, deleted, in another include file or
 // block, a list replaced or gone.
 TEST_F(DebuggerEntry, StatementsFollowTheBreakpointsAsTheyChange) {
-    OneModel model;
+    DebuggerEntryOneModel model;
     SetModelDocuments(model);
     Declare("Traced", "on simulate {}");
     Read();

@@ -16,7 +16,7 @@ namespace {
 
 using namespace blocktest;
 
-uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+uint64_t DialogDataBits(double d) { return std::bit_cast<uint64_t>(d); }
 
 class DialogData : public BlockFixture {
 protected:
@@ -73,9 +73,9 @@ TEST_F(DialogData, CellsMapToElementsInRowOrder) {
         EXPECT_EQ(Element(c.element), 10.0 * c.element + 1);
         EXPECT_EQ(block_->getValue(c.row, c.column, table_), 10.0 * c.element + 1);
     }
-    EXPECT_EQ(Bits(block_->getValue(6, 2, table_)), kNan1Bits);   // past the last row
+    EXPECT_EQ(DialogDataBits(block_->getValue(6, 2, table_)), kNan1Bits);   // past the last row
     EXPECT_EQ(block_->getValue(4, 1, table_), 4.0);               // the row number
-    EXPECT_EQ(Bits(block_->getValue(1, 2, table_)), kNan1Bits);   // title row
+    EXPECT_EQ(DialogDataBits(block_->getValue(1, 2, table_)), kNan1Bits);   // title row
     // Writes into the title row or past the rows are dropped.
     block_->setValue(99, 6, 2, table_);
     block_->setValue(99, 1, 3, table_);
@@ -137,8 +137,8 @@ TEST_F(DialogData, PastingTextFillsTheSelection) {
     EXPECT_EQ(Element(0), 1.0);
     EXPECT_EQ(Element(1), 2.0);
     EXPECT_EQ(Element(2), 3.0);
-    EXPECT_EQ(Bits(Element(3)), kNan3Bits);   // no number
-    EXPECT_EQ(Bits(Element(4)), kDoubleNanUBits);   // dropped: still the default
+    EXPECT_EQ(DialogDataBits(Element(3)), kNan3Bits);   // no number
+    EXPECT_EQ(DialogDataBits(Element(4)), kDoubleNanUBits);   // dropped: still the default
     EXPECT_EQ(ws_->dirty, 1);
 
     block_->ClearDynamicDTCells(0, 5, 3, 0);   // data handle 0 is no dynamic array

@@ -22,7 +22,7 @@ std::string gFolder;
 int gAsked = 0;
 
 // The open model, and the user who picks "Used.lik" in the file dialog.
-class OneModel : public ModelDocuments {
+class LibrariesInUseOneModel : public ModelDocuments {
 public:
     CList* OpenWorksheets() override { return gSheets; }
 };
@@ -68,7 +68,7 @@ protected:
         LibraryFixture::TearDown();
     }
     CWorkSht* ws_ = nullptr;
-    OneModel model_;
+    LibrariesInUseOneModel model_;
     PickingUsed user_;
 };
 

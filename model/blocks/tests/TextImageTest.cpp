@@ -16,7 +16,7 @@ namespace {
 
 using namespace imagetest;
 
-std::vector<uint8_t> Bytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
+std::vector<uint8_t> TextImageBytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
 Handle HandleOf(const std::vector<uint8_t>& b) {
     Handle h = NewHandle(static_cast<Size>(b.size()));
     std::memcpy(*h, b.data(), b.size());
@@ -63,10 +63,10 @@ TEST_F(TextImage, ATextObjectSurvivesTheOtherByteOrder) {
     text->PutInBlockLists(false);
 
     Handle intel = ws_->GetWorkShtHandle();
-    const std::vector<uint8_t> want = Bytes(intel);
+    const std::vector<uint8_t> want = TextImageBytes(intel);
     Handle mac = HandleOf(want);
     swapWKST(kToMacForm, mac);
-    ASSERT_NE(Bytes(mac), want);
+    ASSERT_NE(TextImageBytes(mac), want);
 
     CWorkSht* fromMac = NewWorkSht();
     fromMac->ExpandWKST(mac, true);
@@ -86,8 +86,8 @@ TEST_F(TextImage, ATextObjectSurvivesTheOtherByteOrder) {
     EXPECT_EQ(Field<int16_t>(read->storedImage, kBorder), 1);
     EXPECT_EQ(Field<int16_t>(read->storedImage, kShadow), 2);
     EXPECT_EQ(Field<int16_t>(read->storedImage, kBorderWidth), 3);
-    EXPECT_EQ(Bytes(read->text), Bytes(text->text));
-    EXPECT_EQ(Bytes(read->style), style);
+    EXPECT_EQ(TextImageBytes(read->text), TextImageBytes(text->text));
+    EXPECT_EQ(TextImageBytes(read->style), style);
 
     DisposeHandle(intel);
     DisposeHandle(mac);

@@ -20,8 +20,8 @@ namespace {
 
 using namespace imagetest;
 
-std::vector<uint8_t> Bytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
-uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+std::vector<uint8_t> WorkShtImageBytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
+uint32_t WorkShtImageWord(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
@@ -63,16 +63,16 @@ protected:
 TEST_F(WorkShtImage, ImageOfAnEmptyWorksheetHoldsTheHeaderAndAnEmptySection) {
     ws_->displayRecord[2] = 50;
     Handle image = ws_->GetWorkShtHandle();
-    std::vector<uint8_t> b = Bytes(image);
+    std::vector<uint8_t> b = WorkShtImageBytes(image);
     ASSERT_EQ(b.size(), static_cast<size_t>(kImageHeaderSize + 4 + 28 + 4));
     EXPECT_EQ(ImageVersionWord(image), 0x80000000u + 2805u);
-    EXPECT_EQ(Word(b, 4), static_cast<uint32_t>('LIBS'));
-    EXPECT_EQ(Word(b, 8), 15540u);
-    EXPECT_EQ(Word(b, kImageHeaderSize), static_cast<uint32_t>('WKST'));
-    EXPECT_EQ(Word(b, kImageHeaderSize + 4), static_cast<uint32_t>('WKDA'));
-    EXPECT_EQ(Word(b, kImageHeaderSize + 8), 20u);
+    EXPECT_EQ(WorkShtImageWord(b, 4), static_cast<uint32_t>('LIBS'));
+    EXPECT_EQ(WorkShtImageWord(b, 8), 15540u);
+    EXPECT_EQ(WorkShtImageWord(b, kImageHeaderSize), static_cast<uint32_t>('WKST'));
+    EXPECT_EQ(WorkShtImageWord(b, kImageHeaderSize + 4), static_cast<uint32_t>('WKDA'));
+    EXPECT_EQ(WorkShtImageWord(b, kImageHeaderSize + 8), 20u);
     EXPECT_EQ(b[kImageHeaderSize + 14], 50);
-    EXPECT_EQ(Word(b, kImageHeaderSize + 32), static_cast<uint32_t>('ENDW'));
+    EXPECT_EQ(WorkShtImageWord(b, kImageHeaderSize + 32), static_cast<uint32_t>('ENDW'));
     EXPECT_EQ(gScrapHandle, nullptr);
     DisposeHandle(image);
 }
@@ -99,8 +99,8 @@ TEST_F(WorkShtImage, ExpandingAnImageGivesTheSameWorksheetAndTheSameImage) {
     copy2->ExpandWKST(second, true);
     ExpectSameWorkSht(ws_, copy2);
     Handle third = copy2->GetWorkShtHandle();
-    EXPECT_EQ(Differences(Bytes(third), Bytes(second)), std::vector<size_t>{});
-    EXPECT_EQ(Bytes(first).size(), Bytes(second).size());
+    EXPECT_EQ(Differences(WorkShtImageBytes(third), WorkShtImageBytes(second)), std::vector<size_t>{});
+    EXPECT_EQ(WorkShtImageBytes(first).size(), WorkShtImageBytes(second).size());
     DisposeHandle(first);
     DisposeHandle(second);
     DisposeHandle(third);
@@ -109,12 +109,12 @@ TEST_F(WorkShtImage, ExpandingAnImageGivesTheSameWorksheetAndTheSameImage) {
 TEST_F(WorkShtImage, MacintoshFormHoldsLongerRealsAndConvertsBackExactly) {
     BuildSample();
     Handle intel = ws_->GetWorkShtHandle();
-    const std::vector<uint8_t> want = Bytes(intel);
+    const std::vector<uint8_t> want = WorkShtImageBytes(intel);
     Handle mac = ToHandle(want);
     swapWKST(kToMacForm, mac);
     EXPECT_EQ(ImageVersionWord(mac), 2805u);
     // Per block: seven reals in data handle 0 and three in the dynamic array.
-    const std::vector<uint8_t> macBytes = Bytes(mac);
+    const std::vector<uint8_t> macBytes = WorkShtImageBytes(mac);
     EXPECT_GE(macBytes.size(), want.size() + 2 * 2 * (kCalcReals + 3));
     // The first block: its wire, then the image; the area sizes and the length of data
     // handle 0 grow by 2 bytes per real, high byte first.
@@ -130,12 +130,12 @@ TEST_F(WorkShtImage, MacintoshFormHoldsLongerRealsAndConvertsBackExactly) {
     EXPECT_EQ(bigEndian(data0), static_cast<int32_t>('BLKD'));
     EXPECT_EQ(bigEndian(data0 + 4), kCalcDialog + kCalcStatics + 2 * kCalcReals);
     swapWKST(kToMacForm, mac);   // already in that form: nothing happens
-    EXPECT_EQ(Bytes(mac), macBytes);
+    EXPECT_EQ(WorkShtImageBytes(mac), macBytes);
 
     CWorkSht* fromMac = NewWorkSht();
     fromMac->ExpandWKST(mac, true);
     ExpectSameWorkSht(ws_, fromMac);
-    std::vector<uint8_t> back = Bytes(mac);
+    std::vector<uint8_t> back = WorkShtImageBytes(mac);
     ASSERT_GE(back.size(), want.size());
     back.resize(want.size());
     EXPECT_EQ(Differences(back, want), std::vector<size_t>{});
@@ -240,19 +240,19 @@ TEST_F(WorkShtImage, AHandMadeMacintoshImageConvertsToItsIntelTwin) {
     std::memset(mac.bytes.data() + 12 + 258, 0, 4);
     Handle h = ToHandle(mac.bytes);
     swapWKST(kToIntelForm, h);
-    std::vector<uint8_t> got = Bytes(h);
+    std::vector<uint8_t> got = WorkShtImageBytes(h);
     ASSERT_GE(got.size(), intel.bytes.size());
     got.resize(intel.bytes.size());
     EXPECT_EQ(Differences(got, intel.bytes), std::vector<size_t>{});
     // Converting towards the same form again changes nothing; the other way gives the
     // hand-made Macintosh bytes back.
     swapWKST(kToIntelForm, h);
-    got = Bytes(h);
+    got = WorkShtImageBytes(h);
     got.resize(intel.bytes.size());
     EXPECT_EQ(Differences(got, intel.bytes), std::vector<size_t>{});
     SetHandleSize(h, static_cast<int32_t>(intel.bytes.size()));
     swapWKST(kToMacForm, h);
-    std::vector<uint8_t> back = Bytes(h);
+    std::vector<uint8_t> back = WorkShtImageBytes(h);
     ASSERT_GE(back.size(), mac.bytes.size());
     back.resize(mac.bytes.size());
     EXPECT_EQ(Differences(back, mac.bytes), std::vector<size_t>{});
@@ -318,7 +318,7 @@ void KeepChunk(CObject*& slot, int16_t part, int32_t tag, const std::vector<uint
 std::vector<uint8_t> KeptOf(CObject* slot, int16_t part) {
     CKeptRecords* kept = static_cast<CKeptRecords*>(slot);
     if (kept == nullptr || !kept->Has(part)) return {};
-    return Bytes(kept->parts[part]);
+    return WorkShtImageBytes(kept->parts[part]);
 }
 
 TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
@@ -357,10 +357,10 @@ TEST_F(WorkShtImage, KeptPlottersDrawingsTablesAndClonesTravelInBothForms) {
     ws_->drawList->Append(rect);
 
     Handle image = ws_->GetWorkShtHandle();
-    const std::vector<uint8_t> intel = Bytes(image);
+    const std::vector<uint8_t> intel = WorkShtImageBytes(image);
     swapWKST(kToMacForm, image);
     swapWKST(kToIntelForm, image);
-    std::vector<uint8_t> back = Bytes(image);
+    std::vector<uint8_t> back = WorkShtImageBytes(image);
     back.resize(intel.size());
     EXPECT_EQ(Differences(back, intel), std::vector<size_t>{});
 
@@ -395,7 +395,7 @@ TEST_F(WorkShtImage, ColumnWidthsClaimingMoreThanRemainsAreCleared) {
     std::memset(w + 48 + 42, 0x11, 6);
     Handle image = ws_->GetWorkShtHandle();
     swapWKST(kToMacForm, image);
-    std::vector<uint8_t> b = Bytes(image);
+    std::vector<uint8_t> b = WorkShtImageBytes(image);
     // Find the widths chunk by its tag, high byte first.
     const uint8_t tag[4] = {'*', 'W', 'I', 'D'};
     auto at = std::search(b.begin(), b.end(), tag, tag + 4);

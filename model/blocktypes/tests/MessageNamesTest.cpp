@@ -10,7 +10,7 @@ namespace {
 
 using namespace modeltest;
 
-Handle ToHandle(const Bytes& b) {
+Handle MessageNamesToHandle(const Bytes& b) {
     Handle h = NewHandle(static_cast<Size>(b.size()));
     std::memcpy(*h, b.data(), b.size());
     return h;
@@ -40,8 +40,8 @@ TEST(SystemMessages, TableOrder) {
 TEST(SystemMessages, NamingByRange) {
     std::vector<MstaItem> items;
     for (int i = 1; i <= 10; ++i) items.push_back({5, i, "item" + std::to_string(i)});
-    Handle msta = ToHandle(MakeMSTA(items));
-    Handle clst = ToHandle(MakeCLST({"ConIn", "ValueOut"}));
+    Handle msta = MessageNamesToHandle(MakeMSTA(items));
+    Handle clst = MessageNamesToHandle(MakeCLST({"ConIn", "ValueOut"}));
     const struct { int message, base, conBase; const char* name; } cases[] = {
         {-1, 84, 0, "dialog operation"},
         {6, 84, 0, "SIMULATE"},
@@ -66,7 +66,7 @@ TEST(SystemMessages, NamingByRange) {
 
 TEST(SystemMessages, DamagedConnectorListStopsAtItsEnd) {
     Bytes b = {5, 'A', 'B', 'C', 'D', 'E', 0xFF, 40, 'x'};   // second name claims 40 bytes
-    Handle clst = ToHandle(b);
+    Handle clst = MessageNamesToHandle(b);
     Str255 name;
     GetConnectorName(clst, 0, name);
     EXPECT_EQ(ToString(name), "ABCDE");

@@ -10,14 +10,14 @@ namespace {
 
 using namespace modeltest;
 
-Handle ToHandle(const Bytes& b) {
+Handle VocabTablesToHandle(const Bytes& b) {
     Handle h = NewHandle(static_cast<Size>(b.size()));
     if (!b.empty()) std::memcpy(*h, b.data(), b.size());
     return h;
 }
 
 TEST(ItemTables, MstaRecordsAndDataOffsets) {
-    Handle msta = ToHandle(MakeMSTA({
+    Handle msta = VocabTablesToHandle(MakeMSTA({
         {2, 3, "A"},                       // check box: 2 bytes
         {7, 700, "Table", 10, 3},          // data table 10 x 3: 240 bytes
         {13, 5, "Texts", 10, 3, 0x02},     // text table 10 x 3: 480 bytes, tab 2
@@ -64,7 +64,7 @@ TEST(ItemTables, WalksStopAtTheHandlesEnd) {
     Bytes b = MakeMSTA({{5, 1, "One"}, {5, 2, "Two"}});
     b[16] = 50;              // count claims 50 records
     b.resize(b.size() - 2);  // and the last record is cut
-    Handle msta = ToHandle(b);
+    Handle msta = VocabTablesToHandle(b);
     const unsigned char* record = nullptr;
     int32_t length = 0;
     EXPECT_EQ(GetMstaItem(msta, -1, &record, &length, nullptr), 1);
@@ -73,7 +73,7 @@ TEST(ItemTables, WalksStopAtTheHandlesEnd) {
     EXPECT_EQ(GetMstaNameOffset(msta, PStr("Two"), nullptr, nullptr, nullptr, nullptr), -1);
     DisposeHandle(msta);
 
-    Handle tiny = ToHandle({1, 2, 3});
+    Handle tiny = VocabTablesToHandle({1, 2, 3});
     EXPECT_EQ(GetMstaNumItems(tiny), 0);
     EXPECT_EQ(GetMstaItem(tiny, -1, &record, &length, nullptr), 0);
     DisposeHandle(tiny);
@@ -88,7 +88,7 @@ TEST(ItemTables, StaticVariables) {
     add(6, 10, "reals");    // 80 bytes
     add(7, 2, "texts");     // 512 bytes
     add(3, 1, "n");
-    Handle mstt = ToHandle(b);
+    Handle mstt = VocabTablesToHandle(b);
     int32_t offset = 0;
     EXPECT_EQ(GetMsttNameOffset(mstt, PStr("N"), nullptr, &offset), 3);
     EXPECT_EQ(offset, 592);
@@ -105,7 +105,7 @@ TEST(ItemTables, StaticVariables) {
 TEST(ItemTables, RowsAndTextLengthsAreUnsigned) {
     // 0xFFFF is 65,535 rows or characters, never a negative count clamped to nothing:
     // every later item's value lies behind all of them.
-    Handle msta = ToHandle(MakeMSTA({
+    Handle msta = VocabTablesToHandle(MakeMSTA({
         {8, 1, "Long", 0xFFFF},           // text field: 65,535 bytes
         {7, 2, "Table", 0xFFFF, 2},       // data table: 65,535 x 2 x 8 bytes
         {5, 3, "After"},
@@ -135,7 +135,7 @@ TEST(ItemTables, DamagedElementCountIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.count);
-        Handle mstt = ToHandle(MakeMSTT(0, 0, {{c.kind, 0, c.count, "v"}, {3, 0, 1, "w"}}));
+        Handle mstt = VocabTablesToHandle(MakeMSTT(0, 0, {{c.kind, 0, c.count, "v"}, {3, 0, 1, "w"}}));
         int16_t error = 0;
         int32_t offset = 0;
         int16_t kind = -2;
@@ -158,7 +158,7 @@ TEST(ItemTables, DamagedElementCountIsRefused) {
 }
 
 TEST(ItemTables, DitlItems) {
-    Handle ditl = ToHandle(MakeDITL({"OK", "Three", ""}));
+    Handle ditl = VocabTablesToHandle(MakeDITL({"OK", "Three", ""}));
     int32_t length = 0;
     const unsigned char* item = GetDitl(ditl, 2, &length);
     EXPECT_EQ(length, 20);                // 14 + 5, padded
@@ -172,7 +172,7 @@ TEST(ItemTables, DitlItems) {
 
     Bytes cut = MakeDITL({"OK", "Three"});
     cut.resize(cut.size() - 4);
-    Handle damaged = ToHandle(cut);
+    Handle damaged = VocabTablesToHandle(cut);
     GetDitl(damaged, 2, &length);
     EXPECT_EQ(length, 0);
     DisposeHandle(damaged);

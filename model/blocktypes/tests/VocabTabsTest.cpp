@@ -9,7 +9,7 @@ namespace {
 
 using namespace modeltest;
 
-Handle ToHandle(const Bytes& b) {
+Handle VocabTabsToHandle(const Bytes& b) {
     Handle h = NewHandle(static_cast<Size>(b.size()));
     std::memcpy(*h, b.data(), b.size());
     return h;
@@ -17,8 +17,8 @@ Handle ToHandle(const Bytes& b) {
 
 TEST(VocabTabs, TheRecordCopiesTheHeaderAndTheTableGivesFlagsAndNames) {
     VocabTabs tabs;
-    Handle msta = ToHandle(MakeMSTA({{5, 4, "Count", 0, 0, 1}, {8, 5, "Name", 0, 0, 2 | 0x20}, {1, 300, "Far", 0, 0, 3}}));
-    Handle parm = ToHandle(MakePARM(2800, {}, 0, {"", "First", "Second"}));
+    Handle msta = VocabTabsToHandle(MakeMSTA({{5, 4, "Count", 0, 0, 1}, {8, 5, "Name", 0, 0, 2 | 0x20}, {1, 300, "Far", 0, 0, 3}}));
+    Handle parm = VocabTabsToHandle(MakePARM(2800, {}, 0, {"", "First", "Second"}));
     CObject* record = tabs.MakeTabRecord(msta, parm);
     ASSERT_TRUE(member(record, CVocab));
     CVocab* vocab = static_cast<CVocab*>(record);

@@ -24,7 +24,7 @@ namespace {
 
 using testsupport::FailureOf;
 
-std::vector<uint8_t> Bytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
+std::vector<uint8_t> HBlockImageBytes(Handle h) { return std::vector<uint8_t>(*h, *h + GetHandleSize(h)); }
 Handle ToHandle(const std::vector<uint8_t>& b) {
     Handle h = NewHandle(static_cast<int32_t>(b.size()));
     std::memcpy(*h, b.data(), b.size());
@@ -94,7 +94,7 @@ TEST_F(HBlockImage, AThreeDeepModelCrossesTheMacintoshFormAndComesBackByteForByt
     CWorkSht* settled = Settled("three", &model);
     ASSERT_NE(settled, nullptr);
     Handle image = settled->GetWorkShtHandle();
-    const std::vector<uint8_t> intel = Bytes(image);
+    const std::vector<uint8_t> intel = HBlockImageBytes(image);
     DisposeHandle(image);
     EXPECT_EQ(Count(intel, "KLBH"), 3u) << "three hierarchical blocks, tags low byte first";
 
@@ -102,7 +102,7 @@ TEST_F(HBlockImage, AThreeDeepModelCrossesTheMacintoshFormAndComesBackByteForByt
     Handle mac = ToHandle(intel);
     int32_t message = 0;
     ASSERT_EQ(FailureOf([&] { swapWKST(kToMacForm, mac); }, &message), 0) << message % 65536;
-    const std::vector<uint8_t> macBytes = Bytes(mac);
+    const std::vector<uint8_t> macBytes = HBlockImageBytes(mac);
     EXPECT_EQ(ImageVersionWord(mac), 2805u);
     EXPECT_EQ(Count(macBytes, "HBLK"), 3u);
     EXPECT_EQ(Count(macBytes, "VOCB"), 3u);
@@ -119,7 +119,7 @@ TEST_F(HBlockImage, AThreeDeepModelCrossesTheMacintoshFormAndComesBackByteForByt
     // Back to this machine's form: the very image it came from.
     Handle back = ToHandle(macBytes);
     ASSERT_EQ(FailureOf([&] { swapWKST(kToIntelForm, back); }), 0);
-    EXPECT_TRUE(Bytes(back) == intel);
+    EXPECT_TRUE(HBlockImageBytes(back) == intel);
     DisposeHandle(back);
 
     // Expanded straight from the Macintosh form, the model saves and reads back as the
@@ -148,9 +148,9 @@ TEST_F(HBlockImage, DamagedPrivateTypesAndContentsFailWithTheirMessage) {
     CWorkSht* settled = Settled("one", &model);
     ASSERT_NE(settled, nullptr);
     Handle image = settled->GetWorkShtHandle();
-    Handle macImage = ToHandle(Bytes(image));
+    Handle macImage = ToHandle(HBlockImageBytes(image));
     swapWKST(kToMacForm, macImage);
-    const std::vector<uint8_t> mac = Bytes(macImage);
+    const std::vector<uint8_t> mac = HBlockImageBytes(macImage);
     DisposeHandle(image);
     DisposeHandle(macImage);
     const size_t vocb = Find(mac, "VOCB");
@@ -230,7 +230,7 @@ TEST_F(HBlockImage, NestingDeeperThanAModelMayHoldIsRefusedEverywhere) {
         if (read != nullptr) others_.push_back(read);
 
         Handle image = ws_->GetWorkShtHandle();
-        const std::vector<uint8_t> intel = Bytes(image);
+        const std::vector<uint8_t> intel = HBlockImageBytes(image);
         int32_t message = 0;
         EXPECT_EQ(FailureOf([&] { swapWKST(kToMacForm, image); }, &message) != 0, refused);
         if (refused) {

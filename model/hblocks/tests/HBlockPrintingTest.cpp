@@ -14,13 +14,9 @@
 #include "framework/printing/CPrinter.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/hblocks/CHBlock.h"
+#include "model/hblocks/tests/HBlockTestSupport.h"
 #include "model/worksheet/WorksheetView.h"
 #include "toolbox/memory/Memory.h"
-
-namespace blocktest_hb {
-CHBlock* Nest(CVocab* holder, CVocab* gainType, CWorkSht* outer, Point where, int deeper, CBlock** innermost,
-              uint8_t con = 1);
-}
 
 namespace {
 

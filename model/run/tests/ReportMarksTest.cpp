@@ -28,24 +28,24 @@ namespace {
 using namespace blocktest;
 using namespace testasm;
 
-constexpr int kSeenSlot = 200;
+constexpr int kReportMarksSeenSlot = 200;
 
-struct Seen {
+struct ReportMarksSeen {
     CBlock* block;
     double report;
     double trace;
     int32_t message;
     int32_t orderFlag;
 };
-std::vector<Seen> gSeen;
+std::vector<ReportMarksSeen> gReportMarksSeen;
 
 void RecordFiles(CBlock* block, int32_t message) {
-    gSeen.push_back({block, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2], message, gReportOrderFlag});
+    gReportMarksSeen.push_back({block, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2], message, gReportOrderFlag});
 }
 
 // Code whose SIMULATE and BLOCKREPORT handlers call the recording slot with (block, message).
 std::vector<uint8_t> SimulateCode(const std::vector<int>& messages = {SIMULATE, BLOCKREPORT}) {
-    return RecordingCode(84, messages, kSeenSlot);
+    return RecordingCode(84, messages, kReportMarksSeenSlot);
 }
 
 std::string FileFor(const char* prompt, const char*) {
@@ -66,8 +66,8 @@ protected:
     void SetUp() override {
         BlockFixture::SetUp();
         SetSlotTarget(44, CallEveryOneAddress());
-        SetSlotTarget(kSeenSlot, machine::RegisterHostCall(machine::Native<&RecordFiles>, "RecordFiles"));
-        gSeen.clear();
+        SetSlotTarget(kReportMarksSeenSlot, machine::RegisterHostCall(machine::Native<&RecordFiles>, "RecordFiles"));
+        gReportMarksSeen.clear();
         BlockTypeDescription s;
         s.name = "Marked";
         s.items = {{5, 1, "V"}};
@@ -104,10 +104,10 @@ TEST_F(ReportMarks, ATraceOnlyBlockSeesNoReportFile) {
     setup.numSteps = 2;
     setup.randomSeed = 1;
     EXPECT_FALSE(RunSimulation(ws_, setup));
-    ASSERT_EQ(gSeen.size(), 5u);   // two steps of two blocks, one report
-    EXPECT_EQ(gSeen.back().block, reported);
-    EXPECT_EQ(gSeen.back().message, BLOCKREPORT);
-    for (const Seen& s : gSeen) {
+    ASSERT_EQ(gReportMarksSeen.size(), 5u);   // two steps of two blocks, one report
+    EXPECT_EQ(gReportMarksSeen.back().block, reported);
+    EXPECT_EQ(gReportMarksSeen.back().message, BLOCKREPORT);
+    for (const ReportMarksSeen& s : gReportMarksSeen) {
         SCOPED_TRACE(s.block == reported ? "report block" : "trace block");
         EXPECT_EQ(s.report, s.block == reported ? 1.0 : 0.0);
         EXPECT_EQ(s.trace, s.block == traced ? 2.0 : 0.0);
@@ -186,7 +186,7 @@ TEST_F(ReportMarks, MarkedBlocksReportOnceEachAndTheFirstOfATypeIsFlagged) {
     setup.randomSeed = 0;
     EXPECT_FALSE(RunSimulation(ws_, setup));
     std::vector<std::pair<CBlock*, int32_t>> reports;
-    for (const Seen& s : gSeen)
+    for (const ReportMarksSeen& s : gReportMarksSeen)
         if (s.message == BLOCKREPORT) reports.push_back({s.block, s.orderFlag});
     std::vector<std::pair<CBlock*, int32_t>> expected = {{a, 1}, {b, 0}, {a, 1}, {b, 0}};
     EXPECT_EQ(reports, expected);
@@ -225,9 +225,9 @@ TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
     ASSERT_EQ(opt->LoadMod(6), 0);
     EXPECT_FALSE(RunOptimizerBlock(ws_));
     EXPECT_EQ(gRunAlerts[0], 0);
-    ASSERT_EQ(gSeen.size(), 1u);
-    EXPECT_EQ(gSeen[0].block, opt);
-    EXPECT_EQ(gSeen[0].message, Type("Optimizer")->MessageBase() + 1);   // item 2
+    ASSERT_EQ(gReportMarksSeen.size(), 1u);
+    EXPECT_EQ(gReportMarksSeen[0].block, opt);
+    EXPECT_EQ(gReportMarksSeen[0].message, Type("Optimizer")->MessageBase() + 1);   // item 2
     opt->UnloadMod(true);
 }
 
@@ -248,7 +248,7 @@ TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
     setup.numSteps = 2;
     EXPECT_TRUE(RunSimulation(ws_, setup));
     EXPECT_EQ(gRunAlerts[0], kRunErrNoCode);
-    EXPECT_TRUE(gSeen.empty());
+    EXPECT_TRUE(gReportMarksSeen.empty());
     EXPECT_FALSE(gSimulation);
     EXPECT_EQ(globals.CURRENTSIM, -1);
 }
@@ -293,7 +293,7 @@ TEST_F(ReportMarks, ReportsFollowTheBlockTypeNames) {
     EXPECT_FALSE(RunSimulation(ws_, setup));
 
     std::vector<std::pair<CBlock*, int32_t>> reports;
-    for (const Seen& s : gSeen)
+    for (const ReportMarksSeen& s : gReportMarksSeen)
         if (s.message == BLOCKREPORT) reports.push_back({s.block, s.orderFlag});
     const std::vector<std::pair<CBlock*, int32_t>> oneRun = {
         {placed[3], 1}, {placed[4], 0},   // Holding: Tank, Gauge

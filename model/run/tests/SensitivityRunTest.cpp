@@ -17,15 +17,15 @@ namespace {
 
 using namespace blocktest;
 
-constexpr int kSeenSlot = 200;
+constexpr int kSensitivityRunSeenSlot = 200;
 constexpr double kSeven = 7.0;
 
-struct Seen {
+struct SensitivityRunSeen {
     CBlock* block;
     double value;
     int32_t run;
 };
-std::vector<Seen> gSeen;
+std::vector<SensitivityRunSeen> gSensitivityRunSeen;
 
 // CHECKDATA records the parameter; SIMULATE draws from the model generator, as a block
 // with random behaviour would.
@@ -33,7 +33,7 @@ void Record(CBlock* block, int32_t message) {
     if (message == CHECKDATA) {
         double v;
         std::memcpy(&v, block->BlockContext() + block->HeaderSize(), 8);
-        gSeen.push_back({block, v, globals.CURRENTSIM});
+        gSensitivityRunSeen.push_back({block, v, globals.CURRENTSIM});
     } else {
         runtime::randomReal();
     }
@@ -44,12 +44,12 @@ protected:
     void SetUp() override {
         BlockFixture::SetUp();
         SetSlotTarget(44, CallEveryOneAddress());
-        SetSlotTarget(kSeenSlot, machine::RegisterHostCall(machine::Native<&Record>, "RecordSense"));
-        gSeen.clear();
+        SetSlotTarget(kSensitivityRunSeenSlot, machine::RegisterHostCall(machine::Native<&Record>, "RecordSense"));
+        gSensitivityRunSeen.clear();
         BlockTypeDescription s;
         s.name = "Param";
         s.items = {{5, 1, "V"}};
-        s.code = RecordingCode(84, {CHECKDATA, SIMULATE}, kSeenSlot);
+        s.code = RecordingCode(84, {CHECKDATA, SIMULATE}, kSensitivityRunSeenSlot);
         AddType(s);
         Read();
         setup_.endTime = 3;
@@ -65,7 +65,7 @@ protected:
     }
     std::vector<double> Values(CBlock* b) {
         std::vector<double> v;
-        for (const Seen& s : gSeen)
+        for (const SensitivityRunSeen& s : gSensitivityRunSeen)
             if (s.block == b) v.push_back(s.value);
         return v;
     }
@@ -95,11 +95,11 @@ TEST_F(SensitivityRun, EachRunSeesItsValueAndSeededSequencesRepeat) {
     ASSERT_EQ(first.size(), 4u);
     EXPECT_NE(first[0], first[1]);
 
-    gSeen.clear();
+    gSensitivityRunSeen.clear();
     setup_.numSteps = 7;   // the model draws more in between; the parameter's stream is its own
     EXPECT_FALSE(RunSimulation(ws_, setup_));
     EXPECT_EQ(Values(random), first);
-    for (int run = 0; run < 4; ++run) EXPECT_EQ(gSeen[2 * run].run, run);
+    for (int run = 0; run < 4; ++run) EXPECT_EQ(gSensitivityRunSeen[2 * run].run, run);
 }
 
 TEST_F(SensitivityRun, TheModelsSwitchSuspendsTheRecords) {

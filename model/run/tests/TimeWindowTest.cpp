@@ -46,13 +46,13 @@ bool Active(int16_t item) {
 }
 
 // What the window showed when a block received a message.
-struct Seen {
+struct TimeWindowSeen {
     int16_t message;
     int32_t step;
     std::string left, steps, run, current;
 };
-std::vector<Seen>& SeenLog() {
-    static std::vector<Seen> log;
+std::vector<TimeWindowSeen>& SeenLog() {
+    static std::vector<TimeWindowSeen> log;
     return log;
 }
 
@@ -165,7 +165,7 @@ TEST_F(TimeWindow, ShowsEachPhaseRunAndTheTimeLeft) {
         size_t at = find(c.message, c.step, 0);
         if (c.secondRun) at = find(c.message, c.step, at + 1);
         ASSERT_LT(at, SeenLog().size());
-        const Seen& s = SeenLog()[at];
+        const TimeWindowSeen& s = SeenLog()[at];
         EXPECT_EQ(s.left, c.left);
         EXPECT_EQ(s.steps, c.steps);
         EXPECT_EQ(s.run, c.run);

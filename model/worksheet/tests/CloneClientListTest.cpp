@@ -26,7 +26,7 @@ CloneClientRec Record(int32_t block, int16_t item) {
     return rec;
 }
 
-std::string Name(Handle list, int32_t index) {
+std::string CloneClientListName(Handle list, int32_t index) {
     Str255 name;
     if (GetCloneString(list, index, name) < 0) return "<none>";
     return std::string(reinterpret_cast<char*>(name + 1), name[0]);
@@ -40,22 +40,22 @@ TEST(CloneClientList, NamedRecordsKeepTheirNamesAsOthersGo) {
     EXPECT_EQ(AppendClientRecord(&list, Record(3, 6), c), 2);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(GetClientSize(list), kCloneHeaderSize + 3 * kCloneRecordSize + 2 * kCloneNameSize);
-    EXPECT_EQ(Name(list, 0), "first");
-    EXPECT_EQ(Name(list, 1), "<none>");
-    EXPECT_EQ(Name(list, 2), "third");
+    EXPECT_EQ(CloneClientListName(list, 0), "first");
+    EXPECT_EQ(CloneClientListName(list, 1), "<none>");
+    EXPECT_EQ(CloneClientListName(list, 2), "third");
 
     // The unnamed record gets a slot of its own; a named one keeps its slot.
     unsigned char b[] = "\x06" "second", other[] = "\x05" "other";
     EXPECT_EQ(NameClientRecord(list, 1, b), 2);
     EXPECT_EQ(NameClientRecord(list, 1, other), 2);
-    EXPECT_EQ(Name(list, 1), "second");
+    EXPECT_EQ(CloneClientListName(list, 1), "second");
 
     // Removing the first closes its slot: the later records read the same names.
     RemoveClientItem(&list, 0);
     ASSERT_EQ(GetClientCount(list), 2);
     EXPECT_EQ(GetClientSize(list), kCloneHeaderSize + 2 * kCloneRecordSize + 2 * kCloneNameSize);
-    EXPECT_EQ(Name(list, 0), "second");
-    EXPECT_EQ(Name(list, 1), "third");
+    EXPECT_EQ(CloneClientListName(list, 0), "second");
+    EXPECT_EQ(CloneClientListName(list, 1), "third");
     CloneClientRec rec;
     ASSERT_TRUE(GetClientRecord(list, 1, &rec));
     EXPECT_EQ(rec.blockIndex, 3);

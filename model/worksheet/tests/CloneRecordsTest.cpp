@@ -88,7 +88,7 @@ Handle HandleOf(const Bytes& b) {
     return h;
 }
 
-std::string Name(Handle list, int32_t index) {
+std::string CloneRecordsName(Handle list, int32_t index) {
     Str255 name;
     if (GetCloneString(list, index, name) < 0) return "<none>";
     return std::string(reinterpret_cast<char*>(name + 1), name[0]);
@@ -119,8 +119,8 @@ TEST(CloneRecords, OlderLayoutsBecomeTheCurrentOne) {
     EXPECT_EQ(a.created, 900u);
     EXPECT_EQ(a.pane, nullptr);
     EXPECT_TRUE(EqualRect(&a.rect, &place));
-    EXPECT_EQ(Name(v3, 0), "one");
-    EXPECT_EQ(Name(v3, 1), "zero");
+    EXPECT_EQ(CloneRecordsName(v3, 0), "one");
+    EXPECT_EQ(CloneRecordsName(v3, 1), "zero");
     EXPECT_EQ(b.rect.left, 50);
     EXPECT_EQ(b.rect.right, 150);
     DisposeHandle(v3);
@@ -128,7 +128,7 @@ TEST(CloneRecords, OlderLayoutsBecomeTheCurrentOne) {
     // A name count not above the highest name index loses every name; the clones stay.
     Handle lost = ConvertClientToV4(HandleOf(Version3({{Identity(1, 5, 1), 2, 0, 1, place}}, {"a", "b"}, false)));
     ASSERT_EQ(GetClientCount(lost), 1);
-    EXPECT_EQ(Name(lost, 0), "<none>");
+    EXPECT_EQ(CloneRecordsName(lost, 0), "<none>");
     EXPECT_EQ(GetClientSize(lost), 16 + 38);
     DisposeHandle(lost);
 
@@ -154,7 +154,7 @@ TEST(CloneRecords, OlderLayoutsBecomeTheCurrentOne) {
     EXPECT_EQ(Rec(two, 1).blockIndex, 4);
     EXPECT_EQ(Rec(two, 1).kind, 6);
     EXPECT_EQ(Rec(two, 1).created, 504u);
-    EXPECT_EQ(Name(two, 1), "<none>");
+    EXPECT_EQ(CloneRecordsName(two, 1), "<none>");
     DisposeHandle(two);
 
     // Only the oldest layout's end mark: its first value reads as a count of 1023.
@@ -240,7 +240,7 @@ TEST_F(CloneFiles, AListIsWrittenAndReadBackByteForByte) {
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(GetClientSize(read), GetClientSize(list));
     EXPECT_EQ(std::memcmp(*read, *list, static_cast<size_t>(GetClientSize(list))), 0);
-    EXPECT_EQ(Name(read, 0), "OK");
+    EXPECT_EQ(CloneRecordsName(read, 0), "OK");
     EXPECT_EQ(ReadClient(nullptr, in), nullptr);   // no marker: nothing read
     DisposeHandle(read);
     DisposeHandle(list);
@@ -266,7 +266,7 @@ TEST_F(CloneFiles, ABigEndianListIsSwappedThenConverted) {
     EXPECT_EQ(rec.tab, 1);
     EXPECT_EQ(rec.created, 0x01020304u);
     EXPECT_EQ(rec.rect.right, 106);
-    EXPECT_EQ(Name(list, 0), "name");
+    EXPECT_EQ(CloneRecordsName(list, 0), "name");
     DisposeHandle(list);
     // The next record is not a clone list: the damaged-file failure.
     int32_t message = 0;
@@ -292,7 +292,7 @@ TEST(CloneScrap, AListTravelsThroughTheScrap) {
     Handle pasted = PasteClient(gScrapHandle);
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(GetClientCount(pasted), 1);
-    EXPECT_EQ(Name(pasted, 0), "Text");
+    EXPECT_EQ(CloneRecordsName(pasted, 0), "Text");
     EXPECT_EQ(Rec(pasted, 0).blockIndex, 2);
     // What follows is not a clone list.
     int32_t message = 0;

@@ -54,11 +54,11 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
-constexpr int16_t kLevelField = 3;
-constexpr int32_t kRunCommand = 6000, kNotebookCommand = 1401;
+constexpr int kCloneScreenWidth = 800, kCloneScreenHeight = 600;
+constexpr int16_t kCloneScreenLevelField = 3;
+constexpr int32_t kCloneScreenRunCommand = 6000, kNotebookCommand = 1401;
 
-uint32_t Shown(int16_t constant) {
+uint32_t CloneScreenShown(int16_t constant) {
     const RGBColor c = RGBTab(constant);
     return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
 }
@@ -68,7 +68,7 @@ using testsupport::PaneOnScreen;
 TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     testsupport::ProgramOnScreen screen("gcos");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    const std::string started = screen.Start(kWidth, kHeight);
+    const std::string started = screen.Start(kCloneScreenWidth, kCloneScreenHeight);
     ASSERT_TRUE(started.empty()) << started;
     CKorvan2App* app = screen.App();
     CWorkShtDoc* model = screen.OpenTank();
@@ -80,7 +80,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     };
     CBlock* tankBlock = sample::FindBlock(model->worksheet, "Tank");
     ASSERT_NE(tankBlock, nullptr);
-    app->DoCommand(kRunCommand);   // the run opens the plotter's window
+    app->DoCommand(kCloneScreenRunCommand);   // the run opens the plotter's window
     CGrafData* plot = nullptr;
     CWorkSht* ws = model->worksheet;
     for (int32_t i = 1; i <= ws->objects->GetNumItems() && plot == nullptr; ++i)
@@ -116,7 +116,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     dialogDoc->itsDialog->Move(420, 60);
     gDrawTool = kCloneTool;
     pump(3);
-    auto* field = static_cast<CPane*>(dialogDoc->itsDialog->FindViewByID(kLevelField));
+    auto* field = static_cast<CPane*>(dialogDoc->itsDialog->FindViewByID(kCloneScreenLevelField));
     ASSERT_NE(field, nullptr);
     drag(field, levelAt, 1);
     ASSERT_EQ(GetClientCount(book->cloneList), 1);
@@ -133,11 +133,11 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kCloneScreenWidth * kCloneScreenHeight));
     const std::string shot = testsupport::ScreenshotPath("notebook-graph-clone.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kCloneScreenWidth + h)] & 0xFFFFFF; };
     const Rect page = PaneOnScreen(static_cast<CPane*>(doc->itsPane));
 
     CloneClientRec rec;
@@ -146,7 +146,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     const Rect level = PaneOnScreen(static_cast<CPane*>(rec.pane));
     EXPECT_LE(std::abs(level.left - levelAt.h), 4);
     EXPECT_LE(std::abs(level.top - levelAt.v), 4);
-    const testsupport::FieldInk digits = testsupport::FieldInkOf(shown, kWidth, level);
+    const testsupport::FieldInk digits = testsupport::FieldInkOf(shown, kCloneScreenWidth, level);
     EXPECT_GT(digits.dark, 5) << "the level's digits";
     EXPECT_GT(digits.white, digits.dark) << "on the field's white";
 
@@ -164,7 +164,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     const Rect area{static_cast<int16_t>(g.top + p.top + 1), static_cast<int16_t>(g.left + p.left + 1),
                     static_cast<int16_t>(g.top + p.bottom - 1), static_cast<int16_t>(g.left + p.right - 1)};
     const testsupport::Ink trace =
-        testsupport::CountInk(shown, kWidth, area, [](uint32_t pixel) { return pixel == Shown(409); });
+        testsupport::CountInk(shown, kCloneScreenWidth, area, [](uint32_t pixel) { return pixel == CloneScreenShown(409); });
     EXPECT_GT(trace.pixels, 50) << "the graph clone shows the level trace";
     EXPECT_GT(trace.columns, (p.right - p.left) / 3) << "across the plot";
     // The clone's frame: its plot area is edged in black.
@@ -201,7 +201,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     // The key's first row: the trace's colour in its colour cell.
     const Rect key = PaneOnScreen(traces->key);
     EXPECT_GT(key.left, 0);
-    EXPECT_EQ(at(key.left + 51 + 7, key.top + 1 + 7), Shown(409)) << "the level trace's colour";
+    EXPECT_EQ(at(key.left + 51 + 7, key.top + 1 + 7), CloneScreenShown(409)) << "the level trace's colour";
     // Each trace has a row; the box shows them all.
     EXPECT_EQ(traces->key->rows, plot->signalCount);
     const Rect keyArea = PaneOnScreen(traces->key);

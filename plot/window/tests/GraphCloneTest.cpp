@@ -73,12 +73,12 @@
 
 namespace {
 
-constexpr int16_t kLevelField = 3;   // the Tank's initial level
-constexpr int32_t kRunCommand = 6000;
+constexpr int16_t kGraphCloneLevelField = 3;   // the Tank's initial level
+constexpr int32_t kGraphCloneRunCommand = 6000;
 constexpr int32_t kOpenNotebook = 1401;
 constexpr int32_t kLivePaneOffset = 26;   // in a 38-byte clone record
 
-uint32_t Shown(int16_t constant) {
+uint32_t GraphCloneShown(int16_t constant) {
     const RGBColor c = RGBTab(constant);
     return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
 }
@@ -95,7 +95,7 @@ protected:
         model_ = folder_.Path() + "/Tank.mok";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", model_);
         ASSERT_TRUE(app_->OpenModelPath(model_));
-        app_->DoCommand(kRunCommand);   // the run opens the plotter's window
+        app_->DoCommand(kGraphCloneRunCommand);   // the run opens the plotter's window
         ASSERT_NE(Plot(), nullptr);
         ASSERT_NE(Plot()->plotWindow, nullptr);
     }
@@ -169,7 +169,7 @@ protected:
         auto* doc = static_cast<CKorvanDlgDoc*>(tank->openDoc);
         doc->itsDialog->Move(330, 60);
         Pump();
-        CloneDrag(static_cast<CPane*>(doc->itsDialog->FindViewByID(kLevelField)), corner);
+        CloneDrag(static_cast<CPane*>(doc->itsDialog->FindViewByID(kGraphCloneLevelField)), corner);
         doc->DlgOK(true);
         Pump();
     }
@@ -246,7 +246,7 @@ protected:
         Rect g;
         clone->FrameToGlobalR(&local, &g);
         return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), g,
-                                     [](uint32_t pixel) { return pixel == Shown(409); })
+                                     [](uint32_t pixel) { return pixel == GraphCloneShown(409); })
             .pixels;
     }
 
@@ -351,7 +351,7 @@ TEST_F(GraphClones, TheCloneToolDragsTheGraphOntoTheNotebookAndTheWorksheet) {
     MidRunInk views;
     views.ink = [&] { return TraceInk(clones[1]); };
     SetPlotViews(&views);
-    app_->DoCommand(kRunCommand);
+    app_->DoCommand(kGraphCloneRunCommand);
     InstallPlotWindows();
     Pump();
     const int end = TraceInk(clones[1]);
@@ -438,7 +438,7 @@ TEST_F(GraphClones, TheCloneToolDragsTheDataTableOntoTheNotebook) {
     } views;
     views.table = table;
     SetPlotViews(&views);
-    app_->DoCommand(kRunCommand);
+    app_->DoCommand(kGraphCloneRunCommand);
     InstallPlotWindows();
     Pump();
     EXPECT_EQ(views.rowsAt20, 22) << "the clone grew with the run";
@@ -600,7 +600,7 @@ TEST_F(GraphClones, LevelAndGraphClonesCarryAValueIntoTheRunAndThroughSaving) {
     chooser.path = folder_.Path() + "/Report.txt";
     SetRunWindowApplication(chooser);
     Model()->document.doc.generateReport = 1;
-    app_->DoCommand(kRunCommand);
+    app_->DoCommand(kGraphCloneRunCommand);
     ResetRunWindowApplication();
     Pump();
     CGrafData* plot = Plot();
@@ -646,7 +646,7 @@ TEST_F(GraphClones, LevelAndGraphClonesCarryAValueIntoTheRunAndThroughSaving) {
     // Still bound: a store by block code shows in both level clones.
     const double stored = 4.25;
     std::memcpy(DialogValueAt(tank, offset, 8), &stored, 8);
-    RunItemAction(tank, nullptr, kLevelField, kMstaNumber, offset, 8);
+    RunItemAction(tank, nullptr, kGraphCloneLevelField, kMstaNumber, offset, 8);
     EXPECT_EQ(Text(level), "4.25");
     EXPECT_EQ(Text(levelOnSheet), "4.25");
 }

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kPlotScreenWidth = 800, kPlotScreenHeight = 600;
 // The screen value of a classic colour constant.
-uint32_t Shown(int16_t constant) {
+uint32_t PlotScreenShown(int16_t constant) {
     const RGBColor c = RGBTab(constant);
     return static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
 }
@@ -73,7 +73,7 @@ CGrafData* TankPlotter() {
 TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     testsupport::ProgramOnScreen screen("pws");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    const std::string started = screen.Start(kWidth, kHeight);
+    const std::string started = screen.Start(kPlotScreenWidth, kPlotScreenHeight);
     ASSERT_TRUE(started.empty()) << started;
     CKorvan2App* app = screen.App();
     host::SdlDisplay& frame = screen.Frame();
@@ -99,7 +99,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kPlotScreenWidth * kPlotScreenHeight));
     const std::string shot = testsupport::ScreenshotPath("plot-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
@@ -109,7 +109,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     const Rect area{static_cast<int16_t>(content.top + p.top), static_cast<int16_t>(content.left + p.left),
                     static_cast<int16_t>(content.top + p.bottom), static_cast<int16_t>(content.left + p.right)};
     auto inkOf = [&](const std::vector<uint32_t>& picture) {
-        return testsupport::CountInk(picture, kWidth, area, [](uint32_t pixel) { return pixel == Shown(409); });
+        return testsupport::CountInk(picture, kPlotScreenWidth, area, [](uint32_t pixel) { return pixel == PlotScreenShown(409); });
     };
     const testsupport::Ink end = inkOf(shown), mid = inkOf(views.shown);
     // The trace is drawn in a dotted pen pattern: about every other column has ink.
@@ -118,8 +118,8 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     EXPECT_GT(mid.pixels, 5) << "part of the trace was drawn while the run went on";
     EXPECT_LT(mid.pixels, end.pixels) << "the trace grew after the mid-run picture";
     EXPECT_LT(mid.columns, end.columns);
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
-    EXPECT_EQ(at(content.left + 100, content.top + box->graphHeight + 1), Shown(205)) << "the split bar";
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kPlotScreenWidth + h)] & 0xFFFFFF; };
+    EXPECT_EQ(at(content.left + 100, content.top + box->graphHeight + 1), PlotScreenShown(205)) << "the split bar";
     // The cells the run filled in are white: the left of a right-justified value.
     auto* table = static_cast<CDataSelector*>(box->dataTable);
     Rect cell{};
@@ -127,7 +127,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     const LongRect frameCell{cell.top, cell.left, cell.bottom, cell.right};
     Rect onScreen{};
     table->FrameToGlobalR(&frameCell, &onScreen);
-    EXPECT_EQ(at(onScreen.left + 4, onScreen.top + 4), Shown(30)) << "the first point's row";
+    EXPECT_EQ(at(onScreen.left + 4, onScreen.top + 4), PlotScreenShown(30)) << "the first point's row";
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
 
 std::string Text(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
-void ToPascal(const std::string& t, Str255 out) {
+void SerialToPascal(const std::string& t, Str255 out) {
     out[0] = static_cast<unsigned char>(t.size());
     t.copy(reinterpret_cast<char*>(out + 1), t.size());
 }
@@ -60,9 +60,9 @@ TEST_F(PseudoTerminal, ThreeHundredBytesGoOutAndComeBackInTwoReads) {
     std::string sent;
     for (int k = 0; k < 300; ++k) sent += static_cast<char>('!' + k % 90);
     Str255 part;
-    ToPascal(sent.substr(0, 150), part);
+    SerialToPascal(sent.substr(0, 150), part);
     EXPECT_FALSE(winSerialWrite(part, 1));
-    ToPascal(sent.substr(150), part);
+    SerialToPascal(sent.substr(150), part);
     EXPECT_FALSE(winSerialWrite(part, 1));
     const std::string atDevice = ReadMaster(300);
     ASSERT_EQ(atDevice, sent);

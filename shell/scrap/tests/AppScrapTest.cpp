@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string ScrapItem(ResType type) {
+std::string AppScrapScrapItem(ResType type) {
     Handle h = NewHandle(0);
     const int32_t length = GetScrap(h, type, nullptr);
     std::string bytes = length >= 0 ? std::string(*h, static_cast<size_t>(length)) : std::string("<none>");
@@ -24,10 +24,10 @@ TEST_F(ScrapBridgeTest, PrivateItemsTravelByteForByteUnderTheirOwnFormats) {
     // Another copy of the program put the same items: they come back as scrap entries.
     host::ClipboardItems items{{CF_KORVAN3SCRAP, worksheet}, {CF_STYL, "runs"}};
     clipboard_.PutFromOutside(items);
-    EXPECT_EQ(ScrapItem('KV3B'), worksheet);
-    EXPECT_EQ(ScrapItem('styl'), "runs");
-    EXPECT_EQ(ScrapItem('MOBJ'), "<none>");
-    EXPECT_EQ(ScrapItem('KV2B'), "<none>");
+    EXPECT_EQ(AppScrapScrapItem('KV3B'), worksheet);
+    EXPECT_EQ(AppScrapScrapItem('styl'), "runs");
+    EXPECT_EQ(AppScrapScrapItem('MOBJ'), "<none>");
+    EXPECT_EQ(AppScrapScrapItem('KV2B'), "<none>");
 
     int32_t value = 0;
     EXPECT_FALSE(myAppScrap(kScrapGet, 'MOBJ', &value, nullptr, nullptr));
@@ -45,8 +45,8 @@ TEST_F(ScrapBridgeTest, TextCrossesWithItsLineEndsConverted) {
     EXPECT_EQ(out, "a\r\nb\r\n");
 
     clipboard_.PutFromOutside({{host::kTextFormat, "a\r\nb\r\n"}});
-    EXPECT_EQ(ScrapItem('TEXT'), "a\rb\r");
-    EXPECT_EQ(ScrapItem('KV3B'), "<none>");
+    EXPECT_EQ(AppScrapScrapItem('TEXT'), "a\rb\r");
+    EXPECT_EQ(AppScrapScrapItem('KV3B'), "<none>");
 }
 
 TEST_F(ScrapBridgeTest, APictureEmptiesTheClipboardAndGoesAsItselfAndAsPng) {
@@ -62,7 +62,7 @@ TEST_F(ScrapBridgeTest, APictureEmptiesTheClipboardAndGoesAsItselfAndAsPng) {
 
     // An image another program put (the PNG alone) pastes as a picture of the same pixels.
     clipboard_.PutFromOutside({{host::kPngFormat, png}});
-    const std::string pasted = ScrapItem('PICT');
+    const std::string pasted = AppScrapScrapItem('PICT');
     ASSERT_NE(pasted, "<none>");
     const Rect frame = reinterpret_cast<const Picture*>(pasted.data())->picFrame;
     EXPECT_EQ(frame.right - frame.left, 20);
@@ -84,7 +84,7 @@ TEST_F(ScrapBridgeTest, PicturesCrossAsMetafilesToo) {
         std::string metafile;
         ASSERT_TRUE(clipboard_.Get(format, metafile));
         clipboard_.PutFromOutside({{format, metafile}});
-        const std::string pasted = ScrapItem('PICT');
+        const std::string pasted = AppScrapScrapItem('PICT');
         ASSERT_NE(pasted, "<none>");
         const Rect frame = reinterpret_cast<const Picture*>(pasted.data())->picFrame;
         EXPECT_EQ(frame.right - frame.left, 20);
@@ -96,12 +96,12 @@ TEST_F(ScrapBridgeTest, PicturesCrossAsMetafilesToo) {
         ASSERT_EQ(PutScrap(static_cast<int32_t>(picture.size()), 'PICT', picture.data()), noErr);
     }
     clipboard_.PutFromOutside({{"image/emf", std::string(200, '\x01')}});
-    EXPECT_EQ(ScrapItem('PICT'), "<none>");
+    EXPECT_EQ(AppScrapScrapItem('PICT'), "<none>");
 }
 
 TEST_F(ScrapBridgeTest, DataThatIsNoImageIsNoPicture) {
     clipboard_.PutFromOutside({{host::kPngFormat, "\x89PNG\r\n\x1A\n truncated"}});
-    EXPECT_EQ(ScrapItem('PICT'), "<none>");
+    EXPECT_EQ(AppScrapScrapItem('PICT'), "<none>");
     EXPECT_EQ(PngToPicture("not an image"), nullptr);
     std::string png;
     EXPECT_FALSE(PictureToPng("short", 5, png));

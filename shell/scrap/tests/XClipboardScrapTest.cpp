@@ -26,7 +26,7 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-std::string ScrapItem(ResType type) {
+std::string XClipboardScrapItem(ResType type) {
     Handle h = NewHandle(0);
     const int32_t length = GetScrap(h, type, nullptr);
     std::string bytes = length >= 0 ? std::string(*h, static_cast<size_t>(length)) : std::string("<none>");
@@ -81,9 +81,9 @@ TEST_F(XClipboardScrapTest, TextGoesToAnotherClientAndComesBack) {
     EXPECT_EQ(out.substr(out.size() - 7), "\r\nend\r\n");
 
     PutWithXclip(out, "UTF8_STRING");
-    EXPECT_EQ(ScrapItem('TEXT'), text);
+    EXPECT_EQ(XClipboardScrapItem('TEXT'), text);
     PutWithXclip("one\ntwo\n", "UTF8_STRING");
-    EXPECT_EQ(ScrapItem('TEXT'), "one\rtwo\r");
+    EXPECT_EQ(XClipboardScrapItem('TEXT'), "one\rtwo\r");
 }
 
 TEST_F(XClipboardScrapTest, APictureGoesOutAsPngAndComesBack) {
@@ -97,12 +97,12 @@ TEST_F(XClipboardScrapTest, APictureGoesOutAsPngAndComesBack) {
     ASSERT_EQ(png.substr(1, 3), "PNG");
 
     PutWithXclip(png, "image/png");
-    const std::string pasted = ScrapItem('PICT');
+    const std::string pasted = XClipboardScrapItem('PICT');
     ASSERT_NE(pasted, "<none>");
     EXPECT_EQ(DrawnPixel(pasted, 1, 1), 0x000000u);
     EXPECT_EQ(DrawnPixel(pasted, 9, 9), 0xFFFFFFu);
     EXPECT_EQ(DrawnPixel(pasted, 19, 0), 0xFF0000u);
-    EXPECT_EQ(ScrapItem('TEXT'), "<none>");
+    EXPECT_EQ(XClipboardScrapItem('TEXT'), "<none>");
 }
 
 }  // namespace
