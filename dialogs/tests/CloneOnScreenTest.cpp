@@ -39,15 +39,15 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
-constexpr int16_t kLevelField = 3;
+constexpr int kCloneShotWidth = 800, kCloneShotHeight = 600;
+constexpr int16_t kCloneLevelField = 3;
 
 using testsupport::PaneOnScreen;
 
 TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     testsupport::ProgramOnScreen screen("clos");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kCloneShotWidth, kCloneShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     ASSERT_NE(screen.OpenTank(), nullptr);
@@ -81,7 +81,7 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     pump(8);
 
     // The drag, as a person makes it: press on the field, move over the worksheet, release.
-    auto* field = static_cast<CPane*>(dialog->FindViewByID(kLevelField));
+    auto* field = static_cast<CPane*>(dialog->FindViewByID(kCloneLevelField));
     ASSERT_NE(field, nullptr);
     const Rect f = PaneOnScreen(field);
     const int fromH = (f.left + f.right) / 2, fromV = (f.top + f.bottom) / 2;
@@ -103,11 +103,11 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kCloneShotWidth * kCloneShotHeight));
     const std::string shot = testsupport::ScreenshotPath("tank-worksheet-clone.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kCloneShotWidth + h)] & 0xFFFFFF; };
     const Rect c = PaneOnScreen(clone);
     // The clone lies on the worksheet where it was dropped, inside the model window.
     const Rect w = PaneOnScreen(model->pane);
@@ -116,7 +116,7 @@ TEST(CloneOnScreen, TheTankWorksheetShowsAClonedField) {
     EXPECT_LE(std::abs(c.left - (toH - (fromH - f.left))), 2);
     EXPECT_LE(std::abs(c.top - (toV - (fromV - f.top))), 2);
     // Inside it the value's digits, dark on white, and a frame around it.
-    const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kWidth, c);
+    const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kCloneShotWidth, c);
     EXPECT_GT(ink.dark, 5) << "the value's digits";
     EXPECT_GT(ink.white, ink.dark) << "on the field's white";
     int framed = 0;

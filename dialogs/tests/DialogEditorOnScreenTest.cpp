@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr int kWidth = 900, kHeight = 640;
+constexpr int kEditorShotWidth = 900, kEditorShotHeight = 640;
 
 // A pane's frame rectangle on the screen.
 Rect OnScreen(CPane* p) {
@@ -65,18 +65,18 @@ public:
     explicit Screen(host::SdlDisplay& frame) : frame_(frame) {}
     bool Take(const char* name) {
         events::PresentScreen(true);
-        if (!frame_.ReadShown(shown_) || shown_.size() != static_cast<size_t>(kWidth * kHeight)) return false;
+        if (!frame_.ReadShown(shown_) || shown_.size() != static_cast<size_t>(kEditorShotWidth * kEditorShotHeight)) return false;
         const std::string shot = testsupport::ScreenshotPath(name);
         WriteScreenPNG(shot.c_str());
         std::printf("screenshot: %s\n", shot.c_str());
         return true;
     }
-    uint32_t At(int h, int v) const { return shown_[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; }
+    uint32_t At(int h, int v) const { return shown_[static_cast<size_t>(v * kEditorShotWidth + h)] & 0xFFFFFF; }
     bool Dark(int h, int v) const { return (At(h, v) & 0xFF) < 0x50 && ((At(h, v) >> 16) & 0xFF) < 0x50; }
     int DarkIn(const Rect& r) const {
         int dark = 0;
-        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kHeight); ++v)
-            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kWidth); ++h) dark += Dark(h, v);
+        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kEditorShotHeight); ++v)
+            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kEditorShotWidth); ++h) dark += Dark(h, v);
         return dark;
     }
 
@@ -98,7 +98,7 @@ Point Centre(const Rect& r) {
 TEST(DialogEditorOnScreen, ShowsTheTabsASelectedItemAndTheNewItemDialog) {
     testsupport::ProgramOnScreen onScreen("des");
     if (!onScreen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(onScreen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(onScreen.Start(kEditorShotWidth, kEditorShotHeight), "");
     host::SdlDisplay& frame = onScreen.Frame();
     CKorvan2App* app = onScreen.App();
     // The program waits for events between turns: turns are taken while input is queued,

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kFieldShotWidth = 800, kFieldShotHeight = 600;
 
 // A key pressed with Ctrl held, as the keyboard sends it.
 void PushCtrlKey(host::SdlDisplay& frame, SDL_Scancode code, SDL_Keycode sym) {
@@ -59,7 +59,7 @@ void Click(host::SdlDisplay& frame, Point at) {
 TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
     testsupport::ProgramOnScreen screen("dfs");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kFieldShotWidth, kFieldShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     ASSERT_NE(screen.OpenTank(), nullptr);
@@ -106,9 +106,9 @@ TEST(DialogFieldOnScreen, APasteFromTheKeyboardIsKeptByOK) {
         events::PresentScreen(true);
         EXPECT_TRUE(frame.ReadShown(shown));
         int dark = 0;
-        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kHeight); ++v)
-            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kWidth); ++h)
-                if ((shown[static_cast<size_t>(v * kWidth + h)] & 0xFF) < 0x40) ++dark;
+        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kFieldShotHeight); ++v)
+            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kFieldShotWidth); ++h)
+                if ((shown[static_cast<size_t>(v * kFieldShotWidth + h)] & 0xFF) < 0x40) ++dark;
         return dark;
     };
     auto* field = static_cast<CDialogTextKorvan*>(dialog->FindViewByID(3));

@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
-constexpr int16_t kLevelField = 3, kNumberField = 4;
-constexpr int32_t kNotebookCommand = 1401;
+constexpr int kNotebookShotWidth = 800, kNotebookShotHeight = 600;
+constexpr int16_t kNotebookLevelField = 3, kNumberField = 4;
+constexpr int32_t kNotebookShotCommand = 1401;
 constexpr int kItemHeight = 16;
 
 using testsupport::PaneOnScreen;
@@ -54,7 +54,7 @@ CNotebook* Book(CWorkShtDoc* model) { return static_cast<CNotebook*>(model->work
 TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     testsupport::ProgramOnScreen screen("nbos");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kNotebookShotWidth, kNotebookShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     ASSERT_NE(screen.OpenTank(), nullptr);
@@ -82,7 +82,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     // chooses it.
     int16_t menuID = 0, item = 0;
     MenuHandle menu = nullptr;
-    gBartender->FindMenuItem(kNotebookCommand, &menuID, &menu, &item);
+    gBartender->FindMenuItem(kNotebookShotCommand, &menuID, &menu, &item);
     ASSERT_GT(item, 0);
     const menus::BarMenu* title = nullptr;
     for (const menus::BarMenu& b : menus::State().bar)
@@ -119,7 +119,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     pump(2);
 
     // Each field dragged as a person drags it: press, move over the notebook, release.
-    const int16_t fields[] = {kLevelField, kNumberField};
+    const int16_t fields[] = {kNotebookLevelField, kNumberField};
     const Point drops[] = {{400, 60}, {460, 60}};   // (v, h) on the notebook's page
     for (int k = 0; k < 2; ++k) {
         dialog->Select();
@@ -152,7 +152,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     for (size_t i = 1; i <= contents.items.size(); ++i)
         testsupport::PushMouse(frame, SDL_MOUSEMOTION, itemAt.h,
                                static_cast<int>(GetMBarHeight() + (i - 1) * kItemHeight + kItemHeight / 2));
-    click(Point{static_cast<int16_t>(kHeight - 10), static_cast<int16_t>(kWidth - 10)});
+    click(Point{static_cast<int16_t>(kNotebookShotHeight - 10), static_cast<int16_t>(kNotebookShotWidth - 10)});
     // Notebook chosen again over the notebook: the same window stays in front.
     click(titleAt);
     click(itemAt);
@@ -165,7 +165,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kNotebookShotWidth * kNotebookShotHeight));
     const std::string shot = testsupport::ScreenshotPath("notebook-clones.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
@@ -183,7 +183,7 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
         EXPECT_LE(std::abs(c.left - drops[k].h), 4);
         EXPECT_LE(std::abs(c.top - drops[k].v), 4);
         // The value's digits, dark on the field's white.
-        const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kWidth, c);
+        const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kNotebookShotWidth, c);
         EXPECT_GT(ink.dark, 5) << "the value's digits";
         EXPECT_GT(ink.white, ink.dark) << "on the field's white";
     }

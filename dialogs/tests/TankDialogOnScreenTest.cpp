@@ -36,12 +36,12 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kTankShotWidth = 800, kTankShotHeight = 600;
 
 TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
     testsupport::ProgramOnScreen screen("tds");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kTankShotWidth, kTankShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     ASSERT_NE(screen.OpenTank(), nullptr);
@@ -68,11 +68,11 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kTankShotWidth * kTankShotHeight));
     const std::string shot = testsupport::ScreenshotPath("tank-dialog.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](Point g) { return shown[static_cast<size_t>(g.v * kWidth + g.h)] & 0xFFFFFF; };
+    auto at = [&](Point g) { return shown[static_cast<size_t>(g.v * kTankShotWidth + g.h)] & 0xFFFFFF; };
     // A pane's frame rectangle on the screen.
     auto onScreen = [&](CPane* p) {
         LongPt topLeft{p->frame.top, p->frame.left}, botRight{p->frame.bottom, p->frame.right};
@@ -88,8 +88,8 @@ TEST(TankDialogOnScreen, ShowsItsFieldsValuesAndButtons) {
     };
     auto darkIn = [&](const Rect& r) {
         int dark = 0;
-        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kHeight); ++v)
-            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kWidth); ++h)
+        for (int v = std::max<int>(r.top, 0); v < std::min<int>(r.bottom, kTankShotHeight); ++v)
+            for (int h = std::max<int>(r.left, 0); h < std::min<int>(r.right, kTankShotWidth); ++h)
                 if ((at(Point{static_cast<int16_t>(v), static_cast<int16_t>(h)}) & 0xFF) < 0x40) ++dark;
         return dark;
     };
@@ -168,7 +168,7 @@ void PushClick(host::SdlDisplay& frame, Point at) {
 TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
     testsupport::ProgramOnScreen screen("tdp");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kTankShotWidth, kTankShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     const int32_t sleep = CApplication::cMaxSleepTime;
@@ -259,7 +259,7 @@ TEST(TankDialogOnScreen, KeepsItsPlaceAndEscapeClosesItAfterHelp) {
             int ink = 0;
             for (int v = m.v - 4; v <= m.v + 4; ++v)
                 for (int h = m.h - 10; h <= m.h + 10; ++h)
-                    ink += (shown[static_cast<size_t>(v * kWidth + h)] & 0xFF) < 0x60;
+                    ink += (shown[static_cast<size_t>(v * kTankShotWidth + h)] & 0xFF) < 0x60;
             EXPECT_GT(ink, 5) << "the OK button's title";
         }
         auto* ok = static_cast<CPane*>(dialog()->FindViewByID(1));

@@ -21,7 +21,7 @@ namespace {
 using namespace debugtest;
 using libwindowtest::ToP;
 
-constexpr int32_t kCmdShowBreakpoints = 1403;
+constexpr int32_t kBreakpointWindowCommand = 1403;
 
 class BreakPointWindow : public ProgramWithDebuggedTank {
 protected:
@@ -71,8 +71,8 @@ TEST_F(BreakPointWindow, ListsTogglesDeletesAndShowsTheModelsBreakpoints) {
     ToP(conditioned + breakpoint::kRightLiteral, "40");
 
     // The menu opens the window once; asking again brings the same one forward.
-    app_->DoCommand(kCmdShowBreakpoints);
-    app_->DoCommand(kCmdShowBreakpoints);
+    app_->DoCommand(kBreakpointWindowCommand);
+    app_->DoCommand(kBreakpointWindowCommand);
     CBreakPointDoc* doc = Window();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Windows(), 1);

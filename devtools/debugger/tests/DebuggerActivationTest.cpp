@@ -18,7 +18,7 @@ namespace {
 
 using namespace debugtest;
 
-constexpr int32_t kCmdShowBreakpoints = 1403;
+constexpr int32_t kActivationBreakpointsCommand = 1403;
 
 class DebuggerActivation : public ProgramWithDebuggedTank {
 protected:
@@ -88,7 +88,7 @@ protected:
 TEST_F(DebuggerActivation, TheSecondModelsWindowsMakeItActiveUnlessARunOrBlockCodeIsUnderWay) {
     // Its breakpoints window, opened from the menu while it is active, and its Tank's own
     // debugger window.
-    app_->DoCommand(kCmdShowBreakpoints);
+    app_->DoCommand(kActivationBreakpointsCommand);
     CObject* listed = second_->worksheet->TopWorkSht()->breakpointWindow;
     ASSERT_NE(listed, nullptr);
     ASSERT_TRUE(member(listed, CBreakPointDoc));

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kLooper =
+const std::string kViewsLooper =
     "real total;\r"
     "real hist[2][3];\r"
     "\r"
@@ -45,15 +45,15 @@ const std::string kLooper =
     "{\r"
     "    total = total + Sum(currentTime);\r"   // line 25
     "}\r";
-constexpr int32_t kBreakLine = 11;
+constexpr int32_t kViewsBreakLine = 11;
 
 using namespace debugscreen;
 
 // What the test saw, written on the program's thread and read by the hand's.
 Session sSession;   // phase: 0 before the stop, 1 double click asked, 2 seen, 3 Stop asked
-int sSeen = 0, sVariablesInk = 0, sViewerInk = 0, sViewers = 0, sRows = 0;
+int sViewsSeen = 0, sVariablesInk = 0, sViewerInk = 0, sViewers = 0, sRows = 0;
 uint32_t sBreakMark = 0;
-std::string sShotPath, sViewerTitle, sBreakTitle;
+std::string sViewsShotPath, sViewerTitle, sBreakTitle;
 
 CBreakPointDoc* BreakpointsWindow() {
     if (gActiveModelWorkSht == nullptr) return nullptr;
@@ -72,10 +72,10 @@ int DarkPixels(CPane* pane, int width, int height) {
 }
 
 // Every event from the display passes here, in the debugger's wait too.
-bool WatchTheDebugger(const host::HostEvent& event) {
+bool WatchTheDebuggerViews(const host::HostEvent& event) {
     CDebugSourceDoc* doc = Debugger();
     if (doc != nullptr && doc->inStepLoop) {
-        if (sSession.phase == 0 && ++sSeen > 8) {
+        if (sSession.phase == 0 && ++sViewsSeen > 8) {
             // The breakpoints window stands beside the debugger window, as a user puts it.
             if (CBreakPointDoc* breakpoints = BreakpointsWindow()) {
                 breakpoints->window->Move(600, 440);
@@ -89,11 +89,11 @@ bool WatchTheDebugger(const host::HostEvent& event) {
             doc->itsVariables->FindItemBox(item, &box);
             sSession.AskClick(Global(doc->itsVariables, 20, (box.top + box.bottom) / 2), 2);
             sSession.phase = 1;
-            sSeen = 0;
-        } else if (sSession.phase == 1 && doc->arrayViewers->GetNumItems() == 1 && ++sSeen == 1) {
+            sViewsSeen = 0;
+        } else if (sSession.phase == 1 && doc->arrayViewers->GetNumItems() == 1 && ++sViewsSeen == 1) {
             auto* viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());
             viewer->window->Move(420, 300);   // beside the debugger, as a user puts it
-        } else if (sSession.phase == 1 && sSeen > 0 && ++sSeen > 12) {
+        } else if (sSession.phase == 1 && sViewsSeen > 0 && ++sViewsSeen > 12) {
             events::PresentScreen(true);
             sViewers = doc->arrayViewers->GetNumItems();
             auto* viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());
@@ -110,11 +110,11 @@ bool WatchTheDebugger(const host::HostEvent& event) {
                 breakpoints->itsPane->FindItemBox(1, &mark);
                 sBreakMark = ScreenAt(Global(breakpoints->itsPane, (mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2));
             }
-            sShotPath = std::string(KORVAN_BUILD_DIR) + "/devtools/debugger/DebuggerViewsScreen.png";
-            WriteScreenPNG(sShotPath.c_str());
+            sViewsShotPath = std::string(KORVAN_BUILD_DIR) + "/devtools/debugger/DebuggerViewsScreen.png";
+            WriteScreenPNG(sViewsShotPath.c_str());
             doc->Select();
             sSession.phase = 2;
-        } else if (sSession.phase == 2 && ++sSeen > 20) {
+        } else if (sSession.phase == 2 && ++sViewsSeen > 20) {
             sSession.AskClick(ButtonCentre(doc, 5), 1);   // Stop
             sSession.phase = 3;
         }
@@ -124,14 +124,14 @@ bool WatchTheDebugger(const host::HostEvent& event) {
 
 TEST(DebuggerViewsOnScreen, ShowsTheVariablesAnArrayViewerAndTheBreakpointsWindow) {
     const testsupport::TempFolder folder("debugviews");
-    WriteLooperModel(folder, kLooper, kBreakLine);
+    WriteLooperModel(folder, kViewsLooper, kViewsBreakLine);
     if (HasFatalFailure()) return;
     OnScreen screen("debugviews-screen");
     if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
-    const int status = RunDebuggerOn(folder.Path("Looper.mok"), sSession, WatchTheDebugger, 3);
+    const int status = RunDebuggerOn(folder.Path("Looper.mok"), sSession, WatchTheDebuggerViews, 3);
     EXPECT_EQ(status, 0);
     ASSERT_GE(sSession.phase, 2) << "the viewer did not open";
-    std::printf("screenshot: %s\n", sShotPath.c_str());
+    std::printf("screenshot: %s\n", sViewsShotPath.c_str());
     EXPECT_EQ(sViewers, 1) << "the double click opened one viewer";
     EXPECT_EQ(sViewerTitle.rfind("hist, ", 0), 0u) << sViewerTitle;
     EXPECT_GT(sVariablesInk, 60) << "the variables pane's first rows";

@@ -37,7 +37,7 @@ std::string Record(uint8_t kind, int16_t number, const std::string& name, int16_
     return bytes;
 }
 
-Handle HandleOf(const std::string& bytes) {
+Handle ItemEditHandleOf(const std::string& bytes) {
     Handle h = NewHandle(static_cast<Size>(bytes.size()));
     std::memcpy(*h, bytes.data(), bytes.size());
     return h;
@@ -82,8 +82,8 @@ protected:
         }
         parm::Put32(msta.data(), kMstaDialogSizeOffset, values);
         parm::Put16(msta.data(), kMstaCountOffset, records);
-        doc->ditlCopy = HandleOf(ditl);
-        doc->mstaCopy = HandleOf(msta);
+        doc->ditlCopy = ItemEditHandleOf(ditl);
+        doc->mstaCopy = ItemEditHandleOf(msta);
     }
     // A new item pane at the end of the dialog pane, numbered `number`.
     CPane* Pane(int16_t number) {
@@ -133,8 +133,8 @@ using Names = std::vector<std::string>;
 TEST_F(DialogItemEdit, InsertingAnItemWithItsRecordRenumbersTheLaterItemsEverywhere) {
     Load({"OK", "Can", "Gain", "Rate"}, {1, 1, kMstaNumber, kMstaCheckBox});
     CPane* added = Pane(3);   // made at the end, as the dialog editor does
-    Handle item = HandleOf(Item(4, "Table"));
-    Handle record = HandleOf(Record(kMstaDataTable, 3, "Table", 3, 4));
+    Handle item = ItemEditHandleOf(Item(4, "Table"));
+    Handle record = ItemEditHandleOf(Record(kMstaDataTable, 3, "Table", 3, 4));
     doc->InsertDlgItem(added, item, record, 5);   // appended to the table
     EXPECT_EQ(ItemNames(), (Names{"OK", "Can", "Table", "Gain", "Rate"}));
     EXPECT_EQ(Records(), (Names{"OK=1", "Can=2", "Gain=4", "Rate=5", "Table=3"}));
@@ -180,8 +180,8 @@ TEST_F(DialogItemEdit, RecordPositionsAndItemsWithoutRecords) {
         while (dialogPane->subviews != nullptr && dialogPane->subviews->GetNumItems() > 0)
             static_cast<CView*>(dialogPane->subviews->LastItem())->Dispose();
         Load({"OK", "Can", "Gain"}, {1, 1, kMstaNumber});
-        Handle item = HandleOf(Item(4, "New"));
-        Handle record = c.withRecord ? HandleOf(Record(kMstaRadio, c.number, "New")) : NewHandle(0);
+        Handle item = ItemEditHandleOf(Item(4, "New"));
+        Handle record = c.withRecord ? ItemEditHandleOf(Record(kMstaRadio, c.number, "New")) : NewHandle(0);
         doc->InsertDlgItem(Pane(c.number), item, record, c.recordIndex);
         EXPECT_EQ(ItemNames(), c.items);
         EXPECT_EQ(Records(), c.records);
@@ -195,7 +195,7 @@ TEST_F(DialogItemEdit, RecordPositionsAndItemsWithoutRecords) {
 TEST_F(DialogItemEdit, DeletingAnItemWithoutARecordReportsNone) {
     Load({"OK", "Pic", "Gain"}, {1, 0, kMstaNumber});
     Handle itemOut = NewHandle(0);
-    Handle recordOut = HandleOf("stale");
+    Handle recordOut = ItemEditHandleOf("stale");
     int16_t found = -1;
     doc->DeleteDlgItem(static_cast<CView*>(dialogPane->subviews->NthItem(2)), itemOut, recordOut, &found);
     EXPECT_EQ(found, 0);

@@ -39,7 +39,7 @@ struct OneDialog : TableDialogView {
 };
 
 // Keeps the last task a table posts, as a document would.
-class TaskSink : public CBureaucrat {
+class TablePaneTaskSink : public CBureaucrat {
 public:
     void Notify(CTask* task) override { Keep(task); }
     void NotifyClean(CTask* task) override { Keep(task); }
@@ -120,7 +120,7 @@ protected:
     int32_t number_ = -1;
     WindowPtr window_ = nullptr;
     viewtest::WindowView* root_ = nullptr;
-    TaskSink sink_;
+    TablePaneTaskSink sink_;
     OneDialog view_;
     CKorvanDataTable* dialog_ = nullptr;
     CKorvanDataTable* clone_ = nullptr;

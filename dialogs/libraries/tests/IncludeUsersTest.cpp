@@ -16,7 +16,7 @@ namespace {
 
 using namespace libwindowtest;
 
-std::vector<char> BytesOf(Handle h) {
+std::vector<char> IncludeUserBytesOf(Handle h) {
     if (h == nullptr) return {};
     LoadResource(h);
     return *h == nullptr ? std::vector<char>{} : std::vector<char>(*h, *h + GetHandleSize(h));
@@ -63,13 +63,13 @@ TEST_F(IncludeUsers, OnlyTheBlockTypesCompiledWithTheIncludeAreCompiledAgain) {
     std::string problem;
     ASSERT_TRUE(RecompileBlockType(user, false, &problem)) << problem;
     ASSERT_TRUE(UsesInclude(user, "shared.h")) << "its debug information names the include";
-    const std::vector<char> before = BytesOf(user->Res(kVocabMSTT));
+    const std::vector<char> before = IncludeUserBytesOf(user->Res(kVocabMSTT));
 
     for (int32_t i = 1; CVocab* v = NthVocab(library_, i); ++i) parm::Put32(*v->blockHeader, parm::kCompileDate, 0);
     WriteInclude("REAL sharedOne;\rREAL sharedTwo[5];\r");
     EXPECT_EQ(RecompileIncludeUsers("Shared.h"), 1);
     EXPECT_NE(CompileDateOf(user), 0);
-    EXPECT_NE(BytesOf(user->Res(kVocabMSTT)), before) << "the new variable is in its static table";
+    EXPECT_NE(IncludeUserBytesOf(user->Res(kVocabMSTT)), before) << "the new variable is in its static table";
     for (int32_t i = 1; CVocab* v = NthVocab(library_, i); ++i) {
         if (v == user) continue;
         EXPECT_FALSE(UsesInclude(v, "Shared.h")) << Text(v->vocabName);

@@ -20,9 +20,9 @@ namespace {
 using namespace libwindowtest;
 using Bytes = std::vector<char>;
 
-constexpr int16_t kCompileErrorAlert = 137;
+constexpr int16_t kLibraryCompileErrorAlert = 137;
 
-Bytes BytesOf(Handle h) {
+Bytes CompiledBytesOf(Handle h) {
     if (h == nullptr) return {};
     LoadResource(h);
     return *h == nullptr ? Bytes{} : Bytes(*h, *h + GetHandleSize(h));
@@ -38,7 +38,7 @@ protected:
         app_->ExpandLibrary(library_);
         ASSERT_TRUE(member(library_->itsDoc, CVocabListDoc));
         doc_ = static_cast<CVocabListDoc*>(library_->itsDoc);
-        for (int32_t i = 1; CVocab* v = NthVocab(library_, i); ++i) writerCode_[Text(v->vocabName)] = BytesOf(v->Res(kVocabMCOD));
+        for (int32_t i = 1; CVocab* v = NthVocab(library_, i); ++i) writerCode_[Text(v->vocabName)] = CompiledBytesOf(v->Res(kVocabMCOD));
         gStopAllCompiles = false;
         gContinueCompile = nullptr;
     }
@@ -89,26 +89,26 @@ TEST_F(LibraryCompile, RecompilesEveryBlockTypeToTheLibraryWritersCodeInEachMode
             EXPECT_NE(CompileDateOf(v), 0) << "compiled now";
             EXPECT_EQ(HeaderByteOf(v, parm::kDebugCode), c.debugAfter);
             EXPECT_EQ(v->Res(kVocabDBUG) != nullptr, c.debugAfter == 1);
-            if (c.writersCode) EXPECT_EQ(BytesOf(v->Res(kVocabMCOD)), writerCode_[name]);
-            else EXPECT_NE(BytesOf(v->Res(kVocabMCOD)), writerCode_[name]);
+            if (c.writersCode) EXPECT_EQ(CompiledBytesOf(v->Res(kVocabMCOD)), writerCode_[name]);
+            else EXPECT_NE(CompiledBytesOf(v->Res(kVocabMCOD)), writerCode_[name]);
         }
     }
     EXPECT_GT(std::filesystem::last_write_time(LibraryPath()), written) << "the library file was written";
-    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 0);
+    EXPECT_EQ(AlertsShown(kLibraryCompileErrorAlert), 0);
 }
 
 TEST_F(LibraryCompile, ABlockThatDoesNotCompileKeepsItsCodeAndTheRestCompileWhenTheUserGoesOn) {
     CVocab* first = NthVocab(library_, 1);
     CVocab* broken = NthVocab(library_, 2);
     CVocab* third = NthVocab(library_, 3);
-    const Bytes brokenCode = BytesOf(broken->Res(kVocabMCOD));
+    const Bytes brokenCode = CompiledBytesOf(broken->Res(kVocabMCOD));
     SetSource(broken, "on simulate\r{ x = = 1;\r}\r");
     doc_->itsSelector->SelectAll();
     ClearCompileDates();
 
     EXPECT_TRUE(doc_->CompileLibrary(false, kCompileAsTheyAre));
-    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 1) << "the error is shown in words";
-    EXPECT_EQ(BytesOf(broken->Res(kVocabMCOD)), brokenCode) << "the old code stays";
+    EXPECT_EQ(AlertsShown(kLibraryCompileErrorAlert), 1) << "the error is shown in words";
+    EXPECT_EQ(CompiledBytesOf(broken->Res(kVocabMCOD)), brokenCode) << "the old code stays";
     EXPECT_EQ(CompileDateOf(broken), 0) << "and its old header";
     EXPECT_NE(CompileDateOf(first), 0) << "what compiled before the error is kept";
     EXPECT_EQ(CompileDateOf(third), 0) << "the run stopped at the error";
@@ -124,7 +124,7 @@ TEST_F(LibraryCompile, ABlockThatDoesNotCompileKeepsItsCodeAndTheRestCompileWhen
     EXPECT_EQ(PendingCompilerChore(), nullptr);
     for (int32_t i = 3; CVocab* v = NthVocab(library_, i); ++i) {
         EXPECT_NE(CompileDateOf(v), 0) << Text(v->vocabName);
-        EXPECT_EQ(BytesOf(v->Res(kVocabMCOD)), writerCode_[Text(v->vocabName)]);
+        EXPECT_EQ(CompiledBytesOf(v->Res(kVocabMCOD)), writerCode_[Text(v->vocabName)]);
     }
     EXPECT_EQ(gContinueCompile, nullptr);
     EXPECT_FALSE(doc_->compileFlag) << "the series let go of its windows";

@@ -43,12 +43,12 @@
 
 namespace {
 
-constexpr int kWidth = 900, kHeight = 600;
+constexpr int kLibraryShotWidth = 900, kLibraryShotHeight = 600;
 
 TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     testsupport::ProgramOnScreen screen("lws");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kLibraryShotWidth, kLibraryShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     const std::string build = KORVAN_BUILD_DIR;
@@ -117,15 +117,15 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kLibraryShotWidth * kLibraryShotHeight));
     const std::string shot = testsupport::ScreenshotPath("library-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kLibraryShotWidth + h)] & 0xFFFFFF; };
     auto darkIn = [&](int left, int top, int right, int bottom) {
         int dark = 0;
-        for (int v = std::max(top, 0); v < std::min(bottom, kHeight); ++v)
-            for (int h = std::max(left, 0); h < std::min(right, kWidth); ++h)
+        for (int v = std::max(top, 0); v < std::min(bottom, kLibraryShotHeight); ++v)
+            for (int h = std::max(left, 0); h < std::min(right, kLibraryShotWidth); ++h)
                 if ((at(h, v) & 0xFF) < 0x40 && ((at(h, v) >> 16) & 0xFF) < 0x40) ++dark;
         return dark;
     };

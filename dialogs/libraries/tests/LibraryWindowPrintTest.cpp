@@ -18,7 +18,7 @@ namespace {
 
 using namespace libwindowtest;
 
-std::string Shell(const std::string& command) {
+std::string LibraryPrintShell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -83,9 +83,9 @@ TEST_F(LibraryWindowPrint, PrintsTheListToPdfWithEveryBlockTypeOnce) {
     PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
     doc->DoCommand(kCmdLibPrint);
     ASSERT_EQ(PrError(), noErr);
-    const std::string all = Shell("pdftotext -layout '" + pdf + "' -");
+    const std::string all = LibraryPrintShell("pdftotext -layout '" + pdf + "' -");
     ASSERT_FALSE(all.empty()) << "no PDF at " << pdf;
-    const int pages = std::stoi(Shell("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"));
+    const int pages = std::stoi(LibraryPrintShell("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"));
     EXPECT_GE(pages, 2);
     // Every row's name once, on a line of its own right of the icon (some icons show their
     // block's name too, further left; the dates have lines of their own).
@@ -99,7 +99,7 @@ TEST_F(LibraryWindowPrint, PrintsTheListToPdfWithEveryBlockTypeOnce) {
     for (const std::string& name : names) EXPECT_EQ(seen[name], 1) << name << "\n" << all;
     // On each page the header, the status line and the footer with the page number.
     for (int page = 1; page <= pages; ++page) {
-        const std::string text = Shell("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+        const std::string text = LibraryPrintShell("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
                                        " '" + pdf + "' -");
         EXPECT_NE(text.find("Library SAMPLE.LIK"), std::string::npos) << text;
         EXPECT_NE(text.find("Version"), std::string::npos) << text;

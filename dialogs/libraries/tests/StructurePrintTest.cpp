@@ -22,7 +22,7 @@ namespace {
 
 using namespace libwindowtest;
 
-std::string Shell(const std::string& command) {
+std::string StructurePrintShell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -34,13 +34,13 @@ std::string Shell(const std::string& command) {
 }
 
 int PdfPages(const std::string& pdf) {
-    const std::string n = Shell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+    const std::string n = StructurePrintShell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
     return n.empty() ? 0 : std::stoi(n);
 }
 
 std::string PdfText(const std::string& pdf, int page = 0) {
     const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return Shell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
+    return StructurePrintShell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
 }
 
 // A dialog editor as printing sees it: a dialog pane that shows which tab is selected.

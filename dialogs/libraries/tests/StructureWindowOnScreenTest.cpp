@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr int kWidth = 900, kHeight = 640;
+constexpr int kStructureShotWidth = 900, kStructureShotHeight = 640;
 
 Point OnScreen(CView* view, Point local) {
     view->Prepare();
@@ -53,7 +53,7 @@ Point OnScreen(CView* view, Point local) {
 TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     testsupport::ProgramOnScreen screen("sws");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.Start(kWidth, kHeight), "");
+    ASSERT_EQ(screen.Start(kStructureShotWidth, kStructureShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", screen.Folder().Path() + "/Sample.lik");
@@ -109,15 +109,15 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kStructureShotWidth * kStructureShotHeight));
     const std::string shot = testsupport::ScreenshotPath("structure-window.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kStructureShotWidth + h)] & 0xFFFFFF; };
     auto darkIn = [&](Point tl, int width, int height) {
         int dark = 0;
-        for (int v = std::max<int>(tl.v, 0); v < std::min<int>(tl.v + height, kHeight); ++v)
-            for (int h = std::max<int>(tl.h, 0); h < std::min<int>(tl.h + width, kWidth); ++h)
+        for (int v = std::max<int>(tl.v, 0); v < std::min<int>(tl.v + height, kStructureShotHeight); ++v)
+            for (int h = std::max<int>(tl.h, 0); h < std::min<int>(tl.h + width, kStructureShotWidth); ++h)
                 if ((at(h, v) & 0xFF) < 0x60 && ((at(h, v) >> 16) & 0xFF) < 0x60) ++dark;
         return dark;
     };
@@ -158,7 +158,7 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
 TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheMouseMade) {
     testsupport::ProgramOnScreen screen("icon");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
-    ASSERT_EQ(screen.StartWithTimedWaits(kWidth, kHeight), "");
+    ASSERT_EQ(screen.StartWithTimedWaits(kStructureShotWidth, kStructureShotHeight), "");
     host::SdlDisplay& frame = screen.Frame();
     CKorvan2App* app = screen.App();
     std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", screen.Folder().Path() + "/Sample.lik");
@@ -222,7 +222,7 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
     const std::string shot = testsupport::ScreenshotPath("icon-editor.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](Point p) { return shown[static_cast<size_t>(p.v * kWidth + p.h)] & 0xFFFFFF; };
+    auto at = [&](Point p) { return shown[static_cast<size_t>(p.v * kStructureShotWidth + p.h)] & 0xFFFFFF; };
     EXPECT_EQ(at(Point{static_cast<int16_t>((a.v + b.v) / 2), static_cast<int16_t>((a.h + b.h) / 2)}), 0x000000u)
         << "the rectangle, filled with the current pattern";
     EXPECT_NE(at(Point{static_cast<int16_t>(b.v + 4), static_cast<int16_t>((a.h + b.h) / 2)}), 0x000000u)

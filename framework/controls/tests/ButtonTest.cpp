@@ -21,7 +21,7 @@ using namespace viewtest;
 using testsupport::P;
 
 // Records the commands that reach it and the changes it hears.
-class Recorder : public CBureaucrat {
+class ButtonRecorder : public CBureaucrat {
 public:
     void DoCommand(int32_t cmd) override { commands.push_back(cmd); }
     void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override {
@@ -46,7 +46,7 @@ class Controls : public HeadlessWindow {
 protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
-        boss = new Recorder;
+        boss = new ButtonRecorder;
         boss->IBureaucrat(nullptr);
         events::UseFakeClock(100);
     }
@@ -78,7 +78,7 @@ protected:
         c->INewCheckBox(80, 16, h, v, P("Check"), true, root, boss);
         return c;
     }
-    Recorder* boss = nullptr;
+    ButtonRecorder* boss = nullptr;
 };
 
 TEST_F(Controls, CheckBoxClickedTwiceIsBackAtZeroAndSentItsCommandTwice) {

@@ -13,7 +13,7 @@ namespace {
 
 using namespace viewtest;
 
-class Recorder : public CBureaucrat {
+class IconPaneRecorder : public CBureaucrat {
 public:
     void DoCommand(int32_t cmd) override { commands.push_back(cmd); }
     std::vector<int32_t> commands;
@@ -43,7 +43,7 @@ class IconPanes : public HeadlessWindow {
 protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
-        boss = new Recorder;
+        boss = new IconPaneRecorder;
         boss->IBureaucrat(nullptr);
         file = std::make_unique<popuptest::MenuFile>(std::vector<popuptest::MenuFile::Resource>{{'ICON', 700, Ring()}});
     }
@@ -76,7 +76,7 @@ protected:
         EventRecord e;
         GetNextEvent(mDownMask, &e);
     }
-    Recorder* boss = nullptr;
+    IconPaneRecorder* boss = nullptr;
     std::unique_ptr<popuptest::MenuFile> file;
 };
 

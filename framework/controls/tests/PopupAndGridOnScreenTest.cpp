@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kPopupGridShotWidth = 640, kPopupGridShotHeight = 480;
 
-class Recorder : public CBureaucrat {
+class PopupGridShotRecorder : public CBureaucrat {
 public:
     void DoCommand(int32_t cmd) override { commands.push_back(cmd); }
     std::vector<int32_t> commands;
@@ -51,7 +51,7 @@ TEST(PopupAndGridOnScreen, ChoosingInThePopupAndClickingACell) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kPopupGridShotWidth, kPopupGridShotHeight)) << frame.Error();
     {
         // The menus' file stands where the program's resource file stands; the program's
         // file above it gives the popup's arrow icon.
@@ -73,7 +73,7 @@ TEST(PopupAndGridOnScreen, ChoosingInThePopupAndClickingACell) {
         auto* root = new viewtest::WindowView;
         root->IWindowView(window);
         CView::ForceNextPrepare();
-        auto* boss = new Recorder;
+        auto* boss = new PopupGridShotRecorder;
         boss->IBureaucrat(nullptr);
 
         auto* pop = new CKorvanStdPopup;
@@ -147,7 +147,7 @@ TEST(PopupAndGridOnScreen, ChoosingInThePopupAndClickingACell) {
         const std::string shot = testsupport::ScreenshotPath("popup-and-grid.png");
         WriteScreenPNG(shot.c_str());
         std::printf("screenshot: %s\n", shot.c_str());
-        auto at = [&](Point p) { return shown[static_cast<size_t>(p.v * kWidth + p.h)] & 0xFFFFFF; };
+        auto at = [&](Point p) { return shown[static_cast<size_t>(p.v * kPopupGridShotWidth + p.h)] & 0xFFFFFF; };
         auto dark = [&](int16_t h, int16_t v, int16_t w, int16_t hgt) {
             int n = 0;
             for (int16_t y = v; y < v + hgt; ++y)

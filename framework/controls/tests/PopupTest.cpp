@@ -28,7 +28,7 @@ constexpr int16_t kShapes = 300;   // Square, Circle, Line: commands 301 to 303
 constexpr int16_t kPlain = 301;    // items without numbers
 
 // Records the commands that reach it and the selections it hears.
-class Recorder : public CBureaucrat {
+class PopupRecorder : public CBureaucrat {
 public:
     void DoCommand(int32_t cmd) override { commands.push_back(cmd); }
     void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override {
@@ -40,7 +40,7 @@ public:
 };
 
 // A supervisor that is a popup owner, as a popup pane is.
-class Owner : public Recorder, public PopupMenuOwner {
+class Owner : public PopupRecorder, public PopupMenuOwner {
 public:
     void NewMenuSelection(int16_t item) override { chosen.push_back(item); }
     std::vector<int16_t> chosen;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kScrollShotWidth = 640, kScrollShotHeight = 480;
 constexpr int32_t kBandTop = 100, kBandBottom = 140;   // content rows painted black
 
 // Content of 600 rows with one black band.
@@ -43,7 +43,7 @@ TEST(ScrollPaneOnScreen, DraggingTheThumbScrollsThePanorama) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kScrollShotWidth, kScrollShotHeight)) << frame.Error();
     viewtest::ScratchResources res("scrollpane-onscreen.rsrc");
     {
         // 'CNTL' 300 as the Control Manager reads it: bounds, value, visible, max, min, procID, refCon, empty title.
@@ -132,7 +132,7 @@ TEST(ScrollPaneOnScreen, DraggingTheThumbScrollsThePanorama) {
     std::printf("screenshot: %s\n", shot.c_str());
     // The content's top-left in global coordinates: the panorama sits 1 pixel inside.
     const Point origin = screenAt(21, 21);
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kScrollShotWidth + h)] & 0xFFFFFF; };
     auto rowIs = [&](int32_t contentRow, uint32_t colour) {
         const int v = origin.v + static_cast<int>(contentRow - scrolled);
         for (int h = origin.h + 2; h < origin.h + 250; ++h)

@@ -16,7 +16,7 @@ namespace {
 
 using namespace viewtest;
 
-class Recorder : public CBureaucrat {
+class SelectorRecorder : public CBureaucrat {
 public:
     void DoCommand(int32_t cmd) override { commands.push_back(cmd); }
     std::vector<int32_t> commands;
@@ -50,7 +50,7 @@ class Selectors : public HeadlessWindow {
 protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
-        boss = new Recorder;
+        boss = new SelectorRecorder;
         boss->IBureaucrat(nullptr);
     }
     void TearDown() override {
@@ -100,7 +100,7 @@ protected:
         LocalToGlobal(&p);
         host::Headless().PostMouseUp(p.h, p.v);
     }
-    Recorder* boss = nullptr;
+    SelectorRecorder* boss = nullptr;
 };
 
 TEST_F(Selectors, AGridIsSizedFromItsCells) {

@@ -32,10 +32,10 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
-constexpr int16_t kPaletteWIND = 3001;
-constexpr int16_t kPaletteMDEF = 74;
-constexpr int16_t kPaletteMenu = 300;
+constexpr int kTearOffShotWidth = 640, kTearOffShotHeight = 480;
+constexpr int16_t kShotPaletteWIND = 3001;
+constexpr int16_t kShotPaletteMDEF = 74;
+constexpr int16_t kShotPaletteMenu = 300;
 constexpr RGBColor kColours[] = {{0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0xFFFF}, {0xFFFF, 0xFFFF, 0}, {0, 0, 0}, {0xFFFF, 0, 0xFFFF}};
 
 class ColourGrid : public CGridSelector {
@@ -47,10 +47,10 @@ public:
     }
 };
 
-class Palette : public CTearOffMenu {
+class TearOffShotPalette : public CTearOffMenu {
 public:
     void IPalette(CDirectorOwner* owner) {
-        ITearOffMenu(owner, kPaletteWIND);
+        ITearOffMenu(owner, kShotPaletteWIND);
         grid = new ColourGrid;
         grid->IGridSelector(window, this, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, 0, 102, 2, 3, 24, 24);
         menuPane = grid;
@@ -64,7 +64,7 @@ TEST(TearOffOnScreen, DraggingThePaletteMenuAwayTearsItOffIntoItsWindow) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kTearOffShotWidth, kTearOffShotHeight)) << frame.Error();
     const std::string path = testsupport::TempPath("tearoff-onscreen.rsrc");
     std::remove(path.c_str());
     ASSERT_EQ(CreateResFileAtPath(path), noErr);
@@ -83,7 +83,7 @@ TEST(TearOffOnScreen, DraggingThePaletteMenuAwayTearsItOffIntoItsWindow) {
         b.push_back(0);
         Handle h = NewHandle(static_cast<Size>(b.size()));
         std::memcpy(*h, b.data(), b.size());
-        AddResource(h, 'WIND', kPaletteWIND, nullptr);
+        AddResource(h, 'WIND', kShotPaletteWIND, nullptr);
         CloseResFile(file);
         file = OpenResFileAtPath(path, 3);
     }
@@ -97,12 +97,12 @@ TEST(TearOffOnScreen, DraggingThePaletteMenuAwayTearsItOffIntoItsWindow) {
     gDecorator = new CDecorator;
     gDecorator->IDecorator();
 
-    auto* palette = new Palette;
+    auto* palette = new TearOffShotPalette;
     palette->IPalette(owner);
     auto* mdef = new CPopSelectorMDEF;
-    mdef->IPopSelectorMDEF(kPaletteMDEF, palette->grid, palette);
-    MenuHandle menu = NewMenu(kPaletteMenu, reinterpret_cast<const unsigned char*>("\x07" "Colours"));
-    SetMenuDefID(menu, kPaletteMDEF);
+    mdef->IPopSelectorMDEF(kShotPaletteMDEF, palette->grid, palette);
+    MenuHandle menu = NewMenu(kShotPaletteMenu, reinterpret_cast<const unsigned char*>("\x07" "Colours"));
+    SetMenuDefID(menu, kShotPaletteMDEF);
     InsertMenu(menu, hierMenu);
 
     // Press over cell 2 of the menu that opens at (100, 120), drag 100 pixels right and
@@ -139,7 +139,7 @@ TEST(TearOffOnScreen, DraggingThePaletteMenuAwayTearsItOffIntoItsWindow) {
     const std::string shot = testsupport::ScreenshotPath("tearoff-palette.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
-    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kWidth + h)] & 0xFFFFFF; };
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kTearOffShotWidth + h)] & 0xFFFFFF; };
     const Rect content = (**reinterpret_cast<WindowPeek>(palette->GetMacWindow())->contRgn).rgnBBox;
     EXPECT_EQ(content.left, 380);
     EXPECT_EQ(content.top, 260);
@@ -159,7 +159,7 @@ TEST(TearOffOnScreen, DraggingThePaletteMenuAwayTearsItOffIntoItsWindow) {
     // The menu is gone from the screen: what it covered is the desktop's again.
     EXPECT_NE(at(left + 12, top + 12), 0xFF0000u);
 
-    DeleteMenu(kPaletteMenu);
+    DeleteMenu(kShotPaletteMenu);
     DisposeMenu(menu);
     mdef->Dispose();
     owner->Dispose();

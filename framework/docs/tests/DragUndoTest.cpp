@@ -10,14 +10,14 @@ namespace {
 
 using namespace viewtest;
 
-class TopOwner : public CDirectorOwner {};
+class DragUndoTopOwner : public CDirectorOwner {};
 class PlainDoc : public CDocument {};
 
 class DragUndo : public HeadlessWindow {
 protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
-        owner = new TopOwner;
+        owner = new DragUndoTopOwner;
         owner->IDirectorOwner(nullptr);
         doc = new PlainDoc;
         doc->IDirector(owner);
@@ -31,7 +31,7 @@ protected:
         p->IDragPane(root, doc, 50, 50, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, true, true);
         return p;
     }
-    TopOwner* owner = nullptr;
+    DragUndoTopOwner* owner = nullptr;
     PlainDoc* doc = nullptr;
 };
 

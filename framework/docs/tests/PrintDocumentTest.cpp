@@ -100,7 +100,7 @@ public:
     }
 };
 
-class TopOwner : public CDirectorOwner {};
+class PrintTopOwner : public CDirectorOwner {};
 
 TEST(PrintDocument, ThreePagesBecomeAThreePagePdf) {
     testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
@@ -110,7 +110,7 @@ TEST(PrintDocument, ThreePagesBecomeAThreePagePdf) {
                             reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
     WindowView* root = new WindowView;
     root->IWindowView(w);
-    TopOwner* owner = new TopOwner;
+    PrintTopOwner* owner = new PrintTopOwner;
     owner->IDirectorOwner(nullptr);
     ReportDoc* doc = new ReportDoc;
     doc->IReportDoc(owner, root);

@@ -12,7 +12,7 @@
 
 namespace {
 
-class Keeper : public CBureaucrat {
+class StyleUndoKeeper : public CBureaucrat {
 public:
     void Notify(CTask* task) override {
         if (last != nullptr && last != task) last->Dispose();
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
         SetShellForStyledText(tools);
-        keeper = new Keeper;
+        keeper = new StyleUndoKeeper;
         keeper->IBureaucrat(nullptr);
         ZeroScrap();
     }
@@ -68,7 +68,7 @@ protected:
         return faces;
     }
     ToolsShell tools;
-    Keeper* keeper = nullptr;
+    StyleUndoKeeper* keeper = nullptr;
 };
 
 TEST_F(EditStyleUndo, PlainBoldAndAlignmentChangesAreUndone) {

@@ -23,13 +23,13 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kEditShotWidth = 640, kEditShotHeight = 480;
 
 TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     host::SdlDisplay frame;
-    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+    ASSERT_TRUE(testsupport::StartSdlScreen(frame, kEditShotWidth, kEditShotHeight)) << frame.Error();
 
     Rect bounds{60, 40, 300, 440};
     WindowPtr window = NewWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\x05Notes"), true,
@@ -53,7 +53,7 @@ TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
     events::PresentScreen(true);
     std::vector<uint32_t> shown;
     ASSERT_TRUE(frame.ReadShown(shown));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kEditShotWidth * kEditShotHeight));
     const std::string shot = testsupport::ScreenshotPath("edittext.png");
     WriteScreenPNG(shot.c_str());
     std::printf("screenshot: %s\n", shot.c_str());
@@ -74,7 +74,7 @@ TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
         for (int32_t v = top; v < bottom; ++v)
             for (int32_t h = left; h < right; ++h, ++count) {
                 const Point s = screenAt(h, v);
-                hits += (shown[static_cast<size_t>(s.v * kWidth + s.h)] & 0xFFFFFF) == colour;
+                hits += (shown[static_cast<size_t>(s.v * kEditShotWidth + s.h)] & 0xFFFFFF) == colour;
             }
         return count == 0 ? 0.0 : static_cast<double>(hits) / count;
     };

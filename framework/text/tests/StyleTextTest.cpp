@@ -11,7 +11,7 @@
 
 namespace {
 
-class Keeper : public CBureaucrat {
+class StyleTextKeeper : public CBureaucrat {
 public:
     void Notify(CTask* task) override {
         if (last != nullptr && last != task) last->Dispose();
@@ -25,7 +25,7 @@ class StyleText : public viewtest::HeadlessWindow {
 protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
-        keeper = new Keeper;
+        keeper = new StyleTextKeeper;
         keeper->IBureaucrat(nullptr);
         ZeroScrap();
     }
@@ -51,7 +51,7 @@ protected:
         }
         return faces;
     }
-    Keeper* keeper = nullptr;
+    StyleTextKeeper* keeper = nullptr;
 };
 
 TEST_F(StyleText, CutAndPasteKeepTheRuns) {

@@ -30,9 +30,9 @@ namespace {
 
 using namespace windowtest;
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kDropShotWidth = 640, kDropShotHeight = 480;
 
-class Keeper : public CBureaucrat {
+class DropShotKeeper : public CBureaucrat {
 public:
     void Notify(CTask* task) override {
         if (last != nullptr && last != task) last->Dispose();
@@ -45,7 +45,7 @@ class TextDropOnScreen : public testing::Test {
 protected:
     void SetUp() override {
         if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
-        ASSERT_TRUE(testsupport::StartSdlScreen(frame, kWidth, kHeight)) << frame.Error();
+        ASSERT_TRUE(testsupport::StartSdlScreen(frame, kDropShotWidth, kDropShotHeight)) << frame.Error();
         owner = new TopOwner;
         owner->IDirectorOwner(nullptr);
         gGopher = owner;
@@ -56,7 +56,7 @@ protected:
         gDecorator->IDecorator();
         InstallDragPaneHandlers();
         InstallDropTarget();
-        keeper = new Keeper;
+        keeper = new DropShotKeeper;
         keeper->IBureaucrat(nullptr);
         director = new WindowDirector;
         director->IWindowDirector(owner, Rect{60, 40, 300, 440});
@@ -109,7 +109,7 @@ protected:
     testsupport::XServer x;
     host::SdlDisplay frame;
     TopOwner* owner = nullptr;
-    Keeper* keeper = nullptr;
+    DropShotKeeper* keeper = nullptr;
     WindowDirector* director = nullptr;
     CEditText* pane = nullptr;
 };
@@ -173,7 +173,7 @@ TEST_F(TextDropOnScreen, TextDraggedFromAnotherClientIsInsertedDrawnAndUndoable)
                 Point w;
                 pane->FrameToWind(&fp, &w);
                 const int sx = content.h + w.h, sy = content.v + w.v;
-                hits += (shown[static_cast<size_t>(sy * kWidth + sx)] & 0xFFFFFF) == colour;
+                hits += (shown[static_cast<size_t>(sy * kDropShotWidth + sx)] & 0xFFFFFF) == colour;
             }
         return count == 0 ? 0.0 : static_cast<double>(hits) / count;
     };

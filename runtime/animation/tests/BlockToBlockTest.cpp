@@ -26,7 +26,7 @@ namespace {
 
 // The source block turns its object 1 into a red rectangle and flies it to the block
 // wired to its output, once.
-const char* const kSource =
+const char* const kBlockToBlockSource =
     "real flown;\r"
     "on simulate\r"
     "{\r"
@@ -49,7 +49,7 @@ protected:
     // Src -> Dst wired; Lone unconnected.
     void SetUp() override {
         AnimatedModel::SetUp();
-        AddType("Src", kSource, {Rect{4, 4, 16, 16}}, {"ConOut"});
+        AddType("Src", kBlockToBlockSource, {Rect{4, 4, 16, 16}}, {"ConOut"});
         AddType("Dst", "on simulate\r{\r}\r", {Rect{4, 4, 16, 16}}, {"ConIn"});
         CWorkSht* ws = Sheet({{"Src", Point{40, 40}, "src"}, {"Dst", Point{40, 240}, "dst"},
                               {"Dst", Point{140, 40}, "lone"}});

@@ -19,7 +19,7 @@ using vorl::test::RunBlock;
 constexpr int16_t kSimulate = 6;
 // One dynamic array (handle 1): its {address, size} pair, then the statics.
 constexpr int32_t kPair = 12 + 8 * 1;
-constexpr int32_t kFirstStatic = 12 + 8 * 2;
+constexpr int32_t kRunTimeFirstStatic = 12 + 8 * 2;
 
 // Where a failed equation compile asked the dialog to put the caret.
 struct RecordingDialog : EquationDialog {
@@ -74,7 +74,7 @@ protected:
                    "  " + call + "\r}\r");
         Run(b);
         EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
-        EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), 1) << "one compile error";
+        EXPECT_EQ(b.At<int32_t>(kRunTimeFirstStatic + 8), 1) << "one compile error";
         EXPECT_EQ(block_->DataHandle(1), nullptr);
         EXPECT_EQ(b.At<uint32_t>(kPair), 0u);
         EXPECT_EQ(b.At<int32_t>(kPair + 4), 0);
@@ -92,7 +92,7 @@ protected:
         if (!text.empty()) {
             EXPECT_EQ(vorl::test::gRuntimeText, text);
         }
-        EXPECT_EQ(b.At<int32_t>(kFirstStatic + 12), 0) << "the call ended";
+        EXPECT_EQ(b.At<int32_t>(kRunTimeFirstStatic + 12), 0) << "the call ended";
         EXPECT_EQ(runtime::gCompiledEqnTextH, nullptr);
         EXPECT_EQ(dialog_.calls, 0);
     }
@@ -108,8 +108,8 @@ TEST_F(CompileAtRunTime, AnEquationCompiledIntoAnArrayRunsOnItsNamedValues) {
                "}\r");
     Run(b);
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
-    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), 0);
-    EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic), 3 * 2 + 0.5 + 10 + 100);
+    EXPECT_EQ(b.At<int32_t>(kRunTimeFirstStatic + 8), 0);
+    EXPECT_DOUBLE_EQ(b.At<double>(kRunTimeFirstStatic), 3 * 2 + 0.5 + 10 + 100);
     Handle code = block_->DataHandle(1);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(b.At<uint32_t>(kPair), arena::AddressOf(*code)) << "the pair holds the code's address";
@@ -126,8 +126,8 @@ TEST_F(CompileAtRunTime, TwentyValuesAndAnEquationInTwoTexts) {
                "}\r");
     Run(b);
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
-    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), 0);
-    EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic), 30.0);
+    EXPECT_EQ(b.At<int32_t>(kRunTimeFirstStatic + 8), 0);
+    EXPECT_DOUBLE_EQ(b.At<double>(kRunTimeFirstStatic), 30.0);
 }
 
 // A failed compile leaves the array without code (the equation compiled before is gone),
@@ -161,7 +161,7 @@ TEST_F(CompileAtRunTime, AResultNameOf31CharactersCompiles) {
                "\", \"" + name + " = 1;\", -1, 1); }\r");
     Run(b);
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
-    EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), 0);
+    EXPECT_EQ(b.At<int32_t>(kRunTimeFirstStatic + 8), 0);
 }
 
 TEST_F(CompileAtRunTime, AnEmptyResultNameIsError113) {

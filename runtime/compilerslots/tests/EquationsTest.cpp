@@ -12,10 +12,10 @@ namespace {
 
 using vorl::test::RunBlock;
 
-constexpr int16_t kSimulate = 6;
+constexpr int16_t kEquationSimulate = 6;
 // One dynamic array (handle 1): its {address, size} pair, then the statics.
-constexpr int32_t kPair = 12 + 8 * 1;
-constexpr int32_t kFirstStatic = 12 + 8 * 2;
+constexpr int32_t kEquationPair = 12 + 8 * 1;
+constexpr int32_t kEquationFirstStatic = 12 + 8 * 2;
 
 class Equations : public runtimetest::CompiledBlockFixture {
 protected:
@@ -26,12 +26,12 @@ protected:
         ASSERT_EQ(b.errors, 0) << b.error.number << " " << b.error.message << " line " << b.error.line;
         BindCompilerSlots();   // after the first compiled block bound the run-time library's slots
         Attach(b);
-        b.Send(kSimulate);
+        b.Send(kEquationSimulate);
         EXPECT_EQ(vorl::test::gRuntimeError, 111);
         EXPECT_EQ(block_->DataHandle(1), nullptr) << "the array's storage is freed";
-        EXPECT_EQ(b.At<uint32_t>(kPair), 0u);
-        EXPECT_EQ(b.At<int32_t>(kPair + 4), 0);
-        EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), 0) << "the error ended the block's call";
+        EXPECT_EQ(b.At<uint32_t>(kEquationPair), 0u);
+        EXPECT_EQ(b.At<int32_t>(kEquationPair + 4), 0);
+        EXPECT_EQ(b.At<int32_t>(kEquationFirstStatic + 8), 0) << "the error ended the block's call";
     }
 };
 

@@ -23,10 +23,10 @@
 namespace dialogtest {
 namespace {
 
-constexpr int16_t kSimulate = 6, kCheckData = 3, kEndSim = 7;
+constexpr int16_t kWindowCallSimulate = 6, kCheckData = 3, kEndSim = 7;
 
 // Items: number field, data table 3 x 2, text table 2 x 3, static text.
-const std::vector<modeltest::MstaItem> kItems = {
+const std::vector<modeltest::MstaItem> kWindowCallItems = {
     {5, 1, "amount"}, {7, 2, "grid", 3, 2}, {13, 3, "names", 2, 3}, {9, 4, "caption"}};
 
 struct Recorder : BlockDialogView {
@@ -121,7 +121,7 @@ protected:
         CompiledBlocks::TearDown();
     }
     CBlock* Compile(const std::string& source) {
-        AddCompiled("Dlg", source, kItems);
+        AddCompiled("Dlg", source, kWindowCallItems);
         Ready();
         return PlaceBlock("Dlg");
     }
@@ -145,7 +145,7 @@ TEST_F(DialogWindowFunctions, BlockCodeOpensItsDialogMakesItModalAndHidesItems) 
         "}\r"
         "on checkdata { MakeDialogModal(0, 0); MakeDialogModal(5, 1); }\r");
     view_.visibleItem = 2;
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     EXPECT_EQ(view_.created, 1);
     EXPECT_EQ(view_.shown, 1);
@@ -171,7 +171,7 @@ TEST_F(DialogWindowFunctions, ClosedDialogIsLeftAloneAndAnUnknownItemIsARuntimeE
         "        + DialogItemVisible(9, \"amount\", 0) + DialogItemVisible(0, \"\", 0); }\r"
         "on checkdata { shows = DialogItemVisible(0, \"missing\", 0); shows = 7; }\r");
     view_.visibleItem = 1;
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     EXPECT_FALSE(view_.modal);
     EXPECT_TRUE(view_.affected.empty());
@@ -194,7 +194,7 @@ TEST_F(DialogWindowFunctions, TablesBindToDynamicArraysAndNewRowsAreBlanked) {
         "}\r"
         "on checkdata { r1 = dynamicDataTable(0, \"names\", dyn); r1 = 9; }\r"
         "on endsim { r1 = dynamicDataTable(0, \"grid\", fixed); r1 = 9; }\r");
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     EXPECT_EQ(Static<int32_t>(b, 0), 0);
     EXPECT_EQ(Static<int32_t>(b, 4), 0);
@@ -241,7 +241,7 @@ TEST_F(DialogWindowFunctions, DisposingAnArrayUnlinksTheTablesThatShowIt) {
         "on simulate { makeArray(dyn, 4); makeArray(other, 4); r1 = dynamicDataTable(0, \"grid\", dyn); }\r"
         "on checkdata { disposeArray(other); }\r"
         "on endsim { disposeArray(dyn); }\r");
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     ASSERT_TRUE(errors_.None());
     const unsigned char grid[] = "\x04grid";
     ASSERT_EQ(runtime::FindDynamicDT(b, grid), 0);
@@ -275,7 +275,7 @@ TEST_F(DialogWindowFunctions, LinkedTableCellsAreTheArraysElements) {
         "}\r"
         "on checkdata { SetDialogVariableNoMsg(0, \"grid\", \"1\", 3, 0); }\r"
         "on endsim { got = GetDialogVariable(0, \"grid\", 0, 2); }\r");
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     EXPECT_EQ(StaticText(b, 0), "7.25");
     EXPECT_EQ(StaticText(b, 256), "a name longer t");
@@ -303,7 +303,7 @@ TEST_F(DialogWindowFunctions, TablesBindToGlobalArrays) {
         "}\r"
         "on checkdata { r4 = GADataTable(0, \"names\", ix); r4 = 9; }\r"
         "on endsim { r4 = GADataTable(0, \"amount\", sx); r4 = 9; }\r");
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_EQ(Static<int32_t>(b, 8), 0);
     EXPECT_EQ(Static<int32_t>(b, 12), 1);
     EXPECT_EQ(Static<int32_t>(b, 16), -2);
@@ -339,7 +339,7 @@ TEST_F(DialogWindowFunctions, SelectionOfTheOpenDialogsTable) {
         "  r5 = GetDataTableSelection(\"grid\", sel);\r"
         "}\r");
     // Closed: both answer -1 and nothing is written.
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_EQ(Static<int32_t>(b, 0), -1);
     EXPECT_EQ(Static<int32_t>(b, 16), -1);
     EXPECT_TRUE(view_.setCalls.empty());
@@ -348,7 +348,7 @@ TEST_F(DialogWindowFunctions, SelectionOfTheOpenDialogsTable) {
     view_.open = true;
     const int32_t shown[4] = {4, 6, 0, 1};
     std::memcpy(view_.selection, shown, 16);
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     EXPECT_EQ(Static<int32_t>(b, 0), 0);
     EXPECT_EQ(Static<int32_t>(b, 4), -1) << "a number field is no table";
@@ -381,7 +381,7 @@ TEST_F(DialogWindowFunctions, TableFunctionsOfBlockCodeReachTheTablePanes) {
         "}\r"
         "on checkdata { r1 = ResizeDTDuringRead(\"grid\", 4, 3); StringToStaticDuringRead(\"caption\"); }\r");
     view_.open = true;
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     const int32_t expected[] = {0, 0, 0, 311, 0, 0, 0, 0, 0, -1, 11, -12};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(Static<int32_t>(b, 4 * i), expected[i]) << "r" << i + 1;
@@ -439,7 +439,7 @@ TEST_F(DialogWindowFunctions, PicturesGoIntoAStaticTextOfTheOpenDialog) {
         "on checkdata { shown = DialogPicture(\"amount\", \"x\", 0); }\r"
         "on endsim { shown = DialogPicture(\"gone\", \"x\", 0); }\r");
     view_.paneItem = 4;
-    ASSERT_FALSE(Send(b, kSimulate));
+    ASSERT_FALSE(Send(b, kWindowCallSimulate));
     EXPECT_TRUE(errors_.None());
     EXPECT_EQ(Static<int32_t>(b, 0), 1) << "a closed dialog takes no picture";
     EXPECT_EQ(Static<int32_t>(b, 4), 0);

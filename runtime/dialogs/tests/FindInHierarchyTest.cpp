@@ -13,7 +13,7 @@
 namespace dialogtest {
 namespace {
 
-constexpr int16_t kSimulate = 6;
+constexpr int16_t kFinderSimulate = 6;
 
 class FindInHierarchyTest : public CompiledBlocks {
 protected:
@@ -59,7 +59,7 @@ TEST_F(FindInHierarchyTest, BlockCodeFindsBlocksAndTheirLabels) {
     // The tank's type has no connector: it gets none, so the label is asked of a type
     // with one below. Here: no connector 0 is error 198 and -1.
     gScrapHandle = nullptr;
-    ASSERT_FALSE(Send(finder, kSimulate));
+    ASSERT_FALSE(Send(finder, kFinderSimulate));
     const int32_t f = 20;   // the array f of the finder's statics
     const std::vector<int32_t> expected = {1, -1, 1, 1, -1, -2};
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -15,18 +15,18 @@
 namespace dialogtest {
 namespace {
 
-constexpr int16_t kSimulate = 6;
+constexpr int16_t kActionSimulate = 6;
 
 // Radio buttons 1-3 of group 2, 4 and 5 of group 1, a 2 x 3 data table and a number field.
-const std::vector<modeltest::MstaItem> kItems = {
+const std::vector<modeltest::MstaItem> kActionItems = {
     {3, 1, "rA"}, {3, 2, "rB"}, {3, 3, "rC"}, {3, 4, "rD"}, {3, 5, "rE"}, {7, 6, "grid", 2, 3}, {5, 7, "amount"},
 };
 constexpr int kGroups[] = {2, 2, 2, 1, 1};
 // Offsets of the values from the start of the dialog data.
 constexpr int32_t kRadio[] = {0, 2, 4, 6, 8};
-constexpr int32_t kGrid = 10, kAmount = 58;
+constexpr int32_t kActionGrid = 10, kAmount = 58;
 
-const char* const kSource =
+const char* const kActionSource =
     "INTEGER which;\r"
     "on simulate {\r"
     "  if (which == 1) rA = 1;\r"
@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         CompiledBlocks::SetUp();
         gTold = {};
-        AddCompiled("Radios", kSource, kItems);
+        AddCompiled("Radios", kActionSource, kActionItems);
         Ready();
         b_ = PlaceBlock("Radios");
         SetRadioGroups();
@@ -97,7 +97,7 @@ protected:
         std::memcpy(&header, b_->BlockContext(), 4);
         std::memcpy(&dialog, *b_->itsVocab->Res(kVocabMSTT) + 4, 4);
         std::memcpy(b_->BlockContext() + header + dialog, &which, 4);
-        ASSERT_FALSE(Send(b_, kSimulate));
+        ASSERT_FALSE(Send(b_, kActionSimulate));
         EXPECT_TRUE(errors_.None());
     }
     CBlock* b_ = nullptr;
@@ -143,10 +143,10 @@ TEST_F(MstaActionTest, OpenDialogShowsTheValueInItsPaneAndLeavesTheGroupToIt) {
 
 TEST_F(MstaActionTest, NumberAndTableStoresAdviseTheLinksAndTellTheClones) {
     Run(4);
-    EXPECT_EQ(At<double>(Dialog(), kGrid), 7.5);
+    EXPECT_EQ(At<double>(Dialog(), kActionGrid), 7.5);
     ASSERT_EQ(gTold.clones.size(), 1u);
     EXPECT_EQ(gTold.clones[0].first, 6);
-    EXPECT_EQ(gTold.clones[0].second, Dialog() + kGrid);
+    EXPECT_EQ(gTold.clones[0].second, Dialog() + kActionGrid);
     Run(5);
     EXPECT_EQ(At<double>(Dialog(), kAmount), 3.0);
     EXPECT_EQ(gTold.links, (std::vector<std::string>{"grid", "amount"}));
@@ -155,13 +155,13 @@ TEST_F(MstaActionTest, NumberAndTableStoresAdviseTheLinksAndTellTheClones) {
 
 TEST_F(MstaActionTest, CallMstaActionComparesItemNumbersOnTheirLowTenBits) {
     myEveryRa4 = arena::AddressOf(b_->BlockContext());
-    CallMstaAction(6 | (7 << 10), 0, Dialog() + kGrid + 8);
+    CallMstaAction(6 | (7 << 10), 0, Dialog() + kActionGrid + 8);
     CallMstaAction(7, kMstaNumber, Dialog() + kAmount);
     myEveryRa4 = 0;
     CallMstaAction(7, kMstaNumber, Dialog() + kAmount);   // no block code context: nothing
     ASSERT_EQ(gTold.clones.size(), 2u);
     EXPECT_EQ(gTold.clones[0].first, 6);
-    EXPECT_EQ(gTold.clones[0].second, Dialog() + kGrid + 8);
+    EXPECT_EQ(gTold.clones[0].second, Dialog() + kActionGrid + 8);
     EXPECT_EQ(gTold.clones[1].first, 7);
     // Kind 0 finds the table's record, which publishes its name like a passed kind 7.
     EXPECT_EQ(gTold.links, (std::vector<std::string>{"grid", "amount"}));

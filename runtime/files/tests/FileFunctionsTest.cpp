@@ -25,8 +25,8 @@ namespace {
 
 std::vector<int32_t> sErrors;
 
-struct P {
-    explicit P(const std::string& s) {
+struct FileCallP {
+    explicit FileCallP(const std::string& s) {
         bytes[0] = static_cast<unsigned char>(s.size());
         std::memcpy(bytes + 1, s.data(), s.size());
     }
@@ -77,13 +77,13 @@ protected:
     // Every field of the file until a read reports an error: the texts, and after each
     // read fileGetDelimiter and fileEndOfFile.
     std::vector<std::string> Fields(const std::string& path, const std::string& delimiter) {
-        const int32_t f = runtime::fileOpen(P(path), P(""));
+        const int32_t f = runtime::fileOpen(FileCallP(path), FileCallP(""));
         EXPECT_NE(f, 0);
         std::vector<std::string> got;
         unsigned char field[256];
         for (int i = 0; i < 20; ++i) {
             const size_t errors = sErrors.size();
-            runtime::fileRead(field, f, P(delimiter));
+            runtime::fileRead(field, f, FileCallP(delimiter));
             if (sErrors.size() != errors) {
                 got.push_back("error " + std::to_string(sErrors.back()));
                 break;
@@ -128,60 +128,60 @@ TEST_F(FileFunctions, FieldsRunAcrossTheReadBlocks) {
     // Lines of 10 characters: their ends fall on every position of the 256-byte blocks.
     std::string text;
     for (int i = 0; i < 300; ++i) text += "row" + std::string(1, char('a' + i % 26)) + "\t" + std::to_string(1000 + i) + "\r\n";
-    const int32_t f = runtime::fileOpen(P(Write("blocks.txt", text)), P(""));
+    const int32_t f = runtime::fileOpen(FileCallP(Write("blocks.txt", text)), FileCallP(""));
     unsigned char field[256];
     for (int i = 0; i < 300; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(runtime::fileEndOfFile(f), 0);
-        EXPECT_EQ(Text(runtime::fileRead(field, f, P(""))), "row" + std::string(1, char('a' + i % 26)));
-        EXPECT_EQ(Text(runtime::fileRead(field, f, P(""))), std::to_string(1000 + i));
+        EXPECT_EQ(Text(runtime::fileRead(field, f, FileCallP(""))), "row" + std::string(1, char('a' + i % 26)));
+        EXPECT_EQ(Text(runtime::fileRead(field, f, FileCallP(""))), std::to_string(1000 + i));
         EXPECT_EQ(runtime::fileGetDelimiter(0), 1);
     }
     EXPECT_EQ(runtime::fileEndOfFile(f), 1);
     runtime::fileRewind(f);
-    EXPECT_EQ(Text(runtime::fileRead(field, f, P(""))), "rowa") << "read again from the start";
+    EXPECT_EQ(Text(runtime::fileRead(field, f, FileCallP(""))), "rowa") << "read again from the start";
     EXPECT_TRUE(sErrors.empty());
 }
 
 TEST_F(FileFunctions, WritesAppendAndAreOnTheDiskAtOnce) {
     const std::string path = Write("out.txt", "old contents that fileNew replaces");
-    const int32_t f = runtime::fileNew(P(path), P(""));
+    const int32_t f = runtime::fileNew(FileCallP(path), FileCallP(""));
     ASSERT_NE(f, 0);
     EXPECT_EQ(Contents(path), "") << "emptied";
-    runtime::fileWrite(f, P("Level"), P(""), 0);
-    runtime::fileWrite(f, P("12.5"), P(","), 0);
-    runtime::fileWrite(f, P(""), P(","), 1);   // the line end wins over the delimiter
+    runtime::fileWrite(f, FileCallP("Level"), FileCallP(""), 0);
+    runtime::fileWrite(f, FileCallP("12.5"), FileCallP(","), 0);
+    runtime::fileWrite(f, FileCallP(""), FileCallP(","), 1);   // the line end wins over the delimiter
     EXPECT_EQ(Contents(path), "Level\t12.5,\r\n") << "before the file is closed";
     unsigned char field[256];
     runtime::fileRewind(f);
-    EXPECT_EQ(Text(runtime::fileRead(field, f, P(""))), "Level");
-    runtime::fileWrite(f, P("end"), P(""), 1);
+    EXPECT_EQ(Text(runtime::fileRead(field, f, FileCallP(""))), "Level");
+    runtime::fileWrite(f, FileCallP("end"), FileCallP(""), 1);
     EXPECT_EQ(Contents(path), "Level\t12.5,\r\nend\r\n") << "a write after a read still appends";
-    EXPECT_EQ(runtime::fileOpen(P(path), P("")), f) << "a file open already keeps its reference";
-    EXPECT_EQ(runtime::FileIsOpen(P(path)), 1);
+    EXPECT_EQ(runtime::fileOpen(FileCallP(path), FileCallP("")), f) << "a file open already keeps its reference";
+    EXPECT_EQ(runtime::FileIsOpen(FileCallP(path)), 1);
     runtime::fileClose(f);
-    EXPECT_EQ(runtime::FileIsOpen(P(path)), 0);
+    EXPECT_EQ(runtime::FileIsOpen(FileCallP(path)), 0);
     EXPECT_TRUE(sErrors.empty());
 }
 
 TEST_F(FileFunctions, TheTwoHundredAndFirstOpenFileIsError45AndEmptiesNothing) {
     std::vector<int32_t> refs;
     for (int i = 0; i < kOpenFileEntries; ++i) {
-        refs.push_back(runtime::fileNew(P(temp_.Path("f" + std::to_string(i) + ".txt")), P("")));
+        refs.push_back(runtime::fileNew(FileCallP(temp_.Path("f" + std::to_string(i) + ".txt")), FileCallP("")));
         ASSERT_NE(refs.back(), 0) << i;
     }
     EXPECT_TRUE(sErrors.empty());
     const std::string kept = Write("kept.txt", "keep me");
-    EXPECT_EQ(runtime::fileNew(P(kept), P("")), 0);
-    EXPECT_EQ(runtime::fileOpen(P(kept), P("")), 0);
+    EXPECT_EQ(runtime::fileNew(FileCallP(kept), FileCallP("")), 0);
+    EXPECT_EQ(runtime::fileOpen(FileCallP(kept), FileCallP("")), 0);
     EXPECT_EQ(sErrors, (std::vector<int32_t>{45, 45}));
     EXPECT_EQ(Contents(kept), "keep me");
     runtime::fileClose(refs[7]);
-    EXPECT_NE(runtime::fileOpen(P(kept), P("")), 0) << "a closed entry is free again";
+    EXPECT_NE(runtime::fileOpen(FileCallP(kept), FileCallP("")), 0) << "a closed entry is free again";
 }
 
 TEST_F(FileFunctions, FilesThatAreNotOpenGiveEachFunctionsError) {
-    const int32_t f = runtime::fileNew(P(temp_.Path("closed.txt")), P(""));
+    const int32_t f = runtime::fileNew(FileCallP(temp_.Path("closed.txt")), FileCallP(""));
     runtime::fileClose(f);
     unsigned char field[256];
     struct Case {
@@ -190,8 +190,8 @@ TEST_F(FileFunctions, FilesThatAreNotOpenGiveEachFunctionsError) {
         int32_t error;
     };
     const Case cases[] = {
-        {"fileRead", [&](int32_t r) { runtime::fileRead(field, r, P("")); }, 46},
-        {"fileWrite", [](int32_t r) { runtime::fileWrite(r, P("x"), P(""), 0); }, 47},
+        {"fileRead", [&](int32_t r) { runtime::fileRead(field, r, FileCallP("")); }, 46},
+        {"fileWrite", [](int32_t r) { runtime::fileWrite(r, FileCallP("x"), FileCallP(""), 0); }, 47},
         {"fileRewind", [](int32_t r) { runtime::fileRewind(r); }, 48},
         {"fileClose", [](int32_t r) { runtime::fileClose(r); }, 49},
         {"fileEndOfFile", [](int32_t r) { runtime::fileEndOfFile(r); }, 50},
@@ -205,28 +205,28 @@ TEST_F(FileFunctions, FilesThatAreNotOpenGiveEachFunctionsError) {
         }
     unsigned char path[256] = {5, 'x'};
     EXPECT_EQ(Text(runtime::FileGetPathName(path, f)), "");
-    EXPECT_EQ(runtime::fileOpen(P(temp_.Path("missing.txt")), P("")), 0) << "no error, no file";
-    EXPECT_EQ(runtime::fileOpen(P(temp_.Path()), P("")), 0) << "a folder is no text file";
+    EXPECT_EQ(runtime::fileOpen(FileCallP(temp_.Path("missing.txt")), FileCallP("")), 0) << "no error, no file";
+    EXPECT_EQ(runtime::fileOpen(FileCallP(temp_.Path()), FileCallP("")), 0) << "a folder is no text file";
 }
 
 TEST_F(FileFunctions, LocalNamesLieInTheModelsFolder) {
     ModelIn model(temp_.Path());
     SetModelDocuments(model);
-    const int32_t f = runtime::fileNew(P("local.txt"), P(""));
+    const int32_t f = runtime::fileNew(FileCallP("local.txt"), FileCallP(""));
     ASSERT_NE(f, 0);
     unsigned char path[256];
     EXPECT_EQ(Text(runtime::FileGetPathName(path, f)), temp_.Path("local.txt"));
     runtime::fileClose(f);
-    EXPECT_EQ(runtime::FileExists(P("local.txt")), 1);
-    EXPECT_EQ(runtime::FileExists(P(temp_.Path("local.txt"))), 1) << "a full path as it is";
-    EXPECT_EQ(runtime::FileExists(P("other.txt")), 0);
-    EXPECT_EQ(runtime::FileExists(P("")), 0);
+    EXPECT_EQ(runtime::FileExists(FileCallP("local.txt")), 1);
+    EXPECT_EQ(runtime::FileExists(FileCallP(temp_.Path("local.txt"))), 1) << "a full path as it is";
+    EXPECT_EQ(runtime::FileExists(FileCallP("other.txt")), 0);
+    EXPECT_EQ(runtime::FileExists(FileCallP("")), 0);
 
-    EXPECT_EQ(runtime::CreateFolder(P("made")), 0);
+    EXPECT_EQ(runtime::CreateFolder(FileCallP("made")), 0);
     struct stat st{};
     EXPECT_TRUE(stat(temp_.Path("made").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-    EXPECT_EQ(runtime::CreateFolder(P("made")), 1) << "it exists";
-    EXPECT_EQ(runtime::CreateFolder(P(temp_.Path("no/such/place"))), 1);
+    EXPECT_EQ(runtime::CreateFolder(FileCallP("made")), 1) << "it exists";
+    EXPECT_EQ(runtime::CreateFolder(FileCallP(temp_.Path("no/such/place"))), 1);
 
     struct Strip {
         std::string path, result;
@@ -235,19 +235,19 @@ TEST_F(FileFunctions, LocalNamesLieInTheModelsFolder) {
                             {temp_.Path("made/data.txt"), temp_.Path("made/data.txt")},
                             {"/elsewhere/data.txt", "/elsewhere/data.txt"},
                             {"data.txt", "data.txt"}};
-    for (const Strip& s : strips) EXPECT_EQ(Text(runtime::StripPathIfLocal(path, P(s.path))), s.result) << s.path;
+    for (const Strip& s : strips) EXPECT_EQ(Text(runtime::StripPathIfLocal(path, FileCallP(s.path))), s.result) << s.path;
 
-    runtime::FileDelete(P("local.txt"));
+    runtime::FileDelete(FileCallP("local.txt"));
     EXPECT_TRUE(sErrors.empty());
-    EXPECT_EQ(runtime::FileExists(P("local.txt")), 0);
-    runtime::FileDelete(P("local.txt"));
+    EXPECT_EQ(runtime::FileExists(FileCallP("local.txt")), 0);
+    runtime::FileDelete(FileCallP("local.txt"));
     EXPECT_EQ(sErrors, std::vector<int32_t>{137}) << "nothing to delete";
 }
 
 TEST_F(FileFunctions, WithoutAModelFileNothingIsStripped) {
     unsigned char path[256];
     const std::string full = temp_.Path("data.txt");
-    EXPECT_EQ(Text(runtime::StripPathIfLocal(path, P(full))), full);
+    EXPECT_EQ(Text(runtime::StripPathIfLocal(path, FileCallP(full))), full);
 }
 
 }  // namespace

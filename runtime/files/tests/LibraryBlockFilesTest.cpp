@@ -83,7 +83,7 @@ const char* const kSource =
     "    }\r"
     "}\r";
 
-std::string Contents(const std::string& path) {
+std::string BlockFileContents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -132,24 +132,24 @@ TEST_F(LibraryBlockFiles, ReadsCopiesExportsAndKeepsALogOpenAcrossRuns) {
     EXPECT_EQ(vorlRunSimulation(0), 1);
     EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
     EXPECT_EQ(sample::StaticReal(block, "rows"), kRows);
-    EXPECT_EQ(Contents(dir + "/copy.txt"), copy);
+    EXPECT_EQ(BlockFileContents(dir + "/copy.txt"), copy);
     EXPECT_EQ(sample::StaticReal(block, "exported"), kRows);
-    EXPECT_EQ(Contents(dir + "/table.txt"), table);
+    EXPECT_EQ(BlockFileContents(dir + "/table.txt"), table);
     EXPECT_EQ(sample::StaticReal(block, "imported"), kRows);
     EXPECT_EQ(sample::StaticReal(block, "mismatches"), 0);
     EXPECT_EQ(sample::StaticReal(block, "entries"), 5);
-    EXPECT_EQ(Contents(dir + "/listing.txt"),
+    EXPECT_EQ(BlockFileContents(dir + "/listing.txt"),
               "copy.txt\tfile\r\nFiles.mok\tfile\r\ninput.txt\tfile\r\nsub\tfolder\r\ntable.txt\tfile\r\n")
         << "by name ignoring case";
 
     // The log is on the disk whole, and open still.
-    EXPECT_EQ(Contents(dir + "/log.txt"), "first run\r\n");
+    EXPECT_EQ(BlockFileContents(dir + "/log.txt"), "first run\r\n");
     const int32_t ref = static_cast<int32_t>(sample::StaticReal(block, "firstRef"));
     ASSERT_NE(OpenFileByRef(ref), nullptr);
     EXPECT_EQ(vorlRunSimulation(0), 1);
     EXPECT_EQ(sample::StaticReal(block, "sameRef"), 1.0) << "fileOpen found the file open";
     EXPECT_EQ(sample::StaticReal(block, "logOpen"), 1.0);
-    EXPECT_EQ(Contents(dir + "/log.txt"), "first run\r\nsecond run\r\n");
+    EXPECT_EQ(BlockFileContents(dir + "/log.txt"), "first run\r\nsecond run\r\n");
     EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
 }
 

@@ -18,10 +18,10 @@
 
 namespace {
 
-std::vector<std::string> sErrors;
+std::vector<std::string> sTableErrors;
 
-struct P {
-    explicit P(const std::string& s) {
+struct TableP {
+    explicit TableP(const std::string& s) {
         bytes[0] = static_cast<unsigned char>(s.size());
         std::memcpy(bytes + 1, s.data(), s.size());
     }
@@ -29,7 +29,7 @@ struct P {
     unsigned char bytes[256] = {};
 };
 
-std::string Contents(const std::string& path) {
+std::string TableFileContents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -50,9 +50,9 @@ std::string Shown(double v) {
 class TableText : public testing::Test {
 protected:
     void SetUp() override {
-        sErrors.clear();
+        sTableErrors.clear();
         old_ = runtime::SetRuntimeErrorHandler(
-            [](int32_t n, const char* text) { sErrors.push_back(std::to_string(n) + (text ? std::string(" ") + text : "")); });
+            [](int32_t n, const char* text) { sTableErrors.push_back(std::to_string(n) + (text ? std::string(" ") + text : "")); });
     }
     void TearDown() override {
         runtime::SetRuntimeErrorHandler(old_);
@@ -66,7 +66,7 @@ protected:
     // row by row, separated by spaces, rows by '/'.
     std::string ImportReals(const std::string& text, int rows, int columns, const char* delimiter = "") {
         std::vector<double> cells(rows * columns, kUntouched);
-        const int32_t result = runtime::Import(P(Write(text)), P(""), P(delimiter), 0, 6, columns * 8,
+        const int32_t result = runtime::Import(TableP(Write(text)), TableP(""), TableP(delimiter), 0, 6, columns * 8,
                                                rows * columns * 8, cells.data());
         std::string shown = std::to_string(result) + ":";
         for (int r = 0; r < rows; ++r) {
@@ -107,7 +107,7 @@ TEST_F(TableText, ImportOfRealsFollowsTheFieldsAndStopsAtTheArraysLastRow) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ImportReals(c.text, c.rows, c.columns, c.delimiter), c.cells);
     }
-    EXPECT_TRUE(sErrors.empty());
+    EXPECT_TRUE(sTableErrors.empty());
 }
 
 TEST_F(TableText, ImportOfTextCutsFieldsToTheElementAndCountsEveryLine) {
@@ -117,7 +117,7 @@ TEST_F(TableText, ImportOfTextCutsFieldsToTheElementAndCountsEveryLine) {
     };
     std::vector<Str31> cells(2 * 2);
     for (Str31& s : cells) std::memcpy(s.bytes, "\x01?", 2);
-    const int32_t lines = runtime::ImportText(P(path_), P(""), P(""), 0, 9, 64, 128, cells.data());
+    const int32_t lines = runtime::ImportText(TableP(path_), TableP(""), TableP(""), 0, 9, 64, 128, cells.data());
     EXPECT_EQ(lines, 5) << "every line of the file";
     auto text = [&](int i) { return std::string(reinterpret_cast<const char*>(cells[i].bytes + 1), cells[i].bytes[0]); };
     EXPECT_EQ(text(0), "alpha");
@@ -126,21 +126,21 @@ TEST_F(TableText, ImportOfTextCutsFieldsToTheElementAndCountsEveryLine) {
     EXPECT_EQ(text(3), "beta");
 
     std::vector<Str31> one(1);
-    EXPECT_EQ(runtime::ImportText(P(path_), P(""), P(""), 0, 9, 32, 32, one.data()), 5);
+    EXPECT_EQ(runtime::ImportText(TableP(path_), TableP(""), TableP(""), 0, 9, 32, 32, one.data()), 5);
     Write(std::string(40, 'w'));
-    EXPECT_EQ(runtime::ImportText(P(path_), P(""), P(""), 0, 9, 32, 32, one.data()), 1);
+    EXPECT_EQ(runtime::ImportText(TableP(path_), TableP(""), TableP(""), 0, 9, 32, 32, one.data()), 1);
     EXPECT_EQ(one[0].bytes[0], 31) << "cut to 31 characters";
-    EXPECT_TRUE(sErrors.empty());
+    EXPECT_TRUE(sTableErrors.empty());
 }
 
 TEST_F(TableText, ExportWritesFifteenDigitsAndNoValueAsAnEmptyField) {
     const double noValue = std::bit_cast<double>(0xFFFF000000000067ull);
     std::vector<double> cells = {-0.5, 1.0 / 3.0, 2.0, noValue, 1e20, 7.0, 8.0, 9.0, 10.0};
-    EXPECT_EQ(runtime::Export(P(path_), P(""), P(""), 0, 6, 24, 72, cells.data(), 5, 2), 3)
+    EXPECT_EQ(runtime::Export(TableP(path_), TableP(""), TableP(""), 0, 6, 24, 72, cells.data(), 5, 2), 3)
         << "rows cut to the array's, columns as asked";
-    EXPECT_EQ(Contents(path_), "-0.5\t0.333333333333333\r\n\t1e+20\r\n8\t9\r\n");
-    EXPECT_EQ(runtime::Export(P(path_), P(""), P(","), 0, 6, 24, 72, cells.data(), 1, 9), 1);
-    EXPECT_EQ(Contents(path_), "-0.5,0.333333333333333,2\r\n") << "the file is replaced";
+    EXPECT_EQ(TableFileContents(path_), "-0.5\t0.333333333333333\r\n\t1e+20\r\n8\t9\r\n");
+    EXPECT_EQ(runtime::Export(TableP(path_), TableP(""), TableP(","), 0, 6, 24, 72, cells.data(), 1, 9), 1);
+    EXPECT_EQ(TableFileContents(path_), "-0.5,0.333333333333333,2\r\n") << "the file is replaced";
 
     struct Str15 {
         unsigned char bytes[16];
@@ -148,19 +148,19 @@ TEST_F(TableText, ExportWritesFifteenDigitsAndNoValueAsAnEmptyField) {
     std::vector<Str15> texts(2);
     std::memcpy(texts[0].bytes, "\x05" "a \"b\"", 6);
     std::memcpy(texts[1].bytes, "\x00", 1);
-    EXPECT_EQ(runtime::ExportText(P(path_), P(""), P(""), 0, 8, 16, 32, texts.data(), 2, 1), 2);
-    EXPECT_EQ(Contents(path_), "a \"b\"\r\n\r\n");
-    EXPECT_TRUE(sErrors.empty());
+    EXPECT_EQ(runtime::ExportText(TableP(path_), TableP(""), TableP(""), 0, 8, 16, 32, texts.data(), 2, 1), 2);
+    EXPECT_EQ(TableFileContents(path_), "a \"b\"\r\n\r\n");
+    EXPECT_TRUE(sTableErrors.empty());
 }
 
 TEST_F(TableText, AnArrayWithoutStorageIsAnErrorAndAMissingFileIsZero) {
-    EXPECT_EQ(runtime::Import(P(path_), P(""), P(""), 3, 6, 16, 0, nullptr), 0);
-    EXPECT_EQ(runtime::ExportText(P(path_), P(""), P(""), 3, 7, 256, 0, nullptr, 1, 1), 0);
-    EXPECT_EQ(sErrors, (std::vector<std::string>{"0 Calling Import with an unallocated dynamic array",
+    EXPECT_EQ(runtime::Import(TableP(path_), TableP(""), TableP(""), 3, 6, 16, 0, nullptr), 0);
+    EXPECT_EQ(runtime::ExportText(TableP(path_), TableP(""), TableP(""), 3, 7, 256, 0, nullptr, 1, 1), 0);
+    EXPECT_EQ(sTableErrors, (std::vector<std::string>{"0 Calling Import with an unallocated dynamic array",
                                                   "0 Calling ExportText with an unallocated dynamic array"}));
     double cell = kUntouched;
-    EXPECT_EQ(runtime::Import(P(temp_.Path("missing.txt")), P(""), P(""), 0, 6, 8, 8, &cell), 0);
-    EXPECT_EQ(runtime::Export(P(temp_.Path("no/folder/out.txt")), P(""), P(""), 0, 6, 8, 8, &cell, 1, 1), 0);
+    EXPECT_EQ(runtime::Import(TableP(temp_.Path("missing.txt")), TableP(""), TableP(""), 0, 6, 8, 8, &cell), 0);
+    EXPECT_EQ(runtime::Export(TableP(temp_.Path("no/folder/out.txt")), TableP(""), TableP(""), 0, 6, 8, 8, &cell, 1, 1), 0);
     EXPECT_EQ(cell, kUntouched);
 }
 

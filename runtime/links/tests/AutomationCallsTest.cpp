@@ -19,15 +19,15 @@ namespace {
 
 using namespace runtime;
 
-struct P {
-    explicit P(const std::string& s) : bytes(1, static_cast<unsigned char>(s.size())) {
+struct OleP {
+    explicit OleP(const std::string& s) : bytes(1, static_cast<unsigned char>(s.size())) {
         bytes.insert(bytes.end(), s.begin(), s.end());
     }
     operator const unsigned char*() const { return bytes.data(); }
     std::vector<unsigned char> bytes;
 };
 
-std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string OleText(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
 class AutomationArguments : public testing::Test {
 protected:
@@ -36,12 +36,12 @@ protected:
 
 TEST_F(AutomationArguments, StayPendingOnlyWhenTheDispatchValueIsRefused) {
     OLELongParam(5);
-    OLEStringParam(P("text"));
+    OLEStringParam(OleP("text"));
     EXPECT_EQ(OLEDispatchInvoke(7, 1), -2);
     EXPECT_EQ(OLEDispatchInvoke(kDispatchNone, 1), -2);
     EXPECT_EQ(PendingArgumentCount(), 2) << "kept for the next call";
     // Block 0 without an item and dispatch 0: nothing is called, the list empties.
-    EXPECT_EQ(OLEInvoke(0, P(""), 1), 0);
+    EXPECT_EQ(OLEInvoke(0, OleP(""), 1), 0);
     EXPECT_EQ(PendingArgumentCount(), 0);
 
     EXPECT_EQ(OLEDispatchPropertyPut(0x10000, 1), -3) << "a put without a value";
@@ -52,19 +52,19 @@ TEST_F(AutomationArguments, StayPendingOnlyWhenTheDispatchValueIsRefused) {
 }
 
 TEST_F(AutomationArguments, ByReferenceStringsTakeTenSlotsAndResultsOutsideThemAreEmpty) {
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(OLEVariantParam(P("v" + std::to_string(i))), 0);
-    EXPECT_EQ(OLEVariantParam(P("eleventh")), -1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(OLEVariantParam(OleP("v" + std::to_string(i))), 0);
+    EXPECT_EQ(OLEVariantParam(OleP("eleventh")), -1);
     EXPECT_EQ(PendingArgumentCount(), 10);
     Str255 out;
-    EXPECT_EQ(Text(OLEVariantResult(out, 3)), "v2") << "slot k belongs to the argument appended after k others";
-    EXPECT_EQ(Text(OLEVariantResult(out, 0)), "");
-    EXPECT_EQ(Text(OLEVariantResult(out, 11)), "");
+    EXPECT_EQ(OleText(OLEVariantResult(out, 3)), "v2") << "slot k belongs to the argument appended after k others";
+    EXPECT_EQ(OleText(OLEVariantResult(out, 0)), "");
+    EXPECT_EQ(OleText(OLEVariantResult(out, 11)), "");
     // A call that finds no object empties the list and leaves the slots.
-    EXPECT_EQ(OLEInvoke(0, P(""), 1), 0);
-    EXPECT_EQ(Text(OLEVariantResult(out, 10)), "v9");
+    EXPECT_EQ(OLEInvoke(0, OleP(""), 1), 0);
+    EXPECT_EQ(OleText(OLEVariantResult(out, 10)), "v9");
     // Nothing called yet: the result is empty and converts to nothing.
     EXPECT_EQ(OLELongResult(), 0);
-    EXPECT_EQ(Text(OLEStringResult(out)), "");
+    EXPECT_EQ(OleText(OLEStringResult(out)), "");
     EXPECT_EQ(OLEDispatchResult(), 0);
 }
 
@@ -275,13 +275,13 @@ TEST(AutomationTypeInfo, TypeCodesOfVariantTypesAndSignatures) {
 }
 
 TEST(AutomationTypeInfo, QueriesWithoutAnObjectAnswerNothing) {
-    P item("");
+    OleP item("");
     EXPECT_EQ(OLEDispatchGetFuncIndex(0, 1), 0);
     EXPECT_EQ(OLEDispatchGetFuncInfo(0, 0, 0), 0);
     EXPECT_EQ(OLEDispatchGetHelpContext(kDispatchNone, 1), 0);
-    EXPECT_EQ(OLEGetDispID(0, item, P("Add")), 0);
+    EXPECT_EQ(OLEGetDispID(0, item, OleP("Add")), 0);
     Str255 out;
-    EXPECT_EQ(Text(OLEGetDispatchName(out, 0, item, 1)), "");
+    EXPECT_EQ(OleText(OLEGetDispatchName(out, 0, item, 1)), "");
     // The names query answers for "no object" before it looks at the array it was given.
     EXPECT_EQ(OLEDispatchGetNames(kDispatchNone, 0, 0, 0, 0, nullptr, 1), 0);
 }

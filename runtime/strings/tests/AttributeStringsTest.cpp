@@ -13,9 +13,9 @@
 namespace runtime {
 namespace {
 
-struct P {
+struct AttributeP {
     unsigned char b[256] = {};
-    P(const std::string& s = "") {
+    AttributeP(const std::string& s = "") {
         b[0] = static_cast<unsigned char>(s.size());
         std::memcpy(b + 1, s.data(), s.size());
     }
@@ -34,22 +34,22 @@ TEST(AttributeStrings, RemoveTakesEveryPairOfTheNameAndNoOther) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list + " / " + c.name);
-        P list(c.list), name(c.name), result;
+        AttributeP list(c.list), name(c.name), result;
         EXPECT_EQ(FromPascal(RemoveAttribute(result, list, name)), c.expected);
         EXPECT_EQ(FromPascal(RemoveAttribute(list, list, name)), FromPascal(result.b));   // in place
     }
 }
 
 TEST(AttributeStrings, SetPutsTheNewPairFirstAndCutsAt255) {
-    P list("a=1;b=2;"), name("A"), result;
+    AttributeP list("a=1;b=2;"), name("A"), result;
     EXPECT_EQ(FromPascal(SetAttribute(result, list, name, 3.25)), "A=3.25;b=2;");
-    P empty(""), x("x");
+    AttributeP empty(""), x("x");
     EXPECT_EQ(FromPascal(SetAttribute(result, empty, x, 1.0 / 3)), "x=0.3333333;");
 
     std::string longList;
     for (int i = 0; longList.size() < 250; ++i) longList += "n" + std::to_string(i % 10) + "=1;";
     longList.resize(250);
-    P full(longList), z("z");
+    AttributeP full(longList), z("z");
     SetAttribute(result, full, z, 12345);
     EXPECT_EQ(result.b[0], 255);
     EXPECT_EQ(FromPascal(result.b), ("z=12345;" + longList).substr(0, 255));
@@ -65,7 +65,7 @@ TEST(AttributeStrings, GetReadsTheValueOrNoValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list + " / " + c.name);
-        P list(c.list), name(c.name);
+        AttributeP list(c.list), name(c.name);
         const double v = GetAttributeValue(list, name);
         if (c.expected == none)
             EXPECT_TRUE(isNan(v));

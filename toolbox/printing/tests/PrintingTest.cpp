@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
+std::string PrintingShell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[512];
@@ -29,7 +29,7 @@ std::string Shell(const std::string& command) {
 }
 
 int PdfPages(const std::string& path) {
-    const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
+    const std::string info = PrintingShell("pdfinfo '" + path + "' 2>/dev/null");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -47,7 +47,7 @@ struct Rendered {
 
 Rendered RenderPage(const std::string& pdf, int page) {
     const std::string stem = pdf + ".page";
-    Shell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" + pdf +
+    PrintingShell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" + pdf +
         "' '" + stem + "'");
     Rendered r;
     std::ifstream in(stem + ".ppm", std::ios::binary);
@@ -363,10 +363,10 @@ TEST_F(Printing, PagesHoldTextPathsAndImages) {
         PrCloseDoc(port);
         ASSERT_EQ(PrError(), noErr);
 
-        const std::string text = Shell("pdftotext '" + pdf + "' -");
+        const std::string text = PrintingShell("pdftotext '" + pdf + "' -");
         EXPECT_NE(text.find("Café at 12 noon"), std::string::npos) << text;
-        EXPECT_NE(Shell("pdffonts '" + pdf + "'").find("DejaVuSerif"), std::string::npos);
-        const std::string images = Shell("pdfimages -list '" + pdf + "' | tail -n +3");
+        EXPECT_NE(PrintingShell("pdffonts '" + pdf + "'").find("DejaVuSerif"), std::string::npos);
+        const std::string images = PrintingShell("pdfimages -list '" + pdf + "' | tail -n +3");
         EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), c.images) << images;
         const Rendered r = RenderPage(pdf, 1);
         ASSERT_EQ(r.width, 612);

@@ -11,37 +11,37 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, int v) {
+void PutPattern16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at] = static_cast<uint8_t>(v >> 8);
     b[at + 1] = static_cast<uint8_t>(v);
 }
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    Put16(b, at, static_cast<int>(v >> 16));
-    Put16(b, at + 2, static_cast<int>(v & 0xFFFF));
+    PutPattern16(b, at, static_cast<int>(v >> 16));
+    PutPattern16(b, at + 2, static_cast<int>(v & 0xFFFF));
 }
 
 // A stored 'ppat': 8 x 8 at 2 bits, columns 0-3 colour 1 (red), 4-7 colour 2 (blue).
 std::vector<uint8_t> MakePpat() {
     std::vector<uint8_t> b(28 + 50 + 16 + 8 + 3 * 8, 0);
-    Put16(b, 0, 1);                                   // patType: colour
+    PutPattern16(b, 0, 1);                                   // patType: colour
     Put32(b, 2, 28);                                  // patMap
     Put32(b, 6, 28 + 50);                             // patData
     std::memset(&b[20], 0xF0, 8);                     // pat1Data
-    Put16(b, 28 + 4, 0x8000 | 2);                     // rowBytes
-    Put16(b, 28 + 10, 8);                             // bounds bottom
-    Put16(b, 28 + 12, 8);                             // bounds right
-    Put16(b, 28 + 32, 2);                             // pixelSize
+    PutPattern16(b, 28 + 4, 0x8000 | 2);                     // rowBytes
+    PutPattern16(b, 28 + 10, 8);                             // bounds bottom
+    PutPattern16(b, 28 + 12, 8);                             // bounds right
+    PutPattern16(b, 28 + 32, 2);                             // pixelSize
     Put32(b, 28 + 42, 28 + 50 + 16);                  // pmTable
     for (int y = 0; y < 8; ++y) {
         b[78 + y * 2] = 0x55;                         // 01 01 01 01
         b[78 + y * 2 + 1] = 0xAA;                     // 10 10 10 10
     }
     const size_t t = 94;
-    Put16(b, t + 6, 2);                               // ctSize: three entries
+    PutPattern16(b, t + 6, 2);                               // ctSize: three entries
     const uint16_t colours[3][3] = {{0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0, 0}, {0, 0, 0xFFFF}};
     for (int i = 0; i < 3; ++i) {
-        Put16(b, t + 8 + i * 8, i);
-        for (int c = 0; c < 3; ++c) Put16(b, t + 10 + i * 8 + c * 2, colours[i][c]);
+        PutPattern16(b, t + 8 + i * 8, i);
+        for (int c = 0; c < 3; ++c) PutPattern16(b, t + 10 + i * 8 + c * 2, colours[i][c]);
     }
     return b;
 }
@@ -159,7 +159,7 @@ TEST_F(ColorPatternTest, ReadsPpatResourcesAndRefusesDamagedOnes) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<long>(c.cut));
-        if (c.at >= 0) Put16(b, static_cast<size_t>(c.at), c.value);
+        if (c.at >= 0) PutPattern16(b, static_cast<size_t>(c.at), c.value);
         Handle h = NewHandle(static_cast<Size>(b.size()));
         std::memcpy(*h, b.data(), b.size());
         AddResource(h, 'ppat', c.id, reinterpret_cast<const unsigned char*>("\x00"));

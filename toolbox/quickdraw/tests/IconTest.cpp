@@ -10,7 +10,7 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, int v) {
+void PutIcon16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at] = static_cast<uint8_t>(v >> 8);
     b[at + 1] = static_cast<uint8_t>(v);
 }
@@ -18,16 +18,16 @@ void Put16(std::vector<uint8_t>& b, size_t at, int v) {
 // A 'cicn' of 8x8 pixels at 2 bits: colour index 1 (red) inside a 4x4 mask square.
 std::vector<uint8_t> MakeCicn() {
     std::vector<uint8_t> b(82, 0);
-    Put16(b, 4, 0x8000 | 2);                 // pixel map rowBytes
-    Put16(b, 10, 8);                         // bounds bottom
-    Put16(b, 12, 8);                         // bounds right
-    Put16(b, 32, 2);                         // pixelSize
-    Put16(b, 54, 1);                         // mask rowBytes
-    Put16(b, 60, 8);
-    Put16(b, 62, 8);
-    Put16(b, 68, 1);                         // bitmap rowBytes
-    Put16(b, 74, 8);
-    Put16(b, 76, 8);
+    PutIcon16(b, 4, 0x8000 | 2);                 // pixel map rowBytes
+    PutIcon16(b, 10, 8);                         // bounds bottom
+    PutIcon16(b, 12, 8);                         // bounds right
+    PutIcon16(b, 32, 2);                         // pixelSize
+    PutIcon16(b, 54, 1);                         // mask rowBytes
+    PutIcon16(b, 60, 8);
+    PutIcon16(b, 62, 8);
+    PutIcon16(b, 68, 1);                         // bitmap rowBytes
+    PutIcon16(b, 74, 8);
+    PutIcon16(b, 76, 8);
     for (int y = 0; y < 8; ++y) b.push_back(y >= 2 && y < 6 ? 0x3C : 0);     // mask
     for (int y = 0; y < 8; ++y) b.push_back(0);                              // black-and-white image
     const uint8_t clut[] = {0, 0, 0, 0, 0, 0, 0, 1,                          // seed, flags, size 1 (2 entries)
