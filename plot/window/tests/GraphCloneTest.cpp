@@ -793,7 +793,7 @@ TEST_F(GraphClones, AChangeMadeInACloneGoesWithItsPlotter) {
         if (Plot() == nullptr) {   // the last case disposed of it: the model afresh
             Model()->Dispose();
             ASSERT_TRUE(app_->OpenModelPath(model_));
-            app_->DoCommand(kRunCommand);
+            app_->DoCommand(kGraphCloneRunCommand);
             ASSERT_NE(Plot(), nullptr);
         }
         CNotebookDoc* book = OpenNotebook();
