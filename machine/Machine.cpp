@@ -1009,13 +1009,14 @@ void Machine::PrepareEntries(UnitState& s) {
     PrepareUnitState(s);
 }
 
+// An entry's unit is good in this epoch when its link says so: a unit is linked only in the
+// epoch it was found good in, as the units' own link lookups rely on.
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
     const UnitLink& link = links_[LinkIndex(address)];
     // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose control
     // word the hold has in the unit already.
     if (depth_ != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
-        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_ ||
-        link.unit->seen != epoch_) {
+        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
     }
@@ -1053,9 +1054,6 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // What a unit of the last entry may have left in the shared record.
     s.held = 0;
     s.form = nullptr;
-    s.kept[0] = gTrampoline.esi;
-    s.kept[1] = gTrampoline.edi;
-    s.kept[2] = gTrampoline.ret;
     Unit* u = link.unit;
     // A block's entry stub that leads to a handler with a unit good in this epoch: the
     // stub's twelve instructions done here, as the interpreter does them, and the call
@@ -1070,7 +1068,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
             const uint32_t minuend = entry + Ld32(entry);
             const uint32_t handler = minuend - scaled;
             const UnitLink& to = links_[LinkIndex(handler)];
-            if (to.guest == handler && to.seen == epoch_ && to.unit->seen == epoch_) {
+            if (to.guest == handler && to.seen == epoch_) {
                 St32(sp - 4, back);
                 r_[EBX] = back;
                 r_[ESI] = globals;
@@ -1091,10 +1089,10 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     ++unitsRunning_;
     const UnitExit why = u->Run(s);
     --unitsRunning_;
-    // The usual end: the unit returned to the host through the frame's return address with
-    // nothing on the x87 stack. The flags and the x87 state it leaves are the ones the
-    // restore puts back at once.
-    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4 && s.depth == 0) [[likely]] {
+    // The usual end: the unit returned to the host through the frame's return address. The
+    // flags, the condition bits and the reals it leaves are the ones the restore puts back
+    // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
+    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
         executed_ += s.count + 1;
         return true;
     }
@@ -1102,10 +1100,6 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     cc_ = s.status & 0x4700;
     for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
     executed_ += s.count;
-    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) {
-        ++executed_;
-        return true;
-    }
     const bool ok = AfterUnit(why, s, sp + 4);
     if (!ok) r_[EAX] = 0;
     return ok;
