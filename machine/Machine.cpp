@@ -1058,9 +1058,10 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // A block's entry stub that leads to a handler with a unit good in this epoch: the
     // stub's twelve instructions done here, as the interpreter does them, and the call
     // goes on in the handler's unit with the flags of the stub's last subtraction in the
-    // record, as the stub's unit would have gone on in it.
+    // record, as the stub's unit would have gone on in it. The stub's push needs no look
+    // at the code map while no decoded code lies in the machine stack.
     bool flagsSet = false;
-    if (link.stub != 0) {
+    if (link.stub != 0 && bounds_.stackFree) {
         const uint32_t back = address + 5;   // call 5; pop ebx
         const uint32_t scaled = (message & 0xFFFF) << 2;
         const uint32_t entry = scaled + 0x20 + back;   // the message's handler-table entry
