@@ -94,6 +94,13 @@ uint16_t HostExceptionFlags() {
 void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
 
 inline uint8_t* Host(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+// The host flags image (as a unit keeps it) that `sub a, b` leaves: SF ZF AF PF CF from
+// the low byte of the flags register, OF at bit 11.
+inline uint64_t SubtractionFlags(uint32_t a, uint32_t b) {
+    uint16_t ax;
+    asm("subl %2, %1\n\tlahf\n\tseto %%al" : "=&a"(ax), "+r"(a) : "r"(b) : "cc");
+    return static_cast<uint64_t>((ax >> 8) & 0xD7) | 0x02 | static_cast<uint64_t>(ax & 1) << 11;
+}
 inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
 inline void St32(uint32_t a, uint32_t v) { std::memcpy(Host(a), &v, 4); }
 inline uint16_t Ld16(uint32_t a) { uint16_t v; std::memcpy(&v, Host(a), 2); return v; }
@@ -503,7 +510,10 @@ Unit* Machine::TranslateAt(Op* op) {
 }
 
 void Machine::Link(Unit* u) {
-    links_[LinkIndex(u->Entry())] = UnitLink{u->Entry(), 0, epoch_, u->Body(), u};
+    // Linked in the epoch whose bytes the unit was made from or found unchanged in.
+    const uint32_t entry = u->Entry();
+    const uint32_t stub = Readable(entry, sizeof kEntryStub) && std::memcmp(Host(entry), kEntryStub, sizeof kEntryStub) == 0;
+    links_[LinkIndex(entry)] = UnitLink{entry, stub, epoch_, u->Body(), u};
 }
 
 void Machine::DropUnit(Unit* u) {
@@ -988,12 +998,25 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 }
 
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+    UnitState s;
+    PrepareEntries(s);
+    return CallEntry(address, message, context, globals, s);
+}
+
+// The fields of a unit's record that stay the same from one outermost entry to the next;
+// CallEntry sets the others.
+void Machine::PrepareEntries(UnitState& s) {
+    PrepareUnitState(s);
+}
+
+// An entry's unit is good in this epoch when its link says so: a unit is linked only in the
+// epoch it was found good in, as the units' own link lookups rely on.
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
     const UnitLink& link = links_[LinkIndex(address)];
     // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose control
     // word the hold has in the unit already.
     if (depth_ != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
-        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_ ||
-        link.unit->seen != epoch_) {
+        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
     }
@@ -1028,15 +1051,56 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     const uint32_t frame[4] = {hostLo_, message, context, globals};
     std::memcpy(Host(sp), frame, sizeof frame);
     r_[ESP] = sp;
-    UnitState s;
-    PrepareUnitState(s);
-    const UnitExit why = RunUnit(link.unit, s);
-    executed_ += s.count;
-    // The usual end: the unit returned to the host through the frame's return address.
-    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) {
-        ++executed_;
+    // What a unit of the last entry may have left in the shared record.
+    s.held = 0;
+    s.form = nullptr;
+    Unit* u = link.unit;
+    // A block's entry stub that leads to a handler with a unit good in this epoch: the
+    // stub's twelve instructions done here, as the interpreter does them, and the call
+    // goes on in the handler's unit with the flags of the stub's last subtraction in the
+    // record, as the stub's unit would have gone on in it. The stub's push needs no look
+    // at the code map while no decoded code lies in the machine stack.
+    bool flagsSet = false;
+    if (link.stub != 0 && bounds_.stackFree) {
+        const uint32_t back = address + 5;   // call 5; pop ebx
+        const uint32_t scaled = (message & 0xFFFF) << 2;
+        const uint32_t entry = scaled + 0x20 + back;   // the message's handler-table entry
+        if (Readable(entry, 4)) {
+            const uint32_t minuend = entry + Ld32(entry);
+            const uint32_t handler = minuend - scaled;
+            const UnitLink& to = links_[LinkIndex(handler)];
+            if (to.guest == handler && to.seen == epoch_) {
+                St32(sp - 4, back);
+                r_[EBX] = back;
+                r_[ESI] = globals;
+                r_[EDI] = context;
+                r_[ECX] = scaled;
+                r_[EAX] = handler;
+                s.flags = SubtractionFlags(minuend, scaled);
+                flagsSet = true;
+                executed_ += kEntryStubInstructions;
+                u = to.unit;
+            }
+        }
+    }
+    if (!flagsSet && u->ReadsFlags()) s.flags = ConditionFlags();
+    s.status = cc_;
+    s.depth = 0;
+    s.unit = u;
+    ++unitsRunning_;
+    const UnitExit why = u->Run(s);
+    --unitsRunning_;
+    // The usual end: the unit returned to the host through the frame's return address. The
+    // flags, the condition bits and the reals it leaves are the ones the restore puts back
+    // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
+    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
+        executed_ += s.count + 1;
         return true;
     }
+    SetHostFlags(s.flags);
+    cc_ = s.status & 0x4700;
+    for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
+    executed_ += s.count;
     const bool ok = AfterUnit(why, s, sp + 4);
     if (!ok) r_[EAX] = 0;
     return ok;

@@ -123,6 +123,10 @@ public:
     // no block code runs, the control word is held (HeldControlWord), the x87 stack is empty
     // and the unit at `address` is known good. Anything else takes Call's way.
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
+    // CallEntry for one of a stretch of entries (EntryStretch) that share `prepared`, the
+    // record their units work on made ready once by PrepareEntries.
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& prepared);
+    void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
     // the x87 stack are left as the code leaves them (results in EAX, EDX or ST0).
@@ -384,6 +388,24 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     }
     return 0;
 }
+
+// Outermost block entries made one after another (the SIMULATE calls of a run's step):
+// what the record of their units holds for all of them is set once, and each entry has
+// CallEntry's effects. Entries that cannot take the short way take Call's as before.
+class EntryStretch {
+public:
+    EntryStretch() : m_(Machine::Get()) { m_.PrepareEntries(s_); }
+    EntryStretch(const EntryStretch&) = delete;
+    EntryStretch& operator=(const EntryStretch&) = delete;
+    bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+        return m_.CallEntry(address, message, context, globals, s_);
+    }
+    Machine& Owner() const { return m_; }
+
+private:
+    Machine& m_;
+    UnitState s_;
+};
 
 // Holds block code's control word in the host unit for a stretch of many calls (a run):
 // set once when the hold begins, put back when it ends; the exception flags are cleared

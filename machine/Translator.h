@@ -52,7 +52,7 @@ constexpr uint32_t kGoOnDouble = 0x40000000u;
 // A direct-mapped table of 2^kLinkBits entries, indexed by LinkIndex.
 struct UnitLink {
     uint32_t guest;
-    uint32_t pad;
+    uint32_t stub;      // 1: the unit's code begins with the block entry stub (machine only)
     uint64_t seen;
     const void* body;   // the unit's code after its prologue
     Unit* unit;

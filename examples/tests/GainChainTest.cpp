@@ -27,6 +27,7 @@
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/ResolvedCalls.h"
 #include "model/run/RunLoop.h"
@@ -229,6 +230,70 @@ TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
 TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
     gResolvedBlockCalls = false;
     RunWithAModelChangedByBlockCode(*this);
+}
+
+// A run-time error raised by block code in the middle of a step (stage 4's Integrator in
+// the third step) ends the run there, whichever way the step's calls go: the same message
+// naming that block and time, the stages before it updated for the step and the ones after
+// it not called.
+TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
+    const int stages = 6, failStage = 4, failStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    gChange = [] { machine::Machine::Get().Abandon(machine::kErrorNoNumber, "stopped by the test"); };
+    struct StoppedRun { std::string message; std::vector<double> outputs; };
+    std::vector<StoppedRun> runs;
+    for (const bool resolved : {true, false}) {
+        for (const bool translated : {true, false}) {
+            gResolvedBlockCalls = resolved;
+            machine::Machine::Get().SetTranslating(translated);
+            gCallsBefore = failStep * stages + failStage - 1;
+            if (ws_ != nullptr) ws_->Dispose();
+            ws_ = sample::BuildGainChain(c);
+            ASSERT_NE(ws_, nullptr);
+            gActiveModelWorkSht = ws_;
+            RunSetupValues setup;
+            setup.deltaTime = kStep;
+            setup.numSteps = kSteps;
+            setup.endTime = kStep * (kSteps - 1);
+            setup.randomSeed = 1;
+            setup.simOrder = 2;
+            RunSimulation(ws_, setup);
+            StoppedRun run{RunStoppedBy(), {}};
+            for (int k = 1; k <= stages; ++k) {
+                CBlock* stage = sample::FindBlock(ws_, sample::StageLabel(k).c_str());
+                CNetList* net = stage != nullptr ? stage->GetNetList(1) : nullptr;
+                double* v = net != nullptr ? ws_->ValueSlot(net->storageIndex) : nullptr;
+                run.outputs.push_back(v != nullptr ? *v : -1.0);
+            }
+            runs.push_back(run);
+        }
+    }
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+
+    const std::string& message = runs[0].message;
+    EXPECT_NE(message.find("stopped by the test"), std::string::npos) << message;
+    CBlock* failing = sample::FindBlock(ws_, sample::StageLabel(failStage).c_str());
+    ASSERT_NE(failing, nullptr);
+    Str255 index;
+    failing->GetIndexString(index);
+    const std::string named(reinterpret_cast<const char*>(index + 1), index[0]);
+    EXPECT_NE(message.find(named + "Integrator, message SIMULATE"), std::string::npos) << message;
+    EXPECT_NE(message.find("0.2"), std::string::npos) << message;
+    // Euler's rule up to the failed step, the stages before the failing one within it.
+    std::vector<double> y(stages + 1, c.initial);
+    y[0] = c.input;
+    for (int32_t step = 0; step <= failStep; ++step)
+        for (int k = 1; k <= stages && (step < failStep || k < failStage); ++k) y[k] += y[k - 1] * c.input * c.gain * kStep;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(testing::Message() << "path " << r);
+        EXPECT_EQ(runs[r].message, message);
+        // The last stage's output has no wire and is left out.
+        ExpectSame({runs[r].outputs.begin(), runs[r].outputs.end() - 1}, {y.begin() + 1, y.end() - 1}, "stopped run");
+    }
 }
 
 // A block type compiled again in place, once to other code and once back, runs the code

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/Decoder.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
@@ -378,6 +379,76 @@ TEST_F(MachineTest, ABlockEntryInAHoldLeavesWhatACallLeaves) {
     }
     EXPECT_EQ(UnitControlWord(), host);
     m.SetControlWord(savedMachine);
+}
+
+// A step's entries into block code share one record (EntryStretch) and take the block entry
+// stub on the host's side: the handler sees the registers and flags the stub leaves, the
+// instruction count and a run-time error in the handler are the same as Call's, whether
+// the code is interpreted or translated.
+TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
+    uint8_t* seen = static_cast<uint8_t*>(arena::Allocate(64, true));
+    const uint32_t d = arena::AddressOf(seen);
+    std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+    const size_t table = code.size();
+    code = code + Imm(0) + Imm(0) + Imm(0x40000000);   // entry 2 leads outside the arena
+    const uint32_t handler = static_cast<uint32_t>(code.size() - table);
+    std::memcpy(&code[table], &handler, 4);
+    std::memcpy(&code[table + 4], &handler, 4);
+    // setb, sete, sets, seto, setp into seen[20..24] first (the handler reads the flags the
+    // stub left), then EAX, EBX, ECX, ESI, EDI into seen[0..16]; eax = [esp+4] + 1; ret
+    const std::pair<uint8_t, uint32_t> setcc[] = {{0x92, 20}, {0x94, 21}, {0x98, 22}, {0x90, 23}, {0x9A, 24}};
+    for (const auto& [cc, to] : setcc) code = code + std::vector<uint8_t>{0x0F, cc, 0x05} + Imm(d + to);
+    const std::pair<uint8_t, uint32_t> stores[] = {{0x05, 0}, {0x1D, 4}, {0x0D, 8}, {0x35, 12}, {0x3D, 16}};
+    for (const auto& [reg, to] : stores) code = code + std::vector<uint8_t>{0x89, reg} + Imm(d + to);
+    code = code + std::vector<uint8_t>{0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x01, 0xC3};
+    const uint32_t at = Place(code);
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    struct Seen { bool ok; uint32_t eax; std::vector<uint8_t> bytes; uint64_t instructions; std::string error; };
+    auto enter = [&](bool stretch, uint32_t message) {
+        std::memset(seen, 0, 64);
+        gReported = {};
+        machine::HeldControlWord held;
+        const uint64_t before = m.InstructionCount();
+        bool ok;
+        if (stretch) {
+            machine::EntryStretch entries;
+            ok = entries.Call(at, message, 0x5000, 0x6000);
+        } else {
+            const uint32_t args[] = {message, 0x5000, 0x6000};
+            ok = m.Call(at, args);
+        }
+        return Seen{ok, m.Eax(), std::vector<uint8_t>(seen, seen + 25), m.InstructionCount() - before,
+                    std::to_string(gReported.count) + " " + std::to_string(gReported.number) + " " + gReported.text};
+    };
+    for (const uint32_t message : {0u, 1u, 0x10001u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "message " << message);
+        m.SetTranslating(false);
+        const Seen want = enter(false, message);
+        EXPECT_EQ(want.ok, message != 2) << want.error;
+        if (want.ok) {
+            uint32_t eax, esi;
+            std::memcpy(&eax, &want.bytes[0], 4);
+            std::memcpy(&esi, &want.bytes[12], 4);
+            EXPECT_EQ(eax, at + static_cast<uint32_t>(table) + handler);
+            EXPECT_EQ(esi, 0x6000u);
+            EXPECT_EQ(want.eax, message + 1);
+        }
+        m.SetTranslating(true);
+        // The first calls make the units that the later ones find.
+        for (int k = 0; k < 3; ++k) {
+            for (const bool stretch : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (stretch ? "stretch " : "call ") << k);
+                const Seen got = enter(stretch, message);
+                EXPECT_EQ(got.ok, want.ok);
+                EXPECT_EQ(got.eax, want.eax);
+                EXPECT_EQ(got.bytes, want.bytes);
+                EXPECT_EQ(got.instructions, want.instructions);
+                EXPECT_EQ(got.error, want.error);
+            }
+        }
+    }
+    m.SetTranslating(translating);
 }
 
 int16_t gLastShort;

@@ -317,13 +317,49 @@ CAbortDialog* const kNoDialog = nullptr;
     (KeepBlockCallWords(TheBlockCallApplication(), {[] { return &kNever; }, [] { return &kNoDialog; }}), true);
 
 // CallBlockCode for a caller whose own SavedCall gives the trampoline's globals back.
-void CallGuardedBlockCode(uint32_t code, int16_t message, uint32_t context, uint32_t globalsBase) {
+void CallGuardedBlockCode(uint32_t code, int16_t message, uint32_t context, uint32_t globalsBase,
+                          machine::EntryStretch* entries) {
     myEveryRa3 = globalsBase;
     myEveryRa4 = context;
-    machine::Machine& m = machine::Machine::Get();
+    machine::Machine& m = entries != nullptr ? entries->Owner() : machine::Machine::Get();
     if ((m.ControlWord() & kAllExceptionsMasked) != kAllExceptionsMasked)
         m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
-    m.CallEntry(code, static_cast<uint16_t>(message), context, globalsBase);
+    if (entries != nullptr)
+        entries->Call(code, static_cast<uint16_t>(message), context, globalsBase);
+    else
+        m.CallEntry(code, static_cast<uint16_t>(message), context, globalsBase);
+}
+
+[[gnu::always_inline]] inline Boolean SimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
+                                                      machine::EntryStretch* entries) {
+    CBlock* const block = call.block;
+    if (block->simulateFlag == 0)
+        return false;
+    {
+        SavedCall saved(block);
+        saved.Enter(SIMULATE);
+        myEveryRa4 = call.context;
+        if (call.code == 0) {
+            globalError = 0;
+        } else {
+            PauseAndPoll(SIMULATE);
+            globalError = 0;
+            if (words.reserveUsed != nullptr ? *words.reserveUsed != 0 : TheBlockCallApplication().ReserveUsed()) {
+                globals.stopFlag = 1;
+                globals.abortCountdown = gResetCmdAbort;
+                gInAbort = false;
+                CView::ForceNextPrepare();
+                postErrorJmp(kErrMemoryReserve, nullptr);
+            }
+            CallGuardedBlockCode(call.code, SIMULATE, call.context, GlobalsBase(), entries);
+            globalError = 0;
+        }
+    }
+    if (!gInBlock &&
+        (words.abortDialog != nullptr ? *words.abortDialog != nullptr : TheBlockCallApplication().AbortDialogOpen()))
+        TheBlockCallApplication().DisposeAbortDialog();
+    CutDebuggerStack(0);
+    return static_cast<uint8_t>(globalError & 0xFF);
 }
 
 }  // namespace
@@ -345,34 +381,12 @@ BlockCallWords BlockCallWords::Now() {
 }
 
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words) {
-    CBlock* const block = call.block;
-    if (block->simulateFlag == 0)
-        return false;
-    {
-        SavedCall saved(block);
-        saved.Enter(SIMULATE);
-        myEveryRa4 = call.context;
-        if (call.code == 0) {
-            globalError = 0;
-        } else {
-            PauseAndPoll(SIMULATE);
-            globalError = 0;
-            if (words.reserveUsed != nullptr ? *words.reserveUsed != 0 : TheBlockCallApplication().ReserveUsed()) {
-                globals.stopFlag = 1;
-                globals.abortCountdown = gResetCmdAbort;
-                gInAbort = false;
-                CView::ForceNextPrepare();
-                postErrorJmp(kErrMemoryReserve, nullptr);
-            }
-            CallGuardedBlockCode(call.code, SIMULATE, call.context, GlobalsBase());
-            globalError = 0;
-        }
-    }
-    if (!gInBlock &&
-        (words.abortDialog != nullptr ? *words.abortDialog != nullptr : TheBlockCallApplication().AbortDialogOpen()))
-        TheBlockCallApplication().DisposeAbortDialog();
-    CutDebuggerStack(0);
-    return static_cast<uint8_t>(globalError & 0xFF);
+    return SimulateResolved(call, words, nullptr);
+}
+
+Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
+                             machine::EntryStretch& entries) {
+    return SimulateResolved(call, words, &entries);
 }
 
 Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {

@@ -7,6 +7,9 @@
 class BlockCallApplication;
 class CAbortDialog;
 class CBlock;
+namespace machine {
+class EntryStretch;
+}
 
 // A plain library block's SIMULATE call with what CallMod would work out for it each time
 // worked out beforehand (model/run/ResolvedCalls.h).
@@ -35,3 +38,7 @@ void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsS
 // block->CallMod(SIMULATE, in run, limit checked) for a call with no report, trace,
 // profile, shown messages or debugger stack.
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words);
+// The same as one of a stretch of such calls with nothing else of the machine's between them
+// (a step's): `entries` makes what their entries share ready once.
+Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
+                             machine::EntryStretch& entries);

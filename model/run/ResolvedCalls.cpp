@@ -16,6 +16,7 @@
 #include "framework/core/CFastStack.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
+#include "machine/Machine.h"
 
 uint64_t BlockCallEpoch() {
     // Each counter only grows, so their sum changes whenever one of them does; 1 more so
@@ -55,6 +56,8 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     if (static_cast<int32_t>(calls_.size()) != count) calls_.assign(static_cast<size_t>(count), Call{});
     // The application object stays for the step: where its answers stand is asked once.
     const BlockCallWords words = BlockCallWords::Now();
+    // The step's entries into block code share what the machine makes ready for them.
+    machine::EntryStretch entries;
     Call* const calls = calls_.data();
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t epoch = BlockCallEpoch();
@@ -75,7 +78,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         *current = call.obj;
         if (call.obj == nullptr) continue;
         if (call.resolved.block != nullptr && !GeneralPathNeeded())
-            CallSimulateResolved(call.resolved, words);
+            CallSimulateResolved(call.resolved, words, entries);
         else
             call.obj->CallMod(SIMULATE, true, true);
     }
