@@ -265,6 +265,7 @@ private:
     void KeepForTrampoline();
     void ArgumentsInArena(uint8_t field, std::vector<size_t>& no);
     void ReturnAsFromHost();
+    void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
@@ -402,6 +403,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(b_.trampoline);
         ordinary.push_back(a_.Jcc32(kCcNE));
         FindForm(toTrampoline);
+        if (results == 0) ReadInPlace(done);
         if (results == 0) Skip(done);
         if (results == 0 && held == 0) Quick(done);
         a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
@@ -509,18 +511,21 @@ void Emitter::KeepForTrampoline() {
     a_.B({0x89, 0x08});
 }
 
-// Whether the `bytes` (the dword at [rdx + field]) of arguments above the return address lie
-// in the arena, as the ordinary way checks them: else a jump to `no`. EAX.
+// Whether the return address and the `bytes` (the dword at [rdx + field]) of arguments above
+// it lie in the arena, as the ordinary way needs them (it pops the one and checks the
+// others): else a jump to `no`. EAX.
 void Emitter::ArgumentsInArena(uint8_t field, std::vector<size_t>& no) {
-    a_.B({0x41, 0x8D, 0x44, 0x24, 0x04});        // lea eax, [r12 + 4]; sub eax, lo; cmp eax, span; ja no
+    a_.B({0x44, 0x89, 0xE0});                    // mov eax, r12d; sub eax, lo; cmp eax, span; ja no
     a_.B(0x2D);
     a_.D32(b_.lo);
     a_.B(0x3D);
     a_.D32(b_.span);
     no.push_back(a_.Jcc32(kCcA));
-    a_.B({0x03, 0x42, field});                   // add eax, [rdx + field]; jc no; cmp eax, span; ja no
+    a_.B({0x03, 0x42, field});                   // add eax, [rdx + field]; jc no; add eax, 4; jc no
     no.push_back(a_.Jcc32(0x2));
-    a_.B(0x3D);
+    a_.B({0x83, 0xC0, 0x04});
+    no.push_back(a_.Jcc32(0x2));
+    a_.B(0x3D);                                  // cmp eax, span; ja no
     a_.D32(b_.span);
     no.push_back(a_.Jcc32(kCcA));
 }
@@ -555,7 +560,53 @@ void Emitter::Skip(std::vector<size_t>& done) {
     a_.B({0x80, 0x38, 0x00});
     no.push_back(a_.Jcc32(kCcNE));
     ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, skipBytes)), no);
+    // cmp byte [rdx + skipSetsEax], 0; cmovne r8d, [rdx + skipEax]: the result it gives then
+    a_.B({0x80, 0x7A, static_cast<uint8_t>(offsetof(FastForm, skipSetsEax)), 0x00});
+    a_.B({0x44, 0x0F, 0x45, 0x42, static_cast<uint8_t>(offsetof(FastForm, skipEax))});
     KeepForTrampoline();
+    ReturnAsFromHost();
+    done.push_back(a_.Jmp32());
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// A function whose result is read in place (see FastForm), when it has that form: the word
+// goes into EAX without a call, and the guest returns past the call as from the trampoline.
+// Else it falls through, RDX kept.
+void Emitter::ReadInPlace(std::vector<size_t>& done) {
+    std::vector<size_t> no, none;
+    const auto field = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    a_.B({0x80, 0x7A, field(offsetof(FastForm, readAt)), 0x00});   // cmp byte [rdx + readAt], 0; je no
+    no.push_back(a_.Jcc32(kCcE));
+    // The return address and the byte above it lie in the arena, as the ordinary way checks
+    // a call without arguments: mov eax, r12d; sub eax, lo; cmp eax, span - 5; ja no
+    a_.B({0x44, 0x89, 0xE0});
+    a_.B(0x2D);
+    a_.D32(b_.lo);
+    a_.B(0x3D);
+    a_.D32(b_.span - 5);
+    no.push_back(a_.Jcc32(kCcA));
+    KeepForTrampoline();
+    a_.B({0x44, 0x89, 0xF8, 0x85, 0xC0});        // mov eax, r15d; test eax, eax; jz none
+    none.push_back(a_.Jcc32(kCcE));
+    a_.B({0x0F, 0xB6, 0x4A, field(offsetof(FastForm, readAt))});   // movzx ecx, byte [rdx + readAt]; add eax, ecx
+    a_.B({0x01, 0xC8});
+    a_.B(0x2D);                                  // sub eax, lo; cmp eax, span - 4; ja none
+    a_.D32(b_.lo);
+    a_.B(0x3D);
+    a_.D32(b_.span - 4);
+    none.push_back(a_.Jcc32(kCcA));
+    a_.B(0x05);                                  // add eax, lo; mov eax, [rax]: the object's address
+    a_.D32(b_.lo);
+    a_.B({0x8B, 0x00, 0x85, 0xC0});              // test eax, eax; jz none
+    none.push_back(a_.Jcc32(kCcE));
+    a_.B({0x0F, 0xB7, 0x4A, field(offsetof(FastForm, readField))});   // movzx ecx, word [rdx + readField]
+    a_.B({0x8B, 0x04, 0x08});                    // mov eax, [rax + rcx]; add eax, [rdx + readAdd]
+    a_.B({0x03, 0x42, field(offsetof(FastForm, readAdd))});
+    const size_t have = a_.Jmp32();
+    for (const size_t j : none) a_.Bind(j, a_.Size());
+    a_.B({0x8B, 0x42, field(offsetof(FastForm, readNone))});   // mov eax, [rdx + readNone]
+    a_.Bind(have, a_.Size());
+    a_.B({0x41, 0x89, 0xC0});                    // mov r8d, eax
     ReturnAsFromHost();
     done.push_back(a_.Jmp32());
     for (const size_t j : no) a_.Bind(j, a_.Size());
