@@ -234,6 +234,11 @@ private:
     // `live`: whether the guest flags must outlive the check.
     void NeedEsi(uint32_t n, const Ins& i, bool live);
     void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
+    // A push whose slot a check before it found inside the stack: ESI = ESP - 4, unchecked.
+    // Such a run of pushes (see PlanPushes) has its room checked once, at its first.
+    bool Unchecked(const Ins& i);
+    void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void StackRoom(const Ins& i, uint32_t bytes);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
     void PopEcx(const Ins& i, bool live);
@@ -297,6 +302,8 @@ private:
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
+    std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
+    std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
     size_t exit_ = 0;
@@ -775,6 +782,78 @@ void Emitter::PushImm(uint32_t v) {
     MovRR32(R12, RSI);
 }
 
+// The pushes and calls that push a return address.
+bool Pushes(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM:
+        return i.form == Form::Plain;
+    default:
+        return false;
+    }
+}
+
+uint32_t RegistersWritten(const Op& op);
+
+// Runs of pushes in straight code (the arguments of a call and the call), with nothing
+// between them that writes ESP or that a branch lands on: where the machine stack holds no
+// code and lies in the arena, one check at the run's first instruction finds room for all
+// of its slots inside the stack, and its pushes store without a check of their own. Where
+// there is no room, the interpreter runs the first push, with every check.
+void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    unchecked_.assign(ins_.size(), false);
+    room_.assign(ins_.size(), 0);
+    const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
+                              b_.stackLo < b_.stackHi;
+    if (!b_.stackFree || !stackInArena) return;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t first = order[n];
+        if (!Pushes(ins_[first]) || unchecked_[first]) continue;
+        uint32_t bytes = 0;
+        for (size_t m = n; m < order.size(); ++m) {
+            const Ins& j = ins_[order[m]];
+            if (m > n) {
+                const Ins& before = ins_[order[m - 1]];
+                if (landing[order[m]] || before.ends || before.addr + before.len != j.addr ||
+                    DepthAfter(before) != j.depthIn)
+                    break;
+            }
+            if (Pushes(j)) {
+                bytes += 4;
+                unchecked_[order[m]] = true;
+                if (j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM) break;
+            } else if (j.form != Form::Plain || j.ends || (RegistersWritten(j.op) >> ESP & 1)) {
+                break;
+            }
+        }
+        room_[first] = bytes;
+    }
+}
+
+bool Emitter::Unchecked(const Ins& i) {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (k >= unchecked_.size() || !unchecked_[k]) return false;
+    if (room_[k] != 0) StackRoom(i, room_[k]);
+    a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
+    a_.D32(static_cast<uint32_t>(-4));
+    return true;
+}
+
+// Room for `bytes` of pushes from ESP down, inside the stack: ESP - bytes no lower than its
+// limit and ESP no higher than its top. Else the interpreter runs the instruction.
+void Emitter::StackRoom(const Ins& i, uint32_t bytes) {
+    Guard(i.liveIn, false);
+    a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - bytes]; sub ecx, stackLo; cmp ecx, room; ja
+    a_.D32(0u - bytes);
+    a_.B({0x81, 0xE9});
+    a_.D32(b_.stackLo);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.stackHi - b_.stackLo - bytes);
+    Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
+    s.pending -= i.count;
+    s.jumps.push_back(a_.Jcc32(kCcA));
+}
+
 void Emitter::PopEcx(const Ins& i, bool live) {
     MovRR32(RSI, R12);
     NeedEsi(4, i, live);
@@ -1041,47 +1120,71 @@ void Emitter::One(Ins& i) {
     case OpKind::DecR16: LoadFlags(i); a_.B(0x66); a_.Rex(false, 0, 0, reg); a_.B(0xFF); a_.RegReg(1, reg); break;
     case OpKind::DecM16: mem(2); LoadFlags(i); a_.B({0x66, 0xFF, 0x0E}); stored(2); break;
     case OpKind::PushR:
-    case OpKind::PushI:
-        StackSlot(i, keepIn, i.depthIn);
+    case OpKind::PushI: {
+        const bool unchecked = Unchecked(i);
+        if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         if (op.kind == OpKind::PushR) PushValue(reg);
         else PushImm(op.imm);
-        MapCheck(i, after, false);
+        if (!unchecked) MapCheck(i, after, false);
         break;
-    case OpKind::PushM:
+    }
+    case OpKind::PushM: {
+        const size_t k = static_cast<size_t>(&i - ins_.data());
+        if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
-        StackSlot(i, keepIn, i.depthIn);
+        const bool unchecked = k < unchecked_.size() && unchecked_[k];
+        if (unchecked) {
+            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
+            a_.D32(static_cast<uint32_t>(-4));
+        } else {
+            StackSlot(i, keepIn, i.depthIn);
+        }
         PushValue(RDX);
-        MapCheck(i, after, false);
+        if (!unchecked) MapCheck(i, after, false);
         break;
+    }
     case OpKind::PopR:
         PopEcx(i, keepIn);
         MovRR32(reg, RCX);
         break;
-    case OpKind::CallRel:
-        StackSlot(i, keepIn, i.depthIn);
+    case OpKind::CallRel: {
+        const bool unchecked = Unchecked(i);
+        if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         PushImm(after);
-        MapCheck(i, op.imm, false);
+        if (!unchecked) MapCheck(i, op.imm, false);
         Count();
         JumpTo(op.imm, i.depthIn);
         break;
-    case OpKind::CallR:
+    }
+    case OpKind::CallR: {
         MovRR32(RDX, reg);
-        StackSlot(i, keepIn, i.depthIn);
+        const bool unchecked = Unchecked(i);
+        if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         PushImm(after);
         MovRR32(RCX, RDX);
-        MapCheck(i, 0, true);
+        if (!unchecked) MapCheck(i, 0, true);
         CallTarget(i, after);
         break;
-    case OpKind::CallM:
+    }
+    case OpKind::CallM: {
+        const size_t k = static_cast<size_t>(&i - ins_.data());
+        if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
-        StackSlot(i, keepIn, i.depthIn);
+        const bool unchecked = k < unchecked_.size() && unchecked_[k];
+        if (unchecked) {
+            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
+            a_.D32(static_cast<uint32_t>(-4));
+        } else {
+            StackSlot(i, keepIn, i.depthIn);
+        }
         PushImm(after);
         MovRR32(RCX, RDX);
-        MapCheck(i, 0, true);
+        if (!unchecked) MapCheck(i, 0, true);
         CallTarget(i, after);
         break;
+    }
     case OpKind::Ret:
         PopEcx(i, keepIn);
         Exit(UnitExit::Continue, 0, i.depthIn, true);
@@ -1276,6 +1379,7 @@ void Emitter::EmitStubs() {
 }
 
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    PlanPushes(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];

@@ -343,6 +343,56 @@ TEST_F(FusedAgainstSingle, Calls) {
     }
 }
 
+// A run of pushes and a call (checked for room once, at its first push) with ESP moved to
+// where the program is told: well inside the stack, at its limit with room for every slot
+// or for only some, outside the stack in the data block, and outside the arena; and a push
+// of memory outside the arena in the middle of the run. What the pushes stored is copied
+// into the data block.
+TEST_F(FusedAgainstSingle, RunsOfPushesNearTheStacksEnds) {
+    Code c;
+    c.LoadArg().MovMR(EDI, 0x20, ESP).MovRM(ESP, EDI, 0x24).MovRM(ECX, EDI, 0x28);
+    c.Bytes({0x68}).D32(0x11).MovRI(EAX, 0x22).Bytes({0x50}).PushM(ECX, 0).Bytes({0x68}).D32(0x44);
+    c.Bytes({0x8B, 0xD4}).MovRM(EAX, EDX, 0).MovMR(EDI, 0x30, EAX).MovRM(EAX, EDX, 4).MovMR(EDI, 0x34, EAX);
+    c.MovRM(EAX, EDX, 8).MovMR(EDI, 0x38, EAX).MovRM(EAX, EDX, 12).MovMR(EDI, 0x3C, EAX);
+    c.Bytes({0x68}).D32(0x55).Call(0).Label(0).Bytes({0x5B, 0x5B}).MovMR(EDI, 0x2C, EBX);
+    c.Bytes({0x8B, 0xC4, 0x2B, 0xC2}).MovMR(EDI, 0x48, EAX);   // mov eax, esp; sub eax, edx
+    c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t low = machine::Stack().low;
+    const uint32_t data = arena::AddressOf(gData);
+    struct Case {
+        const char* what;
+        uint32_t esp, pushed;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"inside the stack", low + 0x1000, data, true},
+        {"room for every slot", low + 24, data, true},
+        {"no room for the call's slot", low + 20, data, false},
+        {"no room for the third push", low + 8, data, false},
+        {"at the stack's limit", low, data, false},
+        {"in the data block", data + 0xF0, data, true},
+        {"outside the arena", 0x1000, data, false},
+        {"a push of memory outside the arena", low + 0x1000, 0x1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto d = Data();
+        Put(d, 0, 0x33u);
+        Put(d, 0x24, k.esp);
+        Put(d, 0x28, k.pushed);
+        const Outcome o = ExpectSame(c.Done(), d);
+        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+        if (o.ok) {
+            uint32_t slots[4];
+            std::memcpy(slots, &o.data[0x30], 16);
+            EXPECT_EQ(slots[0], 0x44u);
+            EXPECT_EQ(slots[1], 0x33u);
+            EXPECT_EQ(slots[2], 0x22u);
+            EXPECT_EQ(slots[3], 0x11u);
+        }
+    }
+}
+
 // x87 runs with real and integer memory operands, compares to flags, ftst and fistp, on
 // ordinary values, zero divisors, infinities and not-a-number.
 TEST_F(FusedAgainstSingle, X87Runs) {
