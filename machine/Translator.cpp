@@ -239,6 +239,11 @@ private:
     bool Unchecked(const Ins& i);
     void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void StackRoom(const Ins& i, uint32_t bytes);
+    // A double stored by fstp into the frame and loaded back by the next instruction: the
+    // store keeps its value on the x87 stack (fst) and the load only checks that the value
+    // is the one memory gives back (see KeptReload).
+    void PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void KeptReload(const Ins& i);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
     void PopEcx(const Ins& i, bool live);
@@ -304,6 +309,8 @@ private:
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
+    std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
+    bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
     size_t exit_ = 0;
@@ -1021,6 +1028,49 @@ void Emitter::KeptStore(const Ins& i) {
     if (keep) RestoreFlags();
 }
 
+// The compiler stores a result into a temporary of the frame and loads it back at once:
+// `fstp qword [ebp - d]; fld qword [ebp - d]`, the two in straight code, the store needing
+// no check (inside the frame of the unit's own enter, in a stack that holds no code).
+void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    keepsStore_.assign(ins_.size(), false);
+    reload_ = false;
+    if (loop_ || !b_.stackFree || b_.stackLo - b_.lo > b_.span) return;
+    for (size_t n = 0; n + 1 < order.size(); ++n) {
+        const Ins& store = ins_[order[n]];
+        const Ins& load = ins_[order[n + 1]];
+        const Op& s = store.op;
+        const Op& l = load.op;
+        if (store.op.kind != OpKind::Fstp || load.op.kind != OpKind::Fld || store.form != Form::Plain ||
+            load.form != Form::Plain || landing[order[n + 1]] || load.addr != store.addr + store.len ||
+            load.depthIn != DepthAfter(store))
+            continue;
+        const bool sameOperand = s.base == l.base && s.index == l.index && s.scale == l.scale && s.disp == l.disp;
+        const bool inFrame = s.base == EBP && s.index == kNoReg && store.frame >= 0 && s.disp >= -store.frame &&
+                             static_cast<int64_t>(s.disp) + 8 <= 4;
+        keepsStore_[order[n]] = sameOperand && inFrame;
+    }
+}
+
+// After `fst qword [rsi]`, where the guest's `fld qword [rsi]` follows its `fstp`: ST0 is
+// what the load would give when the precision control rounds to a double or less and the
+// double is plain (see CheckPlain: no denormal, infinity or NaN, nothing a wider exponent
+// keeps apart from memory), so that the load would raise no flag either. Otherwise ST0 is
+// dropped and loaded from memory. The host flags are free here.
+void Emitter::KeptReload(const Ins& i) {
+    Guard(i.liveIn, false);
+    const uint32_t control = static_cast<uint32_t>(offsetof(UnitState, control));
+    a_.B({0xD9, 0xBF});                               // fnstcw [rdi + control]
+    a_.D32(control);
+    a_.B({0x0F, 0xB7, 0x97});                         // movzx edx, word [rdi + control]
+    a_.D32(control);
+    a_.B({0x81, 0xE2, 0x00, 0x03, 0x00, 0x00});       // and edx, 0x300
+    a_.B({0x81, 0xFA, 0x00, 0x03, 0x00, 0x00});       // cmp edx, 0x300: 64 bits; je reload
+    a_.B({0x74, 21 + 2});
+    CheckPlain(a_);                                   // 21 bytes; jbe: plain
+    a_.B({0x76, 4});
+    a_.B({0xDD, 0xD8, 0xDD, 0x06});                   // reload: fstp st(0); fld qword [rsi]
+}
+
 void Emitter::One(Ins& i) {
     const Op& op = i.op;
     const uint32_t after = i.addr + i.len;
@@ -1261,6 +1311,9 @@ void Emitter::One(Ins& i) {
     case OpKind::Fld:
         if (kept) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
+        } else if (reload_) {
+            reload_ = false;
+            KeptReload(i);
         } else {
             mem(8);
             a_.B({0xDD, 0x06});
@@ -1274,6 +1327,9 @@ void Emitter::One(Ins& i) {
             a_.B({0xDD, 0x16, 0xDD, static_cast<uint8_t>(0xD8 + st)});
             stored(8);
             KeptStore(i);
+        } else if (keepsStore_[static_cast<size_t>(&i - ins_.data())]) {
+            a_.B({0xDD, 0x16});   // fst qword [rsi]: the fld after it finds the value kept
+            reload_ = true;
         } else {
             a_.B({0xDD, 0x1E});
             stored(8);
@@ -1380,6 +1436,7 @@ void Emitter::EmitStubs() {
 
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     PlanPushes(order, landing);
+    PlanReloads(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];

@@ -443,6 +443,46 @@ TEST_F(FusedAgainstSingle, X87Runs) {
     }
 }
 
+// A result stored into a temporary of the frame and loaded back at once, as the compiler
+// does: a*b, then +c, pass through [ebp - 8] and [ebp - 16], the sum is multiplied by d, and
+// the first is compared with b; for ordinary doubles, ones that overflow or underflow on the
+// store, denormals, -0, infinities and not-a-number, under each precision control.
+TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
+    Code c;
+    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
+    c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8).X87(0xDD, 0, EBP, -8);
+    c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EBP, -16).X87(0xDD, 0, EBP, -16).X87(0xDC, 1, EDI, 40);
+    c.X87(0xDD, 3, EDI, 24);
+    c.X87(0xDD, 0, EBP, -8).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 32, EDX);
+    c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[][4] = {
+        {1.5, 2.0, 0.25, 3.0},       {1.0 / 3, 3.0, -1.0, 1.0},   {1e300, 1e300, -inf, 1.0},
+        {1e-300, 1e-300, 0.0, 1e300}, {1e-300, 1e-10, 0.0, 1.0},  {-0.0, 1.0, -0.0, 1.0},
+        {inf, 2.0, -inf, 1.0},       {nan, 1.0, 2.0, 3.0},        {2.2250738585072014e-308, 1.0, 0.0, 0.5},
+        {1.7976931348623157e308, 1.0, 1.0, 2.0},
+    };
+    Machine& m = Machine::Get();
+    const uint16_t cw = m.ControlWord();
+    for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}, uint16_t{0x007F}}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << control << std::dec << " " << k[0] << " " << k[1] << " "
+                                            << k[2] << " " << k[3]);
+            auto data = Data();
+            Put(data, 0, k[0]);
+            Put(data, 8, k[1]);
+            Put(data, 16, k[2]);
+            Put(data, 40, k[3]);
+            m.SetControlWord(control);
+            const Outcome o = ExpectSame(c.Done(), data);
+            m.SetControlWord(cw);
+            EXPECT_TRUE(o.ok) << o.text;
+            EXPECT_EQ(o.depth, 0);
+        }
+    }
+}
+
 // Faults inside fused runs end the call at the same instruction, with the same text, as
 // the single instructions do; a store into the loop's own code changes what runs next.
 TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
