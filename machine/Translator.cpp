@@ -1154,9 +1154,10 @@ void Emitter::One(Ins& i) {
             a_.RegReg(4, reg);
             a_.B(static_cast<uint8_t>(op.imm));
         }
-        if (op.imm > 1) {
+        if (op.imm > 1 && i.liveOut) {
             // OF after a shift of more than one: the result's sign against CF, as the
-            // machine defines it (the processor leaves it undefined).
+            // machine defines it (the processor leaves it undefined); not made where no
+            // instruction reads it.
             a_.B(0x9F);                                    // lahf
             if (inMem) a_.B({0x8B, 0x0E});                 // mov ecx, [rsi]
             else MovRR32(RCX, reg);

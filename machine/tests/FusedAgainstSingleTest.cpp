@@ -443,6 +443,27 @@ TEST_F(FusedAgainstSingle, X87Runs) {
     }
 }
 
+// A shift by more than one: the overflow flag read by seto, and the flags written over by
+// an add before anything reads them, for results that keep or change the sign and carries
+// of 0 and 1.
+TEST_F(FusedAgainstSingle, ShiftsByMoreThanOne) {
+    Code read;
+    read.LoadArg().MovRM(EAX, EDI, 0).Bytes({0xC1, 0xE0, 0x02}).SetccMovzx(O, EDX, EBX).MovMR(EDI, 8, EBX);
+    read.SetccMovzx(B, EDX, EBX).MovMR(EDI, 12, EBX).MovMR(EDI, 4, EAX).MovRI(EAX, 1).Bytes({0xC3});
+    Code dead;
+    dead.LoadArg().MovRM(EAX, EDI, 0).Bytes({0xC1, 0xE0, 0x03, 0x8B, 0xC8}).ArithRI8(0, ECX, 5);
+    dead.MovMR(EDI, 4, ECX).MovRI(EAX, 1).Bytes({0xC3});
+    for (const Code* c : {&read, &dead}) {
+        for (const uint32_t v : {1u, 0x20000000u, 0x40000000u, 0xC0000000u, 0xE0000000u, 0x7FFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << (c == &read ? "read " : "dead ") << std::hex << v);
+            auto data = Data();
+            Put(data, 0, v);
+            const Outcome o = ExpectSame(c->Done(), data);
+            EXPECT_TRUE(o.ok) << o.text;
+        }
+    }
+}
+
 // A result stored into a temporary of the frame and loaded back at once, as the compiler
 // does: a*b, then +c, pass through [ebp - 8] and [ebp - 16], the sum is multiplied by d, and
 // the first is compared with b; for ordinary doubles, ones that overflow or underflow on the
