@@ -189,13 +189,26 @@ void BindDirect() {
 }
 
 // Lets translated code skip Native<F> while the word and the byte are both zero (see
-// SkipWhileClear): F has no result and only plain-value arguments, and does nothing then.
+// SkipWhileClear): F has only plain-value arguments, and does nothing then but give
+// `result` where it has an integer result.
 template <auto F>
-void BindSkipWhileClear(const int32_t* word, const uint8_t* byte) {
-    [&]<typename... A>(void (*)(A...)) {
+void BindSkipWhileClear(const int32_t* word, const uint8_t* byte, int32_t result = 0) {
+    [&]<typename R, typename... A>(R (*)(A...)) {
         static_assert((!std::is_pointer_v<A> && ...), "an address argument is checked by the ordinary way");
-        RegisterSkip(&Native<F>, SkipWhileClear{word, byte, (detail::SlotBytes<A>() + ... + 0u)});
+        constexpr bool kHasResult = !std::is_void_v<R>;
+        if constexpr (kHasResult)
+            static_assert(std::is_integral_v<R> && sizeof(R) <= 4, "a real result goes on the x87 stack");
+        RegisterSkip(&Native<F>, SkipWhileClear{word, byte, (detail::SlotBytes<A>() + ... + 0u), kHasResult,
+                                                kHasResult ? result : 0});
     }(F);
+}
+
+// Lets translated code read the result of Native<F> in place (see ReadInPlace): F takes no
+// arguments and gives the int32_t that `read` describes.
+template <auto F>
+void BindReadInPlace(const ReadInPlace& read) {
+    static_assert(std::is_same_v<decltype(F), int32_t (*)()>, "a result read in place is a word, without arguments");
+    RegisterReadInPlace(&Native<F>, read);
 }
 
 // Gives the bound function F the short way Q for translated code (see SetQuickHostCall):

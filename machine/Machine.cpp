@@ -192,6 +192,17 @@ void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
         f.byte = skip.byte;
         // As the ordinary way checks them: at least a byte.
         f.skipBytes = skip.word != nullptr && skip.byte != nullptr ? std::max<uint32_t>(skip.argBytes, 1) : 0;
+        f.skipSetsEax = skip.hasResult ? 1 : 0;
+        f.skipEax = skip.result;
+    });
+}
+
+void RegisterReadInPlace(HostFn fn, const ReadInPlace& read) {
+    ChangeForm(fn, [&](FastForm& f) {
+        f.readAt = read.at;
+        f.readField = read.field;
+        f.readAdd = read.add;
+        f.readNone = read.none;
     });
 }
 

@@ -86,13 +86,27 @@ void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call = nullptr);
 // A host function without a result that does nothing at all while the word and the byte
 // are both zero, and reads `argBytes` of arguments that are plain values: translated code
 // that reaches it through the trampoline then makes no call, with the same effects.
+// A function with an integer result gives `result` then (`hasResult`).
 struct SkipWhileClear {
     const int32_t* word = nullptr;   // null: never skipped
     const uint8_t* byte = nullptr;
     uint32_t argBytes = 0;
-    uint32_t pad[3] = {};
+    bool hasResult = false;
+    int32_t result = 0;
 };
 void RegisterSkip(HostFn fn, const SkipWhileClear& skip);
+// A host function without arguments whose result is read from the block code's record
+// that the trampoline's kept EDI names: the 32-bit address of an object at `at` bytes into
+// that record, and of the object the 32-bit word at `field`, plus `add`; `none` where EDI
+// is 0, the address lies outside the arena or the object's address is 0. Translated code
+// reads it in place of the call, with the same effects.
+struct ReadInPlace {
+    uint8_t at = 0;   // 0: none
+    uint16_t field = 0;
+    int32_t add = 0;
+    int32_t none = 0;
+};
+void RegisterReadInPlace(HostFn fn, const ReadInPlace& read);
 // Gives the bound host function `fn` a short way for translated code that reaches it
 // through the trampoline: `quick` (see QuickHostFn) runs first, in place of the host call,
 // and only when it answers false does the call go the whole way. It must not fail, run

@@ -234,6 +234,16 @@ private:
     // `live`: whether the guest flags must outlive the check.
     void NeedEsi(uint32_t n, const Ins& i, bool live);
     void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
+    // A push whose slot a check before it found inside the stack: ESI = ESP - 4, unchecked.
+    // Such a run of pushes (see PlanPushes) has its room checked once, at its first.
+    bool Unchecked(const Ins& i);
+    void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void StackRoom(const Ins& i, uint32_t bytes);
+    // A double stored by fstp into the frame and loaded back by the next instruction: the
+    // store keeps its value on the x87 stack (fst) and the load only checks that the value
+    // is the one memory gives back (see KeptReload).
+    void PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void KeptReload(const Ins& i);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
     void PopEcx(const Ins& i, bool live);
@@ -265,6 +275,7 @@ private:
     void KeepForTrampoline();
     void ArgumentsInArena(uint8_t field, std::vector<size_t>& no);
     void ReturnAsFromHost();
+    void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
@@ -296,6 +307,10 @@ private:
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
+    std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
+    std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
+    std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
+    bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
     size_t exit_ = 0;
@@ -402,6 +417,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(b_.trampoline);
         ordinary.push_back(a_.Jcc32(kCcNE));
         FindForm(toTrampoline);
+        if (results == 0) ReadInPlace(done);
         if (results == 0) Skip(done);
         if (results == 0 && held == 0) Quick(done);
         a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
@@ -509,18 +525,21 @@ void Emitter::KeepForTrampoline() {
     a_.B({0x89, 0x08});
 }
 
-// Whether the `bytes` (the dword at [rdx + field]) of arguments above the return address lie
-// in the arena, as the ordinary way checks them: else a jump to `no`. EAX.
+// Whether the return address and the `bytes` (the dword at [rdx + field]) of arguments above
+// it lie in the arena, as the ordinary way needs them (it pops the one and checks the
+// others): else a jump to `no`. EAX.
 void Emitter::ArgumentsInArena(uint8_t field, std::vector<size_t>& no) {
-    a_.B({0x41, 0x8D, 0x44, 0x24, 0x04});        // lea eax, [r12 + 4]; sub eax, lo; cmp eax, span; ja no
+    a_.B({0x44, 0x89, 0xE0});                    // mov eax, r12d; sub eax, lo; cmp eax, span; ja no
     a_.B(0x2D);
     a_.D32(b_.lo);
     a_.B(0x3D);
     a_.D32(b_.span);
     no.push_back(a_.Jcc32(kCcA));
-    a_.B({0x03, 0x42, field});                   // add eax, [rdx + field]; jc no; cmp eax, span; ja no
+    a_.B({0x03, 0x42, field});                   // add eax, [rdx + field]; jc no; add eax, 4; jc no
     no.push_back(a_.Jcc32(0x2));
-    a_.B(0x3D);
+    a_.B({0x83, 0xC0, 0x04});
+    no.push_back(a_.Jcc32(0x2));
+    a_.B(0x3D);                                  // cmp eax, span; ja no
     a_.D32(b_.span);
     no.push_back(a_.Jcc32(kCcA));
 }
@@ -555,7 +574,53 @@ void Emitter::Skip(std::vector<size_t>& done) {
     a_.B({0x80, 0x38, 0x00});
     no.push_back(a_.Jcc32(kCcNE));
     ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, skipBytes)), no);
+    // cmp byte [rdx + skipSetsEax], 0; cmovne r8d, [rdx + skipEax]: the result it gives then
+    a_.B({0x80, 0x7A, static_cast<uint8_t>(offsetof(FastForm, skipSetsEax)), 0x00});
+    a_.B({0x44, 0x0F, 0x45, 0x42, static_cast<uint8_t>(offsetof(FastForm, skipEax))});
     KeepForTrampoline();
+    ReturnAsFromHost();
+    done.push_back(a_.Jmp32());
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// A function whose result is read in place (see FastForm), when it has that form: the word
+// goes into EAX without a call, and the guest returns past the call as from the trampoline.
+// Else it falls through, RDX kept.
+void Emitter::ReadInPlace(std::vector<size_t>& done) {
+    std::vector<size_t> no, none;
+    const auto field = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    a_.B({0x80, 0x7A, field(offsetof(FastForm, readAt)), 0x00});   // cmp byte [rdx + readAt], 0; je no
+    no.push_back(a_.Jcc32(kCcE));
+    // The return address and the byte above it lie in the arena, as the ordinary way checks
+    // a call without arguments: mov eax, r12d; sub eax, lo; cmp eax, span - 5; ja no
+    a_.B({0x44, 0x89, 0xE0});
+    a_.B(0x2D);
+    a_.D32(b_.lo);
+    a_.B(0x3D);
+    a_.D32(b_.span - 5);
+    no.push_back(a_.Jcc32(kCcA));
+    KeepForTrampoline();
+    a_.B({0x44, 0x89, 0xF8, 0x85, 0xC0});        // mov eax, r15d; test eax, eax; jz none
+    none.push_back(a_.Jcc32(kCcE));
+    a_.B({0x0F, 0xB6, 0x4A, field(offsetof(FastForm, readAt))});   // movzx ecx, byte [rdx + readAt]; add eax, ecx
+    a_.B({0x01, 0xC8});
+    a_.B(0x2D);                                  // sub eax, lo; cmp eax, span - 4; ja none
+    a_.D32(b_.lo);
+    a_.B(0x3D);
+    a_.D32(b_.span - 4);
+    none.push_back(a_.Jcc32(kCcA));
+    a_.B(0x05);                                  // add eax, lo; mov eax, [rax]: the object's address
+    a_.D32(b_.lo);
+    a_.B({0x8B, 0x00, 0x85, 0xC0});              // test eax, eax; jz none
+    none.push_back(a_.Jcc32(kCcE));
+    a_.B({0x0F, 0xB7, 0x4A, field(offsetof(FastForm, readField))});   // movzx ecx, word [rdx + readField]
+    a_.B({0x8B, 0x04, 0x08});                    // mov eax, [rax + rcx]; add eax, [rdx + readAdd]
+    a_.B({0x03, 0x42, field(offsetof(FastForm, readAdd))});
+    const size_t have = a_.Jmp32();
+    for (const size_t j : none) a_.Bind(j, a_.Size());
+    a_.B({0x8B, 0x42, field(offsetof(FastForm, readNone))});   // mov eax, [rdx + readNone]
+    a_.Bind(have, a_.Size());
+    a_.B({0x41, 0x89, 0xC0});                    // mov r8d, eax
     ReturnAsFromHost();
     done.push_back(a_.Jmp32());
     for (const size_t j : no) a_.Bind(j, a_.Size());
@@ -722,6 +787,78 @@ void Emitter::PushImm(uint32_t v) {
     a_.B({0xC7, 0x06});
     a_.D32(v);
     MovRR32(R12, RSI);
+}
+
+// The pushes and calls that push a return address.
+bool Pushes(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM:
+        return i.form == Form::Plain;
+    default:
+        return false;
+    }
+}
+
+uint32_t RegistersWritten(const Op& op);
+
+// Runs of pushes in straight code (the arguments of a call and the call), with nothing
+// between them that writes ESP or that a branch lands on: where the machine stack holds no
+// code and lies in the arena, one check at the run's first instruction finds room for all
+// of its slots inside the stack, and its pushes store without a check of their own. Where
+// there is no room, the interpreter runs the first push, with every check.
+void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    unchecked_.assign(ins_.size(), false);
+    room_.assign(ins_.size(), 0);
+    const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
+                              b_.stackLo < b_.stackHi;
+    if (!b_.stackFree || !stackInArena) return;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t first = order[n];
+        if (!Pushes(ins_[first]) || unchecked_[first]) continue;
+        uint32_t bytes = 0;
+        for (size_t m = n; m < order.size(); ++m) {
+            const Ins& j = ins_[order[m]];
+            if (m > n) {
+                const Ins& before = ins_[order[m - 1]];
+                if (landing[order[m]] || before.ends || before.addr + before.len != j.addr ||
+                    DepthAfter(before) != j.depthIn)
+                    break;
+            }
+            if (Pushes(j)) {
+                bytes += 4;
+                unchecked_[order[m]] = true;
+                if (j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM) break;
+            } else if (j.form != Form::Plain || j.ends || (RegistersWritten(j.op) >> ESP & 1)) {
+                break;
+            }
+        }
+        room_[first] = bytes;
+    }
+}
+
+bool Emitter::Unchecked(const Ins& i) {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (k >= unchecked_.size() || !unchecked_[k]) return false;
+    if (room_[k] != 0) StackRoom(i, room_[k]);
+    a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
+    a_.D32(static_cast<uint32_t>(-4));
+    return true;
+}
+
+// Room for `bytes` of pushes from ESP down, inside the stack: ESP - bytes no lower than its
+// limit and ESP no higher than its top. Else the interpreter runs the instruction.
+void Emitter::StackRoom(const Ins& i, uint32_t bytes) {
+    Guard(i.liveIn, false);
+    a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - bytes]; sub ecx, stackLo; cmp ecx, room; ja
+    a_.D32(0u - bytes);
+    a_.B({0x81, 0xE9});
+    a_.D32(b_.stackLo);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.stackHi - b_.stackLo - bytes);
+    Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
+    s.pending -= i.count;
+    s.jumps.push_back(a_.Jcc32(kCcA));
 }
 
 void Emitter::PopEcx(const Ins& i, bool live) {
@@ -891,6 +1028,49 @@ void Emitter::KeptStore(const Ins& i) {
     if (keep) RestoreFlags();
 }
 
+// The compiler stores a result into a temporary of the frame and loads it back at once:
+// `fstp qword [ebp - d]; fld qword [ebp - d]`, the two in straight code, the store needing
+// no check (inside the frame of the unit's own enter, in a stack that holds no code).
+void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    keepsStore_.assign(ins_.size(), false);
+    reload_ = false;
+    if (loop_ || !b_.stackFree || b_.stackLo - b_.lo > b_.span) return;
+    for (size_t n = 0; n + 1 < order.size(); ++n) {
+        const Ins& store = ins_[order[n]];
+        const Ins& load = ins_[order[n + 1]];
+        const Op& s = store.op;
+        const Op& l = load.op;
+        if (store.op.kind != OpKind::Fstp || load.op.kind != OpKind::Fld || store.form != Form::Plain ||
+            load.form != Form::Plain || landing[order[n + 1]] || load.addr != store.addr + store.len ||
+            load.depthIn != DepthAfter(store))
+            continue;
+        const bool sameOperand = s.base == l.base && s.index == l.index && s.scale == l.scale && s.disp == l.disp;
+        const bool inFrame = s.base == EBP && s.index == kNoReg && store.frame >= 0 && s.disp >= -store.frame &&
+                             static_cast<int64_t>(s.disp) + 8 <= 4;
+        keepsStore_[order[n]] = sameOperand && inFrame;
+    }
+}
+
+// After `fst qword [rsi]`, where the guest's `fld qword [rsi]` follows its `fstp`: ST0 is
+// what the load would give when the precision control rounds to a double or less and the
+// double is plain (see CheckPlain: no denormal, infinity or NaN, nothing a wider exponent
+// keeps apart from memory), so that the load would raise no flag either. Otherwise ST0 is
+// dropped and loaded from memory. The host flags are free here.
+void Emitter::KeptReload(const Ins& i) {
+    Guard(i.liveIn, false);
+    const uint32_t control = static_cast<uint32_t>(offsetof(UnitState, control));
+    a_.B({0xD9, 0xBF});                               // fnstcw [rdi + control]
+    a_.D32(control);
+    a_.B({0x0F, 0xB7, 0x97});                         // movzx edx, word [rdi + control]
+    a_.D32(control);
+    a_.B({0x81, 0xE2, 0x00, 0x03, 0x00, 0x00});       // and edx, 0x300
+    a_.B({0x81, 0xFA, 0x00, 0x03, 0x00, 0x00});       // cmp edx, 0x300: 64 bits; je reload
+    a_.B({0x74, 21 + 2});
+    CheckPlain(a_);                                   // 21 bytes; jbe: plain
+    a_.B({0x76, 4});
+    a_.B({0xDD, 0xD8, 0xDD, 0x06});                   // reload: fstp st(0); fld qword [rsi]
+}
+
 void Emitter::One(Ins& i) {
     const Op& op = i.op;
     const uint32_t after = i.addr + i.len;
@@ -974,9 +1154,10 @@ void Emitter::One(Ins& i) {
             a_.RegReg(4, reg);
             a_.B(static_cast<uint8_t>(op.imm));
         }
-        if (op.imm > 1) {
+        if (op.imm > 1 && i.liveOut) {
             // OF after a shift of more than one: the result's sign against CF, as the
-            // machine defines it (the processor leaves it undefined).
+            // machine defines it (the processor leaves it undefined); not made where no
+            // instruction reads it.
             a_.B(0x9F);                                    // lahf
             if (inMem) a_.B({0x8B, 0x0E});                 // mov ecx, [rsi]
             else MovRR32(RCX, reg);
@@ -990,47 +1171,71 @@ void Emitter::One(Ins& i) {
     case OpKind::DecR16: LoadFlags(i); a_.B(0x66); a_.Rex(false, 0, 0, reg); a_.B(0xFF); a_.RegReg(1, reg); break;
     case OpKind::DecM16: mem(2); LoadFlags(i); a_.B({0x66, 0xFF, 0x0E}); stored(2); break;
     case OpKind::PushR:
-    case OpKind::PushI:
-        StackSlot(i, keepIn, i.depthIn);
+    case OpKind::PushI: {
+        const bool unchecked = Unchecked(i);
+        if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         if (op.kind == OpKind::PushR) PushValue(reg);
         else PushImm(op.imm);
-        MapCheck(i, after, false);
+        if (!unchecked) MapCheck(i, after, false);
         break;
-    case OpKind::PushM:
+    }
+    case OpKind::PushM: {
+        const size_t k = static_cast<size_t>(&i - ins_.data());
+        if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
-        StackSlot(i, keepIn, i.depthIn);
+        const bool unchecked = k < unchecked_.size() && unchecked_[k];
+        if (unchecked) {
+            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
+            a_.D32(static_cast<uint32_t>(-4));
+        } else {
+            StackSlot(i, keepIn, i.depthIn);
+        }
         PushValue(RDX);
-        MapCheck(i, after, false);
+        if (!unchecked) MapCheck(i, after, false);
         break;
+    }
     case OpKind::PopR:
         PopEcx(i, keepIn);
         MovRR32(reg, RCX);
         break;
-    case OpKind::CallRel:
-        StackSlot(i, keepIn, i.depthIn);
+    case OpKind::CallRel: {
+        const bool unchecked = Unchecked(i);
+        if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         PushImm(after);
-        MapCheck(i, op.imm, false);
+        if (!unchecked) MapCheck(i, op.imm, false);
         Count();
         JumpTo(op.imm, i.depthIn);
         break;
-    case OpKind::CallR:
+    }
+    case OpKind::CallR: {
         MovRR32(RDX, reg);
-        StackSlot(i, keepIn, i.depthIn);
+        const bool unchecked = Unchecked(i);
+        if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         PushImm(after);
         MovRR32(RCX, RDX);
-        MapCheck(i, 0, true);
+        if (!unchecked) MapCheck(i, 0, true);
         CallTarget(i, after);
         break;
-    case OpKind::CallM:
+    }
+    case OpKind::CallM: {
+        const size_t k = static_cast<size_t>(&i - ins_.data());
+        if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
-        StackSlot(i, keepIn, i.depthIn);
+        const bool unchecked = k < unchecked_.size() && unchecked_[k];
+        if (unchecked) {
+            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
+            a_.D32(static_cast<uint32_t>(-4));
+        } else {
+            StackSlot(i, keepIn, i.depthIn);
+        }
         PushImm(after);
         MovRR32(RCX, RDX);
-        MapCheck(i, 0, true);
+        if (!unchecked) MapCheck(i, 0, true);
         CallTarget(i, after);
         break;
+    }
     case OpKind::Ret:
         PopEcx(i, keepIn);
         Exit(UnitExit::Continue, 0, i.depthIn, true);
@@ -1107,6 +1312,9 @@ void Emitter::One(Ins& i) {
     case OpKind::Fld:
         if (kept) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
+        } else if (reload_) {
+            reload_ = false;
+            KeptReload(i);
         } else {
             mem(8);
             a_.B({0xDD, 0x06});
@@ -1120,6 +1328,9 @@ void Emitter::One(Ins& i) {
             a_.B({0xDD, 0x16, 0xDD, static_cast<uint8_t>(0xD8 + st)});
             stored(8);
             KeptStore(i);
+        } else if (keepsStore_[static_cast<size_t>(&i - ins_.data())]) {
+            a_.B({0xDD, 0x16});   // fst qword [rsi]: the fld after it finds the value kept
+            reload_ = true;
         } else {
             a_.B({0xDD, 0x1E});
             stored(8);
@@ -1225,6 +1436,8 @@ void Emitter::EmitStubs() {
 }
 
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    PlanPushes(order, landing);
+    PlanReloads(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];

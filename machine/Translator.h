@@ -63,9 +63,12 @@ inline uint32_t LinkIndex(uint32_t guest) { return (guest * 0x9E3779B1u) >> (32 
 // A system function that translated code reaches through the trampoline without the way
 // through the machine, in every way it has; one per host-call entry, 64 bytes, which the
 // emitted code indexes by 8 times the host-call offset. The unit tries them in this order:
+// - read in place: a function without arguments whose result is a word of the block that
+//   calls it (see ReadInPlace) gives it without a call;
 // - skipped: while the word and the byte are both zero the function does nothing, so the
-//   call makes no call at all (with the effects the ordinary way leaves), where the
-//   `skipBytes` of arguments above the return address lie in the arena;
+//   call makes no call at all (with the effects the ordinary way leaves, and `skipEax` in
+//   EAX where `skipSetsEax`), where the `skipBytes` of arguments above the return address
+//   lie in the arena;
 // - quick (with an empty x87 stack and no result expected): called with the host address
 //   of its argument slots (`quickBytes` of them), it does the whole call and answers true,
 //   or answers false having changed nothing;
@@ -80,7 +83,16 @@ struct FastForm {
     uint32_t quickBytes = 0;
     QuickHostFn quick = nullptr;
     void (*direct)() = nullptr;  // a DirectFn, kept as a plain function pointer
-    uint64_t pad[2] = {};
+    int32_t skipEax = 0;
+    uint8_t skipSetsEax = 0;
+    // Read in place: the 32-bit address of an object lies `readAt` bytes into the record the
+    // trampoline's kept EDI names (0: no such form); the result is the 32-bit word `readField`
+    // bytes into that object plus `readAdd`, or `readNone` where EDI is 0, that address lies
+    // outside the arena, or the object's address is 0.
+    uint8_t readAt = 0;
+    uint16_t readField = 0;
+    int32_t readAdd = 0;
+    int32_t readNone = 0;
 };
 static_assert(sizeof(FastForm) == 64, "translated code indexes the forms by 8 times the host-call offset");
 

@@ -58,6 +58,25 @@ void Quiet(int32_t n) {
     if (gWord == 0 && gByte == 0) return;
     gQuietSum += n;
 }
+// Gives 0 while both flags are clear, else three times its argument.
+int32_t QuietValue(int32_t n) {
+    ++gQuietCalls;
+    if (gWord == 0 && gByte == 0) return 0;
+    return n * 3;
+}
+// The number in the object that the record EDI names keeps at 8: the object's word at 4,
+// less one; -1 where there is no record or no object.
+int gRecordNumberCalls = 0;
+int32_t RecordNumber() {
+    ++gRecordNumberCalls;
+    const Machine& m = Machine::Get();
+    if (gKeptEdi == 0 || !m.Readable(gKeptEdi + 8, 4)) return -1;
+    const uint32_t object = m.Read32(gKeptEdi + 8);
+    if (object == 0) return -1;
+    int32_t v;
+    std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(object + 4)), 4);
+    return v - 1;
+}
 // Has no direct form: the ordinary way from translated code.
 double Plain(double x) { return x * 2; }
 // A direct form compiled into its call, with a double result.
@@ -117,10 +136,12 @@ protected:
             machine::BindDirect<&Quiet>();
             machine::BindSkipWhileClear<&Quiet>(&gWord, &gByte);
             machine::BindDirect<&Scaled>();
+            machine::BindSkipWhileClear<&QuietValue>(&gWord, &gByte, 0);
+            machine::BindReadInPlace<&RecordNumber>({8, 4, -1, -1});
             return true;
         }();
         (void)bound;
-        table_ = static_cast<uint32_t*>(arena::Allocate(7 * 4, true));
+        table_ = static_cast<uint32_t*>(arena::Allocate(9 * 4, true));
         table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
         table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
         table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
@@ -128,6 +149,8 @@ protected:
         table_[4] = machine::RegisterHostCall(&machine::Native<&Plain>, "Plain");
         table_[5] = 0x1000;   // a field naming nothing in the arena
         table_[6] = machine::RegisterHostCall(&machine::Native<&Scaled>, "Scaled");
+        table_[7] = machine::RegisterHostCall(&machine::Native<&QuietValue>, "QuietValue");
+        table_[8] = machine::RegisterHostCall(&machine::Native<&RecordNumber>, "RecordNumber");
         out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
         reals_ = static_cast<uint64_t*>(arena::Allocate(8 * 12, true));
     }
@@ -355,6 +378,70 @@ TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
         EXPECT_EQ(gQuietCalls, 2);
         EXPECT_EQ(translatedCalls, c.skipped ? 0 : 2);
     }
+}
+
+TEST_F(DirectCalls, ASkippedFunctionGivesItsResultForNow) {
+    std::vector<uint8_t> pushes{0x68};
+    Imm(pushes, 7);
+    const uint32_t code = Place(CallCode(pushes, 7, 4, false));
+    struct Case {
+        int32_t word;
+        uint8_t byte;
+        uint32_t eax;
+        bool skipped;
+    };
+    for (const Case c : {Case{0, 0, 0, true}, Case{1, 0, 21, false}, Case{0, 1, 21, false}}) {
+        gWord = c.word;
+        gByte = c.byte;
+        gQuietCalls = 0;
+        const Outcome t = Run(code, true);
+        const int translatedCalls = gQuietCalls;
+        const Outcome i = Run(code, false);
+        ExpectSame(t, i, std::to_string(c.word) + " " + std::to_string(c.byte));
+        EXPECT_EQ(t.eax, c.eax);
+        EXPECT_EQ(translatedCalls, c.skipped ? 0 : 2);
+    }
+}
+
+TEST_F(DirectCalls, AResultReadInPlaceIsTheFunctionsOwn) {
+    // Records with the object's address at 8, and objects with the number plus one at 4.
+    auto* words = static_cast<uint32_t*>(arena::Allocate(8 * 4, true));
+    const uint32_t at = arena::AddressOf(words);
+    words[0] = words[1] = words[2] = 0;            // a record without an object
+    words[3] = words[4] = 0;
+    words[5] = at + 24;                            // a record whose object is words[6..7]
+    words[6] = 0;
+    words[7] = 6;
+    struct Case {
+        const char* what;
+        uint32_t edi;
+        int32_t object;   // the number plus one, where there is one
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"no record", 0, 0, -1},
+        {"a record without an object", at, 0, -1},
+        {"a numbered object", at + 12, 6, 5},
+        {"the first number", at + 12, 1, 0},
+        {"a number that wraps", at + 12, INT32_MIN, INT32_MAX},
+        {"a record outside the arena", 0x1000, 0, -1},
+        {"a record whose object's address wraps", 0xFFFFFFF8u, 0, -1},
+    };
+    for (const Case& c : cases) {
+        words[7] = static_cast<uint32_t>(c.object);
+        std::vector<uint8_t> pushes{0xBF};   // mov edi, the record
+        Imm(pushes, c.edi);
+        const uint32_t code = Place(CallCode(pushes, 8, 0, false));
+        gRecordNumberCalls = 0;
+        const Outcome t = Run(code, true);
+        const int translatedCalls = gRecordNumberCalls;
+        const Outcome i = Run(code, false);
+        ExpectSame(t, i, c.what);
+        EXPECT_EQ(static_cast<int32_t>(t.eax), c.number) << c.what;
+        EXPECT_EQ(translatedCalls, 0) << c.what;
+        EXPECT_EQ(gRecordNumberCalls, 2) << c.what;
+    }
+    arena::Free(words);
 }
 
 TEST_F(DirectCalls, ADoubleResultArrivesExactly) {

@@ -343,6 +343,56 @@ TEST_F(FusedAgainstSingle, Calls) {
     }
 }
 
+// A run of pushes and a call (checked for room once, at its first push) with ESP moved to
+// where the program is told: well inside the stack, at its limit with room for every slot
+// or for only some, outside the stack in the data block, and outside the arena; and a push
+// of memory outside the arena in the middle of the run. What the pushes stored is copied
+// into the data block.
+TEST_F(FusedAgainstSingle, RunsOfPushesNearTheStacksEnds) {
+    Code c;
+    c.LoadArg().MovMR(EDI, 0x20, ESP).MovRM(ESP, EDI, 0x24).MovRM(ECX, EDI, 0x28);
+    c.Bytes({0x68}).D32(0x11).MovRI(EAX, 0x22).Bytes({0x50}).PushM(ECX, 0).Bytes({0x68}).D32(0x44);
+    c.Bytes({0x8B, 0xD4}).MovRM(EAX, EDX, 0).MovMR(EDI, 0x30, EAX).MovRM(EAX, EDX, 4).MovMR(EDI, 0x34, EAX);
+    c.MovRM(EAX, EDX, 8).MovMR(EDI, 0x38, EAX).MovRM(EAX, EDX, 12).MovMR(EDI, 0x3C, EAX);
+    c.Bytes({0x68}).D32(0x55).Call(0).Label(0).Bytes({0x5B, 0x5B}).MovMR(EDI, 0x2C, EBX);
+    c.Bytes({0x8B, 0xC4, 0x2B, 0xC2}).MovMR(EDI, 0x48, EAX);   // mov eax, esp; sub eax, edx
+    c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t low = machine::Stack().low;
+    const uint32_t data = arena::AddressOf(gData);
+    struct Case {
+        const char* what;
+        uint32_t esp, pushed;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"inside the stack", low + 0x1000, data, true},
+        {"room for every slot", low + 24, data, true},
+        {"no room for the call's slot", low + 20, data, false},
+        {"no room for the third push", low + 8, data, false},
+        {"at the stack's limit", low, data, false},
+        {"in the data block", data + 0xF0, data, true},
+        {"outside the arena", 0x1000, data, false},
+        {"a push of memory outside the arena", low + 0x1000, 0x1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto d = Data();
+        Put(d, 0, 0x33u);
+        Put(d, 0x24, k.esp);
+        Put(d, 0x28, k.pushed);
+        const Outcome o = ExpectSame(c.Done(), d);
+        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+        if (o.ok) {
+            uint32_t slots[4];
+            std::memcpy(slots, &o.data[0x30], 16);
+            EXPECT_EQ(slots[0], 0x44u);
+            EXPECT_EQ(slots[1], 0x33u);
+            EXPECT_EQ(slots[2], 0x22u);
+            EXPECT_EQ(slots[3], 0x11u);
+        }
+    }
+}
+
 // x87 runs with real and integer memory operands, compares to flags, ftst and fistp, on
 // ordinary values, zero divisors, infinities and not-a-number.
 TEST_F(FusedAgainstSingle, X87Runs) {
@@ -390,6 +440,67 @@ TEST_F(FusedAgainstSingle, X87Runs) {
         const FusedOutcome o = ExpectSame(c.Done(), data);
         EXPECT_TRUE(o.ok) << o.text;
         EXPECT_EQ(o.depth, 0);
+    }
+}
+
+// A shift by more than one: the overflow flag read by seto, and the flags written over by
+// an add before anything reads them, for results that keep or change the sign and carries
+// of 0 and 1.
+TEST_F(FusedAgainstSingle, ShiftsByMoreThanOne) {
+    Code read;
+    read.LoadArg().MovRM(EAX, EDI, 0).Bytes({0xC1, 0xE0, 0x02}).SetccMovzx(O, EDX, EBX).MovMR(EDI, 8, EBX);
+    read.SetccMovzx(B, EDX, EBX).MovMR(EDI, 12, EBX).MovMR(EDI, 4, EAX).MovRI(EAX, 1).Bytes({0xC3});
+    Code dead;
+    dead.LoadArg().MovRM(EAX, EDI, 0).Bytes({0xC1, 0xE0, 0x03, 0x8B, 0xC8}).ArithRI8(0, ECX, 5);
+    dead.MovMR(EDI, 4, ECX).MovRI(EAX, 1).Bytes({0xC3});
+    for (const Code* c : {&read, &dead}) {
+        for (const uint32_t v : {1u, 0x20000000u, 0x40000000u, 0xC0000000u, 0xE0000000u, 0x7FFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << (c == &read ? "read " : "dead ") << std::hex << v);
+            auto data = Data();
+            Put(data, 0, v);
+            const Outcome o = ExpectSame(c->Done(), data);
+            EXPECT_TRUE(o.ok) << o.text;
+        }
+    }
+}
+
+// A result stored into a temporary of the frame and loaded back at once, as the compiler
+// does: a*b, then +c, pass through [ebp - 8] and [ebp - 16], the sum is multiplied by d, and
+// the first is compared with b; for ordinary doubles, ones that overflow or underflow on the
+// store, denormals, -0, infinities and not-a-number, under each precision control.
+TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
+    Code c;
+    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
+    c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8).X87(0xDD, 0, EBP, -8);
+    c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EBP, -16).X87(0xDD, 0, EBP, -16).X87(0xDC, 1, EDI, 40);
+    c.X87(0xDD, 3, EDI, 24);
+    c.X87(0xDD, 0, EBP, -8).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 32, EDX);
+    c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[][4] = {
+        {1.5, 2.0, 0.25, 3.0},       {1.0 / 3, 3.0, -1.0, 1.0},   {1e300, 1e300, -inf, 1.0},
+        {1e-300, 1e-300, 0.0, 1e300}, {1e-300, 1e-10, 0.0, 1.0},  {-0.0, 1.0, -0.0, 1.0},
+        {inf, 2.0, -inf, 1.0},       {nan, 1.0, 2.0, 3.0},        {2.2250738585072014e-308, 1.0, 0.0, 0.5},
+        {1.7976931348623157e308, 1.0, 1.0, 2.0},
+    };
+    Machine& m = Machine::Get();
+    const uint16_t cw = m.ControlWord();
+    for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}, uint16_t{0x007F}}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << control << std::dec << " " << k[0] << " " << k[1] << " "
+                                            << k[2] << " " << k[3]);
+            auto data = Data();
+            Put(data, 0, k[0]);
+            Put(data, 8, k[1]);
+            Put(data, 16, k[2]);
+            Put(data, 40, k[3]);
+            m.SetControlWord(control);
+            const Outcome o = ExpectSame(c.Done(), data);
+            m.SetControlWord(cw);
+            EXPECT_TRUE(o.ok) << o.text;
+            EXPECT_EQ(o.depth, 0);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 // runtime/bindings/SlotBindings.cpp
 #include "runtime/bindings/SlotBindings.h"
 
+#include <cstddef>
+
 #include "blockcall/Trampoline.h"
+#include "blockcall/ErrorContext.h"
 #include "machine/HostCall.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/FormatString.h"
@@ -24,6 +27,7 @@
 #include "runtime/arrays/Sorting.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "runtime/environment/BlockLabels.h"
 #include "runtime/environment/ProofEncode.h"
@@ -717,6 +721,18 @@ namespace {
 
 bool AnimationOff() { return !runtime::AnimationGateOpen(); }
 
+// Where a block object keeps its global index (myBlockNumber is that less one).
+uint16_t GlobalIndexOffset() {
+    alignas(CBlock) static unsigned char probe[sizeof(CBlock)];
+    const auto* block = reinterpret_cast<const CBlock*>(probe);
+    const auto* object = static_cast<const CWorkShtObj*>(block);   // no object is read
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    const size_t field = offsetof(CWorkShtObj, globalIndex);
+#pragma GCC diagnostic pop
+    return static_cast<uint16_t>(reinterpret_cast<const unsigned char*>(object) - probe + field);
+}
+
 // Direct forms for translated code (intrinsics): the small numeric functions block code calls
 // every step, and the animation functions while animation is off, when they do nothing and
 // what they cost is only the way there.
@@ -786,6 +802,13 @@ void BindDirectForms() {
     BindSkipWhileClear<&runtime::animationStretchTo>(run, program);
     BindSkipWhileClear<&runtime::AnimationPixelSet>(run, program);
     BindSkipWhileClear<&runtime::AnimationBlockToBlock>(run, program);
+    // Those with a result give 0 then.
+    BindSkipWhileClear<&runtime::animationGetLeft>(run, program, 0);
+    BindSkipWhileClear<&runtime::animationGetTop>(run, program, 0);
+    BindSkipWhileClear<&runtime::animationGetWidth>(run, program, 0);
+    BindSkipWhileClear<&runtime::animationGetHeight>(run, program, 0);
+    // The caller's block number is read where the block context names its block.
+    machine::BindReadInPlace<&myBlockNumber>({kContextBlockAt, GlobalIndexOffset(), -1, -1});
 }
 
 }  // namespace
