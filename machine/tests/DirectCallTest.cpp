@@ -382,8 +382,8 @@ TEST_F(DirectCalls, AFunctionThatDoesNothingNowIsSkippedWithTheSameEffects) {
 
 TEST_F(DirectCalls, ASkippedFunctionGivesItsResultForNow) {
     std::vector<uint8_t> pushes{0x68};
-    Imm(pushes, 7);
-    const uint32_t code = Place(CallCode(pushes, 7, 4, false));
+    DirectCallImm(pushes, 7);
+    const uint32_t code = DirectCallPlace(CallCode(pushes, 7, 4, false));
     struct Case {
         int32_t word;
         uint8_t byte;
@@ -394,9 +394,9 @@ TEST_F(DirectCalls, ASkippedFunctionGivesItsResultForNow) {
         gWord = c.word;
         gByte = c.byte;
         gQuietCalls = 0;
-        const Outcome t = Run(code, true);
+        const DirectCallOutcome t = Run(code, true);
         const int translatedCalls = gQuietCalls;
-        const Outcome i = Run(code, false);
+        const DirectCallOutcome i = Run(code, false);
         ExpectSame(t, i, std::to_string(c.word) + " " + std::to_string(c.byte));
         EXPECT_EQ(t.eax, c.eax);
         EXPECT_EQ(translatedCalls, c.skipped ? 0 : 2);
@@ -430,12 +430,12 @@ TEST_F(DirectCalls, AResultReadInPlaceIsTheFunctionsOwn) {
     for (const Case& c : cases) {
         words[7] = static_cast<uint32_t>(c.object);
         std::vector<uint8_t> pushes{0xBF};   // mov edi, the record
-        Imm(pushes, c.edi);
-        const uint32_t code = Place(CallCode(pushes, 8, 0, false));
+        DirectCallImm(pushes, c.edi);
+        const uint32_t code = DirectCallPlace(CallCode(pushes, 8, 0, false));
         gRecordNumberCalls = 0;
-        const Outcome t = Run(code, true);
+        const DirectCallOutcome t = Run(code, true);
         const int translatedCalls = gRecordNumberCalls;
-        const Outcome i = Run(code, false);
+        const DirectCallOutcome i = Run(code, false);
         ExpectSame(t, i, c.what);
         EXPECT_EQ(static_cast<int32_t>(t.eax), c.number) << c.what;
         EXPECT_EQ(translatedCalls, 0) << c.what;

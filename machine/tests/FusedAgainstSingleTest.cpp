@@ -380,7 +380,7 @@ TEST_F(FusedAgainstSingle, RunsOfPushesNearTheStacksEnds) {
         Put(d, 0, 0x33u);
         Put(d, 0x24, k.esp);
         Put(d, 0x28, k.pushed);
-        const Outcome o = ExpectSame(c.Done(), d);
+        const FusedOutcome o = ExpectSame(c.Done(), d);
         EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
         if (o.ok) {
             uint32_t slots[4];
@@ -458,7 +458,7 @@ TEST_F(FusedAgainstSingle, ShiftsByMoreThanOne) {
             SCOPED_TRACE(testing::Message() << (c == &read ? "read " : "dead ") << std::hex << v);
             auto data = Data();
             Put(data, 0, v);
-            const Outcome o = ExpectSame(c->Done(), data);
+            const FusedOutcome o = ExpectSame(c->Done(), data);
             EXPECT_TRUE(o.ok) << o.text;
         }
     }
@@ -496,7 +496,7 @@ TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
             Put(data, 16, k[2]);
             Put(data, 40, k[3]);
             m.SetControlWord(control);
-            const Outcome o = ExpectSame(c.Done(), data);
+            const FusedOutcome o = ExpectSame(c.Done(), data);
             m.SetControlWord(cw);
             EXPECT_TRUE(o.ok) << o.text;
             EXPECT_EQ(o.depth, 0);

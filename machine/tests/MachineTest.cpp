@@ -390,18 +390,18 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
     const uint32_t d = arena::AddressOf(seen);
     std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
     const size_t table = code.size();
-    code = code + Imm(0) + Imm(0) + Imm(0x40000000);   // entry 2 leads outside the arena
+    code = code + MachineImm(0) + MachineImm(0) + MachineImm(0x40000000);   // entry 2 leads outside the arena
     const uint32_t handler = static_cast<uint32_t>(code.size() - table);
     std::memcpy(&code[table], &handler, 4);
     std::memcpy(&code[table + 4], &handler, 4);
     // setb, sete, sets, seto, setp into seen[20..24] first (the handler reads the flags the
     // stub left), then EAX, EBX, ECX, ESI, EDI into seen[0..16]; eax = [esp+4] + 1; ret
     const std::pair<uint8_t, uint32_t> setcc[] = {{0x92, 20}, {0x94, 21}, {0x98, 22}, {0x90, 23}, {0x9A, 24}};
-    for (const auto& [cc, to] : setcc) code = code + std::vector<uint8_t>{0x0F, cc, 0x05} + Imm(d + to);
+    for (const auto& [cc, to] : setcc) code = code + std::vector<uint8_t>{0x0F, cc, 0x05} + MachineImm(d + to);
     const std::pair<uint8_t, uint32_t> stores[] = {{0x05, 0}, {0x1D, 4}, {0x0D, 8}, {0x35, 12}, {0x3D, 16}};
-    for (const auto& [reg, to] : stores) code = code + std::vector<uint8_t>{0x89, reg} + Imm(d + to);
+    for (const auto& [reg, to] : stores) code = code + std::vector<uint8_t>{0x89, reg} + MachineImm(d + to);
     code = code + std::vector<uint8_t>{0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x01, 0xC3};
-    const uint32_t at = Place(code);
+    const uint32_t at = MachinePlace(code);
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
     struct Seen { bool ok; uint32_t eax; std::vector<uint8_t> bytes; uint64_t instructions; std::string error; };
