@@ -6,14 +6,14 @@
 
 #include "toolbox/quickdraw/QuickDraw.h"
 
-const Pattern kOGPDataPlotBlack = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+const Pattern kPlotBlack = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 const Pattern kPlotDarkGray = {{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}};
 const Pattern kPlotGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
-const Pattern kOGPDataPlotLightGray = {{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}};
+const Pattern kPlotLightGray = {{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}};
 
 const Pattern& PlotPattern(int16_t pattern) {
-    static const Pattern* const kPatterns[] = {&kOGPDataPlotBlack, &kPlotDarkGray, &kPlotGray, &kOGPDataPlotLightGray};
-    return pattern >= 0 && pattern <= 3 ? *kPatterns[pattern] : kOGPDataPlotBlack;
+    static const Pattern* const kPatterns[] = {&kPlotBlack, &kPlotDarkGray, &kPlotGray, &kPlotLightGray};
+    return pattern >= 0 && pattern <= 3 ? *kPatterns[pattern] : kPlotBlack;
 }
 
 int16_t ScreenCoordinate(double x) {
@@ -67,7 +67,7 @@ void OGPColorInfo::UseColor() {
 void OGPData::Init(CGrafData* plot, CPlotPane* aPane) {
     penWidth = penHeight = 1;
     hScale = vScale = hOffset = vOffset = 0.0;
-    linePattern = kOGPDataPlotBlack;
+    linePattern = kPlotBlack;
     OGPColorInfo::Init(plot, aPane);
 }
 
