@@ -36,7 +36,10 @@ function(korvan_tests_pch)
 endfunction()
 
 # korvan_library(<name> [UNITY_TESTS] DEPS <libs...>): the folder's sources as one static
-# library, and its tests/ folder (when present) as one test program. UNITY_TESTS compiles
+# library, and its tests/ folder (when present) as one test program. The library's sources
+# compile KORVAN_UNITY_BATCH to a unit, so the sources of one folder share no file-local
+# names (anonymous namespaces, statics, file-scope constants and macros); a source that
+# cannot share a unit is marked with SKIP_UNITY_BUILD_INCLUSION in the folder's CMakeLists.txt. UNITY_TESTS compiles
 # the test files eight to a unit, which takes a third of the time (the headers are read
 # once per unit); it needs test files that share no file-local names.
 function(korvan_library name)
@@ -45,6 +48,10 @@ function(korvan_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${KL_DEPS})
+    if(KORVAN_UNITY_BATCH GREATER 0)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                            UNITY_BUILD_BATCH_SIZE ${KORVAN_UNITY_BATCH})
+    endif()
   else()
     add_library(${name} INTERFACE)    # headers only, so far
     target_link_libraries(${name} INTERFACE ${KL_DEPS})

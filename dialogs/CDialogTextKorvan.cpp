@@ -63,7 +63,7 @@ constexpr int16_t kRightClickModifier = 0x1000;
 constexpr int16_t kTallTextField = 24;
 constexpr int32_t kHiddenPaneLeft = 8192;
 constexpr EventMask kAllButDiskEvents = 0xFF7F;
-constexpr int32_t kSilentCancelMessage = 100000;
+constexpr int32_t kDialogTextSilentCancelMessage = 100000;
 constexpr int16_t kWindowBackground = 3;
 constexpr DialogItemIndex kValueEntryOK = 1, kValueEntryCancel = 2;
 
@@ -629,7 +629,7 @@ void CDialogTextKorvan::CheckInsertion(int32_t count, Boolean replacesSelection)
         ParamText(limit, reinterpret_cast<const unsigned char*>(""), reinterpret_cast<const unsigned char*>(""),
                   reinterpret_cast<const unsigned char*>(""));
         NoteAlert(kTextTooLongAlert, nullptr);
-        Failure(kSilentCancel, kSilentCancelMessage);
+        Failure(kSilentCancel, kDialogTextSilentCancelMessage);
     }
     CDialogText::CheckInsertion(count, replacesSelection);
 }

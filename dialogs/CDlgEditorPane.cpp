@@ -37,9 +37,9 @@ namespace {
 
 constexpr Byte kForwardDelete = 0x75;
 constexpr Byte kLeftArrow = 0x7B, kRightArrow = 0x7C, kDownArrow = 0x7D, kUpArrow = 0x7E;
-constexpr unsigned char kBackspace = 0x08;
+constexpr unsigned char kDlgEditorPaneBackspace = 0x08;
 constexpr int16_t kCmdModifier = 0x0100;
-constexpr int16_t kXorPen = 10;
+constexpr int16_t kDlgEditorPaneXorPen = 10;
 constexpr uint8_t kEditorTipsOff = 0x80;   // preferences byte 1, bit 7
 
 template <class Visit>
@@ -240,7 +240,7 @@ void CDlgEditorPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord*
         if (to.h >= 0 && to.v >= 0) MoveSelectedObjs(from, to);
         return;
     }
-    if (theChar == kBackspace) {
+    if (theChar == kDlgEditorPaneBackspace) {
         DoCommand(kCmdClearItems);
         return;
     }
@@ -365,7 +365,7 @@ void CDlgEditorPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
               static_cast<int16_t>(start.h)};
     auto draw = [&] {
         PenNormal();
-        PenMode(kXorPen);
+        PenMode(kDlgEditorPaneXorPen);
         PenPat(&qd.gray);
         FrameRect(&band);
         PenNormal();

@@ -102,7 +102,7 @@ void AppendP(Str255 to, const std::string& more) {
     to[0] = static_cast<unsigned char>(to[0] + n);
 }
 
-void Put16(unsigned char* p, int16_t v) { std::memcpy(p, &v, 2); }
+void NewItemPut16(unsigned char* p, int16_t v) { std::memcpy(p, &v, 2); }
 
 // The text of a static item (a read-only text pane).
 void SetStaticText(CWindow* window, int16_t item, ConstStr255Param text) {
@@ -118,17 +118,17 @@ Handle MakeDitlEntry(const Rect& r, uint8_t type, const unsigned char* data, uin
     Handle h = NewHandleClear(14 + length + (length & 1));
     FailNIL(h);
     auto* p = reinterpret_cast<unsigned char*>(*h);
-    Put16(p + 4, r.top);
-    Put16(p + 6, r.left);
-    Put16(p + 8, r.bottom);
-    Put16(p + 10, r.right);
+    NewItemPut16(p + 4, r.top);
+    NewItemPut16(p + 6, r.left);
+    NewItemPut16(p + 8, r.bottom);
+    NewItemPut16(p + 10, r.right);
     p[12] = type;
     p[13] = length;
     std::memcpy(p + 14, data, length);
     return h;
 }
 
-Rect FrameInEncl(CPane* pane) {
+Rect NewItemFrameInEncl(CPane* pane) {
     LongRect f = pane->frame;
     pane->FrameToEnclR(&f);
     return Rect{static_cast<int16_t>(f.top), static_cast<int16_t>(f.left), static_cast<int16_t>(f.bottom),
@@ -281,7 +281,7 @@ void CDlgNewItem::SetUpDialog() {
     ditlType = entry.type;
     CopyP(itemText, entry.text);
     chosenNumber = 0;
-    hiddenItem = member(itsItem, CPane) && FrameInEncl(static_cast<CPane*>(itsItem)).left > kHiddenItemLeft;
+    hiddenItem = member(itsItem, CPane) && NewItemFrameInEncl(static_cast<CPane*>(itsItem)).left > kHiddenItemLeft;
     SetAllDlgFields();
     for (int16_t b = 0; b < kKindButtons; ++b)
         if (kKindOfButton[b] == itemKind) {
@@ -494,7 +494,7 @@ Boolean CDlgNewItem::TestRowColNumbers(int16_t kind) {
 void CDlgNewItem::WriteRecordFields(unsigned char* r, int16_t itemNumber) {
     r[1] = static_cast<unsigned char>(radioGroup & 0xFF);
     r[3] = static_cast<unsigned char>(numFormat);
-    Put16(r + kMstaRowsOffset, rowsOrLength);
+    NewItemPut16(r + kMstaRowsOffset, rowsOrLength);
     r[kMstaColumnsOffset] = static_cast<unsigned char>(columns & 0xFF);
     r[kMstaFlagsOffset] = static_cast<unsigned char>((displayOnly ? kDisplayOnlyBit : 0) | (CurrentTab() & 0x0F));
     SetMstaDItem(r, itemNumber);
@@ -603,7 +603,7 @@ CView* CDlgNewItem::MakeNewPane(int16_t itemNumber, Handle msta, Handle* ditl) {
     // The kinds that have their own size keep the pane's frame.
     if (itemKind == kMstaMeter || itemKind == kMstaSlider || itemKind == kMstaSwitch || itemKind == kMstaPopup ||
         itemKind == kMstaEmbedded)
-        r = FrameInEncl(static_cast<CPane*>(pane));
+        r = NewItemFrameInEncl(static_cast<CPane*>(pane));
     *ditl = MakeDitlEntry(r, entry.type, entry.text + 1, entry.text[0]);
     pane->SetID(itemNumber);
     pane->SetIndexTypeDMItems(0, itemKind, itemNumber, position);
@@ -653,7 +653,7 @@ void CDlgNewItem::ReviseItem() {
     }
     pane->Refresh();
     pane->RefreshBorder();
-    const Rect at = FrameInEncl(pane);
+    const Rect at = NewItemFrameInEncl(pane);
     int32_t shift = 0;
     if (hiddenItem && at.left < kHiddenItemLeft) shift = kEditorHiddenShift;
     if (!hiddenItem && at.left > kHiddenItemLeft) shift = -kEditorHiddenShift;
@@ -662,8 +662,8 @@ void CDlgNewItem::ReviseItem() {
         int16_t left, right;
         std::memcpy(&left, d + 6, 2);
         std::memcpy(&right, d + 10, 2);
-        Put16(d + 6, static_cast<int16_t>(left + shift));
-        Put16(d + 10, static_cast<int16_t>(right + shift));
+        NewItemPut16(d + 6, static_cast<int16_t>(left + shift));
+        NewItemPut16(d + 10, static_cast<int16_t>(right + shift));
         pane->Refresh();
         pane->RefreshBorder();
     }

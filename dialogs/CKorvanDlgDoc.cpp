@@ -52,7 +52,7 @@ constexpr int16_t kPlainBlockMessageBase = 0;
 constexpr int16_t kDisplayOnlyFlag = 0x20;
 constexpr int16_t kHelpButtonMessage = 32;
 constexpr unsigned char kEnterKey = 3, kTabKey = 9, kReturnKey = 13;
-constexpr Byte kEscapeKeyCode = 0x35;
+constexpr Byte kKorvanDlgDocEscapeKeyCode = 0x35;
 constexpr int16_t kOnDesktopProbe = 100;   // this far right of and below a stored top-left must be desktop
 constexpr int16_t kBelowToolsBar = 30;
 
@@ -384,7 +384,7 @@ void CKorvanDlgDoc::DoCommand(int32_t theCommand) {
 
 void CKorvanDlgDoc::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     const bool dialogKey = theChar == kEnterKey || theChar == kReturnKey || theChar == kTabKey ||
-                           keyCode == kEscapeKeyCode || (macEvent != nullptr && IsCancelEvent(macEvent));
+                           keyCode == kKorvanDlgDocEscapeKeyCode || (macEvent != nullptr && IsCancelEvent(macEvent));
     // The window passes what it does not handle back up to this document: once is enough.
     // (The flag is not a member: Escape can end the dialog and dispose this document.)
     static bool passing = false;

@@ -66,16 +66,16 @@ void TableCellUnder(CView* item, Point where, int32_t* row, int32_t* col) {
 }
 constexpr int16_t kShiftModifier = 0x0200;
 constexpr int16_t kOptionModifier = 0x0800;
-constexpr int16_t kCmdModifier = 0x0100;
+constexpr int16_t kKorvanDlgPaneCmdModifier = 0x0100;
 constexpr int16_t kRightButtonModifier = 0x1000;
 constexpr int16_t kRightClickMenus = 144;   // 'STR#' of the context menus
 constexpr int16_t kCanvasMenu = 54;         // the canvas's in editing mode
 constexpr int16_t kArrowTool = 1;
-constexpr EventMask kAllButDiskEvents = 0xFF7F;
+constexpr EventMask kKorvanDlgPaneAllButDiskEvents = 0xFF7F;
 constexpr int16_t kCannotDrawError = 123;
 constexpr int32_t kParkedClone = -100;
 // The drag outline frames this many items one by one; more add the frame of their union.
-constexpr int32_t kOutlinedItems = 99;
+constexpr int32_t kKorvanDlgPaneOutlinedItems = 99;
 constexpr int16_t kDragCancelled = -32768;
 // The command that tells a window's document that items were dropped on it.
 constexpr int32_t kDropCommand = 21001;
@@ -358,7 +358,7 @@ void CKorvanDlgPane::DispatchClick(EventRecord* macEvent) {
                 std::memcpy(gWhichDialogItemClickedName, record + kMstaNameOffset, record[kMstaNameOffset] + 1u);
             gShiftKey = (macEvent->modifiers & kShiftModifier) != 0;
             gOptionAltKey = (macEvent->modifiers & kOptionModifier) != 0;
-            gCmdCntlKey = (macEvent->modifiers & kCmdModifier) != 0;
+            gCmdCntlKey = (macEvent->modifiers & kKorvanDlgPaneCmdModifier) != 0;
             TableCellUnder(item, macEvent->where, &gWhichDTRowClicked, &gWhichDTColClicked);
             gWhichDialogItemClickedOK = true;
             block->CallMod(kDialogClickMessage, false, true);
@@ -451,7 +451,7 @@ void CKorvanDlgPane::DoRightClick() {
     Str255 entries;
     GetIndString(entries, kRightClickMenus, kCanvasMenu);
     if (RightClickPopup(entries) == 1) gDrawTool = kArrowTool;
-    FlushEvents(kAllButDiskEvents, 0);
+    FlushEvents(kKorvanDlgPaneAllButDiskEvents, 0);
 }
 
 void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
@@ -518,7 +518,7 @@ RgnHandle CKorvanDlgPane::MakeSelectedRgn(Boolean global) {
             FrameToGlobalR(&frameRect, &r);
         }
         if (i == 1) all = r; else UnionRect(&all, &r, &all);
-        if (i > kOutlinedItems) continue;
+        if (i > kKorvanDlgPaneOutlinedItems) continue;
         // An item's outline is its frame, one pixel wide.
         RectRgn(one, &r);
         Rect in{static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.bottom - 1),
@@ -527,7 +527,7 @@ RgnHandle CKorvanDlgPane::MakeSelectedRgn(Boolean global) {
         DiffRgn(one, inner, one);
         UnionRgn(outline, one, outline);
     }
-    if (count > kOutlinedItems) {
+    if (count > kKorvanDlgPaneOutlinedItems) {
         RectRgn(one, &all);
         Rect in{static_cast<int16_t>(all.top + 1), static_cast<int16_t>(all.left + 1),
                 static_cast<int16_t>(all.bottom - 1), static_cast<int16_t>(all.right - 1)};

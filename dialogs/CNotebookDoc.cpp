@@ -44,8 +44,8 @@ constexpr int32_t kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
 // carries them out.
 constexpr int32_t kCmdNamedSignals = 2011, kCmdHideConnections = 2012, kCmdSimOrder = 2018,
                   kCmdBlockNumbers = 2025;
-constexpr int16_t kOnDesktopProbe = 100;   // this far right of and below a stored top-left must be desktop
-constexpr int16_t kBelowToolsBar = 30;
+constexpr int16_t kNotebookDocOnDesktopProbe = 100;   // this far right of and below a stored top-left must be desktop
+constexpr int16_t kNotebookDocBelowToolsBar = 30;
 
 // The title: item 29 of the message parts and the model's name.
 void NotebookTitle(ConstStr255Param name, Str255 title) {
@@ -98,10 +98,10 @@ void CNotebookDoc::INotebookDoc(CNotebook* aNotebook) {
     }
 
     const Rect stored = aNotebook->windowRect;
-    const Point probe{static_cast<int16_t>(stored.top + kOnDesktopProbe),
-                      static_cast<int16_t>(stored.left + kOnDesktopProbe)};
+    const Point probe{static_cast<int16_t>(stored.top + kNotebookDocOnDesktopProbe),
+                      static_cast<int16_t>(stored.left + kNotebookDocOnDesktopProbe)};
     const bool usable = !EmptyRect(&stored) && PtInRgn(probe, GetGrayRgn()) &&
-                        stored.top > TheShellForWindows().ToolsDirHeight() + kBelowToolsBar;
+                        stored.top > TheShellForWindows().ToolsDirHeight() + kNotebookDocBelowToolsBar;
     if (usable) {
         window->Move(stored.left, stored.top);
         window->ChangeSize(static_cast<int16_t>(stored.right - stored.left),

@@ -43,22 +43,22 @@
 DEFINE_CLASS_INFO(CNotebookPane, CBreakDlgPane)
 
 namespace {
-constexpr int16_t kArrowTool = 1;
-constexpr int16_t kShiftModifier = 0x0200, kCmdModifier = 0x0100;
+constexpr int16_t kNotebookPaneArrowTool = 1;
+constexpr int16_t kNotebookPaneShiftModifier = 0x0200, kNotebookPaneCmdModifier = 0x0100;
 constexpr Byte kForwardDeleteKey = 0x75;
 constexpr Byte kLeftArrowKey = 0x7B, kRightArrowKey = 0x7C, kDownArrowKey = 0x7D, kUpArrowKey = 0x7E;
-constexpr unsigned char kBackspace = 8;
-constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdDuplicate = 2013;
+constexpr unsigned char kNotebookPaneBackspace = 8;
+constexpr int32_t kNotebookPaneCmdCut = 18, kNotebookPaneCmdCopy = 19, kNotebookPaneCmdPaste = 20, kCmdDuplicate = 2013;
 constexpr int16_t kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
 constexpr int16_t kCopyFailedMessage = 18, kPasteFailedMessage = 73, kCutFailedMessage = 16;
 constexpr int16_t kPasteStep = 8, kPasteInset = 20;
-constexpr int32_t kCmdClear = 21, kCmdSelectAll = 23, kCmdNotebook = 1401, kCmdNotebookToo = 1402,
-                  kCmdPrintWindow = 9009, kCmdPrintOther = 9011;
+constexpr int32_t kNotebookPaneCmdClear = 21, kNotebookPaneCmdSelectAll = 23, kNotebookPaneCmdNotebook = 1401, kNotebookPaneCmdNotebookToo = 1402,
+                  kNotebookPaneCmdPrintWindow = 9009, kNotebookPaneCmdPrintOther = 9011;
 constexpr int32_t kIdleTicks = 20;
 // What the model's worksheet shows; the notebook's document passes them on to the model
 // window's pane, which carries them out.
-constexpr int32_t kCmdBlockNumbers = 2025, kCmdSimOrder = 2018, kCmdNamedSignals = 2011,
-                  kCmdHideConnections = 2012;
+constexpr int32_t kNotebookPaneCmdBlockNumbers = 2025, kNotebookPaneCmdSimOrder = 2018, kNotebookPaneCmdNamedSignals = 2011,
+                  kNotebookPaneCmdHideConnections = 2012;
 constexpr int16_t kClearFailedMessage = 91;
 constexpr int16_t kToolsMenu = 102;
 // The text commands, applied to the model document's text settings.
@@ -73,11 +73,11 @@ constexpr int16_t kSamePartDistance = 5;
 constexpr int16_t kPrintLeft = 1, kPrintTop = 17;
 constexpr int16_t kDialogCursorID = 132;
 
-constexpr int16_t kRightButtonModifier = 0x1000;
-constexpr EventMask kAllButDiskEvents = 0xFF7F;
+constexpr int16_t kNotebookPaneRightButtonModifier = 0x1000;
+constexpr EventMask kNotebookPaneAllButDiskEvents = 0xFF7F;
 // The right-click menus (list 144): a drawing object's, with one or several selected; the
 // page's, by whether the clipboard holds a picture and whether the clone tool is current.
-constexpr int16_t kRightClickMenus = 144;
+constexpr int16_t kNotebookPaneRightClickMenus = 144;
 constexpr int16_t kDrawingMenuOne = 16, kDrawingMenuMany = 17;
 constexpr int16_t kPageMenuPicture = 18, kPageMenu = 19, kPageMenuClonesPicture = 52, kPageMenuClones = 53;
 constexpr int16_t kSendToBackItem = 7, kBringToFrontItem = 8;
@@ -182,7 +182,7 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
                                    ? draws->WhatObjectHit(hitPt)
                                    : nullptr) {
         // With clones selected the drawing joins them, and both move together.
-        const bool shift = (modifierKeys & kShiftModifier) != 0;
+        const bool shift = (modifierKeys & kNotebookPaneShiftModifier) != 0;
         if (!shift && !hit->IsSelected()) UnselectAll();
         if (shift && hit->IsSelected()) hit->UnselectDrwObj(true);
         else hit->SelectDrwObj(true, false);
@@ -191,39 +191,39 @@ void CNotebookPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     } else if (draws != nullptr && (tool == kToolBlockArrow || tool == kToolBothArrow) &&
                draws->WhatObjectHit(hitPt) != nullptr) {
         // The drawing object takes the click; the clones let go unless Shift adds to both.
-        if ((modifierKeys & kShiftModifier) == 0 && selection->GetNumItems() > 0) SelectObject(nullptr);
+        if ((modifierKeys & kNotebookPaneShiftModifier) == 0 && selection->GetNumItems() > 0) SelectObject(nullptr);
         CDrawObj* hit = nullptr;
         changed = draws->DoClickObj(hitPt, modifierKeys, when, &hit);
     } else {
         if (draws != nullptr && tool == kToolDrawArrow) {
             changed = draws->DoTheClick(hitPt, modifierKeys, when, &made);
         } else {
-            if (draws != nullptr && (modifierKeys & kShiftModifier) == 0 && DrawingsTool()) draws->UnselectAll();
+            if (draws != nullptr && (modifierKeys & kNotebookPaneShiftModifier) == 0 && DrawingsTool()) draws->UnselectAll();
             CKorvanDlgPane::DoClick(hitPt, modifierKeys, when);
         }
     }
-    if ((modifierKeys & kRightButtonModifier) != 0 && !drawListClick) {
+    if ((modifierKeys & kNotebookPaneRightButtonModifier) != 0 && !drawListClick) {
         CDrawObj* under = draws != nullptr && (tool == kToolBlockArrow || tool == kToolBothArrow)
                               ? draws->WhatObjectHit(hitPt)
                               : nullptr;
         // The click may have taken the object out of its list (a text opened for editing).
         if (under != nullptr && draws->FindIndex(under) != 0) DrawingMenu(under);
         else if (under == nullptr) BackgroundMenu();
-        FlushEvents(kAllButDiskEvents, 0);
+        FlushEvents(kNotebookPaneAllButDiskEvents, 0);
     }
     if (changed || made != nullptr) MarkChanged();
     const bool keepTool = tool == kMoveResizeTool || tool == kToolPoly || tool == kCloneTool ||
                           tool == kToolBlockArrow || (tool == kToolShuffle && changed);
     if (!keepTool) {
         gDrawTool = kToolBlockArrow;
-        TheWorksheetView().SelectTool(kArrowTool);
+        TheWorksheetView().SelectTool(kNotebookPaneArrowTool);
     }
     Refresh();
 }
 
 void CNotebookPane::DispatchClick(EventRecord* macEvent) {
     // The right button always brings the page's or the item's own menu, whatever the tool.
-    if ((macEvent->modifiers & kRightButtonModifier) != 0) {
+    if ((macEvent->modifiers & kNotebookPaneRightButtonModifier) != 0) {
         CPanorama::DispatchClick(macEvent);
         return;
     }
@@ -232,7 +232,7 @@ void CNotebookPane::DispatchClick(EventRecord* macEvent) {
 
 int16_t CNotebookPane::ShowMenu(int16_t entries) {
     Str255 items;
-    GetIndString(items, kRightClickMenus, entries);
+    GetIndString(items, kNotebookPaneRightClickMenus, entries);
     return RightClickPopup(items);
 }
 
@@ -240,11 +240,11 @@ void CNotebookPane::DrawingMenu(CDrawObj* hit) {
     CDrawList* draws = Draws();
     const int16_t chosen = ShowMenu(draws->SetNumSelected() == 1 ? kDrawingMenuOne : kDrawingMenuMany);
     switch (chosen) {
-    case 1: DoCommand(kCmdCut); break;
-    case 2: DoCommand(kCmdCopy); break;
-    case 3: DoCommand(kCmdClear); break;
+    case 1: DoCommand(kNotebookPaneCmdCut); break;
+    case 2: DoCommand(kNotebookPaneCmdCopy); break;
+    case 3: DoCommand(kNotebookPaneCmdClear); break;
     case 4: DoCommand(kCmdDuplicate); break;
-    case 5: DoCommand(kCmdSelectAll); break;
+    case 5: DoCommand(kNotebookPaneCmdSelectAll); break;
     case kSendToBackItem:
     case kBringToFrontItem:
         draws->MoveToIndex(hit, chosen == kSendToBackItem ? 1 : draws->GetNumItems());
@@ -263,11 +263,11 @@ void CNotebookPane::BackgroundMenu() {
     const int16_t entries = picture ? (clones ? kPageMenuClonesPicture : kPageMenuPicture)
                                     : (clones ? kPageMenuClones : kPageMenu);
     switch (ShowMenu(entries)) {
-    case 1: DoCommand(kCmdPaste); break;
-    case 2: DoCommand(kCmdSelectAll); break;
+    case 1: DoCommand(kNotebookPaneCmdPaste); break;
+    case 2: DoCommand(kNotebookPaneCmdSelectAll); break;
     case 4:
         gDrawTool = kToolBlockArrow;
-        TheWorksheetView().SelectTool(kArrowTool);
+        TheWorksheetView().SelectTool(kNotebookPaneArrowTool);
         DoCommand(-(static_cast<int32_t>(kToolsMenu) * 65536 + 1));
         break;
     default: break;
@@ -324,10 +324,10 @@ Handle* CNotebookPane::ClientList() { return itsNotebook != nullptr ? &itsNotebo
 Boolean CNotebookPane::OtherObjectsSelected() { return AnyDrawingSelected(); }
 
 void CNotebookPane::SelectAllObjectsInRect(const Rect* r, int16_t modifiers) {
-    if ((modifiers & kShiftModifier) == 0) UnselectAll();
-    if (editMode) SelectPanesInRect(r, static_cast<int16_t>(modifiers | kShiftModifier));
+    if ((modifiers & kNotebookPaneShiftModifier) == 0) UnselectAll();
+    if (editMode) SelectPanesInRect(r, static_cast<int16_t>(modifiers | kNotebookPaneShiftModifier));
     if (CDrawList* draws = Draws(); draws != nullptr && DrawingsTool())
-        draws->SelectDrawObjsInRect(r, static_cast<int16_t>(modifiers | kShiftModifier));
+        draws->SelectDrawObjsInRect(r, static_cast<int16_t>(modifiers | kNotebookPaneShiftModifier));
 }
 
 void CNotebookPane::UnselectAll() {
@@ -552,11 +552,11 @@ void CNotebookPane::PasteDrawings(int16_t nameIndex) {
 }
 
 void CNotebookPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
-    if (theChar == kBackspace) {
-        DoCommand(kCmdClear);
+    if (theChar == kNotebookPaneBackspace) {
+        DoCommand(kNotebookPaneCmdClear);
         return;
     }
-    if (keyCode == kForwardDeleteKey) DoCommand(kCmdClear);
+    if (keyCode == kForwardDeleteKey) DoCommand(kNotebookPaneCmdClear);
     int16_t dh = 0, dv = 0;
     switch (keyCode) {
     case kLeftArrowKey: dh = -1; break;
@@ -578,7 +578,7 @@ void CNotebookPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* 
 }
 
 void CNotebookPane::DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
-    if (macEvent == nullptr || (macEvent->modifiers & kCmdModifier) == 0) DoKeyDown(theChar, keyCode, macEvent);
+    if (macEvent == nullptr || (macEvent->modifiers & kNotebookPaneCmdModifier) == 0) DoKeyDown(theChar, keyCode, macEvent);
     CBureaucrat::DoAutoKey(theChar, keyCode, macEvent);
 }
 
@@ -586,23 +586,23 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
     if (theCommand >= 0) Prepare();
     if (DoTextCommand(theCommand)) return;
     switch (theCommand) {
-    case kCmdSelectAll:
+    case kNotebookPaneCmdSelectAll:
         if (gDrawTool == kToolBlockArrow || gDrawTool == kMoveResizeTool)
             if (CDrawList* draws = Draws()) draws->SelectAll();
         if (ClonesTool()) SelectAllClones();
         return;
-    case kCmdNotebook:
-    case kCmdNotebookToo:
+    case kNotebookPaneCmdNotebook:
+    case kNotebookPaneCmdNotebookToo:
         if (itsWorkSht != nullptr) itsWorkSht->OpenNotebook(theCommand, false);
         return;
-    case kCmdClear:
+    case kNotebookPaneCmdClear:
         ClearSelection(kUndoCloneClear);
         return;
-    case kCmdCopy:
+    case kNotebookPaneCmdCopy:
         if (selection->GetNumItems() > 0) CopyPicture();
         else if (AnyDrawingSelected()) CopyDrawings();
         return;
-    case kCmdCut:
+    case kNotebookPaneCmdCut:
         if (selection->GetNumItems() > 0) {
             MarkChanged();
             CopyPicture();
@@ -613,7 +613,7 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         }
         ClearSelection(kUndoCloneCut);
         return;
-    case kCmdPaste:
+    case kNotebookPaneCmdPaste:
         if (Draws() != nullptr) PasteDrawings(kUndoDrawPaste);
         return;
     case kCmdDuplicate:
@@ -677,27 +677,27 @@ void CNotebookPane::UpdateMenus() {
         if (draws->SetNumSelected() == 0) bar->DisableCmd(kCmdDuplicate);
     }
     if (!gSimulation && selection->GetNumItems() > 0) {
-        bar->EnableCmd(kCmdClear);
-        bar->EnableCmd(kCmdCut);
-        bar->EnableCmd(kCmdCopy);
+        bar->EnableCmd(kNotebookPaneCmdClear);
+        bar->EnableCmd(kNotebookPaneCmdCut);
+        bar->EnableCmd(kNotebookPaneCmdCopy);
     }
-    bar->EnableCmd(kCmdSelectAll);
+    bar->EnableCmd(kNotebookPaneCmdSelectAll);
     if (CWorkShtDoc* model = itsWorkSht != nullptr ? itsWorkSht->modelDoc : nullptr) {
         const ModelDocRecord& d = model->document.doc;
-        const std::pair<int32_t, bool> shown[] = {{kCmdBlockNumbers, d.showBlockNumbers != 0},
-                                                  {kCmdSimOrder, d.showSimOrder != 0},
-                                                  {kCmdNamedSignals, gShowNamedSigs != 0},
-                                                  {kCmdHideConnections, itsWorkSht->ConnectionsHidden()}};
+        const std::pair<int32_t, bool> shown[] = {{kNotebookPaneCmdBlockNumbers, d.showBlockNumbers != 0},
+                                                  {kNotebookPaneCmdSimOrder, d.showSimOrder != 0},
+                                                  {kNotebookPaneCmdNamedSignals, gShowNamedSigs != 0},
+                                                  {kNotebookPaneCmdHideConnections, itsWorkSht->ConnectionsHidden()}};
         for (const auto& [command, on] : shown) {
             bar->EnableCmd(command);
             bar->CheckMarkCmd(command, on);
         }
     }
-    bar->EnableCmd(kCmdNotebook);
-    bar->EnableCmd(kCmdNotebookToo);
+    bar->EnableCmd(kNotebookPaneCmdNotebook);
+    bar->EnableCmd(kNotebookPaneCmdNotebookToo);
     if (itsWorkSht != nullptr) itsWorkSht->NotebookMenuUpdate();
-    bar->DisableCmd(kCmdPrintWindow);
-    bar->DisableCmd(kCmdPrintOther);
+    bar->DisableCmd(kNotebookPaneCmdPrintWindow);
+    bar->DisableCmd(kNotebookPaneCmdPrintOther);
 }
 
 Boolean CNotebookPane::BecomeGopher(Boolean becoming) {

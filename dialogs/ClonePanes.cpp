@@ -50,8 +50,8 @@ namespace {
 
 PlotClonePaneMaker sPlotClonePaneMaker = nullptr;
 
-constexpr int16_t kSingleLine = 2000;
-constexpr int16_t kWrapLine = -1;
+constexpr int16_t kClonePanesSingleLine = 2000;
+constexpr int16_t kClonePanesWrapLine = -1;
 constexpr int16_t kScrollingFieldHeight = 28;
 constexpr int16_t kPushVariant = 0;
 constexpr int16_t kRadioVariant = 2;
@@ -172,7 +172,7 @@ CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, cons
         auto* scroll = new CScrollPane;
         scroll->IScrollPane(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, false, true,
                             false);
-        field->IDialogTextKorvan(scroll, supervisor, width, height, 0, 0, sizELASTIC, sizELASTIC, kWrapLine, block, 0,
+        field->IDialogTextKorvan(scroll, supervisor, width, height, 0, 0, sizELASTIC, sizELASTIC, kClonePanesWrapLine, block, 0,
                                  0, name);
         field->FitToEnclosure(true, true);
         field->Offset(2, 2, false);
@@ -182,7 +182,7 @@ CView* MakeTextField(CView* canvas, CBureaucrat* supervisor, CBlock* block, cons
         pane = scroll;
     } else {
         field->IDialogTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP,
-                                 kSingleLine, block, 0, 0, name);
+                                 kClonePanesSingleLine, block, 0, 0, name);
     }
     field->SetFontNumber(0);
     field->SetFontSize(12);
@@ -243,7 +243,7 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
     switch (kind) {
     case kClonePlaceholderKind: {
         auto* text = new CStaticTextKorvan;
-        text->IStaticTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, kWrapLine,
+        text->IStaticTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, kClonePanesWrapLine,
                                 false);
         text->SetFontNumber(0);
         text->SetFontSize(12);
@@ -280,7 +280,7 @@ CView* BuildClientItemPane(Handle list, int16_t index, CView* canvas, CBureaucra
     }
     case kMstaStatic: {
         auto* text = new CStaticTextKorvan;
-        text->IStaticTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, kWrapLine,
+        text->IStaticTextKorvan(canvas, supervisor, width, height, r.left, r.top, sizFIXEDLEFT, sizFIXEDTOP, kClonePanesWrapLine,
                                 false);
         text->SetFontNumber(0);
         text->SetFontSize(12);

@@ -35,8 +35,8 @@ DEFINE_CLASS_INFO(CCloneMoveTask, CTask)
 
 namespace {
 
-constexpr int16_t kShiftModifier = 0x0200;
-constexpr int16_t kDragCancelled = -32768;
+constexpr int16_t kWorksheetCloneEditingShiftModifier = 0x0200;
+constexpr int16_t kWorksheetCloneEditingDragCancelled = -32768;
 constexpr int16_t kSmallestClone = 10;
 
 int16_t ScaleOf(CView* canvas) {
@@ -151,7 +151,7 @@ void DragClones(CWorkShtPane* pane, CView* item, Point where) {
     const auto dh = static_cast<int16_t>(moved & 0xFFFF);
     const Point drop{static_cast<int16_t>(start.v + dv), static_cast<int16_t>(start.h + dh)};
     WindowPtr target = nullptr;
-    if (dv != kDragCancelled && (dv != 0 || dh != 0) && FindWindow(drop, &target) != inDesk && target != nullptr) {
+    if (dv != kWorksheetCloneEditingDragCancelled && (dv != 0 || dh != 0) && FindWindow(drop, &target) != inDesk && target != nullptr) {
         gEndPt = Point{static_cast<int16_t>((**dragged).rgnBBox.top + dv),
                        static_cast<int16_t>((**dragged).rgnBBox.left + dh)};
         gItemPane = item;
@@ -280,7 +280,7 @@ public:
     Boolean Click(CWorkShtPane* pane, EventRecord* event) override {
         if (!EditingTool()) return false;
         CView* item = CloneAt(pane, event->where);
-        const bool shift = (event->modifiers & kShiftModifier) != 0;
+        const bool shift = (event->modifiers & kWorksheetCloneEditingShiftModifier) != 0;
         if (item == nullptr) {
             if (!shift) Unselect(pane);
             return false;

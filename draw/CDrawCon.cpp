@@ -10,7 +10,7 @@
 DEFINE_CLASS_INFO(CDrawCon, CDrawObj)
 
 namespace {
-constexpr RGBColor kBlack = {0, 0, 0};
+constexpr RGBColor kDrawConBlack = {0, 0, 0};
 }  // namespace
 
 IconConnectorOwner* ConnectorOwnerOf(const CDrawList* list) {
@@ -82,7 +82,7 @@ void CDrawCon::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean show
         }
         if (showSelection && selected) FillRect(&s, &gCarbonBlack);
     }
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawConBlack);
     PenNormal();
 }
 

@@ -22,7 +22,7 @@ DEFINE_CLASS_INFO(CDrawList, CList)
 namespace {
 
 constexpr int16_t kShiftBit = 0x0200;
-constexpr RGBColor kBlack = {0, 0, 0};
+constexpr RGBColor kDrawListBlack = {0, 0, 0};
 // Objects this far up or left stand aside and count in no bounding rectangle.
 constexpr int16_t kAsideCoordinate = -10001;
 // The selection region unites the outlines of this many objects, then bounding boxes.
@@ -114,7 +114,7 @@ CDrawObj* CDrawList::WhatObjectHit(Point p) {
 void CDrawList::DrawObjects(const Rect* area, Boolean showSelection, Boolean drawHidden) {
     for (int pass = 0; pass < 3; ++pass) {
         if (pass == 1) {
-            RGBForeColor(&kBlack);
+            RGBForeColor(&kDrawListBlack);
             PenNormal();
         }
         for (int32_t i = 1; i <= GetNumItems(); ++i) {

@@ -28,10 +28,10 @@ DEFINE_CLASS_INFO(CDrawObj, CObject)
 
 namespace {
 
-constexpr int16_t kShiftBit = 0x0200;
+constexpr int16_t kDrawObjShiftBit = 0x0200;
 constexpr int16_t kUndoMoveResize = 18;
-constexpr RGBColor kBlack = {0, 0, 0};
-constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kDrawObjBlack = {0, 0, 0};
+constexpr RGBColor kDrawObjWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 
 // The class of an object changes in place: the new class's constructor sets no field, so
 // only the class identity changes.
@@ -85,7 +85,7 @@ Rect SpanRect(Point a, Point b) {
 void CDrawObj::IDrawObj(CDrawList* list) {
     itsList = list;
     bounds = Rect{0, 0, 0, 0};
-    color = kBlack;
+    color = kDrawObjBlack;
     data1 = data2 = nullptr;
     patternNum = kind = objNum = variant = 0;
     just = 0;
@@ -161,7 +161,7 @@ void CDrawObj::GetBoundsRect(Rect* r) {
 void CDrawObj::SetObjectBackground() const {
     CPane* pane = itsList != nullptr ? itsList->itsPane : nullptr;
     if (pane == nullptr || pane->printing || TheDrawHost().DrawsOnWhite(pane))
-        RGBBackColor(&kWhite);
+        RGBBackColor(&kDrawObjWhite);
     else
         SetBackgroundToWindowsSystemColor(3);
 }
@@ -172,7 +172,7 @@ void CDrawObj::DrawObject(const Rect*, int16_t, int16_t, Boolean) {
     if (TheDrawHost().ColorScreen())
         RGBForeColor(&color);
     else
-        RGBForeColor(&kBlack);
+        RGBForeColor(&kDrawObjBlack);
     patternPtr = patternNum == 0 ? nullptr : PaletteEntry(patternNum);
 }
 
@@ -181,7 +181,7 @@ void CDrawObj::DrawObjectHandle(const Rect*, int16_t dh, int16_t dv, Boolean sho
     Rect r;
     GetBoundsRect(&r);
     OffsetRect(&r, dh, dv);
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawObjBlack);
     PenNormal();
     PenPat(&gCarbonGray);
     FrameRect(&r);
@@ -294,7 +294,7 @@ void CDrawObj::UnselectDrwObj(Boolean redrawNow) {
 void CDrawObj::HiliteConName() {}
 
 Boolean CDrawObj::DoClickObj(Point p, int16_t modifiers, int32_t) {
-    const Boolean shift = (modifiers & kShiftBit) != 0;
+    const Boolean shift = (modifiers & kDrawObjShiftBit) != 0;
     Boolean wasSelected = selected != 0;
     hitPart = static_cast<uint8_t>(PtInObjectHandle(p));
     if (!shift && !selected) itsList->UnselectAll();

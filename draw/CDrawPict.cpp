@@ -22,8 +22,8 @@ DEFINE_CLASS_INFO(CDrawPict, CDrawObj)
 
 namespace {
 
-constexpr RGBColor kBlack = {0, 0, 0};
-constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kDrawPictBlack = {0, 0, 0};
+constexpr RGBColor kDrawPictWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 
 void CopyName(const unsigned char* from, Str255 to) { std::memcpy(to, from, size_t(from[0]) + 1); }
 
@@ -174,11 +174,11 @@ void CDrawPict::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
         DrawPicture(Picture(), &r);
         HUnlock(data1);
     }
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawPictBlack);
     DrawObjectHandle(area, dh, dv, showSelection);
     PenNormal();
-    RGBForeColor(&kBlack);
-    RGBBackColor(&kWhite);
+    RGBForeColor(&kDrawPictBlack);
+    RGBBackColor(&kDrawPictWhite);
 }
 
 void CDrawPict::ResizeObject(LongPt*, LongPt* current, LongPt*) {

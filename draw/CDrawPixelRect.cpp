@@ -14,7 +14,7 @@ DEFINE_CLASS_INFO(CDrawPixelRect, CDrawObj)
 
 namespace {
 
-constexpr RGBColor kBlack = {0, 0, 0};
+constexpr RGBColor kDrawPixelRectBlack = {0, 0, 0};
 
 RGBColor CellColor(const unsigned char* at) {
     RGBColor c;
@@ -70,7 +70,7 @@ void CDrawPixelRect::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolea
                           CellColor(reinterpret_cast<const unsigned char*>(*cells) + at));
             }
     }
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawPixelRectBlack);
     PenNormal();
 }
 
@@ -95,7 +95,7 @@ Boolean CDrawPixelRect::PixelSet(const Point* offset, int16_t row, int16_t colum
         GetBoundsRect(&r);
         if (offset != nullptr) OffsetRect(&r, offset->h, offset->v);
         PaintCell(row, column, rows, columns, r, c);
-        RGBForeColor(&kBlack);
+        RGBForeColor(&kDrawPixelRectBlack);
     }
     return true;
 }

@@ -19,10 +19,10 @@ DEFINE_CLASS_INFO(CDrawText, CDrawObj)
 namespace {
 
 constexpr int16_t kTextSize = 9;
-constexpr int16_t kApplFont = 1;
+constexpr int16_t kDrawTextApplFont = 1;
 constexpr int16_t kNotWhileZoomedAlert = 453;
-constexpr RGBColor kBlack = {0, 0, 0};
-constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kDrawTextBlack = {0, 0, 0};
+constexpr RGBColor kDrawTextWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 
 }  // namespace
 
@@ -62,11 +62,11 @@ void CDrawText::OpenTextResources(int16_t dh, int16_t dv, Boolean) {
     OffsetRect(&r, dh, dv);
     if (data2 == nullptr) penSize = 0;
     if (penSize != 0) InsetForTextBorder(&r, penSize);
-    TextFont(kApplFont);
+    TextFont(kDrawTextApplFont);
     TextFace(0);
     TextSize(size);
     SpaceExtra(0);
-    RGBForeColor(TheDrawHost().ColorScreen() ? &color : &kBlack);
+    RGBForeColor(TheDrawHost().ColorScreen() ? &color : &kDrawTextBlack);
     TEHandle te = TEStyleNew(&r, &r);
     if (te == nullptr) return;
     TEDeactivate(te);
@@ -79,7 +79,7 @@ void CDrawText::OpenTextResources(int16_t dh, int16_t dv, Boolean) {
     if (data2 == nullptr) {
         TESetSelect(0, 32767, te);
         TextStyle style{};
-        style.tsFont = kApplFont;
+        style.tsFont = kDrawTextApplFont;
         style.tsFace = 0;
         style.tsSize = size;
         style.tsColor = color;
@@ -99,7 +99,7 @@ void CDrawText::OpenTextResources(int16_t dh, int16_t dv, Boolean) {
     __ForgetHandle(data1);
     __ForgetHandle(data2);
     liveText = te;
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawTextBlack);
 }
 
 void CDrawText::CloseTextResources() {
@@ -154,7 +154,7 @@ void CDrawText::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
         } else {
             TextMode(srcCopy);
             (**liveText).txMode = srcCopy;
-            RGBBackColor(&kWhite);
+            RGBBackColor(&kDrawTextWhite);
             EraseRect(&r);
         }
         {
@@ -163,7 +163,7 @@ void CDrawText::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
         }
         if (transparent) TextMode(srcCopy);
     }
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawTextBlack);
     if (b != 0) {
         PenSize(b, b);
         Rect frame = {outer.top, outer.left, static_cast<int16_t>(outer.bottom - 2 * b),
@@ -180,7 +180,7 @@ void CDrawText::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
         FrameRect(&r);
         PenNormal();
     }
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawTextBlack);
 }
 
 Boolean CDrawText::DoClickObj(Point p, int16_t modifiers, int32_t when) {

@@ -14,8 +14,8 @@ DEFINE_CLASS_INFO(CGWorld, CPanWorld)
 
 namespace {
 
-constexpr RGBColor kBlack = {0, 0, 0};
-constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kGWorldBlack = {0, 0, 0};
+constexpr RGBColor kGWorldWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 constexpr int16_t kOriginRoom = 100;
 
 // Restores the graphics world current at its making.
@@ -52,8 +52,8 @@ const BitMap* CurrentPortBits() {
 }
 
 void BlackOnWhite() {
-    RGBForeColor(&kBlack);
-    RGBBackColor(&kWhite);
+    RGBForeColor(&kGWorldBlack);
+    RGBBackColor(&kGWorldWhite);
 }
 
 }  // namespace
@@ -113,10 +113,10 @@ void CGWorld::CopyPictToGWorld(CDrawObj* object, int16_t scale) {
     if (object == nullptr || !LockPixels(pixels)) return;
     Rect white = frame;
     InsetRect(&white, -1, -1);
-    RGBForeColor(&kWhite);
-    RGBBackColor(&kWhite);
+    RGBForeColor(&kGWorldWhite);
+    RGBBackColor(&kGWorldWhite);
     PaintRect(&white);
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kGWorldBlack);
     {
         const ScaleFor s(scale);
         Rect r;
@@ -136,10 +136,10 @@ void CGWorld::CopyOriginToGWorld(PicHandle picture) {
     if (!LockPixels(pixels)) return;
     Rect white = frame;
     InsetRect(&white, -1, -1);
-    RGBForeColor(&kWhite);
-    RGBBackColor(&kWhite);
+    RGBForeColor(&kGWorldWhite);
+    RGBBackColor(&kGWorldWhite);
     PaintRect(&white);
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kGWorldBlack);
     if (picture == nullptr || *picture == nullptr) {
         UnlockPixels(pixels);
         return;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int16_t kShiftBit = 0x0200;
+constexpr int16_t kDrawListClicksShiftBit = 0x0200;
 constexpr int16_t kUndoColor = 12;
 constexpr int16_t kUndoCreate = 22;
 constexpr int16_t kUndoPattern = 23;
@@ -47,7 +47,7 @@ constexpr int16_t kEditItems = 700;
 constexpr int16_t kPullCursor = 261;
 constexpr int16_t kDrawCursor = 267;
 constexpr int16_t kIBeamCursor = 1;
-constexpr RGBColor kBlack = {0, 0, 0};
+constexpr RGBColor kDrawListClicksBlack = {0, 0, 0};
 
 Point& PolyPoint(Handle points, int16_t index) { return reinterpret_cast<Point*>(*points)[index]; }
 
@@ -104,7 +104,7 @@ Boolean CDrawList::DoClickObj(Point p, int16_t modifiers, int32_t when, CDrawObj
     CDrawObj* o = WhatObjectHit(p);
     *hit = o;
     if (o == nullptr || (gDrawTool == kToolText && o->kind != kDrawText)) {
-        if ((modifiers & kShiftBit) == 0) UnselectAll();
+        if ((modifiers & kDrawListClicksShiftBit) == 0) UnselectAll();
         *hit = nullptr;
         return false;
     }
@@ -129,7 +129,7 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
     case kToolBlockArrow:
     case kToolDrawArrow:
     case kToolBothArrow: {
-        if ((modifiers & kShiftBit) == 0) UnselectAll();
+        if ((modifiers & kDrawListClicksShiftBit) == 0) UnselectAll();
         if (gClicks < 2) {
             if (itsPane == nullptr) return false;
             CDrawBandTask* band = new CDrawBandTask;
@@ -215,7 +215,7 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
     o->bounds = r;
     o->refRect = r;
     if (o->kind == kDrawAnimation) {
-        o->color = kBlack;
+        o->color = kDrawListClicksBlack;
         o->patternNum = 1;
     } else {
         o->color = gDrawColor;

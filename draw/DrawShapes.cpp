@@ -26,7 +26,7 @@ DEFINE_CLASS_INFO(CDrawMovie, CDrawObj)
 
 namespace {
 
-constexpr RGBColor kBlack = {0, 0, 0};
+constexpr RGBColor kDrawShapesBlack = {0, 0, 0};
 constexpr int16_t kCornerOval = 10;
 constexpr int16_t kVertexHalf = 2;    // polygon vertices: 4 x 4 squares
 constexpr int16_t kLineEndHalf = 3;   // line ends: 6 x 6 squares
@@ -69,7 +69,7 @@ void CDrawShape::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sh
     if (!DrawingRect(this, area, dh, dv, 0, &r)) return;
     CDrawObj::DrawObject(area, dh, dv, showSelection);
     if (patternPtr != nullptr) FillShape(&r, patternPtr);
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawShapesBlack);
     DrawObjectHandle(area, dh, dv, showSelection);
     PenSize(penSize, penSize);
     if (variant == 0) FrameShape(&r);
@@ -198,7 +198,7 @@ void CDrawPoly::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
     CDrawObj::DrawObject(area, dh, dv, showSelection);
     if (dh != 0 || dv != 0) OffsetPoly(poly, dh, dv);
     if (patternPtr != nullptr) FillPoly(poly, patternPtr);
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawShapesBlack);
     PenPat(&qd.black);
     PenSize(penSize, penSize);
     if (variant == 0) FramePoly(poly);
@@ -324,7 +324,7 @@ void CDrawLine::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
     }
     MoveTo(static_cast<int16_t>(s.h + dh), static_cast<int16_t>(s.v + dv));
     LineTo(static_cast<int16_t>(e.h + dh), static_cast<int16_t>(e.v + dv));
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawShapesBlack);
     PenNormal();
     if (showSelection && selected) {
         for (Point p : {s, e}) {
@@ -357,7 +357,7 @@ void CDrawLevel::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sh
     empty.bottom = std::min(surface, inside.bottom);
     if (patternPtr != nullptr && filled.bottom > filled.top) FillRect(&filled, patternPtr);
     if (empty.bottom > empty.top) EraseRectKorvan(&empty);
-    RGBForeColor(&kBlack);
+    RGBForeColor(&kDrawShapesBlack);
     PenSize(penSize, penSize);
     FrameRect(&r);
     PenNormal();

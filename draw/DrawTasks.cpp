@@ -25,8 +25,8 @@ DEFINE_CLASS_INFO(CDrawShuffleTask, CTask)
 
 namespace {
 
-constexpr int16_t kUndoClear = 15, kUndoCut = 16, kUndoPaste = 17, kUndoCreate = 22, kUndoDuplicate = 36;
-constexpr int16_t kUndoColor = 12, kUndoPattern = 23, kUndoConnectorType = 35;
+constexpr int16_t kUndoClear = 15, kUndoCut = 16, kUndoPaste = 17, kDrawTasksUndoCreate = 22, kUndoDuplicate = 36;
+constexpr int16_t kDrawTasksUndoColor = 12, kDrawTasksUndoPattern = 23, kDrawTasksUndoConnectorType = 35;
 constexpr int16_t kMinimumSide = 4;
 // Connector names kept by a deletion task: one slot more than there can be connectors.
 constexpr int16_t kConNameSlots = 258, kConNameSize = 32;
@@ -366,7 +366,7 @@ void CDrawDelTask::Undo() {
         itsList->SetNumSelected();
         ownsObjects = false;
         break;
-    case kUndoCreate:
+    case kDrawTasksUndoCreate:
         itsList->UnselectAll();
         for (int32_t i = 1; i <= snapshot->GetNumItems(); ++i) snapshot->ObjectAt(i)->SelectDrwObj(false, false);
         itsList->ClearCmd();
@@ -405,7 +405,7 @@ void CDrawDelTask::Redo() {
         itsList->SetNumSelected();
         ownsObjects = false;
         break;
-    case kUndoCreate:
+    case kDrawTasksUndoCreate:
         itsList->UnselectAll();
         for (int32_t i = 1; i <= snapshot->GetNumItems(); ++i) {
             CDrawObj* o = snapshot->ObjectAt(i);
@@ -462,18 +462,18 @@ void CDrawPatTask::Undo() {
         CDrawObj* live = itsList->ObjectAt(copy->formerIndex);
         if (live == nullptr) continue;
         switch (nameIndex) {
-        case kUndoColor:
+        case kDrawTasksUndoColor:
             std::swap(copy->color, live->color);
             if (TheDrawHost().ColorScreen()) TheDrawHost().SelectColor(live->color);
             if (itsList->modelDoc != nullptr) TheDrawHost().SetDocDrawColor(itsList->modelDoc, live->color);
             live->RefreshBounds(4);
             break;
-        case kUndoPattern:
+        case kDrawTasksUndoPattern:
             std::swap(copy->patternNum, live->patternNum);
             TheDrawHost().SelectPatternID(live->patternNum);
             live->RefreshBounds(4);
             break;
-        case kUndoConnectorType: {
+        case kDrawTasksUndoConnectorType: {
             const uint8_t k = copy->kind;
             const bool changeable = k == kDrawRect || k == kDrawRndRect || k == kDrawOval || k == kDrawLine ||
                                     k == kDrawStraightLine || (k >= kDrawFirstCon && k <= kDrawLastCon);

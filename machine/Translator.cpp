@@ -18,12 +18,12 @@ constexpr int64_t kFrameUnknown = -1, kFrameUnseen = -2;
 // Host condition numbers used by the checks.
 constexpr uint8_t kCcB = 0x2, kCcE = 0x4, kCcNE = 0x5, kCcA = 0x7;
 
-inline const uint8_t* Host(uint32_t a) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(a)); }
+inline const uint8_t* TranslatorHost(uint32_t a) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(a)); }
 inline int G(int reg) { return R8 + reg; }   // the host register of a guest register
 
 // The bytes pushed eax; wait; fnstsw ax; sahf; pop eax that follow a compare in the
 // templates: the unit runs them as one step with the compare.
-constexpr uint8_t kToFlags[] = {0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58};
+constexpr uint8_t kTranslatorToFlags[] = {0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58};
 
 // How the unit handles an instruction.
 enum class Form : uint8_t { Plain, CompareFlags, Interpret };
@@ -80,7 +80,7 @@ constexpr int kX87Room = 7;
 // The reals a direct call keeps for the guest in spill[1..], beneath room for its result.
 constexpr int kMaxHeld = 6;
 
-bool Translated(const Op& op, int depth) {
+bool TranslatorTranslated(const Op& op, int depth) {
     switch (op.kind) {
     case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovRI: case OpKind::MovMI:
     case OpKind::MovM16R: case OpKind::MovR16R:
@@ -128,7 +128,7 @@ int ResultDepth(uint32_t addr, const GuestBounds& b) {
     for (int n = 0; n < kLookAhead; ++n) {
         if (!(addr - b.lo <= b.span && 96 <= b.span - (addr - b.lo))) return 0;
         Op op;
-        const int len = Decode(Host(addr), addr, op);
+        const int len = Decode(TranslatorHost(addr), addr, op);
         switch (op.kind) {
         case OpKind::Fstp: case OpKind::FstpSt: case OpKind::Fistp: case OpKind::Fchs: case OpKind::Ftst:
         case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM: case OpKind::FcompM:
@@ -1564,8 +1564,8 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         Ins i;
         i.addr = addr;
         i.depthIn = depth;
-        const int len = Decode(Host(addr), addr, i.op);
-        if (len == 0 || !Translated(i.op, depth)) {
+        const int len = Decode(TranslatorHost(addr), addr, i.op);
+        if (len == 0 || !TranslatorTranslated(i.op, depth)) {
             i.form = Form::Interpret;
             i.ends = true;
             if (ins.empty()) return {};
@@ -1575,9 +1575,9 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         }
         i.len = static_cast<uint32_t>(len);
         if ((i.op.kind == OpKind::FcompM || i.op.kind == OpKind::FicompM) &&
-            std::memcmp(Host(addr + i.len), kToFlags, sizeof kToFlags) == 0) {
+            std::memcmp(TranslatorHost(addr + i.len), kTranslatorToFlags, sizeof kTranslatorToFlags) == 0) {
             i.form = Form::CompareFlags;
-            i.len += sizeof kToFlags;
+            i.len += sizeof kTranslatorToFlags;
             i.count = 6;
         }
         i.depthOut = DepthAfter(i);
@@ -1894,7 +1894,7 @@ bool Unit::SameCode() const {
     // Whole words for a short stretch, where a call of memcmp costs more than the compare;
     // memcmp's wide compares for a long one.
     for (const auto& [addr, bytes] : stretches_) {
-        const uint8_t* code = Host(addr);
+        const uint8_t* code = TranslatorHost(addr);
         const size_t n = bytes.size();
         if (n >= 64) {
             if (std::memcmp(code, bytes.data(), n) != 0) return false;
@@ -1940,11 +1940,11 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
             auto& last = unit->stretches_.back();
             const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
             if (from <= lastEnd) {
-                if (to > lastEnd) last.second.insert(last.second.end(), Host(lastEnd), Host(to));
+                if (to > lastEnd) last.second.insert(last.second.end(), TranslatorHost(lastEnd), TranslatorHost(to));
                 continue;
             }
         }
-        unit->stretches_.emplace_back(from, std::vector<uint8_t>(Host(from), Host(to)));
+        unit->stretches_.emplace_back(from, std::vector<uint8_t>(TranslatorHost(from), TranslatorHost(to)));
     }
     return unit;
 }

@@ -26,7 +26,7 @@ constexpr int16_t kFindItem = 5;
 constexpr int16_t kReplaceItem = 6;
 constexpr int32_t kConfirmed = 100;
 
-void TextOf(CDialogText* field, Str255 text) {
+void FindDialogTextOf(CDialogText* field, Str255 text) {
     text[0] = 0;
     if (field == nullptr) return;
     Handle h = field->GetTextHandle();
@@ -95,11 +95,11 @@ void CFindDialog::DoCommand(int32_t theCommand) { CDLOGDirector::DoCommand(theCo
 void CFindDialog::SetFindString(ConstStr255Param text) {
     if (CDialogText* f = Field(kFindItem)) f->SetTextString(text);
 }
-void CFindDialog::GetFindString(Str255 text) { TextOf(Field(kFindItem), text); }
+void CFindDialog::GetFindString(Str255 text) { FindDialogTextOf(Field(kFindItem), text); }
 void CFindDialog::SetReplaceString(ConstStr255Param text) {
     if (CDialogText* f = Field(kReplaceItem)) f->SetTextString(text);
 }
-void CFindDialog::GetReplaceString(Str255 text) { TextOf(Field(kReplaceItem), text); }
+void CFindDialog::GetReplaceString(Str255 text) { FindDialogTextOf(Field(kReplaceItem), text); }
 void CFindDialog::SetMatchWords(Boolean on) {
     if (CCheckBox* b = Box(kMatchWordsItem)) b->SetValue(on ? 1 : 0);
 }

@@ -14,7 +14,7 @@ DEFINE_CLASS_INFO(CGotoDialog, CDLOGDirector)
 
 namespace {
 constexpr int16_t kLineItem = 3;
-constexpr int32_t kConfirmed = 100;
+constexpr int32_t kGotoDialogConfirmed = 100;
 }  // namespace
 
 void CGotoDialog::IGotoDialog(CDocument* document, Boolean* result, int32_t* line) {
@@ -23,7 +23,7 @@ void CGotoDialog::IGotoDialog(CDocument* document, Boolean* result, int32_t* lin
     *resultFlag = false;
     IDLOGDirector(kGotoDLOG, gApplication);
     SetGotoValue(*line);
-    if (DoModalDialog(kConfirmed) == kConfirmed) {
+    if (DoModalDialog(kGotoDialogConfirmed) == kGotoDialogConfirmed) {
         *line = GetGotoValue();
         *resultFlag = true;
     }

@@ -81,7 +81,7 @@ constexpr int16_t kFirstLibraryItem = 6;
 constexpr int32_t kCmdWorkShtPaneCommands[] = {1502, 21000, 21001};
 constexpr int32_t kHelpButtonCmd = 1540;
 
-uint32_t Now() {
+uint32_t HStructureDocNow() {
     uint32_t secs = 0;
     GetDateTime(&secs);
     return secs;
@@ -308,7 +308,7 @@ void CHStructureDoc::SetDirty() {
     dirty = helpChanged || workShtChanged || iconChanged || connectorsChanged || tabsChanged || nameChanged;
     if (dirty) {
         everChanged = true;
-        modifiedTime = Now();
+        modifiedTime = HStructureDocNow();
     }
 }
 
@@ -517,7 +517,7 @@ void CHStructureDoc::WriteHBlockType(CVocab* vocab, Boolean toLibrary) {
         std::memcpy(*header, *parmCopy, static_cast<size_t>(std::min<Size>(GetHandleSize(parmCopy), recordsEnd)));
     std::memcpy(*header + recordsEnd, typeString.data(), typeString.size());
     auto* p = reinterpret_cast<uint8_t*>(*header);
-    const uint32_t now = Now();
+    const uint32_t now = HStructureDocNow();
     p[0] = 0;
     p[parm::kBlockKind] = parm::kHierarchical;
     parm::Put16(p, parm::kVersion, parm::kCurrentVersion);

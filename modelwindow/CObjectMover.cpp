@@ -31,7 +31,7 @@ private:
     PenState saved_;
 };
 
-Rect FrameRect(const CPanorama* pane) {
+Rect ObjectMoverFrameRect(const CPanorama* pane) {
     return Rect{static_cast<int16_t>(pane->frame.top), static_cast<int16_t>(pane->frame.left),
                 static_cast<int16_t>(pane->frame.bottom), static_cast<int16_t>(pane->frame.right)};
 }
@@ -79,7 +79,7 @@ void CObjectMover::PaintOutline() {
 void CObjectMover::BeginTracking(LongPt* startPt) {
     MyLongGrid(startPt);
     RgnHandle frameRgn = NewRgn();
-    const Rect f = FrameRect(pane);
+    const Rect f = ObjectMoverFrameRect(pane);
     RectRgn(frameRgn, &f);
     SectRgn(outlineRgn, frameRgn, drawRgn);
     DisposeRgn(frameRgn);
@@ -102,7 +102,7 @@ void CObjectMover::KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt*) {
     OffsetRgn(outlineRgn, static_cast<int16_t>(snapped.h - corner.h), static_cast<int16_t>(snapped.v - corner.v));
     OffsetRgn(outlineRgn, static_cast<int16_t>(currPt->h - prevPt->h), static_cast<int16_t>(currPt->v - prevPt->v));
     RgnHandle frameRgn = NewRgn();
-    const Rect f = FrameRect(pane);
+    const Rect f = ObjectMoverFrameRect(pane);
     RectRgn(frameRgn, &f);
     SectRgn(outlineRgn, frameRgn, drawRgn);
     DisposeRgn(frameRgn);

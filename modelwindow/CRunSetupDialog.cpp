@@ -32,7 +32,7 @@ const unsigned char* const kUnitPlaceholders[3] = {
 
 #define PSTR(s) reinterpret_cast<const unsigned char*>(s)
 
-std::string TextOf(CAbstractText* item) {
+std::string RunSetupTextOf(CAbstractText* item) {
     Handle text = item->GetTextHandle();
     if (text == nullptr) return {};
     return std::string(*text, static_cast<size_t>(GetHandleSize(text)));
@@ -199,16 +199,16 @@ void CRunSetupDialog::ShowEntryChoice() {
 
 RunSetupTexts CRunSetupDialog::ReadTexts() {
     RunSetupTexts texts;
-    texts.startTime = TextOf(startItem);
-    texts.endTime = TextOf(endItem);
-    texts.steps = TextOf(stepsItem);
-    texts.seed = TextOf(seedItem);
-    texts.runs = TextOf(runsItem);
-    texts.comments = TextOf(commentsItem);
-    texts.hoursInADay = TextOf(hoursItem);
-    texts.daysInAWeek = TextOf(weekItem);
-    texts.daysInAMonth = TextOf(monthItem);
-    texts.daysInAYear = TextOf(yearItem);
+    texts.startTime = RunSetupTextOf(startItem);
+    texts.endTime = RunSetupTextOf(endItem);
+    texts.steps = RunSetupTextOf(stepsItem);
+    texts.seed = RunSetupTextOf(seedItem);
+    texts.runs = RunSetupTextOf(runsItem);
+    texts.comments = RunSetupTextOf(commentsItem);
+    texts.hoursInADay = RunSetupTextOf(hoursItem);
+    texts.daysInAWeek = RunSetupTextOf(weekItem);
+    texts.daysInAMonth = RunSetupTextOf(monthItem);
+    texts.daysInAYear = RunSetupTextOf(yearItem);
     texts.timeUnits = static_cast<uint8_t>(unitPopups[0]->popupMenu->selection);
     texts.modernRandom = Checked(PSTR("\x10MODERNRANDOMITEM"));
     texts.antithetic = Checked(PSTR("\x0e" "ANTITHETICITEM"));
@@ -220,15 +220,15 @@ void CRunSetupDialog::CorrectDlgParams() {
     int16_t unit = 0;
     switch (currentTab) {
     case 1:
-        SetText(start2Item, TextOf(startItem));
-        SetText(end2Item, TextOf(endItem));
-        SetText(runs2Item, TextOf(runsItem));
+        SetText(start2Item, RunSetupTextOf(startItem));
+        SetText(end2Item, RunSetupTextOf(endItem));
+        SetText(runs2Item, RunSetupTextOf(runsItem));
         unit = unitPopups[0]->popupMenu->selection;
         break;
     case 2:
-        SetText(startItem, TextOf(start2Item));
-        SetText(endItem, TextOf(end2Item));
-        SetText(runsItem, TextOf(runs2Item));
+        SetText(startItem, RunSetupTextOf(start2Item));
+        SetText(endItem, RunSetupTextOf(end2Item));
+        SetText(runsItem, RunSetupTextOf(runs2Item));
         unit = unitPopups[1]->popupMenu->selection;
         break;
     case 4:

@@ -19,7 +19,7 @@ DEFINE_CLASS_INFO(CTypeDialog, CDLOGDirector)
 
 namespace {
 
-constexpr int32_t kOK = 100;
+constexpr int32_t kTypeDialogOK = 100;
 constexpr unsigned char kUngroupedMark = '*';
 constexpr int kComparedLength = 31;   // what a stored type string can hold
 
@@ -72,11 +72,11 @@ void CTypeDialog::ITypeDialog(BlockTypeHost* doc, unsigned char hierarchical) {
     }
 
     BeginDialog();
-    const int32_t ended = DoModalDialog(kOK);
+    const int32_t ended = DoModalDialog(kTypeDialogOK);
 
     Str255 newType;
     GetTypeText(newType);
-    if (ended == kOK && (!SameStoredType(newType, oldType) || Grouped() != wasGrouped)) {
+    if (ended == kTypeDialogOK && (!SameStoredType(newType, oldType) || Grouped() != wasGrouped)) {
         Str255 stored;
         const int length = std::min<int>(newType[0], kStoredTypeLength);
         int at = 0;

@@ -21,7 +21,7 @@ constexpr uint32_t kHollow = 1u << 28;
 constexpr uint32_t kDashed = 1u << 29;
 constexpr uint32_t kRightAngle = 1u << 30;
 // The area a changed connection is drawn again in, around its end points.
-constexpr int16_t kRedrawMargin = 10;
+constexpr int16_t kWireChangeTaskRedrawMargin = 10;
 
 uint32_t WithWidth(uint32_t a, uint32_t width, bool hollow) {
     a = (a & ~kWidthMask) | (width << kWidthShift);
@@ -45,7 +45,7 @@ void RedrawBetween(CWorkSht* ws, const Point& a, const Point& b) {
     if (ws->pane == nullptr) return;
     Rect r;
     Pt2Rect(a, b, &r);
-    InsetRect(&r, -kRedrawMargin, -kRedrawMargin);
+    InsetRect(&r, -kWireChangeTaskRedrawMargin, -kWireChangeTaskRedrawMargin);
     TheWorksheetView().RefreshRect(ws->pane, &r);
 }
 

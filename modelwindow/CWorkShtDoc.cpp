@@ -75,7 +75,7 @@ constexpr uint8_t kBackupPrefsBit = 0x08;
 constexpr int32_t kConnectionKindsPrefsByte = 1;
 constexpr uint32_t kRightAngleBit = 0x40000000u;
 
-void CopyPString(ConstStr255Param from, Str255 to) { std::memcpy(to, from, from[0] + 1u); }
+void WorkShtDocCopyPString(ConstStr255Param from, Str255 to) { std::memcpy(to, from, from[0] + 1u); }
 
 void PStringOf(const std::string& text, Str255 out) {
     const size_t n = std::min<size_t>(text.size(), 255);
@@ -249,7 +249,7 @@ void CWorkShtDoc::NewFile() {
 }
 
 void CWorkShtDoc::SetName(ConstStr255Param name) {
-    CopyPString(name, modelName);
+    WorkShtDocCopyPString(name, modelName);
     if (worksheet != nullptr) worksheet->SetName(name);
     if (window != nullptr) window->SetTitle(name);
     auto* book = worksheet != nullptr ? static_cast<CNotebook*>(worksheet->notebook) : nullptr;
@@ -261,7 +261,7 @@ Boolean CWorkShtDoc::GetFileFolder(int32_t* dirID) {
     return DirIDForPath(std::filesystem::path(path).parent_path().string(), dirID) == noErr;
 }
 
-void CWorkShtDoc::GetName(Str255 theName) { CopyPString(modelName, theName); }
+void CWorkShtDoc::GetName(Str255 theName) { WorkShtDocCopyPString(modelName, theName); }
 
 void CWorkShtDoc::Select() {
     if (window == nullptr) return;
@@ -311,7 +311,7 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
         Str255 prefixed;
         GetIndString(prefixed, kModelStrings, kReadOnlyPrefix);
         Append(prefixed, name);
-        CopyPString(prefixed, name);
+        WorkShtDocCopyPString(prefixed, name);
         readOnly = true;
     }
     if (window == nullptr) {

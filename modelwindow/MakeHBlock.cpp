@@ -41,7 +41,7 @@ constexpr int16_t kHelpResource = 950;
 constexpr int16_t kMachineType = 2;
 constexpr uint8_t kTypeMark = 0x54;   // 'T'
 constexpr int16_t kGrowSides = 100, kGrowEnds = 20;
-constexpr int16_t kLabelInset = 10, kLabelRaise = 7, kLabelBottom = 22, kLabelHeight = 12, kLabelCharWidth = 7;
+constexpr int16_t kLabelInset = 10, kLabelRaise = 7, kLabelBottom = 22, kMakeHBlockLabelHeight = 12, kLabelCharWidth = 7;
 constexpr int16_t kConPitch = 8, kConFirst = 21, kConSize = 6, kIconEdge = 14;
 constexpr int16_t kMinCorner = 20;
 enum Side : int16_t { kTop = 0, kLeft = 1, kBottom = 2, kRight = 3 };
@@ -109,7 +109,7 @@ private:
     int16_t current_;
 };
 
-void SetText(CTextBlock* text, const Str255 s) {
+void SetHBlockText(CTextBlock* text, const Str255 s) {
     __ForgetHandle(text->text);
     text->text = NewHandle(s[0]);
     FailNIL(text->text);
@@ -139,11 +139,11 @@ CTextBlock* CWorkShtPane::AddNewHCon(int32_t n, NetRec2*, Boolean, Boolean isOut
     case kBottom: anchor = Point{static_cast<int16_t>(frame->bottom - kLabelBottom), at.h}; break;
     default: anchor = Point{static_cast<int16_t>(at.v - kLabelRaise), static_cast<int16_t>(frame->right - kLabelInset)}; break;
     }
-    Rect r = {anchor.v, anchor.h, static_cast<int16_t>(anchor.v + kLabelHeight),
+    Rect r = {anchor.v, anchor.h, static_cast<int16_t>(anchor.v + kMakeHBlockLabelHeight),
               static_cast<int16_t>(anchor.h + kLabelCharWidth * label[0])};
     auto* text = new CConTextBlock;
     text->ITextBlock(&r, worksheet);
-    SetText(text, label);
+    SetHBlockText(text, label);
     return text;
 }
 

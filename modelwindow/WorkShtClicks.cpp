@@ -95,12 +95,12 @@ constexpr int32_t kDrawingMenuCommands[] = {kCmdCut, kCmdCopy, kCmdClear, kCmdDu
                                             0,       0,       0,         0,             kCmdMakeHBlock};
 
 // The worksheet's scale in gCurrentScale for the life of the guard.
-class WorksheetScale {
+class ClickWorksheetScale {
 public:
-    explicit WorksheetScale(CWorkSht* ws) : saved_(gCurrentScale) { gCurrentScale = ws->GetScale(); }
-    ~WorksheetScale() { gCurrentScale = saved_; }
-    WorksheetScale(const WorksheetScale&) = delete;
-    WorksheetScale& operator=(const WorksheetScale&) = delete;
+    explicit ClickWorksheetScale(CWorkSht* ws) : saved_(gCurrentScale) { gCurrentScale = ws->GetScale(); }
+    ~ClickWorksheetScale() { gCurrentScale = saved_; }
+    ClickWorksheetScale(const ClickWorksheetScale&) = delete;
+    ClickWorksheetScale& operator=(const ClickWorksheetScale&) = delete;
 
 private:
     int16_t saved_;
@@ -125,7 +125,7 @@ RgnHandle CWorkShtPane::GetSelectedRgn(Point start) {
     if (worksheet == nullptr) return NewRgn();
     RgnHandle outline = nullptr;
     {
-        const WorksheetScale scale(worksheet);
+        const ClickWorksheetScale scale(worksheet);
         outline = worksheet->GetSelectedRgn(start);
     }
     if (RgnHandle clones = TheWorksheetClones().SelectedRgn(this)) {
@@ -138,7 +138,7 @@ RgnHandle CWorkShtPane::GetSelectedRgn(Point start) {
 void CWorkShtPane::MoveSelectedObjs(Point from, Point to) {
     if (worksheet == nullptr) return;
     {
-        const WorksheetScale scale(worksheet);
+        const ClickWorksheetScale scale(worksheet);
         worksheet->MoveSelectedObjs(from, to);
     }
     if (const int32_t zoom = GetScale(); zoom > 0)
@@ -157,7 +157,7 @@ void CWorkShtPane::MoveSelectedObjs(Point from, Point to) {
 
 void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
     if (worksheet == nullptr) return;
-    const WorksheetScale scale(worksheet);
+    const ClickWorksheetScale scale(worksheet);
     for (int32_t i = 1; i <= worksheet->objects->GetNumItems(); ++i) {
         auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i));
         if (o == nullptr || o->invisible) continue;
@@ -177,7 +177,7 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CBureaucrat* boss = GetSupervisor();
     Prepare();
     {
-        const WorksheetScale scale(ws);
+        const ClickWorksheetScale scale(ws);
         lastClick = hitPt;
         InverseScaleWPoint(&lastClick);
     }
@@ -198,7 +198,7 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         CDrawObj* made = nullptr;
         Boolean changed;
         {
-            const WorksheetScale scale(ws);
+            const ClickWorksheetScale scale(ws);
             changed = ws->drawList->DoTheClick(hitPt, modifierKeys, when, &made);
         }
         if (changed) ws->SetDirty();
@@ -215,7 +215,7 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CObject* drawObj = nullptr;
     int32_t part;
     {
-        const WorksheetScale scale(ws);
+        const ClickWorksheetScale scale(ws);
         part = ws->WhatMod(true, hitPt, &obj, &con, &wire, &drawObj);
     }
     const LongPt start = {hitPt.v, hitPt.h};
@@ -359,11 +359,11 @@ void CWorkShtPane::ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifi
     const bool itemsSelected = items != nullptr && !EmptyRgn(items);
     if (items != nullptr) DisposeRgn(items);
     if (tool == kBothArrow && ws->selectionCount == 0 && !itemsSelected) {
-        const WorksheetScale scale(ws);
+        const ClickWorksheetScale scale(ws);
         if (drawObj->DoClickObj(hitPt, modifierKeys, when)) ws->SetDirty();
     } else if (tool == kBothArrow) {
         {
-            const WorksheetScale scale(ws);
+            const ClickWorksheetScale scale(ws);
             if (!shift && !drawObj->selected) ws->UnselectAll();
             if (drawObj->selected && shift)
                 drawObj->UnselectDrwObj(true);
@@ -382,7 +382,7 @@ void CWorkShtPane::ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifi
         }
     } else if (tool == kDrawArrow && !gSimulation) {
         {
-            const WorksheetScale scale(ws);
+            const ClickWorksheetScale scale(ws);
             if (drawObj->DoClickObj(hitPt, modifierKeys, when)) ws->SetDirty();
         }
         gDrawTool = lastArrowTool;
@@ -397,7 +397,7 @@ void CWorkShtPane::ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifi
             task->IDrawShuffleTask(kUndoShuffle, ws->drawList->itsDocument, this, drawObj);
             ws->drawList->MoveToIndex(drawObj, item == kBringToFrontItem ? ws->drawList->GetNumItems() : 1);
             {
-                const WorksheetScale scale(ws);
+                const ClickWorksheetScale scale(ws);
                 drawObj->RefreshBounds(0);
             }
             boss->Notify(task);
@@ -452,7 +452,7 @@ void CWorkShtPane::ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t) {
     if (!EmptyRect(&r)) SelectBlocksInRect(&r);
     if (!EmptyRect(&r) && (tool == kDrawArrow || tool == kBothArrow) && ws->drawList != nullptr) {
         // The worksheet's selection was dropped already unless shift is held.
-        const WorksheetScale scale(ws);
+        const ClickWorksheetScale scale(ws);
         ws->drawList->SelectDrawObjsInRect(&r, kShiftBit);
     }
     if (rightClick) {

@@ -31,7 +31,7 @@ constexpr int32_t kWorksheetTipsOff = 21;
 const unsigned char kTipGap[] = {3, ' ', ' ', ' '};
 const unsigned char kDebuggingCode[] = {17, ' ', '(', 'd', 'e', 'b', 'u', 'g', 'g', 'i', 'n', 'g', ' ', 'c', 'o', 'd', 'e', ')'};
 
-void Append(Str255 text, const unsigned char* more) {
+void CursorAppend(Str255 text, const unsigned char* more) {
     const int n = std::min<int>(more[0], 255 - text[0]);
     std::memcpy(text + 1 + text[0], more + 1, static_cast<size_t>(n));
     text[0] = static_cast<unsigned char>(text[0] + n);
@@ -60,11 +60,11 @@ void CWorkShtPane::WorksheetTip(int32_t part, CWorkShtObj* obj, uint8_t con, Str
     const int32_t corner = obj->modWhere.top + obj->modWhere.left + number;
     if (part == kPartBody) {
         obj->GetIndexString(tip);
-        Append(tip, kTipGap);
+        CursorAppend(tip, kTipGap);
         Str255 name;
         block->GetName(name);
-        Append(tip, name);
-        if (CompiledForDebugging(block)) Append(tip, kDebuggingCode);
+        CursorAppend(tip, name);
+        if (CompiledForDebugging(block)) CursorAppend(tip, kDebuggingCode);
         *key = corner;
     } else if (part == kPartConn) {
         GetConName(tip, number, con);

@@ -46,14 +46,14 @@
 
 namespace {
 
-constexpr int32_t kCmdCut = 18, kCmdCopy = 19, kCmdPaste = 20, kCmdClear = 21, kCmdSelectAll = 23;
-constexpr int32_t kCmdMakeHBlock = 1501, kCmdNewHBlock = 1502, kCmdSimOrderNumber = 1700;
+constexpr int32_t kWorkShtPaneCommandsCmdCut = 18, kWorkShtPaneCommandsCmdCopy = 19, kWorkShtPaneCommandsCmdPaste = 20, kWorkShtPaneCommandsCmdClear = 21, kWorkShtPaneCommandsCmdSelectAll = 23;
+constexpr int32_t kWorkShtPaneCommandsCmdMakeHBlock = 1501, kCmdNewHBlock = 1502, kCmdSimOrderNumber = 1700;
 // Embedded objects: insert one, and verbs 0 to 12 of the selected one.
 constexpr int32_t kCmdInsertObject = 9009, kCmdFirstObjectVerb = 9021, kCmdLastObjectVerb = 9033;
 constexpr unsigned char kNoObjectClass[1] = {0};
 constexpr int16_t kCustomSimOrder = 3;
-constexpr int32_t kCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
-constexpr int32_t kCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kCmdFindAgain = 3021,
+constexpr int32_t kWorkShtPaneCommandsCmdReduce = 2007, kCmdExpand = 2008, kCmdFit = 2009, kCmdNormalSize = 2010;
+constexpr int32_t kWorkShtPaneCommandsCmdDuplicate = 2013, kCmdInsertModel = 2015, kCmdSaveSelection = 2016, kWorkShtPaneCommandsCmdFindAgain = 3021,
                   kCmdPlaceDroppedVocabs = 21000;
 constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
 // Menus whose items have no command number: the libraries' menus, their block submenus,
@@ -66,11 +66,11 @@ constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteBlocks = 
                   kTextClearConnections = 20, kTextSelectAll = 35, kTextSelectAllWithConnections = 36;
 constexpr int16_t kTextCutDrawing = 1, kTextCopyDrawing = 2, kTextClearDrawing = 4;
 constexpr int16_t kArrowTool = 1, kBlockTool = 2, kBothTool = 3, kCloneTool = 17;
-constexpr int16_t kFirstDrawingTool = 4, kLastDrawingTool = 11;
-constexpr uint32_t kRightAngleBit = 1u << 30;
+constexpr int16_t kWorkShtPaneCommandsFirstDrawingTool = 4, kWorkShtPaneCommandsLastDrawingTool = 11;
+constexpr uint32_t kWorkShtPaneCommandsRightAngleBit = 1u << 30;
 // The bits of a connection's word that its style commands set.
 constexpr uint32_t kStyleBits = netattr::kKindMask | netattr::kArrowMask | netattr::kWidthMask | netattr::kHollow |
-                                netattr::kPatterned | kRightAngleBit;
+                                netattr::kPatterned | kWorkShtPaneCommandsRightAngleBit;
 constexpr int16_t kEditMenu = 3;
 constexpr int16_t kDuplicateOffset = 4;
 // Errors by command.
@@ -131,7 +131,7 @@ public:
     EditMenuOff& operator=(const EditMenuOff&) = delete;
 };
 
-bool ScrapHoldsWorksheet() {
+bool PaneScrapHoldsWorksheet() {
     int32_t offset = 0;
     return GetScrap(nullptr, 'KV2B', &offset) > 0 || GetScrap(nullptr, 'KV3B', &offset) > 0;
 }
@@ -239,7 +239,7 @@ Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
             case kBothTool: break;
             case kCloneTool: ws->UnselectAll(); ws->drawList->UnselectAll(); break;
             default:
-                if (gDrawTool >= kFirstDrawingTool && gDrawTool <= kLastDrawingTool) {
+                if (gDrawTool >= kWorkShtPaneCommandsFirstDrawingTool && gDrawTool <= kWorkShtPaneCommandsLastDrawingTool) {
                     ws->UnselectAll();
                     ws->drawList->UnselectAll();
                 }
@@ -314,7 +314,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         return;
     }
     switch (theCommand) {
-    case kCmdCut: {
+    case kWorkShtPaneCommandsCmdCut: {
         EditMenuOff off;
         TRY {
             ws->SelectConsAdd();
@@ -340,7 +340,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         CalculateWorksheetBounds();
         return;
     }
-    case kCmdCopy:
+    case kWorkShtPaneCommandsCmdCopy:
         TRY {
             EmptyClipboard();
             boss->NotifyClean(nullptr);
@@ -354,7 +354,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         UpdateClipboardWindow();
         CalculateWorksheetBounds();
         return;
-    case kCmdPaste: {
+    case kWorkShtPaneCommandsCmdPaste: {
         if (gSimulation || locked) return;
         EditMenuOff off;
         TRY {
@@ -375,7 +375,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         CalculateWorksheetBounds();
         return;
     }
-    case kCmdClear: {
+    case kWorkShtPaneCommandsCmdClear: {
         if (gSimulation || locked) return;
         if (TheWorksheetClones().AnyCloneSelected(this)) {
             TheWorksheetClones().ClearClones(this);
@@ -402,7 +402,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         CalculateWorksheetBounds();
         return;
     }
-    case kCmdDuplicate: {
+    case kWorkShtPaneCommandsCmdDuplicate: {
         if (gSimulation || locked) return;
         EditMenuOff off;
         // The clipboard shows what it showed before: duplicating copies through it.
@@ -434,7 +434,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
         CalculateWorksheetBounds();
         return;
     }
-    case kCmdMakeHBlock:
+    case kWorkShtPaneCommandsCmdMakeHBlock:
         if (!gSimulation && !locked && MakeIntoHBlock(nullptr) != nullptr) {
             CalculateWorksheetBounds();
             ws->SetDirty();
@@ -449,7 +449,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
             ws->SetDirty();
         }
         return;
-    case kCmdSelectAll:
+    case kWorkShtPaneCommandsCmdSelectAll:
         if (!gSimulation && !locked) SelectAll();
         return;
     case kCmdInsertModel:
@@ -467,7 +467,7 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
             ws->SetDirty();
         }
         return;
-    case kCmdReduce: Reduce(); CalculateWorksheetBounds(); return;
+    case kWorkShtPaneCommandsCmdReduce: Reduce(); CalculateWorksheetBounds(); return;
     case kCmdExpand: Expand(false); CalculateWorksheetBounds(); return;
     case kCmdFit: ReduceToFit(); CalculateWorksheetBounds(); return;
     case kCmdNormalSize: Expand(true); CalculateWorksheetBounds(); return;
@@ -529,46 +529,46 @@ void CWorkShtPane::UpdateMenus() {
     const bool editable = !gSimulation && !locked;
     CBartender* bar = gBartender;
     if (editable) {
-        if (ScrapHoldsWorksheet()) {
-            bar->EnableCmd(kCmdPaste);
-            SetEditText(bar, kCmdPaste, kTextPasteBlocks);
+        if (PaneScrapHoldsWorksheet()) {
+            bar->EnableCmd(kWorkShtPaneCommandsCmdPaste);
+            SetEditText(bar, kWorkShtPaneCommandsCmdPaste, kTextPasteBlocks);
         }
         if (AnyWireSelected(ws)) {
-            bar->EnableCmd(kCmdClear);
-            SetEditText(bar, kCmdClear, kTextClearConnections);
-            SetEditText(bar, kCmdSelectAll, kTextSelectAllWithConnections);
+            bar->EnableCmd(kWorkShtPaneCommandsCmdClear);
+            SetEditText(bar, kWorkShtPaneCommandsCmdClear, kTextClearConnections);
+            SetEditText(bar, kWorkShtPaneCommandsCmdSelectAll, kTextSelectAllWithConnections);
         } else {
-            SetEditText(bar, kCmdSelectAll, kTextSelectAll);
+            SetEditText(bar, kWorkShtPaneCommandsCmdSelectAll, kTextSelectAll);
         }
-        if (TheWorksheetClones().AnyCloneSelected(this)) bar->EnableCmd(kCmdClear);
+        if (TheWorksheetClones().AnyCloneSelected(this)) bar->EnableCmd(kWorkShtPaneCommandsCmdClear);
         if (!AnyObjectSelected(ws) && AnyDrawingSelected(ws)) {
-            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy}) bar->EnableCmd(c);
-            SetEditText(bar, kCmdCut, kTextCutDrawing);
-            SetEditText(bar, kCmdClear, kTextClearDrawing);
-            SetEditText(bar, kCmdCopy, kTextCopyDrawing);
+            for (int32_t c : {kWorkShtPaneCommandsCmdDuplicate, kWorkShtPaneCommandsCmdCut, kWorkShtPaneCommandsCmdClear, kWorkShtPaneCommandsCmdCopy}) bar->EnableCmd(c);
+            SetEditText(bar, kWorkShtPaneCommandsCmdCut, kTextCutDrawing);
+            SetEditText(bar, kWorkShtPaneCommandsCmdClear, kTextClearDrawing);
+            SetEditText(bar, kWorkShtPaneCommandsCmdCopy, kTextCopyDrawing);
         }
         if (AnyObjectSelected(ws)) {
-            for (int32_t c : {kCmdDuplicate, kCmdCut, kCmdClear, kCmdCopy, kCmdMakeHBlock, kCmdSaveSelection})
+            for (int32_t c : {kWorkShtPaneCommandsCmdDuplicate, kWorkShtPaneCommandsCmdCut, kWorkShtPaneCommandsCmdClear, kWorkShtPaneCommandsCmdCopy, kWorkShtPaneCommandsCmdMakeHBlock, kCmdSaveSelection})
                 bar->EnableCmd(c);
-            SetEditText(bar, kCmdCut, kTextCutBlocks);
-            SetEditText(bar, kCmdClear, kTextClearBlocks);
-            SetEditText(bar, kCmdCopy, kTextCopyBlocks);
+            SetEditText(bar, kWorkShtPaneCommandsCmdCut, kTextCutBlocks);
+            SetEditText(bar, kWorkShtPaneCommandsCmdClear, kTextClearBlocks);
+            SetEditText(bar, kWorkShtPaneCommandsCmdCopy, kTextCopyBlocks);
         }
         bar->EnableCmd(kCmdNewHBlock);
         bar->EnableCmd(kCmdInsertModel);
-        bar->EnableCmd(kCmdSelectAll);
+        bar->EnableCmd(kWorkShtPaneCommandsCmdSelectAll);
         MarkConnectionStyle(bar, ws);
         EnableLibraryMenus(bar);
         UpdateTextMenus();
     } else {
-        bar->DisableCmd(kCmdPaste);
+        bar->DisableCmd(kWorkShtPaneCommandsCmdPaste);
         bar->DisableMenu(kTextMenu);
     }
     UpdateSettingMenus();
     const int32_t scale = GetScale();
     if (scale < kMaxScale) bar->EnableCmd(kCmdExpand);
     if (scale == 0 || scale > 1) {
-        bar->EnableCmd(kCmdReduce);
+        bar->EnableCmd(kWorkShtPaneCommandsCmdReduce);
         bar->EnableCmd(kCmdFit);
     }
     if (scale != 0) bar->EnableCmd(kCmdNormalSize);
@@ -596,7 +596,7 @@ static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws) {
             ws->selectedWires->GetNet(i, &w);
             word |= w.attributes & kStyleBits;
         }
-        bar->EnableCmd(kCmdClear);
+        bar->EnableCmd(kWorkShtPaneCommandsCmdClear);
     }
     for (int32_t c = kCmdWireWidth1; c <= kCmdWireArrow2; ++c) bar->CheckMarkCmd(c, false);
     bar->CheckMarkCmd(kCmdRightAngle, false);
@@ -613,7 +613,7 @@ static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws) {
     else if (width == 2) bar->CheckMarkCmd(kCmdWireWidth2, true);
     else if ((word & netattr::kHollow) != 0) bar->CheckMarkCmd(kCmdWireHollow, true);
     else if (width == 4) bar->CheckMarkCmd(kCmdWireWidth4, true);
-    if ((word & kRightAngleBit) == 0) {
+    if ((word & kWorkShtPaneCommandsRightAngleBit) == 0) {
         for (int32_t c : {kCmdWireArrow1, kCmdWireArrow2, kCmdWireDashed}) bar->DisableCmd(c);
         bar->CheckMarkCmd(kCmdStraight, true);
     } else {
@@ -628,12 +628,12 @@ static void MarkConnectionStyle(CBartender* bar, CWorkSht* ws) {
 
 void CWorkShtPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     if (keyCode == kKeyF3) {
-        DoCommand(kCmdFindAgain);
+        DoCommand(kWorkShtPaneCommandsCmdFindAgain);
         return;
     }
     if (worksheet != nullptr && gGopher == this && (theChar == kBackspace || keyCode == kKeyForwardDelete)) {
         Prepare();
-        DoCommand(kCmdClear);
+        DoCommand(kWorkShtPaneCommandsCmdClear);
     }
     const bool arrow = keyCode == kKeyLeft || keyCode == kKeyRight || keyCode == kKeyUp || keyCode == kKeyDown;
     if (arrow && worksheet != nullptr && (AnyObjectSelected(worksheet))) {

@@ -20,7 +20,7 @@
 
 namespace {
 constexpr int16_t kDefaultNameList = 128;
-constexpr int16_t kDefaultNameIndex = 5;
+constexpr int16_t kWorkShtPaneFilesDefaultNameIndex = 5;
 }  // namespace
 
 void CWorkShtPane::InsertModel() {
@@ -68,7 +68,7 @@ void CWorkShtPane::SaveSelection() {
     FindDlogPosition('DLOG', sfPutDialogID, &where);
     Str255 prompt, suggested;
     GetIndString(prompt, kModelStrings, kSaveSelectionPrompt);
-    GetIndString(suggested, kDefaultNameList, kDefaultNameIndex);
+    GetIndString(suggested, kDefaultNameList, kWorkShtPaneFilesDefaultNameIndex);
     SFReply reply{};
     SFPPutFile(where, prompt, suggested, nullptr, &reply, sfPutDialogID, nullptr);
     if (!reply.good) return;

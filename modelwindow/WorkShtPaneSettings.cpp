@@ -61,25 +61,25 @@ constexpr int32_t kCmdToolColourOn = 1210, kCmdToolColourOff = 1211;
 constexpr int32_t kCmdNewSlider = 1301, kCmdNewSwitch = 1302, kCmdNewMeter = 1303;
 constexpr int32_t kCmdOpenNotebook = 1401, kCmdOpenNotebookToo = 1402;
 constexpr int32_t kCmdDebugSelected = 1525;
-constexpr int32_t kCmdPageBreaks = 2000, kCmdGetInfo = 2001, kCmdNamedSignals = 2011, kCmdHideConnections = 2012;
+constexpr int32_t kCmdPageBreaks = 2000, kWorkShtPaneSettingsCmdGetInfo = 2001, kCmdNamedSignals = 2011, kCmdHideConnections = 2012;
 constexpr int32_t kCmdShowSimOrder = 2018, kCmdLockModel = 2028, kCmdDebugMessages = 2034;
 constexpr int32_t kCmdTraceAddSelected = 2041, kCmdTraceRemoveSelected = 2042, kCmdTraceRemoveAll = 2043,
                   kCmdTraceAddAll = 2045;
 constexpr int32_t kCmdOpenStructures = 2047, kCmdOpenStructuresToo = 3047;
 constexpr int32_t kCmdReportAddSelected = 2051, kCmdReportRemoveSelected = 2052, kCmdReportRemoveAll = 2053,
                   kCmdReportAddAll = 2055, kCmdReportTypeName = 2056, kCmdReportType0 = 2057, kCmdReportType1 = 2058;
-constexpr int32_t kCmdRightAngle = 5001, kCmdStraight = 5002;
-constexpr uint32_t kRightAngleBit = 1u << 30;
+constexpr int32_t kWorkShtPaneSettingsCmdRightAngle = 5001, kWorkShtPaneSettingsCmdStraight = 5002;
+constexpr uint32_t kWorkShtPaneSettingsRightAngleBit = 1u << 30;
 // Commands enabled here and carried out further up the chain.
-constexpr int32_t kCmdImportDXF = 2014, kCmdFindBlocks = 2017, kCmdFindAgain = 3021, kCmdFindNext = 2031;
+constexpr int32_t kCmdImportDXF = 2014, kCmdFindBlocks = 2017, kWorkShtPaneSettingsCmdFindAgain = 3021, kCmdFindNext = 2031;
 // The text commands.
 constexpr int32_t kCmdPlain = 30, kCmdFirstStyle = 31, kCmdLastStyle = 37;
 constexpr int32_t kCmdJustRight = 40, kCmdJustLeft = 41, kCmdJustCentre = 42;
 constexpr int32_t kCmdBorder = 5000, kCmdTransparent = 5100;
 constexpr int16_t kFontMenu = 10, kSizeMenu = 11;
 constexpr int16_t kFirstSizeItemPoints = 6;   // item 1 of the Size menu, whatever its text
-constexpr int16_t kReportMenu = 70, kTextMenu = 71;
-constexpr int16_t kMessageParts = 500, kReportTypeText0 = 109, kReportTypeText1 = 110;
+constexpr int16_t kReportMenu = 70, kWorkShtPaneSettingsTextMenu = 71;
+constexpr int16_t kWorkShtPaneSettingsMessageParts = 500, kReportTypeText0 = 109, kReportTypeText1 = 110;
 
 void Flip(uint8_t& b) { b = b != 0 ? 0 : 1; }
 
@@ -146,10 +146,10 @@ Boolean CWorkShtPane::DoSettingCommand(int32_t theCommand) {
     case kCmdDebugMessages: Flip(gShowDebugMsg); return true;
     case kCmdReportType0: d.reportType = 0; return true;
     case kCmdReportType1: d.reportType = 1; return true;
-    case kCmdRightAngle:
-    case kCmdStraight: {
+    case kWorkShtPaneSettingsCmdRightAngle:
+    case kWorkShtPaneSettingsCmdStraight: {
         auto word = static_cast<uint32_t>(d.connectionAttributes);
-        word = theCommand == kCmdRightAngle ? word | kRightAngleBit : word & ~kRightAngleBit;
+        word = theCommand == kWorkShtPaneSettingsCmdRightAngle ? word | kWorkShtPaneSettingsRightAngleBit : word & ~kWorkShtPaneSettingsRightAngleBit;
         d.connectionAttributes = static_cast<int32_t>(word);
         ws->SetDirty();
         return true;
@@ -188,9 +188,9 @@ Boolean CWorkShtPane::DoSettingCommand(int32_t theCommand) {
     case kCmdOpenNotebook:
     case kCmdOpenNotebookToo: ws->OpenNotebook(theCommand, false); return true;
     case kCmdDebugSelected: ws->OpenSelectedDebuggingWindows(); return true;
-    case kCmdGetInfo: ws->GetInfoSelected(); return true;
+    case kWorkShtPaneSettingsCmdGetInfo: ws->GetInfoSelected(); return true;
     case kCmdFindBlocks: FindBlocks(); return true;
-    case kCmdFindAgain: FindBlocksAgain(); return true;
+    case kWorkShtPaneSettingsCmdFindAgain: FindBlocksAgain(); return true;
     case kCmdOpenStructures:
     case kCmdOpenStructuresToo: ws->OpenSelectedStructures(); return true;
     default: return false;
@@ -232,7 +232,7 @@ void CWorkShtPane::UpdateSettingMenus() {
         for (int32_t c : {kCmdNewSlider, kCmdNewSwitch, kCmdNewMeter}) bar->EnableCmd(c);
         bar->CheckMarkCmd(kCmdToolColourOn, d.connectionsTakeToolColour != 0);
         bar->CheckMarkCmd(kCmdToolColourOff, d.connectionsTakeToolColour == 0);
-        bar->EnableMenu(kTextMenu);
+        bar->EnableMenu(kWorkShtPaneSettingsTextMenu);
         if (selected)
             for (int32_t c : {kCmdOpenStructures, kCmdOpenStructuresToo, kCmdReportAddSelected,
                               kCmdReportRemoveSelected, kCmdTraceAddSelected, kCmdTraceRemoveSelected})
@@ -246,17 +246,17 @@ void CWorkShtPane::UpdateSettingMenus() {
         bar->CheckMarkCmd(kCmdReportType0, d.reportType == 0);
         bar->CheckMarkCmd(kCmdReportType1, d.reportType != 0);
         Str255 text;
-        GetIndString(text, kMessageParts, d.reportType == 0 ? kReportTypeText0 : kReportTypeText1);
+        GetIndString(text, kWorkShtPaneSettingsMessageParts, d.reportType == 0 ? kReportTypeText0 : kReportTypeText1);
         if (text[0] != 0) bar->SetCmdText(kCmdReportTypeName, text);
     }
     if (selected) {
         bar->EnableCmd(kCmdDebugSelected);
-        bar->EnableCmd(kCmdGetInfo);
+        bar->EnableCmd(kWorkShtPaneSettingsCmdGetInfo);
     }
     for (int32_t c : {kCmdImportDXF, kCmdLockModel, kCmdOpenNotebook, kCmdOpenNotebookToo, kCmdFindBlocks})
         bar->EnableCmd(c);
     ws->NotebookMenuUpdate();
-    if (gFindWhich != 0) bar->EnableCmd(kCmdFindAgain);
+    if (gFindWhich != 0) bar->EnableCmd(kWorkShtPaneSettingsCmdFindAgain);
 
     for (const DocSetting& s : kDocSettings)
         bar->CheckMarkCmd(s.command, ((d.*s.field) != 0) != ((s.effects & kMarkedWhenOff) != 0));

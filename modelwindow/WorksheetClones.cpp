@@ -5,13 +5,13 @@
 #include "model/worksheet/CloneRecords.h"
 
 namespace {
-WorksheetClones sHeadless;
-WorksheetClones* sClones = &sHeadless;
+WorksheetClones sWorksheetClonesHeadless;
+WorksheetClones* sClones = &sWorksheetClonesHeadless;
 }  // namespace
 
 WorksheetClones& TheWorksheetClones() { return *sClones; }
 void SetWorksheetClones(WorksheetClones& clones) { sClones = &clones; }
-void ResetWorksheetClones() { sClones = &sHeadless; }
+void ResetWorksheetClones() { sClones = &sWorksheetClonesHeadless; }
 
 void FinishAllClientsToV4() {
     for (const SavedClients& saved : TakeSavedClients()) {

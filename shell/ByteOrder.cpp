@@ -39,7 +39,7 @@ int32_t SwapCount32(bool incoming, void* p) {
     return incoming ? Native32(p) : before;
 }
 
-bool Fits(int64_t offset, int64_t width, int32_t size) {
+bool ByteOrderFits(int64_t offset, int64_t width, int32_t size) {
     return offset >= 0 && offset + width <= size;
 }
 
@@ -109,13 +109,13 @@ void ByteSwapSense(void* p) {
 
 // Styled-text runs: 16-bit count, then 20-byte runs.
 bool ByteSwapStyle(bool incoming, void* record, int32_t size) {
-    if (!Fits(0, 2, size))
+    if (!ByteOrderFits(0, 2, size))
         return size == 0;
     uint8_t* r = Bytes(record);
     int16_t count = SwapCount16(incoming, r);
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* run = r + 2 + 20 * i;
-        if (!Fits(2 + 20 * i, 20, size))
+        if (!ByteOrderFits(2 + 20 * i, 20, size))
             return false;
         ByteSwapLong(run);            //  0: start offset
         ByteSwapShort(run + 4);       //  4: line height
@@ -132,14 +132,14 @@ bool ByteSwapStyle(bool incoming, void* record, int32_t size) {
 
 // Polygon: 16-bit size, bounding rectangle, then (size - 10) / 4 points from offset 10.
 bool ByteSwapPoly(bool incoming, void* record, int32_t size) {
-    if (!Fits(0, 10, size))
+    if (!ByteOrderFits(0, 10, size))
         return size == 0;
     uint8_t* r = Bytes(record);
     int16_t polySize = SwapCount16(incoming, r);
     ByteSwapRect(r + 2);
     int32_t points = polySize > 10 ? (polySize - 10) / 4 : 0;
     for (int32_t i = 0; i < points; ++i) {
-        if (!Fits(10 + 4 * i, 4, size))
+        if (!ByteOrderFits(10 + 4 * i, 4, size))
             return false;
         ByteSwapPoint(r + 10 + 4 * i);
     }
@@ -148,19 +148,19 @@ bool ByteSwapPoly(bool incoming, void* record, int32_t size) {
 
 // Clone list: three layouts, told apart by the first 32-bit value n.
 bool ByteSwapCloneClient(bool incoming, void* record, int32_t size) {
-    if (!Fits(0, 4, size))
+    if (!ByteOrderFits(0, 4, size))
         return size == 0;
     uint8_t* r = Bytes(record);
     int32_t n = SwapCount32(incoming, r);
     if (n < 0) {
         // The newer list: header of four 32-bit values, then 38-byte entries.
-        if (!Fits(4, 12, size))
+        if (!ByteOrderFits(4, 12, size))
             return false;
         int32_t count = SwapCount32(incoming, r + 4);
         ByteSwapLong(r + 8);
         ByteSwapLong(r + 12);
         for (int64_t i = 0; i < count; ++i) {
-            if (!Fits(16 + 38 * i, 38, size))
+            if (!ByteOrderFits(16 + 38 * i, 38, size))
                 return false;
             uint8_t* e = r + 16 + 38 * i;
             ByteSwapLong(e);                  //  0
@@ -175,12 +175,12 @@ bool ByteSwapCloneClient(bool incoming, void* record, int32_t size) {
         // The older list: n entries of 24 bytes from offset 12.
         if (n == 0)
             return true;
-        if (!Fits(4, 8, size))
+        if (!ByteOrderFits(4, 8, size))
             return false;
         ByteSwapLong(r + 4);
         ByteSwapLong(r + 8);
         for (int64_t i = 0; i < n; ++i) {
-            if (!Fits(12 + 24 * i, 24, size))
+            if (!ByteOrderFits(12 + 24 * i, 24, size))
                 return false;
             uint8_t* e = r + 12 + 24 * i;
             ByteSwapLong(e);                  //  0
@@ -191,19 +191,19 @@ bool ByteSwapCloneClient(bool incoming, void* record, int32_t size) {
         return true;
     }
     // The list ended by the marker 1023: 20-byte steps from the record's start.
-    if (!Fits(4, 12, size))
+    if (!ByteOrderFits(4, 12, size))
         return false;
     ByteSwapLong(r + 4);
     ByteSwapRect(r + 8);
     constexpr int32_t kEndMarker = 1023;
     constexpr int32_t kEndMarkerSwapped = 0xFF030000;
     for (int64_t step = 0;; step += 20) {
-        if (!Fits(step, 4, size))
+        if (!ByteOrderFits(step, 4, size))
             return false;
         int32_t at = Native32(r + step);
         if (at == kEndMarker || at == kEndMarkerSwapped)
             return true;
-        if (!Fits(step + 20, 16, size))
+        if (!ByteOrderFits(step + 20, 16, size))
             return false;
         ByteSwapLong(r + step + 20);
         ByteSwapLong(r + step + 24);

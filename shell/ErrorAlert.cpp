@@ -16,7 +16,7 @@
 namespace {
 
 constexpr unsigned char kInternalProblem[] = "\x20" "Error failed.  Internal Problem.";
-constexpr unsigned char kEmpty[1] = {0};
+constexpr unsigned char kErrorAlertEmpty[1] = {0};
 
 Boolean CompiledForDebugging(CBlock* block) {
     return block != nullptr && TheErrorAlertContext().CompiledForDebugging(block);
@@ -46,7 +46,7 @@ void Append(Str255 to, const unsigned char* from, size_t n) {
 void error(int16_t number, ConstStr255Param text, Boolean speak) {
     if (gPrinting && gInBlock) return;
     InitCursor();
-    if (text == nullptr) text = kEmpty;
+    if (text == nullptr) text = kErrorAlertEmpty;
     if (number == 0 && text[0] == 0) return;
 
     Str255 message;
@@ -69,7 +69,7 @@ void error(int16_t number, ConstStr255Param text, Boolean speak) {
     NotifyKorvanUser();
     const int16_t alertID = ChooseAlert();
     gErrorDebugMsg = false;
-    ParamText(message, text, kEmpty, kEmpty);
+    ParamText(message, text, kErrorAlertEmpty, kErrorAlertEmpty);
     PositionDialog('ALRT', alertID);
     gErrorOpenDebugger = NoteAlert(alertID, nullptr);
 

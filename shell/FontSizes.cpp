@@ -16,7 +16,7 @@
 
 namespace {
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool FontSizesIsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The modal loop of dialog 504 over `text`: true with the size taken from it on OK.
 bool AskForSize(Str255 text, int32_t* size) {
@@ -89,11 +89,11 @@ void adjustRealFont(int16_t font) {
     for (int16_t item = 1; item <= count; ++item) {
         Str255 text;
         GetMenuItemText(menu, item, text);
-        if (text[0] == 0 || !IsDigit(text[1])) continue;
+        if (text[0] == 0 || !FontSizesIsDigit(text[1])) continue;
         int32_t size = 0;
         // Item 1 is the one-digit size.
         const int last = item == 1 ? 1 : text[0];
-        for (int i = 1; i <= last && IsDigit(text[i]); ++i) size = size * 10 + (text[i] - '0');
+        for (int i = 1; i <= last && FontSizesIsDigit(text[i]); ++i) size = size * 10 + (text[i] - '0');
         if (size <= 0 || size > 32767) continue;
         SetItemStyle(menu, item, RealFont(font, static_cast<int16_t>(size)) ? outline : normal);
     }

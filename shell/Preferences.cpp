@@ -67,15 +67,15 @@ constexpr uint8_t kDefaultFlags7 = 0x04;   // bit 2
 constexpr int16_t kDefaultFont = 22;
 constexpr int16_t kDefaultFontSize = 12;
 
-uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(*prefs); }
+uint8_t* PrefBytes() { return reinterpret_cast<uint8_t*>(*prefs); }
 
 void PutInt16(int32_t offset, int16_t value) {
     const uint16_t v = static_cast<uint16_t>(value);
-    Bytes()[offset] = static_cast<uint8_t>(v);
-    Bytes()[offset + 1] = static_cast<uint8_t>(v >> 8);
+    PrefBytes()[offset] = static_cast<uint8_t>(v);
+    PrefBytes()[offset + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-void Zero(int32_t from, int32_t to) { std::memset(Bytes() + from, 0, static_cast<size_t>(to - from)); }
+void Zero(int32_t from, int32_t to) { std::memset(PrefBytes() + from, 0, static_cast<size_t>(to - from)); }
 
 std::string PrefsPath() { return (std::filesystem::path(PreferencesFolder()) / kPrefsFileName).string(); }
 
@@ -147,14 +147,14 @@ bool Upgrade() {
         PutInt16(kTextFont, kDefaultFont);
         PutInt16(kTextSize, kDefaultFontSize);
         // Fields below 16 that the old record did not reach get their defaults.
-        if (size <= kFlags0) Bytes()[kFlags0] = kDefaultFlags0;
-        if (size <= kFlags1) Bytes()[kFlags1] = 0;
+        if (size <= kFlags0) PrefBytes()[kFlags0] = kDefaultFlags0;
+        if (size <= kFlags1) PrefBytes()[kFlags1] = 0;
         if (size < kScriptFont + 2) PutInt16(kScriptFont, kDefaultFont);
         if (size < kScriptSize + 2) PutInt16(kScriptSize, kDefaultFontSize);
-        if (size <= kFlags6) Bytes()[kFlags6] = kDefaultFlags6;
-        if (size <= kFlags7) Bytes()[kFlags7] = kDefaultFlags7;
+        if (size <= kFlags6) PrefBytes()[kFlags6] = kDefaultFlags6;
+        if (size <= kFlags7) PrefBytes()[kFlags7] = kDefaultFlags7;
         if (size < kUserNumber + 4) Zero(kUserNumber, kUserNumber + 4);
-        Bytes()[kFlags6] = static_cast<uint8_t>((Bytes()[kFlags6] & ~0x10) | 0x20);
+        PrefBytes()[kFlags6] = static_cast<uint8_t>((PrefBytes()[kFlags6] & ~0x10) | 0x20);
     }
     Zero(kDefaultModel, kPrefsSize);
     return true;
@@ -176,11 +176,11 @@ void initializePreferences() {
     if (prefs != nullptr) DisposeHandle(prefs);
     prefs = NewHandleClear(kPrefsSize);
     if (prefs == nullptr) return;
-    Bytes()[kFlags0] = kDefaultFlags0;
+    PrefBytes()[kFlags0] = kDefaultFlags0;
     PutInt16(kScriptFont, kDefaultFont);
     PutInt16(kScriptSize, kDefaultFontSize);
-    Bytes()[kFlags6] = kDefaultFlags6;
-    Bytes()[kFlags7] = kDefaultFlags7;
+    PrefBytes()[kFlags6] = kDefaultFlags6;
+    PrefBytes()[kFlags7] = kDefaultFlags7;
     PutInt16(kTextFont, kDefaultFont);
     PutInt16(kTextSize, kDefaultFontSize);
 }
@@ -248,7 +248,7 @@ void ChangePreference(int32_t number, int32_t value) {
     if (prefs == nullptr) return;
     if (const NumberedFlag* f = FlagOf(number)) {
         const uint8_t mask = static_cast<uint8_t>(1u << f->bit);
-        Bytes()[f->byte] = static_cast<uint8_t>((value & 1) ? (Bytes()[f->byte] | mask) : (Bytes()[f->byte] & ~mask));
+        PrefBytes()[f->byte] = static_cast<uint8_t>((value & 1) ? (PrefBytes()[f->byte] | mask) : (PrefBytes()[f->byte] & ~mask));
         CopyPreferenceGlobals();
     }
     writePreferences();
@@ -257,41 +257,41 @@ void ChangePreference(int32_t number, int32_t value) {
 int32_t getPreference(int32_t number) {
     const NumberedFlag* f = FlagOf(number);
     if (prefs == nullptr || f == nullptr) return 0;
-    return (Bytes()[f->byte] >> f->bit) & 1;
+    return (PrefBytes()[f->byte] >> f->bit) & 1;
 }
 
 void CopyPreferenceGlobals() {
     if (prefs == nullptr) return;
-    const uint8_t flags0 = Bytes()[kFlags0];
+    const uint8_t flags0 = PrefBytes()[kFlags0];
     gRightAngle = (flags0 & 0x01) != 0;
     gAutoSearch = (flags0 & 0x02) != 0;
     gStructWind = (flags0 & 0x04) != 0;
     gBitBlocks = (flags0 & 0x40) != 0;
-    std::memcpy(gLibPath, Bytes() + kLibFolder, std::min<size_t>(Bytes()[kLibFolder] + 1u, sizeof gLibPath));
+    std::memcpy(gLibPath, PrefBytes() + kLibFolder, std::min<size_t>(PrefBytes()[kLibFolder] + 1u, sizeof gLibPath));
 }
 
-uint8_t PrefsByte(int32_t offset) { return Bytes()[offset]; }
-void SetPrefsByte(int32_t offset, uint8_t value) { Bytes()[offset] = value; }
+uint8_t PrefsByte(int32_t offset) { return PrefBytes()[offset]; }
+void SetPrefsByte(int32_t offset, uint8_t value) { PrefBytes()[offset] = value; }
 int16_t PrefsInt16(int32_t offset) {
-    return static_cast<int16_t>(Bytes()[offset] | Bytes()[offset + 1] << 8);
+    return static_cast<int16_t>(PrefBytes()[offset] | PrefBytes()[offset + 1] << 8);
 }
 void SetPrefsInt16(int32_t offset, int16_t value) { PutInt16(offset, value); }
 int32_t PrefsInt32(int32_t offset) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | Bytes()[offset + i];
+    for (int i = 3; i >= 0; --i) v = v << 8 | PrefBytes()[offset + i];
     return static_cast<int32_t>(v);
 }
 void SetPrefsInt32(int32_t offset, int32_t value) {
     const uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) Bytes()[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) PrefBytes()[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 std::string PrefsString(int32_t offset, int32_t width) {
-    const size_t n = std::min<size_t>(Bytes()[offset], static_cast<size_t>(width - 1));
-    return std::string(reinterpret_cast<const char*>(Bytes() + offset + 1), n);
+    const size_t n = std::min<size_t>(PrefBytes()[offset], static_cast<size_t>(width - 1));
+    return std::string(reinterpret_cast<const char*>(PrefBytes() + offset + 1), n);
 }
 void SetPrefsString(int32_t offset, int32_t width, const std::string& text) {
     const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(width - 1));
     Zero(offset, offset + width);
-    Bytes()[offset] = static_cast<uint8_t>(n);
-    std::memcpy(Bytes() + offset + 1, text.data(), n);
+    PrefBytes()[offset] = static_cast<uint8_t>(n);
+    std::memcpy(PrefBytes() + offset + 1, text.data(), n);
 }

@@ -12,7 +12,7 @@ int32_t gScrapOffset = 0;
 
 namespace {
 
-bool Fits(int32_t count) {
+bool ScrapFits(int32_t count) {
     if (gScrapHandle == nullptr || *gScrapHandle == nullptr || count < 0 || gScrapOffset < 0) return false;
     return static_cast<int64_t>(gScrapOffset) + count <= GetHandleSize(gScrapHandle);
 }
@@ -51,7 +51,7 @@ void GetTypeOrSizeFromScrap(void* dest) { KorvanGetScrapData(dest, 4); }
 
 void KorvanGetScrapData(void* dest, int32_t count) {
     if (count <= 0) return;
-    if (!Fits(count)) {
+    if (!ScrapFits(count)) {
         std::memset(dest, 0, static_cast<size_t>(count));
         return;
     }

@@ -53,13 +53,13 @@ void ShellApp::PurgeSpace(int32_t* resources, int32_t* memory) {
 namespace {
 
 ShellApp sApp;
-ShellWindows sWindows;
+ShellWindows sShellGlueWindows;
 
 }  // namespace
 
 void InstallShellGlue() {
     SetShellForApp(sApp);
-    SetShellForWindows(sWindows);
+    SetShellForWindows(sShellGlueWindows);
 }
 
 void RemoveShellGlue() {

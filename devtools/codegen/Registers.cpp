@@ -31,7 +31,7 @@ uint32_t gStamp[kRegisterRecords];
 uint32_t gStampCounter = 0;
 uint32_t gRestoreFloor = 0;
 
-void Internal(const char* text) { errorStr(0, text, nullptr); }
+void RegistersInternal(const char* text) { errorStr(0, text, nullptr); }
 
 RegP NewRecord(int16_t error) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -152,7 +152,7 @@ void FreeSomeRegister(uint8_t preferKind) {
             return;
         }
     }
-    Internal("Compiler internal error - getAReg()");
+    RegistersInternal("Compiler internal error - getAReg()");
 }
 
 RegP BindPhys(RegP r, uint8_t kind, uint8_t preferKind) {
@@ -160,7 +160,7 @@ RegP BindPhys(RegP r, uint8_t kind, uint8_t preferKind) {
     if (phys < 0) {
         FreeSomeRegister(preferKind);
         phys = FreePhys();
-        if (phys < 0) Internal("Compiler internal error - getAReg()");
+        if (phys < 0) RegistersInternal("Compiler internal error - getAReg()");
     }
     usedDRegs[phys] = static_cast<int16_t>(r->index);
     r->kind = kind;
@@ -250,25 +250,25 @@ void releaseReg(RegP* p) {
     if (!r) return;
     *p = nullptr;
     if (r < allRegisters || r >= allRegisters + kRegisterRecords) {
-        Internal("Internal compiler error - Releasing bad register");
+        RegistersInternal("Internal compiler error - Releasing bad register");
         return;
     }
     switch (r->kind) {
     case rkAReg:
     case rkDReg:
         if (usedDRegs[r->reg] != r->index)
-            Internal(r->kind == rkAReg ? "Internal compiler error - Releasing already released Areg?"
+            RegistersInternal(r->kind == rkAReg ? "Internal compiler error - Releasing already released Areg?"
                                        : "Internal compiler error - Releasing already released Dreg?");
         usedDRegs[r->reg] = -1;
         break;
     case rkTemp:
-        if (stackRegs[r->temp].offset >= 0) Internal("Internal compiler error - Releasing already released stackReg?");
+        if (stackRegs[r->temp].offset >= 0) RegistersInternal("Internal compiler error - Releasing already released stackReg?");
         stackRegs[r->temp].offset = -stackRegs[r->temp].offset;
         break;
     case rkMem:
         break;
     default:
-        Internal("Internal compiler error - Releasing bad register");
+        RegistersInternal("Internal compiler error - Releasing bad register");
     }
     r->kind = rkFree;
     r->form = 0;
@@ -365,7 +365,7 @@ void putSadr(const regType* source, const regType* destination, int32_t modrmOff
     else if (destination && destination->kind != rkDReg) disp = destination->disp;
     Put32At(modrmOffset + 1, disp);
     if (IsOffsetKind(source)) {
-        if (IsOffsetKind(destination)) Internal("internal compiler error in putSadr - toKind also has offset?");
+        if (IsOffsetKind(destination)) RegistersInternal("internal compiler error in putSadr - toKind also has offset?");
         if (destination) SetModRM(modrmOffset, destination->reg, source->reg);
         else SetRm(modrmOffset, source->reg);   // the reg field keeps the opcode's extension
     } else if (IsOffsetKind(destination)) {

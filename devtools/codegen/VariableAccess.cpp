@@ -17,7 +17,7 @@ namespace vorl {
 
 namespace {
 
-constexpr int16_t kErrNegativeSubscript = 62, kErrSubscriptCount = 63, kErrEmptySubscript = 116,
+constexpr int16_t kErrNegativeSubscript = 62, kVariableAccessErrSubscriptCount = 63, kErrEmptySubscript = 116,
                   kErrUndeclared = 61, kErrReadBeforeAssign = 119;
 constexpr const char* kKindText[] = {"symerr", "user", "compiler reserved word", "variable",
                                      "function", "constant", "label", "system message name"};
@@ -58,7 +58,7 @@ RegP calcOffset(Symbol* sym, SemRec* dimList, int32_t* constOffset, int16_t* cou
     *count = 0;
     RegP index = nullptr;
     for (int i = 0; i < n; ++i) {
-        if (i >= sym->dimCount) errorStr(kErrSubscriptCount, nullptr, sym);
+        if (i >= sym->dimCount) errorStr(kVariableAccessErrSubscriptCount, nullptr, sym);
         SemRec* d = dims[i];
         if (d->kind == DIMEMPTY) errorStr(kErrEmptySubscript, nullptr, sym);
         const int32_t stride = sym->dims[i];
@@ -116,7 +116,7 @@ RegP varToReg(SemRec* variable, bool boundsCheck, bool requireAll, int16_t* subs
     int16_t count = 0;
     RegP index = calcOffset(sym, variable->child[1], &constOffset, &count);
     if (subscriptCount) *subscriptCount = count;
-    if (requireAll && count != sym->dimCount) errorStr(kErrSubscriptCount, nullptr, sym);
+    if (requireAll && count != sym->dimCount) errorStr(kVariableAccessErrSubscriptCount, nullptr, sym);
 
     if (count == 0) {
         if (sym->varClass == 10) {                      // a connector: its pointer field

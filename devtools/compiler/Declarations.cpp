@@ -43,7 +43,7 @@ BodyHooks gBodyHooks;
 
 namespace {
 
-constexpr int16_t kErrNoMemory = 40;
+constexpr int16_t kDeclarationsErrNoMemory = 40;
 constexpr int16_t kErrTooManyParms = 65;
 constexpr int16_t kErrParmPassing = 66;
 constexpr int16_t kErrRedeclaredFunction = 67;
@@ -286,7 +286,7 @@ SemRec* fwdEnd(SemRec* node, bool dispose) {
         fsym->bodyOffset = 0;
         fsym->parmCount = 0;
         fsym->parms = new (std::nothrow) std::vector<ParmDesc>();
-        if (!fsym->parms) errorStr(kErrNoMemory, nullptr, fsym);
+        if (!fsym->parms) errorStr(kDeclarationsErrNoMemory, nullptr, fsym);
         makeParmList(fsym, parms->child[2], 0);
         int32_t size = 8 + (fsym->returnsString ? 4 : 0);
         for (const ParmDesc& d : *fsym->parms) size += ParmFrameSize(d.kind, d.mathType, d.dimCount);

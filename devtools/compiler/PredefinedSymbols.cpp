@@ -19,7 +19,7 @@ namespace {
 
 constexpr int16_t kErrNotALiteral = 41;
 constexpr int16_t kErrMaxAttribs = 118;
-constexpr const char* kKindText[] = {"symerr", "user", "compiler reserved word", "variable",
+constexpr const char* kPredefinedSymbolsKindText[] = {"symerr", "user", "compiler reserved word", "variable",
                                      "function", "constant", "label", "system message name"};
 
 }  // namespace
@@ -95,7 +95,7 @@ SemRec* constant(SemRec* node) {
     if (SameName(sym->name, "MAXATTRIBS")) errorStr(kErrMaxAttribs, nullptr, sym);
     if (sym->kind != symUser) {
         std::string text = "This identifier is already defined as a ";
-        text += sym->kind < 8 ? kKindText[sym->kind] : kKindText[0];
+        text += sym->kind < 8 ? kPredefinedSymbolsKindText[sym->kind] : kPredefinedSymbolsKindText[0];
         errorStr(0, text.c_str(), sym);
     }
     if (!value || (value->kind != FIXED && value->kind != FLOAT && value->kind != STRNG))

@@ -17,7 +17,7 @@ RememberedEntries gRemembered;
 
 namespace {
 
-constexpr int16_t kErrNoMemory = 40;
+constexpr int16_t kPrototypesErrNoMemory = 40;
 constexpr uint8_t kDataParm = 3;
 
 // Fields as loaded: 16-bit values in this machine's order.
@@ -99,7 +99,7 @@ void EnterPrototypes(Handle table) {
         s->parms = new (std::nothrow) std::vector<ParmDesc>();
         if (!s->parms) {
             HSetState(table, state);
-            errorStr(kErrNoMemory, nullptr, nullptr);
+            errorStr(kPrototypesErrNoMemory, nullptr, nullptr);
         }
         s->parms->reserve(static_cast<size_t>(parms));   // one allocation, not one per doubling
         int32_t argSize = 8 + (s->returnsString ? 4 : 0);

@@ -22,7 +22,7 @@ constexpr int16_t kStaticTextItem = 9;
 enum : uint8_t { vlFrame = 1, vlStatic = 2, vlConnector = 3, vlGlobal = 4, vlItem = 5, vlStaticText = 6 };
 
 // Integers in this machine's byte order (low byte first).
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
+void ScopePut32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 void Patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
@@ -39,7 +39,7 @@ uint8_t StorageKind(const Symbol* s) {
 
 void PutVarLoc(std::vector<uint8_t>& out, const Symbol* s, uint8_t kind) {
     const size_t n = std::strlen(s->name);
-    Put32(out, static_cast<uint32_t>((n & ~size_t{1}) + 34));       //  0 record length
+    ScopePut32(out, static_cast<uint32_t>((n & ~size_t{1}) + 34));       //  0 record length
     const size_t start = out.size() - 4;
     out.push_back(s->mathType);                                       //  4
     out.push_back(s->dynHandle);                                      //  5
@@ -57,8 +57,8 @@ void PutVarLoc(std::vector<uint8_t>& out, const Symbol* s, uint8_t kind) {
             words[s->dimCount - 1 - k] = static_cast<uint32_t>(extent);
         }
     }
-    for (uint32_t w : words) Put32(out, w);
-    Put32(out, static_cast<uint32_t>(s->address));                    // 28
+    for (uint32_t w : words) ScopePut32(out, w);
+    ScopePut32(out, static_cast<uint32_t>(s->address));                    // 28
     out.push_back(static_cast<uint8_t>(n));                           // 32 name
     out.insert(out.end(), s->name, s->name + n);
     out.resize(start + (n & ~size_t{1}) + 34, 0);
@@ -70,17 +70,17 @@ void PutScope(uint32_t tag, int32_t first, int32_t last, int32_t include, const 
               std::vector<const Symbol*> vars, bool local) {
     std::stable_sort(vars.begin(), vars.end(), compareVarNames);
     const size_t start = debugData.size();
-    Put32(debugData, tag);
-    Put32(debugData, 0);   // the chunk length, below
-    Put32(debugData, static_cast<uint32_t>(first));
-    Put32(debugData, static_cast<uint32_t>(last));
-    Put32(debugData, static_cast<uint32_t>(include));
+    ScopePut32(debugData, tag);
+    ScopePut32(debugData, 0);   // the chunk length, below
+    ScopePut32(debugData, static_cast<uint32_t>(first));
+    ScopePut32(debugData, static_cast<uint32_t>(last));
+    ScopePut32(debugData, static_cast<uint32_t>(include));
     uint8_t pname[64] = {};
     const size_t n = std::min<size_t>(std::strlen(name), 63);
     pname[0] = static_cast<uint8_t>(n);
     std::memcpy(pname + 1, name, n);
     debugData.insert(debugData.end(), pname, pname + 64);
-    Put32(debugData, static_cast<uint32_t>(vars.size()));
+    ScopePut32(debugData, static_cast<uint32_t>(vars.size()));
     for (const Symbol* s : vars) PutVarLoc(debugData, s, local ? StorageKind(s) : uint8_t{vlStatic});
     Patch32(debugData, start + 4, static_cast<uint32_t>(debugData.size() - start));
 }

@@ -25,7 +25,7 @@ ResetProc gCodeGenReset = nullptr;
 
 namespace {
 
-constexpr int16_t kErrNoMemory = 40;
+constexpr int16_t kSemanticsErrNoMemory = 40;
 constexpr int16_t kErrDivideByZero = 71;
 constexpr int16_t kErrRealOperands = 72;
 constexpr int16_t kErrRemainderByZero = 73;
@@ -161,7 +161,7 @@ SemRec* new_sem(int16_t kind) {
         }
         if (gChunkIndex == gChunks.size()) {
             SemRec* chunk = new (std::nothrow) SemRec[kChunkRecords];
-            if (!chunk) errorStr(kErrNoMemory, nullptr, nullptr);
+            if (!chunk) errorStr(kSemanticsErrNoMemory, nullptr, nullptr);
             gChunks.emplace_back(chunk);
             gChunkUsed = 0;
         }

@@ -50,7 +50,7 @@ CBlock* ActiveBlock(Handle record) {
     return o != nullptr && member(o, CBlock) ? static_cast<CBlock*>(o) : nullptr;
 }
 
-void SetName(uint8_t* field, ConstStr255Param name) {
+void BreakConditionSetName(uint8_t* field, ConstStr255Param name) {
     field[0] = std::min<uint8_t>(name[0], 63);
     std::memcpy(field + 1, name + 1, field[0]);
 }
@@ -169,10 +169,10 @@ void CBreakCondition::DoCommand(int32_t theCommand) {
         uint8_t* r = Bytes(record);
         if (list == leftList) {
             r[breakpoint::kLeftKind] = static_cast<uint8_t>(group);
-            SetName(r + breakpoint::kLeft, name);
+            BreakConditionSetName(r + breakpoint::kLeft, name);
         } else {
             r[breakpoint::kRightKind] = static_cast<uint8_t>(group);
-            SetName(r + breakpoint::kRightVariable, name);
+            BreakConditionSetName(r + breakpoint::kRightVariable, name);
             SetCheck(kCmdConditionConstant, false);
         }
         DrawExpression();

@@ -58,7 +58,7 @@ int32_t Word(Handle record, int32_t at) {
     std::memcpy(&v, *record + at, 4);
     return v;
 }
-bool Sound(Handle record) {
+bool BreakPointDocSound(Handle record) {
     return record != nullptr && *record != nullptr && GetHandleSize(record) >= breakpoint::kMinimumSize;
 }
 
@@ -66,7 +66,7 @@ CDocument* ModelDocument(CWorkSht* top) { return top != nullptr ? reinterpret_ca
 
 // The block of a record in a model: an ordinary library block at its global index.
 CBlock* BlockIn(CWorkSht* top, Handle record) {
-    if (top == nullptr || !Sound(record)) return nullptr;
+    if (top == nullptr || !BreakPointDocSound(record)) return nullptr;
     CKorvanArray* blocks = top->globalBlocks;
     const int32_t index = Word(record, breakpoint::kBlock);
     if (blocks == nullptr || index < 1 || index > blocks->GetNumItems()) return nullptr;
@@ -300,7 +300,7 @@ void CBreakPointPane::ConditionText(int16_t row, Str255 text, Boolean* grey) {
     *grey = true;
     CBreakPointList* list = itsDoc->List();
     Handle record = list != nullptr ? list->Record(row) : nullptr;
-    if (!Sound(record)) return;
+    if (!BreakPointDocSound(record)) return;
     list->GetExpressionString(record, text);
     if (text[0] == 0) {
         GetIndString(text, kDebuggerStrings, kNoConditionItem);
@@ -393,7 +393,7 @@ void CBreakPointPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     if (item >= 1 && (item - 1) % 3 == 0) {
         CBreakPointList* list = itsDoc->List();
         Handle record = list != nullptr ? list->Record((item - 1) / 3 + 1) : nullptr;
-        if (!Sound(record)) return;
+        if (!BreakPointDocSound(record)) return;
         (*record)[breakpoint::kEnabled] = (*record)[breakpoint::kEnabled] != 0 ? 0 : 1;
         if (CBlock* block = itsDoc->RecordBlock(record)) {
             if (block->itsWorkSht != nullptr) block->itsWorkSht->SetDirty();
@@ -409,7 +409,7 @@ void CBreakPointPane::DoDoubleClick() {
     CBreakPointList* list = itsDoc->List();
     if (selection < 1 || list == nullptr) return;
     Handle record = list->Record((selection - 1) / 3 + 1);
-    if (!Sound(record)) return;
+    if (!BreakPointDocSound(record)) return;
     switch ((selection - 1) % 3) {
     case 1: {
         CBlock* block = itsDoc->RecordBlock(record);

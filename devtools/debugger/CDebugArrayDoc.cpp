@@ -32,16 +32,16 @@ namespace {
 ArrayViewerPanes sNoPanes;
 ArrayViewerPanes* sPanes = &sNoPanes;
 
-void Append(Str255 to, const unsigned char* bytes, size_t n) {
+void ArrayAppend(Str255 to, const unsigned char* bytes, size_t n) {
     n = std::min<size_t>(n, 255u - to[0]);
     std::memcpy(to + 1 + to[0], bytes, n);
     to[0] = static_cast<unsigned char>(to[0] + n);
 }
-void AppendP(Str255 to, ConstStr255Param s) { Append(to, s + 1, s[0]); }
-void AppendC(Str255 to, const char* s) { Append(to, reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
+void ArrayAppendP(Str255 to, ConstStr255Param s) { ArrayAppend(to, s + 1, s[0]); }
+void ArrayAppendC(Str255 to, const char* s) { ArrayAppend(to, reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
 
-constexpr int32_t kUndo = 16;
-constexpr int32_t kFindInSource = 1512, kFindAgain = 1514, kGoToLine = 1523, kNewTextFile = 1601;
+constexpr int32_t kDebugArrayDocUndo = 16;
+constexpr int32_t kFindInSource = 1512, kFindAgain = 1514, kGoToLine = 1523, kDebugArrayDocNewTextFile = 1601;
 
 CDocument* ModelDocumentOf(CBlock* block) {
     if (block == nullptr || block->itsWorkSht == nullptr) return nullptr;
@@ -99,15 +99,15 @@ void CDebugArrayDoc::BuildWindow() {
     MakeHeaderAndFooter(window);
     Str255 title;
     title[0] = 0;
-    AppendP(title, record.data() + varloc::kName);
-    AppendC(title, ", ");
+    ArrayAppendP(title, record.data() + varloc::kName);
+    ArrayAppendC(title, ", ");
     if (itsBlock != nullptr) {
         Str255 part;
         itsBlock->GetIndexString(part);
-        AppendP(title, part);
-        AppendC(title, " ");
+        ArrayAppendP(title, part);
+        ArrayAppendC(title, " ");
         itsBlock->GetName(part);
-        AppendP(title, part);
+        ArrayAppendP(title, part);
     }
     window->SetTitle(title);
     if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
@@ -165,7 +165,7 @@ void CDebugArrayDoc::DoCommand(int32_t theCommand) {
 void CDebugArrayDoc::UpdateMenus() {
     CDocHdFt::UpdateMenus();
     if (gBartender == nullptr) return;
-    for (int32_t command : {kFindInSource, kFindAgain, kGoToLine, kNewTextFile}) gBartender->EnableCmd(command);
+    for (int32_t command : {kFindInSource, kFindAgain, kGoToLine, kDebugArrayDocNewTextFile}) gBartender->EnableCmd(command);
     const Boolean waiting = itsDebugger != nullptr && itsDebugger->inStepLoop;
     for (int32_t command : {kCmdContinue, kCmdStep, kCmdStepInto, kCmdStepOut}) {
         if (waiting) gBartender->EnableCmd(command);
@@ -177,7 +177,7 @@ void CDebugArrayDoc::UpdateMenus() {
     gBartender->DisableCmd(cmdRevert);   // nothing to revert here; the model's window reverts
     if (model != nullptr) gBartender->EnableCmd(cmdSaveAs);
     else gBartender->DisableCmd(cmdSaveAs);
-    gBartender->DisableCmd(kUndo);
+    gBartender->DisableCmd(kDebugArrayDocUndo);
     constexpr std::pair<int32_t, int16_t> kTexts[] = {{cmdSave, 9}, {cmdSaveAs, 10}};
     for (const auto& [command, item] : kTexts) {
         Str255 text;

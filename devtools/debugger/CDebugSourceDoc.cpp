@@ -46,17 +46,17 @@ DEFINE_CLASS_INFO(CDebugSourceDoc, CDocHdFt)
 
 namespace {
 
-constexpr int32_t kUndo = 16;
-constexpr int32_t kFindInSource = 1512, kFindAgain = 1514, kGoToLine = 1523, kNewTextFile = 1601;
+constexpr int32_t kDebugSourceDocUndo = 16;
+constexpr int32_t kDebugSourceDocFindInSource = 1512, kDebugSourceDocFindAgain = 1514, kDebugSourceDocGoToLine = 1523, kDebugSourceDocNewTextFile = 1601;
 constexpr int32_t kParmChecksum = 20;
 
-void Append(Str255 to, const unsigned char* bytes, size_t n) {
+void SourceAppend(Str255 to, const unsigned char* bytes, size_t n) {
     n = std::min<size_t>(n, 255u - to[0]);
     std::memcpy(to + 1 + to[0], bytes, n);
     to[0] = static_cast<unsigned char>(to[0] + n);
 }
-void AppendP(Str255 to, ConstStr255Param s) { Append(to, s + 1, s[0]); }
-void AppendC(Str255 to, const char* s) { Append(to, reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
+void SourceAppendP(Str255 to, ConstStr255Param s) { SourceAppend(to, s + 1, s[0]); }
+void SourceAppendC(Str255 to, const char* s) { SourceAppend(to, reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
 
 Handle Loaded(Handle h) {
     if (h != nullptr && *h == nullptr) LoadResource(h);
@@ -64,7 +64,7 @@ Handle Loaded(Handle h) {
 }
 
 // The model document as the framework's document (it derives from it alone).
-CDocument* ModelDocumentOf(CBlock* block) {
+CDocument* SourceModelDocumentOf(CBlock* block) {
     if (block == nullptr || block->itsWorkSht == nullptr) return nullptr;
     return reinterpret_cast<CDocument*>(block->itsWorkSht->modelDoc);
 }
@@ -179,10 +179,10 @@ void CDebugSourceDoc::ShowTitle() {
         GetIndString(title, kDebuggerStrings, kBlockTitleItem);
         Str255 part;
         itsBlock->GetIndexString(part);
-        AppendP(title, part);
-        AppendC(title, "   ");
+        SourceAppendP(title, part);
+        SourceAppendC(title, "   ");
         itsBlock->GetName(part);
-        AppendP(title, part);
+        SourceAppendP(title, part);
     }
     window->SetTitle(title);
 }
@@ -297,19 +297,19 @@ void CDebugSourceDoc::ShowBreakPoint(Handle recordHandle) {
 void TitleDebugDocument(CDocHdFt* doc, ConstStr255Param name) {
     Str255 title;
     GetIndString(title, kTextTitleList, kTextTitleItem);
-    AppendC(title, "\"");
-    AppendP(title, name);
-    AppendC(title, "\"");
+    SourceAppendC(title, "\"");
+    SourceAppendP(title, name);
+    SourceAppendC(title, "\"");
     if (doc->window != nullptr) doc->window->SetTitle(title);
     if (doc->itsHeader != nullptr) doc->itsHeader->SetTextPtr(title + 1, title[0]);
     CopyPString(name, doc->footerText);
-    Append(doc->footerText, kFooterSeparator + 1, kFooterSeparator[0]);
+    SourceAppend(doc->footerText, kFooterSeparator + 1, kFooterSeparator[0]);
     doc->updateFooter();
 }
 
 void NewDebugDocumentName(Str255 name) {
     GetIndString(name, kNewNameList, kNewTextNameItem);
-    AppendC(name, ("-" + std::to_string(++gDocCount) + ".txt").c_str());
+    SourceAppendC(name, ("-" + std::to_string(++gDocCount) + ".txt").c_str());
 }
 
 void CDebugSourceDoc::SetName(ConstStr255Param name) {
@@ -334,7 +334,7 @@ void CDebugSourceDoc::DoCommand(int32_t theCommand) {
     case cmdSaveAs:
     case cmdRevert:
         // Nothing is saved from this window: the shown block's model is.
-        if (CDocument* model = ModelDocumentOf(itsBlock)) model->DoCommand(theCommand);
+        if (CDocument* model = SourceModelDocumentOf(itsBlock)) model->DoCommand(theCommand);
         return;
     case kCmdOpenNotebook1:
     case kCmdOpenNotebook2: {
@@ -385,14 +385,14 @@ void CDebugSourceDoc::DoCommand(int32_t theCommand) {
 void CDebugSourceDoc::UpdateMenus() {
     CDocHdFt::UpdateMenus();
     if (gBartender == nullptr) return;
-    for (int32_t command : {int32_t{kCmdOpenNotebook1}, int32_t{kCmdOpenNotebook2}, kFindInSource, kFindAgain, kGoToLine, kNewTextFile})
+    for (int32_t command : {int32_t{kCmdOpenNotebook1}, int32_t{kCmdOpenNotebook2}, kDebugSourceDocFindInSource, kDebugSourceDocFindAgain, kDebugSourceDocGoToLine, kDebugSourceDocNewTextFile})
         gBartender->EnableCmd(command);
     const Boolean waiting = gInBlock && inStepLoop;
     for (int32_t command : {kCmdContinue, kCmdStep, kCmdStepInto, kCmdStepOut}) {
         if (waiting) gBartender->EnableCmd(command);
         else gBartender->DisableCmd(command);
     }
-    CDocument* model = ModelDocumentOf(itsBlock);
+    CDocument* model = SourceModelDocumentOf(itsBlock);
     if (model != nullptr && model->dirty) {
         gBartender->EnableCmd(cmdSave);
         gBartender->EnableCmd(cmdRevert);
@@ -402,7 +402,7 @@ void CDebugSourceDoc::UpdateMenus() {
     }
     if (model != nullptr) gBartender->EnableCmd(cmdSaveAs);
     else gBartender->DisableCmd(cmdSaveAs);
-    gBartender->DisableCmd(kUndo);
+    gBartender->DisableCmd(kDebugSourceDocUndo);
     constexpr std::pair<int32_t, int16_t> kTexts[] = {{cmdSave, 9}, {cmdSaveAs, 10}, {cmdRevert, 11}};
     for (const auto& [command, item] : kTexts) {
         Str255 text;

@@ -29,12 +29,12 @@ DEFINE_CLASS_INFO(CStackCrawlPane, CGridSelectorFix)
 
 namespace {
 
-void Append(Str255 to, const unsigned char* bytes, size_t n) {
+void CrawlAppend(Str255 to, const unsigned char* bytes, size_t n) {
     n = std::min<size_t>(n, 255u - to[0]);
     std::memcpy(to + 1 + to[0], bytes, n);
     to[0] = static_cast<unsigned char>(to[0] + n);
 }
-void AppendP(Str255 to, ConstStr255Param s) { Append(to, s + 1, s[0]); }
+void CrawlAppendP(Str255 to, ConstStr255Param s) { CrawlAppend(to, s + 1, s[0]); }
 
 constexpr int32_t kCmdCopyFrame = 19;
 constexpr int16_t kCopyTextList = 700, kCopyTextItem = 17;   // "Copy"
@@ -89,15 +89,15 @@ void CStackCrawlPane::RowText(int16_t item, Str255 text) {
     int32_t index = 0, line = 0;
     GetNameOffset(item, function, &index, &line);
     block->GetIndexString(part);
-    AppendP(text, part);
+    CrawlAppendP(text, part);
     block->GetName(part);
-    AppendP(text, part);
-    Append(text, reinterpret_cast<const unsigned char*>("   "), 3);
-    AppendP(text, function);
+    CrawlAppendP(text, part);
+    CrawlAppend(text, reinterpret_cast<const unsigned char*>("   "), 3);
+    CrawlAppendP(text, function);
     GetIndString(part, kDebuggerStrings, kStackLineItem);
-    AppendP(text, part);
+    CrawlAppendP(text, part);
     const std::string number = std::to_string(line);
-    Append(text, reinterpret_cast<const unsigned char*>(number.data()), number.size());
+    CrawlAppend(text, reinterpret_cast<const unsigned char*>(number.data()), number.size());
 }
 
 void CStackCrawlPane::UpdateDisplay() {

@@ -37,10 +37,10 @@ namespace {
 
 constexpr int16_t kNameColumnWidth = 100, kNamesOnlyWidth = 1000;
 constexpr int16_t kHeadingItems[] = {6, 8, 9, 10, 11};   // string list 138, by group 9 to 13
-constexpr int16_t kCopyTextList = 700, kCopyTextItem = 17;   // "Copy"
+constexpr int16_t kVariablesPaneCopyTextList = 700, kVariablesPaneCopyTextItem = 17;   // "Copy"
 constexpr int32_t kCmdCopy = 19;
 constexpr int16_t kBoldUnderline = 5, kCourier = 22;
-constexpr RGBColor kGrey{30000, 30000, 30000}, kBlack{0, 0, 0};
+constexpr RGBColor kVariablesPaneGrey{30000, 30000, 30000}, kBlack{0, 0, 0};
 constexpr int32_t kRecordCount = 76;
 constexpr int32_t kDitlText = 13;   // an item list entry: place holder, box, kind, then its text
 
@@ -55,12 +55,12 @@ void SetField(Str255 to, const uint8_t* field, int32_t capacity) {
     std::memcpy(to + 1, field + 1, to[0]);
 }
 
-Handle Loaded(Handle h) {
+Handle VariablesLoaded(Handle h) {
     if (h != nullptr && *h == nullptr) LoadResource(h);
     return h != nullptr && *h != nullptr ? h : nullptr;
 }
 
-int32_t Word(const uint8_t* p) {
+int32_t VariablesWord(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
@@ -79,7 +79,7 @@ void ValueText(Str255 to, const uint8_t* value, int16_t type) {
         SetText(to, text, static_cast<size_t>(std::snprintf(text, sizeof text, "%d", v)));
         return;
     }
-    case 3: SetText(to, text, static_cast<size_t>(std::snprintf(text, sizeof text, "%d", Word(value)))); return;
+    case 3: SetText(to, text, static_cast<size_t>(std::snprintf(text, sizeof text, "%d", VariablesWord(value)))); return;
     case 6: {
         double v;
         std::memcpy(&v, value, 8);
@@ -131,7 +131,7 @@ void MeterText(Str255 to, const uint8_t* values) {
 // The text of item `n` of a dialog item list.
 void DitlText(Str255 to, Handle ditl, int16_t n) {
     to[0] = 0;
-    if ((ditl = Loaded(ditl)) == nullptr) return;
+    if ((ditl = VariablesLoaded(ditl)) == nullptr) return;
     int32_t length = 0;
     const unsigned char* item = GetDitl(ditl, n, &length);
     if (item == nullptr || length <= kDitlText) return;
@@ -142,7 +142,7 @@ void DitlText(Str255 to, Handle ditl, int16_t n) {
 // Name `index` (from 0) of the block type's connector list.
 void ConnectorName(Str255 to, CBlock* block, int32_t index) {
     to[0] = 0;
-    Handle list = block->itsVocab != nullptr ? Loaded(block->itsVocab->Res(kVocabCLST)) : nullptr;
+    Handle list = block->itsVocab != nullptr ? VariablesLoaded(block->itsVocab->Res(kVocabCLST)) : nullptr;
     if (list == nullptr) return;
     const auto* p = reinterpret_cast<const uint8_t*>(*list);
     const int32_t size = GetHandleSize(list);
@@ -211,7 +211,7 @@ void CVariablesPane::UpdateDisplay(CBlock* aBlock, int32_t aFrame, CList* viewer
     arrayViewers = viewers;
     stackCrawl = crawl;
     breakpoint = aBreakpoint;
-    dbugHandle = aBlock != nullptr && aBlock->itsVocab != nullptr ? Loaded(aBlock->itsVocab->Res(kVocabDBUG)) : nullptr;
+    dbugHandle = aBlock != nullptr && aBlock->itsVocab != nullptr ? VariablesLoaded(aBlock->itsVocab->Res(kVocabDBUG)) : nullptr;
     const bool shown = dbugHandle != nullptr && (embedded || (crawl != nullptr && crawl->numItems > 0));
     if (!shown) {
         functionVars.clear();
@@ -235,7 +235,7 @@ void CVariablesPane::UpdateDisplay(CBlock* aBlock, int32_t aFrame, CList* viewer
         functionPosition = 0;
         if (aBreakpoint != nullptr && *aBreakpoint != nullptr && GetHandleSize(aBreakpoint) >= breakpoint::kMinimumSize) {
             const auto* r = reinterpret_cast<const uint8_t*>(*aBreakpoint);
-            functionPosition = FindFuncFromLineNum(dbugHandle, Word(r + breakpoint::kLine), Word(r + breakpoint::kFile), nullptr);
+            functionPosition = FindFuncFromLineNum(dbugHandle, VariablesWord(r + breakpoint::kLine), VariablesWord(r + breakpoint::kFile), nullptr);
         }
     }
     staticVars = FrameVariableRecords(dbugHandle, 0);
@@ -245,7 +245,7 @@ void CVariablesPane::UpdateDisplay(CBlock* aBlock, int32_t aFrame, CList* viewer
     numStatic = static_cast<int16_t>(std::min<size_t>(staticVars.size(), 4000));
     numGlobal = kPredefinedGlobalCount;
     numConnector = aBlock->numCons;
-    Handle msta = aBlock->itsVocab != nullptr ? Loaded(aBlock->itsVocab->Res(kVocabMSTA)) : nullptr;
+    Handle msta = aBlock->itsVocab != nullptr ? VariablesLoaded(aBlock->itsVocab->Res(kVocabMSTA)) : nullptr;
     numDialog = msta != nullptr ? std::min<int16_t>(GetMstaNumItems(msta), 4000) : 0;
     rows = static_cast<int16_t>(numFunction + numStatic + numGlobal + numConnector + numDialog + 10);
     numItems = static_cast<int16_t>(rows * columns);
@@ -328,7 +328,7 @@ int16_t CVariablesPane::GetStringFromItem(int16_t item, int16_t* kind, Str255 te
             *kind = -3;
         } else if (group == kVarFunction && storage == varloc::kStaticTextItem) {
             DitlText(text, itsBlock->itsVocab != nullptr ? itsBlock->itsVocab->Res(kVocabDITL) : nullptr,
-                     static_cast<int16_t>(Word(loc + varloc::kLengths)));
+                     static_cast<int16_t>(VariablesWord(loc + varloc::kLengths)));
             *kind = 7;
         } else if (dims == 0 || storage == varloc::kConnectorValue) {
             *kind = type;
@@ -337,7 +337,7 @@ int16_t CVariablesPane::GetStringFromItem(int16_t item, int16_t* kind, Str255 te
             else if (place.address != nullptr) ScalarText(text, place.address, type);
         } else {
             GetIndString(text, kDebuggerStrings, kArrayTextItem);
-            *colour = kGrey;
+            *colour = kVariablesPaneGrey;
             *kind = group == kVarFunction ? 6 : type;
         }
         return group;
@@ -362,13 +362,13 @@ int16_t CVariablesPane::GetStringFromItem(int16_t item, int16_t* kind, Str255 te
         }
         return group;
     case kVarDialogItem: {
-        Handle msta = itsBlock->itsVocab != nullptr ? Loaded(itsBlock->itsVocab->Res(kVocabMSTA)) : nullptr;
+        Handle msta = itsBlock->itsVocab != nullptr ? VariablesLoaded(itsBlock->itsVocab->Res(kVocabMSTA)) : nullptr;
         Handle data = itsBlock->DataHandle(0);
         if (msta == nullptr) return group;
         const unsigned char* record = nullptr;
         int32_t length = 0;
         int32_t offset = data != nullptr && *data != nullptr && GetHandleSize(data) >= 4
-                             ? Word(reinterpret_cast<const uint8_t*>(*data)) : 0;
+                             ? VariablesWord(reinterpret_cast<const uint8_t*>(*data)) : 0;
         if (GetMstaItem(msta, index, &record, &length, &offset) == 0 || record == nullptr) return group;
         if (name) {
             SetField(text, record + kMstaNameOffset, 256);
@@ -396,7 +396,7 @@ int16_t CVariablesPane::GetStringFromItem(int16_t item, int16_t* kind, Str255 te
         case kMstaDataTable: case kMstaTextTable:
             *kind = -1;
             GetIndString(text, kDebuggerStrings, kArrayTextItem);
-            *colour = kGrey;
+            *colour = kVariablesPaneGrey;
             break;
         case kMstaText:
             *kind = 7;
@@ -457,7 +457,7 @@ void CVariablesPane::Draw(Rect* area) {
     if (dbugHandle != nullptr && *dbugHandle == nullptr) LoadResource(dbugHandle);
     CGridSelectorFix::Draw(area);
     if (!embedded) {
-        RGBForeColor(&kGrey);
+        RGBForeColor(&kVariablesPaneGrey);
         MoveTo(divider, area->top);
         LineTo(divider, area->bottom);
         ForeColor(blackColor);
@@ -586,7 +586,7 @@ void CVariablesPane::UpdateMenus() {
     if (gBartender == nullptr || selection < 1 || selection > numItems) return;
     gBartender->EnableCmd(kCmdCopy);
     Str255 text;
-    GetIndString(text, kCopyTextList, kCopyTextItem);
+    GetIndString(text, kVariablesPaneCopyTextList, kVariablesPaneCopyTextItem);
     if (text[0] > 0) gBartender->SetCmdText(kCmdCopy, text);
 }
 

@@ -40,8 +40,8 @@ constexpr int16_t kEditorIndent = 3;
 constexpr int16_t kDragWidth = 40;
 constexpr int16_t kPrintBands = 42;
 constexpr uint8_t kCLSTFlag = 0xFF;
-constexpr unsigned char kCharEnter = 3, kCharBackspace = 8, kCharReturn = 13;
-constexpr unsigned char kCharLeft = 28, kCharDown = 31;   // the arrow keys, 28 to 31
+constexpr unsigned char kCharEnter = 3, kConnectorPaneCharBackspace = 8, kCharReturn = 13;
+constexpr unsigned char kConnectorPaneCharLeft = 28, kConnectorPaneCharDown = 31;   // the arrow keys, 28 to 31
 
 bool EqualNames(ConstStr255Param a, ConstStr255Param b) {
     if (a[0] != b[0]) return false;
@@ -74,8 +74,8 @@ void CConNameEdit::Dispose() {
 }
 
 void CConNameEdit::TypeChar(unsigned char theChar, int16_t modifiers) {
-    if (std::isalnum(theChar) || theChar == '_' || theChar == kCharBackspace ||
-        (theChar >= kCharLeft && theChar <= kCharDown)) {
+    if (std::isalnum(theChar) || theChar == '_' || theChar == kConnectorPaneCharBackspace ||
+        (theChar >= kConnectorPaneCharLeft && theChar <= kConnectorPaneCharDown)) {
         CEditText::TypeChar(theChar, modifiers);
         return;
     }

@@ -24,7 +24,7 @@ constexpr int16_t kWrapToPane = -1;
 constexpr int16_t kMarginInset = 4;
 constexpr int16_t kPrintMargin = 5;   // the text's width on paper: the page less this
 constexpr unsigned char kEnter = 3, kTab = 9, kReturn = 13;
-constexpr int32_t kCopy = 19;
+constexpr int32_t kHelpPaneCopy = 19;
 // Keys that only move the view: they leave the help unchanged.
 constexpr Byte kViewKeys[] = {kKeyHome, kKeyPageUp, kKeyEnd, kKeyPageDown};
 
@@ -161,7 +161,7 @@ void CHelpPane::ChangeHelp() {
 }
 
 void CHelpPane::PerformEditCommand(int32_t theCommand) {
-    if (theCommand != kCopy) ChangeHelp();
+    if (theCommand != kHelpPaneCopy) ChangeHelp();
     CEditStyleUndo::PerformEditCommand(theCommand);
 }
 

@@ -23,12 +23,12 @@
 DEFINE_CLASS_INFO(CMessageListPane, CGridSelectorFix)
 
 namespace {
-constexpr int32_t kCopy = 19;
-constexpr int16_t kApplFont = 1;
-constexpr int16_t kListTextSize = 9;
-constexpr int16_t kHeldColumn = 5;     // the mouse's column while a row is picked
+constexpr int32_t kMessageListPaneCopy = 19;
+constexpr int16_t kMessageListPaneApplFont = 1;
+constexpr int16_t kMessageListPaneListTextSize = 9;
+constexpr int16_t kMessageListPaneHeldColumn = 5;     // the mouse's column while a row is picked
 constexpr int16_t kDragHeight = 60;
-const unsigned char kNoName[1] = {0};
+const unsigned char kMessageListPaneNoName[1] = {0};
 // Its scroll pane's resize box.
 constexpr int16_t kResizeMode = 1, kMinHeight = 60, kBottomGap = 60;
 }  // namespace
@@ -78,10 +78,10 @@ void CMessageListPane::UpdateDisplay() {
                         normal))
                 return;
         }
-        if (msta != nullptr && (!AddRow(kNoName, 0, normal) || !AddHeading(kMessagesHeading))) return;
+        if (msta != nullptr && (!AddRow(kMessageListPaneNoName, 0, normal) || !AddHeading(kMessagesHeading))) return;
         for (const char* name : sysStrs)
             if (!AddRow(reinterpret_cast<const unsigned char*>(name), std::strlen(name), normal)) return;
-        if (!AddRow(kNoName, 0, normal) || !AddHeading(kGlobalsHeading)) return;
+        if (!AddRow(kMessageListPaneNoName, 0, normal) || !AddHeading(kGlobalsHeading)) return;
         const PredefinedGlobal* globals = PredefinedGlobals();
         for (int i = 0; i < kPredefinedGlobalCount; ++i)
             if (!AddRow(reinterpret_cast<const unsigned char*>(globals[i].name), std::strlen(globals[i].name), normal))
@@ -98,7 +98,7 @@ void CMessageListPane::UpdateDisplay() {
 // --- Copy and the menus --------------------------------------------------------------------------------------
 
 void CMessageListPane::DoCommand(int32_t theCommand) {
-    if (theCommand != kCopy) {
+    if (theCommand != kMessageListPaneCopy) {
         CGridSelectorFix::DoCommand(theCommand);
         return;
     }
@@ -117,10 +117,10 @@ void CMessageListPane::DoCommand(int32_t theCommand) {
 void CMessageListPane::UpdateMenus() {
     CGridSelectorFix::UpdateMenus();
     if (gBartender == nullptr || selection < 1) return;
-    gBartender->EnableCmd(kCopy);
+    gBartender->EnableCmd(kMessageListPaneCopy);
     Str255 text;
     GetIndString(text, 700, kCopyNameText);
-    if (text[0] > 0) gBartender->SetCmdText(kCopy, text);
+    if (text[0] > 0) gBartender->SetCmdText(kMessageListPaneCopy, text);
 }
 
 // --- Focus and clicks ----------------------------------------------------------------------------------------
@@ -153,7 +153,7 @@ void CMessageListPane::DoClick(Point hitPt, int16_t, int32_t) {
     Point at = hitPt;
     do {
         Prepare();
-        at.h = kHeldColumn;
+        at.h = kMessageListPaneHeldColumn;
         const int16_t row = FindItem(at);
         if (row >= 1 && row <= rows && row != selection) ChangeSelection(row);
         LongPt framePt;
@@ -181,8 +181,8 @@ void CMessageListPane::Draw(Rect* area) {
 
 void CMessageListPane::DrawItem(int16_t item, Rect* box) {
     if (item < 1 || item > rows) return;
-    TextFont(kApplFont);
-    TextSize(kListTextSize);
+    TextFont(kMessageListPaneApplFont);
+    TextSize(kMessageListPaneListTextSize);
     TextFace(rowStyle[item]);
     MoveTo(static_cast<int16_t>(box->left + 4), static_cast<int16_t>(box->bottom - 3));
     DrawString(rowName[item]);

@@ -33,24 +33,24 @@ int32_t gGotoLine = 0;
 namespace {
 
 constexpr int16_t kNoLineShown = -1;
-constexpr unsigned char kCharEnter = 3;
+constexpr unsigned char kScriptPaneCharEnter = 3;
 constexpr unsigned char kCharTab = 9;
 constexpr unsigned char kCharLF = 10;
-constexpr unsigned char kCharReturn = 13;
+constexpr unsigned char kScriptPaneCharReturn = 13;
 constexpr unsigned char kCharEscape = 27;
 constexpr Byte kKeyF3 = 0x63;
 // The Insert key of a PC keyboard arrives as the Help key.
 constexpr Byte kKeyInsert = kKeyHelp;
-constexpr int32_t kCut = 18, kCopy = 19, kPaste = 20, kClear = 21;
+constexpr int32_t kCut = 18, kScriptPaneCopy = 19, kPaste = 20, kScriptPaneClear = 21;
 constexpr int32_t kLineWidth = 2000;
 constexpr int16_t kHorizBarInset = 80;
-constexpr int16_t kPrintBands = 42;   // header and footer of a printed page
+constexpr int16_t kScriptPanePrintBands = 42;   // header and footer of a printed page
 
 bool LetterOrDigit(unsigned char c) { return std::isalnum(c) != 0; }
 
 // Keys that only move the caret or the view: they leave the document unchanged.
-bool MovesOnly(unsigned char theChar, Byte keyCode) {
-    if (theChar == kCharEnter) return true;
+bool ScriptMovesOnly(unsigned char theChar, Byte keyCode) {
+    if (theChar == kScriptPaneCharEnter) return true;
     if (theChar >= kCharLeft && theChar <= kCharDown) return true;
     return keyCode == kKeyHome || keyCode == kKeyEnd || keyCode == kKeyPageUp || keyCode == kKeyPageDown;
 }
@@ -205,7 +205,7 @@ void CScriptPane::UpdateDisplay(ConstStr255Param includeName) {
         vorl::DecodeInclData(text);
         SetHandleSize(text, static_cast<Size>(bytes.size() + 2));
     }
-    (*text)[bytes.size()] = (*text)[bytes.size() + 1] = kCharReturn;
+    (*text)[bytes.size()] = (*text)[bytes.size() + 1] = kScriptPaneCharReturn;
     SetTextHandle(text);
     DisposeHandle(text);
     Refresh();
@@ -287,15 +287,15 @@ void CScriptPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* ma
         return;
     }
     if (keyCode == kKeyInsert && (modifiers & kControlKey)) {
-        DoCommand(kCopy);
+        DoCommand(kScriptPaneCopy);
         return;
     }
     if (modifiers & kCmdKey) {
         if (supervisor != nullptr) supervisor->DoKeyDown(theChar, keyCode, macEvent);
         return;
     }
-    if (!MovesOnly(theChar, keyCode) && editable) MakeDirty();
-    if (theChar == kCharReturn && editable) {
+    if (!ScriptMovesOnly(theChar, keyCode) && editable) MakeDirty();
+    if (theChar == kScriptPaneCharReturn && editable) {
         // The new line starts with the tabs and blanks that begin the caret's line.
         chore->FlushBuffer();
         const int32_t lineStart = LineStart(FindLine(selStart));
@@ -319,7 +319,7 @@ void CScriptPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* ma
         return;
     }
     if (theChar == kCharBackspace && editable && selStart == selEnd && selStart >= 2 &&
-        Text()[selStart - 1] == kCharLF && Text()[selStart - 2] == kCharReturn) {
+        Text()[selStart - 1] == kCharLF && Text()[selStart - 2] == kScriptPaneCharReturn) {
         // A CR LF pair goes as one line end.
         chore->FlushBuffer();
         SetSelect(selStart - 1, selStart);
@@ -334,7 +334,7 @@ void CScriptPane::DoCommand(int32_t theCommand) {
     switch (theCommand) {
     case kCut:
     case kPaste:
-    case kClear:
+    case kScriptPaneClear:
         MakeDirty();
         CFastEditUndo::DoCommand(theCommand);
         Refresh();
@@ -504,7 +504,7 @@ void CScriptPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeig
 
 void CScriptPane::PrintPageAt(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, int16_t top) {
     const int16_t lh = std::max<int16_t>(LineHeight(), 1);
-    const int32_t perPage = std::max<int32_t>(1, (pageHeight - kPrintBands) / lh);
+    const int32_t perPage = std::max<int32_t>(1, (pageHeight - kScriptPanePrintBands) / lh);
     const int32_t first = (pageNum - 1) * perPage;
     if (first >= numLines) {
         printState = 2;

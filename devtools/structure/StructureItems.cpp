@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t kItemHeader = 14;          // placeholder, rectangle, type and length bytes
-constexpr uint8_t kConnectorNameEnd = 255;
+constexpr uint8_t kStructureItemsConnectorNameEnd = 255;
 constexpr int16_t kConnectorSide = 6;        // a new connector's square, on the icon's right edge
 constexpr int16_t kConnectorSpacing = 10;
 
@@ -168,7 +168,7 @@ void CStructureDoc::SetConnectorNames(const std::vector<std::string>& names) {
     for (const std::string& n : names) {
         clst.push_back(static_cast<unsigned char>(n.size()));
         clst.insert(clst.end(), n.begin(), n.end());
-        clst.push_back(kConnectorNameEnd);
+        clst.push_back(kStructureItemsConnectorNameEnd);
     }
     clst.push_back(0);
     if (conListCopy == nullptr) conListCopy = NewHandle(0);

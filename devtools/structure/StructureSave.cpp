@@ -38,13 +38,13 @@ namespace {
 
 constexpr int32_t kRoomMargin = 50000;
 constexpr uint32_t kUnknownFreeBytes = 1000000000;
-constexpr uint8_t kMessagesInCode = 84;
+constexpr uint8_t kStructureSaveMessagesInCode = 84;
 constexpr int16_t kHiddenItemLeft = 8192;
 constexpr int16_t kDialogMargin = 8;
 
 bool IsResource(Handle h) { return h != nullptr && HomeResFile(h) != -1; }
 
-Handle CopyOf(Handle h) {
+Handle SaveCopyOf(Handle h) {
     if (h == nullptr || *h == nullptr) return nullptr;
     Handle copy = h;
     FailOSErr(HandToHand(&copy));
@@ -131,7 +131,7 @@ Boolean CStructureDoc::DoSave() {
     const uint8_t storedMessages = parmCopy != nullptr ? static_cast<uint8_t>((*parmCopy)[parm::kSysMsgCount]) : 0;
     uint8_t platform;
     Boolean compileFailed = false;
-    if (mustRecompile || storedMessages < kMessagesInCode) {
+    if (mustRecompile || storedMessages < kStructureSaveMessagesInCode) {
         platform = 0;
         // Stored code no longer matches what is saved: it goes, and is made again by a
         // compile now or later.
@@ -168,9 +168,9 @@ Boolean CStructureDoc::DoSave() {
         // not left marked as changed.
         if (newCode != nullptr) codeFresh = false;
         newCode = nullptr;   // the block type's now
-        ReplaceResource(inLibrary, kVocabMSTT, CopyOf(msttCopy));
+        ReplaceResource(inLibrary, kVocabMSTT, SaveCopyOf(msttCopy));
         if (debugData != nullptr) {
-            ReplaceResource(inLibrary, kVocabDBUG, CopyOf(debugData));
+            ReplaceResource(inLibrary, kVocabDBUG, SaveCopyOf(debugData));
             if (debugCopy != nullptr) DisposeHandle(debugCopy);
             debugCopy = debugData;
             debugData = nullptr;
@@ -213,7 +213,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     itsVocab->iconPicture = nullptr;
     if (itsVocab->iconRegion != nullptr) DisposeRgn(reinterpret_cast<RgnHandle>(itsVocab->iconRegion));
     itsVocab->iconRegion = nullptr;
-    ReplaceResource(inLibrary, kVocabPICT, CopyOf(pictCopy));
+    ReplaceResource(inLibrary, kVocabPICT, SaveCopyOf(pictCopy));
 
     // 'PARM': the header, the connector records as the window holds them, then the
     // block-type string and the tab names.
@@ -268,7 +268,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     p[parm::kHasAnimation] = IconHasAnimation() ? 1 : 0;
     p[15] = 0;
     p[parm::kMachineFlags] = noCode ? 0 : static_cast<uint8_t>(platform | gMachineType);
-    p[parm::kSysMsgCount] = kMessagesInCode;
+    p[parm::kSysMsgCount] = kStructureSaveMessagesInCode;
     p[parm::kDebugMsgs] = parmByte18;
     p[parm::kNumTabs] = tabCount;
     parm::Put32(p, parm::kCodeCRC, parmLong20);
@@ -280,12 +280,12 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     parm::Put16(p, parm::kNumConnectors, connectors);
     if (parmCopy != nullptr) DisposeHandle(parmCopy);
     parmCopy = header;
-    ReplaceResource(inLibrary, kVocabPARM, CopyOf(parmCopy));
+    ReplaceResource(inLibrary, kVocabPARM, SaveCopyOf(parmCopy));
     if (itsVocab->blockHeader != nullptr) DisposeHandle(itsVocab->blockHeader);
-    itsVocab->blockHeader = CopyOf(parmCopy);
+    itsVocab->blockHeader = SaveCopyOf(parmCopy);
 
     // 'MOBJ': the icon's objects, connectors included.
-    ReplaceResource(inLibrary, kVocabMOBJ, CopyOf(drawCopy));
+    ReplaceResource(inLibrary, kVocabMOBJ, SaveCopyOf(drawCopy));
 
     // 'DITL': the handle placeholders cleared; the visible items give the dialog's size.
     Rect dialog{0, 0, 0, 0};
@@ -310,7 +310,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
             at += 14 + length + (length & 1);
         }
     }
-    ReplaceResource(inLibrary, kVocabDITL, CopyOf(ditlCopy));
+    ReplaceResource(inLibrary, kVocabDITL, SaveCopyOf(ditlCopy));
     // 'MSTA': its first eight bytes are the dialog's size.
     if (mstaCopy != nullptr && GetHandleSize(mstaCopy) >= 8) {
         parm::Put16(*mstaCopy, 0, dialog.top);
@@ -318,7 +318,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
         parm::Put16(*mstaCopy, 4, static_cast<int16_t>(dialog.bottom + kDialogMargin));
         parm::Put16(*mstaCopy, 6, static_cast<int16_t>(dialog.right + kDialogMargin));
     }
-    ReplaceResource(inLibrary, kVocabMSTA, CopyOf(mstaCopy));
+    ReplaceResource(inLibrary, kVocabMSTA, SaveCopyOf(mstaCopy));
 
     // 'VORL': the source as the pane holds it.
     Handle source = SourceText();
@@ -333,7 +333,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
 
     // 'HELP' and 'styl' from the help pane, its selection left as it was.
     if (itsHelpPane != nullptr) {
-        ReplaceResource(inLibrary, kVocabHELP, CopyOf(itsHelpPane->GetTextHandle()));
+        ReplaceResource(inLibrary, kVocabHELP, SaveCopyOf(itsHelpPane->GetTextHandle()));
         int32_t selStart = 0, selEnd = 0;
         itsHelpPane->GetSelection(&selStart, &selEnd);
         itsHelpPane->SetSelection(0, itsHelpPane->GetLength(), false);
@@ -343,7 +343,7 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     }
 
     // 'CLST': the connector list as the window holds it.
-    ReplaceResource(inLibrary, kVocabCLST, CopyOf(conListCopy));
+    ReplaceResource(inLibrary, kVocabCLST, SaveCopyOf(conListCopy));
 
     Str255 type;
     Boolean star = false;

@@ -32,7 +32,7 @@ DEFINE_CLASS_INFO(CStringDataTable, CKorvanDataTable)
 namespace {
 constexpr int32_t kTitleLimit = 14;
 constexpr int32_t kLabelLimit = 21;
-constexpr unsigned char kEllipsis = 0xC9;
+constexpr unsigned char kKorvanDataTableEllipsis = 0xC9;
 constexpr int16_t kNumericKind = 7, kTextKind = 13;
 
 void NumberText(int32_t n, Str255 text) {
@@ -45,7 +45,7 @@ void NumberText(int32_t n, Str255 text) {
 void CutTitle(Str255 text) {
     if (text[0] > kTitleLimit) {
         text[0] = kTitleLimit + 1;
-        text[kTitleLimit + 1] = kEllipsis;
+        text[kTitleLimit + 1] = kKorvanDataTableEllipsis;
     }
 }
 
@@ -307,7 +307,7 @@ void CStringDataTable::getTitle(int32_t absRow, int32_t col, Str255 text, Boolea
         for (int32_t i = 1; i <= text[0]; ++i) {
             sum += CharWidth(text[i]);
             if (sum > room) {
-                text[i > 1 ? i - 1 : 1] = kEllipsis;
+                text[i > 1 ? i - 1 : 1] = kKorvanDataTableEllipsis;
                 text[0] = static_cast<unsigned char>(i > 1 ? i - 1 : 1);
                 break;
             }

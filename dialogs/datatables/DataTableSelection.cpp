@@ -23,7 +23,7 @@
 
 namespace {
 constexpr int16_t kShiftKey = 0x0200, kControlKey = 0x1000;
-constexpr int16_t kCellAccept = 27;
+constexpr int16_t kDataTableSelectionCellAccept = 27;
 constexpr int16_t kEditorLimit = 30;
 constexpr int16_t kTableMenuTexts = 700;   // 'STR#': items 8-11 cut to clear, 23 and 24 link options
 }  // namespace
@@ -265,7 +265,7 @@ void CDataTable::Adapt(double value, Boolean how, int16_t key) {
 
 void CDataTable::FinishAdapting(uint8_t how, int16_t key) {
     BackColor(whiteColor);
-    if (itsBlock != nullptr) itsBlock->CallMod(kCellAccept, false, true);
+    if (itsBlock != nullptr) itsBlock->CallMod(kDataTableSelectionCellAccept, false, true);
     isEditing = false;
     editing = false;
     if (how == kEntryDone || !tabMoves) {

@@ -205,7 +205,7 @@ bool TableControls::RefreshIfDataTable(CView* panorama) {
 }
 
 namespace {
-TableDialogView sTables;
+TableDialogView sTableDialogViewTables;
 TableControls sControls;
 }  // namespace
 
@@ -214,6 +214,6 @@ Boolean TableDialogView::HasLinks(CBlock* block) { return runtime::HasAdviseList
 void TableDialogView::CheckLink(CBlock* block, ConstStr255Param name) { runtime::checkLinks(block, name); }
 
 void InstallTableDialogView() {
-    SetBlockDialogView(sTables);
+    SetBlockDialogView(sTableDialogViewTables);
     SetShellForControls(sControls);
 }

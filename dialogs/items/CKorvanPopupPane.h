@@ -7,11 +7,11 @@
 // the menu (2000, shared by every popup item through the bartender); the pane puts its
 // labels in as the menu's items before every use.
 #include "framework/controls/CPopupPane.h"
+#include "framework/text/RightClickPopup.h"   // kLabelStrings, the ten label strings
 
 class CBlock;
 
 constexpr int16_t kPopupMenuID = 2000;
-constexpr int16_t kLabelStrings = 10;
 constexpr int32_t kMaxPopupChoice = 500;
 
 // Label `n` (from 1) of a label text kept in `strings`: an empty label is one blank, a

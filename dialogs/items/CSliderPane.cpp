@@ -29,7 +29,7 @@ constexpr int32_t kArrowRepeatTicks = 8; // arrow steps closer than this acceler
 constexpr int16_t kRangeTextSize = 9;
 constexpr int32_t kPositionLimit = 10000;
 
-int16_t S(int32_t x) { return static_cast<int16_t>(ScaleWValue(x)); }
+int16_t SliderS(int32_t x) { return static_cast<int16_t>(ScaleWValue(x)); }
 
 Rect FrameRect16(const LongRect& f) {
     Rect r{};
@@ -99,7 +99,7 @@ double CSliderPane::GetDMaxValue() { return dMax; }
 double CSliderPane::GetDMinValue() { return dMin; }
 
 void CSliderPane::CalcValueFromPosition() {
-    const int16_t steps = std::max<int16_t>(1, S(kTrackSteps));
+    const int16_t steps = std::max<int16_t>(1, SliderS(kTrackSteps));
     dValue = (dMax - dMin) * thumbPos / steps + dMin;
 }
 
@@ -135,27 +135,27 @@ void CSliderPane::SetMinAndMaxValues(double minimum, double maximum) {
 
 void CSliderPane::SetBarRects() {
     const Rect f = FrameRect16(frame);
-    trackRect.left = static_cast<int16_t>(f.left + S(43));
-    trackRect.right = static_cast<int16_t>(trackRect.left + S(14));
-    trackRect.top = static_cast<int16_t>(f.top + S(8));
-    trackRect.bottom = static_cast<int16_t>(f.bottom - S(7));
-    upRect = Rect{f.top, trackRect.left, static_cast<int16_t>(f.top + S(10)), trackRect.right};
-    downRect = Rect{static_cast<int16_t>(f.bottom - S(10)), trackRect.left, f.bottom, trackRect.right};
-    maxRect.left = static_cast<int16_t>(f.left + S(2));
-    maxRect.right = static_cast<int16_t>(maxRect.left + S(42));
-    maxRect.top = static_cast<int16_t>(f.top + S(5));
-    maxRect.bottom = static_cast<int16_t>(maxRect.top + S(10));
-    minRect = Rect{static_cast<int16_t>(maxRect.top + S(95)), maxRect.left, static_cast<int16_t>(maxRect.bottom + S(95)),
+    trackRect.left = static_cast<int16_t>(f.left + SliderS(43));
+    trackRect.right = static_cast<int16_t>(trackRect.left + SliderS(14));
+    trackRect.top = static_cast<int16_t>(f.top + SliderS(8));
+    trackRect.bottom = static_cast<int16_t>(f.bottom - SliderS(7));
+    upRect = Rect{f.top, trackRect.left, static_cast<int16_t>(f.top + SliderS(10)), trackRect.right};
+    downRect = Rect{static_cast<int16_t>(f.bottom - SliderS(10)), trackRect.left, f.bottom, trackRect.right};
+    maxRect.left = static_cast<int16_t>(f.left + SliderS(2));
+    maxRect.right = static_cast<int16_t>(maxRect.left + SliderS(42));
+    maxRect.top = static_cast<int16_t>(f.top + SliderS(5));
+    maxRect.bottom = static_cast<int16_t>(maxRect.top + SliderS(10));
+    minRect = Rect{static_cast<int16_t>(maxRect.top + SliderS(95)), maxRect.left, static_cast<int16_t>(maxRect.bottom + SliderS(95)),
                    maxRect.right};
 }
 
 Boolean CSliderPane::SetThumbRect() {
     const Rect f = FrameRect16(frame);
     Rect r{};
-    r.right = static_cast<int16_t>(f.right - S(1));
-    r.left = static_cast<int16_t>(r.right - S(42));
-    r.bottom = static_cast<int16_t>(S(7) + trackRect.bottom - S(thumbPos));
-    r.top = static_cast<int16_t>(r.bottom - S(15));
+    r.right = static_cast<int16_t>(f.right - SliderS(1));
+    r.left = static_cast<int16_t>(r.right - SliderS(42));
+    r.bottom = static_cast<int16_t>(SliderS(7) + trackRect.bottom - SliderS(thumbPos));
+    r.top = static_cast<int16_t>(r.bottom - SliderS(15));
     const Boolean moved = r.top != thumbRect.top || r.left != thumbRect.left || r.bottom != thumbRect.bottom ||
                           r.right != thumbRect.right;
     thumbRect = r;
@@ -313,7 +313,7 @@ void CSliderPane::justDraw(Boolean erase) {
 
 void CSliderPane::DrawRange() {
     TextFont(applFont);
-    TextSize(S(kRangeTextSize));
+    TextSize(SliderS(kRangeTextSize));
     TextFace(0);
     TextMode(srcOr);
     Rect r = maxRect;
@@ -342,23 +342,23 @@ void CSliderPane::OutlineThumb() {
     thumbPoly = OpenPoly();
     MoveTo(t.right, t.bottom);
     LineTo(t.right, t.top);
-    LineTo(static_cast<int16_t>(t.left + S(7)), t.top);
-    LineTo(static_cast<int16_t>(t.left - S(1)), static_cast<int16_t>(t.top + S(7)));
-    LineTo(static_cast<int16_t>(t.left + S(7)), t.bottom);
+    LineTo(static_cast<int16_t>(t.left + SliderS(7)), t.top);
+    LineTo(static_cast<int16_t>(t.left - SliderS(1)), static_cast<int16_t>(t.top + SliderS(7)));
+    LineTo(static_cast<int16_t>(t.left + SliderS(7)), t.bottom);
     LineTo(t.right, t.bottom);
     ClosePoly();
 }
 
 void CSliderPane::DrawThumbVal() {
     TextFont(applFont);
-    TextSize(S(kRangeTextSize));
+    TextSize(SliderS(kRangeTextSize));
     TextFace(0);
     TextMode(srcOr);
     Rect r = thumbRect;
-    InsetRect(&r, S(1), S(2));
-    r.left = static_cast<int16_t>(r.left + S(7) + 2);
+    InsetRect(&r, SliderS(1), SliderS(2));
+    r.left = static_cast<int16_t>(r.left + SliderS(7) + 2);
     r.top = static_cast<int16_t>(r.top - 1);
-    DrawNumberIn(dValue, r, static_cast<int16_t>(r.left + S(1)), static_cast<int16_t>(r.bottom - S(2)));
+    DrawNumberIn(dValue, r, static_cast<int16_t>(r.left + SliderS(1)), static_cast<int16_t>(r.bottom - SliderS(2)));
 }
 
 void CSliderPane::EraseCurrentThumb() {

@@ -18,8 +18,8 @@ namespace {
 
 // 'ChGd' field offsets; the sizing options are the high bytes of their words.
 enum : int {
-    kRows = 0,
-    kColumns = 2,
+    kPictGridRows = 0,
+    kPictGridColumns = 2,
     kCellWidth = 4,
     kCellHeight = 6,
     kHSizing = 8,
@@ -48,8 +48,8 @@ GridLayout ReadGridLayout(int16_t resID) {
     if (GetHandleSize(res) < kLayoutSize) Failure(resNotFound, 0);
     const auto* p = reinterpret_cast<const unsigned char*>(*res);
     GridLayout g;
-    g.rows = Word(p, kRows);
-    g.columns = Word(p, kColumns);
+    g.rows = Word(p, kPictGridRows);
+    g.columns = Word(p, kPictGridColumns);
     g.cellWidth = Word(p, kCellWidth);
     g.cellHeight = Word(p, kCellHeight);
     // Read as the program's other grids read their sizing words.

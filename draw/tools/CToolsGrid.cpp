@@ -14,7 +14,7 @@ DEFINE_CLASS_INFO(CToolsGrid, CPictGrid)
 namespace {
 
 constexpr int16_t kToolTips = 1102;
-constexpr int16_t kChosenBase = 202, kOneBitBase = 302;
+constexpr int16_t kChosenBase = 202, kToolsGridOneBitBase = 302;
 constexpr int16_t kStripePattern = 26;
 const RGBColor kStripeColors[3] = {{0xFFFF, 0, 0}, {0xFFFF, 0xFFFF, 0}, {0, 0, 0xFFFF}};
 
@@ -112,7 +112,7 @@ void CToolsGrid::DrawTool(int16_t tool, const Rect* box, Boolean chosen) {
             FrameRect(&well);
         }
     } else if (IsToolAvailable(tool)) {
-        const int16_t base = oneBit ? kOneBitBase : chosen ? kChosenBase : commandBase;
+        const int16_t base = oneBit ? kToolsGridOneBitBase : chosen ? kChosenBase : commandBase;
         const ProgramResFile file;
         ForeColor(blackColor);
         DrawCentredPicture(GridPictureID(tool, base), &cell);

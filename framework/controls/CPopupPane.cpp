@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr EventMask kAllButDiskEvents = 0xFF7F;
+constexpr EventMask kPopupPaneAllButDiskEvents = 0xFF7F;
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void CPopupPane::DoRightClick() {
         TheShellForControls().ChooseLinkTool();
         Prepare();
     }
-    FlushEvents(kAllButDiskEvents, 0);
+    FlushEvents(kPopupPaneAllButDiskEvents, 0);
 }
 
 void CPopupPane::Draw(Rect* area) {

@@ -16,14 +16,14 @@ DEFINE_CLASS_INFO(CScrollBar, CControl)
 
 namespace {
 
-constexpr int kCNTLVisibleOffset = 10;
+constexpr int kScrollBarCNTLVisibleOffset = 10;
 
-int16_t ReadWord(Handle h, int offset) {
+int16_t ScrollReadWord(Handle h, int offset) {
     int16_t w;
     std::memcpy(&w, *h + offset, sizeof w);
     return w;
 }
-void WriteWord(Handle h, int offset, int16_t w) { std::memcpy(*h + offset, &w, sizeof w); }
+void ScrollWriteWord(Handle h, int offset, int16_t w) { std::memcpy(*h + offset, &w, sizeof w); }
 
 }  // namespace
 
@@ -40,12 +40,12 @@ void CScrollBar::IScrollBar(CView* anEnclosure, CBureaucrat* aSupervisor, Orient
     // The control is made hidden and shown below as the resource asks.
     Handle res = GetResourceCanFail('CNTL', kScrollBarCNTL);
     FailNILRes(res);
-    const int16_t savedVisible = ReadWord(res, kCNTLVisibleOffset);
-    WriteWord(res, kCNTLVisibleOffset, 0);
+    const int16_t savedVisible = ScrollReadWord(res, kScrollBarCNTLVisibleOffset);
+    ScrollWriteWord(res, kScrollBarCNTLVisibleOffset, 0);
     const Boolean savedAlloc = SetAllocation(true);
     controlHandle = GetNewControl(kScrollBarCNTL, reinterpret_cast<WindowPtr>(macPort));
     SetAllocation(savedAlloc);
-    if (controlHandle == nullptr) WriteWord(res, kCNTLVisibleOffset, savedVisible);
+    if (controlHandle == nullptr) ScrollWriteWord(res, kScrollBarCNTLVisibleOffset, savedVisible);
     FailNIL(controlHandle);
 
     visible = false;
@@ -80,7 +80,7 @@ void CScrollBar::IScrollBar(CView* anEnclosure, CBureaucrat* aSupervisor, Orient
         Show();
         res = GetResourceCanFail('CNTL', kScrollBarCNTL);
         FailNILRes(res);
-        WriteWord(res, kCNTLVisibleOffset, savedVisible);
+        ScrollWriteWord(res, kScrollBarCNTLVisibleOffset, savedVisible);
     }
     Prepare();
     SizeControl(controlHandle, width, height);

@@ -17,7 +17,7 @@ CError* gError = nullptr;
 
 namespace {
 
-const unsigned char kEmpty[1] = {0};
+const unsigned char kErrorEmpty[1] = {0};
 
 // 'Estr' error, else 'STR ' 300; false when neither exists.
 bool SevereErrorText(int16_t error, Str255 text) {
@@ -44,7 +44,7 @@ void CError::SevereMacError(int16_t error) {
     }
     Str255 number;
     ErrorNumberText(error, number);
-    ParamText(text, number, kEmpty, kEmpty);
+    ParamText(text, number, kErrorEmpty, kErrorEmpty);
     PositionDialog('ALRT', kSevereErrorAlert);
     if (StopAlert(kSevereErrorAlert, nullptr) == 2) {
         AppExit();
@@ -60,7 +60,7 @@ Boolean CError::CheckOSError(int16_t error) {
     if (!SevereErrorText(error, text)) SetTextFromC("System OS Error encountered", text);
     Str255 number;
     ErrorNumberText(error, number);
-    ParamText(text, number, kEmpty, kEmpty);
+    ParamText(text, number, kErrorEmpty, kErrorEmpty);
     PositionDialog('ALRT', kOSErrorAlert);
     StopAlert(kOSErrorAlert, nullptr);
     return false;
@@ -69,7 +69,7 @@ Boolean CError::CheckOSError(int16_t error) {
 void CError::PostAlert(int16_t list, int16_t index) {
     Str255 text;
     GetIndString(text, list, index);
-    ParamText(text, kEmpty, kEmpty, kEmpty);
+    ParamText(text, kErrorEmpty, kErrorEmpty, kErrorEmpty);
     PositionDialog('ALRT', kPostAlert);
     Alert(kPostAlert, nullptr);
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned char kEnterChar = 3;
 constexpr unsigned char kTabChar = 9;
-constexpr unsigned char kReturnChar = 13;
+constexpr unsigned char kDialogReturnChar = 13;
 constexpr Byte kEscapeKeyCode = 0x35;
 constexpr int16_t kScrollStep = 10;
 constexpr int16_t kScrollMargin = 2;   // a field scrolled into view keeps this much room
@@ -72,7 +72,7 @@ void CDialog::MakePanorama(Boolean hasHoriz, Boolean hasVert, Boolean hasSizeBox
 // --- Keys and focus ------------------------------------------------------------------------
 
 void CDialog::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
-    if (theChar == kEnterChar || theChar == kReturnChar) {
+    if (theChar == kEnterChar || theChar == kDialogReturnChar) {
         if (defaultButton != nullptr) defaultButton->SimulateClick();
         return;
     }

@@ -21,11 +21,11 @@ DEFINE_CLASS_INFO(CDialogText, CEditText)
 
 namespace {
 
-constexpr unsigned char kEnterChar = 3;
-constexpr unsigned char kTabChar = 9;
-constexpr unsigned char kReturnChar = 13;
+constexpr unsigned char kDialogTextEnterChar = 3;
+constexpr unsigned char kDialogTextTabChar = 9;
+constexpr unsigned char kDialogTextReturnChar = 13;
 constexpr unsigned char kEscapeChar = 27;
-constexpr Byte kEscapeKeyCode = 0x35;
+constexpr Byte kDialogTextEscapeKeyCode = 0x35;
 constexpr int32_t kNoLengthLimit = 2147483647;
 constexpr int16_t kEditMenu = 7;   // enabled while a field of a modal dialog has the focus
 
@@ -129,8 +129,8 @@ void CDialogText::ReportInvalidText(int16_t message) {
 // --- Keys and focus ------------------------------------------------------------------------
 
 void CDialogText::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
-    const bool forDialog = theChar == kEnterChar || theChar == kTabChar || theChar == kReturnChar ||
-                           (theChar == kEscapeChar && keyCode == kEscapeKeyCode);
+    const bool forDialog = theChar == kDialogTextEnterChar || theChar == kDialogTextTabChar || theChar == kDialogTextReturnChar ||
+                           (theChar == kEscapeChar && keyCode == kDialogTextEscapeKeyCode);
     if (forDialog && supervisor != nullptr) {
         supervisor->DoKeyDown(theChar, keyCode, macEvent);
         return;

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t kMinInt = -2147483647 - 1;
-constexpr int32_t kMaxInt = 2147483647;
+constexpr int32_t kOverloadedItemsMinInt = -2147483647 - 1;
+constexpr int32_t kOverloadedItemsMaxInt = 2147483647;
 const unsigned char kRadioGroupName[] = "\x0eRadioGroupPane";   // length-prefixed
 
 // Collects characters from position `at` (1-based) up to the delimiter or the end; `at`
@@ -39,8 +39,8 @@ OverloadedForm ParseOverloadedItem(ConstStr255Param text, Boolean exactType) {
     if (n == 0) return form;
     if (text[1] == '#') {
         form.kind = OverloadedForm::kInteger;
-        form.minimum = kMinInt;
-        form.maximum = kMaxInt;
+        form.minimum = kOverloadedItemsMinInt;
+        form.maximum = kOverloadedItemsMaxInt;
         int at = 2;
         ScanNumber(text, at, '#', &form.minimum);
         if (at < n && text[at] == '#') {
@@ -51,7 +51,7 @@ OverloadedForm ParseOverloadedItem(ConstStr255Param text, Boolean exactType) {
         form.kind = OverloadedForm::kText;
         form.required = n >= 2 && text[2] == '!';
         int at = form.required ? 3 : 2;
-        form.maximum = kMaxInt;
+        form.maximum = kOverloadedItemsMaxInt;
         ScanNumber(text, at, '!', &form.maximum);
     } else if (EqualString(text, kRadioGroupName, false, false)) {
         form.kind = OverloadedForm::kRadioGroup;

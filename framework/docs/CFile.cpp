@@ -10,7 +10,7 @@ DEFINE_CLASS_INFO(CFile, CObject)
 
 namespace {
 
-void CopyPString(Str255 dst, ConstStr255Param src) {
+void FileCopyPString(Str255 dst, ConstStr255Param src) {
     std::memmove(dst, src, size_t(src[0]) + 1);
 }
 
@@ -23,7 +23,7 @@ void CFile::IFile() {
 }
 
 void CFile::Specify(ConstStr255Param aName, int16_t aVolNum) {
-    CopyPString(name, aName);
+    FileCopyPString(name, aName);
     volNum = aVolNum;
     dirID = 0;
 }
@@ -32,7 +32,7 @@ void CFile::SpecifyHFS(ConstStr255Param aName, int16_t aVolNum, int32_t aDirID) 
     FSSpec fsSpec;
     fsSpec.vRefNum = aVolNum;
     fsSpec.parID = aDirID;
-    CopyPString(fsSpec.name, aName);
+    FileCopyPString(fsSpec.name, aName);
     SpecifyFSSpec(fsSpec);
 }
 
@@ -47,7 +47,7 @@ void CFile::SFSpecify(const SFReply& reply) {
 void CFile::SpecifyFSSpec(const FSSpec& fsSpec) {
     volNum = fsSpec.vRefNum;
     dirID = fsSpec.parID;
-    CopyPString(name, fsSpec.name);
+    FileCopyPString(name, fsSpec.name);
 }
 
 void CFile::ResolveFileAlias() {
@@ -63,7 +63,7 @@ void CFile::ResolveFileAlias() {
     if (targetIsFolder)
         Failure(paramErr, 0);
     if (wasAliased) {
-        CopyPString(name, fsSpec.name);
+        FileCopyPString(name, fsSpec.name);
         dirID = fsSpec.parID;
         volNum = fsSpec.vRefNum;
     }
@@ -75,24 +75,24 @@ void CFile::Close() {}
 
 Boolean CFile::ExistsOnDisk() {
     Str255 copy;
-    CopyPString(copy, name);
+    FileCopyPString(copy, name);
     FInfo info;
     return HGetFInfo(volNum, dirID, copy, &info) == noErr;
 }
 
 void CFile::GetName(Str255 aName) {
-    CopyPString(aName, name);
+    FileCopyPString(aName, name);
 }
 
 void CFile::GetMacFileInfo(FInfo* info) {
     Str255 copy;
-    CopyPString(copy, name);
+    FileCopyPString(copy, name);
     FailOSErr(HGetFInfo(volNum, dirID, copy, info));
 }
 
 void CFile::SetMacFileInfo(const FInfo* info) {
     Str255 copy;
-    CopyPString(copy, name);
+    FileCopyPString(copy, name);
     FailOSErr(HSetFInfo(volNum, dirID, copy, info));
 }
 
@@ -121,7 +121,7 @@ void CFile::ThrowOut() {
 
 void CFile::ChangeName(ConstStr255Param newName) {
     FailOSErr(HRename(volNum, dirID, name, newName));
-    CopyPString(name, newName);
+    FileCopyPString(name, newName);
 }
 
 void CFile::Dispose() {

@@ -27,12 +27,12 @@ int16_t PenH() {
 }
 
 // Keeps a handle locked while it lives and gives back its former state.
-class HandleLock {
+class DrawHandleLock {
 public:
-    explicit HandleLock(Handle h) : h_(h), state_(HGetState(h)) { HLock(h); }
-    ~HandleLock() { HSetState(h_, state_); }
-    HandleLock(const HandleLock&) = delete;
-    HandleLock& operator=(const HandleLock&) = delete;
+    explicit DrawHandleLock(Handle h) : h_(h), state_(HGetState(h)) { HLock(h); }
+    ~DrawHandleLock() { HSetState(h_, state_); }
+    DrawHandleLock(const DrawHandleLock&) = delete;
+    DrawHandleLock& operator=(const DrawHandleLock&) = delete;
 
 private:
     Handle h_;
@@ -191,8 +191,8 @@ void BFastText::Draw(Rect* area) {
         SectRect(&ap, area, &clip);
         ClipRect(&clip);
     }
-    HandleLock textLock(hText);
-    HandleLock linesLock(hLines);
+    DrawHandleLock textLock(hText);
+    DrawHandleLock linesLock(hLines);
     const int16_t lh = LineHeight();
     for (int32_t line = first; line < last; ++line) {
         const int32_t top = (line - position.v) * lh;

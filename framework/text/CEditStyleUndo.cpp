@@ -12,7 +12,7 @@ DEFINE_CLASS_INFO(CEditStyleUndo, CStyleText)
 
 namespace {
 
-constexpr int16_t kEditItemTexts = 700;   // items 16 to 19: Cut, Copy, Paste, Clear
+constexpr int16_t kEditStyleUndoEditItemTexts = 700;   // items 16 to 19: Cut, Copy, Paste, Clear
 constexpr int16_t kTextMenuID = 71;
 constexpr int32_t kDisabledCommands[] = {2008, 2007, 2009, 2010};
 constexpr uint16_t kLightGrey = 60000;
@@ -90,15 +90,15 @@ void CEditStyleUndo::UpdateMenus() {
     for (int32_t command : kDisabledCommands) gBartender->DisableCmd(command);
     TheShellForStyledText().AdjustRealFont(menuFont);
     Str255 text;
-    GetIndString(text, kEditItemTexts, 16);
+    GetIndString(text, kEditStyleUndoEditItemTexts, 16);
     gBartender->SetCmdText(18, text);
-    GetIndString(text, kEditItemTexts, 17);
+    GetIndString(text, kEditStyleUndoEditItemTexts, 17);
     gBartender->SetCmdText(19, text);
-    GetIndString(text, kEditItemTexts, 19);
+    GetIndString(text, kEditStyleUndoEditItemTexts, 19);
     gBartender->SetCmdText(21, text);
     // Other panes (the worksheet) may have renamed Paste; it reads plain only for text.
     if (ClipboardTextSize() > 0) {
-        GetIndString(text, kEditItemTexts, 18);
+        GetIndString(text, kEditStyleUndoEditItemTexts, 18);
         gBartender->SetCmdText(20, text);
     }
 }

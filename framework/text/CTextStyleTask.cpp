@@ -10,8 +10,8 @@ DEFINE_CLASS_INFO(CTextStyleTask, CTask)
 
 namespace {
 
-constexpr int16_t kFontMenuID = 10;
-constexpr int16_t kSizeMenuID = 11;
+constexpr int16_t kTextStyleTaskFontMenuID = 10;
+constexpr int16_t kTextStyleTaskSizeMenuID = 11;
 
 int16_t MenuOf(int32_t cmd) { return cmd < 0 ? static_cast<int16_t>((-cmd) >> 16) : 0; }
 
@@ -44,10 +44,10 @@ void CTextStyleTask::SaveStyle() {
 void CTextStyleTask::Do() {
     SaveStyle();
     const int16_t menu = MenuOf(styleCmd);
-    if (menu == kFontMenuID || menu == kSizeMenuID) {
+    if (menu == kTextStyleTaskFontMenuID || menu == kTextStyleTaskSizeMenuID) {
         Str255 text{};
         if (gBartender != nullptr) gBartender->GetCmdText(styleCmd, text);
-        if (menu == kFontMenuID) {
+        if (menu == kTextStyleTaskFontMenuID) {
             textPane->SetFontName(text);
             changeKind = kChangedFont;
         } else {

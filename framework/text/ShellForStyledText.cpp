@@ -3,16 +3,16 @@
 
 namespace {
 
-ShellForStyledText sDefault;
-ShellForStyledText* sShell = &sDefault;
+ShellForStyledText sShellForStyledTextDefault;
+ShellForStyledText* sShellForStyledTextShell = &sShellForStyledTextDefault;
 
 }  // namespace
 
-ShellForStyledText& TheShellForStyledText() { return *sShell; }
-void SetShellForStyledText(ShellForStyledText& shell) { sShell = &shell; }
+ShellForStyledText& TheShellForStyledText() { return *sShellForStyledTextShell; }
+void SetShellForStyledText(ShellForStyledText& shell) { sShellForStyledTextShell = &shell; }
 void ResetShellForStyledText() {
-    sDefault = ShellForStyledText();
-    sShell = &sDefault;
+    sShellForStyledTextDefault = ShellForStyledText();
+    sShellForStyledTextShell = &sShellForStyledTextDefault;
 }
 
 TextHooksScope::TextHooksScope() {

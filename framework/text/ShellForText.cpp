@@ -2,11 +2,11 @@
 
 namespace {
 
-ShellForText sDefault;
-ShellForText* sShell = &sDefault;
+ShellForText sShellForTextDefault;
+ShellForText* sShellForTextShell = &sShellForTextDefault;
 
 }  // namespace
 
-ShellForText& TheShellForText() { return *sShell; }
-void SetShellForText(ShellForText& shell) { sShell = &shell; }
-void ResetShellForText() { sShell = &sDefault; }
+ShellForText& TheShellForText() { return *sShellForTextShell; }
+void SetShellForText(ShellForText& shell) { sShellForTextShell = &shell; }
+void ResetShellForText() { sShellForTextShell = &sShellForTextDefault; }

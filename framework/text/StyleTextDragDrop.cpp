@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr FlavorType kTextFlavor = 'TEXT';
+constexpr FlavorType kStyleTextDragDropTextFlavor = 'TEXT';
 constexpr FlavorType kStyleFlavor = 'STYL';
 
-Ptr CopyOf(const void* bytes, int32_t length) {
+Ptr StyleCopyOf(const void* bytes, int32_t length) {
     Ptr p = NewPtr(std::max<int32_t>(length, 1));
     FailNIL(p);
     if (length > 0) BlockMove(bytes, p, length);
@@ -104,10 +104,10 @@ void CStyleText::OLEDragStuff(Ptr* text, int32_t* textLength, Ptr* styles, int32
 // An item whose text size is not reported inserts nothing.
 OSErr CStyleText::UnwrapDragStuff(DragReference theDrag, ItemReference theItem) {
     Size size = 0;
-    GetFlavorDataSize(theDrag, theItem, kTextFlavor, &size);
+    GetFlavorDataSize(theDrag, theItem, kStyleTextDragDropTextFlavor, &size);
     Ptr bytes = NewPtr(std::max<Size>(size, 1));
     FailNIL(bytes);
-    if (GetFlavorData(theDrag, theItem, kTextFlavor, bytes, &size, 0) != noErr) size = 0;
+    if (GetFlavorData(theDrag, theItem, kStyleTextDragDropTextFlavor, bytes, &size, 0) != noErr) size = 0;
     Size styleSize = 0;
     Ptr runs = nullptr;
     if (GetFlavorDataSize(theDrag, theItem, kStyleFlavor, &styleSize) == noErr && styleSize > 0) {
@@ -141,7 +141,7 @@ void CStyleText::RemoveDraggedStuff(Ptr* data, Ptr* styles) {
     const int32_t end = std::min<int32_t>(insertOffset + droppedLength, (*macTE)->teLength);
     droppedLength = end - insertOffset;
     SetSelection(insertOffset, end, true);
-    *data = CopyOf(*TEGetText(macTE) + insertOffset, droppedLength);
+    *data = StyleCopyOf(*TEGetText(macTE) + insertOffset, droppedLength);
     int32_t size = 0;
     TRY {
         *styles = ScrapCopy(this, &size);

@@ -32,7 +32,7 @@ int16_t Word(Handle h, int offset) {
     return static_cast<int16_t>(p[0] << 8 | p[1]);
 }
 
-int32_t Long(Handle h, int offset) {
+int32_t PaneBorderLong(Handle h, int offset) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(Word(h, offset))) << 16 |
                                 static_cast<uint16_t>(Word(h, offset + 2)));
 }
@@ -79,7 +79,7 @@ void CPaneBorder::IResPaneBorder(int16_t borderID) {
         } else {
             SetPattern(&gCarbonBlack);
         }
-        SetBorderFlags(Long(res, kPBrdFlags));
+        SetBorderFlags(PaneBorderLong(res, kPBrdFlags));
         SetPenSize(Word(res, kPBrdPenWidth), Word(res, kPBrdPenHeight));
         if (Word(res, kPBrdShadowSizeH) > 0 && Word(res, kPBrdShadowSizeV) > 0)
             SetShadow(Word(res, kPBrdShadowOffsetH), Word(res, kPBrdShadowOffsetV), Word(res, kPBrdShadowSizeH),

@@ -353,7 +353,7 @@ bool Call(const std::string& busName, const std::string& path, const char* inter
     return Finish(reply, timedOut, results, failure);
 }
 
-BusValue Text(const std::string& s) {
+BusValue AutomationBusText(const std::string& s) {
     BusValue v;
     v.kind = BusValue::kText;
     v.text = s;
@@ -640,7 +640,7 @@ bool CallMember(const std::string& busName, const std::string& path, const std::
 bool GetProperty(const std::string& busName, const std::string& path, const std::string& interface,
                  const std::string& name, int32_t timeoutMs, BusValue* value, BusFailure* failure) {
     std::vector<BusValue> results;
-    if (!Call(busName, path, DBUS_INTERFACE_PROPERTIES, "Get", {Text(interface), Text(name)}, timeoutMs, &results,
+    if (!Call(busName, path, DBUS_INTERFACE_PROPERTIES, "Get", {AutomationBusText(interface), AutomationBusText(name)}, timeoutMs, &results,
               failure))
         return false;
     if (results.empty()) {
@@ -656,7 +656,7 @@ bool SetProperty(const std::string& busName, const std::string& path, const std:
     // The new value travels inside a variant whose signature is the value's own.
     BusValue inner = value;
     if (inner.signature.empty()) inner.signature = NaturalSignature(value);
-    return Call(busName, path, DBUS_INTERFACE_PROPERTIES, "Set", {Text(interface), Text(name), inner}, timeoutMs,
+    return Call(busName, path, DBUS_INTERFACE_PROPERTIES, "Set", {AutomationBusText(interface), AutomationBusText(name), inner}, timeoutMs,
                 nullptr, failure, {"", "", "v"});
 }
 

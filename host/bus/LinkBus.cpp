@@ -96,7 +96,7 @@ int64_t NowMs() {
 
 // --- Server side --------------------------------------------------------------------------------------
 
-constexpr const char* kIntrospection =
+constexpr const char* kLinkBusIntrospection =
     "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
     " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
     "<node>\n"
@@ -199,7 +199,7 @@ void HandleCall(DBusMessage* call) {
         return;
     }
     if (iface != nullptr && std::strcmp(iface, DBUS_INTERFACE_INTROSPECTABLE) == 0) {
-        if (std::strcmp(member, "Introspect") == 0) ReplyString(call, kIntrospection);
+        if (std::strcmp(member, "Introspect") == 0) ReplyString(call, kLinkBusIntrospection);
         else ReplyError(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
         return;
     }

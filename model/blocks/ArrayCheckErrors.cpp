@@ -24,7 +24,7 @@ constexpr int16_t kFragmentInclude = 102;   // before the include file
 // returns; the machine hands the error to the program's reporter.
 void Raise(int16_t number, const std::string& text) { machine::Machine::Get().Abandon(number, text); }
 
-std::string Item(int16_t list, int16_t index) {
+std::string ArrayCheckErrorsItem(int16_t list, int16_t index) {
     Str255 s;
     GetIndString(s, list, index);
     return FromPascal(s);
@@ -56,11 +56,11 @@ std::string ArrayNameFromCode(int32_t nameCode) {
 }
 
 std::string ArrayCheckSuffix(int32_t nameCode, int32_t line, int32_t include, bool includeByName) {
-    std::string text = Item(kRuntimeFragmentList, kFragmentArray) +
-                       ArrayNameFromCode(nameCode) + Item(kRuntimeFragmentList, kFragmentLine) +
+    std::string text = ArrayCheckErrorsItem(kRuntimeFragmentList, kFragmentArray) +
+                       ArrayNameFromCode(nameCode) + ArrayCheckErrorsItem(kRuntimeFragmentList, kFragmentLine) +
                        std::to_string(line);
     if (include != 0) {
-        text += Item(kRuntimeFragmentList, kFragmentInclude);
+        text += ArrayCheckErrorsItem(kRuntimeFragmentList, kFragmentInclude);
         if (!includeByName) {
             text += std::to_string(include);
         } else {

@@ -165,7 +165,7 @@ void FakeNextMSTAItem(Conversion& c, const unsigned char* item) {
 }
 
 // A dialog item converted from the file.
-void ConvertNextMSTAItem(CBlock* block, Conversion& c, const unsigned char* item) {
+void BlockDataConversionConvertNextMSTAItem(CBlock* block, Conversion& c, const unsigned char* item) {
     const int64_t count = MstaRows(item);
     const int64_t columns = MstaColumns(item);
     switch (item[0]) {
@@ -240,7 +240,7 @@ void ConvertNextMSTAItem(CBlock* block, Conversion& c, const unsigned char* item
 }
 
 // A static variable of data handle 0 converted from the file.
-void ConvertNextMSTTItem(Conversion& c, const unsigned char* var) {
+void BlockDataConversionConvertNextMSTTItem(Conversion& c, const unsigned char* var) {
     const int32_t n = MsttElementCount(var);
     switch (var[0]) {
     case kVarLong: {
@@ -347,7 +347,7 @@ Handle CBlock::ConvertDataHandle(int32_t index, int32_t length, int32_t headerSi
             if (msta != nullptr && *msta != nullptr)
                 WalkTable(msta, kMstaCountOffset, kMstaFirstRecord, [&](const unsigned char* item) {
                     if (c.oldOff < storedDialog)
-                        ConvertNextMSTAItem(this, c, item);
+                        BlockDataConversionConvertNextMSTAItem(this, c, item);
                     else
                         FakeNextMSTAItem(c, item);
                 });
@@ -360,7 +360,7 @@ Handle CBlock::ConvertDataHandle(int32_t index, int32_t length, int32_t headerSi
                 if (var[kMsttHandleNumberOffset] != 0)
                     return;
                 if (c.oldOff < length)
-                    ConvertNextMSTTItem(c, var);
+                    BlockDataConversionConvertNextMSTTItem(c, var);
                 else
                     c.newOff += MsttDataSize(var);   // room, left zero
             });

@@ -145,7 +145,7 @@ double ReadNumber(CBlock* block, const uint8_t* loc, int32_t frameBase) {
     return ReadScalarReal(block, loc, frameBase, &v) ? v : 0;
 }
 
-bool Holds(uint8_t compare, int order) {
+bool BlockDebuggingHolds(uint8_t compare, int order) {
     switch (compare) {
     case breakpoint::kLess: return order < 0;
     case breakpoint::kLessEqual: return order <= 0;
@@ -257,7 +257,7 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
         } else if (right.p != nullptr) {
             ReadScalarText(this, right.bytes(), frameBase, b);
         }
-        holds = compare == breakpoint::kLeftHasNoValue ? a[0] == 0 : Holds(compare, IUCompPString(a, b, nullptr));
+        holds = compare == breakpoint::kLeftHasNoValue ? a[0] == 0 : BlockDebuggingHolds(compare, IUCompPString(a, b, nullptr));
     } else {
         const double a = ReadNumber(this, left.bytes(), frameBase);
         double b = 0;
@@ -275,7 +275,7 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
         else if (isNan(a) || isNan(b))
             holds = compare == breakpoint::kNotEqual;
         else
-            holds = Holds(compare, a < b ? -1 : a > b ? 1 : 0);
+            holds = BlockDebuggingHolds(compare, a < b ? -1 : a > b ? 1 : 0);
     }
     return holds ? n : 0;
 }

@@ -18,7 +18,7 @@
 #include "toolbox/memory/Memory.h"
 
 namespace {
-constexpr int16_t kNoDialog = 6;
+constexpr int16_t kBlockEditingNoDialog = 6;
 constexpr int16_t kNoCode = 39;
 constexpr int16_t kDialogFailed = 189;
 constexpr int16_t kOptionKey = 0x0800;
@@ -76,7 +76,7 @@ void CBlock::DoubleClick(Point, int16_t modifiers, int32_t animate, Boolean forc
     }
     if (itsVocab == nullptr || itsVocab->Res(kVocabDITL) == nullptr) {
         if (!printing)
-            error(kNoDialog, nullptr, useSpeech);
+            error(kBlockEditingNoDialog, nullptr, useSpeech);
         return;
     }
     if (OrdinaryCodedType(itsVocab) && !HasCompiledCode(itsVocab) && !printing)

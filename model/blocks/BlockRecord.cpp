@@ -40,7 +40,7 @@ using namespace stored;
 namespace {
 
 constexpr int16_t kLabelVersion = 2102;        // 256-byte image and labels from here on
-constexpr int16_t kSavedRectVersion = 2602;
+constexpr int16_t kBlockRecordSavedRectVersion = 2602;
 constexpr int16_t kReservedVersion = 2803;
 constexpr int16_t kOneBasedLinksVersion = 2701;   // older files count linked blocks from 1
 constexpr size_t kAdviseOneBasedAt = 470;       // the one-based flag in a 484-byte advise slot
@@ -257,7 +257,7 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
     if (swap)
         SwapBlockImage(image);
     // 2. Fields that older versions did not have.
-    if (gReadVersionNum < kSavedRectVersion)
+    if (gReadVersionNum < kBlockRecordSavedRectVersion)
         std::memset(image + kSavedRect, 0, 8);
     if (gReadVersionNum < kReservedVersion)
         std::memset(image + kReserved, 0, 32);
@@ -268,7 +268,7 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
     }
     BlockImageMarks marks;
     ReadBlockImage(this, image, &marks);
-    if (gReadVersionNum < kSavedRectVersion)
+    if (gReadVersionNum < kBlockRecordSavedRectVersion)
         CorrectOldBlockControlVars();
 
     // The table holds one entry per variable and connector; only whether a variable's

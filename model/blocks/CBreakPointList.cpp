@@ -32,7 +32,7 @@ constexpr int32_t kTagBRKP = 'BRKP';
 constexpr int32_t kTagWKST = 'WKST';
 constexpr int16_t kFieldByFieldVersion = 2802;
 constexpr int32_t kNameField = 64;
-constexpr int32_t kLeftLocation = 212, kRightLocation = 216, kReserved = 12, kShown = 220;
+constexpr int32_t kLeftLocation = 212, kRightLocation = 216, kBreakPointListReserved = 12, kShown = 220;
 constexpr int32_t kMaxInclude = 200;   // include numbers stay below the "nothing shown" 201
 constexpr const char* kDamagedText =
     "Some breakpoints of this model were damaged and have been left out; the rest of the model was read.";
@@ -220,7 +220,7 @@ void CBreakPointList::ReadBreakpoints(CKorvanFile* file) {
             }
             // The length is not needed to read the fields; a wrong one marks the record.
             damagedRecord = stored != breakpoint::kMinimumSize;
-            for (int32_t at : {0, 4, 8, kReserved}) {
+            for (int32_t at : {0, 4, 8, kBreakPointListReserved}) {
                 int32_t v;
                 file->ReadLong(&v);
                 Put32(r, at, v);

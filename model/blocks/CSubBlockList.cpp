@@ -11,7 +11,7 @@ DEFINE_CLASS_INFO(CSubBlockList, CArray)
 CSubBlockList* gSubBlockList = nullptr;
 
 namespace {
-void CopyName(ConstStr255Param from, Str63 to) {
+void CopySubBlockName(ConstStr255Param from, Str63 to) {
     uint8_t n = from[0] > 63 ? 63 : from[0];
     to[0] = n;
     std::memcpy(to + 1, from + 1, n);
@@ -39,8 +39,8 @@ Boolean CSubBlockList::FindSubstituteVocab(CBlock* block, CVocab** vocab, int16_
 void CSubBlockList::AddNewName(ConstStr255Param missing, ConstStr255Param substitute, CVocab* vocab,
                                int16_t kind) {
     SubBlockEntry e = {};
-    CopyName(missing, e.missingName);
-    CopyName(substitute, e.substituteName);
+    CopySubBlockName(missing, e.missingName);
+    CopySubBlockName(substitute, e.substituteName);
     e.vocab = vocab;
     e.kind = kind;
     InsertAtIndex(&e, numItems + 1);

@@ -46,7 +46,7 @@ constexpr int16_t kErrBreakpointNotDebugging = 233;
 constexpr const char* kBreakpointNotDebuggingText =
     "DebuggerBreakpoint was called in a block type not compiled with debugging.";
 
-CFastStack* DebuggerStack() {
+CFastStack* EntryDebuggerStack() {
     return gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
 }
 
@@ -111,7 +111,7 @@ int32_t WithKind(int32_t line, int32_t kindBits) { return (line & kDebugLineMask
 // code runs, the debugger is quiet, there is no model or call stack, the program is
 // quitting, or the block cannot be debugged (no type, reading, or no source).
 CBlock* DebuggableBlock() {
-    if (myEveryRa4 == 0 || gStopDebugging != 0 || DebuggerStack() == nullptr)
+    if (myEveryRa4 == 0 || gStopDebugging != 0 || EntryDebuggerStack() == nullptr)
         return nullptr;
     if (TheBlockCallApplication().Quitting())
         return nullptr;
@@ -198,7 +198,7 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
     CBlock* block = DebuggableBlock();
     if (block == nullptr)
         return;
-    CFastStack* stack = DebuggerStack();
+    CFastStack* stack = EntryDebuggerStack();
     const int32_t kind = KindOf(lineAndKind);
     const int32_t line = lineAndKind & kDebugLineMask;
     if (kind != kDebugStatement) {
@@ -215,7 +215,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
     CBlock* block = DebuggableBlock();
     if (block == nullptr)
         return true;
-    CFastStack* stack = DebuggerStack();
+    CFastStack* stack = EntryDebuggerStack();
     const int32_t kind = KindOf(lineAndKind);
     const int32_t line = lineAndKind & kDebugLineMask;
     if (kind != kDebugStatement) {

@@ -26,15 +26,15 @@ namespace {
 
 // A function or 'STAT' record, from the position of its first-line word.
 constexpr int32_t kRecordLast = 4, kRecordInclude = 8, kRecordName = 12, kRecordCount = 76, kRecordVars = 80;
-constexpr int32_t kChunkHead = 8;
+constexpr int32_t kDebuggerFramesChunkHead = 8;
 
-int32_t Word(const uint8_t* p, int32_t at, bool swapped = false) {
+int32_t FrameWord(const uint8_t* p, int32_t at, bool swapped = false) {
     uint32_t v;
     std::memcpy(&v, p + at, 4);
     return static_cast<int32_t>(swapped ? __builtin_bswap32(v) : v);
 }
 
-Handle Loaded(Handle h) {
+Handle FrameLoaded(Handle h) {
     if (h != nullptr && *h == nullptr) LoadResource(h);
     return h != nullptr && *h != nullptr ? h : nullptr;
 }
@@ -57,7 +57,7 @@ const uint8_t* InVariableArea(CBlock* block, int32_t offset, int32_t bytes) {
 }
 
 uint8_t Storage(const uint8_t* loc) { return loc[varloc::kClass]; }
-int32_t Offset(const uint8_t* loc) { return Word(loc, varloc::kOffset); }
+int32_t Offset(const uint8_t* loc) { return FrameWord(loc, varloc::kOffset); }
 bool IsParameterArray(const uint8_t* loc) {
     return Storage(loc) == varloc::kLocal && Offset(loc) >= 0 && loc[varloc::kDimensions] >= 1;
 }
@@ -72,9 +72,9 @@ ArrayArgument ArgumentOf(const uint8_t* loc, int32_t frame) {
     ArrayArgument a;
     const uint8_t* slot = ArenaPlace(static_cast<uint32_t>(frame + Offset(loc)), 20);
     if (frame == 0 || slot == nullptr) return a;
-    a.rowSize = Word(slot, 8);
-    a.byteSize = Word(slot, 12);
-    a.address = static_cast<uint32_t>(Word(slot, 16));
+    a.rowSize = FrameWord(slot, 8);
+    a.byteSize = FrameWord(slot, 12);
+    a.address = static_cast<uint32_t>(FrameWord(slot, 16));
     a.valid = true;
     return a;
 }
@@ -84,8 +84,8 @@ bool DynamicPair(CBlock* block, int32_t n, uint32_t* address, int32_t* size) {
     if (block == nullptr || n <= 0 || n >= block->numVars) return false;
     const uint8_t* pair = InVariableArea(block, 12 + 8 * n, 8);
     if (pair == nullptr) return false;
-    *address = static_cast<uint32_t>(Word(pair, 0));
-    *size = Word(pair, 4);
+    *address = static_cast<uint32_t>(FrameWord(pair, 0));
+    *size = FrameWord(pair, 4);
     return *address != 0;
 }
 
@@ -93,19 +93,19 @@ bool DynamicPair(CBlock* block, int32_t n, uint32_t* address, int32_t* size) {
 
 int32_t FindFuncFromLineNum(Handle dbug, int32_t line, int32_t include, StringPtr name) {
     if (name != nullptr) name[0] = 0;
-    dbug = Loaded(dbug);
+    dbug = FrameLoaded(dbug);
     if (dbug == nullptr) return 0;
     int32_t statics, first, includes;
     const bool swapped = CalcDBUGOffsets(dbug, &statics, &first, &includes) != 0;
     if (first == 0) return 0;
     const auto* p = reinterpret_cast<const uint8_t*>(*dbug);
     const int32_t end = std::min(includes, static_cast<int32_t>(GetHandleSize(dbug)));
-    for (int32_t at = first; at <= end - kChunkHead - kRecordVars;) {
-        const int32_t size = Word(p, at + 4, swapped);
-        if (size < kChunkHead + kRecordVars || size > end - at) break;
-        const int32_t r = at + kChunkHead;
-        if (line >= Word(p, r, swapped) && line <= Word(p, r + kRecordLast, swapped) &&
-            Word(p, r + kRecordInclude, swapped) == include) {
+    for (int32_t at = first; at <= end - kDebuggerFramesChunkHead - kRecordVars;) {
+        const int32_t size = FrameWord(p, at + 4, swapped);
+        if (size < kDebuggerFramesChunkHead + kRecordVars || size > end - at) break;
+        const int32_t r = at + kDebuggerFramesChunkHead;
+        if (line >= FrameWord(p, r, swapped) && line <= FrameWord(p, r + kRecordLast, swapped) &&
+            FrameWord(p, r + kRecordInclude, swapped) == include) {
             if (name != nullptr) {
                 const uint8_t n = std::min<uint8_t>(p[r + kRecordName], 63);
                 name[0] = n;
@@ -120,7 +120,7 @@ int32_t FindFuncFromLineNum(Handle dbug, int32_t line, int32_t include, StringPt
 
 std::vector<std::vector<uint8_t>> FrameVariableRecords(Handle dbug, int32_t functionPosition) {
     std::vector<std::vector<uint8_t>> records;
-    dbug = Loaded(dbug);
+    dbug = FrameLoaded(dbug);
     if (dbug == nullptr) return records;
     int32_t statics, first, includes;
     const bool swapped = CalcDBUGOffsets(dbug, &statics, &first, &includes) != 0;
@@ -128,16 +128,16 @@ std::vector<std::vector<uint8_t>> FrameVariableRecords(Handle dbug, int32_t func
     const auto* p = reinterpret_cast<const uint8_t*>(*dbug);
     const int32_t total = static_cast<int32_t>(GetHandleSize(dbug));
     auto scope = [&](int32_t r) {
-        if (r < kChunkHead || r > total - kRecordVars) return;
-        const int32_t end = r - kChunkHead + std::clamp(Word(p, r - 4, swapped), 0, total - (r - kChunkHead));
-        const int32_t count = Word(p, r + kRecordCount, swapped);
+        if (r < kDebuggerFramesChunkHead || r > total - kRecordVars) return;
+        const int32_t end = r - kDebuggerFramesChunkHead + std::clamp(FrameWord(p, r - 4, swapped), 0, total - (r - kDebuggerFramesChunkHead));
+        const int32_t count = FrameWord(p, r + kRecordCount, swapped);
         for (int32_t i = 0, at = r + kRecordVars; i < count && at <= end - varloc::kName - 1; ++i) {
-            const int32_t size = Word(p, at, swapped);
+            const int32_t size = FrameWord(p, at, swapped);
             if (size < varloc::kName + 1 || size > end - at || p[at + varloc::kName] > size - varloc::kName - 1) break;
             std::vector<uint8_t> copy(p + at, p + at + size);
             if (swapped)   // the size, the five lengths and the offset
                 for (int32_t o : {0, 8, 12, 16, 20, 24, varloc::kOffset}) {
-                    const int32_t v = Word(copy.data(), o, true);
+                    const int32_t v = FrameWord(copy.data(), o, true);
                     std::memcpy(copy.data() + o, &v, 4);
                 }
             records.push_back(std::move(copy));
@@ -195,7 +195,7 @@ VariablePlace ScalarPlace(CBlock* block, const uint8_t* loc, int32_t frame) {
         const bool text = type == varloc::kText255 || type == varloc::kText15 || type == varloc::kText31;
         if (offset >= 0 && text) {   // strings are passed by address
             const uint8_t* held = ArenaPlace(slot, 4);
-            if (held != nullptr) place.address = ArenaPlace(static_cast<uint32_t>(Word(held, 0)), bytes);
+            if (held != nullptr) place.address = ArenaPlace(static_cast<uint32_t>(FrameWord(held, 0)), bytes);
         } else {
             place.address = ArenaPlace(slot, bytes);
         }
@@ -224,7 +224,7 @@ ArrayShape ArrayShapeOf(CBlock* block, const uint8_t* loc, int32_t frame) {
     const int32_t dims = std::min<int32_t>(loc[varloc::kDimensions], 5);
     if (dims == 0) return shape;
     const int32_t element = ElementSize(loc[varloc::kType]);
-    auto length = [&](int32_t k) { return Word(loc, varloc::kLengths + 4 * k); };
+    auto length = [&](int32_t k) { return FrameWord(loc, varloc::kLengths + 4 * k); };
     int32_t folded = 0;   // all the elements, rows times columns, when known from storage
     bool fromStorage = false;
     if (IsParameterArray(loc)) {
@@ -304,7 +304,7 @@ bool ReadScalarReal(CBlock* block, const uint8_t* loc, int32_t frame, double* va
         return true;
     }
     case varloc::kLong:
-        *value = Word(place.address, 0);
+        *value = FrameWord(place.address, 0);
         return true;
     case varloc::kReal:
         std::memcpy(value, place.address, 8);

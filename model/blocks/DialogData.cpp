@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int16_t kCopyFailed = 84;
-constexpr int32_t kTextCell = 16;   // text cells in data handle 0
+constexpr int32_t kDialogDataTextCell = 16;   // text cells in data handle 0
 
 CObject* ModelDoc(CWorkSht* ws) { return ws != nullptr ? reinterpret_cast<CObject*>(ws->modelDoc) : nullptr; }
 
@@ -52,7 +52,7 @@ void PutCellString(Ptr cell, int32_t cellSize, StringPtr text) {
     std::memcpy(cell, text, text[0] + 1u);
 }
 
-void Append(Handle h, const void* bytes, int32_t n) {
+void DialogDataAppend(Handle h, const void* bytes, int32_t n) {
     if (PtrAndHand(bytes, h, n) != noErr)
         Failure(memFullErr, 0);
 }
@@ -150,8 +150,8 @@ void CBlock::getString(int32_t row, int32_t column, Str255 text, const TableBind
         return;
     }
     if (b.arrayNumber == 0) {
-        if (Ptr cell = CellAt(DataHandle(0), b.valueOffset, e, kTextCell))
-            CopyCellString(cell, kTextCell, text);
+        if (Ptr cell = CellAt(DataHandle(0), b.valueOffset, e, kDialogDataTextCell))
+            CopyCellString(cell, kDialogDataTextCell, text);
     } else if (b.cellSize > 0 && b.cellSize <= 256) {
         if (Ptr cell = CellAt(DataHandle(b.arrayNumber), 0, e, b.cellSize))
             CopyCellString(cell, b.cellSize, text);
@@ -167,8 +167,8 @@ void CBlock::setString(int32_t row, int32_t column, StringPtr text, const TableB
         return;
     }
     if (b.arrayNumber == 0) {
-        if (Ptr cell = CellAt(DataHandle(0), b.valueOffset, e, kTextCell))
-            PutCellString(cell, kTextCell, text);
+        if (Ptr cell = CellAt(DataHandle(0), b.valueOffset, e, kDialogDataTextCell))
+            PutCellString(cell, kDialogDataTextCell, text);
     } else if (b.cellSize > 0 && b.cellSize <= 256) {
         if (Ptr cell = CellAt(DataHandle(b.arrayNumber), 0, e, b.cellSize))
             PutCellString(cell, b.cellSize, text);
@@ -218,12 +218,12 @@ Handle CBlock::createData(const TableBinding& b) {
                         myFormatter(v, 0, cell, &field, 16, 0);
                     }
                 }
-                Append(text, cell + 1, cell[0]);
+                DialogDataAppend(text, cell + 1, cell[0]);
                 if (c < b.right)
-                    Append(text, "\t", 1);
+                    DialogDataAppend(text, "\t", 1);
             }
             if (!single)
-                Append(text, "\r", 1);
+                DialogDataAppend(text, "\r", 1);
         }
     } CATCH {
         error(kCopyFailed, nullptr, false);

@@ -32,7 +32,7 @@ constexpr int16_t kFragmentNoTime = 56;    // the end outside the simulate phase
 constexpr int16_t kFragmentTime = 57;      // before the current time
 constexpr const char* kUnknownBlock = "Unknown Block.";
 
-std::string Item(int16_t list, int16_t index) {
+std::string ReporterItem(int16_t list, int16_t index) {
     Str255 s;
     GetIndString(s, list, index);
     return FromPascal(s);
@@ -48,7 +48,7 @@ void ReportRuntimeError(int16_t number, const char* text) {
     if (number > 0 && text != nullptr) {
         UseProgramResources();
         Str255 whole;
-        ToPascal(Item(kRuntimeErrorList, number) + text, whole);
+        ToPascal(ReporterItem(kRuntimeErrorList, number) + text, whole);
         postErrorJmp(0, whole);
         return;
     }
@@ -98,14 +98,14 @@ unsigned char* makeErrStr(char* dest, size_t size, const char* message) {
             makeMsgNameStr(block, block->currentMessage, messageName);
             description = BlockDescription(block);
         }
-        text += Item(kRuntimeFragmentList, kFragmentBlock) + description +
-                Item(kRuntimeFragmentList, kFragmentMessage) + FromPascal(messageName);
+        text += ReporterItem(kRuntimeFragmentList, kFragmentBlock) + description +
+                ReporterItem(kRuntimeFragmentList, kFragmentMessage) + FromPascal(messageName);
         if (gSimulateMsgsPhase) {
             char time[kFtoaBufferSize];
             ftoa(globals.CURRENTTIME, time, 10, kFtoaGeneral);
-            text += Item(kRuntimeFragmentList, kFragmentTime) + time;
+            text += ReporterItem(kRuntimeFragmentList, kFragmentTime) + time;
         } else {
-            text += Item(kRuntimeFragmentList, kFragmentNoTime);
+            text += ReporterItem(kRuntimeFragmentList, kFragmentNoTime);
         }
     }
     // Bounded: the text is cut to the buffer and to a length byte.
@@ -123,7 +123,7 @@ namespace {
 // the run's stop reason is kept first: the alert may itself end the call.
 void ShowError(int16_t number, ConstStr255Param text, bool endsTheCall) {
     UseProgramResources();
-    const std::string message = text != nullptr ? FromPascal(text) : Item(kRuntimeErrorList, number);
+    const std::string message = text != nullptr ? FromPascal(text) : ReporterItem(kRuntimeErrorList, number);
     char buffer[256];
     unsigned char* shown = makeErrStr(buffer, sizeof buffer, message.c_str());
     if (endsTheCall && gInBlock && gSimulation) NoteRunStopped(FromPascal(shown));

@@ -35,7 +35,7 @@ CWorkShtObj* (*gContainerReader)(CWorkSht* ws) = nullptr;
 namespace {
 constexpr int16_t kWrongMachine = 161;
 constexpr int16_t kRecursiveHBlock = 106;
-constexpr int16_t kNoCode = 39;
+constexpr int16_t kPlaceBlocksNoCode = 39;
 constexpr int16_t kCreateFailed = 210;
 constexpr int16_t kOutOfResources = 160;
 constexpr int16_t kPlaceFailed = 96;
@@ -60,12 +60,12 @@ void StripItemPrefix(const Str255 text, Str255 name) {
     std::memcpy(name + 1, text + 1 + drop, name[0]);
 }
 
-class FlagGuard {
+class PlaceFlagGuard {
 public:
-    FlagGuard(Boolean& flag, Boolean value) : flag_(flag), saved_(flag) { flag_ = value; }
-    ~FlagGuard() { flag_ = saved_; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
+    PlaceFlagGuard(Boolean& flag, Boolean value) : flag_(flag), saved_(flag) { flag_ = value; }
+    ~PlaceFlagGuard() { flag_ = saved_; }
+    PlaceFlagGuard(const PlaceFlagGuard&) = delete;
+    PlaceFlagGuard& operator=(const PlaceFlagGuard&) = delete;
 
 private:
     Boolean& flag_;
@@ -121,7 +121,7 @@ CWorkShtObj* CWorkSht::PlaceNewBlock(CVocab* vocab, Point where) {
             obj = block;
             block->IBlock(vocab, this, where);
             if (vocab->Res(kVocabMCOD) == nullptr)
-                error(kNoCode, nullptr, false);   // a warning: the block is placed all the same
+                error(kPlaceBlocksNoCode, nullptr, false);   // a warning: the block is placed all the same
         }
         if (pane != nullptr)
             view.PreparePane(pane);
@@ -132,7 +132,7 @@ CWorkShtObj* CWorkSht::PlaceNewBlock(CVocab* vocab, Point where) {
             obj->SelectWkObj(false, false);
             Boolean failed;
             {
-                FlagGuard inAbort(gInAbort, true);
+                PlaceFlagGuard inAbort(gInAbort, true);
                 failed = obj->CallMod(hierarchical ? kOpenModel : kCreateBlock, false, true);
             }
             if (failed && !hierarchical) {

@@ -10,30 +10,30 @@
 
 namespace {
 
-int32_t Get32(const uint8_t* p) {
+int32_t SenseStuffGet32(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
-void Put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+void SenseStuffPut32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 
 }  // namespace
 
 void ReadSenseStuff(const uint8_t* b, senseStuff* r) {
-    r->randomOn = Get32(b + 0);
-    r->fileOn = Get32(b + 4);
-    r->stepOn = Get32(b + 8);
-    r->exponentialDist = Get32(b + 12);
-    r->normalDist = Get32(b + 16);
-    r->uniformIntDist = Get32(b + 20);
-    r->uniformRealDist = Get32(b + 24);
-    r->logNormalDist = Get32(b + 28);
-    r->fileColumn = Get32(b + 32);
-    r->senseItem = Get32(b + 36);
-    r->senseDataOffset = Get32(b + 40);
-    r->senseSeed = Get32(b + 44);
-    r->senseActive = Get32(b + 48);
-    r->senseSeedState = Get32(b + 52);
+    r->randomOn = SenseStuffGet32(b + 0);
+    r->fileOn = SenseStuffGet32(b + 4);
+    r->stepOn = SenseStuffGet32(b + 8);
+    r->exponentialDist = SenseStuffGet32(b + 12);
+    r->normalDist = SenseStuffGet32(b + 16);
+    r->uniformIntDist = SenseStuffGet32(b + 20);
+    r->uniformRealDist = SenseStuffGet32(b + 24);
+    r->logNormalDist = SenseStuffGet32(b + 28);
+    r->fileColumn = SenseStuffGet32(b + 32);
+    r->senseItem = SenseStuffGet32(b + 36);
+    r->senseDataOffset = SenseStuffGet32(b + 40);
+    r->senseSeed = SenseStuffGet32(b + 44);
+    r->senseActive = SenseStuffGet32(b + 48);
+    r->senseSeedState = SenseStuffGet32(b + 52);
     double* reals[4] = {&r->startValue, &r->stepValue, &r->distParam1, &r->distParam2};
     for (int i = 0; i < 4; ++i) {                                     // 56, 66, 76, 86
         std::memcpy(reals[i], b + 56 + 10 * i, 8);   // copied as bits: NoValue codes stay
@@ -45,20 +45,20 @@ void ReadSenseStuff(const uint8_t* b, senseStuff* r) {
 }
 
 void WriteSenseStuff(const senseStuff& r, uint8_t* b) {
-    Put32(b + 0, r.randomOn);
-    Put32(b + 4, r.fileOn);
-    Put32(b + 8, r.stepOn);
-    Put32(b + 12, r.exponentialDist);
-    Put32(b + 16, r.normalDist);
-    Put32(b + 20, r.uniformIntDist);
-    Put32(b + 24, r.uniformRealDist);
-    Put32(b + 28, r.logNormalDist);
-    Put32(b + 32, r.fileColumn);
-    Put32(b + 36, r.senseItem);
-    Put32(b + 40, r.senseDataOffset);
-    Put32(b + 44, r.senseSeed);
-    Put32(b + 48, r.senseActive);
-    Put32(b + 52, r.senseSeedState);
+    SenseStuffPut32(b + 0, r.randomOn);
+    SenseStuffPut32(b + 4, r.fileOn);
+    SenseStuffPut32(b + 8, r.stepOn);
+    SenseStuffPut32(b + 12, r.exponentialDist);
+    SenseStuffPut32(b + 16, r.normalDist);
+    SenseStuffPut32(b + 20, r.uniformIntDist);
+    SenseStuffPut32(b + 24, r.uniformRealDist);
+    SenseStuffPut32(b + 28, r.logNormalDist);
+    SenseStuffPut32(b + 32, r.fileColumn);
+    SenseStuffPut32(b + 36, r.senseItem);
+    SenseStuffPut32(b + 40, r.senseDataOffset);
+    SenseStuffPut32(b + 44, r.senseSeed);
+    SenseStuffPut32(b + 48, r.senseActive);
+    SenseStuffPut32(b + 52, r.senseSeedState);
     const double* reals[4] = {&r.startValue, &r.stepValue, &r.distParam1, &r.distParam2};
     for (int i = 0; i < 4; ++i) {                                     // 56, 66, 76, 86
         std::memcpy(b + 56 + 10 * i, reals[i], 8);

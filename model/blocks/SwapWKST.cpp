@@ -61,8 +61,8 @@ constexpr int32_t kSignalSize = 162;
 constexpr int32_t kSignalShorts[] = {74, 76, 78, 80, 82, 84, 100, 102, 104, 106, 108, 112};
 constexpr int32_t kSignalLongs[] = {86, 90, 94, 140};
 constexpr int32_t kSignalReals[] = {44, 54, 64, 114, 124};
-constexpr int32_t kSenseReals[] = {56, 66, 76, 86};
-constexpr int32_t kSenseSize = 368;
+constexpr int32_t kSwapWKSTSenseReals[] = {56, 66, 76, 86};
+constexpr int32_t kSwapWKSTSenseSize = 368;
 constexpr int32_t kDrawSize = 44;
 constexpr int32_t kDrawShorts[] = {8, 10, 12, 36, 40, 42};
 constexpr int32_t kDrawRects[] = {0, 28};
@@ -546,14 +546,14 @@ void ImageSwapper::readBlock(int32_t tag, int32_t version) {
         int32_t count = GetLong();
         Need(pos_, length - 4);
         pos_ += length - 4;
-        if (count < 0 || count > (end_ - pos_) / (8 + kSenseSize)) Failure(kSilentCancel, kMsgEndOfData);
+        if (count < 0 || count > (end_ - pos_) / (8 + kSwapWKSTSenseSize)) Failure(kSilentCancel, kMsgEndOfData);
         for (int32_t i = 0; i < count; ++i) {
             if (GetLong() != 'SENS') Failure(kSilentCancel, kMsgEndOfData);
             int32_t size = GetLong();
             Need(pos_, size);
-            if (size < kSenseSize) Failure(kSilentCancel, kMsgEndOfData);
+            if (size < kSwapWKSTSenseSize) Failure(kSilentCancel, kMsgEndOfData);
             ByteSwapSense(P(pos_));
-            for (int32_t at : kSenseReals) ConvertSlot(pos_ + at);
+            for (int32_t at : kSwapWKSTSenseReals) ConvertSlot(pos_ + at);
             pos_ += size;
         }
     }

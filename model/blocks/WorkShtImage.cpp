@@ -30,7 +30,7 @@ constexpr int32_t kOldEntrySize = 70;            // images before version 2804
 constexpr int32_t kTableSize = kEntries * kEntrySize;   // 15,540
 constexpr int16_t kManyEntriesVersion = 2501;
 constexpr int16_t kLongNamesVersion = 2804;
-constexpr int32_t kMsgTooOld = 300 * 65536 + 184;
+constexpr int32_t kWorkShtImageMsgTooOld = 300 * 65536 + 184;
 
 CLibrary* sLinks[kModelLibraries];
 
@@ -124,7 +124,7 @@ void CWorkSht::ExpandWKST(Handle image, Boolean keepIndexes) {
     word = ImageVersionWord(image);
     const int16_t version = static_cast<int16_t>(word & 0x7FFF);
     if (version < kOldestImageVersion)
-        Failure(kSilentCancel, kMsgTooOld);
+        Failure(kSilentCancel, kWorkShtImageMsgTooOld);
 
     SignedByte state = HGetState(image);
     HNoPurge(image);

@@ -12,7 +12,7 @@ namespace {
 
 ActiveModelDatabaseSource sActiveModelDatabase = nullptr;
 
-constexpr int16_t kNameLimit = 15;
+constexpr int16_t kKvDBNameLimit = 15;
 
 }  // namespace
 
@@ -143,7 +143,7 @@ int32_t findIt(KvDB* database, ConstStr255Param name) {
         const KvDBArray& a = database->table[i];
         // A stored name is at most 15 characters; a longer length byte (a damaged
         // record) is compared within the 16 bytes only.
-        if (a.inUse && a.name[0] <= kNameLimit && myCompare(a.name, name, kNameLimit, false)) return i;
+        if (a.inUse && a.name[0] <= kKvDBNameLimit && myCompare(a.name, name, kKvDBNameLimit, false)) return i;
     }
     return -2;
 }

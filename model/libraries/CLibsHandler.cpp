@@ -49,7 +49,7 @@ Str255 libVolName = {0};
 
 namespace {
 
-constexpr int16_t kMessages = 500;
+constexpr int16_t kLibsHandlerMessages = 500;
 constexpr int16_t kChooseLibrary = 38, kFindBlock = 39, kSearching = 40, kFindLibrary = 41, kNewLibraryPrompt = 42;
 constexpr int16_t kVersionTexts = 135;
 constexpr int16_t kDebugTexts = 138;
@@ -71,7 +71,7 @@ void Message(Str255 text, int16_t list, int16_t item) { GetIndString(text, list,
 
 // "<message><name>"?" as the prompts put it.
 void NameQuestion(Str255 text, int16_t item, ConstStr255Param name) {
-    Message(text, kMessages, item);
+    Message(text, kLibsHandlerMessages, item);
     Append(text, name);
     Append(text, "\"?");
 }
@@ -293,7 +293,7 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
         }
     } else {
         if (blockName == nullptr)
-            Message(message, kMessages, kChooseLibrary);
+            Message(message, kLibsHandlerMessages, kChooseLibrary);
         else
             NameQuestion(message, kFindBlock, blockName);
         ask = true;
@@ -403,7 +403,7 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                     searchDirID = modelDirID;
                 }
                 Str255 text;
-                Message(text, kMessages, kSearching);
+                Message(text, kLibsHandlerMessages, kSearching);
                 Append(text, name);
                 Append(text, "\"...");
                 int16_t foundOn = 0;
@@ -550,7 +550,7 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
 
 CLibrary* CLibsHandler::NewLibrary() {
     Str255 prompt, defaultName, name;
-    GetIndString(prompt, kMessages, kNewLibraryPrompt);
+    GetIndString(prompt, kLibsHandlerMessages, kNewLibraryPrompt);
     GetIndString(defaultName, kLibraryNames, 3);
     int16_t vRefNum = 0;
     int32_t dirID = 0;

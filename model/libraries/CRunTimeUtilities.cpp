@@ -23,8 +23,8 @@ constexpr unsigned char kRunTimeSuffix[] = "\004.lrk";
 constexpr unsigned char kTemporaryName[] = "\022Korvan copying.tmp";
 
 // Puts the program's own resource file back whatever way the copy ends.
-struct ProgramResFile {
-    ~ProgramResFile() { UseResFile(LMGetCurApRefNum()); }
+struct RunTimeProgramResFile {
+    ~RunTimeProgramResFile() { UseResFile(LMGetCurApRefNum()); }
 };
 
 // Closes the new file (and forgets the temporary one) when a failure stops the copy.
@@ -117,7 +117,7 @@ Boolean RoomToConvert(uint32_t freeBytes, int32_t librarySize) {
 void WriteLibraryCopy(CLibrary* library, int16_t vRefNum, int32_t dirID, ConstStr255Param name, OSType type) {
     uint32_t created = 0, modified = 0;
     LibraryLength(library, &created, &modified);
-    ProgramResFile restore;
+    RunTimeProgramResFile restore;
     NewFile file{-1, vRefNum, dirID};
     HDelete(vRefNum, dirID, kTemporaryName);
     FailOSErr(HCreate(vRefNum, dirID, kTemporaryName, kKorvanCreator, type));

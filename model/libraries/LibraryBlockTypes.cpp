@@ -67,8 +67,8 @@ uint8_t HeaderByte(CVocab* vocab, int32_t offset) {
 }
 
 // Puts the program's own resource file back whatever way the work ends.
-struct ProgramResFile {
-    ~ProgramResFile() { UseResFile(LMGetCurApRefNum()); }
+struct BlockTypesProgramResFile {
+    ~BlockTypesProgramResFile() { UseResFile(LMGetCurApRefNum()); }
 };
 
 }  // namespace
@@ -128,7 +128,7 @@ int32_t DuplicateVocabs(CLibrary* library) {
     if (lockedResFile(library) != 0) return 0;
     CList* selected = MakeSelectedList(library);
     UnselectAllVocabs(library);
-    ProgramResFile restore;
+    BlockTypesProgramResFile restore;
     UseResFile(library->refNum);
     int32_t made = 0;
     if (!library->UpdateLibraryFile(true)) {
@@ -168,7 +168,7 @@ int32_t DeleteVocabs(CLibrary* library) {
     if (count == 0) return 0;
     if (CautionAlert(kDeleteBlocksAlert, nullptr) == 2) return 0;
     if (gLibsHandler != nullptr) gLibsHandler->GetUsedLibsList(nullptr, false, nullptr, false, true);
-    ProgramResFile restore;
+    BlockTypesProgramResFile restore;
     int32_t deleted = 0;
     for (int32_t i = 1; CVocab* v = NthVocab(library, i);) {
         if (v->selectedFlag == 0) {
@@ -245,7 +245,7 @@ CVocab* VocabToRename(CLibrary* library) {
 
 void RenameBlockType(CVocab* vocab, ConstStr255Param newName) {
     CLibrary* library = vocab->itsLibrary;
-    ProgramResFile restore;
+    BlockTypesProgramResFile restore;
     if (library != nullptr) UseResFile(library->refNum);
     vocab->RenameVocab(newName);
     if (library != nullptr) {
@@ -260,7 +260,7 @@ void RenameBlockType(CVocab* vocab, ConstStr255Param newName) {
 void LibraryVersionText(CLibrary* library, Str255 text) {
     text[0] = 0;
     {
-        ProgramResFile restore;
+        BlockTypesProgramResFile restore;
         UseResFile(library->refNum);
         Handle vers = Get1Resource('vers', 1);
         // 'vers': 6 bytes of numbers, then the short version string.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr unsigned char kRegistryName[] = {12, 'l', 'i', 'b', 's', 'h', 'a', 'r', 'e', '.', 'd', 'a', 't'};
+constexpr unsigned char kSharedLibrariesRegistryName[] = {12, 'l', 'i', 'b', 's', 'h', 'a', 'r', 'e', '.', 'd', 'a', 't'};
 constexpr OSType kBlanks = 0x20202020;   // type and creator "    "
 constexpr int32_t kMinimumContents = 9;
 constexpr int kStaleMinutes = 10;
@@ -125,13 +125,13 @@ int16_t CLibsHandler::ReadShareLibFile(int16_t vRefNum, int32_t dirID, Boolean f
         bool creating = false;
         OSErr err = noErr;
         FInfo info;
-        if (HGetFInfo(vRefNum, dirID, kRegistryName, &info) != noErr) {
+        if (HGetFInfo(vRefNum, dirID, kSharedLibrariesRegistryName, &info) != noErr) {
             creating = true;
-            err = HCreate(vRefNum, dirID, kRegistryName, kBlanks, kBlanks);
+            err = HCreate(vRefNum, dirID, kSharedLibrariesRegistryName, kBlanks, kBlanks);
         }
         if (err == noErr) {
             creating = false;
-            err = HOpenDF(vRefNum, dirID, kRegistryName, 2, &gShareRef);
+            err = HOpenDF(vRefNum, dirID, kSharedLibrariesRegistryName, 2, &gShareRef);
         }
         int32_t length = 0;
         if (err == noErr)
@@ -180,7 +180,7 @@ int16_t CLibsHandler::WriteShareLibFile(int16_t, int32_t) {
         if (size < kMinimumContents) {
             FSClose(gShareRef);
             gShareRef = 0;
-            HDelete(shareVRefNum, shareDirID, kRegistryName);
+            HDelete(shareVRefNum, shareDirID, kSharedLibrariesRegistryName);
         } else {
             int32_t count = size;
             SetFPos(gShareRef, fsFromStart, 0);

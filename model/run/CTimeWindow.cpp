@@ -21,11 +21,11 @@ CTimeWindow* timeWindow = nullptr;
 namespace {
 
 constexpr int16_t kDesktopLeft = 60;
-constexpr int16_t kInactive = 255;
+constexpr int16_t kTimeWindowInactive = 255;
 
 Boolean InFront() { return !gInBackground; }
 
-void NumberText(int32_t n, Str255 text) {
+void TimeNumberText(int32_t n, Str255 text) {
     char buffer[16];
     text[0] = static_cast<unsigned char>(std::snprintf(buffer, sizeof buffer, "%d", n));
     std::memcpy(text + 1, buffer, text[0]);
@@ -84,7 +84,7 @@ void CTimeWindow::HiliteItem(int16_t item, Boolean active) {
     Handle h;
     Rect box;
     GetDialogItem(dialog, item, &type, &h, &box);
-    if (h != nullptr && (type & ctrlItem)) HiliteControl(reinterpret_cast<ControlHandle>(h), active ? 0 : kInactive);
+    if (h != nullptr && (type & ctrlItem)) HiliteControl(reinterpret_cast<ControlHandle>(h), active ? 0 : kTimeWindowInactive);
 }
 
 void CTimeWindow::SetButton(int16_t item, int16_t title, int32_t* command, int32_t value) {
@@ -110,13 +110,13 @@ int32_t CTimeWindow::ItemCommand(int16_t item) const {
 
 void CTimeWindow::SetNumSteps(int32_t steps) {
     Str255 text;
-    NumberText(steps, text);
+    TimeNumberText(steps, text);
     SetItemText(kTimeItemSteps, text);
 }
 
 void CTimeWindow::SetSimNumber(int32_t run) {
     Str255 text;
-    NumberText(run, text);
+    TimeNumberText(run, text);
     SetItemText(kTimeItemRun, text);
 }
 

@@ -21,7 +21,7 @@ Boolean gShownOffSheetError = false;
 
 namespace {
 constexpr uint32_t kSeconds1904To1970 = 2082844800u;
-constexpr int16_t kObjectNames = 200;
+constexpr int16_t kWorkShtObjObjectNames = 200;
 constexpr int16_t kOffSheetError = 244;
 constexpr int16_t kSelectionMargin = 20;
 constexpr int kMaxEnclosingLevels = 900;
@@ -304,7 +304,7 @@ void CWorkShtObj::MakeDirtyNow() {
     if (getInfoWindow != nullptr) TheWorksheetView().UpdateGetInfoWindow(getInfoWindow);
 }
 
-void CWorkShtObj::GetTypeName(Str255 name) { GetIndString(name, kObjectNames, 1); }
+void CWorkShtObj::GetTypeName(Str255 name) { GetIndString(name, kWorkShtObjObjectNames, 1); }
 
 void CWorkShtObj::GetIndexString(Str255 text) {
     std::string s = "[" + std::to_string(globalIndex - 1) + "]";

@@ -40,10 +40,10 @@ CObject* PaneOf(int32_t key) {
 }
 
 uint8_t* Bytes(Handle list) { return reinterpret_cast<uint8_t*>(*list); }
-int32_t Get32(Handle list, int32_t at) { return stored::Get32(Bytes(list), at); }
-void Put32(Handle list, int32_t at, int32_t v) { stored::Put32(Bytes(list), at, v); }
-int16_t Get16(const uint8_t* p, int32_t at) { int16_t v; std::memcpy(&v, p + at, 2); return v; }
-void Put16(uint8_t* p, int32_t at, int16_t v) { std::memcpy(p + at, &v, 2); }
+int32_t CloneClientListGet32(Handle list, int32_t at) { return stored::Get32(Bytes(list), at); }
+void CloneClientListPut32(Handle list, int32_t at, int32_t v) { stored::Put32(Bytes(list), at, v); }
+int16_t CloneClientListGet16(const uint8_t* p, int32_t at) { int16_t v; std::memcpy(&v, p + at, 2); return v; }
+void CloneClientListPut16(uint8_t* p, int32_t at, int16_t v) { std::memcpy(p + at, &v, 2); }
 int32_t RecordAt(int32_t index) { return kCloneHeaderSize + index * kCloneRecordSize; }
 
 void Grow(Handle list, int32_t size) {
@@ -53,7 +53,7 @@ void Grow(Handle list, int32_t size) {
 
 }  // namespace
 
-int32_t GetClientCount(Handle list) { return list == nullptr ? 0 : Get32(list, kCountAt); }
+int32_t GetClientCount(Handle list) { return list == nullptr ? 0 : CloneClientListGet32(list, kCountAt); }
 
 int32_t GetClientSize(Handle list) { return list == nullptr ? 0 : GetHandleSize(list); }
 
@@ -61,13 +61,13 @@ bool GetClientRecord(Handle list, int32_t index, CloneClientRec* rec) {
     if (index < 0 || index >= GetClientCount(list)) return false;
     const uint8_t* r = Bytes(list) + RecordAt(index);
     rec->blockIndex = stored::Get32(r, kBlockAt);
-    rec->item = Get16(r, kItemAt);
-    rec->record = Get16(r, kRecordAt);
-    rec->kind = Get16(r, kKindAt);
-    rec->nameIndex = Get16(r, kNameAt);
-    rec->tab = Get16(r, kTabAt);
+    rec->item = CloneClientListGet16(r, kItemAt);
+    rec->record = CloneClientListGet16(r, kRecordAt);
+    rec->kind = CloneClientListGet16(r, kKindAt);
+    rec->nameIndex = CloneClientListGet16(r, kNameAt);
+    rec->tab = CloneClientListGet16(r, kTabAt);
     rec->created = static_cast<uint32_t>(stored::Get32(r, kCreatedAt));
-    rec->rect = Rect{Get16(r, kRectAt), Get16(r, kRectAt + 2), Get16(r, kRectAt + 4), Get16(r, kRectAt + 6)};
+    rec->rect = Rect{CloneClientListGet16(r, kRectAt), CloneClientListGet16(r, kRectAt + 2), CloneClientListGet16(r, kRectAt + 4), CloneClientListGet16(r, kRectAt + 6)};
     rec->pane = PaneOf(stored::Get32(r, kPaneAt));
     return true;
 }
@@ -77,16 +77,16 @@ void PutClientRecord(Handle list, int32_t index, const CloneClientRec& rec) {
     uint8_t* r = Bytes(list) + RecordAt(index);
     std::memset(r, 0, kCloneRecordSize);
     stored::Put32(r, kBlockAt, rec.blockIndex);
-    Put16(r, kItemAt, rec.item);
-    Put16(r, kRecordAt, rec.record);
-    Put16(r, kKindAt, rec.kind);
-    Put16(r, kNameAt, rec.nameIndex);
-    Put16(r, kTabAt, rec.tab);
+    CloneClientListPut16(r, kItemAt, rec.item);
+    CloneClientListPut16(r, kRecordAt, rec.record);
+    CloneClientListPut16(r, kKindAt, rec.kind);
+    CloneClientListPut16(r, kNameAt, rec.nameIndex);
+    CloneClientListPut16(r, kTabAt, rec.tab);
     stored::Put32(r, kCreatedAt, static_cast<int32_t>(rec.created));
-    Put16(r, kRectAt, rec.rect.top);
-    Put16(r, kRectAt + 2, rec.rect.left);
-    Put16(r, kRectAt + 4, rec.rect.bottom);
-    Put16(r, kRectAt + 6, rec.rect.right);
+    CloneClientListPut16(r, kRectAt, rec.rect.top);
+    CloneClientListPut16(r, kRectAt + 2, rec.rect.left);
+    CloneClientListPut16(r, kRectAt + 4, rec.rect.bottom);
+    CloneClientListPut16(r, kRectAt + 6, rec.rect.right);
     stored::Put32(r, kPaneAt, KeyOf(rec.pane));
 }
 
@@ -94,28 +94,28 @@ int16_t AppendClientRecord(Handle* list, const CloneClientRec& rec, ConstStr255P
     if (*list == nullptr) {
         Handle fresh = NewHandleClear(kCloneHeaderSize);
         if (fresh == nullptr) Failure(memFullErr, 0);
-        Put32(fresh, kMagicAt, kCloneListMagic);
-        Put32(fresh, kNamesAt, kCloneHeaderSize);
+        CloneClientListPut32(fresh, kMagicAt, kCloneListMagic);
+        CloneClientListPut32(fresh, kNamesAt, kCloneHeaderSize);
         *list = fresh;
     }
     Handle h = *list;
     const int32_t count = GetClientCount(h);
     if (count >= kMaxRecords) Failure(memFullErr, 0);
-    const int32_t names = Get32(h, kNamesAt);
+    const int32_t names = CloneClientListGet32(h, kNamesAt);
     const int32_t oldSize = GetHandleSize(h);
     Grow(h, oldSize + kCloneRecordSize);
     // The names move up to make room for the record.
     std::memmove(Bytes(h) + names + kCloneRecordSize, Bytes(h) + names, static_cast<size_t>(oldSize - names));
-    Put32(h, kCountAt, count + 1);
-    Put32(h, kNamesAt, names + kCloneRecordSize);
+    CloneClientListPut32(h, kCountAt, count + 1);
+    CloneClientListPut32(h, kNamesAt, names + kCloneRecordSize);
     CloneClientRec stored = rec;
     if (name != nullptr) {
-        const int32_t slot = Get32(h, kNameCountAt);
+        const int32_t slot = CloneClientListGet32(h, kNameCountAt);
         const int32_t size = GetHandleSize(h);
         Grow(h, size + kCloneNameSize);
         std::memset(Bytes(h) + size, 0, kCloneNameSize);
         std::memcpy(Bytes(h) + size, name, name[0] + 1u);
-        Put32(h, kNameCountAt, slot + 1);
+        CloneClientListPut32(h, kNameCountAt, slot + 1);
         stored.nameIndex = static_cast<int16_t>(slot);
     }
     PutClientRecord(h, count, stored);
@@ -136,22 +136,22 @@ void RemoveClientItem(Handle* list, int16_t index) {
     int32_t size = GetHandleSize(h);
     // The name slot first: later slots close the gap and the records that used them
     // follow.
-    const int32_t nameCount = Get32(h, kNameCountAt);
+    const int32_t nameCount = CloneClientListGet32(h, kNameCountAt);
     if (gone.nameIndex >= 0 && gone.nameIndex < nameCount) {
-        const int32_t slot = Get32(h, kNamesAt) + gone.nameIndex * kCloneNameSize;
+        const int32_t slot = CloneClientListGet32(h, kNamesAt) + gone.nameIndex * kCloneNameSize;
         std::memmove(Bytes(h) + slot, Bytes(h) + slot + kCloneNameSize, static_cast<size_t>(size - slot - kCloneNameSize));
         size -= kCloneNameSize;
-        Put32(h, kNameCountAt, nameCount - 1);
+        CloneClientListPut32(h, kNameCountAt, nameCount - 1);
         for (int32_t i = 0; i < count; ++i) {
             uint8_t* r = Bytes(h) + RecordAt(i);
-            if (Get16(r, kNameAt) > gone.nameIndex) Put16(r, kNameAt, static_cast<int16_t>(Get16(r, kNameAt) - 1));
+            if (CloneClientListGet16(r, kNameAt) > gone.nameIndex) CloneClientListPut16(r, kNameAt, static_cast<int16_t>(CloneClientListGet16(r, kNameAt) - 1));
         }
     }
     const int32_t at = RecordAt(index);
     std::memmove(Bytes(h) + at, Bytes(h) + at + kCloneRecordSize, static_cast<size_t>(size - at - kCloneRecordSize));
     size -= kCloneRecordSize;
-    Put32(h, kCountAt, count - 1);
-    Put32(h, kNamesAt, Get32(h, kNamesAt) - kCloneRecordSize);
+    CloneClientListPut32(h, kCountAt, count - 1);
+    CloneClientListPut32(h, kNamesAt, CloneClientListGet32(h, kNamesAt) - kCloneRecordSize);
     SetHandleSize(h, size);
 }
 
@@ -165,31 +165,31 @@ int16_t GetClientIndex(Handle list, const CObject* pane) {
 
 int32_t GetCloneString(Handle list, int32_t index, Str255 name) {
     CloneClientRec rec;
-    if (!GetClientRecord(list, index, &rec) || rec.nameIndex < 0 || rec.nameIndex >= Get32(list, kNameCountAt))
+    if (!GetClientRecord(list, index, &rec) || rec.nameIndex < 0 || rec.nameIndex >= CloneClientListGet32(list, kNameCountAt))
         return -1;
-    const uint8_t* slot = Bytes(list) + Get32(list, kNamesAt) + rec.nameIndex * kCloneNameSize;
+    const uint8_t* slot = Bytes(list) + CloneClientListGet32(list, kNamesAt) + rec.nameIndex * kCloneNameSize;
     std::memcpy(name, slot, slot[0] + 1u);
     return rec.nameIndex;
 }
 
 void SetCloneString(Handle list, int32_t index, ConstStr255Param name) {
     CloneClientRec rec;
-    if (!GetClientRecord(list, index, &rec) || rec.nameIndex < 0 || rec.nameIndex >= Get32(list, kNameCountAt))
+    if (!GetClientRecord(list, index, &rec) || rec.nameIndex < 0 || rec.nameIndex >= CloneClientListGet32(list, kNameCountAt))
         return;
-    uint8_t* slot = Bytes(list) + Get32(list, kNamesAt) + rec.nameIndex * kCloneNameSize;
+    uint8_t* slot = Bytes(list) + CloneClientListGet32(list, kNamesAt) + rec.nameIndex * kCloneNameSize;
     std::memcpy(slot, name, name[0] + 1u);
 }
 
 int32_t NameClientRecord(Handle list, int32_t index, ConstStr255Param name) {
     CloneClientRec rec;
     if (!GetClientRecord(list, index, &rec)) return -1;
-    const int32_t nameCount = Get32(list, kNameCountAt);
+    const int32_t nameCount = CloneClientListGet32(list, kNameCountAt);
     if (rec.nameIndex >= 0 && rec.nameIndex < nameCount) return rec.nameIndex;
     const int32_t size = GetHandleSize(list);
     Grow(list, size + kCloneNameSize);
     std::memset(Bytes(list) + size, 0, kCloneNameSize);
     std::memcpy(Bytes(list) + size, name, name[0] + 1u);
-    Put32(list, kNameCountAt, nameCount + 1);
+    CloneClientListPut32(list, kNameCountAt, nameCount + 1);
     rec.nameIndex = static_cast<int16_t>(nameCount);
     PutClientRecord(list, index, rec);
     return rec.nameIndex;

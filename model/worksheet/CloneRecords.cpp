@@ -31,8 +31,8 @@ struct Str255Holder {
     unsigned char bytes[kCloneNameSize];
 };
 
-CloneRecordView sHeadless;
-CloneRecordView* sView = &sHeadless;
+CloneRecordView sCloneRecordsHeadless;
+CloneRecordView* sView = &sCloneRecordsHeadless;
 
 constexpr int32_t kClipTag = 'CLPN';
 // A copied clone is drawn clipped to its frame grown by this much, room for its border.
@@ -150,7 +150,7 @@ void ConvertV2(Handle list, const std::vector<uint8_t>& bytes) {
 
 CloneRecordView& TheCloneRecordView() { return *sView; }
 void SetCloneRecordView(CloneRecordView& view) { sView = &view; }
-void ResetCloneRecordView() { sView = &sHeadless; }
+void ResetCloneRecordView() { sView = &sCloneRecordsHeadless; }
 
 CloneLayout CloneListLayout(int32_t first) {
     if (first < 0) return CloneLayout::kCurrent;

@@ -4,10 +4,10 @@
 namespace {
 
 DebuggerWindows sNoWindows;
-DebuggerWindows* sWindows = &sNoWindows;
+DebuggerWindows* sDebuggerWindowsWindows = &sNoWindows;
 
 }  // namespace
 
-DebuggerWindows& TheDebuggerWindows() { return *sWindows; }
-void SetDebuggerWindows(DebuggerWindows& windows) { sWindows = &windows; }
-void ResetDebuggerWindows() { sWindows = &sNoWindows; }
+DebuggerWindows& TheDebuggerWindows() { return *sDebuggerWindowsWindows; }
+void SetDebuggerWindows(DebuggerWindows& windows) { sDebuggerWindowsWindows = &windows; }
+void ResetDebuggerWindows() { sDebuggerWindowsWindows = &sNoWindows; }

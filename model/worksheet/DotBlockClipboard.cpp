@@ -14,7 +14,7 @@
 using namespace stored;
 
 namespace {
-constexpr int32_t kDotImageSize = 80;
+constexpr int32_t kDotBlockClipboardDotImageSize = 80;
 constexpr int32_t kNode = 56;
 constexpr int32_t kConInOut = 60;
 constexpr int32_t kConType = 61;
@@ -24,7 +24,7 @@ constexpr int32_t kBendCode = 79;
 
 void CDotBlock::CopyCmd(Boolean selectedOnly) {
     CopyObjectNets(this, selectedOnly);
-    uint8_t image[kDotImageSize] = {};
+    uint8_t image[kDotBlockClipboardDotImageSize] = {};
     WriteObjImage(this, image);                          //  0..55
     Put32(image, kNode, node);                           // 56
     image[kConInOut] = conInOut;                         // 60
@@ -32,17 +32,17 @@ void CDotBlock::CopyCmd(Boolean selectedOnly) {
     // 62..77: the text fields of connector objects, zero for a dot.
     image[kRightAngle] = rightAngle;                     // 78
     image[kBendCode] = routingKind;                      // 79
-    PutInScrap('DOTB', kDotImageSize, image, true);
+    PutInScrap('DOTB', kDotBlockClipboardDotImageSize, image, true);
 }
 
 void CDotBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
     int32_t length = ScrapLong();
     if (length < 0 || length > ScrapLeft())
         Failure(kSilentCancel, kScrapDamagedMessage);
-    uint8_t image[kDotImageSize] = {};
-    ScrapBytes(image, length < kDotImageSize ? length : kDotImageSize);
-    if (length > kDotImageSize)
-        ScrapSkip(length - kDotImageSize);
+    uint8_t image[kDotBlockClipboardDotImageSize] = {};
+    ScrapBytes(image, length < kDotBlockClipboardDotImageSize ? length : kDotBlockClipboardDotImageSize);
+    if (length > kDotBlockClipboardDotImageSize)
+        ScrapSkip(length - kDotBlockClipboardDotImageSize);
     ReadObjImage(this, image, false);
     // The value slot made with the dot stays its slot; the stored node named the writer's.
     conInOut = image[kConInOut];

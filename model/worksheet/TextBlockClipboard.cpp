@@ -16,11 +16,11 @@
 using namespace stored;
 
 namespace {
-constexpr int32_t kNodeOffset = 56;
-constexpr int32_t kDirectionOffset = 60;
-constexpr int32_t kTypeOffset = 61;
-constexpr int32_t kWrapOffset = 62;
-constexpr int32_t kConTextNumberOffset = 98;
+constexpr int32_t kTextBlockClipboardNodeOffset = 56;
+constexpr int32_t kTextBlockClipboardDirectionOffset = 60;
+constexpr int32_t kTextBlockClipboardTypeOffset = 61;
+constexpr int32_t kTextBlockClipboardWrapOffset = 62;
+constexpr int32_t kTextBlockClipboardConTextNumberOffset = 98;
 
 bool IsConText(const CTextBlock* t) {
     return __stat_Member(t->KorvanGetClassInfo(), &CConTextBlock::classCConTextBlock);
@@ -56,14 +56,14 @@ void CTextBlock::CopyCmd(Boolean selectedOnly) {
     if (storedImage != nullptr)
         std::copy(*storedImage, *storedImage + GetHandleSize(storedImage), image.begin() + kObjImageSize);
     WriteObjImage(this, image.data());                    //  0..55
-    Put32(image.data(), kNodeOffset, node);               // 56
-    image[kDirectionOffset] = conInOut;                   // 60
-    image[kTypeOffset] = static_cast<uint8_t>(conType);   // 61
-    image[kWrapOffset] = transparentText;                 // 62
+    Put32(image.data(), kTextBlockClipboardNodeOffset, node);               // 56
+    image[kTextBlockClipboardDirectionOffset] = conInOut;                   // 60
+    image[kTextBlockClipboardTypeOffset] = static_cast<uint8_t>(conType);   // 61
+    image[kTextBlockClipboardWrapOffset] = transparentText;                 // 62
     if (IsConText(this)) {
         const CConTextBlock* conText = static_cast<const CConTextBlock*>(this);
-        image[kConTextNumberOffset] = conText->parentCon;         // 98
-        image[kConTextNumberOffset + 1] = conText->spare;         // 99
+        image[kTextBlockClipboardConTextNumberOffset] = conText->parentCon;         // 98
+        image[kTextBlockClipboardConTextNumberOffset + 1] = conText->spare;         // 99
     }
     PutInScrap(RecordTag(), size, image.data(), true);
     PutHandleItem('TEXT', text);
@@ -82,13 +82,13 @@ void CTextBlock::PasteCmd(CWorkSht* worksheet, Boolean keepIndexes) {
     selected = 0;
     wireCount = 0;
     numCons = 1;
-    conInOut = image[kDirectionOffset];
-    conType = static_cast<char>(image[kTypeOffset]);
-    transparentText = image[kWrapOffset];
+    conInOut = image[kTextBlockClipboardDirectionOffset];
+    conType = static_cast<char>(image[kTextBlockClipboardTypeOffset]);
+    transparentText = image[kTextBlockClipboardWrapOffset];
     if (IsConText(this)) {
         CConTextBlock* conText = static_cast<CConTextBlock*>(this);
-        conText->parentCon = image[kConTextNumberOffset];
-        conText->spare = image[kConTextNumberOffset + 1];
+        conText->parentCon = image[kTextBlockClipboardConTextNumberOffset];
+        conText->spare = image[kTextBlockClipboardConTextNumberOffset + 1];
     }
     __ForgetHandle(storedImage);
     __ForgetHandle(text);

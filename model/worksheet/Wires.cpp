@@ -11,11 +11,11 @@
 
 namespace {
 
-int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+int32_t WireFloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 Point Centre(const Rect& r) {
-    return Point{static_cast<int16_t>(r.top + FloorHalf(r.bottom - r.top)),
-                 static_cast<int16_t>(r.left + FloorHalf(r.right - r.left))};
+    return Point{static_cast<int16_t>(r.top + WireFloorHalf(r.bottom - r.top)),
+                 static_cast<int16_t>(r.left + WireFloorHalf(r.right - r.left))};
 }
 
 }  // namespace

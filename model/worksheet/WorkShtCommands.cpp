@@ -35,12 +35,12 @@ constexpr int16_t kTooManyStructures = 151;
 constexpr int32_t kNotebookCommand1 = 1401;
 constexpr int32_t kNotebookCommand2 = 1402;
 
-CWorkShtObj* ObjectAt(CKorvanArray* objects, int32_t i) {
+CWorkShtObj* CommandObjectAt(CKorvanArray* objects, int32_t i) {
     return static_cast<CWorkShtObj*>(objects->NthItem(i));
 }
 
 // Joins `r` into `into`, an empty rectangle standing for nothing yet.
-void Join(Rect* into, const Rect& r) {
+void JoinRect(Rect* into, const Rect& r) {
     if (EmptyRect(into))
         *into = r;
     else
@@ -51,7 +51,7 @@ void Join(Rect* into, const Rect& r) {
 template <typename Op>
 void ForEachObject(CKorvanArray* objects, bool selectedOnly, Op op) {
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
-        CWorkShtObj* o = ObjectAt(objects, i);
+        CWorkShtObj* o = CommandObjectAt(objects, i);
         if (o != nullptr && (!selectedOnly || o->selected))
             op(o);
     }
@@ -120,7 +120,7 @@ void CWorkSht::GetSizeRect(Rect* r, Boolean selectedOnly, Boolean unscaled) {
             frame.right = static_cast<int16_t>(frame.right + kShadow);
             frame.bottom = static_cast<int16_t>(frame.bottom + kShadow);
         }
-        Join(r, frame);
+        JoinRect(r, frame);
     });
     if (pane != nullptr)
         view.JoinClones(pane, r, selectedOnly);
@@ -257,7 +257,7 @@ void CWorkSht::OpenSelectedStructures() {
     }
     int32_t opened = 0;
     for (int32_t i = 1; i <= objects->GetNumItems() && opened < kMaxStructures; ++i) {
-        CWorkShtObj* o = ObjectAt(objects, i);
+        CWorkShtObj* o = CommandObjectAt(objects, i);
         if (o != nullptr && o->selected && (o->objKind == kObjLibraryBlock || o->objKind == kObjHBlock) &&
             o->OpenStructure())
             ++opened;

@@ -31,7 +31,7 @@ namespace {
 
 ObjectRecordMaker gObjectRecordMaker = nullptr;
 
-constexpr int32_t kDisplayScaleOffset = 2;
+constexpr int32_t kWorkShtRecordDisplayScaleOffset = 2;
 constexpr int16_t kBoundsMargin = 5;
 
 // '*' followed by three capital letters: a record of a later program, read past by length.
@@ -143,7 +143,7 @@ void CWorkSht::ReadKorvanDataFile(CKorvanFile* file, CResFile* resFile, Point* p
                 file->ReadSome(record, kDisplayRecordSize);
                 if (!merging) {
                     if (swap)
-                        ByteSwapShort(record + kDisplayScaleOffset);
+                        ByteSwapShort(record + kWorkShtRecordDisplayScaleOffset);
                     std::memcpy(displayRecord, record, kDisplayRecordSize);
                     if (GetScale() == 100)
                         SetScale(0);

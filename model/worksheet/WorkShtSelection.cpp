@@ -38,11 +38,11 @@ bool HitsObjects(int16_t tool) {
     return tool == kArrowTool || tool == kBothTool || tool == kConnectTool || tool == kCloneTool;
 }
 
-CWorkShtObj* ObjectAt(CKorvanArray* objects, int32_t i) {
+CWorkShtObj* SelectionObjectAt(CKorvanArray* objects, int32_t i) {
     return static_cast<CWorkShtObj*>(objects->NthItem(i));
 }
 
-bool IsDot(CWorkShtObj* obj) { return obj != nullptr && member(obj, CDotBlock); }
+bool SelectionIsDot(CWorkShtObj* obj) { return obj != nullptr && member(obj, CDotBlock); }
 
 void Spin() {
     if (gSpinCursor != nullptr)
@@ -50,12 +50,12 @@ void Spin() {
 }
 
 // The scale of a worksheet set for a computation and put back afterwards.
-class ScaleGuard {
+class SelectionScaleGuard {
 public:
-    explicit ScaleGuard(int16_t scale) : saved_(gCurrentScale) { gCurrentScale = scale; }
-    ~ScaleGuard() { gCurrentScale = saved_; }
-    ScaleGuard(const ScaleGuard&) = delete;
-    ScaleGuard& operator=(const ScaleGuard&) = delete;
+    explicit SelectionScaleGuard(int16_t scale) : saved_(gCurrentScale) { gCurrentScale = scale; }
+    ~SelectionScaleGuard() { gCurrentScale = saved_; }
+    SelectionScaleGuard(const SelectionScaleGuard&) = delete;
+    SelectionScaleGuard& operator=(const SelectionScaleGuard&) = delete;
 
 private:
     int16_t saved_;
@@ -88,7 +88,7 @@ void WalkDotChains(CWorkShtObj* obj, Visit visit) {
         }
         for (const NetRec2& first : starts) {
             CWorkShtObj* cur = first.objA == obj && first.conA == c ? first.objB : first.objA;
-            if (!IsDot(cur))
+            if (!SelectionIsDot(cur))
                 continue;
             std::vector<CWorkShtObj*> dots;
             bool deadEnd = false, selectedEnd = false;
@@ -103,11 +103,11 @@ void WalkDotChains(CWorkShtObj* obj, Visit visit) {
                 }
                 CWorkShtObj* far = next->objA == cur ? next->objB : next->objA;
                 rest.erase(next);
-                if (IsDot(far) && std::find(dots.begin(), dots.end(), far) == dots.end()) {
+                if (SelectionIsDot(far) && std::find(dots.begin(), dots.end(), far) == dots.end()) {
                     cur = far;
                     continue;
                 }
-                selectedEnd = far != nullptr && !IsDot(far) && far->selected;
+                selectedEnd = far != nullptr && !SelectionIsDot(far) && far->selected;
                 break;
             }
             visit(dots, deadEnd || selectedEnd);
@@ -140,7 +140,7 @@ int32_t CWorkSht::WhatMod(Boolean wires, Point pt, CWorkShtObj** obj, uint8_t* c
     // Three passes from the top down: a text, then a selected object, then any object.
     for (int pass = 0; pass < 3 && found == nullptr; ++pass) {
         for (int32_t i = count; i >= 1; --i) {
-            CWorkShtObj* o = ObjectAt(objects, i);
+            CWorkShtObj* o = SelectionObjectAt(objects, i);
             if (o == nullptr)
                 continue;
             if (pass > 0 && o->skip)
@@ -213,7 +213,7 @@ RgnHandle CWorkSht::GetSelectedRgn(Point) {
     Rect bounds = {0, 0, 0, 0};
     RgnHandle one = NewRgn();
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
-        CWorkShtObj* o = ObjectAt(objects, i);
+        CWorkShtObj* o = SelectionObjectAt(objects, i);
         if (o == nullptr || !o->selected)
             continue;
         ++selectionCount;
@@ -245,12 +245,12 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
     const int16_t dv = static_cast<int16_t>(to.v - from.v);
     const int16_t tool = gDrawTool;
     if ((tool == kCloneTool || tool == kBothTool) && pane != nullptr) {
-        ScaleGuard scale(GetScale());
+        SelectionScaleGuard scale(GetScale());
         view.MoveSelectedClones(pane, static_cast<int16_t>(InverseScaleWValue(dh)),
                                 static_cast<int16_t>(InverseScaleWValue(dv)));
     }
     if ((tool == kDrawTool || tool == kBothTool) && drawList != nullptr) {
-        ScaleGuard scale(GetScale());
+        SelectionScaleGuard scale(GetScale());
         for (int32_t i = 1; i <= drawList->GetNumItems(); ++i)
             if (CDrawObj* d = drawList->ObjectAt(i); d->selected)
                 d->MoveObject(dh, dv, true);
@@ -263,7 +263,7 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
     moveList = moved;
     const int32_t count = objects->GetNumItems();
     for (int32_t i = 1; i <= count; ++i)
-        if (CWorkShtObj* o = ObjectAt(objects, i); o != nullptr && o->selected)
+        if (CWorkShtObj* o = SelectionObjectAt(objects, i); o != nullptr && o->selected)
             o->EraseWires();
     if (pane != nullptr) {
         view.PreparePane(pane);
@@ -288,7 +288,7 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
         view.RefreshRect(pane, &r);
     };
     for (int32_t i = 1; i <= count; ++i) {
-        CWorkShtObj* o = ObjectAt(objects, i);
+        CWorkShtObj* o = SelectionObjectAt(objects, i);
         if (o == nullptr || !o->selected)
             continue;
         if (pane == nullptr) {
@@ -300,7 +300,7 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
         refreshArea(o);
     }
     for (int32_t i = 1; i <= count; ++i)
-        if (CWorkShtObj* o = ObjectAt(objects, i); o != nullptr && o->selected)
+        if (CWorkShtObj* o = SelectionObjectAt(objects, i); o != nullptr && o->selected)
             o->DrawWires(false);
     for (int32_t i = 1; i <= moved->GetNumItems(); ++i)
         static_cast<CWorkShtObj*>(moved->NthItem(i))->DrawWires(false);
@@ -311,7 +311,7 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
 void CWorkSht::SelectAllBlocks(Boolean wholeNets) {
     if (selectedWires == nullptr || selectedWires->GetNumItems() == 0) {
         for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
-            if (CWorkShtObj* o = ObjectAt(objects, i)) {
+            if (CWorkShtObj* o = SelectionObjectAt(objects, i)) {
                 Spin();
                 o->SelectWkObj(true, false);
             }
@@ -339,7 +339,7 @@ void CWorkSht::SelectAllBlocks(Boolean wholeNets) {
         for (int end = 0; end < 2; ++end) {
             NetRec2 came = w;
             CWorkShtObj* at = end == 0 ? w.objA : w.objB;
-            for (int32_t steps = net->GetNumItems(); IsDot(at) && steps > 0; --steps) {
+            for (int32_t steps = net->GetNumItems(); SelectionIsDot(at) && steps > 0; --steps) {
                 int32_t search = 1;
                 uint8_t con, otherCon;
                 CWorkShtObj* other;
@@ -376,7 +376,7 @@ CTextBlock* CWorkSht::UnselectAllBlocks() {
         if (drawList != nullptr)
             drawList->UnselectAll();
         for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
-            if (CWorkShtObj* o = ObjectAt(objects, i); o != nullptr && o->selected) {
+            if (CWorkShtObj* o = SelectionObjectAt(objects, i); o != nullptr && o->selected) {
                 Spin();
                 o->UnselectWkObj(false);
             }
@@ -393,7 +393,7 @@ int32_t CWorkSht::GetSize(Boolean selectedOnly) {
     if (drawList != nullptr)
         size += drawList->GetSize(selectedOnly);
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
-        CWorkShtObj* o = ObjectAt(objects, i);
+        CWorkShtObj* o = SelectionObjectAt(objects, i);
         if (o != nullptr && (!selectedOnly || o->selected))
             size += o->GetSize(false);
     }
@@ -403,7 +403,7 @@ int32_t CWorkSht::GetSize(Boolean selectedOnly) {
 void CWorkSht::SelectConsAdd() {
     std::vector<CWorkShtObj*> blocks;
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i)
-        if (CWorkShtObj* o = ObjectAt(objects, i); o != nullptr && o->selected && o->objKind != kObjOther)
+        if (CWorkShtObj* o = SelectionObjectAt(objects, i); o != nullptr && o->selected && o->objKind != kObjOther)
             blocks.push_back(o);
     for (CWorkShtObj* block : blocks)
         WalkDotChains(block, [](const std::vector<CWorkShtObj*>& dots, bool select) {
@@ -420,8 +420,8 @@ unsigned char CWorkSht::SelectConsForDelete() {
     std::vector<CWorkShtObj*> chosen;
     bool allConTexts = true;
     for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
-        CWorkShtObj* o = ObjectAt(objects, i);
-        if (o == nullptr || !o->selected || IsDot(o))
+        CWorkShtObj* o = SelectionObjectAt(objects, i);
+        if (o == nullptr || !o->selected || SelectionIsDot(o))
             continue;
         chosen.push_back(o);
         if (!member(o, CConTextBlock))
@@ -453,7 +453,7 @@ void CWorkSht::FrameBlock(const LongPt* globalPt) {
         }
     } else {
         for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
-            CWorkShtObj* o = ObjectAt(objects, i);
+            CWorkShtObj* o = SelectionObjectAt(objects, i);
             uint8_t* framed = o != nullptr ? o->FramedFlag() : nullptr;
             if (framed == nullptr || !*framed)
                 continue;

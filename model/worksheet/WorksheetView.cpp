@@ -4,10 +4,10 @@
 namespace {
 
 WorksheetView sNoWindow;
-WorksheetView* sView = &sNoWindow;
+WorksheetView* sWorksheetViewView = &sNoWindow;
 
 }  // namespace
 
-WorksheetView& TheWorksheetView() { return *sView; }
-void SetWorksheetView(WorksheetView& view) { sView = &view; }
-void ResetWorksheetView() { sView = &sNoWindow; }
+WorksheetView& TheWorksheetView() { return *sWorksheetViewView; }
+void SetWorksheetView(WorksheetView& view) { sWorksheetViewView = &view; }
+void ResetWorksheetView() { sWorksheetViewView = &sNoWindow; }

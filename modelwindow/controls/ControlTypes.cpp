@@ -29,7 +29,7 @@ constexpr uint8_t kIn = 0, kOut = 1;
 constexpr uint8_t kValueType = 0;
 // Neither compiled code (0) nor hierarchical (1): a built-in type has no code to load.
 constexpr uint8_t kBuiltInKind = 2;
-constexpr int16_t kObjectNames = 200;
+constexpr int16_t kControlTypesObjectNames = 200;
 
 // One connector of a built-in type: direction and its rectangle in the block's frame.
 struct ConnectorSpec {
@@ -52,10 +52,10 @@ struct ControlLayout {
 // The slider's connectors stand at its right side, the top one its maximum; the switch
 // takes its inputs at the left and gives its position at the right; the meter reads at
 // the left.
-constexpr ControlLayout kSlider = {7, {{kOut, 107, 63, 115, 71}, {kOut, 8, 63, 16, 71}, {kOut, 57, 63, 65, 71}},
+constexpr ControlLayout kControlTypesSlider = {7, {{kOut, 107, 63, 115, 71}, {kOut, 8, 63, 16, 71}, {kOut, 57, 63, 65, 71}},
                                  3 * 8, 0, kMstaSlider, "Slider"};
-constexpr ControlLayout kSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0, kMstaSwitch, "Switch"};
-constexpr ControlLayout kMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4, kMstaMeter, "Meter"};
+constexpr ControlLayout kControlTypesSwitch = {8, {{kOut, 14, 40, 22, 48}, {kIn, 4, 0, 12, 8}, {kIn, 24, 0, 32, 8}}, 3 * 2, 0, kMstaSwitch, "Switch"};
+constexpr ControlLayout kControlTypesMeter = {9, {{kIn, 4, 0, 12, 8}, {kIn, 19, 0, 27, 8}, {kIn, 34, 0, 42, 8}}, 4 * 8, 3 * 4, kMstaMeter, "Meter"};
 
 Handle HandleOf(const std::vector<unsigned char>& bytes) {
     Handle h = NewHandleClear(static_cast<Size>(bytes.size()));
@@ -95,7 +95,7 @@ CVocab* MakeControlType(const ControlLayout& layout) {
     parm::Put16(mstaBytes.data(), kMstaCountOffset, 1);
 
     Str255 name;
-    GetIndString(name, kObjectNames, layout.nameItem);
+    GetIndString(name, kControlTypesObjectNames, layout.nameItem);
     auto* vocab = new CVocab;
     int16_t bad = 0, recompile = 0;
     vocab->IVocab(name, nullptr, &bad, &recompile);
@@ -149,9 +149,9 @@ CWorkShtObj* MakeControlBlock(int32_t command, CWorkSht* ws, Point where) {
 
 void InstallControlBlocks() {
     if (gBlockSliderVocab == nullptr) {
-        gBlockSliderVocab = MakeControlType(kSlider);
-        gBlockSwitchVocab = MakeControlType(kSwitch);
-        gBlockMeterVocab = MakeControlType(kMeter);
+        gBlockSliderVocab = MakeControlType(kControlTypesSlider);
+        gBlockSwitchVocab = MakeControlType(kControlTypesSwitch);
+        gBlockMeterVocab = MakeControlType(kControlTypesMeter);
     }
     gControlMaker = MakeControlBlock;
     SetControlValues(sControlValues);

@@ -11,7 +11,7 @@
 
 namespace {
 
-CGrafData* AsPlot(CObject* plotter) { return member(plotter, CGrafData) ? static_cast<CGrafData*>(plotter) : nullptr; }
+CGrafData* StoreAsPlot(CObject* plotter) { return member(plotter, CGrafData) ? static_cast<CGrafData*>(plotter) : nullptr; }
 
 class PlotModels : public PlotterStore {
 public:
@@ -30,13 +30,13 @@ public:
         return plot;
     }
     void WritePlotter(CObject* plotter, CKorvanFile* file) override {
-        if (CGrafData* plot = AsPlot(plotter)) {
+        if (CGrafData* plot = StoreAsPlot(plotter)) {
             plot->PrepareToSave();
             plot->WriteKorvanDataFile(file);
         }
     }
     Boolean PutPlotterInScrap(CObject* plotter) override {
-        CGrafData* plot = AsPlot(plotter);
+        CGrafData* plot = StoreAsPlot(plotter);
         if (plot == nullptr) return false;
         plot->PrepareToSave();
         const std::vector<uint8_t> bytes = plot->RecordBytes();
@@ -56,16 +56,16 @@ public:
         return plot;
     }
     CObject* CopyPlotter(CObject* plotter, CBlock* block) override {
-        CGrafData* plot = AsPlot(plotter);
+        CGrafData* plot = StoreAsPlot(plotter);
         if (plot == nullptr) return nullptr;
         const std::vector<uint8_t> bytes = plot->RecordBytes();
         return PlotterFromRecords(block, plot->plotNumber, bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     void FinishPlot(CObject* plotter) override {
-        if (CGrafData* plot = AsPlot(plotter)) plot->finishPlot();
+        if (CGrafData* plot = StoreAsPlot(plotter)) plot->finishPlot();
     }
     Boolean ShowsArray(CObject* plotter, int32_t array) override {
-        CGrafData* plot = AsPlot(plotter);
+        CGrafData* plot = StoreAsPlot(plotter);
         return plot != nullptr && plot->ShowsVariable(array);
     }
 };

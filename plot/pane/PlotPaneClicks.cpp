@@ -38,7 +38,7 @@ constexpr int16_t kCrossCursor = 2;    // crossC
 constexpr int16_t kIBeamCursor = 1;    // iBeamC
 constexpr int16_t kHandCursor = 200;   // handC
 // Undo names.
-constexpr int16_t kUndoZoom = 26;
+constexpr int16_t kPlotPaneClicksUndoZoom = 26;
 constexpr int16_t kCloneArrowTool = 17;
 constexpr int16_t kUndoRescale = 29;
 constexpr int16_t kUndoSlide = 31;
@@ -121,7 +121,7 @@ void CPlotPane::DoClick(Point hitPt, int16_t, int32_t) {
     if (zoomMode && page == 1 && region == 8) {
         AdjustRect(false);
         CMagnify* task = new CMagnify;
-        task->IMagnify(kUndoZoom, this, plotModel);
+        task->IMagnify(kPlotPaneClicksUndoZoom, this, plotModel);
         track(task);
         return;
     }

@@ -30,7 +30,7 @@ constexpr int32_t kCmdDrawSignal = 3011, kCmdPushPicture = 3012;
 constexpr int32_t kCmdGridNone = 8000, kCmdLogX = 8011, kCmdDrawFirst = 8019;
 constexpr int32_t kCmdPaste = 20, kCmdSelectAll = 23;
 constexpr int32_t kCmdPublish = 9000, kCmdPublisherOptions = 9002;
-constexpr int16_t kUndoRescale = 29;
+constexpr int16_t kPlotPaneCommandsUndoRescale = 29;
 // The program's popup menus of the graph.
 constexpr int16_t kGridMenu = 66, kDrawSignalMenu = 67, kLogAxesMenu = 68;
 // The texts of the edit items while the graph is the gopher, from string list 700.
@@ -87,7 +87,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
     auto recordRescale = [&] {
         CRescaleTask* task = new CRescaleTask;
         const double* v = before.v;
-        task->IRescaleTask(kUndoRescale, this, plotModel, v[0], v[1], v[2], v[3], v[4], v[5]);
+        task->IRescaleTask(kPlotPaneCommandsUndoRescale, this, plotModel, v[0], v[1], v[2], v[3], v[4], v[5]);
         NotifyPaneTask(this, task);
         markChanged();
     };

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool ColorScreen() { return gColorQuickdraw && depth() > 2; }
+bool TracesColorScreen() { return gColorQuickdraw && depth() > 2; }
 
 // Keeps the signal table in place while series objects write the last drawn character
 // position into it.
@@ -79,7 +79,7 @@ void CPlotPane::setUpColor(int32_t signal, int16_t classic, int16_t index) {
     OGPData* series = SeriesFor(signal);
     const PlotSignalRec* s = plotModel->Signal(signal);
     if (series == nullptr || s == nullptr) return;
-    if (ColorScreen()) {
+    if (TracesColorScreen()) {
         series->SetColorIndex(index);
         const RGBColor rgb{s->rgb[0], s->rgb[1], s->rgb[2]};
         series->SetColorDirect(&rgb);
@@ -298,7 +298,7 @@ void CPlotPane::drawOneError(int32_t signal, const Rect* update) {
     if (inWindow) {
         // The old rendering of the point is overdrawn in white before the new one.
         if (OGPData* series = SeriesFor(signal)) {
-            if (ColorScreen())
+            if (TracesColorScreen())
                 series->SetColorIndex(8);
             else
                 series->SetColor(whiteColor);
@@ -359,7 +359,7 @@ void CPlotPane::shuffleTicks() {
     PlotClip::NarrowSavedClip(band);
     auto* labels = dynamic_cast<OGPXTickLabel*>(xTickLabels);
     if (labels != nullptr) {
-        if (ColorScreen())
+        if (TracesColorScreen())
             labels->SetColorIndex(8);
         else
             labels->SetColor(whiteColor);
@@ -368,7 +368,7 @@ void CPlotPane::shuffleTicks() {
     plotModel->stripMove();
     TickLabels();
     if (labels != nullptr) {
-        if (ColorScreen())
+        if (TracesColorScreen())
             labels->SetColorIndex(2);
         else
             labels->SetColor(magentaColor);
@@ -400,7 +400,7 @@ void CPlotPane::drawWormHead(int32_t signal, const Rect*) {
     const int32_t q = p == 0 ? ring - 1 : p - 1;
     const double xs[2] = {plotModel->GetPt(signal, q), plotModel->GetPt(signal, p)};
     const double ys[2] = {plotModel->GetPt(signal + 1, q), plotModel->GetPt(signal + 1, p)};
-    if (!ColorScreen() && y1Series != nullptr) y1Series->SetColor(blackColor);
+    if (!TracesColorScreen() && y1Series != nullptr) y1Series->SetColor(blackColor);
     PenMode(patCopy);
     drawLine(signal, s->style, s->symbol, 2, xs, ys, n);
     s = plotModel->Signal(signal);
@@ -412,7 +412,7 @@ void CPlotPane::drawWormHead(int32_t signal, const Rect*) {
     const double tailX[2] = {s->previousA, plotModel->GetPt(signal, oldest)};
     const double tailY[2] = {sy->previousA, plotModel->GetPt(signal + 1, oldest)};
     PenMode(patCopy);
-    if (ColorScreen()) {
+    if (TracesColorScreen()) {
         if (OGPData* series = SeriesFor(signal)) series->SetColorIndex(8);
     } else if (y1Series != nullptr) {
         y1Series->SetColor(whiteColor);

@@ -77,7 +77,7 @@ bool SearchNet(CNetList* net, CWorkShtObj* obj, uint8_t con, int32_t* mark, CWor
 
 bool IsTextObject(CWorkShtObj* obj) { return member(obj, CTextBlock); }
 
-CPane* PaneOf(CWorkSht* ws) {
+CPane* BlockToBlockPaneOf(CWorkSht* ws) {
     if (ws == nullptr || ws->pane == nullptr) return nullptr;
     return static_cast<CPane*>(TheWorksheetView().PaneView(ws->pane));
 }
@@ -250,15 +250,15 @@ void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int3
         while (i + 1 <= count) {
             // a. The first waypoint from here whose worksheet shows in a window.
             CWorkSht* w = route[size_t(i)].obj->itsWorkSht;
-            if (PaneOf(w) == nullptr) {
-                while (i < count && PaneOf(route[size_t(i)].obj->itsWorkSht) == nullptr) ++i;
+            if (BlockToBlockPaneOf(w) == nullptr) {
+                while (i < count && BlockToBlockPaneOf(route[size_t(i)].obj->itsWorkSht) == nullptr) ++i;
                 if (i >= count) break;
                 myAbort();
                 if (i == count - 1) break;
                 w = route[size_t(i)].obj->itsWorkSht;
             }
             // b. A world at the pane's zoom, the picture shown at the waypoint.
-            CPane* pane = PaneOf(w);
+            CPane* pane = BlockToBlockPaneOf(w);
             const int16_t scale = w->GetScale();
             int32_t step = CGWorld::ScaledMargin(gAnimationPixelsPerDraw, scale);
             if (step < 1) step = 1;   // a zoom that scales the step to nothing still moves
@@ -272,7 +272,7 @@ void AnimationBlockToBlock(int32_t animation, int32_t block1, int32_t con1, int3
             while (i + 1 < count) {
                 ++i;
                 const Waypoint& to = route[size_t(i)];
-                if (to.obj->itsWorkSht != w || PaneOf(w) == nullptr) break;
+                if (to.obj->itsWorkSht != w || BlockToBlockPaneOf(w) == nullptr) break;
                 const Waypoint& from = route[size_t(i - 1)];
                 const double dh = to.at.h - from.at.h, dv = to.at.v - from.at.v;
                 const double length = std::sqrt(dv * dv + dh * dh);

@@ -35,7 +35,7 @@ int32_t Outer(int32_t level) { return level == kTopLevel ? kGone : EnclosingOf(r
 // From `start` outward: the one candidate of the first level that has any; -1 for two or
 // more there; -3 when no level has one.
 constexpr int32_t kNoneFound = -3;
-int32_t Walk(const std::vector<Candidate>& candidates, int32_t start) {
+int32_t FindInHierarchyWalk(const std::vector<Candidate>& candidates, int32_t start) {
     for (int32_t level = start;;) {
         int32_t found = 0, number = -1;
         for (const Candidate& c : candidates)
@@ -94,7 +94,7 @@ int32_t FindInHierarchy(unsigned char* name, unsigned char* label, unsigned char
     CBlock* caller = CurrentBlock();
     const int32_t start = caller != nullptr ? EnclosingOf(caller) : kTopLevel;
     for (;;) {
-        const int32_t found = Walk(candidates, start);
+        const int32_t found = FindInHierarchyWalk(candidates, start);
         if (found != kNoneFound) return found;
         bool lifted = false;
         for (Candidate& c : candidates) {
@@ -103,7 +103,7 @@ int32_t FindInHierarchy(unsigned char* name, unsigned char* label, unsigned char
             lifted = lifted || c.level != kGone;
         }
         if (!lifted) {
-            const int32_t last = Walk(candidates, start);
+            const int32_t last = FindInHierarchyWalk(candidates, start);
             return last == kNoneFound ? -1 : last;
         }
     }

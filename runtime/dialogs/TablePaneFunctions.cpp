@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int16_t kDataTableItem = 7, kTextTableItem = 13;
+constexpr int16_t kTablePaneFunctionsDataTableItem = 7, kTablePaneFunctionsTextTableItem = 13;
 constexpr int32_t kNarrowest = 3;
 
 // The table item of `name` in block `b`, or no item (kind -1) when the name names none.
 runtime::DialogItemRef TableItem(CBlock* b, ConstStr255Param name) {
     runtime::DialogItemRef item = runtime::FindDialogItem(b, name);
-    if (item.kind != kDataTableItem && item.kind != kTextTableItem) item.kind = -1;
+    if (item.kind != kTablePaneFunctionsDataTableItem && item.kind != kTablePaneFunctionsTextTableItem) item.kind = -1;
     return item;
 }
 

@@ -33,7 +33,7 @@ constexpr int32_t kDispidPropertyPut = -3;
 std::map<int32_t, AutomationObject> sObjects;
 int32_t sNextObject = kFirstObject;
 
-std::string Mac(ConstStr255Param p) {
+std::string AutomationCallsMac(ConstStr255Param p) {
     return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
@@ -425,8 +425,8 @@ int32_t OLECreateObject(const unsigned char* progID) {
     std::string busName, path, interface;
     host::bus::BusFailure failure;
     std::string why;
-    if (!ResolveProgID(MacRomanToUtf8(Mac(progID)), &busName, &path, &interface)) {
-        why = "\"" + Mac(progID) + "\" names no object: a bus name, then an object path and an interface may follow.";
+    if (!ResolveProgID(MacRomanToUtf8(AutomationCallsMac(progID)), &busName, &path, &interface)) {
+        why = "\"" + AutomationCallsMac(progID) + "\" names no object: a bus name, then an object path and an interface may follow.";
     } else {
         // Reaches a running object, or has the bus start the program that registered the name.
         const int32_t id = NewAutomationObject(busName, path, interface);
@@ -468,7 +468,7 @@ int32_t OLEDeactivate(int32_t block, const unsigned char* item) {
 }
 
 int32_t OLEStringParam(const unsigned char* text) {
-    Append(MakeText(Mac(text)));
+    Append(MakeText(AutomationCallsMac(text)));
     return 0;
 }
 
@@ -493,7 +493,7 @@ int32_t OLEDispatchParam(int32_t dispatch) {
 int32_t OLEVariantParam(const unsigned char* text) {
     const size_t k = theDispParam.args.size();
     if (k >= static_cast<size_t>(kPassedSlots)) return -1;
-    thePassedVariant[k] = MakeText(Mac(text));
+    thePassedVariant[k] = MakeText(AutomationCallsMac(text));
     Variant v;
     v.vt = VT_BYREF | VT_VARIANT;
     v.slot = static_cast<int32_t>(k);

@@ -23,7 +23,7 @@ constexpr size_t kTopicChars = 255, kItemChars = 31;   // what the topic's and i
 constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 
-void ToP(const std::string& utf8, size_t room, unsigned char* p) {
+void ServerToP(const std::string& utf8, size_t room, unsigned char* p) {
     const std::string mac = Utf8ToMacRoman(utf8);
     const size_t n = std::min(mac.size(), room);
     p[0] = static_cast<unsigned char>(n);
@@ -56,8 +56,8 @@ public:
             return true;
         }
         Str255 topic, item;
-        ToP(args[0].text, kTopicChars, topic);
-        ToP(args[1].text, kItemChars, item);
+        ServerToP(args[0].text, kTopicChars, topic);
+        ServerToP(args[1].text, kItemChars, item);
         if (dispid == kRequest) {
             std::string mac;
             if (!getRequestData(topic, item, false, &mac))

@@ -69,10 +69,10 @@ constexpr int16_t kErrUnsavedModel = 199, kErrNoLinkData = 201, kErrLinkNotMade 
 
 // --- Text at the edge ------------------------------------------------------------------------------
 
-std::string Mac(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
-std::string Utf8(ConstStr255Param p) { return MacRomanToUtf8(Mac(p)); }
+std::string DdeMac(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Utf8(ConstStr255Param p) { return MacRomanToUtf8(DdeMac(p)); }
 
-void ToP(const std::string& mac, unsigned char* p, size_t room = 255) {
+void DdeToP(const std::string& mac, unsigned char* p, size_t room = 255) {
     const size_t n = std::min(mac.size(), room);
     p[0] = static_cast<unsigned char>(n);
     std::memcpy(p + 1, mac.data(), n);
@@ -265,13 +265,13 @@ class Service : public host::bus::LinkServer {
 public:
     bool Connect(int32_t, const std::string& topic) override {
         Str255 t;
-        ToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(topic), t);
         return ConnectTest(t);
     }
     bool Request(const std::string& topic, const std::string& item, std::string* text) override {
         Str255 t, i;
-        ToP(Utf8ToMacRoman(topic), t);
-        ToP(Utf8ToMacRoman(item), i);
+        DdeToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(item), i);
         std::string mac;
         if (!getRequestData(t, i, false, &mac)) return false;
         *text = MacRomanToUtf8(mac);
@@ -279,8 +279,8 @@ public:
     }
     bool Poke(const std::string& topic, const std::string& item, const std::string& text) override {
         Str255 t, i;
-        ToP(Utf8ToMacRoman(topic), t);
-        ToP(Utf8ToMacRoman(item), i);
+        DdeToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(item), i);
         const std::string mac = Utf8ToMacRoman(text);
         return pokeData(t, i, mac.data(), static_cast<int32_t>(mac.size()));
     }
@@ -293,21 +293,21 @@ public:
     }
     bool StartAdvise(int32_t conversation, const std::string& topic, const std::string& item) override {
         Str255 t, i;
-        ToP(Utf8ToMacRoman(topic), t);
-        ToP(Utf8ToMacRoman(item), i);
+        DdeToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(item), i);
         return startAdviseLoop(conversation, t, i);
     }
     void StopAdvise(int32_t conversation, const std::string& topic, const std::string& item) override {
         Str255 t, i;
-        ToP(Utf8ToMacRoman(topic), t);
-        ToP(Utf8ToMacRoman(item), i);
+        DdeToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(item), i);
         stopAdviseLoop(conversation, t, i);
     }
     bool AdviseData(int32_t conversation, const std::string& topic, const std::string& item,
                     std::string* text) override {
         Str255 t, i;
-        ToP(Utf8ToMacRoman(topic), t);
-        ToP(Utf8ToMacRoman(item), i);
+        DdeToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(item), i);
         std::string mac;
         if (!getAdviseData(conversation, t, i, &mac)) return false;
         *text = MacRomanToUtf8(mac);
@@ -316,8 +316,8 @@ public:
     void AdviseArrived(int32_t conversation, const std::string& topic, const std::string& item,
                        const std::string& text) override {
         Str255 t, i;
-        ToP(Utf8ToMacRoman(topic), t);
-        ToP(Utf8ToMacRoman(item), i);
+        DdeToP(Utf8ToMacRoman(topic), t);
+        DdeToP(Utf8ToMacRoman(item), i);
         dealWithAdviseData(conversation, i, t, Utf8ToMacRoman(text));
     }
     void Disconnected(int32_t conversation) override { closeGlobalConversation(conversation, false); }
@@ -350,7 +350,7 @@ void StoreInto(CWorkSht* ws, CBlock* block, const AdviseSlot& s, const std::stri
         block->UpdateAllTables();
     } else {
         Str255 value, name;
-        ToP(text, value);
+        DdeToP(text, value);
         std::memcpy(name, s.itemName, s.itemName[0] + 1u);
         SetDialogVariableMsg(FromZero(s.block, s.oneBased != 0), name, value, s.firstRow, s.firstColumn, true);
     }
@@ -393,7 +393,7 @@ void ServeLinks(int32_t milliseconds) {
 // --- Server side ----------------------------------------------------------------------------------
 
 bool ConnectTest(ConstStr255Param topic) {
-    const std::string t = Mac(topic);
+    const std::string t = DdeMac(topic);
     if (t == "System" || t == "SYSTEM" || t == "system") return true;
     for (CWorkSht* ws : OpenModels()) {
         Str255 name;
@@ -408,7 +408,7 @@ namespace {
 
 bool IsSystemTopic(ConstStr255Param topic) {
     Str255 system;
-    ToP("system", system);
+    DdeToP("system", system);
     return myCompare(topic, system, 6, false);
 }
 
@@ -450,7 +450,7 @@ bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBa
     Str255 value = {};
     const unsigned char* globalName = block == -1 ? item : name;
     if (scriptGlobal(0, globalName, value) != 0) {
-        *text = Mac(value);
+        *text = DdeMac(value);
         return true;
     }
     if (block == -1) return false;
@@ -470,7 +470,7 @@ bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBa
     }
     Str255 result;
     GetDialogVariable(result, counted ? block - 1 : block, name, firstRow, firstColumn);
-    *text = Mac(result);
+    *text = DdeMac(result);
     return true;
 }
 
@@ -482,7 +482,7 @@ bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, 
     Str255 text;
     const size_t length = bytes == nullptr ? 0 : strnlen(bytes, static_cast<size_t>(std::max(count, 0)));
     // A value item takes what a string holds; only a table takes the whole text.
-    ToP(std::string(bytes != nullptr ? bytes : "", std::min<size_t>(length, 255)), text);
+    DdeToP(std::string(bytes != nullptr ? bytes : "", std::min<size_t>(length, 255)), text);
     const unsigned char* globalName = block == -1 ? item : name;
     Str255 probe = {};
     if (scriptGlobal(0, globalName, probe) != 0) {
@@ -570,7 +570,7 @@ bool getAdviseData(int32_t conversation, ConstStr255Param topic, ConstStr255Para
     Str255 result, item;
     std::memcpy(item, s.itemName, s.itemName[0] + 1u);
     GetDialogVariable(result, FromZero(s.block, s.oneBased != 0), item, 0, 0);
-    *text = Mac(result);
+    *text = DdeMac(result);
     return true;
 }
 
@@ -584,7 +584,7 @@ void DDEPostAdvise(ConstStr255Param topic, ConstStr255Param item) {
     // And those that connected with the path of the model's file, by that path.
     for (const std::string& advised : host::bus::AdvisedTopics(Utf8(item))) {
         Str255 path;
-        ToP(Utf8ToMacRoman(advised), path);
+        DdeToP(Utf8ToMacRoman(advised), path);
         if (PathNamesModel(path, topic)) host::bus::PostAdvise(advised, Utf8(item));
     }
 }
@@ -658,8 +658,8 @@ int32_t KorvanDDEConnect(ConstStr255Param application, ConstStr255Param given, B
         // The entry is taken now: a connect that serves requests while it waits must not
         // hand the same slot to another caller.
         sTable[slot].count = 1;
-        ToP(Mac(application), sTable[slot].application, 31);
-        ToP(Mac(topic), sTable[slot].topic, 63);
+        DdeToP(DdeMac(application), sTable[slot].application, 31);
+        DdeToP(DdeMac(topic), sTable[slot].topic, 63);
     }
     int32_t error = 0;
     int32_t conversation = 0;
@@ -795,7 +795,7 @@ unsigned char* KorvanDDERequest(unsigned char* result, int32_t conversation, Con
     if (mac.size() > 255) mac.resize(255);
     const size_t end = mac.find_first_of("\t\n\r");
     if (end != std::string::npos) mac.resize(end);
-    ToP(mac, result);
+    DdeToP(mac, result);
     return result;
 }
 
@@ -882,9 +882,9 @@ double KorvanDDESendCalcReceive(int32_t kind, double value, int32_t row, int32_t
         return std::string(1, static_cast<char>(c + 64)) + std::to_string(r);
     };
     Str255 application, item, text, result;
-    ToP(kind == 1 ? "Excel" : "123W", application);
-    ToP(cell(row, column), item);
-    ToP(number, text);
+    DdeToP(kind == 1 ? "Excel" : "123W", application);
+    DdeToP(cell(row, column), item);
+    DdeToP(number, text);
     const int32_t conversation = KorvanDDEConnect(application, sSheetName, false);
     if (conversation == 0) return -1.0;
     int32_t status = KorvanDDEPoke(conversation, text, item);
@@ -893,7 +893,7 @@ double KorvanDDESendCalcReceive(int32_t kind, double value, int32_t row, int32_t
         KorvanDDEDisconnect(conversation);
         return -1.0;
     }
-    ToP(cell(resultRow, resultColumn), item);
+    DdeToP(cell(resultRow, resultColumn), item);
     KorvanDDERequest(result, conversation, item);
     KorvanDDEDisconnect(conversation);
     double v1 = 0, v2 = 0;
@@ -949,9 +949,9 @@ void DDECopyLink(ConstStr255Param topic, ConstStr255Param item) {
     // The program's title, the topic and the item, each ended by a zero, and one zero more.
     std::string data = MacRomanToUtf8(sTitle);
     data += '\0';
-    data += Mac(topic);
+    data += DdeMac(topic);
     data += '\0';
-    data += Mac(item);
+    data += DdeMac(item);
     data += '\0';
     data += '\0';
     if (!TheAppScrap().Offer(CF_LINK, data)) {
@@ -994,13 +994,13 @@ int32_t DDEPasteLink(CBlock* block, ConstStr255Param itemName, int32_t firstRow,
         return kErrNoLinkData;
     }
     Str255 app, top, link, own;
-    ToP(Utf8ToMacRoman(application), app);
-    ToP(topic, top);
-    ToP(item, link);
+    DdeToP(Utf8ToMacRoman(application), app);
+    DdeToP(topic, top);
+    DdeToP(item, link);
     WorksheetName(ws, own);
     // Links within one model are allowed; links to another model of this program are not.
     Str255 title;
-    ToP("Korvan", title);
+    DdeToP("Korvan", title);
     if (myCompare(app, title, 6, false) && !myCompare(top, own, 60, false)) {
         error(kErrOtherModel, nullptr, false);
         return kErrOtherModel;
@@ -1068,8 +1068,8 @@ int32_t KorvanDDEAdvise(int32_t conversation, ConstStr255Param linkString, int32
     s.active = 1;
     std::string service, partnerTopic;
     if (host::bus::ConversationInfo(conversation, &service, &partnerTopic)) {
-        ToP(Utf8ToMacRoman(partnerTopic), s.topic, 63);
-        ToP(Utf8ToMacRoman(service), s.application, 31);
+        DdeToP(Utf8ToMacRoman(partnerTopic), s.topic, 63);
+        DdeToP(Utf8ToMacRoman(service), s.application, 31);
     }
     PutAdviseSlot(block, index, s);
     return index + 1;
@@ -1125,8 +1125,8 @@ bool OpenLinkSource(const std::string& path) {
 }  // namespace
 
 int32_t adviseLaunch(CWorkSht* model, ConstStr255Param topic, ConstStr255Param application) {
-    std::string t = Mac(topic);
-    const std::string app = Mac(application);
+    std::string t = DdeMac(topic);
+    const std::string app = DdeMac(application);
     // A link to a model of this program: nothing to start.
     if (!t.empty() && t[0] == '[' && t.find(".mok") != std::string::npos) return 1;
     // A spreadsheet's "[Book1]Sheet1" names its workbook file.
@@ -1138,7 +1138,7 @@ int32_t adviseLaunch(CWorkSht* model, ConstStr255Param topic, ConstStr255Param a
     int32_t dirID = 0;
     if (model == nullptr || !TheModelDocuments().ModelFolder(model, &vRefNum, &dirID)) return 0;
     Str255 name;
-    ToP(t, name);
+    DdeToP(t, name);
     std::string path;
     if (MacNameToPath(vRefNum, dirID, name, &path) == noErr && OpenLinkSource(path)) return 1;
     // Not started: the user may locate the document.
@@ -1204,7 +1204,7 @@ std::vector<std::string> ServedTopics(CBlock* block, const std::string& item) {
     std::vector<std::string> topics;
     for (const std::string& advised : host::bus::AdvisedTopics(item)) {
         Str255 topic;
-        ToP(Utf8ToMacRoman(advised), topic);
+        DdeToP(Utf8ToMacRoman(advised), topic);
         const bool names = IsSystemTopic(topic) ? front
                                                 : name[0] > 0 && (myCompare(name, topic, 63, false) ||
                                                                   PathNamesModel(topic, name));

@@ -28,17 +28,17 @@ template <> struct InMemory<double> { typedef GuestReal type; };
 template <> struct InMemory<Complex> { typedef GuestComplex type; };
 template <typename T> using Mem = typename InMemory<T>::type;
 
-template <typename T> T One();
-template <> double One<double>() { return 1.0; }
-template <> Complex One<Complex>() { return {1.0, 0.0}; }
+template <typename T> T MatrixRoutinesOne();
+template <> double MatrixRoutinesOne<double>() { return 1.0; }
+template <> Complex MatrixRoutinesOne<Complex>() { return {1.0, 0.0}; }
 
 bool NotFinite(double x) { return IsNoValue(x); }
 
 template <typename T>
-int32_t Identity(Mem<T>* a, int32_t n) {
+int32_t MatrixRoutinesIdentity(Mem<T>* a, int32_t n) {
     if (const int32_t s = Dimensions(kMatLimit, n); s != kMatDone) return s;
     for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) a[i * n + j] = i == j ? One<T>() : T{};
+        for (int32_t j = 0; j < n; ++j) a[i * n + j] = i == j ? MatrixRoutinesOne<T>() : T{};
     return kMatDone;
 }
 
@@ -57,7 +57,7 @@ int32_t Copy(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c) {
 }
 
 template <typename T>
-int32_t Transpose(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c) {
+int32_t MatrixRoutinesTranspose(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c) {
     if (const int32_t st = Dimensions(kMatLimit, r, c); st != kMatDone) return st;
     for (int32_t i = 0; i < r; ++i)
         for (int32_t j = 0; j < c; ++j) a[j * r + i] = b[i * c + j];
@@ -65,7 +65,7 @@ int32_t Transpose(Mem<T>* a, const Mem<T>* b, int32_t r, int32_t c) {
 }
 
 template <typename T>
-int32_t Inner(T& result, const Mem<T>* a, int32_t n, const Mem<T>* b, int32_t m) {
+int32_t MatrixRoutinesInner(T& result, const Mem<T>* a, int32_t n, const Mem<T>* b, int32_t m) {
     if (const int32_t st = Dimensions(kMatLimit, n, m); st != kMatDone) return st;
     if (m > n) return kMatIncompatible;
     T sum{};
@@ -75,7 +75,7 @@ int32_t Inner(T& result, const Mem<T>* a, int32_t n, const Mem<T>* b, int32_t m)
 }
 
 template <typename T>
-int32_t Outer(Mem<T>* a, const Mem<T>* x, int32_t m, const Mem<T>* y, int32_t n) {
+int32_t MatrixRoutinesOuter(Mem<T>* a, const Mem<T>* x, int32_t m, const Mem<T>* y, int32_t n) {
     if (const int32_t st = Dimensions(kMatLimit, m, n); st != kMatDone) return st;
     if (m < n) return kMatIncompatible;
     for (int32_t i = 0; i < m; ++i)
@@ -199,7 +199,7 @@ int32_t Invert(Mem<T>* a, Mem<T>* b, int32_t n, int32_t limit) {
     if (status != kMatDone) return status;
     T column[kLuLimit];
     for (int32_t j = 0; j < n; ++j) {
-        for (int32_t i = 0; i < n; ++i) column[i] = i == j ? One<T>() : T{};
+        for (int32_t i = 0; i < n; ++i) column[i] = i == j ? MatrixRoutinesOne<T>() : T{};
         BackSubstitute<T>(b, n, index, column);
         for (int32_t i = 0; i < n; ++i) a[i * n + j] = column[i];
     }
@@ -207,13 +207,13 @@ int32_t Invert(Mem<T>* a, Mem<T>* b, int32_t n, int32_t limit) {
 }
 
 template <typename T, bool kTestFinite>
-int32_t Determinant(T& result, Mem<T>* a, int32_t n) {
+int32_t MatrixRoutinesDeterminant(T& result, Mem<T>* a, int32_t n) {
     if (const int32_t st = Dimensions(kLuLimit, n); st != kMatDone) return st;
     int32_t index[kLuLimit];
     double parity;
     const int32_t status = Decompose<T, kTestFinite>(a, n, index, parity);
     if (status != kMatDone && status != kMatSingular) return status;
-    T product = One<T>();
+    T product = MatrixRoutinesOne<T>();
     if (parity < 0) product = T{} - product;
     for (int32_t i = 0; i < n; ++i) product = product * a[i * n + i];
     result = product;
@@ -222,17 +222,17 @@ int32_t Determinant(T& result, Mem<T>* a, int32_t n) {
 
 }  // namespace
 
-int32_t mmidentity(GuestReal* a, int32_t n) { return Identity<double>(a, n); }
+int32_t mmidentity(GuestReal* a, int32_t n) { return MatrixRoutinesIdentity<double>(a, n); }
 int32_t msp(GuestReal* a, const GuestReal* b, int32_t r, int32_t c, double s) {
     return Scale<double>(a, b, r, c, s);
 }
 int32_t mcopy(GuestReal* a, const GuestReal* b, int32_t r, int32_t c) { return Copy<double>(a, b, r, c); }
-int32_t transpose(GuestReal* a, const GuestReal* b, int32_t r, int32_t c) { return Transpose<double>(a, b, r, c); }
+int32_t transpose(GuestReal* a, const GuestReal* b, int32_t r, int32_t c) { return MatrixRoutinesTranspose<double>(a, b, r, c); }
 int32_t inner(double& result, const GuestReal* a, int32_t n, const GuestReal* b, int32_t m) {
-    return Inner<double>(result, a, n, b, m);
+    return MatrixRoutinesInner<double>(result, a, n, b, m);
 }
 int32_t outer(GuestReal* a, const GuestReal* x, int32_t m, const GuestReal* y, int32_t n) {
-    return Outer<double>(a, x, m, y, n);
+    return MatrixRoutinesOuter<double>(a, x, m, y, n);
 }
 int32_t mvp(GuestReal* y, const GuestReal* a, int32_t r, int32_t c, const GuestReal* x, int32_t n) {
     return Mvp<double>(y, a, r, c, x, n);
@@ -241,7 +241,7 @@ int32_t mmp(GuestReal* c, const GuestReal* a, int32_t m, int32_t k, const GuestR
     return Mmp<double>(c, a, m, k, b, k2, n);
 }
 int32_t inv(GuestReal* a, GuestReal* b, int32_t n) { return Invert<double, true>(a, b, n, kLuLimit); }
-int32_t det(double& result, GuestReal* a, int32_t n) { return Determinant<double, true>(result, a, n); }
+int32_t det(double& result, GuestReal* a, int32_t n) { return MatrixRoutinesDeterminant<double, true>(result, a, n); }
 int32_t LUdcmp(GuestReal* a, int32_t n, int32_t* index, double& parity) {
     if (n > kLuLimit) return kMatDimensionHigh;
     return Decompose<double, true>(a, n, index, parity);
@@ -250,7 +250,7 @@ void LUbksb(const GuestReal* a, int32_t n, const int32_t* index, GuestReal* b) {
     BackSubstitute<double>(a, n, index, b);
 }
 
-int32_t cidentity(GuestComplex* a, int32_t n) { return Identity<Complex>(a, n); }
+int32_t cidentity(GuestComplex* a, int32_t n) { return MatrixRoutinesIdentity<Complex>(a, n); }
 int32_t cmsp(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c, Complex s) {
     return Scale<Complex>(a, b, r, c, s);
 }
@@ -258,13 +258,13 @@ int32_t cmcopy(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c) {
     return Copy<Complex>(a, b, r, c);
 }
 int32_t ctranspose(GuestComplex* a, const GuestComplex* b, int32_t r, int32_t c) {
-    return Transpose<Complex>(a, b, r, c);
+    return MatrixRoutinesTranspose<Complex>(a, b, r, c);
 }
 int32_t cinner(Complex& result, const GuestComplex* a, int32_t n, const GuestComplex* b, int32_t m) {
-    return Inner<Complex>(result, a, n, b, m);
+    return MatrixRoutinesInner<Complex>(result, a, n, b, m);
 }
 int32_t couter(GuestComplex* a, const GuestComplex* x, int32_t m, const GuestComplex* y, int32_t n) {
-    return Outer<Complex>(a, x, m, y, n);
+    return MatrixRoutinesOuter<Complex>(a, x, m, y, n);
 }
 int32_t cmvp(GuestComplex* y, const GuestComplex* a, int32_t r, int32_t c, const GuestComplex* x, int32_t n) {
     return Mvp<Complex>(y, a, r, c, x, n);
@@ -275,7 +275,7 @@ int32_t cmmp(GuestComplex* c, const GuestComplex* a, int32_t m, int32_t k, const
 }
 int32_t cinv(GuestComplex* a, GuestComplex* b, int32_t n) { return Invert<Complex, false>(a, b, n, kLuLimit - 1); }
 int32_t cdet(Complex& result, GuestComplex* a, int32_t n) {
-    return Determinant<Complex, false>(result, a, n);
+    return MatrixRoutinesDeterminant<Complex, false>(result, a, n);
 }
 int32_t cLUdcmp(GuestComplex* a, int32_t n, int32_t* index, double& parity) {
     if (n > kLuLimit) return kMatDimensionHigh;

@@ -13,7 +13,7 @@ namespace runtime {
 
 namespace {
 
-constexpr int32_t kMaxLength = 255;
+constexpr int32_t kStringFunctionsMaxLength = 255;
 
 // Copies at most `limit` characters of `source` into `destination` as a length-prefixed
 // string; the two may overlap.
@@ -28,14 +28,14 @@ bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 
 }  // namespace
 
-void myStrcpy(PStr destination, PStr source) { CopyClamped(destination, source + 1, source[0], kMaxLength); }
+void myStrcpy(PStr destination, PStr source) { CopyClamped(destination, source + 1, source[0], kStringFunctionsMaxLength); }
 void myStrcpy15(PStr destination, PStr source) { CopyClamped(destination, source + 1, source[0], 15); }
 void myStrcpy31(PStr destination, PStr source) { CopyClamped(destination, source + 1, source[0], 31); }
 
 void myStrcat(PStr destination, PStr source) {
     const int32_t have = destination[0];
     int32_t add = source[0];
-    if (add > kMaxLength - have) add = kMaxLength - have;
+    if (add > kStringFunctionsMaxLength - have) add = kStringFunctionsMaxLength - have;
     if (add <= 0) return;
     std::memmove(destination + 1 + have, source + 1, static_cast<size_t>(add));
     destination[0] = static_cast<unsigned char>(have + add);
@@ -52,7 +52,7 @@ PStr strPart(PStr result, PStr s, int32_t start, int32_t count) {
         return result;
     }
     if (count > length - start) count = length - start;
-    CopyClamped(result, s + 1 + start, count, kMaxLength);
+    CopyClamped(result, s + 1 + start, count, kStringFunctionsMaxLength);
     return result;
 }
 
@@ -74,13 +74,13 @@ PStr strReplace(PStr result, PStr s, int32_t start, int32_t count, PStr r) {
     if (start < 0) start = 0;
     if (count < 0) count = 0;
     if (start >= ls) {
-        CopyClamped(result, s + 1, ls, kMaxLength);
+        CopyClamped(result, s + 1, ls, kStringFunctionsMaxLength);
         return result;
     }
     if (count > ls - start) count = ls - start;
-    if (start + lr > kMaxLength) lr = kMaxLength - start;
-    if (ls + lr - count > kMaxLength) {
-        ls = kMaxLength - lr + count;
+    if (start + lr > kStringFunctionsMaxLength) lr = kStringFunctionsMaxLength - start;
+    if (ls + lr - count > kStringFunctionsMaxLength) {
+        ls = kStringFunctionsMaxLength - lr + count;
         if (ls < start + count) ls = start + count;
     }
     int32_t n = 0;
@@ -91,7 +91,7 @@ PStr strReplace(PStr result, PStr s, int32_t start, int32_t count, PStr r) {
     const int32_t tail = ls - (start + count);
     std::memcpy(out + 1 + n, s + 1 + start + count, static_cast<size_t>(tail));
     n += tail;
-    CopyClamped(result, out + 1, n, kMaxLength);
+    CopyClamped(result, out + 1, n, kStringFunctionsMaxLength);
     return result;
 }
 
@@ -110,7 +110,7 @@ int32_t stringCompare(PStr a, PStr b, int32_t caseSensitive, int32_t diacriticsS
 }
 
 PStr StringCase(PStr result, PStr s, int32_t mode) {
-    CopyClamped(result, s + 1, s[0], kMaxLength);
+    CopyClamped(result, s + 1, s[0], kStringFunctionsMaxLength);
     if (mode == 0) UppercaseMacRoman(result + 1, result[0]);
     else LowercaseMacRoman(result + 1, result[0]);
     return result;
@@ -122,7 +122,7 @@ PStr stringTrim(PStr result, PStr s, int32_t mode) {
         while (first < end && IsWhite(s[1 + first])) ++first;
     if (mode == 0 || mode == 2)
         while (end > first && IsWhite(s[end])) --end;
-    CopyClamped(result, s + 1 + first, end - first, kMaxLength);
+    CopyClamped(result, s + 1 + first, end - first, kStringFunctionsMaxLength);
     return result;
 }
 
@@ -156,8 +156,8 @@ void DLLPtoCString(PStr s) {
 // A text longer than 255 characters keeps its first 255; only those are looked at, so a
 // text without its terminating zero is never read past 256 bytes.
 void DLLCtoPString(PStr s) {
-    const void* zero = std::memchr(s, 0, kMaxLength);
-    const size_t length = zero ? static_cast<const unsigned char*>(zero) - s : kMaxLength;
+    const void* zero = std::memchr(s, 0, kStringFunctionsMaxLength);
+    const size_t length = zero ? static_cast<const unsigned char*>(zero) - s : kStringFunctionsMaxLength;
     std::memmove(s + 1, s, length);
     s[0] = static_cast<unsigned char>(length);
 }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kNotFoundText = "Procedure not found.";
 
-uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t HostWord(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 Handle AsHandle(uint32_t word) { return reinterpret_cast<Handle>(static_cast<uintptr_t>(word)); }
 
 // The callback's address as a 32-bit word. When the program's code lies above 4 GiB the
@@ -45,7 +45,7 @@ uint32_t CallbackAddress() {
         munmap(page, 4096);
         return 0;
     }
-    return address = Word(page);
+    return address = HostWord(page);
 }
 
 // A new sequence starts from a clean block; a sixteenth parameter is refused.
@@ -60,7 +60,7 @@ bool RoomForParameter() {
 
 void AddParameter(Handle h, uint8_t borrowed) {
     const int16_t n = gXCmdBlock.paramCount;
-    gXCmdBlock.params[n] = Word(h);
+    gXCmdBlock.params[n] = HostWord(h);
     gXCmdFlags.borrowed[n] = borrowed;
     gXCmdBlock.paramCount = static_cast<int16_t>(n + 1);
 }

@@ -15,9 +15,9 @@ const uint8_t kPackageClassID[16] = {0x0C, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0
 namespace {
 
 // A reader that answers false instead of reading past the end.
-class Cursor {
+class StreamCursor {
 public:
-    explicit Cursor(const StreamBytes& b) : bytes(b) {}
+    explicit StreamCursor(const StreamBytes& b) : bytes(b) {}
     bool U16(uint16_t* v) {
         if (Left() < 2) return false;
         *v = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -89,7 +89,7 @@ constexpr uint32_t kNoFormat = 0;
 constexpr uint32_t kStandardFormat = 0xFFFFFFFF;
 constexpr uint32_t kMacFormat = 0xFFFFFFFE;
 
-bool ReadFormat(Cursor& c, uint32_t* format) {
+bool ReadFormat(StreamCursor& c, uint32_t* format) {
     uint32_t marker;
     if (!c.U32(&marker)) return false;
     *format = 0;
@@ -109,7 +109,7 @@ constexpr uint32_t kPackageEmbedded = 0x00030000;   // the packaged file's bytes
 }  // namespace
 
 bool ReadPresentation(const StreamBytes& stream, Presentation* out, std::string* error) {
-    Cursor c(stream);
+    StreamCursor c(stream);
     uint32_t deviceSize, lindex, advf, reserved, size;
     *out = Presentation{};
     if (!ReadFormat(c, &out->format) || !c.U32(&deviceSize) || deviceSize < 4 || !c.Skip(deviceSize - 4) ||
@@ -138,7 +138,7 @@ StreamBytes MakePresentation(const Presentation& p) {
 }
 
 bool ReadNativeData(const StreamBytes& stream, StreamBytes* data, std::string* error) {
-    Cursor c(stream);
+    StreamCursor c(stream);
     uint32_t size;
     if (!c.U32(&size) || !c.Take(size, data)) {
         *error = "its native data is damaged";
@@ -155,7 +155,7 @@ StreamBytes MakeNativeData(const StreamBytes& data) {
 }
 
 bool ReadPackage(const StreamBytes& native, PackagedFile* out, std::string* error) {
-    Cursor c(native);
+    StreamCursor c(native);
     uint16_t signature;
     uint32_t kind, tempLength, size;
     *out = PackagedFile{};
@@ -194,7 +194,7 @@ StreamBytes MakePackage(const PackagedFile& p) {
 }
 
 ObjectTypeNames ReadTypeNames(const StreamBytes& stream) {
-    Cursor c(stream);
+    StreamCursor c(stream);
     ObjectTypeNames names;
     uint32_t format;
     if (!c.Skip(28) || !c.CountedString(&names.userType)) return {};

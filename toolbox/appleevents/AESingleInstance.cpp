@@ -56,7 +56,7 @@ void PutU16(std::string& out, uint16_t v) {
     out += static_cast<char>(v >> 8);
     out += static_cast<char>(v & 0xFF);
 }
-void PutU32(std::string& out, uint32_t v) {
+void InstancePutU32(std::string& out, uint32_t v) {
     PutU16(out, static_cast<uint16_t>(v >> 16));
     PutU16(out, static_cast<uint16_t>(v & 0xFFFF));
 }
@@ -238,9 +238,9 @@ AEHandOffResult AEHandOffAt(const std::string& folder, const std::vector<std::st
         return AEHandOffResult::noInstance;
     }
     std::string message;
-    PutU32(message, kMagic);
+    InstancePutU32(message, kMagic);
     PutU16(message, kVersion);
-    PutU32(message, documents.empty() ? kAEOpenApplication : print ? kAEPrintDocuments : kAEOpenDocuments);
+    InstancePutU32(message, documents.empty() ? kAEOpenApplication : print ? kAEPrintDocuments : kAEOpenDocuments);
     const size_t count = std::min<size_t>(documents.size(), kMaxDocuments);
     PutU16(message, static_cast<uint16_t>(count));
     for (size_t i = 0; i < count; ++i) {

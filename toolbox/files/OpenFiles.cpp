@@ -47,25 +47,25 @@ struct OpenFileTable {
     std::set<std::string> unflushed;
 };
 
-OpenFileTable& Table() {
+OpenFileTable& OpenTable() {
     static OpenFileTable table;
     return table;
 }
 
 OpenFile* Find(int16_t refNum) {
     if (refNum < 1 || refNum > kMaxOpenFiles) return nullptr;
-    OpenFile& f = Table().files[refNum - 1];
+    OpenFile& f = OpenTable().files[refNum - 1];
     return f.used ? &f : nullptr;
 }
 
 int16_t RefNumOf(const OpenFile& f) {
-    return static_cast<int16_t>(&f - Table().files.data() + 1);
+    return static_cast<int16_t>(&f - OpenTable().files.data() + 1);
 }
 
 // An open access path that a new one asking for write access would clash with: an
 // exclusive writer clashes with every writer, shared writers only with exclusive ones.
 OpenFile* WriteConflict(dev_t device, ino_t inode, bool sharedWrite) {
-    for (OpenFile& f : Table().files)
+    for (OpenFile& f : OpenTable().files)
         if (f.used && f.device == device && f.inode == inode && f.canWrite && (!sharedWrite || !f.sharedWrite))
             return &f;
     return nullptr;
@@ -110,7 +110,7 @@ OSErr OpenItem(const CatalogItem& item, SInt8 permission, bool resourceFork, int
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
-    OpenFileTable& table = Table();
+    OpenFileTable& table = OpenTable();
     for (size_t tried = 0; tried < table.files.size(); ++tried) {
         // Slots are handed out in turn, so that a stale reference number rarely finds a
         // newer file in its place.
@@ -189,7 +189,7 @@ OSErr OpenDF(ConstStr255Param fileName, int16_t vRefNum, int16_t* refNum) {
 OSErr FSClose(int16_t refNum) {
     OpenFile* f = Find(refNum);
     if (f == nullptr) return rfNumErr;
-    if (f->wrote) Table().unflushed.insert(f->path);
+    if (f->wrote) OpenTable().unflushed.insert(f->path);
     const int fd = f->fd;
     *f = OpenFile{};
     return close(fd) == 0 ? noErr : ioErr;
@@ -334,16 +334,16 @@ OSErr FlushVol(ConstStr63Param volName, int16_t vRefNum) {
 
     OSErr result = noErr;
     std::set<std::string> folders;
-    for (OpenFile& f : Table().files) {
+    for (OpenFile& f : OpenTable().files) {
         if (!f.used || !f.canWrite) continue;
         if (fsync(f.fd) != 0 && result == noErr) result = ioErr;
         folders.insert(ParentPath(f.path));
     }
-    for (const std::string& path : Table().unflushed) {
+    for (const std::string& path : OpenTable().unflushed) {
         if (OSErr err = SyncPath(path); err != noErr && result == noErr) result = err;
         folders.insert(ParentPath(path));
     }
-    Table().unflushed.clear();
+    OpenTable().unflushed.clear();
     // New names reach the disk with their folders.
     for (const std::string& path : folders) SyncPath(path);
     return result;
@@ -356,7 +356,7 @@ OSErr PBGetFCBInfoSync(FCBPBPtr pb) {
         // The n-th open file (of the volume, or of all when ioVRefNum is 0).
         const bool ours = pb->ioVRefNum == 0 || pb->ioVRefNum == kHostVRefNum || pb->ioVRefNum > 0;
         int16_t seen = 0;
-        for (OpenFile& candidate : Table().files)
+        for (OpenFile& candidate : OpenTable().files)
             if (ours && candidate.used && ++seen == pb->ioFCBIndx) {
                 f = &candidate;
                 break;
@@ -390,7 +390,7 @@ bool FileIsOpen(const std::string& path, int16_t* refNum, bool* dataForkOpen, bo
     bool found = false;
     bool data = false;
     bool resource = false;
-    for (const OpenFile& f : Table().files) {
+    for (const OpenFile& f : OpenTable().files) {
         if (!f.used || f.device != st.st_dev || f.inode != st.st_ino) continue;
         if (!found && refNum) *refNum = RefNumOf(f);
         found = true;
@@ -402,17 +402,17 @@ bool FileIsOpen(const std::string& path, int16_t* refNum, bool* dataForkOpen, bo
 }
 
 void MoveOpenFilePaths(const std::string& oldPath, const std::string& newPath) {
-    for (OpenFile& f : Table().files)
+    for (OpenFile& f : OpenTable().files)
         if (f.used && PathIsWithin(f.path, oldPath)) f.path = newPath + f.path.substr(oldPath.size());
     std::set<std::string> moved;
-    for (const std::string& path : Table().unflushed)
+    for (const std::string& path : OpenTable().unflushed)
         moved.insert(PathIsWithin(path, oldPath) ? newPath + path.substr(oldPath.size()) : path);
-    Table().unflushed = std::move(moved);
+    OpenTable().unflushed = std::move(moved);
 }
 
 OSErr FollowReplacedFile(dev_t device, ino_t inode) {
     OSErr result = noErr;
-    for (OpenFile& f : Table().files) {
+    for (OpenFile& f : OpenTable().files) {
         if (!f.used || f.device != device || f.inode != inode) continue;
         const int fd = open(f.path.c_str(), (f.canWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         struct stat st;
@@ -429,4 +429,4 @@ OSErr FollowReplacedFile(dev_t device, ino_t inode) {
     return result;
 }
 
-void NoteFolderChanged(const std::string& folderPath) { Table().unflushed.insert(folderPath); }
+void NoteFolderChanged(const std::string& folderPath) { OpenTable().unflushed.insert(folderPath); }

@@ -27,14 +27,14 @@ struct WorkingDir {
     int32_t procID = 0;
 };
 
-std::array<WorkingDir, kMaxWorkingDirs>& WorkingDirs() {
+std::array<WorkingDir, kMaxWorkingDirs>& VolumesWorkingDirs() {
     static std::array<WorkingDir, kMaxWorkingDirs> table;
     return table;
 }
 
 WorkingDir* FindWorkingDir(int16_t wdRefNum) {
     if (wdRefNum < 1 || wdRefNum > kMaxWorkingDirs) return nullptr;
-    WorkingDir& wd = WorkingDirs()[wdRefNum - 1];
+    WorkingDir& wd = VolumesWorkingDirs()[wdRefNum - 1];
     return wd.used ? &wd : nullptr;
 }
 
@@ -72,7 +72,7 @@ OSErr OpenWD(int16_t vRefNum, int32_t dirID, int32_t procID, int16_t* wdRefNum) 
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dirNFErr;
     const int32_t folderID = DirIDForFolderPath(folder);
-    auto& table = WorkingDirs();
+    auto& table = VolumesWorkingDirs();
     // One folder opened twice by the same owner shares its working directory.
     for (size_t i = 0; i < table.size(); ++i) {
         if (table[i].used && table[i].dirID == folderID && table[i].procID == procID) {

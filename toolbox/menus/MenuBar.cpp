@@ -18,7 +18,7 @@ namespace {
 constexpr int16_t kFirstTitle = 10;
 constexpr int16_t kTitleMargin = 9;
 
-std::map<int16_t, MenuDefUPP>& Definitions() {
+std::map<int16_t, MenuDefUPP>& MenuBarDefinitions() {
     static std::map<int16_t, MenuDefUPP> m;
     return m;
 }
@@ -41,8 +41,8 @@ MenuHandle FindMenu(int16_t menuID) {
 MenuDefUPP DefinitionOf(MenuHandle menu) {
     const int16_t id = menu ? static_cast<int16_t>((*menu)->menuProc >> 16) : 0;
     if (id == 0) return nullptr;
-    auto it = Definitions().find(id);
-    return it == Definitions().end() ? nullptr : it->second;
+    auto it = MenuBarDefinitions().find(id);
+    return it == MenuBarDefinitions().end() ? nullptr : it->second;
 }
 
 void LayOutBar() {
@@ -233,7 +233,7 @@ void LMSetMenuDisable(int32_t value) { menus::State().menuDisable = value; }
 
 void SetMenuDefinition(int16_t mdefID, MenuDefUPP proc) {
     if (proc)
-        menus::Definitions()[mdefID] = proc;
+        menus::MenuBarDefinitions()[mdefID] = proc;
     else
-        menus::Definitions().erase(mdefID);
+        menus::MenuBarDefinitions().erase(mdefID);
 }

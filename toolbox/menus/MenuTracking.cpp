@@ -142,7 +142,7 @@ void StandardChoose(MenuHandle menu, const Rect& menuRect, Point pt, int16_t* wh
     *whichItem = hit;
 }
 
-void Size(MenuHandle menu) {
+void MenuTrackingSize(MenuHandle menu) {
     if (MenuDefUPP def = DefinitionOf(menu)) {
         Rect none{};
         int16_t item = 0;
@@ -238,7 +238,7 @@ void OpenSubmenu(std::vector<OpenMenu>& stack) {
     OpenMenu& parent = stack.back();
     MenuHandle sub = SubmenuOf(parent.menu, parent.item);
     if (sub == nullptr) return;
-    Size(sub);
+    MenuTrackingSize(sub);
     const Rect itemRect = ItemRect(parent.rect, parent.item);
     Rect r{itemRect.top, static_cast<int16_t>(parent.rect.right + 1),
            static_cast<int16_t>(itemRect.top + (*sub)->menuHeight),
@@ -266,7 +266,7 @@ void OpenBarMenu(Session& s, int16_t index) {
     MenuHandle menu = state.bar[index].menu;
     state.hilited = (*menu)->menuID;
     if ((*menu)->enableFlags & 1) {
-        Size(menu);
+        MenuTrackingSize(menu);
         Open(s.stack, menu,
              Pinned(Rect{GetMBarHeight(), state.bar[index].left,
                          static_cast<int16_t>(GetMBarHeight() + (*menu)->menuHeight),
@@ -512,7 +512,7 @@ int16_t BarAncestor(MenuHandle menu, int depth = 0) {
 using namespace menus;
 
 void CalcMenuSize(MenuHandle theMenu) {
-    if (theMenu != nullptr && *theMenu != nullptr) menus::Size(theMenu);
+    if (theMenu != nullptr && *theMenu != nullptr) menus::MenuTrackingSize(theMenu);
 }
 
 namespace menus {
@@ -567,7 +567,7 @@ int32_t MenuSelectFromKeyboard() {
 
 int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem) {
     if (menu == nullptr || *menu == nullptr) return 0;
-    menus::Size(menu);
+    menus::MenuTrackingSize(menu);
     Rect r{static_cast<int16_t>(top - (std::max<int16_t>(popUpItem, 1) - 1) * 16), left, 0, 0};
     if (MenuDefUPP def = DefinitionOf(menu)) {
         // The Menu Manager hands the place over with its coordinates crossed: the top in the

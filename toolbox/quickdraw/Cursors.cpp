@@ -12,7 +12,7 @@ struct CursorState {
     uint32_t changes = 0;
 };
 
-CursorState& C() {
+CursorState& CursorsC() {
     static CursorState c;
     return c;
 }
@@ -20,7 +20,7 @@ CursorState& C() {
 }  // namespace
 
 void InitCursor() {
-    CursorState& c = C();
+    CursorState& c = CursorsC();
     c.cursor = qd.arrow;
     c.level = 0;
     c.obscured = false;
@@ -29,33 +29,33 @@ void InitCursor() {
 
 void SetCursor(const Cursor* crsr) {
     if (crsr == nullptr) return;
-    C().cursor = *crsr;
-    ++C().changes;
+    CursorsC().cursor = *crsr;
+    ++CursorsC().changes;
 }
 
 void HideCursor() {
-    --C().level;
-    ++C().changes;
+    --CursorsC().level;
+    ++CursorsC().changes;
 }
 
 // Showing never goes above the visible level, as unbalanced calls must not make a
 // cursor that later hiding cannot take away.
 void ShowCursor() {
-    if (C().level < 0) ++C().level;
-    ++C().changes;
+    if (CursorsC().level < 0) ++CursorsC().level;
+    ++CursorsC().changes;
 }
 
 void ObscureCursor() {
-    C().obscured = true;
-    ++C().changes;
+    CursorsC().obscured = true;
+    ++CursorsC().changes;
 }
 
 void CursorMoved() {
-    if (!C().obscured) return;
-    C().obscured = false;
-    ++C().changes;
+    if (!CursorsC().obscured) return;
+    CursorsC().obscured = false;
+    ++CursorsC().changes;
 }
 
-const Cursor& CurrentCursor() { return C().cursor; }
-bool CursorShown() { return C().level >= 0 && !C().obscured; }
-uint32_t CursorChangeCount() { return C().changes; }
+const Cursor& CurrentCursor() { return CursorsC().cursor; }
+bool CursorShown() { return CursorsC().level >= 0 && !CursorsC().obscured; }
+uint32_t CursorChangeCount() { return CursorsC().changes; }

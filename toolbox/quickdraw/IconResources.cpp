@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Sized(Handle h, Size n) { return h != nullptr && *h != nullptr && GetHandleSize(h) >= n; }
+bool IconSized(Handle h, Size n) { return h != nullptr && *h != nullptr && GetHandleSize(h) >= n; }
 
 }  // namespace
 
@@ -17,11 +17,11 @@ PicHandle GetPicture(int16_t picID) { return reinterpret_cast<PicHandle>(GetReso
 Handle GetIcon(int16_t iconID) { return GetResource('ICON', iconID); }
 CursHandle GetCursor(int16_t cursorID) {
     Handle h = GetResource('CURS', cursorID);
-    return Sized(h, sizeof(Cursor)) ? reinterpret_cast<CursHandle>(h) : nullptr;
+    return IconSized(h, sizeof(Cursor)) ? reinterpret_cast<CursHandle>(h) : nullptr;
 }
 PatHandle GetPattern(int16_t patID) {
     Handle h = GetResource('PAT ', patID);
-    return Sized(h, 8) ? reinterpret_cast<PatHandle>(h) : nullptr;
+    return IconSized(h, 8) ? reinterpret_cast<PatHandle>(h) : nullptr;
 }
 
 CIconHandle GetCIcon(int16_t iconID) {
@@ -32,9 +32,9 @@ CIconHandle GetCIcon(int16_t iconID) {
 // 'PAT#': a count (this machine's order once loaded), then 8 bytes per pattern.
 void GetIndPattern(Pattern* thePattern, int16_t patternListID, int16_t index) {
     Handle h = GetResource('PAT#', patternListID);
-    if (thePattern == nullptr || !Sized(h, 2)) return;
+    if (thePattern == nullptr || !IconSized(h, 2)) return;
     int16_t count;
     std::memcpy(&count, *h, 2);
-    if (index < 1 || index > count || !Sized(h, 2 + 8 * index)) return;
+    if (index < 1 || index > count || !IconSized(h, 2 + 8 * index)) return;
     std::memcpy(thePattern->pat, *h + 2 + 8 * (index - 1), 8);
 }

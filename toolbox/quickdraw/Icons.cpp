@@ -13,10 +13,10 @@ namespace {
 constexpr Size kIconBytes = 128;
 constexpr size_t kCIconHeader = 82;       // pixel map 50, mask 14, bitmap 14, data handle 4
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t IconsWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 Rect RectAt(const uint8_t* p) {
-    return Rect{static_cast<int16_t>(Word(p)), static_cast<int16_t>(Word(p + 2)), static_cast<int16_t>(Word(p + 4)),
-                static_cast<int16_t>(Word(p + 6))};
+    return Rect{static_cast<int16_t>(IconsWord(p)), static_cast<int16_t>(IconsWord(p + 2)), static_cast<int16_t>(IconsWord(p + 4)),
+                static_cast<int16_t>(IconsWord(p + 6))};
 }
 
 }  // namespace
@@ -40,12 +40,12 @@ CIconHandle NewCIconFromData(Handle cicn) {
     if (size < kCIconHeader) return nullptr;
     std::vector<uint8_t> d(reinterpret_cast<const uint8_t*>(*cicn), reinterpret_cast<const uint8_t*>(*cicn) + size);
     const uint8_t* p = d.data();
-    const int32_t pmRowBytes = Word(p + 4) & kRowBytesMask;
+    const int32_t pmRowBytes = IconsWord(p + 4) & kRowBytesMask;
     const Rect bounds = RectAt(p + 6);
-    const int32_t pixelSize = Word(p + 32);
-    const int32_t maskRowBytes = Word(p + 54);
+    const int32_t pixelSize = IconsWord(p + 32);
+    const int32_t maskRowBytes = IconsWord(p + 54);
     const Rect maskBounds = RectAt(p + 56);
-    const int32_t bmRowBytes = Word(p + 68);
+    const int32_t bmRowBytes = IconsWord(p + 68);
     const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
     if (width <= 0 || height <= 0 || width > 256 || height > 256) return nullptr;
     if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8) return nullptr;
@@ -58,7 +58,7 @@ CIconHandle NewCIconFromData(Handle cicn) {
     const uint8_t* bits = p + at;
     at += maskBytes + bmBytes;
     const uint8_t* table = p + at;
-    const int32_t ctSize = static_cast<int16_t>(Word(table + 6));
+    const int32_t ctSize = static_cast<int16_t>(IconsWord(table + 6));
     at += 8;
     if (ctSize < -1 || ctSize > 255 || size < at + static_cast<size_t>(ctSize + 1) * 8) return nullptr;
     const size_t tableEnd = at + static_cast<size_t>(ctSize + 1) * 8;
@@ -76,14 +76,14 @@ CIconHandle NewCIconFromData(Handle cicn) {
     }
     std::memcpy(*data, p + tableEnd, pixelBytes);
     auto* tab = reinterpret_cast<ColorTable*>(*ct);
-    tab->ctSeed = static_cast<int32_t>(uint32_t{Word(table)} << 16 | Word(table + 2));
-    tab->ctFlags = static_cast<int16_t>(Word(table + 4));
+    tab->ctSeed = static_cast<int32_t>(uint32_t{IconsWord(table)} << 16 | IconsWord(table + 2));
+    tab->ctFlags = static_cast<int16_t>(IconsWord(table + 4));
     tab->ctSize = static_cast<int16_t>(ctSize);
     for (int32_t i = 0; i <= ctSize; ++i) {
         const uint8_t* e = table + 8 + static_cast<size_t>(i) * 8;
         ColorSpec& c = tab->ctTable[i];
-        c.value = static_cast<int16_t>(Word(e));
-        c.rgb = {Word(e + 2), Word(e + 4), Word(e + 6)};
+        c.value = static_cast<int16_t>(IconsWord(e));
+        c.rgb = {IconsWord(e + 2), IconsWord(e + 4), IconsWord(e + 6)};
     }
     auto cicon = reinterpret_cast<CIconHandle>(icon);
     CIcon& c = **cicon;

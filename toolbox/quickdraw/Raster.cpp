@@ -57,26 +57,26 @@ void RowAccess::End(int32_t v) {
 
 namespace {
 
-uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+uint32_t RasterChannel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 
 uint32_t Colorize(uint32_t s, const Ink& ink) {
     if (ink.fg == kBlackPixel && ink.bk == kWhitePixel) return s & kRGBMask;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t f = static_cast<int32_t>(Channel(ink.fg, shift));
-        const int32_t b = static_cast<int32_t>(Channel(ink.bk, shift));
-        const int32_t c = static_cast<int32_t>(Channel(s, shift));
+        const int32_t f = static_cast<int32_t>(RasterChannel(ink.fg, shift));
+        const int32_t b = static_cast<int32_t>(RasterChannel(ink.bk, shift));
+        const int32_t c = static_cast<int32_t>(RasterChannel(s, shift));
         out |= static_cast<uint32_t>(f + (b - f) * c / 255) << shift;
     }
     return out;
 }
 
-uint32_t PerChannel(uint32_t d, uint32_t s, const Ink& ink, int16_t mode) {
+uint32_t RasterPerChannel(uint32_t d, uint32_t s, const Ink& ink, int16_t mode) {
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t dc = static_cast<int32_t>(Channel(d, shift));
-        const int32_t sc = static_cast<int32_t>(Channel(s, shift));
-        const int32_t oc = static_cast<int32_t>(Channel(ink.op, shift));
+        const int32_t dc = static_cast<int32_t>(RasterChannel(d, shift));
+        const int32_t sc = static_cast<int32_t>(RasterChannel(s, shift));
+        const int32_t oc = static_cast<int32_t>(RasterChannel(ink.op, shift));
         int32_t r = dc;
         switch (mode) {
             case blend: r = (sc * oc + dc * (255 - oc)) / 255; break;
@@ -105,7 +105,7 @@ void ApplyColor(uint32_t& d, uint32_t s, const Ink& ink) {
         } else if (ink.mode == ditherCopy) {
             d = Colorize(s, ink);
         } else {
-            d = PerChannel(d, s, ink, ink.mode);
+            d = RasterPerChannel(d, s, ink, ink.mode);
         }
         return;
     }
