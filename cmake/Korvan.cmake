@@ -52,6 +52,9 @@ function(korvan_library name)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                             UNITY_BUILD_BATCH_SIZE ${KORVAN_UNITY_BATCH})
     endif()
+    # Each function in its own section, so that a program linking a few functions of a
+    # combined unit can drop the rest (and the shared libraries only they call).
+    target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
   else()
     add_library(${name} INTERFACE)    # headers only, so far
     target_link_libraries(${name} INTERFACE ${KL_DEPS})
