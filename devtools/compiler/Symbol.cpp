@@ -18,10 +18,11 @@ namespace {
 inline unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // Records of freed symbols, taken again by the next ones: every compile enters the same
-// thousands of predefined names and frees them at its end.
+// thousands of predefined names and frees them at its end. The list is never destroyed, so
+// the records stay reachable until the process ends.
 std::vector<Symbol*>& SpareSymbols() {
-    static std::vector<Symbol*> spare;
-    return spare;
+    static auto* spare = new std::vector<Symbol*>;
+    return *spare;
 }
 
 void FreeSymbol(Symbol* s) {
