@@ -949,6 +949,18 @@ void Emitter::Leave(size_t k, int depth, int cc) {
     s.jumps.push_back(cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc)));
 }
 
+// Compares the guest's precision control with 64 bits (`je` when a register would keep
+// more than memory). EDX; the control word is stored in the unit state on the way.
+void ComparePrecisionWith64Bits(HostAsm& a) {
+    const uint32_t control = static_cast<uint32_t>(offsetof(UnitState, control));
+    a.B({0xD9, 0xBF});                                // fnstcw [rdi + control]
+    a.D32(control);
+    a.B({0x0F, 0xB7, 0x97});                          // movzx edx, word [rdi + control]
+    a.D32(control);
+    a.B({0x81, 0xE2, 0x00, 0x03, 0x00, 0x00});        // and edx, 0x300
+    a.B({0x81, 0xFA, 0x00, 0x03, 0x00, 0x00});        // cmp edx, 0x300
+}
+
 // Whether the double at [rsi] is one a register keeps exactly: its biased exponent lies in
 // [2, 0x7fd]. Below, a result may have been rounded into or out of the denormals; in the
 // top binade, one past the largest double may have been stored as the largest (rounding
@@ -967,14 +979,8 @@ void CheckPlain(HostAsm& a) {
 // change reaches one. Otherwise goes on in the plain copy. The host flags are free here.
 void Emitter::EmitSwitch(const KeptLoop& loop) {
     std::vector<size_t> stay;
-    const uint32_t control = static_cast<uint32_t>(offsetof(UnitState, control));
-    a_.B({0xD9, 0xBF});   // fnstcw [rdi + control]
-    a_.D32(control);
-    a_.B({0x0F, 0xB7, 0x97});   // movzx edx, word [rdi + control]
-    a_.D32(control);
-    a_.B({0x81, 0xE2, 0x00, 0x03, 0x00, 0x00});   // and edx, 0x300
-    a_.B({0x81, 0xFA, 0x00, 0x03, 0x00, 0x00});   // cmp edx, 0x300: 64 bits
-    stay.push_back(a_.Jcc32(kCcE));
+    ComparePrecisionWith64Bits(a_);
+    stay.push_back(a_.Jcc32(kCcE));   // 64 bits
     auto place = [&](size_t slot) {
         Op op;
         op.base = loop.places[slot].base;
@@ -1058,14 +1064,8 @@ void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bo
 // dropped and loaded from memory. The host flags are free here.
 void Emitter::KeptReload(const Ins& i) {
     Guard(i.liveIn, false);
-    const uint32_t control = static_cast<uint32_t>(offsetof(UnitState, control));
-    a_.B({0xD9, 0xBF});                               // fnstcw [rdi + control]
-    a_.D32(control);
-    a_.B({0x0F, 0xB7, 0x97});                         // movzx edx, word [rdi + control]
-    a_.D32(control);
-    a_.B({0x81, 0xE2, 0x00, 0x03, 0x00, 0x00});       // and edx, 0x300
-    a_.B({0x81, 0xFA, 0x00, 0x03, 0x00, 0x00});       // cmp edx, 0x300: 64 bits; je reload
-    a_.B({0x74, 21 + 2});
+    ComparePrecisionWith64Bits(a_);
+    a_.B({0x74, 21 + 2});                             // je reload: 64 bits
     CheckPlain(a_);                                   // 21 bytes; jbe: plain
     a_.B({0x76, 4});
     a_.B({0xDD, 0xD8, 0xDD, 0x06});                   // reload: fstp st(0); fld qword [rsi]
