@@ -133,6 +133,24 @@ protected:
     }
     void Pump() { testsupport::TakeInput(app_); }
     static Rect GlobalRect(CPane* pane) { return testsupport::PaneOnScreen(pane); }
+    // Where a block's icon lies on the screen (`GetModWhere` with `first` as given); its
+    // frame in the pane's coordinates comes back in `icon`.
+    static Rect IconOnScreen(CWorkShtPane* sheet, CBlock* block, bool first, Rect* icon) {
+        block->GetModWhere(icon, first, false);
+        sheet->Prepare();
+        const LongRect frame{icon->top, icon->left, icon->bottom, icon->right};
+        Rect onScreen;
+        sheet->FrameToGlobalR(&frame, &onScreen);
+        return onScreen;
+    }
+    // The screen's pixels in `r` once the screen is presented.
+    static std::vector<uint32_t> PresentedPixels(const Rect& r) {
+        events::PresentScreen(true);
+        std::vector<uint32_t> seen;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
+        return seen;
+    }
     // The model window above left, the plot window above right showing only its graph,
     // the notebook below them across the screen.
     void Arrange(CNotebookDoc* book) {
@@ -481,11 +499,7 @@ TEST_F(GraphClones, AGraphCloneOverABlockHidesTheBlock) {
     ASSERT_NE(tank, nullptr);
     auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
     Rect icon;
-    tank->GetModWhere(&icon, false, false);
-    sheet->Prepare();
-    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
-    Rect iconOnScreen;
-    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect iconOnScreen = IconOnScreen(sheet, tank, false, &icon);
     ASSERT_TRUE(iconOnScreen.left > 14 && iconOnScreen.top > 64);
     DragGraph(Point{64, 14});
     CPlotPane* clone = GraphIn(Model()->worksheet->cloneList);
@@ -524,23 +538,13 @@ TEST_F(GraphClones, ABlockDrawnAloneUnderAGraphCloneLeavesTheCloneAlone) {
     ASSERT_NE(clone, nullptr);
     auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
     Rect icon;
-    tank->GetModWhere(&icon, true, false);
-    sheet->Prepare();
-    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
-    Rect iconOnScreen;
-    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect iconOnScreen = IconOnScreen(sheet, tank, true, &icon);
     const Rect cloneOnScreen = GlobalRect(clone);
     Rect over;
     ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
     ASSERT_GT(over.bottom - over.top, 4);
 
-    auto pixels = [&] {
-        events::PresentScreen(true);
-        std::vector<uint32_t> seen;
-        for (int v = over.top; v < over.bottom; ++v)
-            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
-        return seen;
-    };
+    auto pixels = [&] { return PresentedPixels(over); };
     struct Case {
         const char* name;
         std::function<void()> draw;
@@ -943,11 +947,7 @@ TEST_F(GraphClones, ABlockAnimatedUnderAGraphCloneLeavesTheCloneAlone) {
     ASSERT_NE(clone, nullptr);
     auto* sheet = static_cast<CWorkShtPane*>(Model()->pane);
     Rect icon;
-    tank->GetModWhere(&icon, false, false);
-    sheet->Prepare();
-    const LongRect iconFrame{icon.top, icon.left, icon.bottom, icon.right};
-    Rect iconOnScreen;
-    sheet->FrameToGlobalR(&iconFrame, &iconOnScreen);
+    const Rect iconOnScreen = IconOnScreen(sheet, tank, false, &icon);
     const Rect cloneOnScreen = GlobalRect(clone);
     Rect over;
     ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
@@ -963,13 +963,7 @@ TEST_F(GraphClones, ABlockAnimatedUnderAGraphCloneLeavesTheCloneAlone) {
     ASSERT_EQ(tank->drawList, nullptr);
     tank->drawList = list;
 
-    auto pixels = [&] {
-        events::PresentScreen(true);
-        std::vector<uint32_t> seen;
-        for (int v = over.top; v < over.bottom; ++v)
-            for (int h = over.left; h < over.right; ++h) seen.push_back(ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF);
-        return seen;
-    };
+    auto pixels = [&] { return PresentedPixels(over); };
     Ptr context = NewPtrClear(16);
     const auto self = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tank));
     std::memcpy(context + 8, &self, 4);
