@@ -316,22 +316,38 @@ CAbortDialog* const kNoDialog = nullptr;
 [[maybe_unused]] const bool kDefaultKept =
     (KeepBlockCallWords(TheBlockCallApplication(), {[] { return &kNever; }, [] { return &kNoDialog; }}), true);
 
-// CallBlockCode for a caller whose own SavedCall gives the trampoline's globals back.
+// CallBlockCode for a caller whose own SavedCall gives the trampoline's globals back, as
+// one of a stretch of entries.
 void CallGuardedBlockCode(uint32_t code, int16_t message, uint32_t context, uint32_t globalsBase,
-                          machine::EntryStretch* entries) {
+                          machine::EntryStretch& entries) {
     myEveryRa3 = globalsBase;
     myEveryRa4 = context;
-    machine::Machine& m = entries != nullptr ? entries->Owner() : machine::Machine::Get();
+    machine::Machine& m = entries.Owner();
     if ((m.ControlWord() & kAllExceptionsMasked) != kAllExceptionsMasked)
         m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
-    if (entries != nullptr)
-        entries->Call(code, static_cast<uint16_t>(message), context, globalsBase);
-    else
-        m.CallEntry(code, static_cast<uint16_t>(message), context, globalsBase);
+    entries.Call(code, static_cast<uint16_t>(message), context, globalsBase);
 }
 
-[[gnu::always_inline]] inline Boolean SimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
-                                                      machine::EntryStretch* entries) {
+}  // namespace
+
+void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsSource source) {
+    for (KeptWords& kept : sKeptWords) {
+        if (kept.application == nullptr || kept.application == &application) {
+            kept = {&application, source};
+            return;
+        }
+    }
+}
+
+BlockCallWords BlockCallWords::Now() {
+    const BlockCallApplication* app = &TheBlockCallApplication();
+    for (const KeptWords& kept : sKeptWords)
+        if (kept.application == app) return {kept.source.reserveUsed(), kept.source.abortDialog()};
+    return {nullptr, nullptr};
+}
+
+Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
+                             machine::EntryStretch& entries) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return false;
@@ -360,33 +376,6 @@ void CallGuardedBlockCode(uint32_t code, int16_t message, uint32_t context, uint
         TheBlockCallApplication().DisposeAbortDialog();
     CutDebuggerStack(0);
     return static_cast<uint8_t>(globalError & 0xFF);
-}
-
-}  // namespace
-
-void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsSource source) {
-    for (KeptWords& kept : sKeptWords) {
-        if (kept.application == nullptr || kept.application == &application) {
-            kept = {&application, source};
-            return;
-        }
-    }
-}
-
-BlockCallWords BlockCallWords::Now() {
-    const BlockCallApplication* app = &TheBlockCallApplication();
-    for (const KeptWords& kept : sKeptWords)
-        if (kept.application == app) return {kept.source.reserveUsed(), kept.source.abortDialog()};
-    return {nullptr, nullptr};
-}
-
-Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words) {
-    return SimulateResolved(call, words, nullptr);
-}
-
-Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
-                             machine::EntryStretch& entries) {
-    return SimulateResolved(call, words, &entries);
 }
 
 Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {

@@ -36,9 +36,7 @@ struct BlockCallWordsSource {
 void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsSource source);
 
 // block->CallMod(SIMULATE, in run, limit checked) for a call with no report, trace,
-// profile, shown messages or debugger stack.
-Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words);
-// The same as one of a stretch of such calls with nothing else of the machine's between them
-// (a step's): `entries` makes what their entries share ready once.
+// profile, shown messages or debugger stack, as one of a stretch of such calls with nothing
+// else of the machine's between them (a step's): `entries` makes what they share ready once.
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
                              machine::EntryStretch& entries);
