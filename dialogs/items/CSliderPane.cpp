@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "blockcall/NumberFormat.h"
-#include "dialogs/items/CEditMax.h"
 #include "dialogs/items/CThumbTask.h"
+#include "framework/text/CEditMax.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "dialogs/items/ItemTips.h"
@@ -211,12 +211,12 @@ void CSliderPane::DoGoodClick(int16_t part) {
             itsEditBox = new CEditMax;
             itsEditBox->IEditMax(this, this, static_cast<int16_t>(label.right - label.left - 3),
                                  static_cast<int16_t>(label.bottom - label.top + 1), static_cast<int16_t>(label.left + 1),
-                                 label.top, 0);
+                                 label.top, false);
         }
         itsEditBox->Resize(static_cast<int16_t>(label.right - label.left - 3),
                            static_cast<int16_t>(label.bottom - label.top + 1));
         itsEditBox->Place(label.left + 1, label.top, false);
-        itsEditBox->SetValue(editing == 1 ? dMax : dMin, false);
+        itsEditBox->SetValue(editing == 1 ? dMax : dMin, 0);   // number format 0
         itsEditBox->BecomeGopher(true);
         itsEditBox->Activate();
         itsEditBox->Show();
@@ -263,7 +263,7 @@ void CSliderPane::DoThumbDragged(int16_t position, Boolean fromMouse) {
 
 // ---- Range editing --------------------------------------------------------------------------
 
-void CSliderPane::Adapt(double value, int16_t, int16_t) {
+void CSliderPane::Adapt(double value, Boolean, int16_t) {
     if (itsEditBox != nullptr) {
         itsEditBox->Hide();
         itsEditBox->Deactivate();

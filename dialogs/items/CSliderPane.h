@@ -3,6 +3,7 @@
 // The slider control: a number between a minimum and a maximum shown as a thumb on a
 // vertical track of 100 positions, moved by dragging, by the arrow boxes and by the
 // track, with the range typed into an edit box over its labels. Knows nothing of blocks.
+#include "framework/text/CEditBox.h"
 #include "framework/views/CPane.h"
 
 class CEditMax;
@@ -31,7 +32,7 @@ constexpr int16_t kThumbUndoName = 38;
 extern PicHandle gSlider;
 extern PicHandle gSliderThumb;
 
-class CSliderPane : public CPane {
+class CSliderPane : public CPane, public EditBoxTarget {
     DECLARE_CLASS_INFO(CSliderPane)
 public:
     virtual void ISliderPane(CView* anEnclosure, CBureaucrat* aSupervisor, double value, double minimum,
@@ -49,7 +50,10 @@ public:
     virtual void DrawThumbVal();
     virtual void DrawRange();
     // The edit box's answer: the typed number for the range being edited.
-    virtual void Adapt(double value, int16_t how, int16_t key);
+    void Adapt(double value, Boolean how, int16_t key) override;
+    // The slider's edit box takes numbers only: it hands back no text.
+    void newLabel(ConstStr255Param, Boolean, int16_t) override {}
+    void StopEditing() override { editing = 0; }
     virtual int16_t whereHit(Point where);
     // Answers whether the thumb moved.
     virtual Boolean SetThumbRect();

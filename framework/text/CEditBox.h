@@ -64,14 +64,3 @@ protected:
     // The text, cut to the limit and to 255 characters.
     void TypedText(Str255 text);
 };
-
-// The box with which the block dialogs' sliders take a typed limit.
-class CEditMax : public CEditBox {
-    DECLARE_CLASS_INFO(CEditMax)
-public:
-    void IEditMax(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t aWidth, int16_t aHeight, int16_t aHEncl,
-                  int16_t aVEncl, Boolean isString);
-    void Draw(Rect* area) override;
-    void DoRightClick() override;
-    void acceptValue(uint8_t mode, int16_t code) override;
-};

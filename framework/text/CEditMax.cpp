@@ -1,7 +1,5 @@
 // framework/text/CEditMax.cpp
-// The edit box of the sliders' limits, apart from the edit box itself so that a program
-// linking the one does not take the other.
-#include "framework/text/CEditBox.h"
+#include "framework/text/CEditMax.h"
 
 #include "framework/text/ShellForEditBoxes.h"
 #include "toolbox/quickdraw/QuickDraw.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogs/items/CEditMax.h"
 #include "dialogs/items/CSliderKorvan.h"
 #include "dialogs/items/CThumbTask.h"
 #include "dialogs/items/tests/ItemFixture.h"
+#include "framework/text/CEditMax.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocktypes/RunFlags.h"

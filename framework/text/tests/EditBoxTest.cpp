@@ -8,6 +8,7 @@
 #include "framework/app/CApplication.h"
 #include "framework/text/CClipboard.h"
 #include "framework/text/CEditBox.h"
+#include "framework/text/CEditMax.h"
 #include "framework/text/ShellForEditBoxes.h"
 #include "framework/views/tests/ViewTestSupport.h"
 #include "toolbox/scrap/Scrap.h"
