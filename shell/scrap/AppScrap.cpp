@@ -20,7 +20,7 @@ struct PrivateType {
 constexpr PrivateType kPrivateTypes[] = {
     {'KV3B', CF_KORVAN3SCRAP},
     {'MOBJ', CF_MOBJ},
-    {'styl', CF_STYL},
+    {'styl', CF_MACSTYL},
 };
 
 // Metafiles on the clipboard, by the names other programs use for them; the first of each
@@ -164,7 +164,7 @@ bool PutMOBJOnClipboard(int32_t length, const void* data) {
 }
 
 bool PutSTYLOnClipboard(int32_t length, const void* data) {
-    return length >= 0 && data != nullptr && TheAppScrap().Offer(CF_STYL, std::string(static_cast<const char*>(data), length));
+    return length >= 0 && data != nullptr && TheAppScrap().Offer(CF_MACSTYL, std::string(static_cast<const char*>(data), length));
 }
 
 int32_t myGetEverything(const char* format, Handle dest) {

@@ -12,10 +12,11 @@
 #include "host/clipboard/HostClipboard.h"
 #include "toolbox/scrap/Scrap.h"
 
-// The program's own clipboard formats.
+// The program's own clipboard formats, by the names under which the host clipboard keeps
+// them (the drag objects' CF_STYL is the number registered for "MACSTYL").
 inline constexpr const char* CF_KORVAN3SCRAP = "KORVAN3";   // 'KV3B', copied worksheet contents
 inline constexpr const char* CF_MOBJ = "MOBJ";              // 'MOBJ', draw objects
-inline constexpr const char* CF_STYL = "MACSTYL";           // 'styl', style runs of styled text
+inline constexpr const char* CF_MACSTYL = "MACSTYL";        // 'styl', style runs of styled text
 inline constexpr const char* CF_MacPICT = "Mac-PICT";       // 'PICT' in its toolbox form
 inline constexpr const char* CF_LINK = "Link";              // link data of the link commands
 

@@ -22,7 +22,7 @@ TEST_F(ScrapBridgeTest, PrivateItemsTravelByteForByteUnderTheirOwnFormats) {
     EXPECT_EQ(clipboard_.Formats(), (std::vector<std::string>{CF_KORVAN3SCRAP, CF_MOBJ}));
 
     // Another copy of the program put the same items: they come back as scrap entries.
-    host::ClipboardItems items{{CF_KORVAN3SCRAP, worksheet}, {CF_STYL, "runs"}};
+    host::ClipboardItems items{{CF_KORVAN3SCRAP, worksheet}, {CF_MACSTYL, "runs"}};
     clipboard_.PutFromOutside(items);
     EXPECT_EQ(AppScrapScrapItem('KV3B'), worksheet);
     EXPECT_EQ(AppScrapScrapItem('styl'), "runs");
