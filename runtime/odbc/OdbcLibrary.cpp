@@ -1,10 +1,10 @@
 // runtime/odbc/OdbcLibrary.cpp
 #include "runtime/odbc/OdbcLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <odbcinst.h>
+
+#include "host/sharedlib/SharedLibrary.h"
 
 namespace {
 
@@ -17,34 +17,28 @@ std::string gInstaller = kInstaller;
 OdbcApi gApi;
 bool gLoaded = false;
 
-template <typename F>
-bool Find(void* library, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(library, name));
-    return fn != nullptr;
-}
-
 // The driver manager answers where it keeps its configuration; a failing answer means
 // it is not installed properly.
-bool DriverManagerInstalled(void* installer) {
+bool DriverManagerInstalled(host::SharedLibrary& installer) {
     using InstallFn = BOOL (*)(LPSTR, WORD, WORD*);
     InstallFn install = nullptr;
-    if (!Find(installer, "SQLInstallDriverManager", install)) return false;
+    if (!installer.Bind("SQLInstallDriverManager", install)) return false;
     char path[kDriverManagerPathLength + 1] = {};
     WORD length = 0;
     return install(path, kDriverManagerPathLength, &length) && path[0] != 0;
 }
 
-bool LoadDriverManager(void* dm) {
-    return Find(dm, "SQLAllocHandle", gApi.AllocHandle) && Find(dm, "SQLFreeHandle", gApi.FreeHandle) &&
-           Find(dm, "SQLSetEnvAttr", gApi.SetEnvAttr) && Find(dm, "SQLConnect", gApi.Connect) &&
-           Find(dm, "SQLDriverConnect", gApi.DriverConnect) && Find(dm, "SQLGetInfo", gApi.GetInfo) &&
-           Find(dm, "SQLDisconnect", gApi.Disconnect) && Find(dm, "SQLExecDirect", gApi.ExecDirect) &&
-           Find(dm, "SQLPrepare", gApi.Prepare) && Find(dm, "SQLExecute", gApi.Execute) &&
-           Find(dm, "SQLCloseCursor", gApi.CloseCursor) && Find(dm, "SQLNumResultCols", gApi.NumResultCols) &&
-           Find(dm, "SQLBindCol", gApi.BindCol) && Find(dm, "SQLBindParameter", gApi.BindParameter) &&
-           Find(dm, "SQLFetch", gApi.Fetch) && Find(dm, "SQLColAttribute", gApi.ColAttribute) &&
-           Find(dm, "SQLTables", gApi.Tables) && Find(dm, "SQLColumns", gApi.Columns) &&
-           Find(dm, "SQLSetStmtAttr", gApi.SetStmtAttr) && Find(dm, "SQLGetDiagRec", gApi.GetDiagRec);
+bool LoadDriverManager(host::SharedLibrary& dm) {
+    return dm.Bind("SQLAllocHandle", gApi.AllocHandle) && dm.Bind("SQLFreeHandle", gApi.FreeHandle) &&
+           dm.Bind("SQLSetEnvAttr", gApi.SetEnvAttr) && dm.Bind("SQLConnect", gApi.Connect) &&
+           dm.Bind("SQLDriverConnect", gApi.DriverConnect) && dm.Bind("SQLGetInfo", gApi.GetInfo) &&
+           dm.Bind("SQLDisconnect", gApi.Disconnect) && dm.Bind("SQLExecDirect", gApi.ExecDirect) &&
+           dm.Bind("SQLPrepare", gApi.Prepare) && dm.Bind("SQLExecute", gApi.Execute) &&
+           dm.Bind("SQLCloseCursor", gApi.CloseCursor) && dm.Bind("SQLNumResultCols", gApi.NumResultCols) &&
+           dm.Bind("SQLBindCol", gApi.BindCol) && dm.Bind("SQLBindParameter", gApi.BindParameter) &&
+           dm.Bind("SQLFetch", gApi.Fetch) && dm.Bind("SQLColAttribute", gApi.ColAttribute) &&
+           dm.Bind("SQLTables", gApi.Tables) && dm.Bind("SQLColumns", gApi.Columns) &&
+           dm.Bind("SQLSetStmtAttr", gApi.SetStmtAttr) && dm.Bind("SQLGetDiagRec", gApi.GetDiagRec);
 }
 
 }  // namespace
@@ -53,10 +47,10 @@ const OdbcApi* Odbc() { return gLoaded ? &gApi : nullptr; }
 
 bool CheckForODBC() {
     if (gLoaded) return true;
-    void* installer = dlopen(gInstaller.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (installer == nullptr || !DriverManagerInstalled(installer)) return false;
-    void* dm = dlopen(gDriverManager.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (dm == nullptr) return false;
+    host::SharedLibrary installer("ODBC installer library", gInstaller);
+    if (!installer.Open() || !DriverManagerInstalled(installer)) return false;
+    host::SharedLibrary dm("ODBC driver manager", gDriverManager);
+    if (!dm.Open()) return false;
     gLoaded = LoadDriverManager(dm);
     return gLoaded;
 }

@@ -4,10 +4,11 @@
 #include "toolbox/printing/PrintService.h"
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <string>
+
+#include "host/sharedlib/SharedLibrary.h"
 
 namespace {
 
@@ -46,41 +47,29 @@ LoadedCups& Loaded() {
     return loaded;
 }
 
-template <typename F>
-bool Bind(void* library, const char* name, F& call, std::string& problem) {
-    call = reinterpret_cast<F>(dlsym(library, name));
-    if (call == nullptr && problem.empty())
-        problem = "The printing library " + ServiceLibrary() + " has no " + name + ".";
-    return call != nullptr;
-}
-
 // The print service's calls; null with the reason in *problem when libcups cannot be had.
 const Cups* TheCups(std::string* problem = nullptr) {
     LoadedCups& l = Loaded();
     if (!l.tried) {
         l.tried = true;
-        void* library = dlopen(ServiceLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            l.problem = "The printing library " + ServiceLibrary() + " cannot be loaded" +
-                        (why != nullptr ? std::string(": ") + why : std::string("."));
-        } else {
+        host::SharedLibrary library("printing library", ServiceLibrary());
+        if (library.Open()) {
             Cups& c = l.calls;
-            std::string& p = l.problem;
-            Bind(library, "cupsCopyDestInfo", c.copyDestInfo, p);
-            Bind(library, "cupsGetDestMediaCount", c.getDestMediaCount, p);
-            Bind(library, "cupsGetDestMediaByIndex", c.getDestMediaByIndex, p);
-            Bind(library, "cupsLocalizeDestMedia", c.localizeDestMedia, p);
-            Bind(library, "cupsFreeDestInfo", c.freeDestInfo, p);
-            Bind(library, "cupsSetServer", c.setServer, p);
-            Bind(library, "cupsGetDests2", c.getDests2, p);
-            Bind(library, "cupsGetOption", c.getOption, p);
-            Bind(library, "cupsFreeDests", c.freeDests, p);
-            Bind(library, "cupsAddOption", c.addOption, p);
-            Bind(library, "cupsPrintFile2", c.printFile2, p);
-            Bind(library, "cupsFreeOptions", c.freeOptions, p);
-            Bind(library, "cupsLastErrorString", c.lastErrorString, p);
+            library.Bind("cupsCopyDestInfo", c.copyDestInfo);
+            library.Bind("cupsGetDestMediaCount", c.getDestMediaCount);
+            library.Bind("cupsGetDestMediaByIndex", c.getDestMediaByIndex);
+            library.Bind("cupsLocalizeDestMedia", c.localizeDestMedia);
+            library.Bind("cupsFreeDestInfo", c.freeDestInfo);
+            library.Bind("cupsSetServer", c.setServer);
+            library.Bind("cupsGetDests2", c.getDests2);
+            library.Bind("cupsGetOption", c.getOption);
+            library.Bind("cupsFreeDests", c.freeDests);
+            library.Bind("cupsAddOption", c.addOption);
+            library.Bind("cupsPrintFile2", c.printFile2);
+            library.Bind("cupsFreeOptions", c.freeOptions);
+            library.Bind("cupsLastErrorString", c.lastErrorString);
         }
+        l.problem = library.Problem();
     }
     if (!l.problem.empty()) {
         if (problem != nullptr) *problem = l.problem;
