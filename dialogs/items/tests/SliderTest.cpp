@@ -240,6 +240,37 @@ TEST_F(SliderTest, TypingANewMaximumInTheEditBox) {
     EXPECT_EQ(AlertsShown(), 1u);
 }
 
+// Keys typed into the open box end the entry once: closing the box hands the gopher role
+// back to the dialog, which makes the box resign while its answer is still being applied.
+TEST_F(SliderTest, TypedKeysEndTheEntryOnce) {
+    struct Case {
+        const char* keys;       // the last one ends the entry
+        double maximum;
+        size_t alerts;
+    };
+    const Case cases[] = {
+        {"15\r", 15.0, 0},
+        {"25\t", 25.0, 0},
+        {"abc\r", 25.0, 1},    // no number: refused, the range stays
+    };
+    CSliderKorvan* s = Bound();
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        s->DoGoodClick(kSliderMaxLabel);
+        ASSERT_EQ(s->editing, 1);
+        EventRecord ev{};
+        ev.what = keyDown;
+        for (const char* k = c.keys; *k != 0; ++k) s->itsEditBox->DoKeyDown(static_cast<unsigned char>(*k), 0, &ev);
+        EXPECT_EQ(s->editing, 0);
+        EXPECT_EQ(s->GetDMaxValue(), c.maximum);
+        EXPECT_EQ(AlertsShown(), c.alerts);
+        EXPECT_EQ(block_->messages.size(), ++sent);   // one message for the entry
+        s->itsEditBox->accept(0, 0);                  // nothing more once accepted
+        EXPECT_EQ(block_->messages.size(), sent);
+    }
+}
+
 TEST_F(SliderTest, BoundSliderWritesItsNumbersAndSendsItsMessage) {
     CSliderKorvan* s = Bound();
     events::UseFakeClock(1000);
