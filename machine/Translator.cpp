@@ -48,6 +48,13 @@ struct Ins {
     int headOf = -1;
     size_t keptLabel = 0;
     int keptSlot = -1;
+    // A call of a gated system function through the trampoline, compiled in place (see
+    // ResolveGated): made while the register `guessReg` holds `guess`, the trampoline's field
+    // at `trampolineAt` holds the trampoline and the function's field at `fieldAt` holds `host`.
+    bool gated = false;
+    GatedCall gate;
+    uint8_t guessReg = 0;
+    uint32_t guess = 0, trampolineAt = 0, fieldAt = 0, host = 0;
 };
 
 // A loop whose reals stay in host x87 registers across its back edge. The unit emits it
@@ -279,6 +286,8 @@ private:
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
+    void GatedInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
+    void StoreKept(int word, int reg, uint32_t value);
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -309,6 +318,7 @@ private:
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
+    std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
     std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
     bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
@@ -583,6 +593,104 @@ void Emitter::Skip(std::vector<size_t>& done) {
     for (const size_t j : no) a_.Bind(j, a_.Size());
 }
 
+// The trampoline's word `word` (0: the caller's ESI, 1: EDI, 2: the return address) set to
+// the host register `reg`, or to `value` where `reg` is negative. RAX.
+void Emitter::StoreKept(int word, int reg, uint32_t value) {
+    const auto address = reinterpret_cast<uintptr_t>(b_.kept[word]);
+    const bool near = address + 4 <= 0x80000000u;
+    if (!near) {
+        a_.B({0x48, 0xB8});                      // mov rax, the word's address
+        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(address) >> (8 * k)));
+    }
+    // mov [word], reg (or imm32): [disp32] with a SIB of no base, or [rax]
+    if (reg >= 0) {
+        a_.Rex(false, reg, 0, 0);
+        a_.B(0x89);
+    } else {
+        a_.B(0xC7);
+    }
+    const int field = reg >= 0 ? reg & 7 : 0;
+    if (near) {
+        a_.B({static_cast<uint8_t>(0x04 | field << 3), 0x25});
+        a_.D32(static_cast<uint32_t>(address));
+    } else {
+        a_.B(static_cast<uint8_t>(field << 3));
+    }
+    if (reg < 0) a_.D32(value);
+}
+
+// A gated function's call compiled in place (see ResolveGated), its arguments pushed and
+// the room for them and the return address found by the check at the run's first push:
+// where the guessed register and both fields are as the unit was made, both switches are
+// clear and the arguments are what the ordinary way accepts, the call is over with the
+// effects the ordinary way leaves (the return address stored below ESP, the trampoline's
+// words, the result in EAX, three more instructions counted) and the unit goes on with the
+// registers and ESP in place. Anything else jumps into `ordinary`. RAX, RCX.
+void Emitter::GatedInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary) {
+    const GatedCall& g = i.gate;
+    const auto absolute = [&](uint8_t opcode, uint8_t digit, uint32_t address) {
+        a_.B({opcode, static_cast<uint8_t>(0x04 | digit << 3), 0x25});   // op [disp32]
+        a_.D32(address);
+    };
+    // cmp guessed, guess; cmp dword [trampoline field], trampoline; cmp dword [field], host
+    a_.Rex(false, 0, 0, G(i.guessReg));
+    a_.B({0x81, static_cast<uint8_t>(0xF8 | (G(i.guessReg) & 7))});
+    a_.D32(i.guess);
+    ordinary.push_back(a_.Jcc32(kCcNE));
+    absolute(0x81, 7, i.trampolineAt);
+    a_.D32(b_.trampoline);
+    ordinary.push_back(a_.Jcc32(kCcNE));
+    absolute(0x81, 7, i.fieldAt);
+    a_.D32(i.host);
+    ordinary.push_back(a_.Jcc32(kCcNE));
+    // The switches: cmp dword [word], 0; cmp byte [byte], 0
+    const auto clear = [&](const void* p, uint8_t opcode) {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        if (address + 4 <= 0x80000000u) {
+            absolute(opcode, 7, static_cast<uint32_t>(address));
+        } else {
+            a_.B({0x48, 0xB8});                  // mov rax, address; op [rax]
+            for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(address) >> (8 * k)));
+            a_.B({opcode, 0x38});
+        }
+        a_.B(0x00);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+    };
+    clear(g.word, 0x83);
+    clear(g.byte, 0x80);
+    // Arguments above the run's pushes lie in the arena: lea ecx, [r12 - lo]; cmp ecx, span - bytes; ja
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (runBytes_[k] < g.argBytes + 4) {
+        a_.B({0x41, 0x8D, 0x8C, 0x24});
+        a_.D32(0u - b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - g.argBytes);
+        ordinary.push_back(a_.Jcc32(kCcA));
+    }
+    // An address argument is null or names a byte of the arena.
+    for (uint32_t slot = 0; slot < 32; ++slot) {
+        if (!(g.addressSlots >> slot & 1)) continue;
+        a_.B({0x41, 0x8B, 0x8C, 0x24});          // mov ecx, [r12 + 4 slot]
+        a_.D32(4 * slot);
+        a_.B({0x85, 0xC9, 0x74, 18});            // test ecx, ecx; je over the check
+        a_.B({0x81, 0xE9});                      // sub ecx, lo; cmp ecx, span - 1; ja
+        a_.D32(b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - 1);
+        ordinary.push_back(a_.Jcc32(kCcA));
+    }
+    a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});        // mov dword [r12 - 4], after
+    a_.D32(after);
+    StoreKept(0, R14, 0);
+    StoreKept(1, R15, 0);
+    StoreKept(2, -1, after);
+    if (g.setsEax) {
+        a_.B({0x41, 0xB8});                      // mov r8d, the result
+        a_.D32(static_cast<uint32_t>(g.eax));
+    }
+    pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
+}
+
 // A function whose result is read in place (see FastForm), when it has that form: the word
 // goes into EAX without a call, and the guest returns past the call as from the trampoline.
 // Else it falls through, RDX kept.
@@ -810,6 +918,7 @@ uint32_t RegistersWritten(const Op& op);
 void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     unchecked_.assign(ins_.size(), false);
     room_.assign(ins_.size(), 0);
+    runBytes_.assign(ins_.size(), 0);
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
@@ -828,6 +937,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             if (Pushes(j)) {
                 bytes += 4;
                 unchecked_[order[m]] = true;
+                runBytes_[order[m]] = bytes;
                 if (j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM) break;
             } else if (j.form != Form::Plain || j.ends || (RegistersWritten(j.op) >> ESP & 1)) {
                 break;
@@ -1221,6 +1331,23 @@ void Emitter::One(Ins& i) {
     case OpKind::CallM: {
         const size_t k = static_cast<size_t>(&i - ins_.data());
         if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
+        // A gated call compiled in place goes on past the call; the ordinary way below.
+        const bool inPlace = i.gated && k < unchecked_.size() && unchecked_[k];
+        size_t joinAt = 0;
+        uint64_t inPlacePending = 0;
+        if (inPlace) {
+            if (i.liveOut) StoreFlags();
+            const uint64_t pending = pending_;
+            std::vector<size_t> ordinary;
+            GatedInPlace(i, after, ordinary);
+            inPlacePending = pending_;
+            joinAt = a_.Jmp32();
+            for (const size_t j : ordinary) a_.Bind(j, a_.Size());
+            pending_ = pending;
+            // The checks took the host flags; what the guest may still read is in the record.
+            fHost_ = false;
+            fMem_ = true;
+        }
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
@@ -1234,6 +1361,16 @@ void Emitter::One(Ins& i) {
         MovRR32(RCX, RDX);
         if (!unchecked) MapCheck(i, 0, true);
         CallTarget(i, after);
+        if (inPlace) {
+            // Both ways meet with the instructions since the last count not yet counted.
+            Count();
+            a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx - pending]
+            a_.D32(static_cast<uint32_t>(-static_cast<int32_t>(inPlacePending)));
+            a_.Bind(joinAt, a_.Size());
+            pending_ = inPlacePending;
+            fHost_ = false;
+            fMem_ = true;
+        }
         break;
     }
     case OpKind::Ret:
@@ -1656,6 +1793,78 @@ void Frames(std::vector<Ins>& ins) {
     }
 }
 
+// The calls of gated system functions that the unit compiles in place (see Ins::gated):
+// `lea eax, [r + f]; call [r + t]`, the two adjacent and nothing branching to the call,
+// where the value r is taken to hold (the `mov r, imm` before them in straight code, else
+// the machine's register when the unit is made) names a trampoline field that holds the
+// trampoline and a function field that holds a gated function. The unit checks that r
+// and both fields are still so before it takes the call in place.
+void ResolveGated(std::vector<Ins>& ins, const GuestBounds& b) {
+    if (b.gatedAt == nullptr || b.trampoline == 0 || b.kept[0] == nullptr || b.kept[1] == nullptr ||
+        b.kept[2] == nullptr)
+        return;
+    std::map<uint32_t, size_t> byEnd;
+    std::vector<bool> landing(ins.size(), false);
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    for (size_t k = 0; k < ins.size(); ++k) {
+        if (ins[k].form == Form::Interpret) continue;
+        byEnd[ins[k].addr + ins[k].len] = k;
+        if (ins[k].hasTarget) {
+            if (const auto it = at.find(ins[k].target); it != at.end()) landing[it->second] = true;
+        }
+    }
+    // A 4-byte field the unit may address absolutely.
+    const auto field = [&](uint32_t a) {
+        return a - b.lo <= b.span && 4 <= b.span - (a - b.lo) && a + 4 <= 0x80000000u;
+    };
+    const auto word = [&](uint32_t a) {
+        uint32_t v;
+        std::memcpy(&v, TranslatorHost(a), 4);
+        return v;
+    };
+    for (size_t k = 0; k < ins.size(); ++k) {
+        Ins& call = ins[k];
+        const Op& c = call.op;
+        if (call.op.kind != OpKind::CallM || call.form != Form::Plain || call.ends || landing[k] ||
+            call.resultDepth != call.depthIn || c.base == kNoReg || c.base == ESP || c.index != kNoReg)
+            continue;
+        const auto before = byEnd.find(call.addr);
+        if (before == byEnd.end()) continue;
+        const Op& lea = ins[before->second].op;
+        if (lea.kind != OpKind::Lea || lea.reg != EAX || lea.base != c.base || lea.index != kNoReg) continue;
+        // What the base register holds: back through straight code to the instruction that
+        // wrote it last.
+        bool known = b.registers != nullptr;
+        uint32_t guess = known ? b.registers[c.base] : 0;
+        size_t j = before->second;
+        for (size_t n = 0; n < kMaxUnitInstructions; ++n) {
+            const Ins& w = ins[j];
+            if (w.addr != call.addr && (RegistersWritten(w.op) >> c.base & 1)) {
+                known = w.op.kind == OpKind::MovRI && w.op.reg == c.base;
+                guess = w.op.imm;
+                break;
+            }
+            const auto prev = byEnd.find(w.addr);
+            if (landing[j] || prev == byEnd.end()) break;
+            j = prev->second;
+        }
+        const uint32_t trampolineAt = guess + static_cast<uint32_t>(c.disp);
+        const uint32_t fieldAt = guess + static_cast<uint32_t>(lea.disp);
+        GatedCall gate;
+        if (!known || !field(trampolineAt) || !field(fieldAt) || word(trampolineAt) != b.trampoline ||
+            !b.gatedAt(word(fieldAt), gate))
+            continue;
+        call.gated = true;
+        call.gate = gate;
+        call.guessReg = c.base;
+        call.guess = guess;
+        call.trampolineAt = trampolineAt;
+        call.fieldAt = fieldAt;
+        call.host = word(fieldAt);
+    }
+}
+
 // Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
 // (liveOut) can still be read; an exit counts as a reader.
 void Liveness(std::vector<Ins>& ins) {
@@ -1674,8 +1883,10 @@ void Liveness(std::vector<Ins>& ins) {
             if (i.form == Form::Interpret) continue;
             bool out = false;
             const OpKind kind = i.op.kind;
+            // A gated call compiled in place goes on like an ordinary instruction that keeps the
+            // flags: the guest sees them again only after it.
             if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
-                kind == OpKind::CallM) {
+                (kind == OpKind::CallM && !i.gated)) {
                 out = true;
             } else {
                 if (!i.ends) out |= liveAt(i.addr + i.len, i.depthOut);
@@ -1917,6 +2128,7 @@ bool Unit::SameCode() const {
 std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space) {
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
+    ResolveGated(ins, bounds);
     Liveness(ins);
     Frames(ins);
     const std::vector<KeptLoop> loops = KeptLoops(ins);

@@ -134,6 +134,17 @@ enum class UnitExit : uint32_t {
 };
 
 
+// A system function that does nothing while a word and a byte are both zero (see
+// SkipWhileClear), as a unit that calls it compiles the call in place.
+struct GatedCall {
+    const int32_t* word = nullptr;
+    const uint8_t* byte = nullptr;
+    uint32_t argBytes = 0;
+    uint32_t addressSlots = 0;   // bit k: the k-th 4-byte argument slot holds an address
+    bool setsEax = false;
+    int32_t eax = 0;
+};
+
 // The arena and stack the translated code checks against.
 struct GuestBounds {
     uint32_t lo, span;         // the arena: [lo, lo + span]
@@ -146,6 +157,13 @@ struct GuestBounds {
     // The host-call address of block code's system-call trampoline (0: none): a call that
     // reaches it tries the function's fast forms first.
     uint32_t trampoline;
+    // For calls through the trampoline that the unit compiles in place: the machine's
+    // registers when the unit is made (a guess at what they hold inside it, checked where
+    // the unit relies on it), the gated function bound at a host-call address (null: none
+    // are), and the trampoline's three words.
+    const uint32_t* registers = nullptr;
+    bool (*gatedAt)(uint32_t address, GatedCall& out) = nullptr;
+    uint32_t* kept[3] = {};
 };
 
 class Unit {
