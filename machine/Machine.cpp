@@ -190,15 +190,27 @@ std::unordered_map<HostFn, SkipWhileClear>& GatedByFn() {
     return gated;
 }
 
-// The gated function bound at host-call `address` (GuestBounds::gatedAt).
-bool GatedAtAddress(uint32_t address, GatedCall& out) {
-    const HostEntry* const h = HostAt(address - HostBase());
+// The function bound at host-call `address` whose call translated code compiles in place
+// (GuestBounds::compiledAt): a gated one, or one whose result is read in place.
+bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
+    const uint32_t off = address - HostBase();
+    const HostEntry* const h = HostAt(off);
     if (h == nullptr || h->fn == nullptr || h->controlsFlow) return false;
     const auto it = GatedByFn().find(h->fn);
-    if (it == GatedByFn().end() || it->second.word == nullptr || it->second.byte == nullptr) return false;
-    const SkipWhileClear& g = it->second;
-    // As the ordinary way checks them: at least a byte.
-    out = GatedCall{g.word, g.byte, std::max<uint32_t>(g.argBytes, 1), g.addressSlots, g.hasResult, g.result};
+    if (it != GatedByFn().end() && it->second.word != nullptr && it->second.byte != nullptr) {
+        const SkipWhileClear& g = it->second;
+        // As the ordinary way checks them: at least a byte.
+        out = CompiledCall{g.word, g.byte, std::max<uint32_t>(g.argBytes, 1), g.addressSlots, g.hasResult, g.result};
+        return true;
+    }
+    const FastForm& f = Forms()[off / kHostStride];
+    if (f.readAt == 0) return false;
+    out = CompiledCall{};
+    out.argBytes = 1;
+    out.readAt = f.readAt;
+    out.readField = f.readField;
+    out.readAdd = f.readAdd;
+    out.readNone = f.readNone;
     return true;
 }
 
@@ -531,7 +543,7 @@ Unit* Machine::TranslateAt(Op* op) {
     const bool words = gTrampoline.esi != nullptr && gTrampoline.edi != nullptr && gTrampoline.ret != nullptr;
     bounds_.trampoline = words ? gTrampolineAddress : 0;
     bounds_.registers = r_;
-    bounds_.gatedAt = words ? &GatedAtAddress : nullptr;
+    bounds_.compiledAt = words ? &CompiledAtAddress : nullptr;
     bounds_.kept[0] = gTrampoline.esi;
     bounds_.kept[1] = gTrampoline.edi;
     bounds_.kept[2] = gTrampoline.ret;

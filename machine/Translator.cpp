@@ -48,11 +48,12 @@ struct Ins {
     int headOf = -1;
     size_t keptLabel = 0;
     int keptSlot = -1;
-    // A call of a gated system function through the trampoline, compiled in place (see
-    // ResolveGated): made while the register `guessReg` holds `guess`, the trampoline's field
-    // at `trampolineAt` holds the trampoline and the function's field at `fieldAt` holds `host`.
-    bool gated = false;
-    GatedCall gate;
+    // A call of a system function through the trampoline, compiled in place (see
+    // ResolveCompiled): made while the register `guessReg` holds `guess`, the trampoline's
+    // field at `trampolineAt` holds the trampoline and the function's field at `fieldAt`
+    // holds `host`.
+    bool compiled = false;
+    CompiledCall call;
     uint8_t guessReg = 0;
     uint32_t guess = 0, trampolineAt = 0, fieldAt = 0, host = 0;
 };
@@ -286,8 +287,7 @@ private:
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
-    void GatedInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
-    void StoreKept(int word, int reg, uint32_t value);
+    void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -593,41 +593,16 @@ void Emitter::Skip(std::vector<size_t>& done) {
     for (const size_t j : no) a_.Bind(j, a_.Size());
 }
 
-// The trampoline's word `word` (0: the caller's ESI, 1: EDI, 2: the return address) set to
-// the host register `reg`, or to `value` where `reg` is negative. RAX.
-void Emitter::StoreKept(int word, int reg, uint32_t value) {
-    const auto address = reinterpret_cast<uintptr_t>(b_.kept[word]);
-    const bool near = address + 4 <= 0x80000000u;
-    if (!near) {
-        a_.B({0x48, 0xB8});                      // mov rax, the word's address
-        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(address) >> (8 * k)));
-    }
-    // mov [word], reg (or imm32): [disp32] with a SIB of no base, or [rax]
-    if (reg >= 0) {
-        a_.Rex(false, reg, 0, 0);
-        a_.B(0x89);
-    } else {
-        a_.B(0xC7);
-    }
-    const int field = reg >= 0 ? reg & 7 : 0;
-    if (near) {
-        a_.B({static_cast<uint8_t>(0x04 | field << 3), 0x25});
-        a_.D32(static_cast<uint32_t>(address));
-    } else {
-        a_.B(static_cast<uint8_t>(field << 3));
-    }
-    if (reg < 0) a_.D32(value);
-}
-
-// A gated function's call compiled in place (see ResolveGated), its arguments pushed and
-// the room for them and the return address found by the check at the run's first push:
-// where the guessed register and both fields are as the unit was made, both switches are
-// clear and the arguments are what the ordinary way accepts, the call is over with the
-// effects the ordinary way leaves (the return address stored below ESP, the trampoline's
-// words, the result in EAX, three more instructions counted) and the unit goes on with the
-// registers and ESP in place. Anything else jumps into `ordinary`. RAX, RCX.
-void Emitter::GatedInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary) {
-    const GatedCall& g = i.gate;
+// A call compiled in place (see ResolveCompiled), its arguments pushed and the room for
+// them and the return address found by the check at the run's first push: where the
+// guessed register and both fields are as the unit was made and the ordinary way would
+// accept the arguments, the call is over with the effects the ordinary way leaves (the
+// return address stored below ESP, the trampoline's words, the result in EAX, three more
+// instructions counted) and the unit goes on with the registers and ESP in place. For a
+// gated function both switches must be clear; a result read in place is read here.
+// Anything else jumps into `ordinary`. RAX, RCX.
+void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary) {
+    const CompiledCall& g = i.call;
     const auto absolute = [&](uint8_t opcode, uint8_t digit, uint32_t address) {
         a_.B({opcode, static_cast<uint8_t>(0x04 | digit << 3), 0x25});   // op [disp32]
         a_.D32(address);
@@ -643,21 +618,36 @@ void Emitter::GatedInPlace(const Ins& i, uint32_t after, std::vector<size_t>& or
     absolute(0x81, 7, i.fieldAt);
     a_.D32(i.host);
     ordinary.push_back(a_.Jcc32(kCcNE));
-    // The switches: cmp dword [word], 0; cmp byte [byte], 0
-    const auto clear = [&](const void* p, uint8_t opcode) {
+    // Host words (the byte switch, the trampoline's words) through RAX, set once to the
+    // first of them where the others lie within reach of a 32-bit displacement.
+    const auto kept = reinterpret_cast<uintptr_t>(b_.kept[0]);
+    bool raxSet = false;
+    const auto hostWord = [&](const void* p, uint8_t opcode, uint8_t reg, bool rexR) {
         const auto address = reinterpret_cast<uintptr_t>(p);
         if (address + 4 <= 0x80000000u) {
-            absolute(opcode, 7, static_cast<uint32_t>(address));
-        } else {
-            a_.B({0x48, 0xB8});                  // mov rax, address; op [rax]
-            for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(address) >> (8 * k)));
-            a_.B({opcode, 0x38});
+            if (rexR) a_.B(0x44);
+            absolute(opcode, reg, static_cast<uint32_t>(address));
+            return;
         }
+        const auto base = static_cast<int64_t>(address - kept) == static_cast<int32_t>(address - kept) ? kept : address;
+        if (!raxSet || base != kept) {
+            a_.B({0x48, 0xB8});                  // mov rax, base
+            for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(base) >> (8 * k)));
+            raxSet = base == kept;
+        }
+        if (rexR) a_.B(0x44);
+        a_.B({opcode, static_cast<uint8_t>(0x80 | reg << 3)});   // op [rax + disp32]
+        a_.D32(static_cast<uint32_t>(address - base));
+    };
+    if (g.readAt == 0) {
+        // The switches: cmp dword [word], 0; cmp byte [byte], 0
+        hostWord(g.word, 0x83, 7, false);
         a_.B(0x00);
         ordinary.push_back(a_.Jcc32(kCcNE));
-    };
-    clear(g.word, 0x83);
-    clear(g.byte, 0x80);
+        hostWord(g.byte, 0x80, 7, false);
+        a_.B(0x00);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+    }
     // Arguments above the run's pushes lie in the arena: lea ecx, [r12 - lo]; cmp ecx, span - bytes; ja
     const size_t k = static_cast<size_t>(&i - ins_.data());
     if (runBytes_[k] < g.argBytes + 4) {
@@ -681,10 +671,34 @@ void Emitter::GatedInPlace(const Ins& i, uint32_t after, std::vector<size_t>& or
     }
     a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});        // mov dword [r12 - 4], after
     a_.D32(after);
-    StoreKept(0, R14, 0);
-    StoreKept(1, R15, 0);
-    StoreKept(2, -1, after);
-    if (g.setsEax) {
+    hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d; after
+    hostWord(b_.kept[1], 0x89, R15 & 7, true);
+    hostWord(b_.kept[2], 0xC7, 0, false);
+    a_.D32(after);
+    if (g.readAt != 0) {
+        // The object the record EDI names keeps the word, as ReadInPlace reads it.
+        std::vector<size_t> none;
+        a_.B({0x45, 0x85, 0xFF});                // test r15d, r15d; jz none
+        none.push_back(a_.Jcc32(kCcE));
+        a_.B({0x41, 0x8D, 0x87});                // lea eax, [r15 + readAt - lo]; cmp eax, span - 4; ja none
+        a_.D32(g.readAt - b_.lo);
+        a_.B(0x3D);
+        a_.D32(b_.span - 4);
+        none.push_back(a_.Jcc32(kCcA));
+        a_.B({0x8B, 0x80});                      // mov eax, [rax + lo]: the object's address
+        a_.D32(b_.lo);
+        a_.B({0x85, 0xC0});                      // test eax, eax; jz none
+        none.push_back(a_.Jcc32(kCcE));
+        a_.B({0x44, 0x8B, 0x80});                // mov r8d, [rax + readField]; add r8d, readAdd
+        a_.D32(g.readField);
+        a_.B({0x41, 0x81, 0xC0});
+        a_.D32(static_cast<uint32_t>(g.readAdd));
+        const size_t have = a_.Jmp32();
+        for (const size_t j : none) a_.Bind(j, a_.Size());
+        a_.B({0x41, 0xB8});                      // mov r8d, readNone
+        a_.D32(static_cast<uint32_t>(g.readNone));
+        a_.Bind(have, a_.Size());
+    } else if (g.setsEax) {
         a_.B({0x41, 0xB8});                      // mov r8d, the result
         a_.D32(static_cast<uint32_t>(g.eax));
     }
@@ -1331,15 +1345,15 @@ void Emitter::One(Ins& i) {
     case OpKind::CallM: {
         const size_t k = static_cast<size_t>(&i - ins_.data());
         if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
-        // A gated call compiled in place goes on past the call; the ordinary way below.
-        const bool inPlace = i.gated && k < unchecked_.size() && unchecked_[k];
+        // A call compiled in place goes on past the call; the ordinary way below.
+        const bool inPlace = i.compiled && k < unchecked_.size() && unchecked_[k];
         size_t joinAt = 0;
         uint64_t inPlacePending = 0;
         if (inPlace) {
             if (i.liveOut) StoreFlags();
             const uint64_t pending = pending_;
             std::vector<size_t> ordinary;
-            GatedInPlace(i, after, ordinary);
+            CompiledInPlace(i, after, ordinary);
             inPlacePending = pending_;
             joinAt = a_.Jmp32();
             for (const size_t j : ordinary) a_.Bind(j, a_.Size());
@@ -1793,14 +1807,14 @@ void Frames(std::vector<Ins>& ins) {
     }
 }
 
-// The calls of gated system functions that the unit compiles in place (see Ins::gated):
+// The calls of system functions that the unit compiles in place (see Ins::compiled):
 // `lea eax, [r + f]; call [r + t]`, the two adjacent and nothing branching to the call,
 // where the value r is taken to hold (the `mov r, imm` before them in straight code, else
 // the machine's register when the unit is made) names a trampoline field that holds the
-// trampoline and a function field that holds a gated function. The unit checks that r
-// and both fields are still so before it takes the call in place.
-void ResolveGated(std::vector<Ins>& ins, const GuestBounds& b) {
-    if (b.gatedAt == nullptr || b.trampoline == 0 || b.kept[0] == nullptr || b.kept[1] == nullptr ||
+// trampoline and a function field that holds such a function. The unit checks that r and
+// both fields are still so before it takes the call in place.
+void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
+    if (b.compiledAt == nullptr || b.trampoline == 0 || b.kept[0] == nullptr || b.kept[1] == nullptr ||
         b.kept[2] == nullptr)
         return;
     std::map<uint32_t, size_t> byEnd;
@@ -1851,12 +1865,12 @@ void ResolveGated(std::vector<Ins>& ins, const GuestBounds& b) {
         }
         const uint32_t trampolineAt = guess + static_cast<uint32_t>(c.disp);
         const uint32_t fieldAt = guess + static_cast<uint32_t>(lea.disp);
-        GatedCall gate;
+        CompiledCall compiled;
         if (!known || !field(trampolineAt) || !field(fieldAt) || word(trampolineAt) != b.trampoline ||
-            !b.gatedAt(word(fieldAt), gate))
+            !b.compiledAt(word(fieldAt), compiled))
             continue;
-        call.gated = true;
-        call.gate = gate;
+        call.compiled = true;
+        call.call = compiled;
         call.guessReg = c.base;
         call.guess = guess;
         call.trampolineAt = trampolineAt;
@@ -1883,10 +1897,10 @@ void Liveness(std::vector<Ins>& ins) {
             if (i.form == Form::Interpret) continue;
             bool out = false;
             const OpKind kind = i.op.kind;
-            // A gated call compiled in place goes on like an ordinary instruction that keeps the
+            // A call compiled in place goes on like an ordinary instruction that keeps the
             // flags: the guest sees them again only after it.
             if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
-                (kind == OpKind::CallM && !i.gated)) {
+                (kind == OpKind::CallM && !i.compiled)) {
                 out = true;
             } else {
                 if (!i.ends) out |= liveAt(i.addr + i.len, i.depthOut);
@@ -2128,7 +2142,7 @@ bool Unit::SameCode() const {
 std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space) {
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
-    ResolveGated(ins, bounds);
+    ResolveCompiled(ins, bounds);
     Liveness(ins);
     Frames(ins);
     const std::vector<KeptLoop> loops = KeptLoops(ins);

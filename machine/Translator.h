@@ -134,15 +134,20 @@ enum class UnitExit : uint32_t {
 };
 
 
-// A system function that does nothing while a word and a byte are both zero (see
-// SkipWhileClear), as a unit that calls it compiles the call in place.
-struct GatedCall {
+// A system function whose call through the trampoline a unit compiles in place: one that
+// does nothing while a word and a byte are both zero (see SkipWhileClear), or one whose
+// result is read in place (`readAt` not 0; see FastForm and ReadInPlace).
+struct CompiledCall {
     const int32_t* word = nullptr;
     const uint8_t* byte = nullptr;
-    uint32_t argBytes = 0;
+    uint32_t argBytes = 0;       // at least 1, as the ordinary way checks them
     uint32_t addressSlots = 0;   // bit k: the k-th 4-byte argument slot holds an address
     bool setsEax = false;
     int32_t eax = 0;
+    uint8_t readAt = 0;
+    uint16_t readField = 0;
+    int32_t readAdd = 0;
+    int32_t readNone = 0;
 };
 
 // The arena and stack the translated code checks against.
@@ -159,10 +164,10 @@ struct GuestBounds {
     uint32_t trampoline;
     // For calls through the trampoline that the unit compiles in place: the machine's
     // registers when the unit is made (a guess at what they hold inside it, checked where
-    // the unit relies on it), the gated function bound at a host-call address (null: none
-    // are), and the trampoline's three words.
+    // the unit relies on it), the function bound at a host-call address whose call it
+    // compiles in place (null: none), and the trampoline's three words.
     const uint32_t* registers = nullptr;
-    bool (*gatedAt)(uint32_t address, GatedCall& out) = nullptr;
+    bool (*compiledAt)(uint32_t address, CompiledCall& out) = nullptr;
     uint32_t* kept[3] = {};
 };
 
