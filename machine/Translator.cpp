@@ -288,6 +288,7 @@ private:
     void Quick(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
+    void EmitOrdinaryWays();
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -323,6 +324,18 @@ private:
     bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
+    // The ordinary ways of the calls compiled in place, emitted after the unit's code: where
+    // the checks jump (`ordinary`), the call's instructions not yet counted there and where
+    // the code that compiles it in place goes on (`join`, with `inPlacePending` not counted).
+    struct OrdinaryWay {
+        size_t k;
+        uint32_t after;
+        uint64_t pending, inPlacePending;
+        size_t join;
+        std::vector<size_t> ordinary;
+    };
+    std::vector<OrdinaryWay> ordinaryWays_;
+    bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
     size_t exit_ = 0;
     size_t body_ = 0;
     std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
@@ -1344,23 +1357,20 @@ void Emitter::One(Ins& i) {
     }
     case OpKind::CallM: {
         const size_t k = static_cast<size_t>(&i - ins_.data());
-        if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
-        // A call compiled in place goes on past the call; the ordinary way below.
-        const bool inPlace = i.compiled && k < unchecked_.size() && unchecked_[k];
-        size_t joinAt = 0;
-        uint64_t inPlacePending = 0;
-        if (inPlace) {
+        if (!ordinaryOnly_ && k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
+        // A call compiled in place goes on past the call; its ordinary way is emitted after
+        // the unit's code (see EmitOrdinaryWays).
+        if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
             if (i.liveOut) StoreFlags();
-            const uint64_t pending = pending_;
-            std::vector<size_t> ordinary;
-            CompiledInPlace(i, after, ordinary);
-            inPlacePending = pending_;
-            joinAt = a_.Jmp32();
-            for (const size_t j : ordinary) a_.Bind(j, a_.Size());
-            pending_ = pending;
+            OrdinaryWay w{k, after, pending_, 0, 0, {}};
+            CompiledInPlace(i, after, w.ordinary);
+            w.inPlacePending = pending_;
+            w.join = a_.Size();
+            ordinaryWays_.push_back(std::move(w));
             // The checks took the host flags; what the guest may still read is in the record.
             fHost_ = false;
             fMem_ = true;
+            break;
         }
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
@@ -1375,16 +1385,6 @@ void Emitter::One(Ins& i) {
         MovRR32(RCX, RDX);
         if (!unchecked) MapCheck(i, 0, true);
         CallTarget(i, after);
-        if (inPlace) {
-            // Both ways meet with the instructions since the last count not yet counted.
-            Count();
-            a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx - pending]
-            a_.D32(static_cast<uint32_t>(-static_cast<int32_t>(inPlacePending)));
-            a_.Bind(joinAt, a_.Size());
-            pending_ = inPlacePending;
-            fHost_ = false;
-            fMem_ = true;
-        }
         break;
     }
     case OpKind::Ret:
@@ -1524,6 +1524,24 @@ void Emitter::One(Ins& i) {
         break;
     }
     if (WritesAny(i) && !mapChecked_) Wrote();
+}
+
+void Emitter::EmitOrdinaryWays() {
+    ordinaryOnly_ = true;
+    for (const OrdinaryWay& w : ordinaryWays_) {
+        for (const size_t j : w.ordinary) a_.Bind(j, a_.Size());
+        Ins& i = ins_[w.k];
+        pending_ = w.pending - i.count;   // One counts the call again
+        fHost_ = false;
+        fMem_ = true;
+        One(i);
+        // Both ways meet with the instructions since the last count not yet counted.
+        Count();
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx - pending]
+        a_.D32(static_cast<uint32_t>(-static_cast<int32_t>(w.inPlacePending)));
+        a_.Bind(a_.Jmp32(), w.join);
+    }
+    ordinaryOnly_ = false;
 }
 
 void Emitter::EmitStubs() {
@@ -1685,6 +1703,7 @@ std::vector<uint8_t> Emitter::Emit() {
         Copy(body, keptLanding);
         loop_ = nullptr;
     }
+    EmitOrdinaryWays();
     // The common exit: the guest registers back into the machine (the flags are in the
     // record already).
     exit_ = a_.Size();
