@@ -242,7 +242,8 @@ private:
     // `live`: whether the guest flags must outlive the check.
     void NeedEsi(uint32_t n, const Ins& i, bool live);
     void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
-    // A push whose slot a check before it found inside the stack: ESI = ESP - 4, unchecked.
+    // A push whose slot a check before it found inside the stack: stored at ESP - 4 unchecked
+    // by the next PushValue or PushImm.
     // Such a run of pushes (see PlanPushes) has its room checked once, at its first.
     bool Unchecked(const Ins& i);
     void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
@@ -254,6 +255,13 @@ private:
     void KeptReload(const Ins& i);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
+    // A push that a check before it found room for stores below ESP and moves it, without
+    // ESI (set by Unchecked).
+    bool atEsp_ = false;
+    void PushedAtEsp() {
+        a_.B({0x45, 0x8D, 0x64, 0x24, 0xFC});   // lea r12d, [r12 - 4]
+        atEsp_ = false;
+    }
     void PopEcx(const Ins& i, bool live);
     void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
     // Memory forms: opcode bytes with [rsi] and a register field.
@@ -912,6 +920,12 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
 }
 
 void Emitter::PushValue(int reg) {
+    if (atEsp_) {
+        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4], reg
+        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, 0xFC});
+        PushedAtEsp();
+        return;
+    }
     a_.Rex(false, reg, 0, 0);
     a_.B(0x89);
     a_.AtRsi(reg);
@@ -919,6 +933,12 @@ void Emitter::PushValue(int reg) {
 }
 
 void Emitter::PushImm(uint32_t v) {
+    if (atEsp_) {
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});   // mov dword [r12 - 4], v
+        a_.D32(v);
+        PushedAtEsp();
+        return;
+    }
     a_.B({0xC7, 0x06});
     a_.D32(v);
     MovRR32(R12, RSI);
@@ -978,8 +998,7 @@ bool Emitter::Unchecked(const Ins& i) {
     const size_t k = static_cast<size_t>(&i - ins_.data());
     if (k >= unchecked_.size() || !unchecked_[k]) return false;
     if (room_[k] != 0) StackRoom(i, room_[k]);
-    a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
-    a_.D32(static_cast<uint32_t>(-4));
+    atEsp_ = true;
     return true;
 }
 
@@ -1323,8 +1342,7 @@ void Emitter::One(Ins& i) {
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
         if (unchecked) {
-            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
-            a_.D32(static_cast<uint32_t>(-4));
+            atEsp_ = true;
         } else {
             StackSlot(i, keepIn, i.depthIn);
         }
@@ -1376,8 +1394,7 @@ void Emitter::One(Ins& i) {
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
         if (unchecked) {
-            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
-            a_.D32(static_cast<uint32_t>(-4));
+            atEsp_ = true;
         } else {
             StackSlot(i, keepIn, i.depthIn);
         }
