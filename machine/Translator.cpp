@@ -344,6 +344,24 @@ private:
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
+    // What a call compiled in place found, while it holds: along straight code after it (its
+    // ordinary way leaves the unit) that runs no host code, writes neither `reg` nor memory
+    // outside the stack, the guessed register still holds `guess`, the trampoline's field
+    // the trampoline, the switches `word` and `byte` (where not null) are clear, and where
+    // `keptSame` the trampoline's words hold ESI and EDI.
+    struct Known {
+        bool valid = false;
+        uint8_t reg = 0;
+        uint32_t guess = 0, trampolineAt = 0;
+        const int32_t* word = nullptr;
+        const uint8_t* byte = nullptr;
+        bool keptSame = false;
+    };
+    Known known_;
+    bool madeKnown_ = false;             // the instruction just emitted set known_
+    std::vector<int> targets_;           // by instruction: the direct branches to it
+    std::vector<bool> inLoop_;           // by instruction: in the kept copy of a loop
+    bool KeepsKnown(const Ins& i) const;
     size_t exit_ = 0;
     size_t body_ = 0;
     std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
@@ -628,14 +646,19 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({opcode, static_cast<uint8_t>(0x04 | digit << 3), 0x25});   // op [disp32]
         a_.D32(address);
     };
+    // What a call before it in straight code found still holds (see Known).
+    const bool chained = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess &&
+                         known_.trampolineAt == i.trampolineAt;
     // cmp guessed, guess; cmp dword [trampoline field], trampoline; cmp dword [field], host
-    a_.Rex(false, 0, 0, G(i.guessReg));
-    a_.B({0x81, static_cast<uint8_t>(0xF8 | (G(i.guessReg) & 7))});
-    a_.D32(i.guess);
-    ordinary.push_back(a_.Jcc32(kCcNE));
-    absolute(0x81, 7, i.trampolineAt);
-    a_.D32(b_.trampoline);
-    ordinary.push_back(a_.Jcc32(kCcNE));
+    if (!chained) {
+        a_.Rex(false, 0, 0, G(i.guessReg));
+        a_.B({0x81, static_cast<uint8_t>(0xF8 | (G(i.guessReg) & 7))});
+        a_.D32(i.guess);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+        absolute(0x81, 7, i.trampolineAt);
+        a_.D32(b_.trampoline);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+    }
     absolute(0x81, 7, i.fieldAt);
     a_.D32(i.host);
     ordinary.push_back(a_.Jcc32(kCcNE));
@@ -660,7 +683,8 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({opcode, static_cast<uint8_t>(0x80 | reg << 3)});   // op [rax + disp32]
         a_.D32(static_cast<uint32_t>(address - base));
     };
-    if (g.readAt == 0) {
+    const bool switchesKnown = chained && known_.word == g.word && known_.byte == g.byte;
+    if (g.readAt == 0 && !switchesKnown) {
         // The switches: cmp dword [word], 0; cmp byte [byte], 0
         hostWord(g.word, 0x83, 7, false);
         a_.B(0x00);
@@ -692,9 +716,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     }
     a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});        // mov dword [r12 - 4], after
     a_.D32(after);
-    hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d; after
-    hostWord(b_.kept[1], 0x89, R15 & 7, true);
-    hostWord(b_.kept[2], 0xC7, 0, false);
+    if (!(chained && known_.keptSame)) {
+        hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
+        hostWord(b_.kept[1], 0x89, R15 & 7, true);
+    }
+    hostWord(b_.kept[2], 0xC7, 0, false);        // mov dword [kept], after
     a_.D32(after);
     if (g.readAt != 0) {
         // The object the record EDI names keeps the word, as ReadInPlace reads it.
@@ -724,6 +750,45 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(static_cast<uint32_t>(g.eax));
     }
     pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
+    // Where the ordinary way leaves the unit (with no reals held), what the call found holds
+    // after it. The fields and the word are apart from the stack, which straight code that
+    // keeps it may write.
+    const auto apart = [&](uintptr_t a) { return a + 4 <= b_.stackLo || a >= b_.stackHi; };
+    const auto word = reinterpret_cast<uintptr_t>(g.readAt == 0 ? g.word : switchesKnown ? known_.word : nullptr);
+    const auto byte = g.readAt == 0 ? g.byte : switchesKnown ? known_.byte : nullptr;
+    if (i.depthIn == 0 && apart(i.trampolineAt) && (word == 0 || apart(word))) {
+        known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, reinterpret_cast<const int32_t*>(word), byte, true};
+        madeKnown_ = true;
+    } else {
+        known_.valid = false;
+    }
+}
+
+// Whether straight code keeps what a call compiled in place found (see Known): the
+// instruction runs no host code and stores into the stack alone, where at all.
+bool Emitter::KeepsKnown(const Ins& i) const {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    const Op& op = i.op;
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRI: case OpKind::MovRM: case OpKind::MovzxRR16: case OpKind::MovzxRM16:
+    case OpKind::MovsxRR16: case OpKind::MovsxRM16: case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
+    case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8: case OpKind::PopR:
+    case OpKind::Sahf: case OpKind::Wait: case OpKind::Fld: case OpKind::Fild: case OpKind::Fchs: case OpKind::FstpSt:
+    case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::FcompM: case OpKind::FicompM:
+        return i.form == Form::Plain;
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel:
+        return i.form == Form::Plain && k < unchecked_.size() && unchecked_[k];
+    case OpKind::Fstp:
+        // Into the frame of the unit's own enter, which lies in the stack.
+        return i.form == Form::Plain && op.base == EBP && op.index == kNoReg && i.frame >= 0 &&
+               op.disp >= -i.frame && static_cast<int64_t>(op.disp) + 8 <= 4 && b_.stackFree;
+    default:
+        return false;
+    }
 }
 
 // A function whose result is read in place (see FastForm), when it has that form: the word
@@ -1552,6 +1617,12 @@ void Emitter::EmitOrdinaryWays() {
         fHost_ = false;
         fMem_ = true;
         One(i);
+        if (i.depthIn == 0) {
+            // It leaves the unit, so that what the call in place finds holds after it.
+            Count();
+            Exit(UnitExit::Continue, w.after, DepthAfter(i));
+            continue;
+        }
         // Both ways meet with the instructions since the last count not yet counted.
         Count();
         a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx - pending]
@@ -1643,7 +1714,18 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         if (!loop_ && i.headOf >= 0) EmitSwitch(loops_[static_cast<size_t>(i.headOf)]);
         nextReads_ = n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len &&
                      ReadsFlags(ins_[order[n + 1]]);
+        // Straight code: reached only by falling through, or from the call to the next
+        // instruction just before it (the compiler's way to a constant's address).
+        const Ins* before = n > 0 ? &ins_[order[n - 1]] : nullptr;
+        const bool fromCall = before != nullptr && before->op.kind == OpKind::CallRel && before->target == i.addr &&
+                              before->addr + before->len == i.addr && targets_[order[n]] == 1 && !inLoop_[order[n]];
+        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = false;
+        madeKnown_ = false;
         One(i);
+        if (!madeKnown_ && !KeepsKnown(i)) known_.valid = false;
+        const uint32_t written = RegistersWritten(i.op);
+        if (written >> known_.reg & 1) known_.valid = false;
+        if (written & (1u << ESI | 1u << EDI)) known_.keptSame = false;
         fellThrough = false;
         if (i.ends) continue;
         const uint32_t after = i.addr + i.len;
@@ -1692,6 +1774,15 @@ std::vector<uint8_t> Emitter::Emit() {
         return landing;
     };
     std::vector<bool> landing = landings(order, std::vector<bool>(ins_.size(), true));
+    targets_.assign(ins_.size(), 0);
+    inLoop_.assign(ins_.size(), false);
+    for (const Ins& i : ins_) {
+        if (!i.hasTarget) continue;
+        if (const auto it = at_.find(i.target); it != at_.end()) ++targets_[it->second];
+    }
+    for (const KeptLoop& loop : loops_) {
+        for (size_t k = 0; k < ins_.size(); ++k) inLoop_[k] = inLoop_[k] || loop.in[k];
+    }
     landing[0] = true;
     for (const KeptLoop& loop : loops_) {
         for (size_t k = 0; k < ins_.size(); ++k) {

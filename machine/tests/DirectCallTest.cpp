@@ -716,4 +716,37 @@ TEST_F(DirectCalls, AGatedCallNearTheStacksEndOverrunsAsTheInterpreterDoes) {
     }
 }
 
+TEST_F(DirectCalls, GatedCallsInARowAreSkippedOrMadeAsTheGateSays) {
+    // Three gated calls one after another (the last giving a result), then the result stored.
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    GatedCallOf(code, 3, 5);
+    code.insert(code.end(), {0x68, 0, 0, 0, 0, 0x68, 2, 0, 0, 0});   // push 0; push 2
+    code.insert(code.end(), {0x8D, 0x46, 4 * 11, 0xFF, 0x16, 0x83, 0xC4, 0x08});
+    GatedCallOf(code, 7, 7);
+    code.insert(code.end(), {0x89, 0x05});
+    DirectCallImm(code, arena::AddressOf(out_));
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    struct Case {
+        int32_t word;
+        uint8_t byte;
+        uint32_t eax;
+        int sum, translatedCalls;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, 0}, Case{0, 1, 21, 2 * (5 + 2), 6}, Case{1, 0, 21, 2 * (5 + 2), 6}}) {
+        gWord = c.word;
+        gByte = c.byte;
+        gQuietCalls = 0;
+        const DirectCallOutcome t = Run(at, true);
+        const int translatedCalls = gQuietCalls;
+        const DirectCallOutcome i = Run(at, false);
+        const std::string what = std::to_string(c.word) + " " + std::to_string(c.byte);
+        ExpectSame(t, i, what);
+        EXPECT_EQ(static_cast<uint32_t>(t.result), c.eax) << what;
+        EXPECT_EQ(t.quietSum, c.sum) << what;
+        EXPECT_EQ(translatedCalls, c.translatedCalls) << what;
+    }
+}
+
 }  // namespace
