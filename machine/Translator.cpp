@@ -1714,11 +1714,12 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         if (!loop_ && i.headOf >= 0) EmitSwitch(loops_[static_cast<size_t>(i.headOf)]);
         nextReads_ = n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len &&
                      ReadsFlags(ins_[order[n + 1]]);
-        // Straight code: reached only by falling through, or from the call to the next
-        // instruction just before it (the compiler's way to a constant's address).
+        // Straight code: reached only by falling through, or from the call over a constant just
+        // before it (the compiler's way to the constant's address).
         const Ins* before = n > 0 ? &ins_[order[n - 1]] : nullptr;
         const bool fromCall = before != nullptr && before->op.kind == OpKind::CallRel && before->target == i.addr &&
-                              before->addr + before->len == i.addr && targets_[order[n]] == 1 && !inLoop_[order[n]];
+                              before->target > before->addr && targets_[order[n]] == 1 && !inLoop_[order[n]] &&
+                              order[n] != 0;
         if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = false;
         madeKnown_ = false;
         One(i);
