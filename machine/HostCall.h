@@ -189,17 +189,24 @@ void BindDirect() {
 }
 
 // Lets translated code skip Native<F> while the word and the byte are both zero (see
-// SkipWhileClear): F has only plain-value arguments, and does nothing then but give
-// `result` where it has an integer result.
+// SkipWhileClear): F does nothing then but give `result` where it has an integer result.
+// Its address arguments are checked as the ordinary way checks them.
 template <auto F>
 void BindSkipWhileClear(const int32_t* word, const uint8_t* byte, int32_t result = 0) {
     [&]<typename R, typename... A>(R (*)(A...)) {
-        static_assert((!std::is_pointer_v<A> && ...), "an address argument is checked by the ordinary way");
         constexpr bool kHasResult = !std::is_void_v<R>;
         if constexpr (kHasResult)
             static_assert(std::is_integral_v<R> && sizeof(R) <= 4, "a real result goes on the x87 stack");
+        constexpr uint32_t kAddressSlots = [] {
+            constexpr bool isAddress[] = {std::is_pointer_v<A>..., false};
+            uint32_t slots = 0;
+            for (size_t k = 0; k < sizeof...(A); ++k) {
+                if (isAddress[k]) slots |= 1u << (detail::Offsets<A...>::kAt.at[k] / 4);
+            }
+            return slots;
+        }();
         RegisterSkip(&Native<F>, SkipWhileClear{word, byte, (detail::SlotBytes<A>() + ... + 0u), kHasResult,
-                                                kHasResult ? result : 0});
+                                                kHasResult ? result : 0, kAddressSlots});
     }(F);
 }
 

@@ -184,14 +184,47 @@ void ChangeForm(HostFn fn, Change change) {
     PublishHosts();
 }
 
+// The gated functions by function, as RegisterSkip was told them.
+std::unordered_map<HostFn, SkipWhileClear>& GatedByFn() {
+    static std::unordered_map<HostFn, SkipWhileClear> gated;
+    return gated;
+}
+
+// The function bound at host-call `address` whose call translated code compiles in place
+// (GuestBounds::compiledAt): a gated one, or one whose result is read in place.
+bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
+    const uint32_t off = address - HostBase();
+    const HostEntry* const h = HostAt(off);
+    if (h == nullptr || h->fn == nullptr || h->controlsFlow) return false;
+    const auto it = GatedByFn().find(h->fn);
+    if (it != GatedByFn().end() && it->second.word != nullptr && it->second.byte != nullptr) {
+        const SkipWhileClear& g = it->second;
+        // As the ordinary way checks them: at least a byte.
+        out = CompiledCall{g.word, g.byte, std::max<uint32_t>(g.argBytes, 1), g.addressSlots, g.hasResult, g.result};
+        return true;
+    }
+    const FastForm& f = Forms()[off / kHostStride];
+    if (f.readAt == 0) return false;
+    out = CompiledCall{};
+    out.argBytes = 1;
+    out.readAt = f.readAt;
+    out.readField = f.readField;
+    out.readAdd = f.readAdd;
+    out.readNone = f.readNone;
+    return true;
+}
+
 }  // namespace
 
 void RegisterSkip(HostFn fn, const SkipWhileClear& skip) {
+    GatedByFn()[fn] = skip;
     ChangeForm(fn, [&](FastForm& f) {
         f.word = skip.word;
         f.byte = skip.byte;
-        // As the ordinary way checks them: at least a byte.
-        f.skipBytes = skip.word != nullptr && skip.byte != nullptr ? std::max<uint32_t>(skip.argBytes, 1) : 0;
+        // As the ordinary way checks them: at least a byte. The form's own skip checks no
+        // address.
+        const bool gated = skip.word != nullptr && skip.byte != nullptr && skip.addressSlots == 0;
+        f.skipBytes = gated ? std::max<uint32_t>(skip.argBytes, 1) : 0;
         f.skipSetsEax = skip.hasResult ? 1 : 0;
         f.skipEax = skip.result;
     });
@@ -509,6 +542,11 @@ void Machine::SetTranslating(bool on) {
 Unit* Machine::TranslateAt(Op* op) {
     const bool words = gTrampoline.esi != nullptr && gTrampoline.edi != nullptr && gTrampoline.ret != nullptr;
     bounds_.trampoline = words ? gTrampolineAddress : 0;
+    bounds_.registers = r_;
+    bounds_.compiledAt = words ? &CompiledAtAddress : nullptr;
+    bounds_.kept[0] = gTrampoline.esi;
+    bounds_.kept[1] = gTrampoline.edi;
+    bounds_.kept[2] = gTrampoline.ret;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;

@@ -93,7 +93,12 @@ struct SkipWhileClear {
     uint32_t argBytes = 0;
     bool hasResult = false;
     int32_t result = 0;
+    // Bit k: the k-th 4-byte argument slot holds an address, which must be null or lie in
+    // the arena for the call to be skipped (else the ordinary way raises its error). Such a
+    // function is skipped only where translated code compiles its call in place.
+    uint32_t addressSlots = 0;
 };
+// Bound before block code runs: translated code compiles what it finds in.
 void RegisterSkip(HostFn fn, const SkipWhileClear& skip);
 // A host function without arguments whose result is read from the block code's record
 // that the trampoline's kept EDI names: the 32-bit address of an object at `at` bytes into

@@ -48,6 +48,14 @@ struct Ins {
     int headOf = -1;
     size_t keptLabel = 0;
     int keptSlot = -1;
+    // A call of a system function through the trampoline, compiled in place (see
+    // ResolveCompiled): made while the register `guessReg` holds `guess`, the trampoline's
+    // field at `trampolineAt` holds the trampoline and the function's field at `fieldAt`
+    // holds `host`.
+    bool compiled = false;
+    CompiledCall call;
+    uint8_t guessReg = 0;
+    uint32_t guess = 0, trampolineAt = 0, fieldAt = 0, host = 0;
 };
 
 // A loop whose reals stay in host x87 registers across its back edge. The unit emits it
@@ -234,7 +242,8 @@ private:
     // `live`: whether the guest flags must outlive the check.
     void NeedEsi(uint32_t n, const Ins& i, bool live);
     void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
-    // A push whose slot a check before it found inside the stack: ESI = ESP - 4, unchecked.
+    // A push whose slot a check before it found inside the stack: stored at ESP - 4 unchecked
+    // by the next PushValue or PushImm.
     // Such a run of pushes (see PlanPushes) has its room checked once, at its first.
     bool Unchecked(const Ins& i);
     void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
@@ -246,6 +255,13 @@ private:
     void KeptReload(const Ins& i);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
+    // A push that a check before it found room for stores below ESP and moves it, without
+    // ESI (set by Unchecked).
+    bool atEsp_ = false;
+    void PushedAtEsp() {
+        a_.B({0x45, 0x8D, 0x64, 0x24, 0xFC});   // lea r12d, [r12 - 4]
+        atEsp_ = false;
+    }
     void PopEcx(const Ins& i, bool live);
     void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
     // Memory forms: opcode bytes with [rsi] and a register field.
@@ -279,6 +295,8 @@ private:
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
+    void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
+    void EmitOrdinaryWays();
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
     void MoveGuest(uint8_t opcode);
@@ -309,10 +327,41 @@ private:
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
+    std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
     std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
     bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
+    // The ordinary ways of the calls compiled in place, emitted after the unit's code: where
+    // the checks jump (`ordinary`), the call's instructions not yet counted there and where
+    // the code that compiles it in place goes on (`join`, with `inPlacePending` not counted).
+    struct OrdinaryWay {
+        size_t k;
+        uint32_t after;
+        uint64_t pending, inPlacePending;
+        size_t join;
+        std::vector<size_t> ordinary;
+    };
+    std::vector<OrdinaryWay> ordinaryWays_;
+    bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
+    // What a call compiled in place found, while it holds: along straight code after it (its
+    // ordinary way leaves the unit) that runs no host code, writes neither `reg` nor memory
+    // outside the stack, the guessed register still holds `guess`, the trampoline's field
+    // the trampoline, the switches `word` and `byte` (where not null) are clear, and where
+    // `keptSame` the trampoline's words hold ESI and EDI.
+    struct Known {
+        bool valid = false;
+        uint8_t reg = 0;
+        uint32_t guess = 0, trampolineAt = 0;
+        const int32_t* word = nullptr;
+        const uint8_t* byte = nullptr;
+        bool keptSame = false;
+    };
+    Known known_;
+    bool madeKnown_ = false;             // the instruction just emitted set known_
+    std::vector<int> targets_;           // by instruction: the direct branches to it
+    std::vector<bool> inLoop_;           // by instruction: in the kept copy of a loop
+    bool KeepsKnown(const Ins& i) const;
     size_t exit_ = 0;
     size_t body_ = 0;
     std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
@@ -583,6 +632,165 @@ void Emitter::Skip(std::vector<size_t>& done) {
     for (const size_t j : no) a_.Bind(j, a_.Size());
 }
 
+// A call compiled in place (see ResolveCompiled), its arguments pushed and the room for
+// them and the return address found by the check at the run's first push: where the
+// guessed register and both fields are as the unit was made and the ordinary way would
+// accept the arguments, the call is over with the effects the ordinary way leaves (the
+// return address stored below ESP, the trampoline's words, the result in EAX, three more
+// instructions counted) and the unit goes on with the registers and ESP in place. For a
+// gated function both switches must be clear; a result read in place is read here.
+// Anything else jumps into `ordinary`. RAX, RCX.
+void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary) {
+    const CompiledCall& g = i.call;
+    const auto absolute = [&](uint8_t opcode, uint8_t digit, uint32_t address) {
+        a_.B({opcode, static_cast<uint8_t>(0x04 | digit << 3), 0x25});   // op [disp32]
+        a_.D32(address);
+    };
+    // What a call before it in straight code found still holds (see Known).
+    const bool chained = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess &&
+                         known_.trampolineAt == i.trampolineAt;
+    // cmp guessed, guess; cmp dword [trampoline field], trampoline; cmp dword [field], host
+    if (!chained) {
+        a_.Rex(false, 0, 0, G(i.guessReg));
+        a_.B({0x81, static_cast<uint8_t>(0xF8 | (G(i.guessReg) & 7))});
+        a_.D32(i.guess);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+        absolute(0x81, 7, i.trampolineAt);
+        a_.D32(b_.trampoline);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+    }
+    absolute(0x81, 7, i.fieldAt);
+    a_.D32(i.host);
+    ordinary.push_back(a_.Jcc32(kCcNE));
+    // Host words (the byte switch, the trampoline's words) through RAX, set once to the
+    // first of them where the others lie within reach of a 32-bit displacement.
+    const auto kept = reinterpret_cast<uintptr_t>(b_.kept[0]);
+    bool raxSet = false;
+    const auto hostWord = [&](const void* p, uint8_t opcode, uint8_t reg, bool rexR) {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        if (address + 4 <= 0x80000000u) {
+            if (rexR) a_.B(0x44);
+            absolute(opcode, reg, static_cast<uint32_t>(address));
+            return;
+        }
+        const auto base = static_cast<int64_t>(address - kept) == static_cast<int32_t>(address - kept) ? kept : address;
+        if (!raxSet || base != kept) {
+            a_.B({0x48, 0xB8});                  // mov rax, base
+            for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(base) >> (8 * k)));
+            raxSet = base == kept;
+        }
+        if (rexR) a_.B(0x44);
+        a_.B({opcode, static_cast<uint8_t>(0x80 | reg << 3)});   // op [rax + disp32]
+        a_.D32(static_cast<uint32_t>(address - base));
+    };
+    const bool switchesKnown = chained && known_.word == g.word && known_.byte == g.byte;
+    if (g.readAt == 0 && !switchesKnown) {
+        // The switches: cmp dword [word], 0; cmp byte [byte], 0
+        hostWord(g.word, 0x83, 7, false);
+        a_.B(0x00);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+        hostWord(g.byte, 0x80, 7, false);
+        a_.B(0x00);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+    }
+    // Arguments above the run's pushes lie in the arena: lea ecx, [r12 - lo]; cmp ecx, span - bytes; ja
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (runBytes_[k] < g.argBytes + 4) {
+        a_.B({0x41, 0x8D, 0x8C, 0x24});
+        a_.D32(0u - b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - g.argBytes);
+        ordinary.push_back(a_.Jcc32(kCcA));
+    }
+    // An address argument is null or names a byte of the arena.
+    for (uint32_t slot = 0; slot < 32; ++slot) {
+        if (!(g.addressSlots >> slot & 1)) continue;
+        a_.B({0x41, 0x8B, 0x8C, 0x24});          // mov ecx, [r12 + 4 slot]
+        a_.D32(4 * slot);
+        a_.B({0x85, 0xC9, 0x74, 18});            // test ecx, ecx; je over the check
+        a_.B({0x81, 0xE9});                      // sub ecx, lo; cmp ecx, span - 1; ja
+        a_.D32(b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - 1);
+        ordinary.push_back(a_.Jcc32(kCcA));
+    }
+    a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});        // mov dword [r12 - 4], after
+    a_.D32(after);
+    if (!(chained && known_.keptSame)) {
+        hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
+        hostWord(b_.kept[1], 0x89, R15 & 7, true);
+    }
+    hostWord(b_.kept[2], 0xC7, 0, false);        // mov dword [kept], after
+    a_.D32(after);
+    if (g.readAt != 0) {
+        // The object the record EDI names keeps the word, as ReadInPlace reads it.
+        std::vector<size_t> none;
+        a_.B({0x45, 0x85, 0xFF});                // test r15d, r15d; jz none
+        none.push_back(a_.Jcc32(kCcE));
+        a_.B({0x41, 0x8D, 0x87});                // lea eax, [r15 + readAt - lo]; cmp eax, span - 4; ja none
+        a_.D32(g.readAt - b_.lo);
+        a_.B(0x3D);
+        a_.D32(b_.span - 4);
+        none.push_back(a_.Jcc32(kCcA));
+        a_.B({0x8B, 0x80});                      // mov eax, [rax + lo]: the object's address
+        a_.D32(b_.lo);
+        a_.B({0x85, 0xC0});                      // test eax, eax; jz none
+        none.push_back(a_.Jcc32(kCcE));
+        a_.B({0x44, 0x8B, 0x80});                // mov r8d, [rax + readField]; add r8d, readAdd
+        a_.D32(g.readField);
+        a_.B({0x41, 0x81, 0xC0});
+        a_.D32(static_cast<uint32_t>(g.readAdd));
+        const size_t have = a_.Jmp32();
+        for (const size_t j : none) a_.Bind(j, a_.Size());
+        a_.B({0x41, 0xB8});                      // mov r8d, readNone
+        a_.D32(static_cast<uint32_t>(g.readNone));
+        a_.Bind(have, a_.Size());
+    } else if (g.setsEax) {
+        a_.B({0x41, 0xB8});                      // mov r8d, the result
+        a_.D32(static_cast<uint32_t>(g.eax));
+    }
+    pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
+    // Where the ordinary way leaves the unit (with no reals held), what the call found holds
+    // after it. The fields and the word are apart from the stack, which straight code that
+    // keeps it may write.
+    const auto apart = [&](uintptr_t a) { return a + 4 <= b_.stackLo || a >= b_.stackHi; };
+    const auto word = reinterpret_cast<uintptr_t>(g.readAt == 0 ? g.word : switchesKnown ? known_.word : nullptr);
+    const auto byte = g.readAt == 0 ? g.byte : switchesKnown ? known_.byte : nullptr;
+    if (i.depthIn == 0 && apart(i.trampolineAt) && (word == 0 || apart(word))) {
+        known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, reinterpret_cast<const int32_t*>(word), byte, true};
+        madeKnown_ = true;
+    } else {
+        known_.valid = false;
+    }
+}
+
+// Whether straight code keeps what a call compiled in place found (see Known): the
+// instruction runs no host code and stores into the stack alone, where at all.
+bool Emitter::KeepsKnown(const Ins& i) const {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    const Op& op = i.op;
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRI: case OpKind::MovRM: case OpKind::MovzxRR16: case OpKind::MovzxRM16:
+    case OpKind::MovsxRR16: case OpKind::MovsxRM16: case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
+    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI: case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
+    case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
+    case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8: case OpKind::PopR:
+    case OpKind::Sahf: case OpKind::Wait: case OpKind::Fld: case OpKind::Fild: case OpKind::Fchs: case OpKind::FstpSt:
+    case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::FcompM: case OpKind::FicompM:
+        return i.form == Form::Plain;
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel:
+        return i.form == Form::Plain && k < unchecked_.size() && unchecked_[k];
+    case OpKind::Fstp:
+        // Into the frame of the unit's own enter, which lies in the stack.
+        return i.form == Form::Plain && op.base == EBP && op.index == kNoReg && i.frame >= 0 &&
+               op.disp >= -i.frame && static_cast<int64_t>(op.disp) + 8 <= 4 && b_.stackFree;
+    default:
+        return false;
+    }
+}
+
 // A function whose result is read in place (see FastForm), when it has that form: the word
 // goes into EAX without a call, and the guest returns past the call as from the trampoline.
 // Else it falls through, RDX kept.
@@ -777,6 +985,12 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
 }
 
 void Emitter::PushValue(int reg) {
+    if (atEsp_) {
+        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4], reg
+        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, 0xFC});
+        PushedAtEsp();
+        return;
+    }
     a_.Rex(false, reg, 0, 0);
     a_.B(0x89);
     a_.AtRsi(reg);
@@ -784,6 +998,12 @@ void Emitter::PushValue(int reg) {
 }
 
 void Emitter::PushImm(uint32_t v) {
+    if (atEsp_) {
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});   // mov dword [r12 - 4], v
+        a_.D32(v);
+        PushedAtEsp();
+        return;
+    }
     a_.B({0xC7, 0x06});
     a_.D32(v);
     MovRR32(R12, RSI);
@@ -810,6 +1030,7 @@ uint32_t RegistersWritten(const Op& op);
 void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     unchecked_.assign(ins_.size(), false);
     room_.assign(ins_.size(), 0);
+    runBytes_.assign(ins_.size(), 0);
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
@@ -828,6 +1049,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             if (Pushes(j)) {
                 bytes += 4;
                 unchecked_[order[m]] = true;
+                runBytes_[order[m]] = bytes;
                 if (j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM) break;
             } else if (j.form != Form::Plain || j.ends || (RegistersWritten(j.op) >> ESP & 1)) {
                 break;
@@ -841,8 +1063,7 @@ bool Emitter::Unchecked(const Ins& i) {
     const size_t k = static_cast<size_t>(&i - ins_.data());
     if (k >= unchecked_.size() || !unchecked_[k]) return false;
     if (room_[k] != 0) StackRoom(i, room_[k]);
-    a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
-    a_.D32(static_cast<uint32_t>(-4));
+    atEsp_ = true;
     return true;
 }
 
@@ -1186,8 +1407,7 @@ void Emitter::One(Ins& i) {
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
         if (unchecked) {
-            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
-            a_.D32(static_cast<uint32_t>(-4));
+            atEsp_ = true;
         } else {
             StackSlot(i, keepIn, i.depthIn);
         }
@@ -1220,13 +1440,26 @@ void Emitter::One(Ins& i) {
     }
     case OpKind::CallM: {
         const size_t k = static_cast<size_t>(&i - ins_.data());
-        if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
+        if (!ordinaryOnly_ && k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
+        // A call compiled in place goes on past the call; its ordinary way is emitted after
+        // the unit's code (see EmitOrdinaryWays).
+        if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
+            if (i.liveOut) StoreFlags();
+            OrdinaryWay w{k, after, pending_, 0, 0, {}};
+            CompiledInPlace(i, after, w.ordinary);
+            w.inPlacePending = pending_;
+            w.join = a_.Size();
+            ordinaryWays_.push_back(std::move(w));
+            // The checks took the host flags; what the guest may still read is in the record.
+            fHost_ = false;
+            fMem_ = true;
+            break;
+        }
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
         if (unchecked) {
-            a_.B({0x41, 0x8D, 0xB4, 0x24});   // lea esi, [r12 - 4]
-            a_.D32(static_cast<uint32_t>(-4));
+            atEsp_ = true;
         } else {
             StackSlot(i, keepIn, i.depthIn);
         }
@@ -1375,6 +1608,30 @@ void Emitter::One(Ins& i) {
     if (WritesAny(i) && !mapChecked_) Wrote();
 }
 
+void Emitter::EmitOrdinaryWays() {
+    ordinaryOnly_ = true;
+    for (const OrdinaryWay& w : ordinaryWays_) {
+        for (const size_t j : w.ordinary) a_.Bind(j, a_.Size());
+        Ins& i = ins_[w.k];
+        pending_ = w.pending - i.count;   // One counts the call again
+        fHost_ = false;
+        fMem_ = true;
+        One(i);
+        if (i.depthIn == 0) {
+            // It leaves the unit, so that what the call in place finds holds after it.
+            Count();
+            Exit(UnitExit::Continue, w.after, DepthAfter(i));
+            continue;
+        }
+        // Both ways meet with the instructions since the last count not yet counted.
+        Count();
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx - pending]
+        a_.D32(static_cast<uint32_t>(-static_cast<int32_t>(w.inPlacePending)));
+        a_.Bind(a_.Jmp32(), w.join);
+    }
+    ordinaryOnly_ = false;
+}
+
 void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
@@ -1457,7 +1714,19 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         if (!loop_ && i.headOf >= 0) EmitSwitch(loops_[static_cast<size_t>(i.headOf)]);
         nextReads_ = n + 1 < order.size() && ins_[order[n + 1]].addr == i.addr + i.len &&
                      ReadsFlags(ins_[order[n + 1]]);
+        // Straight code: reached only by falling through, or from the call over a constant just
+        // before it (the compiler's way to the constant's address).
+        const Ins* before = n > 0 ? &ins_[order[n - 1]] : nullptr;
+        const bool fromCall = before != nullptr && before->op.kind == OpKind::CallRel && before->target == i.addr &&
+                              before->target > before->addr && targets_[order[n]] == 1 && !inLoop_[order[n]] &&
+                              order[n] != 0;
+        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = false;
+        madeKnown_ = false;
         One(i);
+        if (!madeKnown_ && !KeepsKnown(i)) known_.valid = false;
+        const uint32_t written = RegistersWritten(i.op);
+        if (written >> known_.reg & 1) known_.valid = false;
+        if (written & (1u << ESI | 1u << EDI)) known_.keptSame = false;
         fellThrough = false;
         if (i.ends) continue;
         const uint32_t after = i.addr + i.len;
@@ -1506,6 +1775,15 @@ std::vector<uint8_t> Emitter::Emit() {
         return landing;
     };
     std::vector<bool> landing = landings(order, std::vector<bool>(ins_.size(), true));
+    targets_.assign(ins_.size(), 0);
+    inLoop_.assign(ins_.size(), false);
+    for (const Ins& i : ins_) {
+        if (!i.hasTarget) continue;
+        if (const auto it = at_.find(i.target); it != at_.end()) ++targets_[it->second];
+    }
+    for (const KeptLoop& loop : loops_) {
+        for (size_t k = 0; k < ins_.size(); ++k) inLoop_[k] = inLoop_[k] || loop.in[k];
+    }
     landing[0] = true;
     for (const KeptLoop& loop : loops_) {
         for (size_t k = 0; k < ins_.size(); ++k) {
@@ -1534,6 +1812,7 @@ std::vector<uint8_t> Emitter::Emit() {
         Copy(body, keptLanding);
         loop_ = nullptr;
     }
+    EmitOrdinaryWays();
     // The common exit: the guest registers back into the machine (the flags are in the
     // record already).
     exit_ = a_.Size();
@@ -1656,6 +1935,78 @@ void Frames(std::vector<Ins>& ins) {
     }
 }
 
+// The calls of system functions that the unit compiles in place (see Ins::compiled):
+// `lea eax, [r + f]; call [r + t]`, the two adjacent and nothing branching to the call,
+// where the value r is taken to hold (the `mov r, imm` before them in straight code, else
+// the machine's register when the unit is made) names a trampoline field that holds the
+// trampoline and a function field that holds such a function. The unit checks that r and
+// both fields are still so before it takes the call in place.
+void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
+    if (b.compiledAt == nullptr || b.trampoline == 0 || b.kept[0] == nullptr || b.kept[1] == nullptr ||
+        b.kept[2] == nullptr)
+        return;
+    std::map<uint32_t, size_t> byEnd;
+    std::vector<bool> landing(ins.size(), false);
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    for (size_t k = 0; k < ins.size(); ++k) {
+        if (ins[k].form == Form::Interpret) continue;
+        byEnd[ins[k].addr + ins[k].len] = k;
+        if (ins[k].hasTarget) {
+            if (const auto it = at.find(ins[k].target); it != at.end()) landing[it->second] = true;
+        }
+    }
+    // A 4-byte field the unit may address absolutely.
+    const auto field = [&](uint32_t a) {
+        return a - b.lo <= b.span && 4 <= b.span - (a - b.lo) && a + 4 <= 0x80000000u;
+    };
+    const auto word = [&](uint32_t a) {
+        uint32_t v;
+        std::memcpy(&v, TranslatorHost(a), 4);
+        return v;
+    };
+    for (size_t k = 0; k < ins.size(); ++k) {
+        Ins& call = ins[k];
+        const Op& c = call.op;
+        if (call.op.kind != OpKind::CallM || call.form != Form::Plain || call.ends || landing[k] ||
+            call.resultDepth != call.depthIn || c.base == kNoReg || c.base == ESP || c.index != kNoReg)
+            continue;
+        const auto before = byEnd.find(call.addr);
+        if (before == byEnd.end()) continue;
+        const Op& lea = ins[before->second].op;
+        if (lea.kind != OpKind::Lea || lea.reg != EAX || lea.base != c.base || lea.index != kNoReg) continue;
+        // What the base register holds: back through straight code to the instruction that
+        // wrote it last.
+        bool known = b.registers != nullptr;
+        uint32_t guess = known ? b.registers[c.base] : 0;
+        size_t j = before->second;
+        for (size_t n = 0; n < kMaxUnitInstructions; ++n) {
+            const Ins& w = ins[j];
+            if (w.addr != call.addr && (RegistersWritten(w.op) >> c.base & 1)) {
+                known = w.op.kind == OpKind::MovRI && w.op.reg == c.base;
+                guess = w.op.imm;
+                break;
+            }
+            const auto prev = byEnd.find(w.addr);
+            if (landing[j] || prev == byEnd.end()) break;
+            j = prev->second;
+        }
+        const uint32_t trampolineAt = guess + static_cast<uint32_t>(c.disp);
+        const uint32_t fieldAt = guess + static_cast<uint32_t>(lea.disp);
+        CompiledCall compiled;
+        if (!known || !field(trampolineAt) || !field(fieldAt) || word(trampolineAt) != b.trampoline ||
+            !b.compiledAt(word(fieldAt), compiled))
+            continue;
+        call.compiled = true;
+        call.call = compiled;
+        call.guessReg = c.base;
+        call.guess = guess;
+        call.trampolineAt = trampolineAt;
+        call.fieldAt = fieldAt;
+        call.host = word(fieldAt);
+    }
+}
+
 // Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
 // (liveOut) can still be read; an exit counts as a reader.
 void Liveness(std::vector<Ins>& ins) {
@@ -1674,8 +2025,10 @@ void Liveness(std::vector<Ins>& ins) {
             if (i.form == Form::Interpret) continue;
             bool out = false;
             const OpKind kind = i.op.kind;
+            // A call compiled in place goes on like an ordinary instruction that keeps the
+            // flags: the guest sees them again only after it.
             if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
-                kind == OpKind::CallM) {
+                (kind == OpKind::CallM && !i.compiled)) {
                 out = true;
             } else {
                 if (!i.ends) out |= liveAt(i.addr + i.len, i.depthOut);
@@ -1917,6 +2270,7 @@ bool Unit::SameCode() const {
 std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space) {
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
+    ResolveCompiled(ins, bounds);
     Liveness(ins);
     Frames(ins);
     const std::vector<KeptLoop> loops = KeptLoops(ins);

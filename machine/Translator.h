@@ -134,6 +134,22 @@ enum class UnitExit : uint32_t {
 };
 
 
+// A system function whose call through the trampoline a unit compiles in place: one that
+// does nothing while a word and a byte are both zero (see SkipWhileClear), or one whose
+// result is read in place (`readAt` not 0; see FastForm and ReadInPlace).
+struct CompiledCall {
+    const int32_t* word = nullptr;
+    const uint8_t* byte = nullptr;
+    uint32_t argBytes = 0;       // at least 1, as the ordinary way checks them
+    uint32_t addressSlots = 0;   // bit k: the k-th 4-byte argument slot holds an address
+    bool setsEax = false;
+    int32_t eax = 0;
+    uint8_t readAt = 0;
+    uint16_t readField = 0;
+    int32_t readAdd = 0;
+    int32_t readNone = 0;
+};
+
 // The arena and stack the translated code checks against.
 struct GuestBounds {
     uint32_t lo, span;         // the arena: [lo, lo + span]
@@ -146,6 +162,13 @@ struct GuestBounds {
     // The host-call address of block code's system-call trampoline (0: none): a call that
     // reaches it tries the function's fast forms first.
     uint32_t trampoline;
+    // For calls through the trampoline that the unit compiles in place: the machine's
+    // registers when the unit is made (a guess at what they hold inside it, checked where
+    // the unit relies on it), the function bound at a host-call address whose call it
+    // compiles in place (null: none), and the trampoline's three words.
+    const uint32_t* registers = nullptr;
+    bool (*compiledAt)(uint32_t address, CompiledCall& out) = nullptr;
+    uint32_t* kept[3] = {};
 };
 
 class Unit {

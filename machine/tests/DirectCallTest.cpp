@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "machine/HostCall.h"
@@ -63,6 +64,24 @@ int32_t QuietValue(int32_t n) {
     ++gQuietCalls;
     if (gWord == 0 && gByte == 0) return 0;
     return n * 3;
+}
+// Gated by a word of the arena, which block code itself may set, and the byte.
+int32_t* gArenaWord = nullptr;
+void Switched(int32_t n) {
+    ++gQuietCalls;
+    if (*gArenaWord == 0 && gByte == 0) return;
+    gQuietSum += n;
+}
+// Not gated: bound where a gated function was.
+void Loud(int32_t n) {
+    ++gQuietCalls;
+    gQuietSum += n;
+}
+// Gated, with an address argument that it reads while the gate is open.
+void Named(int32_t n, const uint8_t* text) {
+    ++gQuietCalls;
+    if (gWord == 0 && gByte == 0) return;
+    gQuietSum += n + (text != nullptr ? text[0] : 0);
 }
 // The number in the object that the record EDI names keeps at 8: the object's word at 4,
 // less one; -1 where there is no record or no object.
@@ -138,10 +157,13 @@ protected:
             machine::BindDirect<&Scaled>();
             machine::BindSkipWhileClear<&QuietValue>(&gWord, &gByte, 0);
             machine::BindReadInPlace<&RecordNumber>({8, 4, -1, -1});
+            gArenaWord = static_cast<int32_t*>(arena::Allocate(16, true));
+            machine::BindSkipWhileClear<&Switched>(gArenaWord, &gByte);
+            machine::BindSkipWhileClear<&Named>(&gWord, &gByte);
             return true;
         }();
         (void)bound;
-        table_ = static_cast<uint32_t*>(arena::Allocate(9 * 4, true));
+        table_ = static_cast<uint32_t*>(arena::Allocate(12 * 4, true));
         table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
         table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
         table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
@@ -151,6 +173,9 @@ protected:
         table_[6] = machine::RegisterHostCall(&machine::Native<&Scaled>, "Scaled");
         table_[7] = machine::RegisterHostCall(&machine::Native<&QuietValue>, "QuietValue");
         table_[8] = machine::RegisterHostCall(&machine::Native<&RecordNumber>, "RecordNumber");
+        table_[9] = machine::RegisterHostCall(&machine::Native<&Switched>, "Switched");
+        table_[10] = machine::RegisterHostCall(&machine::Native<&Loud>, "Loud");
+        table_[11] = machine::RegisterHostCall(&machine::Native<&Named>, "Named");
         out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
         reals_ = static_cast<uint64_t*>(arena::Allocate(8 * 12, true));
     }
@@ -159,6 +184,7 @@ protected:
         Machine::Get().SetTranslating(translating_);
         gWord = 0;
         gByte = 0;
+        *gArenaWord = 0;
     }
 
     // mov esi, table; the pushes; lea eax, [esi + 4 * slot]; call [esi]; add esp, bytes;
@@ -520,6 +546,206 @@ TEST_F(DirectCalls, CallsWithRealsLeftOnTheStackGiveTheSameResultsBothWays) {
                 EXPECT_EQ(std::memcmp(&d, &c.held[k], 8), 0) << c.what << " real " << k;
             }
         }
+    }
+}
+
+// The calls of gated functions that a unit compiles in place, against the interpreter.
+
+// mov ecx, address; mov dword [ecx], value
+void StoreWord(std::vector<uint8_t>& code, uint32_t address, uint32_t value) {
+    code.push_back(0xB9);
+    DirectCallImm(code, address);
+    code.insert(code.end(), {0xC7, 0x01});
+    DirectCallImm(code, value);
+}
+// push value; lea eax, [esi + 4 * slot]; call [esi]; add esp, 4
+void GatedCallOf(std::vector<uint8_t>& code, int slot, uint32_t value) {
+    code.push_back(0x68);
+    DirectCallImm(code, value);
+    code.insert(code.end(), {0x8D, 0x46, static_cast<uint8_t>(4 * slot), 0xFF, 0x16, 0x83, 0xC4, 0x04});
+}
+
+TEST_F(DirectCalls, BlockCodeThatSwitchesTheGateBetweenTwoCallsIsFollowedAtTheNext) {
+    // Three calls in one unit: the gate's word opened before the second and closed before
+    // the third by the code itself.
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    const uint32_t word = arena::AddressOf(gArenaWord);
+    GatedCallOf(code, 9, 5);
+    StoreWord(code, word, 1);
+    GatedCallOf(code, 9, 7);
+    StoreWord(code, word, 0);
+    GatedCallOf(code, 9, 11);
+    code.insert(code.end(), {0x89, 0x05});   // mov [out], eax
+    DirectCallImm(code, arena::AddressOf(out_));
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    struct Case {
+        uint8_t byte;
+        int sum, translatedCalls;
+    };
+    for (const Case c : {Case{0, 14, 2}, Case{1, 46, 6}}) {
+        gByte = c.byte;
+        gQuietCalls = 0;
+        const DirectCallOutcome t = Run(at, true);
+        const int translatedCalls = gQuietCalls;
+        const DirectCallOutcome i = Run(at, false);
+        ExpectSame(t, i, "byte " + std::to_string(c.byte));
+        EXPECT_EQ(t.quietSum, c.sum);
+        EXPECT_EQ(translatedCalls, c.translatedCalls) << "only the calls with the gate open run";
+    }
+}
+
+TEST_F(DirectCalls, AGatedFunctionsAddressArgumentIsCheckedAsTheOrdinaryWayChecksIt) {
+    auto* text = static_cast<uint8_t*>(arena::Allocate(16, true));
+    text[0] = 40;
+    struct Case {
+        const char* what;
+        uint32_t address;
+        uint8_t byte;
+        bool returned;
+        int sum, translatedCalls;
+    };
+    const Case cases[] = {
+        {"null, gate closed", 0, 0, true, 0, 0},
+        {"in the arena, gate closed", arena::AddressOf(text), 0, true, 0, 0},
+        {"outside, gate closed", 0x1000, 0, false, 0, 0},
+        {"in the arena, gate open", arena::AddressOf(text), 1, true, 2 * (3 + 40), 2},
+        {"null, gate open", 0, 1, true, 6, 2},
+        {"outside, gate open", 0x1000, 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pushes{0x68};
+        DirectCallImm(pushes, c.address);
+        pushes.push_back(0x68);
+        DirectCallImm(pushes, 3);
+        const uint32_t at = DirectCallPlace(CallCode(pushes, 11, 8, false));
+        gByte = c.byte;
+        gQuietCalls = 0;
+        const DirectCallOutcome t = Run(at, true);
+        const int translatedCalls = gQuietCalls;
+        const DirectCallOutcome i = Run(at, false);
+        ExpectSame(t, i, c.what);
+        EXPECT_EQ(t.returned, c.returned) << c.what;
+        EXPECT_EQ(t.reported, c.returned ? 0 : 2) << c.what;
+        EXPECT_EQ(t.quietSum, c.sum) << c.what;
+        EXPECT_EQ(translatedCalls, c.translatedCalls) << c.what;
+    }
+    arena::Free(text);
+}
+
+TEST_F(DirectCalls, ACallWhoseFieldNoLongerNamesTheGatedFunctionTakesTheOrdinaryWay) {
+    // The code binds another function into the field before the call and puts the gated one
+    // back after it: the unit was made while the field named the gated one.
+    const uint32_t field = arena::AddressOf(table_ + 3);
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    StoreWord(code, field, table_[10]);
+    GatedCallOf(code, 3, 7);
+    StoreWord(code, field, table_[3]);
+    code.insert(code.end(), {0x89, 0x05});
+    DirectCallImm(code, arena::AddressOf(out_));
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    gQuietCalls = 0;
+    const DirectCallOutcome t = Run(at, true);
+    EXPECT_EQ(gQuietCalls, 2) << "the function now bound runs";
+    ExpectSame(t, Run(at, false), "field rebound");
+    EXPECT_EQ(t.quietSum, 14);
+}
+
+TEST_F(DirectCalls, ACallReachedWithAnotherRecordTakesTheOrdinaryWay) {
+    // The unit of the call is made while ESI names the table; then the same code runs with
+    // ESI naming another table, whose field binds a function that is not gated.
+    auto* other = static_cast<uint32_t*>(arena::Allocate(4 * 4, true));
+    std::memcpy(other, table_, 4 * 4);
+    other[3] = table_[10];
+    std::vector<uint8_t> callee;
+    GatedCallOf(callee, 3, 7);
+    callee.push_back(0xC3);
+    const uint32_t y = DirectCallPlace(callee);
+    auto entry = [&](const uint32_t* table) {   // mov esi, table; mov ecx, y; jmp ecx
+        std::vector<uint8_t> code{0xBE};
+        DirectCallImm(code, arena::AddressOf(table));
+        code.push_back(0xB9);
+        DirectCallImm(code, y);
+        code.insert(code.end(), {0xFF, 0xE1});
+        return DirectCallPlace(code);
+    };
+    const uint32_t first = entry(table_), second = entry(other);
+    auto run = [&](bool translate) {
+        Machine& m = Machine::Get();
+        m.SetTranslating(translate);
+        gQuietSum = 0;
+        gKeptEsi = gKeptEdi = gKeptRet = 0;
+        const uint64_t before = m.InstructionCount();
+        const bool returned = m.Call(first, {}) && m.Call(second, {}) && m.Call(first, {});
+        return std::tuple{returned, gQuietSum, gKeptEsi, gKeptRet, m.ConditionFlags(), m.InstructionCount() - before};
+    };
+    gQuietCalls = 0;
+    const auto t = run(true);
+    const int translatedCalls = gQuietCalls;
+    EXPECT_EQ(t, run(false));
+    EXPECT_EQ(std::get<1>(t), 7) << "only the function the other table binds adds";
+    EXPECT_EQ(translatedCalls, 1);
+    arena::Free(other);
+}
+
+TEST_F(DirectCalls, AGatedCallNearTheStacksEndOverrunsAsTheInterpreterDoes) {
+    // mov ebx, esp; mov esp, the stack's limit + room; the call; mov esp, ebx
+    const uint32_t low = machine::Stack().low;
+    for (const uint32_t room : {8u, 4u, 0u}) {
+        std::vector<uint8_t> pushes{0x89, 0xE3, 0xBC};
+        DirectCallImm(pushes, low + room);
+        pushes.push_back(0x68);
+        DirectCallImm(pushes, 7);
+        std::vector<uint8_t> code = CallCode(pushes, 3, 4, false);
+        code.insert(code.end() - 7, {0x89, 0xDC});   // before the result's store
+        const uint32_t at = DirectCallPlace(code);
+        for (const uint8_t byte : {0, 1}) {
+            gByte = byte;
+            const DirectCallOutcome t = Run(at, true);
+            const std::string what = "room " + std::to_string(room) + " byte " + std::to_string(byte);
+            ExpectSame(t, Run(at, false), what);
+            EXPECT_EQ(t.returned, room == 8) << what;
+            EXPECT_EQ(t.quietSum, room == 8 && byte ? 14 : 0) << what;
+            if (room != 8) {
+                EXPECT_EQ(t.number, machine::kErrorStackOverrun) << what;
+            }
+        }
+    }
+}
+
+TEST_F(DirectCalls, GatedCallsInARowAreSkippedOrMadeAsTheGateSays) {
+    // Three gated calls one after another (the last giving a result), then the result stored.
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    GatedCallOf(code, 3, 5);
+    code.insert(code.end(), {0x68, 0, 0, 0, 0, 0x68, 2, 0, 0, 0});   // push 0; push 2
+    code.insert(code.end(), {0x8D, 0x46, 4 * 11, 0xFF, 0x16, 0x83, 0xC4, 0x08});
+    GatedCallOf(code, 7, 7);
+    code.insert(code.end(), {0x89, 0x05});
+    DirectCallImm(code, arena::AddressOf(out_));
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    struct Case {
+        int32_t word;
+        uint8_t byte;
+        uint32_t eax;
+        int sum, translatedCalls;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, 0}, Case{0, 1, 21, 2 * (5 + 2), 6}, Case{1, 0, 21, 2 * (5 + 2), 6}}) {
+        gWord = c.word;
+        gByte = c.byte;
+        gQuietCalls = 0;
+        const DirectCallOutcome t = Run(at, true);
+        const int translatedCalls = gQuietCalls;
+        const DirectCallOutcome i = Run(at, false);
+        const std::string what = std::to_string(c.word) + " " + std::to_string(c.byte);
+        ExpectSame(t, i, what);
+        EXPECT_EQ(static_cast<uint32_t>(t.result), c.eax) << what;
+        EXPECT_EQ(t.quietSum, c.sum) << what;
+        EXPECT_EQ(translatedCalls, c.translatedCalls) << what;
     }
 }
 

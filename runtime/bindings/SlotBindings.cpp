@@ -785,8 +785,8 @@ void BindDirectForms() {
     BindDirect<&runtime::AnimationPixelRect, &AnimationOff>();
     BindDirect<&runtime::AnimationPixelSet, &AnimationOff>();
     BindDirect<&runtime::AnimationBlockToBlock, &AnimationOff>();
-    // Those without a result or an address argument make no call at all while both flags
-    // that open the animation gate are clear.
+    // Those without a result make no call at all while both flags that open the animation
+    // gate are clear (with their address arguments checked as the ordinary way checks them).
     const auto* run = &globals.ANIMATIONON;
     const auto* program = static_cast<const uint8_t*>(&gAnimationOn);
     using machine::BindSkipWhileClear;
@@ -802,6 +802,9 @@ void BindDirectForms() {
     BindSkipWhileClear<&runtime::animationStretchTo>(run, program);
     BindSkipWhileClear<&runtime::AnimationPixelSet>(run, program);
     BindSkipWhileClear<&runtime::AnimationBlockToBlock>(run, program);
+    BindSkipWhileClear<&runtime::animationText>(run, program);
+    BindSkipWhileClear<&runtime::animationTextTransparent>(run, program);
+    BindSkipWhileClear<&runtime::AnimationPixelRect>(run, program);
     // Those with a result give 0 then.
     BindSkipWhileClear<&runtime::animationGetLeft>(run, program, 0);
     BindSkipWhileClear<&runtime::animationGetTop>(run, program, 0);
