@@ -464,18 +464,30 @@ TEST_F(FusedAgainstSingle, ShiftsByMoreThanOne) {
     }
 }
 
-// A result stored into a temporary of the frame and loaded back at once, as the compiler
+// A result stored into a temporary of the frame and loaded back soon after, as the compiler
 // does: a*b, then +c, pass through [ebp - 8] and [ebp - 16], the sum is multiplied by d, and
 // the first is compared with b; for ordinary doubles, ones that overflow or underflow on the
-// store, denormals, -0, infinities and not-a-number, under each precision control.
+// store, denormals, -0, infinities and not-a-number, under each precision control. The load
+// follows its store at once, after loads of addresses and arithmetic that leave both alone,
+// or after a load through an address from [edi + 48] (inside the arena, or outside: the
+// call ends there with the stored real off the x87 stack).
 TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
-    Code c;
-    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
-    c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8).X87(0xDD, 0, EBP, -8);
-    c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EBP, -16).X87(0xDD, 0, EBP, -16).X87(0xDC, 1, EDI, 40);
-    c.X87(0xDD, 3, EDI, 24);
-    c.X87(0xDD, 0, EBP, -8).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 32, EDX);
-    c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+    enum class Between { Nothing, Registers, LoadThroughAddress };
+    auto program = [](Between between) {
+        Code c;
+        c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
+        c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8);
+        if (between == Between::Registers) c.MovRM(EAX, EDI, 48).ArithRI8(0, EAX, 8).CmpRR(EAX, EDX);
+        if (between == Between::LoadThroughAddress) c.MovRM(ECX, EDI, 48).MovRM(EDX, ECX, 0);
+        c.X87(0xDD, 0, EBP, -8);
+        c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EBP, -16);
+        if (between != Between::Nothing) c.MovRM(EBX, EDI, 32).Bytes({0x8D, 0x5B, 0x04});   // lea ebx, [ebx + 4]
+        c.X87(0xDD, 0, EBP, -16).X87(0xDC, 1, EDI, 40);
+        c.X87(0xDD, 3, EDI, 24);
+        c.X87(0xDD, 0, EBP, -8).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 32, EDX);
+        c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+        return c.Done();
+    };
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double cases[][4] = {
@@ -484,22 +496,32 @@ TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
         {inf, 2.0, -inf, 1.0},       {nan, 1.0, 2.0, 3.0},        {2.2250738585072014e-308, 1.0, 0.0, 0.5},
         {1.7976931348623157e308, 1.0, 1.0, 2.0},
     };
+    struct Shape {
+        Between between;
+        bool addressInside;
+    };
+    const Shape shapes[] = {{Between::Nothing, true}, {Between::Registers, true},
+                            {Between::LoadThroughAddress, true}, {Between::LoadThroughAddress, false}};
     Machine& m = Machine::Get();
     const uint16_t cw = m.ControlWord();
-    for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}, uint16_t{0x007F}}) {
-        for (const auto& k : cases) {
-            SCOPED_TRACE(testing::Message() << std::hex << control << std::dec << " " << k[0] << " " << k[1] << " "
-                                            << k[2] << " " << k[3]);
-            auto data = Data();
-            Put(data, 0, k[0]);
-            Put(data, 8, k[1]);
-            Put(data, 16, k[2]);
-            Put(data, 40, k[3]);
-            m.SetControlWord(control);
-            const FusedOutcome o = ExpectSame(c.Done(), data);
-            m.SetControlWord(cw);
-            EXPECT_TRUE(o.ok) << o.text;
-            EXPECT_EQ(o.depth, 0);
+    for (const Shape& shape : shapes) {
+        for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}, uint16_t{0x007F}}) {
+            for (const auto& k : cases) {
+                SCOPED_TRACE(testing::Message() << "between " << static_cast<int>(shape.between) << " inside "
+                                                << shape.addressInside << " " << std::hex << control << std::dec
+                                                << " " << k[0] << " " << k[1] << " " << k[2] << " " << k[3]);
+                auto data = Data();
+                Put(data, 0, k[0]);
+                Put(data, 8, k[1]);
+                Put(data, 16, k[2]);
+                Put(data, 40, k[3]);
+                Put(data, 48, shape.addressInside ? arena::AddressOf(gData) + 128 : 0x1000u);
+                m.SetControlWord(control);
+                const FusedOutcome o = ExpectSame(program(shape.between), data);
+                m.SetControlWord(cw);
+                EXPECT_EQ(o.ok, shape.addressInside) << o.text;
+                EXPECT_EQ(o.depth, 0);
+            }
         }
     }
 }
