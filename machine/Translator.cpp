@@ -248,6 +248,9 @@ private:
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
     void PopEcx(const Ins& i, bool live);
+    void PopEcxFromFrame();
+    bool ReturnsFromFrame(const Ins& i) const;
+    void PlanReturns(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
@@ -312,6 +315,7 @@ private:
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
+    std::vector<bool> framedReturn_;     // by instruction: a ret whose slot needs no check (see ReturnsFromFrame)
     bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
@@ -863,6 +867,34 @@ void Emitter::StackRoom(const Ins& i, uint32_t bytes) {
     s.jumps.push_back(a_.Jcc32(kCcA));
 }
 
+// A pop from a slot known to lie in the arena: no check, and the flags stay as they are.
+void Emitter::PopEcxFromFrame() {
+    a_.B({0x41, 0x8B, 0x0C, 0x24});         // mov ecx, [r12]
+    a_.B({0x45, 0x8D, 0x64, 0x24, 0x04});   // lea r12d, [r12 + 4]
+}
+
+// A `ret` right after the `leave` of a frame the unit's own enter made, where that enter
+// found ESP no higher than the stack's top (see Enter) and the word above the top lies in
+// the arena: the return address is where ESP was before the enter, inside the arena.
+bool Emitter::ReturnsFromFrame(const Ins& i) const {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    return k < framedReturn_.size() && framedReturn_[k];
+}
+
+void Emitter::PlanReturns(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    framedReturn_.assign(ins_.size(), false);
+    const bool topInArena = b_.stackHi - b_.lo <= b_.span && 4 <= b_.span - (b_.stackHi - b_.lo) &&
+                            b_.stackLo - b_.lo <= b_.span;
+    if (!b_.stackFree || !topInArena) return;
+    for (size_t n = 1; n < order.size(); ++n) {
+        const Ins& leave = ins_[order[n - 1]];
+        const Ins& ret = ins_[order[n]];
+        framedReturn_[order[n]] = ret.op.kind == OpKind::Ret && ret.form == Form::Plain && !landing[order[n]] &&
+                                  leave.op.kind == OpKind::Leave && leave.form == Form::Plain && leave.frame >= 0 &&
+                                  ret.addr == leave.addr + leave.len && ret.depthIn == leave.depthOut;
+    }
+}
+
 void Emitter::PopEcx(const Ins& i, bool live) {
     MovRR32(RSI, R12);
     NeedEsi(4, i, live);
@@ -1268,12 +1300,15 @@ void Emitter::One(Ins& i) {
         break;
     }
     case OpKind::Ret:
-        PopEcx(i, keepIn);
+        if (ReturnsFromFrame(i)) PopEcxFromFrame();
+        else PopEcx(i, keepIn);
         Exit(UnitExit::Continue, 0, i.depthIn, true);
         break;
     case OpKind::Leave:
         MovRR32(R12, R13);
-        PopEcx(i, keepIn);
+        // The old EBP lies at [EBP], inside a frame the unit's enter made.
+        if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) PopEcxFromFrame();
+        else PopEcx(i, keepIn);
         MovRR32(R13, RCX);
         break;
     case OpKind::Enter: {
@@ -1471,6 +1506,7 @@ void Emitter::EmitStubs() {
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     PlanPushes(order, landing);
     PlanReloads(order, landing);
+    PlanReturns(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];

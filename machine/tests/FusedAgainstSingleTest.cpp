@@ -868,6 +868,31 @@ TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
     }
 }
 
+// A function's `enter`, `leave` and `ret` with ESP moved to the ends of the machine stack and
+// past them (where `enter` finds ESP at the top, its return address lies just above): the frame, the saved EBP and the return address are read where they lie, or
+// the call ends with the error the stack gives there.
+// mov ecx, [esp]; mov ebx, esp; mov esp, [edi]; push ecx; call fn; mov esp, ebx; mov eax, 1; ret
+// fn: enter 8; mov [ebp - 8], edi; mov edx, [ebp - 8]; mov [edi + 8], edx; leave; ret
+TEST_F(FusedAgainstSingle, AFrameMadeAtTheEndsOfTheStack) {
+    Code c;
+    c.LoadArg().Bytes({0x8B, 0x0C, 0x24, 0x8B, 0xDC}).MovRM(ESP, EDI, 0).Bytes({0x51}).Call(0);
+    c.Bytes({0x8B, 0xE3}).MovRI(EAX, 1).Bytes({0xC3});
+    c.Label(0).Bytes({0xC8, 0x08, 0x00, 0x00}).MovMR(EBP, -8, EDI).MovRM(EDX, EBP, -8).MovMR(EDI, 8, EDX);
+    c.Bytes({0xC9, 0xC3});
+    const machine::StackArea stack = machine::Stack();
+    // Not between the top and the call's own slots just below it, which the pushes would overwrite.
+    for (const uint32_t esp : {stack.high + 12, stack.high + 8, stack.high - 64, stack.low + 20, stack.low + 16,
+                               stack.low + 12, stack.low + 8}) {
+        SCOPED_TRACE(testing::Message() << "ESP " << esp << " (top " << stack.high << ", limit " << stack.low << ")");
+        auto data = Data();
+        Put(data, 0, esp);
+        const FusedOutcome o = ExpectSame(c.Done(), data);
+        if (o.ok) {
+            EXPECT_EQ(o.eax, 1u);
+        }
+    }
+}
+
 // Code written into the frame of a function, below ESP, and run there; the same function
 // (called through memory, so that its code is reached again the same way) writes other
 // code there and it is run again. The frame lies in the machine stack, or in a data block
