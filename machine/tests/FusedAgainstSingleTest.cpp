@@ -868,6 +868,32 @@ TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
     }
 }
 
+// Loads and stores through one base register, checked as a whole where the first is made:
+// the base from [edi] inside the arena, near its start (the second load reaching below it or
+// not) and near its end (the third reaching past it or not), or outside. The flags of a compare before them
+// are read after them.
+// mov ecx, [edi]; cmp ecx, [edi + 4]; mov eax, [ecx]; mov edx, [ecx - 32]; mov ebx, [ecx + 8]
+// setb bl; movzx ebx, bl; mov [edi + 8], eax; mov [edi + 12], edx; mov [edi + 16], ebx
+// mov [ecx + 4], edx; mov eax, 1; ret
+TEST_F(FusedAgainstSingle, AccessesThroughOneRegisterCheckedAsAWhole) {
+    Code c;
+    c.LoadArg().MovRM(ECX, EDI, 0).Bytes({0x3B, 0x4F, 0x04}).MovRM(EAX, ECX, 0).MovRM(EDX, ECX, -32);
+    c.MovRM(EBX, ECX, 8).SetccMovzx(B, EBX, EBX).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EDX).MovMR(EDI, 16, EBX);
+    c.MovMR(ECX, 4, EDX).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t inside = arena::AddressOf(gData) + 160;
+    for (const uint32_t base : {inside, arena::Base() + 16, arena::Base() + 40, arena::Limit() - 12,
+                                arena::Limit() - 4, 0x1000u}) {
+        for (const uint32_t compared : {0u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "base " << base << " compared with " << compared);
+            auto data = Data();
+            Put(data, 0, base);
+            Put(data, 4, compared);
+            const FusedOutcome o = ExpectSame(c.Done(), data);
+            EXPECT_EQ(o.ok, base == inside || base == arena::Base() + 40 || base == arena::Limit() - 12);
+        }
+    }
+}
+
 // A function's `enter`, `leave` and `ret` with ESP moved to the ends of the machine stack and
 // past them (where `enter` finds ESP at the top, its return address lies just above): the frame, the saved EBP and the return address are read where they lie, or
 // the call ends with the error the stack gives there.
