@@ -196,7 +196,6 @@ struct Stub {
     size_t label = kNoLabel;     // where it goes on inside the unit (an instruction index)
     bool keptLabel = false;      // the label of the kept copy
     int kept = 0;                // kept reals beneath the guest's x87 stack, dropped first
-    bool keptStore = false;      // a stored real kept on top of the guest's x87 stack (see KeptReload), dropped first
     static constexpr size_t kNoLabel = SIZE_MAX;
 };
 
@@ -274,7 +273,6 @@ private:
         s.depth = depth;
         s.pending = pending_;
         s.kept = loop_ ? static_cast<int>(loop_->places.size()) : 0;
-        s.keptStore = reload_;
         return s;
     }
     void JumpTo(uint32_t target, int depth, int cc = -1);   // a branch to a label or an exit
@@ -1165,49 +1163,20 @@ void Emitter::KeptStore(const Ins& i) {
     if (keep) RestoreFlags();
 }
 
-// Whether an instruction between such a store and its load leaves both alone: it stores
-// nothing, has no x87 operand, does not branch and keeps EBP (the load's address).
-bool BetweenStoreAndReload(const Ins& i) {
-    if (i.form != Form::Plain || i.ends || i.hasTarget || (RegistersWritten(i.op) >> EBP & 1)) return false;
-    switch (i.op.kind) {
-    case OpKind::MovRR: case OpKind::MovRM: case OpKind::MovRI:
-    case OpKind::MovzxRR16: case OpKind::MovzxRM16: case OpKind::MovsxRR16: case OpKind::MovsxRM16:
-    case OpKind::MovzxRR8: case OpKind::MovzxRM8: case OpKind::Lea:
-    case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
-    case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
-    case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpRI: case OpKind::CmpMR: case OpKind::CmpMI:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The compiler stores a result into a temporary of the frame and loads it back soon after:
-// `fstp qword [ebp - d]; fld qword [ebp - d]`, in straight code with at most a few
-// instructions between that leave both alone (it loads an address meanwhile), the store
-// needing no check (inside the frame of the unit's own enter, in a stack that holds no code).
+// The compiler stores a result into a temporary of the frame and loads it back at once:
+// `fstp qword [ebp - d]; fld qword [ebp - d]`, the two in straight code, the store needing
+// no check (inside the frame of the unit's own enter, in a stack that holds no code).
 void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing) {
-    constexpr size_t kMaxBetween = 3;
     keepsStore_.assign(ins_.size(), false);
     reload_ = false;
     if (loop_ || !b_.stackFree || b_.stackLo - b_.lo > b_.span) return;
     for (size_t n = 0; n + 1 < order.size(); ++n) {
         const Ins& store = ins_[order[n]];
-        size_t m = n + 1;
-        for (; m < order.size() && m <= n + kMaxBetween; ++m) {
-            const Ins& before = ins_[order[m - 1]];
-            const Ins& j = ins_[order[m]];
-            if (landing[order[m]] || j.addr != before.addr + before.len || j.depthIn != DepthAfter(store) ||
-                !BetweenStoreAndReload(j))
-                break;
-        }
-        if (m >= order.size()) continue;
-        const Ins& load = ins_[order[m]];
+        const Ins& load = ins_[order[n + 1]];
         const Op& s = store.op;
         const Op& l = load.op;
-        const Ins& beforeLoad = ins_[order[m - 1]];
         if (store.op.kind != OpKind::Fstp || load.op.kind != OpKind::Fld || store.form != Form::Plain ||
-            load.form != Form::Plain || landing[order[m]] || load.addr != beforeLoad.addr + beforeLoad.len ||
+            load.form != Form::Plain || landing[order[n + 1]] || load.addr != store.addr + store.len ||
             load.depthIn != DepthAfter(store))
             continue;
         const bool sameOperand = s.base == l.base && s.index == l.index && s.scale == l.scale && s.disp == l.disp;
@@ -1217,8 +1186,8 @@ void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bo
     }
 }
 
-// After `fst qword [rsi]`, where the guest's `fld qword [rsi]` follows its `fstp` (RSI set
-// again for the load where instructions came between): ST0 is what the load would give when the precision control rounds to a double or less and the
+// After `fst qword [rsi]`, where the guest's `fld qword [rsi]` follows its `fstp`: ST0 is
+// what the load would give when the precision control rounds to a double or less and the
 // double is plain (see CheckPlain: no denormal, infinity or NaN, nothing a wider exponent
 // keeps apart from memory), so that the load would raise no flag either. Otherwise ST0 is
 // dropped and loaded from memory. The host flags are free here.
@@ -1480,7 +1449,6 @@ void Emitter::One(Ins& i) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
         } else if (reload_) {
             reload_ = false;
-            LoadEsi(op);   // inside the frame, found so by the store
             KeptReload(i);
         } else {
             mem(8);
@@ -1546,7 +1514,6 @@ void Emitter::EmitStubs() {
     for (Stub& s : stubs_) {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
-        if (s.keptStore) a_.B({0xDD, 0xD8});   // fstp st(0)
         if (s.kept > 0) DropKept(s.depth, s.kept);
         if (s.storeFlags) FlagsToRecord();
         if (s.storeKept && s.label != Stub::kNoLabel) {
