@@ -67,6 +67,8 @@ void SetTrampoline(const Trampoline& trampoline);
 // result in `real` (`reals` 1) or an integer one in EAX; or answers false without running it
 // where the ordinary form must run instead (it would raise an error over its arguments, or
 // the state it depends on calls for the ordinary way). The interpreter keeps the ordinary way.
+// Translated code hands it EAX, ESP, EBP, ESI and EDI in the machine, and takes back those
+// alone: it changes no other register (EBX, ECX and EDX may be out of date while it runs).
 struct DirectResult {
     long double real = 0;
     uint32_t reals = 0;

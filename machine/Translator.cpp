@@ -289,7 +289,7 @@ private:
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
-    void MoveGuest(uint8_t opcode);
+    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);   // a bit per guest register
     void One(Ins& i);
     void EmitStubs();
     // Emits the instructions `order` names (ascending addresses), `landing` marking where
@@ -401,10 +401,11 @@ bool Emitter::Guard(bool live, bool readsNext) {
 void Emitter::StoreGuest() { MoveGuest(0x89); }
 void Emitter::LoadGuest() { MoveGuest(0x8B); }
 
-void Emitter::MoveGuest(uint8_t opcode) {
+void Emitter::MoveGuest(uint8_t opcode, uint32_t registers) {
     static_assert(offsetof(UnitState, r) == 0);
     a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
     for (int g = 0; g < 8; ++g) {
+        if (!(registers >> g & 1)) continue;
         a_.Rex(false, G(g), 0, RAX);
         a_.B(opcode);
         a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
@@ -675,7 +676,10 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
     a_.B(0xB9);                       // mov ecx, trampoline
     a_.D32(b_.trampoline);
     SetAfter(after, results, held);
-    StoreGuest();
+    // A direct form reads ESP, ESI, EDI and EBP, and changes none but EAX, ESP, ESI, EDI
+    // (and EBP, where the unit then leaves): only these go through the record.
+    constexpr uint32_t kDirectRegisters = 1u << EAX | 1u << ESP | 1u << EBP | 1u << ESI | 1u << EDI;
+    MoveGuest(0x89, kDirectRegisters);
     for (int k = 0; k < held; ++k) {
         a_.B({0xDB, 0xBF});           // fstp tword [rdi + spill + 16 (k + 1)]
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
@@ -688,7 +692,7 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
         a_.D32(0);
     }
     a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
-    LoadGuest();
+    MoveGuest(0x8B, kDirectRegisters);
     fHost_ = false;
     fMem_ = true;
     const auto reloadHeld = [&] {
