@@ -377,12 +377,11 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
         m.unitFailure_ = std::current_exception();
         return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
     }
-    s->hostCount = 1;
-    s->depth = 0;
-    ++m.executed_;
-    if (m.stop_) [[unlikely]]
+    if (m.stop_) [[unlikely]] {
+        ++m.executed_;
         return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
-    ++m.executed_;
+    }
+    m.executed_ += 2;
     m.r_[ESP] = sp + 4;
     m.r_[ESI] = *s->kept[0];
     m.r_[EDI] = *s->kept[1];

@@ -704,9 +704,7 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
     a_.B({0x81, 0xF9});               // cmp ecx, kNotDirect; je: the ordinary way
     a_.D32(kNotDirect);
     const size_t notDirect = a_.Jcc32(kCcE);
-    a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
-    a_.B({0x48, 0x01, 0xC3});
+    a_.B({0x48, 0x8D, 0x5B, 0x01});   // lea rbx, [rbx + 1]: a direct form that answers ran
     size_t asDouble = 0;
     if (results == 1) {
         a_.B({0x81, 0xF9});           // cmp ecx, kGoOnDouble; je: a double result
