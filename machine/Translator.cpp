@@ -921,8 +921,9 @@ void Emitter::PlanGroups(const std::vector<size_t>& order, const std::vector<boo
         for (size_t m = n + 1; m < order.size(); ++m) {
             const Ins& before = ins_[order[m - 1]];
             const Ins& j = ins_[order[m]];
-            // Straight code with the base unchanged since the first; a host call may change it.
-            if (landing[order[m]] || before.ends || before.addr + before.len != j.addr ||
+            // Straight code with the base unchanged since the first (a host call may change
+            // it), and no branch: an access a branch may pass over is not checked beforehand.
+            if (landing[order[m]] || before.ends || before.hasTarget || before.addr + before.len != j.addr ||
                 (RegistersWritten(before.op) >> base & 1) || before.op.kind == OpKind::CallR ||
                 before.op.kind == OpKind::CallM || j.form != Form::Plain)
                 break;
