@@ -694,11 +694,10 @@ uint32_t Machine::DirectCallFromUnit(UnitState* s) {
 
 // The unit leaves after a direct call, the machine holding what the function left.
 uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real) {
-    if (why == UnitExit::Stopped) {
-        s->hostCount = 1;
-        s->depth = 0;
-        s->next = s->after;
-    }
+    // The function ran (the unit counts it) and the reals are the machine's.
+    s->hostCount = 1;
+    s->depth = 0;
+    if (why == UnitExit::Stopped) s->next = s->after;
     // The reals the guest kept over the call lie beneath what the function left.
     for (uint32_t k = s->held; k > 0; --k) PushReal(s->spill[k]);
     s->held = 0;

@@ -67,6 +67,8 @@ void SetTrampoline(const Trampoline& trampoline);
 // result in `real` (`reals` 1) or an integer one in EAX; or answers false without running it
 // where the ordinary form must run instead (it would raise an error over its arguments, or
 // the state it depends on calls for the ordinary way). The interpreter keeps the ordinary way.
+// Translated code hands it EAX, ESP, EBP, ESI and EDI in the machine, and takes back those
+// alone: it changes no other register (EBX, ECX and EDX may be out of date while it runs).
 struct DirectResult {
     long double real = 0;
     uint32_t reals = 0;
@@ -380,12 +382,11 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
         m.unitFailure_ = std::current_exception();
         return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
     }
-    s->hostCount = 1;
-    s->depth = 0;
-    ++m.executed_;
-    if (m.stop_) [[unlikely]]
+    if (m.stop_) [[unlikely]] {
+        ++m.executed_;
         return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
-    ++m.executed_;
+    }
+    m.executed_ += 2;
     m.r_[ESP] = sp + 4;
     m.r_[ESI] = *s->kept[0];
     m.r_[EDI] = *s->kept[1];

@@ -263,6 +263,14 @@ private:
         atEsp_ = false;
     }
     void PopEcx(const Ins& i, bool live);
+    void PopEcxFromFrame();
+    bool ReturnsFromFrame(const Ins& i) const;
+    void PlanReturns(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    // Accesses through one base register in straight code, the register unchanged between
+    // them: the first checks the stretch they all reach at once (see GroupRoom), the others
+    // need no check of their own.
+    void PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void GroupRoom(const Ins& i);
     void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
@@ -299,7 +307,7 @@ private:
     void EmitOrdinaryWays();
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
-    void MoveGuest(uint8_t opcode);
+    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);   // a bit per guest register
     void One(Ins& i);
     void EmitStubs();
     // Emits the instructions `order` names (ascending addresses), `landing` marking where
@@ -329,6 +337,13 @@ private:
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
     std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
+    std::vector<bool> framedReturn_;     // by instruction: a ret whose slot needs no check (see ReturnsFromFrame)
+    struct AccessGroup {
+        int32_t from = 0;      // the lowest displacement
+        uint32_t bytes = 0;    // from there to the end of the highest access; 0: not a group's first
+        bool member = false;   // an access of a group whose first checked the stretch
+    };
+    std::vector<AccessGroup> groups_;    // by instruction
     bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
@@ -435,10 +450,11 @@ bool Emitter::Guard(bool live, bool readsNext) {
 void Emitter::StoreGuest() { MoveGuest(0x89); }
 void Emitter::LoadGuest() { MoveGuest(0x8B); }
 
-void Emitter::MoveGuest(uint8_t opcode) {
+void Emitter::MoveGuest(uint8_t opcode, uint32_t registers) {
     static_assert(offsetof(UnitState, r) == 0);
     a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
     for (int g = 0; g < 8; ++g) {
+        if (!(registers >> g & 1)) continue;
         a_.Rex(false, G(g), 0, RAX);
         a_.B(opcode);
         a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
@@ -868,7 +884,10 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
     a_.B(0xB9);                       // mov ecx, trampoline
     a_.D32(b_.trampoline);
     SetAfter(after, results, held);
-    StoreGuest();
+    // A direct form reads ESP, ESI, EDI and EBP, and changes none but EAX, ESP, ESI, EDI
+    // (and EBP, where the unit then leaves): only these go through the record.
+    constexpr uint32_t kDirectRegisters = 1u << EAX | 1u << ESP | 1u << EBP | 1u << ESI | 1u << EDI;
+    MoveGuest(0x89, kDirectRegisters);
     for (int k = 0; k < held; ++k) {
         a_.B({0xDB, 0xBF});           // fstp tword [rdi + spill + 16 (k + 1)]
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
@@ -881,7 +900,7 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
         a_.D32(0);
     }
     a_.B({0x89, 0xC1, 0x8D, 0x50, 0xFF});   // mov ecx, eax; lea edx, [rax - kLeaveUnit]
-    LoadGuest();
+    MoveGuest(0x8B, kDirectRegisters);
     fHost_ = false;
     fMem_ = true;
     const auto reloadHeld = [&] {
@@ -893,9 +912,7 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
     a_.B({0x81, 0xF9});               // cmp ecx, kNotDirect; je: the ordinary way
     a_.D32(kNotDirect);
     const size_t notDirect = a_.Jcc32(kCcE);
-    a_.B({0x8B, 0x87});               // mov eax, [rdi + hostCount]; add rbx, rax
-    a_.D32(static_cast<uint32_t>(offsetof(UnitState, hostCount)));
-    a_.B({0x48, 0x01, 0xC3});
+    a_.B({0x48, 0x8D, 0x5B, 0x01});   // lea rbx, [rbx + 1]: a direct form that answers ran
     size_t asDouble = 0;
     if (results == 1) {
         a_.B({0x81, 0xF9});           // cmp ecx, kGoOnDouble; je: a double result
@@ -1080,6 +1097,121 @@ void Emitter::StackRoom(const Ins& i, uint32_t bytes) {
     Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
     s.pending -= i.count;
     s.jumps.push_back(a_.Jcc32(kCcA));
+}
+
+// The bytes an instruction's memory operand reaches (0: none, or one that is not checked
+// as an operand of its own).
+uint32_t OperandBytes(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::MovzxRM8: case OpKind::SetccM8: return 1;
+    case OpKind::MovM16R: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::DecM16: return 2;
+    case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovMI:
+    case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR:
+    case OpKind::AddMI: case OpKind::SubMI: case OpKind::CmpMI: case OpKind::NegM: case OpKind::ShlMI:
+    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::FicompM:
+        return 4;
+    case OpKind::Fld: case OpKind::Fstp: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM:
+    case OpKind::FdivM: case OpKind::FcompM:
+        return 8;
+    default:
+        return 0;   // pushes and calls through memory check their slots with the stack's
+    }
+}
+
+void Emitter::PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    constexpr int64_t kMaxStretch = 4096;
+    groups_.assign(ins_.size(), AccessGroup{});
+    if (loop_) return;
+    // An access checked on its own: not inside a frame of the unit's enter (needs none).
+    auto operand = [&](const Ins& i) -> uint32_t {
+        const Op& op = i.op;
+        const uint32_t n = i.form == Form::Plain ? OperandBytes(i) : 0;
+        if (n == 0 || op.base == kNoReg || op.index != kNoReg) return 0;
+        const bool inFrame = op.base == EBP && i.frame >= 0 && op.disp >= -i.frame &&
+                             b_.stackLo - b_.lo <= b_.span && static_cast<int64_t>(op.disp) + n <= 4;
+        return inFrame ? 0 : n;
+    };
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t first = order[n];
+        const uint32_t firstBytes = operand(ins_[first]);
+        if (firstBytes == 0 || groups_[first].member) continue;
+        const uint8_t base = ins_[first].op.base;
+        int64_t low = ins_[first].op.disp, high = low + firstBytes;
+        std::vector<size_t> members;
+        for (size_t m = n + 1; m < order.size(); ++m) {
+            const Ins& before = ins_[order[m - 1]];
+            const Ins& j = ins_[order[m]];
+            // Straight code with the base unchanged since the first (a host call may change
+            // it), and no branch: an access a branch may pass over is not checked beforehand.
+            if (landing[order[m]] || before.ends || before.hasTarget || before.addr + before.len != j.addr ||
+                (RegistersWritten(before.op) >> base & 1) || before.op.kind == OpKind::CallR ||
+                before.op.kind == OpKind::CallM || j.form != Form::Plain)
+                break;
+            const uint32_t bytes = operand(j);
+            if (bytes == 0 || j.op.base != base) continue;
+            const int64_t from = std::min<int64_t>(low, j.op.disp), to = std::max<int64_t>(high, j.op.disp + int64_t{bytes});
+            if (to - from > kMaxStretch || to - from > int64_t{b_.span}) continue;
+            low = from;
+            high = to;
+            members.push_back(order[m]);
+        }
+        if (members.empty()) continue;
+        groups_[first].from = static_cast<int32_t>(low);
+        groups_[first].bytes = static_cast<uint32_t>(high - low);
+        for (const size_t k : members) groups_[k].member = true;
+    }
+}
+
+// At a group's first access: the stretch all its accesses reach lies in the arena, or the
+// interpreter runs the instruction (and every access after it is checked on its own).
+void Emitter::GroupRoom(const Ins& i) {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (k >= groups_.size() || groups_[k].bytes == 0) return;
+    const AccessGroup& g = groups_[k];
+    const bool keep = Guard(i.liveIn, ReadsFlags(i));
+    if (keep) SaveFlags();
+    Op stretch;
+    stretch.base = i.op.base;
+    stretch.disp = g.from;
+    LoadEsi(stretch);
+    a_.B({0x8D, 0x8E});   // lea ecx, [rsi - lo]; cmp ecx, span - bytes; ja: the interpreter's
+    a_.D32(0u - b_.lo);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.span - g.bytes);
+    Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
+    s.pending -= i.count;
+    s.storeKept = keep;
+    s.jumps.push_back(a_.Jcc32(kCcA));
+    if (keep) RestoreFlags();
+}
+
+// A pop from a slot known to lie in the arena: no check, and the flags stay as they are.
+void Emitter::PopEcxFromFrame() {
+    a_.B({0x41, 0x8B, 0x0C, 0x24});         // mov ecx, [r12]
+    a_.B({0x45, 0x8D, 0x64, 0x24, 0x04});   // lea r12d, [r12 + 4]
+}
+
+// A `ret` right after the `leave` of a frame the unit's own enter made, where that enter
+// found ESP no higher than the stack's top (see Enter) and the word above the top lies in
+// the arena: the return address is where ESP was before the enter, inside the arena.
+bool Emitter::ReturnsFromFrame(const Ins& i) const {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    return k < framedReturn_.size() && framedReturn_[k];
+}
+
+void Emitter::PlanReturns(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    framedReturn_.assign(ins_.size(), false);
+    const bool topInArena = b_.stackHi - b_.lo <= b_.span && 4 <= b_.span - (b_.stackHi - b_.lo) &&
+                            b_.stackLo - b_.lo <= b_.span;
+    if (!b_.stackFree || !topInArena) return;
+    for (size_t n = 1; n < order.size(); ++n) {
+        const Ins& leave = ins_[order[n - 1]];
+        const Ins& ret = ins_[order[n]];
+        framedReturn_[order[n]] = ret.op.kind == OpKind::Ret && ret.form == Form::Plain && !landing[order[n]] &&
+                                  leave.op.kind == OpKind::Leave && leave.form == Form::Plain && leave.frame >= 0 &&
+                                  ret.addr == leave.addr + leave.len && ret.depthIn == leave.depthOut;
+    }
 }
 
 void Emitter::PopEcx(const Ins& i, bool live) {
@@ -1302,6 +1434,7 @@ void Emitter::One(Ins& i) {
     }
     mapChecked_ = false;
     pending_ += i.count;
+    GroupRoom(i);
     const bool keepIn = i.liveIn;
     const int reg = G(op.reg);
     // The ALU forms by x86 opcode: r/m, reg.
@@ -1312,9 +1445,11 @@ void Emitter::One(Ins& i) {
     const bool inFrame = op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame &&
                          b_.stackLo - b_.lo <= b_.span;
     // Checks need no count of their own: an exit adds what is pending when it is taken.
+    const size_t self = static_cast<size_t>(&i - ins_.data());
+    const bool groupChecked = self < groups_.size() && (groups_[self].member || groups_[self].bytes != 0);
     auto mem = [&](uint32_t n) {
         LoadEsi(op);
-        if (!inFrame || static_cast<int64_t>(op.disp) + n > 4) NeedEsi(n, i, keepIn);
+        if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) NeedEsi(n, i, keepIn);
     };
     // A store of n bytes: one inside such a frame, in a stack that holds no code, cannot
     // reach code.
@@ -1470,12 +1605,15 @@ void Emitter::One(Ins& i) {
         break;
     }
     case OpKind::Ret:
-        PopEcx(i, keepIn);
+        if (ReturnsFromFrame(i)) PopEcxFromFrame();
+        else PopEcx(i, keepIn);
         Exit(UnitExit::Continue, 0, i.depthIn, true);
         break;
     case OpKind::Leave:
         MovRR32(R12, R13);
-        PopEcx(i, keepIn);
+        // The old EBP lies at [EBP], inside a frame the unit's enter made.
+        if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) PopEcxFromFrame();
+        else PopEcx(i, keepIn);
         MovRR32(R13, RCX);
         break;
     case OpKind::Enter: {
@@ -1695,6 +1833,8 @@ void Emitter::EmitStubs() {
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     PlanPushes(order, landing);
     PlanReloads(order, landing);
+    PlanReturns(order, landing);
+    PlanGroups(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];

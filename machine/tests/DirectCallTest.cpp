@@ -340,6 +340,43 @@ TEST_F(DirectCalls, AStepGivesTheSameResultsAndErrorsBothWays) {
     EXPECT_EQ(t.text, "negative step");
 }
 
+// EBX, ECX and EDX hold values over a direct call (one registered on its own and one compiled
+// into its call, the second after the first in one unit) and are stored after it.
+TEST_F(DirectCalls, RegistersTheCallDoesNotUseKeepTheirValues) {
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    for (const uint8_t mov : {0xBB, 0xB9, 0xBA}) {   // mov ebx / ecx / edx, imm
+        code.push_back(mov);
+        DirectCallImm(code, 0x11111111u * static_cast<uint32_t>(mov - 0xB8));
+    }
+    PushReal(code, 0.25);
+    PushReal(code, 3.0);
+    code.push_back(0x68);
+    DirectCallImm(code, arena::AddressOf(out_ + 1));
+    code.insert(code.end(), {0x8D, 0x46, 0x04, 0xFF, 0x16, 0x83, 0xC4, 20, 0xDD, 0x1D});   // Step
+    DirectCallImm(code, arena::AddressOf(out_));
+    PushReal(code, 2.0);
+    PushReal(code, 1.5);
+    code.insert(code.end(), {0x8D, 0x46, 0x18, 0xFF, 0x16, 0x83, 0xC4, 16, 0xDD, 0x1D});   // Scaled
+    DirectCallImm(code, arena::AddressOf(reals_ + 9));
+    for (const uint8_t store : {0x1D, 0x0D, 0x15}) {   // mov [reals + 6 ..], ebx / ecx / edx
+        code.insert(code.end(), {0x89, store});
+        DirectCallImm(code, arena::AddressOf(reals_ + 6 + (store == 0x1D ? 0 : store == 0x0D ? 1 : 2)));
+    }
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    const DirectCallOutcome t = Run(at, true, 1.0);
+    const DirectCallOutcome i = Run(at, false, 1.0);
+    ExpectSame(t, i, "registers");
+    EXPECT_TRUE(t.returned);
+    EXPECT_EQ(static_cast<uint32_t>(t.reals[0]), 0x33333333u);   // EBX
+    EXPECT_EQ(static_cast<uint32_t>(t.reals[1]), 0x11111111u);   // ECX
+    EXPECT_EQ(static_cast<uint32_t>(t.reals[2]), 0x22222222u);   // EDX
+    double scaled;
+    std::memcpy(&scaled, &t.reals[3], 8);
+    EXPECT_EQ(scaled, 3.0);
+}
+
 TEST_F(DirectCalls, RefusedArgumentsAndUnknownFieldsTakeTheOrdinaryWay) {
     // An address outside the arena: the ordinary way's error, not the function.
     std::vector<uint8_t> pushes;

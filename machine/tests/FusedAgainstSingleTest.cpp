@@ -464,18 +464,30 @@ TEST_F(FusedAgainstSingle, ShiftsByMoreThanOne) {
     }
 }
 
-// A result stored into a temporary of the frame and loaded back at once, as the compiler
+// A result stored into a temporary of the frame and loaded back soon after, as the compiler
 // does: a*b, then +c, pass through [ebp - 8] and [ebp - 16], the sum is multiplied by d, and
 // the first is compared with b; for ordinary doubles, ones that overflow or underflow on the
-// store, denormals, -0, infinities and not-a-number, under each precision control.
+// store, denormals, -0, infinities and not-a-number, under each precision control. The load
+// follows its store at once, after loads of addresses and arithmetic that leave both alone,
+// or after a load through an address from [edi + 48] (inside the arena, or outside: the
+// call ends there with the stored real off the x87 stack).
 TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
-    Code c;
-    c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
-    c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8).X87(0xDD, 0, EBP, -8);
-    c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EBP, -16).X87(0xDD, 0, EBP, -16).X87(0xDC, 1, EDI, 40);
-    c.X87(0xDD, 3, EDI, 24);
-    c.X87(0xDD, 0, EBP, -8).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 32, EDX);
-    c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+    enum class Between { Nothing, Registers, LoadThroughAddress };
+    auto program = [](Between between) {
+        Code c;
+        c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
+        c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8);
+        if (between == Between::Registers) c.MovRM(EAX, EDI, 48).ArithRI8(0, EAX, 8).CmpRR(EAX, EDX);
+        if (between == Between::LoadThroughAddress) c.MovRM(ECX, EDI, 48).MovRM(EDX, ECX, 0);
+        c.X87(0xDD, 0, EBP, -8);
+        c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EBP, -16);
+        if (between != Between::Nothing) c.MovRM(EBX, EDI, 32).Bytes({0x8D, 0x5B, 0x04});   // lea ebx, [ebx + 4]
+        c.X87(0xDD, 0, EBP, -16).X87(0xDC, 1, EDI, 40);
+        c.X87(0xDD, 3, EDI, 24);
+        c.X87(0xDD, 0, EBP, -8).X87(0xDC, 3, EDI, 8).ToFlags().SetccMovzx(B, EAX, EDX).MovMR(EDI, 32, EDX);
+        c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+        return c.Done();
+    };
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double cases[][4] = {
@@ -484,22 +496,32 @@ TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
         {inf, 2.0, -inf, 1.0},       {nan, 1.0, 2.0, 3.0},        {2.2250738585072014e-308, 1.0, 0.0, 0.5},
         {1.7976931348623157e308, 1.0, 1.0, 2.0},
     };
+    struct Shape {
+        Between between;
+        bool addressInside;
+    };
+    const Shape shapes[] = {{Between::Nothing, true}, {Between::Registers, true},
+                            {Between::LoadThroughAddress, true}, {Between::LoadThroughAddress, false}};
     Machine& m = Machine::Get();
     const uint16_t cw = m.ControlWord();
-    for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}, uint16_t{0x007F}}) {
-        for (const auto& k : cases) {
-            SCOPED_TRACE(testing::Message() << std::hex << control << std::dec << " " << k[0] << " " << k[1] << " "
-                                            << k[2] << " " << k[3]);
-            auto data = Data();
-            Put(data, 0, k[0]);
-            Put(data, 8, k[1]);
-            Put(data, 16, k[2]);
-            Put(data, 40, k[3]);
-            m.SetControlWord(control);
-            const FusedOutcome o = ExpectSame(c.Done(), data);
-            m.SetControlWord(cw);
-            EXPECT_TRUE(o.ok) << o.text;
-            EXPECT_EQ(o.depth, 0);
+    for (const Shape& shape : shapes) {
+        for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}, uint16_t{0x007F}}) {
+            for (const auto& k : cases) {
+                SCOPED_TRACE(testing::Message() << "between " << static_cast<int>(shape.between) << " inside "
+                                                << shape.addressInside << " " << std::hex << control << std::dec
+                                                << " " << k[0] << " " << k[1] << " " << k[2] << " " << k[3]);
+                auto data = Data();
+                Put(data, 0, k[0]);
+                Put(data, 8, k[1]);
+                Put(data, 16, k[2]);
+                Put(data, 40, k[3]);
+                Put(data, 48, shape.addressInside ? arena::AddressOf(gData) + 128 : 0x1000u);
+                m.SetControlWord(control);
+                const FusedOutcome o = ExpectSame(program(shape.between), data);
+                m.SetControlWord(cw);
+                EXPECT_EQ(o.ok, shape.addressInside) << o.text;
+                EXPECT_EQ(o.depth, 0);
+            }
         }
     }
 }
@@ -842,6 +864,57 @@ TEST_F(FusedAgainstSingle, AccessesThroughEbpAfterItLeavesTheFrame) {
             if (o.ok) {
                 EXPECT_EQ(o.eax, 0x1234u);
             }
+        }
+    }
+}
+
+// Loads and stores through one base register, checked as a whole where the first is made:
+// the base from [edi] inside the arena, near its start (the second load reaching below it or
+// not) and near its end (the third reaching past it or not), or outside. The flags of a compare before them
+// are read after them.
+// mov ecx, [edi]; cmp ecx, [edi + 4]; mov eax, [ecx]; mov edx, [ecx - 32]; mov ebx, [ecx + 8]
+// setb bl; movzx ebx, bl; mov [edi + 8], eax; mov [edi + 12], edx; mov [edi + 16], ebx
+// mov [ecx + 4], edx; mov eax, 1; ret
+TEST_F(FusedAgainstSingle, AccessesThroughOneRegisterCheckedAsAWhole) {
+    Code c;
+    c.LoadArg().MovRM(ECX, EDI, 0).Bytes({0x3B, 0x4F, 0x04}).MovRM(EAX, ECX, 0).MovRM(EDX, ECX, -32);
+    c.MovRM(EBX, ECX, 8).SetccMovzx(B, EBX, EBX).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EDX).MovMR(EDI, 16, EBX);
+    c.MovMR(ECX, 4, EDX).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t inside = arena::AddressOf(gData) + 160;
+    for (const uint32_t base : {inside, arena::Base() + 16, arena::Base() + 40, arena::Limit() - 12,
+                                arena::Limit() - 4, 0x1000u}) {
+        for (const uint32_t compared : {0u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "base " << base << " compared with " << compared);
+            auto data = Data();
+            Put(data, 0, base);
+            Put(data, 4, compared);
+            const FusedOutcome o = ExpectSame(c.Done(), data);
+            EXPECT_EQ(o.ok, base == inside || base == arena::Base() + 40 || base == arena::Limit() - 12);
+        }
+    }
+}
+
+// A function's `enter`, `leave` and `ret` with ESP moved to the ends of the machine stack and
+// past them (where `enter` finds ESP at the top, its return address lies just above): the frame, the saved EBP and the return address are read where they lie, or
+// the call ends with the error the stack gives there.
+// mov ecx, [esp]; mov ebx, esp; mov esp, [edi]; push ecx; call fn; mov esp, ebx; mov eax, 1; ret
+// fn: enter 8; mov [ebp - 8], edi; mov edx, [ebp - 8]; mov [edi + 8], edx; leave; ret
+TEST_F(FusedAgainstSingle, AFrameMadeAtTheEndsOfTheStack) {
+    Code c;
+    c.LoadArg().Bytes({0x8B, 0x0C, 0x24, 0x8B, 0xDC}).MovRM(ESP, EDI, 0).Bytes({0x51}).Call(0);
+    c.Bytes({0x8B, 0xE3}).MovRI(EAX, 1).Bytes({0xC3});
+    c.Label(0).Bytes({0xC8, 0x08, 0x00, 0x00}).MovMR(EBP, -8, EDI).MovRM(EDX, EBP, -8).MovMR(EDI, 8, EDX);
+    c.Bytes({0xC9, 0xC3});
+    const machine::StackArea stack = machine::Stack();
+    // Not between the top and the call's own slots just below it, which the pushes would overwrite.
+    for (const uint32_t esp : {stack.high + 12, stack.high + 8, stack.high - 64, stack.low + 20, stack.low + 16,
+                               stack.low + 12, stack.low + 8}) {
+        SCOPED_TRACE(testing::Message() << "ESP " << esp << " (top " << stack.high << ", limit " << stack.low << ")");
+        auto data = Data();
+        Put(data, 0, esp);
+        const FusedOutcome o = ExpectSame(c.Done(), data);
+        if (o.ok) {
+            EXPECT_EQ(o.eax, 1u);
         }
     }
 }
