@@ -291,6 +291,7 @@ void Machine::Abandon(int16_t number, const std::string& text) {
     errorNumber_ = number;
     errorText_ = text;
     stop_ = true;
+    ++hostRuns_;
     if (gReporter) gReporter(number, text.empty() ? nullptr : text.c_str());
 }
 
@@ -592,6 +593,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint64_t gone = m.unitsGone_;
     const uint32_t ebp = m.r_[EBP];
     s->hostCount = 1;
+    ++m.hostRuns_;
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
     // A system function reached through the trampoline runs here at once, as the trampoline
@@ -906,6 +908,7 @@ bool Machine::CallPushed(uint32_t address, uint32_t exitEsp) {
 // Exit op as a rule, or block code that a run goes on with.
 bool Machine::CallHost(HostFn fn, uint32_t exitEsp) {
     ++executed_;
+    ++hostRuns_;
     fn(*this);
     if (stop_) return false;
     const uint32_t sp = r_[ESP];
@@ -1361,6 +1364,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             LEAVE(true);
         L_Host: {
             const HostEntry h = gHostTable[op->imm];
+            ++hostRuns_;
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);

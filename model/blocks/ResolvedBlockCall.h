@@ -7,6 +7,7 @@
 class BlockCallApplication;
 class CAbortDialog;
 class CBlock;
+class CFastStack;
 namespace machine {
 class EntryStretch;
 }
@@ -40,3 +41,43 @@ void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsS
 // else of the machine's between them (a step's): `entries` makes what they share ready once.
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
                              machine::EntryStretch& entries);
+
+// A stretch of a step's SIMULATE calls made while nothing that the checks between two calls
+// look at can change: when it begins there is no pause, stepping, memory reserve in use,
+// abort dialog or debugger stack (the caller has seen to report, trace, profile and shown
+// messages), and it lasts while block code runs no host code but the fast forms of system
+// functions, which only compute or keep the debugger's stack (looked at after each call).
+// Block code can change none of those by itself, so the checks are made once; what every
+// call sets alike (the block-code flag, the globals base, the message count) is set once and
+// given back when the stretch ends, on every way out.
+class QuietSimulateCalls {
+public:
+    QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries);
+    ~QuietSimulateCalls() {
+        if (open_) Close();
+    }
+    QuietSimulateCalls(const QuietSimulateCalls&) = delete;
+    QuietSimulateCalls& operator=(const QuietSimulateCalls&) = delete;
+
+    bool Open() const { return open_; }
+    enum class Outcome : uint8_t {
+        kMade,      // made as CallSimulateResolved makes it; the stretch goes on
+        kNotMade,   // nothing done (a poll is due, or no handler): the checked way makes it
+        kLast,      // made, but host code ran in it: the stretch is over, its checks made
+    };
+    // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked).
+    Outcome Simulate(const ResolvedBlockCall& call);
+
+private:
+    void Close();
+
+    machine::EntryStretch& entries_;
+    const BlockCallWords& words_;
+    bool open_ = false;
+    Boolean inBlock_ = false;
+    CBlock* entered_ = nullptr;
+    CFastStack* stack_ = nullptr;
+    uint32_t globalsBase_ = 0;
+    uint32_t ra3_ = 0, ra4_ = 0, return_ = 0;   // the trampoline's words
+    uint64_t hostRuns_ = 0;
+};

@@ -39,6 +39,19 @@ bool GeneralPathNeeded() {
 
 }  // namespace
 
+// The block and context of a call a few ahead are on their way into the cache meanwhile:
+// the fields of the block that the call reads and writes and the context's first line.
+inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count) {
+    if (i + kAhead >= count) return;
+    const Call& ahead = calls[i + kAhead];
+    if (CBlock* block = ahead.resolved.block) {
+        __builtin_prefetch(&block->simulateFlag);
+        __builtin_prefetch(&block->executing, 1);
+        __builtin_prefetch(&block->currentMessage, 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
+    }
+}
+
 void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
     call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), {nullptr, 0, 0}};
@@ -59,27 +72,42 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     // The step's entries into block code share what the machine makes ready for them.
     machine::EntryStretch entries;
     Call* const calls = calls_.data();
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    while (i < count) {
+        // As many calls as can go without the checks between them; the call that needs
+        // them goes the checked way below, and a stretch may begin again after it.
+        if (!GeneralPathNeeded()) {
+            QuietSimulateCalls quiet(words, entries);
+            if (quiet.Open()) {
+                // No host code runs within the stretch, so nothing the entries depend on moves.
+                const uint64_t epoch = BlockCallEpoch();
+                for (; i < count; ++i) {
+                    const Call& call = calls[i];
+                    if (call.epoch != epoch || call.resolved.block == nullptr) break;
+                    Prefetch(calls, i, count);
+                    *current = call.obj;
+                    const QuietSimulateCalls::Outcome made = quiet.Simulate(call.resolved);
+                    if (made == QuietSimulateCalls::Outcome::kNotMade) break;
+                    if (made == QuietSimulateCalls::Outcome::kLast) {
+                        ++i;
+                        break;
+                    }
+                }
+            }
+        }
+        if (i == count) break;
+        // The checked way, for one call.
         const uint64_t epoch = BlockCallEpoch();
         Call& call = calls[i];
         if (call.epoch != epoch) Resolve(call, order, i + 1, epoch);
-        // The block and context of a call a few ahead are on their way into the cache
-        // meanwhile: the fields of the block that the call reads and writes and the
-        // context's first line.
-        if (i + kAhead < count) {
-            const Call& ahead = calls[i + kAhead];
-            if (CBlock* block = ahead.resolved.block) {
-                __builtin_prefetch(&block->simulateFlag);
-                __builtin_prefetch(&block->executing, 1);
-                __builtin_prefetch(&block->currentMessage, 1);
-                __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
-            }
-        }
+        Prefetch(calls, i, count);
         *current = call.obj;
-        if (call.obj == nullptr) continue;
-        if (call.resolved.block != nullptr && !GeneralPathNeeded())
-            CallSimulateResolved(call.resolved, words, entries);
-        else
-            call.obj->CallMod(SIMULATE, true, true);
+        if (call.obj != nullptr) {
+            if (call.resolved.block != nullptr && !GeneralPathNeeded())
+                CallSimulateResolved(call.resolved, words, entries);
+            else
+                call.obj->CallMod(SIMULATE, true, true);
+        }
+        ++i;
     }
 }

@@ -33,6 +33,7 @@ private:
         ResolvedBlockCall resolved;  // block null where the general path serves obj
     };
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
+    static void Prefetch(const Call* calls, int32_t i, int32_t count);
 
     std::vector<Call> calls_;
     int64_t resolutions_ = 0;
