@@ -1042,6 +1042,9 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         LazyFlags flags;
         int top;
         uint16_t cc, cw;
+        // The unit ran straight back without host code: the flags, the x87 state and the
+        // stop are as they were, only the registers were written.
+        bool plain = false;
         explicit Restore(Machine& machine) : m(machine), flags(machine.lf_), top(machine.top_), cc(machine.cc_),
                                              cw(machine.unitCw_) {
             std::memcpy(r, m.r_, sizeof r);
@@ -1050,14 +1053,17 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
             const uint32_t eax = m.r_[EAX];
             std::memcpy(m.r_, r, sizeof r);
             m.r_[EAX] = eax;
-            m.lf_ = flags;
-            m.valid_ = 0; m.top_ = top; m.cc_ = cc;
-            m.stop_ = false;
+            if (!plain) [[unlikely]] {
+                m.lf_ = flags;
+                m.valid_ = 0; m.top_ = top; m.cc_ = cc;
+                m.stop_ = false;
+            }
             --m.depth_;
             if (m.unitCw_ != cw) LoadHostControlWord(cw);
             m.unitCw_ = cw;
         }
     } restore(*this);
+    const uint64_t hostRuns = hostRuns_;
     ++depth_;
     // The fresh call's frame at the top of the empty machine stack: the return address to
     // the Exit op and the three arguments.
@@ -1090,7 +1096,8 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
                 r_[EDI] = context;
                 r_[ECX] = scaled;
                 r_[EAX] = handler;
-                s.flags = SubtractionFlags(minuend, scaled);
+                // As for any unit: the flags it starts with only where it reads them.
+                if (to.unit->ReadsFlags()) s.flags = SubtractionFlags(minuend, scaled);
                 flagsSet = true;
                 executed_ += kEntryStubInstructions;
                 u = to.unit;
@@ -1109,6 +1116,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
     if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
         executed_ += s.count + 1;
+        restore.plain = hostRuns_ == hostRuns;
         return true;
     }
     SetHostFlags(s.flags);

@@ -379,7 +379,7 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
 }
 
 QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries)
-    : entries_(entries), words_(words) {
+    : entries_(entries), words_(words), enteredSlot_(&sEnteredBlock) {
     // PauseAndPoll's pauses and stepping, the memory reserve, the abort dialog and the
     // debugger's stack: only host code changes them.
     if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused) || gSimStepMode) return;
@@ -410,48 +410,7 @@ void QuietSimulateCalls::Close() {
     saveReturn = return_;
 }
 
-QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call) {
-    CBlock* const block = call.block;
-    if (block->simulateFlag == 0)
-        return Outcome::kMade;
-    // A poll due before the call (PauseAndPoll's countdown running out) takes the checked way.
-    if (call.code == 0 || globals.abortCountdown <= 0)
-        return Outcome::kNotMade;
-    --globals.abortCountdown;
-    // SavedCall's part that differs from call to call, given back on every way out.
-    struct BlockBack {
-        CBlock* block;
-        int16_t message;
-        uint8_t executing;
-        double report, trace;
-        ~BlockBack() {
-            block->executing = executing;
-            block->currentMessage = message;
-            if (gReportOn) [[unlikely]]
-                globals.SYSGLOBAL0_9[1] = report;
-            if (gTraceOn) [[unlikely]]
-                globals.SYSGLOBAL0_9[2] = trace;
-        }
-    };
-    {
-        BlockBack back{block, block->currentMessage, block->executing, globals.SYSGLOBAL0_9[1],
-                       globals.SYSGLOBAL0_9[2]};
-        block->currentMessage = SIMULATE;
-        block->executing = 1;
-        sEnteredBlock = block;
-        // A fast form of a system function leaves the trampoline's words as it found
-        // them only up to ESI and EDI: each call gets them afresh, as from SavedCall.
-        myEveryRa3 = globalsBase_;
-        myEveryRa4 = call.context;
-        globalError = 0;
-        machine::Machine& m = entries_.Owner();
-        if ((m.ControlWord() & kAllExceptionsMasked) != kAllExceptionsMasked)
-            m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | kAllExceptionsMasked));
-        entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
-        globalError = 0;
-    }
-    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
-        return Outcome::kMade;
+QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCode() {
     // Host code ran: the rest of the call as CallSimulateResolved ends it, and the stretch
     // ends with it.
     Close();

@@ -2,12 +2,18 @@
 #pragma once
 #include <cstdint>
 
+#include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/Trampoline.h"
+#include "framework/core/CFastStack.h"
+#include "machine/Machine.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
 #include "toolbox/MacTypes.h"
 
 class BlockCallApplication;
 class CAbortDialog;
 class CBlock;
-class CFastStack;
 namespace machine {
 class EntryStretch;
 }
@@ -66,14 +72,18 @@ public:
         kLast,      // made, but host code ran in it: the stretch is over, its checks made
     };
     // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked).
+    // Inline: a step makes one for each block.
     Outcome Simulate(const ResolvedBlockCall& call);
 
 private:
     void Close();
+    // The rest of a call in which host code ran, as CallSimulateResolved ends it.
+    [[gnu::noinline]] Outcome AfterHostCode();
 
     machine::EntryStretch& entries_;
     const BlockCallWords& words_;
     bool open_ = false;
+    CBlock** enteredSlot_;   // the block of the innermost call under way, as BlockAtFault reads it
     Boolean inBlock_ = false;
     CBlock* entered_ = nullptr;
     CFastStack* stack_ = nullptr;
@@ -81,3 +91,49 @@ private:
     uint32_t ra3_ = 0, ra4_ = 0, return_ = 0;   // the trampoline's words
     uint64_t hostRuns_ = 0;
 };
+
+inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call) {
+    CBlock* const block = call.block;
+    if (block->simulateFlag == 0)
+        return Outcome::kMade;
+    // A poll due before the call (PauseAndPoll's countdown running out) takes the checked way.
+    if (call.code == 0 || globals.abortCountdown <= 0)
+        return Outcome::kNotMade;
+    --globals.abortCountdown;
+    // SavedCall's part that differs from call to call, given back on every way out.
+    struct BlockBack {
+        CBlock* block;
+        int16_t message;
+        uint8_t executing;
+        double report, trace;
+        ~BlockBack() {
+            block->executing = executing;
+            block->currentMessage = message;
+            if (gReportOn) [[unlikely]]
+                globals.SYSGLOBAL0_9[1] = report;
+            if (gTraceOn) [[unlikely]]
+                globals.SYSGLOBAL0_9[2] = trace;
+        }
+    };
+    {
+        BlockBack back{block, block->currentMessage, block->executing, globals.SYSGLOBAL0_9[1],
+                       globals.SYSGLOBAL0_9[2]};
+        block->currentMessage = SIMULATE;
+        block->executing = 1;
+        *enteredSlot_ = block;
+        // A fast form of a system function leaves the trampoline's words as it found them
+        // only up to ESI and EDI: each call gets them afresh, as from SavedCall.
+        myEveryRa3 = globalsBase_;
+        myEveryRa4 = call.context;
+        globalError = 0;
+        // Block code runs with every x87 exception masked.
+        machine::Machine& m = entries_.Owner();
+        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]]
+            m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
+        entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
+        globalError = 0;
+    }
+    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
+        return Outcome::kMade;
+    return AfterHostCode();
+}

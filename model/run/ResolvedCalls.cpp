@@ -39,16 +39,26 @@ bool GeneralPathNeeded() {
 
 }  // namespace
 
+namespace {
+
+// GCC leaves __builtin_prefetch out of the step's loop as it is built now; an instruction
+// of our own stays.
+inline void ResolvedPrefetch(const void* at) {
+    __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+}
+
+}  // namespace
+
 // The block and context of a call a few ahead are on their way into the cache meanwhile:
 // the fields of the block that the call reads and writes and the context's first line.
 inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count) {
     if (i + kAhead >= count) return;
     const Call& ahead = calls[i + kAhead];
     if (CBlock* block = ahead.resolved.block) {
-        __builtin_prefetch(&block->simulateFlag);
-        __builtin_prefetch(&block->executing, 1);
-        __builtin_prefetch(&block->currentMessage, 1);
-        __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
+        ResolvedPrefetch(&block->simulateFlag);
+        ResolvedPrefetch(&block->executing);
+        ResolvedPrefetch(&block->currentMessage);
+        ResolvedPrefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
     }
 }
 
