@@ -224,7 +224,8 @@ public:
     uint64_t InstructionCount() const { return executed_; }
     // Ordinary host functions that block code reached, and run-time errors reported, so far.
     // Unchanged over a call of block code, it tells that no host code ran in the call but
-    // the fast forms of system functions, which only compute or keep the debugger's stack.
+    // the fast forms of system functions (direct, quick, skipped or read in place), which
+    // are not counted: their callers know what those may change.
     uint64_t HostRuns() const { return hostRuns_; }
 
     // A real converted to a 32-bit integer as block code defines it: truncated toward

@@ -234,6 +234,15 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
     RunWithAModelChangedByBlockCode(*this);
 }
 
+// The same change made by a system function that translated code calls directly (as it
+// calls the integration helpers), outside the machine's count of host functions run.
+TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByADirectlyCalledSystemFunction) {
+    gResolvedBlockCalls = true;
+    machine::BindDirect<&ChangingEuler>();
+    RunWithAModelChangedByBlockCode(*this);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
 // A run-time error raised by block code in the middle of a step (stage 4's Integrator in
 // the third step) ends the run there, whichever way the step's calls go: the same message
 // naming that block and time, the stages before it updated for the step and the ones after
@@ -300,9 +309,10 @@ TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
 
 // What block code switches on through a system function in the middle of a step takes
 // effect at the next call, whichever way the step's calls go (the resolved ones made
-// without the checks between calls while nothing host-side runs): a poll due (the countdown
-// run out) is made before the next block's call, and the memory reserve taken stops the
-// run at the next block with the same message.
+// without the checks between calls while nothing host-side runs) and whether translated
+// code calls the function through the machine or directly: a poll due (the countdown run
+// out) is made before the next block's call, and the memory reserve taken stops the run at
+// the next block with the same message.
 Boolean gChainReserveUsed = false;
 CAbortDialog* const gChainNoDialog = nullptr;
 class ChainReserveApplication : public BlockCallApplication {
@@ -335,7 +345,12 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
          }},
         {"the memory reserve taken", [] { gChainReserveUsed = true; }},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    for (const bool direct : {false, true}) {
+        if (direct)
+            machine::BindDirect<&ChangingEuler>();
+        else
+            machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
         struct Outcome {
             std::string message;
             std::vector<uint32_t> polls;
@@ -371,7 +386,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
                 RunSimulation(ws_, setup);
                 outcomes.push_back({RunStoppedBy(), polls});
             }
-        SCOPED_TRACE(test.what);
+        SCOPED_TRACE(testing::Message() << test.what << (direct ? ", called directly" : ""));
         for (size_t r = 1; r < outcomes.size(); ++r) {
             EXPECT_EQ(outcomes[r].message, outcomes[0].message) << "path " << r;
             EXPECT_EQ(outcomes[r].polls, outcomes[0].polls) << "path " << r;
@@ -387,6 +402,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
                 << outcomes[0].message;
         }
     }
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
     SetSlotTarget(50, euler);
     gChange = nullptr;
     gCallsBefore = -1;

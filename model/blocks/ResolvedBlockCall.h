@@ -52,10 +52,11 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
 // look at can change: when it begins there is no pause, stepping, memory reserve in use,
 // abort dialog or debugger stack (the caller has seen to report, trace, profile and shown
 // messages), and it lasts while block code runs no host code but the fast forms of system
-// functions, which only compute or keep the debugger's stack (looked at after each call).
-// Block code can change none of those by itself, so the checks are made once; what every
-// call sets alike (the block-code flag, the globals base, the message count) is set once and
-// given back when the stretch ends, on every way out.
+// functions. Those compute, store plotted points or keep the debugger's stack: what they can
+// change (memory, and so the memory reserve and the entries' epoch, and the debugger's
+// stack) is looked at around each call; the rest only host code changes, so it is checked
+// once. What every call sets alike (the block-code flag, the globals base, the message
+// count) is set once and given back when the stretch ends, on every way out.
 class QuietSimulateCalls {
 public:
     QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries);
@@ -96,8 +97,9 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return Outcome::kMade;
-    // A poll due before the call (PauseAndPoll's countdown running out) takes the checked way.
-    if (call.code == 0 || globals.abortCountdown <= 0)
+    // A poll due before the call (PauseAndPoll's countdown running out), or the memory
+    // reserve taken by a fast form in the call before, takes the checked way.
+    if (call.code == 0 || globals.abortCountdown <= 0 || *words_.reserveUsed != 0) [[unlikely]]
         return Outcome::kNotMade;
     --globals.abortCountdown;
     // SavedCall's part that differs from call to call, given back on every way out.

@@ -89,11 +89,10 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         if (!GeneralPathNeeded()) {
             QuietSimulateCalls quiet(words, entries);
             if (quiet.Open()) {
-                // No host code runs within the stretch, so nothing the entries depend on moves.
-                const uint64_t epoch = BlockCallEpoch();
                 for (; i < count; ++i) {
+                    // A fast form of a system function may have moved memory in the call before.
                     const Call& call = calls[i];
-                    if (call.epoch != epoch || call.resolved.block == nullptr) break;
+                    if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
                     Prefetch(calls, i, count);
                     *current = call.obj;
                     const QuietSimulateCalls::Outcome made = quiet.Simulate(call.resolved);
