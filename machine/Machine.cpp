@@ -1027,9 +1027,13 @@ void Machine::PrepareEntries(UnitState& s) {
 // epoch it was found good in, as the units' own link lookups rely on.
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
     const UnitLink& link = links_[LinkIndex(address)];
+    // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
+    // the store of the entry just made.
+    int depth = depth_;
+    __asm__("" : "+r"(depth));
     // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose control
     // word the hold has in the unit already.
-    if (depth_ != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
+    if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
         (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
