@@ -410,6 +410,13 @@ void QuietSimulateCalls::Close() {
     saveReturn = return_;
 }
 
+void QuietSimulateCalls::GiveBackReportAndTrace(double report, double trace) {
+    if (gReportOn)
+        globals.SYSGLOBAL0_9[1] = report;
+    if (gTraceOn)
+        globals.SYSGLOBAL0_9[2] = trace;
+}
+
 QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCode() {
     // Host code ran: the rest of the call as CallSimulateResolved ends it, and the stretch
     // ends with it.

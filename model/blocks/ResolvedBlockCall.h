@@ -80,6 +80,8 @@ private:
     void Close();
     // The rest of a call in which host code ran, as CallSimulateResolved ends it.
     [[gnu::noinline]] Outcome AfterHostCode();
+    // SavedCall's giving back of the report and trace file references a call found.
+    [[gnu::cold, gnu::noinline]] static void GiveBackReportAndTrace(double report, double trace);
 
     machine::EntryStretch& entries_;
     const BlockCallWords& words_;
@@ -102,19 +104,20 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
     if (call.code == 0 || globals.abortCountdown <= 0 || *words_.reserveUsed != 0) [[unlikely]]
         return Outcome::kNotMade;
     --globals.abortCountdown;
-    // SavedCall's part that differs from call to call, given back on every way out.
+    // SavedCall's part that differs from call to call, given back on every way out: the
+    // report and trace file references only where host code may have switched reports or
+    // traces on (they were off when the stretch began).
     struct BlockBack {
         CBlock* block;
         int16_t message;
         uint8_t executing;
         double report, trace;
+        bool plain = false;
         ~BlockBack() {
             block->executing = executing;
             block->currentMessage = message;
-            if (gReportOn) [[unlikely]]
-                globals.SYSGLOBAL0_9[1] = report;
-            if (gTraceOn) [[unlikely]]
-                globals.SYSGLOBAL0_9[2] = trace;
+            if (!plain) [[unlikely]]
+                GiveBackReportAndTrace(report, trace);
         }
     };
     {
@@ -134,6 +137,7 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
         entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
         globalError = 0;
+        back.plain = entries_.HostRuns() == hostRuns_;
     }
     if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
         return Outcome::kMade;

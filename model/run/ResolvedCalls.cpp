@@ -26,8 +26,10 @@ uint64_t BlockCallEpoch() {
 
 namespace {
 
-// How many calls ahead a call's block and context are fetched.
+// How many calls ahead a call's block and context are fetched, in a step of at least
+// kFetchAheadFrom calls: the blocks and contexts of a smaller model stay in the cache.
 constexpr int32_t kAhead = 4;
+constexpr int32_t kFetchAheadFrom = 512;
 
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
 bool GeneralPathNeeded() {
@@ -82,6 +84,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     // The step's entries into block code share what the machine makes ready for them.
     machine::EntryStretch entries;
     Call* const calls = calls_.data();
+    const bool fetchAhead = count >= kFetchAheadFrom;
     int32_t i = 0;
     while (i < count) {
         // As many calls as can go without the checks between them; the call that needs
@@ -93,7 +96,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
                     // A fast form of a system function may have moved memory in the call before.
                     const Call& call = calls[i];
                     if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
-                    Prefetch(calls, i, count);
+                    if (fetchAhead) Prefetch(calls, i, count);
                     *current = call.obj;
                     const QuietSimulateCalls::Outcome made = quiet.Simulate(call.resolved);
                     if (made == QuietSimulateCalls::Outcome::kNotMade) break;
