@@ -126,8 +126,8 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         block->currentMessage = SIMULATE;
         block->executing = 1;
         *enteredSlot_ = block;
-        // A fast form of a system function leaves the trampoline's words as it found them
-        // only up to ESI and EDI: each call gets them afresh, as from SavedCall.
+        // A fast form of a system function writes the trampoline's words (the caller's ESI,
+        // EDI and return address): each call gets them afresh, as from SavedCall.
         myEveryRa3 = globalsBase_;
         myEveryRa4 = call.context;
         globalError = 0;

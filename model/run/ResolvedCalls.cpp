@@ -112,7 +112,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         const uint64_t epoch = BlockCallEpoch();
         Call& call = calls[i];
         if (call.epoch != epoch) Resolve(call, order, i + 1, epoch);
-        Prefetch(calls, i, count);
+        if (fetchAhead) Prefetch(calls, i, count);
         *current = call.obj;
         if (call.obj != nullptr) {
             if (call.resolved.block != nullptr && !GeneralPathNeeded())
