@@ -324,6 +324,7 @@ void Machine::Abandon(int16_t number, const std::string& text) {
     errorNumber_ = number;
     errorText_ = text;
     stop_ = true;
+    ++hostRuns_;
     if (gReporter) gReporter(number, text.empty() ? nullptr : text.c_str());
 }
 
@@ -630,6 +631,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint64_t gone = m.unitsGone_;
     const uint32_t ebp = m.r_[EBP];
     s->hostCount = 1;
+    ++m.hostRuns_;
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
     // A system function reached through the trampoline runs here at once, as the trampoline
@@ -943,6 +945,7 @@ bool Machine::CallPushed(uint32_t address, uint32_t exitEsp) {
 // Exit op as a rule, or block code that a run goes on with.
 bool Machine::CallHost(HostFn fn, uint32_t exitEsp) {
     ++executed_;
+    ++hostRuns_;
     fn(*this);
     if (stop_) return false;
     const uint32_t sp = r_[ESP];
@@ -1061,9 +1064,13 @@ void Machine::PrepareEntries(UnitState& s) {
 // epoch it was found good in, as the units' own link lookups rely on.
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
     const UnitLink& link = links_[LinkIndex(address)];
+    // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
+    // the store of the entry just made.
+    int depth = depth_;
+    __asm__("" : "+r"(depth));
     // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose control
     // word the hold has in the unit already.
-    if (depth_ != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
+    if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
         (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
@@ -1076,6 +1083,9 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         LazyFlags flags;
         int top;
         uint16_t cc, cw;
+        // The unit ran straight back without host code: the flags, the x87 state and the
+        // stop are as they were, only the registers were written.
+        bool plain = false;
         explicit Restore(Machine& machine) : m(machine), flags(machine.lf_), top(machine.top_), cc(machine.cc_),
                                              cw(machine.unitCw_) {
             std::memcpy(r, m.r_, sizeof r);
@@ -1084,14 +1094,17 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
             const uint32_t eax = m.r_[EAX];
             std::memcpy(m.r_, r, sizeof r);
             m.r_[EAX] = eax;
-            m.lf_ = flags;
-            m.valid_ = 0; m.top_ = top; m.cc_ = cc;
-            m.stop_ = false;
+            if (!plain) [[unlikely]] {
+                m.lf_ = flags;
+                m.valid_ = 0; m.top_ = top; m.cc_ = cc;
+                m.stop_ = false;
+            }
             --m.depth_;
             if (m.unitCw_ != cw) LoadHostControlWord(cw);
             m.unitCw_ = cw;
         }
     } restore(*this);
+    const uint64_t hostRuns = hostRuns_;
     ++depth_;
     // The fresh call's frame at the top of the empty machine stack: the return address to
     // the Exit op and the three arguments.
@@ -1124,7 +1137,8 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
                 r_[EDI] = context;
                 r_[ECX] = scaled;
                 r_[EAX] = handler;
-                s.flags = SubtractionFlags(minuend, scaled);
+                // As for any unit: the flags it starts with only where it reads them.
+                if (to.unit->ReadsFlags()) s.flags = SubtractionFlags(minuend, scaled);
                 flagsSet = true;
                 executed_ += kEntryStubInstructions;
                 u = to.unit;
@@ -1143,6 +1157,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
     if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
         executed_ += s.count + 1;
+        restore.plain = hostRuns_ == hostRuns;
         return true;
     }
     SetHostFlags(s.flags);
@@ -1398,6 +1413,7 @@ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
             LEAVE(true);
         L_Host: {
             const HostEntry h = gHostTable[op->imm];
+            ++hostRuns_;
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);

@@ -229,6 +229,11 @@ public:
     // SF, OF): the state a translated and an interpreted run must agree on.
     uint32_t ConditionFlags() const;
     uint64_t InstructionCount() const { return executed_; }
+    // Ordinary host functions that block code reached, and run-time errors reported, so far.
+    // Unchanged over a call of block code, it tells that no host code ran in the call but
+    // the fast forms of system functions (direct, quick, skipped or read in place), which
+    // are not counted: their callers know what those may change.
+    uint64_t HostRuns() const { return hostRuns_; }
 
     // A real converted to a 32-bit integer as block code defines it: truncated toward
     // zero; outside the 32-bit range or not a number gives -2147483648.
@@ -325,6 +330,7 @@ private:
     int16_t errorNumber_ = 0;
     std::string errorText_;
     uint64_t executed_ = 0;
+    uint64_t hostRuns_ = 0;
 
     // Decoded code is compared with its bytes once per code epoch. A new epoch begins when
     // block code stores next to decoded code (codeMap_: a byte per 16 bytes of the arena,
@@ -421,6 +427,7 @@ public:
         return m_.CallEntry(address, message, context, globals, s_);
     }
     Machine& Owner() const { return m_; }
+    uint64_t HostRuns() const { return m_.HostRuns(); }
 
 private:
     Machine& m_;

@@ -25,7 +25,9 @@
 #include "toolbox/resources/Resources.h"
 #include "examples/SampleModels.h"
 #include "machine/Machine.h"
+#include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
@@ -232,6 +234,15 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
     RunWithAModelChangedByBlockCode(*this);
 }
 
+// The same change made by a system function that translated code calls directly (as it
+// calls the integration helpers), outside the machine's count of host functions run.
+TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByADirectlyCalledSystemFunction) {
+    gResolvedBlockCalls = true;
+    machine::BindDirect<&ChangingEuler>();
+    RunWithAModelChangedByBlockCode(*this);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
 // A run-time error raised by block code in the middle of a step (stage 4's Integrator in
 // the third step) ends the run there, whichever way the step's calls go: the same message
 // naming that block and time, the stages before it updated for the step and the ones after
@@ -294,6 +305,110 @@ TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
         // The last stage's output has no wire and is left out.
         ExpectSame({runs[r].outputs.begin(), runs[r].outputs.end() - 1}, {y.begin() + 1, y.end() - 1}, "stopped run");
     }
+}
+
+// What block code switches on through a system function in the middle of a step takes
+// effect at the next call, whichever way the step's calls go (the resolved ones made
+// without the checks between calls while nothing host-side runs) and whether translated
+// code calls the function through the machine or directly: a poll due (the countdown run
+// out) is made before the next block's call, and the memory reserve taken stops the run at
+// the next block with the same message.
+Boolean gChainReserveUsed = false;
+CAbortDialog* const gChainNoDialog = nullptr;
+class ChainReserveApplication : public BlockCallApplication {
+public:
+    Boolean ReserveUsed() override { return gChainReserveUsed; }
+};
+
+TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryPath) {
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    ChainReserveApplication application;
+    KeepBlockCallWords(application, {[] { return const_cast<const Boolean*>(&gChainReserveUsed); },
+                                     [] { return &gChainNoDialog; }});
+    SetBlockCallApplication(application);
+    ASSERT_EQ(BlockCallWords::Now().reserveUsed, &gChainReserveUsed);   // the quiet stretches' way
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    // The polls made so far, seen at each Integrator call.
+    std::vector<uint32_t> polls;
+    const int32_t period = gResetCmdAbortPeriod;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a poll due",
+         [] {
+             globals.abortCountdown = 0;
+             gResetCmdAbortPeriod = kMaxAbortPeriod;   // and no other poll in the run
+         }},
+        {"the memory reserve taken", [] { gChainReserveUsed = true; }},
+    };
+    for (const Case& test : cases)
+    for (const bool direct : {false, true}) {
+        if (direct)
+            machine::BindDirect<&ChangingEuler>();
+        else
+            machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+        struct Outcome {
+            std::string message;
+            std::vector<uint32_t> polls;
+        };
+        std::vector<Outcome> outcomes;
+        for (const bool resolved : {true, false})
+            for (const bool translated : {true, false}) {
+                gResolvedBlockCalls = resolved;
+                machine::Machine::Get().SetTranslating(translated);
+                gChainReserveUsed = false;
+                polls.clear();
+                gChange = [&] {
+                    test.change();
+                    // Every later Integrator call says how many polls were made since.
+                    const uint32_t pollsThen = gAbortPolls;
+                    gChange = [&, pollsThen] {
+                        polls.push_back(gAbortPolls - pollsThen);
+                        gCallsBefore = 0;
+                    };
+                    gCallsBefore = 0;
+                };
+                gCallsBefore = changeStep * stages + changeStage - 1;
+                if (ws_ != nullptr) ws_->Dispose();
+                ws_ = sample::BuildGainChain(c);
+                ASSERT_NE(ws_, nullptr);
+                gActiveModelWorkSht = ws_;
+                RunSetupValues setup;
+                setup.deltaTime = kStep;
+                setup.numSteps = kSteps;
+                setup.endTime = kStep * (kSteps - 1);
+                setup.randomSeed = 1;
+                setup.simOrder = 2;
+                RunSimulation(ws_, setup);
+                outcomes.push_back({RunStoppedBy(), polls});
+            }
+        SCOPED_TRACE(testing::Message() << test.what << (direct ? ", called directly" : ""));
+        for (size_t r = 1; r < outcomes.size(); ++r) {
+            EXPECT_EQ(outcomes[r].message, outcomes[0].message) << "path " << r;
+            EXPECT_EQ(outcomes[r].polls, outcomes[0].polls) << "path " << r;
+        }
+        if (test.what == cases[0].what) {
+            // Each Integrator after the change sees the one poll, made before the next call.
+            EXPECT_EQ(outcomes[0].polls, std::vector<uint32_t>(8, 1));
+            EXPECT_EQ(outcomes[0].message, "");
+        } else {
+            // Stopped at the next stage's gain block, in the same step.
+            EXPECT_TRUE(outcomes[0].polls.empty());
+            EXPECT_NE(outcomes[0].message.find("Multiply, message SIMULATE, at time 0.2"), std::string::npos)
+                << outcomes[0].message;
+        }
+    }
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+    gChainReserveUsed = false;
+    gResetCmdAbortPeriod = period;
+    ResetBlockCallApplication();
 }
 
 // A block type compiled again in place, once to other code and once back, runs the code

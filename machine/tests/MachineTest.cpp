@@ -381,6 +381,48 @@ TEST_F(MachineTest, ABlockEntryInAHoldLeavesWhatACallLeaves) {
     m.SetControlWord(savedMachine);
 }
 
+// A caller that sees HostRuns unchanged over a call knows that no host code ran in it: each
+// host function block code reaches counts once, and so does a run-time error, interpreted or
+// translated, through Call and through an entry.
+int gHostRunsNoted = 0;
+void NoteHostRun() { ++gHostRunsNoted; }
+
+TEST_F(MachineTest, HostRunsCountTheHostFunctionsAndErrorsOfACall) {
+    uint32_t* slot = static_cast<uint32_t*>(arena::Allocate(8, true));
+    *slot = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
+    const std::vector<uint8_t> callHost = std::vector<uint8_t>{0xFF, 0x15} + MachineImm(arena::AddressOf(slot));
+    const std::vector<uint8_t> ret = {0xC3};
+    struct Case { const char* what; std::vector<uint8_t> code; uint64_t runs; };
+    const Case cases[] = {
+        // mov eax, [esp+4]; add eax, 1
+        {"plain code", std::vector<uint8_t>{0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x01} + ret, 0},
+        {"two host calls", callHost + callHost + ret, 2},
+        // mov ebx, 16; mov eax, [ebx]
+        {"a run-time error", std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret, 1},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    for (const Case& c : cases) {
+        const uint32_t code = MachinePlace(c.code);
+        for (const bool translated : {false, true})
+            for (const bool entry : {false, true})
+                for (int k = 0; k < 2; ++k) {   // the first translated call makes the unit
+                    SCOPED_TRACE(testing::Message() << c.what << (translated ? ", translated" : ", interpreted")
+                                                    << (entry ? ", entry " : ", call ") << k);
+                    m.SetTranslating(translated);
+                    machine::HeldControlWord held;
+                    const uint64_t before = m.HostRuns();
+                    const int noted = gHostRunsNoted;
+                    const uint32_t args[] = {1, 2, 3};
+                    const bool ok = entry ? m.CallEntry(code, 1, 2, 3) : m.Call(code, args);
+                    EXPECT_EQ(ok, c.runs != 1);
+                    EXPECT_EQ(m.HostRuns() - before, c.runs);
+                    EXPECT_EQ(gHostRunsNoted - noted, c.what == cases[1].what ? 2 : 0);
+                }
+    }
+    m.SetTranslating(translating);
+}
+
 // A step's entries into block code share one record (EntryStretch) and take the block entry
 // stub on the host's side: the handler sees the registers and flags the stub leaves, the
 // instruction count and a run-time error in the handler are the same as Call's, whether

@@ -378,6 +378,55 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
+QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries)
+    : entries_(entries), words_(words), enteredSlot_(&sEnteredBlock) {
+    // PauseAndPoll's pauses and stepping, the memory reserve, the abort dialog and the
+    // debugger's stack: only host code changes them.
+    if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused) || gSimStepMode) return;
+    if (words.reserveUsed == nullptr || *words.reserveUsed != 0) return;
+    if (words.abortDialog == nullptr || *words.abortDialog != nullptr) return;
+    stack_ = DebuggerStack();
+    if (stack_ != nullptr && stack_->numItems != 0) return;
+    open_ = true;
+    inBlock_ = gInBlock;
+    entered_ = sEnteredBlock;
+    ra3_ = myEveryRa3;
+    ra4_ = myEveryRa4;
+    return_ = saveReturn;
+    globalsBase_ = GlobalsBase();
+    hostRuns_ = entries.HostRuns();
+    // What SavedCall::Enter and CallGuardedBlockCode set for every call alike.
+    gInBlock = true;
+    messageCount = 0;
+    myEveryRa3 = globalsBase_;
+}
+
+void QuietSimulateCalls::Close() {
+    open_ = false;
+    gInBlock = inBlock_;
+    sEnteredBlock = entered_;
+    myEveryRa3 = ra3_;
+    myEveryRa4 = ra4_;
+    saveReturn = return_;
+}
+
+void QuietSimulateCalls::GiveBackReportAndTrace(double report, double trace) {
+    if (gReportOn)
+        globals.SYSGLOBAL0_9[1] = report;
+    if (gTraceOn)
+        globals.SYSGLOBAL0_9[2] = trace;
+}
+
+QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCode() {
+    // Host code ran: the rest of the call as CallSimulateResolved ends it, and the stretch
+    // ends with it.
+    Close();
+    if (!gInBlock && *words_.abortDialog != nullptr)
+        TheBlockCallApplication().DisposeAbortDialog();
+    CutDebuggerStack(0);
+    return Outcome::kLast;
+}
+
 Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     if (message < 0 || itsVocab == nullptr || objKind == kObjHBlock)
         return false;

@@ -2,6 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/Trampoline.h"
+#include "framework/core/CFastStack.h"
+#include "machine/Machine.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
 #include "toolbox/MacTypes.h"
 
 class BlockCallApplication;
@@ -40,3 +47,99 @@ void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsS
 // else of the machine's between them (a step's): `entries` makes what they share ready once.
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
                              machine::EntryStretch& entries);
+
+// A stretch of a step's SIMULATE calls made while nothing that the checks between two calls
+// look at can change: when it begins there is no pause, stepping, memory reserve in use,
+// abort dialog or debugger stack (the caller has seen to report, trace, profile and shown
+// messages), and it lasts while block code runs no host code but the fast forms of system
+// functions. Those compute, store plotted points or keep the debugger's stack: what they can
+// change (memory, and so the memory reserve and the entries' epoch, and the debugger's
+// stack) is looked at around each call; the rest only host code changes, so it is checked
+// once. What every call sets alike (the block-code flag, the globals base, the message
+// count) is set once and given back when the stretch ends, on every way out.
+class QuietSimulateCalls {
+public:
+    QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries);
+    ~QuietSimulateCalls() {
+        if (open_) Close();
+    }
+    QuietSimulateCalls(const QuietSimulateCalls&) = delete;
+    QuietSimulateCalls& operator=(const QuietSimulateCalls&) = delete;
+
+    bool Open() const { return open_; }
+    enum class Outcome : uint8_t {
+        kMade,      // made as CallSimulateResolved makes it; the stretch goes on
+        kNotMade,   // nothing done (a poll is due, or no handler): the checked way makes it
+        kLast,      // made, but host code ran in it: the stretch is over, its checks made
+    };
+    // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked).
+    // Inline: a step makes one for each block.
+    Outcome Simulate(const ResolvedBlockCall& call);
+
+private:
+    void Close();
+    // The rest of a call in which host code ran, as CallSimulateResolved ends it.
+    [[gnu::noinline]] Outcome AfterHostCode();
+    // SavedCall's giving back of the report and trace file references a call found.
+    [[gnu::cold, gnu::noinline]] static void GiveBackReportAndTrace(double report, double trace);
+
+    machine::EntryStretch& entries_;
+    const BlockCallWords& words_;
+    bool open_ = false;
+    CBlock** enteredSlot_;   // the block of the innermost call under way, as BlockAtFault reads it
+    Boolean inBlock_ = false;
+    CBlock* entered_ = nullptr;
+    CFastStack* stack_ = nullptr;
+    uint32_t globalsBase_ = 0;
+    uint32_t ra3_ = 0, ra4_ = 0, return_ = 0;   // the trampoline's words
+    uint64_t hostRuns_ = 0;
+};
+
+inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call) {
+    CBlock* const block = call.block;
+    if (block->simulateFlag == 0)
+        return Outcome::kMade;
+    // A poll due before the call (PauseAndPoll's countdown running out), or the memory
+    // reserve taken by a fast form in the call before, takes the checked way.
+    if (call.code == 0 || globals.abortCountdown <= 0 || *words_.reserveUsed != 0) [[unlikely]]
+        return Outcome::kNotMade;
+    --globals.abortCountdown;
+    // SavedCall's part that differs from call to call, given back on every way out: the
+    // report and trace file references only where host code may have switched reports or
+    // traces on (they were off when the stretch began).
+    struct BlockBack {
+        CBlock* block;
+        int16_t message;
+        uint8_t executing;
+        double report, trace;
+        bool plain = false;
+        ~BlockBack() {
+            block->executing = executing;
+            block->currentMessage = message;
+            if (!plain) [[unlikely]]
+                GiveBackReportAndTrace(report, trace);
+        }
+    };
+    {
+        BlockBack back{block, block->currentMessage, block->executing, globals.SYSGLOBAL0_9[1],
+                       globals.SYSGLOBAL0_9[2]};
+        block->currentMessage = SIMULATE;
+        block->executing = 1;
+        *enteredSlot_ = block;
+        // A fast form of a system function writes the trampoline's words (the caller's ESI,
+        // EDI and return address): each call gets them afresh, as from SavedCall.
+        myEveryRa3 = globalsBase_;
+        myEveryRa4 = call.context;
+        globalError = 0;
+        // Block code runs with every x87 exception masked.
+        machine::Machine& m = entries_.Owner();
+        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]]
+            m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
+        entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
+        globalError = 0;
+        back.plain = entries_.HostRuns() == hostRuns_;
+    }
+    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
+        return Outcome::kMade;
+    return AfterHostCode();
+}

@@ -26,8 +26,10 @@ uint64_t BlockCallEpoch() {
 
 namespace {
 
-// How many calls ahead a call's block and context are fetched.
+// How many calls ahead a call's block and context are fetched, in a step of at least
+// kFetchAheadFrom calls: the blocks and contexts of a smaller model stay in the cache.
 constexpr int32_t kAhead = 4;
+constexpr int32_t kFetchAheadFrom = 512;
 
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
 bool GeneralPathNeeded() {
@@ -38,6 +40,29 @@ bool GeneralPathNeeded() {
 }
 
 }  // namespace
+
+namespace {
+
+// GCC leaves __builtin_prefetch out of the step's loop as it is built now; an instruction
+// of our own stays.
+inline void ResolvedPrefetch(const void* at) {
+    __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+}
+
+}  // namespace
+
+// The block and context of a call a few ahead are on their way into the cache meanwhile:
+// the fields of the block that the call reads and writes and the context's first line.
+inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count) {
+    if (i + kAhead >= count) return;
+    const Call& ahead = calls[i + kAhead];
+    if (CBlock* block = ahead.resolved.block) {
+        ResolvedPrefetch(&block->simulateFlag);
+        ResolvedPrefetch(&block->executing);
+        ResolvedPrefetch(&block->currentMessage);
+        ResolvedPrefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
+    }
+}
 
 void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
@@ -59,27 +84,42 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     // The step's entries into block code share what the machine makes ready for them.
     machine::EntryStretch entries;
     Call* const calls = calls_.data();
-    for (int32_t i = 0; i < count; ++i) {
+    const bool fetchAhead = count >= kFetchAheadFrom;
+    int32_t i = 0;
+    while (i < count) {
+        // As many calls as can go without the checks between them; the call that needs
+        // them goes the checked way below, and a stretch may begin again after it.
+        if (!GeneralPathNeeded()) {
+            QuietSimulateCalls quiet(words, entries);
+            if (quiet.Open()) {
+                for (; i < count; ++i) {
+                    // A fast form of a system function may have moved memory in the call before.
+                    const Call& call = calls[i];
+                    if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
+                    if (fetchAhead) Prefetch(calls, i, count);
+                    *current = call.obj;
+                    const QuietSimulateCalls::Outcome made = quiet.Simulate(call.resolved);
+                    if (made == QuietSimulateCalls::Outcome::kNotMade) break;
+                    if (made == QuietSimulateCalls::Outcome::kLast) {
+                        ++i;
+                        break;
+                    }
+                }
+            }
+        }
+        if (i == count) break;
+        // The checked way, for one call.
         const uint64_t epoch = BlockCallEpoch();
         Call& call = calls[i];
         if (call.epoch != epoch) Resolve(call, order, i + 1, epoch);
-        // The block and context of a call a few ahead are on their way into the cache
-        // meanwhile: the fields of the block that the call reads and writes and the
-        // context's first line.
-        if (i + kAhead < count) {
-            const Call& ahead = calls[i + kAhead];
-            if (CBlock* block = ahead.resolved.block) {
-                __builtin_prefetch(&block->simulateFlag);
-                __builtin_prefetch(&block->executing, 1);
-                __builtin_prefetch(&block->currentMessage, 1);
-                __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
-            }
-        }
+        if (fetchAhead) Prefetch(calls, i, count);
         *current = call.obj;
-        if (call.obj == nullptr) continue;
-        if (call.resolved.block != nullptr && !GeneralPathNeeded())
-            CallSimulateResolved(call.resolved, words, entries);
-        else
-            call.obj->CallMod(SIMULATE, true, true);
+        if (call.obj != nullptr) {
+            if (call.resolved.block != nullptr && !GeneralPathNeeded())
+                CallSimulateResolved(call.resolved, words, entries);
+            else
+                call.obj->CallMod(SIMULATE, true, true);
+        }
+        ++i;
     }
 }

@@ -6,7 +6,9 @@
 // when anything it depends on may have changed (a block added or removed, any block code
 // loaded, released or recompiled, any handle moved or disposed); a block whose call needs
 // the general path (a hierarchical block, a control, a run with a report, trace, profile,
-// shown messages or the debugger's stack) gets CallMod as before.
+// shown messages or the debugger's stack) gets CallMod as before. Runs of calls that need
+// none of the checks between calls go as one quiet stretch (QuietSimulateCalls): the
+// checks are made when it begins and again after any call in which host code ran.
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,7 @@ private:
         ResolvedBlockCall resolved;  // block null where the general path serves obj
     };
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
+    static void Prefetch(const Call* calls, int32_t i, int32_t count);
 
     std::vector<Call> calls_;
     int64_t resolutions_ = 0;
