@@ -11,6 +11,7 @@
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
 #include "machine/HostCall.h"
+#include "machine/Machine.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
@@ -73,7 +74,7 @@ struct DebugRecord {
 CObject* AsSlot(int32_t word) { return reinterpret_cast<CObject*>(static_cast<intptr_t>(word)); }
 int32_t FromSlot(CObject* slot) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(slot)); }
 
-void PushRecord(CFastStack* stack, const DebugRecord& r) {
+[[gnu::always_inline]] inline void PushRecord(CFastStack* stack, const DebugRecord& r) {
     const int32_t n = stack->numItems;
     if (n >= 0 && n + kDebugRecordWords <= stack->slots) {   // the usual case: room for all four
         stack->Slot(n) = AsSlot(r.index);
@@ -89,7 +90,7 @@ void PushRecord(CFastStack* stack, const DebugRecord& r) {
     PushWord(stack, r.frame);
 }
 
-DebugRecord PopRecord(CFastStack* stack) {
+[[gnu::always_inline]] inline DebugRecord PopRecord(CFastStack* stack) {
     const int32_t n = stack->numItems;
     if (n >= kDebugRecordWords) {
         stack->numItems = n - kDebugRecordWords;
@@ -110,12 +111,15 @@ int32_t WithKind(int32_t line, int32_t kindBits) { return (line & kDebugLineMask
 // The block whose code may stop here, or null when the call must be ignored: no block
 // code runs, the debugger is quiet, there is no model or call stack, the program is
 // quitting, or the block cannot be debugged (no type, reading, or no source).
-CBlock* DebuggableBlock() {
-    if (myEveryRa4 == 0 || gStopDebugging != 0 || EntryDebuggerStack() == nullptr)
+[[gnu::always_inline]] inline CBlock* DebuggableBlock() {
+    const uint32_t context = myEveryRa4;
+    if (context == 0 || gStopDebugging != 0 || EntryDebuggerStack() == nullptr)
         return nullptr;
     if (TheBlockCallApplication().Quitting())
         return nullptr;
-    CBlock* block = CurrentBlock();
+    // CurrentBlock, read here: this runs before every statement.
+    CBlock* block =
+            reinterpret_cast<CBlock*>(static_cast<uintptr_t>(machine::Machine::Get().Read32(context + kContextBlockAt)));
     if (block == nullptr || block->itsVocab == nullptr || block->currentMessage == BLOCKREAD)
         return nullptr;
     if (block->itsVocab->Res(kVocabVORL) == nullptr)
@@ -144,10 +148,18 @@ void AfterCall(CFastStack* stack) {
     const int32_t request = gDebugState;
     // The callee's frame record, when it pushed one, comes off first; then the call's
     // record gives back the request the caller had.
-    DebugRecord r = PopRecord(stack);
-    if (KindOf(r.lineWord) != kDebugFrameRecord)
-        PushRecord(stack, r);
-    r = PopRecord(stack);
+    DebugRecord r;
+    const int32_t n = stack->numItems;
+    if (n >= 2 * kDebugRecordWords) {   // the usual case: both records whole on the stack
+        const int32_t top = KindOf(FromSlot(stack->Slot(n - 3))) == kDebugFrameRecord ? n - kDebugRecordWords : n;
+        stack->numItems = top - kDebugRecordWords;
+        r.lineWord = FromSlot(stack->Slot(top - 3));
+    } else {
+        r = PopRecord(stack);
+        if (KindOf(r.lineWord) != kDebugFrameRecord)
+            PushRecord(stack, r);
+        r = PopRecord(stack);
+    }
     gDebugState = r.lineWord & kDebugKindMask;
     if (request == kDebugContinue)
         gDebugState = kDebugContinue;
@@ -170,7 +182,7 @@ void RecordLastPoint(CBlock* block, const CFastStack* stack, int32_t line, int32
 bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepInto; }
 
 // The calls that keep the debugger's call stack (every kind but a statement).
-void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line, int32_t includeNumber,
+[[gnu::always_inline]] inline void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line, int32_t includeNumber,
                    int32_t framePointer) {
     switch (kind) {
     case kDebugBeforeCall:
