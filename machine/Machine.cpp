@@ -213,6 +213,12 @@ void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call) {
     });
 }
 
+namespace {
+QuickRecord* gQuickRecord = nullptr;   // the record units translated from now on read
+}  // namespace
+
+void SetQuickRecord(QuickRecord* record) { gQuickRecord = record; }
+
 void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes) {
     ChangeForm(fn, [&](FastForm& f) {
         f.quick = quick;
@@ -509,6 +515,8 @@ void Machine::SetTranslating(bool on) {
 Unit* Machine::TranslateAt(Op* op) {
     const bool words = gTrampoline.esi != nullptr && gTrampoline.edi != nullptr && gTrampoline.ret != nullptr;
     bounds_.trampoline = words ? gTrampolineAddress : 0;
+    bounds_.quickRecord = gQuickRecord;
+    bounds_.executed = &executed_;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;

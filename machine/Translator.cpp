@@ -278,6 +278,7 @@ private:
     void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
+    void QuickRecorded(std::vector<size_t>& done);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
@@ -635,6 +636,7 @@ void Emitter::Quick(std::vector<size_t>& done) {
     no.push_back(a_.Jcc32(kCcE));
     ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, quickBytes)), no);
     KeepForTrampoline();
+    if (b_.quickRecord != nullptr && b_.executed != nullptr) QuickRecorded(done);
     // push rdi, rdx, r8..r11 and 8 bytes more (the host stack 16-byte aligned at the call);
     // edi: the arguments
     a_.B({0x57, 0x52, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});
@@ -643,6 +645,63 @@ void Emitter::Quick(std::vector<size_t>& done) {
     a_.B({0x48, 0x83, 0xC4, 0x08, 0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x41, 0x58, 0x5A, 0x5F});
     a_.B({0x84, 0xC0});                          // test al, al; jz no
     no.push_back(a_.Jcc32(kCcE));
+    ReturnAsFromHost();
+    done.push_back(a_.Jmp32());
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// A short way whose record (see QuickRecord) is armed for the unit's state now: the stores
+// it would make, made here, and the guest returns past the call as from the trampoline.
+// Else it falls through to the short way's call, RDX kept. The trampoline's words are
+// kept already, and the arguments lie in the arena. RAX, RCX, RSI.
+void Emitter::QuickRecorded(std::vector<size_t>& done) {
+    std::vector<size_t> no;
+    const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    a_.B({0x48, 0xB8});                          // mov rax, record
+    const uint64_t record = reinterpret_cast<uintptr_t>(b_.quickRecord);
+    a_.D32(static_cast<uint32_t>(record));
+    a_.D32(static_cast<uint32_t>(record >> 32));
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, quick))});   // mov rcx, [rax + quick]; cmp rcx, [rdx + quick]; jne no
+    a_.B({0x48, 0x3B, 0x4A, at(offsetof(FastForm, quick))});
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x48, 0xB9});                          // mov rcx, the count's address; mov rcx, [rcx]
+    const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
+    a_.D32(static_cast<uint32_t>(count));
+    a_.D32(static_cast<uint32_t>(count >> 32));
+    a_.B({0x48, 0x8B, 0x09});
+    static_assert(offsetof(QuickRecord, armedCount) == 0);
+    a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});        // mov ecx, [r12 + 4]: the first argument
+    a_.B({0x85, 0x48, at(offsetof(QuickRecord, firstClear))});   // test ecx, [rax + firstClear]; jnz no
+    no.push_back(a_.Jcc32(kCcNE));
+    // The word at [EDI + wordAt], in the arena: mov esi, r15d; add esi, [rax + wordAt]; jc no;
+    // sub esi, lo; cmp esi, span - 4; ja no; mov esi, [rsi + lo]; cmp esi, [rax + armedWord]; jne no
+    a_.B({0x44, 0x89, 0xFE});
+    a_.B({0x03, 0x70, at(offsetof(QuickRecord, wordAt))});
+    no.push_back(a_.Jcc32(kCcB));
+    a_.B({0x81, 0xEE});
+    a_.D32(b_.lo);
+    a_.B({0x81, 0xFE});
+    a_.D32(b_.span - 4);
+    no.push_back(a_.Jcc32(kCcA));
+    a_.B({0x8B, 0xB6});
+    a_.D32(b_.lo);
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
+    no.push_back(a_.Jcc32(kCcNE));
+    // The stores: and ecx, [rax + firstKeep]; mov rsi, [rax + firstTo]; mov [rsi], ecx; and so on.
+    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, firstTo)), 0x89, 0x0E});
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x08});        // mov ecx, [r12 + 8]: the second
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, secondTo)), 0x89, 0x0E});
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x0C});        // mov ecx, [r12 + 12]: the third
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, thirdTo)), 0x89, 0x0E});
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x0E});   // mov rsi, [rax + copyFrom]; mov ecx, [rsi]
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyTo)), 0x89, 0x0E});
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]; mov rsi, [rax + pointerTo]; mov [rsi], rcx
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, pointerTo)), 0x48, 0x89, 0x0E});
     ReturnAsFromHost();
     done.push_back(a_.Jmp32());
     for (const size_t j : no) a_.Bind(j, a_.Size());

@@ -34,6 +34,31 @@ constexpr uint32_t kLeaveUnit = 1;
 // the trampoline (see SetQuickHostCall): called with the host address of its argument
 // slots, it does the whole call and answers true, or answers false having changed nothing.
 using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
+// What a short way that takes three integer arguments may leave for its next calls from
+// translated code (see SetQuickRecord): while the record is armed for the state the unit
+// is in, such a call is only these stores, and the unit makes them itself in place of the
+// call. It is armed while `armedCount` is the machine's instruction count as the unit
+// sees it (no host function has run and no unit has ended since the short way armed it),
+// the guest EDI is `armedEdi`, the word at [EDI + wordAt] is `armedWord`, and the first
+// argument has none of the bits of `firstClear`. The stores: *pointerTo = pointer,
+// *firstTo = first & firstKeep, *secondTo = second, *thirdTo = third,
+// *copyTo = *copyFrom. The emitted code addresses the fields by offset.
+struct QuickRecord {
+    uint64_t armedCount = ~uint64_t{0};   // never a count: not armed
+    uint32_t armedEdi = 0;
+    uint32_t armedWord = 0;
+    QuickHostFn quick = nullptr;          // the short way the record belongs to
+    void** pointerTo = nullptr;
+    void* pointer = nullptr;
+    int32_t* firstTo = nullptr;
+    int32_t* secondTo = nullptr;
+    int32_t* thirdTo = nullptr;
+    int32_t* copyTo = nullptr;
+    const int32_t* copyFrom = nullptr;
+    uint32_t wordAt = 0;
+    uint32_t firstClear = 0;
+    uint32_t firstKeep = 0;
+};
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
 // this time: the unit then calls `hostCall` as it would have, or, where the guest keeps
@@ -146,6 +171,10 @@ struct GuestBounds {
     // The host-call address of block code's system-call trampoline (0: none): a call that
     // reaches it tries the function's fast forms first.
     uint32_t trampoline;
+    // The record a short way keeps (see QuickRecord; null: none), and the machine's
+    // instruction count that arms it.
+    const QuickRecord* quickRecord = nullptr;
+    const uint64_t* executed = nullptr;
 };
 
 class Unit {

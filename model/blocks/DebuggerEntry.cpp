@@ -35,8 +35,26 @@ DEFINE_CLASS_INFO(CDebuggerChore, CChore)
 
 namespace {
 // Translated code compiled with debugging calls DebuggerCall before every statement: it
-// takes the short way and makes the whole host call only where it may stop.
-[[maybe_unused]] const bool kShortWayTold = (machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(), true);
+// takes the short way and makes the whole host call only where it may stop. Where the
+// short way leaves nothing for the next statement to do but record the last point, it
+// arms this record, and the next statements of the same code record it in place.
+machine::QuickRecord sStatementRecord;
+
+bool TellShortWay() {
+    sStatementRecord.pointerTo = reinterpret_cast<void**>(&gDebuggerLastBlock);
+    sStatementRecord.firstTo = &gDebuggerLastLineNum;
+    sStatementRecord.firstKeep = static_cast<uint32_t>(kDebugLineMask);
+    sStatementRecord.firstClear = static_cast<uint32_t>(kDebugKindMask);   // statements only
+    sStatementRecord.secondTo = &gDebuggerLastIncludeIndex;
+    sStatementRecord.thirdTo = &gDebuggerLastFramePointer;
+    sStatementRecord.copyTo = &gDebuggerLastStackNumItems;
+    sStatementRecord.wordAt = kContextBlockAt;
+    machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(sStatementRecord);
+    return true;
+}
+[[maybe_unused]] const bool kShortWayTold = TellShortWay();
+
+void DisarmStatementRecord() { sStatementRecord.armedCount = ~uint64_t{0}; }
 }  // namespace
 
 namespace {
@@ -181,6 +199,19 @@ void RecordLastPoint(CBlock* block, const CFastStack* stack, int32_t line, int32
 
 bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepInto; }
 
+// After a short way that answered true: the next statements of this block's code, while
+// no host function runs, only record the last point when it is not stepping and no list
+// holds a breakpoint; the other conditions (the block, its model, the debugger's quiet)
+// change only where a host function runs.
+void ArmStatementRecord(CBlock* block, CFastStack* stack) {
+    if (Stepping() || !gNoBreakpointRecords) return;
+    sStatementRecord.armedEdi = myEveryRa4;
+    sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+    sStatementRecord.pointer = block;
+    sStatementRecord.copyFrom = &stack->numItems;
+    sStatementRecord.armedCount = machine::Machine::Get().InstructionCount();
+}
+
 // The calls that keep the debugger's call stack (every kind but a statement).
 [[gnu::always_inline]] inline void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line, int32_t includeNumber,
                    int32_t framePointer) {
@@ -207,6 +238,7 @@ bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepI
 }  // namespace
 
 void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) {
+    DisarmStatementRecord();
     CBlock* block = DebuggableBlock();
     if (block == nullptr)
         return;
@@ -224,6 +256,7 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 }
 
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
+    DisarmStatementRecord();
     CBlock* block = DebuggableBlock();
     if (block == nullptr)
         return true;
@@ -235,6 +268,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
         if (stack->numItems < 0 || stack->numItems + kDebugRecordWords > stack->slots)
             return false;
         KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
+        ArmStatementRecord(block, stack);
         return true;
     }
     // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
@@ -243,6 +277,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
                        block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
+    ArmStatementRecord(block, stack);
     return true;
 }
 
@@ -332,7 +367,10 @@ void OpenLastDebuggerPoint() {
     WaitAtStop(top, debugger, stop);
 }
 
-void ResumeDebugger(int32_t request) { gDebugState = request & kDebugKindMask; }
+void ResumeDebugger(int32_t request) {
+    DisarmStatementRecord();
+    gDebugState = request & kDebugKindMask;
+}
 
 void StopDebuggedRun() {
     if (sWaitDepth > 0) sStopAsked = true;
@@ -341,6 +379,7 @@ void StopDebuggedRun() {
 int32_t DebuggerWaitDepth() { return sWaitDepth; }
 
 void ResetDebuggerForRun() {
+    DisarmStatementRecord();
     if (sWaitDepth > 0) return;   // a run started from an event served at a stop
     gStopDebugging = 0;
     gDebugState = kDebugRunToBreakpoint;
