@@ -541,6 +541,126 @@ TEST_F(Programs, TranslatedCodeTakesAShortWayWithTheSameEffects) {
     machine::SetQuickHostCall(machine::Native<&Summed>, nullptr, 0);
 }
 
+// A short way that keeps a record (see machine::QuickRecord): it stores its arguments, a
+// word of the context and a counted word, and arms the record for the code that called it.
+struct MarkStores {
+    int32_t first, second, third, copied;
+    void* pointer;
+    bool operator==(const MarkStores&) const = default;
+};
+machine::QuickRecord gMarkRecord;
+MarkStores gMarked{};
+int32_t gMarkCounted = 0;   // the word the call copies
+int gMarkWholeCalls = 0, gMarkShortCalls = 0;
+std::vector<MarkStores> gMarkLooks;
+constexpr uint32_t kMarkWordAt = 8;
+constexpr uint32_t kMarkKindBits = 0x70000000, kMarkKeep = 0x0FFFFFFF;
+
+void StoreMarks(int32_t a, int32_t b, int32_t c) {
+    uint32_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const void*>(static_cast<uintptr_t>(myEveryRa4 + kMarkWordAt)), 4);
+    gMarked = {static_cast<int32_t>(static_cast<uint32_t>(a) & kMarkKeep), b, c, gMarkCounted,
+               reinterpret_cast<void*>(static_cast<uintptr_t>(word))};
+}
+void MarkWhole(int32_t a, int32_t b, int32_t c) {
+    ++gMarkWholeCalls;
+    StoreMarks(a, b, c);
+}
+bool MarkShort(int32_t a, int32_t b, int32_t c) noexcept {
+    ++gMarkShortCalls;
+    StoreMarks(a, b, c);
+    gMarkRecord.armedEdi = myEveryRa4;
+    gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
+    gMarkRecord.pointer = gMarked.pointer;
+    gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+    return true;
+}
+// A host function between the calls: what the calls stored by now, and a new counted word.
+void MarkLook() {
+    gMarkLooks.push_back(gMarked);
+    ++gMarkCounted;
+}
+
+TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
+    gMarkRecord.pointerTo = &gMarked.pointer;
+    gMarkRecord.firstTo = &gMarked.first;
+    gMarkRecord.secondTo = &gMarked.second;
+    gMarkRecord.thirdTo = &gMarked.third;
+    gMarkRecord.copyTo = &gMarked.copied;
+    gMarkRecord.copyFrom = &gMarkCounted;
+    gMarkRecord.wordAt = kMarkWordAt;
+    gMarkRecord.firstClear = kMarkKindBits;
+    gMarkRecord.firstKeep = kMarkKeep;
+    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
+    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    auto contextWord = [&](uint32_t v) {   // mov eax, v; mov [edi + 8], eax
+        LoadImm(b, EAX, v);
+        const size_t at = b.T(10);
+        b.ModRM(at + 1, EAX, EDI);
+        b.Put32(at + 2, kMarkWordAt);
+    };
+    contextWord(0x700);
+    mark(1, 11, 21);          // the short way, which arms the record
+    mark(2, 12, 22);          // in place
+    SystemCall(b, 104, 0);    // another host function
+    mark(3, 13, 23);          // the short way again
+    contextWord(0x800);
+    mark(4, 14, 24);          // the word changed: the short way
+    mark(0x10000005, 15, 25); // a first argument with bits the record must not see: the short way
+    mark(6, 16, 26);          // in place
+    SystemCall(b, 104, 0);
+    LoadImm(b, EDI, context_ + 64);
+    mark(7, 17, 27);          // another EDI: the short way
+    mark(8, 18, 28);          // in place
+    LoadImm(b, EDI, context_);
+    mark(9, 19, 29);          // the EDI it was armed for no more: the short way
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        MarkStores last;
+        std::vector<MarkStores> looks;
+        uint64_t counted;
+        uint32_t edi;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkCounted = 100;
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        gMarkLooks.clear();
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
+        EXPECT_EQ(gMarkShortCalls, translated ? 6 : 0);
+        seen[translated ? 1 : 0] = {gMarked, gMarkLooks, m.InstructionCount() - before, myEveryRa4};
+    }
+    const auto word = [](uint32_t v) { return reinterpret_cast<void*>(static_cast<uintptr_t>(v)); };
+    EXPECT_EQ(seen[0].looks, (std::vector<MarkStores>{{2, 12, 22, 100, word(0x700)}, {6, 16, 26, 101, word(0x800)}}));
+    EXPECT_EQ(seen[1].looks, seen[0].looks);
+    EXPECT_EQ(seen[0].last, (MarkStores{9, 19, 29, 102, word(0x800)}));
+    EXPECT_EQ(seen[1].last, seen[0].last);
+    EXPECT_EQ(seen[1].counted, seen[0].counted) << "a call made in place counts as the host call does";
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
 TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {
     // A slot bound to nothing callable: the machine reports and the call answers 0.
     Block b(1);
