@@ -17,6 +17,7 @@
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
+#include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
@@ -47,6 +48,7 @@ public:
     }
     void ShowStep(CObject*, const DebugStop& stop) override {
         stops.push_back({stop.frame, stop.block, stop.line, stop.include});
+        if (atStop) atStop(stop);
         if (resume != 0) ResumeDebugger(resume);
     }
     struct Stop {
@@ -57,6 +59,7 @@ public:
     };
     bool hasWindow = true;
     int32_t resume = 0;
+    std::function<void(const DebugStop&)> atStop;   // what the user does while stopped
     std::vector<Stop> stops;
 };
 
@@ -530,6 +533,117 @@ TEST_F(DebuggerEntry, CodeCompiledWithDebuggingRunsTheSame) {
     EXPECT_EQ(gDebugState, 0);   // the end of the outermost call clears the request
     plainCode.Dispose();
     debugCode.Dispose();
+}
+
+// Straight-line statements run as one stretch of translated code, which records the last
+// point in place between the debugger's calls: a breakpoint set while stopped at one of
+// them is hit further on, clearing the last one lets the code run to its end, stepping
+// stops at the next statement, and the stops and the last point are the same translated
+// and interpreted.
+TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStatement) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, b, c, d, e;\r"
+        "on simulate {\r a = 1;\r b = a + 1;\r c = b + 1;\r d = c + 1;\r e = d + 1;\r}";
+    vorl::CompiledBlock code;
+    BindJumpTables();
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    src.debugging = true;
+    vorl::CompileErrorReport error;
+    ASSERT_EQ(vorl::Compile(src, code, &error), 0) << error.message;
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    const int32_t index = block->globalIndex;
+    machine::Machine& m = machine::Machine::Get();
+
+    // The statements' lines, in the order they run.
+    windows_.resume = kDebugStepInto;
+    gDebugState = kDebugStepInto;
+    ASSERT_FALSE(block->CallMod(SIMULATE, false, true));
+    std::vector<int32_t> lines;
+    for (const auto& s : windows_.stops) lines.push_back(s.line);
+    ASSERT_GE(lines.size(), 5u);   // the five assignments, and the handler's end
+    windows_.resume = kDebugRunToBreakpoint;
+
+    struct LastPoint {
+        CBlock* block;
+        int32_t line, include, frame, stackCount;
+        bool operator==(const LastPoint&) const = default;
+    };
+    struct Seen {
+        std::vector<int32_t> stops;
+        LastPoint last;
+    };
+    auto run = [&] {
+        windows_.stops.clear();
+        gDebugState = kDebugRunToBreakpoint;
+        gDebuggerLastBlock = nullptr;
+        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+        Seen seen;
+        for (const auto& s : windows_.stops) seen.stops.push_back(s.line);
+        seen.last = {gDebuggerLastBlock, gDebuggerLastLineNum, gDebuggerLastIncludeIndex, gDebuggerLastFramePointer,
+                     gDebuggerLastStackNumItems};
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const DebugStop&)> atStop;
+        std::vector<int32_t> stops;   // indices into `lines`
+    };
+    const Case cases[] = {
+        {"a breakpoint set further on", [&](const DebugStop& stop) {
+             if (stop.line == lines[0]) model.list->AppendBreakpoint(index, lines[3], 0);
+         }, {0, 3}},
+        {"the last breakpoint cleared", [&](const DebugStop&) {
+             while (model.list->Count() > 0) model.list->DeleteRecord(model.list->Count());
+         }, {0}},
+        {"a step", [&](const DebugStop& stop) {
+             if (stop.line == lines[0]) ResumeDebugger(kDebugStep);
+         }, {0, 1}},
+        {"a breakpoint turned off", [&](const DebugStop& stop) {
+             if (stop.line == lines[0]) (*model.list->Record(2))[breakpoint::kEnabled] = 0;
+         }, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[2];
+        for (const bool translated : {false, true}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            m.SetTranslating(translated);
+            model.list->DisposeItems();
+            model.list->AppendBreakpoint(index, lines[0], 0);
+            model.list->AppendBreakpoint(index, lines[2], 0);
+            if (std::string(c.name) != "a breakpoint turned off") model.list->DeleteRecord(2);
+            windows_.atStop = c.atStop;
+            seen[translated ? 1 : 0] = run();
+            windows_.atStop = nullptr;
+            std::vector<int32_t> expected;
+            for (const int32_t k : c.stops) expected.push_back(lines[static_cast<size_t>(k)]);
+            EXPECT_EQ(seen[translated ? 1 : 0].stops, expected);
+            // The code went on to its last statement, which is the last point.
+            EXPECT_EQ(seen[translated ? 1 : 0].last.block, block);
+            EXPECT_EQ(seen[translated ? 1 : 0].last.line, lines.back());
+        }
+        EXPECT_EQ(seen[1].last, seen[0].last);
+    }
+    // With no breakpoint left the code runs through, the last point recorded as before.
+    model.list->DisposeItems();
+    for (const bool translated : {false, true}) {
+        m.SetTranslating(translated);
+        const Seen seen = run();
+        EXPECT_TRUE(seen.stops.empty());
+        EXPECT_EQ(seen.last.line, lines.back());
+    }
+    m.SetTranslating(true);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
 }
 
 }  // namespace
