@@ -23,6 +23,9 @@
 #include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/tests/BlockTestSupport.h"
+#include "model/blocktypes/CVocab.h"
+#include "toolbox/memory/Arena.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/DebuggerWindows.h"
@@ -641,6 +644,94 @@ TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStat
         EXPECT_EQ(seen.last.line, lines.back());
     }
     m.SetTranslating(true);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
+}
+
+// Block code may make another model active during its call (activating a worksheet,
+// opening a model): the call's end cuts the debugger's call stack of the model it began
+// in, not the records of the model now active.
+TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source = "REAL a, b;\ron simulate {\r a = 1;\r b = a + 1;\r}";
+    vorl::CompiledBlock code;
+    BindJumpTables();
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    src.debugging = true;
+    vorl::CompileErrorReport error;
+    ASSERT_EQ(vorl::Compile(src, code, &error), 0) << error.message;
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    auto* other = new CWorkSht;
+    other->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"a message", [&] { EXPECT_FALSE(block->CallMod(SIMULATE, false, true)); }},
+        {"a run's resolved call", [&] {
+             // Loaded as a run loads it.
+             block->LoadMod(SIMULATE);
+             const ResolvedBlockCall resolved{block, arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)),
+                                              block->ContextAddress()};
+             {
+                 machine::EntryStretch entries;
+                 EXPECT_FALSE(CallSimulateResolved(resolved, BlockCallWords::Now(), entries));
+             }
+             block->UnloadMod(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gActiveModelWorkSht = ws_;
+        ws_->blockCallStack->numItems = 0;
+        // The other model's own record, as a stop in its code left it.
+        other->blockCallStack->numItems = 0;
+        for (const int32_t w : {3, K(kDebugFrameRecord, 9), 0, 0x200})
+            other->blockCallStack->Push(reinterpret_cast<void*>(static_cast<intptr_t>(w)));
+        // Stopped at the first statement, the code makes the other model active.
+        model.list->DisposeItems();
+        windows_.stops.clear();
+        windows_.atStop = [&](const DebugStop&) {
+            model.list->DisposeItems();
+            gActiveModelWorkSht = other;
+        };
+        windows_.resume = kDebugRunToBreakpoint;
+        gDebugState = kDebugStepInto;
+        gStopDebugging = 0;   // not quiet after the debugger window the last call hid
+        c.call();
+        windows_.atStop = nullptr;
+        EXPECT_EQ(windows_.stops.size(), 1u);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0) << "the frame record of the call is cut";
+        EXPECT_EQ(other->blockCallStack->GetNumItems(), kDebugRecordWords) << "the other model keeps its record";
+    }
+    // The model the call began in closed meanwhile: nothing of it is touched.
+    auto* closing = new CWorkSht;
+    closing->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    gActiveModelWorkSht = closing;
+    windows_.atStop = [&](const DebugStop&) {
+        gActiveModelWorkSht = other;
+        closing->Dispose();
+    };
+    gDebugState = kDebugStepInto;
+    gStopDebugging = 0;
+    windows_.stops.clear();
+    EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+    windows_.atStop = nullptr;
+    EXPECT_EQ(windows_.stops.size(), 1u);
+    EXPECT_EQ(other->blockCallStack->GetNumItems(), kDebugRecordWords);
+    EXPECT_FALSE(CWorkSht::HoldsCallStack(closing));
+    EXPECT_TRUE(CWorkSht::HoldsCallStack(other));
+    gActiveModelWorkSht = ws_;
+    other->Dispose();
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
     code.Dispose();
     ResetModelDocuments();
