@@ -54,7 +54,7 @@ bool TellShortWay() {
 }
 [[maybe_unused]] const bool kShortWayTold = TellShortWay();
 
-void DisarmStatementRecord() { sStatementRecord.armedCount = ~uint64_t{0}; }
+void DisarmStatementRecord();
 }  // namespace
 
 namespace {
@@ -203,13 +203,40 @@ bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepI
 // no host function runs, only record the last point when it is not stepping and no list
 // holds a breakpoint; the other conditions (the block, its model, the debugger's quiet)
 // change only where a host function runs.
-void ArmStatementRecord(CBlock* block, CFastStack* stack) {
+void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
     if (Stepping() || !gNoBreakpointRecords) return;
     sStatementRecord.armedEdi = myEveryRa4;
     sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
     sStatementRecord.pointer = block;
     sStatementRecord.copyFrom = &stack->numItems;
-    sStatementRecord.armedCount = machine::Machine::Get().InstructionCount();
+    sStatementRecord.armedCount = count;
+}
+
+// The block the last short way found it could debug, on the same grounds as the record:
+// while the machine's instruction count, the context and the context's block word are
+// the same, nothing DebuggableBlock reads can have changed.
+struct SeenDebuggableBlock {
+    uint64_t count = ~uint64_t{0};
+    uint32_t context = 0;
+    CBlock* block = nullptr;
+};
+SeenDebuggableBlock sSeenBlock;
+
+CBlock* DebuggableBlockSeenAt(uint64_t count) {
+    const uint32_t context = myEveryRa4;
+    if (count == sSeenBlock.count && context == sSeenBlock.context && context != 0 &&
+        machine::Machine::Get().Read32(context + kContextBlockAt) ==
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sSeenBlock.block)))
+        return sSeenBlock.block;
+    CBlock* block = DebuggableBlock();
+    sSeenBlock = {block != nullptr ? count : ~uint64_t{0}, context, block};
+    return block;
+}
+
+// Anything but a short way itself may change what the record and the seen block stand on.
+void DisarmStatementRecord() {
+    sStatementRecord.armedCount = ~uint64_t{0};
+    sSeenBlock.count = ~uint64_t{0};
 }
 
 // The calls that keep the debugger's call stack (every kind but a statement).
@@ -256,11 +283,12 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 }
 
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
-    DisarmStatementRecord();
-    CBlock* block = DebuggableBlock();
-    if (block == nullptr)
-        return true;
+    sStatementRecord.armedCount = ~uint64_t{0};
+    const uint64_t count = machine::Machine::Get().InstructionCount();
+    CBlock* block = DebuggableBlockSeenAt(count);
     CFastStack* stack = EntryDebuggerStack();
+    if (block == nullptr || stack == nullptr)
+        return true;
     const int32_t kind = KindOf(lineAndKind);
     const int32_t line = lineAndKind & kDebugLineMask;
     if (kind != kDebugStatement) {
@@ -268,7 +296,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
         if (stack->numItems < 0 || stack->numItems + kDebugRecordWords > stack->slots)
             return false;
         KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
-        ArmStatementRecord(block, stack);
+        ArmStatementRecord(block, stack, count);
         return true;
     }
     // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
@@ -277,7 +305,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
                        block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
-    ArmStatementRecord(block, stack);
+    ArmStatementRecord(block, stack, count);
     return true;
 }
 
