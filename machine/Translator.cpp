@@ -674,9 +674,6 @@ void Emitter::QuickRecorded(std::vector<size_t>& done) {
     no.push_back(a_.Jcc32(kCcNE));
     a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
     no.push_back(a_.Jcc32(kCcNE));
-    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});        // mov ecx, [r12 + 4]: the first argument
-    a_.B({0x85, 0x48, at(offsetof(QuickRecord, firstClear))});   // test ecx, [rax + firstClear]; jnz no
-    no.push_back(a_.Jcc32(kCcNE));
     // The word at [EDI + wordAt], in the arena: mov esi, r15d; add esi, [rax + wordAt]; jc no;
     // sub esi, lo; cmp esi, span - 4; ja no; mov esi, [rsi + lo]; cmp esi, [rax + armedWord]; jne no
     a_.B({0x44, 0x89, 0xFE});
@@ -691,6 +688,44 @@ void Emitter::QuickRecorded(std::vector<size_t>& done) {
     a_.D32(b_.lo);
     a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
     no.push_back(a_.Jcc32(kCcNE));
+    // The first argument's kind: mov ecx, [r12 + 4]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});
+    a_.B({0x89, 0xCE});
+    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+    const size_t stores = a_.Jcc32(kCcE);
+    // A push: cmp esi, [rax + pushKindA]; jne B; bits A; jmp; B: cmp esi, [rax + pushKindB]; jne no; bits B
+    // (and ecx, [rax + firstKeep]; or ecx, [rax + bits]: the second word)
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindA))});
+    const size_t notA = a_.Jcc32(kCcNE);
+    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+    a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
+    const size_t toPush = a_.Jmp32();
+    a_.Bind(notA, a_.Size());
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+    a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
+    a_.Bind(toPush, a_.Size());
+    // The count, not negative, with room for four: mov rsi, [rax + copyFrom]; mov esi, [rsi];
+    // test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+    a_.B({0x85, 0xF6});
+    no.push_back(a_.Jcc32(0x8));
+    a_.B({0x83, 0xC6, 0x04});
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
+    no.push_back(a_.Jcc32(0xF));
+    // From here the call is made in place (RDX is not needed again): rdx = the four slots,
+    // mov rdx, [rax + pushBase]; lea rdx, [rdx + rsi*8 - 32]
+    a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
+    a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
+    a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+    a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
+    a_.B({0x49, 0x63, 0x4C, 0x24, 0x08, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + 8]; mov [rdx + 16], rcx
+    a_.B({0x49, 0x63, 0x4C, 0x24, 0x0C, 0x48, 0x89, 0x4A, 0x18});   // movsxd rcx, [r12 + 12]; mov [rdx + 24], rcx
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
+    ReturnAsFromHost();
+    done.push_back(a_.Jmp32());
+    a_.Bind(stores, a_.Size());
     // The stores: and ecx, [rax + firstKeep]; mov rsi, [rax + firstTo]; mov [rsi], ecx; and so on.
     a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, firstTo)), 0x89, 0x0E});

@@ -42,7 +42,12 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // the guest EDI is `armedEdi`, the word at [EDI + wordAt] is `armedWord`, and the first
 // argument has none of the bits of `firstClear`. The stores: *pointerTo = pointer,
 // *firstTo = first & firstKeep, *secondTo = second, *thirdTo = third,
-// *copyTo = *copyFrom. The emitted code addresses the fields by offset.
+// *copyTo = *copyFrom. A call whose first argument's bits of `firstClear` are `pushKindA`
+// (or `pushKindB`, not 0) instead pushes four words, each made a pointer-sized slot by
+// sign extension, onto the stack of slots at `pushBase` counted by *copyFrom, where the
+// count is not negative and the four fit within `pushRoom` slots: pushWord0,
+// (first & firstKeep) | pushBitsA (or B), second, third; the count grows by four.
+// The emitted code addresses the fields by offset.
 struct QuickRecord {
     uint64_t armedCount = ~uint64_t{0};   // never a count: not armed
     uint32_t armedEdi = 0;
@@ -54,11 +59,17 @@ struct QuickRecord {
     int32_t* secondTo = nullptr;
     int32_t* thirdTo = nullptr;
     int32_t* copyTo = nullptr;
-    const int32_t* copyFrom = nullptr;
+    int32_t* copyFrom = nullptr;
     uint32_t wordAt = 0;
     uint32_t firstClear = 0;
     uint32_t firstKeep = 0;
+    void* pushBase = nullptr;
+    uint32_t pushKindA = 0, pushBitsA = 0;
+    uint32_t pushKindB = 0, pushBitsB = 0;
+    int32_t pushWord0 = 0;
+    int32_t pushRoom = 0;
 };
+static_assert(sizeof(QuickRecord) <= 128, "translated code reaches every field with a byte's displacement");
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
 // this time: the unit then calls `hostCall` as it would have, or, where the guest keeps

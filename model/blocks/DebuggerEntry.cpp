@@ -49,6 +49,10 @@ bool TellShortWay() {
     sStatementRecord.thirdTo = &gDebuggerLastFramePointer;
     sStatementRecord.copyTo = &gDebuggerLastStackNumItems;
     sStatementRecord.wordAt = kContextBlockAt;
+    // Function entries push their frame record in place, and calls their call record while
+    // the request stays as it is across a call.
+    sStatementRecord.pushKindB = static_cast<uint32_t>(kDebugFunctionEntry) << kDebugKindShift;
+    sStatementRecord.pushBitsB = static_cast<uint32_t>(kDebugFrameRecord) << kDebugKindShift;
     machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(sStatementRecord);
     return true;
 }
@@ -199,16 +203,23 @@ void RecordLastPoint(CBlock* block, const CFastStack* stack, int32_t line, int32
 
 bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepInto; }
 
-// After a short way that answered true: the next statements of this block's code, while
-// no host function runs, only record the last point when it is not stepping and no list
-// holds a breakpoint; the other conditions (the block, its model, the debugger's quiet)
-// change only where a host function runs.
+// After a short way that answered true: the next calls of this block's code, while no
+// host function runs, only record the last point (a statement) or push a record (a
+// function entry, a call) when it is not stepping and no list holds a breakpoint; the other
+// conditions (the block, its model, the debugger's quiet, where the stack's slots are)
+// change only where a host function runs. A call changes the request when stepping out.
 void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
     if (Stepping() || !gNoBreakpointRecords) return;
     sStatementRecord.armedEdi = myEveryRa4;
     sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
     sStatementRecord.pointer = block;
     sStatementRecord.copyFrom = &stack->numItems;
+    sStatementRecord.pushBase = &stack->Slot(0);
+    sStatementRecord.pushRoom = stack->slots;
+    sStatementRecord.pushWord0 = block->globalIndex;
+    sStatementRecord.pushKindA =
+            gDebugState == kDebugStepOut ? 0 : static_cast<uint32_t>(kDebugBeforeCall) << kDebugKindShift;
+    sStatementRecord.pushBitsA = static_cast<uint32_t>(gDebugState & kDebugKindMask);
     sStatementRecord.armedCount = count;
 }
 
