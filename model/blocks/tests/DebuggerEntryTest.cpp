@@ -14,6 +14,7 @@
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/Trampoline.h"
+#include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
@@ -647,6 +648,67 @@ TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStat
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
     code.Dispose();
     ResetModelDocuments();
+}
+
+// Calls between the stops: the call and frame records pushed on the way to a stop inside a
+// function that asks for it (no breakpoint is set, so translated code pushes them in
+// place) are the same translated and interpreted, and so is the stack after.
+TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
+    const std::string source =
+        "REAL a, b;\r"
+        "REAL Twice(REAL x) {\r DebuggerBreakpoint(1);\r return(x * 2);\r}\r"
+        "on simulate {\r a = 1;\r b = Twice(a);\r a = Twice(b) + 1;\r}";
+    vorl::CompiledBlock code;
+    BindJumpTables();
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    src.debugging = true;
+    vorl::CompileErrorReport error;
+    // Against the program's own system functions.
+    const Handle prototypes = vorl::gPrototypeTable;
+    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+    ASSERT_NE(vorl::gPrototypeTable, nullptr);
+    const int32_t errors = vorl::Compile(src, code, &error);
+    DisposeHandle(vorl::gPrototypeTable);
+    vorl::gPrototypeTable = prototypes;
+    ASSERT_EQ(errors, 0) << error.message;
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    machine::Machine& m = machine::Machine::Get();
+    windows_.resume = kDebugRunToBreakpoint;
+    struct Seen {
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        std::vector<int32_t> lines;
+        int32_t lastLine, lastCount;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        Seen& s = seen[translated ? 1 : 0];
+        windows_.stops.clear();
+        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+        s.lastLine = gDebuggerLastLineNum;
+        s.lastCount = gDebuggerLastStackNumItems;
+        ASSERT_EQ(s.stacks.size(), 2u);
+        // The block's frame, the call of the function, its frame, the call that stops.
+        for (const auto& stack : s.stacks) EXPECT_EQ(stack.size(), 4u * kDebugRecordWords);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    m.SetTranslating(true);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
 }
 
 // Block code may make another model active during its call (activating a worksheet,
