@@ -278,7 +278,8 @@ private:
     void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
-    void QuickRecorded(std::vector<size_t>& done);
+    void QuickRecorded();
+    void EmitRecordedWays();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
@@ -305,6 +306,15 @@ private:
     };
     std::vector<LabelJump> labelJumps_;
     std::vector<Stub> stubs_;
+    // Calls that may be a short way's armed record (see QuickRecorded): the jump to its
+    // stores after the unit's body, where the call goes on when they may not be made, and
+    // where it is over when they are (set once the call is emitted).
+    struct RecordedWay {
+        size_t in, resume, done;
+    };
+    std::vector<RecordedWay> recorded_;
+    bool recordedOpen_ = false;   // the last of them waits for its `done`
+    void EmitRecordedWay(const RecordedWay& way);
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
@@ -469,6 +479,10 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
     for (const size_t j : done) a_.Bind(j, a_.Size());
+    if (recordedOpen_) {
+        recorded_.back().done = a_.Size();
+        recordedOpen_ = false;
+    }
 }
 
 // Where the host function goes on: `next` (the target), `after`, the result's reals and
@@ -636,7 +650,7 @@ void Emitter::Quick(std::vector<size_t>& done) {
     no.push_back(a_.Jcc32(kCcE));
     ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, quickBytes)), no);
     KeepForTrampoline();
-    if (b_.quickRecord != nullptr && b_.executed != nullptr) QuickRecorded(done);
+    if (b_.quickRecord != nullptr && b_.executed != nullptr) QuickRecorded();
     // push rdi, rdx, r8..r11 and 8 bytes more (the host stack 16-byte aligned at the call);
     // edi: the arguments
     a_.B({0x57, 0x52, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});
@@ -650,20 +664,29 @@ void Emitter::Quick(std::vector<size_t>& done) {
     for (const size_t j : no) a_.Bind(j, a_.Size());
 }
 
-// A short way whose record (see QuickRecord) is armed for the unit's state now: the stores
-// it would make, made here, and the guest returns past the call as from the trampoline.
-// Else it falls through to the short way's call, RDX kept. The trampoline's words are
-// kept already, and the arguments lie in the arena. RAX, RCX, RSI.
-void Emitter::QuickRecorded(std::vector<size_t>& done) {
-    std::vector<size_t> no;
-    const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
+// A call of the short way that keeps the record (see QuickRecord): the record's stores
+// may be made in its place, after the unit's body (see EmitRecordedWays), so that the
+// calls of every other function pass over a few bytes only. The trampoline's words are
+// kept already, and the arguments lie in the arena. RAX, RCX; RDX kept.
+void Emitter::QuickRecorded() {
     a_.B({0x48, 0xB8});                          // mov rax, record
     const uint64_t record = reinterpret_cast<uintptr_t>(b_.quickRecord);
     a_.D32(static_cast<uint32_t>(record));
     a_.D32(static_cast<uint32_t>(record >> 32));
-    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, quick))});   // mov rcx, [rax + quick]; cmp rcx, [rdx + quick]; jne no
-    a_.B({0x48, 0x3B, 0x4A, at(offsetof(FastForm, quick))});
-    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x48, 0x8B, 0x48, static_cast<uint8_t>(offsetof(QuickRecord, quick))});   // mov rcx, [rax + quick]
+    a_.B({0x48, 0x3B, 0x4A, static_cast<uint8_t>(offsetof(FastForm, quick))});      // cmp rcx, [rdx + quick]; je: the record's way
+    const size_t in = a_.Jcc32(kCcE);
+    recorded_.push_back({in, a_.Size(), 0});
+    recordedOpen_ = true;
+}
+
+// The record's way of such a call (RAX the record, RDX the form): while the record is
+// armed for the unit's state, the stores it would make, made here, and the guest returns
+// past the call as from the trampoline; else back to the short way's call, RDX kept. RSI.
+void Emitter::EmitRecordedWay(const RecordedWay& way) {
+    a_.Bind(way.in, a_.Size());
+    std::vector<size_t> no;
+    const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     a_.B({0x48, 0xB9});                          // mov rcx, the count's address; mov rcx, [rcx]
     const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
     a_.D32(static_cast<uint32_t>(count));
@@ -724,7 +747,7 @@ void Emitter::QuickRecorded(std::vector<size_t>& done) {
     a_.B({0x49, 0x63, 0x4C, 0x24, 0x0C, 0x48, 0x89, 0x4A, 0x18});   // movsxd rcx, [r12 + 12]; mov [rdx + 24], rcx
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
     ReturnAsFromHost();
-    done.push_back(a_.Jmp32());
+    a_.Bind(a_.Jmp32(), way.done);
     a_.Bind(stores, a_.Size());
     // The stores: and ecx, [rax + firstKeep]; mov rsi, [rax + firstTo]; mov [rsi], ecx; and so on.
     a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
@@ -738,8 +761,13 @@ void Emitter::QuickRecorded(std::vector<size_t>& done) {
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]; mov rsi, [rax + pointerTo]; mov [rsi], rcx
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, pointerTo)), 0x48, 0x89, 0x0E});
     ReturnAsFromHost();
-    done.push_back(a_.Jmp32());
+    a_.Bind(a_.Jmp32(), way.done);
     for (const size_t j : no) a_.Bind(j, a_.Size());
+    a_.Bind(a_.Jmp32(), way.resume);
+}
+
+void Emitter::EmitRecordedWays() {
+    for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
 
 // The function's direct form (RDX the form, which has one), with the guest state in the
@@ -1638,6 +1666,7 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B({0x89, 0xD0});         // mov eax, edx
     a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
     EmitStubs();
+    EmitRecordedWays();
     for (const LabelJump& j : labelJumps_) a_.Bind(j.rel, j.kept ? ins_[j.k].keptLabel : ins_[j.k].label);
     return a_.Bytes();
 }
