@@ -228,4 +228,12 @@ void SetQuickWay() {
     }(F);
 }
 
+// SetQuickWay, the short way keeping `record` (see QuickRecord), which Q arms.
+template <auto F, auto Q>
+void SetQuickWay(QuickRecord& record) {
+    SetQuickWay<F, Q>();
+    record.quick = &detail::Quick<Q>;
+    SetQuickRecord(&record);
+}
+
 }  // namespace machine

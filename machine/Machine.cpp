@@ -246,6 +246,12 @@ void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call) {
     });
 }
 
+namespace {
+QuickRecord* gQuickRecord = nullptr;   // the record units translated from now on read
+}  // namespace
+
+void SetQuickRecord(QuickRecord* record) { gQuickRecord = record; }
+
 void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes) {
     ChangeForm(fn, [&](FastForm& f) {
         f.quick = quick;
@@ -548,6 +554,8 @@ Unit* Machine::TranslateAt(Op* op) {
     bounds_.kept[0] = gTrampoline.esi;
     bounds_.kept[1] = gTrampoline.edi;
     bounds_.kept[2] = gTrampoline.ret;
+    bounds_.quickRecord = gQuickRecord;
+    bounds_.executed = &executed_;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;

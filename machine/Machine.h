@@ -120,6 +120,9 @@ void RegisterReadInPlace(HostFn fn, const ReadInPlace& read);
 // block code or touch the machine; `argumentBytes` are the slots it reads. Null takes the
 // short way away.
 void SetQuickHostCall(HostFn fn, QuickHostFn quick, uint32_t argumentBytes);
+// The record (see QuickRecord) that one short way keeps and arms, for the units translated
+// from now on; null: none. The record stays where it is for as long as it is set.
+void SetQuickRecord(QuickRecord* record);
 
 // The guest stack of the machine: a fixed stretch at the top of the arena's spare
 // reserved stretch (index 2); the rest of that stretch is free for fixed records.

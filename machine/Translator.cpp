@@ -302,6 +302,8 @@ private:
     void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
     void Quick(std::vector<size_t>& done);
+    void QuickRecorded();
+    void EmitRecordedWays();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void EmitOrdinaryWays();
@@ -330,6 +332,15 @@ private:
     };
     std::vector<LabelJump> labelJumps_;
     std::vector<Stub> stubs_;
+    // Calls that may be a short way's armed record (see QuickRecorded): the jump to its
+    // stores after the unit's body, where the call goes on when they may not be made, and
+    // where it is over when they are (set once the call is emitted).
+    struct RecordedWay {
+        size_t in, resume, done;
+    };
+    std::vector<RecordedWay> recorded_;
+    bool recordedOpen_ = false;   // the last of them waits for its `done`
+    void EmitRecordedWay(const RecordedWay& way);
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
@@ -533,6 +544,10 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
     for (const size_t j : done) a_.Bind(j, a_.Size());
+    if (recordedOpen_) {
+        recorded_.back().done = a_.Size();
+        recordedOpen_ = false;
+    }
 }
 
 // Where the host function goes on: `next` (the target), `after`, the result's reals and
@@ -859,6 +874,7 @@ void Emitter::Quick(std::vector<size_t>& done) {
     no.push_back(a_.Jcc32(kCcE));
     ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, quickBytes)), no);
     KeepForTrampoline();
+    if (b_.quickRecord != nullptr && b_.executed != nullptr) QuickRecorded();
     // push rdi, rdx, r8..r11 and 8 bytes more (the host stack 16-byte aligned at the call);
     // edi: the arguments
     a_.B({0x57, 0x52, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});
@@ -870,6 +886,112 @@ void Emitter::Quick(std::vector<size_t>& done) {
     ReturnAsFromHost();
     done.push_back(a_.Jmp32());
     for (const size_t j : no) a_.Bind(j, a_.Size());
+}
+
+// A call of the short way that keeps the record (see QuickRecord): the record's stores
+// may be made in its place, after the unit's body (see EmitRecordedWays), so that the
+// calls of every other function pass over a few bytes only. The trampoline's words are
+// kept already, and the arguments lie in the arena. RAX, RCX; RDX kept.
+void Emitter::QuickRecorded() {
+    a_.B({0x48, 0xB8});                          // mov rax, record
+    const uint64_t record = reinterpret_cast<uintptr_t>(b_.quickRecord);
+    a_.D32(static_cast<uint32_t>(record));
+    a_.D32(static_cast<uint32_t>(record >> 32));
+    a_.B({0x48, 0x8B, 0x48, static_cast<uint8_t>(offsetof(QuickRecord, quick))});   // mov rcx, [rax + quick]
+    a_.B({0x48, 0x3B, 0x4A, static_cast<uint8_t>(offsetof(FastForm, quick))});      // cmp rcx, [rdx + quick]; je: the record's way
+    const size_t in = a_.Jcc32(kCcE);
+    recorded_.push_back({in, a_.Size(), 0});
+    recordedOpen_ = true;
+}
+
+// The record's way of such a call (RAX the record, RDX the form): while the record is
+// armed for the unit's state, the stores it would make, made here, and the guest returns
+// past the call as from the trampoline; else back to the short way's call, RDX kept. RSI.
+void Emitter::EmitRecordedWay(const RecordedWay& way) {
+    a_.Bind(way.in, a_.Size());
+    std::vector<size_t> no;
+    const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    a_.B({0x48, 0xB9});                          // mov rcx, the count's address; mov rcx, [rcx]
+    const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
+    a_.D32(static_cast<uint32_t>(count));
+    a_.D32(static_cast<uint32_t>(count >> 32));
+    a_.B({0x48, 0x8B, 0x09});
+    static_assert(offsetof(QuickRecord, armedCount) == 0);
+    a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+    // The word at [EDI + wordAt], in the arena: mov esi, r15d; add esi, [rax + wordAt]; jc no;
+    // sub esi, lo; cmp esi, span - 4; ja no; mov esi, [rsi + lo]; cmp esi, [rax + armedWord]; jne no
+    a_.B({0x44, 0x89, 0xFE});
+    a_.B({0x03, 0x70, at(offsetof(QuickRecord, wordAt))});
+    no.push_back(a_.Jcc32(kCcB));
+    a_.B({0x81, 0xEE});
+    a_.D32(b_.lo);
+    a_.B({0x81, 0xFE});
+    a_.D32(b_.span - 4);
+    no.push_back(a_.Jcc32(kCcA));
+    a_.B({0x8B, 0xB6});
+    a_.D32(b_.lo);
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
+    no.push_back(a_.Jcc32(kCcNE));
+    // The first argument's kind: mov ecx, [r12 + 4]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});
+    a_.B({0x89, 0xCE});
+    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+    const size_t stores = a_.Jcc32(kCcE);
+    // A push: cmp esi, [rax + pushKindA]; jne B; bits A; jmp; B: cmp esi, [rax + pushKindB]; jne no; bits B
+    // (and ecx, [rax + firstKeep]; or ecx, [rax + bits]: the second word)
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindA))});
+    const size_t notA = a_.Jcc32(kCcNE);
+    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+    a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
+    const size_t toPush = a_.Jmp32();
+    a_.Bind(notA, a_.Size());
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+    a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
+    a_.Bind(toPush, a_.Size());
+    // The count, not negative, with room for four: mov rsi, [rax + copyFrom]; mov esi, [rsi];
+    // test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+    a_.B({0x85, 0xF6});
+    no.push_back(a_.Jcc32(0x8));
+    a_.B({0x83, 0xC6, 0x04});
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
+    no.push_back(a_.Jcc32(0xF));
+    // From here the call is made in place (RDX is not needed again): rdx = the four slots,
+    // mov rdx, [rax + pushBase]; lea rdx, [rdx + rsi*8 - 32]
+    a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
+    a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
+    a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+    a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
+    a_.B({0x49, 0x63, 0x4C, 0x24, 0x08, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + 8]; mov [rdx + 16], rcx
+    a_.B({0x49, 0x63, 0x4C, 0x24, 0x0C, 0x48, 0x89, 0x4A, 0x18});   // movsxd rcx, [r12 + 12]; mov [rdx + 24], rcx
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
+    ReturnAsFromHost();
+    a_.Bind(a_.Jmp32(), way.done);
+    a_.Bind(stores, a_.Size());
+    // The stores: and ecx, [rax + firstKeep]; mov rsi, [rax + firstTo]; mov [rsi], ecx; and so on.
+    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, firstTo)), 0x89, 0x0E});
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x08});        // mov ecx, [r12 + 8]: the second
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, secondTo)), 0x89, 0x0E});
+    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x0C});        // mov ecx, [r12 + 12]: the third
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, thirdTo)), 0x89, 0x0E});
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x0E});   // mov rsi, [rax + copyFrom]; mov ecx, [rsi]
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyTo)), 0x89, 0x0E});
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]; mov rsi, [rax + pointerTo]; mov [rsi], rcx
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, pointerTo)), 0x48, 0x89, 0x0E});
+    ReturnAsFromHost();
+    a_.Bind(a_.Jmp32(), way.done);
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+    a_.Bind(a_.Jmp32(), way.resume);
+}
+
+void Emitter::EmitRecordedWays() {
+    for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
 
 // The function's direct form (RDX the form, which has one), with the guest state in the
@@ -1963,6 +2085,7 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B({0x89, 0xD0});         // mov eax, edx
     a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
     EmitStubs();
+    EmitRecordedWays();
     for (const LabelJump& j : labelJumps_) a_.Bind(j.rel, j.kept ? ins_[j.k].keptLabel : ins_[j.k].label);
     return a_.Bytes();
 }

@@ -34,6 +34,42 @@ constexpr uint32_t kLeaveUnit = 1;
 // the trampoline (see SetQuickHostCall): called with the host address of its argument
 // slots, it does the whole call and answers true, or answers false having changed nothing.
 using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
+// What a short way that takes three integer arguments may leave for its next calls from
+// translated code (see SetQuickRecord): while the record is armed for the state the unit
+// is in, such a call is only these stores, and the unit makes them itself in place of the
+// call. It is armed while `armedCount` is the machine's instruction count as the unit
+// sees it (no host function has run and no unit has ended since the short way armed it),
+// the guest EDI is `armedEdi`, the word at [EDI + wordAt] is `armedWord`, and the first
+// argument has none of the bits of `firstClear`. The stores: *pointerTo = pointer,
+// *firstTo = first & firstKeep, *secondTo = second, *thirdTo = third,
+// *copyTo = *copyFrom. A call whose first argument's bits of `firstClear` are `pushKindA`
+// (or `pushKindB`, not 0) instead pushes four words, each made a pointer-sized slot by
+// sign extension, onto the stack of slots at `pushBase` counted by *copyFrom, where the
+// count is not negative and the four fit within `pushRoom` slots: pushWord0,
+// (first & firstKeep) | pushBitsA (or B), second, third; the count grows by four.
+// The emitted code addresses the fields by offset.
+struct QuickRecord {
+    uint64_t armedCount = ~uint64_t{0};   // never a count: not armed
+    uint32_t armedEdi = 0;
+    uint32_t armedWord = 0;
+    QuickHostFn quick = nullptr;          // the short way the record belongs to
+    void** pointerTo = nullptr;
+    void* pointer = nullptr;
+    int32_t* firstTo = nullptr;
+    int32_t* secondTo = nullptr;
+    int32_t* thirdTo = nullptr;
+    int32_t* copyTo = nullptr;
+    int32_t* copyFrom = nullptr;
+    uint32_t wordAt = 0;
+    uint32_t firstClear = 0;
+    uint32_t firstKeep = 0;
+    void* pushBase = nullptr;
+    uint32_t pushKindA = 0, pushBitsA = 0;
+    uint32_t pushKindB = 0, pushBitsB = 0;
+    int32_t pushWord0 = 0;
+    int32_t pushRoom = 0;
+};
+static_assert(sizeof(QuickRecord) <= 128, "translated code reaches every field with a byte's displacement");
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
 // this time: the unit then calls `hostCall` as it would have, or, where the guest keeps
@@ -169,6 +205,10 @@ struct GuestBounds {
     const uint32_t* registers = nullptr;
     bool (*compiledAt)(uint32_t address, CompiledCall& out) = nullptr;
     uint32_t* kept[3] = {};
+    // The record a short way keeps (see QuickRecord; null: none), and the machine's
+    // instruction count that arms it.
+    const QuickRecord* quickRecord = nullptr;
+    const uint64_t* executed = nullptr;
 };
 
 class Unit {

@@ -2,7 +2,9 @@
 // Small block-code programs built from the templates and run on the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -539,6 +541,241 @@ TEST_F(Programs, TranslatedCodeTakesAShortWayWithTheSameEffects) {
     EXPECT_TRUE(gShortSightings.empty());
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickHostCall(machine::Native<&Summed>, nullptr, 0);
+}
+
+// A short way that keeps a record (see machine::QuickRecord): it stores its arguments, a
+// word of the context and a counted word, and arms the record for the code that called it.
+struct MarkStores {
+    int32_t first, second, third, copied;
+    void* pointer;
+    bool operator==(const MarkStores&) const = default;
+};
+machine::QuickRecord gMarkRecord;
+MarkStores gMarked{};
+int32_t gMarkCounted = 0;   // the word the call copies
+int gMarkWholeCalls = 0, gMarkShortCalls = 0;
+std::vector<MarkStores> gMarkLooks;
+constexpr uint32_t kMarkWordAt = 8;
+constexpr uint32_t kMarkKindBits = 0x70000000, kMarkKeep = 0x0FFFFFFF;
+
+void StoreMarks(int32_t a, int32_t b, int32_t c) {
+    uint32_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const void*>(static_cast<uintptr_t>(myEveryRa4 + kMarkWordAt)), 4);
+    gMarked = {static_cast<int32_t>(static_cast<uint32_t>(a) & kMarkKeep), b, c, gMarkCounted,
+               reinterpret_cast<void*>(static_cast<uintptr_t>(word))};
+}
+void MarkWhole(int32_t a, int32_t b, int32_t c) {
+    ++gMarkWholeCalls;
+    StoreMarks(a, b, c);
+}
+bool MarkShort(int32_t a, int32_t b, int32_t c) noexcept {
+    ++gMarkShortCalls;
+    StoreMarks(a, b, c);
+    gMarkRecord.armedEdi = myEveryRa4;
+    gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
+    gMarkRecord.pointer = gMarked.pointer;
+    gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+    return true;
+}
+// A host function between the calls: what the calls stored by now, and a new counted word.
+void MarkLook() {
+    gMarkLooks.push_back(gMarked);
+    ++gMarkCounted;
+}
+
+TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
+    gMarkRecord.pointerTo = &gMarked.pointer;
+    gMarkRecord.firstTo = &gMarked.first;
+    gMarkRecord.secondTo = &gMarked.second;
+    gMarkRecord.thirdTo = &gMarked.third;
+    gMarkRecord.copyTo = &gMarked.copied;
+    gMarkRecord.copyFrom = &gMarkCounted;
+    gMarkRecord.wordAt = kMarkWordAt;
+    gMarkRecord.firstClear = kMarkKindBits;
+    gMarkRecord.firstKeep = kMarkKeep;
+    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
+    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    auto contextWord = [&](uint32_t v) {   // mov eax, v; mov [edi + 8], eax
+        LoadImm(b, EAX, v);
+        const size_t at = b.T(10);
+        b.ModRM(at + 1, EAX, EDI);
+        b.Put32(at + 2, kMarkWordAt);
+    };
+    contextWord(0x700);
+    mark(1, 11, 21);          // the short way, which arms the record
+    mark(2, 12, 22);          // in place
+    SystemCall(b, 104, 0);    // another host function
+    mark(3, 13, 23);          // the short way again
+    contextWord(0x800);
+    mark(4, 14, 24);          // the word changed: the short way
+    mark(0x10000005, 15, 25); // a first argument with bits the record must not see: the short way
+    mark(6, 16, 26);          // in place
+    SystemCall(b, 104, 0);
+    LoadImm(b, EDI, context_ + 64);
+    mark(7, 17, 27);          // another EDI: the short way
+    mark(8, 18, 28);          // in place
+    LoadImm(b, EDI, context_);
+    mark(9, 19, 29);          // the EDI it was armed for no more: the short way
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        MarkStores last;
+        std::vector<MarkStores> looks;
+        uint64_t counted;
+        uint32_t edi;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkCounted = 100;
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        gMarkLooks.clear();
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
+        EXPECT_EQ(gMarkShortCalls, translated ? 6 : 0);
+        seen[translated ? 1 : 0] = {gMarked, gMarkLooks, m.InstructionCount() - before, myEveryRa4};
+    }
+    const auto word = [](uint32_t v) { return reinterpret_cast<void*>(static_cast<uintptr_t>(v)); };
+    EXPECT_EQ(seen[0].looks, (std::vector<MarkStores>{{2, 12, 22, 100, word(0x700)}, {6, 16, 26, 101, word(0x800)}}));
+    EXPECT_EQ(seen[1].looks, seen[0].looks);
+    EXPECT_EQ(seen[0].last, (MarkStores{9, 19, 29, 102, word(0x800)}));
+    EXPECT_EQ(seen[1].last, seen[0].last);
+    EXPECT_EQ(seen[1].counted, seen[0].counted) << "a call made in place counts as the host call does";
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
+// The record's pushes: four sign-extended words onto a stack of slots, where there is room.
+int64_t gMarkSlots[16] = {};
+int32_t gMarkDepth = 0;
+constexpr int32_t kMarkRoom = 12;
+constexpr uint32_t kMarkPushA = 0x10000000, kMarkPushB = 0x30000000, kMarkPop = 0x20000000;
+
+bool PushOrPop(int32_t a, int32_t b, int32_t c, bool whole) {
+    const uint32_t kind = static_cast<uint32_t>(a) & kMarkKindBits;
+    if (kind == 0) {
+        StoreMarks(a, b, c);
+        gMarked.copied = gMarkDepth;
+        return true;
+    }
+    if (kind == kMarkPop) {
+        gMarkDepth = std::max(0, gMarkDepth - 4);
+        return true;
+    }
+    if (!whole && gMarkDepth + 4 > kMarkRoom) return false;
+    const uint32_t bits = kind == kMarkPushA ? 0x60000000u : 0x50000000u;
+    const int32_t words[4] = {-77, static_cast<int32_t>((static_cast<uint32_t>(a) & kMarkKeep) | bits), b, c};
+    for (const int32_t w : words) gMarkSlots[gMarkDepth++] = w;
+    return true;
+}
+void PushWhole(int32_t a, int32_t b, int32_t c) {
+    ++gMarkWholeCalls;
+    PushOrPop(a, b, c, true);
+}
+bool PushShort(int32_t a, int32_t b, int32_t c) noexcept {
+    ++gMarkShortCalls;
+    if (!PushOrPop(a, b, c, false)) return false;
+    gMarkRecord.armedEdi = myEveryRa4;
+    gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
+    gMarkRecord.pointer = gMarked.pointer;
+    gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+    return true;
+}
+
+TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
+    gMarkRecord.pointerTo = &gMarked.pointer;
+    gMarkRecord.firstTo = &gMarked.first;
+    gMarkRecord.secondTo = &gMarked.second;
+    gMarkRecord.thirdTo = &gMarked.third;
+    gMarkRecord.copyTo = &gMarked.copied;
+    gMarkRecord.copyFrom = &gMarkDepth;
+    gMarkRecord.wordAt = kMarkWordAt;
+    gMarkRecord.firstClear = kMarkKindBits;
+    gMarkRecord.firstKeep = kMarkKeep;
+    gMarkRecord.pushBase = gMarkSlots;
+    gMarkRecord.pushRoom = kMarkRoom;
+    gMarkRecord.pushWord0 = -77;
+    gMarkRecord.pushKindA = kMarkPushA;
+    gMarkRecord.pushBitsA = 0x60000000;
+    gMarkRecord.pushKindB = kMarkPushB;
+    gMarkRecord.pushBitsB = 0x50000000;
+    machine::SetQuickWay<&PushWhole, &PushShort>(gMarkRecord);
+    Bind(105, machine::RegisterHostCall(machine::Native<&PushWhole>, "PushWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 105, 12);
+    };
+    call(5, 10, 20);                      // a statement: the short way, which arms the record
+    call(kMarkPushA | 1, 11, 0xFFFFFFF1);  // pushed in place
+    call(kMarkPushB | 2, 12, 22);          // pushed in place
+    call(kMarkPushA | 3, 13, 23);          // pushed in place: the stack is full now
+    call(5, 14, 24);                      // a statement in place: it copies the count
+    call(kMarkPushA | 4, 15, 25);          // no room: the short way leaves it the whole call
+    call(kMarkPop | 5, 0, 0);              // not a push: the short way, twice
+    call(kMarkPop | 6, 0, 0);
+    call(kMarkPushB | 0x80000007, 17, 27); // the top bit is not the kind's: pushed in place
+    call(8, 18, 28);                      // a statement in place
+    LoadImm(b, EDX, 0x66);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x09\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        std::vector<int64_t> slots;
+        int32_t depth;
+        MarkStores last;
+        uint64_t counted;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x66);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 1 : 10);
+        EXPECT_EQ(gMarkShortCalls, translated ? 4 : 0);
+        seen[translated ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkDepth,
+                                    gMarked, m.InstructionCount() - before};
+    }
+    const std::vector<int64_t> expected = {-77, 0x60000001, 11, -15, -77, 0x50000002, 12, 22,
+                                           -77, 0x50000007, 17, 27,  -77, 0x60000004, 15, 25};
+    EXPECT_EQ(seen[0].slots, expected);
+    EXPECT_EQ(seen[0].depth, 12);
+    EXPECT_EQ(seen[0].last, (MarkStores{8, 18, 28, 12, reinterpret_cast<void*>(uintptr_t{0x900})}));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&PushWhole>, nullptr, 0);
 }
 
 TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {

@@ -101,28 +101,29 @@ private:
     double report_, trace_;
 };
 
-void CutNonEmptyDebuggerStack(CFastStack* stack, int32_t depth);
+void CutNonEmptyDebuggerStack(CWorkSht* model, CFastStack* stack, int32_t depth);
 
-// Cuts the debugger's call stack back to `depth` after a call.
-inline void CutDebuggerStack(int32_t depth) {
-    CFastStack* stack = DebuggerStack();
+// Cuts the debugger's call stack of `model`, the model active when the call began, back to
+// `depth` after the call: block code may make another model active meanwhile (open or
+// activate one), whose stack is not the call's. A model closed meanwhile has none left.
+inline void CutDebuggerStack(CWorkSht* model, int32_t depth) {
+    if (model != gActiveModelWorkSht && !CWorkSht::HoldsCallStack(model))
+        return;
+    CFastStack* stack = model != nullptr ? model->blockCallStack : nullptr;
     // Read as a field: this runs after every block call, and a stack's count is its own.
     if (stack != nullptr && stack->numItems != 0)
-        CutNonEmptyDebuggerStack(stack, depth);
+        CutNonEmptyDebuggerStack(model, stack, depth);
 }
 
-[[gnu::noinline]] void CutNonEmptyDebuggerStack(CFastStack* stack, int32_t depth) {
+[[gnu::noinline]] void CutNonEmptyDebuggerStack(CWorkSht* model, CFastStack* stack, int32_t depth) {
     gDebuggerLastStackNumItems = stack->numItems;
     // The words above `depth` are cleared as popping clears them, in place.
     while (stack->numItems > depth)
         stack->Slot(--stack->numItems) = nullptr;
     if (depth == 0) {
         gDebugState = 0;
-        // The caller found the stack on the active model, so one is active; were none, there
-        // would be no debugger window to hide. Hiding with no debugger window shown only
-        // empties the stack, which is empty.
-        CWorkSht* model = gActiveModelWorkSht;
-        if (model != nullptr && model->TopWorkSht()->debuggerWindow != nullptr)
+        // Hiding with no debugger window shown only empties the stack, which is empty.
+        if (model->TopWorkSht()->debuggerWindow != nullptr)
             TheBlockCallApplication().HideDebugger(model);
     }
 }
@@ -226,6 +227,7 @@ void CBlock::CleanMod() {
 Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     if (message < 0 || (checkLimit && message >= msgLimit) || (message == SIMULATE && simulateFlag == 0))
         return false;
+    CWorkSht* const model = gActiveModelWorkSht;
     const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
     {
         SavedCall saved(this);
@@ -296,7 +298,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         selected = 0;
         RefreshArea(0, false);
     }
-    CutDebuggerStack(stackDepth);
+    CutDebuggerStack(model, stackDepth);
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
@@ -351,6 +353,7 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return false;
+    CWorkSht* const model = gActiveModelWorkSht;
     {
         SavedCall saved(block);
         saved.Enter(SIMULATE);
@@ -374,7 +377,7 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
     if (!gInBlock &&
         (words.abortDialog != nullptr ? *words.abortDialog != nullptr : TheBlockCallApplication().AbortDialogOpen()))
         TheBlockCallApplication().DisposeAbortDialog();
-    CutDebuggerStack(0);
+    CutDebuggerStack(model, 0);
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
@@ -432,6 +435,7 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
         return false;
     if (checkLimit && message >= itsVocab->MessageBase())
         return false;
+    CWorkSht* const model = gActiveModelWorkSht;
     const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
     {
         SavedCall saved(this);
@@ -451,7 +455,7 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
         }
         itsVocab->MCODUnload(static_cast<Boolean>(message & 0xFF));
     }
-    CutDebuggerStack(stackDepth);
+    CutDebuggerStack(model, stackDepth);
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 

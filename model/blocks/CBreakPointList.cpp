@@ -69,7 +69,10 @@ std::vector<CBreakPointList*> sLists;
 std::vector<IndexedBreakpoint> sIndex;
 bool sIndexCurrent = true;
 
-void ListsChanged() { sIndexCurrent = false; }
+void ListsChanged() {
+    sIndexCurrent = false;
+    gNoBreakpointRecords = false;   // until the index is made again
+}
 
 void RebuildIndex() {
     sIndex.clear();
@@ -81,6 +84,7 @@ void RebuildIndex() {
             sIndex.push_back({Get32(r, breakpoint::kBlock), Get32(r, breakpoint::kLine), Get32(r, breakpoint::kFile), h});
         }
     sIndexCurrent = true;
+    gNoBreakpointRecords = sIndex.empty();
 }
 
 CBreakPointList* ListOfModel(CWorkSht* worksheet) {
@@ -126,7 +130,7 @@ void CBreakPointList::SetArrayItem(const void* itemPtr, int32_t index) {
     CList::SetArrayItem(itemPtr, index);
 }
 
-bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include) {
+bool EnabledBreakpointIndexedAt(int32_t globalIndex, int32_t line, int32_t include) {
     if (!sIndexCurrent) RebuildIndex();
     for (const IndexedBreakpoint& b : sIndex)
         if (b.block == globalIndex && b.line == line && b.include == include && Bytes(b.record)[breakpoint::kEnabled] != 0)

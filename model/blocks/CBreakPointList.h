@@ -63,7 +63,12 @@ bool BreakpointRecordIsSound(const uint8_t* record);
 // turned on. Code compiled with debugging asks before every statement: false is sure
 // (no model's list can stop there), true still needs the model's own list. The records'
 // places are indexed once after each change of a list; the flag is read where it is.
-bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include);
+// While no list holds a record, the answer is one test of a word.
+inline bool gNoBreakpointRecords = true;   // no list has a record, as of its last change
+bool EnabledBreakpointIndexedAt(int32_t globalIndex, int32_t line, int32_t include);
+inline bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include) {
+    return !gNoBreakpointRecords && EnabledBreakpointIndexedAt(globalIndex, line, include);
+}
 
 // A new empty list for a model document, shared by the document's copies; the last copy
 // frees it with its records.

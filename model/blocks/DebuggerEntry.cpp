@@ -11,6 +11,7 @@
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
 #include "machine/HostCall.h"
+#include "machine/Machine.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
@@ -34,8 +35,30 @@ DEFINE_CLASS_INFO(CDebuggerChore, CChore)
 
 namespace {
 // Translated code compiled with debugging calls DebuggerCall before every statement: it
-// takes the short way and makes the whole host call only where it may stop.
-[[maybe_unused]] const bool kShortWayTold = (machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(), true);
+// takes the short way and makes the whole host call only where it may stop. Where the
+// short way leaves nothing for the next statement to do but record the last point, it
+// arms this record, and the next statements of the same code record it in place.
+machine::QuickRecord sStatementRecord;
+
+bool TellShortWay() {
+    sStatementRecord.pointerTo = reinterpret_cast<void**>(&gDebuggerLastBlock);
+    sStatementRecord.firstTo = &gDebuggerLastLineNum;
+    sStatementRecord.firstKeep = static_cast<uint32_t>(kDebugLineMask);
+    sStatementRecord.firstClear = static_cast<uint32_t>(kDebugKindMask);   // statements only
+    sStatementRecord.secondTo = &gDebuggerLastIncludeIndex;
+    sStatementRecord.thirdTo = &gDebuggerLastFramePointer;
+    sStatementRecord.copyTo = &gDebuggerLastStackNumItems;
+    sStatementRecord.wordAt = kContextBlockAt;
+    // Function entries push their frame record in place, and calls their call record while
+    // the request stays as it is across a call.
+    sStatementRecord.pushKindB = static_cast<uint32_t>(kDebugFunctionEntry) << kDebugKindShift;
+    sStatementRecord.pushBitsB = static_cast<uint32_t>(kDebugFrameRecord) << kDebugKindShift;
+    machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(sStatementRecord);
+    return true;
+}
+[[maybe_unused]] const bool kShortWayTold = TellShortWay();
+
+void DisarmStatementRecord();
 }  // namespace
 
 namespace {
@@ -73,7 +96,7 @@ struct DebugRecord {
 CObject* AsSlot(int32_t word) { return reinterpret_cast<CObject*>(static_cast<intptr_t>(word)); }
 int32_t FromSlot(CObject* slot) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(slot)); }
 
-void PushRecord(CFastStack* stack, const DebugRecord& r) {
+[[gnu::always_inline]] inline void PushRecord(CFastStack* stack, const DebugRecord& r) {
     const int32_t n = stack->numItems;
     if (n >= 0 && n + kDebugRecordWords <= stack->slots) {   // the usual case: room for all four
         stack->Slot(n) = AsSlot(r.index);
@@ -89,7 +112,7 @@ void PushRecord(CFastStack* stack, const DebugRecord& r) {
     PushWord(stack, r.frame);
 }
 
-DebugRecord PopRecord(CFastStack* stack) {
+[[gnu::always_inline]] inline DebugRecord PopRecord(CFastStack* stack) {
     const int32_t n = stack->numItems;
     if (n >= kDebugRecordWords) {
         stack->numItems = n - kDebugRecordWords;
@@ -110,12 +133,15 @@ int32_t WithKind(int32_t line, int32_t kindBits) { return (line & kDebugLineMask
 // The block whose code may stop here, or null when the call must be ignored: no block
 // code runs, the debugger is quiet, there is no model or call stack, the program is
 // quitting, or the block cannot be debugged (no type, reading, or no source).
-CBlock* DebuggableBlock() {
-    if (myEveryRa4 == 0 || gStopDebugging != 0 || EntryDebuggerStack() == nullptr)
+[[gnu::always_inline]] inline CBlock* DebuggableBlock() {
+    const uint32_t context = myEveryRa4;
+    if (context == 0 || gStopDebugging != 0 || EntryDebuggerStack() == nullptr)
         return nullptr;
     if (TheBlockCallApplication().Quitting())
         return nullptr;
-    CBlock* block = CurrentBlock();
+    // CurrentBlock, read here: this runs before every statement.
+    CBlock* block =
+            reinterpret_cast<CBlock*>(static_cast<uintptr_t>(machine::Machine::Get().Read32(context + kContextBlockAt)));
     if (block == nullptr || block->itsVocab == nullptr || block->currentMessage == BLOCKREAD)
         return nullptr;
     if (block->itsVocab->Res(kVocabVORL) == nullptr)
@@ -144,10 +170,18 @@ void AfterCall(CFastStack* stack) {
     const int32_t request = gDebugState;
     // The callee's frame record, when it pushed one, comes off first; then the call's
     // record gives back the request the caller had.
-    DebugRecord r = PopRecord(stack);
-    if (KindOf(r.lineWord) != kDebugFrameRecord)
-        PushRecord(stack, r);
-    r = PopRecord(stack);
+    DebugRecord r;
+    const int32_t n = stack->numItems;
+    if (n >= 2 * kDebugRecordWords) {   // the usual case: both records whole on the stack
+        const int32_t top = KindOf(FromSlot(stack->Slot(n - 3))) == kDebugFrameRecord ? n - kDebugRecordWords : n;
+        stack->numItems = top - kDebugRecordWords;
+        r.lineWord = FromSlot(stack->Slot(top - 3));
+    } else {
+        r = PopRecord(stack);
+        if (KindOf(r.lineWord) != kDebugFrameRecord)
+            PushRecord(stack, r);
+        r = PopRecord(stack);
+    }
     gDebugState = r.lineWord & kDebugKindMask;
     if (request == kDebugContinue)
         gDebugState = kDebugContinue;
@@ -169,8 +203,55 @@ void RecordLastPoint(CBlock* block, const CFastStack* stack, int32_t line, int32
 
 bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepInto; }
 
+// After a short way that answered true: the next calls of this block's code, while no
+// host function runs, only record the last point (a statement) or push a record (a
+// function entry, a call) when it is not stepping and no list holds a breakpoint; the other
+// conditions (the block, its model, the debugger's quiet, where the stack's slots are)
+// change only where a host function runs. A call changes the request when stepping out.
+void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
+    if (Stepping() || !gNoBreakpointRecords) return;
+    sStatementRecord.armedEdi = myEveryRa4;
+    sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+    sStatementRecord.pointer = block;
+    sStatementRecord.copyFrom = &stack->numItems;
+    sStatementRecord.pushBase = &stack->Slot(0);
+    sStatementRecord.pushRoom = stack->slots;
+    sStatementRecord.pushWord0 = block->globalIndex;
+    sStatementRecord.pushKindA =
+            gDebugState == kDebugStepOut ? 0 : static_cast<uint32_t>(kDebugBeforeCall) << kDebugKindShift;
+    sStatementRecord.pushBitsA = static_cast<uint32_t>(gDebugState & kDebugKindMask);
+    sStatementRecord.armedCount = count;
+}
+
+// The block the last short way found it could debug, on the same grounds as the record:
+// while the machine's instruction count, the context and the context's block word are
+// the same, nothing DebuggableBlock reads can have changed.
+struct SeenDebuggableBlock {
+    uint64_t count = ~uint64_t{0};
+    uint32_t context = 0;
+    CBlock* block = nullptr;
+};
+SeenDebuggableBlock sSeenBlock;
+
+CBlock* DebuggableBlockSeenAt(uint64_t count) {
+    const uint32_t context = myEveryRa4;
+    if (count == sSeenBlock.count && context == sSeenBlock.context && context != 0 &&
+        machine::Machine::Get().Read32(context + kContextBlockAt) ==
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sSeenBlock.block)))
+        return sSeenBlock.block;
+    CBlock* block = DebuggableBlock();
+    sSeenBlock = {block != nullptr ? count : ~uint64_t{0}, context, block};
+    return block;
+}
+
+// Anything but a short way itself may change what the record and the seen block stand on.
+void DisarmStatementRecord() {
+    sStatementRecord.armedCount = ~uint64_t{0};
+    sSeenBlock.count = ~uint64_t{0};
+}
+
 // The calls that keep the debugger's call stack (every kind but a statement).
-void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line, int32_t includeNumber,
+[[gnu::always_inline]] inline void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line, int32_t includeNumber,
                    int32_t framePointer) {
     switch (kind) {
     case kDebugBeforeCall:
@@ -195,6 +276,7 @@ void KeepCallStack(CBlock* block, CFastStack* stack, int32_t kind, int32_t line,
 }  // namespace
 
 void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) {
+    DisarmStatementRecord();
     CBlock* block = DebuggableBlock();
     if (block == nullptr)
         return;
@@ -212,10 +294,12 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 }
 
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
-    CBlock* block = DebuggableBlock();
-    if (block == nullptr)
-        return true;
+    sStatementRecord.armedCount = ~uint64_t{0};
+    const uint64_t count = machine::Machine::Get().InstructionCount();
+    CBlock* block = DebuggableBlockSeenAt(count);
     CFastStack* stack = EntryDebuggerStack();
+    if (block == nullptr || stack == nullptr)
+        return true;
     const int32_t kind = KindOf(lineAndKind);
     const int32_t line = lineAndKind & kDebugLineMask;
     if (kind != kDebugStatement) {
@@ -223,6 +307,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
         if (stack->numItems < 0 || stack->numItems + kDebugRecordWords > stack->slots)
             return false;
         KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
+        ArmStatementRecord(block, stack, count);
         return true;
     }
     // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
@@ -231,6 +316,7 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
                        block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
+    ArmStatementRecord(block, stack, count);
     return true;
 }
 
@@ -320,7 +406,10 @@ void OpenLastDebuggerPoint() {
     WaitAtStop(top, debugger, stop);
 }
 
-void ResumeDebugger(int32_t request) { gDebugState = request & kDebugKindMask; }
+void ResumeDebugger(int32_t request) {
+    DisarmStatementRecord();
+    gDebugState = request & kDebugKindMask;
+}
 
 void StopDebuggedRun() {
     if (sWaitDepth > 0) sStopAsked = true;
@@ -329,6 +418,7 @@ void StopDebuggedRun() {
 int32_t DebuggerWaitDepth() { return sWaitDepth; }
 
 void ResetDebuggerForRun() {
+    DisarmStatementRecord();
     if (sWaitDepth > 0) return;   // a run started from an event served at a stop
     gStopDebugging = 0;
     gDebugState = kDebugRunToBreakpoint;

@@ -52,7 +52,9 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 // DebuggerCall as translated block code makes it (the machine's short way): the same
 // effects and answers true, except where the code may stop here (stepping, an enabled
 // breakpoint on the line, whatever its condition) or a record would make the call stack
-// grow; there it changes nothing and answers false, and DebuggerCall runs.
+// grow; there it changes nothing and answers false, and DebuggerCall runs. Where it
+// answered true and nothing may stop, it lets the next calls of the same code, up to the
+// next host function, record the last point and push their records in place.
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept;
 // Slot 1494: stops at the last point when `condition` is not 0; in code not compiled with
 // debugging it reports run-time error 233 and the code goes on.

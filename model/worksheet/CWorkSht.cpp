@@ -1,8 +1,10 @@
 // model/worksheet/CWorkSht.cpp
 #include "model/worksheet/CWorkSht.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/CFastStack.h"
 #include "framework/core/CKorvanArray.h"
@@ -25,6 +27,11 @@
 DEFINE_CLASS_INFO(CWorkSht, CObject)
 
 Boolean gShowNamedSigs = false;
+
+namespace {
+// The top worksheets that keep a call stack, from their initialisation to their disposal.
+std::vector<const CWorkSht*> sCallStackHolders;
+}  // namespace
 
 namespace {
 constexpr int32_t kDisplayScaleOffset = 2;
@@ -111,12 +118,18 @@ void CWorkSht::IWorkSht(CWorkShtDoc* model, CWorkShtDoc* window, Handle values, 
         globalBlocks->IKorvanArray();
         blockCallStack = new CFastStack;
         blockCallStack->IFastStack(kBlockCallStackSize);
+        sCallStackHolders.push_back(this);
     } else {
         valueStore = values;
         nodeTrack = track;
         globalBlocks = global;
         blockCallStack = nullptr;
     }
+}
+
+bool CWorkSht::HoldsCallStack(const CWorkSht* worksheet) {
+    return worksheet != nullptr &&
+           std::find(sCallStackHolders.begin(), sCallStackHolders.end(), worksheet) != sCallStackHolders.end();
 }
 
 void CWorkSht::Dispose() {
@@ -151,6 +164,7 @@ void CWorkSht::Dispose() {
     __ForgetObject(keptRecords);
     __ForgetObject(simOrder);
     __ForgetObject(moveList);
+    std::erase(sCallStackHolders, this);
     if (IsTopLevel() && blockCallStack != nullptr) {
         HUnlock(valueStore);
         __ForgetHandle(valueStore);

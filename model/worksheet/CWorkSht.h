@@ -156,6 +156,9 @@ public:
     virtual void ShowDebugger(Boolean select);
     // The worksheet at the top of the model.
     CWorkSht* TopWorkSht();
+    // Whether `worksheet` is a model's top worksheet with its debugger call stack, not yet
+    // disposed (a call of block code may outlive the model it began in).
+    static bool HoldsCallStack(const CWorkSht* worksheet);
 
     // Text objects edited in place (WorkShtTextEditing.cpp). Editing begins on `text`
     // (null: a new text at `where`) in the pane; ending it answers the text object kept,

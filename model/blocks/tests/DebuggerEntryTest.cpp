@@ -14,14 +14,19 @@
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/Trampoline.h"
+#include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
+#include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/tests/BlockTestSupport.h"
+#include "model/blocktypes/CVocab.h"
+#include "toolbox/memory/Arena.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/DebuggerWindows.h"
@@ -47,6 +52,7 @@ public:
     }
     void ShowStep(CObject*, const DebugStop& stop) override {
         stops.push_back({stop.frame, stop.block, stop.line, stop.include});
+        if (atStop) atStop(stop);
         if (resume != 0) ResumeDebugger(resume);
     }
     struct Stop {
@@ -57,6 +63,7 @@ public:
     };
     bool hasWindow = true;
     int32_t resume = 0;
+    std::function<void(const DebugStop&)> atStop;   // what the user does while stopped
     std::vector<Stop> stops;
 };
 
@@ -530,6 +537,266 @@ TEST_F(DebuggerEntry, CodeCompiledWithDebuggingRunsTheSame) {
     EXPECT_EQ(gDebugState, 0);   // the end of the outermost call clears the request
     plainCode.Dispose();
     debugCode.Dispose();
+}
+
+// Straight-line statements run as one stretch of translated code, which records the last
+// point in place between the debugger's calls: a breakpoint set while stopped at one of
+// them is hit further on, clearing the last one lets the code run to its end, stepping
+// stops at the next statement, and the stops and the last point are the same translated
+// and interpreted.
+TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStatement) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, b, c, d, e;\r"
+        "on simulate {\r a = 1;\r b = a + 1;\r c = b + 1;\r d = c + 1;\r e = d + 1;\r}";
+    vorl::CompiledBlock code;
+    BindJumpTables();
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    src.debugging = true;
+    vorl::CompileErrorReport error;
+    ASSERT_EQ(vorl::Compile(src, code, &error), 0) << error.message;
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    const int32_t index = block->globalIndex;
+    machine::Machine& m = machine::Machine::Get();
+
+    // The statements' lines, in the order they run.
+    windows_.resume = kDebugStepInto;
+    gDebugState = kDebugStepInto;
+    ASSERT_FALSE(block->CallMod(SIMULATE, false, true));
+    std::vector<int32_t> lines;
+    for (const auto& s : windows_.stops) lines.push_back(s.line);
+    ASSERT_GE(lines.size(), 5u);   // the five assignments, and the handler's end
+    windows_.resume = kDebugRunToBreakpoint;
+
+    struct LastPoint {
+        CBlock* block;
+        int32_t line, include, frame, stackCount;
+        bool operator==(const LastPoint&) const = default;
+    };
+    struct Seen {
+        std::vector<int32_t> stops;
+        LastPoint last;
+    };
+    auto run = [&] {
+        windows_.stops.clear();
+        gDebugState = kDebugRunToBreakpoint;
+        gDebuggerLastBlock = nullptr;
+        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+        Seen seen;
+        for (const auto& s : windows_.stops) seen.stops.push_back(s.line);
+        seen.last = {gDebuggerLastBlock, gDebuggerLastLineNum, gDebuggerLastIncludeIndex, gDebuggerLastFramePointer,
+                     gDebuggerLastStackNumItems};
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const DebugStop&)> atStop;
+        std::vector<int32_t> stops;   // indices into `lines`
+    };
+    const Case cases[] = {
+        {"a breakpoint set further on", [&](const DebugStop& stop) {
+             if (stop.line == lines[0]) model.list->AppendBreakpoint(index, lines[3], 0);
+         }, {0, 3}},
+        {"the last breakpoint cleared", [&](const DebugStop&) {
+             while (model.list->Count() > 0) model.list->DeleteRecord(model.list->Count());
+         }, {0}},
+        {"a step", [&](const DebugStop& stop) {
+             if (stop.line == lines[0]) ResumeDebugger(kDebugStep);
+         }, {0, 1}},
+        {"a breakpoint turned off", [&](const DebugStop& stop) {
+             if (stop.line == lines[0]) (*model.list->Record(2))[breakpoint::kEnabled] = 0;
+         }, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[2];
+        for (const bool translated : {false, true}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            m.SetTranslating(translated);
+            model.list->DisposeItems();
+            model.list->AppendBreakpoint(index, lines[0], 0);
+            model.list->AppendBreakpoint(index, lines[2], 0);
+            if (std::string(c.name) != "a breakpoint turned off") model.list->DeleteRecord(2);
+            windows_.atStop = c.atStop;
+            seen[translated ? 1 : 0] = run();
+            windows_.atStop = nullptr;
+            std::vector<int32_t> expected;
+            for (const int32_t k : c.stops) expected.push_back(lines[static_cast<size_t>(k)]);
+            EXPECT_EQ(seen[translated ? 1 : 0].stops, expected);
+            // The code went on to its last statement, which is the last point.
+            EXPECT_EQ(seen[translated ? 1 : 0].last.block, block);
+            EXPECT_EQ(seen[translated ? 1 : 0].last.line, lines.back());
+        }
+        EXPECT_EQ(seen[1].last, seen[0].last);
+    }
+    // With no breakpoint left the code runs through, the last point recorded as before.
+    model.list->DisposeItems();
+    for (const bool translated : {false, true}) {
+        m.SetTranslating(translated);
+        const Seen seen = run();
+        EXPECT_TRUE(seen.stops.empty());
+        EXPECT_EQ(seen.last.line, lines.back());
+    }
+    m.SetTranslating(true);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
+}
+
+// Calls between the stops: the call and frame records pushed on the way to a stop inside a
+// function that asks for it (no breakpoint is set, so translated code pushes them in
+// place) are the same translated and interpreted, and so is the stack after.
+TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
+    const std::string source =
+        "REAL a, b;\r"
+        "REAL Twice(REAL x) {\r DebuggerBreakpoint(1);\r return(x * 2);\r}\r"
+        "on simulate {\r a = 1;\r b = Twice(a);\r a = Twice(b) + 1;\r}";
+    vorl::CompiledBlock code;
+    BindJumpTables();
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    src.debugging = true;
+    vorl::CompileErrorReport error;
+    // Against the program's own system functions.
+    const Handle prototypes = vorl::gPrototypeTable;
+    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+    ASSERT_NE(vorl::gPrototypeTable, nullptr);
+    const int32_t errors = vorl::Compile(src, code, &error);
+    DisposeHandle(vorl::gPrototypeTable);
+    vorl::gPrototypeTable = prototypes;
+    ASSERT_EQ(errors, 0) << error.message;
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    machine::Machine& m = machine::Machine::Get();
+    windows_.resume = kDebugRunToBreakpoint;
+    struct Seen {
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        std::vector<int32_t> lines;
+        int32_t lastLine, lastCount;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        Seen& s = seen[translated ? 1 : 0];
+        windows_.stops.clear();
+        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+        s.lastLine = gDebuggerLastLineNum;
+        s.lastCount = gDebuggerLastStackNumItems;
+        ASSERT_EQ(s.stacks.size(), 2u);
+        // The block's frame, the call of the function, its frame, the call that stops.
+        for (const auto& stack : s.stacks) EXPECT_EQ(stack.size(), 4u * kDebugRecordWords);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    m.SetTranslating(true);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+}
+
+// Block code may make another model active during its call (activating a worksheet,
+// opening a model): the call's end cuts the debugger's call stack of the model it began
+// in, not the records of the model now active.
+TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source = "REAL a, b;\ron simulate {\r a = 1;\r b = a + 1;\r}";
+    vorl::CompiledBlock code;
+    BindJumpTables();
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    src.debugging = true;
+    vorl::CompileErrorReport error;
+    ASSERT_EQ(vorl::Compile(src, code, &error), 0) << error.message;
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    auto* other = new CWorkSht;
+    other->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"a message", [&] { EXPECT_FALSE(block->CallMod(SIMULATE, false, true)); }},
+        {"a run's resolved call", [&] {
+             // Loaded as a run loads it.
+             block->LoadMod(SIMULATE);
+             const ResolvedBlockCall resolved{block, arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)),
+                                              block->ContextAddress()};
+             {
+                 machine::EntryStretch entries;
+                 EXPECT_FALSE(CallSimulateResolved(resolved, BlockCallWords::Now(), entries));
+             }
+             block->UnloadMod(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gActiveModelWorkSht = ws_;
+        ws_->blockCallStack->numItems = 0;
+        // The other model's own record, as a stop in its code left it.
+        other->blockCallStack->numItems = 0;
+        for (const int32_t w : {3, K(kDebugFrameRecord, 9), 0, 0x200})
+            other->blockCallStack->Push(reinterpret_cast<void*>(static_cast<intptr_t>(w)));
+        // Stopped at the first statement, the code makes the other model active.
+        model.list->DisposeItems();
+        windows_.stops.clear();
+        windows_.atStop = [&](const DebugStop&) {
+            model.list->DisposeItems();
+            gActiveModelWorkSht = other;
+        };
+        windows_.resume = kDebugRunToBreakpoint;
+        gDebugState = kDebugStepInto;
+        gStopDebugging = 0;   // not quiet after the debugger window the last call hid
+        c.call();
+        windows_.atStop = nullptr;
+        EXPECT_EQ(windows_.stops.size(), 1u);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0) << "the frame record of the call is cut";
+        EXPECT_EQ(other->blockCallStack->GetNumItems(), kDebugRecordWords) << "the other model keeps its record";
+    }
+    // The model the call began in closed meanwhile: nothing of it is touched.
+    auto* closing = new CWorkSht;
+    closing->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    gActiveModelWorkSht = closing;
+    windows_.atStop = [&](const DebugStop&) {
+        gActiveModelWorkSht = other;
+        closing->Dispose();
+    };
+    gDebugState = kDebugStepInto;
+    gStopDebugging = 0;
+    windows_.stops.clear();
+    EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+    windows_.atStop = nullptr;
+    EXPECT_EQ(windows_.stops.size(), 1u);
+    EXPECT_EQ(other->blockCallStack->GetNumItems(), kDebugRecordWords);
+    EXPECT_FALSE(CWorkSht::HoldsCallStack(closing));
+    EXPECT_TRUE(CWorkSht::HoldsCallStack(other));
+    gActiveModelWorkSht = ws_;
+    other->Dispose();
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
 }
 
 }  // namespace
