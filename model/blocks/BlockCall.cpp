@@ -388,6 +388,7 @@ QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::Ent
     if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused) || gSimStepMode) return;
     if (words.reserveUsed == nullptr || *words.reserveUsed != 0) return;
     if (words.abortDialog == nullptr || *words.abortDialog != nullptr) return;
+    model_ = gActiveModelWorkSht;
     stack_ = DebuggerStack();
     if (stack_ != nullptr && stack_->numItems != 0) return;
     open_ = true;
@@ -426,7 +427,7 @@ QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCode() {
     Close();
     if (!gInBlock && *words_.abortDialog != nullptr)
         TheBlockCallApplication().DisposeAbortDialog();
-    CutDebuggerStack(0);
+    CutDebuggerStack(model_, 0);
     return Outcome::kLast;
 }
 

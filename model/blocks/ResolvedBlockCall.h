@@ -14,6 +14,7 @@
 class BlockCallApplication;
 class CAbortDialog;
 class CBlock;
+class CWorkSht;
 namespace machine {
 class EntryStretch;
 }
@@ -89,6 +90,7 @@ private:
     CBlock** enteredSlot_;   // the block of the innermost call under way, as BlockAtFault reads it
     Boolean inBlock_ = false;
     CBlock* entered_ = nullptr;
+    CWorkSht* model_ = nullptr;   // the active model: no host code has run to change it
     CFastStack* stack_ = nullptr;
     uint32_t globalsBase_ = 0;
     uint32_t ra3_ = 0, ra4_ = 0, return_ = 0;   // the trampoline's words
