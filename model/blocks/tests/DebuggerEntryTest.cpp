@@ -750,6 +750,19 @@ TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
              }
              block->UnloadMod(false);
          }},
+        {"a step's quiet stretch", [&] {
+             block->LoadMod(SIMULATE);
+             const ResolvedBlockCall resolved{block, arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)),
+                                              block->ContextAddress()};
+             {
+                 machine::EntryStretch entries;
+                 const BlockCallWords words = BlockCallWords::Now();
+                 QuietSimulateCalls stretch(words, entries);
+                 ASSERT_TRUE(stretch.Open());
+                 EXPECT_EQ(stretch.Simulate(resolved), QuietSimulateCalls::Outcome::kLast);
+             }
+             block->UnloadMod(false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
