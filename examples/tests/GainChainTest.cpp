@@ -68,9 +68,20 @@ public:
     // The chain built and run; each stage's output after the run (the last stage has no
     // wire and is left out).
     std::vector<double> Run(const sample::GainChain& c, int16_t order) {
+        if (!BuildAndRun(c, order)) return {};
+        EXPECT_EQ(gRunAlerts[0], 0);
+        return Outputs(c.stages - 1);
+    }
+
+    // The chain built and run in `order`; false, with a failure, where the chain is not
+    // built or the run stops.
+    bool BuildAndRun(const sample::GainChain& c, int16_t order, bool mayStop = false) {
         if (ws_ != nullptr) ws_->Dispose();
         ws_ = sample::BuildGainChain(c);
-        if (ws_ == nullptr) return {};
+        if (ws_ == nullptr) {
+            ADD_FAILURE() << "the chain is not built";
+            return false;
+        }
         gActiveModelWorkSht = ws_;
         RunSetupValues setup;
         setup.deltaTime = kStep;
@@ -78,10 +89,15 @@ public:
         setup.endTime = kStep * (kSteps - 1);
         setup.randomSeed = 1;
         setup.simOrder = order;
-        EXPECT_FALSE(RunSimulation(ws_, setup));
-        EXPECT_EQ(gRunAlerts[0], 0);
+        const Boolean stopped = RunSimulation(ws_, setup);
+        if (!mayStop) EXPECT_FALSE(stopped);
+        return true;
+    }
+
+    // The outputs of the first `stages` stages as the run left them.
+    std::vector<double> Outputs(int stages) const {
         std::vector<double> out;
-        for (int k = 1; k < c.stages; ++k) {
+        for (int k = 1; k <= stages; ++k) {
             CBlock* stage = sample::FindBlock(ws_, sample::StageLabel(k).c_str());
             CNetList* net = stage != nullptr ? stage->GetNetList(1) : nullptr;
             double* v = net != nullptr ? ws_->ValueSlot(net->storageIndex) : nullptr;
@@ -260,25 +276,8 @@ TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
             gResolvedBlockCalls = resolved;
             machine::Machine::Get().SetTranslating(translated);
             gCallsBefore = failStep * stages + failStage - 1;
-            if (ws_ != nullptr) ws_->Dispose();
-            ws_ = sample::BuildGainChain(c);
-            ASSERT_NE(ws_, nullptr);
-            gActiveModelWorkSht = ws_;
-            RunSetupValues setup;
-            setup.deltaTime = kStep;
-            setup.numSteps = kSteps;
-            setup.endTime = kStep * (kSteps - 1);
-            setup.randomSeed = 1;
-            setup.simOrder = 2;
-            RunSimulation(ws_, setup);
-            StoppedRun run{RunStoppedBy(), {}};
-            for (int k = 1; k <= stages; ++k) {
-                CBlock* stage = sample::FindBlock(ws_, sample::StageLabel(k).c_str());
-                CNetList* net = stage != nullptr ? stage->GetNetList(1) : nullptr;
-                double* v = net != nullptr ? ws_->ValueSlot(net->storageIndex) : nullptr;
-                run.outputs.push_back(v != nullptr ? *v : -1.0);
-            }
-            runs.push_back(run);
+            ASSERT_TRUE(BuildAndRun(c, 2, true));
+            runs.push_back({RunStoppedBy(), Outputs(stages)});
         }
     }
     SetSlotTarget(50, euler);
@@ -373,17 +372,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
                     gCallsBefore = 0;
                 };
                 gCallsBefore = changeStep * stages + changeStage - 1;
-                if (ws_ != nullptr) ws_->Dispose();
-                ws_ = sample::BuildGainChain(c);
-                ASSERT_NE(ws_, nullptr);
-                gActiveModelWorkSht = ws_;
-                RunSetupValues setup;
-                setup.deltaTime = kStep;
-                setup.numSteps = kSteps;
-                setup.endTime = kStep * (kSteps - 1);
-                setup.randomSeed = 1;
-                setup.simOrder = 2;
-                RunSimulation(ws_, setup);
+                ASSERT_TRUE(BuildAndRun(c, 2, true));
                 outcomes.push_back({RunStoppedBy(), polls});
             }
         SCOPED_TRACE(testing::Message() << test.what << (direct ? ", called directly" : ""));

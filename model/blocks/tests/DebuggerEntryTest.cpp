@@ -96,6 +96,35 @@ protected:
         gDebuggerLastLineNum = gDebuggerLastIncludeIndex = gDebuggerLastFramePointer = 0;
         gDebuggerLastStackNumItems = 0;
     }
+    // Compiles `source` with debugging into `code` (against the program's own system
+    // functions when `programPrototypes`), declares it as "Traced", places a block of it and
+    // reports run-time errors as a run does; null when it does not compile.
+    CBlock* PlaceDebugged(const std::string& source, vorl::CompiledBlock& code, bool programPrototypes = false) {
+        BindJumpTables();
+        vorl::BlockSource src;
+        src.text = reinterpret_cast<const unsigned char*>(source.data());
+        src.size = static_cast<int32_t>(source.size());
+        src.debugging = true;
+        vorl::CompileErrorReport error;
+        const Handle prototypes = vorl::gPrototypeTable;
+        if (programPrototypes) vorl::gPrototypeTable = vorl::LoadPrototypeTable();
+        const int32_t errors =
+            !programPrototypes || vorl::gPrototypeTable != nullptr ? vorl::Compile(src, code, &error) : -1;
+        if (programPrototypes) {
+            DisposeHandle(vorl::gPrototypeTable);
+            vorl::gPrototypeTable = prototypes;
+        }
+        if (errors != 0) {
+            ADD_FAILURE() << "does not compile: " << error.message;
+            return nullptr;
+        }
+        Declare("Traced", source, &code);
+        Read();
+        CBlock* block = PlaceType("Traced", true);
+        BindJumpTables();
+        InstallRuntimeErrorReporting();
+        return block;
+    }
     // A block type with its source (none when `source` is empty) and its code when given.
     void Declare(const std::string& name, const std::string& source, const vorl::CompiledBlock* compiled = nullptr) {
         blocktest::BlockTypeDescription s;
@@ -551,18 +580,8 @@ TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStat
         "REAL a, b, c, d, e;\r"
         "on simulate {\r a = 1;\r b = a + 1;\r c = b + 1;\r d = c + 1;\r e = d + 1;\r}";
     vorl::CompiledBlock code;
-    BindJumpTables();
-    vorl::BlockSource src;
-    src.text = reinterpret_cast<const unsigned char*>(source.data());
-    src.size = static_cast<int32_t>(source.size());
-    src.debugging = true;
-    vorl::CompileErrorReport error;
-    ASSERT_EQ(vorl::Compile(src, code, &error), 0) << error.message;
-    Declare("Traced", source, &code);
-    Read();
-    CBlock* block = PlaceType("Traced", true);
-    BindJumpTables();
-    InstallRuntimeErrorReporting();
+    CBlock* block = PlaceDebugged(source, code);
+    ASSERT_NE(block, nullptr);
     const int32_t index = block->globalIndex;
     machine::Machine& m = machine::Machine::Get();
 
@@ -659,25 +678,9 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
         "REAL Twice(REAL x) {\r DebuggerBreakpoint(1);\r return(x * 2);\r}\r"
         "on simulate {\r a = 1;\r b = Twice(a);\r a = Twice(b) + 1;\r}";
     vorl::CompiledBlock code;
-    BindJumpTables();
-    vorl::BlockSource src;
-    src.text = reinterpret_cast<const unsigned char*>(source.data());
-    src.size = static_cast<int32_t>(source.size());
-    src.debugging = true;
-    vorl::CompileErrorReport error;
     // Against the program's own system functions.
-    const Handle prototypes = vorl::gPrototypeTable;
-    vorl::gPrototypeTable = vorl::LoadPrototypeTable();
-    ASSERT_NE(vorl::gPrototypeTable, nullptr);
-    const int32_t errors = vorl::Compile(src, code, &error);
-    DisposeHandle(vorl::gPrototypeTable);
-    vorl::gPrototypeTable = prototypes;
-    ASSERT_EQ(errors, 0) << error.message;
-    Declare("Traced", source, &code);
-    Read();
-    CBlock* block = PlaceType("Traced", true);
-    BindJumpTables();
-    InstallRuntimeErrorReporting();
+    CBlock* block = PlaceDebugged(source, code, true);
+    ASSERT_NE(block, nullptr);
     machine::Machine& m = machine::Machine::Get();
     windows_.resume = kDebugRunToBreakpoint;
     struct Seen {
@@ -719,18 +722,8 @@ TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
     SetModelDocuments(model);
     const std::string source = "REAL a, b;\ron simulate {\r a = 1;\r b = a + 1;\r}";
     vorl::CompiledBlock code;
-    BindJumpTables();
-    vorl::BlockSource src;
-    src.text = reinterpret_cast<const unsigned char*>(source.data());
-    src.size = static_cast<int32_t>(source.size());
-    src.debugging = true;
-    vorl::CompileErrorReport error;
-    ASSERT_EQ(vorl::Compile(src, code, &error), 0) << error.message;
-    Declare("Traced", source, &code);
-    Read();
-    CBlock* block = PlaceType("Traced", true);
-    BindJumpTables();
-    InstallRuntimeErrorReporting();
+    CBlock* block = PlaceDebugged(source, code);
+    ASSERT_NE(block, nullptr);
     auto* other = new CWorkSht;
     other->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
     struct Case {
