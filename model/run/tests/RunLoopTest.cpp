@@ -132,7 +132,9 @@ TEST_F(RunLoop, TheRunSoundPreferenceBeepsWhenTheRunEnds) {
 
 // A program without windows (a batch run) never started the Window Manager.
 TEST_F(RunLoop, ARunWithoutADesktopGoesOnWithoutItsStatusWindow) {
-    ASSERT_EQ(GetGrayRgn(), nullptr);
+    // The Window Manager stays started once a test of this program started it; ctest runs
+    // each test in a process of its own.
+    if (GetGrayRgn() != nullptr) GTEST_SKIP() << "an earlier test of this process started the Window Manager";
     const int16_t program = OpenResFileAtPath(testsupport::ProgramResourcePath(), 1);
     ASSERT_GT(program, 0);
     ASSERT_NE(GetResource('DLOG', 601), nullptr);
