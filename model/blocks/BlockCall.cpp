@@ -10,6 +10,7 @@
 #include "framework/views/CView.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/BlockHeader.h"
@@ -116,10 +117,18 @@ inline void CutDebuggerStack(CWorkSht* model, int32_t depth) {
 }
 
 [[gnu::noinline]] void CutNonEmptyDebuggerStack(CWorkSht* model, CFastStack* stack, int32_t depth) {
-    gDebuggerLastStackNumItems = stack->numItems;
-    // The words above `depth` are cleared as popping clears them, in place.
-    while (stack->numItems > depth)
-        stack->Slot(--stack->numItems) = nullptr;
+    const int32_t n = stack->numItems;
+    gDebuggerLastStackNumItems = n;
+    // The words above `depth` are cleared as popping clears them, in place. Mostly they are
+    // the one record a debugged block's entry left: four stores, not a library call.
+    if (depth >= 0 && n - depth == kDebugRecordWords) {
+        CObject** slots = &stack->Slot(depth);
+        slots[0] = slots[1] = slots[2] = slots[3] = nullptr;
+        stack->numItems = depth;
+    } else {
+        while (stack->numItems > depth)
+            stack->Slot(--stack->numItems) = nullptr;
+    }
     if (depth == 0) {
         gDebugState = 0;
         // Hiding with no debugger window shown only empties the stack, which is empty.

@@ -132,16 +132,17 @@ int32_t WithKind(int32_t line, int32_t kindBits) { return (line & kDebugLineMask
 
 // The block whose code may stop here, or null when the call must be ignored: no block
 // code runs, the debugger is quiet, there is no model or call stack, the program is
-// quitting, or the block cannot be debugged (no type, reading, or no source).
-[[gnu::always_inline]] inline CBlock* DebuggableBlock() {
+// quitting, or the block cannot be debugged (no type, reading, or no source). `stack`: the
+// debugger's call stack, read once for the caller.
+[[gnu::always_inline]] inline CBlock* DebuggableBlock(const machine::Machine& machine, CFastStack*& stack) {
     const uint32_t context = myEveryRa4;
-    if (context == 0 || gStopDebugging != 0 || EntryDebuggerStack() == nullptr)
+    stack = EntryDebuggerStack();
+    if (context == 0 || gStopDebugging != 0 || stack == nullptr)
         return nullptr;
     if (TheBlockCallApplication().Quitting())
         return nullptr;
     // CurrentBlock, read here: this runs before every statement.
-    CBlock* block =
-            reinterpret_cast<CBlock*>(static_cast<uintptr_t>(machine::Machine::Get().Read32(context + kContextBlockAt)));
+    CBlock* block = reinterpret_cast<CBlock*>(static_cast<uintptr_t>(machine.Read32(context + kContextBlockAt)));
     if (block == nullptr || block->itsVocab == nullptr || block->currentMessage == BLOCKREAD)
         return nullptr;
     if (block->itsVocab->Res(kVocabVORL) == nullptr)
@@ -230,17 +231,21 @@ struct SeenDebuggableBlock {
     uint64_t count = ~uint64_t{0};
     uint32_t context = 0;
     CBlock* block = nullptr;
+    CFastStack* stack = nullptr;
 };
 SeenDebuggableBlock sSeenBlock;
 
-CBlock* DebuggableBlockSeenAt(uint64_t count) {
+[[gnu::always_inline]] inline CBlock* DebuggableBlockSeenAt(const machine::Machine& machine, uint64_t count,
+                                                            CFastStack*& stack) {
     const uint32_t context = myEveryRa4;
     if (count == sSeenBlock.count && context == sSeenBlock.context && context != 0 &&
-        machine::Machine::Get().Read32(context + kContextBlockAt) ==
-                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sSeenBlock.block)))
+        machine.Read32(context + kContextBlockAt) ==
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sSeenBlock.block))) {
+        stack = sSeenBlock.stack;
         return sSeenBlock.block;
-    CBlock* block = DebuggableBlock();
-    sSeenBlock = {block != nullptr ? count : ~uint64_t{0}, context, block};
+    }
+    CBlock* block = DebuggableBlock(machine, stack);
+    sSeenBlock = {block != nullptr ? count : ~uint64_t{0}, context, block, stack};
     return block;
 }
 
@@ -277,10 +282,10 @@ void DisarmStatementRecord() {
 
 void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) {
     DisarmStatementRecord();
-    CBlock* block = DebuggableBlock();
+    CFastStack* stack = nullptr;
+    CBlock* block = DebuggableBlock(machine::Machine::Get(), stack);
     if (block == nullptr)
         return;
-    CFastStack* stack = EntryDebuggerStack();
     const int32_t kind = KindOf(lineAndKind);
     const int32_t line = lineAndKind & kDebugLineMask;
     if (kind != kDebugStatement) {
@@ -293,29 +298,41 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
         OpenLastDebuggerPoint();
 }
 
-bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
-    sStatementRecord.armedCount = ~uint64_t{0};
-    const uint64_t count = machine::Machine::Get().InstructionCount();
-    CBlock* block = DebuggableBlockSeenAt(count);
-    CFastStack* stack = EntryDebuggerStack();
-    if (block == nullptr || stack == nullptr)
-        return true;
-    const int32_t kind = KindOf(lineAndKind);
-    const int32_t line = lineAndKind & kDebugLineMask;
-    if (kind != kDebugStatement) {
-        // A record that would make the stack grow (which may fail) goes the whole way.
-        if (stack->numItems < 0 || stack->numItems + kDebugRecordWords > stack->slots)
-            return false;
-        KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
-        ArmStatementRecord(block, stack, count);
-        return true;
-    }
+namespace {
+
+// A statement's short way: translated code reaches it only where its record was not armed,
+// which is seldom (the calls that reach the host are mostly a block's function entry and the
+// return after a system function), so it keeps out of the way of theirs.
+[[gnu::noinline]] bool StatementWithoutStop(CBlock* block, CFastStack* stack, int32_t line, int32_t includeNumber,
+                                            int32_t framePointer, uint64_t count) noexcept {
     // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
     // the whole call weighs.
     if (Stepping() || (EnabledBreakpointMayBeAt(block->globalIndex, line, includeNumber) &&
                        block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
+    ArmStatementRecord(block, stack, count);
+    return true;
+}
+
+}  // namespace
+
+bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
+    sStatementRecord.armedCount = ~uint64_t{0};
+    const machine::Machine& machine = machine::Machine::Get();
+    const uint64_t count = machine.InstructionCount();
+    CFastStack* stack = nullptr;
+    CBlock* block = DebuggableBlockSeenAt(machine, count, stack);
+    if (block == nullptr)
+        return true;
+    const int32_t kind = KindOf(lineAndKind);
+    const int32_t line = lineAndKind & kDebugLineMask;
+    if (kind == kDebugStatement)
+        return StatementWithoutStop(block, stack, line, includeNumber, framePointer, count);
+    // A record that would make the stack grow (which may fail) goes the whole way.
+    if (stack->numItems < 0 || stack->numItems + kDebugRecordWords > stack->slots)
+        return false;
+    KeepCallStack(block, stack, kind, line, includeNumber, framePointer);
     ArmStatementRecord(block, stack, count);
     return true;
 }

@@ -805,4 +805,36 @@ TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
     ResetModelDocuments();
 }
 
+// A call's end takes the records its code pushed off the stack and clears their slots, and
+// leaves the records below it (a caller's, when the call is nested) as they were.
+TEST_F(DebuggerEntry, ACallsEndClearsOnlyTheRecordsItsCodePushed) {
+    const std::string source = "REAL a;\ron simulate {\r a = 1;\r}";
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code);
+    ASSERT_NE(block, nullptr);
+    CFastStack* stack = ws_->blockCallStack;
+    const auto word = [&](int32_t at) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->Slot(at))); };
+    for (const int32_t below : {0, 1, 2}) {
+        SCOPED_TRACE(below);
+        stack->numItems = 0;
+        for (int32_t r = 0; r < below; ++r)
+            for (const int32_t w : {5 + r, K(kDebugBeforeCall, 20 + r), 0, 0x300})
+                stack->Push(reinterpret_cast<void*>(static_cast<intptr_t>(w)));
+        const int32_t depth = below * kDebugRecordWords;
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+        EXPECT_EQ(gDebuggerLastStackNumItems, depth + kDebugRecordWords) << "the code's frame record was on the stack";
+        ASSERT_EQ(stack->GetNumItems(), depth);
+        for (int32_t r = 0; r < below; ++r) {
+            EXPECT_EQ(word(r * kDebugRecordWords), 5 + r);
+            EXPECT_EQ(word(r * kDebugRecordWords + 1), K(kDebugBeforeCall, 20 + r));
+        }
+        for (int32_t at = depth; at < depth + kDebugRecordWords; ++at) EXPECT_EQ(word(at), 0) << "slot " << at;
+    }
+    EXPECT_TRUE(windows_.stops.empty());
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+}
+
 }  // namespace
