@@ -122,6 +122,7 @@ inline void CutDebuggerStack(CWorkSht* model, int32_t depth) {
     // The words above `depth` are cleared as popping clears them, in place. Mostly they are
     // the one record a debugged block's entry left: four stores, not a library call.
     if (depth >= 0 && n - depth == kDebugRecordWords) {
+        static_assert(kDebugRecordWords == 4, "a record is cleared with four stores");
         CObject** slots = &stack->Slot(depth);
         slots[0] = slots[1] = slots[2] = slots[3] = nullptr;
         stack->numItems = depth;
