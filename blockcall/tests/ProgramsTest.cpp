@@ -583,16 +583,21 @@ void MarkLook() {
     ++gMarkCounted;
 }
 
-TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
+// The marking record's stores go into gMarked; its copied word comes from `copyFrom`.
+void AimMarkRecord(const decltype(gMarkRecord.copyFrom) copyFrom) {
     gMarkRecord.pointerTo = &gMarked.pointer;
     gMarkRecord.firstTo = &gMarked.first;
     gMarkRecord.secondTo = &gMarked.second;
     gMarkRecord.thirdTo = &gMarked.third;
     gMarkRecord.copyTo = &gMarked.copied;
-    gMarkRecord.copyFrom = &gMarkCounted;
+    gMarkRecord.copyFrom = copyFrom;
     gMarkRecord.wordAt = kMarkWordAt;
     gMarkRecord.firstClear = kMarkKindBits;
     gMarkRecord.firstKeep = kMarkKeep;
+}
+
+TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
+    AimMarkRecord(&gMarkCounted);
     machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
     Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
     Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
@@ -701,15 +706,7 @@ bool PushShort(int32_t a, int32_t b, int32_t c) noexcept {
 }
 
 TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
-    gMarkRecord.pointerTo = &gMarked.pointer;
-    gMarkRecord.firstTo = &gMarked.first;
-    gMarkRecord.secondTo = &gMarked.second;
-    gMarkRecord.thirdTo = &gMarked.third;
-    gMarkRecord.copyTo = &gMarked.copied;
-    gMarkRecord.copyFrom = &gMarkDepth;
-    gMarkRecord.wordAt = kMarkWordAt;
-    gMarkRecord.firstClear = kMarkKindBits;
-    gMarkRecord.firstKeep = kMarkKeep;
+    AimMarkRecord(&gMarkDepth);
     gMarkRecord.pushBase = gMarkSlots;
     gMarkRecord.pushRoom = kMarkRoom;
     gMarkRecord.pushWord0 = -77;
