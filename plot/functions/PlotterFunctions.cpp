@@ -84,7 +84,7 @@ uint64_t PlotterEpoch() {
 }
 
 // Looks the plotter up as the checking path does and keeps it in `r`.
-CGrafData* ResolveAnew(ResolvedPlotter& r, uint64_t epoch, uint32_t context, int16_t number) {
+[[gnu::noinline]] CGrafData* ResolveAnew(ResolvedPlotter& r, uint64_t epoch, uint32_t context, int16_t number) {
     r = ResolvedPlotter{};
     CBlock* block = CurrentBlock();
     if (block == nullptr) return nullptr;
@@ -232,13 +232,23 @@ void installArray(int32_t plot, int32_t signal, PStr name, KORVAN_ARRAY_PARAMS(a
                     static_cast<int32_t>(offset), static_cast<int32_t>(offset + array.byteSize));
 }
 
-void plotNewPoint(int32_t plot, int32_t signal, int32_t point, double value) {
-    if (CGrafData* g = Resolved(plot); g != nullptr && g->axesInstalled && signal >= 0 && signal < g->signalCount)
-        return g->PlotNewPoint(signal, point, value);
+namespace {
+
+// plotNewPoint for a plotter not kept or a point it refuses: checked and reported. Out of
+// line, so that the common call saves and restores nothing for it.
+[[gnu::noinline, gnu::cold]] void PlotNewPointChecked(int32_t plot, int32_t signal, int32_t point, double value) {
     CGrafData* g = WithAxes(plot, "PlotNewPoint", kErrNoAxes);
     if (g == nullptr || !checkSignal(signal, "PlotNewPoint")) return;
     if (signal >= g->signalCount) return Raise(kErrSignalRange);
     g->PlotNewPoint(signal, point, value);
+}
+
+}  // namespace
+
+void plotNewPoint(int32_t plot, int32_t signal, int32_t point, double value) {
+    if (CGrafData* g = Resolved(plot); g != nullptr && g->axesInstalled && signal >= 0 && signal < g->signalCount)
+        [[likely]] return g->PlotNewPoint(signal, point, value);
+    PlotNewPointChecked(plot, signal, point, value);
 }
 
 void plotNewBarPoint(int32_t plot, int32_t signal, int32_t point, double value) {

@@ -222,6 +222,8 @@ public:
 private:
     void WriteRecords(RecordSink& sink);
     void ReadRecords(RecordSource& source);
+    // PlotNewPoint for any plot type and any index, its errors included.
+    [[gnu::noinline]] void PlotAnyPoint(int32_t n, int32_t index, double value);
     void NotifyNewPoint(int32_t n);
     void DrawNewPoint(int32_t n);
     Boolean StorePoint(PlotSignalRec& s, int32_t n, int32_t index, double value);

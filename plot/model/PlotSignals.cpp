@@ -40,6 +40,13 @@ void Internal(const char* text) {
 
 void RaiseSignalError() { runtime::RaiseRuntimeError(kErrSignalNumber); }
 
+// GetHandleSize for a handle out of a block's table of data handles, read inline: such a
+// handle is one of the Memory Manager's, live or emptied, so its size is the arena
+// block's, or 0 with no block.
+int32_t DataHandleSize(Handle h) {
+    return h != nullptr && *h != nullptr ? static_cast<int32_t>(arena::BlockSize(*h)) : 0;
+}
+
 // Cuts the caller's string to `limit` characters (shortening it too) and copies it.
 void CopyName(unsigned char* field, StringPtr name, int32_t limit) {
     if (name == nullptr) {
@@ -319,7 +326,7 @@ const double* CGrafData::GetPtr(int32_t n, int32_t start, int32_t, Boolean* disp
         size = howBig(n);   // its internal error
     } else if (s.variable != 0) {
         Handle h = VariableHandle(s.variable);
-        size = s.capacity = h != nullptr ? GetHandleSize(h) : 0;
+        size = s.capacity = DataHandleSize(h);
         if (h != nullptr) base = *h;
     } else {
         size = s.capacity;   // the static array's room stands from its installing
@@ -550,6 +557,18 @@ void CGrafData::DrawNewPoint(int32_t n) {
 }
 
 void CGrafData::PlotNewPoint(int32_t n, int32_t index, double value) {
+    PlotSignalRec* s = Signal(n);
+    // Block code plots a point or more every step, most often a time line's next point:
+    // that case goes straight to its store, everything else the whole way below.
+    if (s != nullptr && plotType == kTimeLine && !s->function && index >= 0 && index <= s->pointCount) [[likely]] {
+        s->lastIndex = index;
+        if (StorePoint(*s, n, index, value)) NotifyNewPoint(n);
+        return;
+    }
+    PlotAnyPoint(n, index, value);
+}
+
+void CGrafData::PlotAnyPoint(int32_t n, int32_t index, double value) {
     PlotSignalRec* s = Signal(n);
     if (s == nullptr) {
         RaiseSignalError();
