@@ -152,6 +152,61 @@ TEST_F(PlotSignals, PointsAreCheckedByPlotType) {
                                              kErrNotBarPlot, kErrSymbol, kErrSignalNumber}));
 }
 
+// A time line's point goes into the block's array as the array stands at that point:
+// appended or rewritten, refused past the room, and stored again once the array is
+// resized under the plot (block code remaking it during a run).
+TEST_F(PlotSignals, TimeLinePointsGoIntoTheArrayAsItStands) {
+    GiveArray(1, 2);
+    Install(0, 1, 0);
+    Handle array = block_->DataHandle(1);
+    struct Step {
+        int32_t resizeTo;   // points the array is resized to first; -1 leaves it, 0 empties it
+        int32_t index;
+        double value;
+        int32_t error;      // 0: none
+        int32_t count, capacity, lastIndex;
+    };
+    const Step steps[] = {
+        {-1, 0, 1.5, 0, 1, 16, 0},
+        {-1, 1, 2.5, 0, 2, 16, 1},
+        {-1, 0, 0.5, 0, 2, 16, 0},                   // rewritten: no new point
+        {-1, 2, 9.0, kErrArrayTooSmall, 2, 16, 2},   // past the room: nothing stored
+        {4, 2, 3.5, 0, 3, 32, 2},
+        {-1, 3, 4.5, 0, 4, 32, 3},
+        {-1, 5, 9.0, kErrPointIndex, 4, 32, 3},      // a time line only appends
+        {0, 4, 9.0, kErrArrayTooSmall, 4, 0, 4},     // an emptied array has no room
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.index);
+        if (step.resizeTo == 0) {
+            ASSERT_EQ(Points(1)[0], 0.5);
+            EXPECT_EQ(Points(1)[1], 2.5);
+            EXPECT_EQ(Points(1)[2], 3.5) << "the points before the resize are kept";
+            EXPECT_EQ(Points(1)[3], 4.5);
+            EmptyHandle(array);
+        } else if (step.resizeTo > 0) {
+            SetHandleSize(array, 8 * step.resizeTo);
+            ASSERT_EQ(MemError(), noErr);
+        }
+        gErrors.clear();
+        plot_->PlotNewPoint(0, step.index, step.value);
+        EXPECT_EQ(gErrors, step.error == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{step.error});
+        const PlotSignalRec& s = *plot_->Signal(0);
+        EXPECT_EQ(s.pointCount, step.count);
+        EXPECT_EQ(s.capacity, step.capacity);
+        EXPECT_EQ(s.lastIndex, step.lastIndex);
+    }
+    EXPECT_EQ(plot_->largestPointCount, 4);
+    // A function signal takes no points.
+    unsigned char name[] = "\x04Half";
+    plot_->InstallFunction(1, name, 0, 0, false, 3, 33);
+    gErrors.clear();
+    plot_->PlotNewPoint(1, 0, 7.0);
+    EXPECT_TRUE(gErrors.empty());
+    EXPECT_EQ(plot_->Signal(1)->pointCount, 101);
+    EXPECT_EQ(plot_->Signal(1)->lastIndex, -1);
+}
+
 TEST_F(PlotSignals, AnArrayShownInAPlotterIsKnownByItsNumber) {
     GiveArray(2, 4);
     Install(0, 2, 0);
