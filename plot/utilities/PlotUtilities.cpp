@@ -1,6 +1,7 @@
 // plot/utilities/PlotUtilities.cpp
 #include "plot/utilities/PlotUtilities.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -32,18 +33,57 @@ void OGPSetYRealWorldBounds(double min, double max, OGPRecord* rec) {
 
 namespace {
 
-void ComputeBounds(int32_t n, const double* values, double emptyMin, double* min, double* max) {
-    *min = *max = values[0];
-    if (isItNan(values[0]) != 0) {
-        *min = emptyMin;
-        *max = -emptyMin;
-    }
-    for (int32_t i = 1; i < n; ++i) {
+// The smallest and largest of values [from, n) that are numbers (a NaN code or an
+// infinity has its exponent all ones and is skipped), starting from lo and hi; the first
+// of equal values wins, as a strict comparison keeps it.
+void ScanBounds(int32_t from, int32_t n, const double* values, double& lo, double& hi) {
+    for (int32_t i = from; i < n; ++i) {
         const double v = values[i];
         if (isItNanD(v) != 0) continue;
-        if (v > *max) *max = v;
-        if (v < *min) *min = v;
+        if (v > hi) hi = v;
+        if (v < lo) lo = v;
     }
+}
+
+void ComputeBounds(int32_t n, const double* values, double emptyMin, double* min, double* max) {
+    double lo = values[0], hi = values[0];
+    if (isItNan(values[0]) != 0) {
+        lo = emptyMin;
+        hi = -emptyMin;
+    }
+    // An autoscale reads every point of a run: the values are taken in independent lanes,
+    // which the compiler keeps in vector registers. Equal values are equal bit for bit
+    // except 0.0 and -0.0, so the lanes' result is the one-by-one scan's unless a bound is
+    // a zero, whose sign only that scan knows.
+    constexpr int32_t kLanes = 8;
+    double los[kLanes], his[kLanes];
+    for (int32_t k = 0; k < kLanes; ++k) {
+        los[k] = lo;
+        his[k] = hi;
+    }
+    int32_t i = 1;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int32_t k = 0; k < kLanes; ++k) {
+            const double v = values[i + k];
+            const bool number = std::fabs(v) <= DBL_MAX;
+            his[k] = number && v > his[k] ? v : his[k];
+            los[k] = number && v < los[k] ? v : los[k];
+        }
+    }
+    double laneLo = lo, laneHi = hi;
+    for (int32_t k = 0; k < kLanes; ++k) {
+        if (his[k] > laneHi) laneHi = his[k];
+        if (los[k] < laneLo) laneLo = los[k];
+    }
+    if (laneLo == 0.0 || laneHi == 0.0) {
+        ScanBounds(1, n, values, lo, hi);
+    } else {
+        lo = laneLo;
+        hi = laneHi;
+        ScanBounds(i, n, values, lo, hi);
+    }
+    *min = lo;
+    *max = hi;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plot/utilities/PlotUtilities.h"
 
@@ -95,6 +98,40 @@ TEST(PlotRecord, BoundsOfValuesSkipNaNs) {
     OGPPlotInit(&r);
     EXPECT_EQ(r.xSet, 0);
     EXPECT_EQ(r.xMin, 0.0);
+}
+
+// Long runs of values, where the bounds are found by position: the smallest and largest
+// number wherever it stands, infinities and NaN codes skipped, and of a 0.0 and a -0.0
+// the one that comes first.
+TEST(PlotRecord, BoundsOfLongRunsAreTheFirstExtremesWhereverTheyStand) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        int32_t n;
+        double rest;                                     // every value not set
+        std::vector<std::pair<int32_t, double>> set;
+        double min, max;
+    };
+    const Case cases[] = {
+        {"extremes early", 20, 1.0, {{2, -4.0}, {3, 6.0}}, -4.0, 6.0},
+        {"extremes in the last few", 20, 1.0, {{18, -4.0}, {19, 6.0}}, -4.0, 6.0},
+        {"the first value is a NaN code", 12, 1.0, {{0, WithLowBits(105)}, {5, 0.5}}, 0.5, 1.0},
+        {"infinities and NaN codes skipped", 19, 1.0, {{4, inf}, {7, -inf}, {9, WithLowBits(1)}, {11, 2.0}}, 1.0,
+         2.0},
+        {"a negative zero first, largest", 20, -2.0, {{1, -3.0}, {3, -0.0}, {9, 0.0}}, -3.0, -0.0},
+        {"a positive zero first, smallest", 20, 1.0, {{2, 0.0}, {9, -0.0}}, 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values(static_cast<size_t>(c.n), c.rest);
+        for (const auto& [at, v] : c.set) values[static_cast<size_t>(at)] = v;
+        OGPRecord r{};
+        OGPComputeYRealWorldBounds(c.n, values.data(), &r);
+        EXPECT_EQ(r.yMin, c.min);
+        EXPECT_EQ(r.yMax, c.max);
+        EXPECT_EQ(std::signbit(r.yMin), std::signbit(c.min));
+        EXPECT_EQ(std::signbit(r.yMax), std::signbit(c.max));
+    }
 }
 
 }  // namespace
