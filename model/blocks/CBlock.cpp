@@ -153,18 +153,6 @@ void CBlock::AreaSizes(CVocab* vocab, int32_t* statics, int32_t* dialog) {
     if (*dialog < 0 || *dialog > 0x1000000) *dialog = 0;
 }
 
-Handle CBlock::DataHandle(int32_t i) const {
-    if (dataHandles == nullptr || i < 0 || i >= numVars)
-        return nullptr;
-    uint32_t h = reinterpret_cast<const uint32_t*>(*dataHandles)[i];
-    return reinterpret_cast<Handle>(static_cast<uintptr_t>(h));
-}
-
-Ptr CBlock::BlockContext() const {
-    Handle h = DataHandle(0);
-    return h != nullptr ? *h : nullptr;
-}
-
 uint32_t CBlock::ContextAddress() {
     Handle h = DataHandle(0);
     Ptr p = h != nullptr ? *h : nullptr;

@@ -201,7 +201,8 @@ public:
     Boolean ShowsArrayInPlot(int32_t array);
     virtual Boolean DialogStringDelete(const unsigned char* item);
 
-    // Data handle `i` (0: the block context's handle), null when absent.
+    // Data handle `i` (0: the block context's handle), null when absent. Inline: block
+    // code's plotting and array functions look the handle up at every call.
     Handle DataHandle(int32_t i) const;
     // The block context: the contents of data handle 0, null without it.
     Ptr BlockContext() const;
@@ -272,3 +273,14 @@ private:
     void ResizeConnectors(int16_t newCount);
     void UpdateData0(CVocab* vocab);
 };
+
+inline Handle CBlock::DataHandle(int32_t i) const {
+    if (dataHandles == nullptr || i < 0 || i >= numVars) return nullptr;
+    const uint32_t h = reinterpret_cast<const uint32_t*>(*dataHandles)[i];
+    return reinterpret_cast<Handle>(static_cast<uintptr_t>(h));
+}
+
+inline Ptr CBlock::BlockContext() const {
+    Handle h = DataHandle(0);
+    return h != nullptr ? *h : nullptr;
+}
