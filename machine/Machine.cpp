@@ -554,7 +554,7 @@ Unit* Machine::TranslateAt(Op* op) {
     bounds_.kept[0] = gTrampoline.esi;
     bounds_.kept[1] = gTrampoline.edi;
     bounds_.kept[2] = gTrampoline.ret;
-    bounds_.quickRecord = gQuickRecord;
+    bounds_.quickRecord = quickRecord_ = gQuickRecord;
     bounds_.executed = &executed_;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
@@ -1070,7 +1070,8 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
 // epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s,
+                        QuickRecord* armed) {
     const UnitLink& link = links_[LinkIndex(address)];
     // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
     // the store of the entry just made.
@@ -1157,6 +1158,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     s.status = cc_;
     s.depth = 0;
     s.unit = u;
+    if (armed != nullptr) armed->armedCount = executed_;
     ++unitsRunning_;
     const UnitExit why = u->Run(s);
     --unitsRunning_;

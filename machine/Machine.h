@@ -149,7 +149,11 @@ public:
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
     // CallEntry for one of a stretch of entries (EntryStretch) that share `prepared`, the
     // record their units work on made ready once by PrepareEntries.
-    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& prepared);
+    // `armed`, where given, is a short way's record (see QuickRecord) made ready for the entry's
+    // code: where the entry takes the short way in, it is armed for the count the entry's
+    // first unit starts with; else it is left as it is.
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& prepared,
+                   QuickRecord* armed = nullptr);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -349,6 +353,7 @@ private:
     const uint8_t* unitMap_ = nullptr;   // the code map as units address it
     std::vector<UnitLink> links_;
     GuestBounds bounds_{};
+    QuickRecord* quickRecord_ = nullptr;   // the record bounds_ names, which a direct form keeps armed
     // Units run nested (a host function called from a unit runs block code): their host code
     // stays where it is until none runs, and a host call made from a unit learns from
     // `unitsGone_` whether its unit still exists when the function returns.
@@ -383,6 +388,12 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     const uint64_t gone = m.unitsGone_;
     const uint64_t epoch = m.epoch_;
     const uint32_t ebp = m.r_[EBP];
+    // A direct form computes, stores plotted points or draws: nothing a short way's record
+    // stands on. A record armed before the call stays armed where the unit goes on, unless
+    // something disarmed it meanwhile.
+    const uint64_t count = m.executed_;
+    QuickRecord* const armed =
+            m.quickRecord_ != nullptr && m.quickRecord_->armedCount == count ? m.quickRecord_ : nullptr;
     Result out;
     try {
         if (!run(m, out)) return kNotDirect;
@@ -404,6 +415,7 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
         m.r_[EBP] != ebp || m.unitsGone_ != gone || m.epoch_ != epoch || !m.translating_) [[unlikely]] {
         return m.LeaveAfterDirect(s, UnitExit::Continue, out.reals, out.real);
     }
+    if (armed != nullptr && armed->armedCount == count) armed->armedCount = m.executed_;
     // The flags the conditions read, as a host call gives them back.
     s->flags = (s->flags & 0x8C5) | 0x02;
     s->status &= 0x4700;
@@ -426,8 +438,9 @@ public:
     EntryStretch() : m_(Machine::Get()) { m_.PrepareEntries(s_); }
     EntryStretch(const EntryStretch&) = delete;
     EntryStretch& operator=(const EntryStretch&) = delete;
-    bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-        return m_.CallEntry(address, message, context, globals, s_);
+    bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals,
+              QuickRecord* armed = nullptr) {
+        return m_.CallEntry(address, message, context, globals, s_, armed);
     }
     Machine& Owner() const { return m_; }
     uint64_t HostRuns() const { return m_.HostRuns(); }
