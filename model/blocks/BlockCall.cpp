@@ -441,6 +441,15 @@ QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCode() {
     return Outcome::kLast;
 }
 
+QuietSimulateCalls::Outcome QuietSimulateCalls::AfterDebuggedCode() {
+    // No host code ran: the stack is the active model's still. Hiding a shown debugger is
+    // host code, which ends the stretch.
+    if (model_->TopWorkSht()->debuggerWindow != nullptr)
+        return AfterHostCode();
+    CutNonEmptyDebuggerStack(model_, stack_, 0);
+    return Outcome::kMade;
+}
+
 Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     if (message < 0 || itsVocab == nullptr || objKind == kObjHBlock)
         return false;

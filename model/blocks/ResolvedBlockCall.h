@@ -9,6 +9,7 @@
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "toolbox/MacTypes.h"
 
 class BlockCallApplication;
@@ -25,6 +26,7 @@ struct ResolvedBlockCall {
     CBlock* block;
     uint32_t code;      // the code's address; 0 when its handler table does not reach SIMULATE
     uint32_t context;   // the block context's address
+    bool debugged = false;   // its type was compiled with debugging
 };
 
 // What the installed BlockCallApplication answers to ReserveUsed (a byte, nonzero) and
@@ -81,6 +83,10 @@ private:
     void Close();
     // The rest of a call in which host code ran, as CallSimulateResolved ends it.
     [[gnu::noinline]] Outcome AfterHostCode();
+    // The rest of a call in which no host code ran but debugged code left its records on the
+    // debugger's stack: cut as CallSimulateResolved cuts it; the stretch goes on unless
+    // that shows the debugger.
+    [[gnu::noinline]] Outcome AfterDebuggedCode();
     // SavedCall's giving back of the report and trace file references a call found.
     [[gnu::cold, gnu::noinline]] static void GiveBackReportAndTrace(double report, double trace);
 
@@ -137,11 +143,17 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         machine::Machine& m = entries_.Owner();
         if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]]
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
-        entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
+        // Code compiled with debugging calls the debugger first: its record is armed as the
+        // code begins, so that the call is made in place.
+        entries_.Call(call.code, SIMULATE, call.context, globalsBase_,
+                      call.debugged ? DebuggerRecordForEntry() : nullptr);
         globalError = 0;
         back.plain = entries_.HostRuns() == hostRuns_;
     }
-    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
-        return Outcome::kMade;
+    if (entries_.HostRuns() == hostRuns_) [[likely]] {
+        if (stack_ == nullptr || stack_->numItems == 0) [[likely]]
+            return Outcome::kMade;
+        return AfterDebuggedCode();
+    }
     return AfterHostCode();
 }

@@ -5,6 +5,7 @@
 #include "framework/core/CList.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ErrorReporter.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/CodeLoads.h"
@@ -74,7 +75,8 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     if (SIMULATE >= block->msgLimit) return;   // CallMod sends nothing; it says so itself
     Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
     const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
-    call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
+    call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress(),
+                     CompiledForDebugging(block) != 0};
 }
 
 void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current) {
