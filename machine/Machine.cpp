@@ -1070,8 +1070,7 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
 // epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s,
-                        QuickRecord* armed) {
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
     const UnitLink& link = links_[LinkIndex(address)];
     // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
     // the store of the entry just made.
@@ -1081,6 +1080,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // word the hold has in the unit already.
     if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
         (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
+        entryRecord_ = nullptr;   // for the short way in alone
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
     }
@@ -1158,7 +1158,10 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     s.status = cc_;
     s.depth = 0;
     s.unit = u;
-    if (armed != nullptr) armed->armedCount = executed_;
+    if (entryRecord_ != nullptr) [[unlikely]] {
+        entryRecord_->armedCount = executed_;
+        entryRecord_ = nullptr;
+    }
     ++unitsRunning_;
     const UnitExit why = u->Run(s);
     --unitsRunning_;

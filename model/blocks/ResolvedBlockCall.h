@@ -26,7 +26,6 @@ struct ResolvedBlockCall {
     CBlock* block;
     uint32_t code;      // the code's address; 0 when its handler table does not reach SIMULATE
     uint32_t context;   // the block context's address
-    bool debugged = false;   // its type was compiled with debugging
 };
 
 // What the installed BlockCallApplication answers to ReserveUsed (a byte, nonzero) and
@@ -75,18 +74,16 @@ public:
         kNotMade,   // nothing done (a poll is due, or no handler): the checked way makes it
         kLast,      // made, but host code ran in it: the stretch is over, its checks made
     };
-    // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked).
-    // Inline: a step makes one for each block.
-    Outcome Simulate(const ResolvedBlockCall& call);
+    // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked), of
+    // code compiled with debugging where `debugged`. Inline: a step makes one for each block.
+    Outcome Simulate(const ResolvedBlockCall& call, bool debugged = false);
 
 private:
     void Close();
-    // The rest of a call in which host code ran, as CallSimulateResolved ends it.
-    [[gnu::noinline]] Outcome AfterHostCode();
-    // The rest of a call in which no host code ran but debugged code left its records on the
-    // debugger's stack: cut as CallSimulateResolved cuts it; the stretch goes on unless
-    // that shows the debugger.
-    [[gnu::noinline]] Outcome AfterDebuggedCode();
+    // The rest of a call in which host code ran, as CallSimulateResolved ends it; or of one
+    // in which none ran but debugged code left its records on the debugger's stack, cut as
+    // CallSimulateResolved cuts them, the stretch going on unless that shows the debugger.
+    [[gnu::noinline]] Outcome AfterHostCodeOrRecords();
     // SavedCall's giving back of the report and trace file references a call found.
     [[gnu::cold, gnu::noinline]] static void GiveBackReportAndTrace(double report, double trace);
 
@@ -103,7 +100,7 @@ private:
     uint64_t hostRuns_ = 0;
 };
 
-inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call) {
+inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, bool debugged) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return Outcome::kMade;
@@ -145,15 +142,14 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
         // Code compiled with debugging calls the debugger first: its record is armed as the
         // code begins, so that the call is made in place.
-        entries_.Call(call.code, SIMULATE, call.context, globalsBase_,
-                      call.debugged ? DebuggerRecordForEntry() : nullptr);
+        if (debugged)
+            entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
+        else
+            entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
         globalError = 0;
         back.plain = entries_.HostRuns() == hostRuns_;
     }
-    if (entries_.HostRuns() == hostRuns_) [[likely]] {
-        if (stack_ == nullptr || stack_->numItems == 0) [[likely]]
-            return Outcome::kMade;
-        return AfterDebuggedCode();
-    }
-    return AfterHostCode();
+    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
+        return Outcome::kMade;
+    return AfterHostCodeOrRecords();
 }

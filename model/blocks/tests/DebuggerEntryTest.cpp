@@ -857,7 +857,7 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
     const int32_t index = block->globalIndex;
     block->LoadMod(SIMULATE);
     const ResolvedBlockCall resolved{block, arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)),
-                                     block->ContextAddress(), true};
+                                     block->ContextAddress()};
     machine::Machine& m = machine::Machine::Get();
     CFastStack* const modelStack = ws_->blockCallStack;
     struct Seen {
@@ -910,7 +910,7 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
                     if (call == 1 && c.between) c.between();
                     if (!stretch || !stretch->Open()) stretch.emplace(words, entries);
                     ASSERT_TRUE(stretch->Open());
-                    outcomes.push_back(stretch->Simulate(resolved));
+                    outcomes.push_back(stretch->Simulate(resolved, true));
                     if (outcomes.back() != QuietSimulateCalls::Outcome::kMade) stretch.reset();
                 }
             }
