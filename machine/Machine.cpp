@@ -554,7 +554,7 @@ Unit* Machine::TranslateAt(Op* op) {
     bounds_.kept[0] = gTrampoline.esi;
     bounds_.kept[1] = gTrampoline.edi;
     bounds_.kept[2] = gTrampoline.ret;
-    bounds_.quickRecord = gQuickRecord;
+    bounds_.quickRecord = quickRecord_ = gQuickRecord;
     bounds_.executed = &executed_;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
@@ -1080,6 +1080,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // word the hold has in the unit already.
     if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
         (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
+        entryRecord_ = nullptr;   // for the short way in alone
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
     }
@@ -1157,6 +1158,10 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     s.status = cc_;
     s.depth = 0;
     s.unit = u;
+    if (entryRecord_ != nullptr) [[unlikely]] {
+        entryRecord_->armedCount = executed_;
+        entryRecord_ = nullptr;
+    }
     ++unitsRunning_;
     const UnitExit why = u->Run(s);
     --unitsRunning_;

@@ -349,6 +349,9 @@ private:
     const uint8_t* unitMap_ = nullptr;   // the code map as units address it
     std::vector<UnitLink> links_;
     GuestBounds bounds_{};
+    QuickRecord* quickRecord_ = nullptr;   // the record bounds_ names, which a direct form keeps armed
+    QuickRecord* entryRecord_ = nullptr;   // the record the next CallEntry arms (EntryStretch::Call)
+    friend class EntryStretch;
     // Units run nested (a host function called from a unit runs block code): their host code
     // stays where it is until none runs, and a host call made from a unit learns from
     // `unitsGone_` whether its unit still exists when the function returns.
@@ -395,7 +398,8 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
         ++m.executed_;
         return m.LeaveAfterDirect(s, UnitExit::Stopped, out.reals, out.real);
     }
-    m.executed_ += 2;
+    const uint64_t count = m.executed_;
+    m.executed_ = count + 2;
     m.r_[ESP] = sp + 4;
     m.r_[ESI] = *s->kept[0];
     m.r_[EDI] = *s->kept[1];
@@ -404,6 +408,12 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
         m.r_[EBP] != ebp || m.unitsGone_ != gone || m.epoch_ != epoch || !m.translating_) [[unlikely]] {
         return m.LeaveAfterDirect(s, UnitExit::Continue, out.reals, out.real);
     }
+    // A short way's record armed for the count the call found stays armed where the unit
+    // goes on: a direct form computes, stores plotted points or draws, nothing the record
+    // stands on. Whatever disarms it leaves another count, and block code run meanwhile
+    // counts past any arming of its own.
+    if (QuickRecord* const armed = m.quickRecord_; armed != nullptr && armed->armedCount == count)
+        armed->armedCount = count + 2;
     // The flags the conditions read, as a host call gives them back.
     s->flags = (s->flags & 0x8C5) | 0x02;
     s->status &= 0x4700;
@@ -427,6 +437,13 @@ public:
     EntryStretch(const EntryStretch&) = delete;
     EntryStretch& operator=(const EntryStretch&) = delete;
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+        return m_.CallEntry(address, message, context, globals, s_);
+    }
+    // Call, with `armed`, a short way's record (see QuickRecord) made ready for the entry's
+    // code: where the entry takes CallEntry's short way in, the record is armed for the
+    // count the entry's first unit starts with; else it is left as it is.
+    bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        m_.entryRecord_ = armed;
         return m_.CallEntry(address, message, context, globals, s_);
     }
     Machine& Owner() const { return m_; }

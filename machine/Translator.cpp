@@ -948,6 +948,9 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
     const size_t toPush = a_.Jmp32();
     a_.Bind(notA, a_.Size());
+    a_.B({0x3B, 0xB0});                          // cmp esi, [rax + popKind]; je: the pop
+    a_.D32(static_cast<uint32_t>(offsetof(QuickRecord, popKind)));
+    const size_t pop = a_.Jcc32(kCcE);
     a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
     no.push_back(a_.Jcc32(kCcNE));
     a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
@@ -984,6 +987,39 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyTo)), 0x89, 0x0E});
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]; mov rsi, [rax + pointerTo]; mov [rsi], rcx
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, pointerTo)), 0x48, 0x89, 0x0E});
+    ReturnAsFromHost();
+    a_.Bind(a_.Jmp32(), way.done);
+    // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
+    // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
+    a_.Bind(pop, a_.Size());
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+    a_.B({0x83, 0xFE, 0x08});
+    no.push_back(a_.Jcc32(0xC));
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
+    no.push_back(a_.Jcc32(0xF));
+    // rcx = past the top slot: mov rcx, [rax + pushBase]; lea rcx, [rcx + rsi*8]. A B record on
+    // top goes first: mov esi, [rcx - 24]; and esi, [rax + firstClear]; cmp esi, [rax + pushBitsB];
+    // jne A; sub rcx, 32
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pushBase))});
+    a_.B({0x48, 0x8D, 0x0C, 0xF1});
+    a_.B({0x8B, 0x71, 0xE8});
+    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushBitsB))});
+    const size_t noB = a_.Jcc32(kCcNE);
+    a_.B({0x48, 0x83, 0xE9, 0x20});
+    a_.Bind(noB, a_.Size());
+    // The A record beneath, its second word with the bits A pushes (else the call goes its own
+    // way): mov esi, [rcx - 24]; and esi, [rax + firstClear]; cmp esi, [rax + pushBitsA]; jne no
+    a_.B({0x8B, 0x71, 0xE8});
+    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushBitsA))});
+    no.push_back(a_.Jcc32(kCcNE));
+    // The count below it: sub rcx, [rax + pushBase]; shr rcx, 3; sub ecx, 4;
+    // mov rsi, [rax + copyFrom]; mov [rsi], ecx
+    a_.B({0x48, 0x2B, 0x48, at(offsetof(QuickRecord, pushBase))});
+    a_.B({0x48, 0xC1, 0xE9, 0x03});
+    a_.B({0x83, 0xE9, 0x04});
+    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x0E});
     ReturnAsFromHost();
     a_.Bind(a_.Jmp32(), way.done);
     for (const size_t j : no) a_.Bind(j, a_.Size());

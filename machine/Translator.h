@@ -38,15 +38,20 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // translated code (see SetQuickRecord): while the record is armed for the state the unit
 // is in, such a call is only these stores, and the unit makes them itself in place of the
 // call. It is armed while `armedCount` is the machine's instruction count as the unit
-// sees it (no host function has run and no unit has ended since the short way armed it),
-// the guest EDI is `armedEdi`, the word at [EDI + wordAt] is `armedWord`, and the first
-// argument has none of the bits of `firstClear`. The stores: *pointerTo = pointer,
-// *firstTo = first & firstKeep, *secondTo = second, *thirdTo = third,
-// *copyTo = *copyFrom. A call whose first argument's bits of `firstClear` are `pushKindA`
-// (or `pushKindB`, not 0) instead pushes four words, each made a pointer-sized slot by
-// sign extension, onto the stack of slots at `pushBase` counted by *copyFrom, where the
-// count is not negative and the four fit within `pushRoom` slots: pushWord0,
-// (first & firstKeep) | pushBitsA (or B), second, third; the count grows by four.
+// sees it (no host function but a direct form has run and no unit has ended since the
+// short way or an entry armed it), the guest EDI is `armedEdi`, the word at
+// [EDI + wordAt] is `armedWord`, and the first argument has none of the bits of
+// `firstClear`. The stores: *pointerTo = pointer, *firstTo = first & firstKeep,
+// *secondTo = second, *thirdTo = third, *copyTo = *copyFrom. A call whose first
+// argument's bits of `firstClear` are `pushKindA` (or `pushKindB`, not 0) instead pushes
+// four words, each made a pointer-sized slot by sign extension, onto the stack of slots at
+// `pushBase` counted by *copyFrom, where the count is not negative and the four fit within
+// `pushRoom` slots: pushWord0, (first & firstKeep) | pushBitsA (or B), second, third; the
+// count grows by four. A call whose bits are `popKind` (not 0) takes back what such pushes
+// left: where the count is at least eight and at most `pushRoom`, the four slots on top go
+// when the second of them has the bits B pushes (of its low word, `firstClear`'s), and then
+// the four beneath them, whose second has the bits A pushes; else the call goes its own
+// way. The count alone changes.
 // The emitted code addresses the fields by offset.
 struct QuickRecord {
     uint64_t armedCount = ~uint64_t{0};   // never a count: not armed
@@ -68,8 +73,10 @@ struct QuickRecord {
     uint32_t pushKindB = 0, pushBitsB = 0;
     int32_t pushWord0 = 0;
     int32_t pushRoom = 0;
+    uint32_t popKind = 0;   // past the others: reached with a 32-bit displacement
 };
-static_assert(sizeof(QuickRecord) <= 128, "translated code reaches every field with a byte's displacement");
+static_assert(offsetof(QuickRecord, popKind) <= 128,
+              "translated code reaches every field before popKind with a byte's displacement");
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
 // this time: the unit then calls `hostCall` as it would have, or, where the guest keeps

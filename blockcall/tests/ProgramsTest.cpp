@@ -775,6 +775,201 @@ TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
     machine::SetQuickHostCall(machine::Native<&PushWhole>, nullptr, 0);
 }
 
+// The record's pops as the whole call makes them: a B record on top goes, then the record
+// beneath it. The short way leaves it the whole call where the count is below eight or past
+// the room, or the record beneath is not an A record.
+constexpr uint32_t kMarkBitsA = 0x60000000, kMarkBitsB = 0x50000000;
+bool PushPopOrMark(int32_t a, int32_t b, int32_t c, bool whole) {
+    if ((static_cast<uint32_t>(a) & kMarkKindBits) != kMarkPop) return PushOrPop(a, b, c, whole);
+    const int32_t n = gMarkDepth;
+    if (!whole && (n < 8 || n > kMarkRoom)) return false;
+    const auto bits = [](int32_t at) { return static_cast<uint32_t>(gMarkSlots[at]) & kMarkKindBits; };
+    const int32_t top = n >= 4 && bits(n - 3) == kMarkBitsB ? n - 4 : n;
+    if (!whole && bits(top - 3) != kMarkBitsA) return false;
+    gMarkDepth = std::max(0, top - 4);
+    return true;
+}
+void StackWhole(int32_t a, int32_t b, int32_t c) {
+    ++gMarkWholeCalls;
+    PushPopOrMark(a, b, c, true);
+}
+bool StackShort(int32_t a, int32_t b, int32_t c) noexcept {
+    ++gMarkShortCalls;
+    if (!PushPopOrMark(a, b, c, false)) return false;
+    gMarkRecord.armedEdi = myEveryRa4;
+    gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
+    gMarkRecord.pointer = gMarked.pointer;
+    gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+    return true;
+}
+// Direct forms between the record's calls: one that computes, and one that disarms the record.
+int32_t MarkPlusOne(int32_t x) { return x + 1; }
+int32_t MarkDisarming(int32_t x) {
+    gMarkRecord.armedCount = ~uint64_t{0};
+    return x;
+}
+[[maybe_unused]] const bool kMarkFormsBound = (machine::BindDirect<&MarkPlusOne>(), machine::BindDirect<&MarkDisarming>(), true);
+
+// The marking record made ready for pushes and pops onto gMarkSlots.
+void AimStackRecord() {
+    AimMarkRecord(&gMarkDepth);
+    gMarkRecord.pushBase = gMarkSlots;
+    gMarkRecord.pushRoom = kMarkRoom;
+    gMarkRecord.pushWord0 = -77;
+    gMarkRecord.pushKindA = kMarkPushA;
+    gMarkRecord.pushBitsA = kMarkBitsA;
+    gMarkRecord.pushKindB = kMarkPushB;
+    gMarkRecord.pushBitsB = kMarkBitsB;
+    gMarkRecord.popKind = kMarkPop;
+}
+
+TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
+    AimStackRecord();
+    machine::SetQuickWay<&StackWhole, &StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<&StackWhole>, "StackWhole"));
+    Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
+    Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    auto direct = [&](int slot) {
+        b.Put32(b.T(47) + 1, 41);
+        SystemCall(b, slot, 4);
+    };
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 1, 11, 21);   // in place: 4
+    call(kMarkPushB | 2, 12, 22);   // in place: 8
+    direct(107);                    // keeps it armed
+    call(kMarkPop | 3, 0, 0);       // B and A off in place: 0
+    call(kMarkPushA | 4, 14, 24);   // in place: 4
+    call(kMarkPop | 5, 0, 0);       // fewer than eight: the short way, then the whole call
+    call(5, 15, 25);                // the short way
+    call(kMarkPushB | 6, 16, 26);   // in place: 4
+    call(kMarkPushB | 7, 17, 27);   // in place: 8
+    call(kMarkPop | 8, 0, 0);       // B beneath B: the short way, then the whole call
+    call(5, 18, 28);                // the short way
+    call(kMarkPushA | 9, 19, 29);   // in place: 4, 8, 12
+    call(kMarkPushA | 10, 20, 30);
+    call(kMarkPushA | 11, 21, 31);
+    direct(107);
+    call(kMarkPop | 12, 0, 0);      // A alone off in place: 8
+    direct(108);                    // disarms it
+    call(kMarkPop | 13, 0, 0);      // the short way: 4
+    call(kMarkPop | 14, 0, 0);      // fewer than eight: the short way, then the whole call
+    call(8, 18, 28);                // the short way
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        std::vector<int64_t> slots;
+        int32_t depth;
+        MarkStores last;
+        uint64_t counted;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x77);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 3 : 18);
+        EXPECT_EQ(gMarkShortCalls, translated ? 8 : 0);
+        seen[translated ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkDepth,
+                                    gMarked, m.InstructionCount() - before};
+    }
+    // Popping leaves the slots above the count as they were.
+    const std::vector<int64_t> expected = {-77, 0x60000009, 19, 29, -77, 0x6000000A, 20, 30,
+                                           -77, 0x6000000B, 21, 31, 0,   0,          0,  0};
+    EXPECT_EQ(seen[0].slots, expected);
+    EXPECT_EQ(seen[0].depth, 0);
+    EXPECT_EQ(seen[0].last, (MarkStores{8, 18, 28, 0, reinterpret_cast<void*>(uintptr_t{0xA00})}));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&StackWhole>, nullptr, 0);
+}
+
+// A stretch of entries arms a record made ready for the entry's code as that code begins, so
+// that its first call is made in place; where the record does not fit the code's state, or
+// none is given, the first call takes the short way.
+TEST_F(Programs, AnEntryArmsTheRecordMadeReadyForItsCode) {
+    AimMarkRecord(&gMarkCounted);
+    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
+    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    b.Put32(b.T(47) + 1, 31);
+    b.Put32(b.T(47) + 1, 21);
+    b.Put32(b.T(47) + 1, 1);
+    SystemCall(b, 103, 12);
+    b.Put32(b.T(47) + 1, 32);
+    b.Put32(b.T(47) + 1, 22);
+    b.Put32(b.T(47) + 1, 2);
+    SystemCall(b, 103, 12);
+    LoadImm(b, EDX, 0x88);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0B\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    struct Case {
+        const char* name;
+        bool given;
+        uint32_t edi;   // the context it is made ready for
+        bool translated;
+        int shortCalls, wholeCalls;
+    };
+    const Case cases[] = {
+        {"made ready for the code", true, context_, true, 0, 0},
+        {"made ready for another context", true, context_ + 64, true, 1, 0},
+        {"none given", false, context_, true, 1, 0},
+        {"interpreted", true, context_, false, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.SetTranslating(c.translated);
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x88);   // the units the entries find
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarkRecord.armedEdi = c.edi;
+        gMarkRecord.armedWord = 0xB00;
+        gMarkRecord.pointer = reinterpret_cast<void*>(uintptr_t{0xB00});
+        gMarked = {};
+        gMarkCounted = 7;
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        {
+            machine::HeldControlWord held;
+            machine::EntryStretch entries;
+            myEveryRa3 = globals_;
+            myEveryRa4 = context_;
+            EXPECT_TRUE(entries.Call(code, 0, context_, globals_, c.given ? &gMarkRecord : nullptr));
+        }
+        EXPECT_EQ(m.Eax(), 0x88u);
+        EXPECT_EQ(gMarkShortCalls, c.shortCalls);
+        EXPECT_EQ(gMarkWholeCalls, c.wholeCalls);
+        EXPECT_EQ(gMarked, (MarkStores{2, 22, 32, 7, reinterpret_cast<void*>(uintptr_t{0xB00})}));
+    }
+    m.SetTranslating(true);
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
 TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {
     // A slot bound to nothing callable: the machine reports and the call answers 0.
     Block b(1);

@@ -29,6 +29,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/ResolvedCalls.h"
@@ -167,6 +168,29 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
             machine::Machine::Get().SetTranslating(translated);
             ExpectSame(Run(c, 2), want, std::string(resolved ? "resolved" : "general") +
                                             (translated ? ", translated" : ", interpreted"));
+        }
+}
+
+// The stages compiled with debugging give the same on every call path: each block's code
+// calls the debugger before its statements and around its calls, and no record is left.
+TEST_F(GainChain, CodeCompiledWithDebuggingGivesTheSameResultOnEveryCallPath) {
+    sample::CloseLibraries();
+    const std::string library = temp_.Path() + "/SampleDebugging.lik";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    const sample::GainChain c{30, 10, true, 1.0, 0.5, 1.0};
+    const std::vector<double> want = GainChainExpected(c);
+    for (const bool resolved : {true, false})
+        for (const bool translated : {true, false}) {
+            const std::string what = std::string(resolved ? "resolved" : "general") +
+                                     (translated ? ", translated" : ", interpreted");
+            gResolvedBlockCalls = resolved;
+            machine::Machine::Get().SetTranslating(translated);
+            gDebuggerLastBlock = nullptr;
+            ExpectSame(Run(c, 2), want, what);
+            EXPECT_NE(gDebuggerLastBlock, nullptr) << what;
+            EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0) << what;
+            EXPECT_EQ(gDebuggerLastStackNumItems, kDebugRecordWords) << what << ": a block's frame record alone";
         }
 }
 

@@ -431,7 +431,13 @@ void QuietSimulateCalls::GiveBackReportAndTrace(double report, double trace) {
         globals.SYSGLOBAL0_9[2] = trace;
 }
 
-QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCode() {
+QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCodeOrRecords() {
+    // No host code ran: the stack is the active model's still, and the debugger's records
+    // are all that is left to cut. Hiding a shown debugger is host code.
+    if (entries_.HostRuns() == hostRuns_ && model_->TopWorkSht()->debuggerWindow == nullptr) {
+        CutNonEmptyDebuggerStack(model_, stack_, 0);
+        return Outcome::kMade;
+    }
     // Host code ran: the rest of the call as CallSimulateResolved ends it, and the stretch
     // ends with it.
     Close();

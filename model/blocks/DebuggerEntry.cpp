@@ -50,7 +50,7 @@ bool TellShortWay() {
     sStatementRecord.copyTo = &gDebuggerLastStackNumItems;
     sStatementRecord.wordAt = kContextBlockAt;
     // Function entries push their frame record in place, and calls their call record while
-    // the request stays as it is across a call.
+    // the request stays as it is across a call; returns take them off.
     sStatementRecord.pushKindB = static_cast<uint32_t>(kDebugFunctionEntry) << kDebugKindShift;
     sStatementRecord.pushBitsB = static_cast<uint32_t>(kDebugFrameRecord) << kDebugKindShift;
     machine::SetQuickWay<&DebuggerCall, &DebuggerCallWithoutStop>(sStatementRecord);
@@ -205,10 +205,11 @@ void RecordLastPoint(CBlock* block, const CFastStack* stack, int32_t line, int32
 bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepInto; }
 
 // After a short way that answered true: the next calls of this block's code, while no
-// host function runs, only record the last point (a statement) or push a record (a
-// function entry, a call) when it is not stepping and no list holds a breakpoint; the other
-// conditions (the block, its model, the debugger's quiet, where the stack's slots are)
-// change only where a host function runs. A call changes the request when stepping out.
+// host function but a direct form runs, only record the last point (a statement), push a
+// record (a function entry, a call) or take a call's records off (its return) when it is
+// not stepping and no list holds a breakpoint; the other conditions (the block, its model,
+// the debugger's quiet, where the stack's slots are) change only where a host function
+// runs. A call and its return change the request when stepping out.
 void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
     if (Stepping() || !gNoBreakpointRecords) return;
     sStatementRecord.armedEdi = myEveryRa4;
@@ -218,9 +219,12 @@ void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
     sStatementRecord.pushBase = &stack->Slot(0);
     sStatementRecord.pushRoom = stack->slots;
     sStatementRecord.pushWord0 = block->globalIndex;
-    sStatementRecord.pushKindA =
-            gDebugState == kDebugStepOut ? 0 : static_cast<uint32_t>(kDebugBeforeCall) << kDebugKindShift;
+    // Stepping out, a call's record changes the request, and so does its return; else a
+    // return takes its call's record off in place where that gives back the request there is.
+    const bool steppingOut = gDebugState == kDebugStepOut;
+    sStatementRecord.pushKindA = steppingOut ? 0 : static_cast<uint32_t>(kDebugBeforeCall) << kDebugKindShift;
     sStatementRecord.pushBitsA = static_cast<uint32_t>(gDebugState & kDebugKindMask);
+    sStatementRecord.popKind = steppingOut ? 0 : static_cast<uint32_t>(kDebugAfterCall) << kDebugKindShift;
     sStatementRecord.armedCount = count;
 }
 
@@ -337,6 +341,16 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
     return true;
 }
 
+machine::QuickRecord* DebuggerRecordForEntry() noexcept {
+    DisarmStatementRecord();
+    CFastStack* stack = nullptr;
+    CBlock* block = DebuggableBlock(machine::Machine::Get(), stack);
+    if (block == nullptr || Stepping() || !gNoBreakpointRecords)
+        return nullptr;
+    ArmStatementRecord(block, stack, ~uint64_t{0});   // the machine arms it with the entry's count
+    return &sStatementRecord;
+}
+
 namespace {
 
 int32_t sWaitDepth = 0;
@@ -405,6 +419,9 @@ void ReportUnshownStop(const DebugStop& stop) {
 }  // namespace
 
 void OpenLastDebuggerPoint() {
+    // A stop may come from inside a direct form, which leaves the record armed; what the
+    // user does at the stop may change what the record stands on.
+    DisarmStatementRecord();
     CWorkSht* worksheet = gActiveModelWorkSht;
     if (worksheet == nullptr)
         return;

@@ -12,6 +12,9 @@
 #include "toolbox/MacTypes.h"
 
 class CBlock;
+namespace machine {
+struct QuickRecord;
+}
 
 // The first argument of DebuggerCall: the line in bits 0-27, the kind in bits 28-30.
 constexpr int32_t kDebugLineMask = 0x0FFFFFFF;
@@ -54,8 +57,14 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 // breakpoint on the line, whatever its condition) or a record would make the call stack
 // grow; there it changes nothing and answers false, and DebuggerCall runs. Where it
 // answered true and nothing may stop, it lets the next calls of the same code, up to the
-// next host function, record the last point and push their records in place.
+// next host function but a direct form, record the last point and push and pop their
+// records in place.
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept;
+// The record DebuggerCallWithoutStop arms, made ready for the entry into the code of the
+// block whose context myEveryRa4 holds, as the short way of that code's first call would
+// make it: the entry arms it (machine::EntryStretch::Call), and that call and the next
+// ones are made in place. Null where the short way would not arm it.
+machine::QuickRecord* DebuggerRecordForEntry() noexcept;
 // Slot 1494: stops at the last point when `condition` is not 0; in code not compiled with
 // debugging it reports run-time error 233 and the code goes on.
 void DebuggerBreakpoint(int32_t condition);

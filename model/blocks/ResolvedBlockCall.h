@@ -9,6 +9,7 @@
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "toolbox/MacTypes.h"
 
 class BlockCallApplication;
@@ -73,14 +74,16 @@ public:
         kNotMade,   // nothing done (a poll is due, or no handler): the checked way makes it
         kLast,      // made, but host code ran in it: the stretch is over, its checks made
     };
-    // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked).
-    // Inline: a step makes one for each block.
-    Outcome Simulate(const ResolvedBlockCall& call);
+    // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked), of
+    // code compiled with debugging where `debugged`. Inline: a step makes one for each block.
+    Outcome Simulate(const ResolvedBlockCall& call, bool debugged = false);
 
 private:
     void Close();
-    // The rest of a call in which host code ran, as CallSimulateResolved ends it.
-    [[gnu::noinline]] Outcome AfterHostCode();
+    // The rest of a call in which host code ran, as CallSimulateResolved ends it; or of one
+    // in which none ran but debugged code left its records on the debugger's stack, cut as
+    // CallSimulateResolved cuts them, the stretch going on unless that shows the debugger.
+    [[gnu::noinline]] Outcome AfterHostCodeOrRecords();
     // SavedCall's giving back of the report and trace file references a call found.
     [[gnu::cold, gnu::noinline]] static void GiveBackReportAndTrace(double report, double trace);
 
@@ -97,7 +100,7 @@ private:
     uint64_t hostRuns_ = 0;
 };
 
-inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call) {
+inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, bool debugged) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return Outcome::kMade;
@@ -137,11 +140,16 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         machine::Machine& m = entries_.Owner();
         if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]]
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
-        entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
+        // Code compiled with debugging calls the debugger first: its record is armed as the
+        // code begins, so that the call is made in place.
+        if (debugged)
+            entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
+        else
+            entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
         globalError = 0;
         back.plain = entries_.HostRuns() == hostRuns_;
     }
     if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
         return Outcome::kMade;
-    return AfterHostCode();
+    return AfterHostCodeOrRecords();
 }

@@ -5,6 +5,7 @@
 #include "framework/core/CList.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/ErrorReporter.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/CodeLoads.h"
@@ -64,9 +65,16 @@ inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count)
     }
 }
 
+void ResolvedCalls::SetDebugged(int32_t position, bool debugged) {
+    uint8_t& flag = debugged_[static_cast<size_t>(position - 1)];
+    debuggedCount_ += (debugged ? 1 : 0) - flag;
+    flag = debugged ? 1 : 0;
+}
+
 void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
     call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), {nullptr, 0, 0}};
+    SetDebugged(position, false);
     CWorkShtObj* obj = call.obj;
     // Only a plain library block: its subclasses have calls of their own.
     if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) return;
@@ -75,10 +83,15 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
     const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
     call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
+    SetDebugged(position, CompiledForDebugging(block) != 0);
 }
 
 void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current) {
-    if (static_cast<int32_t>(calls_.size()) != count) calls_.assign(static_cast<size_t>(count), Call{});
+    if (static_cast<int32_t>(calls_.size()) != count) {
+        calls_.assign(static_cast<size_t>(count), Call{});
+        debugged_.assign(static_cast<size_t>(count), 0);
+        debuggedCount_ = 0;
+    }
     // The application object stays for the step: where its answers stand is asked once.
     const BlockCallWords words = BlockCallWords::Now();
     // The step's entries into block code share what the machine makes ready for them.
@@ -86,26 +99,35 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     Call* const calls = calls_.data();
     const bool fetchAhead = count >= kFetchAheadFrom;
     int32_t i = 0;
-    while (i < count) {
-        // As many calls as can go without the checks between them; the call that needs
-        // them goes the checked way below, and a stretch may begin again after it.
-        if (!GeneralPathNeeded()) {
-            QuietSimulateCalls quiet(words, entries);
-            if (quiet.Open()) {
-                for (; i < count; ++i) {
-                    // A fast form of a system function may have moved memory in the call before.
-                    const Call& call = calls[i];
-                    if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
-                    if (fetchAhead) Prefetch(calls, i, count);
-                    *current = call.obj;
-                    const QuietSimulateCalls::Outcome made = quiet.Simulate(call.resolved);
-                    if (made == QuietSimulateCalls::Outcome::kNotMade) break;
-                    if (made == QuietSimulateCalls::Outcome::kLast) {
-                        ++i;
-                        break;
-                    }
-                }
+    // As many calls as can go without the checks between them. Code compiled with debugging
+    // has the debugger's record armed as it begins; a step without any keeps to plain calls.
+    const auto quietStretch = [&]<bool kDebugged>() {
+        QuietSimulateCalls quiet(words, entries);
+        if (!quiet.Open()) return;
+        for (; i < count; ++i) {
+            // A fast form of a system function may have moved memory in the call before.
+            const Call& call = calls[i];
+            if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
+            if (fetchAhead) Prefetch(calls, i, count);
+            *current = call.obj;
+            const QuietSimulateCalls::Outcome made =
+                    kDebugged ? quiet.Simulate(call.resolved, debugged_[static_cast<size_t>(i)] != 0)
+                              : quiet.Simulate(call.resolved);
+            if (made == QuietSimulateCalls::Outcome::kNotMade) break;
+            if (made == QuietSimulateCalls::Outcome::kLast) {
+                ++i;
+                break;
             }
+        }
+    };
+    while (i < count) {
+        // The call that needs the checks goes the checked way below, and a stretch may begin
+        // again after it.
+        if (!GeneralPathNeeded()) {
+            if (debuggedCount_ > 0)
+                quietStretch.template operator()<true>();
+            else
+                quietStretch.template operator()<false>();
         }
         if (i == count) break;
         // The checked way, for one call.

@@ -35,9 +35,14 @@ private:
         ResolvedBlockCall resolved;  // block null where the general path serves obj
     };
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
+    void SetDebugged(int32_t position, bool debugged);
     static void Prefetch(const Call* calls, int32_t i, int32_t count);
 
     std::vector<Call> calls_;
+    // By position, apart from the calls: whether the block's code was compiled with
+    // debugging; and how many were, where none spares the others the look.
+    std::vector<uint8_t> debugged_;
+    int32_t debuggedCount_ = 0;
     int64_t resolutions_ = 0;
 };
 

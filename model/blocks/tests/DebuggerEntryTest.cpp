@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -835,6 +836,118 @@ TEST_F(DebuggerEntry, ACallsEndClearsOnlyTheRecordsItsCodePushed) {
     EXPECT_TRUE(windows_.stops.empty());
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
     code.Dispose();
+}
+
+// A step's quiet stretch of calls of debugged code whose returns follow the direct forms of
+// system functions and a compiled function: the stops, the debugger's stack at each stop,
+// the last point and the results are the same translated and interpreted, with nothing to
+// stop at, with a breakpoint set or a step asked for between two calls of the stretch, and
+// with the stack's slots all but full where a record is pushed.
+TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, b, c;\r"
+        "INTEGER Twice(INTEGER x) {\r return(x + x);\r}\r"
+        "on simulate {\r a = sqrt(16);\r b = Twice(3);\r c = sqrt(b * 6) + a;\r}";
+    constexpr int32_t kThirdLine = 8;   // c = sqrt(b * 6) + a
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code, true);   // sqrt has a direct form
+    ASSERT_NE(block, nullptr);
+    const int32_t index = block->globalIndex;
+    block->LoadMod(SIMULATE);
+    const ResolvedBlockCall resolved{block, arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)),
+                                     block->ContextAddress()};
+    machine::Machine& m = machine::Machine::Get();
+    CFastStack* const modelStack = ws_->blockCallStack;
+    struct Seen {
+        std::vector<int32_t> stops;                 // their lines
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        int32_t lastLine, lastCount, request, count;
+        std::vector<double> statics;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        int32_t slots;                  // the stack's; 0: the model's own
+        std::function<void()> between;   // between the first call and the second
+        std::vector<int32_t> stops;
+    };
+    const Case cases[] = {
+        {"nothing to stop at", 0, nullptr, {}},
+        {"a breakpoint set", 0, [&] { model.list->AppendBreakpoint(index, kThirdLine, 0); }, {kThirdLine, kThirdLine}},
+        {"a step asked for", 0, [&] { gDebugState = kDebugStep; }, {5}},
+        {"room for the frame record only", 6, nullptr, {}},
+        {"room for the frame and the call", 10, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[2];
+        for (const bool translated : {false, true}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            m.SetTranslating(translated);
+            Seen& s = seen[translated ? 1 : 0];
+            model.list->DisposeItems();
+            CFastStack* small = nullptr;
+            if (c.slots > 0) {
+                small = new CFastStack;
+                small->IFastStack(c.slots);
+                ws_->blockCallStack = small;
+            }
+            windows_.stops.clear();
+            windows_.resume = kDebugRunToBreakpoint;
+            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            ClearLastDebuggerPoint();
+            std::vector<QuietSimulateCalls::Outcome> outcomes;
+            {
+                machine::HeldControlWord held;   // as a run holds it
+                machine::EntryStretch entries;
+                const BlockCallWords words = BlockCallWords::Now();
+                std::optional<QuietSimulateCalls> stretch;
+                for (int call = 0; call < 3; ++call) {
+                    if (call == 1 && c.between) c.between();
+                    if (!stretch || !stretch->Open()) stretch.emplace(words, entries);
+                    ASSERT_TRUE(stretch->Open());
+                    outcomes.push_back(stretch->Simulate(resolved, true));
+                    if (outcomes.back() != QuietSimulateCalls::Outcome::kMade) stretch.reset();
+                }
+            }
+            windows_.atStop = nullptr;
+            for (const auto& stop : windows_.stops) s.stops.push_back(stop.line);
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastCount = gDebuggerLastStackNumItems;
+            s.request = gDebugState;
+            s.count = ws_->blockCallStack->GetNumItems();
+            s.statics.resize(3);
+            std::memcpy(s.statics.data(), block->BlockContext() + vorl::test::kFirstStatic, 24);
+            EXPECT_EQ(s.stops, c.stops);
+            for (const auto& stack : s.stacks) {
+                // The block's frame record alone: every call's records came off.
+                ASSERT_EQ(stack.size(), static_cast<size_t>(kDebugRecordWords));
+                EXPECT_EQ(stack[0], index);
+                EXPECT_EQ(stack[1] & kDebugKindMask, kDebugFrameRecord << kDebugKindShift);
+            }
+            EXPECT_EQ(s.statics, (std::vector<double>{4, 6, 10}));
+            EXPECT_EQ(s.lastCount, kDebugRecordWords) << "the frame record alone under the last statement";
+            EXPECT_EQ(s.count, 0);
+            // Translated code with nothing to stop at and room on the stack runs no host code:
+            // the stretch goes on.
+            if (m.Translating() && c.stops.empty() && c.slots == 0)
+                EXPECT_EQ(outcomes, std::vector<QuietSimulateCalls::Outcome>(3, QuietSimulateCalls::Outcome::kMade));
+            if (small != nullptr) {
+                ws_->blockCallStack = modelStack;
+                small->Dispose();
+            }
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+    }
+    block->UnloadMod(false);
+    m.SetTranslating(true);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
 }
 
 }  // namespace
