@@ -148,8 +148,11 @@ public:
     // and the unit at `address` is known good. Anything else takes Call's way.
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
     // CallEntry for one of a stretch of entries (EntryStretch) that share `prepared`, the
-    // record their units work on made ready once by PrepareEntries.
-    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& prepared);
+    // record their units work on made ready once by PrepareEntries, and `back`, what an entry
+    // gives back when it ends (see EntryBack).
+    struct EntryBack;
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& prepared,
+                   EntryBack& back);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -418,6 +421,20 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     return 0;
 }
 
+// What an outermost entry's short way gives back when the entry ends: the registers but
+// EAX, and where host code ran or the unit left early, the flags, the x87 state and the
+// control word too. `warm`: the last entry that used the record ended the short way with
+// no host code run, so the machine is in the state that entry found and checked, and the
+// record holds what it must give back; the next entry made right after it (see
+// EntryStretch::CallNext) needs neither the checks nor the copy again.
+struct Machine::EntryBack {
+    uint32_t r[8];
+    LazyFlags flags;
+    int top;
+    uint16_t cc, cw;
+    bool warm = false;
+};
+
 // Outermost block entries made one after another (the SIMULATE calls of a run's step):
 // what the record of their units holds for all of them is set once, and each entry has
 // CallEntry's effects. Entries that cannot take the short way take Call's as before.
@@ -427,14 +444,24 @@ public:
     EntryStretch(const EntryStretch&) = delete;
     EntryStretch& operator=(const EntryStretch&) = delete;
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-        return m_.CallEntry(address, message, context, globals, s_);
+        back_.warm = false;
+        return m_.CallEntry(address, message, context, globals, s_, back_);
     }
+    // Call for an entry made right after the stretch's last one with nothing between them
+    // that touches the machine (no other call of block code, no change of its control word,
+    // hold or translation): what the last entry checked and kept holds for this one too.
+    // Whoever lets anything else happen between two entries calls Cool first.
+    bool CallNext(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+        return m_.CallEntry(address, message, context, globals, s_, back_);
+    }
+    void Cool() { back_.warm = false; }
     Machine& Owner() const { return m_; }
     uint64_t HostRuns() const { return m_.HostRuns(); }
 
 private:
     Machine& m_;
     UnitState s_;
+    Machine::EntryBack back_;
 };
 
 // Holds block code's control word in the host unit for a stretch of many calls (a run):

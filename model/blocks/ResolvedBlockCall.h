@@ -135,9 +135,12 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         globalError = 0;
         // Block code runs with every x87 exception masked.
         machine::Machine& m = entries_.Owner();
-        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]]
+        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]] {
+            entries_.Cool();
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
-        entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
+        }
+        // Between two calls of the stretch only this loop's own stores run.
+        entries_.CallNext(call.code, SIMULATE, call.context, globalsBase_);
         globalError = 0;
         back.plain = entries_.HostRuns() == hostRuns_;
     }
