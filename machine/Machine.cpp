@@ -1057,10 +1057,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 }
 
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-    UnitState s;
-    PrepareEntries(s);
-    EntryBack back;
-    return CallEntry(address, message, context, globals, s, back);
+    EntryRecord record;
+    PrepareEntries(record.unit);
+    return CallEntry(address, message, context, globals, record);
 }
 
 // The fields of a unit's record that stay the same from one outermost entry to the next;
@@ -1071,8 +1070,8 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
 // epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s,
-                        EntryBack& back) {
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& back) {
+    UnitState& s = back.unit;
     const UnitLink& link = links_[LinkIndex(address)];
     if (!back.warm) [[unlikely]] {
         // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
@@ -1101,7 +1100,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     }
     struct Restore {
         Machine& m;
-        EntryBack& back;
+        EntryRecord& back;
         // The unit ran straight back without host code: the flags, the x87 state and the
         // stop are as they were, only the registers were written.
         bool plain = false;
