@@ -1070,10 +1070,10 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
 // epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& back) {
-    UnitState& s = back.unit;
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record) {
+    UnitState& s = record.unit;
     const UnitLink& link = links_[LinkIndex(address)];
-    if (!back.warm) [[unlikely]] {
+    if (!record.warm) [[unlikely]] {
         // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
         // the store of the entry just made.
         int depth = depth_;
@@ -1087,14 +1087,14 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         }
         // What Call gives back, but for the x87 stack, empty before and after, and the
         // control word, the hold's before and after.
-        std::memcpy(back.r, r_, sizeof back.r);
-        back.flags = lf_;
-        back.top = top_;
-        back.cc = cc_;
-        back.cw = unitCw_;
+        std::memcpy(record.r, r_, sizeof record.r);
+        record.flags = lf_;
+        record.top = top_;
+        record.cc = cc_;
+        record.cw = unitCw_;
     } else if (link.guest != address || link.seen != epoch_) [[unlikely]] {
         // The state the last entry checked holds, and the record has what it gives back.
-        back.warm = false;
+        record.warm = false;
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
     }
@@ -1118,7 +1118,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
             if (m.unitCw_ != back.cw) LoadHostControlWord(back.cw);
             m.unitCw_ = back.cw;
         }
-    } restore{*this, back};
+    } restore{*this, record};
     const uint64_t hostRuns = hostRuns_;
     ++depth_;
     // The fresh call's frame at the top of the empty machine stack: the return address to

@@ -147,10 +147,10 @@ public:
     // no block code runs, the control word is held (HeldControlWord), the x87 stack is empty
     // and the unit at `address` is known good. Anything else takes Call's way.
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
-    // CallEntry for one of a stretch of entries (EntryStretch) that share `shared` (see
-    // EntryRecord), its units' record made ready once by PrepareEntries.
+    // CallEntry for one of a stretch of entries (EntryStretch) that share `record` (see
+    // EntryRecord), its units' part made ready once by PrepareEntries.
     struct EntryRecord;
-    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& shared);
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
