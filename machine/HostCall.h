@@ -38,8 +38,14 @@ inline uint32_t Slot(uint32_t at) {
 template <typename T>
 T ReadArg(uint32_t at) {
     if constexpr (std::is_same_v<T, double>) {
+        // Read as the two words block code pushed it as: one load across two stores still on
+        // their way to the cache waits until both are there.
+        uint32_t low = Slot(at);
+        const uint32_t high = Slot(at + 4);
+        __asm__("" : "+r"(low));   // kept two loads: merged into one, they would wait again
+        const uint64_t bits = static_cast<uint64_t>(high) << 32 | low;
         double d;
-        __builtin_memcpy(&d, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), 8);
+        __builtin_memcpy(&d, &bits, 8);
         return d;
     } else if constexpr (std::is_pointer_v<T>) {
         return reinterpret_cast<T>(static_cast<uintptr_t>(Slot(at)));

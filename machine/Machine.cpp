@@ -1057,9 +1057,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 }
 
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-    UnitState s;
-    PrepareEntries(s);
-    return CallEntry(address, message, context, globals, s);
+    EntryRecord record;
+    PrepareEntries(record.unit);
+    return CallEntry(address, message, context, globals, record);
 }
 
 // The fields of a unit's record that stay the same from one outermost entry to the next;
@@ -1070,49 +1070,57 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
 // epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& s) {
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record) {
+    UnitState& s = record.unit;
     const UnitLink& link = links_[LinkIndex(address)];
-    // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
-    // the store of the entry just made.
-    int depth = depth_;
-    __asm__("" : "+r"(depth));
-    // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose control
-    // word the hold has in the unit already.
-    if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
-        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
-        entryRecord_ = nullptr;   // for the short way in alone
+    if (!record.warm) [[unlikely]] {
+        // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
+        // the store of the entry just made.
+        int depth = depth_;
+        __asm__("" : "+r"(depth));
+        // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose
+        // control word the hold has in the unit already.
+        if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
+            (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
+            entryRecord_ = nullptr;   // for the short way in alone
+            const uint32_t args[] = {message, context, globals};
+            return Call(address, args);
+        }
+        // What Call gives back, but for the x87 stack, empty before and after, and the
+        // control word, the hold's before and after.
+        std::memcpy(record.r, r_, sizeof record.r);
+        record.flags = lf_;
+        record.top = top_;
+        record.cc = cc_;
+        record.cw = unitCw_;
+    } else if (link.guest != address || link.seen != epoch_) [[unlikely]] {
+        // The state the last entry checked holds, and the record has what it gives back.
+        record.warm = false;
+        entryRecord_ = nullptr;
         const uint32_t args[] = {message, context, globals};
         return Call(address, args);
     }
-    // What Call gives back, but for the x87 stack, empty before and after, and the control
-    // word, the hold's before and after.
     struct Restore {
         Machine& m;
-        uint32_t r[8];
-        LazyFlags flags;
-        int top;
-        uint16_t cc, cw;
+        EntryRecord& back;
         // The unit ran straight back without host code: the flags, the x87 state and the
         // stop are as they were, only the registers were written.
         bool plain = false;
-        explicit Restore(Machine& machine) : m(machine), flags(machine.lf_), top(machine.top_), cc(machine.cc_),
-                                             cw(machine.unitCw_) {
-            std::memcpy(r, m.r_, sizeof r);
-        }
         [[gnu::always_inline]] ~Restore() {
             const uint32_t eax = m.r_[EAX];
-            std::memcpy(m.r_, r, sizeof r);
+            std::memcpy(m.r_, back.r, sizeof back.r);
             m.r_[EAX] = eax;
             if (!plain) [[unlikely]] {
-                m.lf_ = flags;
-                m.valid_ = 0; m.top_ = top; m.cc_ = cc;
+                m.lf_ = back.flags;
+                m.valid_ = 0; m.top_ = back.top; m.cc_ = back.cc;
                 m.stop_ = false;
             }
+            back.warm = plain;
             --m.depth_;
-            if (m.unitCw_ != cw) LoadHostControlWord(cw);
-            m.unitCw_ = cw;
+            if (m.unitCw_ != back.cw) LoadHostControlWord(back.cw);
+            m.unitCw_ = back.cw;
         }
-    } restore(*this);
+    } restore{*this, record};
     const uint64_t hostRuns = hostRuns_;
     ++depth_;
     // The fresh call's frame at the top of the empty machine stack: the return address to

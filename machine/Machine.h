@@ -147,9 +147,10 @@ public:
     // no block code runs, the control word is held (HeldControlWord), the x87 stack is empty
     // and the unit at `address` is known good. Anything else takes Call's way.
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
-    // CallEntry for one of a stretch of entries (EntryStretch) that share `prepared`, the
-    // record their units work on made ready once by PrepareEntries.
-    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, UnitState& prepared);
+    // CallEntry for one of a stretch of entries (EntryStretch) that share `record` (see
+    // EntryRecord), its units' part made ready once by PrepareEntries.
+    struct EntryRecord;
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -428,30 +429,56 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     return 0;
 }
 
+// What a stretch of outermost entries shares: the record their units work on, and what an
+// entry's short way gives back when the entry ends: the registers but EAX, and where host
+// code ran or the unit left early, the flags, the x87 state and the control word too.
+// `warm`: the last entry that used the record ended the short way with no host code run,
+// so the machine is in the state that entry found and checked, and the record holds what
+// it must give back; the next entry made right after it (see EntryStretch::CallNext)
+// needs neither the checks nor the copy again.
+struct Machine::EntryRecord {
+    UnitState unit;
+    uint32_t r[8];
+    LazyFlags flags;
+    int top;
+    uint16_t cc, cw;
+    bool warm = false;
+};
+
 // Outermost block entries made one after another (the SIMULATE calls of a run's step):
 // what the record of their units holds for all of them is set once, and each entry has
 // CallEntry's effects. Entries that cannot take the short way take Call's as before.
 class EntryStretch {
 public:
-    EntryStretch() : m_(Machine::Get()) { m_.PrepareEntries(s_); }
+    EntryStretch() : m_(Machine::Get()) { m_.PrepareEntries(record_.unit); }
     EntryStretch(const EntryStretch&) = delete;
     EntryStretch& operator=(const EntryStretch&) = delete;
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-        return m_.CallEntry(address, message, context, globals, s_);
+        record_.warm = false;
+        return m_.CallEntry(address, message, context, globals, record_);
     }
     // Call, with `armed`, a short way's record (see QuickRecord) made ready for the entry's
     // code: where the entry takes CallEntry's short way in, the record is armed for the
     // count the entry's first unit starts with; else it is left as it is.
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        record_.warm = false;
         m_.entryRecord_ = armed;
-        return m_.CallEntry(address, message, context, globals, s_);
+        return m_.CallEntry(address, message, context, globals, record_);
     }
+    // Call for an entry made right after the stretch's last one with nothing between them
+    // that touches the machine (no other call of block code, no change of its control word,
+    // hold or translation): what the last entry checked and kept holds for this one too.
+    // Whoever lets anything else happen between two entries calls Cool first.
+    bool CallNext(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+        return m_.CallEntry(address, message, context, globals, record_);
+    }
+    void Cool() { record_.warm = false; }
     Machine& Owner() const { return m_; }
     uint64_t HostRuns() const { return m_.HostRuns(); }
 
 private:
     Machine& m_;
-    UnitState s_;
+    Machine::EntryRecord record_;
 };
 
 // Holds block code's control word in the host unit for a stretch of many calls (a run):

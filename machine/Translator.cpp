@@ -398,6 +398,14 @@ private:
 // epoch, jumps into that unit's body (the guest flags are in the state record by then).
 // Otherwise falls through with every register but RAX and RDX as it was.
 void Emitter::LinkLookup() {
+    // No unit starts at the host-call stretch's first address, where every outermost call
+    // returns to the host: such a return leaves at once.
+    size_t host = 0;
+    if (b_.hostSpan != 0) {
+        a_.B({0x81, 0xF9});                      // cmp ecx, hostLo
+        a_.D32(b_.hostLo);
+        host = a_.Jcc32(kCcE);
+    }
     a_.B({0x89, 0xC8});                          // mov eax, ecx
     a_.B({0x69, 0xC0});                          // imul eax, eax, multiplier
     a_.D32(0x9E3779B1u);
@@ -419,6 +427,7 @@ void Emitter::LinkLookup() {
     a_.B({0xFF, 0xE2});                          // jmp rdx
     a_.Bind(miss1, a_.Size());
     a_.Bind(miss2, a_.Size());
+    if (b_.hostSpan != 0) a_.Bind(host, a_.Size());
 }
 
 void Emitter::StoreFlags() {

@@ -423,6 +423,101 @@ TEST_F(MachineTest, HostRunsCountTheHostFunctionsAndErrorsOfACall) {
     m.SetTranslating(translating);
 }
 
+// Entries made one after another through a stretch (CallNext) check the machine and keep
+// what they give back once, while each ends with no host code run: whatever the entries in
+// between do (overwrite registers and flags, leave a real, fault, run host code, change the
+// control word), each leaves what Call leaves, and the stretch as a whole runs as many
+// instructions and host functions as the same calls made one by one. Registers the caller
+// changes between two entries (after Cool) are the ones the next entry gives back.
+TEST_F(MachineTest, EntriesMadeOneAfterAnotherLeaveWhatACallLeaves) {
+    double* data = static_cast<double*>(arena::Allocate(48, true));
+    const uint32_t d = arena::AddressOf(data);
+    data[0] = 2.5;
+    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
+    std::memcpy(data + 4, &widen, 4);
+    const uint32_t note = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
+    std::memcpy(data + 5, &note, 4);
+    // mov eax, [esp+4]; add eax, [esp+8]; add eax, [esp+12]
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C};
+    const std::vector<uint8_t> ret = {0xC3};
+    struct Entry { const char* what; uint32_t code; bool ok; };
+    // mov ebx, 7; mov esi, 9; mov edi, 11; mov ebp, 13; mov edx, 15; cmp ebx, esi
+    const uint32_t overwrite = MachinePlace(sum + std::vector<uint8_t>{0xBB} + MachineImm(7) + std::vector<uint8_t>{0xBE} +
+                                            MachineImm(9) + std::vector<uint8_t>{0xBF} + MachineImm(11) +
+                                            std::vector<uint8_t>{0xBD} + MachineImm(13) + std::vector<uint8_t>{0xBA} +
+                                            MachineImm(15) + std::vector<uint8_t>{0x3B, 0xDE} + ret);
+    const uint32_t real = MachinePlace(sum + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + ret);
+    // mov ebx, 16; mov eax, [ebx]
+    const uint32_t outside = MachinePlace(sum + std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret);
+    // call [d+40]: a host function that changes nothing of the machine's
+    const uint32_t host = MachinePlace(sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 40) + ret);
+    // call [d+32]: block code's own control word, 64-bit precision
+    const uint32_t widens = MachinePlace(sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 32) + ret);
+    const Entry entries[] = {
+        {"overwrites", overwrite, true}, {"overwrites again", overwrite, true}, {"leaves a real", real, true},
+        {"overwrites after a real", overwrite, true}, {"faults", outside, false}, {"overwrites after a fault", overwrite, true},
+        {"runs host code", host, true}, {"overwrites after host code", overwrite, true},
+        {"changes the control word", widens, true}, {"overwrites after the change", overwrite, true},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    const uint16_t savedMachine = m.ControlWord();
+    const uint32_t first[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+    const uint32_t later[] = {0x1234, 0x2345, 0x3456, 0x4567, 0x5678, 0x6789};
+    const machine::Reg kept[] = {machine::EBX, machine::ECX, machine::EDX, machine::ESI, machine::EDI, machine::EBP};
+    auto set = [&](const uint32_t (&values)[6]) {
+        for (size_t k = 0; k < 6; ++k) m.R(kept[k]) = values[k];
+    };
+    // The whole sequence, the registers set anew (with Cool) before entry `change`; answers
+    // the instructions and host functions it ran.
+    auto sequence = [&](bool stretch, size_t change) {
+        m.SetControlWord(0x027F);
+        machine::HeldControlWord held;
+        set(first);
+        const uint32_t flags = m.ConditionFlags();
+        const uint64_t instructions = m.InstructionCount(), runs = m.HostRuns();
+        machine::EntryStretch stretchOf;
+        uint16_t controlWord = 0x027F;
+        const uint32_t* now = first;
+        for (size_t k = 0; k < std::size(entries); ++k) {
+            const Entry& e = entries[k];
+            SCOPED_TRACE(testing::Message() << k << ": " << e.what);
+            if (k == change) {
+                set(later);
+                now = later;
+                if (stretch) stretchOf.Cool();
+            }
+            const uint32_t args[] = {1, 2, 3};
+            const bool ok = stretch ? stretchOf.CallNext(e.code, 1, 2, 3) : m.Call(e.code, args);
+            if (e.code == widens) controlWord = 0x037F;
+            EXPECT_EQ(ok, e.ok);
+            EXPECT_EQ(m.Eax(), e.ok ? 6u : 0u);
+            for (size_t r = 0; r < 6; ++r) EXPECT_EQ(m.R(kept[r]), now[r]) << "register " << static_cast<int>(kept[r]);
+            EXPECT_EQ(m.ConditionFlags(), flags);
+            EXPECT_EQ(m.Depth(), 0);
+            EXPECT_EQ(m.ControlWord(), controlWord);
+            EXPECT_EQ(UnitControlWord(), 0x027F);   // the hold's, whatever block code set
+        }
+        return std::pair{m.InstructionCount() - instructions, m.HostRuns() - runs};
+    };
+    for (const bool translated : {false, true}) {
+        m.SetTranslating(translated);
+        // Registers set anew at the start, after a plain entry, after a fault, after host code.
+        for (const size_t change : {size_t{0}, size_t{2}, size_t{5}, size_t{7}}) {
+            SCOPED_TRACE(testing::Message() << (translated ? "translated" : "interpreted") << ", registers set before "
+                                            << change);
+            const auto calls = sequence(false, change);
+            // Twice: the first time makes the units that the second finds.
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(testing::Message() << "stretch, round " << round);
+                EXPECT_EQ(sequence(true, change), calls);
+            }
+        }
+    }
+    m.SetTranslating(translating);
+    m.SetControlWord(savedMachine);
+}
+
 // A step's entries into block code share one record (EntryStretch) and take the block entry
 // stub on the host's side: the handler sees the registers and flags the stub leaves, the
 // instruction count and a run-time error in the handler are the same as Call's, whether

@@ -393,6 +393,8 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
 
 QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries)
     : entries_(entries), words_(words), enteredSlot_(&sEnteredBlock) {
+    // Whatever ran since the stretch's last entry may have touched the machine.
+    entries.Cool();
     // PauseAndPoll's pauses and stepping, the memory reserve, the abort dialog and the
     // debugger's stack: only host code changes them.
     if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused) || gSimStepMode) return;

@@ -138,14 +138,17 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         globalError = 0;
         // Block code runs with every x87 exception masked.
         machine::Machine& m = entries_.Owner();
-        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]]
+        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]] {
+            entries_.Cool();
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
+        }
         // Code compiled with debugging calls the debugger first: its record is armed as the
-        // code begins, so that the call is made in place.
+        // code begins, so that the call is made in place. Between two plain calls of the
+        // stretch only this loop's own stores run.
         if (debugged)
             entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
         else
-            entries_.Call(call.code, SIMULATE, call.context, globalsBase_);
+            entries_.CallNext(call.code, SIMULATE, call.context, globalsBase_);
         globalError = 0;
         back.plain = entries_.HostRuns() == hostRuns_;
     }
