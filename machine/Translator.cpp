@@ -87,6 +87,8 @@ constexpr size_t kMaxKept = 3;
 constexpr int kX87Room = 7;
 // The reals a direct call keeps for the guest in spill[1..], beneath room for its result.
 constexpr int kMaxHeld = 6;
+// The most room one check at a run of pushes finds for it (see PlanPushes).
+constexpr uint32_t kMaxRunRoom = 4096;
 
 bool TranslatorTranslated(const Op& op, int depth) {
     switch (op.kind) {
@@ -217,7 +219,8 @@ public:
 private:
     // Registers and operands.
     void MovRR32(int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(0x89); a_.RegReg(src, dst); }
-    void LoadEsi(const Op& op);
+    void LoadAddress(int dst, const Op& op);       // the guest address of a memory operand
+    void LoadEsi(const Op& op) { LoadAddress(RSI, op); }
     void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
     void PopFlags() {                                           // push qword [rdi + flags]; popfq
@@ -258,9 +261,22 @@ private:
     // A push that a check before it found room for stores below ESP and moves it, without
     // ESI (set by Unchecked).
     bool atEsp_ = false;
+    // Pushes of registers and immediates one after another in such a run store at their
+    // slots below ESP and move it once, at the last (see PlanPushes): none of them can
+    // leave the unit, so nothing sees ESP between them. `deferred_`: the bytes stored below
+    // ESP so far; `joinNext_`: the push being emitted is followed by one more.
+    std::vector<bool> joined_;           // by instruction: its push and the next move ESP together
+    uint32_t deferred_ = 0;
+    bool joinNext_ = false;
+    uint8_t SlotBelowEsp() const { return static_cast<uint8_t>(0u - 4u - deferred_); }   // disp8 of ESP - 4
     void PushedAtEsp() {
-        a_.B({0x45, 0x8D, 0x64, 0x24, 0xFC});   // lea r12d, [r12 - 4]
         atEsp_ = false;
+        if (joinNext_) {
+            deferred_ += 4;
+            return;
+        }
+        a_.B({0x45, 0x8D, 0x64, 0x24, SlotBelowEsp()});   // lea r12d, [r12 - 4 - deferred]
+        deferred_ = 0;
     }
     void PopEcx(const Ins& i, bool live);
     void PopEcxFromFrame();
@@ -1069,22 +1085,23 @@ void Emitter::Count() {
     pending_ = 0;
 }
 
-void Emitter::LoadEsi(const Op& op) {
+void Emitter::LoadAddress(int dst, const Op& op) {
     if (op.base == kNoReg && op.index == kNoReg) {
-        a_.B(0xBE);
+        a_.Rex(false, 0, 0, dst);
+        a_.B(static_cast<uint8_t>(0xB8 | (dst & 7)));
         a_.D32(static_cast<uint32_t>(op.disp));
         return;
     }
-    // lea esi, [base + index << scale + disp32], 32-bit: wraps as the guest's address does.
+    // lea dst, [base + index << scale + disp32], 32-bit: wraps as the guest's address does.
     const int base = op.base == kNoReg ? -1 : G(op.base);
     const int index = op.index == kNoReg ? -1 : G(op.index);
-    a_.Rex(false, RSI, index < 0 ? 0 : index, base < 0 ? 0 : base);
+    a_.Rex(false, dst, index < 0 ? 0 : index, base < 0 ? 0 : base);
     a_.B(0x8D);
     if (base < 0) {
-        a_.B(static_cast<uint8_t>(0x04 | 6 << 3));
+        a_.B(static_cast<uint8_t>(0x04 | (dst & 7) << 3));
         a_.B(static_cast<uint8_t>(op.scale << 6 | (index & 7) << 3 | 5));
     } else {
-        a_.B(static_cast<uint8_t>(0x84 | 6 << 3));
+        a_.B(static_cast<uint8_t>(0x84 | (dst & 7) << 3));
         a_.B(static_cast<uint8_t>(op.scale << 6 | (index < 0 ? 4 : index & 7) << 3 | (base & 7)));
     }
     a_.D32(static_cast<uint32_t>(op.disp));
@@ -1125,8 +1142,8 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
 
 void Emitter::PushValue(int reg) {
     if (atEsp_) {
-        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4], reg
-        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, 0xFC});
+        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4 - deferred], reg
+        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, SlotBelowEsp()});
         PushedAtEsp();
         return;
     }
@@ -1138,7 +1155,7 @@ void Emitter::PushValue(int reg) {
 
 void Emitter::PushImm(uint32_t v) {
     if (atEsp_) {
-        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});   // mov dword [r12 - 4], v
+        a_.B({0x41, 0xC7, 0x44, 0x24, SlotBelowEsp()});   // mov dword [r12 - 4 - deferred], v
         a_.D32(v);
         PushedAtEsp();
         return;
@@ -1165,18 +1182,23 @@ uint32_t RegistersWritten(const Op& op);
 // between them that writes ESP or that a branch lands on: where the machine stack holds no
 // code and lies in the arena, one check at the run's first instruction finds room for all
 // of its slots inside the stack, and its pushes store without a check of their own. Where
-// there is no room, the interpreter runs the first push, with every check.
+// there is no room, the interpreter runs the first push, with every check. A run goes on
+// past a call compiled in place with no reals held, and past the `add esp` that drops its
+// arguments: where the unit goes on after such a call, ESP is where the call found it.
 void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     unchecked_.assign(ins_.size(), false);
     room_.assign(ins_.size(), 0);
     runBytes_.assign(ins_.size(), 0);
+    joined_.assign(ins_.size(), false);
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
     for (size_t n = 0; n < order.size(); ++n) {
         const size_t first = order[n];
         if (!Pushes(ins_[first]) || unchecked_[first]) continue;
-        uint32_t bytes = 0;
+        // `depth`: the bytes ESP lies below its value at the run's first; `room`: the most.
+        uint32_t depth = 0, room = 0;
+        bool inPlace = false;   // the instruction before is a call compiled in place
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -1185,16 +1207,43 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                     DepthAfter(before) != j.depthIn)
                     break;
             }
+            const bool wasInPlace = inPlace;
+            inPlace = false;
             if (Pushes(j)) {
-                bytes += 4;
+                if (depth + 4 > kMaxRunRoom) break;
+                depth += 4;
+                room = std::max(room, depth);
                 unchecked_[order[m]] = true;
-                runBytes_[order[m]] = bytes;
-                if (j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM) break;
+                runBytes_[order[m]] = depth;
+                const bool call = j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM;
+                if (!call) continue;
+                if (j.op.kind != OpKind::CallM || !j.compiled || j.depthIn != 0) break;
+                // Taken in place it leaves ESP as it was; its ordinary way leaves the unit.
+                depth -= 4;
+                inPlace = true;
+            } else if (wasInPlace && j.op.kind == OpKind::AddRI && j.op.reg == ESP && j.form == Form::Plain &&
+                       j.op.imm <= depth) {
+                depth -= j.op.imm;   // the call's arguments dropped
             } else if (j.form != Form::Plain || j.ends || (RegistersWritten(j.op) >> ESP & 1)) {
                 break;
             }
         }
-        room_[first] = bytes;
+        room_[first] = room;
+    }
+    // Pushes of a run that follow one another with nothing between them move ESP once (the
+    // slots stay within reach of an 8-bit displacement).
+    const auto storesOnly = [&](const Ins& j) {   // not push esp: it reads the moved ESP
+        return (j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP)) &&
+               j.form == Form::Plain;
+    };
+    uint32_t together = 0;
+    for (size_t n = 0; n + 1 < order.size(); ++n) {
+        const size_t k = order[n], next = order[n + 1];
+        const bool join = unchecked_[k] && unchecked_[next] && room_[next] == 0 && storesOnly(ins_[k]) &&
+                          storesOnly(ins_[next]) && !landing[next] && ins_[k].addr + ins_[k].len == ins_[next].addr &&
+                          ins_[k].depthOut == ins_[next].depthIn && together + 8 <= 128;
+        joined_[k] = join;
+        together = join ? together + 4 : 0;
     }
 }
 
@@ -1210,10 +1259,8 @@ bool Emitter::Unchecked(const Ins& i) {
 // limit and ESP no higher than its top. Else the interpreter runs the instruction.
 void Emitter::StackRoom(const Ins& i, uint32_t bytes) {
     Guard(i.liveIn, false);
-    a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - bytes]; sub ecx, stackLo; cmp ecx, room; ja
-    a_.D32(0u - bytes);
-    a_.B({0x81, 0xE9});
-    a_.D32(b_.stackLo);
+    a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - bytes - stackLo]; cmp ecx, room; ja
+    a_.D32(0u - bytes - b_.stackLo);
     a_.B({0x81, 0xF9});
     a_.D32(b_.stackHi - b_.stackLo - bytes);
     Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
@@ -1603,7 +1650,7 @@ void Emitter::One(Ins& i) {
     case OpKind::MovzxRM16: mem(2); AtRsi({}, {0x0F, 0xB7}, reg); break;
     case OpKind::MovsxRM16: mem(2); AtRsi({}, {0x0F, 0xBF}, reg); break;
     case OpKind::MovzxRM8: mem(1); AtRsi({}, {0x0F, 0xB6}, reg); break;
-    case OpKind::Lea: LoadEsi(op); MovRR32(reg, RSI); break;
+    case OpKind::Lea: LoadAddress(reg, op); break;
     case OpKind::AddRR: aluRR(0x01, reg, G(op.rm)); break;
     case OpKind::SubRR: aluRR(0x29, reg, G(op.rm)); break;
     case OpKind::CmpRR: aluRR(0x39, reg, G(op.rm)); break;
@@ -1651,9 +1698,11 @@ void Emitter::One(Ins& i) {
     case OpKind::PushR:
     case OpKind::PushI: {
         const bool unchecked = Unchecked(i);
+        joinNext_ = unchecked && joined_[static_cast<size_t>(&i - ins_.data())];
         if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         if (op.kind == OpKind::PushR) PushValue(reg);
         else PushImm(op.imm);
+        joinNext_ = false;
         if (!unchecked) MapCheck(i, after, false);
         break;
     }
