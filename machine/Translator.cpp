@@ -89,6 +89,8 @@ constexpr int kX87Room = 7;
 constexpr int kMaxHeld = 6;
 // The most room one check at a run of pushes finds for it (see PlanPushes).
 constexpr uint32_t kMaxRunRoom = 4096;
+// The most bytes a call to the pop of a constant's address passes over (a double's 8).
+constexpr uint32_t kMaxCallOver = 8;
 
 bool TranslatorTranslated(const Op& op, int depth) {
     switch (op.kind) {
@@ -105,7 +107,7 @@ bool TranslatorTranslated(const Op& op, int depth) {
     case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Ret:
     case OpKind::Leave: case OpKind::Enter:
     case OpKind::JmpRel: case OpKind::JmpR: case OpKind::JmpM: case OpKind::Jcc:
-    case OpKind::Sahf: case OpKind::Wait:
+    case OpKind::Sahf: case OpKind::Wait: case OpKind::CallPop:
         return true;
     case OpKind::MovzxRR8: return op.rm < 4;
     case OpKind::SetccR8: return op.reg < 4;
@@ -829,6 +831,7 @@ bool Emitter::KeepsKnown(const Ins& i) const {
         return i.form == Form::Plain;
     case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel:
         return i.form == Form::Plain && k < unchecked_.size() && unchecked_[k];
+    case OpKind::CallPop: return i.form == Form::Plain;   // its slot is found inside the stack
     case OpKind::Fstp:
         // Into the frame of the unit's own enter, which lies in the stack.
         return i.form == Form::Plain && op.base == EBP && op.index == kNoReg && i.frame >= 0 &&
@@ -1734,6 +1737,16 @@ void Emitter::One(Ins& i) {
         JumpTo(op.imm, i.depthIn);
         break;
     }
+    case OpKind::CallPop:
+        // The return address stored below ESP as the call stores it, the register given it
+        // as the pop gives it, ESP where it was.
+        StackRoom(i, 4);
+        a_.Rex(false, 0, 0, reg);
+        a_.B(static_cast<uint8_t>(0xB8 | (reg & 7)));
+        a_.D32(op.imm);
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});   // mov dword [r12 - 4], imm
+        a_.D32(op.imm);
+        break;
     case OpKind::CallR: {
         MovRR32(RDX, reg);
         const bool unchecked = Unchecked(i);
@@ -2148,6 +2161,8 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     auto codeAt = [&](uint32_t a) {
         return a != 0 && !(a - b.hostLo < b.hostSpan) && a - b.lo <= b.span && 96 <= b.span - (a - b.lo);
     };
+    const bool stackFree = b.stackFree && b.stackLo - b.lo <= b.span && b.stackHi - b.lo <= b.span &&
+                           b.stackLo < b.stackHi;
     while (!work.empty() && ins.size() < kMaxUnitInstructions) {
         const auto [addr, depth] = work.back();
         work.pop_back();
@@ -2165,6 +2180,19 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             continue;
         }
         i.len = static_cast<uint32_t>(len);
+        // A call over a constant to the pop of its address, in a stack that holds no code
+        // and lies in the arena: one instruction that gives the register the address.
+        Op pop;
+        int popLen = 0;
+        if (i.op.kind == OpKind::CallRel && stackFree && i.op.imm - (addr + i.len) <= kMaxCallOver &&
+            codeAt(i.op.imm) && (popLen = Decode(TranslatorHost(i.op.imm), i.op.imm, pop)) != 0 &&
+            pop.kind == OpKind::PopR && pop.reg != ESP) {
+            i.op.kind = OpKind::CallPop;
+            i.op.reg = pop.reg;
+            i.len = i.op.imm + static_cast<uint32_t>(popLen) - addr;
+            i.op.imm = addr + 5;
+            i.count = 2;
+        }
         if ((i.op.kind == OpKind::FcompM || i.op.kind == OpKind::FicompM) &&
             std::memcmp(TranslatorHost(addr + i.len), kTranslatorToFlags, sizeof kTranslatorToFlags) == 0) {
             i.form = Form::CompareFlags;
@@ -2204,7 +2232,7 @@ uint32_t RegistersWritten(const Op& op) {
     case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8:
         return 1u << op.reg;
     case OpKind::MovR16R: return 1u << op.rm;
-    case OpKind::PopR: return 1u << op.reg | esp;
+    case OpKind::PopR: case OpKind::CallPop: return 1u << op.reg | esp;
     case OpKind::Leave: case OpKind::Enter: return ebp | esp;
     // A host function may change any register, but the unit goes on after it only when
     // EBP is as it was.
@@ -2368,7 +2396,7 @@ bool Stores(const Ins& i, Op& at, uint32_t& n) {
     case OpKind::SetccM8: n = 1; return true;
     case OpKind::Fstp: n = 8; return true;
     case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
-    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Enter:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Enter: case OpKind::CallPop:
         break;
     default:
         if (i.form != Form::CompareFlags) return false;
@@ -2414,6 +2442,7 @@ std::vector<int64_t> StackOffsets(const std::vector<Ins>& ins, const KeptLoop& l
         switch (op.kind) {
         case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel: out = e - 4; break;
         case OpKind::PopR: out = e + 4; known &= op.reg != ESP; break;
+        case OpKind::CallPop: break;
         case OpKind::AddRI: case OpKind::SubRI:
             if (op.reg == ESP) {
                 const int64_t imm = static_cast<int32_t>(op.imm);

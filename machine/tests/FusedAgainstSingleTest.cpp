@@ -439,6 +439,52 @@ TEST_F(FusedAgainstSingle, PushesSideBySideNearTheStacksEnds) {
     }
 }
 
+// The compiler's way to a real constant kept in its code: call over the 8 bytes to a pop
+// of their address, then fld through it, with ESP moved as in the tests above. The real,
+// the word the call left below ESP and its distance from the popped address are stored.
+TEST_F(FusedAgainstSingle, AConstantsAddressTakenByACallAndAPop) {
+    Code c;
+    c.LoadArg().MovMR(EDI, 0x20, ESP).MovRM(ESP, EDI, 0x24);
+    const double constant = 2.5;
+    uint8_t bytes[8];
+    std::memcpy(bytes, &constant, 8);
+    c.Bytes({0xE8}).D32(8);
+    for (const uint8_t b : bytes) c.Bytes({b});
+    c.Bytes({0x5A, 0xDD, 0x02}).X87(0xDD, 3, EDI, 0x30);              // pop edx; fld qword [edx]; fstp
+    c.Bytes({0x8B, 0xCC}).MovRM(EAX, ECX, -4).MovMR(EDI, 0x38, EAX);  // the word below ESP
+    c.Bytes({0x2B, 0xD0}).MovMR(EDI, 0x3C, EDX);                      // edx - that word
+    c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t low = machine::Stack().low;
+    const uint32_t data = arena::AddressOf(gData);
+    struct Case {
+        const char* what;
+        uint32_t esp;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"inside the stack", low + 0x1000, true},
+        {"room for the call's slot", low + 4, true},
+        {"at the stack's limit", low, false},
+        {"in the data block", data + 0xF0, true},
+        {"outside the arena", 0x1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto d = Data();
+        Put(d, 0x24, k.esp);
+        const FusedOutcome o = ExpectSame(c.Done(), d);
+        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+        if (o.ok) {
+            double loaded;
+            uint32_t distance;
+            std::memcpy(&loaded, &o.data[0x30], 8);
+            std::memcpy(&distance, &o.data[0x3C], 4);
+            EXPECT_EQ(loaded, constant);
+            EXPECT_EQ(distance, 0u);
+        }
+    }
+}
+
 // lea into each register, with a base, an index, both, ESP as the base and neither; a sum
 // that wraps past 2^32. Each result is stored into the data block.
 TEST_F(FusedAgainstSingle, LoadsOfAddressesIntoEachRegister) {
