@@ -270,7 +270,7 @@ private:
     std::vector<bool> joined_;           // by instruction: its push and the next move ESP together
     uint32_t deferred_ = 0;
     bool joinNext_ = false;
-    uint8_t SlotBelowEsp() const { return static_cast<uint8_t>(0u - 4u - deferred_); }   // disp8 of ESP - 4
+    uint8_t SlotBelowEsp() const { return static_cast<uint8_t>(0u - 4u - deferred_); }   // disp8 of the next slot
     void PushedAtEsp() {
         atEsp_ = false;
         if (joinNext_) {
