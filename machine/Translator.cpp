@@ -365,6 +365,12 @@ private:
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
+    // By instruction: a call compiled in place whose return address slot the pushes after it
+    // in its run store into before anything can see the slot (the call in place leaves it).
+    std::vector<bool> slotOverwritten_;
+    // RAX holds the trampoline's first kept word's address, as the last call compiled in
+    // place left it, and nothing since has used RAX.
+    bool raxKept_ = false;
     std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
     std::vector<bool> framedReturn_;     // by instruction: a ret whose slot needs no check (see ReturnsFromFrame)
     struct AccessGroup {
@@ -695,6 +701,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({opcode, static_cast<uint8_t>(0x04 | digit << 3), 0x25});   // op [disp32]
         a_.D32(address);
     };
+    const size_t k = static_cast<size_t>(&i - ins_.data());
     // What a call before it in straight code found still holds (see Known).
     const bool chained = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess &&
                          known_.trampolineAt == i.trampolineAt;
@@ -714,7 +721,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     // Host words (the byte switch, the trampoline's words) through RAX, set once to the
     // first of them where the others lie within reach of a 32-bit displacement.
     const auto kept = reinterpret_cast<uintptr_t>(b_.kept[0]);
-    bool raxSet = false;
+    bool raxSet = chained && raxKept_;
     const auto hostWord = [&](const void* p, uint8_t opcode, uint8_t reg, bool rexR) {
         const auto address = reinterpret_cast<uintptr_t>(p);
         if (address + 4 <= 0x80000000u) {
@@ -743,7 +750,6 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         ordinary.push_back(a_.Jcc32(kCcNE));
     }
     // Arguments above the run's pushes lie in the arena: lea ecx, [r12 - lo]; cmp ecx, span - bytes; ja
-    const size_t k = static_cast<size_t>(&i - ins_.data());
     if (runBytes_[k] < g.argBytes + 4) {
         a_.B({0x41, 0x8D, 0x8C, 0x24});
         a_.D32(0u - b_.lo);
@@ -763,8 +769,10 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(b_.span - 1);
         ordinary.push_back(a_.Jcc32(kCcA));
     }
-    a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});        // mov dword [r12 - 4], after
-    a_.D32(after);
+    if (!slotOverwritten_[k]) {
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], after
+        a_.D32(after);
+    }
     if (!(chained && known_.keptSame)) {
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
         hostWord(b_.kept[1], 0x89, R15 & 7, true);
@@ -798,6 +806,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({0x41, 0xB8});                      // mov r8d, the result
         a_.D32(static_cast<uint32_t>(g.eax));
     }
+    raxKept_ = raxSet && g.readAt == 0 && i.depthIn == 0;   // else its ordinary way joins here
     pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
     // Where the ordinary way leaves the unit (with no reals held), what the call found holds
     // after it. The fields and the word are apart from the stack, which straight code that
@@ -1193,6 +1202,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
     room_.assign(ins_.size(), 0);
     runBytes_.assign(ins_.size(), 0);
     joined_.assign(ins_.size(), false);
+    slotOverwritten_.assign(ins_.size(), false);
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
@@ -1202,6 +1212,9 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
         // `depth`: the bytes ESP lies below its value at the run's first; `room`: the most.
         uint32_t depth = 0, room = 0;
         bool inPlace = false;   // the instruction before is a call compiled in place
+        // The return address slots of such calls, by depth, not yet stored into by a push;
+        // forgotten at anything that may leave the unit or read memory.
+        std::vector<std::pair<uint32_t, size_t>> slots;
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -1212,16 +1225,27 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             }
             const bool wasInPlace = inPlace;
             inPlace = false;
+            const bool quiet = j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP) ||
+                               j.op.kind == OpKind::Lea || j.op.kind == OpKind::MovRI || j.op.kind == OpKind::MovRR ||
+                               (wasInPlace && j.op.kind == OpKind::AddRI);
+            if (!quiet) slots.clear();
             if (Pushes(j)) {
                 if (depth + 4 > kMaxRunRoom) break;
                 depth += 4;
                 room = std::max(room, depth);
                 unchecked_[order[m]] = true;
                 runBytes_[order[m]] = depth;
+                for (size_t s = 0; s < slots.size(); ++s) {
+                    if (slots[s].first != depth) continue;
+                    slotOverwritten_[slots[s].second] = true;
+                    slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(s));
+                    break;
+                }
                 const bool call = j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM;
                 if (!call) continue;
                 if (j.op.kind != OpKind::CallM || !j.compiled || j.depthIn != 0) break;
                 // Taken in place it leaves ESP as it was; its ordinary way leaves the unit.
+                slots.emplace_back(depth, order[m]);
                 depth -= 4;
                 inPlace = true;
             } else if (wasInPlace && j.op.kind == OpKind::AddRI && j.op.reg == ESP && j.form == Form::Plain &&
@@ -1774,6 +1798,7 @@ void Emitter::One(Ins& i) {
             fMem_ = true;
             break;
         }
+        raxKept_ = false;
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
@@ -2046,6 +2071,13 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
                               order[n] != 0;
         if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = false;
         madeKnown_ = false;
+        // What RAX holds survives instructions whose host code leaves it alone, in straight code.
+        const bool leavesRax =
+            fellThrough && !landing[order[n]] && i.form == Form::Plain &&
+            (i.op.kind == OpKind::Lea || i.op.kind == OpKind::MovRI || i.op.kind == OpKind::MovRR ||
+             i.op.kind == OpKind::AddRI ||
+             ((i.op.kind == OpKind::PushI || i.op.kind == OpKind::PushR) && unchecked_[order[n]] && room_[order[n]] == 0));
+        if (!leavesRax && !(i.op.kind == OpKind::CallM && i.compiled)) raxKept_ = false;
         One(i);
         if (!madeKnown_ && !KeepsKnown(i)) known_.valid = false;
         const uint32_t written = RegistersWritten(i.op);

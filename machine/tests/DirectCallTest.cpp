@@ -788,6 +788,34 @@ TEST_F(DirectCalls, GatedCallsInARowNearTheStacksEndOverrunWhereTheInterpreterDo
     }
 }
 
+TEST_F(DirectCalls, ArgumentsPushedOverAGatedCallsReturnSlotStayBelowTheStack) {
+    // Quiet(5), then Named(0, 2): the second call's pushes store into the first's return
+    // address slot. Then the two words below ESP are copied out: what those pushes left.
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    GatedCallOf(code, 3, 5);
+    code.insert(code.end(), {0x68, 0, 0, 0, 0, 0x68, 2, 0, 0, 0});   // push 0; push 2
+    code.insert(code.end(), {0x8D, 0x46, 4 * 11, 0xFF, 0x16, 0x83, 0xC4, 0x08});
+    code.insert(code.end(), {0x8B, 0xCC});                           // mov ecx, esp
+    for (int k = 1; k <= 2; ++k) {
+        code.insert(code.end(), {0x8B, 0x41, static_cast<uint8_t>(-4 * k)});   // mov eax, [ecx - 4k]
+        code.insert(code.end(), {0x89, 0x05});                                  // mov [out word k], eax
+        DirectCallImm(code, arena::AddressOf(reals_ + 6) + 4 * static_cast<uint32_t>(k - 1));
+    }
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    for (const uint8_t byte : {0, 1}) {
+        gByte = byte;
+        const DirectCallOutcome t = Run(at, true);
+        ExpectSame(t, Run(at, false), "byte " + std::to_string(byte));
+        uint32_t words[2];
+        std::memcpy(words, t.reals, sizeof words);
+        EXPECT_EQ(words[0], 0u);
+        EXPECT_EQ(words[1], 2u);
+        EXPECT_EQ(t.quietSum, byte ? 2 * (5 + 2) : 0);
+    }
+}
+
 TEST_F(DirectCalls, GatedCallsInARowAreSkippedOrMadeAsTheGateSays) {
     // Three gated calls one after another (the last giving a result), then the result stored.
     std::vector<uint8_t> code{0xBE};
