@@ -54,6 +54,9 @@ enum class OpKind : uint8_t {
     // The entry stub every block's code begins with (kEntryStub): twelve instructions that
     // load ESI, EDI and the message from the stack and jump through the handler table.
     EntryStub,
+    // call over a few bytes to a pop r, the two as one: the compiler's way to the
+    // address of a constant kept in its code. Made by the translator alone; imm: that address.
+    CallPop,
 };
 
 // The steps of an x87 run after its load; a step whose memory operand has no index

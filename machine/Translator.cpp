@@ -87,6 +87,10 @@ constexpr size_t kMaxKept = 3;
 constexpr int kX87Room = 7;
 // The reals a direct call keeps for the guest in spill[1..], beneath room for its result.
 constexpr int kMaxHeld = 6;
+// The most room one check at a run of pushes finds for it (see PlanPushes).
+constexpr uint32_t kMaxRunRoom = 4096;
+// The most bytes a call to the pop of a constant's address passes over (a double's 8).
+constexpr uint32_t kMaxCallOver = 8;
 
 bool TranslatorTranslated(const Op& op, int depth) {
     switch (op.kind) {
@@ -103,7 +107,7 @@ bool TranslatorTranslated(const Op& op, int depth) {
     case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Ret:
     case OpKind::Leave: case OpKind::Enter:
     case OpKind::JmpRel: case OpKind::JmpR: case OpKind::JmpM: case OpKind::Jcc:
-    case OpKind::Sahf: case OpKind::Wait:
+    case OpKind::Sahf: case OpKind::Wait: case OpKind::CallPop:
         return true;
     case OpKind::MovzxRR8: return op.rm < 4;
     case OpKind::SetccR8: return op.reg < 4;
@@ -217,7 +221,8 @@ public:
 private:
     // Registers and operands.
     void MovRR32(int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(0x89); a_.RegReg(src, dst); }
-    void LoadEsi(const Op& op);
+    void LoadAddress(int dst, const Op& op);       // the guest address of a memory operand
+    void LoadEsi(const Op& op) { LoadAddress(RSI, op); }
     void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
     void PopFlags() {                                           // push qword [rdi + flags]; popfq
@@ -258,9 +263,22 @@ private:
     // A push that a check before it found room for stores below ESP and moves it, without
     // ESI (set by Unchecked).
     bool atEsp_ = false;
+    // Pushes of registers and immediates one after another in such a run store at their
+    // slots below ESP and move it once, at the last (see PlanPushes): none of them can
+    // leave the unit, so nothing sees ESP between them. `deferred_`: the bytes stored below
+    // ESP so far; `joinNext_`: the push being emitted is followed by one more.
+    std::vector<bool> joined_;           // by instruction: its push and the next move ESP together
+    uint32_t deferred_ = 0;
+    bool joinNext_ = false;
+    uint8_t SlotBelowEsp() const { return static_cast<uint8_t>(0u - 4u - deferred_); }   // disp8 of the next slot
     void PushedAtEsp() {
-        a_.B({0x45, 0x8D, 0x64, 0x24, 0xFC});   // lea r12d, [r12 - 4]
         atEsp_ = false;
+        if (joinNext_) {
+            deferred_ += 4;
+            return;
+        }
+        a_.B({0x45, 0x8D, 0x64, 0x24, SlotBelowEsp()});   // lea r12d, [r12 - 4 - deferred]
+        deferred_ = 0;
     }
     void PopEcx(const Ins& i, bool live);
     void PopEcxFromFrame();
@@ -347,6 +365,12 @@ private:
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
+    // By instruction: a call compiled in place whose return address slot the pushes after it
+    // in its run store into before anything can see the slot (the call in place leaves it).
+    std::vector<bool> slotOverwritten_;
+    // RAX holds the trampoline's first kept word's address, as the last call compiled in
+    // place left it, and nothing since has used RAX.
+    bool raxKept_ = false;
     std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
     std::vector<bool> framedReturn_;     // by instruction: a ret whose slot needs no check (see ReturnsFromFrame)
     struct AccessGroup {
@@ -686,6 +710,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({opcode, static_cast<uint8_t>(0x04 | digit << 3), 0x25});   // op [disp32]
         a_.D32(address);
     };
+    const size_t k = static_cast<size_t>(&i - ins_.data());
     // What a call before it in straight code found still holds (see Known).
     const bool chained = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess &&
                          known_.trampolineAt == i.trampolineAt;
@@ -705,7 +730,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     // Host words (the byte switch, the trampoline's words) through RAX, set once to the
     // first of them where the others lie within reach of a 32-bit displacement.
     const auto kept = reinterpret_cast<uintptr_t>(b_.kept[0]);
-    bool raxSet = false;
+    bool raxSet = chained && raxKept_;
     const auto hostWord = [&](const void* p, uint8_t opcode, uint8_t reg, bool rexR) {
         const auto address = reinterpret_cast<uintptr_t>(p);
         if (address + 4 <= 0x80000000u) {
@@ -734,7 +759,6 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         ordinary.push_back(a_.Jcc32(kCcNE));
     }
     // Arguments above the run's pushes lie in the arena: lea ecx, [r12 - lo]; cmp ecx, span - bytes; ja
-    const size_t k = static_cast<size_t>(&i - ins_.data());
     if (runBytes_[k] < g.argBytes + 4) {
         a_.B({0x41, 0x8D, 0x8C, 0x24});
         a_.D32(0u - b_.lo);
@@ -754,8 +778,10 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(b_.span - 1);
         ordinary.push_back(a_.Jcc32(kCcA));
     }
-    a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});        // mov dword [r12 - 4], after
-    a_.D32(after);
+    if (!slotOverwritten_[k]) {
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], after
+        a_.D32(after);
+    }
     if (!(chained && known_.keptSame)) {
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
         hostWord(b_.kept[1], 0x89, R15 & 7, true);
@@ -789,6 +815,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({0x41, 0xB8});                      // mov r8d, the result
         a_.D32(static_cast<uint32_t>(g.eax));
     }
+    raxKept_ = raxSet && g.readAt == 0 && i.depthIn == 0;   // else its ordinary way joins here
     pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
     // Where the ordinary way leaves the unit (with no reals held), what the call found holds
     // after it. The fields and the word are apart from the stack, which straight code that
@@ -822,6 +849,7 @@ bool Emitter::KeepsKnown(const Ins& i) const {
         return i.form == Form::Plain;
     case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel:
         return i.form == Form::Plain && k < unchecked_.size() && unchecked_[k];
+    case OpKind::CallPop: return i.form == Form::Plain;   // its slot is found inside the stack
     case OpKind::Fstp:
         // Into the frame of the unit's own enter, which lies in the stack.
         return i.form == Form::Plain && op.base == EBP && op.index == kNoReg && i.frame >= 0 &&
@@ -1114,22 +1142,23 @@ void Emitter::Count() {
     pending_ = 0;
 }
 
-void Emitter::LoadEsi(const Op& op) {
+void Emitter::LoadAddress(int dst, const Op& op) {
     if (op.base == kNoReg && op.index == kNoReg) {
-        a_.B(0xBE);
+        a_.Rex(false, 0, 0, dst);
+        a_.B(static_cast<uint8_t>(0xB8 | (dst & 7)));
         a_.D32(static_cast<uint32_t>(op.disp));
         return;
     }
-    // lea esi, [base + index << scale + disp32], 32-bit: wraps as the guest's address does.
+    // lea dst, [base + index << scale + disp32], 32-bit: wraps as the guest's address does.
     const int base = op.base == kNoReg ? -1 : G(op.base);
     const int index = op.index == kNoReg ? -1 : G(op.index);
-    a_.Rex(false, RSI, index < 0 ? 0 : index, base < 0 ? 0 : base);
+    a_.Rex(false, dst, index < 0 ? 0 : index, base < 0 ? 0 : base);
     a_.B(0x8D);
     if (base < 0) {
-        a_.B(static_cast<uint8_t>(0x04 | 6 << 3));
+        a_.B(static_cast<uint8_t>(0x04 | (dst & 7) << 3));
         a_.B(static_cast<uint8_t>(op.scale << 6 | (index & 7) << 3 | 5));
     } else {
-        a_.B(static_cast<uint8_t>(0x84 | 6 << 3));
+        a_.B(static_cast<uint8_t>(0x84 | (dst & 7) << 3));
         a_.B(static_cast<uint8_t>(op.scale << 6 | (index < 0 ? 4 : index & 7) << 3 | (base & 7)));
     }
     a_.D32(static_cast<uint32_t>(op.disp));
@@ -1170,8 +1199,8 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
 
 void Emitter::PushValue(int reg) {
     if (atEsp_) {
-        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4], reg
-        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, 0xFC});
+        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4 - deferred], reg
+        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, SlotBelowEsp()});
         PushedAtEsp();
         return;
     }
@@ -1183,7 +1212,7 @@ void Emitter::PushValue(int reg) {
 
 void Emitter::PushImm(uint32_t v) {
     if (atEsp_) {
-        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});   // mov dword [r12 - 4], v
+        a_.B({0x41, 0xC7, 0x44, 0x24, SlotBelowEsp()});   // mov dword [r12 - 4 - deferred], v
         a_.D32(v);
         PushedAtEsp();
         return;
@@ -1210,18 +1239,27 @@ uint32_t RegistersWritten(const Op& op);
 // between them that writes ESP or that a branch lands on: where the machine stack holds no
 // code and lies in the arena, one check at the run's first instruction finds room for all
 // of its slots inside the stack, and its pushes store without a check of their own. Where
-// there is no room, the interpreter runs the first push, with every check.
+// there is no room, the interpreter runs the first push, with every check. A run goes on
+// past a call compiled in place with no reals held, and past the `add esp` that drops its
+// arguments: where the unit goes on after such a call, ESP is where the call found it.
 void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     unchecked_.assign(ins_.size(), false);
     room_.assign(ins_.size(), 0);
     runBytes_.assign(ins_.size(), 0);
+    joined_.assign(ins_.size(), false);
+    slotOverwritten_.assign(ins_.size(), false);
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
     for (size_t n = 0; n < order.size(); ++n) {
         const size_t first = order[n];
         if (!Pushes(ins_[first]) || unchecked_[first]) continue;
-        uint32_t bytes = 0;
+        // `depth`: the bytes ESP lies below its value at the run's first; `room`: the most.
+        uint32_t depth = 0, room = 0;
+        bool inPlace = false;   // the instruction before is a call compiled in place
+        // The return address slots of such calls, by depth, not yet stored into by a push;
+        // forgotten at anything that may leave the unit or read memory.
+        std::vector<std::pair<uint32_t, size_t>> slots;
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -1230,16 +1268,54 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                     DepthAfter(before) != j.depthIn)
                     break;
             }
+            const bool wasInPlace = inPlace;
+            inPlace = false;
+            const bool quiet = j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP) ||
+                               j.op.kind == OpKind::Lea || j.op.kind == OpKind::MovRI || j.op.kind == OpKind::MovRR ||
+                               (wasInPlace && j.op.kind == OpKind::AddRI);
+            if (!quiet) slots.clear();
             if (Pushes(j)) {
-                bytes += 4;
+                if (depth + 4 > kMaxRunRoom) break;
+                depth += 4;
+                room = std::max(room, depth);
                 unchecked_[order[m]] = true;
-                runBytes_[order[m]] = bytes;
-                if (j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM) break;
+                runBytes_[order[m]] = depth;
+                for (size_t s = 0; s < slots.size(); ++s) {
+                    if (slots[s].first != depth) continue;
+                    slotOverwritten_[slots[s].second] = true;
+                    slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(s));
+                    break;
+                }
+                const bool call = j.op.kind == OpKind::CallRel || j.op.kind == OpKind::CallR || j.op.kind == OpKind::CallM;
+                if (!call) continue;
+                if (j.op.kind != OpKind::CallM || !j.compiled || j.depthIn != 0) break;
+                // Taken in place it leaves ESP as it was; its ordinary way leaves the unit.
+                slots.emplace_back(depth, order[m]);
+                depth -= 4;
+                inPlace = true;
+            } else if (wasInPlace && j.op.kind == OpKind::AddRI && j.op.reg == ESP && j.form == Form::Plain &&
+                       j.op.imm <= depth) {
+                depth -= j.op.imm;   // the call's arguments dropped
             } else if (j.form != Form::Plain || j.ends || (RegistersWritten(j.op) >> ESP & 1)) {
                 break;
             }
         }
-        room_[first] = bytes;
+        room_[first] = room;
+    }
+    // Pushes of a run that follow one another with nothing between them move ESP once (the
+    // slots stay within reach of an 8-bit displacement).
+    const auto storesOnly = [&](const Ins& j) {   // not push esp: it reads the moved ESP
+        return (j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP)) &&
+               j.form == Form::Plain;
+    };
+    uint32_t together = 0;
+    for (size_t n = 0; n + 1 < order.size(); ++n) {
+        const size_t k = order[n], next = order[n + 1];
+        const bool join = unchecked_[k] && unchecked_[next] && room_[next] == 0 && storesOnly(ins_[k]) &&
+                          storesOnly(ins_[next]) && !landing[next] && ins_[k].addr + ins_[k].len == ins_[next].addr &&
+                          ins_[k].depthOut == ins_[next].depthIn && together + 8 <= 128;
+        joined_[k] = join;
+        together = join ? together + 4 : 0;
     }
 }
 
@@ -1255,10 +1331,8 @@ bool Emitter::Unchecked(const Ins& i) {
 // limit and ESP no higher than its top. Else the interpreter runs the instruction.
 void Emitter::StackRoom(const Ins& i, uint32_t bytes) {
     Guard(i.liveIn, false);
-    a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - bytes]; sub ecx, stackLo; cmp ecx, room; ja
-    a_.D32(0u - bytes);
-    a_.B({0x81, 0xE9});
-    a_.D32(b_.stackLo);
+    a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - bytes - stackLo]; cmp ecx, room; ja
+    a_.D32(0u - bytes - b_.stackLo);
     a_.B({0x81, 0xF9});
     a_.D32(b_.stackHi - b_.stackLo - bytes);
     Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
@@ -1648,7 +1722,7 @@ void Emitter::One(Ins& i) {
     case OpKind::MovzxRM16: mem(2); AtRsi({}, {0x0F, 0xB7}, reg); break;
     case OpKind::MovsxRM16: mem(2); AtRsi({}, {0x0F, 0xBF}, reg); break;
     case OpKind::MovzxRM8: mem(1); AtRsi({}, {0x0F, 0xB6}, reg); break;
-    case OpKind::Lea: LoadEsi(op); MovRR32(reg, RSI); break;
+    case OpKind::Lea: LoadAddress(reg, op); break;
     case OpKind::AddRR: aluRR(0x01, reg, G(op.rm)); break;
     case OpKind::SubRR: aluRR(0x29, reg, G(op.rm)); break;
     case OpKind::CmpRR: aluRR(0x39, reg, G(op.rm)); break;
@@ -1696,9 +1770,11 @@ void Emitter::One(Ins& i) {
     case OpKind::PushR:
     case OpKind::PushI: {
         const bool unchecked = Unchecked(i);
+        joinNext_ = unchecked && joined_[static_cast<size_t>(&i - ins_.data())];
         if (!unchecked) StackSlot(i, keepIn, i.depthIn);
         if (op.kind == OpKind::PushR) PushValue(reg);
         else PushImm(op.imm);
+        joinNext_ = false;
         if (!unchecked) MapCheck(i, after, false);
         break;
     }
@@ -1730,6 +1806,16 @@ void Emitter::One(Ins& i) {
         JumpTo(op.imm, i.depthIn);
         break;
     }
+    case OpKind::CallPop:
+        // The return address stored below ESP as the call stores it, the register given it
+        // as the pop gives it, ESP where it was.
+        StackRoom(i, 4);
+        a_.Rex(false, 0, 0, reg);
+        a_.B(static_cast<uint8_t>(0xB8 | (reg & 7)));
+        a_.D32(op.imm);
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});   // mov dword [r12 - 4], imm
+        a_.D32(op.imm);
+        break;
     case OpKind::CallR: {
         MovRR32(RDX, reg);
         const bool unchecked = Unchecked(i);
@@ -1757,6 +1843,7 @@ void Emitter::One(Ins& i) {
             fMem_ = true;
             break;
         }
+        raxKept_ = false;
         mem(4);
         a_.B({0x8B, 0x16});   // mov edx, [rsi]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
@@ -2029,6 +2116,13 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
                               order[n] != 0;
         if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = false;
         madeKnown_ = false;
+        // What RAX holds survives instructions whose host code leaves it alone, in straight code.
+        const bool leavesRax =
+            fellThrough && !landing[order[n]] && i.form == Form::Plain &&
+            (i.op.kind == OpKind::Lea || i.op.kind == OpKind::MovRI || i.op.kind == OpKind::MovRR ||
+             i.op.kind == OpKind::AddRI ||
+             ((i.op.kind == OpKind::PushI || i.op.kind == OpKind::PushR) && unchecked_[order[n]] && room_[order[n]] == 0));
+        if (!leavesRax && !(i.op.kind == OpKind::CallM && i.compiled)) raxKept_ = false;
         One(i);
         if (!madeKnown_ && !KeepsKnown(i)) known_.valid = false;
         const uint32_t written = RegistersWritten(i.op);
@@ -2144,6 +2238,8 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     auto codeAt = [&](uint32_t a) {
         return a != 0 && !(a - b.hostLo < b.hostSpan) && a - b.lo <= b.span && 96 <= b.span - (a - b.lo);
     };
+    const bool stackFree = b.stackFree && b.stackLo - b.lo <= b.span && b.stackHi - b.lo <= b.span &&
+                           b.stackLo < b.stackHi;
     while (!work.empty() && ins.size() < kMaxUnitInstructions) {
         const auto [addr, depth] = work.back();
         work.pop_back();
@@ -2161,6 +2257,19 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             continue;
         }
         i.len = static_cast<uint32_t>(len);
+        // A call over a constant to the pop of its address, in a stack that holds no code
+        // and lies in the arena: one instruction that gives the register the address.
+        Op pop;
+        int popLen = 0;
+        if (i.op.kind == OpKind::CallRel && stackFree && i.op.imm - (addr + i.len) <= kMaxCallOver &&
+            codeAt(i.op.imm) && (popLen = Decode(TranslatorHost(i.op.imm), i.op.imm, pop)) != 0 &&
+            pop.kind == OpKind::PopR && pop.reg != ESP) {
+            i.op.kind = OpKind::CallPop;
+            i.op.reg = pop.reg;
+            i.len = i.op.imm + static_cast<uint32_t>(popLen) - addr;
+            i.op.imm = addr + 5;
+            i.count = 2;
+        }
         if ((i.op.kind == OpKind::FcompM || i.op.kind == OpKind::FicompM) &&
             std::memcmp(TranslatorHost(addr + i.len), kTranslatorToFlags, sizeof kTranslatorToFlags) == 0) {
             i.form = Form::CompareFlags;
@@ -2200,7 +2309,7 @@ uint32_t RegistersWritten(const Op& op) {
     case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8:
         return 1u << op.reg;
     case OpKind::MovR16R: return 1u << op.rm;
-    case OpKind::PopR: return 1u << op.reg | esp;
+    case OpKind::PopR: case OpKind::CallPop: return 1u << op.reg | esp;
     case OpKind::Leave: case OpKind::Enter: return ebp | esp;
     // A host function may change any register, but the unit goes on after it only when
     // EBP is as it was.
@@ -2364,7 +2473,7 @@ bool Stores(const Ins& i, Op& at, uint32_t& n) {
     case OpKind::SetccM8: n = 1; return true;
     case OpKind::Fstp: n = 8; return true;
     case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
-    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Enter:
+    case OpKind::CallRel: case OpKind::CallR: case OpKind::CallM: case OpKind::Enter: case OpKind::CallPop:
         break;
     default:
         if (i.form != Form::CompareFlags) return false;
@@ -2410,6 +2519,7 @@ std::vector<int64_t> StackOffsets(const std::vector<Ins>& ins, const KeptLoop& l
         switch (op.kind) {
         case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::CallRel: out = e - 4; break;
         case OpKind::PopR: out = e + 4; known &= op.reg != ESP; break;
+        case OpKind::CallPop: break;
         case OpKind::AddRI: case OpKind::SubRI:
             if (op.reg == ESP) {
                 const int64_t imm = static_cast<int32_t>(op.imm);

@@ -12,6 +12,7 @@
 #include "devtools/compiler/Symbol.h"
 #include "devtools/compiler/Tokenizer.h"
 
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -51,6 +52,29 @@ int32_t PushImmediate(int32_t value) {
     const int32_t at = Emit(Tmpl::PushImmediate);
     Put32At(at + patch::kImmediate, value);
     return at;
+}
+
+// A number written as an argument of type INTEGER or REAL (or of the number's own type
+// where the parameter has none) is pushed as immediates: the words that loading it into a
+// register, converting it and storing it in a frame temporary would push, without those
+// steps. A real that the x87 load would flag (a denormal) or change (a signalling NaN)
+// takes the ordinary way. Answers the bytes pushed, 0 when the argument is no such number.
+int32_t PushLiteralArgument(uint8_t type, const SemRec* e) {
+    if (!e || (e->kind != FIXED && e->kind != FLOAT)) return 0;
+    if (type == 0) type = e->kind == FIXED ? mtInteger : mtReal;
+    if (type == mtInteger && e->kind == FIXED) {
+        PushImmediate(e->fixed);
+        return 4;
+    }
+    if (type != mtReal) return 0;
+    const double value = e->kind == FIXED ? static_cast<double>(e->fixed) : e->flt;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool quietNaN = bits >> 51 & 1;
+    if (std::fpclassify(value) == FP_SUBNORMAL || (std::isnan(value) && !quietNaN)) return 0;
+    PushImmediate(static_cast<int32_t>(bits >> 32));   // the high word first, as a pushed real
+    PushImmediate(static_cast<int32_t>(bits));
+    return 8;
 }
 
 // Pushes 32-bit memory [base + disp].
@@ -162,6 +186,10 @@ int32_t pushParmList(Symbol* fsym, const std::vector<SemRec*>& args, std::vector
             pushAddr(v);
             releaseReg(&v);
             bytes += 4;
+            continue;
+        }
+        if (const int32_t pushed = PushLiteralArgument(d.mathType, e)) {
+            bytes += pushed;
             continue;
         }
         RegP v = convertType(d.mathType, EvalExpr(e));

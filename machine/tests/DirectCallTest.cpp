@@ -753,6 +753,69 @@ TEST_F(DirectCalls, AGatedCallNearTheStacksEndOverrunsAsTheInterpreterDoes) {
     }
 }
 
+TEST_F(DirectCalls, GatedCallsInARowNearTheStacksEndOverrunWhereTheInterpreterDoes) {
+    // mov ebx, esp; mov esp, the stack's limit + room; Quiet(5), Named(7, null), each call
+    // with its pushes, then mov esp, ebx. The second call reaches 4 bytes deeper.
+    const uint32_t low = machine::Stack().low;
+    struct Case {
+        uint32_t room;
+        bool returned;
+        int sumOpen;   // with the gate open
+    };
+    for (const Case c : {Case{12, true, 12}, Case{8, false, 5}, Case{4, false, 0}}) {
+        std::vector<uint8_t> code{0xBE};
+        DirectCallImm(code, arena::AddressOf(table_));
+        code.insert(code.end(), {0x89, 0xE3, 0xBC});
+        DirectCallImm(code, low + c.room);
+        GatedCallOf(code, 3, 5);
+        code.insert(code.end(), {0x68, 0, 0, 0, 0, 0x68, 7, 0, 0, 0});   // push 0; push 7
+        code.insert(code.end(), {0x8D, 0x46, 4 * 11, 0xFF, 0x16, 0x83, 0xC4, 0x08});
+        code.insert(code.end(), {0x89, 0xDC, 0x89, 0x05});              // mov esp, ebx; mov [out], eax
+        DirectCallImm(code, arena::AddressOf(out_));
+        code.push_back(0xC3);
+        const uint32_t at = DirectCallPlace(code);
+        for (const uint8_t byte : {0, 1}) {
+            gByte = byte;
+            const DirectCallOutcome t = Run(at, true);
+            const std::string what = "room " + std::to_string(c.room) + " byte " + std::to_string(byte);
+            ExpectSame(t, Run(at, false), what);
+            EXPECT_EQ(t.returned, c.returned) << what;
+            EXPECT_EQ(t.quietSum, byte ? 2 * c.sumOpen : 0) << what;
+            if (!c.returned) {
+                EXPECT_EQ(t.number, machine::kErrorStackOverrun) << what;
+            }
+        }
+    }
+}
+
+TEST_F(DirectCalls, ArgumentsPushedOverAGatedCallsReturnSlotStayBelowTheStack) {
+    // Quiet(5), then Named(0, 2): the second call's pushes store into the first's return
+    // address slot. Then the two words below ESP are copied out: what those pushes left.
+    std::vector<uint8_t> code{0xBE};
+    DirectCallImm(code, arena::AddressOf(table_));
+    GatedCallOf(code, 3, 5);
+    code.insert(code.end(), {0x68, 0, 0, 0, 0, 0x68, 2, 0, 0, 0});   // push 0; push 2
+    code.insert(code.end(), {0x8D, 0x46, 4 * 11, 0xFF, 0x16, 0x83, 0xC4, 0x08});
+    code.insert(code.end(), {0x8B, 0xCC});                           // mov ecx, esp
+    for (int k = 1; k <= 2; ++k) {
+        code.insert(code.end(), {0x8B, 0x41, static_cast<uint8_t>(-4 * k)});   // mov eax, [ecx - 4k]
+        code.insert(code.end(), {0x89, 0x05});                                  // mov [out word k], eax
+        DirectCallImm(code, arena::AddressOf(reals_ + 6) + 4 * static_cast<uint32_t>(k - 1));
+    }
+    code.push_back(0xC3);
+    const uint32_t at = DirectCallPlace(code);
+    for (const uint8_t byte : {0, 1}) {
+        gByte = byte;
+        const DirectCallOutcome t = Run(at, true);
+        ExpectSame(t, Run(at, false), "byte " + std::to_string(byte));
+        uint32_t words[2];
+        std::memcpy(words, t.reals, sizeof words);
+        EXPECT_EQ(words[0], 0u);
+        EXPECT_EQ(words[1], 2u);
+        EXPECT_EQ(t.quietSum, byte ? 2 * (5 + 2) : 0);
+    }
+}
+
 TEST_F(DirectCalls, GatedCallsInARowAreSkippedOrMadeAsTheGateSays) {
     // Three gated calls one after another (the last giving a result), then the result stored.
     std::vector<uint8_t> code{0xBE};

@@ -393,6 +393,126 @@ TEST_F(FusedAgainstSingle, RunsOfPushesNearTheStacksEnds) {
     }
 }
 
+// Pushes of immediates and registers side by side, `push esp` among them (it pushes ESP as
+// the pushes before it left it), with ESP moved as in the test above. What they stored is
+// copied into the data block, and how far below the pushed ESP the last push left ESP.
+TEST_F(FusedAgainstSingle, PushesSideBySideNearTheStacksEnds) {
+    Code c;
+    c.LoadArg().MovMR(EDI, 0x20, ESP).MovRM(ESP, EDI, 0x24).MovRI(EAX, 0x22).MovRI(EBX, 0x33);
+    c.Bytes({0x68}).D32(0x11).Bytes({0x50, 0x54, 0x53, 0x68}).D32(0x44);   // push 0x11; eax; esp; ebx; 0x44
+    c.Bytes({0x8B, 0xD4});                                                  // mov edx, esp
+    for (int k = 0; k < 5; ++k) c.MovRM(EAX, EDX, 4 * k).MovMR(EDI, 0x30 + 4 * k, EAX);
+    c.MovRM(EAX, EDX, 8).Bytes({0x2B, 0xC2}).MovMR(EDI, 0x48, EAX);         // [edx + 8] - edx
+    c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t low = machine::Stack().low;
+    const uint32_t data = arena::AddressOf(gData);
+    struct Case {
+        const char* what;
+        uint32_t esp;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"inside the stack", low + 0x1000, true},
+        {"room for every push", low + 20, true},
+        {"no room for the last push", low + 16, false},
+        {"room for the first push alone", low + 4, false},
+        {"in the data block", data + 0xF0, true},
+        {"outside the arena", 0x1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto d = Data();
+        Put(d, 0x24, k.esp);
+        const FusedOutcome o = ExpectSame(c.Done(), d);
+        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+        if (o.ok) {
+            uint32_t slots[5], below;
+            std::memcpy(slots, &o.data[0x30], sizeof slots);
+            std::memcpy(&below, &o.data[0x48], 4);
+            EXPECT_EQ(slots[0], 0x44u);
+            EXPECT_EQ(slots[1], 0x33u);
+            EXPECT_EQ(slots[2], k.esp - 8);
+            EXPECT_EQ(slots[3], 0x22u);
+            EXPECT_EQ(slots[4], 0x11u);
+            EXPECT_EQ(below, 12u);
+        }
+    }
+}
+
+// The compiler's way to a real constant kept in its code: call over the 8 bytes to a pop
+// of their address, then fld through it, with ESP moved as in the tests above. The real,
+// the word the call left below ESP and its distance from the popped address are stored.
+TEST_F(FusedAgainstSingle, AConstantsAddressTakenByACallAndAPop) {
+    Code c;
+    c.LoadArg().MovMR(EDI, 0x20, ESP).MovRM(ESP, EDI, 0x24);
+    const double constant = 2.5;
+    uint8_t bytes[8];
+    std::memcpy(bytes, &constant, 8);
+    c.Bytes({0xE8}).D32(8);
+    for (const uint8_t b : bytes) c.Bytes({b});
+    c.Bytes({0x5A, 0xDD, 0x02}).X87(0xDD, 3, EDI, 0x30);              // pop edx; fld qword [edx]; fstp
+    c.Bytes({0x8B, 0xCC}).MovRM(EAX, ECX, -4).MovMR(EDI, 0x38, EAX);  // the word below ESP
+    c.Bytes({0x2B, 0xD0}).MovMR(EDI, 0x3C, EDX);                      // edx - that word
+    c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t low = machine::Stack().low;
+    const uint32_t data = arena::AddressOf(gData);
+    struct Case {
+        const char* what;
+        uint32_t esp;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"inside the stack", low + 0x1000, true},
+        {"room for the call's slot", low + 4, true},
+        {"at the stack's limit", low, false},
+        {"in the data block", data + 0xF0, true},
+        {"outside the arena", 0x1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto d = Data();
+        Put(d, 0x24, k.esp);
+        const FusedOutcome o = ExpectSame(c.Done(), d);
+        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+        if (o.ok) {
+            double loaded;
+            uint32_t distance;
+            std::memcpy(&loaded, &o.data[0x30], 8);
+            std::memcpy(&distance, &o.data[0x3C], 4);
+            EXPECT_EQ(loaded, constant);
+            EXPECT_EQ(distance, 0u);
+        }
+    }
+}
+
+// lea into each register, with a base, an index, both, ESP as the base and neither; a sum
+// that wraps past 2^32. Each result is stored into the data block.
+TEST_F(FusedAgainstSingle, LoadsOfAddressesIntoEachRegister) {
+    Code c;
+    c.LoadArg().MovRI(EBX, 0x1000).MovRI(ECX, 3);
+    c.Bytes({0x8D}).MemIx(EAX, EBX, ECX, 2, 0x10).MovMR(EDI, 0x30, EAX);            // [ebx + ecx * 4 + 0x10]
+    c.Bytes({0x8D, 0x04 | EDX << 3, 3 << 6 | ECX << 3 | 5}).D32(0xFFFFFFE0u);       // [ecx * 8 - 0x20]
+    c.MovMR(EDI, 0x34, EDX);
+    c.Bytes({0x8D, 0x05 | ESI << 3}).D32(0x12345678).MovMR(EDI, 0x38, ESI);         // [0x12345678]
+    c.Bytes({0x8D}).MemIx(EBP, ESP, 4, 0, 8).Bytes({0x8B, 0xC5, 0x2B, 0xC4});       // [esp + 8]; eax = ebp - esp
+    c.MovMR(EDI, 0x3C, EAX);
+    c.Bytes({0x8D}).MemIx(ECX, ECX, EBX, 1, -8).MovMR(EDI, 0x40, ECX);               // [ecx + ebx * 2 - 8]
+    c.Bytes({0x8D}).Mem(EBX, EBX, -0x1001).MovMR(EDI, 0x44, EBX);                    // wraps to -1
+    c.Bytes({0x8D}).Mem(EDI, EDI, 0x50).MovMR(EDI, 0, EBX);                          // edi moves on
+    c.MovRI(EAX, 1).Bytes({0xC3});
+    const FusedOutcome o = ExpectSame(c.Done(), Data());
+    ASSERT_TRUE(o.ok) << o.text;
+    const uint32_t expected[] = {0x101C, 0xFFFFFFF8u, 0x12345678, 8, 0x1FFB, 0xFFFFFFFFu};
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        uint32_t v;
+        std::memcpy(&v, &o.data[0x30 + 4 * k], 4);
+        EXPECT_EQ(v, expected[k]) << "lea " << k;
+    }
+    uint32_t moved;
+    std::memcpy(&moved, &o.data[0x50], 4);
+    EXPECT_EQ(moved, 0xFFFFFFFFu);
+}
+
 // x87 runs with real and integer memory operands, compares to flags, ftst and fistp, on
 // ordinary values, zero divisors, infinities and not-a-number.
 TEST_F(FusedAgainstSingle, X87Runs) {

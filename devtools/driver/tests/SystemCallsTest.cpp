@@ -3,6 +3,8 @@
 // by the prototypes, and the compile errors of the code generator.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/compiler/Symbol.h"
 #include "devtools/driver/tests/RunBlock.h"
@@ -16,6 +18,14 @@ double TestMix(int32_t a, double b) { return a * 10 + b; }
 int32_t TestLength(const unsigned char* s) { return s[0]; }
 int32_t TestConnector(int32_t index) { return 100 + index; }
 int32_t Subtract(int32_t a, int32_t b) { return a - b; }
+// Bound in TestMix's place where the arguments themselves are looked at.
+int32_t gKeptInteger = 0;
+double gKeptReal = 0;
+double TestKeep(int32_t a, double b) {
+    gKeptInteger = a;
+    gKeptReal = b;
+    return 0;
+}
 
 constexpr int16_t kMixSlot = 2180, kLengthSlot = 2181, kConnectorSlot = 2179;
 
@@ -70,6 +80,39 @@ TEST_F(SystemCalls, ArgumentsAndResultsThroughTheSlots) {
     EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
     EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 8), 40.5 + 14.0);   // after the two connector fields
     EXPECT_EQ(b.At<int32_t>(kFirstStatic + 16), 5 + 101 * 1000);
+}
+
+// Numbers written as arguments arrive as exactly the values they stand for, run interpreted
+// and translated: integers for an INTEGER parameter, reals and integers for a REAL one,
+// with negative zero, the integer extremes, the largest real and a denormal (which the
+// x87 load would flag).
+TEST_F(SystemCalls, NumbersWrittenAsArgumentsArriveExactly) {
+    struct Case { const char* integer; const char* real; int32_t a; double b; };
+    const Case cases[] = {
+        {"1", "0.5", 1, 0.5},
+        {"-7", "0.0", -7, 0.0},
+        {"0", "-0.0", 0, -0.0},
+        {"2147483647", "-2147483647", 2147483647, -2147483647.0},
+        {"65535", "7", 65535, 7.0},
+        {"-1", "1.7976931348623157e308", -1, 1.7976931348623157e308},
+        {"3", "1e-300 / 1e10", 3, 1e-300 / 1e10},   // folded into a denormal
+    };
+    vorl::test::gBothWays = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.integer << ", " << c.real);
+        RunBlock b(std::string("REAL r; on simulate { r = TestMix(") + c.integer + ", " + c.real + "); }");
+        EXPECT_EQ(b.errors, 0) << b.error.message;
+        if (b.errors != 0) continue;
+        Bind();
+        SetSlotTarget(kMixSlot, machine::RegisterHostCall(machine::Native<&TestKeep>, "TestKeep"));
+        gKeptInteger = 12345;
+        gKeptReal = 12345;
+        b.Send(6);
+        EXPECT_EQ(vorl::test::gRuntimeError, 0) << vorl::test::gRuntimeText;
+        EXPECT_EQ(gKeptInteger, c.a);
+        EXPECT_EQ(std::memcmp(&gKeptReal, &c.b, 8), 0) << gKeptReal;
+    }
+    vorl::test::gBothWays = false;
 }
 
 TEST_F(SystemCalls, CallsThroughAFunctionAddress) {
