@@ -368,6 +368,12 @@ private:
     // By instruction: a call compiled in place whose return address slot the pushes after it
     // in its run store into before anything can see the slot (the call in place leaves it).
     std::vector<bool> slotOverwritten_;
+    // By instruction: a call compiled in place whose store of the trampoline's return word
+    // the next such call in its run makes again, with nothing between that leaves the unit
+    // or runs host code; that call's ordinary way stores the word first (`retBefore_`, the
+    // return address of the call before, else 0).
+    std::vector<bool> retOverwritten_;
+    std::vector<uint32_t> retBefore_;
     // RAX holds the trampoline's first kept word's address, as the last call compiled in
     // place left it, and nothing since has used RAX.
     bool raxKept_ = false;
@@ -786,8 +792,10 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
         hostWord(b_.kept[1], 0x89, R15 & 7, true);
     }
-    hostWord(b_.kept[2], 0xC7, 0, false);        // mov dword [kept], after
-    a_.D32(after);
+    if (!retOverwritten_[k]) {
+        hostWord(b_.kept[2], 0xC7, 0, false);    // mov dword [kept], after
+        a_.D32(after);
+    }
     if (g.readAt != 0) {
         // The object the record EDI names keeps the word, as ReadInPlace reads it.
         std::vector<size_t> none;
@@ -1248,6 +1256,8 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
     runBytes_.assign(ins_.size(), 0);
     joined_.assign(ins_.size(), false);
     slotOverwritten_.assign(ins_.size(), false);
+    retOverwritten_.assign(ins_.size(), false);
+    retBefore_.assign(ins_.size(), 0);
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
@@ -1260,6 +1270,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
         // The return address slots of such calls, by depth, not yet stored into by a push;
         // forgotten at anything that may leave the unit or read memory.
         std::vector<std::pair<uint32_t, size_t>> slots;
+        size_t callBefore = SIZE_MAX;   // the last call compiled in place, while the run is quiet since
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -1273,7 +1284,10 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             const bool quiet = j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP) ||
                                j.op.kind == OpKind::Lea || j.op.kind == OpKind::MovRI || j.op.kind == OpKind::MovRR ||
                                (wasInPlace && j.op.kind == OpKind::AddRI);
-            if (!quiet) slots.clear();
+            if (!quiet) {
+                slots.clear();
+                if (!(j.op.kind == OpKind::CallM && j.compiled)) callBefore = SIZE_MAX;
+            }
             if (Pushes(j)) {
                 if (depth + 4 > kMaxRunRoom) break;
                 depth += 4;
@@ -1291,6 +1305,11 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 if (j.op.kind != OpKind::CallM || !j.compiled || j.depthIn != 0) break;
                 // Taken in place it leaves ESP as it was; its ordinary way leaves the unit.
                 slots.emplace_back(depth, order[m]);
+                if (callBefore != SIZE_MAX) {
+                    retOverwritten_[callBefore] = true;
+                    retBefore_[order[m]] = ins_[callBefore].addr + ins_[callBefore].len;
+                }
+                callBefore = order[m];
                 depth -= 4;
                 inPlace = true;
             } else if (wasInPlace && j.op.kind == OpKind::AddRI && j.op.reg == ESP && j.form == Form::Plain &&
@@ -2005,6 +2024,19 @@ void Emitter::EmitOrdinaryWays() {
     for (const OrdinaryWay& w : ordinaryWays_) {
         for (const size_t j : w.ordinary) a_.Bind(j, a_.Size());
         Ins& i = ins_[w.k];
+        if (retBefore_[w.k] != 0) {
+            // The call before left the trampoline's return word to this one.
+            const auto address = reinterpret_cast<uintptr_t>(b_.kept[2]);
+            if (address + 4 <= 0x80000000u) {
+                a_.B({0xC7, 0x04, 0x25});        // mov dword [address], after
+                a_.D32(static_cast<uint32_t>(address));
+            } else {
+                a_.B({0x48, 0xB8});              // mov rax, address; mov dword [rax], after
+                for (int b = 0; b < 8; ++b) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(address) >> (8 * b)));
+                a_.B({0xC7, 0x00});
+            }
+            a_.D32(retBefore_[w.k]);
+        }
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;

@@ -849,4 +849,66 @@ TEST_F(DirectCalls, GatedCallsInARowAreSkippedOrMadeAsTheGateSays) {
     }
 }
 
+TEST_F(DirectCalls, TheTrampolinesReturnWordIsTheLastCallsWhateverWayTheNextCallTakes) {
+    // Quiet(5); what lies between; Switched(7); ret. The unit is made with both fields as
+    // bound, then run once more with the second field as the case says: the trampoline's
+    // return word names the place after the last call that reached it.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> between;
+        bool rebound;   // the second field names a function that is not gated
+        bool returned;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, true},
+        {"a move of a number", {0xB9, 1, 0, 0, 0}, false, true},
+        {"nothing, the second call taking the ordinary way", {}, true, true},
+        {"a load from outside the arena", {0x8B, 0x0D, 0, 0x10, 0, 0}, false, false},
+    };
+    const uint32_t bound = table_[9];
+    for (const Case& c : cases) {
+        std::vector<uint8_t> code{0xBE};
+        DirectCallImm(code, arena::AddressOf(table_));
+        GatedCallOf(code, 3, 5);
+        const size_t afterFirst = code.size() - 3;
+        code.insert(code.end(), c.between.begin(), c.between.end());
+        GatedCallOf(code, 9, 7);
+        const size_t afterSecond = code.size() - 3;
+        code.push_back(0xC3);
+        const uint32_t at = DirectCallPlace(code);
+        for (const uint8_t byte : {0, 1}) {
+            gByte = byte;
+            auto run = [&](bool translate) {
+                Machine& m = Machine::Get();
+                m.SetTranslating(translate);
+                table_[9] = bound;
+                for (int k = 0; k < 2; ++k) {
+                    m.ClearError();
+                    (void)m.Call(at, {});
+                }
+                table_[9] = c.rebound ? table_[10] : bound;
+                m.ClearError();
+                gKeptEsi = gKeptEdi = gKeptRet = 0;
+                gQuietSum = 0;
+                const uint64_t before = m.InstructionCount();
+                bool returned = false;
+                try {
+                    returned = m.Call(at, {});
+                } catch (const std::runtime_error&) {
+                }
+                table_[9] = bound;
+                return std::tuple{returned, gKeptRet, gKeptEsi, gQuietSum, m.ErrorNumber(), m.ConditionFlags(),
+                                  m.InstructionCount() - before};
+            };
+            const auto t = run(true);
+            const std::string what = std::string(c.what) + " byte " + std::to_string(byte);
+            EXPECT_EQ(t, run(false)) << what;
+            EXPECT_EQ(std::get<0>(t), c.returned) << what;
+            EXPECT_EQ(std::get<1>(t), at + (c.returned ? afterSecond : afterFirst)) << what;
+            const int sum = (byte ? 5 : 0) + (!c.returned ? 0 : c.rebound ? 7 : byte ? 7 : 0);
+            EXPECT_EQ(std::get<3>(t), sum) << what;
+        }
+    }
+}
+
 }  // namespace
