@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <cstring>
@@ -568,13 +569,18 @@ void MarkWhole(int32_t a, int32_t b, int32_t c) {
     ++gMarkWholeCalls;
     StoreMarks(a, b, c);
 }
-bool MarkShort(int32_t a, int32_t b, int32_t c) noexcept {
-    ++gMarkShortCalls;
-    StoreMarks(a, b, c);
+// What a short way that answered true does: arms the record for the code and the count it
+// was called at.
+void ArmMarkRecord() {
     gMarkRecord.armedEdi = myEveryRa4;
     gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
     gMarkRecord.pointer = gMarked.pointer;
     gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+}
+bool MarkShort(int32_t a, int32_t b, int32_t c) noexcept {
+    ++gMarkShortCalls;
+    StoreMarks(a, b, c);
+    ArmMarkRecord();
     return true;
 }
 // A host function between the calls: what the calls stored by now, and a new counted word.
@@ -698,11 +704,46 @@ void PushWhole(int32_t a, int32_t b, int32_t c) {
 bool PushShort(int32_t a, int32_t b, int32_t c) noexcept {
     ++gMarkShortCalls;
     if (!PushOrPop(a, b, c, false)) return false;
-    gMarkRecord.armedEdi = myEveryRa4;
-    gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
-    gMarkRecord.pointer = gMarked.pointer;
-    gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+    ArmMarkRecord();
     return true;
+}
+
+// What a program that pushes onto the stack of slots leaves: the slots, their count, the
+// last stores and the instructions counted.
+struct StackSeen {
+    std::vector<int64_t> slots;
+    int32_t depth;
+    MarkStores last;
+    uint64_t counted;
+    bool operator==(const StackSeen&) const = default;
+};
+struct CallCounts {
+    int whole, quick;   // the whole calls and the short ways the host makes
+};
+
+// Runs `code` interpreted, then translated, each from an empty stack of slots and with the
+// record disarmed, expecting EDX back and the host's calls counted for each way.
+std::array<StackSeen, 2> RunStackingBothWays(uint32_t code, uint32_t context, uint32_t globals, uint32_t edx,
+                                             CallCounts interpreted, CallCounts translated) {
+    machine::Machine& m = machine::Machine::Get();
+    std::array<StackSeen, 2> seen;
+    for (const bool translating : {false, true}) {
+        SCOPED_TRACE(translating ? "translated" : "interpreted");
+        m.SetTranslating(translating);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context, globals), static_cast<int32_t>(edx));
+        const CallCounts expected = translating ? translated : interpreted;
+        EXPECT_EQ(gMarkWholeCalls, expected.whole);
+        EXPECT_EQ(gMarkShortCalls, expected.quick);
+        seen[translating ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkDepth,
+                                     gMarked, m.InstructionCount() - before};
+    }
+    return seen;
 }
 
 TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
@@ -740,30 +781,7 @@ TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
     b.Entry(0, h);
     const uint32_t code = b.Place();
     PutCtx(kMarkWordAt, "\x00\x09\x00\x00", 4);
-    machine::Machine& m = machine::Machine::Get();
-    struct Seen {
-        std::vector<int64_t> slots;
-        int32_t depth;
-        MarkStores last;
-        uint64_t counted;
-        bool operator==(const Seen&) const = default;
-    };
-    Seen seen[2];
-    for (const bool translated : {false, true}) {
-        SCOPED_TRACE(translated ? "translated" : "interpreted");
-        m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
-        gMarkDepth = 0;
-        gMarked = {};
-        gMarkWholeCalls = gMarkShortCalls = 0;
-        const uint64_t before = m.InstructionCount();
-        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x66);
-        EXPECT_EQ(gMarkWholeCalls, translated ? 1 : 10);
-        EXPECT_EQ(gMarkShortCalls, translated ? 4 : 0);
-        seen[translated ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkDepth,
-                                    gMarked, m.InstructionCount() - before};
-    }
+    const auto seen = RunStackingBothWays(code, context_, globals_, 0x66, {10, 0}, {1, 4});
     const std::vector<int64_t> expected = {-77, 0x60000001, 11, -15, -77, 0x50000002, 12, 22,
                                            -77, 0x50000007, 17, 27,  -77, 0x60000004, 15, 25};
     EXPECT_EQ(seen[0].slots, expected);
@@ -796,10 +814,7 @@ void StackWhole(int32_t a, int32_t b, int32_t c) {
 bool StackShort(int32_t a, int32_t b, int32_t c) noexcept {
     ++gMarkShortCalls;
     if (!PushPopOrMark(a, b, c, false)) return false;
-    gMarkRecord.armedEdi = myEveryRa4;
-    gMarkRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gMarked.pointer));
-    gMarkRecord.pointer = gMarked.pointer;
-    gMarkRecord.armedCount = machine::Machine::Get().InstructionCount();
+    ArmMarkRecord();
     return true;
 }
 // Direct forms between the record's calls: one that computes, and one that disarms the record.
@@ -868,30 +883,7 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     b.Entry(0, h);
     const uint32_t code = b.Place();
     PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
-    machine::Machine& m = machine::Machine::Get();
-    struct Seen {
-        std::vector<int64_t> slots;
-        int32_t depth;
-        MarkStores last;
-        uint64_t counted;
-        bool operator==(const Seen&) const = default;
-    };
-    Seen seen[2];
-    for (const bool translated : {false, true}) {
-        SCOPED_TRACE(translated ? "translated" : "interpreted");
-        m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
-        gMarkDepth = 0;
-        gMarked = {};
-        gMarkWholeCalls = gMarkShortCalls = 0;
-        const uint64_t before = m.InstructionCount();
-        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x77);
-        EXPECT_EQ(gMarkWholeCalls, translated ? 3 : 18);
-        EXPECT_EQ(gMarkShortCalls, translated ? 8 : 0);
-        seen[translated ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkDepth,
-                                    gMarked, m.InstructionCount() - before};
-    }
+    const auto seen = RunStackingBothWays(code, context_, globals_, 0x77, {18, 0}, {3, 8});
     // Popping leaves the slots above the count as they were.
     const std::vector<int64_t> expected = {-77, 0x60000009, 19, 29, -77, 0x6000000A, 20, 30,
                                            -77, 0x6000000B, 21, 31, 0,   0,          0,  0};
