@@ -697,16 +697,22 @@ bool PushOrPop(int32_t a, int32_t b, int32_t c, bool whole) {
     for (const int32_t w : words) gMarkSlots[gMarkDepth++] = w;
     return true;
 }
-void PushWhole(int32_t a, int32_t b, int32_t c) {
+// The whole call and the short way made of a stacking function `Do`, which answers false
+// where the short way leaves the call to the whole one.
+template <bool (*Do)(int32_t, int32_t, int32_t, bool)>
+void MarkWholeOf(int32_t a, int32_t b, int32_t c) {
     ++gMarkWholeCalls;
-    PushOrPop(a, b, c, true);
+    Do(a, b, c, true);
 }
-bool PushShort(int32_t a, int32_t b, int32_t c) noexcept {
+template <bool (*Do)(int32_t, int32_t, int32_t, bool)>
+bool MarkShortOf(int32_t a, int32_t b, int32_t c) noexcept {
     ++gMarkShortCalls;
-    if (!PushOrPop(a, b, c, false)) return false;
+    if (!Do(a, b, c, false)) return false;
     ArmMarkRecord();
     return true;
 }
+constexpr auto PushWhole = &MarkWholeOf<&PushOrPop>;
+constexpr auto PushShort = &MarkShortOf<&PushOrPop>;
 
 // What a program that pushes onto the stack of slots leaves: the slots, their count, the
 // last stores and the instructions counted.
@@ -755,8 +761,8 @@ TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
     gMarkRecord.pushBitsA = 0x60000000;
     gMarkRecord.pushKindB = kMarkPushB;
     gMarkRecord.pushBitsB = 0x50000000;
-    machine::SetQuickWay<&PushWhole, &PushShort>(gMarkRecord);
-    Bind(105, machine::RegisterHostCall(machine::Native<&PushWhole>, "PushWhole"));
+    machine::SetQuickWay<PushWhole, PushShort>(gMarkRecord);
+    Bind(105, machine::RegisterHostCall(machine::Native<PushWhole>, "PushWhole"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
@@ -790,7 +796,7 @@ TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&PushWhole>, nullptr, 0);
+    machine::SetQuickHostCall(machine::Native<PushWhole>, nullptr, 0);
 }
 
 // The record's pops as the whole call makes them: a B record on top goes, then the record
@@ -807,16 +813,8 @@ bool PushPopOrMark(int32_t a, int32_t b, int32_t c, bool whole) {
     gMarkDepth = std::max(0, top - 4);
     return true;
 }
-void StackWhole(int32_t a, int32_t b, int32_t c) {
-    ++gMarkWholeCalls;
-    PushPopOrMark(a, b, c, true);
-}
-bool StackShort(int32_t a, int32_t b, int32_t c) noexcept {
-    ++gMarkShortCalls;
-    if (!PushPopOrMark(a, b, c, false)) return false;
-    ArmMarkRecord();
-    return true;
-}
+constexpr auto StackWhole = &MarkWholeOf<&PushPopOrMark>;
+constexpr auto StackShort = &MarkShortOf<&PushPopOrMark>;
 // Direct forms between the record's calls: one that computes, and one that disarms the record.
 int32_t MarkPlusOne(int32_t x) { return x + 1; }
 int32_t MarkDisarming(int32_t x) {
@@ -840,8 +838,8 @@ void AimStackRecord() {
 
 TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     AimStackRecord();
-    machine::SetQuickWay<&StackWhole, &StackShort>(gMarkRecord);
-    Bind(106, machine::RegisterHostCall(machine::Native<&StackWhole>, "StackWhole"));
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
     Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
     Block b(1);
@@ -893,7 +891,7 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&StackWhole>, nullptr, 0);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so
