@@ -4,7 +4,9 @@
 // N = 10, 100 and 1,000: time per stage-step with the resolved block calls and with the
 // general call path, and, when Scilab's command-line interpreter is installed, the same
 // chain run by Scicos, side by side. Also the time to wire one output to 5,000 inputs.
-// A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out).
+// A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out) or
+// bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
+// for profiling).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
     machine::Machine::Get().SetTranslating(true);
     const bool wiringOnly = argc > 2 && std::string(argv[2]) == "wiring";
+    const bool resolvedOnly = argc > 2 && std::string(argv[2]) == "resolved";
     if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns");
     for (int n : {10, 100, 1000}) {
         if (wiringOnly) break;
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
         gActiveModelWorkSht = ws;
         const auto steps = static_cast<int32_t>(kStageSteps / n);
         gResolvedBlockCalls = false;
-        const double general = TimeRuns(ws, steps, repeats);
+        const double general = resolvedOnly ? 0 : TimeRuns(ws, steps, repeats);
         gResolvedBlockCalls = true;
         const double resolved = TimeRuns(ws, steps, repeats);
         gActiveModelWorkSht = nullptr;
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double per = 1e9 / (static_cast<double>(n) * steps);
-        const double scicos = ScicosNs(n, steps);
+        const double scicos = resolvedOnly ? -1 : ScicosNs(n, steps);
         std::printf("%6d %8d %14.1f %14.1f ", n, steps, resolved * per, general * per);
         if (scicos < 0) std::printf("%14s\n", "-");
         else std::printf("%14.1f\n", scicos);
