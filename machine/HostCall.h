@@ -216,6 +216,16 @@ void BindSkipWhileClear(const int32_t* word, const uint8_t* byte, int32_t result
     }(F);
 }
 
+// Lets translated code compute the one-step integrator F itself (see RegisterStepRule).
+template <auto F>
+void BindStepRule(StepRule rule, uint32_t stateBytes) {
+    static_assert(std::is_same_v<decltype(F), double (*)(int16_t, int16_t, int32_t, int32_t, void*, double, double)>,
+                  "an integrator step takes an array, x and h, and gives a double");
+    static_assert([]<typename... A>(double (*)(A...)) { return detail::Offsets<A...>::kTotal; }(F) ==
+                  kStepArgumentBytes);
+    RegisterStepRule(&Native<F>, rule, stateBytes);
+}
+
 // Lets translated code read the result of Native<F> in place (see ReadInPlace): F takes no
 // arguments and gives the int32_t that `read` describes.
 template <auto F>

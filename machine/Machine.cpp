@@ -190,12 +190,26 @@ std::unordered_map<HostFn, SkipWhileClear>& GatedByFn() {
     return gated;
 }
 
+// The one-step integrators by function, as RegisterStepRule was told them: rule and state bytes.
+std::unordered_map<HostFn, std::pair<StepRule, uint32_t>>& StepRulesByFn() {
+    static std::unordered_map<HostFn, std::pair<StepRule, uint32_t>> rules;
+    return rules;
+}
+
 // The function bound at host-call `address` whose call translated code compiles in place
-// (GuestBounds::compiledAt): a gated one, or one whose result is read in place.
+// (GuestBounds::compiledAt): a gated one, one whose result is read in place, or a one-step
+// integrator.
 bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
     const uint32_t off = address - HostBase();
     const HostEntry* const h = HostAt(off);
     if (h == nullptr || h->fn == nullptr || h->controlsFlow) return false;
+    if (const auto rule = StepRulesByFn().find(h->fn); rule != StepRulesByFn().end()) {
+        out = CompiledCall{};
+        out.argBytes = kStepArgumentBytes;
+        out.rule = rule->second.first;
+        out.stateBytes = rule->second.second;
+        return true;
+    }
     const auto it = GatedByFn().find(h->fn);
     if (it != GatedByFn().end() && it->second.word != nullptr && it->second.byte != nullptr) {
         const SkipWhileClear& g = it->second;
@@ -237,6 +251,11 @@ void RegisterReadInPlace(HostFn fn, const ReadInPlace& read) {
         f.readAdd = read.add;
         f.readNone = read.none;
     });
+}
+
+void RegisterStepRule(HostFn fn, StepRule rule, uint32_t stateBytes) {
+    if (rule == StepRule::None) StepRulesByFn().erase(fn);
+    else StepRulesByFn()[fn] = {rule, stateBytes};
 }
 
 void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call) {

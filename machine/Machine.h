@@ -114,6 +114,16 @@ struct ReadInPlace {
     int32_t none = 0;
 };
 void RegisterReadInPlace(HostFn fn, const ReadInPlace& read);
+// A one-step integrator that translated code computes itself where it compiles the call in
+// place: the function takes an array (number, type, bytes per row, byte size, data) and the
+// doubles x and h, raises its error for an array without data or of fewer than `stateBytes`
+// bytes, and else, s its data, gives s[0] after
+//   Euler:     s[0] += x * h
+//   Trapezoid: s[0] += (x + s[1]) * h * 0.5; s[1] = x
+// computed in double. The unit leaves to the function whatever it would refuse, state that
+// is not all in the arena, and NaN operands (whose payload the function's own order of
+// operands would decide); the rest has one result in any order of operands.
+void RegisterStepRule(HostFn fn, StepRule rule, uint32_t stateBytes);
 // Gives the bound host function `fn` a short way for translated code that reaches it
 // through the trampoline: `quick` (see QuickHostFn) runs first, in place of the host call,
 // and only when it answers false does the call go the whole way. It must not fail, run

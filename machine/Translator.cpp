@@ -324,6 +324,8 @@ private:
     void EmitRecordedWays();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
+    void StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary);
+    void StepInPlace(const CompiledCall& g);
     void EmitOrdinaryWays();
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
@@ -708,8 +710,9 @@ void Emitter::Skip(std::vector<size_t>& done) {
 // accept the arguments, the call is over with the effects the ordinary way leaves (the
 // return address stored below ESP, the trampoline's words, the result in EAX, three more
 // instructions counted) and the unit goes on with the registers and ESP in place. For a
-// gated function both switches must be clear; a result read in place is read here.
-// Anything else jumps into `ordinary`. RAX, RCX.
+// gated function both switches must be clear; a result read in place is read here; an
+// integrator step is computed here (see StepOperands). Anything else jumps into `ordinary`.
+// RAX, RCX (and for a step RDX and XMM0 to XMM4).
 void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary) {
     const CompiledCall& g = i.call;
     const auto absolute = [&](uint8_t opcode, uint8_t digit, uint32_t address) {
@@ -755,7 +758,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(static_cast<uint32_t>(address - base));
     };
     const bool switchesKnown = chained && known_.word == g.word && known_.byte == g.byte;
-    if (g.readAt == 0 && !switchesKnown) {
+    if (g.readAt == 0 && g.rule == StepRule::None && !switchesKnown) {
         // The switches: cmp dword [word], 0; cmp byte [byte], 0
         hostWord(g.word, 0x83, 7, false);
         a_.B(0x00);
@@ -784,6 +787,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(b_.span - 1);
         ordinary.push_back(a_.Jcc32(kCcA));
     }
+    if (g.rule != StepRule::None) StepOperands(g, ordinary);
     if (!slotOverwritten_[k]) {
         a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], after
         a_.D32(after);
@@ -825,6 +829,13 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     }
     raxKept_ = raxSet && g.readAt == 0 && i.depthIn == 0;   // else its ordinary way joins here
     pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
+    if (g.rule != StepRule::None) {
+        StepInPlace(g);
+        // It stores into the arena, where the fields and the switches of later calls may lie.
+        raxKept_ = false;
+        known_.valid = false;
+        return;
+    }
     // Where the ordinary way leaves the unit (with no reals held), what the call found holds
     // after it. The fields and the word are apart from the stack, which straight code that
     // keeps it may write.
@@ -837,6 +848,63 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     } else {
         known_.valid = false;
     }
+}
+
+// The operands of an integrator step compiled in place (see StepRule), its arguments
+// found in the arena: the state's address in RDX, x, h, s[0] and (trapezoid rule) s[1] in
+// XMM0 to XMM3. Into `ordinary`, as the function itself must run: the state without data,
+// shorter than the rule's, or not all in the arena, and a NaN among the operands. RCX.
+void Emitter::StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary) {
+    constexpr uint8_t kBytesAt = 12, kDataAt = 16, kXAt = 20, kHAt = 28;   // argument slots
+    static_assert(kHAt + 8 == kStepArgumentBytes);
+    const uint32_t used = g.rule == StepRule::Trapezoid ? 16 : 8;
+    a_.B({0x41, 0x81, 0x7C, 0x24, kBytesAt});   // cmp dword [r12 + byte size], stateBytes; jb
+    a_.D32(g.stateBytes);
+    ordinary.push_back(a_.Jcc32(kCcB));
+    a_.B({0x41, 0x8B, 0x54, 0x24, kDataAt});    // mov edx, [r12 + data]; test edx, edx; jz
+    a_.B({0x85, 0xD2});
+    ordinary.push_back(a_.Jcc32(kCcE));
+    a_.B({0x8D, 0x8A});                         // lea ecx, [rdx - lo]; cmp ecx, span - used; ja
+    a_.D32(0u - b_.lo);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.span - used);
+    ordinary.push_back(a_.Jcc32(kCcA));
+    constexpr uint8_t kCcP = 0xA;               // unordered: a NaN
+    a_.B({0xF2, 0x41, 0x0F, 0x10, 0x44, 0x24, kXAt});   // movsd xmm0, [r12 + x]
+    a_.B({0xF2, 0x41, 0x0F, 0x10, 0x4C, 0x24, kHAt});   // movsd xmm1, [r12 + h]
+    a_.B({0x66, 0x0F, 0x2E, 0xC1});                     // ucomisd xmm0, xmm1; jp
+    ordinary.push_back(a_.Jcc32(kCcP));
+    a_.B({0xF2, 0x0F, 0x10, 0x12});                     // movsd xmm2, [rdx]: s[0]
+    if (g.rule == StepRule::Trapezoid) {
+        a_.B({0xF2, 0x0F, 0x10, 0x5A, 0x08});           // movsd xmm3, [rdx + 8]: s[1]
+        a_.B({0x66, 0x0F, 0x2E, 0xD3});                 // ucomisd xmm2, xmm3; jp
+    } else {
+        a_.B({0x66, 0x0F, 0x2E, 0xD2});                 // ucomisd xmm2, xmm2; jp
+    }
+    ordinary.push_back(a_.Jcc32(kCcP));
+}
+
+// The step itself over what StepOperands loaded, as the function computes it: each operation
+// one double operation (no fused multiply-add), the new state stored and s[0] loaded onto
+// the x87 stack as the direct form leaves its result. RAX.
+void Emitter::StepInPlace(const CompiledCall& g) {
+    if (g.rule == StepRule::Trapezoid) {
+        a_.B({0xF2, 0x0F, 0x58, 0xD8});                 // addsd xmm3, xmm0: x + s[1]
+        a_.B({0xF2, 0x0F, 0x59, 0xCB});                 // mulsd xmm1, xmm3: times h
+        a_.B({0x48, 0xB8});                             // mov rax, 0.5; movq xmm4, rax; mulsd xmm1, xmm4
+        constexpr uint64_t kHalf = 0x3FE0000000000000u;
+        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(kHalf >> (8 * k)));
+        a_.B({0x66, 0x48, 0x0F, 0x6E, 0xE0});
+        a_.B({0xF2, 0x0F, 0x59, 0xCC});
+        a_.B({0xF2, 0x0F, 0x58, 0xCA});                 // addsd xmm1, xmm2: plus s[0]
+        a_.B({0xF2, 0x0F, 0x11, 0x0A});                 // movsd [rdx], xmm1
+        a_.B({0xF2, 0x0F, 0x11, 0x42, 0x08});           // movsd [rdx + 8], xmm0: s[1] = x
+    } else {
+        a_.B({0xF2, 0x0F, 0x59, 0xC1});                 // mulsd xmm0, xmm1: x * h
+        a_.B({0xF2, 0x0F, 0x58, 0xC2});                 // addsd xmm0, xmm2: plus s[0]
+        a_.B({0xF2, 0x0F, 0x11, 0x02});                 // movsd [rdx], xmm0
+    }
+    a_.B({0xDD, 0x02});                                 // fld qword [rdx]
 }
 
 // Whether straight code keeps what a call compiled in place found (see Known): the
@@ -2418,7 +2486,7 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
         Ins& call = ins[k];
         const Op& c = call.op;
         if (call.op.kind != OpKind::CallM || call.form != Form::Plain || call.ends || landing[k] ||
-            call.resultDepth != call.depthIn || c.base == kNoReg || c.base == ESP || c.index != kNoReg)
+            c.base == kNoReg || c.base == ESP || c.index != kNoReg)
             continue;
         const auto before = byEnd.find(call.addr);
         if (before == byEnd.end()) continue;
@@ -2446,6 +2514,10 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
         if (!known || !field(trampolineAt) || !field(fieldAt) || word(trampolineAt) != b.trampoline ||
             !b.compiledAt(word(fieldAt), compiled))
             continue;
+        // An integrator step gives a real, which the code after the call takes at once; the
+        // others give none.
+        const int results = compiled.rule != StepRule::None ? 1 : 0;
+        if (call.resultDepth != call.depthIn + results) continue;
         call.compiled = true;
         call.call = compiled;
         call.guessReg = c.base;

@@ -177,9 +177,17 @@ enum class UnitExit : uint32_t {
 };
 
 
+// The rule of a one-step integrator whose work a unit does itself in place of its call
+// (see RegisterStepRule).
+enum class StepRule : uint8_t { None, Euler, Trapezoid };
+// Its argument slots above the return address: the array's five (number, type, bytes per
+// row, byte size, data), then x and h, a double each.
+constexpr uint32_t kStepArgumentBytes = 36;
+
 // A system function whose call through the trampoline a unit compiles in place: one that
-// does nothing while a word and a byte are both zero (see SkipWhileClear), or one whose
-// result is read in place (`readAt` not 0; see FastForm and ReadInPlace).
+// does nothing while a word and a byte are both zero (see SkipWhileClear), one whose
+// result is read in place (`readAt` not 0; see FastForm and ReadInPlace), or a one-step
+// integrator (`rule` not None) whose state must hold at least `stateBytes`.
 struct CompiledCall {
     const int32_t* word = nullptr;
     const uint8_t* byte = nullptr;
@@ -191,6 +199,8 @@ struct CompiledCall {
     uint16_t readField = 0;
     int32_t readAdd = 0;
     int32_t readNone = 0;
+    StepRule rule = StepRule::None;
+    uint32_t stateBytes = 0;
 };
 
 // The arena and stack the translated code checks against.

@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kErrorInitState = 37;
 constexpr int32_t kErrorEulerState = 38;
 constexpr int32_t kErrorTrapState = 39;
-constexpr uint32_t kStateBytes = 32;
+constexpr uint32_t kStateBytes = kIntegratorStateBytes;
 }  // namespace
 
 void integrateInit(KORVAN_ARRAY_PARAMS(state), double initial) {

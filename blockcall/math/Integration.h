@@ -8,6 +8,9 @@
 
 namespace runtime {
 
+// The fewest bytes of state each of them takes.
+constexpr uint32_t kIntegratorStateBytes = 32;
+
 void integrateInit(KORVAN_ARRAY_PARAMS(state), double initial);            // 49
 double integrateEuler(KORVAN_ARRAY_PARAMS(state), double x, double h);     // 50
 double integrateTrap(KORVAN_ARRAY_PARAMS(state), double x, double h);      // 51

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "blockcall/RuntimeErrorHook.h"
+#include "blockcall/math/Integration.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "testsupport/MachineErrors.h"
@@ -160,10 +162,13 @@ protected:
             gArenaWord = static_cast<int32_t*>(arena::Allocate(16, true));
             machine::BindSkipWhileClear<&Switched>(gArenaWord, &gByte);
             machine::BindSkipWhileClear<&Named>(&gWord, &gByte);
+            machine::BindStepRule<&runtime::integrateEuler>(machine::StepRule::Euler, runtime::kIntegratorStateBytes);
+            machine::BindStepRule<&runtime::integrateTrap>(machine::StepRule::Trapezoid,
+                                                           runtime::kIntegratorStateBytes);
             return true;
         }();
         (void)bound;
-        table_ = static_cast<uint32_t*>(arena::Allocate(12 * 4, true));
+        table_ = static_cast<uint32_t*>(arena::Allocate(14 * 4, true));
         table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
         table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
         table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
@@ -176,6 +181,8 @@ protected:
         table_[9] = machine::RegisterHostCall(&machine::Native<&Switched>, "Switched");
         table_[10] = machine::RegisterHostCall(&machine::Native<&Loud>, "Loud");
         table_[11] = machine::RegisterHostCall(&machine::Native<&Named>, "Named");
+        table_[12] = machine::RegisterHostCall(&machine::Native<&runtime::integrateEuler>, "integrateEuler");
+        table_[13] = machine::RegisterHostCall(&machine::Native<&runtime::integrateTrap>, "integrateTrap");
         out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
         reals_ = static_cast<uint64_t*>(arena::Allocate(8 * 12, true));
     }
@@ -908,6 +915,192 @@ TEST_F(DirectCalls, TheTrampolinesReturnWordIsTheLastCallsWhateverWayTheNextCall
             const int sum = (byte ? 5 : 0) + (!c.returned ? 0 : c.rebound ? 7 : byte ? 7 : 0);
             EXPECT_EQ(std::get<3>(t), sum) << what;
         }
+    }
+}
+
+// The integrator steps a unit computes itself, against the functions the interpreter calls.
+
+// The arguments of a step, pushed right to left: h, x, then the array (data, byte size,
+// bytes per row, type, number).
+std::vector<uint8_t> StepPushes(double x, double h, uint32_t data, int32_t bytes) {
+    std::vector<uint8_t> p;
+    PushReal(p, h);
+    PushReal(p, x);
+    for (const uint32_t v : {data, static_cast<uint32_t>(bytes), 8u, 6u, 0u}) {
+        p.push_back(0x68);
+        DirectCallImm(p, v);
+    }
+    return p;
+}
+constexpr int kEulerSlot = 12, kTrapSlot = 13;
+constexpr uint8_t kStepBytes = 36;
+
+// The state after `steps` steps, as the rule defines it: s[0] and s[1].
+std::pair<double, double> RuleSteps(bool trap, double s0, double s1, double x, double h, int steps) {
+    for (int k = 0; k < steps; ++k) {
+        if (trap) {
+            s0 += (x + s1) * h * 0.5;
+            s1 = x;
+        } else {
+            s0 += x * h;
+        }
+    }
+    return {s0, s1};
+}
+
+uint64_t RealBits(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return bits;
+}
+
+// Equal bits, or both NaN where a NaN comes of the operation itself (its payload the host's).
+bool SameReal(uint64_t bits, double expected) {
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return std::isnan(expected) ? std::isnan(d) : bits == RealBits(expected);
+}
+
+class IntegratorSteps : public DirectCalls {
+protected:
+    void SetUp() override {
+        DirectCalls::SetUp();
+        previous_ = runtime::SetRuntimeErrorHandler(
+            [](int32_t number, const char* context) { Machine::Get().Abandon(static_cast<int16_t>(number), context ? context : ""); });
+        state_ = static_cast<uint64_t*>(arena::Allocate(4 * 8, true));
+    }
+    void TearDown() override {
+        arena::Free(state_);
+        runtime::SetRuntimeErrorHandler(previous_);
+        DirectCalls::TearDown();
+    }
+    // Runs the code both ways from the same state (s[2] and s[3] marked) and compares them;
+    // answers the translated run, its state in `state`, and whether a third run of its unit
+    // made no host call (the step computed in place).
+    DirectCallOutcome RunBoth(uint32_t at, double s0, double s1, const std::string& what, uint64_t (&state)[4],
+                              bool& inPlace) {
+        const auto reset = [&] {
+            state_[0] = RealBits(s0);
+            state_[1] = RealBits(s1);
+            state_[2] = state_[3] = 0xA5A5A5A5A5A5A5A5u;
+        };
+        reset();
+        const DirectCallOutcome t = Run(at, true);
+        std::memcpy(state, state_, sizeof state);
+        reset();
+        const DirectCallOutcome i = Run(at, false);
+        ExpectSame(t, i, what);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(state[k], state_[k]) << what << " s[" << k << "]";
+        Machine& m = Machine::Get();
+        m.SetTranslating(true);
+        reset();
+        (void)m.Call(at, {});   // the unit made
+        reset();
+        m.ClearError();
+        const uint64_t runs = m.HostRuns();
+        (void)m.Call(at, {});
+        inPlace = m.HostRuns() == runs;
+        return t;
+    }
+    runtime::RuntimeErrorHandler previous_ = nullptr;
+    uint64_t* state_ = nullptr;   // the integrator's state: four reals
+};
+
+TEST_F(IntegratorSteps, AStepInPlaceGivesTheFunctionsResultsAndErrors) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double nan1, nan2;
+    const uint64_t payload1 = 0x7FF8000000000123u, payload2 = 0xFFF8000000000456u;
+    std::memcpy(&nan1, &payload1, 8);
+    std::memcpy(&nan2, &payload2, 8);
+    const uint32_t state = arena::AddressOf(state_);
+    constexpr uint32_t kOutside = 0x1000;
+    struct Case {
+        const char* what;
+        bool trap;
+        double s0, s1, x, h;
+        uint32_t data;   // 1: the state
+        int32_t bytes;
+        bool inPlace;    // else the function runs
+        int16_t error;   // -1: none
+    };
+    const Case cases[] = {
+        {"Euler", false, 1.0, 0.0, 2.0, 0.1, 1, 32, true, -1},
+        {"Euler, negative", false, -3.5, 0.0, -2.0, 0.3, 1, 32, true, -1},
+        {"Euler, negative zeros", false, -0.0, 0.0, -0.0, 1.0, 1, 32, true, -1},
+        {"Euler, subnormal", false, 5e-324, 0.0, 5e-324, 0.5, 1, 32, true, -1},
+        {"Euler, huge to infinity", false, 1e308, 0.0, 1e308, 10.0, 1, 32, true, -1},
+        {"Euler, infinities meeting", false, inf, 0.0, -inf, 1.0, 1, 32, true, -1},
+        {"Euler, zero times infinity", false, 1.0, 0.0, inf, 0.0, 1, 32, true, -1},
+        {"Euler, a byte size with the sign bit", false, 1.0, 0.0, 2.0, 0.5, 1, -1, true, -1},
+        {"Euler, a NaN input", false, 1.0, 0.0, nan1, 0.5, 1, 32, false, -1},
+        {"Euler, NaN input and step", false, 1.0, 0.0, nan1, nan2, 1, 32, false, -1},
+        {"Euler, a NaN state", false, nan2, 0.0, 1.0, 1.0, 1, 32, false, -1},
+        {"Euler, a short array", false, 1.0, 0.0, 2.0, 0.1, 1, 31, false, 38},
+        {"Euler, a null array", false, 1.0, 0.0, 2.0, 0.1, 0, 32, false, 0},
+        {"Euler, an array outside the arena", false, 1.0, 0.0, 2.0, 0.1, kOutside, 32, false, 0},
+        {"trapezoid", true, 1.0, 0.5, 2.0, 0.1, 1, 32, true, -1},
+        {"trapezoid, negative and subnormal", true, 5e-324, -5e-324, 5e-324, 0.5, 1, 32, true, -1},
+        {"trapezoid, huge to infinity", true, 1e308, 1e308, 1e308, 4.0, 1, 32, true, -1},
+        {"trapezoid, infinities meeting", true, 0.0, inf, -inf, 1.0, 1, 32, true, -1},
+        {"trapezoid, a NaN previous input", true, 1.0, nan1, 2.0, 0.1, 1, 32, false, -1},
+        {"trapezoid, NaN sum and step", true, 1.0, nan1, 2.0, nan2, 1, 32, false, -1},
+        {"trapezoid, a short array", true, 1.0, 0.5, 2.0, 0.1, 1, 24, false, 39},
+        {"trapezoid, a null array", true, 1.0, 0.5, 2.0, 0.1, 0, 32, false, 0},
+    };
+    for (const Case& c : cases) {
+        const uint32_t data = c.data == 1 ? state : c.data;
+        const uint32_t at = DirectCallPlace(
+            CallCode(StepPushes(c.x, c.h, data, c.bytes), c.trap ? kTrapSlot : kEulerSlot, kStepBytes, true));
+        uint64_t s[4];
+        bool inPlace = false;
+        const DirectCallOutcome t = RunBoth(at, c.s0, c.s1, c.what, s, inPlace);
+        EXPECT_EQ(inPlace, c.inPlace) << c.what;
+        EXPECT_EQ(t.returned, c.error < 0) << c.what;
+        EXPECT_EQ(t.reported, c.error < 0 ? 0 : 2) << c.what;   // once a run
+        EXPECT_EQ(s[2], 0xA5A5A5A5A5A5A5A5u) << c.what;
+        if (c.error >= 0) {
+            EXPECT_EQ(t.number, c.error) << c.what;
+            EXPECT_EQ(s[0], RealBits(c.s0)) << c.what;
+            continue;
+        }
+        // Run twice: two steps.
+        const auto [s0, s1] = RuleSteps(c.trap, c.s0, c.s1, c.x, c.h, 2);
+        EXPECT_TRUE(SameReal(t.result, s0)) << c.what;
+        EXPECT_EQ(s[0], t.result) << c.what;
+        EXPECT_TRUE(SameReal(s[1], s1)) << c.what;
+    }
+}
+
+TEST_F(IntegratorSteps, AStepWithRealsLeftOnTheStackKeepsThem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const uint32_t state = arena::AddressOf(state_);
+    struct Case {
+        const char* what;
+        int slot;
+        double x;
+        int32_t bytes;
+        bool inPlace, returned;
+    };
+    const Case cases[] = {
+        {"Euler", kEulerSlot, 2.0, 32, true, true},
+        {"trapezoid", kTrapSlot, 2.0, 32, true, true},
+        {"a NaN input: the function's way, back into the unit", kEulerSlot, nan, 32, false, true},
+        {"a short array: the function's error", kTrapSlot, 2.0, 8, false, false},
+    };
+    const std::vector<double> held = {1.5, -0.0, 1e308};
+    for (const Case& c : cases) {
+        const uint32_t at =
+            DirectCallPlace(HeldCode(held, {HeldStep{StepPushes(c.x, 0.25, state, c.bytes), c.slot, kStepBytes, true}}));
+        uint64_t s[4];
+        bool inPlace = false;
+        const DirectCallOutcome t = RunBoth(at, 1.0, 3.0, c.what, s, inPlace);
+        EXPECT_EQ(inPlace, c.inPlace) << c.what;
+        EXPECT_EQ(t.returned, c.returned) << c.what;
+        if (!c.returned) continue;
+        const auto [s0, s1] = RuleSteps(c.slot == kTrapSlot, 1.0, 3.0, c.x, 0.25, 2);
+        EXPECT_TRUE(SameReal(t.result, s0)) << c.what;
+        for (size_t k = 0; k < held.size(); ++k)
+            EXPECT_EQ(t.reals[held.size() - 1 - k], RealBits(held[k])) << c.what << " real " << k;
     }
 }
 

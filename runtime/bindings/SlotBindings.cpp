@@ -760,6 +760,9 @@ void BindDirectForms() {
     BindDirect<&runtime::integrateInit>();
     BindDirect<&runtime::integrateEuler>();
     BindDirect<&runtime::integrateTrap>();
+    // Translated code makes their steps itself where it compiles their calls in place.
+    machine::BindStepRule<&runtime::integrateEuler>(machine::StepRule::Euler, runtime::kIntegratorStateBytes);
+    machine::BindStepRule<&runtime::integrateTrap>(machine::StepRule::Trapezoid, runtime::kIntegratorStateBytes);
     BindDirect<&runtime::RandomCalculate>();
     BindDirect<&runtime::myInt>();
     BindDirect<&runtime::max2>();
