@@ -121,8 +121,8 @@ void RegisterReadInPlace(HostFn fn, const ReadInPlace& read);
 //   Euler:     s[0] += x * h
 //   Trapezoid: s[0] += (x + s[1]) * h * 0.5; s[1] = x
 // computed in double. The unit leaves to the function whatever it would refuse, state that
-// is not all in the arena, and NaN operands (whose payload the function's own order of
-// operands would decide); the rest has one result in any order of operands.
+// is not all in the arena, and a NaN result (whose payload the function's own order of
+// operands decides); any other result is the same in every order of operands.
 void RegisterStepRule(HostFn fn, StepRule rule, uint32_t stateBytes);
 // Gives the bound host function `fn` a short way for translated code that reaches it
 // through the trampoline: `quick` (see QuickHostFn) runs first, in place of the host call,

@@ -712,7 +712,7 @@ void Emitter::Skip(std::vector<size_t>& done) {
 // instructions counted) and the unit goes on with the registers and ESP in place. For a
 // gated function both switches must be clear; a result read in place is read here; an
 // integrator step is computed here (see StepOperands). Anything else jumps into `ordinary`.
-// RAX, RCX (and for a step RDX and XMM0 to XMM4).
+// RAX, RCX (and for a step RDX, XMM0 to XMM2).
 void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary) {
     const CompiledCall& g = i.call;
     const auto absolute = [&](uint8_t opcode, uint8_t digit, uint32_t address) {
@@ -832,7 +832,6 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     if (g.rule != StepRule::None) {
         StepInPlace(g);
         // It stores into the arena, where the fields and the switches of later calls may lie.
-        raxKept_ = false;
         known_.valid = false;
         return;
     }
@@ -850,61 +849,55 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     }
 }
 
-// The operands of an integrator step compiled in place (see StepRule), its arguments
-// found in the arena: the state's address in RDX, x, h, s[0] and (trapezoid rule) s[1] in
-// XMM0 to XMM3. Into `ordinary`, as the function itself must run: the state without data,
-// shorter than the rule's, or not all in the arena, and a NaN among the operands. RCX.
+// An integrator step compiled in place (see StepRule), its arguments found in the arena:
+// the new s[0] computed into XMM0 (and, trapezoid rule, the new s[1] into XMM1), the state's
+// address in RDX, nothing stored yet. Each operation is the one double operation the function
+// makes (no fused multiply-add), so that every result but a NaN is the function's whatever
+// the order of operands. Into `ordinary`, as the function itself must run: a state without
+// data, shorter than the rule's or not all in the arena, and a NaN result, which every NaN
+// operand gives and whose payload the function's own order of operands decides. RCX.
 void Emitter::StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary) {
     constexpr uint8_t kBytesAt = 12, kDataAt = 16, kXAt = 20, kHAt = 28;   // argument slots
     static_assert(kHAt + 8 == kStepArgumentBytes);
-    const uint32_t used = g.rule == StepRule::Trapezoid ? 16 : 8;
+    const bool trap = g.rule == StepRule::Trapezoid;
     a_.B({0x41, 0x81, 0x7C, 0x24, kBytesAt});   // cmp dword [r12 + byte size], stateBytes; jb
     a_.D32(g.stateBytes);
     ordinary.push_back(a_.Jcc32(kCcB));
     a_.B({0x41, 0x8B, 0x54, 0x24, kDataAt});    // mov edx, [r12 + data]; test edx, edx; jz
     a_.B({0x85, 0xD2});
     ordinary.push_back(a_.Jcc32(kCcE));
-    a_.B({0x8D, 0x8A});                         // lea ecx, [rdx - lo]; cmp ecx, span - used; ja
+    a_.B({0x8D, 0x8A});                         // lea ecx, [rdx - lo]; cmp ecx, span - its bytes; ja
     a_.D32(0u - b_.lo);
     a_.B({0x81, 0xF9});
-    a_.D32(b_.span - used);
+    a_.D32(b_.span - (trap ? 16 : 8));
     ordinary.push_back(a_.Jcc32(kCcA));
-    constexpr uint8_t kCcP = 0xA;               // unordered: a NaN
-    a_.B({0xF2, 0x41, 0x0F, 0x10, 0x44, 0x24, kXAt});   // movsd xmm0, [r12 + x]
-    a_.B({0xF2, 0x41, 0x0F, 0x10, 0x4C, 0x24, kHAt});   // movsd xmm1, [r12 + h]
-    a_.B({0x66, 0x0F, 0x2E, 0xC1});                     // ucomisd xmm0, xmm1; jp
-    ordinary.push_back(a_.Jcc32(kCcP));
-    a_.B({0xF2, 0x0F, 0x10, 0x12});                     // movsd xmm2, [rdx]: s[0]
-    if (g.rule == StepRule::Trapezoid) {
-        a_.B({0xF2, 0x0F, 0x10, 0x5A, 0x08});           // movsd xmm3, [rdx + 8]: s[1]
-        a_.B({0x66, 0x0F, 0x2E, 0xD3});                 // ucomisd xmm2, xmm3; jp
-    } else {
-        a_.B({0x66, 0x0F, 0x2E, 0xD2});                 // ucomisd xmm2, xmm2; jp
-    }
-    ordinary.push_back(a_.Jcc32(kCcP));
-}
-
-// The step itself over what StepOperands loaded, as the function computes it: each operation
-// one double operation (no fused multiply-add), the new state stored and s[0] loaded onto
-// the x87 stack as the direct form leaves its result. RAX.
-void Emitter::StepInPlace(const CompiledCall& g) {
-    if (g.rule == StepRule::Trapezoid) {
-        a_.B({0xF2, 0x0F, 0x58, 0xD8});                 // addsd xmm3, xmm0: x + s[1]
-        a_.B({0xF2, 0x0F, 0x59, 0xCB});                 // mulsd xmm1, xmm3: times h
-        a_.B({0x48, 0xB8});                             // mov rax, 0.5; movq xmm4, rax; mulsd xmm1, xmm4
+    if (trap) {
+        // s[0] + (x + s[1]) * h * 0.5, and x the new s[1]
+        a_.B({0xF2, 0x41, 0x0F, 0x10, 0x4C, 0x24, kXAt});   // movsd xmm1, [r12 + x]
+        a_.B({0xF2, 0x0F, 0x10, 0x42, 0x08});               // movsd xmm0, [rdx + 8]; addsd xmm0, xmm1
+        a_.B({0xF2, 0x0F, 0x58, 0xC1});
+        a_.B({0xF2, 0x41, 0x0F, 0x59, 0x44, 0x24, kHAt});   // mulsd xmm0, [r12 + h]
+        a_.B({0x48, 0xB9});                                 // mov rcx, 0.5; movq xmm2, rcx; mulsd xmm0, xmm2
         constexpr uint64_t kHalf = 0x3FE0000000000000u;
         for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(kHalf >> (8 * k)));
-        a_.B({0x66, 0x48, 0x0F, 0x6E, 0xE0});
-        a_.B({0xF2, 0x0F, 0x59, 0xCC});
-        a_.B({0xF2, 0x0F, 0x58, 0xCA});                 // addsd xmm1, xmm2: plus s[0]
-        a_.B({0xF2, 0x0F, 0x11, 0x0A});                 // movsd [rdx], xmm1
-        a_.B({0xF2, 0x0F, 0x11, 0x42, 0x08});           // movsd [rdx + 8], xmm0: s[1] = x
+        a_.B({0x66, 0x48, 0x0F, 0x6E, 0xD1});
+        a_.B({0xF2, 0x0F, 0x59, 0xC2});
     } else {
-        a_.B({0xF2, 0x0F, 0x59, 0xC1});                 // mulsd xmm0, xmm1: x * h
-        a_.B({0xF2, 0x0F, 0x58, 0xC2});                 // addsd xmm0, xmm2: plus s[0]
-        a_.B({0xF2, 0x0F, 0x11, 0x02});                 // movsd [rdx], xmm0
+        // s[0] + x * h
+        a_.B({0xF2, 0x41, 0x0F, 0x10, 0x44, 0x24, kXAt});   // movsd xmm0, [r12 + x]; mulsd xmm0, [r12 + h]
+        a_.B({0xF2, 0x41, 0x0F, 0x59, 0x44, 0x24, kHAt});
     }
-    a_.B({0xDD, 0x02});                                 // fld qword [rdx]
+    a_.B({0xF2, 0x0F, 0x58, 0x02});             // addsd xmm0, [rdx]
+    a_.B({0x66, 0x0F, 0x2E, 0xC0});             // ucomisd xmm0, xmm0; jp: a NaN
+    ordinary.push_back(a_.Jcc32(0xA));
+}
+
+// The state StepOperands computed, stored, and s[0] loaded onto the x87 stack as the
+// direct form leaves its result.
+void Emitter::StepInPlace(const CompiledCall& g) {
+    a_.B({0xF2, 0x0F, 0x11, 0x02});             // movsd [rdx], xmm0
+    if (g.rule == StepRule::Trapezoid) a_.B({0xF2, 0x0F, 0x11, 0x4A, 0x08});   // movsd [rdx + 8], xmm1
+    a_.B({0xDD, 0x02});                         // fld qword [rdx]
 }
 
 // Whether straight code keeps what a call compiled in place found (see Known): the

@@ -1020,7 +1020,7 @@ TEST_F(IntegratorSteps, AStepInPlaceGivesTheFunctionsResultsAndErrors) {
         double s0, s1, x, h;
         uint32_t data;   // 1: the state
         int32_t bytes;
-        bool inPlace;    // else the function runs
+        bool inPlace;    // else the function runs (a NaN result among them)
         int16_t error;   // -1: none
     };
     const Case cases[] = {
@@ -1029,8 +1029,8 @@ TEST_F(IntegratorSteps, AStepInPlaceGivesTheFunctionsResultsAndErrors) {
         {"Euler, negative zeros", false, -0.0, 0.0, -0.0, 1.0, 1, 32, true, -1},
         {"Euler, subnormal", false, 5e-324, 0.0, 5e-324, 0.5, 1, 32, true, -1},
         {"Euler, huge to infinity", false, 1e308, 0.0, 1e308, 10.0, 1, 32, true, -1},
-        {"Euler, infinities meeting", false, inf, 0.0, -inf, 1.0, 1, 32, true, -1},
-        {"Euler, zero times infinity", false, 1.0, 0.0, inf, 0.0, 1, 32, true, -1},
+        {"Euler, infinities meeting", false, inf, 0.0, -inf, 1.0, 1, 32, false, -1},
+        {"Euler, zero times infinity", false, 1.0, 0.0, inf, 0.0, 1, 32, false, -1},
         {"Euler, a byte size with the sign bit", false, 1.0, 0.0, 2.0, 0.5, 1, -1, true, -1},
         {"Euler, a NaN input", false, 1.0, 0.0, nan1, 0.5, 1, 32, false, -1},
         {"Euler, NaN input and step", false, 1.0, 0.0, nan1, nan2, 1, 32, false, -1},
@@ -1041,7 +1041,7 @@ TEST_F(IntegratorSteps, AStepInPlaceGivesTheFunctionsResultsAndErrors) {
         {"trapezoid", true, 1.0, 0.5, 2.0, 0.1, 1, 32, true, -1},
         {"trapezoid, negative and subnormal", true, 5e-324, -5e-324, 5e-324, 0.5, 1, 32, true, -1},
         {"trapezoid, huge to infinity", true, 1e308, 1e308, 1e308, 4.0, 1, 32, true, -1},
-        {"trapezoid, infinities meeting", true, 0.0, inf, -inf, 1.0, 1, 32, true, -1},
+        {"trapezoid, infinities meeting", true, 0.0, inf, -inf, 1.0, 1, 32, false, -1},
         {"trapezoid, a NaN previous input", true, 1.0, nan1, 2.0, 0.1, 1, 32, false, -1},
         {"trapezoid, NaN sum and step", true, 1.0, nan1, 2.0, nan2, 1, 32, false, -1},
         {"trapezoid, a short array", true, 1.0, 0.5, 2.0, 0.1, 1, 24, false, 39},
