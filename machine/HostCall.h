@@ -221,7 +221,7 @@ template <auto F>
 void BindStepRule(StepRule rule, uint32_t stateBytes) {
     static_assert(std::is_same_v<decltype(F), double (*)(int16_t, int16_t, int32_t, int32_t, void*, double, double)>,
                   "an integrator step takes an array, x and h, and gives a double");
-    static_assert([]<typename... A>(double (*)(A...)) { return detail::Offsets<A...>::kTotal; }(F) ==
+    static_assert(detail::Offsets<int16_t, int16_t, int32_t, int32_t, void*, double, double>::kTotal ==
                   kStepArgumentBytes);
     RegisterStepRule(&Native<F>, rule, stateBytes);
 }
