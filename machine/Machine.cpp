@@ -1059,7 +1059,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
     EntryRecord record;
     PrepareEntries(record.unit);
-    return CallEntry(address, message, context, globals, record);
+    return CallEntry(address, message, context, globals, record, record.plan);
 }
 
 // The fields of a unit's record that stay the same from one outermost entry to the next;
@@ -1068,11 +1068,46 @@ void Machine::PrepareEntries(UnitState& s) {
     PrepareUnitState(s);
 }
 
+// Whether `plan` holds for an entry at `address` with `message` now (see EntryPlan). Units
+// go only with the stamp's change, so the plan's unit is still there and good.
+inline bool Machine::PlanHolds(const EntryPlan& plan, uint32_t address, uint32_t message) const {
+    return plan.stamp == epoch_ + unitsGone_ && plan.address == address &&
+           plan.message == static_cast<uint16_t>(message) && Ld32(plan.table) == plan.word;
+}
+
+// Works out `plan` for a block's entry stub at `address` (its unit's link good in this
+// epoch) that leads to a handler with a unit good in this epoch; false, the plan left
+// unmade, where the entry is no stub or its handler has no such unit. The stub's push needs
+// no look at the code map while no decoded code lies in the machine stack.
+bool Machine::MakePlan(EntryPlan& plan, const UnitLink& link, uint32_t address, uint32_t message) {
+    plan.stamp = 0;
+    if (link.stub == 0 || !bounds_.stackFree) return false;
+    const uint32_t back = address + 5;   // call 5; pop ebx
+    const uint32_t scaled = (message & 0xFFFF) << 2;
+    const uint32_t entry = scaled + 0x20 + back;   // the message's handler-table entry
+    if (!Readable(entry, 4)) return false;
+    const uint32_t word = Ld32(entry);
+    const uint32_t minuend = entry + word;
+    const uint32_t handler = minuend - scaled;
+    const UnitLink& to = links_[LinkIndex(handler)];
+    if (to.guest != handler || to.seen != epoch_) return false;
+    // As for any unit: the flags it starts with only where it reads them.
+    plan = EntryPlan{epoch_ + unitsGone_, to.unit, address, entry, word, static_cast<uint16_t>(message),
+                     to.unit->ReadsFlags() ? static_cast<uint16_t>(SubtractionFlags(minuend, scaled)) : uint16_t{0}};
+    return true;
+}
+
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
-// epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record) {
+// epoch it was found good in, as the units' own link lookups rely on. A plan that holds
+// says so for the entry's stub and its handler's unit at once.
+bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record,
+                        EntryPlan& plan) {
     UnitState& s = record.unit;
-    const UnitLink& link = links_[LinkIndex(address)];
+    const bool planned = PlanHolds(plan, address, message);
+    const auto linked = [this, address] {
+        const UnitLink& link = links_[LinkIndex(address)];
+        return link.guest == address && link.seen == epoch_;
+    };
     if (!record.warm) [[unlikely]] {
         // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
         // the store of the entry just made.
@@ -1081,7 +1116,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose
         // control word the hold has in the unit already.
         if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
-            (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
+            (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || (!planned && !linked())) {
             entryRecord_ = nullptr;   // for the short way in alone
             const uint32_t args[] = {message, context, globals};
             return Call(address, args);
@@ -1093,7 +1128,7 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         record.top = top_;
         record.cc = cc_;
         record.cw = unitCw_;
-    } else if (link.guest != address || link.seen != epoch_) [[unlikely]] {
+    } else if (!planned && !linked()) [[unlikely]] {
         // The state the last entry checked holds, and the record has what it gives back.
         record.warm = false;
         entryRecord_ = nullptr;
@@ -1132,37 +1167,27 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
     // What a unit of the last entry may have left in the shared record.
     s.held = 0;
     s.form = nullptr;
-    Unit* u = link.unit;
-    // A block's entry stub that leads to a handler with a unit good in this epoch: the
-    // stub's twelve instructions done here, as the interpreter does them, and the call
-    // goes on in the handler's unit with the flags of the stub's last subtraction in the
-    // record, as the stub's unit would have gone on in it. The stub's push needs no look
-    // at the code map while no decoded code lies in the machine stack.
-    bool flagsSet = false;
-    if (link.stub != 0 && bounds_.stackFree) {
-        const uint32_t back = address + 5;   // call 5; pop ebx
+    Unit* u;
+    // A block's entry stub that leads to a handler with a unit good in this epoch (the
+    // plan): the stub's twelve instructions done here, as the interpreter does them, and
+    // the call goes on in the handler's unit with the flags of the stub's last subtraction
+    // in the record, as the stub's unit would have gone on in it.
+    if (planned || MakePlan(plan, links_[LinkIndex(address)], address, message)) [[likely]] {
+        const uint32_t back = address + 5;
         const uint32_t scaled = (message & 0xFFFF) << 2;
-        const uint32_t entry = scaled + 0x20 + back;   // the message's handler-table entry
-        if (Readable(entry, 4)) {
-            const uint32_t minuend = entry + Ld32(entry);
-            const uint32_t handler = minuend - scaled;
-            const UnitLink& to = links_[LinkIndex(handler)];
-            if (to.guest == handler && to.seen == epoch_) {
-                St32(sp - 4, back);
-                r_[EBX] = back;
-                r_[ESI] = globals;
-                r_[EDI] = context;
-                r_[ECX] = scaled;
-                r_[EAX] = handler;
-                // As for any unit: the flags it starts with only where it reads them.
-                if (to.unit->ReadsFlags()) s.flags = SubtractionFlags(minuend, scaled);
-                flagsSet = true;
-                executed_ += kEntryStubInstructions;
-                u = to.unit;
-            }
-        }
+        St32(sp - 4, back);
+        r_[EBX] = back;
+        r_[ESI] = globals;
+        r_[EDI] = context;
+        r_[ECX] = scaled;
+        r_[EAX] = plan.table + plan.word - scaled;   // the handler
+        if (plan.flags != 0) s.flags = plan.flags;
+        executed_ += kEntryStubInstructions;
+        u = plan.unit;
+    } else {
+        u = links_[LinkIndex(address)].unit;
+        if (u->ReadsFlags()) s.flags = ConditionFlags();
     }
-    if (!flagsSet && u->ReadsFlags()) s.flags = ConditionFlags();
     s.status = cc_;
     s.depth = 0;
     s.unit = u;

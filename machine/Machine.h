@@ -148,9 +148,13 @@ public:
     // and the unit at `address` is known good. Anything else takes Call's way.
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
     // CallEntry for one of a stretch of entries (EntryStretch) that share `record` (see
-    // EntryRecord), its units' part made ready once by PrepareEntries.
+    // EntryRecord), its units' part made ready once by PrepareEntries. `plan` (see
+    // EntryPlan) is the caller's for this address and message, kept from one entry to the
+    // next made there.
     struct EntryRecord;
-    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record);
+    struct EntryPlan;
+    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record,
+                   EntryPlan& plan);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -259,6 +263,8 @@ private:
     bool CallPushed(uint32_t address, uint32_t exitEsp);
     bool CallHost(HostFn fn, uint32_t exitEsp);
     bool Enter(uint32_t address, uint32_t exitEsp);
+    bool PlanHolds(const EntryPlan& plan, uint32_t address, uint32_t message) const;
+    bool MakePlan(EntryPlan& plan, const UnitLink& link, uint32_t address, uint32_t message);
     bool AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEsp);
     void PrepareUnitState(UnitState& s);
     UnitExit RunUnit(Unit* u, UnitState& s);
@@ -429,6 +435,22 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     return 0;
 }
 
+// What a block's entry stub works out on its way to the message's handler, kept by whoever
+// enters the same address with the same message again and again (a step's SIMULATE call of
+// a block), so that a later entry skips the look at the handler table and the unit lookups.
+// It holds while the machine's code stamp (its code epoch and the units it has dropped) is
+// the one it was made in and the handler-table word reads the same: block code may store
+// into the table without a new epoch. 32 bytes; a plan never made never holds.
+struct Machine::EntryPlan {
+    uint64_t stamp = 0;      // 0: not made
+    Unit* unit = nullptr;    // the handler's unit
+    uint32_t address = 0;    // the entry it was made for
+    uint32_t table = 0;      // the message's handler-table entry
+    uint32_t word = 0;       // and the word read there
+    uint16_t message = 0;    // the stub reads the message's low half alone
+    uint16_t flags = 0;      // the flags of the stub's last subtraction where the unit reads them; else 0
+};
+
 // What a stretch of outermost entries shares: the record their units work on, and what an
 // entry's short way gives back when the entry ends: the registers but EAX, and where host
 // code ran or the unit left early, the flags, the x87 state and the control word too.
@@ -443,6 +465,7 @@ struct Machine::EntryRecord {
     int top;
     uint16_t cc, cw;
     bool warm = false;
+    EntryPlan plan;   // for callers that keep none of their own
 };
 
 // Outermost block entries made one after another (the SIMULATE calls of a run's step):
@@ -455,7 +478,7 @@ public:
     EntryStretch& operator=(const EntryStretch&) = delete;
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
         record_.warm = false;
-        return m_.CallEntry(address, message, context, globals, record_);
+        return m_.CallEntry(address, message, context, globals, record_, record_.plan);
     }
     // Call, with `armed`, a short way's record (see QuickRecord) made ready for the entry's
     // code: where the entry takes CallEntry's short way in, the record is armed for the
@@ -463,16 +486,22 @@ public:
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, QuickRecord* armed) {
         record_.warm = false;
         m_.entryRecord_ = armed;
-        return m_.CallEntry(address, message, context, globals, record_);
+        return m_.CallEntry(address, message, context, globals, record_, record_.plan);
     }
     // Call for an entry made right after the stretch's last one with nothing between them
     // that touches the machine (no other call of block code, no change of its control word,
     // hold or translation): what the last entry checked and kept holds for this one too.
     // Whoever lets anything else happen between two entries calls Cool first.
     bool CallNext(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-        return m_.CallEntry(address, message, context, globals, record_);
+        return m_.CallEntry(address, message, context, globals, record_, record_.plan);
+    }
+    // CallNext with the caller's own plan for this address and message.
+    bool CallNext(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, Machine::EntryPlan& plan) {
+        return m_.CallEntry(address, message, context, globals, record_, plan);
     }
     void Cool() { record_.warm = false; }
+    // The last entry ended the short way with no host code run (see EntryRecord::warm).
+    bool Warm() const { return record_.warm; }
     Machine& Owner() const { return m_; }
     uint64_t HostRuns() const { return m_.HostRuns(); }
 

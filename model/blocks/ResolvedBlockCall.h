@@ -75,8 +75,9 @@ public:
         kLast,      // made, but host code ran in it: the stretch is over, its checks made
     };
     // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked), of
-    // code compiled with debugging where `debugged`. Inline: a step makes one for each block.
-    Outcome Simulate(const ResolvedBlockCall& call, bool debugged = false);
+    // code compiled with debugging where `debugged`; `plan` is the caller's for this call's
+    // entry, kept from step to step. Inline: a step makes one for each block.
+    Outcome Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged = false);
 
 private:
     void Close();
@@ -100,7 +101,8 @@ private:
     uint64_t hostRuns_ = 0;
 };
 
-inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, bool debugged) {
+inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call,
+                                                                 machine::Machine::EntryPlan& plan, bool debugged) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return Outcome::kMade;
@@ -125,6 +127,7 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
                 GiveBackReportAndTrace(report, trace);
         }
     };
+    bool plain;   // no host code ran in the call
     {
         BlockBack back{block, block->currentMessage, block->executing, globals.SYSGLOBAL0_9[1],
                        globals.SYSGLOBAL0_9[2]};
@@ -136,9 +139,10 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         myEveryRa3 = globalsBase_;
         myEveryRa4 = call.context;
         globalError = 0;
-        // Block code runs with every x87 exception masked.
+        // Block code runs with every x87 exception masked. After a warm entry the machine is
+        // as that entry checked it: block code alone cannot change the control word.
         machine::Machine& m = entries_.Owner();
-        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]] {
+        if (!entries_.Warm() && (m.ControlWord() & 0x3F) != 0x3F) [[unlikely]] {
             entries_.Cool();
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
         }
@@ -148,11 +152,12 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         if (debugged)
             entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
         else
-            entries_.CallNext(call.code, SIMULATE, call.context, globalsBase_);
+            entries_.CallNext(call.code, SIMULATE, call.context, globalsBase_, plan);
         globalError = 0;
-        back.plain = entries_.HostRuns() == hostRuns_;
+        plain = entries_.HostRuns() == hostRuns_;
+        back.plain = plain;
     }
-    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
+    if (plain && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
         return Outcome::kMade;
     return AfterHostCodeOrRecords();
 }

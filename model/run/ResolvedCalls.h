@@ -28,11 +28,14 @@ public:
     int64_t Resolutions() const { return resolutions_; }
 
 private:
-    // 32 bytes, in the order's order: a step reads them one after the other.
+    // 64 bytes, one cache line, in the order's order: a step reads them one after the other.
     struct Call {
         uint64_t epoch;              // the state it was worked out in; 0 never
         CWorkShtObj* obj;            // the order's entry
         ResolvedBlockCall resolved;  // block null where the general path serves obj
+        // The way through the block's entry stub to its SIMULATE handler, as the machine
+        // last worked it out; the machine tells when it no longer holds.
+        machine::Machine::EntryPlan plan;
     };
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);
