@@ -75,8 +75,9 @@ public:
         kLast,      // made, but host code ran in it: the stretch is over, its checks made
     };
     // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked), of
-    // code compiled with debugging where `debugged`; `plan` is the caller's for this call's
-    // entry, kept from step to step. Inline: a step makes one for each block.
+    // code compiled with debugging where `debugged`; `plan` is the caller's for the call's
+    // entry (its code with SIMULATE), kept from step to step. Inline: a step makes one for
+    // each block.
     Outcome Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged = false);
 
 private:
@@ -101,7 +102,7 @@ private:
     uint64_t hostRuns_ = 0;
 };
 
-inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call,
+[[gnu::always_inline]] inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call,
                                                                  machine::Machine::EntryPlan& plan, bool debugged) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
@@ -115,10 +116,14 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
     // report and trace file references only where host code may have switched reports or
     // traces on (they were off when the stretch began).
     struct BlockBack {
-        CBlock* block;
-        int16_t message;
-        uint8_t executing;
-        double report, trace;
+        // Made field by field: an aggregate's padding would be cleared too.
+        explicit BlockBack(CBlock* b)
+            : block(b), message(b->currentMessage), executing(b->executing), report(globals.SYSGLOBAL0_9[1]),
+              trace(globals.SYSGLOBAL0_9[2]) {}
+        CBlock* const block;
+        const int16_t message;
+        const uint8_t executing;
+        const double report, trace;
         bool plain = false;
         ~BlockBack() {
             block->executing = executing;
@@ -129,8 +134,7 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
     };
     bool plain;   // no host code ran in the call
     {
-        BlockBack back{block, block->currentMessage, block->executing, globals.SYSGLOBAL0_9[1],
-                       globals.SYSGLOBAL0_9[2]};
+        BlockBack back(block);
         block->currentMessage = SIMULATE;
         block->executing = 1;
         *enteredSlot_ = block;
@@ -152,7 +156,7 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         if (debugged)
             entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
         else
-            entries_.CallNext(call.code, SIMULATE, call.context, globalsBase_, plan);
+            entries_.CallNext(plan, call.context, globalsBase_);
         globalError = 0;
         plain = entries_.HostRuns() == hostRuns_;
         back.plain = plain;

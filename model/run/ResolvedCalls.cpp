@@ -83,6 +83,7 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
     const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
     call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
+    call.plan = machine::Machine::EntryPlan(call.resolved.code, SIMULATE);
     SetDebugged(position, CompiledForDebugging(block) != 0);
 }
 
