@@ -598,6 +598,12 @@ public:
         m_.entryRecord_ = armed;
         return m_.CallEntry(Aim(address, message), context, globals, record_);
     }
+    // The same for the entry the caller's own `plan` names.
+    bool Call(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        record_.warm = false;
+        m_.entryRecord_ = armed;
+        return m_.CallEntry(plan, context, globals, record_);
+    }
     // Call for an entry made right after the stretch's last one with nothing between them
     // that touches the machine (no other call of block code, no change of its control word,
     // hold or translation): what the last entry checked and kept holds for this one too.

@@ -154,7 +154,7 @@ private:
         // code begins, so that the call is made in place. Between two plain calls of the
         // stretch only this loop's own stores run.
         if (debugged)
-            entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
+            entries_.Call(plan, call.context, globalsBase_, DebuggerRecordForEntry());
         else
             entries_.CallNext(plan, call.context, globalsBase_);
         globalError = 0;
