@@ -654,11 +654,17 @@ TEST_F(MachineTest, AKeptEntryFollowsTheHandlerTableAndTheCode) {
         uint64_t instructions;
         bool operator==(const Seen&) const = default;
     };
+    // What the caller keeps in the registers the stub sets and the others: each entry gives
+    // them back, and the flags.
+    const machine::Reg kept[] = {machine::EBX, machine::ECX, machine::EDX, machine::ESI, machine::EDI, machine::EBP};
+    const uint32_t values[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
     // The steps' entries made through one stretch with a kept plan, or each through Call.
     auto sequence = [&](bool stretch) {
         place();
         std::vector<Seen> out;
         machine::HeldControlWord held;
+        for (size_t r = 0; r < std::size(kept); ++r) m.R(kept[r]) = values[r];
+        const uint32_t flags = m.ConditionFlags();
         machine::EntryStretch entries;
         Machine::EntryPlan plan(at, kMessage);
         for (const Step& step : steps) {
@@ -671,6 +677,8 @@ TEST_F(MachineTest, AKeptEntryFollowsTheHandlerTableAndTheCode) {
             const bool ok = stretch ? entries.CallNext(plan, kContext, kGlobals) : m.Call(at, args);
             out.push_back(Seen{ok, m.Eax(), seen[0], m.InstructionCount() - count});
             EXPECT_EQ(m.Eax(), step.eax);
+            for (size_t r = 0; r < std::size(kept); ++r) EXPECT_EQ(m.R(kept[r]), values[r]) << "register " << r;
+            EXPECT_EQ(m.ConditionFlags(), flags);
             // Block code's store into the table did not end the entry's short way.
             if (stretch && m.Translating() && &step == &steps[3]) EXPECT_TRUE(entries.Warm());
         }
