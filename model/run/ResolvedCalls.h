@@ -28,8 +28,8 @@ public:
     int64_t Resolutions() const { return resolutions_; }
 
 private:
-    // 64 bytes, one cache line, in the order's order: a step reads them one after the other.
-    struct Call {
+    // One cache line each, in the order's order: a step reads them one after the other.
+    struct alignas(64) Call {
         uint64_t epoch;              // the state it was worked out in; 0 never
         CWorkShtObj* obj;            // the order's entry
         ResolvedBlockCall resolved;  // block null where the general path serves obj
@@ -37,6 +37,7 @@ private:
         // last worked it out; the machine tells when it no longer holds.
         machine::Machine::EntryPlan plan;
     };
+    static_assert(sizeof(Call) == 64);
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);
     static void Prefetch(const Call* calls, int32_t i, int32_t count);
