@@ -102,8 +102,9 @@ private:
     uint64_t hostRuns_ = 0;
 };
 
-[[gnu::always_inline]] inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call,
-                                                                 machine::Machine::EntryPlan& plan, bool debugged) {
+// Always inline: with the machine's entry inline in it, the compiler would rather not.
+[[gnu::always_inline]] inline QuietSimulateCalls::Outcome
+QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return Outcome::kMade;
