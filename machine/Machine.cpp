@@ -1078,7 +1078,8 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
     EntryRecord record;
     PrepareEntries(record.unit);
-    return CallEntry(address, message, context, globals, record);
+    record.plan = EntryPlan(address, message);
+    return CallEntry(record.plan, context, globals, record);
 }
 
 // The fields of a unit's record that stay the same from one outermost entry to the next;
@@ -1087,12 +1088,47 @@ void Machine::PrepareEntries(UnitState& s) {
     PrepareUnitState(s);
 }
 
+// An entry that takes Call's way, the short way's record of a short way not armed.
+bool Machine::CallEntryInFull(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+    entryRecord_ = nullptr;
+    const uint32_t args[] = {message, context, globals};
+    return Call(address, args);
+}
+
+// Works out `plan` for a block's entry stub at its address (whose unit's `link` is good in
+// this epoch) that leads to a handler with a unit good in this epoch; false, nothing worked
+// out, where the entry is no stub or its handler has no such unit. The stub's push needs no
+// look at the code map while no decoded code lies in the machine stack.
+bool Machine::MakePlan(EntryPlan& plan, const UnitLink& link) {
+    plan.stamp = 0;
+    if (link.stub == 0 || !bounds_.stackFree) return false;
+    const uint32_t table = plan.Table();
+    if (!Readable(table, 4)) return false;
+    const uint32_t word = Ld32(table);
+    const uint32_t minuend = table + word;
+    const uint32_t scaled = (plan.message & 0xFFFF) << 2;
+    const uint32_t handler = minuend - scaled;
+    const UnitLink& to = links_[LinkIndex(handler)];
+    if (to.guest != handler || to.seen != epoch_) return false;
+    plan.stamp = epoch_ + unitsGone_;
+    plan.unit = to.unit;
+    plan.word = word;
+    // As for any unit: the flags it starts with only where it reads them.
+    plan.flags = to.unit->ReadsFlags() ? static_cast<uint32_t>(SubtractionFlags(minuend, scaled)) : 0;
+    return true;
+}
+
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
-// epoch it was found good in, as the units' own link lookups rely on.
-bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record) {
-    UnitState& s = record.unit;
-    const UnitLink& link = links_[LinkIndex(address)];
-    if (!record.warm) [[unlikely]] {
+// epoch it was found good in, as the units' own link lookups rely on. A plan that holds
+// says so for the entry's stub and its handler's unit at once.
+bool Machine::CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record) {
+    const uint32_t address = plan.address, message = plan.message;
+    const bool planned = PlanHolds(plan);
+    const auto linked = [this, address] {
+        const UnitLink& link = links_[LinkIndex(address)];
+        return link.guest == address && link.seen == epoch_;
+    };
+    if (!record.warm) {
         // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
         // the store of the entry just made.
         int depth = depth_;
@@ -1100,11 +1136,8 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose
         // control word the hold has in the unit already.
         if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
-            (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || link.guest != address || link.seen != epoch_) {
-            entryRecord_ = nullptr;   // for the short way in alone
-            const uint32_t args[] = {message, context, globals};
-            return Call(address, args);
-        }
+            (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || (!planned && !linked()))
+            return CallEntryInFull(address, message, context, globals);
         // What Call gives back, but for the x87 stack, empty before and after, and the
         // control word, the hold's before and after.
         std::memcpy(record.r, r_, sizeof record.r);
@@ -1112,101 +1145,28 @@ bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, ui
         record.top = top_;
         record.cc = cc_;
         record.cw = unitCw_;
-    } else if (link.guest != address || link.seen != epoch_) [[unlikely]] {
+    } else if (!planned && !linked()) {
         // The state the last entry checked holds, and the record has what it gives back.
         record.warm = false;
-        entryRecord_ = nullptr;
-        const uint32_t args[] = {message, context, globals};
-        return Call(address, args);
+        return CallEntryInFull(address, message, context, globals);
     }
-    struct Restore {
-        Machine& m;
-        EntryRecord& back;
-        // The unit ran straight back without host code: the flags, the x87 state and the
-        // stop are as they were, only the registers were written.
-        bool plain = false;
-        [[gnu::always_inline]] ~Restore() {
-            const uint32_t eax = m.r_[EAX];
-            std::memcpy(m.r_, back.r, sizeof back.r);
-            m.r_[EAX] = eax;
-            if (!plain) [[unlikely]] {
-                m.lf_ = back.flags;
-                m.valid_ = 0; m.top_ = back.top; m.cc_ = back.cc;
-                m.stop_ = false;
-            }
-            back.warm = plain;
-            --m.depth_;
-            if (m.unitCw_ != back.cw) LoadHostControlWord(back.cw);
-            m.unitCw_ = back.cw;
-        }
-    } restore{*this, record};
-    const uint64_t hostRuns = hostRuns_;
-    ++depth_;
-    // The fresh call's frame at the top of the empty machine stack: the return address to
-    // the Exit op and the three arguments.
-    const uint32_t sp = stackHi_ - 16;
-    const uint32_t frame[4] = {hostLo_, message, context, globals};
-    std::memcpy(Host(sp), frame, sizeof frame);
-    r_[ESP] = sp;
-    // What a unit of the last entry may have left in the shared record.
-    s.held = 0;
-    s.form = nullptr;
-    Unit* u = link.unit;
-    // A block's entry stub that leads to a handler with a unit good in this epoch: the
-    // stub's twelve instructions done here, as the interpreter does them, and the call
-    // goes on in the handler's unit with the flags of the stub's last subtraction in the
-    // record, as the stub's unit would have gone on in it. The stub's push needs no look
-    // at the code map while no decoded code lies in the machine stack.
-    bool flagsSet = false;
-    if (link.stub != 0 && bounds_.stackFree) {
-        const uint32_t back = address + 5;   // call 5; pop ebx
-        const uint32_t scaled = (message & 0xFFFF) << 2;
-        const uint32_t entry = scaled + 0x20 + back;   // the message's handler-table entry
-        if (Readable(entry, 4)) {
-            const uint32_t minuend = entry + Ld32(entry);
-            const uint32_t handler = minuend - scaled;
-            const UnitLink& to = links_[LinkIndex(handler)];
-            if (to.guest == handler && to.seen == epoch_) {
-                St32(sp - 4, back);
-                r_[EBX] = back;
-                r_[ESI] = globals;
-                r_[EDI] = context;
-                r_[ECX] = scaled;
-                r_[EAX] = handler;
-                // As for any unit: the flags it starts with only where it reads them.
-                if (to.unit->ReadsFlags()) s.flags = SubtractionFlags(minuend, scaled);
-                flagsSet = true;
-                executed_ += kEntryStubInstructions;
-                u = to.unit;
-            }
-        }
-    }
-    if (!flagsSet && u->ReadsFlags()) s.flags = ConditionFlags();
-    s.status = cc_;
-    s.depth = 0;
-    s.unit = u;
-    if (entryRecord_ != nullptr) [[unlikely]] {
-        entryRecord_->armedCount = executed_;
-        entryRecord_ = nullptr;
-    }
-    ++unitsRunning_;
-    const UnitExit why = u->Run(s);
-    --unitsRunning_;
-    // The usual end: the unit returned to the host through the frame's return address. The
-    // flags, the condition bits and the reals it leaves are the ones the restore puts back
-    // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
-    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
-        executed_ += s.count + 1;
-        restore.plain = hostRuns_ == hostRuns;
-        return true;
-    }
+    return RunEntry(plan, planned, context, globals, record);
+}
+
+// The end of an entry whose unit did not run straight back to the host: the unit's flags,
+// condition bits and reals taken back, and the call goes on from where the unit left.
+bool Machine::EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp) {
     SetHostFlags(s.flags);
     cc_ = s.status & 0x4700;
     for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
     executed_ += s.count;
-    const bool ok = AfterUnit(why, s, sp + 4);
+    const bool ok = AfterUnit(why, s, exitEsp);
     if (!ok) r_[EAX] = 0;
     return ok;
+}
+
+void Machine::LoadControlWord(uint16_t cw) {
+    LoadHostControlWord(cw);
 }
 
 // ---- running units ----

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "machine/Decoder.h"
 #include "machine/Op.h"
 #include "machine/Translator.h"
 
@@ -158,9 +159,12 @@ public:
     // and the unit at `address` is known good. Anything else takes Call's way.
     bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals);
     // CallEntry for one of a stretch of entries (EntryStretch) that share `record` (see
-    // EntryRecord), its units' part made ready once by PrepareEntries.
+    // EntryRecord), its units' part made ready once by PrepareEntries; `plan` (see
+    // EntryPlan) names the address and the message, and is kept by the caller from one
+    // entry to the next made there.
     struct EntryRecord;
-    bool CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, EntryRecord& record);
+    struct EntryPlan;
+    inline bool CallEntry(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -269,6 +273,15 @@ private:
     bool CallPushed(uint32_t address, uint32_t exitEsp);
     bool CallHost(HostFn fn, uint32_t exitEsp);
     bool Enter(uint32_t address, uint32_t exitEsp);
+    [[gnu::cold, gnu::noinline]] bool CallEntryInFull(uint32_t address, uint32_t message, uint32_t context,
+                                                      uint32_t globals);
+    bool PlanHolds(const EntryPlan& plan) const;
+    bool MakePlan(EntryPlan& plan, const UnitLink& link);
+    // CallEntry but for a warm entry whose plan holds: the checks, then RunEntry or Call's way.
+    [[gnu::noinline]] bool CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    bool RunEntry(EntryPlan& plan, bool planned, uint32_t context, uint32_t globals, EntryRecord& record);
+    [[gnu::noinline]] bool EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp);
+    static void LoadControlWord(uint16_t cw);   // the host unit's
     bool AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEsp);
     void PrepareUnitState(UnitState& s);
     UnitExit RunUnit(Unit* u, UnitState& s);
@@ -439,6 +452,27 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     return 0;
 }
 
+// An outermost entry (an address and a message), with what a block's entry stub there
+// works out on its way to the message's handler, kept by whoever makes the same entry again
+// and again (a step's SIMULATE call of a block) so that a later entry skips the look at the
+// handler table and the unit lookups. What it works out holds while the machine's code
+// stamp (its code epoch and the units it has dropped) is the one it was made in and the
+// handler-table word reads the same: block code may store into the table without a new
+// epoch. 32 bytes.
+struct Machine::EntryPlan {
+    EntryPlan() = default;
+    EntryPlan(uint32_t entry, uint32_t entryMessage) : address(entry), message(entryMessage) {}
+    uint32_t address = 0;
+    uint32_t message = 0;
+    // Worked out by the machine.
+    uint64_t stamp = 0;      // 0: nothing worked out
+    Unit* unit = nullptr;    // the handler's unit
+    uint32_t word = 0;       // the message's handler-table word
+    uint32_t flags = 0;      // the flags of the stub's last subtraction where the unit reads them; else 0
+    // The message's handler-table entry: the stub reads the message's low half.
+    uint32_t Table() const { return address + 0x25 + ((message & 0xFFFF) << 2); }
+};
+
 // What a stretch of outermost entries shares: the record their units work on, and what an
 // entry's short way gives back when the entry ends: the registers but EAX, and where host
 // code ran or the unit left early, the flags, the x87 state and the control word too.
@@ -453,7 +487,106 @@ struct Machine::EntryRecord {
     int top;
     uint16_t cc, cw;
     bool warm = false;
+    EntryPlan plan;   // for callers that keep none of their own
 };
+
+// Whether what `plan` worked out holds now (see EntryPlan). Units go only with the stamp's
+// change, so the plan's unit is still there and good.
+inline bool Machine::PlanHolds(const EntryPlan& plan) const {
+    return plan.stamp == epoch_ + unitsGone_ && Word(plan.Table()) == plan.word;
+}
+
+// A warm entry whose plan holds needs no other check: inline, for the many a step makes.
+inline bool Machine::CallEntry(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record) {
+    if (record.warm && PlanHolds(plan)) [[likely]]
+        return RunEntry(plan, true, context, globals, record);
+    return CallEntryChecked(plan, context, globals, record);
+}
+
+// An entry whose checks are made: the unit of its handler where `planned` or the plan can be
+// made now (see EntryPlan), else the unit at the entry, good in this epoch.
+inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, uint32_t globals,
+                              EntryRecord& record) {
+    UnitState& s = record.unit;
+    const uint32_t address = plan.address, message = plan.message;
+    struct Restore {
+        Machine& m;
+        EntryRecord& back;
+        // The unit ran straight back without host code: the flags, the x87 state and the
+        // stop are as they were, only the registers were written.
+        bool plain = false;
+        [[gnu::always_inline]] ~Restore() {
+            const uint32_t eax = m.r_[EAX];
+            std::memcpy(m.r_, back.r, sizeof back.r);
+            m.r_[EAX] = eax;
+            if (!plain) [[unlikely]] {
+                m.lf_ = back.flags;
+                m.valid_ = 0; m.top_ = back.top; m.cc_ = back.cc;
+                m.stop_ = false;
+            }
+            back.warm = plain;
+            --m.depth_;
+            if (m.unitCw_ != back.cw) [[unlikely]] LoadControlWord(back.cw);
+            m.unitCw_ = back.cw;
+        }
+    } restore{*this, record};
+    const uint64_t hostRuns = hostRuns_;
+    ++depth_;
+    // The fresh call's frame at the top of the empty machine stack: the return address to
+    // the Exit op and the three arguments (word by word: built as one, it takes more).
+    const uint32_t sp = stackHi_ - 16;
+    const auto store = [](uint32_t at, uint32_t value) {
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), &value, 4);
+    };
+    store(sp, hostLo_);
+    store(sp + 4, message);
+    store(sp + 8, context);
+    store(sp + 12, globals);
+    r_[ESP] = sp;
+    // What a unit of the last entry may have left in the shared record.
+    s.held = 0;
+    s.form = nullptr;
+    Unit* u;
+    // A block's entry stub that leads to a handler with a unit good in this epoch (the
+    // plan): the stub's twelve instructions done here, as the interpreter does them, and
+    // the call goes on in the handler's unit with the flags of the stub's last subtraction
+    // in the record, as the stub's unit would have gone on in it.
+    if (planned || MakePlan(plan, links_[LinkIndex(address)])) [[likely]] {
+        const uint32_t back = address + 5;   // call 5; pop ebx
+        const uint32_t scaled = (message & 0xFFFF) << 2;
+        store(sp - 4, back);
+        r_[EBX] = back;
+        r_[ESI] = globals;
+        r_[EDI] = context;
+        r_[ECX] = scaled;
+        r_[EAX] = back + 0x20 + plan.word;   // the handler: the table entry plus its word, less `scaled`
+        if (plan.flags != 0) s.flags = plan.flags;
+        executed_ += kEntryStubInstructions;
+        u = plan.unit;
+    } else {
+        u = links_[LinkIndex(address)].unit;
+        if (u->ReadsFlags()) s.flags = ConditionFlags();
+    }
+    s.status = cc_;
+    s.depth = 0;
+    s.unit = u;
+    if (entryRecord_ != nullptr) [[unlikely]] {
+        entryRecord_->armedCount = executed_;
+        entryRecord_ = nullptr;
+    }
+    ++unitsRunning_;
+    const UnitExit why = u->Run(s);
+    --unitsRunning_;
+    // The usual end: the unit returned to the host through the frame's return address. The
+    // flags, the condition bits and the reals it leaves are the ones the restore puts back
+    // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
+    if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
+        executed_ += s.count + 1;
+        restore.plain = hostRuns_ == hostRuns;
+        return true;
+    }
+    return EndEntry(why, s, sp + 4);
+}
 
 // Outermost block entries made one after another (the SIMULATE calls of a run's step):
 // what the record of their units holds for all of them is set once, and each entry has
@@ -465,7 +598,7 @@ public:
     EntryStretch& operator=(const EntryStretch&) = delete;
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
         record_.warm = false;
-        return m_.CallEntry(address, message, context, globals, record_);
+        return m_.CallEntry(Aim(address, message), context, globals, record_);
     }
     // Call, with `armed`, a short way's record (see QuickRecord) made ready for the entry's
     // code: where the entry takes CallEntry's short way in, the record is armed for the
@@ -473,20 +606,39 @@ public:
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, QuickRecord* armed) {
         record_.warm = false;
         m_.entryRecord_ = armed;
-        return m_.CallEntry(address, message, context, globals, record_);
+        return m_.CallEntry(Aim(address, message), context, globals, record_);
+    }
+    // The same for the entry the caller's own `plan` names.
+    bool Call(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        record_.warm = false;
+        m_.entryRecord_ = armed;
+        return m_.CallEntry(plan, context, globals, record_);
     }
     // Call for an entry made right after the stretch's last one with nothing between them
     // that touches the machine (no other call of block code, no change of its control word,
     // hold or translation): what the last entry checked and kept holds for this one too.
     // Whoever lets anything else happen between two entries calls Cool first.
     bool CallNext(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-        return m_.CallEntry(address, message, context, globals, record_);
+        return m_.CallEntry(Aim(address, message), context, globals, record_);
+    }
+    // CallNext for the entry the caller's own `plan` names.
+    bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals) {
+        return m_.CallEntry(plan, context, globals, record_);
     }
     void Cool() { record_.warm = false; }
+    // The last entry ended the short way with no host code run (see EntryRecord::warm).
+    bool Warm() const { return record_.warm; }
     Machine& Owner() const { return m_; }
     uint64_t HostRuns() const { return m_.HostRuns(); }
 
 private:
+    // The stretch's own plan, for callers that keep none: it holds from one entry to the
+    // next made at the same address with the same message.
+    Machine::EntryPlan& Aim(uint32_t address, uint32_t message) {
+        Machine::EntryPlan& plan = record_.plan;
+        if (plan.address != address || plan.message != message) plan = Machine::EntryPlan(address, message);
+        return plan;
+    }
     Machine& m_;
     Machine::EntryRecord record_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -583,6 +584,114 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
                 EXPECT_EQ(got.instructions, want.instructions);
                 EXPECT_EQ(got.error, want.error);
             }
+        }
+    }
+    m.SetTranslating(translating);
+}
+
+// An entry kept from call to call (a plan, as a step's call of a block keeps it) goes where
+// the entry stub would go at every call: after block code in the entry before stored another
+// handler's word into the table, after the host did, after the handler's code changed and
+// after the decoded code was forgotten; each entry gives what Call gives, to the instruction.
+TEST_F(MachineTest, AKeptEntryFollowsTheHandlerTableAndTheCode) {
+    uint8_t* seen = static_cast<uint8_t*>(arena::Allocate(16, true));
+    const uint32_t d = arena::AddressOf(seen);
+    constexpr uint32_t kMessage = 3, kContext = 0x5000, kGlobals = 0x6000;
+    // The stub, a table of four words, room that keeps the table off the handlers' code, and
+    // three handlers: setb [d]; mov eax, [esp+4]; add eax, k; add eax, ebx; add eax, ecx;
+    // add eax, esi; add eax, edi; ret. The last first stores B's word into the table.
+    std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+    const size_t table = code.size();
+    code.resize(table + 16 + 32, 0x90);
+    auto handler = [&](uint8_t k, const std::vector<uint8_t>& first) {
+        const uint32_t word = static_cast<uint32_t>(code.size() - table);
+        code = code + first + std::vector<uint8_t>{0x0F, 0x92, 0x05} + MachineImm(d) +
+               std::vector<uint8_t>{0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, k, 0x03, 0xC3, 0x03, 0xC1, 0x03, 0xC6, 0x03, 0xC7, 0xC3};
+        return word;
+    };
+    const uint32_t a = handler(1, {});
+    const size_t aK = code.size() - 10;   // handler A's k
+    const uint32_t b = handler(2, {});
+    // Placed on a 16-byte boundary, so that the table's words lie apart from decoded code.
+    uint8_t* room = static_cast<uint8_t*>(arena::Allocate(256, true));   // the code with the last handler
+    const uint32_t at = (arena::AddressOf(room) + 15) & ~15u;
+    const uint32_t entry = at + static_cast<uint32_t>(table) + 4 * kMessage;
+    // mov eax, b; mov [entry], eax
+    const uint32_t flip = handler(3, std::vector<uint8_t>{0xB8} + MachineImm(b) + std::vector<uint8_t>{0x89, 0x05} + MachineImm(entry));
+    uint8_t* const host = room + (at - arena::AddressOf(room));
+    Machine& m = Machine::Get();
+    auto place = [&] {
+        std::memcpy(host, code.data(), code.size());
+        m.CodeChanged(at, static_cast<uint32_t>(code.size()));
+    };
+    const uint32_t registers = kMessage + (at + 5) + 4 * kMessage + kGlobals + kContext;
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool cool;            // it touches the machine: the stretch is cooled first
+        uint32_t eax;
+    };
+    auto word = [&](uint32_t w) { return [&, w] { std::memcpy(host + table + 4 * kMessage, &w, 4); }; };
+    // The first entries find each handler in the code's epoch; then the entry made right
+    // after one whose block code stored another word is warm and its plan out of date.
+    const Step steps[] = {
+        {"the host stores A's word", word(a), false, registers + 1},
+        {"the host stores B's word", word(b), false, registers + 2},
+        {"the host stores the word of the handler that stores B's", word(flip), false, registers + 3},
+        {"the same again", word(flip), false, registers + 3},
+        {"the entry after block code stored B's word", [] {}, false, registers + 2},
+        {"the host stores A's word again", word(a), false, registers + 1},
+        {"A's code changes", [&] {
+             host[aK] = 7;
+             m.CodeChanged(at + static_cast<uint32_t>(aK), 1);
+         }, false, registers + 7},
+        {"the decoded code is forgotten", [&] { m.FlushCode(); }, true, registers + 7},
+    };
+    struct Seen {
+        bool ok;
+        uint32_t eax;
+        uint8_t carry;
+        uint64_t instructions;
+        bool operator==(const Seen&) const = default;
+    };
+    // What the caller keeps in the registers the stub sets and the others: each entry gives
+    // them back, and the flags.
+    const machine::Reg kept[] = {machine::EBX, machine::ECX, machine::EDX, machine::ESI, machine::EDI, machine::EBP};
+    const uint32_t values[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+    // The steps' entries made through one stretch with a kept plan, or each through Call.
+    auto sequence = [&](bool stretch) {
+        place();
+        std::vector<Seen> out;
+        machine::HeldControlWord held;
+        for (size_t r = 0; r < std::size(kept); ++r) m.R(kept[r]) = values[r];
+        const uint32_t flags = m.ConditionFlags();
+        machine::EntryStretch entries;
+        Machine::EntryPlan plan(at, kMessage);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (stretch && step.cool) entries.Cool();
+            step.before();
+            seen[0] = 0xFF;
+            const uint64_t count = m.InstructionCount();
+            const uint32_t args[] = {kMessage, kContext, kGlobals};
+            const bool ok = stretch ? entries.CallNext(plan, kContext, kGlobals) : m.Call(at, args);
+            out.push_back(Seen{ok, m.Eax(), seen[0], m.InstructionCount() - count});
+            EXPECT_EQ(m.Eax(), step.eax);
+            for (size_t r = 0; r < std::size(kept); ++r) EXPECT_EQ(m.R(kept[r]), values[r]) << "register " << r;
+            EXPECT_EQ(m.ConditionFlags(), flags);
+            // Block code's store into the table did not end the entry's short way.
+            if (stretch && m.Translating() && &step == &steps[3]) EXPECT_TRUE(entries.Warm());
+        }
+        return out;
+    };
+    const bool translating = m.Translating();
+    for (const bool translated : {false, true}) {
+        m.SetTranslating(translated);
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        const std::vector<Seen> calls = sequence(false);
+        for (int round = 0; round < 2; ++round) {   // the first makes the units the second finds
+            SCOPED_TRACE(testing::Message() << "stretch, round " << round);
+            EXPECT_EQ(sequence(true), calls);
         }
     }
     m.SetTranslating(translating);

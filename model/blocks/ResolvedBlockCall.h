@@ -75,8 +75,10 @@ public:
         kLast,      // made, but host code ran in it: the stretch is over, its checks made
     };
     // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked), of
-    // code compiled with debugging where `debugged`. Inline: a step makes one for each block.
-    Outcome Simulate(const ResolvedBlockCall& call, bool debugged = false);
+    // code compiled with debugging where `debugged`; `plan` is the caller's for the call's
+    // entry (its code with SIMULATE), kept from step to step. Inline: a step makes one for
+    // each block.
+    Outcome Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged = false);
 
 private:
     void Close();
@@ -100,7 +102,9 @@ private:
     uint64_t hostRuns_ = 0;
 };
 
-inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, bool debugged) {
+// Always inline: with the machine's entry inline in it, the compiler would rather not.
+[[gnu::always_inline]] inline QuietSimulateCalls::Outcome
+QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged) {
     CBlock* const block = call.block;
     if (block->simulateFlag == 0)
         return Outcome::kMade;
@@ -113,10 +117,14 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
     // report and trace file references only where host code may have switched reports or
     // traces on (they were off when the stretch began).
     struct BlockBack {
-        CBlock* block;
-        int16_t message;
-        uint8_t executing;
-        double report, trace;
+        // Made field by field: an aggregate's padding would be cleared too.
+        explicit BlockBack(CBlock* b)
+            : block(b), message(b->currentMessage), executing(b->executing), report(globals.SYSGLOBAL0_9[1]),
+              trace(globals.SYSGLOBAL0_9[2]) {}
+        CBlock* const block;
+        const int16_t message;
+        const uint8_t executing;
+        const double report, trace;
         bool plain = false;
         ~BlockBack() {
             block->executing = executing;
@@ -125,9 +133,9 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
                 GiveBackReportAndTrace(report, trace);
         }
     };
+    bool plain;   // no host code ran in the call
     {
-        BlockBack back{block, block->currentMessage, block->executing, globals.SYSGLOBAL0_9[1],
-                       globals.SYSGLOBAL0_9[2]};
+        BlockBack back(block);
         block->currentMessage = SIMULATE;
         block->executing = 1;
         *enteredSlot_ = block;
@@ -136,9 +144,10 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         myEveryRa3 = globalsBase_;
         myEveryRa4 = call.context;
         globalError = 0;
-        // Block code runs with every x87 exception masked.
+        // Block code runs with every x87 exception masked. After a warm entry the machine is
+        // as that entry checked it: block code alone cannot change the control word.
         machine::Machine& m = entries_.Owner();
-        if ((m.ControlWord() & 0x3F) != 0x3F) [[unlikely]] {
+        if (!entries_.Warm() && (m.ControlWord() & 0x3F) != 0x3F) [[unlikely]] {
             entries_.Cool();
             m.SetControlWord(static_cast<uint16_t>(m.ControlWord() | 0x3F));
         }
@@ -146,13 +155,14 @@ inline QuietSimulateCalls::Outcome QuietSimulateCalls::Simulate(const ResolvedBl
         // code begins, so that the call is made in place. Between two plain calls of the
         // stretch only this loop's own stores run.
         if (debugged)
-            entries_.Call(call.code, SIMULATE, call.context, globalsBase_, DebuggerRecordForEntry());
+            entries_.Call(plan, call.context, globalsBase_, DebuggerRecordForEntry());
         else
-            entries_.CallNext(call.code, SIMULATE, call.context, globalsBase_);
+            entries_.CallNext(plan, call.context, globalsBase_);
         globalError = 0;
-        back.plain = entries_.HostRuns() == hostRuns_;
+        plain = entries_.HostRuns() == hostRuns_;
+        back.plain = plain;
     }
-    if (entries_.HostRuns() == hostRuns_ && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
+    if (plain && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
         return Outcome::kMade;
     return AfterHostCodeOrRecords();
 }

@@ -73,7 +73,7 @@ void ResolvedCalls::SetDebugged(int32_t position, bool debugged) {
 
 void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
-    call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), {nullptr, 0, 0}};
+    call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), {nullptr, 0, 0}, {}};
     SetDebugged(position, false);
     CWorkShtObj* obj = call.obj;
     // Only a plain library block: its subclasses have calls of their own.
@@ -83,6 +83,7 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
     const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
     call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
+    call.plan = machine::Machine::EntryPlan(call.resolved.code, SIMULATE);
     SetDebugged(position, CompiledForDebugging(block) != 0);
 }
 
@@ -106,13 +107,13 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         if (!quiet.Open()) return;
         for (; i < count; ++i) {
             // A fast form of a system function may have moved memory in the call before.
-            const Call& call = calls[i];
+            Call& call = calls[i];
             if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
             if (fetchAhead) Prefetch(calls, i, count);
             *current = call.obj;
             const QuietSimulateCalls::Outcome made =
-                    kDebugged ? quiet.Simulate(call.resolved, debugged_[static_cast<size_t>(i)] != 0)
-                              : quiet.Simulate(call.resolved);
+                    kDebugged ? quiet.Simulate(call.resolved, call.plan, debugged_[static_cast<size_t>(i)] != 0)
+                              : quiet.Simulate(call.resolved, call.plan);
             if (made == QuietSimulateCalls::Outcome::kNotMade) break;
             if (made == QuietSimulateCalls::Outcome::kLast) {
                 ++i;

@@ -1,14 +1,15 @@
 // model/run/ResolvedCalls.h
 #pragma once
 // The run's SIMULATE messages through calls worked out once: for each position of the
-// simulation order, the block, its code's entry, its context address and whether its
-// handler table reaches SIMULATE, kept in one array in order. An entry is worked out again
-// when anything it depends on may have changed (a block added or removed, any block code
-// loaded, released or recompiled, any handle moved or disposed); a block whose call needs
-// the general path (a hierarchical block, a control, a run with a report, trace, profile,
-// shown messages or the debugger's stack) gets CallMod as before. Runs of calls that need
-// none of the checks between calls go as one quiet stretch (QuietSimulateCalls): the
-// checks are made when it begins and again after any call in which host code ran.
+// simulation order, the block, its code's entry, its context address, whether its handler
+// table reaches SIMULATE and the machine's way through the entry to that handler, kept in
+// one array in order. An entry is worked out again when anything it depends on may have
+// changed (a block added or removed, any block code loaded, released or recompiled, any
+// handle moved or disposed); a block whose call needs the general path (a hierarchical
+// block, a control, a run with a report, trace, profile, shown messages or the debugger's
+// stack) gets CallMod as before. Runs of calls that need none of the checks between calls
+// go as one quiet stretch (QuietSimulateCalls): the checks are made when it begins and
+// again after any call in which host code ran.
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +29,16 @@ public:
     int64_t Resolutions() const { return resolutions_; }
 
 private:
-    // 32 bytes, in the order's order: a step reads them one after the other.
-    struct Call {
+    // One cache line each, in the order's order: a step reads them one after the other.
+    struct alignas(64) Call {
         uint64_t epoch;              // the state it was worked out in; 0 never
         CWorkShtObj* obj;            // the order's entry
         ResolvedBlockCall resolved;  // block null where the general path serves obj
+        // The way through the block's entry stub to its SIMULATE handler, as the machine
+        // last worked it out; the machine tells when it no longer holds.
+        machine::Machine::EntryPlan plan;
     };
+    static_assert(sizeof(Call) == 64);
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);
     static void Prefetch(const Call* calls, int32_t i, int32_t count);

@@ -753,7 +753,8 @@ TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
                  const BlockCallWords words = BlockCallWords::Now();
                  QuietSimulateCalls stretch(words, entries);
                  ASSERT_TRUE(stretch.Open());
-                 EXPECT_EQ(stretch.Simulate(resolved), QuietSimulateCalls::Outcome::kLast);
+                 machine::Machine::EntryPlan plan(resolved.code, SIMULATE);
+                 EXPECT_EQ(stretch.Simulate(resolved, plan), QuietSimulateCalls::Outcome::kLast);
              }
              block->UnloadMod(false);
          }},
@@ -906,11 +907,12 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
                 machine::EntryStretch entries;
                 const BlockCallWords words = BlockCallWords::Now();
                 std::optional<QuietSimulateCalls> stretch;
+                machine::Machine::EntryPlan plan(resolved.code, SIMULATE);
                 for (int call = 0; call < 3; ++call) {
                     if (call == 1 && c.between) c.between();
                     if (!stretch || !stretch->Open()) stretch.emplace(words, entries);
                     ASSERT_TRUE(stretch->Open());
-                    outcomes.push_back(stretch->Simulate(resolved, true));
+                    outcomes.push_back(stretch->Simulate(resolved, plan, true));
                     if (outcomes.back() != QuietSimulateCalls::Outcome::kMade) stretch.reset();
                 }
             }
