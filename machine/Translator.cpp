@@ -2,6 +2,7 @@
 #include "machine/Translator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -253,11 +254,6 @@ private:
     bool Unchecked(const Ins& i);
     void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void StackRoom(const Ins& i, uint32_t bytes);
-    // A double stored by fstp into the frame and loaded back by the next instruction: the
-    // store keeps its value on the x87 stack (fst) and the load only checks that the value
-    // is the one memory gives back (see KeptReload).
-    void PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing);
-    void KeptReload(const Ins& i);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
     // A push that a check before it found room for stores below ESP and moves it, without
@@ -377,7 +373,6 @@ private:
     // RAX holds the trampoline's first kept word's address, as the last call compiled in
     // place left it, and nothing since has used RAX.
     bool raxKept_ = false;
-    std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
     std::vector<bool> framedReturn_;     // by instruction: a ret whose slot needs no check (see ReturnsFromFrame)
     struct AccessGroup {
         int32_t from = 0;      // the lowest displacement
@@ -385,7 +380,6 @@ private:
         bool member = false;   // an access of a group whose first checked the stretch
     };
     std::vector<AccessGroup> groups_;    // by instruction
-    bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
     // The ordinary ways of the calls compiled in place, emitted after the unit's code: where
@@ -1193,15 +1187,26 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
     a_.D32(static_cast<uint32_t>(-4));
     const bool keep = Guard(live, ReadsFlags(i));
     if (keep) SaveFlags();
-    a_.B({0x81, 0xFE});   // cmp esi, stackLo
-    a_.D32(b_.stackLo);
     Stub& s = NewStub(UnitExit::Overrun, i.addr, depth);
-    s.jumps.push_back(a_.Jcc32(kCcB));
-    a_.B({0x8D, 0x8E});
-    a_.D32(0u - b_.lo);
-    a_.B({0x81, 0xF9});
-    a_.D32(b_.span - 4);
-    s.jumps.push_back(a_.Jcc32(kCcA));
+    // The slot lies between the stack's limit and the arena's last word. Where the limit
+    // lies in the arena, one unsigned compare from the limit up asks both at once.
+    const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
+    if (b_.span >= 4 && arenaEnd < (uint64_t{1} << 32) && b_.stackLo >= b_.lo && b_.stackLo <= arenaEnd - 4) {
+        a_.B({0x8D, 0x8E});   // lea ecx, [rsi - stackLo]; cmp ecx, lo + span - 4 - stackLo; ja
+        a_.D32(0u - b_.stackLo);
+        a_.B({0x81, 0xF9});
+        a_.D32(static_cast<uint32_t>(arenaEnd - 4 - b_.stackLo));
+        s.jumps.push_back(a_.Jcc32(kCcA));
+    } else {
+        a_.B({0x81, 0xFE});   // cmp esi, stackLo
+        a_.D32(b_.stackLo);
+        s.jumps.push_back(a_.Jcc32(kCcB));
+        a_.B({0x8D, 0x8E});
+        a_.D32(0u - b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - 4);
+        s.jumps.push_back(a_.Jcc32(kCcA));
+    }
     if (keep) RestoreFlags();
 }
 
@@ -1368,15 +1373,55 @@ uint32_t OperandBytes(const Ins& i) {
     case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovMI:
     case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR:
     case OpKind::AddMI: case OpKind::SubMI: case OpKind::CmpMI: case OpKind::NegM: case OpKind::ShlMI:
-    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::PushM: case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
     case OpKind::FicompM:
         return 4;
     case OpKind::Fld: case OpKind::Fstp: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM:
     case OpKind::FdivM: case OpKind::FcompM:
         return 8;
     default:
-        return 0;   // pushes and calls through memory check their slots with the stack's
+        return 0;   // calls and jumps through memory read their targets on their own
     }
+}
+
+// What an instruction does to the registers known to hold a base plus a constant (see
+// PlanGroups): false when none is left.
+bool FollowBase(const Ins& i, std::array<int64_t, 8>& offset, std::array<bool, 8>& known) {
+    const Op& op = i.op;
+    const uint32_t written = RegistersWritten(op);
+    if (i.form == Form::Plain) {
+        switch (op.kind) {
+        case OpKind::AddRI: case OpKind::SubRI:
+            if (known[op.reg]) {
+                const int64_t imm = static_cast<int32_t>(op.imm);
+                offset[op.reg] += op.kind == OpKind::AddRI ? imm : -imm;
+                return true;
+            }
+            break;
+        case OpKind::Lea:
+            if (op.index == kNoReg && op.base != kNoReg && known[op.base]) {
+                offset[op.reg] = offset[op.base] + op.disp;
+                known[op.reg] = true;
+                return true;
+            }
+            break;
+        case OpKind::MovRR:
+            if (known[op.rm]) {
+                offset[op.reg] = offset[op.rm];
+                known[op.reg] = true;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    bool any = false;
+    for (int r = 0; r < 8; ++r) {
+        if (written >> r & 1) known[r] = false;
+        any = any || known[r];
+    }
+    return any;
 }
 
 void Emitter::PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing) {
@@ -1396,21 +1441,27 @@ void Emitter::PlanGroups(const std::vector<size_t>& order, const std::vector<boo
         const size_t first = order[n];
         const uint32_t firstBytes = operand(ins_[first]);
         if (firstBytes == 0 || groups_[first].member) continue;
-        const uint8_t base = ins_[first].op.base;
+        // The registers known to hold the first's base plus a constant (the base itself, and
+        // what add, sub, lea and mov make of it): an access through any of them reaches the
+        // base plus that constant plus its displacement, all taken modulo 2^32.
+        std::array<int64_t, 8> offset{};
+        std::array<bool, 8> known{};
+        known[ins_[first].op.base] = true;
         int64_t low = ins_[first].op.disp, high = low + firstBytes;
         std::vector<size_t> members;
         for (size_t m = n + 1; m < order.size(); ++m) {
             const Ins& before = ins_[order[m - 1]];
             const Ins& j = ins_[order[m]];
-            // Straight code with the base unchanged since the first (a host call may change
-            // it), and no branch: an access a branch may pass over is not checked beforehand.
+            // Straight code (a host call may change any register), and no branch: an access
+            // a branch may pass over is not checked beforehand.
             if (landing[order[m]] || before.ends || before.hasTarget || before.addr + before.len != j.addr ||
-                (RegistersWritten(before.op) >> base & 1) || before.op.kind == OpKind::CallR ||
-                before.op.kind == OpKind::CallM || j.form != Form::Plain)
+                before.op.kind == OpKind::CallR || before.op.kind == OpKind::CallM || j.form != Form::Plain)
                 break;
+            if (!FollowBase(before, offset, known)) break;
             const uint32_t bytes = operand(j);
-            if (bytes == 0 || j.op.base != base) continue;
-            const int64_t from = std::min<int64_t>(low, j.op.disp), to = std::max<int64_t>(high, j.op.disp + int64_t{bytes});
+            if (bytes == 0 || !known[j.op.base]) continue;
+            const int64_t at = offset[j.op.base] + j.op.disp;
+            const int64_t from = std::min<int64_t>(low, at), to = std::max<int64_t>(high, at + int64_t{bytes});
             if (to - from > kMaxStretch || to - from > int64_t{b_.span}) continue;
             low = from;
             high = to;
@@ -1647,43 +1698,6 @@ void Emitter::KeptStore(const Ins& i) {
     if (keep) RestoreFlags();
 }
 
-// The compiler stores a result into a temporary of the frame and loads it back at once:
-// `fstp qword [ebp - d]; fld qword [ebp - d]`, the two in straight code, the store needing
-// no check (inside the frame of the unit's own enter, in a stack that holds no code).
-void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing) {
-    keepsStore_.assign(ins_.size(), false);
-    reload_ = false;
-    if (loop_ || !b_.stackFree || b_.stackLo - b_.lo > b_.span) return;
-    for (size_t n = 0; n + 1 < order.size(); ++n) {
-        const Ins& store = ins_[order[n]];
-        const Ins& load = ins_[order[n + 1]];
-        const Op& s = store.op;
-        const Op& l = load.op;
-        if (store.op.kind != OpKind::Fstp || load.op.kind != OpKind::Fld || store.form != Form::Plain ||
-            load.form != Form::Plain || landing[order[n + 1]] || load.addr != store.addr + store.len ||
-            load.depthIn != DepthAfter(store))
-            continue;
-        const bool sameOperand = s.base == l.base && s.index == l.index && s.scale == l.scale && s.disp == l.disp;
-        const bool inFrame = s.base == EBP && s.index == kNoReg && store.frame >= 0 && s.disp >= -store.frame &&
-                             static_cast<int64_t>(s.disp) + 8 <= 4;
-        keepsStore_[order[n]] = sameOperand && inFrame;
-    }
-}
-
-// After `fst qword [rsi]`, where the guest's `fld qword [rsi]` follows its `fstp`: ST0 is
-// what the load would give when the precision control rounds to a double or less and the
-// double is plain (see CheckPlain: no denormal, infinity or NaN, nothing a wider exponent
-// keeps apart from memory), so that the load would raise no flag either. Otherwise ST0 is
-// dropped and loaded from memory. The host flags are free here.
-void Emitter::KeptReload(const Ins& i) {
-    Guard(i.liveIn, false);
-    ComparePrecisionWith64Bits(a_);
-    a_.B({0x74, 21 + 2});                             // je reload: 64 bits
-    CheckPlain(a_);                                   // 21 bytes; jbe: plain
-    a_.B({0x76, 4});
-    a_.B({0xDD, 0xD8, 0xDD, 0x06});                   // reload: fstp st(0); fld qword [rsi]
-}
-
 void Emitter::One(Ins& i) {
     const Op& op = i.op;
     const uint32_t after = i.addr + i.len;
@@ -1707,8 +1721,10 @@ void Emitter::One(Ins& i) {
     // Checks need no count of their own: an exit adds what is pending when it is taken.
     const size_t self = static_cast<size_t>(&i - ins_.data());
     const bool groupChecked = self < groups_.size() && (groups_[self].member || groups_[self].bytes != 0);
+    // A group's first whose operand is the stretch's start finds its address in ESI already.
+    const bool esiSet = self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp;
     auto mem = [&](uint32_t n) {
-        LoadEsi(op);
+        if (!esiSet) LoadEsi(op);
         if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) NeedEsi(n, i, keepIn);
     };
     // A store of n bytes: one inside such a frame, in a stack that holds no code, cannot
@@ -1903,19 +1919,25 @@ void Emitter::One(Ins& i) {
         StackSlot(i, keepIn, i.depthIn);
         PushValue(R13);
         MovRR32(R13, R12);
-        // lea ecx, [r12 - size]; below the stack's limit or wrapped: overrun
-        a_.B({0x41, 0x8D, 0x8C, 0x24});
-        a_.D32(0u - op.imm);
-        const bool keep = Guard(keepIn, false);
-        if (keep) SaveFlags();
-        Stub& s = NewStub(UnitExit::Overrun, i.addr, i.depthIn);
-        a_.B({0x81, 0xF9});   // cmp ecx, stackLo
-        a_.D32(b_.stackLo);
-        s.jumps.push_back(a_.Jcc32(kCcB));
-        a_.B({0x44, 0x39, 0xE1});   // cmp ecx, r12d
-        stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
-        if (keep) RestoreFlags();
-        MovRR32(R12, RCX);
+        // The push found ESP no lower than the stack's limit: an empty frame needs no check,
+        // and one no larger than the limit's address cannot wrap.
+        if (op.imm != 0) {
+            // lea ecx, [r12 - size]; below the stack's limit or wrapped: overrun
+            a_.B({0x41, 0x8D, 0x8C, 0x24});
+            a_.D32(0u - op.imm);
+            const bool keep = Guard(keepIn, false);
+            if (keep) SaveFlags();
+            Stub& s = NewStub(UnitExit::Overrun, i.addr, i.depthIn);
+            a_.B({0x81, 0xF9});   // cmp ecx, stackLo
+            a_.D32(b_.stackLo);
+            s.jumps.push_back(a_.Jcc32(kCcB));
+            if (op.imm > b_.stackLo) {
+                a_.B({0x44, 0x39, 0xE1});   // cmp ecx, r12d
+                stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
+            }
+            if (keep) RestoreFlags();
+            MovRR32(R12, RCX);
+        }
         // The old EBP went just below an ESP found inside the stack.
         if (!b_.stackFree) MapCheck(i, after, false);
         break;
@@ -1956,9 +1978,6 @@ void Emitter::One(Ins& i) {
     case OpKind::Fld:
         if (kept) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
-        } else if (reload_) {
-            reload_ = false;
-            KeptReload(i);
         } else {
             mem(8);
             a_.B({0xDD, 0x06});
@@ -1972,9 +1991,6 @@ void Emitter::One(Ins& i) {
             a_.B({0xDD, 0x16, 0xDD, static_cast<uint8_t>(0xD8 + st)});
             stored(8);
             KeptStore(i);
-        } else if (keepsStore_[static_cast<size_t>(&i - ins_.data())]) {
-            a_.B({0xDD, 0x16});   // fst qword [rsi]: the fld after it finds the value kept
-            reload_ = true;
         } else {
             a_.B({0xDD, 0x1E});
             stored(8);
@@ -2118,7 +2134,6 @@ void Emitter::EmitStubs() {
 
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     PlanPushes(order, landing);
-    PlanReloads(order, landing);
     PlanReturns(order, landing);
     PlanGroups(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
