@@ -285,7 +285,9 @@ private:
     // need no check of their own.
     void PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void GroupRoom(const Ins& i);
-    void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
+    // `offsetInEcx`: ECX still holds the stored address less the arena's start, as the
+    // arena check before the store left it.
+    void MapCheck(const Ins& i, uint32_t next, bool nextInEcx, bool offsetInEcx = false);
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
     void Exit(UnitExit kind, uint32_t next, int depth, bool nextInEcx = false) {
@@ -326,6 +328,7 @@ private:
     void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);   // a bit per guest register
     void One(Ins& i);
     void EmitStubs();
+    void ReturnExit(int depth);   // a ret's way out of the unit, ECX the return address
     // Emits the instructions `order` names (ascending addresses), `landing` marking where
     // branches land; into the kept copy of `loop_` when it is set.
     void Copy(const std::vector<size_t>& order, const std::vector<bool>& landing);
@@ -1532,14 +1535,22 @@ void Emitter::PopEcx(const Ins& i, bool live) {
     a_.B({0x44, 0x8D, 0x66, 0x04});   // lea r12d, [rsi + 4]
 }
 
-void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx) {
+void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx, bool offsetInEcx) {
     if (WritesAny(i)) Wrote();
     mapChecked_ = true;
     // Flags the next instruction reads stay in the host flags (kept in AH/AL meanwhile).
     const bool keep = Guard(i.liveOut, nextReads_);
     if (keep) SaveFlags();
-    a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});          // mov edx, esi; shr edx, 4
-    a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});          // cmp byte [rbp + rdx], 0
+    if (offsetInEcx && (b_.lo & 15) == 0) {
+        // The arena starts a map unit: its byte is [map + (lo >> 4) + (offset >> 4)].
+        a_.B({0xC1, 0xE9, 0x04});                  // shr ecx, 4
+        a_.B({0x80, 0xBC, 0x0D});                  // cmp byte [rbp + rcx + (lo >> 4)], 0
+        a_.D32(b_.lo >> 4);
+        a_.B(0x00);
+    } else {
+        a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});      // mov edx, esi; shr edx, 4
+        a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});      // cmp byte [rbp + rdx], 0
+    }
     Stub& s = NewStub(UnitExit::WroteCode, next, DepthAfter(i));
     s.nextInEcx = nextInEcx;
     s.storeKept = keep;
@@ -1723,14 +1734,19 @@ void Emitter::One(Ins& i) {
     const bool groupChecked = self < groups_.size() && (groups_[self].member || groups_[self].bytes != 0);
     // A group's first whose operand is the stretch's start finds its address in ESI already.
     const bool esiSet = self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp;
+    bool arenaChecked = false;   // ECX holds the operand's address less the arena's start
     auto mem = [&](uint32_t n) {
         if (!esiSet) LoadEsi(op);
-        if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) NeedEsi(n, i, keepIn);
+        if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) {
+            NeedEsi(n, i, keepIn);
+            arenaChecked = true;
+        }
     };
     // A store of n bytes: one inside such a frame, in a stack that holds no code, cannot
-    // reach code.
+    // reach code. The stores that call it leave ECX as the arena check left it.
     auto stored = [&](uint32_t n) {
-        if (!(inFrame && static_cast<int64_t>(op.disp) + n <= 4 && b_.stackFree)) MapCheck(i, after, false);
+        if (!(inFrame && static_cast<int64_t>(op.disp) + n <= 4 && b_.stackFree))
+            MapCheck(i, after, false, arenaChecked);
     };
     // In a kept copy, a real operand at a kept location is the register that keeps it.
     const bool kept = loop_ && i.keptSlot >= 0;
@@ -1791,6 +1807,7 @@ void Emitter::One(Ins& i) {
             // machine defines it (the processor leaves it undefined); not made where no
             // instruction reads it.
             a_.B(0x9F);                                    // lahf
+            arenaChecked = false;
             if (inMem) a_.B({0x8B, 0x0E});                 // mov ecx, [rsi]
             else MovRR32(RCX, reg);
             a_.B({0xC1, 0xE9, 0x1F});                      // shr ecx, 31
@@ -1896,14 +1913,19 @@ void Emitter::One(Ins& i) {
     case OpKind::Ret:
         if (ReturnsFromFrame(i)) PopEcxFromFrame();
         else PopEcx(i, keepIn);
-        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        if (loop_) Exit(UnitExit::Continue, 0, i.depthIn, true);
+        else ReturnExit(i.depthIn);
         break;
     case OpKind::Leave:
         MovRR32(R12, R13);
-        // The old EBP lies at [EBP], inside a frame the unit's enter made.
-        if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) PopEcxFromFrame();
-        else PopEcx(i, keepIn);
-        MovRR32(R13, RCX);
+        // The old EBP lies at [EBP], inside a frame the unit's enter made: read straight into EBP.
+        if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) {
+            a_.B({0x45, 0x8B, 0x2C, 0x24});         // mov r13d, [r12]
+            a_.B({0x45, 0x8D, 0x64, 0x24, 0x04});   // lea r12d, [r12 + 4]
+        } else {
+            PopEcx(i, keepIn);
+            MovRR32(R13, RCX);
+        }
         break;
     case OpKind::Enter: {
         if (b_.stackFree) {
@@ -2070,6 +2092,31 @@ void Emitter::EmitOrdinaryWays() {
         a_.Bind(a_.Jmp32(), w.join);
     }
     ordinaryOnly_ = false;
+}
+
+// What a ret's exit stub and the common exit do, in line: every block's handler ends so.
+void Emitter::ReturnExit(int depth) {
+    StoreFlags();
+    if (pending_ != 0) {
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+        a_.D32(static_cast<uint32_t>(pending_));
+    }
+    if (depth == 0) LinkLookup();
+    a_.B({0x89, 0x8F});             // mov [rdi + next], ecx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+    for (int k = 0; k < depth; ++k) {
+        a_.B({0xDB, 0xBF});         // fstp tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+    a_.B({0xC7, 0x87});             // mov dword [rdi + depth], depth
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, depth)));
+    a_.D32(static_cast<uint32_t>(depth));
+    StoreGuest();
+    a_.B({0x48, 0x89, 0x9F});       // mov [rdi + count], rbx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, count)));
+    static_assert(static_cast<uint32_t>(UnitExit::Continue) == 0);
+    a_.B({0x31, 0xC0});             // xor eax, eax: Continue
+    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
 }
 
 void Emitter::EmitStubs() {
