@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <span>
@@ -1307,3 +1308,158 @@ TEST_F(FusedAgainstSingle, ALoopKeepsTwoNamesOfOneRealAsOne) {
         EXPECT_TRUE(ExpectSame(c.Done(), d).ok);
     }
 }
+
+namespace {
+
+// Loads, pushes and stores through a base register and through registers made from it by a
+// constant (add, sub, lea, mov), where the first access checks all of them at once, and near
+// misses whose register is made otherwise and is checked on its own. The base from [edi]
+// lies inside the arena, near either end (some accesses reaching past it), outside it, or
+// near 0 (an access below it wraps round). The flags of the last add or sub are read after
+// the accesses.
+TEST_F(FusedAgainstSingle, AccessesThroughARegisterMovedByAConstant) {
+    auto lea = [](Code& c, int reg, int base, int32_t disp) -> Code& { c.Bytes({0x8D}); return c.Mem(reg, base, disp); };
+    struct Snippet {
+        const char* what;
+        std::function<void(Code&)> body;   // ECX holds the base; stores into [edi + 8 ...]
+    };
+    const Snippet snippets[] = {
+        {"pushes with an add between",
+         [](Code& c) {
+             c.PushM(ECX, 0).ArithRI8(0, ECX, -4).PushM(ECX, 0).SetccMovzx(B, EBX, EBX).Bytes({0x5A, 0x58});
+             c.MovMR(EDI, 8, EDX).MovMR(EDI, 12, EAX).MovMR(EDI, 16, EBX);
+         }},
+        {"a lea and a sub",
+         [&](Code& c) {
+             c.MovRM(EAX, ECX, 0);
+             lea(c, EDX, ECX, 8).MovRM(EBX, EDX, 0).ArithRI8(5, EDX, 16).MovRM(ESI, EDX, 0);
+             c.SetccMovzx(B, ECX, ECX).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EBX).MovMR(EDI, 16, ESI).MovMR(EDI, 20, ECX);
+         }},
+        {"a copy of the base",
+         [](Code& c) { c.MovRM(EBX, ECX, 4).Bytes({0x8B, 0xD1}).MovRM(EAX, EDX, -4).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EBX); }},
+        {"a store through the moved base (of what lies there)",
+         [](Code& c) { c.MovRM(EAX, ECX, 12).ArithRI8(0, ECX, 12).MovMR(ECX, 0, EAX).MovMR(EDI, 8, EAX); }},
+        {"a lea made twice over",
+         [&](Code& c) {
+             c.MovRM(EAX, ECX, 0);
+             lea(c, EDX, ECX, -8);
+             lea(c, EDX, EDX, 4).MovRM(EBX, EDX, 0).MovMR(EDI, 8, EBX);
+         }},
+        // Near misses: the second register is not the base plus a constant.
+        {"an add of a register",
+         [](Code& c) { c.MovRI(EBX, 8).MovRM(EAX, ECX, 0).Bytes({0x03, 0xCB}).MovRM(EDX, ECX, 0).MovMR(EDI, 8, EDX); }},
+        {"a lea with an index",
+         [](Code& c) {
+             c.MovRI(EBX, 8).MovRM(EAX, ECX, 0).Bytes({0x8D}).MemIx(EDX, ECX, EBX, 0, 0).MovRM(EDX, EDX, 0);
+             c.MovMR(EDI, 8, EDX);
+         }},
+        {"a base overwritten by a constant",
+         [](Code& c) { c.MovRM(EAX, ECX, 0).MovRI(ECX, 0x1000).ArithRI8(0, ECX, 4).MovRM(EDX, ECX, 0).MovMR(EDI, 8, EDX); }},
+    };
+    const uint32_t inside = arena::AddressOf(gData) + 128;
+    // Near the ends, one access of the group or the other reaches past them.
+    const uint32_t bases[] = {inside, arena::Base() + 2, arena::Base() + 6, arena::Base() + 12, arena::Limit() - 20,
+                              arena::Limit() - 14, arena::Limit() - 6, 0x1000u, 4u};
+    for (const Snippet& s : snippets) {
+        Code c;
+        c.LoadArg().MovRM(ECX, EDI, 0);
+        s.body(c);
+        c.MovRI(EAX, 1).Bytes({0xC3});
+        for (const uint32_t base : bases) {
+            SCOPED_TRACE(testing::Message() << s.what << ", base " << std::hex << base);
+            auto d = Data();
+            Put(d, 0, base);
+            const FusedOutcome o = ExpectSame(c.Done(), d);
+            if (base == inside && std::string(s.what) != "a base overwritten by a constant") {
+                EXPECT_TRUE(o.ok) << o.text;
+            }
+        }
+    }
+}
+
+// An `enter` of every size in a function whose ESP is moved near the ends of the machine
+// stack, above it, or into a data block: the frame is made where it fits, and the call ends
+// with the stack's error where it does not. The function stores ESP after its enter and the
+// EBP it saved.
+// mov ecx, [esp]; mov ebx, esp; mov esp, [edi]; push ecx; call fn; mov esp, ebx; mov eax, 1; ret
+// fn: enter size; mov [edi + 8], esp; mov edx, [ebp]; mov [edi + 12], edx; leave; ret
+TEST_F(FusedAgainstSingle, FramesOfEverySizeNearTheStacksEnds) {
+    const machine::StackArea stack = machine::Stack();
+    const uint32_t data = arena::AddressOf(gData);
+    for (const uint32_t size : {0u, 8u, 0x100u, 0xFFFFu}) {
+        Code c;
+        c.LoadArg().Bytes({0x8B, 0x0C, 0x24, 0x8B, 0xDC}).MovRM(ESP, EDI, 0).Bytes({0x51}).Call(0);
+        c.Bytes({0x8B, 0xE3}).MovRI(EAX, 1).Bytes({0xC3});
+        c.Label(0).Bytes({0xC8, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0x00});
+        c.Bytes({0x89, 0x67, 0x08}).MovRM(EDX, EBP, 0).MovMR(EDI, 12, EDX).Bytes({0xC9, 0xC3});
+        struct Case {
+            const char* what;
+            uint32_t esp;
+            int ok;   // -1: as the machine finds it
+        };
+        // Below the given ESP: the pushed word, the return address, the saved EBP, the frame.
+        const Case cases[] = {
+            {"inside the stack", stack.high - 64, 1},
+            {"a frame that ends at the limit", stack.low + 12 + size, 1},
+            {"a frame a byte past the limit", stack.low + 11 + size, 0},
+            {"no room for the saved EBP", stack.low + 8, 0},
+            {"above the stack", stack.high + 16, -1},
+            {"in the data block", data + 0xF0, -1},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "enter " << size << ", " << k.what);
+            auto d = Data();
+            Put(d, 0, k.esp);
+            const FusedOutcome o = ExpectSame(c.Done(), d);
+            if (k.ok >= 0) {
+                EXPECT_EQ(o.ok, k.ok == 1) << o.text;
+            }
+            if (o.ok) {
+                uint32_t esp;
+                std::memcpy(&esp, &o.data[8], 4);
+                EXPECT_EQ(esp, k.esp - 12 - size);
+            }
+        }
+    }
+}
+
+// Each form of store that checks the code map, writing into an instruction a little ahead
+// of it, which then runs as written: the store ends the translated code that holds the old
+// bytes.
+// ebx = the address of `mov eax, 0x11223344; mov ecx, 0`; <store into [ebx + 1]>; the moves; ret
+TEST_F(FusedAgainstSingle, StoresOfEveryFormIntoCodeAhead) {
+    struct Form {
+        const char* what;
+        std::function<void(Code&)> store;
+    };
+    const Form forms[] = {
+        {"mov of a register", [](Code& c) { c.MovRI(EDX, 0x55).MovMR(EBX, 1, EDX); }},
+        {"mov of an immediate", [](Code& c) { c.MovMI(EBX, 1, 0x66); }},
+        {"16-bit mov", [](Code& c) { c.MovRI(EDX, 0x77).Bytes({0x66, 0x89}).Mem(EDX, EBX, 1); }},
+        {"add", [](Code& c) { c.Bytes({0x83}).Mem(0, EBX, 1).Bytes({0x05}); }},
+        {"sub", [](Code& c) { c.Bytes({0x83}).Mem(5, EBX, 1).Bytes({0x05}); }},
+        {"neg", [](Code& c) { c.Bytes({0xF7}).Mem(3, EBX, 1); }},
+        {"shl by more than one (its OF made)", [](Code& c) { c.Bytes({0xC1}).Mem(4, EBX, 1).Bytes({0x02}); }},
+        {"16-bit dec", [](Code& c) { c.DecM16(EBX, 1); }},
+        {"setcc", [](Code& c) { c.MovRI(EDX, 1).ArithRI8(7, EDX, 1).Bytes({0x0F, 0x94}).Mem(0, EBX, 1); }},
+        // The double's last four bytes make the second move `mov ecx, 0x00030201`.
+        {"fstp", [](Code& c) { c.X87(0xDD, 0, EDI, 16).X87(0xDD, 3, EBX, 1); }},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        Code c;
+        std::vector<std::pair<size_t, int>> fixups;
+        c.LoadArg();
+        AddressOf(c, 1, fixups);
+        f.store(c);
+        const size_t target = c.Done().size();
+        c.MovRI(EAX, 0x11223344).MovRI(ECX, 0).MovMR(EDI, 8, ECX).Bytes({0xC3});
+        auto d = Data();
+        Put(d, 16, uint64_t{0x030201B912345678});
+        const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{1, target}}), d);
+        EXPECT_TRUE(o.ok) << o.text;
+        EXPECT_NE(o.eax, 0x11223344u);
+    }
+}
+
+}  // namespace
