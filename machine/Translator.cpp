@@ -361,6 +361,8 @@ private:
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
+    bool leaveOpen_ = false;             // the leave just emitted left ESP at the saved EBP for its ret
+    bool storeFirst_ = false;            // the branch being emitted stores the flags in line (see Jcc)
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
@@ -1580,6 +1582,7 @@ void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     const bool keptHead = inside && loop_ && it->second == loop_->header && ins_[it->second].liveIn;
     if (keptHead && !fHost_) PopFlags();
     const bool needsRecord = !inside || (ins_[it->second].liveIn && !keptHead);
+    if (cc >= 0 && needsRecord && fHost_ && !fMem_ && storeFirst_) StoreFlags();
     if (cc >= 0 && needsRecord && fHost_ && !fMem_) {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.storeFlags = true;
@@ -1718,6 +1721,8 @@ void Emitter::One(Ins& i) {
         return;
     }
     mapChecked_ = false;
+    const bool leaveOpen = leaveOpen_;
+    leaveOpen_ = false;
     pending_ += i.count;
     GroupRoom(i);
     const bool keepIn = i.liveIn;
@@ -1911,8 +1916,14 @@ void Emitter::One(Ins& i) {
         break;
     }
     case OpKind::Ret:
-        if (ReturnsFromFrame(i)) PopEcxFromFrame();
-        else PopEcx(i, keepIn);
+        if (ReturnsFromFrame(i) && leaveOpen) {
+            a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});   // mov ecx, [r12 + 4]; lea r12d, [r12 + 8]
+            a_.B({0x45, 0x8D, 0x64, 0x24, 0x08});
+        } else if (ReturnsFromFrame(i)) {
+            PopEcxFromFrame();
+        } else {
+            PopEcx(i, keepIn);
+        }
         if (loop_) Exit(UnitExit::Continue, 0, i.depthIn, true);
         else ReturnExit(i.depthIn);
         break;
@@ -1921,7 +1932,10 @@ void Emitter::One(Ins& i) {
         // The old EBP lies at [EBP], inside a frame the unit's enter made: read straight into EBP.
         if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) {
             a_.B({0x45, 0x8B, 0x2C, 0x24});         // mov r13d, [r12]
-            a_.B({0x45, 0x8D, 0x64, 0x24, 0x04});   // lea r12d, [r12 + 4]
+            // A ret from the frame right after moves ESP past both words at once.
+            const auto next = at_.find(after);
+            leaveOpen_ = next != at_.end() && ReturnsFromFrame(ins_[next->second]);
+            if (!leaveOpen_) a_.B({0x45, 0x8D, 0x64, 0x24, 0x04});   // lea r12d, [r12 + 4]
         } else {
             PopEcx(i, keepIn);
             MovRR32(R13, RCX);
@@ -1968,11 +1982,30 @@ void Emitter::One(Ins& i) {
         Count();
         JumpTo(op.imm, i.depthIn);
         break;
-    case OpKind::Jcc:
+    case OpKind::Jcc: {
         Count();
         LoadFlags(i);
+        // Where the way past the branch stores the flags before anything reads them (a call
+        // through a register or memory, a ret or an indirect jump does), they are stored
+        // before the branch, and the branch needs no stub to store them on its way.
+        const auto next = at_.find(after);
+        if (next != at_.end()) {
+            const Ins& j = ins_[next->second];
+            switch (j.op.kind) {
+            case OpKind::CallR: case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM:
+                storeFirst_ = j.depthIn == i.depthIn;
+                break;
+            case OpKind::CallM:
+                storeFirst_ = j.depthIn == i.depthIn && !j.compiled;
+                break;
+            default:
+                break;
+            }
+        }
         JumpTo(op.imm, i.depthIn, op.cc);
+        storeFirst_ = false;
         break;
+    }
     case OpKind::JmpR:
         Count();
         MovRR32(RCX, reg);
@@ -2248,11 +2281,11 @@ std::vector<uint8_t> Emitter::Emit() {
     // Where units that go on in this one come in: the guest state is in place, the flags
     // in the record.
     body_ = a_.Size();
-    // The entry is the first instruction in address order only by chance: jump to it.
-    Label(a_.Jmp32(), 0, false);
     std::vector<size_t> order(ins_.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    // The entry is the first instruction in address order only by chance: else jump to it.
+    if (order[0] != 0) Label(a_.Jmp32(), 0, false);
     // Where branches land: only there must the instruction count be brought up to date
     // before the instruction (everywhere else it is brought up to date before any exit).
     // The kept copies of loops leave for the plain copy at landings too.

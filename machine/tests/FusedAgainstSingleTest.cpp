@@ -1380,8 +1380,9 @@ TEST_F(FusedAgainstSingle, AccessesThroughARegisterMovedByAConstant) {
 // An `enter` of every size in a function whose ESP is moved near the ends of the machine
 // stack, above it, or into a data block: the frame is made where it fits, and the call ends
 // with the stack's error where it does not. The function stores ESP after its enter and the
-// EBP it saved.
-// mov ecx, [esp]; mov ebx, esp; mov esp, [edi]; push ecx; call fn; mov esp, ebx; mov eax, 1; ret
+// EBP it saved; the caller, ESP after the return.
+// mov ecx, [esp]; mov ebx, esp; mov esp, [edi]; push ecx; call fn; mov [edi + 16], esp; mov esp, ebx
+// mov eax, 1; ret
 // fn: enter size; mov [edi + 8], esp; mov edx, [ebp]; mov [edi + 12], edx; leave; ret
 TEST_F(FusedAgainstSingle, FramesOfEverySizeNearTheStacksEnds) {
     const machine::StackArea stack = machine::Stack();
@@ -1389,7 +1390,7 @@ TEST_F(FusedAgainstSingle, FramesOfEverySizeNearTheStacksEnds) {
     for (const uint32_t size : {0u, 8u, 0x100u, 0xFFFFu}) {
         Code c;
         c.LoadArg().Bytes({0x8B, 0x0C, 0x24, 0x8B, 0xDC}).MovRM(ESP, EDI, 0).Bytes({0x51}).Call(0);
-        c.Bytes({0x8B, 0xE3}).MovRI(EAX, 1).Bytes({0xC3});
+        c.Bytes({0x89, 0x67, 0x10, 0x8B, 0xE3}).MovRI(EAX, 1).Bytes({0xC3});
         c.Label(0).Bytes({0xC8, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0x00});
         c.Bytes({0x89, 0x67, 0x08}).MovRM(EDX, EBP, 0).MovMR(EDI, 12, EDX).Bytes({0xC9, 0xC3});
         struct Case {
@@ -1415,9 +1416,11 @@ TEST_F(FusedAgainstSingle, FramesOfEverySizeNearTheStacksEnds) {
                 EXPECT_EQ(o.ok, k.ok == 1) << o.text;
             }
             if (o.ok) {
-                uint32_t esp;
+                uint32_t esp, returned;
                 std::memcpy(&esp, &o.data[8], 4);
+                std::memcpy(&returned, &o.data[16], 4);
                 EXPECT_EQ(esp, k.esp - 12 - size);
+                EXPECT_EQ(returned, k.esp - 4);
             }
         }
     }
@@ -1459,6 +1462,45 @@ TEST_F(FusedAgainstSingle, StoresOfEveryFormIntoCodeAhead) {
         const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{1, target}}), d);
         EXPECT_TRUE(o.ok) << o.text;
         EXPECT_NE(o.eax, 0x11223344u);
+    }
+}
+
+// A branch on the flags of a compare, both ways of which keep them for the code after it:
+// past the branch a call through memory (of a host function that leaves the flags as it
+// found them), a call through a register, a ret or a jump through a register, or a move
+// that leaves them in the host flags. The compare goes either way; at the branch's target
+// the flags are read, and they reach the caller.
+// cmp esp, [edi + 0x50]; jb L; <way on>; L: setb bl; movzx ebx, bl; mov [edi + 8], ebx; mov eax, 1; ret
+TEST_F(FusedAgainstSingle, ABranchWhoseBothWaysKeepTheFlags) {
+    struct WayOn {
+        const char* what;
+        std::function<void(Code&)> emit;
+    };
+    const WayOn ways[] = {
+        {"a call through memory", [](Code& c) { c.CallM(EDI, 0x40); }},
+        {"a call through a register", [](Code& c) { c.MovRM(EDX, EDI, 0x40).Bytes({0xFF, 0xD2}); }},
+        {"a ret", [](Code& c) { c.MovRI(EAX, 2).Bytes({0xC3}); }},
+        {"a jump through a register", [](Code& c) { c.MovRM(EDX, EDI, 0x54).Bytes({0xFF, 0xE2}); }},
+        {"a move", [](Code& c) { c.MovRI(EDX, 3); }},
+    };
+    for (const WayOn& w : ways) {
+        Code c;
+        std::vector<std::pair<size_t, int>> fixups;
+        c.LoadArg();
+        AddressOf(c, 1, fixups);
+        c.MovMR(EDI, 0x54, EBX).Bytes({0x39}).Mem(ESP, EDI, 0x50).Jcc(B, 0);
+        w.emit(c);
+        c.Label(0);
+        const size_t at = c.Done().size();
+        c.Bytes({0x0F, 0x92, 0xC3, 0x0F, 0xB6, 0xDB}).MovMR(EDI, 8, EBX).MovRI(EAX, 1).Bytes({0xC3});
+        const std::vector<uint8_t> program = Resolved(c, fixups, {{1, at}});
+        for (const uint32_t limit : {0u, 0xFFFFFFF0u}) {
+            SCOPED_TRACE(testing::Message() << w.what << ", limit " << std::hex << limit);
+            auto d = Data();
+            Put(d, 0x50, limit);
+            const FusedOutcome o = ExpectSame(program, d);
+            EXPECT_TRUE(o.ok) << o.text;
+        }
     }
 }
 
