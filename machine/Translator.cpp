@@ -1942,6 +1942,27 @@ void Emitter::One(Ins& i) {
         }
         break;
     case OpKind::Enter: {
+        const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
+        const uint64_t below = uint64_t{b_.stackLo} + 4 + op.imm;   // the least ESP the frame fits under
+        if (b_.stackFree && b_.stackLo >= b_.lo && b_.stackHi <= arenaEnd && below <= b_.stackHi) {
+            // One compare asks everything: ESP no higher than the stack's top, and the saved
+            // EBP and the frame below it inside the stack. Anything else (an ESP above the
+            // stack, where the frame may hold code, or a frame that does not fit) is the
+            // interpreter's, which faults where the stack gives out.
+            Guard(keepIn, false);
+            a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - below]; cmp ecx, stackHi - below; ja
+            a_.D32(static_cast<uint32_t>(0u - below));
+            a_.B({0x81, 0xF9});
+            a_.D32(static_cast<uint32_t>(b_.stackHi - below));
+            Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
+            s.pending -= i.count;
+            s.jumps.push_back(a_.Jcc32(kCcA));
+            a_.B({0x45, 0x89, 0x6C, 0x24, 0xFC});   // mov [r12 - 4], r13d
+            a_.B({0x45, 0x8D, 0x6C, 0x24, 0xFC});   // lea r13d, [r12 - 4]
+            a_.B({0x45, 0x8D, 0xA4, 0x24});         // lea r12d, [r12 - 4 - size]
+            a_.D32(static_cast<uint32_t>(0u - 4u - op.imm));
+            break;
+        }
         if (b_.stackFree) {
             // A frame above the machine stack (ESP moved elsewhere) may hold code: such an
             // enter is the interpreter's, and what follows it checks every store.
