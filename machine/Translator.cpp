@@ -290,6 +290,10 @@ private:
     void MapCheck(const Ins& i, uint32_t next, bool nextInEcx, bool offsetInEcx = false);
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
+    // The same with the guest operand `at`: [rsi], or where `direct_` [base + disp] reckoned
+    // 32 bits wide (0x67), as the guest reckons it.
+    void AtOperand(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, const Op& at);
+    bool direct_ = false;   // the instruction being emitted addresses its operand directly
     void Exit(UnitExit kind, uint32_t next, int depth, bool nextInEcx = false) {
         StoreFlags();
         const size_t at = a_.Jmp32();
@@ -1567,6 +1571,22 @@ void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list
     a_.AtRsi(reg);
 }
 
+void Emitter::AtOperand(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg,
+                        const Op& at) {
+    if (!direct_) {
+        AtRsi(prefix, op, reg);
+        return;
+    }
+    const int base = G(at.base);
+    a_.B(0x67);
+    a_.B(prefix);
+    a_.Rex(false, reg, 0, base);
+    a_.B(op);
+    a_.B(static_cast<uint8_t>(0x80 | (reg & 7) << 3 | (base & 7)));   // [base + disp32]
+    if ((base & 7) == 4) a_.B(0x24);                                   // R12 needs its SIB byte
+    a_.D32(static_cast<uint32_t>(at.disp));
+}
+
 void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     const auto it = at_.find(target);
     const bool inside = it != at_.end() && ins_[it->second].depthIn == depth;
@@ -1740,11 +1760,39 @@ void Emitter::One(Ins& i) {
     // A group's first whose operand is the stretch's start finds its address in ESI already.
     const bool esiSet = self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp;
     bool arenaChecked = false;   // ECX holds the operand's address less the arena's start
+    // An operand that needs no check of its own, of an instruction that reads it once and
+    // stores nothing the code map must be asked about, is addressed from its base register
+    // itself (32 bits wide, wrapping as the guest's address does), without ESI.
+    const bool frameStore = inFrame && static_cast<int64_t>(op.disp) + 8 <= 4 && b_.stackFree;
+    bool directForm = false;
+    switch (op.kind) {
+    case OpKind::MovRM: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::MovzxRM8:
+    case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::PushM:
+    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::FicompM:
+        directForm = true;
+        break;
+    case OpKind::Fld: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FcompM:
+        directForm = !(loop_ && i.keptSlot >= 0);
+        break;
+    case OpKind::Fstp: case OpKind::MovMR: case OpKind::MovMI:
+        directForm = frameStore && !(loop_ && i.keptSlot >= 0);
+        break;
+    default:
+        break;
+    }
+    directForm = directForm && op.base != kNoReg && op.index == kNoReg;
+    direct_ = false;
     auto mem = [&](uint32_t n) {
-        if (!esiSet) LoadEsi(op);
         if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) {
+            if (!esiSet) LoadEsi(op);
             NeedEsi(n, i, keepIn);
             arenaChecked = true;
+        } else if (directForm && !esiSet) {
+            direct_ = true;
+        } else if (!esiSet) {
+            LoadEsi(op);
         }
     };
     // A store of n bytes: one inside such a frame, in a stack that holds no code, cannot
@@ -1761,23 +1809,23 @@ void Emitter::One(Ins& i) {
             a_.B({0xD8, static_cast<uint8_t>(onSt + st)});
         } else {
             mem(8);
-            a_.B({0xDC, modrm});
+            AtOperand({}, {0xDC}, modrm >> 3, op);
         }
     };
     switch (op.kind) {
     case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
     case OpKind::MovRI: a_.Rex(false, 0, 0, reg); a_.B(static_cast<uint8_t>(0xB8 | (reg & 7))); a_.D32(op.imm); break;
-    case OpKind::MovRM: mem(4); AtRsi({}, {0x8B}, reg); break;
-    case OpKind::MovMR: mem(4); AtRsi({}, {0x89}, reg); stored(4); break;
-    case OpKind::MovMI: mem(4); a_.B({0xC7, 0x06}); a_.D32(op.imm); stored(4); break;
+    case OpKind::MovRM: mem(4); AtOperand({}, {0x8B}, reg, op); break;
+    case OpKind::MovMR: mem(4); AtOperand({}, {0x89}, reg, op); stored(4); break;
+    case OpKind::MovMI: mem(4); AtOperand({}, {0xC7}, 0, op); a_.D32(op.imm); stored(4); break;
     case OpKind::MovM16R: mem(2); AtRsi({0x66}, {0x89}, reg); stored(2); break;
     case OpKind::MovR16R: a_.B(0x66); aluRR(0x89, G(op.rm), reg); break;
     case OpKind::MovzxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB7}); a_.RegReg(reg, G(op.rm)); break;
     case OpKind::MovsxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xBF}); a_.RegReg(reg, G(op.rm)); break;
     case OpKind::MovzxRR8: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB6}); a_.RegReg(reg, G(op.rm)); break;
-    case OpKind::MovzxRM16: mem(2); AtRsi({}, {0x0F, 0xB7}, reg); break;
-    case OpKind::MovsxRM16: mem(2); AtRsi({}, {0x0F, 0xBF}, reg); break;
-    case OpKind::MovzxRM8: mem(1); AtRsi({}, {0x0F, 0xB6}, reg); break;
+    case OpKind::MovzxRM16: mem(2); AtOperand({}, {0x0F, 0xB7}, reg, op); break;
+    case OpKind::MovsxRM16: mem(2); AtOperand({}, {0x0F, 0xBF}, reg, op); break;
+    case OpKind::MovzxRM8: mem(1); AtOperand({}, {0x0F, 0xB6}, reg, op); break;
     case OpKind::Lea: LoadAddress(reg, op); break;
     case OpKind::AddRR: aluRR(0x01, reg, G(op.rm)); break;
     case OpKind::SubRR: aluRR(0x29, reg, G(op.rm)); break;
@@ -1785,10 +1833,10 @@ void Emitter::One(Ins& i) {
     case OpKind::AddRI: aluRI(0, reg, op.imm); break;
     case OpKind::SubRI: aluRI(5, reg, op.imm); break;
     case OpKind::CmpRI: aluRI(7, reg, op.imm); break;
-    case OpKind::AddRM: mem(4); AtRsi({}, {0x03}, reg); break;
-    case OpKind::SubRM: mem(4); AtRsi({}, {0x2B}, reg); break;
-    case OpKind::CmpRM: mem(4); AtRsi({}, {0x3B}, reg); break;
-    case OpKind::CmpMR: mem(4); AtRsi({}, {0x39}, reg); break;
+    case OpKind::AddRM: mem(4); AtOperand({}, {0x03}, reg, op); break;
+    case OpKind::SubRM: mem(4); AtOperand({}, {0x2B}, reg, op); break;
+    case OpKind::CmpRM: mem(4); AtOperand({}, {0x3B}, reg, op); break;
+    case OpKind::CmpMR: mem(4); AtOperand({}, {0x39}, reg, op); break;
     case OpKind::AddMI: mem(4); a_.B({0x81, 0x06}); a_.D32(op.imm); stored(4); break;
     case OpKind::SubMI: mem(4); a_.B({0x81, 0x2E}); a_.D32(op.imm); stored(4); break;
     case OpKind::CmpMI: mem(4); a_.B({0x81, 0x3E}); a_.D32(op.imm); break;
@@ -1839,7 +1887,7 @@ void Emitter::One(Ins& i) {
         const size_t k = static_cast<size_t>(&i - ins_.data());
         if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
         mem(4);
-        a_.B({0x8B, 0x16});   // mov edx, [rsi]
+        AtOperand({}, {0x8B}, RDX, op);   // mov edx, [operand]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
         if (unchecked) {
             atEsp_ = true;
@@ -2056,10 +2104,10 @@ void Emitter::One(Ins& i) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
         } else {
             mem(8);
-            a_.B({0xDD, 0x06});
+            AtOperand({}, {0xDD}, 0, op);
         }
         break;
-    case OpKind::Fild: mem(4); a_.B({0xDB, 0x06}); break;
+    case OpKind::Fild: mem(4); AtOperand({}, {0xDB}, 0, op); break;
     case OpKind::Fstp:
         mem(8);
         if (kept) {
@@ -2068,7 +2116,7 @@ void Emitter::One(Ins& i) {
             stored(8);
             KeptStore(i);
         } else {
-            a_.B({0xDD, 0x1E});
+            AtOperand({}, {0xDD}, 3, op);
             stored(8);
         }
         break;
@@ -2076,10 +2124,10 @@ void Emitter::One(Ins& i) {
     case OpKind::FmulM: real(0x0E, 0xC8); break;
     case OpKind::FsubM: real(0x26, 0xE0); break;
     case OpKind::FdivM: real(0x36, 0xF0); break;
-    case OpKind::FiaddM: mem(4); a_.B({0xDA, 0x06}); break;
-    case OpKind::FimulM: mem(4); a_.B({0xDA, 0x0E}); break;
-    case OpKind::FisubM: mem(4); a_.B({0xDA, 0x26}); break;
-    case OpKind::FidivM: mem(4); a_.B({0xDA, 0x36}); break;
+    case OpKind::FiaddM: mem(4); AtOperand({}, {0xDA}, 0, op); break;
+    case OpKind::FimulM: mem(4); AtOperand({}, {0xDA}, 1, op); break;
+    case OpKind::FisubM: mem(4); AtOperand({}, {0xDA}, 4, op); break;
+    case OpKind::FidivM: mem(4); AtOperand({}, {0xDA}, 6, op); break;
     case OpKind::Fchs: a_.B({0xD9, 0xE0}); break;
     case OpKind::FstpSt: a_.B({0xDD, 0xD8}); break;
     case OpKind::FcompM:
@@ -2088,7 +2136,7 @@ void Emitter::One(Ins& i) {
             real(0x1E, 0xD8);
         } else {
             mem(4);
-            a_.B({0xDA, 0x1E});
+            AtOperand({}, {0xDA}, 3, op);
         }
         if (i.form == Form::CompareFlags) {
             // push eax (the slot keeps EAX; ESP comes back with the pop)

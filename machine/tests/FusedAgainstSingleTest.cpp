@@ -1504,4 +1504,39 @@ TEST_F(FusedAgainstSingle, ABranchWhoseBothWaysKeepTheFlags) {
     }
 }
 
+// Accesses of a group checked at its first, whose base plus displacement wraps round past
+// 2^32 (or below 0) into the data block, as the guest's 32-bit addresses do: the loads
+// after the first (a word, a byte and a real) reach the same bytes as the first. Also
+// accesses through ESP, as block code reads its arguments.
+// mov eax, [esp + 4]; mov edi, [esp + 8]; mov edx, [esp + 12]; mov [edi + 0x20], eax; mov [edi + 0x24], edx
+// mov ecx, [edi]; mov eax, [ecx + d]; mov edx, [ecx + d + 4]; movzx ebx, byte [ecx + d + 1]
+// fld qword [ecx + d]; fstp qword [edi + 16]; mov [edi + 8], eax; mov [edi + 12], edx; mov [edi + 4], ebx
+TEST_F(FusedAgainstSingle, AccessesWhoseAddressesWrapRound) {
+    const uint32_t target = arena::AddressOf(gData) + 0x60;
+    for (const int32_t d : {0x7FFFFFF0, -0x7FFFFFF0, 0x10}) {
+        Code c;
+        c.Bytes({0x8B, 0x44, 0x24, 0x04, 0x8B, 0x7C, 0x24, 0x08, 0x8B, 0x54, 0x24, 0x0C});
+        c.MovMR(EDI, 0x20, EAX).MovMR(EDI, 0x24, EDX);
+        c.MovRM(ECX, EDI, 0).MovRM(EAX, ECX, d).MovRM(EDX, ECX, d + 4).Bytes({0x0F, 0xB6}).Mem(EBX, ECX, d + 1);
+        c.X87(0xDD, 0, ECX, d).X87(0xDD, 3, EDI, 16).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EDX).MovMR(EDI, 4, EBX);
+        c.MovRI(EAX, 1).Bytes({0xC3});
+        SCOPED_TRACE(testing::Message() << "displacement " << d);
+        auto data = Data();
+        Put(data, 0, target - static_cast<uint32_t>(d));
+        Put(data, 0x60, uint64_t{0x400921FB54442D18});   // pi
+        const FusedOutcome o = ExpectSame(c.Done(), data, 5);
+        ASSERT_TRUE(o.ok) << o.text;
+        uint32_t words[2], byte, args[2];
+        std::memcpy(words, &o.data[8], 8);
+        std::memcpy(&byte, &o.data[4], 4);
+        std::memcpy(args, &o.data[0x20], 8);
+        EXPECT_EQ(words[0], 0x54442D18u);
+        EXPECT_EQ(words[1], 0x400921FBu);
+        EXPECT_EQ(byte, 0x2Du);
+        EXPECT_EQ(std::memcmp(&o.data[16], &o.data[0x60], 8), 0);
+        EXPECT_EQ(args[0], 5u);
+        EXPECT_EQ(args[1], arena::AddressOf(gData) + 128);
+    }
+}
+
 }  // namespace
