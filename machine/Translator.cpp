@@ -2,6 +2,7 @@
 #include "machine/Translator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -253,11 +254,6 @@ private:
     bool Unchecked(const Ins& i);
     void PlanPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void StackRoom(const Ins& i, uint32_t bytes);
-    // A double stored by fstp into the frame and loaded back by the next instruction: the
-    // store keeps its value on the x87 stack (fst) and the load only checks that the value
-    // is the one memory gives back (see KeptReload).
-    void PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing);
-    void KeptReload(const Ins& i);
     void PushValue(int reg);                   // [ESI] = reg, ESP = ESI
     void PushImm(uint32_t v);
     // A push that a check before it found room for stores below ESP and moves it, without
@@ -289,9 +285,15 @@ private:
     // need no check of their own.
     void PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void GroupRoom(const Ins& i);
-    void MapCheck(const Ins& i, uint32_t next, bool nextInEcx);
+    // `offsetInEcx`: ECX still holds the stored address less the arena's start, as the
+    // arena check before the store left it.
+    void MapCheck(const Ins& i, uint32_t next, bool nextInEcx, bool offsetInEcx = false);
     // Memory forms: opcode bytes with [rsi] and a register field.
     void AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, bool w = false);
+    // The same with the guest operand `at`: [rsi], or where `direct_` [base + disp] reckoned
+    // 32 bits wide (0x67), as the guest reckons it.
+    void AtOperand(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg, const Op& at);
+    bool direct_ = false;   // the instruction being emitted addresses its operand directly
     void Exit(UnitExit kind, uint32_t next, int depth, bool nextInEcx = false) {
         StoreFlags();
         const size_t at = a_.Jmp32();
@@ -332,6 +334,7 @@ private:
     void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);   // a bit per guest register
     void One(Ins& i);
     void EmitStubs();
+    void ReturnExit(int depth);   // a ret's way out of the unit, ECX the return address
     // Emits the instructions `order` names (ascending addresses), `landing` marking where
     // branches land; into the kept copy of `loop_` when it is set.
     void Copy(const std::vector<size_t>& order, const std::vector<bool>& landing);
@@ -364,6 +367,8 @@ private:
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
+    bool leaveOpen_ = false;             // the leave just emitted left ESP at the saved EBP for its ret
+    bool storeFirst_ = false;            // the branch being emitted stores the flags in line (see Jcc)
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
@@ -379,7 +384,6 @@ private:
     // RAX holds the trampoline's first kept word's address, as the last call compiled in
     // place left it, and nothing since has used RAX.
     bool raxKept_ = false;
-    std::vector<bool> keepsStore_;       // by instruction: an fstp whose value the next fld loads
     std::vector<bool> framedReturn_;     // by instruction: a ret whose slot needs no check (see ReturnsFromFrame)
     struct AccessGroup {
         int32_t from = 0;      // the lowest displacement
@@ -387,7 +391,6 @@ private:
         bool member = false;   // an access of a group whose first checked the stretch
     };
     std::vector<AccessGroup> groups_;    // by instruction
-    bool reload_ = false;                // the fld being emitted loads what the fst before kept
     bool nextReads_ = false;             // the instruction after it reads the flags
     uint64_t pending_ = 0;
     // The ordinary ways of the calls compiled in place, emitted after the unit's code: where
@@ -1254,15 +1257,26 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
     a_.D32(static_cast<uint32_t>(-4));
     const bool keep = Guard(live, ReadsFlags(i));
     if (keep) SaveFlags();
-    a_.B({0x81, 0xFE});   // cmp esi, stackLo
-    a_.D32(b_.stackLo);
     Stub& s = NewStub(UnitExit::Overrun, i.addr, depth);
-    s.jumps.push_back(a_.Jcc32(kCcB));
-    a_.B({0x8D, 0x8E});
-    a_.D32(0u - b_.lo);
-    a_.B({0x81, 0xF9});
-    a_.D32(b_.span - 4);
-    s.jumps.push_back(a_.Jcc32(kCcA));
+    // The slot lies between the stack's limit and the arena's last word. Where the limit
+    // lies in the arena, one unsigned compare from the limit up asks both at once.
+    const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
+    if (b_.span >= 4 && arenaEnd < (uint64_t{1} << 32) && b_.stackLo >= b_.lo && b_.stackLo <= arenaEnd - 4) {
+        a_.B({0x8D, 0x8E});   // lea ecx, [rsi - stackLo]; cmp ecx, lo + span - 4 - stackLo; ja
+        a_.D32(0u - b_.stackLo);
+        a_.B({0x81, 0xF9});
+        a_.D32(static_cast<uint32_t>(arenaEnd - 4 - b_.stackLo));
+        s.jumps.push_back(a_.Jcc32(kCcA));
+    } else {
+        a_.B({0x81, 0xFE});   // cmp esi, stackLo
+        a_.D32(b_.stackLo);
+        s.jumps.push_back(a_.Jcc32(kCcB));
+        a_.B({0x8D, 0x8E});
+        a_.D32(0u - b_.lo);
+        a_.B({0x81, 0xF9});
+        a_.D32(b_.span - 4);
+        s.jumps.push_back(a_.Jcc32(kCcA));
+    }
     if (keep) RestoreFlags();
 }
 
@@ -1429,15 +1443,55 @@ uint32_t OperandBytes(const Ins& i) {
     case OpKind::MovRM: case OpKind::MovMR: case OpKind::MovMI:
     case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR:
     case OpKind::AddMI: case OpKind::SubMI: case OpKind::CmpMI: case OpKind::NegM: case OpKind::ShlMI:
-    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::PushM: case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
     case OpKind::FicompM:
         return 4;
     case OpKind::Fld: case OpKind::Fstp: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM:
     case OpKind::FdivM: case OpKind::FcompM:
         return 8;
     default:
-        return 0;   // pushes and calls through memory check their slots with the stack's
+        return 0;   // calls and jumps through memory read their targets on their own
     }
+}
+
+// What an instruction does to the registers known to hold a base plus a constant (see
+// PlanGroups): false when none is left.
+bool FollowBase(const Ins& i, std::array<int64_t, 8>& offset, std::array<bool, 8>& known) {
+    const Op& op = i.op;
+    const uint32_t written = RegistersWritten(op);
+    if (i.form == Form::Plain) {
+        switch (op.kind) {
+        case OpKind::AddRI: case OpKind::SubRI:
+            if (known[op.reg]) {
+                const int64_t imm = static_cast<int32_t>(op.imm);
+                offset[op.reg] += op.kind == OpKind::AddRI ? imm : -imm;
+                return true;
+            }
+            break;
+        case OpKind::Lea:
+            if (op.index == kNoReg && op.base != kNoReg && known[op.base]) {
+                offset[op.reg] = offset[op.base] + op.disp;
+                known[op.reg] = true;
+                return true;
+            }
+            break;
+        case OpKind::MovRR:
+            if (known[op.rm]) {
+                offset[op.reg] = offset[op.rm];
+                known[op.reg] = true;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    bool any = false;
+    for (int r = 0; r < 8; ++r) {
+        if (written >> r & 1) known[r] = false;
+        any = any || known[r];
+    }
+    return any;
 }
 
 void Emitter::PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing) {
@@ -1457,21 +1511,27 @@ void Emitter::PlanGroups(const std::vector<size_t>& order, const std::vector<boo
         const size_t first = order[n];
         const uint32_t firstBytes = operand(ins_[first]);
         if (firstBytes == 0 || groups_[first].member) continue;
-        const uint8_t base = ins_[first].op.base;
+        // The registers known to hold the first's base plus a constant (the base itself, and
+        // what add, sub, lea and mov make of it): an access through any of them reaches the
+        // base plus that constant plus its displacement, all taken modulo 2^32.
+        std::array<int64_t, 8> offset{};
+        std::array<bool, 8> known{};
+        known[ins_[first].op.base] = true;
         int64_t low = ins_[first].op.disp, high = low + firstBytes;
         std::vector<size_t> members;
         for (size_t m = n + 1; m < order.size(); ++m) {
             const Ins& before = ins_[order[m - 1]];
             const Ins& j = ins_[order[m]];
-            // Straight code with the base unchanged since the first (a host call may change
-            // it), and no branch: an access a branch may pass over is not checked beforehand.
+            // Straight code (a host call may change any register), and no branch: an access
+            // a branch may pass over is not checked beforehand.
             if (landing[order[m]] || before.ends || before.hasTarget || before.addr + before.len != j.addr ||
-                (RegistersWritten(before.op) >> base & 1) || before.op.kind == OpKind::CallR ||
-                before.op.kind == OpKind::CallM || j.form != Form::Plain)
+                before.op.kind == OpKind::CallR || before.op.kind == OpKind::CallM || j.form != Form::Plain)
                 break;
+            if (!FollowBase(before, offset, known)) break;
             const uint32_t bytes = operand(j);
-            if (bytes == 0 || j.op.base != base) continue;
-            const int64_t from = std::min<int64_t>(low, j.op.disp), to = std::max<int64_t>(high, j.op.disp + int64_t{bytes});
+            if (bytes == 0 || !known[j.op.base]) continue;
+            const int64_t at = offset[j.op.base] + j.op.disp;
+            const int64_t from = std::min<int64_t>(low, at), to = std::max<int64_t>(high, at + int64_t{bytes});
             if (to - from > kMaxStretch || to - from > int64_t{b_.span}) continue;
             low = from;
             high = to;
@@ -1542,14 +1602,22 @@ void Emitter::PopEcx(const Ins& i, bool live) {
     a_.B({0x44, 0x8D, 0x66, 0x04});   // lea r12d, [rsi + 4]
 }
 
-void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx) {
+void Emitter::MapCheck(const Ins& i, uint32_t next, bool nextInEcx, bool offsetInEcx) {
     if (WritesAny(i)) Wrote();
     mapChecked_ = true;
     // Flags the next instruction reads stay in the host flags (kept in AH/AL meanwhile).
     const bool keep = Guard(i.liveOut, nextReads_);
     if (keep) SaveFlags();
-    a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});          // mov edx, esi; shr edx, 4
-    a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});          // cmp byte [rbp + rdx], 0
+    if (offsetInEcx && (b_.lo & 15) == 0) {
+        // The arena starts a map unit: its byte is [map + (lo >> 4) + (offset >> 4)].
+        a_.B({0xC1, 0xE9, 0x04});                  // shr ecx, 4
+        a_.B({0x80, 0xBC, 0x0D});                  // cmp byte [rbp + rcx + (lo >> 4)], 0
+        a_.D32(b_.lo >> 4);
+        a_.B(0x00);
+    } else {
+        a_.B({0x89, 0xF2, 0xC1, 0xEA, 0x04});      // mov edx, esi; shr edx, 4
+        a_.B({0x80, 0x7C, 0x15, 0x00, 0x00});      // cmp byte [rbp + rdx], 0
+    }
     Stub& s = NewStub(UnitExit::WroteCode, next, DepthAfter(i));
     s.nextInEcx = nextInEcx;
     s.storeKept = keep;
@@ -1562,6 +1630,22 @@ void Emitter::AtRsi(std::initializer_list<uint8_t> prefix, std::initializer_list
     a_.Rex(w, reg, 0, 0);
     a_.B(op);
     a_.AtRsi(reg);
+}
+
+void Emitter::AtOperand(std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> op, int reg,
+                        const Op& at) {
+    if (!direct_) {
+        AtRsi(prefix, op, reg);
+        return;
+    }
+    const int base = G(at.base);
+    a_.B(0x67);
+    a_.B(prefix);
+    a_.Rex(false, reg, 0, base);
+    a_.B(op);
+    a_.B(static_cast<uint8_t>(0x80 | (reg & 7) << 3 | (base & 7)));   // [base + disp32]
+    if ((base & 7) == 4) a_.B(0x24);                                   // R12 needs its SIB byte
+    a_.D32(static_cast<uint32_t>(at.disp));
 }
 
 void Emitter::JumpTo(uint32_t target, int depth, int cc) {
@@ -1579,6 +1663,7 @@ void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     const bool keptHead = inside && loop_ && it->second == loop_->header && ins_[it->second].liveIn;
     if (keptHead && !fHost_) PopFlags();
     const bool needsRecord = !inside || (ins_[it->second].liveIn && !keptHead);
+    if (cc >= 0 && needsRecord && fHost_ && !fMem_ && storeFirst_) StoreFlags();
     if (cc >= 0 && needsRecord && fHost_ && !fMem_) {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.storeFlags = true;
@@ -1708,43 +1793,6 @@ void Emitter::KeptStore(const Ins& i) {
     if (keep) RestoreFlags();
 }
 
-// The compiler stores a result into a temporary of the frame and loads it back at once:
-// `fstp qword [ebp - d]; fld qword [ebp - d]`, the two in straight code, the store needing
-// no check (inside the frame of the unit's own enter, in a stack that holds no code).
-void Emitter::PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing) {
-    keepsStore_.assign(ins_.size(), false);
-    reload_ = false;
-    if (loop_ || !b_.stackFree || b_.stackLo - b_.lo > b_.span) return;
-    for (size_t n = 0; n + 1 < order.size(); ++n) {
-        const Ins& store = ins_[order[n]];
-        const Ins& load = ins_[order[n + 1]];
-        const Op& s = store.op;
-        const Op& l = load.op;
-        if (store.op.kind != OpKind::Fstp || load.op.kind != OpKind::Fld || store.form != Form::Plain ||
-            load.form != Form::Plain || landing[order[n + 1]] || load.addr != store.addr + store.len ||
-            load.depthIn != DepthAfter(store))
-            continue;
-        const bool sameOperand = s.base == l.base && s.index == l.index && s.scale == l.scale && s.disp == l.disp;
-        const bool inFrame = s.base == EBP && s.index == kNoReg && store.frame >= 0 && s.disp >= -store.frame &&
-                             static_cast<int64_t>(s.disp) + 8 <= 4;
-        keepsStore_[order[n]] = sameOperand && inFrame;
-    }
-}
-
-// After `fst qword [rsi]`, where the guest's `fld qword [rsi]` follows its `fstp`: ST0 is
-// what the load would give when the precision control rounds to a double or less and the
-// double is plain (see CheckPlain: no denormal, infinity or NaN, nothing a wider exponent
-// keeps apart from memory), so that the load would raise no flag either. Otherwise ST0 is
-// dropped and loaded from memory. The host flags are free here.
-void Emitter::KeptReload(const Ins& i) {
-    Guard(i.liveIn, false);
-    ComparePrecisionWith64Bits(a_);
-    a_.B({0x74, 21 + 2});                             // je reload: 64 bits
-    CheckPlain(a_);                                   // 21 bytes; jbe: plain
-    a_.B({0x76, 4});
-    a_.B({0xDD, 0xD8, 0xDD, 0x06});                   // reload: fstp st(0); fld qword [rsi]
-}
-
 void Emitter::One(Ins& i) {
     const Op& op = i.op;
     const uint32_t after = i.addr + i.len;
@@ -1754,6 +1802,8 @@ void Emitter::One(Ins& i) {
         return;
     }
     mapChecked_ = false;
+    const bool leaveOpen = leaveOpen_;
+    leaveOpen_ = false;
     pending_ += i.count;
     GroupRoom(i);
     const bool keepIn = i.liveIn;
@@ -1768,14 +1818,49 @@ void Emitter::One(Ins& i) {
     // Checks need no count of their own: an exit adds what is pending when it is taken.
     const size_t self = static_cast<size_t>(&i - ins_.data());
     const bool groupChecked = self < groups_.size() && (groups_[self].member || groups_[self].bytes != 0);
+    // A group's first whose operand is the stretch's start finds its address in ESI already.
+    const bool esiSet = self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp;
+    bool arenaChecked = false;   // ECX holds the operand's address less the arena's start
+    // An operand that needs no check of its own, of an instruction that reads it once and
+    // stores nothing the code map must be asked about, is addressed from its base register
+    // itself (32 bits wide, wrapping as the guest's address does), without ESI.
+    const bool frameStore = inFrame && static_cast<int64_t>(op.disp) + 8 <= 4 && b_.stackFree;
+    bool directForm = false;
+    switch (op.kind) {
+    case OpKind::MovRM: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::MovzxRM8:
+    case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::PushM:
+    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::FicompM:
+        directForm = true;
+        break;
+    case OpKind::Fld: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FcompM:
+        directForm = !(loop_ && i.keptSlot >= 0);
+        break;
+    case OpKind::Fstp: case OpKind::MovMR: case OpKind::MovMI:
+        directForm = frameStore && !(loop_ && i.keptSlot >= 0);
+        break;
+    default:
+        break;
+    }
+    directForm = directForm && op.base != kNoReg && op.index == kNoReg;
+    direct_ = false;
     auto mem = [&](uint32_t n) {
-        LoadEsi(op);
-        if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) NeedEsi(n, i, keepIn);
+        if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) {
+            if (!esiSet) LoadEsi(op);
+            NeedEsi(n, i, keepIn);
+            arenaChecked = true;
+        } else if (directForm && !esiSet) {
+            direct_ = true;
+        } else if (!esiSet) {
+            LoadEsi(op);
+        }
     };
     // A store of n bytes: one inside such a frame, in a stack that holds no code, cannot
-    // reach code.
+    // reach code. The stores that call it leave ECX as the arena check left it.
     auto stored = [&](uint32_t n) {
-        if (!(inFrame && static_cast<int64_t>(op.disp) + n <= 4 && b_.stackFree)) MapCheck(i, after, false);
+        if (!(inFrame && static_cast<int64_t>(op.disp) + n <= 4 && b_.stackFree))
+            MapCheck(i, after, false, arenaChecked);
     };
     // In a kept copy, a real operand at a kept location is the register that keeps it.
     const bool kept = loop_ && i.keptSlot >= 0;
@@ -1785,23 +1870,23 @@ void Emitter::One(Ins& i) {
             a_.B({0xD8, static_cast<uint8_t>(onSt + st)});
         } else {
             mem(8);
-            a_.B({0xDC, modrm});
+            AtOperand({}, {0xDC}, modrm >> 3, op);
         }
     };
     switch (op.kind) {
     case OpKind::MovRR: MovRR32(G(op.reg), G(op.rm)); break;
     case OpKind::MovRI: a_.Rex(false, 0, 0, reg); a_.B(static_cast<uint8_t>(0xB8 | (reg & 7))); a_.D32(op.imm); break;
-    case OpKind::MovRM: mem(4); AtRsi({}, {0x8B}, reg); break;
-    case OpKind::MovMR: mem(4); AtRsi({}, {0x89}, reg); stored(4); break;
-    case OpKind::MovMI: mem(4); a_.B({0xC7, 0x06}); a_.D32(op.imm); stored(4); break;
+    case OpKind::MovRM: mem(4); AtOperand({}, {0x8B}, reg, op); break;
+    case OpKind::MovMR: mem(4); AtOperand({}, {0x89}, reg, op); stored(4); break;
+    case OpKind::MovMI: mem(4); AtOperand({}, {0xC7}, 0, op); a_.D32(op.imm); stored(4); break;
     case OpKind::MovM16R: mem(2); AtRsi({0x66}, {0x89}, reg); stored(2); break;
     case OpKind::MovR16R: a_.B(0x66); aluRR(0x89, G(op.rm), reg); break;
     case OpKind::MovzxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB7}); a_.RegReg(reg, G(op.rm)); break;
     case OpKind::MovsxRR16: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xBF}); a_.RegReg(reg, G(op.rm)); break;
     case OpKind::MovzxRR8: a_.Rex(false, reg, 0, G(op.rm)); a_.B({0x0F, 0xB6}); a_.RegReg(reg, G(op.rm)); break;
-    case OpKind::MovzxRM16: mem(2); AtRsi({}, {0x0F, 0xB7}, reg); break;
-    case OpKind::MovsxRM16: mem(2); AtRsi({}, {0x0F, 0xBF}, reg); break;
-    case OpKind::MovzxRM8: mem(1); AtRsi({}, {0x0F, 0xB6}, reg); break;
+    case OpKind::MovzxRM16: mem(2); AtOperand({}, {0x0F, 0xB7}, reg, op); break;
+    case OpKind::MovsxRM16: mem(2); AtOperand({}, {0x0F, 0xBF}, reg, op); break;
+    case OpKind::MovzxRM8: mem(1); AtOperand({}, {0x0F, 0xB6}, reg, op); break;
     case OpKind::Lea: LoadAddress(reg, op); break;
     case OpKind::AddRR: aluRR(0x01, reg, G(op.rm)); break;
     case OpKind::SubRR: aluRR(0x29, reg, G(op.rm)); break;
@@ -1809,10 +1894,10 @@ void Emitter::One(Ins& i) {
     case OpKind::AddRI: aluRI(0, reg, op.imm); break;
     case OpKind::SubRI: aluRI(5, reg, op.imm); break;
     case OpKind::CmpRI: aluRI(7, reg, op.imm); break;
-    case OpKind::AddRM: mem(4); AtRsi({}, {0x03}, reg); break;
-    case OpKind::SubRM: mem(4); AtRsi({}, {0x2B}, reg); break;
-    case OpKind::CmpRM: mem(4); AtRsi({}, {0x3B}, reg); break;
-    case OpKind::CmpMR: mem(4); AtRsi({}, {0x39}, reg); break;
+    case OpKind::AddRM: mem(4); AtOperand({}, {0x03}, reg, op); break;
+    case OpKind::SubRM: mem(4); AtOperand({}, {0x2B}, reg, op); break;
+    case OpKind::CmpRM: mem(4); AtOperand({}, {0x3B}, reg, op); break;
+    case OpKind::CmpMR: mem(4); AtOperand({}, {0x39}, reg, op); break;
     case OpKind::AddMI: mem(4); a_.B({0x81, 0x06}); a_.D32(op.imm); stored(4); break;
     case OpKind::SubMI: mem(4); a_.B({0x81, 0x2E}); a_.D32(op.imm); stored(4); break;
     case OpKind::CmpMI: mem(4); a_.B({0x81, 0x3E}); a_.D32(op.imm); break;
@@ -1836,6 +1921,7 @@ void Emitter::One(Ins& i) {
             // machine defines it (the processor leaves it undefined); not made where no
             // instruction reads it.
             a_.B(0x9F);                                    // lahf
+            arenaChecked = false;
             if (inMem) a_.B({0x8B, 0x0E});                 // mov ecx, [rsi]
             else MovRR32(RCX, reg);
             a_.B({0xC1, 0xE9, 0x1F});                      // shr ecx, 31
@@ -1862,7 +1948,7 @@ void Emitter::One(Ins& i) {
         const size_t k = static_cast<size_t>(&i - ins_.data());
         if (k < room_.size() && room_[k] != 0) StackRoom(i, room_[k]);
         mem(4);
-        a_.B({0x8B, 0x16});   // mov edx, [rsi]
+        AtOperand({}, {0x8B}, RDX, op);   // mov edx, [operand]
         const bool unchecked = k < unchecked_.size() && unchecked_[k];
         if (unchecked) {
             atEsp_ = true;
@@ -1939,18 +2025,53 @@ void Emitter::One(Ins& i) {
         break;
     }
     case OpKind::Ret:
-        if (ReturnsFromFrame(i)) PopEcxFromFrame();
-        else PopEcx(i, keepIn);
-        Exit(UnitExit::Continue, 0, i.depthIn, true);
+        if (ReturnsFromFrame(i) && leaveOpen) {
+            a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});   // mov ecx, [r12 + 4]; lea r12d, [r12 + 8]
+            a_.B({0x45, 0x8D, 0x64, 0x24, 0x08});
+        } else if (ReturnsFromFrame(i)) {
+            PopEcxFromFrame();
+        } else {
+            PopEcx(i, keepIn);
+        }
+        if (loop_) Exit(UnitExit::Continue, 0, i.depthIn, true);
+        else ReturnExit(i.depthIn);
         break;
     case OpKind::Leave:
         MovRR32(R12, R13);
-        // The old EBP lies at [EBP], inside a frame the unit's enter made.
-        if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) PopEcxFromFrame();
-        else PopEcx(i, keepIn);
-        MovRR32(R13, RCX);
+        // The old EBP lies at [EBP], inside a frame the unit's enter made: read straight into EBP.
+        if (i.frame >= 0 && b_.stackLo - b_.lo <= b_.span) {
+            a_.B({0x45, 0x8B, 0x2C, 0x24});         // mov r13d, [r12]
+            // A ret from the frame right after moves ESP past both words at once.
+            const auto next = at_.find(after);
+            leaveOpen_ = next != at_.end() && ReturnsFromFrame(ins_[next->second]);
+            if (!leaveOpen_) a_.B({0x45, 0x8D, 0x64, 0x24, 0x04});   // lea r12d, [r12 + 4]
+        } else {
+            PopEcx(i, keepIn);
+            MovRR32(R13, RCX);
+        }
         break;
     case OpKind::Enter: {
+        const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
+        const uint64_t below = uint64_t{b_.stackLo} + 4 + op.imm;   // the least ESP the frame fits under
+        if (b_.stackFree && b_.stackLo >= b_.lo && b_.stackHi <= arenaEnd && below <= b_.stackHi) {
+            // One compare asks everything: ESP no higher than the stack's top, and the saved
+            // EBP and the frame below it inside the stack. Anything else (an ESP above the
+            // stack, where the frame may hold code, or a frame that does not fit) is the
+            // interpreter's, which faults where the stack gives out.
+            Guard(keepIn, false);
+            a_.B({0x41, 0x8D, 0x8C, 0x24});   // lea ecx, [r12 - below]; cmp ecx, stackHi - below; ja
+            a_.D32(static_cast<uint32_t>(0u - below));
+            a_.B({0x81, 0xF9});
+            a_.D32(static_cast<uint32_t>(b_.stackHi - below));
+            Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
+            s.pending -= i.count;
+            s.jumps.push_back(a_.Jcc32(kCcA));
+            a_.B({0x45, 0x89, 0x6C, 0x24, 0xFC});   // mov [r12 - 4], r13d
+            a_.B({0x45, 0x8D, 0x6C, 0x24, 0xFC});   // lea r13d, [r12 - 4]
+            a_.B({0x45, 0x8D, 0xA4, 0x24});         // lea r12d, [r12 - 4 - size]
+            a_.D32(static_cast<uint32_t>(0u - 4u - op.imm));
+            break;
+        }
         if (b_.stackFree) {
             // A frame above the machine stack (ESP moved elsewhere) may hold code: such an
             // enter is the interpreter's, and what follows it checks every store.
@@ -1964,19 +2085,25 @@ void Emitter::One(Ins& i) {
         StackSlot(i, keepIn, i.depthIn);
         PushValue(R13);
         MovRR32(R13, R12);
-        // lea ecx, [r12 - size]; below the stack's limit or wrapped: overrun
-        a_.B({0x41, 0x8D, 0x8C, 0x24});
-        a_.D32(0u - op.imm);
-        const bool keep = Guard(keepIn, false);
-        if (keep) SaveFlags();
-        Stub& s = NewStub(UnitExit::Overrun, i.addr, i.depthIn);
-        a_.B({0x81, 0xF9});   // cmp ecx, stackLo
-        a_.D32(b_.stackLo);
-        s.jumps.push_back(a_.Jcc32(kCcB));
-        a_.B({0x44, 0x39, 0xE1});   // cmp ecx, r12d
-        stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
-        if (keep) RestoreFlags();
-        MovRR32(R12, RCX);
+        // The push found ESP no lower than the stack's limit: an empty frame needs no check,
+        // and one no larger than the limit's address cannot wrap.
+        if (op.imm != 0) {
+            // lea ecx, [r12 - size]; below the stack's limit or wrapped: overrun
+            a_.B({0x41, 0x8D, 0x8C, 0x24});
+            a_.D32(0u - op.imm);
+            const bool keep = Guard(keepIn, false);
+            if (keep) SaveFlags();
+            Stub& s = NewStub(UnitExit::Overrun, i.addr, i.depthIn);
+            a_.B({0x81, 0xF9});   // cmp ecx, stackLo
+            a_.D32(b_.stackLo);
+            s.jumps.push_back(a_.Jcc32(kCcB));
+            if (op.imm > b_.stackLo) {
+                a_.B({0x44, 0x39, 0xE1});   // cmp ecx, r12d
+                stubs_.back().jumps.push_back(a_.Jcc32(kCcA));
+            }
+            if (keep) RestoreFlags();
+            MovRR32(R12, RCX);
+        }
         // The old EBP went just below an ESP found inside the stack.
         if (!b_.stackFree) MapCheck(i, after, false);
         break;
@@ -1985,11 +2112,30 @@ void Emitter::One(Ins& i) {
         Count();
         JumpTo(op.imm, i.depthIn);
         break;
-    case OpKind::Jcc:
+    case OpKind::Jcc: {
         Count();
         LoadFlags(i);
+        // Where the way past the branch stores the flags before anything reads them (a call
+        // through a register or memory, a ret or an indirect jump does), they are stored
+        // before the branch, and the branch needs no stub to store them on its way.
+        const auto next = at_.find(after);
+        if (next != at_.end()) {
+            const Ins& j = ins_[next->second];
+            switch (j.op.kind) {
+            case OpKind::CallR: case OpKind::Ret: case OpKind::JmpR: case OpKind::JmpM:
+                storeFirst_ = j.depthIn == i.depthIn;
+                break;
+            case OpKind::CallM:
+                storeFirst_ = j.depthIn == i.depthIn && !j.compiled;
+                break;
+            default:
+                break;
+            }
+        }
         JumpTo(op.imm, i.depthIn, op.cc);
+        storeFirst_ = false;
         break;
+    }
     case OpKind::JmpR:
         Count();
         MovRR32(RCX, reg);
@@ -2017,15 +2163,12 @@ void Emitter::One(Ins& i) {
     case OpKind::Fld:
         if (kept) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
-        } else if (reload_) {
-            reload_ = false;
-            KeptReload(i);
         } else {
             mem(8);
-            a_.B({0xDD, 0x06});
+            AtOperand({}, {0xDD}, 0, op);
         }
         break;
-    case OpKind::Fild: mem(4); a_.B({0xDB, 0x06}); break;
+    case OpKind::Fild: mem(4); AtOperand({}, {0xDB}, 0, op); break;
     case OpKind::Fstp:
         mem(8);
         if (kept) {
@@ -2033,11 +2176,8 @@ void Emitter::One(Ins& i) {
             a_.B({0xDD, 0x16, 0xDD, static_cast<uint8_t>(0xD8 + st)});
             stored(8);
             KeptStore(i);
-        } else if (keepsStore_[static_cast<size_t>(&i - ins_.data())]) {
-            a_.B({0xDD, 0x16});   // fst qword [rsi]: the fld after it finds the value kept
-            reload_ = true;
         } else {
-            a_.B({0xDD, 0x1E});
+            AtOperand({}, {0xDD}, 3, op);
             stored(8);
         }
         break;
@@ -2045,10 +2185,10 @@ void Emitter::One(Ins& i) {
     case OpKind::FmulM: real(0x0E, 0xC8); break;
     case OpKind::FsubM: real(0x26, 0xE0); break;
     case OpKind::FdivM: real(0x36, 0xF0); break;
-    case OpKind::FiaddM: mem(4); a_.B({0xDA, 0x06}); break;
-    case OpKind::FimulM: mem(4); a_.B({0xDA, 0x0E}); break;
-    case OpKind::FisubM: mem(4); a_.B({0xDA, 0x26}); break;
-    case OpKind::FidivM: mem(4); a_.B({0xDA, 0x36}); break;
+    case OpKind::FiaddM: mem(4); AtOperand({}, {0xDA}, 0, op); break;
+    case OpKind::FimulM: mem(4); AtOperand({}, {0xDA}, 1, op); break;
+    case OpKind::FisubM: mem(4); AtOperand({}, {0xDA}, 4, op); break;
+    case OpKind::FidivM: mem(4); AtOperand({}, {0xDA}, 6, op); break;
     case OpKind::Fchs: a_.B({0xD9, 0xE0}); break;
     case OpKind::FstpSt: a_.B({0xDD, 0xD8}); break;
     case OpKind::FcompM:
@@ -2057,7 +2197,7 @@ void Emitter::One(Ins& i) {
             real(0x1E, 0xD8);
         } else {
             mem(4);
-            a_.B({0xDA, 0x1E});
+            AtOperand({}, {0xDA}, 3, op);
         }
         if (i.form == Form::CompareFlags) {
             // push eax (the slot keeps EAX; ESP comes back with the pop)
@@ -2115,6 +2255,31 @@ void Emitter::EmitOrdinaryWays() {
         a_.Bind(a_.Jmp32(), w.join);
     }
     ordinaryOnly_ = false;
+}
+
+// What a ret's exit stub and the common exit do, in line: every block's handler ends so.
+void Emitter::ReturnExit(int depth) {
+    StoreFlags();
+    if (pending_ != 0) {
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+        a_.D32(static_cast<uint32_t>(pending_));
+    }
+    if (depth == 0) LinkLookup();
+    a_.B({0x89, 0x8F});             // mov [rdi + next], ecx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
+    for (int k = 0; k < depth; ++k) {
+        a_.B({0xDB, 0xBF});         // fstp tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+    a_.B({0xC7, 0x87});             // mov dword [rdi + depth], depth
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, depth)));
+    a_.D32(static_cast<uint32_t>(depth));
+    StoreGuest();
+    a_.B({0x48, 0x89, 0x9F});       // mov [rdi + count], rbx
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, count)));
+    static_assert(static_cast<uint32_t>(UnitExit::Continue) == 0);
+    a_.B({0x31, 0xC0});             // xor eax, eax: Continue
+    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
 }
 
 void Emitter::EmitStubs() {
@@ -2179,7 +2344,6 @@ void Emitter::EmitStubs() {
 
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     PlanPushes(order, landing);
-    PlanReloads(order, landing);
     PlanReturns(order, landing);
     PlanGroups(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
@@ -2247,11 +2411,11 @@ std::vector<uint8_t> Emitter::Emit() {
     // Where units that go on in this one come in: the guest state is in place, the flags
     // in the record.
     body_ = a_.Size();
-    // The entry is the first instruction in address order only by chance: jump to it.
-    Label(a_.Jmp32(), 0, false);
     std::vector<size_t> order(ins_.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    // The entry is the first instruction in address order only by chance: else jump to it.
+    if (order[0] != 0) Label(a_.Jmp32(), 0, false);
     // Where branches land: only there must the instruction count be brought up to date
     // before the instruction (everywhere else it is brought up to date before any exit).
     // The kept copies of loops leave for the plain copy at landings too.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <span>
@@ -1307,3 +1308,235 @@ TEST_F(FusedAgainstSingle, ALoopKeepsTwoNamesOfOneRealAsOne) {
         EXPECT_TRUE(ExpectSame(c.Done(), d).ok);
     }
 }
+
+namespace {
+
+// Loads, pushes and stores through a base register and through registers made from it by a
+// constant (add, sub, lea, mov), where the first access checks all of them at once, and near
+// misses whose register is made otherwise and is checked on its own. The base from [edi]
+// lies inside the arena, near either end (some accesses reaching past it), outside it, or
+// near 0 (an access below it wraps round). The flags of the last add or sub are read after
+// the accesses.
+TEST_F(FusedAgainstSingle, AccessesThroughARegisterMovedByAConstant) {
+    auto lea = [](Code& c, int reg, int base, int32_t disp) -> Code& { c.Bytes({0x8D}); return c.Mem(reg, base, disp); };
+    struct Snippet {
+        const char* what;
+        std::function<void(Code&)> body;   // ECX holds the base; stores into [edi + 8 ...]
+    };
+    const Snippet snippets[] = {
+        {"pushes with an add between",
+         [](Code& c) {
+             c.PushM(ECX, 0).ArithRI8(0, ECX, -4).PushM(ECX, 0).SetccMovzx(B, EBX, EBX).Bytes({0x5A, 0x58});
+             c.MovMR(EDI, 8, EDX).MovMR(EDI, 12, EAX).MovMR(EDI, 16, EBX);
+         }},
+        {"a lea and a sub",
+         [&](Code& c) {
+             c.MovRM(EAX, ECX, 0);
+             lea(c, EDX, ECX, 8).MovRM(EBX, EDX, 0).ArithRI8(5, EDX, 16).MovRM(ESI, EDX, 0);
+             c.SetccMovzx(B, ECX, ECX).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EBX).MovMR(EDI, 16, ESI).MovMR(EDI, 20, ECX);
+         }},
+        {"a copy of the base",
+         [](Code& c) { c.MovRM(EBX, ECX, 4).Bytes({0x8B, 0xD1}).MovRM(EAX, EDX, -4).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EBX); }},
+        {"a store through the moved base (of what lies there)",
+         [](Code& c) { c.MovRM(EAX, ECX, 12).ArithRI8(0, ECX, 12).MovMR(ECX, 0, EAX).MovMR(EDI, 8, EAX); }},
+        {"a lea made twice over",
+         [&](Code& c) {
+             c.MovRM(EAX, ECX, 0);
+             lea(c, EDX, ECX, -8);
+             lea(c, EDX, EDX, 4).MovRM(EBX, EDX, 0).MovMR(EDI, 8, EBX);
+         }},
+        // Near misses: the second register is not the base plus a constant.
+        {"an add of a register",
+         [](Code& c) { c.MovRI(EBX, 8).MovRM(EAX, ECX, 0).Bytes({0x03, 0xCB}).MovRM(EDX, ECX, 0).MovMR(EDI, 8, EDX); }},
+        {"a lea with an index",
+         [](Code& c) {
+             c.MovRI(EBX, 8).MovRM(EAX, ECX, 0).Bytes({0x8D}).MemIx(EDX, ECX, EBX, 0, 0).MovRM(EDX, EDX, 0);
+             c.MovMR(EDI, 8, EDX);
+         }},
+        {"a base overwritten by a constant",
+         [](Code& c) { c.MovRM(EAX, ECX, 0).MovRI(ECX, 0x1000).ArithRI8(0, ECX, 4).MovRM(EDX, ECX, 0).MovMR(EDI, 8, EDX); }},
+    };
+    const uint32_t inside = arena::AddressOf(gData) + 128;
+    // Near the ends, one access of the group or the other reaches past them.
+    const uint32_t bases[] = {inside, arena::Base() + 2, arena::Base() + 6, arena::Base() + 12, arena::Limit() - 20,
+                              arena::Limit() - 14, arena::Limit() - 6, 0x1000u, 4u};
+    for (const Snippet& s : snippets) {
+        Code c;
+        c.LoadArg().MovRM(ECX, EDI, 0);
+        s.body(c);
+        c.MovRI(EAX, 1).Bytes({0xC3});
+        for (const uint32_t base : bases) {
+            SCOPED_TRACE(testing::Message() << s.what << ", base " << std::hex << base);
+            auto d = Data();
+            Put(d, 0, base);
+            const FusedOutcome o = ExpectSame(c.Done(), d);
+            if (base == inside && std::string(s.what) != "a base overwritten by a constant") {
+                EXPECT_TRUE(o.ok) << o.text;
+            }
+        }
+    }
+}
+
+// An `enter` of every size in a function whose ESP is moved near the ends of the machine
+// stack, above it, or into a data block: the frame is made where it fits, and the call ends
+// with the stack's error where it does not. The function stores ESP after its enter and the
+// EBP it saved; the caller, ESP after the return.
+// mov ecx, [esp]; mov ebx, esp; mov esp, [edi]; push ecx; call fn; mov [edi + 16], esp; mov esp, ebx
+// mov eax, 1; ret
+// fn: enter size; mov [edi + 8], esp; mov edx, [ebp]; mov [edi + 12], edx; leave; ret
+TEST_F(FusedAgainstSingle, FramesOfEverySizeNearTheStacksEnds) {
+    const machine::StackArea stack = machine::Stack();
+    const uint32_t data = arena::AddressOf(gData);
+    for (const uint32_t size : {0u, 8u, 0x100u, 0xFFFFu}) {
+        Code c;
+        c.LoadArg().Bytes({0x8B, 0x0C, 0x24, 0x8B, 0xDC}).MovRM(ESP, EDI, 0).Bytes({0x51}).Call(0);
+        c.Bytes({0x89, 0x67, 0x10, 0x8B, 0xE3}).MovRI(EAX, 1).Bytes({0xC3});
+        c.Label(0).Bytes({0xC8, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0x00});
+        c.Bytes({0x89, 0x67, 0x08}).MovRM(EDX, EBP, 0).MovMR(EDI, 12, EDX).Bytes({0xC9, 0xC3});
+        struct Case {
+            const char* what;
+            uint32_t esp;
+            int ok;   // -1: as the machine finds it
+        };
+        // Below the given ESP: the pushed word, the return address, the saved EBP, the frame.
+        const Case cases[] = {
+            {"inside the stack", stack.high - 64, 1},
+            {"a frame that ends at the limit", stack.low + 12 + size, 1},
+            {"a frame a byte past the limit", stack.low + 11 + size, 0},
+            {"no room for the saved EBP", stack.low + 8, 0},
+            {"above the stack", stack.high + 16, -1},
+            {"in the data block", data + 0xF0, -1},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "enter " << size << ", " << k.what);
+            auto d = Data();
+            Put(d, 0, k.esp);
+            const FusedOutcome o = ExpectSame(c.Done(), d);
+            if (k.ok >= 0) {
+                EXPECT_EQ(o.ok, k.ok == 1) << o.text;
+            }
+            if (o.ok) {
+                uint32_t esp, returned;
+                std::memcpy(&esp, &o.data[8], 4);
+                std::memcpy(&returned, &o.data[16], 4);
+                EXPECT_EQ(esp, k.esp - 12 - size);
+                EXPECT_EQ(returned, k.esp - 4);
+            }
+        }
+    }
+}
+
+// Each form of store that checks the code map, writing into an instruction a little ahead
+// of it, which then runs as written: the store ends the translated code that holds the old
+// bytes.
+// ebx = the address of `mov eax, 0x11223344; mov ecx, 0`; <store into [ebx + 1]>; the moves; ret
+TEST_F(FusedAgainstSingle, StoresOfEveryFormIntoCodeAhead) {
+    struct Form {
+        const char* what;
+        std::function<void(Code&)> store;
+    };
+    const Form forms[] = {
+        {"mov of a register", [](Code& c) { c.MovRI(EDX, 0x55).MovMR(EBX, 1, EDX); }},
+        {"mov of an immediate", [](Code& c) { c.MovMI(EBX, 1, 0x66); }},
+        {"16-bit mov", [](Code& c) { c.MovRI(EDX, 0x77).Bytes({0x66, 0x89}).Mem(EDX, EBX, 1); }},
+        {"add", [](Code& c) { c.Bytes({0x83}).Mem(0, EBX, 1).Bytes({0x05}); }},
+        {"sub", [](Code& c) { c.Bytes({0x83}).Mem(5, EBX, 1).Bytes({0x05}); }},
+        {"neg", [](Code& c) { c.Bytes({0xF7}).Mem(3, EBX, 1); }},
+        {"shl by more than one (its OF made)", [](Code& c) { c.Bytes({0xC1}).Mem(4, EBX, 1).Bytes({0x02}); }},
+        {"16-bit dec", [](Code& c) { c.DecM16(EBX, 1); }},
+        {"setcc", [](Code& c) { c.MovRI(EDX, 1).ArithRI8(7, EDX, 1).Bytes({0x0F, 0x94}).Mem(0, EBX, 1); }},
+        // The double's last four bytes make the second move `mov ecx, 0x00030201`.
+        {"fstp", [](Code& c) { c.X87(0xDD, 0, EDI, 16).X87(0xDD, 3, EBX, 1); }},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        Code c;
+        std::vector<std::pair<size_t, int>> fixups;
+        c.LoadArg();
+        AddressOf(c, 1, fixups);
+        f.store(c);
+        const size_t target = c.Done().size();
+        c.MovRI(EAX, 0x11223344).MovRI(ECX, 0).MovMR(EDI, 8, ECX).Bytes({0xC3});
+        auto d = Data();
+        Put(d, 16, uint64_t{0x030201B912345678});
+        const FusedOutcome o = ExpectSame(Resolved(c, fixups, {{1, target}}), d);
+        EXPECT_TRUE(o.ok) << o.text;
+        EXPECT_NE(o.eax, 0x11223344u);
+    }
+}
+
+// A branch on the flags of a compare, both ways of which keep them for the code after it:
+// past the branch a call through memory (of a host function that leaves the flags as it
+// found them), a call through a register, a ret or a jump through a register, or a move
+// that leaves them in the host flags. The compare goes either way; at the branch's target
+// the flags are read, and they reach the caller.
+// cmp esp, [edi + 0x50]; jb L; <way on>; L: setb bl; movzx ebx, bl; mov [edi + 8], ebx; mov eax, 1; ret
+TEST_F(FusedAgainstSingle, ABranchWhoseBothWaysKeepTheFlags) {
+    struct WayOn {
+        const char* what;
+        std::function<void(Code&)> emit;
+    };
+    const WayOn ways[] = {
+        {"a call through memory", [](Code& c) { c.CallM(EDI, 0x40); }},
+        {"a call through a register", [](Code& c) { c.MovRM(EDX, EDI, 0x40).Bytes({0xFF, 0xD2}); }},
+        {"a ret", [](Code& c) { c.MovRI(EAX, 2).Bytes({0xC3}); }},
+        {"a jump through a register", [](Code& c) { c.MovRM(EDX, EDI, 0x54).Bytes({0xFF, 0xE2}); }},
+        {"a move", [](Code& c) { c.MovRI(EDX, 3); }},
+    };
+    for (const WayOn& w : ways) {
+        Code c;
+        std::vector<std::pair<size_t, int>> fixups;
+        c.LoadArg();
+        AddressOf(c, 1, fixups);
+        c.MovMR(EDI, 0x54, EBX).Bytes({0x39}).Mem(ESP, EDI, 0x50).Jcc(B, 0);
+        w.emit(c);
+        c.Label(0);
+        const size_t at = c.Done().size();
+        c.Bytes({0x0F, 0x92, 0xC3, 0x0F, 0xB6, 0xDB}).MovMR(EDI, 8, EBX).MovRI(EAX, 1).Bytes({0xC3});
+        const std::vector<uint8_t> program = Resolved(c, fixups, {{1, at}});
+        for (const uint32_t limit : {0u, 0xFFFFFFF0u}) {
+            SCOPED_TRACE(testing::Message() << w.what << ", limit " << std::hex << limit);
+            auto d = Data();
+            Put(d, 0x50, limit);
+            const FusedOutcome o = ExpectSame(program, d);
+            EXPECT_TRUE(o.ok) << o.text;
+        }
+    }
+}
+
+// Accesses of a group checked at its first, whose base plus displacement wraps round past
+// 2^32 (or below 0) into the data block, as the guest's 32-bit addresses do: the loads
+// after the first (a word, a byte and a real) reach the same bytes as the first. Also
+// accesses through ESP, as block code reads its arguments.
+// mov eax, [esp + 4]; mov edi, [esp + 8]; mov edx, [esp + 12]; mov [edi + 0x20], eax; mov [edi + 0x24], edx
+// mov ecx, [edi]; mov eax, [ecx + d]; mov edx, [ecx + d + 4]; movzx ebx, byte [ecx + d + 1]
+// fld qword [ecx + d]; fstp qword [edi + 16]; mov [edi + 8], eax; mov [edi + 12], edx; mov [edi + 4], ebx
+TEST_F(FusedAgainstSingle, AccessesWhoseAddressesWrapRound) {
+    const uint32_t target = arena::AddressOf(gData) + 0x60;
+    for (const int32_t d : {0x7FFFFFF0, -0x7FFFFFF0, 0x10}) {
+        Code c;
+        c.Bytes({0x8B, 0x44, 0x24, 0x04, 0x8B, 0x7C, 0x24, 0x08, 0x8B, 0x54, 0x24, 0x0C});
+        c.MovMR(EDI, 0x20, EAX).MovMR(EDI, 0x24, EDX);
+        c.MovRM(ECX, EDI, 0).MovRM(EAX, ECX, d).MovRM(EDX, ECX, d + 4).Bytes({0x0F, 0xB6}).Mem(EBX, ECX, d + 1);
+        c.X87(0xDD, 0, ECX, d).X87(0xDD, 3, EDI, 16).MovMR(EDI, 8, EAX).MovMR(EDI, 12, EDX).MovMR(EDI, 4, EBX);
+        c.MovRI(EAX, 1).Bytes({0xC3});
+        SCOPED_TRACE(testing::Message() << "displacement " << d);
+        auto data = Data();
+        Put(data, 0, target - static_cast<uint32_t>(d));
+        Put(data, 0x60, uint64_t{0x400921FB54442D18});   // pi
+        const FusedOutcome o = ExpectSame(c.Done(), data, 5);
+        ASSERT_TRUE(o.ok) << o.text;
+        uint32_t words[2], byte, args[2];
+        std::memcpy(words, &o.data[8], 8);
+        std::memcpy(&byte, &o.data[4], 4);
+        std::memcpy(args, &o.data[0x20], 8);
+        EXPECT_EQ(words[0], 0x54442D18u);
+        EXPECT_EQ(words[1], 0x400921FBu);
+        EXPECT_EQ(byte, 0x2Du);
+        EXPECT_EQ(std::memcmp(&o.data[16], &o.data[0x60], 8), 0);
+        EXPECT_EQ(args[0], 5u);
+        EXPECT_EQ(args[1], arena::AddressOf(gData) + 128);
+    }
+}
+
+}  // namespace
