@@ -1159,8 +1159,13 @@ void Emitter::DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done
         a_.B({0xDB, 0xBF});           // fstp tword [rdi + spill + 16 (k + 1)]
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * (k + 1)));
     }
-    a_.B({0x57, 0xFF, 0x12});         // push rdi; call [rdx + call]; pop rdi
-    a_.B(0x5F);
+    // The function is host code: it may use the scratch registers R9..R11, which hold the
+    // guest's ECX, EDX and EBX, so they are kept on the host stack over the call (the fifth
+    // push keeps the host stack 16-byte aligned at the call).
+    // push rdi; push r9; push r10; push r11; push rdi; call [rdx + call];
+    // pop rdi; pop r11; pop r10; pop r9; pop rdi
+    a_.B({0x57, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x57, 0xFF, 0x12});
+    a_.B({0x5F, 0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x5F});
     if (held != 0) {
         a_.B({0xC7, 0x87});           // mov dword [rdi + held], 0
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, held)));

@@ -41,8 +41,15 @@ void TestTrampoline(Machine& m) {
     m.SetNext(gKeptRet);
 }
 
+// What any larger host function may do: use the scratch registers the host's calling
+// convention leaves to it, which translated code keeps guest registers in.
+inline void UseScratchRegisters() {
+    __asm__ volatile("mov $0x5EED, %%r9d\n\tmov $0x5EED, %%r10d\n\tmov $0x5EED, %%r11d" ::: "r9", "r10", "r11");
+}
+
 // One integrator step, with an error raised for a negative step and a failure for 99.
 double Step(double* state, double x, double h) {
+    UseScratchRegisters();
     if (h < 0) {
         Machine::Get().Abandon(9, "negative step");
         return 0;
@@ -101,7 +108,10 @@ int32_t RecordNumber() {
 // Has no direct form: the ordinary way from translated code.
 double Plain(double x) { return x * 2; }
 // A direct form compiled into its call, with a double result.
-double Scaled(double x, double by) { return x * by; }
+double Scaled(double x, double by) {
+    UseScratchRegisters();
+    return x * by;
+}
 
 int gDirectSteps = 0;
 bool CountedStep(Machine& m, machine::DirectResult& out) {
