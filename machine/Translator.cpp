@@ -327,6 +327,7 @@ private:
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary);
+    void StepReal(int reg, uint8_t at);
     void StepInPlace(const CompiledCall& g);
     void EmitOrdinaryWays();
     void StoreGuest();                                      // R8..R15 into the state record
@@ -876,10 +877,11 @@ void Emitter::StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary)
     ordinary.push_back(a_.Jcc32(kCcA));
     if (trap) {
         // s[0] + (x + s[1]) * h * 0.5, and x the new s[1]
-        a_.B({0xF2, 0x41, 0x0F, 0x10, 0x4C, 0x24, kXAt});   // movsd xmm1, [r12 + x]
+        StepReal(1, kXAt);                                  // xmm1 = x
         a_.B({0xF2, 0x0F, 0x10, 0x42, 0x08});               // movsd xmm0, [rdx + 8]; addsd xmm0, xmm1
         a_.B({0xF2, 0x0F, 0x58, 0xC1});
-        a_.B({0xF2, 0x41, 0x0F, 0x59, 0x44, 0x24, kHAt});   // mulsd xmm0, [r12 + h]
+        StepReal(2, kHAt);                                  // mulsd xmm0, h
+        a_.B({0xF2, 0x0F, 0x59, 0xC2});
         a_.B({0x48, 0xB9});                                 // mov rcx, 0.5; movq xmm2, rcx; mulsd xmm0, xmm2
         constexpr uint64_t kHalf = 0x3FE0000000000000u;
         for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(kHalf >> (8 * k)));
@@ -887,12 +889,23 @@ void Emitter::StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary)
         a_.B({0xF2, 0x0F, 0x59, 0xC2});
     } else {
         // s[0] + x * h
-        a_.B({0xF2, 0x41, 0x0F, 0x10, 0x44, 0x24, kXAt});   // movsd xmm0, [r12 + x]; mulsd xmm0, [r12 + h]
-        a_.B({0xF2, 0x41, 0x0F, 0x59, 0x44, 0x24, kHAt});
+        StepReal(0, kXAt);                                  // xmm0 = x; mulsd xmm0, h
+        StepReal(2, kHAt);
+        a_.B({0xF2, 0x0F, 0x59, 0xC2});
     }
     a_.B({0xF2, 0x0F, 0x58, 0x02});             // addsd xmm0, [rdx]
     a_.B({0x66, 0x0F, 0x2E, 0xC0});             // ucomisd xmm0, xmm0; jp: a NaN
     ordinary.push_back(a_.Jcc32(0xA));
+}
+
+// XMM `reg` (0..2) = the real argument `at` bytes above ESP, read as the two words block
+// code pushed it as: one load across two stores still on their way to the cache would wait
+// until both are there, where each word's load takes its store's value at once. XMM3.
+void Emitter::StepReal(int reg, uint8_t at) {
+    const auto modrm = [](int r) { return static_cast<uint8_t>(0x44 | r << 3); };
+    a_.B({0x66, 0x41, 0x0F, 0x6E, modrm(reg), 0x24, at});                          // movd xmm(reg), [r12 + at]
+    a_.B({0x66, 0x41, 0x0F, 0x6E, modrm(3), 0x24, static_cast<uint8_t>(at + 4)});  // movd xmm3, [r12 + at + 4]
+    a_.B({0x66, 0x0F, 0x62, static_cast<uint8_t>(0xC3 | reg << 3)});              // punpckldq xmm(reg), xmm3
 }
 
 // The state StepOperands computed, stored, and s[0] loaded onto the x87 stack as the
