@@ -4,6 +4,7 @@
 // interpreter the ordinary way; both must leave the same results, errors and state.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -958,17 +959,11 @@ std::pair<double, double> RuleSteps(bool trap, double s0, double s1, double x, d
     return {s0, s1};
 }
 
-uint64_t RealBits(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    return bits;
-}
+uint64_t RealBits(double d) { return std::bit_cast<uint64_t>(d); }
 
 // Equal bits, or both NaN where a NaN comes of the operation itself (its payload the host's).
 bool SameReal(uint64_t bits, double expected) {
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return std::isnan(expected) ? std::isnan(d) : bits == RealBits(expected);
+    return std::isnan(expected) ? std::isnan(std::bit_cast<double>(bits)) : bits == RealBits(expected);
 }
 
 class IntegratorSteps : public DirectCalls {
