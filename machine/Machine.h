@@ -608,9 +608,9 @@ public:
         m_.entryRecord_ = armed;
         return m_.CallEntry(Aim(address, message), context, globals, record_);
     }
-    // The same for the entry the caller's own `plan` names.
-    bool Call(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
-        record_.warm = false;
+    // The same for the entry the caller's own `plan` names, made as CallNext makes it: the
+    // record is made ready between the entries without touching the machine.
+    bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
         m_.entryRecord_ = armed;
         return m_.CallEntry(plan, context, globals, record_);
     }

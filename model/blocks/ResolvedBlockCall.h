@@ -155,7 +155,7 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
         // code begins, so that the call is made in place. Between two plain calls of the
         // stretch only this loop's own stores run.
         if (debugged)
-            entries_.Call(plan, call.context, globalsBase_, DebuggerRecordForEntry());
+            entries_.CallNext(plan, call.context, globalsBase_, DebuggerRecordForEntry());
         else
             entries_.CallNext(plan, call.context, globalsBase_);
         globalError = 0;
