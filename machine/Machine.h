@@ -600,20 +600,6 @@ public:
         record_.warm = false;
         return m_.CallEntry(Aim(address, message), context, globals, record_);
     }
-    // Call, with `armed`, a short way's record (see QuickRecord) made ready for the entry's
-    // code: where the entry takes CallEntry's short way in, the record is armed for the
-    // count the entry's first unit starts with; else it is left as it is.
-    bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals, QuickRecord* armed) {
-        record_.warm = false;
-        m_.entryRecord_ = armed;
-        return m_.CallEntry(Aim(address, message), context, globals, record_);
-    }
-    // The same for the entry the caller's own `plan` names, made as CallNext makes it: the
-    // record is made ready between the entries without touching the machine.
-    bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
-        m_.entryRecord_ = armed;
-        return m_.CallEntry(plan, context, globals, record_);
-    }
     // Call for an entry made right after the stretch's last one with nothing between them
     // that touches the machine (no other call of block code, no change of its control word,
     // hold or translation): what the last entry checked and kept holds for this one too.
@@ -623,6 +609,14 @@ public:
     }
     // CallNext for the entry the caller's own `plan` names.
     bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals) {
+        return m_.CallEntry(plan, context, globals, record_);
+    }
+    // The same with `armed`, a short way's record (see QuickRecord) made ready for the
+    // entry's code (making it ready touches nothing of the machine's): where the entry takes
+    // CallEntry's short way in, the record is armed for the count the entry's first unit
+    // starts with; else it is left as it is.
+    bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        m_.entryRecord_ = armed;
         return m_.CallEntry(plan, context, globals, record_);
     }
     void Cool() { record_.warm = false; }

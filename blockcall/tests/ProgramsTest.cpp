@@ -947,7 +947,8 @@ TEST_F(Programs, AnEntryArmsTheRecordMadeReadyForItsCode) {
             machine::EntryStretch entries;
             myEveryRa3 = globals_;
             myEveryRa4 = context_;
-            EXPECT_TRUE(entries.Call(code, 0, context_, globals_, c.given ? &gMarkRecord : nullptr));
+            machine::Machine::EntryPlan plan(code, 0);
+            EXPECT_TRUE(entries.CallNext(plan, context_, globals_, c.given ? &gMarkRecord : nullptr));
         }
         EXPECT_EQ(m.Eax(), 0x88u);
         EXPECT_EQ(gMarkShortCalls, c.shortCalls);
