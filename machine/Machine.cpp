@@ -94,12 +94,12 @@ uint16_t HostExceptionFlags() {
 void ClearHostExceptions() { __asm__ volatile("fnclex" : : : "memory"); }
 
 inline uint8_t* Host(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
-// The host flags image (as a unit keeps it) that `sub a, b` leaves: SF ZF AF PF CF from
-// the low byte of the flags register, OF at bit 11.
+// The flags `sub a, b` leaves, as a unit's record keeps them (see RecordFlags): lahf and
+// seto's AX.
 inline uint64_t SubtractionFlags(uint32_t a, uint32_t b) {
     uint16_t ax;
     asm("subl %2, %1\n\tlahf\n\tseto %%al" : "=&a"(ax), "+r"(a) : "r"(b) : "cc");
-    return static_cast<uint64_t>((ax >> 8) & 0xD7) | 0x02 | static_cast<uint64_t>(ax & 1) << 11;
+    return static_cast<uint64_t>((ax & 0xD701) | 0x0200);
 }
 inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
 inline void St32(uint32_t a, uint32_t v) { std::memcpy(Host(a), &v, 4); }
@@ -653,7 +653,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     // The return to the host and addresses between host functions: the interpreter's.
     if (off == 0 || bound == nullptr) return kLeaveUnit + static_cast<uint32_t>(UnitExit::Continue);
     const HostEntry h = *bound;
-    m.SetHostFlags(s->flags);
+    m.SetRecordFlags(s->flags);
     m.cc_ = s->status & 0x4700;
     const uint64_t gone = m.unitsGone_;
     const uint32_t ebp = m.r_[EBP];
@@ -686,7 +686,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
         m.unitFailure_ = std::current_exception();
         why = UnitExit::Stopped;
     }
-    s->flags = m.ConditionFlags();
+    s->flags = m.UnitFlags();
     s->status = m.cc_;
     s->next = next;
     if (why != UnitExit::Continue) return kLeaveUnit + static_cast<uint32_t>(why);
@@ -731,8 +731,8 @@ uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, l
     for (uint32_t k = s->held; k > 0; --k) PushReal(s->spill[k]);
     s->held = 0;
     if (reals != 0 && why == UnitExit::Continue) PushReal(real);
-    SetHostFlags(s->flags);
-    s->flags = ConditionFlags();
+    SetRecordFlags(s->flags);
+    s->flags = UnitFlags();
     cc_ = s->status & 0x4700;
     s->status = cc_;
     return kLeaveUnit + static_cast<uint32_t>(why);
@@ -765,11 +765,12 @@ uint32_t Machine::ConditionFlags() const {
     return static_cast<uint32_t>(CF()) | 0x02 | pf << 2 | zf << 6 | sf << 7 | static_cast<uint32_t>(OF()) << 11;
 }
 
-void Machine::SetHostFlags(uint64_t flags) {
+void Machine::SetRecordFlags(uint64_t flags) {
+    const uint32_t image = ImageFlags(flags);
     lf_.kind = FExplicit;
-    lf_.bits = static_cast<uint8_t>((flags & 0xD5) | 0x02);
-    lf_.cf = flags & 1;
-    lf_.of = (flags >> 11) & 1;
+    lf_.bits = static_cast<uint8_t>(image & 0xD7);
+    lf_.cf = image & 1;
+    lf_.of = (image >> 11) & 1;
 }
 
 void Machine::Rehash() {
@@ -1156,7 +1157,7 @@ bool Machine::CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globa
 // The end of an entry whose unit did not run straight back to the host: the unit's flags,
 // condition bits and reals taken back, and the call goes on from where the unit left.
 bool Machine::EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp) {
-    SetHostFlags(s.flags);
+    SetRecordFlags(s.flags);
     cc_ = s.status & 0x4700;
     for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
     executed_ += s.count;
@@ -1190,14 +1191,14 @@ inline void Machine::PrepareUnitState(UnitState& s) {
 // Runs a unit with the machine's state, and takes back what the unit leaves (but the
 // instructions it ran, in `s.count`).
 inline UnitExit Machine::RunUnit(Unit* u, UnitState& s) {
-    if (u->ReadsFlags()) s.flags = ConditionFlags();
+    if (u->ReadsFlags()) s.flags = UnitFlags();
     s.status = cc_;
     s.depth = 0;
     s.unit = u;
     ++unitsRunning_;
     const UnitExit why = u->Run(s);
     --unitsRunning_;
-    SetHostFlags(s.flags);
+    SetRecordFlags(s.flags);
     cc_ = s.status & 0x4700;
     for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
     return why;

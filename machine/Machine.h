@@ -312,7 +312,10 @@ private:
     [[gnu::cold, gnu::noinline]] uint32_t LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real);
     HostFn TrampolineCallee() const;
     UnitExit RunTrampolineCallee(HostFn fn, uint32_t& next);
-    void SetHostFlags(uint64_t flags);
+    // The flags a unit's record holds (see RecordFlags), taken as the machine's; and the
+    // machine's, as a unit takes them.
+    void SetRecordFlags(uint64_t flags);
+    uint64_t UnitFlags() const { return RecordFlags(ConditionFlags()); }
 public:
     // A unit's call of a direct form (FastForm::call): `run` is the form, the guest state is
     // in the machine; answers as UnitHostCall does, or kNotDirect.
@@ -439,7 +442,7 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     if (QuickRecord* const armed = m.quickRecord_; armed != nullptr && armed->armedCount == count)
         armed->armedCount = count + 2;
     // The flags the conditions read, as a host call gives them back.
-    s->flags = (s->flags & 0x8C5) | 0x02;
+    s->flags = (s->flags & RecordFlags(0x8C5)) | RecordFlags(0x02);
     s->status &= 0x4700;
     if constexpr (std::is_same_v<decltype(out.real), double>) {
         if (out.reals != 0) {
@@ -565,7 +568,7 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
         u = plan.unit;
     } else {
         u = links_[LinkIndex(address)].unit;
-        if (u->ReadsFlags()) s.flags = ConditionFlags();
+        if (u->ReadsFlags()) s.flags = UnitFlags();
     }
     s.status = cc_;
     s.depth = 0;

@@ -226,13 +226,22 @@ private:
     void LoadEsi(const Op& op) { LoadAddress(RSI, op); }
     void SaveFlags() { a_.B({0x9F, 0x0F, 0x90, 0xC0}); }       // lahf; seto al
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
-    void PopFlags() {                                           // push qword [rdi + flags]; popfq
-        a_.B({0xFF, 0xB7});
+    // The record's flags (see RecordFlags) into the host flags and back, RAX kept.
+    void PopFlags() {                                           // push rax; movzx eax, word [rdi + flags]
+        a_.B({0x50, 0x0F, 0xB7, 0x87});
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-        a_.B(0x9D);
+        RestoreFlags();
+        a_.B(0x58);                                             // pop rax
     }
-    void FlagsToRecord() {                                      // pushfq; pop qword [rdi + flags]
-        a_.B({0x9C, 0x8F, 0x87});
+    void FlagsToRecord() {                                      // push rax; lahf; seto al
+        a_.B(0x50);
+        SaveFlags();
+        KeptToRecord();
+        a_.B(0x58);                                             // pop rax
+    }
+    // The flags SaveFlags kept in AX are the record's form already.
+    void KeptToRecord() {                                       // mov [rdi + flags], ax
+        a_.B({0x66, 0x89, 0x87});
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
     }
     // The guest flags live in the host flags, in the state record, or in both. Units begin,
@@ -477,17 +486,17 @@ void Emitter::LoadFlags(const Ins& i) {
     const uint32_t flags = static_cast<uint32_t>(offsetof(UnitState, flags));
     if (i.op.kind == OpKind::DecR16 || i.op.kind == OpKind::DecM16) {
         // dec writes all the flags but CF, which it keeps
-        a_.B({0x0F, 0xBA, 0xA7});   // bt dword [rdi + flags], 0
+        a_.B({0x66, 0x0F, 0xBA, 0xA7});   // bt word [rdi + flags], 8
         a_.D32(flags);
-        a_.B(0x00);
+        a_.B(0x08);
         return;
     }
     if (i.form == Form::CompareFlags) {
-        // sahf writes all the flags but OF: OF alone, from bit 11 (a signed overflow of
-        // 0x80 + 0x80 when it is set)
-        a_.B({0x0F, 0xB6, 0x87});   // movzx eax, byte [rdi + flags + 1]
-        a_.D32(flags + 1);
-        a_.B({0xC0, 0xE0, 0x04, 0x24, 0x80, 0x04, 0x80});   // shl al, 4; and al, 0x80; add al, 0x80
+        // sahf writes all the flags but OF: OF alone, from the record's first byte (a
+        // signed overflow of 0x7F + 1 when it is set)
+        a_.B({0x0F, 0xB6, 0x87});   // movzx eax, byte [rdi + flags]
+        a_.D32(flags);
+        a_.B({0x04, 0x7F});         // add al, 0x7f
         return;
     }
     PopFlags();
@@ -673,12 +682,12 @@ void Emitter::ArgumentsInArena(uint8_t field, std::vector<size_t>& no) {
 // call, the function and the return counted, the flags and x87 condition bits as a host
 // call gives them back.
 void Emitter::ReturnAsFromHost() {
-    a_.B({0x48, 0x81, 0xA7});                    // and qword [rdi + flags], CF PF ZF SF OF
+    a_.B({0x66, 0x81, 0xA7});                    // and word [rdi + flags], CF PF ZF SF OF
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    a_.D32(0x8C5);
-    a_.B({0x48, 0x83, 0x8F});                    // or qword [rdi + flags], 2
+    a_.B({0x01, 0xC5});
+    a_.B({0x66, 0x81, 0x8F});                    // or word [rdi + flags], bit 1
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    a_.B(0x02);
+    a_.B({0x00, 0x02});
     a_.B({0x66, 0x81, 0xA7});                    // and word [rdi + status], C0 C1 C2 C3
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
     a_.B({0x00, 0x47});
@@ -2306,10 +2315,7 @@ void Emitter::EmitStubs() {
         for (size_t j : s.jumps) a_.Bind(j, here);
         if (s.kept > 0) DropKept(s.depth, s.kept);
         if (s.storeFlags) FlagsToRecord();
-        if (s.storeKept && s.label != Stub::kNoLabel) {
-            RestoreFlags();
-            FlagsToRecord();
-        }
+        if (s.storeKept && s.label != Stub::kNoLabel) KeptToRecord();
         if (s.label != Stub::kNoLabel) {
             // Labels are reached with the count up to date.
             if (s.pending != 0) {
@@ -2323,10 +2329,7 @@ void Emitter::EmitStubs() {
             a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
             a_.D32(static_cast<uint32_t>(s.pending));
         }
-        if (s.storeKept) {
-            RestoreFlags();
-            FlagsToRecord();
-        }
+        if (s.storeKept) KeptToRecord();
         if (s.kind == UnitExit::Continue && s.depth == 0) {
             if (!s.nextInEcx) {
                 a_.B(0xB9);   // mov ecx, next

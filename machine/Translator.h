@@ -139,10 +139,21 @@ struct FastForm {
 };
 static_assert(sizeof(FastForm) == 64, "translated code indexes the forms by 8 times the host-call offset");
 
+// The guest flags as a unit's record keeps them: SF ZF AF PF CF in the second byte as lahf
+// leaves them in AH (bit 1 set), OF in the first as seto leaves it in AL, the rest 0. Units
+// store and load them with lahf and sahf, which cost a fraction of pushfq and popfq.
+constexpr uint64_t RecordFlags(uint32_t image) {
+    return uint64_t{(image & 0xD5) | 0x02} << 8 | (image >> 11 & 1);
+}
+// The host flags image of a record's flags: OF at bit 11.
+constexpr uint32_t ImageFlags(uint64_t record) {
+    return static_cast<uint32_t>((record >> 8 & 0xD5) | 0x02 | (record & 1) << 11);
+}
+
 // What a unit reads and writes: the emitted code addresses its fields by offset.
 struct UnitState {
     uint32_t* r;               // EAX..EDI: the machine's registers
-    uint64_t flags;            // the host flags image of the guest flags
+    uint64_t flags;            // the guest flags, as RecordFlags gives them
     uint64_t count;            // instructions run
     uint32_t next;             // where the guest goes on (or the faulting instruction)
     uint32_t fault;            // the address a faulting access reached

@@ -33,7 +33,7 @@ using machine::ESI;
 using machine::EDI;
 
 // Condition codes as x86 numbers them.
-enum Cc : uint8_t { O = 0, B = 2, AE = 3, E = 4, NE = 5, BE = 6, A = 7, S = 8, NS = 9, P = 10, L = 12, GE = 13, LE = 14, G = 15 };
+enum Cc : uint8_t { O = 0, NO = 1, B = 2, AE = 3, E = 4, NE = 5, BE = 6, A = 7, S = 8, NS = 9, P = 10, L = 12, GE = 13, LE = 14, G = 15 };
 
 // A small assembler: the instruction forms of the templates, memory operands as
 // [base + disp32], branches to labels.
@@ -1500,6 +1500,59 @@ TEST_F(FusedAgainstSingle, ABranchWhoseBothWaysKeepTheFlags) {
             Put(d, 0x50, limit);
             const FusedOutcome o = ExpectSame(program, d);
             EXPECT_TRUE(o.ok) << o.text;
+        }
+    }
+}
+
+// Flags a compare leaves, carried through the unit's record (a branch's landing, a host
+// call, a branch's stub, `dec word` keeping CF, a compare to flags keeping OF) and read
+// back one by one: each condition the carrier leaves alone comes back as the compare left it.
+// mov edx, [edi]; mov ebx, [edi + 4]; cmp edx, ebx; <carrier>; seto, setb, sete, sets, setp
+// into bytes 16..20
+TEST_F(FusedAgainstSingle, FlagsCarriedThroughTheRecordComeBackWhole) {
+    enum Kept { kAll, kCarry, kOverflow };
+    struct Carrier {
+        const char* what;
+        Kept kept;
+        std::function<void(Code&)> emit;
+    };
+    const Carrier carriers[] = {
+        {"a jump's landing", kAll, [](Code& c) { c.Jmp(0).Label(0); }},
+        {"a host call", kAll, [](Code& c) { c.CallM(EDI, 0x40); }},
+        {"a branch taken over a store", kAll, [](Code& c) { c.Jcc(O, 0).MovMI(EDI, 24, 1).Label(0); }},
+        {"a branch not taken over a store", kAll, [](Code& c) { c.Jcc(NO, 0).MovMI(EDI, 24, 1).Label(0); }},
+        {"dec word after a landing", kCarry, [](Code& c) { c.Jmp(0).Label(0).DecM16(EDI, 0x46); }},
+        {"a compare to flags after a landing", kOverflow,
+         [](Code& c) { c.Jmp(0).Label(0).X87(0xDD, 0, EDI, 8).X87(0xDC, 3, EDI, 8).ToFlags(); }},
+    };
+    const std::pair<uint32_t, uint32_t> operands[] = {
+        {1, 2}, {2, 2}, {0x80000000u, 1}, {0x7FFFFFFFu, 0xFFFFFFFFu}, {5, 2}, {0, 0x7FFFFFFFu},
+    };
+    const uint8_t conditions[] = {O, B, E, S, P};
+    for (const Carrier& k : carriers) {
+        Code c;
+        c.LoadArg().MovRM(EDX, EDI, 0).MovRM(EBX, EDI, 4).CmpRR(EDX, EBX);
+        k.emit(c);
+        for (size_t n = 0; n < std::size(conditions); ++n)
+            c.Bytes({0x0F, static_cast<uint8_t>(0x90 + conditions[n])}).Mem(0, EDI, static_cast<int32_t>(16 + n));
+        c.MovRI(EAX, 1).Bytes({0xC3});
+        const std::vector<uint8_t> program = c.Done();
+        for (const auto& [a, b] : operands) {
+            SCOPED_TRACE(testing::Message() << k.what << ", cmp " << std::hex << a << ", " << b);
+            auto d = Data();
+            Put(d, 0, a);
+            Put(d, 4, b);
+            Put(d, 8, 1.0);
+            const FusedOutcome o = ExpectSame(program, d);
+            ASSERT_TRUE(o.ok) << o.text;
+            const uint32_t diff = a - b;
+            if (k.kept != kCarry) EXPECT_EQ(o.data[16], ((a ^ b) & (a ^ diff)) >> 31);   // OF
+            if (k.kept != kOverflow) EXPECT_EQ(o.data[17], a < b);                       // CF
+            if (k.kept == kAll) {
+                EXPECT_EQ(o.data[18], a == b);       // ZF
+                EXPECT_EQ(o.data[19], diff >> 31);   // SF
+                EXPECT_EQ(o.data[20], __builtin_parity(diff & 0xFF) == 0);   // PF
+            }
         }
     }
 }
