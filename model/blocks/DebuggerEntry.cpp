@@ -343,22 +343,17 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
 
 namespace {
 
-// What the entries of a stretch into debugged code share, found at the first and kept
-// while each entry ends warm (no host code ran in it, and nothing but the caller's own
-// stores runs between two entries, see machine::EntryStretch::Warm) right after the last:
-// the program is not quitting, the model shows no debugger window, and the record's
-// fields for the stack stand as ArmStatementRecord set them. Its fields for the request
-// stand where it set them for kDebugRunToBreakpoint and the request is that still: block
-// code run with it keeps it so.
+// What the entries of a stretch into debugged code share. The first finds it; the next
+// keeps it while the entry before it ended warm (no host code ran in it, and only the
+// caller's own stores since: machine::EntryStretch::Warm) and its record came off in place
+// at the count the machine is at: the program is not quitting, the model shows no
+// debugger window, and the record's fields for the stack, and for the request where it
+// was kDebugRunToBreakpoint then and is still, stand as ArmStatementRecord set them.
 struct EntryFacts {
-    uint64_t afterCount = ~uint64_t{0};   // the machine's count as the last entry ended warm
-    bool holds = false;                   // for the entry under way: it was armed, no window
+    uint64_t afterCount = ~uint64_t{0};   // the machine's count as the last entry's record came off
+    bool holds = false;                   // for the entry under way: armed, and no window to hide
 };
 EntryFacts sEntryFacts;
-
-}  // namespace
-
-namespace {
 
 // DebuggerRecordForEntry's whole way, for the first entry of a stretch: DebuggableBlock's
 // grounds and ArmStatementRecord's, with the caller's block.
