@@ -341,14 +341,70 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
     return true;
 }
 
-machine::QuickRecord* DebuggerRecordForEntry() noexcept {
-    DisarmStatementRecord();
-    CFastStack* stack = nullptr;
-    CBlock* block = DebuggableBlock(machine::Machine::Get(), stack);
-    if (block == nullptr || Stepping() || !gNoBreakpointRecords)
+namespace {
+
+// What the entries of a stretch into debugged code share. The first finds it; the next
+// keeps it while the entry before it ended warm (no host code ran in it, and only the
+// caller's own stores since: machine::EntryStretch::Warm) and its record came off in place
+// at the count the machine is at: the program is not quitting, the model shows no
+// debugger window, and the record's fields for the stack, and for the request where it
+// was kDebugRunToBreakpoint then and is still, stand as ArmStatementRecord set them.
+struct EntryFacts {
+    uint64_t afterCount = ~uint64_t{0};   // the machine's count as the last entry's record came off
+    bool holds = false;                   // for the entry under way: armed, and no window to hide
+};
+EntryFacts sEntryFacts;
+
+// DebuggerRecordForEntry's whole way, for the first entry of a stretch: DebuggableBlock's
+// grounds and ArmStatementRecord's, with the caller's block.
+[[gnu::noinline]] machine::QuickRecord* RecordForFirstEntry(CBlock* block, CFastStack* stack) noexcept {
+    if (stack == nullptr || gStopDebugging != 0 || Stepping() || !gNoBreakpointRecords ||
+        TheBlockCallApplication().Quitting())
         return nullptr;
     ArmStatementRecord(block, stack, ~uint64_t{0});   // the machine arms it with the entry's count
+    CWorkSht* const model = gActiveModelWorkSht;
+    sEntryFacts.holds = model != nullptr && model->blockCallStack == stack && model->TopWorkSht()->debuggerWindow == nullptr;
     return &sStatementRecord;
+}
+
+}  // namespace
+
+machine::QuickRecord* DebuggerRecordForEntry(CBlock* block, CFastStack* stack,
+                                             const machine::EntryStretch& entries) noexcept {
+    DisarmStatementRecord();
+    sEntryFacts.holds = false;
+    // The record holds only while the context's block word is the caller's block, and the
+    // entry's message is not a read.
+    if (myEveryRa4 == 0 || block == nullptr || block->itsVocab == nullptr || block->currentMessage == BLOCKREAD ||
+        block->itsVocab->Res(kVocabVORL) == nullptr)
+        return nullptr;
+    // The stretch's facts stand, and what a caller may change between two entries (the
+    // breakpoints, the request, the debugger's quiet, the stack) is as it was: only what
+    // belongs to the block changes.
+    if (entries.Owner().InstructionCount() != sEntryFacts.afterCount || !entries.Warm() ||
+        gDebugState != kDebugRunToBreakpoint || sStatementRecord.pushBitsA != 0 || !gNoBreakpointRecords ||
+        gStopDebugging != 0 || stack == nullptr || sStatementRecord.copyFrom != &stack->numItems)
+        return RecordForFirstEntry(block, stack);
+    sStatementRecord.armedEdi = myEveryRa4;
+    sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+    sStatementRecord.pointer = block;
+    sStatementRecord.pushWord0 = block->globalIndex;
+    sEntryFacts.holds = true;
+    return &sStatementRecord;
+}
+
+bool DebuggerCutEntryRecord(CFastStack* stack, const machine::EntryStretch& entries) noexcept {
+    sEntryFacts.afterCount = ~uint64_t{0};
+    if (!sEntryFacts.holds || stack == nullptr || stack->numItems != kDebugRecordWords)
+        return false;
+    // CutNonEmptyDebuggerStack's usual case, back to an empty stack.
+    gDebuggerLastStackNumItems = kDebugRecordWords;
+    CObject** slots = &stack->Slot(0);
+    slots[0] = slots[1] = slots[2] = slots[3] = nullptr;
+    stack->numItems = 0;
+    gDebugState = kDebugRunToBreakpoint;
+    if (entries.Warm()) sEntryFacts.afterCount = entries.Owner().InstructionCount();
+    return true;
 }
 
 namespace {

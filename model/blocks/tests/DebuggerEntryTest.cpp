@@ -19,6 +19,7 @@
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
+#include "framework/core/Failure.h"
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
@@ -101,11 +102,23 @@ protected:
     // functions when `programPrototypes`), declares it as "Traced", places a block of it and
     // reports run-time errors as a run does; null when it does not compile.
     CBlock* PlaceDebugged(const std::string& source, vorl::CompiledBlock& code, bool programPrototypes = false) {
+        if (!CompileSource(source, true, code, programPrototypes)) return nullptr;
+        Declare("Traced", source, &code);
+        Read();
+        CBlock* block = PlaceType("Traced", true);
+        BindJumpTables();
+        InstallRuntimeErrorReporting();
+        return block;
+    }
+    // Compiles `source` into `code`, with debugging as asked (against the program's own
+    // system functions when `programPrototypes`); false when it does not compile.
+    static bool CompileSource(const std::string& source, bool debugging, vorl::CompiledBlock& code,
+                              bool programPrototypes) {
         BindJumpTables();
         vorl::BlockSource src;
         src.text = reinterpret_cast<const unsigned char*>(source.data());
         src.size = static_cast<int32_t>(source.size());
-        src.debugging = true;
+        src.debugging = debugging;
         vorl::CompileErrorReport error;
         const Handle prototypes = vorl::gPrototypeTable;
         if (programPrototypes) vorl::gPrototypeTable = vorl::LoadPrototypeTable();
@@ -115,16 +128,8 @@ protected:
             DisposeHandle(vorl::gPrototypeTable);
             vorl::gPrototypeTable = prototypes;
         }
-        if (errors != 0) {
-            ADD_FAILURE() << "does not compile: " << error.message;
-            return nullptr;
-        }
-        Declare("Traced", source, &code);
-        Read();
-        CBlock* block = PlaceType("Traced", true);
-        BindJumpTables();
-        InstallRuntimeErrorReporting();
-        return block;
+        if (errors != 0) ADD_FAILURE() << "does not compile: " << error.message;
+        return errors == 0;
     }
     // A block type with its source (none when `source` is empty) and its code when given.
     void Declare(const std::string& name, const std::string& source, const vorl::CompiledBlock* compiled = nullptr) {
@@ -949,6 +954,190 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
     m.SetTranslating(true);
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
     code.Dispose();
+    ResetModelDocuments();
+}
+
+// A run's steps of calls of three blocks of debugged code, a block of code compiled
+// without debugging after the first, made as a step's quiet stretches make them
+// (translated and interpreted) and each the whole way: the stops, the debugger's stack at each stop, the
+// last point, the request, the stack's count, the results, an error's alert and the
+// machine's instruction count are the same, with nothing to stop at, a breakpoint set, a
+// step asked for or a debugger window shown during a step, and an error raised inside a
+// debugged call.
+TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, b, arr[2];\r"
+        "INTEGER k;\r"
+        "INTEGER Twice(INTEGER x) {\r return(x + x);\r}\r"
+        "on simulate {\r a = sqrt(16) + a;\r k = Twice(2);\r if (CurrentTime > 5) arr[k] = a;\r b = a + k;\r}";
+    constexpr int32_t kEntryLine = 6, kFirstLine = 7, kIndexLine = 9, kLastLine = 10;
+    vorl::CompiledBlock debugCode, plainCode;
+    ASSERT_TRUE(CompileSource(source, true, debugCode, true));   // sqrt has a direct form
+    ASSERT_TRUE(CompileSource("REAL c;\ron simulate {\r c = c + 1;\r}", false, plainCode, false));
+    Declare("Traced", source, &debugCode);
+    Declare("Plain", "", &plainCode);
+    Read();
+    CBlock* first = PlaceType("Traced", true);
+    CBlock* plain = PlaceType("Plain", false);
+    CBlock* second = PlaceType("Traced", true);
+    CBlock* third = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    std::vector<ResolvedBlockCall> step;
+    for (CBlock* block : {first, plain, second, third}) {
+        block->LoadMod(SIMULATE);
+        step.push_back({block, arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)), block->ContextAddress()});
+    }
+    const auto staticsOf = [](CBlock* block, int32_t bytes) {
+        std::vector<uint8_t> v(static_cast<size_t>(bytes));
+        std::memcpy(v.data(), block->BlockContext() + vorl::test::kFirstStatic, v.size());
+        return v;
+    };
+    const int32_t debugStatics = debugCode.dataSize - vorl::test::kFirstStatic;
+    const int32_t plainStatics = plainCode.dataSize - vorl::test::kFirstStatic;
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        std::vector<StopLog::Stop> stops;
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        CBlock* lastBlock;
+        int32_t lastLine, lastCount, request, count;
+        bool unwound, windowShown;
+        std::string alert;
+        uint64_t instructions;
+        std::vector<std::vector<uint8_t>> statics;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> during;   // after the first step's call of `second`
+        std::vector<std::pair<CBlock*, int32_t>> stops;
+        bool unwinds;
+        // Translated, the whole way at times counts a stop at an entry's first statement as
+        // two instructions more (the checked entry's own count): the quiet way's count is
+        // held to the interpreter's instead.
+        bool wholeCountsItsOwn = false;
+    };
+    const Case cases[] = {
+        {"nothing to stop at", nullptr, {}, false},
+        {"breakpoints set",
+         [&] {
+             model.list->AppendBreakpoint(second->globalIndex, kLastLine, 0);
+             model.list->AppendBreakpoint(third->globalIndex, kFirstLine, 0);
+         },
+         {{third, kFirstLine}, {second, kLastLine}, {third, kFirstLine}}, false},
+        {"a step asked for", [&] { gDebugState = kDebugStep; }, {{third, kEntryLine}}, false, true},
+        {"a debugger window shown", [&] { ws_->ShowDebugger(false); }, {}, false},
+        {"an error raised", [&] { globals.CURRENTTIME = 10; }, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[2][2];   // [translated][the whole way]
+        for (const bool translated : {true, false})
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            SCOPED_TRACE(whole ? "the whole way" : "quiet stretches");
+            m.SetTranslating(translated);
+            Seen& s = seen[translated][whole];
+            for (CBlock* block : {first, second, third})
+                std::memset(block->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(debugStatics));
+            std::memset(plain->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(plainStatics));
+            model.list->DisposeItems();
+            EnabledBreakpointIndexedAt(0, 0, 0);   // indexed as a run's first statement finds it
+            windows_.stops.clear();
+            windows_.resume = kDebugRunToBreakpoint;
+            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            dialogs::ClearAlertLog();
+            globals.CURRENTTIME = 0;
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            ClearLastDebuggerPoint();
+            s.unwound = false;
+            const uint64_t before = m.InstructionCount();
+            {
+                machine::HeldControlWord held;   // as a run holds it
+                machine::EntryStretch entries;
+                const BlockCallWords words = BlockCallWords::Now();
+                bool during = c.during != nullptr;
+                for (int n = 0; n < 2 && !s.unwound; ++n) {
+                    std::optional<QuietSimulateCalls> stretch;
+                    TRY {
+                        for (size_t i = 0; i < step.size(); ++i) {
+                            const bool debugged = step[i].block != plain;
+                            if (whole) {
+                                EXPECT_FALSE(CallSimulateResolved(step[i], words, entries));
+                            } else {
+                                if (!stretch || !stretch->Open()) stretch.emplace(words, entries);
+                                ASSERT_TRUE(stretch->Open());
+                                machine::Machine::EntryPlan plan(step[i].code, SIMULATE);
+                                const QuietSimulateCalls::Outcome made = stretch->Simulate(step[i], plan, debugged);
+                                if (made == QuietSimulateCalls::Outcome::kNotMade) {
+                                    stretch.reset();
+                                    EXPECT_FALSE(CallSimulateResolved(step[i], words, entries));
+                                } else if (made == QuietSimulateCalls::Outcome::kLast) {
+                                    stretch.reset();
+                                }
+                            }
+                            if (during && step[i].block == second) {
+                                during = false;
+                                c.during();
+                            }
+                        }
+                    } CATCH {
+                        NO_PROPAGATE;
+                        s.unwound = true;
+                    } ENDTRY
+                }
+            }
+            s.instructions = m.InstructionCount() - before;
+            windows_.atStop = nullptr;
+            s.stops = windows_.stops;
+            s.lastBlock = gDebuggerLastBlock;
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastCount = gDebuggerLastStackNumItems;
+            s.request = gDebugState;
+            s.count = ws_->blockCallStack->GetNumItems();
+            s.windowShown = ws_->debuggerWindow != nullptr;
+            s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
+            s.statics = {staticsOf(first, debugStatics), staticsOf(plain, plainStatics), staticsOf(second, debugStatics),
+                         staticsOf(third, debugStatics)};
+            std::vector<std::pair<CBlock*, int32_t>> stops;
+            for (const auto& stop : s.stops) stops.emplace_back(stop.block, stop.line);
+            EXPECT_EQ(stops, c.stops);
+            EXPECT_EQ(s.unwound, c.unwinds);
+            EXPECT_EQ(s.lastBlock, third);
+            if (c.unwinds) {
+                EXPECT_EQ(s.lastLine, kIndexLine);
+                EXPECT_NE(s.alert.find("Array index out of range"), std::string::npos) << s.alert;
+            } else {
+                EXPECT_EQ(s.lastLine, kLastLine);
+                EXPECT_EQ(s.count, 0);
+                EXPECT_EQ(s.alert, "");
+            }
+            // The stopped block's frame record alone at each stop.
+            ASSERT_EQ(s.stacks.size(), s.stops.size());
+            for (size_t i = 0; i < s.stacks.size(); ++i) {
+                ASSERT_EQ(s.stacks[i].size(), static_cast<size_t>(kDebugRecordWords));
+                EXPECT_EQ(s.stacks[i][0], s.stops[i].block->globalIndex);
+                EXPECT_EQ(s.stacks[i][1] & kDebugKindMask, kDebugFrameRecord << kDebugKindShift);
+            }
+            if (ws_->debuggerWindow != nullptr) ws_->HideDebugger();
+            ws_->blockCallStack->numItems = 0;
+        }
+        EXPECT_EQ(seen[0][0], seen[0][1]);
+        if (c.wholeCountsItsOwn) seen[1][1].instructions = seen[1][0].instructions;
+        EXPECT_EQ(seen[1][0], seen[1][1]);
+        // Where an error ends a call, the count differs interpreted and translated (the
+        // machine's own way of counting such an end); both ways of making the calls share it.
+        if (c.unwinds) seen[0][0].instructions = seen[1][0].instructions;
+        EXPECT_EQ(seen[1][0], seen[0][0]);
+    }
+    globals.CURRENTTIME = 0;
+    for (CBlock* block : {first, plain, second, third}) block->UnloadMod(false);
+    m.SetTranslating(true);
+    debugCode.Dispose();
+    plainCode.Dispose();
     ResetModelDocuments();
 }
 
