@@ -155,7 +155,9 @@ int16_t CBlock::HowConnected() {
         if (net == nullptr)
             continue;
         const bool input = GetConInOut(static_cast<uint8_t>(c)) == 0;
-        for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+        // A connector answers once one wire says so: a net may join thousands of inputs.
+        bool& found = input ? fed : feeds;
+        for (int32_t i = 1; i <= net->GetNumItems() && !found; ++i) {
             NetRec2 w;
             net->GetNet(i, &w);
             const bool aBlock = (w.flags & netflag::kABlock) != 0;
