@@ -731,8 +731,9 @@ void Emitter::Skip(std::vector<size_t>& done) {
 // them and the return address found by the check at the run's first push: where the
 // guessed register and both fields are as the unit was made and the ordinary way would
 // accept the arguments, the call is over with the effects the ordinary way leaves (the
-// return address stored below ESP, the trampoline's words, the result in EAX, three more
-// instructions counted) and the unit goes on with the registers and ESP in place. For a
+// host's return address that the trampoline's call of the function leaves below ESP, the
+// trampoline's words, the result in EAX, three more instructions counted) and the unit
+// goes on with the registers and ESP in place. For a
 // gated function both switches must be clear; a result read in place is read here; an
 // integrator step is computed here (see StepOperands). Anything else jumps into `ordinary`.
 // RAX, RCX (and for a step RDX, XMM0 to XMM2).
@@ -812,8 +813,10 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     }
     if (g.rule != StepRule::None) StepOperands(g, ordinary);
     if (!slotOverwritten_[k] && !(loop_ == nullptr && elided_[k])) {
-        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], after
-        a_.D32(after);
+        // The slot keeps what the trampoline's call of the function pushed over the return
+        // address it popped: the host's return address.
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], hostLo
+        a_.D32(b_.hostLo);
     }
     if (!(chained && known_.keptSame)) {
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
@@ -1452,7 +1455,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 slots.emplace_back(depth, order[m]);
                 if (gatedCall) {
                     calls.push_back(order[m]);
-                    constants.push_back({depth, order[m], j.addr + j.len, calls.size()});
+                    constants.push_back({depth, order[m], b_.hostLo, calls.size()});   // as the call in place leaves it
                 }
                 if (callBefore != SIZE_MAX) {
                     retOverwritten_[callBefore] = true;
