@@ -827,10 +827,17 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(after);
     }
     if (g.readAt != 0) {
-        // The object the record EDI names keeps the word, as ReadInPlace reads it.
+        // The object the record EDI names keeps the word, as ReadInPlace reads it; readNone
+        // stays where there is none.
         std::vector<size_t> none;
-        a_.B({0x45, 0x85, 0xFF});                // test r15d, r15d; jz none
-        none.push_back(a_.Jcc32(kCcE));
+        a_.B({0x41, 0xB8});                      // mov r8d, readNone
+        a_.D32(static_cast<uint32_t>(g.readNone));
+        // Where the arena lies above the field's offset, EDI = 0 already puts the field
+        // outside it.
+        if (!(b_.lo > g.readAt && uint64_t{b_.lo} + b_.span < (uint64_t{1} << 32) + g.readAt + 4)) {
+            a_.B({0x45, 0x85, 0xFF});            // test r15d, r15d; jz none
+            none.push_back(a_.Jcc32(kCcE));
+        }
         a_.B({0x41, 0x8D, 0x87});                // lea eax, [r15 + readAt - lo]; cmp eax, span - 4; ja none
         a_.D32(g.readAt - b_.lo);
         a_.B(0x3D);
@@ -842,13 +849,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         none.push_back(a_.Jcc32(kCcE));
         a_.B({0x44, 0x8B, 0x80});                // mov r8d, [rax + readField]; add r8d, readAdd
         a_.D32(g.readField);
-        a_.B({0x41, 0x81, 0xC0});
-        a_.D32(static_cast<uint32_t>(g.readAdd));
-        const size_t have = a_.Jmp32();
+        if (g.readAdd != 0) {
+            a_.B({0x41, 0x81, 0xC0});
+            a_.D32(static_cast<uint32_t>(g.readAdd));
+        }
         for (const size_t j : none) a_.Bind(j, a_.Size());
-        a_.B({0x41, 0xB8});                      // mov r8d, readNone
-        a_.D32(static_cast<uint32_t>(g.readNone));
-        a_.Bind(have, a_.Size());
     } else if (g.setsEax) {
         a_.B({0x41, 0xB8});                      // mov r8d, the result
         a_.D32(static_cast<uint32_t>(g.eax));
