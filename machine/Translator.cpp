@@ -385,9 +385,10 @@ private:
     // By instruction: a push of a constant, or a call compiled in place's store of its return
     // address, that a later push of its run stores over with nothing between that reads the
     // slot or leaves the unit but the ordinary ways of calls compiled in place. The straight
-    // way leaves the store out; each such call between owes it (`owed_`, by call: the slot
-    // as a displacement from ESP at the call, and the word), and its ordinary way makes it
-    // first. Not in a kept copy of a loop, whose ways out differ.
+    // way leaves the store out; each such call up to the push (a call's ordinary way may
+    // leave before its own push) owes it (`owed_`, by call: the slot as a displacement from
+    // ESP at the call, and the word), and its ordinary way makes it first. Not in a kept
+    // copy of a loop, whose ways out differ.
     std::vector<bool> elided_;
     std::vector<std::vector<std::pair<int32_t, uint32_t>>> owed_;
     bool skipStore_ = false;             // the push being emitted leaves out its store
@@ -1437,6 +1438,8 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 room = std::max(room, depth);
                 unchecked_[order[m]] = true;
                 runBytes_[order[m]] = depth;
+                // Its ordinary way may leave the unit before it pushes its return address.
+                if (gatedCall) calls.push_back(order[m]);
                 for (size_t s = 0; s < constants.size(); ++s) {
                     if (constants[s].depth != depth) continue;
                     const ConstantStore& c = constants[s];
@@ -1458,10 +1461,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 if (j.op.kind != OpKind::CallM || !j.compiled || j.depthIn != 0) break;
                 // Taken in place it leaves ESP as it was; its ordinary way leaves the unit.
                 slots.emplace_back(depth, order[m]);
-                if (gatedCall) {
-                    calls.push_back(order[m]);
-                    constants.push_back({depth, order[m], b_.hostLo, calls.size()});   // as the call in place leaves it
-                }
+                if (gatedCall) constants.push_back({depth, order[m], b_.hostLo, calls.size()});   // as the call in place leaves it
                 if (callBefore != SIZE_MAX) {
                     retOverwritten_[callBefore] = true;
                     retBefore_[order[m]] = ins_[callBefore].addr + ins_[callBefore].len;
