@@ -391,6 +391,22 @@ private:
     // return address of the call before, else 0).
     std::vector<bool> retOverwritten_;
     std::vector<uint32_t> retBefore_;
+    // By instruction: a push of a constant, or a call compiled in place's store of its return
+    // address, that a later push of its run stores over with nothing between that reads the
+    // slot or leaves the unit but the ordinary ways of calls compiled in place. The straight
+    // way leaves the store out; each such call up to the push (a call's ordinary way may
+    // leave before its own push) owes it (`owed_`, by call: the slot as a displacement from
+    // ESP at the call, and the word), and its ordinary way makes it first. Not in a kept
+    // copy of a loop, whose ways out differ.
+    std::vector<bool> elided_;
+    std::vector<std::vector<std::pair<int32_t, uint32_t>>> owed_;
+    bool skipStore_ = false;             // the push being emitted leaves out its store
+    // By instruction: the `lea eax` before a call compiled in place whose value nothing on the
+    // straight way reads: EAX is written again before anything reads it or the unit can be
+    // left, but by the call's ordinary way, which computes it first.
+    std::vector<bool> deadLea_;
+    std::vector<size_t> leaBefore_;      // by call: the index of such a lea before it (SIZE_MAX: none)
+    void PlanDeadLeas(const std::vector<size_t>& order, const std::vector<bool>& landing);
     // RAX holds the trampoline's first kept word's address, as the last call compiled in
     // place left it, and nothing since has used RAX.
     bool raxKept_ = false;
@@ -412,6 +428,10 @@ private:
         uint64_t pending, inPlacePending;
         size_t join;
         std::vector<size_t> ordinary;
+        // What the straight way left out and the ordinary way makes first: the lea before
+        // the call (SIZE_MAX: none) and the stores the call owes (see elided_).
+        size_t lea = SIZE_MAX;
+        std::vector<std::pair<int32_t, uint32_t>> owed;
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
@@ -721,8 +741,9 @@ void Emitter::Skip(std::vector<size_t>& done) {
 // them and the return address found by the check at the run's first push: where the
 // guessed register and both fields are as the unit was made and the ordinary way would
 // accept the arguments, the call is over with the effects the ordinary way leaves (the
-// return address stored below ESP, the trampoline's words, the result in EAX, three more
-// instructions counted) and the unit goes on with the registers and ESP in place. For a
+// host's return address that the trampoline's call of the function leaves below ESP, the
+// trampoline's words, the result in EAX, three more instructions counted) and the unit
+// goes on with the registers and ESP in place. For a
 // gated function both switches must be clear; a result read in place is read here; an
 // integrator step is computed here (see StepOperands). Anything else jumps into `ordinary`.
 // RAX, RCX (and for a step RDX, XMM0 to XMM2).
@@ -801,9 +822,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         ordinary.push_back(a_.Jcc32(kCcA));
     }
     if (g.rule != StepRule::None) StepOperands(g, ordinary);
-    if (!slotOverwritten_[k]) {
-        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], after
-        a_.D32(after);
+    if (!slotOverwritten_[k] && !(loop_ == nullptr && elided_[k])) {
+        // The slot keeps what the trampoline's call of the function pushed over the return
+        // address it popped: the host's return address.
+        a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], hostLo
+        a_.D32(b_.hostLo);
     }
     if (!(chained && known_.keptSame)) {
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
@@ -814,10 +837,17 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(after);
     }
     if (g.readAt != 0) {
-        // The object the record EDI names keeps the word, as ReadInPlace reads it.
+        // The object the record EDI names keeps the word, as ReadInPlace reads it; readNone
+        // stays where there is none.
         std::vector<size_t> none;
-        a_.B({0x45, 0x85, 0xFF});                // test r15d, r15d; jz none
-        none.push_back(a_.Jcc32(kCcE));
+        a_.B({0x41, 0xB8});                      // mov r8d, readNone
+        a_.D32(static_cast<uint32_t>(g.readNone));
+        // Where the arena lies above the field's offset, EDI = 0 already puts the field
+        // outside it.
+        if (!(b_.lo > g.readAt && uint64_t{b_.lo} + b_.span < (uint64_t{1} << 32) + g.readAt + 4)) {
+            a_.B({0x45, 0x85, 0xFF});            // test r15d, r15d; jz none
+            none.push_back(a_.Jcc32(kCcE));
+        }
         a_.B({0x41, 0x8D, 0x87});                // lea eax, [r15 + readAt - lo]; cmp eax, span - 4; ja none
         a_.D32(g.readAt - b_.lo);
         a_.B(0x3D);
@@ -829,13 +859,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         none.push_back(a_.Jcc32(kCcE));
         a_.B({0x44, 0x8B, 0x80});                // mov r8d, [rax + readField]; add r8d, readAdd
         a_.D32(g.readField);
-        a_.B({0x41, 0x81, 0xC0});
-        a_.D32(static_cast<uint32_t>(g.readAdd));
-        const size_t have = a_.Jmp32();
+        if (g.readAdd != 0) {
+            a_.B({0x41, 0x81, 0xC0});
+            a_.D32(static_cast<uint32_t>(g.readAdd));
+        }
         for (const size_t j : none) a_.Bind(j, a_.Size());
-        a_.B({0x41, 0xB8});                      // mov r8d, readNone
-        a_.D32(static_cast<uint32_t>(g.readNone));
-        a_.Bind(have, a_.Size());
     } else if (g.setsEax) {
         a_.B({0x41, 0xB8});                      // mov r8d, the result
         a_.D32(static_cast<uint32_t>(g.eax));
@@ -1322,8 +1350,10 @@ void Emitter::PushValue(int reg) {
 
 void Emitter::PushImm(uint32_t v) {
     if (atEsp_) {
-        a_.B({0x41, 0xC7, 0x44, 0x24, SlotBelowEsp()});   // mov dword [r12 - 4 - deferred], v
-        a_.D32(v);
+        if (!skipStore_) {
+            a_.B({0x41, 0xC7, 0x44, 0x24, SlotBelowEsp()});   // mov dword [r12 - 4 - deferred], v
+            a_.D32(v);
+        }
         PushedAtEsp();
         return;
     }
@@ -1360,6 +1390,8 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
     slotOverwritten_.assign(ins_.size(), false);
     retOverwritten_.assign(ins_.size(), false);
     retBefore_.assign(ins_.size(), 0);
+    elided_.assign(ins_.size(), false);
+    owed_.assign(ins_.size(), {});
     const bool stackInArena = b_.stackLo - b_.lo <= b_.span && b_.stackHi - b_.lo <= b_.span &&
                               b_.stackLo < b_.stackHi;
     if (!b_.stackFree || !stackInArena) return;
@@ -1373,6 +1405,16 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
         // forgotten at anything that may leave the unit or read memory.
         std::vector<std::pair<uint32_t, size_t>> slots;
         size_t callBefore = SIZE_MAX;   // the last call compiled in place, while the run is quiet since
+        // Stores of constants not yet stored over (see elided_): the slot's depth, the store,
+        // its word, and how many of `calls` came before it.
+        struct ConstantStore {
+            uint32_t depth;
+            size_t at;
+            uint32_t word;
+            size_t callsBefore;
+        };
+        std::vector<ConstantStore> constants;
+        std::vector<size_t> calls;   // the run's calls compiled in place since `constants` was last cleared
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -1390,12 +1432,33 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 slots.clear();
                 if (!(j.op.kind == OpKind::CallM && j.compiled)) callBefore = SIZE_MAX;
             }
+            // A gated call compiled in place reads no guest memory on its straight way and
+            // leaves only by its ordinary way, which makes the stores it owes.
+            const bool gatedCall = j.op.kind == OpKind::CallM && j.compiled && j.form == Form::Plain &&
+                                   j.depthIn == 0 && j.call.readAt == 0 && j.call.rule == StepRule::None &&
+                                   j.call.addressSlots == 0;
+            if (!quiet && !gatedCall) {
+                constants.clear();
+                calls.clear();
+            }
             if (Pushes(j)) {
                 if (depth + 4 > kMaxRunRoom) break;
                 depth += 4;
                 room = std::max(room, depth);
                 unchecked_[order[m]] = true;
                 runBytes_[order[m]] = depth;
+                // Its ordinary way may leave the unit before it pushes its return address.
+                if (gatedCall) calls.push_back(order[m]);
+                for (size_t s = 0; s < constants.size(); ++s) {
+                    if (constants[s].depth != depth) continue;
+                    const ConstantStore& c = constants[s];
+                    elided_[c.at] = true;
+                    for (size_t q = c.callsBefore; q < calls.size(); ++q)
+                        owed_[calls[q]].emplace_back(static_cast<int32_t>(runBytes_[calls[q]] - 4 - c.depth), c.word);
+                    constants.erase(constants.begin() + static_cast<std::ptrdiff_t>(s));
+                    break;
+                }
+                if (j.op.kind == OpKind::PushI) constants.push_back({depth, order[m], j.op.imm, calls.size()});
                 for (size_t s = 0; s < slots.size(); ++s) {
                     if (slots[s].first != depth) continue;
                     slotOverwritten_[slots[s].second] = true;
@@ -1407,6 +1470,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 if (j.op.kind != OpKind::CallM || !j.compiled || j.depthIn != 0) break;
                 // Taken in place it leaves ESP as it was; its ordinary way leaves the unit.
                 slots.emplace_back(depth, order[m]);
+                if (gatedCall) constants.push_back({depth, order[m], b_.hostLo, calls.size()});   // as the call in place leaves it
                 if (callBefore != SIZE_MAX) {
                     retOverwritten_[callBefore] = true;
                     retBefore_[order[m]] = ins_[callBefore].addr + ins_[callBefore].len;
@@ -1437,6 +1501,49 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                           ins_[k].depthOut == ins_[next].depthIn && together + 8 <= 128;
         joined_[k] = join;
         together = join ? together + 4 : 0;
+    }
+}
+
+void Emitter::PlanDeadLeas(const std::vector<size_t>& order, const std::vector<bool>& landing) {
+    deadLea_.assign(ins_.size(), false);
+    leaBefore_.assign(ins_.size(), SIZE_MAX);
+    const auto follows = [&](size_t m) {   // order[m] comes straight after order[m - 1], nothing joining
+        const Ins& before = ins_[order[m - 1]];
+        const Ins& j = ins_[order[m]];
+        return !landing[order[m]] && !before.ends && before.addr + before.len == j.addr &&
+               DepthAfter(before) == j.depthIn;
+    };
+    const auto quietPush = [&](size_t x) {   // a push of its run that cannot leave the unit
+        const Ins& j = ins_[x];
+        return j.form == Form::Plain && unchecked_[x] && room_[x] == 0 &&
+               (j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != EAX && j.op.reg != ESP));
+    };
+    const auto readsEax = [](const Op& op) { return op.base == EAX || op.index == EAX; };
+    for (size_t m = 1; m < order.size(); ++m) {
+        const size_t k = order[m], p = order[m - 1];
+        const Ins& call = ins_[k];
+        const Ins& lea = ins_[p];
+        if (call.op.kind != OpKind::CallM || !call.compiled || call.form != Form::Plain || call.depthIn != 0 ||
+            !unchecked_[k] || call.call.rule != StepRule::None || !follows(m) || lea.op.kind != OpKind::Lea ||
+            lea.form != Form::Plain || lea.op.reg != EAX || readsEax(lea.op))
+            continue;
+        // The straight way sets EAX itself, or the code after it sets it before it reads it.
+        bool dead = call.call.readAt != 0 || call.call.setsEax;
+        for (size_t n = m + 1; !dead && n < order.size() && follows(n); ++n) {
+            const Ins& j = ins_[order[n]];
+            const Op& op = j.op;
+            if (j.form != Form::Plain) break;
+            if ((op.kind == OpKind::Lea && !readsEax(op)) || op.kind == OpKind::MovRI) {
+                if (op.reg == EAX) dead = true;
+                continue;
+            }
+            if ((op.kind == OpKind::AddRI || op.kind == OpKind::SubRI) && op.reg != EAX) continue;
+            if (quietPush(order[n])) continue;
+            break;
+        }
+        if (!dead) continue;
+        deadLea_[p] = true;
+        leaBefore_[k] = p;
     }
 }
 
@@ -1914,7 +2021,9 @@ void Emitter::One(Ins& i) {
     case OpKind::MovzxRM16: mem(2); AtOperand({}, {0x0F, 0xB7}, reg, op); break;
     case OpKind::MovsxRM16: mem(2); AtOperand({}, {0x0F, 0xBF}, reg, op); break;
     case OpKind::MovzxRM8: mem(1); AtOperand({}, {0x0F, 0xB6}, reg, op); break;
-    case OpKind::Lea: LoadAddress(reg, op); break;
+    case OpKind::Lea:
+        if (!(loop_ == nullptr && deadLea_[self])) LoadAddress(reg, op);
+        break;
     case OpKind::AddRR: aluRR(0x01, reg, G(op.rm)); break;
     case OpKind::SubRR: aluRR(0x29, reg, G(op.rm)); break;
     case OpKind::CmpRR: aluRR(0x39, reg, G(op.rm)); break;
@@ -1965,8 +2074,10 @@ void Emitter::One(Ins& i) {
         const bool unchecked = Unchecked(i);
         joinNext_ = unchecked && joined_[static_cast<size_t>(&i - ins_.data())];
         if (!unchecked) StackSlot(i, keepIn, i.depthIn);
+        skipStore_ = unchecked && loop_ == nullptr && elided_[static_cast<size_t>(&i - ins_.data())];
         if (op.kind == OpKind::PushR) PushValue(reg);
         else PushImm(op.imm);
+        skipStore_ = false;
         joinNext_ = false;
         if (!unchecked) MapCheck(i, after, false);
         break;
@@ -2026,7 +2137,11 @@ void Emitter::One(Ins& i) {
         // the unit's code (see EmitOrdinaryWays).
         if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
             if (i.liveOut) StoreFlags();
-            OrdinaryWay w{k, after, pending_, 0, 0, {}};
+            OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}};
+            if (loop_ == nullptr) {
+                w.lea = leaBefore_[k];
+                w.owed = owed_[k];
+            }
             CompiledInPlace(i, after, w.ordinary);
             w.inPlacePending = pending_;
             w.join = a_.Size();
@@ -2265,6 +2380,19 @@ void Emitter::EmitOrdinaryWays() {
             }
             a_.D32(retBefore_[w.k]);
         }
+        {
+            // What the straight way left out up to the call: the guest EAX, then the stores.
+            if (w.lea != SIZE_MAX) LoadAddress(G(ins_[w.lea].op.reg), ins_[w.lea].op);
+            for (const auto& [disp, word] : w.owed) {
+                if (disp == static_cast<int8_t>(disp)) {
+                    a_.B({0x41, 0xC7, 0x44, 0x24, static_cast<uint8_t>(disp)});   // mov dword [r12 + disp8], word
+                } else {
+                    a_.B({0x41, 0xC7, 0x84, 0x24});                               // mov dword [r12 + disp32], word
+                    a_.D32(static_cast<uint32_t>(disp));
+                }
+                a_.D32(word);
+            }
+        }
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;
@@ -2365,6 +2493,7 @@ void Emitter::EmitStubs() {
 
 void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     PlanPushes(order, landing);
+    PlanDeadLeas(order, landing);
     PlanReturns(order, landing);
     PlanGroups(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here

@@ -4,6 +4,7 @@
 // interpreter the ordinary way; both must leave the same results, errors and state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "blockcall/RuntimeErrorHook.h"
@@ -865,6 +867,132 @@ TEST_F(DirectCalls, GatedCallsInARowAreSkippedOrMadeAsTheGateSays) {
         EXPECT_EQ(t.quietSum, c.sum) << what;
         EXPECT_EQ(translatedCalls, c.translatedCalls) << what;
     }
+}
+
+TEST_F(DirectCalls, WordsLaterPushesStoreOverAreInPlaceWhereverTheUnitIsLeft) {
+    // Quiet(0x33) through EBX with two words more pushed above its argument, what lies
+    // between, then through ESI Switched(0x44) and Quiet(0x66) with one word more; then
+    // mov eax, 0x77. Each call's pushes store over words of the call before. The unit is made
+    // with both registers naming the table and the fields as bound, then run once more as the
+    // case says: the middle field rebound, or ESI outside the arena so that the middle call
+    // fails to read its target. The eight words below ESP as the code began (ESP set near the
+    // stack's limit where the case says) are compared with the interpreter's, wherever the
+    // run ended.
+    struct Between {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool faults;
+    };
+    const Between betweens[] = {
+        {"nothing", {}, false},
+        {"a move of a number", {0xB9, 1, 0, 0, 0}, false},
+        {"a load from outside the arena", {0x8B, 0x0D, 0, 0x10, 0, 0}, true},
+    };
+    struct Later {
+        const char* what;
+        uint32_t field;   // what the middle field names
+        uint32_t esi;     // 0: the table
+    };
+    const Later laters[] = {
+        {"as made", table_[9], 0},
+        {"middle field not gated", table_[10], 0},
+        {"middle field naming nothing", 0x1000, 0},
+        {"ESI outside the arena", table_[9], 0x1000},
+    };
+    const uint32_t low = machine::Stack().low;
+    const uint32_t table = arena::AddressOf(table_);
+    auto* espAt = static_cast<uint32_t*>(arena::Allocate(4, true));
+    const uint32_t bound = table_[9];
+    for (const Between& b : betweens) {
+        for (const uint32_t room : {0u, 36u, 12u}) {   // 0: where the machine's stack is; 12: short of room
+            std::vector<uint8_t> code;
+            if (room != 0) {
+                code.insert(code.end(), {0x89, 0xE5, 0xBC});   // mov ebp, esp; mov esp, limit + room
+                DirectCallImm(code, low + room);
+            }
+            code.insert(code.end(), {0x89, 0x25});             // mov [espAt], esp
+            DirectCallImm(code, arena::AddressOf(espAt));
+            code.insert(code.end(), {0x68, 0x11, 0, 0, 0, 0x68, 0x22, 0, 0, 0});
+            code.insert(code.end(), {0x68, 0x33, 0, 0, 0, 0x8D, 0x43, 4 * 3, 0xFF, 0x13, 0x83, 0xC4, 0x0C});
+            code.insert(code.end(), b.bytes.begin(), b.bytes.end());
+            GatedCallOf(code, 9, 0x44);
+            code.insert(code.end(), {0x68, 0x55, 0, 0, 0, 0x68, 0x66, 0, 0, 0});
+            code.insert(code.end(), {0x8D, 0x46, 4 * 3, 0xFF, 0x16, 0x83, 0xC4, 0x08});
+            code.insert(code.end(), {0xB8, 0x77, 0, 0, 0});    // mov eax, 0x77
+            if (room != 0) code.insert(code.end(), {0x89, 0xEC});
+            code.push_back(0xC3);
+            const uint32_t y = DirectCallPlace(code);
+            auto entry = [&](uint32_t esi) {   // mov esi, esi; mov ebx, table; mov ecx, y; jmp ecx
+                std::vector<uint8_t> e{0xBE};
+                DirectCallImm(e, esi);
+                e.push_back(0xBB);
+                DirectCallImm(e, table);
+                e.push_back(0xB9);
+                DirectCallImm(e, y);
+                e.insert(e.end(), {0xFF, 0xE1});
+                return DirectCallPlace(e);
+            };
+            const uint32_t made = entry(table);
+            for (const Later& l : laters) {
+                const uint32_t measured = entry(l.esi != 0 ? l.esi : table);
+                for (const uint8_t byte : {0, 1}) {
+                    gByte = byte;
+                    auto run = [&](bool translate) {
+                        Machine& m = Machine::Get();
+                        m.SetTranslating(translate);
+                        table_[9] = bound;
+                        for (int k = 0; k < 2; ++k) {
+                            m.ClearError();
+                            (void)m.Call(made, {});
+                        }
+                        table_[9] = l.field;
+                        const uint32_t top = *espAt;
+                        const uint32_t n = std::min<uint32_t>(8, (top - low) / 4);   // within the stack
+                        auto* below = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(top)) - n;
+                        for (uint32_t k = 0; k < n; ++k) below[k] = 0xA5A5A5A5u;
+                        m.ClearError();
+                        gKeptEsi = gKeptEdi = gKeptRet = 0;
+                        gQuietSum = 0;
+                        const uint64_t before = m.InstructionCount();
+                        bool returned = false;
+                        try {
+                            returned = m.Call(measured, {});
+                        } catch (const std::runtime_error&) {
+                        }
+                        table_[9] = bound;
+                        const std::vector<uint32_t> words(below, below + n);
+                        return std::pair{std::tuple{returned, gKeptRet, gKeptEsi, gQuietSum, m.ErrorNumber(),
+                                                    m.ConditionFlags(), m.Eax(), m.InstructionCount() - before},
+                                         words};
+                    };
+                    const auto t = run(true);
+                    const std::string what = std::string(b.what) + ", room " + std::to_string(room) + ", " +
+                                             l.what + ", byte " + std::to_string(byte);
+                    const auto i = run(false);
+                    EXPECT_EQ(t.first, i.first) << what;
+                    // With the gate open the first call already takes the ordinary way, whose
+                    // fast forms leave the return address in its slot, not the host's.
+                    if (byte == 0) {
+                        EXPECT_EQ(t.second, i.second) << what;
+                    }
+                    const bool reaches = !b.faults && room != 12;   // the middle call
+                    const bool leftThere = l.field == 0x1000 || l.esi != 0;
+                    EXPECT_EQ(std::get<0>(t.first), reaches && !leftThere) << what;
+                    if (reaches && leftThere) {
+                        // Left at the middle call: the words of the first call that its
+                        // pushes and the last call's store over.
+                        ASSERT_EQ(t.second.size(), 8u) << what;
+                        EXPECT_EQ(t.second[7], 0x44u) << what;
+                        EXPECT_EQ(t.second[5], 0x33u) << what;
+                        if (l.esi != 0) {
+                            EXPECT_EQ(t.second[6], 0x22u) << what << ": the middle call pushed nothing over it";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    arena::Free(espAt);
 }
 
 TEST_F(DirectCalls, TheTrampolinesReturnWordIsTheLastCallsWhateverWayTheNextCallTakes) {
