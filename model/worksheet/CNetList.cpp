@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 
 #include "framework/core/Failure.h"
 #include "blockcall/BlockMessages.h"
@@ -288,12 +290,37 @@ void CNetList::SetNetTypes(int32_t first) {
     }
 }
 
+namespace {
+
+// A connector of a wire's end, as a net's endpoint table names it once.
+struct NetWireEnd {
+    CWorkShtObj* obj;
+    uint8_t con;
+    bool operator==(const NetWireEnd&) const = default;
+};
+struct NetWireEndHash {
+    size_t operator()(const NetWireEnd& e) const { return std::hash<const void*>()(e.obj) * 31 + e.con; }
+};
+// Up to this many wires, NotSentAlready's look back over the wires before is quickest.
+constexpr int32_t kNetWiresLookedBack = 32;
+
+}  // namespace
+
 void CNetList::OptimizeNetList() {
     Changed();
     Resize(numItems, 0);
     endpointCount = endpointStart = 0;
     bool outputPlaced = false;
+    // The ends of the wires before the one looked at, for a net too large to look back over
+    // for every end (one output wired to thousands of inputs).
+    const bool large = numItems > kNetWiresLookedBack;
+    std::unordered_set<NetWireEnd, NetWireEndHash> before;
     for (int32_t k = 0; k < numItems; ++k) {
+        if (large && k > 0) {
+            const NetRec2* last = WireAt(k);
+            before.insert({last->objA, last->conA});
+            before.insert({last->objB, last->conB});
+        }
         for (int end = 0; end < 2; ++end) {
             NetRec2* w = WireAt(k + 1);
             bool isA = end == 0;
@@ -304,7 +331,8 @@ void CNetList::OptimizeNetList() {
                                      : (netflag::kBConText | netflag::kBBlock);
             bool conText = (w->flags & (isA ? netflag::kAConText : netflag::kBConText)) != 0;
             bool output = (w->flags & (isA ? netflag::kAOutput : netflag::kBOutput)) != 0;
-            if ((w->flags & qualifies) == 0 || !NotSentAlready(k, obj, con)) {
+            if ((w->flags & qualifies) == 0 ||
+                (large ? before.count({obj, con}) != 0 : !NotSentAlready(k, obj, con))) {
                 w->flags &= static_cast<uint16_t>(~entered);
                 continue;
             }

@@ -1,6 +1,9 @@
 // model/worksheet/tests/NetsTest.cpp
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
@@ -113,6 +116,39 @@ TEST_F(Nets, EndpointTableOutputFirstEachConnectorOnce) {
     net->AppendNet(&w);
     EXPECT_EQ(net->optimised, 0);
     net->RemoveNet(4);
+}
+
+// A net of many wires (one output wired to 39 inputs, one of them also wired through a dot
+// to a fortieth) lists each connector once, the output first, as a small one does.
+TEST_F(Nets, ALargeNetListsEachConnectorOnceOutputFirst) {
+    TestBlock* out = Block({{1, 15}});
+    std::vector<TestBlock*> inputs;
+    for (int i = 0; i < 40; ++i) inputs.push_back(Block({{0, 15}}));
+    CDotBlock* dot = new CDotBlock;
+    dot->IDotBlock(ws_, Point{50, 50});
+    dot->PutInBlockLists(false);
+    ASSERT_EQ(Connect(inputs[5], 0, dot, 0), 1);
+    ASSERT_EQ(Connect(dot, 0, inputs[6], 0), 1);
+    ASSERT_EQ(Connect(inputs[0], 0, out, 0), 1);
+    for (int i = 1; i < 40; ++i)
+        if (i != 6) ASSERT_EQ(Connect(out, 0, inputs[i], 0), 1);
+    CNetList* net = ws_->NetAt(out->node[0]);
+    ASSERT_GT(net->GetNumItems(), 40);
+    net->OptimizeNetList();
+    ASSERT_EQ(net->endpointCount, 41);
+    EXPECT_EQ(net->EndpointAt(0)->obj, out);
+    std::vector<CWorkShtObj*> want;
+    for (int32_t k = 1; k <= net->GetNumItems(); ++k) {
+        NetRec2 w;
+        net->GetNet(k, &w);
+        for (CWorkShtObj* end : {w.objA, w.objB})
+            if (end != out && end != dot && std::find(want.begin(), want.end(), end) == want.end()) want.push_back(end);
+    }
+    std::vector<CWorkShtObj*> got;
+    for (int32_t i = 1; i < net->endpointCount; ++i) got.push_back(net->EndpointAt(i)->obj);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(Nets, NetOfDotsAndTextsHasNoEndpoints) {
