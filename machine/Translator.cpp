@@ -429,9 +429,12 @@ private:
         size_t join;
         std::vector<size_t> ordinary;
         // What the straight way left out and the ordinary way makes first: the lea before
-        // the call (SIZE_MAX: none) and the stores the call owes (see elided_).
+        // the call (SIZE_MAX: none), the stores the call owes (see elided_) and the return
+        // word of the call before (see retBefore_). Kept here: each copy of the unit plans
+        // its own, and the ordinary ways are emitted after the last copy.
         size_t lea = SIZE_MAX;
         std::vector<std::pair<int32_t, uint32_t>> owed;
+        uint32_t retBefore = 0;
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
@@ -2137,7 +2140,7 @@ void Emitter::One(Ins& i) {
         // the unit's code (see EmitOrdinaryWays).
         if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
             if (i.liveOut) StoreFlags();
-            OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}};
+            OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k]};
             if (loop_ == nullptr) {
                 w.lea = leaBefore_[k];
                 w.owed = owed_[k];
@@ -2367,7 +2370,7 @@ void Emitter::EmitOrdinaryWays() {
     for (const OrdinaryWay& w : ordinaryWays_) {
         for (const size_t j : w.ordinary) a_.Bind(j, a_.Size());
         Ins& i = ins_[w.k];
-        if (retBefore_[w.k] != 0) {
+        if (w.retBefore != 0) {
             // The call before left the trampoline's return word to this one.
             const auto address = reinterpret_cast<uintptr_t>(b_.kept[2]);
             if (address + 4 <= 0x80000000u) {
@@ -2378,7 +2381,7 @@ void Emitter::EmitOrdinaryWays() {
                 for (int b = 0; b < 8; ++b) a_.B(static_cast<uint8_t>(static_cast<uint64_t>(address) >> (8 * b)));
                 a_.B({0xC7, 0x00});
             }
-            a_.D32(retBefore_[w.k]);
+            a_.D32(w.retBefore);
         }
         {
             // What the straight way left out up to the call: the guest EAX, then the stores.

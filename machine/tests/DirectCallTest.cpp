@@ -877,7 +877,8 @@ TEST_F(DirectCalls, WordsLaterPushesStoreOverAreInPlaceWhereverTheUnitIsLeft) {
     // case says: the middle field rebound, or ESI outside the arena so that the middle call
     // fails to read its target. The eight words below ESP as the code began (ESP set near the
     // stack's limit where the case says) are compared with the interpreter's, wherever the
-    // run ended.
+    // run ended. Each case runs again with a loop the unit keeps a real in ahead of the
+    // calls (its kept copy is made after the calls' straight way).
     struct Between {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -903,9 +904,22 @@ TEST_F(DirectCalls, WordsLaterPushesStoreOverAreInPlaceWhereverTheUnitIsLeft) {
     const uint32_t table = arena::AddressOf(table_);
     auto* espAt = static_cast<uint32_t*>(arena::Allocate(4, true));
     const uint32_t bound = table_[9];
+    auto* real = static_cast<double*>(arena::Allocate(8, true));
+    *real = 1.5;
+    for (const bool keptLoop : {false, true})
     for (const Between& b : betweens) {
         for (const uint32_t room : {0u, 36u, 12u}) {   // 0: where the machine's stack is; 12: short of room
             std::vector<uint8_t> code;
+            if (keptLoop) {
+                // mov ecx, 3; L: fld qword [real]; fstp qword [real]; sub ecx, 1; jne L
+                code.push_back(0xB9);
+                DirectCallImm(code, 3);
+                code.insert(code.end(), {0xDD, 0x05});
+                DirectCallImm(code, arena::AddressOf(real));
+                code.insert(code.end(), {0xDD, 0x1D});
+                DirectCallImm(code, arena::AddressOf(real));
+                code.insert(code.end(), {0x83, 0xE9, 0x01, 0x75, 0xEF});
+            }
             if (room != 0) {
                 code.insert(code.end(), {0x89, 0xE5, 0xBC});   // mov ebp, esp; mov esp, limit + room
                 DirectCallImm(code, low + room);
@@ -966,7 +980,8 @@ TEST_F(DirectCalls, WordsLaterPushesStoreOverAreInPlaceWhereverTheUnitIsLeft) {
                                          words};
                     };
                     const auto t = run(true);
-                    const std::string what = std::string(b.what) + ", room " + std::to_string(room) + ", " +
+                    const std::string what = std::string(keptLoop ? "kept loop, " : "") + b.what + ", room " +
+                                             std::to_string(room) + ", " +
                                              l.what + ", byte " + std::to_string(byte);
                     const auto i = run(false);
                     EXPECT_EQ(t.first, i.first) << what;
