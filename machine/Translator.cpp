@@ -705,12 +705,13 @@ void Emitter::ArgumentsInArena(uint8_t field, std::vector<size_t>& no) {
 // call, the function and the return counted, the flags and x87 condition bits as a host
 // call gives them back.
 void Emitter::ReturnAsFromHost() {
+    const auto word = [this](uint64_t w) { a_.B({static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}); };
     a_.B({0x66, 0x81, 0xA7});                    // and word [rdi + flags], CF PF ZF SF OF
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    a_.B({0x01, 0xC5});
+    word(RecordFlags(0x8C5));
     a_.B({0x66, 0x81, 0x8F});                    // or word [rdi + flags], bit 1
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
-    a_.B({0x00, 0x02});
+    word(RecordFlags(0x02));
     a_.B({0x66, 0x81, 0xA7});                    // and word [rdi + status], C0 C1 C2 C3
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
     a_.B({0x00, 0x47});
