@@ -440,6 +440,12 @@ void CWorkShtPane::ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t) {
         const Rect where = {static_cast<int16_t>(hitPt.v - half), hitPt.h, static_cast<int16_t>(hitPt.v + half),
                             static_cast<int16_t>(hitPt.h + 10 * size)};
         ws->BeginTextEditing(nullptr, where, hitPt);
+        // One text per click of the text tool, as one shape per drag of a shape tool: the
+        // next click ends the typing rather than opening another empty box.
+        if (tool == kTextTool) {
+            gDrawTool = lastArrowTool;
+            TheWorksheetView().SelectTool(lastArrowTool);
+        }
         return;
     }
     if (!shift) ws->UnselectAll();
