@@ -15,6 +15,7 @@
 #include "draw/DrawTasks.h"
 #include "draw/DrawTools.h"
 #include "framework/core/CKorvanArray.h"
+#include "framework/menus/CBartender.h"
 #include "framework/views/CTextBorder.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
@@ -26,6 +27,7 @@
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/DrawColor.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/MenuData.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/scrap/Scrap.h"
@@ -291,18 +293,71 @@ TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
     }
 }
 
-TEST_F(Drawing, AClickWithoutADragLeavesTheSmallestShapeAndAnUndo) {
-    CTask* last = doc_->lastTask;
-    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{40, 300});
+// A click of a shape or line tool that is let go where it was pressed sizes nothing: it
+// makes no object (a one-pixel one would show only as its handles) and no undo step, and
+// the drawing arrow is back as after any drawing.
+TEST_F(Drawing, AClickWithoutADragMakesNothing) {
+    for (int16_t tool : {kToolRect, kToolOval, kToolLine, kToolStraightLine}) {
+        SCOPED_TRACE(tool);
+        CTask* last = doc_->lastTask;
+        gDrawTool = tool;
+        Drag(Point{40, 300}, Point{40, 300});
+        EXPECT_EQ(List()->GetNumItems(), 0);
+        EXPECT_EQ(doc_->lastTask, last) << "nothing to undo";
+        EXPECT_EQ(gDrawTool, kToolDrawArrow);
+    }
+    // A drag of a few pixels still makes its shape.
+    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{43, 302});
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->bounds.right - rect->bounds.left, 4) << "a resize leaves 4 pixels at least";
-    EXPECT_EQ(rect->bounds.bottom - rect->bounds.top, 4);
-    ASSERT_NE(doc_->lastTask, last);
     EXPECT_TRUE(member(doc_->lastTask, CDrawDelTask)) << "its making is undoable";
     doc_->DoCommand(cmdUndo);
     EXPECT_EQ(List()->GetNumItems(), 0);
     doc_->DoCommand(cmdUndo);
     EXPECT_EQ(List()->GetNumItems(), 1);
+}
+
+// The text tool makes one text per click: the tool goes back to the arrow the user had, so
+// the next click ends the typing instead of opening another empty box.
+TEST_F(Drawing, TheTextToolMakesOneTextAndGivesBackTheArrow) {
+    ChooseTool(kToolText);
+    gLastViewHit = nullptr;
+    Clicks(Point{60, 320}, 1);
+    ASSERT_NE(ws_->textEditor, nullptr) << "a text is being typed";
+    EXPECT_NE(gDrawTool, kToolText);
+    for (uint8_t c : {uint8_t('H'), uint8_t('i')}) host::Headless().PostKey(0, c);
+    Pump();
+    gLastViewHit = nullptr;
+    Clicks(Point{200, 450}, 1);
+    EXPECT_EQ(ws_->textEditor, nullptr) << "the next click ends the typing and opens no other box";
+}
+
+// Paste names what the worksheet would paste: its own scrap (blocks, drawings or both) is
+// "Paste", a picture alone "Paste Picture".
+TEST_F(Drawing, PasteIsNamedForWhatTheClipboardHolds) {
+    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{80, 370});
+    ASSERT_NE(rect, nullptr);
+    ws_->UnselectAll();
+    rect->SelectDrwObj(false, false);
+    pane_->DoCommand(kCmdCopy);
+    auto pasteText = [&] {
+        gBartender->UpdateAllMenus();
+        Str255 text;
+        gBartender->GetCmdText(kCmdPaste, text);
+        return std::string(reinterpret_cast<char*>(text + 1), text[0]);
+    };
+    EXPECT_EQ(pasteText(), "Paste") << "a drawing is no block";
+    PicHandle picture = List()->MakePict();
+    ASSERT_NE(picture, nullptr);
+    ZeroScrap();
+    HLock(reinterpret_cast<Handle>(picture));
+    PutScrap(GetHandleSize(reinterpret_cast<Handle>(picture)), 'PICT', *reinterpret_cast<Handle>(picture));
+    KillPicture(picture);
+    EXPECT_EQ(pasteText(), "Paste Picture");
+    int16_t menuID = 0, item = 0;
+    MenuHandle menu = nullptr;
+    gBartender->FindMenuItem(kCmdPaste, &menuID, &menu, &item);
+    EXPECT_TRUE(menu != nullptr && menus::ItemEnabled(menu, item));
 }
 
 TEST_F(Drawing, TwoDrawObjectsAndABlockPastedIntoAnotherModel) {
