@@ -377,8 +377,7 @@ Boolean CDrawList::DoTheCommand(int32_t command) {
                 Rect r;
                 o->GetBoundsRect(&r);
                 InsetRect(&r, -4, -4);
-                EraseRect(&r);
-                itsPane->Draw(&r);
+                DrawPaneAreaNow(itsPane, r);
             } else {
                 o->RefreshBounds(4);
             }

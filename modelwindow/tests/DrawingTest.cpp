@@ -317,6 +317,64 @@ TEST_F(Drawing, AClickWithoutADragMakesNothing) {
     EXPECT_EQ(List()->GetNumItems(), 1);
 }
 
+// The order of the draw list is the drawing order: a cut of any object and its undo and
+// redo put each object back at its place, whichever was cut.
+TEST_F(Drawing, CutUndoAndRedoKeepTheDrawingOrder) {
+    CDrawObj* made[3] = {DragWith(kToolRect, Point{40, 300}, Point{100, 380}),
+                         DragWith(kToolOval, Point{60, 320}, Point{120, 400}),
+                         DragWith(kToolRndRect, Point{80, 340}, Point{140, 420})};
+    for (CDrawObj* o : made) ASSERT_NE(o, nullptr);
+    auto order = [&] {
+        std::vector<CDrawObj*> now;
+        for (int32_t i = 1; i <= List()->GetNumItems(); ++i) now.push_back(List()->ObjectAt(i));
+        return now;
+    };
+    const std::vector<CDrawObj*> drawn(std::begin(made), std::end(made));
+    for (int cut = 0; cut < 3; ++cut) {
+        SCOPED_TRACE(cut);
+        ws_->UnselectAll();
+        made[cut]->SelectDrwObj(false, false);
+        pane_->DoCommand(18);
+        EXPECT_EQ(List()->GetNumItems(), 2);
+        Undo();
+        EXPECT_EQ(order(), drawn) << "undo puts it back at its place";
+        Undo();
+        EXPECT_EQ(List()->GetNumItems(), 2) << "redo cuts it again";
+        Undo();
+        EXPECT_EQ(order(), drawn);
+    }
+}
+
+// Selecting an object draws its area again at once, clipped to that area: an object
+// behind that reaches beyond it is not painted over the objects in front of it elsewhere,
+// so the screen keeps showing the order of the list.
+TEST_F(Drawing, ASelectionRedrawKeepsTheObjectsInFrontOnTop) {
+    auto add = [&](Rect bounds, RGBColor color) {
+        CDrawObj* o = List()->MakeObject(kDrawRect);
+        o->bounds = o->refRect = bounds;
+        o->color = color;
+        o->patternNum = 1;   // solid
+        List()->Append(o);
+        o->RefreshBounds(6);
+        return o;
+    };
+    add(Rect{40, 300, 200, 460}, RGBColor{0, 0, 0});                 // behind, large
+    add(Rect{60, 320, 100, 360}, RGBColor{0xFFFF, 0, 0});             // in front of it
+    CDrawObj* small = add(Rect{150, 400, 170, 420}, RGBColor{0, 0, 0xFFFF});
+    Pump();
+    const Point front = Global(Point{80, 340});
+    auto red = [&] {
+        const uint32_t p = ScreenPixels()[front.v * ScreenWidth() + front.h] & 0xFFFFFF;
+        return p == 0xFF0000;
+    };
+    ASSERT_TRUE(red()) << "drawn in list order";
+    pane_->Prepare();
+    small->SelectDrwObj(true, false);
+    EXPECT_TRUE(red()) << "still in front after the selection's redraw";
+    Pump();
+    EXPECT_TRUE(red());
+}
+
 // The text tool makes one text per click: the tool goes back to the arrow the user had, so
 // the next click ends the typing instead of opening another empty box.
 TEST_F(Drawing, TheTextToolMakesOneTextAndGivesBackTheArrow) {
