@@ -3,6 +3,7 @@
 // mouse: select, drag, connect, open, select by rubber band, or show one of the four
 // context menus. Also the pane's side of moving and deleting the selection.
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -168,6 +169,8 @@ void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
         if (!EmptyRect(&f) && EqualRect(&both, &f)) o->SelectWkObj(true, false);
     }
 }
+
+Boolean CWorkShtPane::HitSamePart(Point a, Point b) { return std::abs(a.v - b.v) + std::abs(a.h - b.h) < 5; }
 
 void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CancelToolTip();
