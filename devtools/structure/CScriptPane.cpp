@@ -434,7 +434,10 @@ void CScriptPane::DoCommand(int32_t theCommand) {
 
 void CScriptPane::UpdateMenus() {
     CFastEditUndo::UpdateMenus();
-    if (gBartender == nullptr || selStart == selEnd) return;
+    if (gBartender == nullptr) return;
+    // Find, Find Again, Replace All and Go to Line are the pane's own, whatever is selected.
+    for (int32_t command : {int32_t{cmdFind}, int32_t{cmdFindAgain}, int32_t{cmdReplaceAll}, int32_t{cmdGoToLine}}) gBartender->EnableCmd(command);
+    if (selStart == selEnd) return;
     gBartender->EnableCmd(cmdEnterSelection);
     gBartender->EnableCmd(cmdReplace);
     gBartender->EnableCmd(cmdReplaceAndFind);
