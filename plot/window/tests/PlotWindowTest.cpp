@@ -93,6 +93,7 @@ protected:
         const std::string tank = folder_.Path() + "/Tank.mok";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
         ASSERT_TRUE(app_->OpenModelPath(tank));
+        gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
         app_->DoCommand(6000);   // the run opens the plotter's window
         plot_ = PlotterOf(gActiveModelDoc->worksheet);
         ASSERT_NE(plot_, nullptr);
@@ -141,6 +142,7 @@ TEST_F(PlotWindow, TableColumnWidthsSurviveSavingAndReopeningTheModel) {
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
 
     ASSERT_TRUE(app_->OpenModelPath(folder_.Path() + "/Tank.mok"));
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
     CGrafData* plot = PlotterOf(gActiveModelDoc->worksheet);
     ASSERT_NE(plot, nullptr);
     plot->ShowPlot(plot->title);
