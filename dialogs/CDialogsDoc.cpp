@@ -265,10 +265,7 @@ void CDialogsDoc::Paginate() {
     if (total == 0) {
         if (auto* p = dynamic_cast<CNoWarningPrinter*>(printer)) p->nothingToPrint = true;
     }
-    // As many pages as the dialogs fill; a last page would otherwise print blank when they
-    // end on a page's end.
-    const int32_t pages = (total + std::max<int32_t>(1, available) - 1) / std::max<int32_t>(1, available);
-    printer->SetStrips(1, static_cast<int16_t>(std::clamp<int32_t>(pages, 1, 999)));
+    printer->SetStrips(1, static_cast<int16_t>(std::min<int32_t>(total / std::max<int32_t>(1, available) + 1, 999)));
     printer->SetAllStripWidths(pageWidth);
     printer->SetAllStripHeights(pageHeight);
 }
