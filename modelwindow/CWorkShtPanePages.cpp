@@ -221,9 +221,9 @@ void CWorkShtPane::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     // The worksheet's x 0 is the page's left edge: pages are a page wide each, so whatever
     // lay between them (the scroll pane's place in the window and the pane's own) would push
     // the last points of every page off it.
-    LongPt origin{0, 0};
+    LongPt zero{0, 0};
     Point inWindow{0, 0};
-    FrameToWind(&origin, &inWindow);
+    FrameToWind(&zero, &inWindow);
     if (inWindow.h != 0) Place(horizEncl - inWindow.h, vertEncl, false);
     printing = true;
     printProgress = 0;

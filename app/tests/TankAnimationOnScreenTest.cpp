@@ -11,6 +11,7 @@
 #include "app/CKorvan2App.h"
 #include "blockcall/GlobalsRecord.h"
 #include "examples/BlockValues.h"
+#include "examples/SampleModels.h"
 #include "framework/core/CChore.h"
 #include "framework/menus/CBartender.h"
 #include "host/display/DisplayBackend.h"
