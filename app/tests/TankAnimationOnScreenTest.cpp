@@ -58,10 +58,15 @@ public:
             gTankSeen.animationOn = gActiveModelDoc->document.doc.animationOn != 0;
             testsupport::PushKey(*frame_, SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_CTRL);
         }
-        // While the run goes on: a shot at the first turn it gives, another some steps on.
+        // While the run goes on: the model window brought in front of the plotter the run
+        // opened, as a person clicks it; a shot a few turns later, another some steps on.
         if (gSimulation && gActiveModelDoc != nullptr) {
             const int32_t step = globals.CURRENTSTEP;
-            if (gTankSeen.shots == 0 && step >= 2) Shoot(0, step);
+            if (raisedAt_ == 0 && step >= 2) {
+                gActiveModelDoc->window->Select();
+                raisedAt_ = turns_;
+            }
+            if (gTankSeen.shots == 0 && raisedAt_ != 0 && turns_ >= raisedAt_ + 3) Shoot(0, step);
             else if (gTankSeen.shots == 1 && step >= gTankSeen.firstStep + 20) Shoot(1, step);
         }
         if (turns_ > 60 && !gSimulation && gActiveModelDoc != nullptr && globals.CURRENTSTEP > 0)
@@ -105,7 +110,7 @@ private:
         turns_ = 1 << 30;
     }
 
-    int turns_ = 0, quitAt_ = 0;
+    int turns_ = 0, quitAt_ = 0, raisedAt_ = 0;
     host::SdlDisplay* frame_ = nullptr;
 };
 
