@@ -511,31 +511,6 @@ std::string CompileBlockType(const BlockTypeFiles& files, CompiledBlockType& out
     return std::string();
 }
 
-// The icon's object list ('MOBJ'): an animation placeholder (draw-object kind 12) for each
-// rectangle, numbered from 1, black, solid, shown; then the list's end mark.
-Handle MakeAnimationList(const std::vector<Rect>& animations) {
-    constexpr uint8_t kAnimationKind = 12;
-    constexpr int32_t kRecordSize = 44, kListEnd = 'endM';
-    std::vector<uint8_t> bytes(animations.size() * kRecordSize + 4, 0);
-    for (size_t k = 0; k < animations.size(); ++k) {
-        uint8_t* r = bytes.data() + k * kRecordSize;
-        const Rect& home = animations[k];
-        for (int at : {0, 28}) {                     // 0 bounds, 28 reference rectangle
-            std::memcpy(r + at, &home.top, 2);
-            std::memcpy(r + at + 2, &home.left, 2);
-            std::memcpy(r + at + 4, &home.bottom, 2);
-            std::memcpy(r + at + 6, &home.right, 2);
-        }
-        r[22] = 1;                                   // pattern: solid
-        r[23] = kAnimationKind;
-        r[24] = 1;                                   // pen size
-        r[25] = static_cast<uint8_t>(k + 1);         // object number
-        r[38] = 1;                                   // visible
-    }
-    std::memcpy(bytes.data() + animations.size() * kRecordSize, &kListEnd, 4);
-    return HandleOf(bytes.data(), bytes.size());
-}
-
 // Adds the block type's resources to the current resource file, replacing those of a
 // block type of that name; the file's map owns its handles from then on.
 void AddBlockType(CompiledBlockType& c) {
@@ -546,9 +521,7 @@ void AddBlockType(CompiledBlockType& c) {
     RemoveBlockType(name);
     Write(HandleOf(files.source.data(), files.source.size()), 'VORL', name);
     Write(MakeClst(files.connectors), 'CLST', name);
-    Handle parmHandle = MakeParm(c.block, files.connectors, files.debugging, files.tabs);
-    if (parmHandle != nullptr && !files.animations.empty()) (*parmHandle)[parm::kHasAnimation] = 1;
-    Write(parmHandle, 'PARM', name);
+    Write(MakeParm(c.block, files.connectors, files.debugging, files.tabs), 'PARM', name);
     Write(MakeDitl(c.ditl), 'DITL', name);
     Write(c.msta, 'MSTA', name);
     Write(c.block.code, 'MCOD', name);
@@ -559,7 +532,6 @@ void AddBlockType(CompiledBlockType& c) {
         for (const std::string& con : files.connectors) ++(IsOutputName(con) ? outputs : inputs);
         Write(MakeIcon(files.iconText, IconFrame(inputs, outputs), ConnectorPlaces(files.connectors)), 'PICT', name);
     }
-    if (!files.animations.empty()) Write(MakeAnimationList(files.animations), 'MOBJ', name);
     if (!files.help.empty()) Write(HandleOf(files.help.data(), files.help.size()), 'HELP', name);
     c.msta = c.block.code = c.block.mstt = c.block.dbug = nullptr;
 }

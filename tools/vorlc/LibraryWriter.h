@@ -45,7 +45,6 @@ struct BlockTypeFiles {
     std::vector<std::string> tabs;   // the dialog's tab names (at most 16), tab 1 first
     std::string extensionsFolder{};  // where include files are read; vorl::gExtensionsFolder
                                      // as it stands when empty
-    std::vector<Rect> animations{};  // the icon's animation objects (icon pixels), number 1 first
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers

@@ -35,8 +35,6 @@ constexpr char kUsage[] =
     "                 ';') or static (no MESSAGE)\n"
     "  -tab NAME      a tab of the dialog; the items given after it lie on that tab\n"
     "  -icon CAPTION  the caption written in the block's icon; no icon without it\n"
-    "  -anim T,L,B,R  an animation object of the icon at that rectangle (icon pixels); give\n"
-    "                 one -anim for each, numbered from 1 in the order given\n"
     "  -help FILE     a text file holding the block's help text\n"
     "  -I FOLDER      the folder include files are read from; by default the folder\n"
     "                 Extensions beside SOURCE\n"
@@ -103,8 +101,7 @@ int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& ou
             files.debugging = true;
             continue;
         }
-        if (a == "-c" || a == "-I" || a == "-r" || a == "-i" || a == "-icon" || a == "-help" || a == "-tab" ||
-            a == "-anim") {
+        if (a == "-c" || a == "-I" || a == "-r" || a == "-i" || a == "-icon" || a == "-help" || a == "-tab") {
             if (i + 1 >= argc) return WrongArguments(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "-c") files.connectors.push_back(v);
@@ -116,15 +113,6 @@ int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& ou
                 files.items.push_back(item);
             } else if (a == "-tab") files.tabs.push_back(v);
             else if (a == "-icon") files.iconText = v;
-            else if (a == "-anim") {
-                int top = 0, left = 0, bottom = 0, right = 0;
-                char end = 0;
-                if (std::sscanf(v.c_str(), "%d,%d,%d,%d%c", &top, &left, &bottom, &right, &end) != 4 || top < 0 ||
-                    left < 0 || bottom <= top || right <= left || bottom > 1000 || right > 1000)
-                    return WrongArguments("\"" + v + "\" is not an animation rectangle (TOP,LEFT,BOTTOM,RIGHT)");
-                files.animations.push_back(Rect{static_cast<int16_t>(top), static_cast<int16_t>(left),
-                                                static_cast<int16_t>(bottom), static_cast<int16_t>(right)});
-            }
             else if (a == "-help") out.helpPath = v;
             else if (a == "-I") vorl::gExtensionsFolder = v;
             else resources = v;

@@ -60,7 +60,7 @@ TEST_F(VorlcCommand, HelpExplainsEveryArgument) {
     const Outcome run = Vorlc("--help");
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"LIBRARY", "SOURCE", "BLOCKNAME", "-c CONNECTOR", "-i ITEM", "-icon CAPTION",
-                             "-anim T,L,B,R", "-help FILE", "-I FOLDER", "-r FILE", "-g ", "FILE:LINE:COLUMN"})
+                             "-help FILE", "-I FOLDER", "-r FILE", "-g ", "FILE:LINE:COLUMN"})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -84,10 +84,6 @@ TEST_F(VorlcCommand, WrongArgumentsAreRefusedWithTheUsage) {
         {Library() + " " + source + " Gain -- " + source, 2, "after --"},
         {Library() + " " + source + " Gain -- " + source + " Other -x", 2, "unknown option -x"},
         {Library() + " " + source + " Gain -- " + Quoted(folder_.Path("None.vorl")) + " Other", 1, "cannot read"},
-        {Library() + " " + source + " Gain -anim 3,12,25", 2, "is not an animation rectangle"},
-        {Library() + " " + source + " Gain -anim 3,12,2,18", 2, "is not an animation rectangle"},
-        {Library() + " " + source + " Gain -anim 3,12,25,18x", 2, "is not an animation rectangle"},
-        {Library() + " " + source + " Gain -anim", 2, "-anim needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -2,7 +2,6 @@
 // A block type compiled into a library file and read back.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -317,42 +316,6 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(std::string(*help, static_cast<size_t>(GetHandleSize(help))), files.help);
     CloseResFile(ref);
-}
-
-
-// Animation objects given for the icon make its object list: placeholders (kind 12) at the
-// rectangles given, numbered from 1, and the block type is marked as animated.
-TEST(Vorlc, AnimationObjectsMakeTheIconsObjectList) {
-    InstallResourceSwap();
-    const std::string path = testsupport::TempPath("vorlc_anim.lik");
-    std::filesystem::remove(path);
-    vorlc::BlockTypeFiles files{path, "Level", "on simulate { }\r", {}, false, {}, "Level", "", "", {}};
-    files.animations = {Rect{3, 12, 25, 18}, Rect{2, 30, 10, 40}};
-    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
-    const int16_t ref = OpenResFileAtPath(path, 1);
-    ASSERT_NE(ref, kResFileNotOpened);
-    UseResFile(ref);
-    const unsigned char name[] = "\x05" "Level";
-    Handle parmH = Get1NamedResource('PARM', name);
-    ASSERT_NE(parmH, nullptr);
-    EXPECT_EQ((*parmH)[parm::kHasAnimation], 1);
-    Handle mobj = Get1NamedResource('MOBJ', name);
-    ASSERT_NE(mobj, nullptr);
-    ASSERT_EQ(GetHandleSize(mobj), 2 * 44 + 4);
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(k);
-        const auto* r = reinterpret_cast<const uint8_t*>(*mobj) + 44 * k;
-        Rect bounds;
-        std::memcpy(&bounds, r, 8);
-        EXPECT_TRUE(EqualRect(&bounds, &files.animations[static_cast<size_t>(k)]));
-        EXPECT_EQ(r[23], 12) << "an animation placeholder";
-        EXPECT_EQ(r[25], k + 1) << "its number";
-    }
-    int32_t end = 0;
-    std::memcpy(&end, *mobj + 2 * 44, 4);
-    EXPECT_EQ(end, 'endM');
-    CloseResFile(ref);
-    std::filesystem::remove(path);
 }
 
 }  // namespace
