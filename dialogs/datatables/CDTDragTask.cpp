@@ -112,21 +112,10 @@ void CDTSelectTask::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt)
 
 // One cell's accepted edit.
 
-void CDTCellTask::IDTCellValue(CDataTable* aTable, double before, double after, int32_t aRow, int32_t aCol) {
-    ITask(kTaskValue);
-    table = aTable;
-    isText = false;
-    oldValue = before;
-    newValue = after;
-    row = aRow;
-    col = aCol;
-}
-
 void CDTCellTask::IDTCellText(CDataTable* aTable, ConstStr255Param before, ConstStr255Param after, int32_t aRow,
                               int32_t aCol) {
     ITask(kTaskString);
     table = aTable;
-    isText = true;
     std::memcpy(oldText, before, before[0] + 1u);
     std::memcpy(newText, after, after[0] + 1u);
     row = aRow;
@@ -134,16 +123,11 @@ void CDTCellTask::IDTCellText(CDataTable* aTable, ConstStr255Param before, Const
 }
 
 void CDTCellTask::Undo() {
-    if (isText) {
-        table->setString(row, col, oldText);
-        Str255 t;
-        std::memcpy(t, oldText, sizeof t);
-        std::memcpy(oldText, newText, sizeof t);
-        std::memcpy(newText, t, sizeof t);
-    } else {
-        table->setValue(oldValue, row, col);
-        std::swap(oldValue, newValue);
-    }
+    table->setString(row, col, oldText);
+    Str255 t;
+    std::memcpy(t, oldText, sizeof t);
+    std::memcpy(oldText, newText, sizeof t);
+    std::memcpy(newText, t, sizeof t);
     table->refreshCell(row, col);
     CTask::Undo();
 }

@@ -1,8 +1,8 @@
 // dialogs/datatables/CDTDragTask.h
 #pragma once
 // The mouse tasks of a data table: dragging a column's right edge to a new width (undo
-// and redo alternate the widths), tracking a range of cells, and the undo of one cell's
-// accepted edit.
+// and redo alternate the widths), tracking a range of cells, and the undo of one text
+// cell's accepted edit.
 #include "framework/core/CMouseTask.h"
 #include "toolbox/MacTypes.h"
 
@@ -43,17 +43,15 @@ public:
     Boolean wholeColumns, wholeRows;
 };
 
-// The undo of one accepted cell: the old and new value or text of (row, column).
+// The undo of one accepted cell of a text table: the old and new text of (row, column).
+// A numeric cell's undo is the value task.
 class CDTCellTask : public CTask {
     DECLARE_CLASS_INFO(CDTCellTask)
 public:
-    void IDTCellValue(CDataTable* aTable, double before, double after, int32_t row, int32_t col);
     void IDTCellText(CDataTable* aTable, ConstStr255Param before, ConstStr255Param after, int32_t row, int32_t col);
     void Undo() override;
 
     CDataTable* table;
-    Boolean isText;
-    double oldValue, newValue;
     Str255 oldText, newText;
     int32_t row, col;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/datatables/CPanoramaPlus.h"
+#include "modelwindow/CValueTask.h"
 
 class CEditBox;
 class CBlock;
@@ -39,7 +40,7 @@ enum : int16_t {
 // Arrow keys as the cell editor reports them after an accept.
 enum : int16_t { kKeyLeft = 1000, kKeyRight = 1001, kKeyDown = 1002, kKeyUp = 1003 };
 
-class CDataTable : public CPanoramaPlus {
+class CDataTable : public CPanoramaPlus, public ValueTaskTable {
     DECLARE_CLASS_INFO(CDataTable)
 public:
     virtual void IDataTable(CView* anEnclosure, CBureaucrat* aSupervisor, CBlock* block, int16_t hLoc, int16_t vLoc,
@@ -94,6 +95,9 @@ public:
     virtual void getTitle(int32_t absRow, int32_t col, Str255 text, Boolean drawing);
     virtual void setValue(double value, int32_t absRow, int32_t col);
     virtual void setString(int32_t absRow, int32_t col, ConstStr255Param text);
+    // A cell's value by its absolute row, as the undo of an accepted cell reads it.
+    double getValue(int32_t absRow, int32_t col) override;
+    void RefreshTable() override { Refresh(); }
 
     // Selection, clicks and the cell editor (DataTableSelection.cpp).
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;

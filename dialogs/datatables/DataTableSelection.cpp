@@ -237,6 +237,11 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
     }
 }
 
+double CDataTable::getValue(int32_t absRow, int32_t col) {
+    int16_t format = 0;
+    return getValue(absRow <= titleRows ? absRow : absRow - vpos(), col, absRow, false, &format);
+}
+
 void CDataTable::AcceptEdit() {
     if (isEditing && itsEditBox != nullptr) itsEditBox->accept(kEntryDone, 0);
 }
@@ -255,11 +260,11 @@ void CDataTable::Adapt(double value, Boolean how, int16_t key) {
     const int32_t visRow = editRow <= titleRows ? editRow : editRow - vpos();
     const double old = getValue(visRow, editCol, editRow, false, &format);
     setValue(value, editRow, editCol);
-    auto* task = new CDTCellTask;
-    task->IDTCellValue(this, old, value, editRow, editCol);
+    // The task shows the change (or only redraws when the value stayed).
+    auto* task = new CValueTask;
+    task->IValueTask(kTaskValue, this, old, value, editRow, editCol);
     if (supervisor != nullptr) supervisor->Notify(task);
     else task->Dispose();
-    refreshCell(editRow, editCol);
     FinishAdapting(how, key);
 }
 
