@@ -301,6 +301,10 @@ void CDlgEditorPane::PassClickToPane(CView* item, EventRecord* event) {
     pane->Prepare();
     LongPt p;
     pane->WindToFrame(event->where, &p);
+    // A hidden item was hit at its visible place; the drag works at its own.
+    LongRect f = pane->frame;
+    pane->FrameToEnclR(&f);
+    if (f.left > kHiddenItemLeft) p.h += kEditorHiddenShift;
     PaneDoClick(pane, Point{static_cast<int16_t>(p.v), static_cast<int16_t>(p.h)}, event->modifiers, event->when);
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogDrag.h"
 #include "modelwindow/CDragger.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
 #include "dialogs/ClonePanes.h"
 #include "dialogs/WorksheetCloneEditing.h"
@@ -183,9 +184,12 @@ CView* CKorvanDlgPane::ViewFindSubview(Point where) {
             CPane* pane = static_cast<CPane*>(sub);
             LongRect f = pane->frame;
             pane->FrameToEnclR(&f);
-            if (f.left > kHiddenItemLeft && !member(pane->supervisor, CPanorama)) {
+            if (f.left > kHiddenItemLeft && !member(pane->supervisor, CWorkShtPane)) {
+                // Its aperture is empty out there: the test is against its whole frame.
                 Point moved{where.v, static_cast<int16_t>(where.h + kEditorHiddenShift)};
-                if (pane->Contains(moved)) return sub;
+                LongPt p;
+                pane->WindToFrame(moved, &p);
+                if (PtInLongRect(&p, &pane->frame)) return sub;
                 continue;
             }
         }
@@ -633,6 +637,7 @@ void CKorvanDlgPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         return;
     }
     if ((modifierKeys & kShiftModifier) == 0) UnselectAll();
+    if ((modifierKeys & kRightButtonModifier) != 0) return;   // a right click brings a menu
     // A rubber band from the click selects the items it meets.
     auto* band = new CDragger;
     LongRect pin;
