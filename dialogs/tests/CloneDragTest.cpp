@@ -4,6 +4,7 @@
 // the model is read, and goes with its block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -1059,6 +1060,133 @@ TEST_F(NotebookClones, ANotebookCloneIsDeletedUndoablyAndGoesWithItsBlock) {
     EXPECT_TRUE(level->IsVisible());
     StoreLevel(tank, level->dataOffset, 2.25);
     EXPECT_EQ(Text(level), "2.25");
+}
+
+// Clones deleted on the notebook are kept for undo outside their blocks' lists; when the
+// deletion stands after their blocks went (the model closed, or the blocks cleared and
+// the clear kept), the panes are disposed without reaching the blocks or the plotter.
+TEST_F(NotebookClones, ClonesDeletedOnTheNotebookOutliveTheirBlocksSafely) {
+    for (const bool blocksClearedFirst : {false, true}) {
+        SCOPED_TRACE(blocksClearedFirst);
+        CNotebookDoc* book = OpenNotebook();
+        ASSERT_NE(book, nullptr);
+        Arrange(book);
+        CBlock* tank = Tank();
+        DragOnto(tank, kLevelField, Point{320, 40});
+        ASSERT_NE(NotebookField(tank), nullptr);
+        // A clone of the plotter's graph beside it, as a model file's list holds it.
+        Model()->RunSimulation();
+        CBlock* plotting = nullptr;
+        int16_t slot = -1;
+        CKorvanArray* objects = Model()->worksheet->objects;
+        for (int32_t i = 1; i <= objects->GetNumItems() && plotting == nullptr; ++i)
+            if (CObject* o = objects->NthItem(i); member(o, CBlock))
+                for (int16_t k = 0; k < 4 && plotting == nullptr; ++k)
+                    if (static_cast<CBlock*>(o)->plotters[k] != nullptr) plotting = static_cast<CBlock*>(o), slot = k;
+        ASSERT_NE(plotting, nullptr);
+        CloneClientRec rec;
+        rec.blockIndex = plotting->globalIndex;
+        rec.item = slot;
+        rec.kind = kClonePlotKind;
+        rec.created = plotting->createdStamp;
+        rec.rect = Rect{20, 120, 120, 280};
+        const int16_t index = AppendClientRecord(&Book()->cloneList, rec, nullptr);
+        CView* graph = BuildClientItemPane(Book()->cloneList, index, book->itsPane, book->itsPane,
+                                           Model()->worksheet->TopWorkSht()->globalBlocks, Book(), 0);
+        ASSERT_NE(graph, nullptr);
+
+        gDrawTool = kMoveResizeTool;
+        Pump();
+        book->itsPane->DoCommand(23);   // select all
+        ASSERT_EQ(book->itsPane->selection->GetNumItems(), 2);
+        book->itsPane->DoCommand(21);   // clear: the deletion stays the notebook's last task
+        Pump();
+        ASSERT_EQ(Book()->cloneList, nullptr);
+        gDrawTool = 1;
+        Pump();
+        if (blocksClearedFirst) {
+            Model()->worksheet->UnselectAll();
+            tank->SelectWkObj(false, false);
+            plotting->SelectWkObj(true, false);
+            Model()->pane->DoCommand(21);
+            Pump();
+            ASSERT_EQ(Tank(), nullptr);
+            Model()->NotifyClean(nullptr);   // the clear stands: the blocks are disposed
+        }
+        Model()->Dispose();
+        ASSERT_TRUE(app_->OpenModelPath(model_)) << "the program goes on";
+    }
+}
+
+// A double click on a notebook clone with the clone tool opens its block's dialog with the
+// clone's item selected there, ready to be dragged out again.
+TEST_F(NotebookClones, ADoubleClickOnACloneOpensItsBlocksDialogWithTheItemSelected) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(tank->openDoc, nullptr);
+
+    gDrawTool = kCloneTool;
+    Pump();
+    ClickClone(level);
+    ClickClone(level);
+    Pump();
+    ASSERT_TRUE(member(tank->openDoc, CKorvanDlgDoc)) << "the block's dialog opened";
+    CKorvanDlgPane* canvas = static_cast<CKorvanDlgDoc*>(tank->openDoc)->itsDialog->itsContent;
+    EXPECT_EQ(gDrawTool, kCloneTool);
+    EXPECT_TRUE(canvas->editMode);
+    ASSERT_EQ(canvas->selection->GetNumItems(), 1);
+    CView* selected = canvas->GetOneSelected();
+    EXPECT_EQ(selected->viewID, level->viewID);
+    EXPECT_EQ(selected, static_cast<CKorvanDlgDoc*>(tank->openDoc)->itsDialog->FindViewByID(kLevelField));
+    static_cast<CKorvanDlgDoc*>(tank->openDoc)->DlgOK(true);
+    gDrawTool = 1;
+    Pump();
+}
+
+// With the clone tool or the arrow of both, a band dragged over the notebook's clones
+// selects every one it meets, and none of those it misses.
+TEST_F(NotebookClones, ARubberBandSelectsTheClonesItMeets) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    CBlock* display = Named("Display");
+    DragOnto(tank, kLevelField, Point{310, 60});
+    DragOnto(display, kDisplayTitle, Point{390, 60});
+    CDialogTextKorvan* level = NotebookField(tank);
+    CDialogTextKorvan* title = NotebookField(display);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(title, nullptr);
+    const Rect a = GlobalRect(level), b = GlobalRect(title);
+    ASSERT_LT(a.bottom, b.top) << "the title's clone lies below the level's";
+    CNotebookPane* page = book->itsPane;
+    for (const int16_t tool : {kCloneTool, kMoveResizeTool}) {
+        SCOPED_TRACE(tool);
+        gDrawTool = tool;
+        Pump();
+        page->UnselectAll();
+        // From the page's right of both, up above the first, to the left over both.
+        const int16_t right = static_cast<int16_t>(std::max(a.right, b.right) + 12);
+        host::Headless().PostMouseMove(right, static_cast<int16_t>(a.top - 6));
+        host::Headless().PostDrag(right, static_cast<int16_t>(a.top - 6), static_cast<int16_t>(a.left + 8),
+                                  static_cast<int16_t>(b.bottom + 4), 6);
+        Pump();
+        EXPECT_EQ(page->selection->GetNumItems(), 2);
+        // A band over the first alone takes only it.
+        host::Headless().PostMouseMove(right, static_cast<int16_t>(a.top - 6));
+        host::Headless().PostDrag(right, static_cast<int16_t>(a.top - 6), static_cast<int16_t>(a.left + 8),
+                                  static_cast<int16_t>(a.bottom - 2), 6);
+        Pump();
+        ASSERT_EQ(page->selection->GetNumItems(), 1);
+        EXPECT_EQ(page->selection->FirstItem(), static_cast<CObject*>(level));
+    }
+    gDrawTool = 1;
+    Pump();
 }
 
 }  // namespace
