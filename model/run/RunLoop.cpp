@@ -441,5 +441,6 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     } ENDTRY
     globals.CURRENTSIM = -1;
     gSimulationPhase = kPhaseNone;
+    ReportUnshownStops();
     return failed;
 }
