@@ -439,8 +439,12 @@ void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
     TheDebuggerWindows().ShowStep(debugger, stop);
     restore();
     BlockCallApplication& application = TheBlockCallApplication();
+    // An event may close the model whose debugger shows the stop (its document refuses
+    // while code waits here, but a model may go other ways, and the stopped block may be
+    // another model's): the worksheet is read only while it is still there.
+    auto modelThere = [&] { return CWorkSht::HoldsCallStack(top); };
     while (gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint && !sStopAsked && application.HasEventLoop() &&
-           !application.Quitting() && top->debuggerWindow == debugger) {
+           !application.Quitting() && modelThere() && top->debuggerWindow == debugger) {
         gInAbort = false;
         messageCount = 0;
         gDebugStepLoop = true;
@@ -449,7 +453,7 @@ void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
     }
     gDebugStepLoop = false;
     gInAbort = inAbort;
-    TheDebuggerWindows().StepLoopEnded(top->debuggerWindow == debugger ? debugger : nullptr);
+    TheDebuggerWindows().StepLoopEnded(modelThere() && top->debuggerWindow == debugger ? debugger : nullptr);
     if (sStopAsked) {
         sStopAsked = false;
         AbandonRunSilently();
