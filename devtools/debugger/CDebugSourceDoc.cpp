@@ -272,6 +272,8 @@ void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t lin
 void CDebugSourceDoc::StepLoopEnded() {
     if (waits > 0) --waits;
     inStepLoop = waits > 0;
+    // The resumed code's locals are gone from view.
+    if (!inStepLoop && itsVariables != nullptr) itsVariables->Refresh();
 }
 
 void CDebugSourceDoc::ShowBreakPoint(Handle recordHandle) {

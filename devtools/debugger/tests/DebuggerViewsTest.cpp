@@ -19,6 +19,7 @@
 #include "toolbox/scrap/Scrap.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "blockcall/GlobalDefs.h"
 #include "blockcall/NoValue.h"
@@ -185,6 +186,47 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
     }});
 }
 
+// The program's debugger windows, with a look at the window each time a wait has ended.
+class LookAfterWaits : public DebuggerWindows {
+public:
+    CObject* NewDebuggerWindow(CWorkSht* ws) override { return program_.NewDebuggerWindow(ws); }
+    void ShowStep(CObject* debugger, const DebugStop& stop) override { program_.ShowStep(debugger, stop); }
+    void StepLoopEnded(CObject* debugger) override {
+        program_.StepLoopEnded(debugger);
+        if (look) look();
+    }
+    CObject* NewBlockDebuggerWindow(CBlock* block) override { return program_.NewBlockDebuggerWindow(block); }
+    std::function<void()> look;
+
+private:
+    DebuggerWindows& program_ = ProgramDebuggerWindows();
+};
+
+TEST_F(DebuggerViews, OnceTheCodeGoesOnTheVariablesPaneShowsNoValueOfItsFrame) {
+    ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);
+    LookAfterWaits windows;
+    SetDebuggerWindows(windows);
+    std::string before, after, staticAfter;
+    bool looked = false;
+    windows.look = [&] {
+        CDebugSourceDoc* doc = ModelDebugger();
+        if (looked || doc == nullptr) return;
+        looked = true;
+        after = ValueOf(doc->itsVariables, "note").value;
+        staticAfter = ValueIn(doc->itsVariables, kVarStatic, "contents").value;
+    };
+    RunWith({[&](CDebugSourceDoc* doc) {
+                 before = ValueOf(doc->itsVariables, "note").value;
+                 ClickButton(doc, 1);   // Continue
+             },
+             [&](CDebugSourceDoc* doc) { ClickButton(doc, 5); }});
+    SetDebuggerWindows(ProgramDebuggerWindows());
+    EXPECT_EQ(before, "filling");
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(after, "") << "a local of the frame that went on";
+    EXPECT_FALSE(staticAfter.empty()) << "the block's statics stay readable";
+}
+
 // The window's three panes as rectangles in window coordinates.
 struct Tiles {
     Rect crawl, variables, code;
@@ -270,14 +312,16 @@ TEST_F(DebuggerViews, TheSplitterBoxesAndTheDividerResizeThePanesThatTileTheWind
 
 TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
     // At line 45 of step k (time 0.5 k) passes is 4 k: Clip counts two passes, twice a step.
-    struct Case { const char* what; uint8_t compare; const char* constant; double threshold; bool enabled; double firstStop; };
+    struct Case { const char* what; const char* left; uint8_t compare; const char* constant; double threshold; bool enabled; double firstStop; };
     const double none = DOUBLENANU;
     const Case cases[] = {
-        {"passes > 40 alone", breakpoint::kGreater, "40", none, true, 5.5},
-        {"the time reached later", breakpoint::kGreater, "40", 8.0, true, 8.0},
-        {"the condition holding later", breakpoint::kGreater, "40", 2.0, true, 5.5},
-        {"the time alone", 0, "", 3.0, true, 3.0},
-        {"disabled", breakpoint::kGreater, "40", 2.0, false, -1},
+        {"passes > 40 alone", "passes", breakpoint::kGreater, "40", none, true, 5.5},
+        {"the time reached later", "passes", breakpoint::kGreater, "40", 8.0, true, 8.0},
+        {"the condition holding later", "passes", breakpoint::kGreater, "40", 2.0, true, 5.5},
+        {"the time alone", "", 0, "", 3.0, true, 3.0},
+        // A left variable chosen and OK pressed, without an operator: no condition.
+        {"a left operand without an operator", "passes", 0, "40", none, true, 0.0},
+        {"disabled", "passes", breakpoint::kGreater, "40", 2.0, false, -1},
     };
     ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);
     for (const Case& c : cases) {
@@ -286,7 +330,7 @@ TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
         r[breakpoint::kEnabled] = c.enabled ? 1 : 0;
         r[breakpoint::kCompare] = c.compare;
         r[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
-        ToP(r + breakpoint::kLeft, c.compare != 0 ? "passes" : "");
+        ToP(r + breakpoint::kLeft, c.left);
         ToP(r + breakpoint::kRightLiteral, c.constant);
         std::memcpy(r + breakpoint::kEarliest, &c.threshold, 8);
         double stoppedAt = -1;
