@@ -23,6 +23,9 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "blockcall/GlobalDefs.h"
 #include "blockcall/NoValue.h"
+#include "blockcall/NumberFormat.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include <algorithm>
 #include "shell/TextToNumber.h"
 
 namespace {
@@ -343,6 +346,61 @@ TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
         RunWith(std::move(acts));
         EXPECT_DOUBLE_EQ(stoppedAt, c.firstStop);
     }
+}
+
+TEST_F(DebuggerViews, AnElementClickedAloneIsShownInFullAndTheTableWithoutTheKeyboardShowsNoSelection) {
+    ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);   // both elements are filled by then
+    CDebugArrayPane* table = nullptr;
+    CDebugArrayDoc* viewer = nullptr;
+    auto clickRow = [&](CVariablesPane* pane, const char* name, int clicks) {
+        Str255 p;
+        ToP(p, name);
+        const int16_t item = pane->GetItemFromName(p);
+        ASSERT_GT(item, 0);
+        Rect box;
+        pane->FindItemBox(item, &box);
+        const Point at = Global(pane, 20, (box.top + box.bottom) / 2);
+        for (int i = 0; i < clicks; ++i) host::Headless().PostClick(at.h, at.v);
+    };
+    double expected = 0;
+    RunWith({
+        [&](CDebugSourceDoc* doc) { clickRow(doc->itsVariables, "grid", 2); },
+        [&](CDebugSourceDoc* doc) {
+            ASSERT_EQ(doc->arrayViewers->GetNumItems(), 1);
+            viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());
+            table = static_cast<CDebugArrayPane*>(viewer->itsArrayPane);
+            viewer->window->Move(380, 300);
+            viewer->Select();
+            expected = globals.CURRENTTIME + 1.0;
+            dialogs::ClearAlertLog();
+            // Row 1, column 2 of the array: table row 3 and column 4, below the title row
+            // and right of the row numbers.
+            const Point at = Global(table, table->numberColWidth + 2 * table->cellWidth + table->cellWidth / 2,
+                                    2 * table->cellHeight + table->cellHeight / 2);
+            host::Headless().PostClick(at.h, at.v);
+        },
+        [&](CDebugSourceDoc* doc) {
+            ASSERT_EQ(dialogs::AlertLog().size(), 1u) << "one element clicked alone";
+            const dialogs::AlertShown& shown = dialogs::AlertLog().front();
+            EXPECT_EQ(shown.alert.alertID, 135);
+            std::vector<std::string> texts;
+            for (const auto& item : shown.alert.items) texts.push_back(item.text);
+            Str255 number;
+            RealToStr(number, expected, 16);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "grid[1][2]"), texts.end());
+            EXPECT_NE(std::find(texts.begin(), texts.end(), Text(number)), texts.end()) << Text(number);
+            EXPECT_GT(table->selTop, 0) << "the element is selected";
+            // A pane under the table (its cell editor) resigns the keyboard: the table keeps
+            // its selection while it has the keyboard, and lets it go once another has.
+            table->BecomeGopher(true);
+            table->ProviderChanged(table, kResignedGopher, nullptr);
+            EXPECT_GT(table->selTop, 0) << "the table has the keyboard";
+            doc->itsVariables->BecomeGopher(true);
+            table->ProviderChanged(table, kResignedGopher, nullptr);
+            EXPECT_LE(table->selTop, 0) << "no selection";
+            StopDebuggedRun();
+        },
+    });
 }
 
 TEST_F(DebuggerViews, AnArrayViewerFollowsATwoDimensionalDynamicArray) {
