@@ -11,6 +11,8 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "model/blocks/AbortPoll.h"
@@ -472,6 +474,12 @@ struct UnshownStop {
 };
 std::vector<UnshownStop> sUnshownStops;
 
+bool ModalDialogInFront() {
+    Boolean shown = false;
+    if (gDesktop != nullptr) gDesktop->GetLastModal(&shown);
+    return shown;
+}
+
 void CountUnshownStop(const DebugStop& stop) {
     if (stop.block == nullptr) return;
     std::string source = "?";
@@ -500,6 +508,10 @@ void OpenLastDebuggerPoint() {
     DisarmStatementRecord();
     CWorkSht* worksheet = gActiveModelWorkSht;
     if (worksheet == nullptr)
+        return;
+    // Code run from idle time while a modal dialog is up would wait in a window the user
+    // cannot reach: it runs on, and a pass after the dialog has closed stops.
+    if (ModalDialogInFront())
         return;
     {
         LastPointKept kept;

@@ -9,6 +9,7 @@
 
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "devtools/structure/CDebugToolsGrid.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/core/CFastStack.h"
 #include "framework/menus/CBartender.h"
 #include "toolbox/menus/Menus.h"
@@ -321,6 +322,27 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(secondLine, kLoopLine);
     EXPECT_EQ(ModelDebugger(), nullptr);
+}
+
+TEST_F(DebuggerWindow, UnderAModalDialogTheCodeRunsOnAndStopsOnceTheDialogHasClosed) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    // The block's window stands in for a modal dialog in front.
+    own->window->SetModal(true);
+    own->Select();
+    ASSERT_EQ(gDesktop->GetTopTCLWindow(), own->window);
+    RunWith({});   // any stop fails
+    EXPECT_EQ(ModelDebugger(), nullptr) << "no debugger window under the modal one";
+    own->window->SetModal(false);
+    own->Close(false);
+    bool stopped = false;
+    RunWith({[&](CDebugSourceDoc* doc) {
+        stopped = true;
+        EXPECT_EQ(doc->stopLine, kCallLevelLine);
+        StopDebuggedRun();
+    }});
+    EXPECT_TRUE(stopped);
 }
 
 }  // namespace
