@@ -130,8 +130,11 @@ void CDebugSourceDoc::ChangeBlock(CBlock* aBlock) {
 void CDebugSourceDoc::BuildWindow() {
     window = new CWindow;
     window->IWindow(kDebuggerWindowID, false, gDesktop, this);
-    // The model's debugger and a block's own window are both placed as new windows are.
-    if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
+    // The model's debugger has its place; a block's own window is placed as new windows are.
+    if (gDecorator != nullptr) {
+        if (IsModelWindow()) gDecorator->PlaceDebuggerWindow(window);
+        else gDecorator->PlaceNewWindow(window);
+    }
     window->SetActClick(false);
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kStructureWindowKind;
     window->Show();
