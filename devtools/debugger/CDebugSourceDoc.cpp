@@ -252,6 +252,10 @@ void CDebugSourceDoc::Select() {
 }
 
 void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t line, int32_t includeNumber) {
+    // The code waits in the debugger's entry from here on, serving events, until a command:
+    // whatever the window draws now reads the stopped frame.
+    ++waits;
+    inStepLoop = true;
     stopFrame = framePointer;
     stopInclude = includeNumber;
     stopLine = line;
@@ -265,10 +269,6 @@ void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t lin
     if (displayedInclude != shownInclude) UpdateDisplay(aBlock);
     Select();
     if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
-
-    // The code now waits in the debugger's entry, serving events, until a command.
-    ++waits;
-    inStepLoop = true;
 }
 
 // Stops nest when code run by an event served during a stop stops here again.

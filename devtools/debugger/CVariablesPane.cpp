@@ -321,7 +321,9 @@ int16_t CVariablesPane::GetStringFromItem(int16_t item, int16_t* kind, Str255 te
     switch (group) {
     case kVarFunction:
     case kVarStatic: {
-        if (group == kVarFunction && (functionPosition == 0 || (!embedded && LiveFrame() == 0))) return group;
+        if (group == kVarFunction && (functionPosition == 0 || (!embedded && framePointer == 0))) return group;
+        // A local's value only while its frame lives; its name stays.
+        if (group == kVarFunction && !name && !embedded && LiveFrame() == 0) return group;
         const std::vector<uint8_t> v = VariableRecord(row);
         if (v.empty()) return group;
         const uint8_t* loc = v.data();
