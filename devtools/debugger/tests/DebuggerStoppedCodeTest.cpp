@@ -14,6 +14,7 @@
 #include "blockcall/BlockMessages.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/AfterCodeEnds.h"
+#include "model/run/RunLoop.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/dialogs/AlertLog.h"
 
@@ -106,6 +107,31 @@ TEST_F(StoppedCode, LettingTheCodeGoOnDropsTheClose) {
     RunHandler([&] { doc->DoCommand(cmdClose); });
     app_->CarryOutWhatWaitedForCode();
     EXPECT_TRUE(ModelOpen(doc));
+}
+
+TEST_F(StoppedCode, ClosingARunningModelStopsTheRunAndThenCloses) {
+    auto* doc = static_cast<CDocument*>(model_);
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    own->Close(false);
+    model_->dirty = false;
+    dialogs::QueueAlertAnswer(1);   // the stop question: Stop
+    bool openWhileRunning = false;
+    int stops = 0;
+    user_->onWait = [&] {
+        if (stops++ > 0) return;
+        doc->DoCommand(cmdClose);   // the close box
+        openWhileRunning = ModelOpen(doc) && gSimulation;
+    };
+    RunSetupValues setup = sample::TankRunSetup();
+    RunSimulation(ws_, setup);
+    user_->onWait = nullptr;
+    EXPECT_TRUE(openWhileRunning);
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u) << "the stop question";
+    EXPECT_LT(globals.CURRENTTIME, setup.endTime) << "the run stopped";
+    app_->CarryOutWhatWaitedForCode();
+    EXPECT_FALSE(ModelOpen(doc)) << "the close went on once the run had ended";
 }
 
 }  // namespace
