@@ -108,6 +108,7 @@ void CConnectorPane::IConnectorPane(int16_t hEncl, int16_t vEncl, int16_t aWidth
     count = 0;
     editedRow = 0;
     wantsClicks = true;
+    SetCanBeGopher(true);   // a click in the list gives it the keyboard
     BecomeGopher(true);
 }
 

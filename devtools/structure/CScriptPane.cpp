@@ -104,6 +104,8 @@ void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int1
     FitToEnclosure(true, true);
     itsMargin->InstallMargin(this, debugger != nullptr ? kDebuggerMarginWidth : kSourceMarginWidth);
     SetWholeLines(true);
+    // A click in the source gives it the keyboard.
+    SetCanBeGopher(true);
     if (prefs != nullptr) {
         const int16_t font = PrefsInt16(prefsfield::kScriptFont);
         const int16_t size = PrefsInt16(prefsfield::kScriptFont + 2);
