@@ -466,6 +466,15 @@ void CScriptPane::Deactivate() {
 
 int32_t CScriptPane::CaretLineNumber() { return FindLine(selStart) + 1; }
 
+void CScriptPane::ShowCompiled() {
+    if (itsScroll == nullptr) return;
+    Str255 note;
+    GetIndString(note, kLineBoxStrings, kLineBoxCompiled);
+    itsScroll->SetLineBoxNote(note);
+    lineShown = CaretLineNumber();
+    if (!printing && ReallyVisible()) DrawLineBox();
+}
+
 void CScriptPane::DrawLineBox() {
     if (itsScroll == nullptr) return;
     itsScroll->Prepare();
@@ -478,6 +487,7 @@ void CScriptPane::DoCaret() {
     const int32_t line = CaretLineNumber();
     if (line != lineShown && !printing) {
         lineShown = line;
+        if (itsScroll != nullptr) itsScroll->SetLineBoxNote(nullptr);
         DrawLineBox();
     }
     CFastEditUndo::DoCaret();

@@ -563,6 +563,7 @@ Boolean CStructureDoc::MyCompiler() {
     sourceChanged = connectorsChanged = tabsChanged = false;
     compiledTime = Now();
     SetDirty();
+    if (itsScriptPane != nullptr) itsScriptPane->ShowCompiled();
     return false;
 }
 
