@@ -241,6 +241,17 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
     const Point middle = OnScreen(icon, Point{static_cast<int16_t>(con->bounds.top + 3), static_cast<int16_t>(con->bounds.left + 3)});
     EXPECT_NE(at(corner), 0xFFFFFFu) << "the connector's frame";
     EXPECT_EQ(at(middle), 0xFFFFFFu) << "an input's square is hollow";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[2] + 1),
+                          structure->itsConnectorPane->names[2][0]), "Con1In");
+
+    // The value output tool makes an output, named as one.
+    TheDrawHost().SelectTool(14);
+    const Point d = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 16), static_cast<int16_t>(picture.left + 80)});
+    testsupport::PushClick(frame, d.h, d.v);
+    pump(60);
+    ASSERT_EQ(structure->itsConnectorPane->count, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[3] + 1),
+                          structure->itsConnectorPane->names[3][0]), "Con1Out");
 
     structure->dirty = false;
     structure->Close(false);
