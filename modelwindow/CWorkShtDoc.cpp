@@ -719,6 +719,9 @@ void CWorkShtDoc::UpdateMenus() {
         for (int32_t command : {kSensitivityCommand, kPublishersCommand, kHotLinksCommand, kRefreshLinksCommand,
                                  kImportDXFCommand})
             gBartender->EnableCmd(command);
+        // A model read from a file goes back to it while it has changes; it keeps its path,
+        // not a file object.
+        if (!path.empty() && dirty) gBartender->EnableCmd(cmdRevert);
         MarkSensitivityCommand(this);
     }
     for (int16_t i = 0; i < 3; ++i) {

@@ -315,8 +315,12 @@ TEST_F(PlotWindow, ZoomOutQuadruplesTheRangesAndUndoTwiceIsRedo) {
     EXPECT_DOUBLE_EQ(plot_->axes.xMax, 25);
     // The command records the limits from before for undo.
     Limits(0, 10, 0, 10);
+    gActiveModelDoc->dirty = false;
     pane_->DoCommand(3010);
     ASSERT_NE(box_->lastTask, nullptr);
+    // The change is the model's, which asks about it by its own name; the window asks nothing.
+    EXPECT_FALSE(box_->dirty);
+    EXPECT_TRUE(gActiveModelDoc->dirty);
     box_->lastTask->Undo();
     EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
     box_->lastTask->Undo();
