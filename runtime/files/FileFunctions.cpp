@@ -218,14 +218,20 @@ FieldEnd ReadField(OpenFileEntry& e, unsigned char delimiter, unsigned char* fie
             break;
         }
         const unsigned char c = e.buffer[e.position];
-        if (c == delimiter || c == '\r') {
+        // Text files here mostly end their lines with a bare line feed: while line feeds
+        // are stripped, one ends a line as a carriage return does (and is recorded as one,
+        // so that callers see a line end); a carriage return and line feed count once.
+        const bool lineFeedEnd = c == '\n' && gStripLFs != 0;
+        if (c == delimiter || c == '\r' || lineFeedEnd) {
             if (delimiter == ' ' && c == ' ' && len == 0) {   // runs of spaces separate fields
                 ++e.position;
                 continue;
             }
-            gLastDelimiter = c;
+            gLastDelimiter = c == delimiter ? c : '\r';
             ++e.position;
-            if (gStripLFs != 0) {
+            // Only a carriage return takes the line feed after it: after a delimiter a
+            // line feed still ends the line (a trailing delimiter keeps its row).
+            if (gStripLFs != 0 && c == '\r') {
                 if (e.position == kReadBlockSize) LoadBlock(e);
                 if (e.position < e.count && e.buffer[e.position] == '\n') ++e.position;
             }
@@ -233,7 +239,6 @@ FieldEnd ReadField(OpenFileEntry& e, unsigned char delimiter, unsigned char* fie
             break;
         }
         ++e.position;
-        if (c == '\n' && gStripLFs != 0) continue;
         field[++len] = c;
         if (len == 255) break;   // the rest becomes the next field
     }
