@@ -276,7 +276,7 @@ int32_t fileOpen(const unsigned char* name, const unsigned char* prompt) {
         std::memcpy(stored, name, name[0] + 1u);
     }
     if (OpenFileEntry* already = OpenFileByPath(path)) return already->refNum;
-    CloseTextDoc(path);
+    if (!CloseTextDoc(path)) return 0;   // the user kept a window's unsaved edits
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     // A file the user may only read can still be read; writing to it reports error 47.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -307,7 +307,7 @@ int32_t fileNew(const unsigned char* name, const unsigned char* prompt) {
         RaiseRuntimeError(kErrOpenFilesFull);
         return 0;
     }
-    CloseTextDoc(path);
+    if (!CloseTextDoc(path)) return 0;   // the user kept a window's unsaved edits
     const bool existed = access(path.c_str(), F_OK) == 0;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
