@@ -163,6 +163,9 @@ TEST_F(FileFunctions, WritesAppendAndAreOnTheDiskAtOnce) {
     runtime::fileWrite(f, FileCallP("end"), FileCallP(""), 1);
     EXPECT_EQ(Contents(path), "Level\t12.5,\r\nend\r\n") << "a write after a read still appends";
     EXPECT_EQ(runtime::fileOpen(FileCallP(path), FileCallP("")), f) << "a file open already keeps its reference";
+    const std::string sameFile = temp_.Path("./out.txt");
+    EXPECT_EQ(runtime::fileOpen(FileCallP(sameFile), FileCallP("")), f) << "also by another name";
+    EXPECT_EQ(runtime::FileIsOpen(FileCallP(sameFile)), 1);
     EXPECT_EQ(runtime::FileIsOpen(FileCallP(path)), 1);
     runtime::fileClose(f);
     EXPECT_EQ(runtime::FileIsOpen(FileCallP(path)), 0);
