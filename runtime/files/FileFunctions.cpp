@@ -1,11 +1,13 @@
 // runtime/files/FileFunctions.cpp
 #include "runtime/files/FileFunctions.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -23,6 +25,7 @@
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/files/FolderListing.h"
+#include "toolbox/files/MacNames.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -170,6 +173,21 @@ std::string ChooseFileToOpen(const unsigned char* prompt, std::vector<OSType> ty
     const std::string path = ReplyPath(reply);
     if (!path.empty()) HSetVol(nullptr, reply.vRefNum, 0);
     return path;
+}
+
+// The entries of the folder whose names have no form in the program's one-byte text,
+// which a listing leaves out.
+int32_t NamesWithoutText(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int32_t count = 0;
+    std::string mac;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && !MacNameFromHostName(name, &mac)) ++count;
+    }
+    closedir(dir);
+    return count;
 }
 
 std::string ChooseFileToWrite(const unsigned char* prompt) {
@@ -464,7 +482,17 @@ int32_t GetDirectoryContents(const unsigned char* folderPath, KORVAN_ARRAY_PARAM
     // Listed as the File Manager lists a folder by index: by name ignoring case, without
     // the Finder-information side file, only names with a Mac form.
     std::vector<FolderEntry> listed;
-    if (!ListFolder(ResolveBlockPath(folderPath), &listed)) return 0;
+    const std::string folder = ResolveBlockPath(folderPath);
+    if (!ListFolder(folder, &listed)) return 0;
+    if (const int32_t leftOut = NamesWithoutText(folder); leftOut > 0) {
+        const std::string text = std::to_string(leftOut) + (leftOut == 1 ? " name holds" : " names hold") +
+                                 " characters that the program's text cannot show and " + (leftOut == 1 ? "was" : "were") +
+                                 " left out of the list of the folder " + Utf8ToMacRoman(folder);
+        Str255 message;
+        message[0] = static_cast<unsigned char>(std::min<size_t>(text.size(), 255));
+        std::memcpy(message + 1, text.data(), message[0]);
+        error(0, message, false);
+    }
     std::vector<std::pair<std::string, bool>> entries;
     for (const FolderEntry& f : listed)
         if (!f.macName.empty() && f.macName.size() <= 255) entries.emplace_back(f.macName, f.isFolder);
