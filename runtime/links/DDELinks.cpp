@@ -400,9 +400,8 @@ bool ConnectTest(ConstStr255Param topic) {
         WorksheetName(ws, name);
         if (IUEqualString(name, topic) == 0) return true;
     }
-    // A path of a model file: opened as a document; else a recent file of that name, or
-    // the one the user finds.
-    return topic[0] > 0 && (OpenKorvanFile(topic) == 0 || ConnectOpenFile(topic) == 0);
+    // A path of a model file: opened as a document.
+    return topic[0] > 0 && OpenKorvanFile(topic) == 0;
 }
 
 namespace {

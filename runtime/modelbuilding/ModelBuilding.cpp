@@ -1,7 +1,6 @@
 // runtime/modelbuilding/ModelBuilding.cpp
 #include "runtime/modelbuilding/ModelBuilding.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,11 +34,9 @@
 #include "runtime/simcontrol/ModelDocument.h"
 #include "runtime/strings/MacRomanText.h"
 #include "shell/ErrorState.h"
-#include "shell/RecentFiles.h"
 #include "shell/TextSettings.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/stdfile/StandardFile.h"
 #include "toolbox/text/MacRoman.h"
 
@@ -51,10 +48,6 @@ constexpr int32_t kMenuQuit = 1;
 constexpr int32_t kFontCourier = 6100, kFontSystem = 6104;
 constexpr int16_t kFontFamilies[] = {22, 21, 20, 1, 0};   // commands 6100 to 6104
 constexpr int kNameCompareLength = 63;
-// A recent file matches a model name in this many first characters.
-constexpr int kRecentNameCompareLength = 25;
-// The open dialog that asks where a model a link partner named is.
-constexpr int16_t kLocateModelDialog = 171;
 
 ModelBuildingWindows sHeadless;
 ModelBuildingWindows* sWindows = &sHeadless;
@@ -497,36 +490,6 @@ int32_t OpenKorvanFile(const unsigned char* path) {
         NO_PROPAGATE;
     } ENDTRY
     return result;
-}
-
-int32_t ConnectOpenFile(const unsigned char* name) {
-    if (name == nullptr || name[0] == 0) return -1;
-    for (int32_t entry = 1; entry <= kRecentFileCount; ++entry) {
-        const SFReply recent = RecentFile(entry);
-        if (recent.fName[0] == 0 || recent.fName[0] != name[0]) continue;
-        bool same = true;
-        for (int i = 1; i <= std::min<int>(name[0], kRecentNameCompareLength) && same; ++i)
-            same = runtime::UpperMacRoman(recent.fName[i]) == runtime::UpperMacRoman(name[i]);
-        if (!same) continue;
-        ExecuteMenuCommand(kFirstRecentFileCommand + entry - 1);
-        return 0;
-    }
-    // "Where is ^0?": the user finds the model's file.
-    ParamText(name, nullptr, nullptr, nullptr);
-    static const OSType kModelFiles[1] = {'KV2S'};
-    static const unsigned char kNoPrompt[1] = {0};
-    SFReply reply{};
-    SFPGetFile(Point{-1, -1}, kNoPrompt, nullptr, 1, kModelFiles, nullptr, &reply, kLocateModelDialog, nullptr);
-    if (!reply.good) return -1;
-    // The partner's connect goes on to the model: it is opened, as a recent file is.
-    bool opened = gApplication != nullptr;
-    TRY {
-        if (gApplication != nullptr) gApplication->OpenDocument(&reply);
-    } CATCH {
-        opened = false;
-        NO_PROPAGATE;
-    } ENDTRY
-    return opened ? 0 : -1;
 }
 
 int32_t ActivateWorksheet(const unsigned char* modelName) {
