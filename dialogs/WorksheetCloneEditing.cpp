@@ -381,12 +381,20 @@ public:
         return EditingTool() && pane->cloneSelection != nullptr && pane->cloneSelection->GetNumItems() > 0;
     }
     void ClearClones(CWorkShtPane* pane) override {
-        if (pane->worksheet == nullptr || pane->cloneSelection == nullptr) return;
+        if (CTask* task = DeleteClones(pane)) pane->GetSupervisor()->Notify(task);
+    }
+    CTask* DeleteClones(CWorkShtPane* pane) override {
+        if (pane->worksheet == nullptr || pane->cloneSelection == nullptr || pane->cloneSelection->GetNumItems() == 0)
+            return nullptr;
         auto* task = new CDlgDeleteTask;
         task->IDlgDeleteTask(kUndoCloneClear, pane, pane->cloneSelection, &pane->worksheet->cloneList, pane->worksheet);
-        task->Do();
+        TRY {
+            task->Do();
+        } CATCH {
+            task->Dispose();
+        } ENDTRY
         pane->worksheet->SetDirty();
-        pane->GetSupervisor()->Notify(task);
+        return task;
     }
     void UnselectClones(CWorkShtPane* pane) override { Unselect(pane); }
     void ClosePanes(CWorkShtPane* pane, CWorkSht* worksheet) override {
