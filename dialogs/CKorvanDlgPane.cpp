@@ -205,9 +205,16 @@ CView* CKorvanDlgPane::ViewFindSubview(Point where) {
 void CKorvanDlgPane::Enable() {
     if (editMode) return;
     editMode = true;
+    UnselectClonedPanes();
     BecomeGopher(true);
     UnselectAll();
     Refresh();
+}
+
+void CKorvanDlgPane::UnselectClonedPanes() {
+    if (subviews == nullptr || subviews->GetNumItems() == 0) return;
+    if (gGopher == nullptr || gGopher == this || gGopher == GetSupervisor() || !member(gGopher, CView)) return;
+    static_cast<CView*>(gGopher)->Deactivate();
 }
 
 void CKorvanDlgPane::Disable() {
