@@ -2,6 +2,7 @@
 #include "dialogs/CloneDragFeedback.h"
 
 #include "framework/core/CBureaucrat.h"
+#include "framework/views/CView.h"
 #include "framework/windows/CWindow.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CHStructureDoc.h"
@@ -43,6 +44,7 @@ void FrameBlockUnderMouse() {
         over->FrameBlock(&at);
     }
     MacSetPort(saved);
+    CView::ForceNextPrepare();   // the framing prepared the worksheet's pane
 }
 
 void EndBlockFraming() {
@@ -52,6 +54,7 @@ void EndBlockFraming() {
     sFramed->FrameBlock(nullptr);
     sFramed = nullptr;
     MacSetPort(saved);
+    CView::ForceNextPrepare();
 }
 
 CWorkSht* FramingWorkSht() { return sFramed; }
