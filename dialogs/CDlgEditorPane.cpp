@@ -325,21 +325,15 @@ void CDlgEditorPane::PaneDoClick(CPane* item, Point where, int16_t modifiers, in
     } else {
         LongRect r = drag->curRect;
         // Edit fields and tables keep to their own grid of lines and cells.
-        CView* inner = member(item, CScrollPane) ? static_cast<CScrollPane*>(item)->panorama : nullptr;
         Rect q{static_cast<int16_t>(r.top), static_cast<int16_t>(r.left), static_cast<int16_t>(r.bottom),
                static_cast<int16_t>(r.right)};
         const Rect before = q;
-        if (inner != nullptr && member(inner, CDataTable)) {
-            LongRect snapped{q.top, q.left, q.bottom, q.right};
-            static_cast<CDataTable*>(inner)->ResizeToGrid(&snapped, modifiers);
-            q = Rect{static_cast<int16_t>(snapped.top), static_cast<int16_t>(snapped.left),
-                     static_cast<int16_t>(snapped.bottom), static_cast<int16_t>(snapped.right)};
-        }
+        const bool sized = SnapToItemGrid(item, &q, modifiers);
         if (!EqualRect(&q, &before)) {
             const Rect change{static_cast<int16_t>(q.top - before.top), static_cast<int16_t>(q.left - before.left),
                               static_cast<int16_t>(q.bottom - before.bottom),
                               static_cast<int16_t>(q.right - before.right)};
-            AdjustPaneSize(item, &change, true);
+            if (!sized) AdjustPaneSize(item, &change, true);
             drag->dragDelta.top += change.top;
             drag->dragDelta.left += change.left;
             drag->dragDelta.bottom += change.bottom;

@@ -965,7 +965,7 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     EXPECT_EQ(bigger.left, first.left);
     EXPECT_EQ(bigger.top, first.top);
     EXPECT_GE(bigger.right - first.right, 36);
-    EXPECT_GE(bigger.bottom - first.bottom, 16);
+    EXPECT_EQ(bigger.bottom - bigger.top, 16) << "a number field keeps to one line";
     EXPECT_TRUE(Same(bigger, Placed(level)));
     book->DoCommand(cmdUndo);
     Pump();
