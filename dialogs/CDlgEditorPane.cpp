@@ -2,6 +2,7 @@
 #include "dialogs/CDlgEditorPane.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "devtools/structure/CStructureDoc.h"
@@ -30,6 +31,7 @@
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/utilities/NumberStrings.h"
 
 DEFINE_CLASS_INFO(CDlgEditorPane, CDlgDlgPane)
 
@@ -352,3 +354,47 @@ void CDlgEditorPane::PaneDoClick(CPane* item, Point where, int16_t modifiers, in
     itsStructDoc->SetDirty();
 }
 
+
+void CDlgEditorPane::DrawPrintedOutline(const Rect& outline, const Rect& clip) {
+    CDlgDlgPane::DrawPrintedOutline(outline, clip);
+    constexpr int16_t kHalfBox = 6, kWider = 3;
+    CTabGrid* strip = TabStrip();
+    const int16_t shown = strip != nullptr ? strip->GetSelection() : 0;
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    TextFont(applFont);
+    TextFace(normal);
+    TextSize(9);
+    TextMode(srcCopy);
+    PenNormal();
+    for (int32_t i = 1; subviews != nullptr && i <= subviews->GetNumItems(); ++i) {
+        auto* item = static_cast<CView*>(subviews->NthItem(i));
+        if (!member(item, CPane)) continue;
+        if (strip != nullptr && item->tabNumber != 0 && item->tabNumber != shown) continue;
+        auto* pane = static_cast<CPane*>(item);
+        LongRect f = pane->frame;
+        pane->FrameToEnclR(&f);
+        const double inH = (f.right - f.left) / 2.0 - kHalfBox, inV = (f.bottom - f.top) / 2.0 - kHalfBox;
+        LongRect box{std::lround(f.top + inV), std::lround(f.left + inH), std::lround(f.bottom - inV),
+                     std::lround(f.right - inH)};
+        const int16_t number = item->dmItem1;
+        for (int16_t above : {9, 99, 999})
+            if (number > above) {
+                box.left -= kWider;
+                box.right += kWider;
+            }
+        Rect r{};
+        FrameToQDR(&box, &r);
+        Str255 digits;
+        NumToString(number, digits);
+        ClipRect(&r);
+        EraseRect(&r);
+        const int16_t width = StringWidth(digits);
+        MoveTo(static_cast<int16_t>((r.left + r.right - width) / 2), static_cast<int16_t>(r.bottom - 3));
+        DrawString(digits);
+        FrameRect(&r);
+        SetClip(saved);
+    }
+    SetClip(saved);
+    DisposeRgn(saved);
+}
