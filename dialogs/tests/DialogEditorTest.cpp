@@ -9,6 +9,8 @@
 #include "devtools/structure/CScriptPane.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "framework/core/Failure.h"
 #include "dialogs/CDlgEditorDoc.h"
 #include "dialogs/CDlgEditorPane.h"
 #include "dialogs/CDlgNewItem.h"
@@ -562,6 +564,35 @@ TEST_F(DialogEditor, UndoingTypingInABlockDialogFieldStoresTheRestoredValue) {
 }  // namespace
 
 namespace {
+
+// A new item that the item list refuses leaves no pane behind on the canvas, and the
+// refusal goes on to the user.
+TEST_F(DialogEditor, ARefusedNewItemLeavesNoPane) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const int32_t panes = canvas_->subviews->GetNumItems();
+    const int16_t count = Count();
+    // The list claims to be full (1023 items); its record table is not.
+    const int16_t stored = parm::Get16(*doc_->ditlCopy, 0);
+    parm::Put16(*doc_->ditlCopy, 0, 1022);
+    bool failed = false;
+    TRY {
+        ItemDialog(nullptr, kCmdKindBase + 0, "Extra", "");
+    } CATCH {
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+    parm::Put16(*doc_->ditlCopy, 0, stored);
+    EXPECT_TRUE(failed) << "the failure reaches the caller, which tells the user";
+    EXPECT_EQ(canvas_->subviews->GetNumItems(), panes);
+    EXPECT_EQ(Count(), count);
+    EXPECT_EQ(ItemNamed("Extra"), 0);
+    EXPECT_EQ(canvas_->selection->GetNumItems(), 0);
+    // The next item goes in as usual.
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 0, "Extra", ""));
+    EXPECT_EQ(Count(), count + 1);
+    EXPECT_EQ(canvas_->subviews->GetNumItems(), panes + 1);
+}
 
 // A resized text field snaps to whole 16-pixel lines, and from 28 pixels on it wraps its
 // text inside a scroll pane; the list rectangle follows the pane.
