@@ -369,6 +369,7 @@ void CHelpBox::Buttons() {
     buttonBar = new CPane;
     buttonBar->IPane(outerScroll, supervisor, static_cast<int16_t>(boxWidth - 40), 30, 10,
                      static_cast<int16_t>(boxHeight - 30), sizELASTIC, sizFIXEDBOTTOM);
+    buttonBar->SetWantsClicks(true);   // the clicks go on to its buttons
     CButton** slots[] = {reinterpret_cast<CButton**>(&topicsButton), &nextButton, &previousButton,
                          &printButton, &findButton, &closeButton};
     for (size_t i = 0; i < std::size(kButtonPlaces); ++i) {

@@ -12,9 +12,12 @@
 #include "framework/controls/CButton.h"
 #include "framework/controls/COutlineButton.h"
 #include "framework/text/CStaticText.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/windows/tests/WindowTestSupport.h"
 #include "shell/Preferences.h"
+#include "host/display/HeadlessDisplay.h"
 #include "shell/help/CHelpBox.h"
+#include "testsupport/PaneOnScreen.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
@@ -136,6 +139,26 @@ TEST_F(HelpBox, ShowsTopicsAndSwitchesModes) {
     EXPECT_TRUE(Window_IsVisible(box_->window));
     EXPECT_EQ(Caption(), Text(box_->topics[0].topicName));
     DisposeHandle(stranger);
+}
+
+// A click on the Close button hides the window, in either mode.
+TEST_F(HelpBox, TheCloseButtonHidesTheWindow) {
+    for (const bool topic : {false, true}) {
+        SCOPED_TRACE(topic ? "a topic shown" : "the list");
+        box_->ShowTopicOf(box_->topics[0].helpText);
+        if (!topic) box_->Topics();
+        ASSERT_TRUE(Window_IsVisible(box_->window));
+        const Rect button = testsupport::PaneOnScreen(box_->closeButton);
+        const int16_t h = static_cast<int16_t>((button.left + button.right) / 2);
+        const int16_t v = static_cast<int16_t>((button.top + button.bottom) / 2);
+        host::Headless().PostMouseUp(h, v);
+        EventRecord e{};
+        e.what = mouseDown;
+        e.where = Point{v, h};
+        e.when = TickCount();
+        gDesktop->DispatchClick(&e);
+        EXPECT_FALSE(Window_IsVisible(box_->window));
+    }
 }
 
 TEST_F(HelpBox, RedoAddsALibrarysBlockTopicsAndReturnsToTheList) {
