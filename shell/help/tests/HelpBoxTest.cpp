@@ -141,6 +141,23 @@ TEST_F(HelpBox, ShowsTopicsAndSwitchesModes) {
     DisposeHandle(stranger);
 }
 
+// The topic's name and the memory line never cover each other, at any width of the
+// window.
+TEST_F(HelpBox, TheTopicNameAndTheMemoryLineKeepApart) {
+    box_->ShowTopicOf(box_->topics[0].helpText);
+    for (const int16_t width : {600, 400, 700}) {
+        SCOPED_TRACE(width);
+        const Rect port = box_->window->GetMacPort()->portRect;
+        box_->window->ChangeSize(width, static_cast<int16_t>(port.bottom - port.top));
+        LongRect name = box_->caption->frame, memory = box_->memoryText->frame;
+        box_->caption->FrameToEnclR(&name);
+        box_->memoryText->FrameToEnclR(&memory);
+        EXPECT_LE(name.right, memory.left);
+        EXPECT_LE(memory.right, width) << "the memory line shows whole";
+        EXPECT_GE(name.right - name.left, 200) << "room for a topic's name";
+    }
+}
+
 // A click on the Close button hides the window, in either mode.
 TEST_F(HelpBox, TheCloseButtonHidesTheWindow) {
     for (const bool topic : {false, true}) {
