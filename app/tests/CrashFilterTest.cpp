@@ -32,6 +32,13 @@ void EarlierHandler(int) { _exit(42); }
 
 enum class Crash { nullWrite, abort };
 
+// A write through a null pointer that reaches the processor: the undefined-behaviour
+// check would otherwise end the child with its own report before the signal comes.
+__attribute__((no_sanitize("undefined"))) void WriteNowhere() {
+    volatile uintptr_t nowhere = 0;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
 // Runs `crash` in a child; answers its wait status.
 int CrashInChild(const std::string& folder, Crash crash, bool inBlock, bool earlierHandler) {
     const pid_t child = fork();
@@ -43,8 +50,7 @@ int CrashInChild(const std::string& folder, Crash crash, bool inBlock, bool earl
         SetCrashHandlerFilter(folder);
         gInBlock = inBlock;
         if (crash == Crash::abort) std::abort();
-        volatile uintptr_t nowhere = 0;
-        *reinterpret_cast<volatile int*>(nowhere) = 1;
+        WriteNowhere();
         _exit(0);
     }
     int status = 0;
