@@ -10,26 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/tests/BuiltProgram.h"
 #include "testsupport/TempPath.h"
 
 #include "app/tests/OneBlockModel.h"
 
 namespace {
-
-// Runs the program on `model` with its preferences beside it; answers stdout and stderr
-// together, the exit status, and whether a signal ended it.
-std::string SelfClearRun(const std::string& model, int* status, bool* signalled) {
-    std::string out;
-    const std::string config = model.substr(0, model.find_last_of('/')) + "/config";
-    FILE* pipe = popen(("XDG_CONFIG_HOME='" + config + "' '" + std::string(KORVAN_PROGRAM) + "' '" + model + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *signalled = WIFSIGNALED(raw) || (WIFEXITED(raw) && WEXITSTATUS(raw) >= 128);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
 
 struct SelfClear {
     const char* function;   // ClearBlock or ClearBlockUndo
@@ -54,7 +40,7 @@ TEST_P(SelfClearingBlock, IsRefusedInWordsAndLeavesNoUnfinishedFiles) {
     if (HasFatalFailure()) return;
     int status = 0;
     bool signalled = false;
-    const std::string out = SelfClearRun(folder.Path(name + ".mok"), &status, &signalled);
+    const std::string out = RunProgramOnModel(folder.Path(name + ".mok"), &status, &signalled);
     SCOPED_TRACE(out);
     EXPECT_FALSE(signalled) << "the program crashed";
     EXPECT_NE(status, 0) << "a refused call fails the run";
