@@ -288,7 +288,7 @@ TEST(ModelLibraries, AreFoundWhereTheModelRecordedThemBeforeTheProgramsOwn) {
     WriteOneBlockModel(folder, "Sample", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
     if (HasFatalFailure()) return;
     int status = 0;
-    const std::string out = HostileRunProgram(folder.Path("Sample.mok"), &status);
+    const std::string out = RunProgramOnModel(folder.Path("Sample.mok"), &status);
     SCOPED_TRACE(out);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.find("no block type"), std::string::npos);
