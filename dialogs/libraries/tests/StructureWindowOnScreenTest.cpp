@@ -45,6 +45,8 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "testsupport/EventTurns.h"
+#include "framework/controls/CScrollPane.h"
+#include "testsupport/PaneOnScreen.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
@@ -244,6 +246,19 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     // The names the code may use, under their headings.
     const Point names = OnScreen(structure->itsMessagePane, Point{0, 0});
     EXPECT_GT(darkIn(names, 90, 60), 40) << "the message list";
+    // Three clicks on the right arrow of the message list's horizontal scroll bar move the
+    // list three characters, not past its names.
+    const Rect list = testsupport::PaneOnScreen(structure->itsMessagePane->itsScroll);
+    for (int click = 0; click < 3; ++click) testsupport::PushClick(frame, list.right - 24, list.bottom - 8);
+    for (int turn = 0; turn < 30; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+    int16_t hScale = 0, vScale = 0;
+    structure->itsMessagePane->GetScales(&hScale, &vScale);
+    int32_t across = 0, down = 0;
+    structure->itsMessagePane->GetFramePosition(&across, &down);
+    EXPECT_EQ(across * hScale, 3 * kMessageScrollStep) << "the list moved by three characters";
     // The window's title names the block type and its library.
     Str255 title;
     structure->window->GetTitle(title);
