@@ -25,31 +25,23 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
-#include "shell/PreferenceGlobals.h"
+#include "shell/ShellGlue.h"
 #include "testsupport/MenuOnScreen.h"
 #include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/dialogs/WindowAlertPresenter.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
 constexpr int kProtectWidth = 800, kProtectHeight = 600;
 constexpr int32_t kProtectLibrary = 2063;
-
-CBlock* ProtectBlockNamed(CWorkSht* ws, const std::string& wanted) {
-    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i) {
-        CObject* o = ws->objects->NthItem(i);
-        if (o == nullptr || !member(o, CBlock)) continue;
-        Str255 name;
-        static_cast<CBlock*>(o)->GetName(name);
-        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == wanted) return static_cast<CBlock*>(o);
-    }
-    return nullptr;
-}
 
 Rect ProtectIconOnScreen(CWorkShtPane* sheet, CBlock* block) {
     Rect icon{};
@@ -85,21 +77,26 @@ TEST(ProtectLibraryOnScreen, TheModelsBlocksKeepTheirIconsAfterProtectingTheirLi
     testsupport::ProgramOnScreen screen("protect");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
     ASSERT_EQ(screen.Start(kProtectWidth, kProtectHeight), "");
+    gInitializing = 0;   // the start-up is over: the menus are those of a running program
+    // Alerts come up on the screen and wait for their keys, as in the running program.
+    dialogs::WindowAlertPresenter alerts;
+    struct PutBack {
+        dialogs::AlertPresenter* previous;
+        ~PutBack() { dialogs::SetAlertPresenter(previous); }
+    } putBack{dialogs::SetAlertPresenter(&alerts)};
     host::SdlDisplay& frame = screen.Frame();
     CWorkShtDoc* doc = screen.OpenTank();
     ASSERT_NE(doc, nullptr);
     screen.Pump(20);
     auto* sheet = static_cast<CWorkShtPane*>(doc->pane);
+    // Every block of the model, each drawn from its block type's resources.
     std::vector<CBlock*> blocks;
-    for (const char* name : {"Add", "Tank", "Plot"}) {
-        blocks.push_back(ProtectBlockNamed(doc->worksheet, name));
-        ASSERT_NE(blocks.back(), nullptr) << name;
-    }
+    for (int32_t i = 1; i <= doc->worksheet->objects->GetNumItems(); ++i)
+        if (CObject* o = doc->worksheet->objects->NthItem(i); o != nullptr && member(o, CBlock))
+            blocks.push_back(static_cast<CBlock*>(o));
+    ASSERT_GE(blocks.size(), 10u);
     const std::string libraryFolder = SampleLibraryFolder();
     ASSERT_FALSE(libraryFolder.empty()) << "the model's library is open";
-    // The library dialog starts in the library's folder, where it is the only library.
-    gLibPath[0] = static_cast<unsigned char>(libraryFolder.size());
-    std::copy(libraryFolder.begin(), libraryFolder.end(), gLibPath + 1);
 
     std::vector<uint32_t> shown;
     events::PresentScreen(true);
@@ -107,13 +104,13 @@ TEST(ProtectLibraryOnScreen, TheModelsBlocksKeepTheirIconsAfterProtectingTheirLi
     std::vector<int> before;
     for (CBlock* b : blocks) before.push_back(InkInside(shown, ProtectIconOnScreen(sheet, b)));
 
-    // The whole conversion as typed: the two warnings go on, the library is picked, the
-    // copy is named by its path, the closing note is dismissed.
+    // The whole conversion as typed: the two warnings go on, the library is picked and the
+    // copy named by their paths, the closing note is dismissed.
     const std::string copy = screen.Folder().Path("Protected.lik");
     ASSERT_TRUE(testsupport::PushMenuCommand(frame, kProtectLibrary));
     testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
     testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
-    testsupport::PushKey(frame, SDL_SCANCODE_DOWN, SDLK_DOWN);
+    testsupport::PushText(frame, libraryFolder + "/Sample.lik");
     testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
     testsupport::PushText(frame, copy);
     testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
@@ -133,7 +130,11 @@ TEST(ProtectLibraryOnScreen, TheModelsBlocksKeepTheirIconsAfterProtectingTheirLi
     EXPECT_TRUE(std::filesystem::exists(copy)) << "the protected copy was written at the typed path";
 
     // Everything is drawn again, as after a menu or a dialog over the worksheet.
-    doc->window->Refresh();
+    {
+        GrafPtr whole = doc->window->GetMacPort();
+        MacSetPort(whole);
+        InvalRect(&whole->portRect);
+    }
     screen.Pump(20);
     events::PresentScreen(true);
     ASSERT_TRUE(frame.ReadShown(shown));
