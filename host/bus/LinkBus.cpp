@@ -254,10 +254,15 @@ void HandleCall(DBusMessage* call) {
     } else if (m == "StartAdvise") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
         const std::string item = first;
-        S().loops.push_back(AdviseLoop{id, topic, item});
+        // A second start on an item already advised keeps its one loop: the program reuses
+        // the item's slot and only sends the present value again.
+        auto& loops = S().loops;
+        const bool advised = std::any_of(loops.begin(), loops.end(), [&](const AdviseLoop& l) {
+            return l.conversation == id && l.item == item;
+        });
+        if (!advised) loops.push_back(AdviseLoop{id, topic, item});
         const bool accepted = server->StartAdvise(id, topic, item);
-        if (!accepted) {
-            auto& loops = S().loops;
+        if (!accepted && !advised) {
             for (size_t i = loops.size(); i-- > 0;)
                 if (loops[i].conversation == id && loops[i].item == item) {
                     loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
