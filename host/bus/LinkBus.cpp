@@ -249,8 +249,9 @@ void HandleCall(DBusMessage* call) {
         else ReplyError(call, kNotProcessedError, "the item did not take the value");
     } else if (m == "Execute") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
-        if (server->Execute(first)) Send(dbus_message_new_method_return(call));
-        else ReplyError(call, kNotProcessedError, "the program is starting and runs nothing yet");
+        std::string why;
+        if (server->Execute(first, &why)) Send(dbus_message_new_method_return(call));
+        else ReplyError(call, kNotProcessedError, why.c_str());
     } else if (m == "StartAdvise") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
         const std::string item = first;

@@ -284,12 +284,20 @@ public:
         const std::string mac = Utf8ToMacRoman(text);
         return pokeData(t, i, mac.data(), static_cast<int32_t>(mac.size()));
     }
-    bool Execute(const std::string& text) override {
-        if (sChores->Initializing()) return false;
+    bool Execute(const std::string& text, std::string* why) override {
+        if (sChores->Initializing()) {
+            *why = "the program is starting and runs nothing yet";
+            return false;
+        }
         const std::string mac = Utf8ToMacRoman(text);
-        if (gDDEServerAsync == 0) CodeExecuteCString(mac.c_str(), 0);
-        else sChores->QueueExecute(mac);
-        return true;
+        if (gDDEServerAsync != 0) {
+            sChores->QueueExecute(mac);   // run after the current event: its errors are shown there
+            return true;
+        }
+        std::string macWhy;
+        if (CodeExecuteCString(mac.c_str(), 0, &macWhy) == 0) return true;
+        *why = MacRomanToUtf8(macWhy);
+        return false;
     }
     bool StartAdvise(int32_t conversation, const std::string& topic, const std::string& item) override {
         Str255 t, i;

@@ -35,8 +35,9 @@ public:
         pokedBytes = text.size();
         return item != "ReadOnly";
     }
-    bool Execute(const std::string& text) override {
+    bool Execute(const std::string& text, std::string* why) override {
         executed.push_back(text);
+        if (text == "refuse") *why = "refused: " + text;
         return text != "refuse";
     }
     bool StartAdvise(int32_t, const std::string&, const std::string& item) override { return item != "Missing"; }

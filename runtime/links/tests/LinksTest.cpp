@@ -302,6 +302,11 @@ TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {
     EXPECT_NE(RunOutside(Gdbus(topic, "Request", {"Value:#9:0:0"})).find(refused), std::string::npos);
     EXPECT_NE(RunOutside(Gdbus(topic, "Poke", {"Nothing:#0:0:0", "1"})).find(refused), std::string::npos);
     EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 5.0);
+    // A script that does not compile is refused with the compiler's words and its line.
+    const std::string notCompiled = RunOutside(Gdbus(topic, "Execute", {"GLOBAL3 = 1;\rGLOBAL3 = undeclaredThing;"}));
+    EXPECT_NE(notCompiled.find(refused), std::string::npos) << notCompiled;
+    EXPECT_NE(notCompiled.find("undeclaredThing"), std::string::npos) << notCompiled;
+    EXPECT_NE(notCompiled.find("line 2"), std::string::npos) << notCompiled;
 
     // The same through the program's own client: the conversation, then the transactions.
     gActiveModelWorkSht = b_;
