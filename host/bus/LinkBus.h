@@ -57,6 +57,8 @@ public:
     // The text an advise loop sends now; false sends nothing.
     virtual bool AdviseData(int32_t conversation, const std::string& topic, const std::string& item,
                             std::string* text) = 0;
+    // The topics served besides "System": the names of the open models.
+    virtual std::vector<std::string> Topics() { return {}; }
     // New data of a hot link arrived on a client conversation.
     virtual void AdviseArrived(int32_t conversation, const std::string& topic, const std::string& item,
                                const std::string& text) = 0;

@@ -329,6 +329,15 @@ public:
         dealWithAdviseData(conversation, i, t, Utf8ToMacRoman(text));
     }
     void Disconnected(int32_t conversation) override { closeGlobalConversation(conversation, false); }
+    std::vector<std::string> Topics() override {
+        std::vector<std::string> names;
+        for (CWorkSht* ws : OpenModels()) {
+            Str255 name;
+            WorksheetName(ws, name);
+            names.push_back(MacRomanToUtf8(std::string(reinterpret_cast<const char*>(name + 1), name[0])));
+        }
+        return names;
+    }
 };
 
 Service sService;
