@@ -1,6 +1,7 @@
 // The program started without windows to serve the session bus, as the bus starts it for
-// a client: a partner naming a model the program cannot open is refused at once, in
-// words where the program could have opened it with its windows.
+// a client: statements that never end are stopped by an interrupt, their caller gets an
+// error reply and the service goes on; a partner naming a model the program cannot open
+// is refused at once, in words where the program could have opened it with its windows.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -116,6 +117,31 @@ protected:
     testsupport::PrivateBus bus_{folder_.Path()};
     pid_t program_ = -1;
 };
+
+TEST_F(HeadlessService, AnEndlessExecuteStopsAtAnInterruptAndTheServiceGoesOn) {
+    const pid_t caller =
+        Start(Gdbus("System", "Execute", {"GLOBAL0 = 0;\rWHILE (1) {GLOBAL0 = GLOBAL0 + 1;}"}), "caller.txt");
+    ASSERT_GT(caller, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(kill(program_, SIGINT), 0);
+    const Ended stopped = Wait(caller, "caller.txt", 30);
+    EXPECT_FALSE(stopped.timedOut) << "the caller got no reply";
+    EXPECT_NE(stopped.output.find("NotProcessed: The statements were stopped before their end."), std::string::npos)
+        << stopped.output;
+
+    // The program still serves: the loop ran, and later calls are answered.
+    const Ended count = Run(Gdbus("System", "Request", {"GLOBAL0"}), 20);
+    ASSERT_EQ(count.output.substr(0, 2), "('") << count.output;
+    EXPECT_GT(std::stod(count.output.substr(2)), 0.0) << count.output;
+    EXPECT_EQ(Run(Gdbus("System", "Execute", {"GLOBAL1 = 5;"}), 20).output, "()") << "the stop was not left over";
+    EXPECT_EQ(Run(Gdbus("System", "Request", {"GLOBAL1"}), 20).output, "('5',)");
+
+    // With nothing running, an interrupt ends the service as usual.
+    ASSERT_EQ(kill(program_, SIGINT), 0);
+    const Ended end = Wait(program_, "korvan.txt", 20);
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_EQ(end.status, 0) << end.output;
+}
 
 TEST_F(HeadlessService, AConnectNamingAModelItCannotOpenIsRefusedAtOnce) {
     const std::string model = folder_.Path("Tank.mok");

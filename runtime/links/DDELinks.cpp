@@ -1,5 +1,6 @@
 // runtime/links/DDELinks.cpp
 #include "runtime/links/DDELinks.h"
+#include "runtime/links/OutsideStatements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,7 +299,7 @@ public:
             return true;
         }
         std::string macWhy;
-        if (CodeExecuteCString(mac.c_str(), 0, &macWhy) == 0) return true;
+        if (RunOutsideStatements(mac, &macWhy)) return true;
         *why = MacRomanToUtf8(macWhy);
         return false;
     }
