@@ -2,6 +2,8 @@
 #include "runtime/links/OutsideStatements.h"
 
 #include "framework/core/Failure.h"
+#include "model/blocks/BlockCallState.h"
+#include "shell/ErrorState.h"
 #include "runtime/compilerslots/CompileAtRunTime.h"
 #include "shell/ErrorWords.h"
 
@@ -26,6 +28,8 @@ bool RunOutsideStatements(const std::string& statements, std::string* why) {
         ran = false;
         NO_PROPAGATE;
     } ENDTRY
+    // The window that offered to stop long statements goes with them, as after a block's code.
+    if (!gInBlock && TheBlockCallApplication().AbortDialogOpen()) TheBlockCallApplication().DisposeAbortDialog();
     return ran;
 }
 
