@@ -113,6 +113,9 @@ void CVocabListDoc::IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSuperviso
     window->IWindow(kLibraryWindowID, false, gDesktop, this);
     window->sizeRect.left = kLibraryWindowMinWidth;
     window->SetTitle(aLibrary->fileName);
+    // A press on a row of the window behind starts a drag at once, as on the host's other
+    // windows, instead of only bringing the window forward.
+    window->SetActClick(true);
 
     const Rect content = window->GetMacPort()->portRect;
     const int16_t width = static_cast<int16_t>(content.right - content.left);
