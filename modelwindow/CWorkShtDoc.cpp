@@ -759,6 +759,10 @@ void CWorkShtDoc::UpdateMenus() {
     }
 }
 
+void CWorkShtDoc::ClickBroughtForward(Point windowPt) {
+    if (pane != nullptr) pane->NoteActivatingClick(windowPt);
+}
+
 void CWorkShtDoc::Activate() {
     CancelToolTip();
     if (worksheet == nullptr) {   // being disposed
