@@ -10,6 +10,8 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
 #include "dialogs/ClonePanes.h"
+#include "dialogs/CloneDragFeedback.h"
+#include "toolbox/events/EventSources.h"
 #include "dialogs/WorksheetCloneEditing.h"
 #include "model/worksheet/CloneClientList.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -203,9 +205,16 @@ CView* CKorvanDlgPane::ViewFindSubview(Point where) {
 void CKorvanDlgPane::Enable() {
     if (editMode) return;
     editMode = true;
+    UnselectClonedPanes();
     BecomeGopher(true);
     UnselectAll();
     Refresh();
+}
+
+void CKorvanDlgPane::UnselectClonedPanes() {
+    if (subviews == nullptr || subviews->GetNumItems() == 0) return;
+    if (gGopher == nullptr || gGopher == this || gGopher == GetSupervisor() || !member(gGopher, CView)) return;
+    static_cast<CView*>(gGopher)->Deactivate();
 }
 
 void CKorvanDlgPane::Disable() {
@@ -590,7 +599,8 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
     ForceNextPrepare();
     Prepare();
     const Rect desk = (**GetGrayRgn()).rgnBBox;
-    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
+    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, FrameBlockUnderMouse);
+    EndBlockFraming();
     const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);
     const auto dh = static_cast<int16_t>(moved & 0xFFFF);
     const Point drop{static_cast<int16_t>(start.v + dv), static_cast<int16_t>(start.h + dh)};
@@ -614,6 +624,13 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
             gMoveOnly = true;
             director->gopher->DoCommand(kDropCommand);
         }
+    }
+    // Nothing placed: the outline springs back to where the drag began.
+    if (!gMovedVocabs) {
+        const Point now = events::MouseGlobal();
+        const bool known = dv != kDragCancelled;
+        FlashBack(dragged, known ? dh : static_cast<int16_t>(now.h - start.h),
+                  known ? dv : static_cast<int16_t>(now.v - start.v));
     }
     PenNormal();
     gSelectedList = nullptr;

@@ -60,6 +60,9 @@ public:
     virtual void DrawObjectHilite(CPane* item);
     virtual void DrawAllPanes(Rect* area);
     virtual void PassClickToPane(CView* item, EventRecord* event);
+    // An item being typed in (the gopher, when that is a view other than the canvas's
+    // supervisor) is deactivated, so that editing items does not type into it.
+    virtual void UnselectClonedPanes();
     // The clone drag: the outlines of the selected items follow the mouse over the whole
     // desktop; a drop on another window (or, for clones shown here, on this one) sends
     // that window's document the drop command with the drag's globals set.
