@@ -212,8 +212,7 @@ Boolean CVocabListDoc::CompileLibrary(Boolean ask, int32_t mode) {
                     if (gSpinCursor != nullptr) gSpinCursor->Spin();
                     if (AbortInQueueTCL()) break;
                     if (!CompileTakes(vocab, static_cast<int16_t>(mode))) continue;
-                    LongPt row{i - 1, 0};
-                    itsSelector->ScrollTo(&row, false);
+                    itsSelector->ShowRow(i);
                     vocab->selectedFlag = 0;
                     const Boolean debugging = mode == kCompileAsTheyAre ? CarriesDebugCode(vocab)
                                                                         : mode == kCompileWithDebug;
