@@ -238,6 +238,34 @@ TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {
     EXPECT_FALSE(((*menu)->enableFlags >> 6) & 1) << "another model";
 }
 
+TEST_F(AppCommands, WindowsMenuMarksTheFrontWindowAndGivesTheFirstNineKeys) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app_->OpenModelPath(kTank));
+    app_->BuildWindowsMenu();
+    MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(CountMItems(menu), 7);
+    for (int16_t item = 5; item <= 7; ++item) {
+        SCOPED_TRACE(item);
+        int16_t mark = 0, key = 0;
+        GetItemMark(menu, item, &mark);
+        GetItemCmd(menu, item, &key);
+        EXPECT_EQ(mark != 0, app_->windowsMenuTable[item] == gDesktop->GetTopTCLWindow()) << "only the front one";
+        EXPECT_EQ(key, '1' + item - 5);
+    }
+    // Ctrl+2 brings the second window forward, which the menu then marks.
+    CWindow* second = app_->windowsMenuTable[6];
+    const int32_t choice = MenuKey('2');
+    EXPECT_EQ(choice >> 16, kWindowsMenu);
+    EXPECT_EQ(choice & 0xFFFF, 6);
+    app_->DoCommand(Negative(kWindowsMenu, static_cast<int16_t>(choice & 0xFFFF)));
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), second);
+    app_->BuildWindowsMenu();
+    int16_t mark = 0;
+    GetItemMark(menu, 5, &mark);
+    EXPECT_NE(mark, 0) << "the front window is listed first and marked";
+    EXPECT_EQ(app_->windowsMenuTable[5], second);
+}
+
 TEST_F(AppCommands, LibraryMenusAnswerOnlyItemOne) {
     const size_t alerts = dialogs::AlertLog().size();
     app_->DoCommand(Negative(20, 2));
