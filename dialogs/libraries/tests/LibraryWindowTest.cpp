@@ -7,11 +7,10 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/text/CStaticText.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
 #include "toolbox/textedit/TextEdit.h"
 #include "model/libraries/CLibsHandler.h"
-#include "toolbox/files/Files.h"
 #include "framework/windows/CDesktop.h"
-#include "model/libraries/LibraryDialogs.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/FrameBridges.h"
@@ -70,26 +69,13 @@ TEST_F(LibraryWindow, ListsTheBlockTypesUnderTheStatusLine) {
     EXPECT_EQ(square.bottom - square.top, 26);
 }
 
-// New Library shows the library it made: its window opens on the empty list.
+// New Library shows the library it made: the name typed into its save dialog, its window
+// opens on the empty list.
 TEST_F(LibraryWindow, NewLibraryOpensTheNewLibrarysWindow) {
-    class NamingDialogs : public LibraryDialogs {
-    public:
-        explicit NamingDialogs(std::string folder) : folder_(std::move(folder)) {}
-        Boolean ChooseNewLibraryFile(ConstStr255Param, ConstStr255Param, int16_t* v, int32_t* d, Str255 name) override {
-            FSSpec spec;
-            PathToFSSpec(folder_ + "/probe", &spec);
-            *v = spec.vRefNum;
-            *d = spec.parID;
-            ToP(name, "Made.lik");
-            return true;
-        }
-        std::string folder_;
-    };
-    NamingDialogs naming(folder_.Path());
-    LibraryDialogs& program = TheLibraryDialogs();
-    SetLibraryDialogs(naming);
+    const std::string made = folder_.Path() + "/Made.lik";
+    for (char ch : made) host::Headless().PostKey(0, static_cast<uint8_t>(ch));
+    host::Headless().PostKey(0x24, 0x0D);
     app_->DoCommand(4503);
-    SetLibraryDialogs(program);
     ASSERT_NE(gOpenedLib, nullptr);
     EXPECT_EQ(Text(gOpenedLib->fileName), "MADE.LIK");
     ASSERT_TRUE(member(gOpenedLib->itsDoc, CVocabListDoc)) << "its window opened";
