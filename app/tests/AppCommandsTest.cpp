@@ -74,6 +74,12 @@ protected:
         EXPECT_NE(menu, nullptr) << "command " << command << " is in a menu";
         return menu != nullptr && (((*menu)->enableFlags >> item) & 1) != 0;
     }
+    bool Present(int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr;
+    }
     bool Checked(int32_t command) {
         int16_t menuID = 0, item = 0;
         MenuHandle menu = nullptr;
@@ -127,7 +133,13 @@ TEST_F(AppCommands, UpdateMenusByState) {
         gSimulation = s >= kRunning;
         gSimPauseAtMCOD = s == kPaused;
         gBartender->UpdateAllMenus();
-        for (const Row& r : rows) EXPECT_EQ(Enabled(r.command), r.on[s]) << "command " << r.command << " in state " << s;
+        for (const Row& r : rows) {
+            if (r.command == 1555 && s == kIdle) {
+                EXPECT_FALSE(Present(1555)) << "an empty list has no item to dim";
+                continue;
+            }
+            EXPECT_EQ(Enabled(r.command), r.on[s]) << "command " << r.command << " in state " << s;
+        }
     }
 }
 
@@ -289,7 +301,7 @@ TEST_F(AppCommands, RecentFileCommands) {
     gBartender->UpdateAllMenus();
     EXPECT_TRUE(Enabled(1555));
     EXPECT_TRUE(Enabled(1556));
-    EXPECT_FALSE(Enabled(1557));
+    EXPECT_FALSE(Present(1557)) << "an empty entry has no item";
     Str255 text;
     gBartender->GetCmdText(1556, text);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "2 A.mok");
