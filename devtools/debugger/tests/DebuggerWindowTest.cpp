@@ -303,6 +303,9 @@ TEST_F(DebuggerWindow, WhileStoppedTheWindowsMenuTellsTheModelsDebuggerFromTheBl
     std::vector<std::string> items;
     RunWith({[&](CDebugSourceDoc* doc) {
         EXPECT_EQ(doc->itsBlock, own->itsBlock) << "both show the Tank";
+        // Brought forward, as a person would to look at it: the menu leaves out only the
+        // back-most window.
+        own->window->Select();
         app_->BuildWindowsMenu();
         MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
         ASSERT_NE(menu, nullptr);
@@ -319,7 +322,9 @@ TEST_F(DebuggerWindow, WhileStoppedTheWindowsMenuTellsTheModelsDebuggerFromTheBl
         return std::count_if(items.begin(), items.end(), [&](const std::string& s) { return s.rfind(start, 0) == 0; });
     };
     EXPECT_EQ(count("Debugger: "), 1) << "the model's window, where the code stopped";
-    EXPECT_EQ(count("Block debugger: "), 1) << "the block's own window";
+    std::string all;
+    for (const std::string& s : items) all += "\n  " + s;
+    EXPECT_EQ(count("Block debugger: "), 1) << "the block's own window; the items:" << all;
     std::vector<std::string> sorted = items;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no two items alike";
