@@ -6,6 +6,8 @@
 
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogDrag.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "framework/views/PaneSizing.h"
 #include "modelwindow/CDragger.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
@@ -528,6 +530,21 @@ void CKorvanDlgPane::ResizeItem(CPane* item, Point where) {
         drag->Dispose();
         return;
     }
+    // The item keeps to its grid of lines or cells; the task learns the snapped frame.
+    Rect proposed = CloneRect(item);
+    const Rect tracked = proposed;
+    const Boolean sized = SnapToItemGrid(item, &proposed, gLastMouseUp.modifiers);
+    if (!EqualRect(&proposed, &tracked)) {
+        const Rect change{static_cast<int16_t>(proposed.top - tracked.top), static_cast<int16_t>(proposed.left - tracked.left),
+                          static_cast<int16_t>(proposed.bottom - tracked.bottom),
+                          static_cast<int16_t>(proposed.right - tracked.right)};
+        if (!sized) AdjustPaneSize(item, &change, true);
+        drag->dragDelta.top += change.top;
+        drag->dragDelta.left += change.left;
+        drag->dragDelta.bottom += change.bottom;
+        drag->dragDelta.right += change.right;
+        drag->curRect = LongRect{proposed.top, proposed.left, proposed.bottom, proposed.right};
+    }
     if (itsWorkSht != nullptr) itsWorkSht->SetDirty();
     Handle* list = ClientList();
     CBureaucrat* boss = GetSupervisor();
@@ -544,6 +561,31 @@ void CKorvanDlgPane::ResizeItem(CPane* item, Point where) {
     Refresh();
     if (boss != nullptr) boss->Notify(task);
     else task->Dispose();
+}
+
+Boolean SnapToItemGrid(CView* item, Rect* r, int16_t modifiers) {
+    if (item == nullptr) return false;
+    if (member(item, CDialogTextKorvan)) {
+        static_cast<CDialogTextKorvan*>(item)->ResizeToGrid(r);
+        return true;
+    }
+    CView* inner = member(item, CScrollPane) ? static_cast<CScrollPane*>(item)->panorama : nullptr;
+    if (inner == nullptr) return false;
+    if (member(inner, CDialogTextKorvan)) {
+        // The field lies 3 pixels inside its scroll pane's frame.
+        Rect field = *r;
+        MacInsetRect(&field, 3, 3);
+        static_cast<CDialogTextKorvan*>(inner)->ResizeToGrid(&field);
+        r->bottom = static_cast<int16_t>(field.bottom + 3);
+        return true;
+    }
+    if (member(inner, CDataTable)) {
+        LongRect snapped{r->top, r->left, r->bottom, r->right};
+        static_cast<CDataTable*>(inner)->ResizeToGrid(&snapped, modifiers);
+        *r = Rect{static_cast<int16_t>(snapped.top), static_cast<int16_t>(snapped.left),
+                  static_cast<int16_t>(snapped.bottom), static_cast<int16_t>(snapped.right)};
+    }
+    return false;
 }
 
 RgnHandle CKorvanDlgPane::MakeSelectedRgn(Boolean global) {

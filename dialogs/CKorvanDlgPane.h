@@ -129,6 +129,11 @@ protected:
     CView* ItemOf(CView* view);
 };
 
+// Snaps the proposed frame `r` (enclosure coordinates) of a resized item to the item's
+// own grid: an edit field's lines, also inside its scroll pane, or a table's cells. True
+// when the item has already taken the snapped frame itself (the edit fields).
+Boolean SnapToItemGrid(CView* item, Rect* r, int16_t modifiers);
+
 // What the canvas tells block code about the click in progress: the click memory of
 // runtime/dialogs/DialogVariables.h, and the modifier keys.
 extern Boolean gShiftKey;
