@@ -72,14 +72,41 @@ inline void PushKey(host::SdlDisplay& frame, SDL_Scancode code, SDL_Keycode sym,
     SDL_PushEvent(&e);
 }
 
-// Types plain text (letters, digits, punctuation), one key per character.
+// Types plain text (letters, digits, punctuation), one key per character, as a person types
+// it on a US keyboard: capitals and the shifted punctuation with Shift pressed before the key
+// and let go after it.
 inline void PushText(host::SdlDisplay& frame, const std::string& text) {
+    static constexpr char kUnshifted[] = "1234567890-=[]\\;',./`";
+    static constexpr char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
     for (char c : text) {
         const char one[2] = {c, 0};
-        const SDL_Keycode sym = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        char base = c;
+        bool shift = std::isupper(static_cast<unsigned char>(c)) != 0;
+        if (shift) base = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (const char* s = std::strchr(kShifted, c); s != nullptr && c != 0) {
+            base = kUnshifted[s - kShifted];
+            shift = true;
+        }
+        const SDL_Keycode sym = static_cast<unsigned char>(base);
         SDL_Scancode code = SDL_GetScancodeFromKey(sym);
         if (code == SDL_SCANCODE_UNKNOWN) code = SDL_SCANCODE_SLASH;
-        PushKey(frame, code, sym, one);
+        if (shift) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = frame.WindowID();
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+            e.key.keysym.sym = SDLK_LSHIFT;
+            e.key.keysym.mod = KMOD_LSHIFT;
+            SDL_PushEvent(&e);
+            PushKey(frame, code, sym, one, KMOD_LSHIFT);
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            e.key.keysym.mod = KMOD_NONE;
+            SDL_PushEvent(&e);
+        } else {
+            PushKey(frame, code, sym, one);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "toolbox/text/PascalStrings.h"
 
 #include <cstring>
+#include <string>
 
 namespace vorl {
 
@@ -41,17 +42,29 @@ void errorStr(int16_t error, const char* text, const Symbol* sym) {
     r.level = inclFileNestedStackIndex;
     r.offset = oldTextPos[r.level] + errpos - 1;
     r.line = errorLinesCompiled;
+    // The line holding the offending token, counted in its own text.
+    if (const unsigned char* text = inputText[r.level]; text != nullptr && r.offset >= 0 &&
+                                                       r.offset <= inputTextSize[r.level]) {
+        r.line = 1;
+        for (int32_t i = 0; i < r.offset; ++i) r.line += text[i] == 13 ? 1 : 0;
+    }
     r.includeNumber = inclFileNumber[r.level];
     gCompileError = r;
     ++gCompileErrorCount;
     if (gShowCompileErrorPlace) gShowCompileErrorPlace(r);
 
-    Str255 name, message, kind, empty;
+    Str255 name, message, kind, where;
     ToPascal(r.symbolName, name);
     ToPascal(r.message, message);
-    kind[0] = empty[0] = 0;
+    kind[0] = where[0] = 0;
     if (r.kindText) GetIndString(kind, kCompileErrorList, r.kindText);
-    ParamText(name, message, kind, empty);
+    // The line of the error, so that it can be found again once the alert is gone.
+    Str255 lineText;
+    GetIndString(lineText, kCompileErrorList, kErrorLineText);
+    std::string said = FromPascal(lineText);
+    if (const size_t at = said.find("^L"); at != std::string::npos) said.replace(at, 2, std::to_string(r.line));
+    ToPascal(said, where);
+    ParamText(name, message, kind, where);
     NoteAlert(kCompileErrorAlert, nullptr);
     Failure(kSilentCancel, 1);
 }

@@ -16,6 +16,7 @@ constexpr int16_t kKindPredefinedGlobal = 104;
 constexpr int16_t kKindSystemFunction = 105;
 constexpr int16_t kKindName = 106;
 constexpr int16_t kKindFunction = 107;
+constexpr int16_t kErrorLineText = 108;   // "Line ^L ...": ^L is the error's line
 constexpr int16_t kCompileErrorAlert = 137;
 
 // What the last compile error said and where it lies.

@@ -260,8 +260,9 @@ Boolean CConnectorPane::EndEditCon() {
         Refresh();
         return false;
     }
-    if (!EqualNames(newName, oldName)) structureDoc->MarkConnectorsChanged();
+    // The new name is in the list before the window rebuilds its connector list from it.
     std::memcpy(names[row], newName, static_cast<size_t>(newName[0]) + 1);
+    if (!EqualNames(newName, oldName)) structureDoc->MarkConnectorsChanged();
     structureDoc->SetIconConnectorDirection(row, isOutput ? 1 : 0);
     structureDoc->SelectIconConnector(row);
     Refresh();

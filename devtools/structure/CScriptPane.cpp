@@ -213,9 +213,18 @@ void CScriptPane::UpdateDisplay(ConstStr255Param includeName) {
 
 void CScriptPane::ShowCompileError(const vorl::CompileErrorReport& report) {
     const int32_t at = std::clamp<int32_t>(report.offset, 0, textLength);
-    SetSelect(at, at);
+    // The offending token is selected: a name or number whole, else its one character.
+    const unsigned char* text = Text();
+    auto word = [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; };
+    int32_t end = at;
+    if (end < textLength && word(text[end]))
+        while (end < textLength && word(text[end])) ++end;
+    else if (end < textLength && text[end] != kScriptPaneCharReturn)
+        ++end;
+    SetSelect(at, end);
     CentreOn(FindLine(at), at);
     Refresh();
+    DoCaret();   // the line box shows the error's line
 }
 
 // --- Scrolling ------------------------------------------------------------------------------------------------
@@ -425,7 +434,10 @@ void CScriptPane::DoCommand(int32_t theCommand) {
 
 void CScriptPane::UpdateMenus() {
     CFastEditUndo::UpdateMenus();
-    if (gBartender == nullptr || selStart == selEnd) return;
+    if (gBartender == nullptr) return;
+    // Find, Find Again, Replace All and Go to Line are the pane's own, whatever is selected.
+    for (int32_t command : {int32_t{cmdFind}, int32_t{cmdFindAgain}, int32_t{cmdReplaceAll}, int32_t{cmdGoToLine}}) gBartender->EnableCmd(command);
+    if (selStart == selEnd) return;
     gBartender->EnableCmd(cmdEnterSelection);
     gBartender->EnableCmd(cmdReplace);
     gBartender->EnableCmd(cmdReplaceAndFind);

@@ -51,6 +51,11 @@ Handle SaveCopyOf(Handle h) {
     return copy;
 }
 
+void Forget(Handle& h) {
+    if (h != nullptr) DisposeHandle(h);
+    h = nullptr;
+}
+
 // The current resource file and the gopher come back when the save ends, however it ends.
 class SaveScope {
 public:
@@ -130,45 +135,52 @@ Boolean CStructureDoc::DoSave() {
     const uint8_t storedPlatform = parmCopy != nullptr ? static_cast<uint8_t>((*parmCopy)[parm::kMachineFlags]) : 0;
     const uint8_t storedMessages = parmCopy != nullptr ? static_cast<uint8_t>((*parmCopy)[parm::kSysMsgCount]) : 0;
     uint8_t platform;
-    Boolean compileFailed = false;
+    // Code compiled since the window opened with nothing that it reads edited since (the
+    // compile clears those flags) is the code to save: it is kept, not compiled again.
+    const Boolean freshIsCurrent =
+        codeFresh && newCode != nullptr && !sourceChanged && !connectorsChanged && !tabsChanged;
     if (mustRecompile || storedMessages < kStructureSaveMessagesInCode) {
         platform = 0;
-        // Stored code no longer matches what is saved: it goes, and is made again by a
-        // compile now or later.
-        if (newCode != nullptr) DisposeHandle(newCode);
-        newCode = nullptr;
-        if (msttCopy != nullptr) DisposeHandle(msttCopy);
-        msttCopy = nullptr;
-        if (debugCopy != nullptr) DisposeHandle(debugCopy);
-        debugCopy = nullptr;
+        if (!freshIsCurrent) {
+            Forget(newCode);
+            // The stored code stays until new code is in hand: a compile that fails leaves
+            // the block type as it is in its library.
+            if (!saveNoCompile && MyCompiler()) return SaveFailed();
+        }
+        // Stored code no longer matches what is saved: it goes, replaced below by the fresh
+        // code when there is some, or made by a compile later.
+        if (newCode == nullptr) {
+            Forget(msttCopy);
+            Forget(debugData);
+        }
+        Forget(debugCopy);
         codeValid = false;
         if (itsVocab->loadCount > 0) itsVocab->MCODUnload(true);
         for (VocabRes r : {kVocabMCO2, kVocabMCOD, kVocabMSTT, kVocabDBUG}) {
             chuckResource(inLibrary && IsResource(itsVocab->res[r]), itsVocab->res[r]);
             itsVocab->res[r] = nullptr;
         }
-        if (!saveNoCompile) compileFailed = MyCompiler();
     } else {
         platform = storedPlatform;
-        if (!codeValid && !saveNoCompile) compileFailed = MyCompiler();
+        if (!codeValid && !saveNoCompile && MyCompiler()) return SaveFailed();
     }
-    if (compileFailed) return SaveFailed();
 
     DialogDeactivate();
-    // The header says the block type holds no code when the code was dropped above and no
-    // compile is pending.
-    const Boolean noCode = mustRecompile && !codeFresh;
+    // The header says the block type holds no code when the code was dropped above and none
+    // is written now.
+    const Boolean noCode = mustRecompile && newCode == nullptr;
     if (codeFresh) {
         if (itsVocab->loadCount > 0) itsVocab->MCODUnload(true);
+        const Boolean hasCode = newCode != nullptr;
         ReplaceResource(inLibrary, kVocabMCOD, newCode);
         chuckResource(inLibrary && IsResource(itsVocab->res[kVocabMCO2]), itsVocab->res[kVocabMCO2]);
         itsVocab->res[kVocabMCO2] = nullptr;
         platform = 0;
-        // The fresh code is written: nothing is pending any more, so the saved window is
-        // not left marked as changed.
-        if (newCode != nullptr) codeFresh = false;
+        // The fresh code is written, or was dropped with the edits after it: either way
+        // nothing is pending any more.
+        codeFresh = false;
         newCode = nullptr;   // the block type's now
-        ReplaceResource(inLibrary, kVocabMSTT, SaveCopyOf(msttCopy));
+        ReplaceResource(inLibrary, kVocabMSTT, hasCode ? SaveCopyOf(msttCopy) : nullptr);
         if (debugData != nullptr) {
             ReplaceResource(inLibrary, kVocabDBUG, SaveCopyOf(debugData));
             if (debugCopy != nullptr) DisposeHandle(debugCopy);
@@ -178,7 +190,7 @@ Boolean CStructureDoc::DoSave() {
             DisposeHandle(debugCopy);
             debugCopy = nullptr;
         }
-        codeValid = true;
+        codeValid = hasCode;
     }
     if (dirty) {
         // Open dialogs of placed blocks show the saved items: they close before the item

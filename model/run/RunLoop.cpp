@@ -1,6 +1,7 @@
 // model/run/RunLoop.cpp
 #include "model/run/RunLoop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/CKorvanArray.h"
@@ -8,6 +9,8 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/worksheet/CNetList.h"
@@ -28,6 +31,7 @@
 #include "model/globalarrays/KvDB.h"
 #include "blockcall/random/RandomGenerator.h"
 #include "machine/Machine.h"
+#include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "shell/Preferences.h"
 #include "toolbox/sound/Sound.h"
@@ -54,6 +58,30 @@ constexpr int16_t kStatusInitSim = 18;
 constexpr int16_t kStatusFinishing = 53;
 
 Boolean sSaveShowBlockMessages = false;
+constexpr int16_t kErrBlockTypeWithoutCode = 184;
+// The block type whose missing code stopped the last load of the blocks' code.
+CVocab* sNoCodeBlockType = nullptr;
+
+// A run refused for a block type without code names it and its library, and says what
+// makes the code.
+void TellNoCode(CVocab* vocab) {
+    Str255 text;
+    text[0] = 0;
+    auto append = [&text](const unsigned char* from, size_t n) {
+        n = std::min<size_t>(n, 255u - text[0]);
+        std::memcpy(text + 1 + text[0], from, n);
+        text[0] = static_cast<unsigned char>(text[0] + n);
+    };
+    if (vocab != nullptr) {
+        append(vocab->vocabName + 1, vocab->vocabName[0]);
+        if (vocab->itsLibrary != nullptr) {
+            append(reinterpret_cast<const unsigned char*>(" ("), 2);
+            append(vocab->itsLibrary->fileName + 1, vocab->itsLibrary->fileName[0]);
+            append(reinterpret_cast<const unsigned char*>(")"), 1);
+        }
+    }
+    error(kErrBlockTypeWithoutCode, text, false);
+}
 Boolean sAborted = false;
 
 }  // namespace
@@ -302,7 +330,12 @@ int16_t LoadMods(CWorkSht* ws, int16_t value) {
     for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
         auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
         if (obj == nullptr) continue;
-        if (int16_t result = obj->LoadMod(value)) return result;
+        if (int16_t result = obj->LoadMod(value)) {
+            // The innermost block is named: a hierarchical block fails through its contents.
+            if (result == 1 && sNoCodeBlockType == nullptr && member(obj, CBlock))
+                sNoCodeBlockType = static_cast<CBlock*>(obj)->itsVocab;
+            return result;
+        }
     }
     return 0;
 }
@@ -401,7 +434,9 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.ENDTIME = setup.endTime;
         globals.DELTATIME = setup.deltaTime;
 
+        sNoCodeBlockType = nullptr;
         int16_t loaded = LoadMods(ws, 6);
+        if (loaded == 1) TellNoCode(sNoCodeBlockType);
         if (loaded != 0) {
             RunAlert(loaded == 1 ? kRunErrNoCode : kRunErrNoMemory);
             Failure(kSilentCancel, 0);

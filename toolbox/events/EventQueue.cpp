@@ -86,6 +86,11 @@ uint8_t MacCharacter(const host::HostEvent& e) {
     return roman.size() == 1 ? static_cast<uint8_t>(roman[0]) : static_cast<uint8_t>('?');
 }
 
+// Command, Shift, Caps Lock, Option and Control, left and right (0x37..0x3E).
+bool IsModifierKey(const host::HostEvent& e) {
+    return e.keyCode >= kVKCommand && e.keyCode <= 0x3E && e.codePoint == 0;
+}
+
 uint32_t KeyMessage(const host::HostEvent& e) {
     return static_cast<uint32_t>(e.keyCode) << 8 | MacCharacter(e);
 }
@@ -145,12 +150,13 @@ void Apply(const host::HostEvent& e) {
         case K::kAutoKey:
             SetModifierKeys(e.modifiers);
             SetKeyBit(e.keyCode, true);
-            Enqueue(e.kind == K::kKeyDown ? keyDown : autoKey, KeyMessage(e));
+            // A modifier key alone types nothing: it shows in the modifiers and the key map only.
+            if (!IsModifierKey(e)) Enqueue(e.kind == K::kKeyDown ? keyDown : autoKey, KeyMessage(e));
             break;
         case K::kKeyUp:
             SetModifierKeys(e.modifiers);
             SetKeyBit(e.keyCode, false);
-            Enqueue(keyUp, KeyMessage(e));
+            if (!IsModifierKey(e)) Enqueue(keyUp, KeyMessage(e));
             break;
         case K::kSuspend:
             Enqueue(osEvt, static_cast<uint32_t>(suspendResumeMessage) << 24);

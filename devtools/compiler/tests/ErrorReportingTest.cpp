@@ -18,10 +18,13 @@ protected:
 TEST_F(CompileErrorAlert, ShowsTheMessageAndTheSymbol) {
     struct Case { const char* src; const char* shown; };
     const Case cases[] = {
-        {"REAL x; REAL x;", "This variable is already declared.|name x|"},
-        {"REAL f(REAL @a);", "Parameters of Vorl functions are passed by value and cannot be procedures.|function f|"},
-        {"REAL x = 1;", "Found =, expecting: , ;| |"},
-        {"ON simulate { x = 1 / 0; }", "Division by zero.| |"},
+        {"REAL x; REAL x;", "This variable is already declared.|name x|Line 1.|"},
+        {"REAL f(REAL @a);", "Parameters of Vorl functions are passed by value and cannot be procedures.|function f|Line 1.|"},
+        {"REAL x = 1;", "Found =, expecting: , ;| |Line 1.|"},
+        {"ON simulate { x = 1 / 0; }", "Division by zero.| |Line 1.|"},
+        // The line is the offending token's, counted in the text.
+        {"REAL x;\rREAL y;\r\rREAL x;", "This variable is already declared.|name x|Line 4.|"},
+        {"ON simulate\r{\r    x = 1 / 0;\r}", "Division by zero.| |Line 3.|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.src);

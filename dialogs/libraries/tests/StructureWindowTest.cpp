@@ -29,6 +29,7 @@
 #include "model/run/RunLoop.h"
 #include "devtools/structure/CScriptPane.h"
 #include "toolbox/memory/Memory.h"
+#include "testsupport/ProgramResources.h"
 #include "toolbox/resources/Resources.h"
 
 namespace {
@@ -201,6 +202,87 @@ TEST_F(StructureWindow, ACompileErrorIsShownAtItsLineAndLeavesTheLibraryAsItWas)
     EXPECT_EQ(AlertsShown(kCompileErrorAlert), 1);
     EXPECT_TRUE(doc->dirty) << "the window keeps its changes";
     EXPECT_EQ(ReadFile(LibraryPath()), file) << "the library file is unchanged";
+}
+
+// Compile, then the plain Save: the block type keeps the code just compiled, the window is
+// saved, and closing asks nothing.
+TEST_F(StructureWindow, CompileThenSaveKeepsTheFreshCodeAndTheBlockRuns) {
+    const double before = RunTankInflowBase();
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    Edit(doc, "on simulate\r{\r    ValueOut = ConstantValue + 500;\r}\r"
+              "on initsim\r{\r    ValueOut = ConstantValue + 500;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_EQ(AlertsShown(kCompileErrorAlert), 0);
+    ASSERT_TRUE(saveNoCompile) << "a plain save does not compile";
+    ASSERT_TRUE(doc->DoSave());
+    CVocab* constant = Vocab(library_, "Constant");
+    EXPECT_NE(constant->Res(kVocabMCOD), nullptr) << "the compiled code was saved";
+    EXPECT_NE((*constant->blockHeader)[parm::kMachineFlags] & gMachineType, 0);
+    EXPECT_TRUE(doc->codeValid);
+    doc->SetDirty();
+    EXPECT_FALSE(doc->dirty) << "nothing is left to save";
+    dialogs::ClearAlertLog();
+    ASSERT_TRUE(doc->Close(false));
+    EXPECT_EQ(AlertsShown(kStructureCloseAlert), 0) << "closing asks nothing";
+    EXPECT_EQ(RunTankInflowBase(), before + 500);
+}
+
+// A save whose compile fails keeps the code the library holds: discarding the edits then
+// leaves the block type as it was, and it runs.
+TEST_F(StructureWindow, AFailedCompileInASaveKeepsTheStoredCodeForWhenTheEditsAreDiscarded) {
+    const double before = RunTankInflowBase();
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    Edit(doc, "on simulate\r{\r    ValueOut = ;\r}\r");
+    saveNoCompile = false;
+    EXPECT_FALSE(doc->DoSave());
+    CVocab* constant = Vocab(library_, "Constant");
+    EXPECT_NE(constant->Res(kVocabMCOD), nullptr) << "the stored code stays";
+    dialogs::QueueAlertAnswer(2);   // Don't Save
+    ASSERT_TRUE(doc->Close(false));
+    EXPECT_EQ(RunTankInflowBase(), before) << "the block type runs as it was";
+}
+
+// Saved without compiling, a block type has no code: the run is refused with words that
+// name it and say what to do.
+TEST_F(StructureWindow, ARunRefusedForABlockTypeWithoutCodeNamesItAndSaysWhatToDo) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    Edit(doc, "on simulate\r{\r    ValueOut = 7;\r}\r");
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(Vocab(library_, "Constant")->Res(kVocabMCOD), nullptr);
+    dialogs::QueueAlertAnswer(2);
+    doc->Close(false);
+    dialogs::ClearAlertLog();
+    RunSetupValues setup = sample::TankRunSetup();
+    RunSimulation(gActiveModelDoc->worksheet, setup);
+    EXPECT_EQ(gRunAlerts[0], kRunErrNoCode);
+    const std::string said = testsupport::LastAlertText();
+    EXPECT_NE(said.find("Constant (SAMPLE.LIK)"), std::string::npos) << said;
+    EXPECT_NE(said.find("compile it and save it"), std::string::npos) << said;
+}
+
+// Renaming a connector keeps every connector in the window's list and in the saved block.
+TEST_F(StructureWindow, RenamingAConnectorKeepsTheWholeConnectorList) {
+    CStructureDoc* doc = Open("Multiply");
+    ASSERT_NE(doc, nullptr);
+    CConnectorPane* pane = doc->itsConnectorPane;
+    ASSERT_EQ(pane->count, 3);
+    pane->ChangeSelection(2);
+    pane->StartEditCon(Point{}, 0, 0);
+    const std::string renamed = "OtherIn";
+    pane->conNameEdit->SetTextPtr(renamed.data(), static_cast<int32_t>(renamed.size()));
+    ASSERT_TRUE(pane->EndEditCon());
+    std::vector<std::string> names;
+    ASSERT_TRUE(ConnectorNamesOf(doc->conListCopy, names));
+    EXPECT_EQ(names, (std::vector<std::string>{"FirstIn", "OtherIn", "ProductOut"}));
+    ASSERT_TRUE(doc->DoSave());
+    CVocab* multiply = Vocab(library_, "Multiply");
+    EXPECT_EQ(multiply->NumConnectors(), 3);
+    names.clear();
+    ASSERT_TRUE(ConnectorNamesOf(multiply->Res(kVocabCLST), names));
+    EXPECT_EQ(names, (std::vector<std::string>{"FirstIn", "OtherIn", "ProductOut"}));
 }
 
 TEST_F(StructureWindow, ASaveThatCannotWriteTheLibraryLeavesTheFileAsItWas) {

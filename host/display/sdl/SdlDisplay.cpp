@@ -76,6 +76,10 @@ constexpr KeyChar kKeyChars[] = {
     {SDLK_DELETE, 0x7F}, {SDLK_HOME, 0x01}, {SDLK_END, 0x04}, {SDLK_PAGEUP, 0x0B}, {SDLK_PAGEDOWN, 0x0C},
     {SDLK_INSERT, 0x05},
 };
+constexpr KeyChar kKeypadChars[] = {
+    {SDLK_KP_PLUS, '+'}, {SDLK_KP_MINUS, '-'}, {SDLK_KP_MULTIPLY, '*'},
+    {SDLK_KP_DIVIDE, '/'}, {SDLK_KP_PERIOD, '.'}, {SDLK_KP_EQUALS, '='},
+};
 // Function keys type no character: the program tells them apart by their key codes.
 
 // The shifted characters of a US keyboard's punctuation and digit keys.
@@ -162,6 +166,9 @@ uint8_t SdlDisplay::MacCharCode(int keySym, uint16_t modifiers) {
         if (k.sym == keySym) return k.ch;
     if (keySym >= SDLK_KP_1 && keySym <= SDLK_KP_9) return static_cast<uint8_t>('1' + (keySym - SDLK_KP_1));
     if (keySym == SDLK_KP_0) return '0';
+    // The keypad's operators type their characters, as the main keys do.
+    for (const KeyChar& k : kKeypadChars)
+        if (k.sym == keySym) return k.ch;
     if (keySym < 0x20 || keySym > 0x7E) return 0;
     char ch = static_cast<char>(keySym);
     const bool shift = (modifiers & kShift) != 0;

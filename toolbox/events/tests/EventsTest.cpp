@@ -66,6 +66,46 @@ TEST_F(EventsTest, KeysCarryCodeCharacterAndModifiersAndSetTheKeyMap) {
     EXPECT_EQ(e.what, keyUp);
 }
 
+// Shift, Control and the rest pressed alone type nothing (a capital is one key-down, not a
+// NUL before it); they still show in the modifiers and the key map, and Alt alone still
+// opens the menu bar.
+TEST_F(EventsTest, AModifierKeyAlonePostsNoKeyEvent) {
+    struct Case { uint8_t keyCode; uint16_t modifiers; };
+    const Case cases[] = {{kVKShift, shiftKey}, {kVKCommand, cmdKey}, {kVKCapsLock, alphaLock},
+                          {kVKControl, controlKey}, {0x3C, shiftKey}};
+    SetEventMask(everyEvent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyCode);
+        host::HostEvent k;
+        k.kind = host::HostEventKind::kKeyDown;
+        k.keyCode = c.keyCode;
+        k.modifiers = c.modifiers;
+        display.Post(k);
+        EventRecord e;
+        EXPECT_FALSE(GetNextEvent(everyEvent, &e));
+        EXPECT_EQ(e.modifiers & c.modifiers, c.modifiers);
+        k.kind = host::HostEventKind::kKeyUp;
+        k.modifiers = 0;
+        display.Post(k);
+        EXPECT_FALSE(GetNextEvent(everyEvent, &e));
+    }
+    display.PostKey(0x00, 'A', shiftKey);
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(keyDownMask, &e));
+    EXPECT_EQ(e.message & charCodeMask, uint32_t{'A'});
+
+    host::HostEvent alt;
+    alt.kind = host::HostEventKind::kKeyDown;
+    alt.keyCode = kVKOption;
+    alt.modifiers = optionKey;
+    display.Post(alt);
+    alt.kind = host::HostEventKind::kKeyUp;
+    alt.modifiers = 0;
+    display.Post(alt);
+    ASSERT_TRUE(GetNextEvent(keyDownMask, &e));
+    EXPECT_EQ((e.message & keyCodeMask) >> 8, uint32_t{kVKF10});
+}
+
 TEST_F(EventsTest, TypedUnicodeCharactersArriveInMacRoman) {
     struct Case { uint32_t codePoint; uint8_t mac; };
     const Case cases[] = {{'q', 'q'}, {0xE9, 0x8E}, {0x20AC, 0xDB}, {0x4E2D, '?'}, {0x1F600, '?'}};

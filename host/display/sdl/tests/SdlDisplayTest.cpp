@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/display/sdl/SdlDisplay.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -37,6 +38,9 @@ TEST(SdlDisplay, KeysBecomeMacKeyCodesCharactersAndModifiers) {
         {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 0x35, 0x1B, 0},
         {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT, 0x7B, 0x1C, optionKey},
         {SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0x7A, 0, 0},        // help: character 0, key code 122
+        {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, 0x45, '+', 0},
+        {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, KMOD_NONE, 0x43, '*', 0},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0x38, 0, shiftKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
@@ -166,6 +170,33 @@ TEST(SdlDisplayUnderX, AWindowReceivesAClickAndAKeyAndShowsTheScreen) {
     EXPECT_EQ(drop.v, 90);
 
     DisposeWindow(w);
+    host::SetDisplay(nullptr);
+    frame.Close();
+}
+
+// Capitals, shifted punctuation and the keypad's operators typed as a person types them
+// arrive as one key-down each with their character: Shift alone types nothing.
+TEST(SdlDisplayUnderX, ShiftAndKeypadKeysTypeOnlyTheirCharacters) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    host::SdlDisplay frame;
+    ASSERT_TRUE(frame.Open(160, 120, "Korvan")) << frame.Error();
+    host::SetDisplay(&frame);
+    events::ResetEvents();
+    testsupport::PushText(frame, "Ab*{}");
+    testsupport::PushKey(frame, SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, "+");
+    testsupport::PushKey(frame, SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, "*");
+    std::string typed;
+    const uint32_t until = TickCount() + 3 * 60;
+    while (TickCount() < until && typed.size() < 16) {
+        EventRecord ev;
+        if (!WaitNextEvent(keyDownMask, &ev, 2, nullptr)) {
+            if (typed.size() >= 7) break;
+            continue;
+        }
+        typed += static_cast<char>(ev.message & charCodeMask);
+    }
+    EXPECT_EQ(typed, "Ab*{}+*");
     host::SetDisplay(nullptr);
     frame.Close();
 }
