@@ -248,6 +248,25 @@ TEST(FilesAtFault, AreNamedWithWhatIsWrong) {
              mkfifo(f.Path("Named.mok").c_str(), 0644);
          },
          false, {"Named.mok", "could not be read", "pipe"}},
+        {"a model that is a folder",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             std::filesystem::create_directory(f.Path("Named.mok"));
+         },
+         false, {"Named.mok", "could not be read", "a folder, not a model file"}},
+        {"a model that is a device",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             std::filesystem::create_symlink("/dev/zero", f.Path("Named.mok"));
+         },
+         false, {"Named.mok", "could not be read", "a device, not a model file"}},
+        {"a model behind a link that loops",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             std::filesystem::create_symlink(f.Path("Loop.mok"), f.Path("Named.mok"));
+             std::filesystem::create_symlink(f.Path("Named.mok"), f.Path("Loop.mok"));
+         },
+         false, {"Named.mok", "could not be read", "leads back to itself"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
