@@ -142,6 +142,8 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_NE(WEXITSTATUS(raw), 0);
     EXPECT_NE(out.find("[0]Forever"), std::string::npos);
+    EXPECT_NE(out.find("Stopped by an interrupt"), std::string::npos) << "the log says what happened";
+    EXPECT_EQ(out.find("Do you want"), std::string::npos) << "nobody is there to answer";
     const std::string report = HostileReadAll(folder.Path("Forever Report.txt"));
     SCOPED_TRACE(report);
     EXPECT_NE(report.find("The run was stopped"), std::string::npos);
