@@ -233,7 +233,7 @@ TEST_F(PlotRecords, OldModelsHaveAutomaticTicksAndDamageFails) {
 TEST_F(PlotRecords, StoredLengthsAreKeptToWhatTheRecordsHold) {
     Bytes b = Write(plot_, "out.mok");
     b[kHead + 88] = 200;                        // the title
-    b[kHead + 128 + 40 * 3] = 255;              // the Y2 axis name
+    b[kHead + 208] = 255;                       // the Y2 axis name
     const size_t signal0 = kHead + kImage + kHead;
     b[signal0] = 250;                           // the first signal's name
     b[signal0 + 138] = 0;                       // an array among the block's statics,
