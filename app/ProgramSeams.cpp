@@ -72,6 +72,8 @@
 #include "shell/scrap/AppScrap.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/stdfile/StandardFile.h"
+#include "framework/core/ToolboxUtils.h"
 
 namespace {
 
@@ -159,14 +161,41 @@ public:
     }
 };
 
-// The run's report goes beside the model, named after it.
+// The run's report and trace go beside the model, named after it and the file's default
+// name ("Tank Report.txt", "Tank Trace.txt"): the model of the active window, or the one
+// the program was given to run. A model never saved has no folder, so the put-file dialog
+// asks where the file goes.
 class ReportBesideTheModel : public RunWindowApplication {
 public:
-    std::string ChooseReportFile(const char*, const char*) override {
-        if (sActiveModelPath.empty()) return {};
-        std::string base = std::filesystem::absolute(sActiveModelPath).string();
+    std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
+        std::string model = gActiveModelDoc != nullptr ? gActiveModelDoc->path : std::string();
+        if (model.empty()) model = sActiveModelPath;
+        if (model.empty()) return gActiveModelDoc != nullptr ? AskForReportFile(prompt, defaultName) : std::string();
+        std::string base = std::filesystem::absolute(model).string();
         if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mok") == 0) base.resize(base.size() - 4);
-        return base + " Report.txt";
+        return base + " " + defaultName;
+    }
+
+private:
+    static std::string AskForReportFile(const char* prompt, const char* defaultName) {
+        Str255 promptText, nameText;
+        ToPascal(prompt, promptText);
+        ToPascal(defaultName, nameText);
+        Point where{};
+        FindDlogPosition('DLOG', sfPutDialogID, &where);
+        SFReply reply{};
+        SFPutFile(where, promptText, nameText, nullptr, &reply);
+        if (!reply.good) return {};
+        FSSpec chosen;
+        std::string path;
+        const OSErr err = FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &chosen);
+        if ((err != noErr && err != fnfErr) || FSSpecToPath(&chosen, &path) != noErr) return {};
+        return path;
+    }
+    static void ToPascal(const char* text, Str255 out) {
+        const size_t n = std::min<size_t>(std::strlen(text), 255);
+        out[0] = static_cast<unsigned char>(n);
+        std::memcpy(out + 1, text, n);
     }
 };
 

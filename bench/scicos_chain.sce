@@ -1,7 +1,8 @@
 // bench/scicos_chain.sce
 // The gain-integrator chain of bench_chain for Scicos: a constant feeds N stages of a gain
-// and a discrete Euler integrator (y(n) = y(n-1) + dt u(n), as a discrete state-space
-// block), every integrator driven by one sample clock of period dt; the chain is run for
+// and a discrete Euler integrator (x(n+1) = x(n) + dt u(n), y(n) = x(n): the output is the
+// integral up to the step's time, as a discrete state-space block without feed-through),
+// every integrator driven by one sample clock of period dt; the chain is run for
 // STEPS steps and the simulation's time printed as "scicos seconds T".
 // Run: N=100 STEPS=20000 scilab-cli -nwni -quit -f bench/scicos_chain.sce
 loadXcosLibs(); loadScicos();
@@ -38,10 +39,10 @@ for k = 1:N
     g.model.rpar = gain;
     scs_m.objs($ + 1) = g; gAt = length(scs_m.objs);
     d = DLSS("define");
-    d.graphics.exprs = ["1"; string(dt); "1"; string(dt); "0"];
-    d.model.rpar = [1; dt; 1; dt];
+    d.graphics.exprs = ["1"; string(dt); "1"; "0"; "0"];
+    d.model.rpar = [1; dt; 1; 0];
     d.model.dstate = 0;
-    d.model.dep_ut = [%t %f];
+    d.model.dep_ut = [%f %f];
     scs_m.objs($ + 1) = d; dAt = length(scs_m.objs);
     scs_m.objs($ + 1) = wire(before, 1, gAt, 1, %f);
     scs_m.objs($ + 1) = wire(gAt, 1, dAt, 1, %f);

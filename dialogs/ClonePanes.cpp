@@ -48,6 +48,7 @@ Boolean gMoveOnly = false;
 
 namespace {
 
+PlotCloneLetGo sPlotCloneLetGo = nullptr;
 PlotClonePaneMaker sPlotClonePaneMaker = nullptr;
 
 constexpr int16_t kClonePanesSingleLine = 2000;
@@ -614,3 +615,25 @@ void RemoveDialogClones() {
 
 void SetPlotClonePaneMaker(PlotClonePaneMaker maker) { sPlotClonePaneMaker = maker; }
 PlotClonePaneMaker ThePlotClonePaneMaker() { return sPlotClonePaneMaker; }
+void SetPlotCloneLetGo(PlotCloneLetGo letGo) { sPlotCloneLetGo = letGo; }
+PlotCloneLetGo ThePlotCloneLetGo() { return sPlotCloneLetGo; }
+
+void LetGoOfBlock(CView* pane) {
+    if (pane == nullptr) return;
+    if (sPlotCloneLetGo != nullptr && sPlotCloneLetGo(pane)) return;
+    if (member(pane, CScrollPane)) {
+        if (CView* inner = static_cast<CScrollPane*>(pane)->panorama; inner != nullptr && inner != pane) LetGoOfBlock(inner);
+        return;
+    }
+    if (member(pane, CDialogTextKorvan)) static_cast<CDialogTextKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CEnterButtonKorvan)) static_cast<CEnterButtonKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CCheckBoxKorvan)) static_cast<CCheckBoxKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CRadioButtonKorvan)) static_cast<CRadioButtonKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CStaticTextKorvan)) static_cast<CStaticTextKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CKorvanPopupPane)) static_cast<CKorvanPopupPane*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CSliderKorvan)) static_cast<CSliderKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CGaugeKorvan)) static_cast<CGaugeKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CSwitchKorvan)) static_cast<CSwitchKorvan*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CDlgEmbedPane)) static_cast<CDlgEmbedPane*>(pane)->itsBlock = nullptr;
+    else if (member(pane, CDataTable)) static_cast<CDataTable*>(pane)->itsBlock = nullptr;
+}

@@ -63,6 +63,10 @@ void ClientDragToPane(CView* canvas, CWorkSht* worksheet, Handle* list, CObject*
 // changed under it (a new block type, a cancelled dialog): rebound to its item and showing
 // the value, or, when its item is gone or of another kind, replaced by a placeholder.
 void RefreshClonePane(CBlock* block, CView* pane);
+// Cuts a clone pane loose from its block (and a plotter clone from its plotter), which may
+// be gone before the pane: a deleted clone kept for undo is no longer in the block's
+// list, and disposing it must not reach the block.
+void LetGoOfBlock(CView* pane);
 // Stores a moved clone's rectangle in its record.
 void ReviseClient(Handle list, CView* pane);
 

@@ -17,3 +17,9 @@ using PlotClonePaneMaker = CPane* (*)(CView* canvas, CBureaucrat* supervisor, CB
                                       int16_t kind, const Rect& r);
 void SetPlotClonePaneMaker(PlotClonePaneMaker maker);
 PlotClonePaneMaker ThePlotClonePaneMaker();
+
+// Cuts a plotter clone `pane` loose from its plotter and block; false when it is no
+// plotter clone.
+using PlotCloneLetGo = bool (*)(CView* pane);
+void SetPlotCloneLetGo(PlotCloneLetGo letGo);
+PlotCloneLetGo ThePlotCloneLetGo();

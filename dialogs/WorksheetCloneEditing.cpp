@@ -669,6 +669,9 @@ void CDlgDeleteTask::Dispose() {
         while (itsSelection->GetNumItems() > 0) {
             CObject* pane = itsSelection->FirstItem();
             itsSelection->Remove(pane);
+            // The pane left its block's list when it was deleted, and the block may have
+            // gone since (closing the model disposes the blocks before the notebook).
+            if (!isEditor && member(pane, CView)) LetGoOfBlock(static_cast<CView*>(pane));
             pane->Dispose();
         }
     __ForgetObject(itsSelection);

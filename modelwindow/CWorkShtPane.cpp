@@ -257,16 +257,28 @@ Boolean CWorkShtPane::WheelZoom(int16_t direction) {
     const int16_t factor = StoredScale(fresh) == 0 ? 100 : fresh;
     CReduceTask* task = new CReduceTask;
     task->IReduceTask(this);
-    // What the middle of the window shows stays there.
-    const int32_t halfH = (frame.right - frame.left) / 2, halfV = (frame.bottom - frame.top) / 2;
-    auto scaled = [&](int32_t c, int32_t half) {
-        const int32_t v = (c + half) * factor / old - half;
+    // What lies under the pointer stays there; with the pointer outside the pane, what
+    // the middle of the pane shows.
+    LongPt at = {(aperture.bottom - aperture.top) / 2, (aperture.right - aperture.left) / 2};
+    Prepare();
+    Point local{};
+    GetMouse(&local);   // where the wheel turned: the event is the newest
+    LongPt inFrame{};
+    QDToFrame(local, &inFrame);
+    if (inFrame.h >= aperture.left && inFrame.h < aperture.right && inFrame.v >= aperture.top &&
+        inFrame.v < aperture.bottom)
+        at = LongPt{inFrame.v - aperture.top, inFrame.h - aperture.left};
+    auto scaled = [&](int32_t c, int32_t offset) {
+        const int32_t v = (c + offset) * factor / old - offset;
         return v < 1 ? 0 : v;
     };
-    LongPt pos = {scaled(position.v, halfV), scaled(position.h, halfH)};
-    ScrollTo(&pos, false);
+    const LongPt pos = {scaled(position.v, at.v), scaled(position.h, at.h)};
+    // The bounds of the new scale first, so that the scroll bars take the new position
+    // within them.
     SetScale(StoredScale(fresh));
     CalculateWorksheetBounds();
+    ScrollTo(&pos, false);
+    Refresh();
     GetSupervisor()->Notify(task);
     return true;
 }

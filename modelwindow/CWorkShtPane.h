@@ -75,8 +75,8 @@ public:
     // top-left at the present scale (WorkShtClicks.cpp).
     LongPt PlaceZoomRect(int16_t fresh, int16_t old);
     virtual void ReduceToFit();
-    // One zoom step of the reduce and enlarge commands, around the middle of the window and
-    // without placing a rectangle; nothing past the steps' ends.
+    // One zoom step of the reduce and enlarge commands, around the point under the pointer
+    // and without placing a rectangle; nothing past the steps' ends.
     Boolean WheelZoom(int16_t direction) override;
     virtual void CalculateWorksheetBounds();
     // The contents' size rectangle at the scale in effect.

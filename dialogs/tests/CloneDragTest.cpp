@@ -1061,4 +1061,60 @@ TEST_F(NotebookClones, ANotebookCloneIsDeletedUndoablyAndGoesWithItsBlock) {
     EXPECT_EQ(Text(level), "2.25");
 }
 
+// Clones deleted on the notebook are kept for undo outside their blocks' lists; when the
+// deletion stands after their blocks went (the model closed, or the blocks cleared and
+// the clear kept), the panes are disposed without reaching the blocks or the plotter.
+TEST_F(NotebookClones, ClonesDeletedOnTheNotebookOutliveTheirBlocksSafely) {
+    for (const bool blocksClearedFirst : {false, true}) {
+        SCOPED_TRACE(blocksClearedFirst);
+        CNotebookDoc* book = OpenNotebook();
+        ASSERT_NE(book, nullptr);
+        Arrange(book);
+        CBlock* tank = Tank();
+        DragOnto(tank, kLevelField, Point{320, 40});
+        ASSERT_NE(NotebookField(tank), nullptr);
+        // A clone of the plotter's graph beside it, as a model file's list holds it.
+        Model()->RunSimulation();
+        CBlock* plotting = nullptr;
+        int16_t slot = -1;
+        CKorvanArray* objects = Model()->worksheet->objects;
+        for (int32_t i = 1; i <= objects->GetNumItems() && plotting == nullptr; ++i)
+            if (CObject* o = objects->NthItem(i); member(o, CBlock))
+                for (int16_t k = 0; k < 4 && plotting == nullptr; ++k)
+                    if (static_cast<CBlock*>(o)->plotters[k] != nullptr) plotting = static_cast<CBlock*>(o), slot = k;
+        ASSERT_NE(plotting, nullptr);
+        CloneClientRec rec;
+        rec.blockIndex = plotting->globalIndex;
+        rec.item = slot;
+        rec.kind = kClonePlotKind;
+        rec.created = plotting->createdStamp;
+        rec.rect = Rect{20, 120, 120, 280};
+        const int16_t index = AppendClientRecord(&Book()->cloneList, rec, nullptr);
+        CView* graph = BuildClientItemPane(Book()->cloneList, index, book->itsPane, book->itsPane,
+                                           Model()->worksheet->TopWorkSht()->globalBlocks, Book(), 0);
+        ASSERT_NE(graph, nullptr);
+
+        gDrawTool = kMoveResizeTool;
+        Pump();
+        book->itsPane->DoCommand(23);   // select all
+        ASSERT_EQ(book->itsPane->selection->GetNumItems(), 2);
+        book->itsPane->DoCommand(21);   // clear: the deletion stays the notebook's last task
+        Pump();
+        ASSERT_EQ(Book()->cloneList, nullptr);
+        gDrawTool = 1;
+        Pump();
+        if (blocksClearedFirst) {
+            Model()->worksheet->UnselectAll();
+            tank->SelectWkObj(false, false);
+            plotting->SelectWkObj(true, false);
+            Model()->pane->DoCommand(21);
+            Pump();
+            ASSERT_EQ(Tank(), nullptr);
+            Model()->NotifyClean(nullptr);   // the clear stands: the blocks are disposed
+        }
+        Model()->Dispose();
+        ASSERT_TRUE(app_->OpenModelPath(model_)) << "the program goes on";
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // Chains of gain-integrator stages of the sample library: the flow order gives Euler's
-// result for any length and layout; the left-to-right order runs a stage that starts a
+// result (each stage's output its integral up to the step's time) for any length and layout; the left-to-right order runs a stage that starts a
 // new row before the stage that feeds it, which then reaches it a step late.
 #include <gtest/gtest.h>
 
@@ -116,19 +116,34 @@ protected:
 };
 using GainChain = GainChainRunner;
 
-// Euler's rule stage by stage; the stages in `late` take the previous step's output of
-// the stage before them.
-std::vector<double> GainChainExpected(const sample::GainChain& c, const std::set<int>& late = {}) {
-    std::vector<double> y(static_cast<size_t>(c.stages) + 1, c.initial), before;
-    y[0] = c.input;
-    for (int32_t step = 0; step < kSteps; ++step) {
-        before = y;
+// Euler's rule stage by stage: each Integrator puts out its integral up to the step's
+// time, then adds its input times the step. The stages in `late` take the previous step's
+// output of the stage before them; `factor` multiplies a stage's product at a step (block
+// code may change the gain block mid-run); a run stopped in the integration of stage
+// `stopStage` at step `stopStep` leaves that stage's output set for the step and the later
+// stages' as they were. The outputs of all stages.
+std::vector<double> EulerOutputs(const sample::GainChain& c, const std::set<int>& late = {},
+                                 const std::function<double(int32_t, int)>& factor = nullptr,
+                                 int32_t stopStep = -1, int stopStage = 0) {
+    std::vector<double> y(static_cast<size_t>(c.stages) + 1, c.initial), out = y, before;
+    y[0] = out[0] = c.input;
+    for (int32_t step = 0; step < kSteps && step <= (stopStep < 0 ? kSteps : stopStep); ++step) {
+        before = out;
         for (int k = 1; k <= c.stages; ++k) {
-            const double in = late.count(k) ? before[k - 1] : y[k - 1];
-            y[k] += in * c.input * c.gain * kStep;
+            if (step == stopStep && k > stopStage) break;
+            const double in = late.count(k) ? before[k - 1] : out[k - 1];
+            out[k] = y[k];
+            if (step == stopStep && k == stopStage) break;
+            y[k] += (factor ? factor(step, k) : 1.0) * in * c.input * c.gain * kStep;
         }
     }
-    return {y.begin() + 1, y.end() - 1};
+    return {out.begin() + 1, out.end()};
+}
+
+// The same without the last stage, whose output has no wire.
+std::vector<double> GainChainExpected(const sample::GainChain& c, const std::set<int>& late = {}) {
+    const std::vector<double> all = EulerOutputs(c, late);
+    return {all.begin(), all.end() - 1};
 }
 
 void ExpectSame(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
@@ -254,14 +269,10 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->itsWorkSht, fixture.Worksheet());
 
-    std::vector<double> y(stages + 1, c.initial);
-    y[0] = c.input;
-    for (int32_t step = 0; step < kSteps; ++step)
-        for (int k = 1; k <= stages; ++k) {
-            const bool after = step > changeStep || (step == changeStep && k > changeStage);
-            y[k] += (after ? 2.0 : 1.0) * y[k - 1] * c.input * c.gain * kStep;
-        }
-    ExpectSame(got, {y.begin() + 1, y.end() - 1}, gResolvedBlockCalls ? "resolved" : "general");
+    const std::vector<double> want = EulerOutputs(c, {}, [&](int32_t step, int k) {
+        return step > changeStep || (step == changeStep && k > changeStage) ? 2.0 : 1.0;
+    });
+    ExpectSame(got, {want.begin(), want.end() - 1}, gResolvedBlockCalls ? "resolved" : "general");
 }
 
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
@@ -317,16 +328,13 @@ TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
     const std::string named(reinterpret_cast<const char*>(index + 1), index[0]);
     EXPECT_NE(message.find(named + "Integrator, message SIMULATE"), std::string::npos) << message;
     EXPECT_NE(message.find("0.2"), std::string::npos) << message;
-    // Euler's rule up to the failed step, the stages before the failing one within it.
-    std::vector<double> y(stages + 1, c.initial);
-    y[0] = c.input;
-    for (int32_t step = 0; step <= failStep; ++step)
-        for (int k = 1; k <= stages && (step < failStep || k < failStage); ++k) y[k] += y[k - 1] * c.input * c.gain * kStep;
+    // Euler's rule up to the failed step, the stages up to the failing one within it.
+    const std::vector<double> want = EulerOutputs(c, {}, nullptr, failStep, failStage);
     for (size_t r = 0; r < runs.size(); ++r) {
         SCOPED_TRACE(testing::Message() << "path " << r);
         EXPECT_EQ(runs[r].message, message);
         // The last stage's output has no wire and is left out.
-        ExpectSame({runs[r].outputs.begin(), runs[r].outputs.end() - 1}, {y.begin() + 1, y.end() - 1}, "stopped run");
+        ExpectSame({runs[r].outputs.begin(), runs[r].outputs.end() - 1}, {want.begin(), want.end() - 1}, "stopped run");
     }
 }
 

@@ -182,7 +182,8 @@ TEST_F(ModelBuilding, ABlocksCodeBuildsTheModelAUserWouldBuildByHand) {
     EXPECT_EQ(a.wires.size(), 4u);
     EXPECT_EQ(a.wires, b.wires);
 
-    // Both run to the same values: 10 and 2 x 3.5 for each of the 5 steps.
+    // Both run to the same values: the integral at time 4, 10 and 2 x 3.5 for each of the
+    // 4 steps before it.
     RunSetupValues setup = FourSteps();
     gActiveModelWorkSht = built;
     EXPECT_FALSE(RunSimulation(built, setup));
@@ -192,7 +193,7 @@ TEST_F(ModelBuilding, ABlocksCodeBuildsTheModelAUserWouldBuildByHand) {
     EXPECT_FALSE(RunSimulation(byHand, setup));
     const double handShown = sample::StaticReal(static_cast<CBlock*>(byHand->objects->NthItem(5)), sample::kShownValue);
     EXPECT_EQ(builtShown, handShown);
-    EXPECT_DOUBLE_EQ(builtShown, 10 + 5 * 7.0);
+    EXPECT_DOUBLE_EQ(builtShown, 10 + 4 * 7.0);
 }
 
 // A palette of two colours equally far from pure red, and black everywhere else.

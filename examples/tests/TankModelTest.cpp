@@ -119,10 +119,11 @@ protected:
 
 // The tank as the blocks define it, step by step: the inflow is the constant plus one
 // uniform draw per step from the run's seed; the outflow asked for is given unless the
-// tank would run dry; Euler's rule for the level; the drained volume by the trapezoid
-// rule (the input before the first step counts as 0) or Euler's rule.
+// tank would run dry; Euler's rule for the level; the drained volume up to the last
+// step's time, by the trapezoid rule over the steps' outflows or by Euler's rule (a
+// step's outflow counted from that step on, so the last one not at all).
 struct TankExpected {
-    double level = 0, drained = 0, alarm = 0, lastOutflow = 0;
+    double level = 0, drained = 0, alarm = 0, firstOutflow = 0, lastOutflow = 0;
     std::vector<double> levels;   // at the end of each step
 };
 TankExpected ComputeTank(const sample::TankParameters& p, const RunSetupValues& s) {
@@ -136,8 +137,10 @@ TankExpected ComputeTank(const sample::TankParameters& p, const RunSetupValues& 
         if (outflow * dt > level + inflow * dt) outflow = level / dt + inflow;
         level += (inflow - outflow) * dt;
         e.levels.push_back(level);
-        e.drained += p.trapezoid ? (outflow + previous) * dt * 0.5 : outflow * dt;
+        if (p.trapezoid && step > 0) e.drained += (outflow + previous) * dt * 0.5;
+        if (!p.trapezoid && step < s.numSteps - 1) e.drained += outflow * dt;
         previous = outflow;
+        if (step == 0) e.firstOutflow = outflow;
         e.lastOutflow = outflow;
     }
     e.level = level;
@@ -167,9 +170,11 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
         EXPECT_NEAR(Shown(sample::kLevelDisplay), e.level, 1e-9);
         EXPECT_NEAR(Shown(sample::kDrainedDisplay), e.drained, 1e-9);
         EXPECT_EQ(Shown(sample::kAlarmDisplay), e.alarm);
-        // Volume is kept: what is in the tank is what came in less what was drained
-        // (the trapezoid rule differs from the Euler sum by half the last step's flow).
-        const double euler = c.p.trapezoid ? e.drained + e.lastOutflow * setup.deltaTime * 0.5 : e.drained;
+        // Volume is kept: what is in the tank is what came in less what flowed out by the
+        // end of the last step, which the drained volume, taken at that step's time, holds
+        // but for the last step's outflow (the trapezoid rule also but for half the first).
+        const double euler = c.p.trapezoid ? e.drained + (e.lastOutflow + e.firstOutflow) * setup.deltaTime * 0.5
+                                           : e.drained + e.lastOutflow * setup.deltaTime;
         double cameIn = 0;
         runtime::SetRandomState(static_cast<uint32_t>(setup.randomSeed));
         for (int32_t k = 0; k < setup.numSteps; ++k)
@@ -254,6 +259,68 @@ TEST_F(TankModel, ThePlotterHoldsTheLevelOfEveryStep) {
     EXPECT_EQ(back->axes.yMax, highest);
     for (int32_t k = 0; k < setup.numSteps; ++k) EXPECT_EQ(back->GetPt(0, k), plot->GetPt(0, k)) << k;
     again->Dispose();
+}
+
+// The Integrator's output at a step is the integral up to that step's time: a constant 2
+// from time 0 to 10 in steps of 1 gives 0 at time 0 and 20 at time 10 by either rule, and
+// the ramp t gives the left sums by Euler's rule and the exact t^2/2 by the trapezoid rule.
+TEST_F(TankModel, TheIntegratorIsItsInitialValueAtTheStartTime) {
+    gReportTraceSettings.reportOn = false;
+    struct Case {
+        const char* method;
+        const char* input;      // a constant, or the integral of a constant (a ramp)
+        double value;
+        std::vector<double> want;   // at times 0 to 10
+    };
+    const Case cases[] = {
+        {"Euler", "constant", 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {"Trapezoid", "constant", 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {"Euler", "ramp", 1.0, {0, 0, 1, 3, 6, 10, 15, 21, 28, 36, 45}},
+        {"Trapezoid", "ramp", 1.0, {0, 0.5, 2, 4.5, 8, 12.5, 18, 24.5, 32, 40.5, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.method << ", " << c.input);
+        ws_ = new CWorkSht;
+        ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+        gActiveModelWorkSht = ws_;
+        CBlock* source = sample::PlaceBlock(ws_, "Constant", Point{20, 20}, "Source");
+        CBlock* integral = sample::PlaceBlock(ws_, "Integrator", Point{20, 220}, "Integral");
+        CBlock* plotter = sample::PlaceBlock(ws_, "Plotter", Point{20, 420}, "Plot");
+        ASSERT_TRUE(source && integral && plotter);
+        sample::SetNumber(source, "ConstantValue", c.value);
+        sample::SetNumber(integral, "InitialValue", 0.0);
+        sample::SetChoice(integral, c.method, 1);
+        CBlock* feed = source;
+        if (std::string(c.input) == "ramp") {
+            // t itself: the Euler integral of 1, which is t at time t.
+            feed = sample::PlaceBlock(ws_, "Integrator", Point{20, 120}, "Ramp");
+            ASSERT_NE(feed, nullptr);
+            sample::SetNumber(feed, "InitialValue", 0.0);
+            sample::SetChoice(feed, "Euler", 1);
+            ASSERT_TRUE(sample::Connect(ws_, source, 0, feed, 0));
+        }
+        ASSERT_TRUE(sample::Connect(ws_, feed, feed == source ? 0 : 1, integral, 0));
+        ASSERT_TRUE(sample::Connect(ws_, integral, 1, plotter, 0));
+        ASSERT_TRUE(sample::Connect(ws_, feed, feed == source ? 0 : 1, plotter, 1));
+        RunSetupValues setup;
+        setup.startTime = 0.0;
+        setup.endTime = 10.0;
+        setup.deltaTime = 1.0;
+        setup.numSteps = 11;
+        setup.numSims = 1;
+        setup.simOrder = 2;   // flow order: each block after the one that feeds it
+        EXPECT_FALSE(RunSimulation(ws_, setup));
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
+        ASSERT_TRUE(member(plotter->plotters[0], CGrafData));
+        auto* plot = static_cast<CGrafData*>(plotter->plotters[0]);
+        ASSERT_EQ(plot->Signal(0)->pointCount, 11);
+        for (int32_t k = 0; k <= 10; ++k) {
+            EXPECT_EQ(plot->GetTimeValue(k), k);
+            EXPECT_DOUBLE_EQ(plot->GetPt(0, k), c.want[size_t(k)]) << "at time " << k;
+        }
+        ws_->Dispose();
+        ws_ = nullptr;
+    }
 }
 
 TEST_F(TankModel, AConstantInflowFillsTheTankLinearly) {

@@ -41,6 +41,30 @@ TEST_F(HBlockName, ConfirmedNameReplacesTheShownOne) {
     }
 }
 
+// Capitals typed as a person types them, with the Shift key going down and up around the
+// letter, give the typed name: Shift alone types nothing into the field.
+TEST_F(HBlockName, ANameTypedWithShiftHeldIsTaken) {
+    const auto shifted = [](char c) {
+        return [c] {
+            host::HostEvent shift;
+            shift.kind = host::HostEventKind::kKeyDown;
+            shift.keyCode = 0x38;
+            shift.modifiers = shiftKey;
+            host::Headless().Post(shift);
+            host::Headless().PostKey(0, static_cast<uint8_t>(c), shiftKey);
+            shift.kind = host::HostEventKind::kKeyUp;
+            shift.modifiers = 0;
+            host::Headless().Post(shift);
+        };
+    };
+    for (const char* typed : {"Ramp", "Abc"}) {
+        Str255 name;
+        EXPECT_TRUE(Ask(1, {shifted(typed[0]), Type(typed + 1), Key(kReturnKey, kReturnChar)}, name)) << typed;
+        EXPECT_EQ(HBlockNameText(name), typed);
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << "no refusal";
+    }
+}
+
 TEST_F(HBlockName, RefusedNameIsReportedAndTheDialogStaysOpen) {
     // The selected name is deleted, an empty name refused, then a good one typed.
     Str255 name;

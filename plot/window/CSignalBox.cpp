@@ -88,7 +88,7 @@ void CSignalBox::CloseWind(CWindow*) {
 }
 
 void CSignalBox::SaveWind() {
-    if (!shown) return;
+    if (!shown || plot == nullptr) return;   // a deleted clone's plotter may be gone
     LongRect interior;
     window->GetInterior(&interior);
     Rect global;

@@ -266,11 +266,25 @@ CPane* MakePlotClonePane(CView* canvas, CBureaucrat* supervisor, CBlock* block, 
 
 }  // namespace
 
+// A graph clone cut loose from its plotter: disposed later, it leaves the plotter alone,
+// and its trace window keeps no place for it.
+bool LetGoOfPlotter(CView* view) {
+    if (!member(view, CPlotPane)) return false;
+    auto* pane = static_cast<CPlotPane*>(view);
+    if (!pane->clone) return false;
+    if (pane->signalBox != nullptr && !pane->signalBoxGone && member(pane->signalBox, CSignalBox))
+        static_cast<CSignalBox*>(pane->signalBox)->plot = nullptr;
+    pane->plotModel = nullptr;
+    return true;
+}
+
 void InstallPlotWindows() {
     SetPlotViews(&sViews);
     SetPlotClonePaneMaker(MakePlotClonePane);
+    SetPlotCloneLetGo(LetGoOfPlotter);
 }
 void RemovePlotWindows() {
     SetPlotViews(nullptr);
     SetPlotClonePaneMaker(nullptr);
+    SetPlotCloneLetGo(nullptr);
 }

@@ -73,6 +73,7 @@ TEST(GraphCloneOnScreen, TheNotebookShowsALevelAndAGraphClone) {
     CKorvan2App* app = screen.App();
     CWorkShtDoc* model = screen.OpenTank();
     ASSERT_NE(model, nullptr);
+    model->document.doc.generateReport = 0;   // its text window would cover the plot
     host::SdlDisplay& frame = screen.Frame();
     auto pump = [&](int turns) { screen.Pump(turns); };
     auto pumpUntil = [&](auto done, int turns) {

@@ -95,6 +95,7 @@ protected:
         model_ = folder_.Path() + "/Tank.mok";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", model_);
         ASSERT_TRUE(app_->OpenModelPath(model_));
+        gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
         app_->DoCommand(kGraphCloneRunCommand);   // the run opens the plotter's window
         ASSERT_NE(Plot(), nullptr);
         ASSERT_NE(Plot()->plotWindow, nullptr);
@@ -383,6 +384,7 @@ TEST_F(GraphClones, TheCloneToolDragsTheGraphOntoTheNotebookAndTheWorksheet) {
     ASSERT_TRUE(Model()->DoSave());
     Model()->Dispose();
     ASSERT_TRUE(app_->OpenModelPath(model_));
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
     EXPECT_EQ(Stored(Model()->worksheet->cloneList), worksheetBytes);
     ASSERT_NE(Book(), nullptr);
     EXPECT_EQ(Stored(Book()->cloneList), notebookBytes);
@@ -473,6 +475,7 @@ TEST_F(GraphClones, TheCloneToolDragsTheDataTableOntoTheNotebook) {
     ASSERT_TRUE(Model()->DoSave());
     Model()->Dispose();
     ASSERT_TRUE(app_->OpenModelPath(model_));
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
     ASSERT_NE(Book(), nullptr);
     EXPECT_EQ(Stored(Book()->cloneList), bytes);
     ASSERT_NE(OpenNotebook(), nullptr);
@@ -629,6 +632,7 @@ TEST_F(GraphClones, LevelAndGraphClonesCarryAValueIntoTheRunAndThroughSaving) {
     ASSERT_TRUE(Model()->DoSave());
     Model()->Dispose();
     ASSERT_TRUE(app_->OpenModelPath(model_));
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
     tank = Named("Tank");
     ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 2);
     levelOnSheet = LevelIn(Model()->worksheet->cloneList);
@@ -797,6 +801,7 @@ TEST_F(GraphClones, AChangeMadeInACloneGoesWithItsPlotter) {
         if (Plot() == nullptr) {   // the last case disposed of it: the model afresh
             Model()->Dispose();
             ASSERT_TRUE(app_->OpenModelPath(model_));
+            gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
             app_->DoCommand(kGraphCloneRunCommand);
             ASSERT_NE(Plot(), nullptr);
         }

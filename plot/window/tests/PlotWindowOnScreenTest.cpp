@@ -78,6 +78,7 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     CKorvan2App* app = screen.App();
     host::SdlDisplay& frame = screen.Frame();
     ASSERT_NE(screen.OpenTank(), nullptr);
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
     MidRunViews views;
     struct ViewsGuard {
         ~ViewsGuard() { InstallPlotWindows(); }

@@ -93,6 +93,7 @@ protected:
         const std::string tank = folder_.Path() + "/Tank.mok";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
         ASSERT_TRUE(app_->OpenModelPath(tank));
+        gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
         app_->DoCommand(6000);   // the run opens the plotter's window
         plot_ = PlotterOf(gActiveModelDoc->worksheet);
         ASSERT_NE(plot_, nullptr);
@@ -141,6 +142,7 @@ TEST_F(PlotWindow, TableColumnWidthsSurviveSavingAndReopeningTheModel) {
     while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
 
     ASSERT_TRUE(app_->OpenModelPath(folder_.Path() + "/Tank.mok"));
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
     CGrafData* plot = PlotterOf(gActiveModelDoc->worksheet);
     ASSERT_NE(plot, nullptr);
     plot->ShowPlot(plot->title);
@@ -672,6 +674,65 @@ TEST_F(PlotWindow, TypingUnderTheLastValueAppendsIt) {
     EXPECT_TRUE(table->dataGrown);
     table->setValue(1.25, 3, 2);
     EXPECT_DOUBLE_EQ(plot_->GetPt(0, 0), 1.25);
+}
+
+// Selecting cells of the table by a click and a shift-click (the Shift key pressed as a
+// person does), in either order along a column or a row, changes no value: the cell editor
+// the click opened takes no keystroke from Shift, and the plot keeps every point.
+TEST_F(PlotWindow, ClickAndShiftClickInTheTableLeaveEveryValue) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    ASSERT_NE(table, nullptr);
+    auto pump = [&] {
+        for (int i = 0; i < 100 && host::Headless().Pending() > 0; ++i) app_->Process1Event();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    };
+    box_->plotWindow->Select();
+    pump();
+    // The screen point of a cell's centre: data row `point` (0 the first point), column `col`
+    // (1 the time, 2 the first signal).
+    auto cellCentre = [&](int32_t point, int32_t col) {
+        table->Prepare();
+        const int32_t absRow = point + 3;   // under the titles and the readout row
+        Rect box{};
+        table->FindItemBox(absRow - table->vpos(), col, absRow, &box);
+        const LongRect local{box.top, box.left, box.bottom, box.right};
+        Rect global;
+        table->FrameToGlobalR(&local, &global);
+        return Point{static_cast<int16_t>((global.top + global.bottom) / 2), static_cast<int16_t>((global.left + global.right) / 2)};
+    };
+    std::vector<double> before;
+    for (int32_t k = 0; k < 4; ++k) before.push_back(plot_->GetPt(0, k)), before.push_back(plot_->GetPt(1, k));
+    struct Case { int32_t firstPoint, firstCol, secondPoint, secondCol; };
+    const Case cases[] = {{0, 2, 3, 2}, {3, 2, 0, 2}, {1, 2, 1, 3}, {2, 3, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << c.firstPoint << " column " << c.firstCol << ", then point "
+                                        << c.secondPoint << " column " << c.secondCol);
+        const Point first = cellCentre(c.firstPoint, c.firstCol);
+        host::Headless().PostMouseMove(first.h, first.v);
+        host::Headless().PostClick(first.h, first.v);
+        pump();
+        const Point second = cellCentre(c.secondPoint, c.secondCol);
+        host::Headless().PostMouseMove(second.h, second.v);
+        // Shift goes down and up as a person's key, around the click.
+        host::HostEvent shift;
+        shift.kind = host::HostEventKind::kKeyDown;
+        shift.keyCode = 0x38;
+        shift.modifiers = shiftKey;
+        host::Headless().Post(shift);
+        host::Headless().PostClick(second.h, second.v, shiftKey);
+        shift.kind = host::HostEventKind::kKeyUp;
+        shift.modifiers = 0;
+        host::Headless().Post(shift);
+        pump();
+        EXPECT_EQ(table->selTop, std::min(c.firstPoint, c.secondPoint) + 3);
+        EXPECT_EQ(table->selBottom, std::max(c.firstPoint, c.secondPoint) + 3);
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_DOUBLE_EQ(plot_->GetPt(0, k), before[size_t(2 * k)]) << "point " << k;
+            EXPECT_DOUBLE_EQ(plot_->GetPt(1, k), before[size_t(2 * k + 1)]) << "point " << k;
+        }
+        // A click elsewhere ends the selection, as a person would before the next try.
+        table->Deselect();
+    }
 }
 
 TEST_F(PlotWindow, TheReadoutRowComesAndGoes) {

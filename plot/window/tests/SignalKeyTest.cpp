@@ -45,6 +45,7 @@ protected:
         const std::string tank = folder_.Path() + "/Tank.mok";
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", tank);
         ASSERT_TRUE(app_->OpenModelPath(tank));
+        gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
         app_->DoCommand(6000);
         CWorkSht* ws = gActiveModelDoc->worksheet;
         for (int32_t i = 1; i <= ws->objects->GetNumItems() && plot_ == nullptr; ++i) {
