@@ -39,7 +39,6 @@ constexpr Byte kForwardDelete = 0x75;
 constexpr Byte kLeftArrow = 0x7B, kRightArrow = 0x7C, kDownArrow = 0x7D, kUpArrow = 0x7E;
 constexpr unsigned char kDlgEditorPaneBackspace = 0x08;
 constexpr int16_t kCmdModifier = 0x0100;
-constexpr int16_t kDlgEditorPaneXorPen = 10;
 constexpr uint8_t kEditorTipsOff = 0x80;   // preferences byte 1, bit 7
 
 template <class Visit>
@@ -302,6 +301,10 @@ void CDlgEditorPane::PassClickToPane(CView* item, EventRecord* event) {
     pane->Prepare();
     LongPt p;
     pane->WindToFrame(event->where, &p);
+    // A hidden item was hit at its visible place; the drag works at its own.
+    LongRect f = pane->frame;
+    pane->FrameToEnclR(&f);
+    if (f.left > kHiddenItemLeft) p.h += kEditorHiddenShift;
     PaneDoClick(pane, Point{static_cast<int16_t>(p.v), static_cast<int16_t>(p.h)}, event->modifiers, event->when);
 }
 
@@ -355,47 +358,3 @@ void CDlgEditorPane::PaneDoClick(CPane* item, Point where, int16_t modifiers, in
     itsStructDoc->SetDirty();
 }
 
-void CDlgEditorPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
-    CKorvanDlgPane::DoClick(hitPt, modifierKeys, when);
-    // The band follows the mouse in XOR until the button comes up.
-    Prepare();
-    LongPt start;
-    WindToFrame(hitPt, &start);
-    Rect band{static_cast<int16_t>(start.v), static_cast<int16_t>(start.h), static_cast<int16_t>(start.v),
-              static_cast<int16_t>(start.h)};
-    auto draw = [&] {
-        PenNormal();
-        PenMode(kDlgEditorPaneXorPen);
-        PenPat(&qd.gray);
-        FrameRect(&band);
-        PenNormal();
-    };
-    auto spanTo = [&](LongPt p) {
-        band = Rect{static_cast<int16_t>(std::min<int32_t>(start.v, p.v)), static_cast<int16_t>(std::min<int32_t>(start.h, p.h)),
-                    static_cast<int16_t>(std::max<int32_t>(start.v, p.v)), static_cast<int16_t>(std::max<int32_t>(start.h, p.h))};
-    };
-    draw();
-    while (StillDown()) {
-        Prepare();
-        Point mouse;
-        GetMouse(&mouse);
-        LongPt p;
-        QDToFrame(mouse, &p);
-        draw();
-        spanTo(p);
-        draw();
-    }
-    EventRecord up{};
-    if (OSEventAvail(mUpMask, &up)) {
-        Point at = up.where;
-        Prepare();
-        GlobalToLocal(&at);
-        LongPt p;
-        QDToFrame(at, &p);
-        draw();
-        spanTo(p);
-        draw();
-    }
-    draw();
-    if (band.right > band.left || band.bottom > band.top) SelectPanesInRect(&band, modifierKeys);
-}

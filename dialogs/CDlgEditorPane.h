@@ -55,7 +55,6 @@ public:
     void PaneDoClick(CPane* item, Point where, int16_t modifiers, int32_t when) override;
     void PassClickToPane(CView* item, EventRecord* event) override;
     // On the bare canvas a rubber band selects the items it touches.
-    void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
 
     // TabEditorHost
     bool ItemsInTab(int16_t tab) override { return GetItemsInTab(tab); }

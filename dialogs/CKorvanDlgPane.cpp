@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogDrag.h"
+#include "modelwindow/CDragger.h"
+#include "modelwindow/CWorkShtPane.h"
+#include "shell/Scaling.h"
 #include "dialogs/ClonePanes.h"
 #include "dialogs/WorksheetCloneEditing.h"
 #include "model/worksheet/CloneClientList.h"
@@ -73,6 +77,8 @@ constexpr int16_t kCanvasMenu = 54;         // the canvas's in editing mode
 constexpr int16_t kArrowTool = 1;
 constexpr EventMask kKorvanDlgPaneAllButDiskEvents = 0xFF7F;
 constexpr int16_t kCannotDrawError = 123;
+// A clone whose item has gone from its block's dialog was double-clicked.
+constexpr int16_t kPlaceholderItemError = 195;
 constexpr int32_t kParkedClone = -100;
 // The drag outline frames this many items one by one; more add the frame of their union.
 constexpr int32_t kKorvanDlgPaneOutlinedItems = 99;
@@ -178,9 +184,12 @@ CView* CKorvanDlgPane::ViewFindSubview(Point where) {
             CPane* pane = static_cast<CPane*>(sub);
             LongRect f = pane->frame;
             pane->FrameToEnclR(&f);
-            if (f.left > kHiddenItemLeft && !member(pane->supervisor, CPanorama)) {
+            if (f.left > kHiddenItemLeft && !member(pane->supervisor, CWorkShtPane)) {
+                // Its aperture is empty out there: the test is against its whole frame.
                 Point moved{where.v, static_cast<int16_t>(where.h + kEditorHiddenShift)};
-                if (pane->Contains(moved)) return sub;
+                LongPt p;
+                pane->WindToFrame(moved, &p);
+                if (PtInLongRect(&p, &pane->frame)) return sub;
                 continue;
             }
         }
@@ -456,7 +465,10 @@ void CKorvanDlgPane::DoRightClick() {
 
 void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
     CountClicks(item, event);
-    if (gClicks >= 2) return;   // a double click opens nothing more than the dialog in front
+    if (gClicks >= 2) {
+        OpenItemDialog(item);
+        return;
+    }
     gLastMouseUp = *event;
     if (!member(item, CPane)) {
         UnselectAll();
@@ -472,6 +484,29 @@ void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
         return;
     }
     PaneDoClick(pane, event->where, event->modifiers, event->when);
+}
+
+// A double click on an item (a clone): its block's dialog opens at the item's tab with the
+// item selected under the clone tool, so that it can be dragged out again.
+void CKorvanDlgPane::OpenItemDialog(CView* item) {
+    CBlock* block = GetBlockFromView(item);
+    if (block == nullptr) return;
+    if (item->tabNumber > 0) block->lastTab = static_cast<uint8_t>(item->tabNumber);
+    block->SelectAndScrollTo(true, false);
+    block->OpenDialogBox(true);
+    gDrawTool = kCloneTool;
+    TheWorksheetView().SelectTool(kCloneTool);
+    if (!member(block->openDoc, CKorvanDlgDoc)) return;
+    CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog;
+    CKorvanDlgPane* canvas = dialog != nullptr ? dialog->itsContent : nullptr;
+    if (canvas == nullptr) return;
+    canvas->BecomeGopher(true);
+    canvas->Enable();
+    if (item->itemType == kClonePlaceholderKind) {
+        error(kPlaceholderItemError, nullptr, false);
+        return;
+    }
+    canvas->SelectObjectID(item->viewID);
 }
 
 // The corner drag of the one selected item; a clone's record takes its new rectangle, and
@@ -596,11 +631,22 @@ Boolean CKorvanDlgPane::DropMovesWithin(CView* item) {
 
 void CKorvanDlgPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     lastClickPt = hitPt;
+    InverseScaleWPoint(&lastClickPt);
     if (!editMode && !rubberBandAlways) {
         CPanorama::DoClick(hitPt, modifierKeys, when);
         return;
     }
     if ((modifierKeys & kShiftModifier) == 0) UnselectAll();
+    if ((modifierKeys & kRightButtonModifier) != 0) return;   // a right click brings a menu
+    // A rubber band from the click selects the items it meets.
+    auto* band = new CDragger;
+    LongRect pin;
+    band->IDragger(0, this, &pin);
+    const LongPt start{hitPt.v, hitPt.h};
+    TrackMouse(band, &start, &pin);
+    const Rect r = band->bandRect;
+    band->Dispose();
+    if (r.right > r.left || r.bottom > r.top) SelectAllObjectsInRect(&r, modifierKeys);
 }
 
 // --- Tabs ---------------------------------------------------------------------------------------

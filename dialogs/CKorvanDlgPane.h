@@ -118,6 +118,8 @@ protected:
     Point MouseInWindow();
     // The tool-3 drag of the selected items by their outline, undoable when they moved.
     void MoveSelection(Point start);
+    // Opens the dialog of the item's block with the item selected (a double click).
+    void OpenItemDialog(CView* item);
     // The corner drag that resizes the one selected item, from `where` in its frame.
     void ResizeItem(CPane* item, Point where);
     // The direct sub-pane that holds `view`, or null.

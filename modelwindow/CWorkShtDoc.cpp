@@ -502,11 +502,12 @@ void CWorkShtDoc::ApplyWindowSettings() {
 
 Boolean CWorkShtDoc::NoRoomOnDisk(const std::string& folder, Boolean countOld) {
     const double needed = static_cast<double>(worksheet->GetSize(false)) + kSaveSlack;
-    double available = 0;
+    // A volume that cannot say how much room it has is taken as roomy; one that says it has
+    // none is full (Linux reports a full volume as 0 free blocks, never as unknown).
+    double available = kUnknownFreeSpace;
     struct statvfs vfs;
     if (statvfs(folder.empty() ? "." : folder.c_str(), &vfs) == 0)
         available = static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
-    if (available <= 0) available = kUnknownFreeSpace;
     if (countOld && !path.empty()) {
         std::error_code ec;
         const auto length = std::filesystem::file_size(path, ec);
@@ -554,20 +555,31 @@ Boolean CWorkShtDoc::DoSave() {
     if (path.empty()) return DoSaveFileAs();
     // A block that aborts the message keeps the model from being saved, quietly.
     if (BlocksRefuseSave()) return false;
+    Boolean inPlace = false;
     if (NoRoomOnDisk(FolderOf(path), false)) {
-        ShowSaveFailed(dskFulErr, 0);
-        return false;
+        // Room enough only in place of the old file: the user chooses between writing over
+        // it and saving elsewhere.
+        if (NoRoomOnDisk(FolderOf(path), true)) {
+            ShowSaveFailed(dskFulErr, 0);
+            return false;
+        }
+        Str255 name;
+        GetName(name);
+        ParamText(name, nullptr, nullptr, nullptr);
+        if (StopAlert(kNoRoomForScratchAlert, nullptr) != 1) return DoSaveFileAs();
+        inPlace = true;
     }
     TakeWindowSettings();
     Boolean saved = false;
     std::string note;
     TRY {
-        note = WriteModelFile(path, worksheet, document, KeepBackupPreference());
+        if (inPlace) WriteModelFileInPlace(path, worksheet, document);
+        else note = WriteModelFile(path, worksheet, document, KeepBackupPreference());
         saved = true;
     } CATCH {
-        // The file on the disk is as it was; the next save asks for a name.
+        // The file on the disk is as it was, and the model keeps it: the next save tries the
+        // same file again once the cause is mended.
         ShowSaveFailed(gLastError, gLastMessage);
-        path.clear();
         NO_PROPAGATE;
     } ENDTRY
     if (saved) {
@@ -599,11 +611,19 @@ Boolean CWorkShtDoc::SaveAsPath(const std::string& aPath) {
         ShowSaveFailed(dskFulErr, 0);
         return false;
     }
+    // The model takes the new file and name only once it is written there: a refused or
+    // failed save leaves it with the file and the name it had.
+    const std::string oldPath = path;
+    Str255 oldName;
+    GetName(oldName);
     path = aPath;
     Str255 name;
     PStringOf(std::filesystem::path(aPath).filename().string(), name);
     SetName(name);
-    return DoSave();
+    if (DoSave()) return true;
+    path = oldPath;
+    SetName(oldName);
+    return false;
 }
 
 // --- Revert -------------------------------------------------------------------------------------------
@@ -733,6 +753,9 @@ void CWorkShtDoc::UpdateMenus() {
         for (int32_t command : {kSensitivityCommand, kPublishersCommand, kHotLinksCommand, kRefreshLinksCommand,
                                  kImportDXFCommand})
             gBartender->EnableCmd(command);
+        // A model read from a file goes back to it while it has changes; it keeps its path,
+        // not a file object.
+        if (!path.empty() && dirty) gBartender->EnableCmd(cmdRevert);
         MarkSensitivityCommand(this);
     }
     for (int16_t i = 0; i < 3; ++i) {

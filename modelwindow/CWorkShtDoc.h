@@ -37,6 +37,7 @@ constexpr int16_t kSaveSelectionPrompt = 48;
 // Alerts and error messages.
 constexpr int16_t kReadOnlyAlert = 512;
 constexpr int16_t kSaveWhileRunningAlert = 423;
+constexpr int16_t kNoRoomForScratchAlert = 145;   // item 1 saves over the old file
 // The notebook's command, with which a model opens its notebook when it is selected.
 constexpr int32_t kNotebookCommand = 1401;
 // The document's own commands: DXF import, the sensitivity dialogs of every block and the

@@ -123,6 +123,38 @@ int32_t SelectedCount(CWorkSht* ws) {
     return count;
 }
 
+// The direction of the part of `net` among the selected objects, as the net's own
+// direction is found over all of it (the largest connector direction).
+uint8_t InsideDirection(CNetList* net, CWorkShtObj* inside, uint8_t insideCon) {
+    uint8_t result = inside->GetConInOut(insideCon);
+    for (int32_t i = 1; i <= net->GetNumItems(); ++i) {
+        NetRec2 w;
+        net->GetNet(i, &w);
+        if (w.objA != nullptr && w.objA->selected != 0) result = std::max<uint8_t>(result, w.objA->GetConInOut(w.conA));
+        if (w.objB != nullptr && w.objB->selected != 0) result = std::max<uint8_t>(result, w.objB->GetConInOut(w.conB));
+    }
+    return result;
+}
+
+// Wires that leave the selection close together would put their connector labels over
+// one another: a label that covers one already placed on its side moves along that side
+// (down on the left and right, rightwards on the top and bottom) until it is clear.
+void KeepLabelApart(CTextBlock* label, int16_t side, const std::vector<Group>& placed) {
+    constexpr int16_t kLabelGap = 2;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Group& g : placed) {
+            Rect both;
+            if (g.side != side || !SectRect(&label->modWhere, &g.label->modWhere, &both)) continue;
+            if (side == kLeft || side == kRight)
+                OffsetRect(&label->modWhere, 0, static_cast<int16_t>(g.label->modWhere.bottom + kLabelGap - label->modWhere.top));
+            else
+                OffsetRect(&label->modWhere, static_cast<int16_t>(g.label->modWhere.right + kLabelGap * 2 - label->modWhere.left), 0);
+            moved = true;
+        }
+    }
+}
+
 }  // namespace
 
 CTextBlock* CWorkShtPane::AddNewHCon(int32_t n, NetRec2*, Boolean, Boolean isOutput, int16_t side, const Rect* frame,
@@ -194,10 +226,12 @@ CHBlock* CWorkShtPane::MakeIntoHBlock(const unsigned char* name) {
     InsetRect(&frame, -kGrowSides, -kGrowEnds);
     const Point centre = {static_cast<int16_t>(frame.top + (frame.bottom - frame.top) / 2),
                           static_cast<int16_t>(frame.left + (frame.right - frame.left) / 2)};
-    // What each crossing connector carries, while its net is whole.
+    // What each crossing connector carries, while its net is whole. The direction is the
+    // part of the net inside the selection: a connector of the new block puts out a value
+    // only when an output inside feeds it; an output outside makes it an input.
     for (Crossing& c : crossings)
         if (CNetList* net = c.inside->GetNetList(c.insideCon)) {
-            c.direction = net->CalcNodeInOut();
+            c.direction = InsideDirection(net, c.inside, c.insideCon);
             c.type = net->CalcNodeConType();
         }
     // Adjacent by inside object, then connector: each run is one connector of the block.
@@ -248,6 +282,7 @@ CHBlock* CWorkShtPane::MakeIntoHBlock(const unsigned char* name) {
                 const int32_t g = static_cast<int32_t>(groups.size()) + 1;
                 ++perSide[side];
                 CTextBlock* label = AddNewHCon(g, nullptr, false, c.direction != 0, side, &frame, c.b);
+                KeepLabelApart(label, side, groups);
                 UnionRect(&frame, &label->modWhere, &frame);
                 label->SetHCon(static_cast<int16_t>(g));
                 label->SetConType(0, c.type);

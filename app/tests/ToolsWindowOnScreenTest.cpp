@@ -7,7 +7,6 @@
 // colour cell and drags well away, which tears the palette off into its window, then
 // drops the palette down again and lets go on its red.
 #include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -161,7 +160,10 @@ TEST(ToolsWindowOnScreen, StripPicksATooAndATornOffPalettePicksAColour) {
     const int status = program.Run(switches, [](CKorvan2App* app) {
         app->AssignIdleChore(new ToolsChore);
     });
+    // The picks are the program's settings: the next test in this process starts from the
+    // program's own (the arrow tool, black).
     gDrawTool = 1;
+    gDrawColor = RGBColor{0, 0, 0};
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gToolsWindowSeen.shotOk);
     std::printf("screenshot: %s\n", gToolsWindowSeen.shot.c_str());
@@ -299,7 +301,10 @@ TEST(ToolsWindowOnScreen, ADragAwayFromTheColourCellTearsThePaletteOffAndItsDrop
     });
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");
+    // The picks are the program's settings: the next test in this process starts from the
+    // program's own (the arrow tool, black).
     gDrawTool = 1;
+    gDrawColor = RGBColor{0, 0, 0};
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(gTear.shotOk);
     std::printf("screenshot: %s\n", gTear.shot.c_str());

@@ -8,7 +8,6 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CDTDragTask, CMouseTask)
-DEFINE_CLASS_INFO(CDTSelectTask, CMouseTask)
 DEFINE_CLASS_INFO(CDTCellTask, CTask)
 
 namespace {
@@ -63,70 +62,12 @@ void CDTDragTask::Undo() {
     CMouseTask::Undo();
 }
 
-// Range selection.
-
-void CDTSelectTask::IDTSelectTask(int16_t index, CDataTable* aTable) {
-    IMouseTask(index);
-    table = aTable;
-}
-
-namespace {
-void CellOfFramePoint(CDataTable* t, const LongPt* p, int32_t* row, int32_t* col) {
-    Point q{};
-    t->FrameToQD(p, &q);
-    t->CellAt(q, row, col);
-}
-}  // namespace
-
-void CDTSelectTask::BeginTracking(LongPt* startPt) {
-    CellOfFramePoint(table, startPt, &startRow, &startCol);
-    wholeColumns = startRow <= table->titleRows;
-    wholeRows = startCol <= table->titleCols;
-    endRow = startRow;
-    endCol = startCol;
-}
-
-void CDTSelectTask::KeepTracking(LongPt* currPt, LongPt*, LongPt*) {
-    int32_t r, c;
-    CellOfFramePoint(table, currPt, &r, &c);
-    const int32_t vSpan = table->height / table->cellHeight;
-    if (currPt->v > table->frame.top + table->height) table->ScrollAnd(0, 1);
-    else if (currPt->v < table->frame.top + table->titleRows * table->cellHeight && table->vpos() > 0) table->ScrollAnd(0, -1);
-    (void)vSpan;
-    endRow = std::clamp(r, 1, table->numRows);
-    endCol = std::clamp(c, 1, table->numCols);
-}
-
-void CDTSelectTask::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) {
-    KeepTracking(currPt, prevPt, startPt);
-    if (wholeRows) {
-        table->setSelection(1, table->numCols, std::max(startRow, table->titleRows + 1),
-                            std::max(endRow, table->titleRows + 1), false, false, true);
-    } else if (wholeColumns) {
-        table->setSelection(startCol, endCol, 1, 1, true, false, true);
-    } else {
-        table->setSelection(startCol, endCol, std::max(startRow, table->titleRows + 1),
-                            std::max(endRow, table->titleRows + 1), false, false, true);
-    }
-}
-
 // One cell's accepted edit.
-
-void CDTCellTask::IDTCellValue(CDataTable* aTable, double before, double after, int32_t aRow, int32_t aCol) {
-    ITask(kTaskValue);
-    table = aTable;
-    isText = false;
-    oldValue = before;
-    newValue = after;
-    row = aRow;
-    col = aCol;
-}
 
 void CDTCellTask::IDTCellText(CDataTable* aTable, ConstStr255Param before, ConstStr255Param after, int32_t aRow,
                               int32_t aCol) {
     ITask(kTaskString);
     table = aTable;
-    isText = true;
     std::memcpy(oldText, before, before[0] + 1u);
     std::memcpy(newText, after, after[0] + 1u);
     row = aRow;
@@ -134,16 +75,11 @@ void CDTCellTask::IDTCellText(CDataTable* aTable, ConstStr255Param before, Const
 }
 
 void CDTCellTask::Undo() {
-    if (isText) {
-        table->setString(row, col, oldText);
-        Str255 t;
-        std::memcpy(t, oldText, sizeof t);
-        std::memcpy(oldText, newText, sizeof t);
-        std::memcpy(newText, t, sizeof t);
-    } else {
-        table->setValue(oldValue, row, col);
-        std::swap(oldValue, newValue);
-    }
+    table->setString(row, col, oldText);
+    Str255 t;
+    std::memcpy(t, oldText, sizeof t);
+    std::memcpy(oldText, newText, sizeof t);
+    std::memcpy(newText, t, sizeof t);
     table->refreshCell(row, col);
     CTask::Undo();
 }

@@ -1,8 +1,8 @@
 // dialogs/datatables/CDTDragTask.h
 #pragma once
 // The mouse tasks of a data table: dragging a column's right edge to a new width (undo
-// and redo alternate the widths), tracking a range of cells, and the undo of one cell's
-// accepted edit.
+// and redo alternate the widths), and the undo of one text cell's accepted edit. A range of
+// cells is tracked by the selection task.
 #include "framework/core/CMouseTask.h"
 #include "toolbox/MacTypes.h"
 
@@ -27,33 +27,15 @@ private:
     int32_t lineX = -1;
 };
 
-// Tracks a range of cells from the click: a click in the title row takes whole columns,
-// one in the row-number column whole rows; the selection is set at the end.
-class CDTSelectTask : public CMouseTask {
-    DECLARE_CLASS_INFO(CDTSelectTask)
-public:
-    void IDTSelectTask(int16_t index, CDataTable* aTable);
-    void BeginTracking(LongPt* startPt) override;
-    void KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
-    void EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* startPt) override;
-    void Undo() override {}   // selecting changes no data
-
-    CDataTable* table;
-    int32_t startRow, startCol, endRow, endCol;
-    Boolean wholeColumns, wholeRows;
-};
-
-// The undo of one accepted cell: the old and new value or text of (row, column).
+// The undo of one accepted cell of a text table: the old and new text of (row, column).
+// A numeric cell's undo is the value task.
 class CDTCellTask : public CTask {
     DECLARE_CLASS_INFO(CDTCellTask)
 public:
-    void IDTCellValue(CDataTable* aTable, double before, double after, int32_t row, int32_t col);
     void IDTCellText(CDataTable* aTable, ConstStr255Param before, ConstStr255Param after, int32_t row, int32_t col);
     void Undo() override;
 
     CDataTable* table;
-    Boolean isText;
-    double oldValue, newValue;
     Str255 oldText, newText;
     int32_t row, col;
 };

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "dialogs/datatables/CPanoramaPlus.h"
+#include "modelwindow/CSelectTask.h"
+#include "modelwindow/CValueTask.h"
 
 class CEditBox;
 class CBlock;
@@ -39,7 +41,7 @@ enum : int16_t {
 // Arrow keys as the cell editor reports them after an accept.
 enum : int16_t { kKeyLeft = 1000, kKeyRight = 1001, kKeyDown = 1002, kKeyUp = 1003 };
 
-class CDataTable : public CPanoramaPlus {
+class CDataTable : public CPanoramaPlus, public ValueTaskTable, public CellTable {
     DECLARE_CLASS_INFO(CDataTable)
 public:
     virtual void IDataTable(CView* anEnclosure, CBureaucrat* aSupervisor, CBlock* block, int16_t hLoc, int16_t vLoc,
@@ -94,6 +96,29 @@ public:
     virtual void getTitle(int32_t absRow, int32_t col, Str255 text, Boolean drawing);
     virtual void setValue(double value, int32_t absRow, int32_t col);
     virtual void setString(int32_t absRow, int32_t col, ConstStr255Param text);
+    // A cell's value by its absolute row, as the undo of an accepted cell reads it.
+    double getValue(int32_t absRow, int32_t col) override;
+    void RefreshTable() override { Refresh(); }
+
+    // What a range selection dragged with the mouse asks of the table, in the table's frame
+    // coordinates (DataTableSelection.cpp).
+    void PrepareTable() override { Prepare(); }
+    int32_t FirstVisibleRow() override { return vpos(); }
+    int32_t FirstVisibleColumn() override { return hpos(); }
+    int32_t CalcCSpan(int32_t from, int32_t to) override { return calcCSpan(from, to); }
+    int32_t RowTitleWidth() override { return GetColumnWidth(1); }
+    int32_t CalcColumn(int32_t h) override { return calcColumn(h); }
+    int32_t VisibleHeight() override { return height; }
+    int32_t TableWidth() override { return width; }
+    void FindItemBox(int32_t visRow, int32_t col, Rect* box) override;
+    void InvertCells(const Rect* r) override;
+    CellSelection Selection() override;
+    void PutSelection(const CellSelection& s) override;
+    void SetSelection(int32_t c1, int32_t c2, int32_t r1, int32_t r2, Boolean whole, int16_t scroll,
+                      int16_t open) override {
+        setSelection(c1, c2, r1, r2, whole, scroll != 0, open != 0);
+    }
+    void ScrollAnd(int16_t h, int16_t v) override { ScrollAnd(int32_t{h}, int32_t{v}); }
 
     // Selection, clicks and the cell editor (DataTableSelection.cpp).
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;

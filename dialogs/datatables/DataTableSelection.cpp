@@ -65,8 +65,8 @@ void CDataTable::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
         editCell(row <= titleRows ? row : row - vpos(), col, false);
     } else {
         Deselect();
-        auto* task = new CDTSelectTask;
-        task->IDTSelectTask(kTaskSelect, this);
+        auto* task = new CSelectTask;
+        task->ISelectTask(kTaskSelect, this, cellWidth, cellHeight, numCols, numRows, titleCols, titleRows);
         TrackMouse(task, &p, &frame);
         if (supervisor != nullptr) supervisor->Notify(task);
         else task->Dispose();
@@ -237,6 +237,49 @@ void CDataTable::editCell(int32_t visRow, int32_t col, Boolean scroll) {
     }
 }
 
+// The cell box in frame coordinates: the selection task works out its highlight from these
+// and hands it back to InvertCells.
+void CDataTable::FindItemBox(int32_t visRow, int32_t col, Rect* box) {
+    Rect qd{};
+    FindItemBox(visRow, col, visRow <= titleRows ? visRow : visRow + vpos(), &qd);
+    LongRect r{};
+    QDToFrameR(&qd, &r);
+    box->top = static_cast<int16_t>(r.top);
+    box->left = static_cast<int16_t>(r.left);
+    box->bottom = static_cast<int16_t>(r.bottom);
+    box->right = static_cast<int16_t>(r.right);
+}
+
+void CDataTable::InvertCells(const Rect* r) {
+    const LongRect f{r->top, r->left, r->bottom, r->right};
+    Rect q{};
+    FrameToQDR(&f, &q);
+    InvertRect(&q);
+}
+
+CellSelection CDataTable::Selection() {
+    CellSelection s;
+    s.firstRow = selTop;
+    s.lastRow = selBottom;
+    s.firstColumn = selLeft;
+    s.lastColumn = selRight;
+    s.whole = wholeColumns;
+    return s;
+}
+
+void CDataTable::PutSelection(const CellSelection& s) {
+    selTop = s.firstRow;
+    selBottom = s.lastRow;
+    selLeft = s.firstColumn;
+    selRight = s.lastColumn;
+    wholeColumns = s.whole;
+}
+
+double CDataTable::getValue(int32_t absRow, int32_t col) {
+    int16_t format = 0;
+    return getValue(absRow <= titleRows ? absRow : absRow - vpos(), col, absRow, false, &format);
+}
+
 void CDataTable::AcceptEdit() {
     if (isEditing && itsEditBox != nullptr) itsEditBox->accept(kEntryDone, 0);
 }
@@ -255,11 +298,11 @@ void CDataTable::Adapt(double value, Boolean how, int16_t key) {
     const int32_t visRow = editRow <= titleRows ? editRow : editRow - vpos();
     const double old = getValue(visRow, editCol, editRow, false, &format);
     setValue(value, editRow, editCol);
-    auto* task = new CDTCellTask;
-    task->IDTCellValue(this, old, value, editRow, editCol);
+    // The task shows the change (or only redraws when the value stayed).
+    auto* task = new CValueTask;
+    task->IValueTask(kTaskValue, this, old, value, editRow, editCol);
     if (supervisor != nullptr) supervisor->Notify(task);
     else task->Dispose();
-    refreshCell(editRow, editCol);
     FinishAdapting(how, key);
 }
 

@@ -4,6 +4,7 @@
 // the model is read, and goes with its block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -1115,6 +1116,77 @@ TEST_F(NotebookClones, ClonesDeletedOnTheNotebookOutliveTheirBlocksSafely) {
         Model()->Dispose();
         ASSERT_TRUE(app_->OpenModelPath(model_)) << "the program goes on";
     }
+}
+
+// A double click on a notebook clone with the clone tool opens its block's dialog with the
+// clone's item selected there, ready to be dragged out again.
+TEST_F(NotebookClones, ADoubleClickOnACloneOpensItsBlocksDialogWithTheItemSelected) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(tank->openDoc, nullptr);
+
+    gDrawTool = kCloneTool;
+    Pump();
+    ClickClone(level);
+    ClickClone(level);
+    Pump();
+    ASSERT_TRUE(member(tank->openDoc, CKorvanDlgDoc)) << "the block's dialog opened";
+    CKorvanDlgPane* canvas = static_cast<CKorvanDlgDoc*>(tank->openDoc)->itsDialog->itsContent;
+    EXPECT_EQ(gDrawTool, kCloneTool);
+    EXPECT_TRUE(canvas->editMode);
+    ASSERT_EQ(canvas->selection->GetNumItems(), 1);
+    CView* selected = canvas->GetOneSelected();
+    EXPECT_EQ(selected->viewID, level->viewID);
+    EXPECT_EQ(selected, static_cast<CKorvanDlgDoc*>(tank->openDoc)->itsDialog->FindViewByID(kLevelField));
+    static_cast<CKorvanDlgDoc*>(tank->openDoc)->DlgOK(true);
+    gDrawTool = 1;
+    Pump();
+}
+
+// With the clone tool or the arrow of both, a band dragged over the notebook's clones
+// selects every one it meets, and none of those it misses.
+TEST_F(NotebookClones, ARubberBandSelectsTheClonesItMeets) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    CBlock* display = Named("Display");
+    DragOnto(tank, kLevelField, Point{310, 60});
+    DragOnto(display, kDisplayTitle, Point{390, 60});
+    CDialogTextKorvan* level = NotebookField(tank);
+    CDialogTextKorvan* title = NotebookField(display);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(title, nullptr);
+    const Rect a = GlobalRect(level), b = GlobalRect(title);
+    ASSERT_LT(a.bottom, b.top) << "the title's clone lies below the level's";
+    CNotebookPane* page = book->itsPane;
+    for (const int16_t tool : {kCloneTool, kMoveResizeTool}) {
+        SCOPED_TRACE(tool);
+        gDrawTool = tool;
+        Pump();
+        page->UnselectAll();
+        // From the page's right of both, up above the first, to the left over both.
+        const int16_t right = static_cast<int16_t>(std::max(a.right, b.right) + 12);
+        host::Headless().PostMouseMove(right, static_cast<int16_t>(a.top - 6));
+        host::Headless().PostDrag(right, static_cast<int16_t>(a.top - 6), static_cast<int16_t>(a.left + 8),
+                                  static_cast<int16_t>(b.bottom + 4), 6);
+        Pump();
+        EXPECT_EQ(page->selection->GetNumItems(), 2);
+        // A band over the first alone takes only it.
+        host::Headless().PostMouseMove(right, static_cast<int16_t>(a.top - 6));
+        host::Headless().PostDrag(right, static_cast<int16_t>(a.top - 6), static_cast<int16_t>(a.left + 8),
+                                  static_cast<int16_t>(a.bottom - 2), 6);
+        Pump();
+        ASSERT_EQ(page->selection->GetNumItems(), 1);
+        EXPECT_EQ(page->selection->FirstItem(), static_cast<CObject*>(level));
+    }
+    gDrawTool = 1;
+    Pump();
 }
 
 }  // namespace

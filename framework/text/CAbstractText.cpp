@@ -243,6 +243,32 @@ void CAbstractText::GetCharAfter(int32_t* offset, Str255 character) {
             character[++character[0]] = t[i];
 }
 
+// Home and End in editable text: the caret goes to the start or the end of its line, as
+// in the host's text fields; with Shift the selection stretches there from its other end.
+void CAbstractText::MoveToLineEdge(Boolean toEnd, Boolean extend) {
+    int32_t start = 0, end = 0;
+    GetSelection(&start, &end);
+    const int32_t length = GetLength();
+    const int32_t line = FindLine(toEnd ? end : start);
+    int32_t to = FindCharOffset(line);
+    if (toEnd) {
+        const int32_t next = line + 1 < GetNumLines() ? FindCharOffset(line + 1) : length;
+        to = next;
+        if (to > FindCharOffset(line) && to <= length) {
+            Handle last = CopyTextRange(to - 1, to);
+            if (last != nullptr && GetHandleSize(last) == 1 && (*last)[0] == '\r') --to;
+            if (last != nullptr) DisposeHandle(last);
+        }
+    }
+    to = std::clamp<int32_t>(to, 0, length);
+    Prepare();
+    if (extend)
+        SetSelection(toEnd ? start : to, toEnd ? to : end, true);
+    else
+        SetSelection(to, to, true);
+    SelectionChanged();
+}
+
 Boolean CAbstractText::NextCharEmpty(int32_t offset) {
     Str255 c;
     GetCharAfter(&offset, c);
@@ -257,7 +283,18 @@ void CAbstractText::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* 
         return;
     }
     if (macEvent != nullptr && (macEvent->modifiers & kCommand)) {
+        // Ctrl+A selects the whole text even where no menu offers Select All (a modal dialog).
+        if ((theChar | 0x20) == 'a' && wantsClicks) {
+            Prepare();
+            SelectAll(true);
+            SelectionChanged();
+            return;
+        }
         CTextAncestor::DoKeyDown(theChar, keyCode, macEvent);
+        return;
+    }
+    if ((keyCode == kKeyHome || keyCode == kKeyEnd) && editable) {
+        MoveToLineEdge(keyCode == kKeyEnd, Shifted(macEvent));
         return;
     }
     switch (keyCode) {

@@ -70,6 +70,7 @@ public:
     virtual void DoCursorUp(unsigned char theChar, Byte keyCode, EventRecord* macEvent);
     virtual void DoCursorDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent);
     virtual void SelectionChanged();
+    virtual void MoveToLineEdge(Boolean toEnd, Boolean extend);
     virtual void SelectAll(Boolean redraw);
     virtual void HideSelection(Boolean hide, Boolean redraw);
     // The undo tasks of edits and style changes; none where the pane keeps no undo, and

@@ -409,6 +409,23 @@ std::string WriteModelFile(const std::string& givenPath, CWorkSht* worksheet, co
     return note;
 }
 
+void WriteModelFileInPlace(const std::string& givenPath, CWorkSht* worksheet, const ModelDocument& document) {
+    const std::string path = SaveTarget(givenPath);
+    FSSpec target;
+    FailOSErr(PathToFSSpec(path, &target));
+    CKorvanFile* file = new CKorvanFile;
+    file->IKorvanFile(kModelFile);
+    TRY {
+        file->SpecifyFSSpec(target);
+        file->Open(fsRdWrPerm);
+        WriteKorvanModel(file, nullptr, worksheet, document, false);
+    } CATCH {
+        file->Dispose();
+    } ENDTRY
+    file->Dispose();
+    FailOSErr(FlushVol(nullptr, target.vRefNum));
+}
+
 ModelDatabase::Holder::~Holder() {
     if (dispose != nullptr) dispose(database);
 }

@@ -102,6 +102,10 @@ void ActivateModelDatabase(ModelDocument* document);
 // (the previous version could not be named as the backup), or nothing.
 std::string WriteModelFile(const std::string& path, CWorkSht* worksheet, const ModelDocument& document,
                            bool keepBackup = false, bool selectedOnly = false);
+// Writes the model over its own file, truncating it first: what the user chose when the
+// volume has no room for the scratch file beside it. A failure part way leaves the file
+// damaged; the failure is raised.
+void WriteModelFileInPlace(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
 
 // Raises the failure that names what is wrong when `path` is no file that a model could be

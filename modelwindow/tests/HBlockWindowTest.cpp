@@ -113,6 +113,20 @@ TEST_F(HBlockWindow, WithoutAUsablePlaceItTakesTheContentsSize) {
     }
 }
 
+// Revert to Saved is offered while the model read from its file has unsaved changes (an
+// edit on the worksheet marks them), and not once it is saved.
+TEST_F(HBlockWindow, RevertToSavedIsOfferedWhileTheModelHasChanges) {
+    ASSERT_TRUE(doc_->DoSave());   // the block made for the test is saved
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(MenuEnabled(cmdRevert)) << "nothing to go back from";
+    doc_->worksheet->SetDirty();
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(MenuEnabled(cmdRevert));
+    ASSERT_TRUE(doc_->DoSave());
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(MenuEnabled(cmdRevert));
+}
+
 TEST_F(HBlockWindow, ShowsTheLabelAndSavesTheModel) {
     const unsigned char label[] = "\x04" "Pump";
     block_->SetLabel(label);

@@ -188,3 +188,57 @@ TEST_F(MakeHBlock, ADoubleClickOpensTheContentsInTheirOwnWindowWhereTheyAreEdite
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks with inputs fed from outside and outputs that leave the selection side by side
+// (the tank's level and outflow, to the plotter's inputs close together among others)
+// give a block whose every connector is wired outside, an input where the value comes from
+// outside, and connector labels that lie apart inside: no label covers another.
+TEST_F(MakeHBlock, InputsAndOutputsKeepTheirWiresAndTheLabelsInsideLieApart) {
+    struct Case { std::vector<const char*> selected; };
+    const Case cases[] = {
+        {{sample::kTank}},
+        {{sample::kTank, sample::kDrained}},
+        {{sample::kInflowBase, sample::kRandomInflow, sample::kInflow, sample::kTank}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        // Each case starts from the model as saved.
+        doc_->dirty = false;
+        doc_->Dispose();
+        doc_ = OpenTank();
+        ASSERT_NE(doc_, nullptr);
+        ws_ = doc_->worksheet;
+        pane_ = doc_->pane;
+        ws_->UnselectAll();
+        for (const char* label : c.selected) {
+            CBlock* b = Block(label);
+            ASSERT_NE(b, nullptr) << label;
+            b->SelectWkObj(false, true);
+        }
+        dialogs::ClearAlertLog();
+        CHBlock* h = pane_->MakeIntoHBlock(reinterpret_cast<const unsigned char*>("\x04" "Part"));
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(LastAlertText(), "") << "every wire that crossed is joined to the new block";
+        // Each connector of the new block is wired outside, inputs and outputs alike.
+        ASSERT_GT(h->numCons, 0);
+        for (int16_t k = 0; k < h->numCons; ++k) EXPECT_NE(h->GetNetList(static_cast<uint8_t>(k)), nullptr) << "connector " << k;
+        std::vector<Rect> labels;
+        CKorvanArray* inside = h->Inner()->objects;
+        for (int32_t i = 1; i <= inside->GetNumItems(); ++i)
+            if (CObject* o = inside->NthItem(i); o != nullptr && member(o, CTextBlock))
+                labels.push_back(static_cast<CTextBlock*>(o)->modWhere);
+        ASSERT_GE(labels.size(), 2u);
+        for (size_t a = 0; a < labels.size(); ++a)
+            for (size_t b = a + 1; b < labels.size(); ++b) {
+                Rect both;
+                EXPECT_FALSE(SectRect(&labels[a], &labels[b], &both))
+                    << "labels " << a << " (" << labels[a].left << "," << labels[a].top << ") and " << b << " ("
+                    << labels[b].left << "," << labels[b].top << ")";
+            }
+        doc_->dirty = false;
+    }
+}
+
+}  // namespace

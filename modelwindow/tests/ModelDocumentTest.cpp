@@ -2,8 +2,13 @@
 // The model document: a new model's defaults and name, and opening, saving (with the
 // temporary file and the backup), saving as and reverting the model file.
 #include <algorithm>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -203,7 +208,9 @@ std::vector<std::string> ScratchFilesIn(const std::string& folder) {
     return found;
 }
 
-TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasSaysWhyAndAsksForANameNextTime) {
+// A save whose writing fails says why, leaves the file as it was, and keeps the model's
+// file: once the cause is gone the next Save writes that file without asking for a name.
+TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasSaysWhyAndSavesThereNextTime) {
     CWorkShtDoc* doc = OpenTank();
     ASSERT_NE(doc, nullptr);
     const std::vector<char> original = Bytes(tank_);
@@ -214,27 +221,141 @@ TEST_F(ModelWindow, AFailedSaveLeavesTheFileAsItWasSaysWhyAndAsksForANameNextTim
     EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
     EXPECT_NE(LastAlertText().find("(-34)"), std::string::npos) << "the reason, in words: " << LastAlertText();
     EXPECT_EQ(Bytes(tank_), original);
-    EXPECT_TRUE(doc->path.empty());
+    EXPECT_EQ(doc->path, tank_) << "the model keeps its file";
+    EXPECT_EQ(Title(doc), "Tank.mok");
     EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{}) << "the part written is gone";
+
+    doc->worksheet->SelectAllBlocks(false);
+    doc->worksheet->MoveSelectedObjs(Point{10, 10}, Point{50, 90});
+    doc->dirty = true;
+    ASSERT_TRUE(doc->DoSave()) << "saved without a file dialog, which headless would cancel";
+    EXPECT_NE(Bytes(tank_), original) << "the same file took the change";
+    EXPECT_FALSE(doc->dirty);
 }
 
-// Save As onto a file that cannot take the model (the volume is full) says so and keeps
-// that file as it was.
-TEST_F(ModelWindow, SaveAsOntoAFullVolumeSaysSoAndKeepsTheOldFile) {
+// Save As onto a file that cannot take the model (the write fails part way) says so, keeps
+// that file as it was, and leaves the model with its own file and name.
+TEST_F(ModelWindow, AFailedSaveAsKeepsTheOtherFileAndTheModelsOwnNameAndFile) {
     CWorkShtDoc* doc = OpenTank();
     ASSERT_NE(doc, nullptr);
-    const std::string other = folder_.Path() + "/Other.mok";
-    std::ofstream(other) << "the other file's own bytes";
-    const std::vector<char> otherBytes = Bytes(other);
-    dialogs::ClearAlertLog();
-    {
-        FileSizeLimit full(1000);
-        EXPECT_FALSE(doc->SaveAsPath(other));
+    const std::vector<char> original = Bytes(tank_);
+    struct Case {
+        const char* what;
+        bool otherExists;
+    } cases[] = {{"onto an existing file", true}, {"onto a new file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string other = folder_.Path() + "/Other.mok";
+        std::filesystem::remove(other);
+        if (c.otherExists) std::ofstream(other) << "the other file's own bytes";
+        const std::vector<char> otherBytes = Bytes(other);
+        dialogs::ClearAlertLog();
+        {
+            FileSizeLimit full(1000);
+            EXPECT_FALSE(doc->SaveAsPath(other));
+        }
+        ASSERT_FALSE(dialogs::AlertLog().empty()) << "the failure is shown";
+        EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
+        EXPECT_EQ(std::filesystem::exists(other), c.otherExists);
+        if (c.otherExists) EXPECT_EQ(Bytes(other), otherBytes);
+        EXPECT_EQ(doc->path, tank_);
+        EXPECT_EQ(Title(doc), "Tank.mok");
+        EXPECT_EQ(Bytes(tank_), original);
+        EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{});
     }
-    ASSERT_FALSE(dialogs::AlertLog().empty()) << "the failure is shown";
-    EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
-    EXPECT_EQ(Bytes(other), otherBytes);
-    EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{});
+}
+
+double FreeBytes(const std::string& folder) {
+    struct statvfs vfs{};
+    if (statvfs(folder.c_str(), &vfs) != 0) return -1;
+    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
+}
+
+// Fills the volume at `folder` with the file `name` until fewer than `leave` bytes are free
+// (0: until no free block is left); answers the bytes free then.
+double FillVolume(const std::string& folder, const std::string& name, double leave = 0) {
+    std::ofstream filler(folder + "/" + name, std::ios::binary);
+    const std::vector<char> chunk(4096, 'x');
+    while ((leave == 0 || FreeBytes(folder) >= leave) && filler.write(chunk.data(), chunk.size())) filler.flush();
+    filler.close();
+    return FreeBytes(folder);
+}
+
+// What went wrong in the child that saved onto a full volume, a bit each.
+enum FullVolumeFault {
+    kNoVolume = 1, kNotFull = 2, kSaveAsWrote = 4, kSaveAsRenamed = 8, kSaveWrote = 16, kNotSaid = 32,
+    kFirstSaveFailed = 64, kInPlaceNotOffered = 128,
+};
+
+// On a volume with room for the model only in place of its old file, Save asks and saves
+// over the file. On a volume with no free block left, Save of a model kept on it asks the
+// same before anything is written, and Save As onto it is refused with the save's message;
+// the model keeps its file and name. The volume is a small tmpfs mounted in a mount namespace of a child's own, so that
+// the whole disk of the machine is never filled.
+TEST_F(ModelWindow, AFullVolumeRefusesSavesBeforeWriting) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small volume needs root (CI runs as root)";
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::string volume = folder_.Path("volume");
+    std::filesystem::create_directory(volume);
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int faults = 0;
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=512k") != 0)
+            _exit(kNoVolume);
+        const std::string onVolume = volume + "/Tank.mok";
+        if (!doc->SaveAsPath(onVolume)) _exit(kFirstSaveFailed);
+
+        // Room for the model only in place of its old file: the user is asked, and Save Over
+        // writes the file where it is.
+        const double needed = static_cast<double>(doc->worksheet->GetSize(false)) + kSaveSlack;
+        const double old = static_cast<double>(std::filesystem::file_size(onVolume));
+        const double left = FillVolume(volume, "filler", needed);
+        const std::vector<char> before = Bytes(onVolume);
+        doc->worksheet->SelectAllBlocks(false);
+        doc->worksheet->MoveSelectedObjs(Point{10, 10}, Point{50, 90});
+        doc->dirty = true;
+        dialogs::ClearAlertLog();
+        dialogs::QueueAlertAnswer(1);
+        if (left + old < needed || !doc->DoSave() || dialogs::AlertLog().empty() ||
+            dialogs::AlertLog()[0].alert.alertID != kNoRoomForScratchAlert || Bytes(onVolume) == before ||
+            doc->dirty)
+            faults |= kInPlaceNotOffered;
+
+        if (FillVolume(volume, "filler2") != 0) faults |= kNotFull;
+        const std::vector<char> saved = Bytes(onVolume);
+
+        // Full: Save asks again (the old file's room is all there is), and choosing Save As,
+        // which headless cancels, writes nothing.
+        dialogs::ClearAlertLog();
+        dialogs::QueueAlertAnswer(2);
+        doc->dirty = true;
+        if (doc->DoSave() || Bytes(onVolume) != saved) faults |= kSaveWrote;
+        if (dialogs::AlertLog().empty() || dialogs::AlertLog()[0].alert.alertID != kNoRoomForScratchAlert)
+            faults |= kNotSaid;
+
+        dialogs::ClearAlertLog();
+        const std::string copy = volume + "/Copy.mok";
+        if (doc->SaveAsPath(copy) || std::filesystem::exists(copy)) faults |= kSaveAsWrote;
+        if (doc->path != onVolume || Title(doc) != "Tank.mok") faults |= kSaveAsRenamed;
+        if (LastAlertText().find("could not be saved") == std::string::npos) faults |= kNotSaid;
+        _exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int faults = WEXITSTATUS(status);
+    if (faults == kNoVolume) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(faults & kFirstSaveFailed, 0) << "the first save, with room, works";
+    EXPECT_EQ(faults & kInPlaceNotOffered, 0) << "with room only in place of the old file, Save Over writes it there";
+    EXPECT_EQ(faults & kNotFull, 0) << "the volume reports no free block";
+    EXPECT_EQ(faults & kSaveWrote, 0) << "Save on the full volume is refused and the file is as it was";
+    EXPECT_EQ(faults & kSaveAsWrote, 0) << "Save As onto the full volume writes nothing";
+    EXPECT_EQ(faults & kSaveAsRenamed, 0) << "the model keeps its file and name";
+    EXPECT_EQ(faults & kNotSaid, 0) << "each refusal is said";
 }
 
 TEST_F(ModelWindow, SaveAsWritesTheNewFileAndRenamesTheModel) {
@@ -376,6 +497,16 @@ TEST_F(ModelWindow, TheBlocksHearOfASaveAndOneCanRefuseIt) {
     EXPECT_TRUE(doc->dirty);
     EXPECT_EQ(doc->path, model) << "the model keeps its file";
     EXPECT_TRUE(dialogs::AlertLog().empty()) << "the refusal is the block's to explain";
+
+    // Save As that the block refuses writes nothing and renames nothing.
+    const std::string copy = folder_.Path("Copy.mok");
+    EXPECT_FALSE(doc->SaveAsPath(copy));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(doc->path, model);
+    Str255 title;
+    doc->window->GetTitle(title);
+    EXPECT_EQ(ModelDocumentText(title), "Saver.mok");
+    EXPECT_EQ(Bytes(model), saved);
 }
 
 }  // namespace

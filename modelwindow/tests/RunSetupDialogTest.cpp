@@ -20,6 +20,7 @@
 #include "framework/controls/CKorvanStdPopup.h"
 #include "framework/menus/CPopupMenu.h"
 #include "framework/text/CAbstractText.h"
+#include "host/display/HeadlessDisplay.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -189,6 +190,41 @@ TEST_F(RunSetupDialog, TheModelRunsWithTheEndTimeAndStepsConfirmed) {
     EXPECT_EQ(globals.NUMSTEPS, 51);
     EXPECT_DOUBLE_EQ(globals.DELTATIME, 0.5);
     EXPECT_DOUBLE_EQ(globals.ENDTIME, 25.0);
+}
+
+// A number corrected from the keyboard: a click into the field, Ctrl+A, and the new value
+// typed replace the old one; Home and End move the caret within it.
+TEST_F(RunSetupDialog, CtrlAThenTypingReplacesAFieldsValue) {
+    CRunSetupDialog* dialog = Open(false);
+    dialog->tabsWindow->Select();
+    RunSetupType(dialog->endItem, "50");
+    CAbstractText* field = dialog->endItem;
+    field->Prepare();
+    LongPt inside{(field->frame.top + field->frame.bottom) / 2, field->frame.left + 4};
+    Point local{};
+    field->FrameToWind(&inside, &local);
+    MacSetPort(dialog->tabsWindow->GetMacPort());
+    SetOrigin(0, 0);
+    LocalToGlobal(&local);
+    CView::ForceNextPrepare();
+    auto pump = [&] {
+        for (int turn = 0; turn < 300 && host::Headless().Pending() > 0; ++turn) app_->Process1Event();
+        for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    };
+    host::Headless().PostClick(local.h, local.v);
+    host::Headless().PostKey(0x00, 'a', cmdKey);
+    for (char c : std::string("2000")) host::Headless().PostKey(0x00, static_cast<uint8_t>(c));
+    pump();
+    EXPECT_EQ(RunSetupText(field), "2000");
+    host::Headless().PostKey(0x73, 0);   // Home
+    host::Headless().PostKey(0x00, '1');
+    host::Headless().PostKey(0x77, 0);   // End
+    host::Headless().PostKey(0x00, '5');
+    pump();
+    EXPECT_EQ(RunSetupText(field), "120005");
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
 }
 
 TEST_F(RunSetupDialog, AClickOnATabShowsThatTabsItems) {

@@ -14,6 +14,8 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CSubBlockList.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
@@ -24,6 +26,7 @@
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/scrap/Scrap.h"
+#include "tools/vorlc/LibraryWriter.h"
 
 namespace {
 
@@ -199,11 +202,25 @@ TEST_F(WorksheetCommands, PasteNeverBindsToASubstituteOfAnEarlierRead) {
     missing[0] = name[0];
     std::memset(missing + 1, 'Q', name[0]);
 
-    // The earlier read's substitute: a block type of a library that is gone by now.
-    CVocab* gone = new CVocab;
+    // The earlier read's substitute: a block type of a library that has closed since, so
+    // that binding to it would use freed memory (which the sanitizer build reports).
+    vorlc::BlockTypeFiles files;
+    files.libraryPath = folder_.Path("Gone.lik");
+    files.blockName = "Gone";
+    files.source = "REAL x;\ron simulate\r{\r    x = 1;\r}\r";
+    files.sourceName = "Gone.vorl";
+    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
+    CLibrary* library = sample::OpenSampleLibrary(files.libraryPath);
+    ASSERT_NE(library, nullptr);
+    const std::vector<CVocab*> types = OpenBlockTypes(reinterpret_cast<const unsigned char*>("\x04Gone"));
+    ASSERT_EQ(types.size(), 1u);
+    CVocab* gone = types.front();
     gSubBlockList = new CSubBlockList;
     gSubBlockList->ISubBlockList();
     gSubBlockList->AddNewName(missing, reinterpret_cast<const unsigned char*>("\x04Gone"), gone, 0);
+    for (int32_t i = 1; i <= gLibs->GetNumItems(); ++i)
+        static_cast<CLibrary*>(gLibs->NthItem(i))->selected = gLibs->NthItem(i) == library;
+    ASSERT_EQ(gLibsHandler->CloseSelectedLibs(), 1);
     const Boolean savedStop = stopLink;
     stopLink = true;   // the user stopped the search: nobody is asked
     const int32_t objects = Count();
@@ -219,7 +236,6 @@ TEST_F(WorksheetCommands, PasteNeverBindsToASubstituteOfAnEarlierRead) {
         }
     }
     EXPECT_LE(Count(), objects + 1) << "the missing type leaves at most its placeholder";
-    gone->CObject::Dispose();
 }
 
 TEST_F(WorksheetCommands, SelectAllThenClearEmptiesTheWorksheetAndUndoFillsIt) {

@@ -262,6 +262,14 @@ void CPlotBox::Activate() {
 
 void CPlotBox::DeactivateDirector(CDirector*) {}
 
+void CPlotBox::Notify(CTask* task) {
+    // The plotter is saved with its model: the change marks the model, which asks about
+    // it by its own name when it closes; the window keeps the task for Undo.
+    CDocHdFt::NotifyClean(task);
+    CWorkSht* ws = plot != nullptr && plot->itsBlock != nullptr ? plot->itsBlock->itsWorkSht : nullptr;
+    if (ws != nullptr) ws->SetDirty();
+}
+
 void CPlotBox::UpdateMenus() {
     CDocHdFt::UpdateMenus();
     if (gSimulation) return;

@@ -44,6 +44,7 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void DonePrinting() override;
     void GetName(Str255 theName) override;
+    void Notify(CTask* task) override;
 
     virtual void panes();
     virtual void AdaptOrDie(int16_t graphHeight);

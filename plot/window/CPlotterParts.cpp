@@ -117,10 +117,13 @@ void CPlotterDragPane::TrackMouse(CMouseTask* theTask, const LongPt* startPt, co
     Prepare();
     theTask->BeginTracking(&start);
     while (StillDown()) {
+        // The task draws its line in another pane: the mouse is read in this pane's
+        // coordinates again each time.
+        Prepare();
         Point mouse;
         GetMouse(&mouse);
         LongPt framed;
-        WindToFrame(mouse, &framed);
+        QDToFrame(mouse, &framed);
         FrameToEncl(&framed);
         current = framed;
         theTask->KeepTracking(&current, &previous, &start);

@@ -607,4 +607,38 @@ TEST_F(DataTable, ClicksSelectAndEdit) {
     t->Dispose();
 }
 
+// A drag from one data cell to another selects the range between them, and undo gives the
+// table the selection it had before the drag, redo the dragged one again.
+TEST_F(DataTable, ADraggedRangeIsSelectedAndItsUndoGivesTheSelectionBack) {
+    GiveArray(1, 8 * 20 * 6);
+    auto* t = Make(20, 6, 1);
+    CView::ForceNextPrepare();
+    t->Prepare();
+    t->setSelection(2, 2, 7, 7, false, false, false);
+    auto at = [&](int32_t x, int32_t y) { return LongPt{t->frame.top + y, t->frame.left + x}; };
+    auto* task = new CSelectTask;
+    task->ISelectTask(kTaskSelect, t, t->cellWidth, t->cellHeight, t->numCols, t->numRows, t->titleCols,
+                      t->titleRows);
+    LongPt start = at(33 + 76 + 10, 12 * 2 + 5);   // visible row 3, column 3
+    LongPt end = at(33 + 2 * 76 + 10, 12 * 4 + 5);  // visible row 5, column 4
+    task->BeginTracking(&start);
+    task->KeepTracking(&end, &start, &start);
+    task->EndTracking(&end, &end, &start);
+    EXPECT_EQ(t->selTop, 3);
+    EXPECT_EQ(t->selBottom, 5);
+    EXPECT_EQ(t->selLeft, 3);
+    EXPECT_EQ(t->selRight, 4);
+    task->Undo();
+    EXPECT_EQ(t->selTop, 7);
+    EXPECT_EQ(t->selLeft, 2);
+    EXPECT_EQ(t->selRight, 2);
+    task->Undo();
+    EXPECT_EQ(t->selTop, 3);
+    EXPECT_EQ(t->selBottom, 5);
+    EXPECT_EQ(t->selRight, 4);
+    task->Dispose();
+    t->AcceptEdit();
+    t->Dispose();
+}
+
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(AppTest, OpenDocumentsFromAnotherProcessOfTheSameUserOpenInOrder) {
     const std::string folder = testsupport::TempPath("instance");
     ASSERT_EQ(AEStartListeningAt(folder, getuid()), noErr);
     const testsupport::TempFolder documents("documents");
-    const char* names[] = {"first.mox", "second.mox", "third.mox"};
+    const char* names[] = {"first.mok", "second.mok", "third.mok"};
     const std::vector<std::string> files = MakeFiles(documents, names, 3);
 
     const pid_t child = fork();
@@ -126,7 +126,7 @@ TEST_F(AppTest, OpenDocumentsFromAnotherProcessOfTheSameUserOpenInOrder) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(app_->opened, (std::vector<std::string>{"first.mox", "second.mox", "third.mox"}));
+    EXPECT_EQ(app_->opened, (std::vector<std::string>{"first.mok", "second.mok", "third.mok"}));
     AEStopListening();
 }
 
@@ -134,7 +134,7 @@ TEST_F(AppTest, APeerOfAnotherUserIsRefused) {
     const std::string folder = testsupport::TempPath("instance");
     ASSERT_EQ(AEStartListeningAt(folder, getuid() + 1), noErr);   // this user counts as a stranger
     const testsupport::TempFolder documents("documents");
-    const char* names[] = {"stranger.mox"};
+    const char* names[] = {"stranger.mok"};
     const std::vector<std::string> files = MakeFiles(documents, names, 1);
     const pid_t child = fork();
     if (child == 0) _exit(AEHandOffAt(folder, files, false) == AEHandOffResult::handedOff ? 0 : 1);
@@ -151,14 +151,14 @@ TEST_F(AppTest, APeerOfAnotherUserIsRefused) {
 
 TEST_F(AppTest, WhenTheSecondDocumentFailsTheThirdIsNotOpenedAndTheFailureIsTheResult) {
     const testsupport::TempFolder documents("documents");
-    const char* names[] = {"a.mox", "b.mox", "c.mox"};
+    const char* names[] = {"a.mok", "b.mok", "c.mok"};
     const std::vector<std::string> files = MakeFiles(documents, names, 3);
-    app_->failOn = "b.mox";
+    app_->failOn = "b.mok";
     AppleEvent event{typeNull, nullptr};
     ASSERT_EQ(AEMakeDocumentsEvent(kAEOpenDocuments, files, 0, &event), noErr);
     AppleEvent reply{typeNull, nullptr};
     EXPECT_EQ(AppleEventHandler(&event, &reply, 0), -43);
-    EXPECT_EQ(app_->opened, (std::vector<std::string>{"a.mox", "b.mox"}));
+    EXPECT_EQ(app_->opened, (std::vector<std::string>{"a.mok", "b.mok"}));
     AEDisposeDesc(&event);
 }
 

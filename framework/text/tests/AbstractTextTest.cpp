@@ -101,6 +101,37 @@ TEST_F(AbstractText, ArrowsMoveAndGrowTheSelection) {
     EXPECT_EQ(Sel(p), (std::pair{3, 3}));
 }
 
+// The host's keys of a text field: Home and End go to the ends of the caret's line (with
+// Shift the selection stretches there), Ctrl+A selects everything.
+TEST_F(AbstractText, HomeEndAndCtrlAWorkAsInTheHostsTextFields) {
+    constexpr Byte kHome = 0x73, kEnd = 0x77;
+    StringText* p = NewText("first\rsecond\rthird");
+    struct Step { int32_t s, e; Byte key; int16_t mods; int32_t s2, e2; };
+    const Step steps[] = {
+        {9, 9, kHome, 0, 6, 6},          // second line: to its start
+        {9, 9, kEnd, 0, 12, 12},         // to its end, before the return
+        {2, 2, kEnd, 0, 5, 5},
+        {15, 15, kEnd, 0, 18, 18},       // the last line ends with the text
+        {15, 15, kHome, 0, 13, 13},
+        {9, 10, kHome, kShift, 6, 10},   // with Shift the selection grows to the start
+        {8, 9, kEnd, kShift, 8, 12},     // or to the end
+    };
+    for (const Step& st : steps) {
+        p->s = st.s;
+        p->e = st.e;
+        Key(p, st.key, st.mods);
+        EXPECT_EQ(Sel(p), (std::pair{st.s2, st.e2})) << st.s << "-" << st.e << " key " << int(st.key);
+    }
+    p->s = p->e = 3;
+    Key(p, 0x00, 0x0100, 'a');   // Ctrl+A, the command key on this keyboard
+    EXPECT_EQ(Sel(p), (std::pair{0, 18}));
+    // A text that cannot be edited keeps Home and End for scrolling: the selection stays.
+    p->Specify(false, true, false);
+    p->s = p->e = 9;
+    Key(p, kHome);
+    EXPECT_EQ(Sel(p), (std::pair{9, 9}));
+}
+
 TEST_F(AbstractText, VerticalMovesKeepTheirColumnUntilTheSelectionChanges) {
     StringText* p = NewText("0123456789\rabc\r0123456789");
     p->s = p->e = 15 + 8;   // line 2, column 8

@@ -75,7 +75,7 @@ TEST_F(BlockTypeTable, ReadingALibraryEntersItsTypeNames) {
     add("Queue", {"holding"});
     lib.Reopen();
     auto* library = new CLibrary;
-    library->ILibrary(PStr("Types.lbr"), lib.refNum());
+    library->ILibrary(PStr("Types.lik"), lib.refNum());
     ASSERT_TRUE(library->ReadLibrary());
     EXPECT_EQ(library->blockList->GetNumItems(), 4);
     // Blocks are read in name order: Queue's spelling comes before Tank's.

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,6 +130,64 @@ TEST(PlotWindowOnScreen, TheTankRunShowsTheLevelTraceGrowing) {
     Rect onScreen{};
     table->FrameToGlobalR(&frameCell, &onScreen);
     EXPECT_EQ(at(onScreen.left + 4, onScreen.top + 4), PlotScreenShown(30)) << "the first point's row";
+}
+
+// The split bar dragged up by 20 pixels with the mouse moves up by as much: the graph
+// and the table both stay, and the bar is drawn between them, below the graph's tool row.
+TEST(PlotWindowOnScreen, TheSplitBarDraggedUpLeavesBothPanes) {
+    testsupport::ProgramOnScreen screen("pwsplit");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kPlotScreenWidth, kPlotScreenHeight), "");
+    CKorvan2App* app = screen.App();
+    host::SdlDisplay& frame = screen.Frame();
+    ASSERT_NE(screen.OpenTank(), nullptr);
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
+    app->DoCommand(6000);
+    CGrafData* plot = TankPlotter();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->plotWindow, nullptr);
+    CPlotBox* box = static_cast<CPlotBox*>(plot->plotWindow);
+    box->plotWindow->Select();
+    screen.Pump(20);
+    const Rect content = (**reinterpret_cast<WindowPeek>(box->plotWindow->GetMacPort())->contRgn).rgnBBox;
+    const int16_t before = box->graphHeight;
+    const int h = content.left + 150, v = content.top + before + 2;   // on the bar
+    testsupport::PushDrag(frame, h, v, h, v - 20, 5);
+    screen.Pump(40);
+    EXPECT_EQ(plot->hiddenPart, 0) << "neither pane hidden";
+    EXPECT_NEAR(box->graphHeight, before - 20, 2);
+    EXPECT_TRUE(box->plotPane->IsVisible());
+    EXPECT_TRUE(box->scrollPane->IsVisible());
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    const std::string shot = testsupport::ScreenshotPath("plot-window-split.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int x, int y) { return shown[static_cast<size_t>(y * kPlotScreenWidth + x)] & 0xFFFFFF; };
+    // The bar's red line within its band, where it was dropped and not where it was.
+    auto redIn = [&](int top) {
+        int n = 0;
+        for (int y = top; y < top + kSplitHeight; ++y) n += at(h, y) == PlotScreenShown(205);
+        return n;
+    };
+    EXPECT_GT(redIn(content.top + box->graphHeight), 0) << "the bar where it was dropped";
+    EXPECT_EQ(redIn(content.top + before), 0) << "not where it was";
+    // The graph's axes and traces above it: the plot area's frame still drawn.
+    const Rect p = plot->axes.plotRect;
+    ASSERT_LT(p.bottom, box->graphHeight);
+    int dark = 0;
+    for (int x = content.left + p.left; x < content.left + p.right; ++x) dark += (at(x, content.top + p.bottom) & 0xFF) < 0x60;
+    EXPECT_GT(dark, (p.right - p.left) / 2) << "the plot area's bottom edge is drawn";
+    // The tool row at the top keeps its buttons: no bar's red line across it.
+    int widest = 0;
+    for (int y = content.top; y < content.top + 20; ++y) {
+        int red = 0;
+        for (int x = content.left; x < content.left + 300; ++x) red += at(x, y) == PlotScreenShown(205);
+        widest = std::max(widest, red);
+    }
+    EXPECT_LT(widest, 50);
 }
 
 }  // namespace

@@ -315,8 +315,12 @@ TEST_F(PlotWindow, ZoomOutQuadruplesTheRangesAndUndoTwiceIsRedo) {
     EXPECT_DOUBLE_EQ(plot_->axes.xMax, 25);
     // The command records the limits from before for undo.
     Limits(0, 10, 0, 10);
+    gActiveModelDoc->dirty = false;
     pane_->DoCommand(3010);
     ASSERT_NE(box_->lastTask, nullptr);
+    // The change is the model's, which asks about it by its own name; the window asks nothing.
+    EXPECT_FALSE(box_->dirty);
+    EXPECT_TRUE(gActiveModelDoc->dirty);
     box_->lastTask->Undo();
     EXPECT_DOUBLE_EQ(plot_->axes.xMin, 0);
     box_->lastTask->Undo();
@@ -591,6 +595,32 @@ TEST_F(PlotWindow, TheCornerFlipsThroughTheFourPages) {
     EXPECT_TRUE(box_->palette->visible);
     ASSERT_NE(pane_->corner, nullptr);
     EXPECT_EQ(static_cast<CPane*>(pane_->corner)->vertEncl, pane_->height - 20) << "the corner sits bottom left";
+}
+
+// A model of three runs keeps each earlier run's graph as a page: the last run is the
+// graph, the second and the first the two newest pages, each a picture of its own run.
+TEST_F(PlotWindow, EveryRunOfSeveralKeepsItsGraphAsAPage) {
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    const std::string runs = folder_.Path() + "/TankRuns.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/TankRuns.mok", runs);
+    ASSERT_TRUE(app_->OpenModelPath(runs));
+    gActiveModelDoc->document.doc.generateReport = 0;   // its text window would cover the plot
+    ASSERT_EQ(gActiveModelDoc->document.doc.numRuns, 3);
+    app_->DoCommand(6000);
+    CGrafData* plot = PlotterOf(gActiveModelDoc->worksheet);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->plotWindow, nullptr);
+    ASSERT_NE(plot->pictures[1], nullptr) << "the second run's graph";
+    ASSERT_NE(plot->pictures[2], nullptr) << "the first run's graph";
+    EXPECT_EQ(plot->pictures[3], nullptr) << "the last run is the graph itself, not a page";
+    const auto bytes = [](PicHandle p) {
+        return std::string(reinterpret_cast<const char*>(*p), static_cast<size_t>(GetHandleSize(reinterpret_cast<Handle>(p))));
+    };
+    EXPECT_NE(bytes(plot->pictures[1]), bytes(plot->pictures[2])) << "the runs' graphs differ";
+    // The page corner turns to them: page 2 shows the newest pushed picture.
+    auto* pane = static_cast<CPlotBox*>(plot->plotWindow)->plotPane;
+    pane->flipPage(Point{5, 10});
+    EXPECT_EQ(pane->page, 2);
 }
 
 TEST_F(PlotWindow, ClearingTheLivePlotDropsItsData) {

@@ -45,16 +45,16 @@ TEST(HelpTopics, SortedWithoutTheExcludedAndWithLibraryNames) {
     std::vector<std::pair<int16_t, std::string>> program = {
         {300, "zeta"}, {301, "Alpha"}, {302, "\x83tudes"}, {303, "beta"}};   // 0x83: E acute
     for (int16_t id : kNotTopicIDs) program.push_back({id, "hidden " + std::to_string(id)});
-    const int16_t programFile = MakeFile(temp.Path("program.rsr"), program, true);
-    const int16_t libraryFile = MakeFile(temp.Path("lib.rsr"), {{1, "Gain"}, {2, "delay"}}, false);
+    const int16_t programFile = MakeFile(temp.Path("program.lik"), program, true);
+    const int16_t libraryFile = MakeFile(temp.Path("lib.lik"), {{1, "Gain"}, {2, "delay"}}, false);
     HelpLibrary library{libraryFile, {}};
-    std::memcpy(library.name, PName("Generic.lix").s, 12);
+    std::memcpy(library.name, PName("Generic.lik").s, 12);
 
     const std::vector<HelpTopic> topics = BuildHelpTopics(programFile, {library}, PName(" (").s, PName(")").s);
     std::vector<std::string> names;
     for (const HelpTopic& t : topics) names.push_back(Name(t));
-    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "delay (Generic.lix)", "\x83tudes",
-                                                "Gain (Generic.lix)", "zeta"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "delay (Generic.lik)", "\x83tudes",
+                                                "Gain (Generic.lik)", "zeta"}));
     EXPECT_EQ(CurResFile(), programFile);
     // Program topics carry their style; library topics here have none.
     EXPECT_NE(topics[0].helpStyle, nullptr);
@@ -71,10 +71,10 @@ TEST(HelpTopics, SortedWithoutTheExcludedAndWithLibraryNames) {
 
 TEST(HelpTopics, LongLibraryTopicNamesAreCutTo69) {
     const testsupport::TempFolder temp("helptopicslong");
-    const int16_t programFile = MakeFile(temp.Path("program.rsr"), {}, false);
-    const int16_t libraryFile = MakeFile(temp.Path("lib.rsr"), {{1, std::string(60, 'x')}}, false);
+    const int16_t programFile = MakeFile(temp.Path("program.lik"), {}, false);
+    const int16_t libraryFile = MakeFile(temp.Path("lib.lik"), {{1, std::string(60, 'x')}}, false);
     HelpLibrary library{libraryFile, {}};
-    std::memcpy(library.name, PName("Library.lix").s, 12);
+    std::memcpy(library.name, PName("Library.lik").s, 12);
     const auto topics = BuildHelpTopics(programFile, {library}, PName(" in ").s, PName("").s);
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0].topicName[0], kTopicNameLength);

@@ -1,11 +1,10 @@
 // Printing to the system's print service: a scheduler of the test's own (cupsd with its
-// own configuration and socket folder) with one cups-pdf queue. The job dialog lists the
-// queue, a job reaches it as a PDF, and the queue writes the printed PDF. Without a
-// service the PDF file is the only destination.
+// own configuration and socket folder) with one cups-pdf queue that prints into a folder of
+// the scheduler's. The job dialog lists the queue, a job reaches it as a PDF, and the queue
+// writes the printed PDF. Without a service the PDF file is the only destination.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -38,9 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kQueue = "KorvanTestPDF";
 constexpr const char* kCupsPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-const std::string kCupsPdfLog = std::string("/var/log/cups/cups-pdf-") + kQueue + "_log";
+// cups-pdf reads the settings of a queue from this folder, by the name after "cups-pdf:/" in
+// the queue's device.
+constexpr const char* kCupsPdfSettings = "/etc/cups";
 
 std::string Shell(const std::string& command) {
     std::string out;
@@ -52,33 +52,58 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-// A cupsd of the test's own: configuration, spool, logs and its socket in one folder;
-// it listens on that socket only. Stopped, and its folder removed, at the end.
+// Whether a user other than the owner can reach `path`: every folder on the way lets
+// others through.
+bool ReachableByOthers(const fs::path& path) {
+    for (fs::path p = fs::absolute(path); ; p = p.parent_path()) {
+        struct stat st{};
+        if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+        if (p == p.root_path()) return true;
+    }
+}
+
+// A cupsd of the test's own: configuration, spool, logs, its socket and the folder its
+// queue prints into, all in one folder; it listens on that socket only. The scheduler's
+// filters run as the user "lp", so the folder lies where lp can reach it: in the temporary
+// folder when that lets others through (CI's does), else in /tmp. The queue's name is the
+// process's own, so that two runs side by side each see their own jobs. Stopped, and its
+// folder and queue settings removed, at the end.
 class Scheduler {
 public:
-    Scheduler() : root_("cups") {
-        // The scheduler's filters run as the user "lp": they must reach their folders.
-        chmod(root_.Path().c_str(), 0755);
-        for (const char* d : {"spool", "cache", "state", "log", "ppd"}) fs::create_directory(root_.Path(d));
-        fs::create_directory(root_.Path("tmp"));
-        chmod(root_.Path("tmp").c_str(), 01777);
-        std::ofstream(root_.Path("cups-files.conf"))
-            << "ServerRoot " << root_.Path() << "\nRequestRoot " << root_.Path("spool") << "\nCacheDir "
-            << root_.Path("cache") << "\nStateDir " << root_.Path("state") << "\nTempDir " << root_.Path("tmp")
-            << "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nAccessLog " << root_.Path("log/access_log")
-            << "\nErrorLog " << root_.Path("log/error_log") << "\nPageLog " << root_.Path("log/page_log")
-            << "\nPrintcap " << root_.Path("printcap") << "\nSandboxing Relaxed\n";
-        std::ofstream(root_.Path("cupsd.conf"))
+    Scheduler() : queue_("KorvanTest" + std::to_string(getpid())) {
+        const std::string base = ReachableByOthers(testing::TempDir()) ? testing::TempDir() : "/tmp/";
+        std::string pattern = base + "korvan-cups-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+        chmod(root_.c_str(), 0755);
+        for (const char* d : {"spool", "cache", "state", "log", "ppd", "out"}) fs::create_directory(Path(d));
+        fs::create_directory(Path("tmp"));
+        chmod(Path("tmp").c_str(), 01777);
+        std::ofstream(Path("cups-files.conf"))
+            << "ServerRoot " << root_ << "\nRequestRoot " << Path("spool") << "\nCacheDir " << Path("cache")
+            << "\nStateDir " << Path("state") << "\nTempDir " << Path("tmp")
+            << "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nAccessLog " << Path("log/access_log")
+            << "\nErrorLog " << Path("log/error_log") << "\nPageLog " << Path("log/page_log")
+            << "\nPrintcap " << Path("printcap") << "\nSandboxing Relaxed\n";
+        std::ofstream(Path("cupsd.conf"))
             << "Listen " << Socket() << "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
             << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
             << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     }
-    ~Scheduler() { Stop(); }
+    ~Scheduler() {
+        Stop();
+        std::error_code ignored;
+        fs::remove(QueueSettings(), ignored);
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+    }
 
-    std::string Socket() const { return root_.Path("cups.sock"); }
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    std::string Socket() const { return Path("cups.sock"); }
+    const std::string& Queue() const { return queue_; }
+    // Where the queue writes what it prints.
+    std::string OutFolder() const { return Path("out"); }
     // What the scheduler logged, for a test that fails.
     std::string Log() const {
-        std::ifstream in(root_.Path("log/error_log"));
+        std::ifstream in(Path("log/error_log"));
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -86,11 +111,12 @@ public:
 
     // False when cupsd cannot be started here at all.
     bool Start() {
-        const std::string conf = root_.Path("cupsd.conf"), files = root_.Path("cups-files.conf");
+        if (root_.empty()) return false;
+        const std::string conf = Path("cupsd.conf"), files = Path("cups-files.conf");
         const char* argv[] = {"cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string log = root_.Path("log/cupsd.out");
+        const std::string log = Path("log/cupsd.out");
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const bool spawned = posix_spawnp(&pid_, "cupsd", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
@@ -108,11 +134,17 @@ public:
         Stop();
         return false;
     }
+    // False when the queue's own settings cannot be written (cups-pdf's folder is root's).
+    bool CanSetUpPdfQueue() {
+        std::ofstream settings(QueueSettings());
+        settings << "Out " << OutFolder() << "\nLog " << Path("log") << "\n";
+        return settings.good();
+    }
     bool AddPdfQueue() {
-        const std::string command = std::string("lpadmin -p ") + kQueue + " -D 'Korvan test' -v cups-pdf:/ -P " +
+        const std::string command = "lpadmin -p " + queue_ + " -D 'Korvan test' -v cups-pdf:/" + queue_ + " -P " +
                                     kCupsPdfDriver + " -E 2>&1";
         Shell(command);
-        return Shell("lpstat -p 2>&1").find(kQueue) != std::string::npos;
+        return Shell("lpstat -p 2>&1").find(queue_) != std::string::npos;
     }
     void Stop() {
         if (pid_ > 0) {
@@ -124,24 +156,12 @@ public:
     }
 
 private:
-    testsupport::TempFolder root_;
+    std::string QueueSettings() const { return std::string(kCupsPdfSettings) + "/cups-pdf-" + queue_ + ".conf"; }
+
+    std::string queue_;
+    std::string root_;
     pid_t pid_ = 0;
 };
-
-// Where cups-pdf puts the files it prints for this user: its "Out" setting, with ${HOME}
-// the user's home folder.
-std::string CupsPdfOutFolder() {
-    const passwd* pw = getpwuid(getuid());
-    const std::string home = pw != nullptr ? pw->pw_dir : "";
-    std::string out = "${HOME}/PDF";
-    std::ifstream conf("/etc/cups/cups-pdf.conf");
-    std::string line;
-    while (std::getline(conf, line))
-        if (line.rfind("Out ", 0) == 0) out = line.substr(4);
-    const size_t at = out.find("${HOME}");
-    if (at != std::string::npos) out.replace(at, 7, home);
-    return out;
-}
 
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -205,12 +225,13 @@ protected:
 
 TEST_F(PrintService, TheJobDialogListsTheSchedulersPrinterAndItsQueueWritesTheJob) {
     Scheduler cups;
+    if (!cups.CanSetUpPdfQueue()) GTEST_SKIP() << "the PDF queue's settings folder is not writable here";
     if (!cups.Start()) GTEST_SKIP() << "cupsd cannot be started here";
     ASSERT_TRUE(cups.AddPdfQueue());
 
     const std::vector<PrPrinter> printers = PrListPrinters();
     ASSERT_EQ(printers.size(), 1u);
-    EXPECT_EQ(printers[0].name, kQueue);
+    EXPECT_EQ(printers[0].name, cups.Queue());
     auto hasSize = [&](int w, int h) {
         return std::any_of(printers[0].sizes.begin(), printers[0].sizes.end(),
                            [&](const PrPaperSize& s) { return s.widthPoints == w && s.heightPoints == h; });
@@ -226,51 +247,38 @@ TEST_F(PrintService, TheJobDialogListsTheSchedulersPrinterAndItsQueueWritesTheJo
     host::Headless().PostKey(0, '2');
     Return();
     ASSERT_TRUE(PrJobDialog(record_));
-    EXPECT_EQ(PrOutputPrinter(), kQueue);
+    EXPECT_EQ(PrOutputPrinter(), cups.Queue());
     EXPECT_EQ((**record_).prJob.iCopies, 2);
 
-    const std::string out = CupsPdfOutFolder();
-    const bool hadFolder = fs::exists(out);
-    const std::set<std::string> before = FilesIn(out);
-    const bool hadLog = fs::exists(kCupsPdfLog);
     ASSERT_EQ(PrintPage("Korvan print service"), noErr);
     EXPECT_FALSE(fs::exists(temp_.Path("first.pdf")));     // the job went to the printer alone
 
-    // cups-pdf writes the job into the user's folder, named after the job; it is taken
-    // away again.
+    // The queue writes the job into its own folder: any PDF there is this job's.
     std::string printed;
     for (int i = 0; i < 120 && printed.empty(); ++i) {
-        for (const std::string& f : FilesIn(out))
-            if (!before.count(f) && fs::path(f).filename().string().rfind("Korvan-job_", 0) == 0 &&
+        for (const std::string& f : FilesIn(cups.OutFolder()))
+            if (fs::path(f).extension() == ".pdf" &&
                 Shell("pdfinfo '" + f + "' 2>/dev/null").find("Pages:") != std::string::npos)
                 printed = f;
         if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_FALSE(printed.empty()) << "nothing printed in " << out << "\n" << cups.Log();
-    if (!printed.empty()) {
-        const std::string info = Shell("pdfinfo '" + printed + "' 2>/dev/null");
-        EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;    // the record's paper
-        // The square, 18 points in from the paper's corner, at 72 dots per inch.
-        const std::string stem = temp_.Path("printed");
-        Shell("pdftoppm -r 72 -f 1 -l 1 -singlefile -gray '" + printed + "' '" + stem + "'");
-        std::ifstream in(stem + ".pgm", std::ios::binary);
-        std::string magic;
-        int width = 0, height = 0, maxval = 0;
-        in >> magic >> width >> height >> maxval;
-        in.get();
-        std::string gray(static_cast<size_t>(std::max(0, width * height)), '\0');
-        in.read(gray.data(), static_cast<std::streamsize>(gray.size()));
-        ASSERT_EQ(width, 612) << info;
-        auto at = [&](int x, int y) { return static_cast<unsigned char>(gray[static_cast<size_t>(y * width + x)]); };
-        EXPECT_LT(at(18 + 70, 18 + 70), 128);       // inside the square
-        EXPECT_GT(at(18 + 200, 18 + 200), 128);     // the white page beside it
-    }
-    for (const std::string& f : FilesIn(out))
-        if (!before.count(f)) fs::remove(f);
-    if (!hadFolder) fs::remove(out);
-    std::error_code ignored;
-    if (!hadLog) fs::remove(kCupsPdfLog, ignored);     // cups-pdf's log of the test's queue
-    cups.Stop();
+    ASSERT_FALSE(printed.empty()) << "nothing printed in " << cups.OutFolder() << "\n" << cups.Log();
+    const std::string info = Shell("pdfinfo '" + printed + "' 2>/dev/null");
+    EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;    // the record's paper
+    // The square, 18 points in from the paper's corner, at 72 dots per inch.
+    const std::string stem = temp_.Path("printed");
+    Shell("pdftoppm -r 72 -f 1 -l 1 -singlefile -gray '" + printed + "' '" + stem + "'");
+    std::ifstream in(stem + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    std::string gray(static_cast<size_t>(std::max(0, width * height)), '\0');
+    in.read(gray.data(), static_cast<std::streamsize>(gray.size()));
+    ASSERT_EQ(width, 612) << info;
+    auto at = [&](int x, int y) { return static_cast<unsigned char>(gray[static_cast<size_t>(y * width + x)]); };
+    EXPECT_LT(at(18 + 70, 18 + 70), 128);       // inside the square
+    EXPECT_GT(at(18 + 200, 18 + 200), 128);     // the white page beside it
 }
 
 TEST_F(PrintService, WithoutAServiceThePdfFileIsTheOnlyDestination) {
