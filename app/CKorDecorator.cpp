@@ -216,7 +216,11 @@ void CKorDecorator::PlaceDebuggerWindow(CWindow* w) {
     w->Show();
     SetZoomSize(w, false);
     const Rect fr = Frame();
-    w->Move(S16(fr.right - WidthOf(w) - 4), S16(fr.top + 70 + ToolsHeight() + gLargeFontsHeight));
+    int32_t top = fr.top + 70 + ToolsHeight() + gLargeFontsHeight;
+    // In a frame too low for it the window rises, so that its lower part (the code with the
+    // stop) stays on the screen; never above the menu bar.
+    if (top + HeightOf(w) > fr.bottom - 4) top = std::max<int32_t>(fr.bottom - 4 - HeightOf(w), fr.top + gMenuBarHeight);
+    w->Move(S16(fr.right - WidthOf(w) - 4), S16(top));
 }
 
 Boolean CKorDecorator::GetZoomSize(WindowPtr macWindow, Rect* r) {

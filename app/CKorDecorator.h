@@ -24,8 +24,8 @@ public:
     // The size of a stored rectangle, ending at most 4 pixels inside the frame.
     virtual void SizeWindow(CWindow* theWindow, const Rect* r);
     virtual void SetZoomSize(CWindow* theWindow, Boolean narrow);
-    virtual void PlaceBreakPointWindow(CWindow* theWindow);
-    virtual void PlaceDebuggerWindow(CWindow* theWindow);
+    void PlaceBreakPointWindow(CWindow* theWindow) override;
+    void PlaceDebuggerWindow(CWindow* theWindow) override;
     // The size limits of the program window of a toolbox window; false when it has none.
     virtual Boolean GetZoomSize(WindowPtr macWindow, Rect* r);
 

@@ -23,10 +23,12 @@
 #include "framework/windows/CDropTarget.h"
 #include "framework/text/CClipboard.h"
 #include "framework/core/CList.h"
+#include "framework/docs/CDocument.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
 #include "framework/windows/CFWDesktop.h"
 #include "framework/windows/DragHandlers.h"
+#include "model/blocks/AfterCodeEnds.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/ErrorReporter.h"
@@ -325,13 +327,37 @@ void CKorvan2App::Preload() {
 void CKorvan2App::Process1Event() {
     int32_t sleep = kSleepIdle;
     if (gSimulation || gInBlock) sleep = gInBackground ? kSleepRunningBehind : kSleepRunning;
-    SleepTimeKept kept(sleep);
-    CApplication::Process1Event();
+    {
+        SleepTimeKept kept(sleep);
+        CApplication::Process1Event();
+    }
+    CarryOutWhatWaitedForCode();
+}
+
+// A close, revert or quit that asked running or stopped block code to stop goes on once
+// the code has ended.
+void CKorvan2App::CarryOutWhatWaitedForCode() {
+    const WaitingRequest request = TakeWhatWaitsForCodeToEnd();
+    if (request.what == AfterCodeEnds::kQuit) {
+        Quit();
+        return;
+    }
+    // The document may have gone meanwhile; only one still open is closed or read anew.
+    auto* doc = static_cast<CDocument*>(request.document);
+    if (doc == nullptr || directors == nullptr || directors->FindIndex(doc) == 0) return;
+    if (request.what == AfterCodeEnds::kClose) doc->Close(false);
+    else if (request.what == AfterCodeEnds::kRevert) doc->DoRevert();
 }
 
 Boolean CKorvan2App::Quit() {
     if (gSimulation && gActiveModelWorkSht != nullptr) {
         error(kQuitWhileRunningError, nullptr, false);
+        return false;
+    }
+    if (CodeUnderWay()) {
+        // Block code waits at a stop outside a run: it is asked to stop, and the program
+        // quits once it has.
+        WaitForCodeToEnd(AfterCodeEnds::kQuit, nullptr);
         return false;
     }
     running = false;

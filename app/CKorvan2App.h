@@ -48,6 +48,8 @@ public:
     void BuildWindowsMenu() override;
     void Preload() override;
     void Process1Event() override;
+    // A close, revert or quit that waited for block code to end, once it has.
+    void CarryOutWhatWaitedForCode();
     Boolean Quit() override;
     // The colour of an older colour command: colour n of gColors (from 1), n being the
     // command less 3100 above 3100 and the command itself otherwise; black for a number

@@ -17,6 +17,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/files/ModelFile.h"
 #include "model/libraries/CLibsHandler.h"
@@ -131,5 +132,6 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
     gActiveModelWorkSht = nullptr;
     SetActiveModelBreakpoints(nullptr);
     ws->Dispose();
+    ReportUnshownStops();   // those of code that ran before a run that did not start
     return status;
 }

@@ -22,6 +22,7 @@
 #include "blockcall/BlockMessages.h"
 #include "blockcall/GlobalsRecord.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/AfterCodeEnds.h"
 #include "model/files/ModelFile.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
@@ -191,6 +192,7 @@ void CWorkShtDoc::IWorkShtDoc(CDirectorOwner* aSupervisor) {
 }
 
 void CWorkShtDoc::Dispose() {
+    ForgetDocumentThatWaits(this);
     if (worksheet != nullptr) {
         NotifyClean(nullptr);
         TheWorksheetClones().ClosePanes(pane, worksheet);
@@ -274,9 +276,10 @@ void CWorkShtDoc::Select() {
 }
 
 Boolean CWorkShtDoc::ConfirmClose(Boolean quitting) {
-    if (gSimulation) {
-        // The run is asked to stop; the window stays until it has.
-        gCommandPeriod = true;
+    if (CodeUnderWay()) {
+        // A run, or block code waiting at a stop, stands on this model: it is asked to
+        // stop, and the window closes once it has.
+        WaitForCodeToEnd(quitting ? AfterCodeEnds::kQuit : AfterCodeEnds::kClose, this);
         return false;
     }
     return CDocument::ConfirmClose(quitting);
@@ -630,6 +633,11 @@ Boolean CWorkShtDoc::SaveAsPath(const std::string& aPath) {
 
 void CWorkShtDoc::DoRevert() {
     if (path.empty()) return;
+    if (CodeUnderWay()) {
+        // The model is read anew once the code that stands on it has stopped.
+        WaitForCodeToEnd(AfterCodeEnds::kRevert, this);
+        return;
+    }
     if (access(path.c_str(), R_OK) != 0) {
         error(kCannotWriteError, nullptr, false);
         return;

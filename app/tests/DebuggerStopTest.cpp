@@ -424,12 +424,14 @@ TEST_F(DebuggerStop, ARunWithoutADisplayReportsWhereItWouldStopAndGoesOn) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("the run of"), std::string::npos);
     EXPECT_NE(out.find("ended"), std::string::npos);
-    // Three passes of the loop at times 2 and 3.
-    const std::string loop = "\"Loops\":15: block " + std::to_string(loopsNumber) + " would stop here";
-    EXPECT_EQ(DebuggerStopCount(out, loop + " in the debugger at time 2;"), 3u);
-    EXPECT_EQ(DebuggerStopCount(out, loop + " in the debugger at time 3;"), 3u);
+    // Three passes of the loop at times 2 and 3: said once, at the run's end, with the count.
+    const std::string loop = "\"Loops\":15: block " + std::to_string(loopsNumber) + " would have stopped here";
+    EXPECT_EQ(DebuggerStopCount(out, loop), 1u);
+    EXPECT_NE(out.find(loop + " in the debugger 6 times, first at time 2;"), std::string::npos);
     EXPECT_EQ(DebuggerStopCount(out, "\"Halt\":3: "), 1u);
-    EXPECT_NE(out.find("\"Halt\":3: block 2 would stop here in the debugger at time 1;"), std::string::npos);
+    EXPECT_NE(out.find("\"Halt\":3: block 2 would have stopped here in the debugger 1 time, first at time 1;"),
+              std::string::npos);
+    EXPECT_LT(out.find("\"Halt\":3: "), out.find("the run of")) << "said before the run's last word";
 }
 
 }  // namespace

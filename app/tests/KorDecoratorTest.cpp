@@ -117,4 +117,20 @@ TEST_F(KorDecorator, TheZoomLimitIsSetOnce) {
     EXPECT_FALSE(placer_->GetZoomSize(nullptr, &got));
 }
 
+TEST_F(KorDecorator, TheDebuggerAndBreakpointsWindowsDockOnTheRight) {
+    struct Case { const char* what; Rect size; bool breakpoints; int16_t h, v; };
+    const Case cases[] = {
+        {"the debugger, below the menu bar", Rect{200, 200, 300, 300}, false, 640 - 100 - 4, 70},
+        {"a debugger too tall for the frame rises", Rect{0, 0, 420, 300}, false, 640 - 300 - 4, 480 - 4 - 420},
+        {"the breakpoints, at the bottom", Rect{200, 200, 300, 300}, true, 640 - 100 + 4, 480 - 100 - 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowDirector* w = Open(c.size);
+        if (c.breakpoints) placer_->PlaceBreakPointWindow(w->window);
+        else placer_->PlaceDebuggerWindow(w->window);
+        ExpectAt(w->window, c.h, c.v);
+    }
+}
+
 }  // namespace

@@ -117,7 +117,7 @@ CBlock* CBreakPointDoc::RecordBlock(Handle record) { return BlockIn(itsWorkSht, 
 void CBreakPointDoc::BuildWindow() {
     window = new CWindow;
     window->IWindow(kBreakPointWindowID, false, gDesktop, this);
-    if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
+    if (gDecorator != nullptr) gDecorator->PlaceBreakPointWindow(window);
     window->SetActClick(true);
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kBreakPointWindowKind;
     itsPane = new CBreakPointPane;

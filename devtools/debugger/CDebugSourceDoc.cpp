@@ -130,8 +130,11 @@ void CDebugSourceDoc::ChangeBlock(CBlock* aBlock) {
 void CDebugSourceDoc::BuildWindow() {
     window = new CWindow;
     window->IWindow(kDebuggerWindowID, false, gDesktop, this);
-    // The model's debugger and a block's own window are both placed as new windows are.
-    if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
+    // The model's debugger has its place; a block's own window is placed as new windows are.
+    if (gDecorator != nullptr) {
+        if (IsModelWindow()) gDecorator->PlaceDebuggerWindow(window);
+        else gDecorator->PlaceNewWindow(window);
+    }
     window->SetActClick(false);
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kStructureWindowKind;
     window->Show();
@@ -249,6 +252,10 @@ void CDebugSourceDoc::Select() {
 }
 
 void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t line, int32_t includeNumber) {
+    // The code waits in the debugger's entry from here on, serving events, until a command:
+    // whatever the window draws now reads the stopped frame.
+    ++waits;
+    inStepLoop = true;
     stopFrame = framePointer;
     stopInclude = includeNumber;
     stopLine = line;
@@ -262,16 +269,14 @@ void CDebugSourceDoc::ShowStep(int32_t framePointer, CBlock* aBlock, int32_t lin
     if (displayedInclude != shownInclude) UpdateDisplay(aBlock);
     Select();
     if (CBreakPointMargin* margin = Margin()) margin->ShowStep(line);
-
-    // The code now waits in the debugger's entry, serving events, until a command.
-    ++waits;
-    inStepLoop = true;
 }
 
 // Stops nest when code run by an event served during a stop stops here again.
 void CDebugSourceDoc::StepLoopEnded() {
     if (waits > 0) --waits;
     inStepLoop = waits > 0;
+    // The resumed code's locals are gone from view.
+    if (!inStepLoop && itsVariables != nullptr) itsVariables->Refresh();
 }
 
 void CDebugSourceDoc::ShowBreakPoint(Handle recordHandle) {

@@ -20,6 +20,7 @@
 #include "framework/windows/CWindow.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/DebuggerFrames.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
@@ -204,6 +205,15 @@ void CVariablesPane::Dispose() {
     CGridSelectorFix::Dispose();
 }
 
+int32_t CVariablesPane::LiveFrame() const {
+    if (embedded || framePointer == 0) return framePointer;
+    // The frame lives only while its code waits at the stop: once resumed, its place on the
+    // machine's stack is another function's.
+    const bool waiting = owner != nullptr && member(owner, CDebugSourceDoc) &&
+                         static_cast<CDebugSourceDoc*>(owner)->inStepLoop && DebuggerWaitDepth() > 0;
+    return waiting ? framePointer : 0;
+}
+
 void CVariablesPane::UpdateDisplay(CBlock* aBlock, int32_t aFrame, CList* viewers, CStackCrawlPane* crawl,
                                    Handle aBreakpoint) {
     itsBlock = aBlock;
@@ -312,10 +322,12 @@ int16_t CVariablesPane::GetStringFromItem(int16_t item, int16_t* kind, Str255 te
     case kVarFunction:
     case kVarStatic: {
         if (group == kVarFunction && (functionPosition == 0 || (!embedded && framePointer == 0))) return group;
+        // A local's value only while its frame lives; its name stays.
+        if (group == kVarFunction && !name && !embedded && LiveFrame() == 0) return group;
         const std::vector<uint8_t> v = VariableRecord(row);
         if (v.empty()) return group;
         const uint8_t* loc = v.data();
-        const int32_t frame = group == kVarFunction ? framePointer : 0;
+        const int32_t frame = group == kVarFunction ? LiveFrame() : 0;
         const uint8_t type = loc[varloc::kType], storage = loc[varloc::kClass], dims = loc[varloc::kDimensions];
         if (name) {
             SetField(text, loc + varloc::kName, 256);
@@ -541,7 +553,7 @@ void CVariablesPane::DoDoubleClick() {
     if (embedded || selection < 1 || owner == nullptr) return;
     const int16_t row = static_cast<int16_t>((selection - 1) / 2 + 1);
     const int16_t group = GetTopic(row, nullptr);
-    if (group == kVarFunction && (functionPosition == 0 || framePointer == 0)) return;
+    if (group == kVarFunction && (functionPosition == 0 || LiveFrame() == 0)) return;
     if (group != kVarFunction && group != kVarStatic) return;
     const std::vector<uint8_t> v = VariableRecord(row);
     if (v.empty()) return;

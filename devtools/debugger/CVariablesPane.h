@@ -65,6 +65,9 @@ public:
     // Moves the divider as a drag to `x` ends: held 30 pixels inside the pane.
     void SetDivider(int16_t x);
     Boolean NearDivider(int16_t h) const { return !embedded && h > divider - 2 && h < divider + 2; }
+    // The frame whose locals the pane reads: 0 in a debugger window whose code does not
+    // wait at a stop now.
+    int32_t LiveFrame() const;
 
     CBureaucrat* owner;        // the debugger window or the condition dialog; not owned
     Boolean embedded;

@@ -1,15 +1,19 @@
 // dialogs/datatables/CDebugArrayPane.cpp
 #include "dialogs/datatables/CDebugArrayPane.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "devtools/debugger/CDebugArrayDoc.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
+#include "blockcall/NumberFormat.h"
 #include "framework/controls/CScrollPane.h"
+#include "framework/core/ToolboxUtils.h"
 #include "framework/views/CPanorama.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/DebuggerFrames.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CDebugArrayPane, CDataTable)
@@ -18,6 +22,21 @@ namespace {
 
 constexpr int16_t kCellWidth = 76, kCellHeight = 12, kRowNumberWidth = 33;
 constexpr unsigned char kEllipsis = 0xC9;
+constexpr int16_t kElementAlert = 135;
+constexpr int32_t kElementDigits = 16;
+constexpr int32_t kGopherChanged = 2;
+
+void ArrayPaneAppendP(Str255 to, ConstStr255Param s) {
+    const size_t n = std::min<size_t>(s[0], 255u - to[0]);
+    std::memcpy(to + 1 + to[0], s + 1, n);
+    to[0] = static_cast<unsigned char>(to[0] + n);
+}
+void ArrayPaneAppendC(Str255 to, const char* s) {
+    const size_t n = std::min<size_t>(std::strlen(s), 255u - to[0]);
+    std::memcpy(to + 1 + to[0], s, n);
+    to[0] = static_cast<unsigned char>(to[0] + n);
+}
+void ArrayPaneCopyName(const uint8_t* from, Str255 to) { std::memcpy(to, from, from[0] + 1u); }
 
 void Number(Str255 text, int32_t n) {
     char s[16];
@@ -136,10 +155,46 @@ void CDebugArrayPane::getTitle(int32_t absRow, int32_t col, Str255 text, Boolean
     }
 }
 
-// An edit ends at once: nothing in the viewer changes the stopped code.
+// An edit ends at once: nothing in the viewer changes the stopped code. One element
+// clicked alone is shown in full, as the narrow cell cannot.
 void CDebugArrayPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CDataTable::DoClick(hitPt, modifierKeys, when);
     if (isEditing) AcceptEdit();
+    if (selTop >= 2 && selTop == selBottom && selLeft >= 2 && selLeft == selRight) ShowElement(selTop, selLeft);
+}
+
+void CDebugArrayPane::ShowElement(int32_t absRow, int32_t col) {
+    const uint8_t* record = itsViewer->Record();
+    Str255 label;
+    ArrayPaneCopyName(record + varloc::kName, label);
+    auto index = [&](int32_t n) {
+        Str255 number;
+        Number(number, n);
+        ArrayPaneAppendC(label, "[");
+        ArrayPaneAppendP(label, number);
+        ArrayPaneAppendC(label, "]");
+    };
+    index(absRow - 2);
+    if (record[varloc::kDimensions] > 1) index(col - 2);
+    Str255 value;
+    const uint8_t type = record[varloc::kType];
+    if (type == varloc::kLong || type == varloc::kReal) {
+        int16_t format = 0;
+        RealToStr(value, getValue(absRow, col, absRow, false, &format), kElementDigits);
+    } else {
+        getTitle(absRow, col, value, false);
+    }
+    InitCursor();
+    const unsigned char empty[1] = {0};
+    ParamText(label, value, empty, empty);
+    PositionDialog('ALRT', kElementAlert);
+    Alert(kElementAlert, nullptr);
+}
+
+void CDebugArrayPane::ProviderChanged(CCollaborator* provider, int32_t reason, void* info) {
+    // Another pane became the gopher: the table shows no selection.
+    if (reason == kGopherChanged && gGopher != this) Deselect();
+    CDataTable::ProviderChanged(provider, reason, info);
 }
 
 // No key edits a cell: keys only scroll the table.

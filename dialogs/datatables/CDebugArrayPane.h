@@ -25,6 +25,10 @@ public:
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     Boolean BecomeGopher(Boolean becoming) override;
+    void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override;
+
+    // The alert showing the element of table cell (row, column), from 2 each, in full.
+    void ShowElement(int32_t absRow, int32_t col);
 
     // The element place of table cell (row, column), from 2 each; null when none.
     const uint8_t* CellPlace(int32_t absRow, int32_t col);

@@ -1,5 +1,6 @@
 // model/blocks/AbortPoll.cpp
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/AfterCodeEnds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -158,6 +159,8 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
         if (gSimulation) NoteRunStopped(std::string(reinterpret_cast<const char*>(message + 1), message[0]));
         AbandonRun();
     }
+    // The code goes on: a close or quit that asked it to stop no longer waits for its end.
+    DropWhatWaitsForCodeToEnd();
     if (debug && answer == kAbortAlertDebugItem) {
         gErrorOpenDebugger = 0;
         // The words of the stack are still held when a block call cut it back: the stack

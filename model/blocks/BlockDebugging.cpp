@@ -238,6 +238,8 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
     std::memcpy(&earliest, bp + breakpoint::kEarliest, 8);
     if (!isNan(earliest) && globals.CURRENTTIME < earliest) return 0;
 
+    if (bp[breakpoint::kCompare] == breakpoint::kNoCondition) return n;
+
     // The operands are located anew at each test: a stored location would outlive the
     // block's data it points into.
     OwnedLoc left(GetVarLocFromName(bp + breakpoint::kLeft, line, fileNumber));

@@ -44,6 +44,6 @@ constexpr int32_t kShown = 220;        // uint8: 0 the condition is drawn in gre
 constexpr int32_t kEarliest = 236;     // real; NoValue: none
 constexpr int32_t kMinimumSize = 244;
 constexpr uint8_t kRightIsLiteral = 8;
-// Comparisons.
-enum : uint8_t { kLess = 21, kLessEqual, kEqual, kNotEqual, kGreaterEqual, kGreater, kLeftHasNoValue };
+// Comparisons; 0: no condition, the breakpoint stops whatever its operands.
+enum : uint8_t { kNoCondition = 0, kLess = 21, kLessEqual, kEqual, kNotEqual, kGreaterEqual, kGreater, kLeftHasNoValue };
 }  // namespace breakpoint

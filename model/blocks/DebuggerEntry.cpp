@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/ErrorContext.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
 #include "framework/core/CFastStack.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "model/blocks/AbortPoll.h"
@@ -438,8 +441,12 @@ void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
     TheDebuggerWindows().ShowStep(debugger, stop);
     restore();
     BlockCallApplication& application = TheBlockCallApplication();
+    // An event may close the model whose debugger shows the stop (its document refuses
+    // while code waits here, but a model may go other ways, and the stopped block may be
+    // another model's): the worksheet is read only while it is still there.
+    auto modelThere = [&] { return CWorkSht::HoldsCallStack(top); };
     while (gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint && !sStopAsked && application.HasEventLoop() &&
-           !application.Quitting() && top->debuggerWindow == debugger) {
+           !application.Quitting() && modelThere() && top->debuggerWindow == debugger) {
         gInAbort = false;
         messageCount = 0;
         gDebugStepLoop = true;
@@ -448,16 +455,32 @@ void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
     }
     gDebugStepLoop = false;
     gInAbort = inAbort;
-    TheDebuggerWindows().StepLoopEnded(top->debuggerWindow == debugger ? debugger : nullptr);
+    TheDebuggerWindows().StepLoopEnded(modelThere() && top->debuggerWindow == debugger ? debugger : nullptr);
     if (sStopAsked) {
         sStopAsked = false;
         AbandonRunSilently();
     }
 }
 
-// Without a debugger window: where the code would have stopped, as "source:line" text
-// naming the block type (and the include file when the line is in one), and the time.
-void ReportUnshownStop(const DebugStop& stop) {
+// Without a debugger window: the points where the code would have stopped, each named as
+// "source:line" text (the block type, and the include file when the line is in one) with
+// the block's number, in the order first passed.
+struct UnshownStop {
+    std::string where;
+    int32_t line = 0;
+    int32_t blockNumber = 0;
+    double firstTime = 0;
+    uint64_t passes = 0;
+};
+std::vector<UnshownStop> sUnshownStops;
+
+bool ModalDialogInFront() {
+    Boolean shown = false;
+    if (gDesktop != nullptr) gDesktop->GetLastModal(&shown);
+    return shown;
+}
+
+void CountUnshownStop(const DebugStop& stop) {
     if (stop.block == nullptr) return;
     std::string source = "?";
     if (stop.block->itsVocab != nullptr) source = PStringToUtf8(stop.block->itsVocab->vocabName);
@@ -468,8 +491,13 @@ void ReportUnshownStop(const DebugStop& stop) {
         where = "\"" + (name[0] != 0 ? PStringToUtf8(name) : "include " + std::to_string(stop.include)) +
                 "\" (included by \"" + source + "\")";
     }
-    std::fprintf(stderr, "%s:%d: block %d would stop here in the debugger at time %.10g; without a display the run goes on\n",
-                 where.c_str(), stop.line, stop.block->globalIndex - 1, globals.CURRENTTIME);
+    const int32_t number = stop.block->globalIndex - 1;
+    for (UnshownStop& seen : sUnshownStops)
+        if (seen.line == stop.line && seen.blockNumber == number && seen.where == where) {
+            ++seen.passes;
+            return;
+        }
+    sUnshownStops.push_back({where, stop.line, number, globals.CURRENTTIME, 1});
 }
 
 }  // namespace
@@ -481,6 +509,10 @@ void OpenLastDebuggerPoint() {
     CWorkSht* worksheet = gActiveModelWorkSht;
     if (worksheet == nullptr)
         return;
+    // Code run from idle time while a modal dialog is up would wait in a window the user
+    // cannot reach: it runs on, and a pass after the dialog has closed stops.
+    if (ModalDialogInFront())
+        return;
     {
         LastPointKept kept;
         worksheet->ShowDebugger(false);
@@ -489,11 +521,21 @@ void OpenLastDebuggerPoint() {
     CWorkSht* top = worksheet->TopWorkSht();
     CObject* debugger = top->debuggerWindow;
     if (debugger == nullptr) {
-        ReportUnshownStop(stop);
+        CountUnshownStop(stop);
         return;   // this program shows no debugger: the code goes on
     }
     TheRunStatusView().UpdateStatusBar();
     WaitAtStop(top, debugger, stop);
+}
+
+void ReportUnshownStops() {
+    for (const UnshownStop& s : sUnshownStops)
+        std::fprintf(stderr,
+                     "%s:%d: block %d would have stopped here in the debugger %llu time%s, first at time %.10g; "
+                     "without a display the run went on\n",
+                     s.where.c_str(), s.line, s.blockNumber, static_cast<unsigned long long>(s.passes),
+                     s.passes == 1 ? "" : "s", s.firstTime);
+    sUnshownStops.clear();
 }
 
 void ResumeDebugger(int32_t request) {

@@ -81,8 +81,13 @@ void DebuggerBreakpoint(int32_t condition);
 // Shows the last point in the active model's debugger window and waits there, serving
 // the program's events, until the user resumes, closes the window, shuts the debugger or
 // stops the run. Without a debugger window (a run without a display) the point is
-// reported on stderr as where the code would have stopped, and the code goes on.
+// counted as where the code would have stopped, and the code goes on.
 void OpenLastDebuggerPoint();
+// Without a debugger window: one line on stderr for each point where code would have
+// stopped since the last report, with how often it was passed and when first; then the
+// counts start afresh. The run's end says it, so that a breakpoint in a loop of a long
+// run writes one line, not one per pass.
+void ReportUnshownStops();
 
 // The commands of a waiting stop, for the debugger window. ResumeDebugger leaves a
 // stepping request (kDebugStep, kDebugStepInto, kDebugStepOut or kDebugContinue) and the

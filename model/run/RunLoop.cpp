@@ -476,5 +476,6 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     } ENDTRY
     globals.CURRENTSIM = -1;
     gSimulationPhase = kPhaseNone;
+    ReportUnshownStops();
     return failed;
 }

@@ -43,7 +43,7 @@
 namespace debugscreen {
 
 // Writes Looper.mok and Looper.lik into `folder`: one Looper block of `source`, compiled
-// with debugging, with a breakpoint on `breakLine`.
+// with debugging, with a breakpoint on `breakLine` (none for 0).
 inline void WriteLooperModel(const testsupport::TempFolder& folder, const std::string& source, int32_t breakLine) {
     const auto program = Program::Start(BuiltProgramFolder(KORVAN_BUILD_DIR));
     ASSERT_NE(program, nullptr);
@@ -68,7 +68,7 @@ inline void WriteLooperModel(const testsupport::TempFolder& folder, const std::s
     setup.numSims = 1;
     sample::StoreRunSetup(setup, true, &doc.doc);
     doc.breakpoints = NewModelBreakpoints();
-    doc.breakpoints->AppendBreakpoint(block->globalIndex, breakLine, 0);
+    if (breakLine > 0) doc.breakpoints->AppendBreakpoint(block->globalIndex, breakLine, 0);
     bool written = true;
     TRY {
         WriteModelFile(folder.Path("Looper.mok"), ws, doc);
@@ -158,6 +158,8 @@ struct Session {
     std::atomic<int> phase{0};   // the test's own steps; the program quits at the last one
     std::atomic<bool> ready{false}, done{false};
     std::atomic<int> clickH{-1}, clickV{-1}, clicks{1};
+    // While held, Ctrl+R waits until the test asks for it.
+    std::atomic<bool> holdRun{false}, pressRun{false};
 
     void AskClick(Point at, int count = 1) {
         clicks = count;
@@ -180,10 +182,15 @@ inline void Hand(Session* session) {
     }
     host::SdlDisplay* frame = Frame();
     if (frame == nullptr) return;
-    PushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
+    bool runPressed = !session->holdRun;
+    if (runPressed) PushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
     int beat = 0;
     while (!session->done && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (!runPressed && session->pressRun) {
+            PushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
+            runPressed = true;
+        }
         const int h = session->clickH.exchange(-1), v = session->clickV;
         if (h >= 0) {
             testsupport::PushMouse(*frame, SDL_MOUSEMOTION, h, v);

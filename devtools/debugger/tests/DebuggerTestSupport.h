@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CKorDecorator.h"
 #include "devtools/debugger/CDebugSourceDoc.h"
 #include "devtools/debugger/CStackCrawlPane.h"
 #include "devtools/structure/CScriptPane.h"
@@ -110,11 +111,24 @@ private:
     BlockCallApplication& program_;
 };
 
+// On the tests' small screen the model's debugger and breakpoints windows go where new
+// windows go: at their own places on the right the run's time window would cover the
+// panes the tests read.
+class PlacedAsNewWindows : public CKorDecorator {
+public:
+    void PlaceDebuggerWindow(CWindow* w) override { PlaceNewWindow(w); }
+    void PlaceBreakPointWindow(CWindow* w) override { PlaceNewWindow(w); }
+};
+
 class ProgramWithDebuggedTank : public libwindowtest::ProgramWithSample {
 protected:
     void SetUp() override {
         ProgramWithSample::SetUp();
         if (HasFatalFailure()) return;
+        keptPlacer_ = gDecorator;
+        placer_ = new PlacedAsNewWindows;
+        placer_->IKorDecorator();
+        gDecorator = placer_;
         // A model runs only while the application runs its event loop.
         app_->running = true;
         CVocab* tank = Vocab(library_, "Tank");
@@ -142,6 +156,10 @@ protected:
         SetBlockCallApplication(*user_);
     }
     void TearDown() override {
+        if (placer_ != nullptr) {
+            gDecorator = keptPlacer_;
+            placer_->Dispose();
+        }
         if (kept_ != nullptr) SetBlockCallApplication(*kept_);
         gDebugState = 0;
         gStopDebugging = 0;
@@ -187,6 +205,8 @@ protected:
         host::Headless().PostClick(at.h, at.v);
     }
 
+    CDecorator* keptPlacer_ = nullptr;
+    PlacedAsNewWindows* placer_ = nullptr;
     CWorkSht* ws_ = nullptr;
     CBlock* tank_ = nullptr;
     BlockCallApplication* kept_ = nullptr;

@@ -76,7 +76,8 @@ bool WatchTheDebuggerViews(const host::HostEvent& event) {
     CDebugSourceDoc* doc = Debugger();
     if (doc != nullptr && doc->inStepLoop) {
         if (sSession.phase == 0 && ++sViewsSeen > 8) {
-            // The breakpoints window stands beside the debugger window, as a user puts it.
+            // The breakpoints window stands beside the debugger window, as a user puts them.
+            doc->window->Move(8, 74);
             if (CBreakPointDoc* breakpoints = BreakpointsWindow()) {
                 breakpoints->window->Move(600, 440);
                 breakpoints->Select();

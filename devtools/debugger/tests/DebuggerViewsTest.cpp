@@ -19,9 +19,13 @@
 #include "toolbox/scrap/Scrap.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/worksheet/DebuggerWindows.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "blockcall/GlobalDefs.h"
 #include "blockcall/NoValue.h"
+#include "blockcall/NumberFormat.h"
+#include "toolbox/dialogs/AlertLog.h"
+#include <algorithm>
 #include "shell/TextToNumber.h"
 
 namespace {
@@ -185,6 +189,47 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
     }});
 }
 
+// The program's debugger windows, with a look at the window each time a wait has ended.
+class LookAfterWaits : public DebuggerWindows {
+public:
+    CObject* NewDebuggerWindow(CWorkSht* ws) override { return program_.NewDebuggerWindow(ws); }
+    void ShowStep(CObject* debugger, const DebugStop& stop) override { program_.ShowStep(debugger, stop); }
+    void StepLoopEnded(CObject* debugger) override {
+        program_.StepLoopEnded(debugger);
+        if (look) look();
+    }
+    CObject* NewBlockDebuggerWindow(CBlock* block) override { return program_.NewBlockDebuggerWindow(block); }
+    std::function<void()> look;
+
+private:
+    DebuggerWindows& program_ = ProgramDebuggerWindows();
+};
+
+TEST_F(DebuggerViews, OnceTheCodeGoesOnTheVariablesPaneShowsNoValueOfItsFrame) {
+    ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);
+    LookAfterWaits windows;
+    SetDebuggerWindows(windows);
+    std::string before, after, staticAfter;
+    bool looked = false;
+    windows.look = [&] {
+        CDebugSourceDoc* doc = ModelDebugger();
+        if (looked || doc == nullptr) return;
+        looked = true;
+        after = ValueOf(doc->itsVariables, "note").value;
+        staticAfter = ValueIn(doc->itsVariables, kVarStatic, "contents").value;
+    };
+    RunWith({[&](CDebugSourceDoc* doc) {
+                 before = ValueOf(doc->itsVariables, "note").value;
+                 ClickButton(doc, 1);   // Continue
+             },
+             [&](CDebugSourceDoc* doc) { ClickButton(doc, 5); }});
+    SetDebuggerWindows(ProgramDebuggerWindows());
+    EXPECT_EQ(before, "filling");
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(after, "") << "a local of the frame that went on";
+    EXPECT_FALSE(staticAfter.empty()) << "the block's statics stay readable";
+}
+
 // The window's three panes as rectangles in window coordinates.
 struct Tiles {
     Rect crawl, variables, code;
@@ -270,14 +315,16 @@ TEST_F(DebuggerViews, TheSplitterBoxesAndTheDividerResizeThePanesThatTileTheWind
 
 TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
     // At line 45 of step k (time 0.5 k) passes is 4 k: Clip counts two passes, twice a step.
-    struct Case { const char* what; uint8_t compare; const char* constant; double threshold; bool enabled; double firstStop; };
+    struct Case { const char* what; const char* left; uint8_t compare; const char* constant; double threshold; bool enabled; double firstStop; };
     const double none = DOUBLENANU;
     const Case cases[] = {
-        {"passes > 40 alone", breakpoint::kGreater, "40", none, true, 5.5},
-        {"the time reached later", breakpoint::kGreater, "40", 8.0, true, 8.0},
-        {"the condition holding later", breakpoint::kGreater, "40", 2.0, true, 5.5},
-        {"the time alone", 0, "", 3.0, true, 3.0},
-        {"disabled", breakpoint::kGreater, "40", 2.0, false, -1},
+        {"passes > 40 alone", "passes", breakpoint::kGreater, "40", none, true, 5.5},
+        {"the time reached later", "passes", breakpoint::kGreater, "40", 8.0, true, 8.0},
+        {"the condition holding later", "passes", breakpoint::kGreater, "40", 2.0, true, 5.5},
+        {"the time alone", "", 0, "", 3.0, true, 3.0},
+        // A left variable chosen and OK pressed, without an operator: no condition.
+        {"a left operand without an operator", "passes", 0, "40", none, true, 0.0},
+        {"disabled", "passes", breakpoint::kGreater, "40", 2.0, false, -1},
     };
     ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);
     for (const Case& c : cases) {
@@ -286,7 +333,7 @@ TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
         r[breakpoint::kEnabled] = c.enabled ? 1 : 0;
         r[breakpoint::kCompare] = c.compare;
         r[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
-        ToP(r + breakpoint::kLeft, c.compare != 0 ? "passes" : "");
+        ToP(r + breakpoint::kLeft, c.left);
         ToP(r + breakpoint::kRightLiteral, c.constant);
         std::memcpy(r + breakpoint::kEarliest, &c.threshold, 8);
         double stoppedAt = -1;
@@ -299,6 +346,61 @@ TEST_F(DebuggerViews, ABreakpointStopsOnlyWhenItsConditionAndTimeBothHold) {
         RunWith(std::move(acts));
         EXPECT_DOUBLE_EQ(stoppedAt, c.firstStop);
     }
+}
+
+TEST_F(DebuggerViews, AnElementClickedAloneIsShownInFullAndTheTableWithoutTheKeyboardShowsNoSelection) {
+    ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);   // both elements are filled by then
+    CDebugArrayPane* table = nullptr;
+    CDebugArrayDoc* viewer = nullptr;
+    auto clickRow = [&](CVariablesPane* pane, const char* name, int clicks) {
+        Str255 p;
+        ToP(p, name);
+        const int16_t item = pane->GetItemFromName(p);
+        ASSERT_GT(item, 0);
+        Rect box;
+        pane->FindItemBox(item, &box);
+        const Point at = Global(pane, 20, (box.top + box.bottom) / 2);
+        for (int i = 0; i < clicks; ++i) host::Headless().PostClick(at.h, at.v);
+    };
+    double expected = 0;
+    RunWith({
+        [&](CDebugSourceDoc* doc) { clickRow(doc->itsVariables, "grid", 2); },
+        [&](CDebugSourceDoc* doc) {
+            ASSERT_EQ(doc->arrayViewers->GetNumItems(), 1);
+            viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());
+            table = static_cast<CDebugArrayPane*>(viewer->itsArrayPane);
+            viewer->window->Move(380, 300);
+            viewer->Select();
+            expected = globals.CURRENTTIME + 1.0;
+            dialogs::ClearAlertLog();
+            // Row 1, column 2 of the array: table row 3 and column 4, below the title row
+            // and right of the row numbers.
+            const Point at = Global(table, table->numberColWidth + 2 * table->cellWidth + table->cellWidth / 2,
+                                    2 * table->cellHeight + table->cellHeight / 2);
+            host::Headless().PostClick(at.h, at.v);
+        },
+        [&](CDebugSourceDoc* doc) {
+            ASSERT_EQ(dialogs::AlertLog().size(), 1u) << "one element clicked alone";
+            const dialogs::AlertShown& shown = dialogs::AlertLog().front();
+            EXPECT_EQ(shown.alert.alertID, 135);
+            std::vector<std::string> texts;
+            for (const auto& item : shown.alert.items) texts.push_back(item.text);
+            Str255 number;
+            RealToStr(number, expected, 16);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "grid[1][2]"), texts.end());
+            EXPECT_NE(std::find(texts.begin(), texts.end(), Text(number)), texts.end()) << Text(number);
+            EXPECT_GT(table->selTop, 0) << "the element is selected";
+            // A pane under the table (its cell editor) resigns the keyboard: the table keeps
+            // its selection while it has the keyboard, and lets it go once another has.
+            table->BecomeGopher(true);
+            table->ProviderChanged(table, kResignedGopher, nullptr);
+            EXPECT_GT(table->selTop, 0) << "the table has the keyboard";
+            doc->itsVariables->BecomeGopher(true);
+            table->ProviderChanged(table, kResignedGopher, nullptr);
+            EXPECT_LE(table->selTop, 0) << "no selection";
+            StopDebuggedRun();
+        },
+    });
 }
 
 TEST_F(DebuggerViews, AnArrayViewerFollowsATwoDimensionalDynamicArray) {

@@ -11,7 +11,9 @@
 #include "devtools/debugger/tests/DebuggerOnScreen.h"
 #include "devtools/structure/CScriptPane.h"
 #include "framework/windows/CWindow.h"
+#include "devtools/debugger/CVariablesPane.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -112,6 +114,131 @@ TEST(DebuggerWindowOnScreen, StopsAtTheBreakpointStepsByItsButtonAndShowsMarksAn
     EXPECT_NE(sOldLineMark, 0x1FB714u) << "the mark moved with the step";
     EXPECT_GT(sStackInk, 60) << "the stack's two rows";
     EXPECT_GT(sCodeInk, 60) << "the source";
+}
+
+// A breakpoint set by a click in the block's own debugger window, the run, two Steps and
+// the local they changed.
+const std::string kAdder =
+    "real total;\r"
+    "\r"
+    "real Sum(real x)\r"
+    "{\r"
+    "    integer k;\r"
+    "    real s;\r"
+    "    s = 0.0;\r"
+    "    for (k = 0; k < 3; k++)\r"
+    "    {\r"
+    "        s = s + x + 1.0;\r"                  // line 10: the breakpoint
+    "        total = total + s;\r"                // line 11
+    "    }\r"
+    "    return(s);\r"
+    "}\r"
+    "\r"
+    "on simulate\r"
+    "{\r"
+    "    total = Sum(currentTime);\r"
+    "}\r";
+constexpr int32_t kAdderBreakLine = 10;
+
+Session sAdder;   // phase: 0 model open, 1 margin clicked, 2 run asked, 3 and 4 stepped, 5 seen
+CDebugSourceDoc* sOwn = nullptr;
+int32_t sAdderLines[3] = {0, 0, 0};
+std::string sLocalBefore, sLocalAfter, sAdderShot;
+uint32_t sAdderDisc = 0;
+int sAdderWaits = 0, sLocalInk = 0;
+
+// Dark pixels in the value cell of the variables pane's row named `name`, as drawn.
+int ValueInk(CDebugSourceDoc* doc, const char* name) {
+    Str255 p;
+    ToPascal(name, p);
+    const int16_t item = doc->itsVariables->GetItemFromName(p);
+    if (item == 0) return 0;
+    Rect box{};
+    doc->itsVariables->FindItemBox(static_cast<int16_t>(item + 1), &box);
+    int ink = 0;
+    for (int v = box.top; v < box.bottom; ++v)
+        for (int h = box.left; h < box.left + 40; ++h) ink += ScreenAt(Global(doc->itsVariables, h, v)) == 0;
+    return ink;
+}
+
+std::string LocalValue(CDebugSourceDoc* doc, const char* name) {
+    Str255 p;
+    ToPascal(name, p);
+    const int16_t item = doc->itsVariables->GetItemFromName(p);
+    if (item == 0) return "?";
+    int16_t kind, font, size, face;
+    RGBColor colour;
+    Str255 text;
+    doc->itsVariables->GetStringFromItem(static_cast<int16_t>(item + 1), &kind, text, &font, &size, &face, &colour);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+bool WatchTheAdder(const host::HostEvent& event) {
+    CDebugSourceDoc* doc = Debugger();
+    if (sAdder.phase == 0 && sAdder.ready && gActiveModelWorkSht != nullptr && sOwn == nullptr) {
+        // The block's own debugger window, where a person sets breakpoints before a run.
+        CBlock* block = sample::FindBlock(gActiveModelWorkSht, "Looper");
+        if (block != nullptr && block->OpenDebuggingWindow() && block->debugDoc != nullptr &&
+            member(block->debugDoc, CDebugSourceDoc)) {
+            sOwn = static_cast<CDebugSourceDoc*>(block->debugDoc);
+            sOwn->window->Move(8, 80);
+            sOwn->Select();
+        }
+    } else if (sAdder.phase == 0 && sOwn != nullptr && ++sAdderWaits > 8) {
+        CBreakPointMargin* margin = sOwn->Margin();
+        const Rect box = margin->ClickRect(kAdderBreakLine);
+        sAdder.AskClick(Global(margin, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+        sAdder.phase = 1;
+        sAdderWaits = 0;
+    } else if (sAdder.phase == 1 && ++sAdderWaits > 8) {
+        sAdder.pressRun = true;   // Ctrl+R
+        sAdder.phase = 2;
+        sAdderWaits = 0;
+    } else if (doc != nullptr && doc->inStepLoop && sAdder.phase >= 2 && sAdder.phase <= 4) {
+        const int at = sAdder.phase - 2;
+        if (at == 0 || doc->stopLine != sAdderLines[at - 1] || doc->stopLine == kAdderBreakLine) {
+            if (++sAdderWaits > 8) {
+                sAdderLines[at] = doc->stopLine;
+                if (at == 0) sLocalBefore = LocalValue(doc, "s");
+                if (at < 2) {
+                    sAdder.AskClick(ButtonCentre(doc, 2));   // Step
+                } else {
+                    events::PresentScreen(true);
+                    sLocalAfter = LocalValue(doc, "s");
+                    sLocalInk = ValueInk(doc, "s");
+                    CBreakPointMargin* margin = doc->Margin();
+                    const Rect mark = margin->MarkRect(kAdderBreakLine);
+                    sAdderDisc = ScreenAt(Global(margin, 11, mark.top + (mark.bottom - mark.top) / 2));
+                    sAdderShot = std::string(KORVAN_BUILD_DIR) + "/devtools/debugger/DebuggerStepsScreen.png";
+                    WriteScreenPNG(sAdderShot.c_str());
+                    sAdder.AskClick(ButtonCentre(doc, 5));   // Stop
+                }
+                sAdder.phase = sAdder.phase + 1;
+                sAdderWaits = 0;
+            }
+        }
+    }
+    return PassOn(event);
+}
+
+TEST(DebuggerWindowOnScreen, AMarginClickSetsTheBreakpointAndTwoStepsShowTheLocalTheyChanged) {
+    const testsupport::TempFolder folder("debugsteps");
+    WriteLooperModel(folder, kAdder, 0);
+    if (HasFatalFailure()) return;
+    OnScreen screen("debugsteps-screen");
+    if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
+    sAdder.holdRun = true;
+    const int status = RunDebuggerOn(folder.Path("Looper.mok"), sAdder, WatchTheAdder, 5);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(sAdder.phase, 5) << "the run did not stop and step twice";
+    std::printf("screenshot: %s\n", sAdderShot.c_str());
+    EXPECT_EQ(sAdderLines[0], kAdderBreakLine) << "the breakpoint the click set";
+    EXPECT_EQ(sAdderLines[1], kAdderBreakLine + 1);
+    EXPECT_NE(sAdderLines[2], kAdderBreakLine + 1) << "the second step moved on";
+    EXPECT_EQ(sLocalBefore, "0");
+    EXPECT_EQ(sLocalAfter, "1") << "s = 0 + 0 + 1 at time 0";
+    EXPECT_GT(sLocalInk, 5) << "the value drawn in the variables pane";
+    EXPECT_EQ(sAdderDisc, 0xDD0806u) << "the breakpoint's red disc";
 }
 
 }  // namespace

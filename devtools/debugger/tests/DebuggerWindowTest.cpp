@@ -5,10 +5,14 @@
 // or stopping the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
+#include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/structure/CDebugToolsGrid.h"
+#include "framework/windows/CDecorator.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/core/CFastStack.h"
 #include "framework/menus/CBartender.h"
 #include "toolbox/menus/Menus.h"
@@ -321,6 +325,68 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(secondLine, kLoopLine);
     EXPECT_EQ(ModelDebugger(), nullptr);
+}
+
+// The program's placer as the debugger's windows use it: which rule placed which window.
+class RecordingPlacer : public CDecorator {
+public:
+    void PlaceNewWindow(CWindow* w) override {
+        asNew.push_back(w);
+        CDecorator::PlaceNewWindow(w);
+    }
+    void PlaceDebuggerWindow(CWindow* w) override { debugger.push_back(w); }
+    void PlaceBreakPointWindow(CWindow* w) override { breakpoints.push_back(w); }
+    std::vector<CWindow*> asNew, debugger, breakpoints;
+};
+
+TEST_F(DebuggerWindow, TheModelsDebuggerAndBreakpointsWindowsGoToTheirOwnPlaces) {
+    CDecorator* kept = gDecorator;
+    auto* placer = new RecordingPlacer;
+    placer->IDecorator();
+    gDecorator = placer;
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    CWindow* ownWindow = own->window;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    own->Close(false);
+    CWindow* debuggerWindow = nullptr;
+    CWindow* breakpointsWindow = nullptr;
+    RunWith({[&](CDebugSourceDoc* doc) {
+        debuggerWindow = doc->window;
+        CObject* bp = ws_->TopWorkSht()->breakpointWindow;
+        if (bp != nullptr && member(bp, CBreakPointDoc)) breakpointsWindow = static_cast<CBreakPointDoc*>(bp)->window;
+        ClickButton(doc, 5);
+    }});
+    gDecorator = kept;
+    struct { std::vector<CWindow*> asNew, debugger, breakpoints; } seen{placer->asNew, placer->debugger, placer->breakpoints};
+    placer->Dispose();
+    ASSERT_NE(debuggerWindow, nullptr);
+    ASSERT_NE(breakpointsWindow, nullptr);
+    EXPECT_EQ(seen.debugger, std::vector<CWindow*>{debuggerWindow});
+    EXPECT_EQ(seen.breakpoints, std::vector<CWindow*>{breakpointsWindow});
+    auto placedAsNew = [&](CWindow* w) { return std::find(seen.asNew.begin(), seen.asNew.end(), w) != seen.asNew.end(); };
+    EXPECT_TRUE(placedAsNew(ownWindow)) << "a block's own window is placed as any new one";
+}
+
+TEST_F(DebuggerWindow, UnderAModalDialogTheCodeRunsOnAndStopsOnceTheDialogHasClosed) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    // The block's window stands in for a modal dialog in front.
+    own->window->SetModal(true);
+    own->Select();
+    ASSERT_EQ(gDesktop->GetTopTCLWindow(), own->window);
+    RunWith({});   // any stop fails
+    EXPECT_EQ(ModelDebugger(), nullptr) << "no debugger window under the modal one";
+    own->window->SetModal(false);
+    own->Close(false);
+    bool stopped = false;
+    RunWith({[&](CDebugSourceDoc* doc) {
+        stopped = true;
+        EXPECT_EQ(doc->stopLine, kCallLevelLine);
+        StopDebuggedRun();
+    }});
+    EXPECT_TRUE(stopped);
 }
 
 }  // namespace

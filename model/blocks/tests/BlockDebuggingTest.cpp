@@ -220,6 +220,36 @@ TEST_F(BlockDebugging, BreakpointsStopByTimeConditionAndEnabledFlag) {
     EXPECT_EQ(Stops({unknown}), 1) << "an operand that names nothing: the condition holds";
 }
 
+TEST_F(BlockDebugging, ABreakpointWithoutAnOperatorStopsWhateverItsOperands) {
+    // What the condition dialog stores when a left variable is chosen and OK pressed:
+    // operator 0 with a left operand, with or without a right one.
+    struct Case { const char* what; std::string left, rightLiteral; uint8_t rightKind; double total; };
+    const Case cases[] = {
+        {"left only", "total", "", 0, 7},
+        {"left and a constant that would not hold", "total", "5", breakpoint::kRightIsLiteral, 7},
+        {"a text left operand", "on", "", 0, 7},
+        {"left NoValue", "total", "", 0, runtime::NoValue()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Breakpoint bp;
+        bp.compare = 0;
+        bp.left = c.left;
+        bp.rightLiteral = c.rightLiteral;
+        bp.rightKind = c.rightKind;
+        SetTotal(c.total);
+        EXPECT_EQ(Stops({bp}), 1);
+    }
+    // The earliest time still applies to a breakpoint without an operator.
+    Breakpoint later;
+    later.compare = 0;
+    later.earliest = 10;
+    globals.CURRENTTIME = 9;
+    EXPECT_EQ(Stops({later}), 0);
+    globals.CURRENTTIME = 10;
+    EXPECT_EQ(Stops({later}), 1);
+}
+
 TEST_F(BlockDebugging, OperandsAreReadFromTheFrameAndFromOtherVariables) {
     void* frame = arena::Allocate(32, true);
     const int32_t tally = 4;
