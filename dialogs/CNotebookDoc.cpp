@@ -23,6 +23,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/libraries/LibraryBlockTypes.h"
 #include "model/worksheet/CloneClientList.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -239,8 +240,10 @@ void CNotebookDoc::DoCommand(int32_t theCommand) {
         return;
     case kCmdDropClones:
         if (itsNotebook != nullptr && itsNotebook->itsWorkSht != nullptr && itsPane != nullptr) {
+            gMovedVocabs = false;
             ClientDragToPane(itsPane, itsNotebook->itsWorkSht, &itsNotebook->cloneList, itsNotebook);
-            itsNotebook->itsWorkSht->SetDirty();
+            // Only a drop that placed or moved clones changes the model.
+            if (gMovedVocabs) itsNotebook->itsWorkSht->SetDirty();
         }
         return;
     default: CDocHdFt::DoCommand(theCommand);

@@ -31,9 +31,9 @@ void RedrawMarker(CDrawObj* o) {
 
 }  // namespace
 
-const DrawClassMorph gClassCDrawAnimation = [](CDrawObj* obj) {
+const DrawClassMorph gClassCDrawAnimation = [](CDrawObj* obj) -> CDrawObj* {
     static_assert(sizeof(CDrawAnimation) == sizeof(CDrawObj), "draw-object kinds add no fields");
-    ::new (static_cast<void*>(obj)) CDrawAnimation;
+    return ::new (static_cast<void*>(obj)) CDrawAnimation;
 };
 
 void CDrawAnimation::IDrawAnimation(CDrawList* list) {

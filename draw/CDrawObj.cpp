@@ -36,9 +36,9 @@ constexpr RGBColor kDrawObjWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 // The class of an object changes in place: the new class's constructor sets no field, so
 // only the class identity changes.
 template <class T>
-void Become(CDrawObj* obj) {
+CDrawObj* Become(CDrawObj* obj) {
     static_assert(sizeof(T) == sizeof(CDrawObj), "draw-object kinds add no fields");
-    ::new (static_cast<void*>(obj)) T;
+    return ::new (static_cast<void*>(obj)) T;
 }
 
 Handle CopyOf(Handle h) {

@@ -90,8 +90,9 @@ public:
 };
 
 // The kind changes in place: each gives an object the class of its name, keeping every
-// field. Filled once, statically.
-using DrawClassMorph = void (*)(CDrawObj* obj);
+// field, and answers the object as it now is. The old pointer names the object that was
+// replaced: use the answer from here on. Filled once, statically.
+using DrawClassMorph = CDrawObj* (*)(CDrawObj* obj);
 extern const DrawClassMorph gClassCDrawRect, gClassCDrawRndRect, gClassCDrawOval, gClassCDrawLine,
     gClassCDrawText, gClassCDrawPict, gClassCDrawLevel, gClassCDrawMovie;
 // The morph of a kind's class; null for kinds whose class this program does not have.

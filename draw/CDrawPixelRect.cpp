@@ -34,9 +34,9 @@ void PaintCell(int16_t row, int16_t column, int16_t rows, int16_t columns, const
 
 }  // namespace
 
-const DrawClassMorph gClassCDrawPixelRect = [](CDrawObj* obj) {
+const DrawClassMorph gClassCDrawPixelRect = [](CDrawObj* obj) -> CDrawObj* {
     static_assert(sizeof(CDrawPixelRect) == sizeof(CDrawObj), "draw-object kinds add no fields");
-    ::new (static_cast<void*>(obj)) CDrawPixelRect;
+    return ::new (static_cast<void*>(obj)) CDrawPixelRect;
 };
 
 void CDrawPixelRect::IDrawPixelRect(CDrawList* list) {

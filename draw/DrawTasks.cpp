@@ -479,7 +479,7 @@ void CDrawPatTask::Undo() {
                                     k == kDrawStraightLine || (k >= kDrawFirstCon && k <= kDrawLastCon);
             if (changeable) {
                 std::swap(copy->kind, live->kind);
-                if (DrawClassMorph morph = MorphForKind(live->kind)) morph(live);
+                if (DrawClassMorph morph = MorphForKind(live->kind)) live = morph(live);
                 live->RefreshBounds(4);
                 // The connector list keeps the type too.
                 if (IconConnectorOwner* owner = ConnectorOwnerOf(itsList); owner != nullptr && IsConnectorKind(live->kind))

@@ -180,18 +180,27 @@ public:
     bool resumedWhilePaused = false;
 };
 
+// What the run chore saw; kept outside it, since the loop disposes of an urgent chore once
+// it has performed it.
+struct RunOutcome {
+    bool ran = false;
+    Boolean stopped = true;
+};
+
 // The run, started by the event loop.
 class RunChore : public CChore {
 public:
+    explicit RunChore(RunOutcome* outcome) : outcome_(outcome) {}
     void Perform(int32_t*) override {
         CWorkShtDoc* d = static_cast<CWorkShtDoc*>(gDesktop->GetTopTCLWindow()->GetSupervisor());
         RunSetupValues setup = sample::RunSetupOf(d->document.doc);
         PostEvent(keyDown, 'p');
-        stopped = RunSimulation(d->worksheet, setup);
-        ran = true;
+        outcome_->stopped = RunSimulation(d->worksheet, setup);
+        outcome_->ran = true;
     }
-    bool ran = false;
-    Boolean stopped = true;
+
+private:
+    RunOutcome* outcome_;
 };
 
 TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
@@ -205,11 +214,11 @@ TEST_F(KorvanApp, ARunStartedFromTheLoopIsPausedAndResumedByEvents) {
     PauseKeys keys;
     keys.IBureaucrat(app_);
     gGopher = &keys;
-    RunChore* run = new RunChore;
-    app_->AssignUrgentChore(run);
+    RunOutcome run;
+    app_->AssignUrgentChore(new RunChore(&run));
     app_->Process1Event();   // performs the run, whose polls serve both keys
-    ASSERT_TRUE(run->ran);
-    EXPECT_FALSE(run->stopped);
+    ASSERT_TRUE(run.ran);
+    EXPECT_FALSE(run.stopped);
     EXPECT_TRUE(keys.pausedDuringRun);
     EXPECT_TRUE(keys.resumedWhilePaused) << "the run stayed paused until the next event";
     EXPECT_FALSE(gSimPause);

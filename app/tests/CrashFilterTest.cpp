@@ -46,6 +46,9 @@ public:
 int CrashInChild(const std::string& folder, Crash crash, bool inBlock, bool earlierHandler) {
     const pid_t child = fork();
     if (child == 0) {
+        // Before the filter, the default actions (a sanitizer's runtime may have put its
+        // own handlers there), or the earlier handler of the chained case.
+        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
         if (earlierHandler) std::signal(SIGSEGV, EarlierHandler);
         SetCrashHandlerFilter(folder);
         // A report being written when the crash comes.

@@ -1,7 +1,7 @@
-// The program with a model open and nothing to do waits for input instead of polling: over
-// ten seconds on the real display (Xvfb) it wakes up for its timers only (tens of times a
-// second at most, where a polling loop wakes thousands of times) and uses
-// a small fraction of a core. Wake-ups are counted as the voluntary context switches of all
+// The program with a model open and nothing to do waits for input instead of polling, with
+// or without a session bus to serve: over ten seconds on the real display (Xvfb) it wakes
+// up for its timers only (tens of times a second at most, where a polling loop wakes
+// hundreds or thousands of times) and uses a small fraction of a core. Wake-ups are counted as the voluntary context switches of all
 // its threads, which a loaded machine does not change; CPU time is allowed a margin, since
 // every wake-up costs more when other programs crowd the caches.
 #include <gtest/gtest.h>
@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 
@@ -57,16 +59,31 @@ long WakeUps(pid_t pid) {
     return total;
 }
 
-TEST(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
+struct IdleCase {
+    const char* what;
+    bool withBus;
+};
+
+class IdleCost : public testing::TestWithParam<IdleCase> {};
+
+TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
     testsupport::XServer x;
     if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
     testsupport::TempFolder home("idlecost");
+    std::unique_ptr<testsupport::PrivateBus> bus;
+    if (GetParam().withBus) {
+        bus = std::make_unique<testsupport::PrivateBus>(home.Path());
+        if (!bus->Ready()) GTEST_SKIP() << "no dbus-daemon here";
+    }
     std::filesystem::copy_file(kTank, home.Path("Tank.mok"));
     const std::string runtime = "XDG_RUNTIME_DIR=" + home.Path();
     const std::string config = "XDG_CONFIG_HOME=" + home.Path("config");
     const std::string display = std::string("DISPLAY=") + getenv("DISPLAY");
     const std::string homeVar = "HOME=" + home.Path();
-    const char* envp[] = {runtime.c_str(), config.c_str(), display.c_str(), homeVar.c_str(), nullptr};
+    // Without the bus's address the program finds none (its runtime folder has no bus socket).
+    const std::string busVar = bus ? "DBUS_SESSION_BUS_ADDRESS=" + bus->Address() : std::string();
+    const char* envp[] = {runtime.c_str(), config.c_str(), display.c_str(), homeVar.c_str(),
+                          bus ? busVar.c_str() : nullptr, nullptr};
     const std::string model = home.Path("Tank.mok");
     const char* argv[] = {KORVAN_PROGRAM, model.c_str(), nullptr};
 
@@ -113,10 +130,18 @@ TEST(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
     close(out[0]);
 
     ASSERT_TRUE(opened) << said;
-    std::printf("idle with a model open: %.3f CPU seconds and %ld wake-ups in 10 s\n", used, wakeUps);
+    std::printf("idle with a model open %s: %.3f CPU seconds and %ld wake-ups in 10 s\n", GetParam().what, used,
+                wakeUps);
     EXPECT_GE(used, 0.0);
     EXPECT_LT(wakeUps, 500) << "the idle program polls instead of waiting for input";
     EXPECT_LT(used, 0.25) << "more than 2.5% of a core while idle";
 }
+
+INSTANTIATE_TEST_SUITE_P(Idle, IdleCost,
+                         testing::Values(IdleCase{"without a session bus", false},
+                                         IdleCase{"serving a session bus", true}),
+                         [](const testing::TestParamInfo<IdleCase>& info) {
+                             return info.param.withBus ? std::string("WithABus") : std::string("WithoutABus");
+                         });
 
 }  // namespace

@@ -1189,4 +1189,21 @@ TEST_F(NotebookClones, ARubberBandSelectsTheClonesItMeets) {
     Pump();
 }
 
+// The drop command marks the model changed only when it placed or moved a clone.
+TEST_F(NotebookClones, ADropThatPlacesNothingLeavesTheModelUnchanged) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    ASSERT_TRUE(Model()->DoSave());
+    ASSERT_FALSE(Model()->dirty);
+    CObject* const selected = gSelectedList;
+    gSelectedList = nullptr;   // nothing was dragged
+    book->DoCommand(21001);
+    gSelectedList = selected;
+    EXPECT_FALSE(Model()->dirty);
+    DragOnto(Tank(), kLevelField, Point{320, 40});
+    ASSERT_NE(NotebookField(Tank()), nullptr);
+    EXPECT_TRUE(Model()->dirty);
+}
+
 }  // namespace

@@ -135,11 +135,11 @@ TEST(DrawAnimation, ChangesKindInPlaceAndIsHitInsideItsRectangle) {
     EXPECT_TRUE(a->PtInObject(Point{20, 25})) << "hit anywhere inside, not only on the frame";
     EXPECT_FALSE(a->PtInObject(Point{35, 25}));
     a->kind = kDrawOval;
-    MorphForKind(kDrawOval)(a);
-    EXPECT_TRUE(member(a, CDrawOval));
-    EXPECT_EQ(list->ObjectAt(1), static_cast<CDrawObj*>(a));
-    EXPECT_EQ(a->objNum, 1);
-    EXPECT_EQ(a->bounds.right, 40);
+    CDrawObj* oval = MorphForKind(kDrawOval)(a);
+    EXPECT_TRUE(member(oval, CDrawOval));
+    EXPECT_EQ(list->ObjectAt(1), oval);
+    EXPECT_EQ(oval->objNum, 1);
+    EXPECT_EQ(oval->bounds.right, 40);
     list->DisposeAll();
 }
 

@@ -136,7 +136,7 @@ TEST(DrawObj, KindChangesInPlace) {
     o->color = RGBColor{1, 2, 3};
     list->Append(o);
     o->kind = kDrawOval;
-    MorphForKind(kDrawOval)(o);
+    o = MorphForKind(kDrawOval)(o);
     EXPECT_TRUE(member(o, CDrawOval));
     EXPECT_FALSE(member(o, CDrawRect));
     EXPECT_EQ(list->ObjectAt(1), o);

@@ -20,7 +20,7 @@ int Int(double v) { return TruncateToInt(v); }
 int HoldSpecies(int n) { return n >= 10 ? 9 : n < 0 ? 0 : n; }
 
 // Indexes 6..12 read alike by every executive export.
-void ReadBounds(RunSettings& s, const double* p) {
+void ReadBounds(RunSettings& s, const BlockReal* p) {
     s.DIFGLOB = p[6];
     s.PMIN = p[7];
     s.PMAX = p[8];
@@ -62,14 +62,14 @@ std::vector<int> NodeFluids(const EngineState& e) {
 
 double version() { return 5.0371; }
 
-int32_t FlonetObjects(double* a) {
+int32_t FlonetObjects(BlockReal* a) {
     const EngineState& e = TheEngine();
     a[0] = e.counters.MSYSODES;
     a[1] = e.counters.MSYSLNKS;
     return 1;
 }
 
-int32_t ExecSimInit5(double* p) {
+int32_t ExecSimInit5(BlockReal* p) {
     EngineState& e = TheEngine();
     ClearEngineState(e);
     e.network.pendingPrintInterval = 1000;
@@ -126,7 +126,7 @@ int32_t ExecTopology5() {
     return count;
 }
 
-int32_t ExecSimReady5(double* p) {
+int32_t ExecSimReady5(BlockReal* p) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     RunSettings& s = e.settings;
@@ -145,7 +145,7 @@ int32_t ExecSimReady5(double* p) {
     return e.status;
 }
 
-int32_t Exec5(double* p) {
+int32_t Exec5(BlockReal* p) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     RunSettings& s = e.settings;
@@ -180,7 +180,7 @@ int32_t EndExec5() {
     return kStatusOk;
 }
 
-int32_t FluidSelect5(double* a) {
+int32_t FluidSelect5(BlockReal* a) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     e.settings.fluidSlot = Int(a[0]);

@@ -42,7 +42,7 @@ void Beep() {
 
 // A link whose area, inertia or imposed flow is not a finite number would carry NaN into
 // every equation it touches; such an array is refused whole. `what` names the export.
-bool FiniteInputs(EngineState& e, const double* a, bool readsFlow, const char* what) {
+bool FiniteInputs(EngineState& e, const BlockReal* a, bool readsFlow, const char* what) {
     struct Field { int index; const char* name; };
     constexpr Field kFields[] = {{la::kAREA, "AREA"}, {la::kI, "I"}, {la::kW, "W"}};
     for (const Field& f : kFields) {
@@ -56,7 +56,7 @@ bool FiniteInputs(EngineState& e, const double* a, bool readsFlow, const char* w
 }
 
 // The inputs every registration and step reads alike.
-void CopyInputs(EngineState& e, LinkRow& l, int j, const double* a, const LinkKind& kind, bool atRegistration) {
+void CopyInputs(EngineState& e, LinkRow& l, int j, const BlockReal* a, const LinkKind& kind, bool atRegistration) {
     l.K = a[la::kK];
     l.AREA = a[la::kAREA];
     l.I = a[la::kI];
@@ -87,7 +87,7 @@ void CopyInputs(EngineState& e, LinkRow& l, int j, const double* a, const LinkKi
 
 // Registers the array as the next link; refuses it, changing nothing, when the tables are
 // full or an input is not finite.
-int32_t Register(double* a, const LinkKind& kind, bool readsCourant) {
+int32_t Register(BlockReal* a, const LinkKind& kind, bool readsCourant) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     if (!CheckTableIndex(int64_t(e.counters.registeredLinks) + 1)) {
@@ -118,7 +118,7 @@ int32_t Register(double* a, const LinkKind& kind, bool readsCourant) {
 enum class StepResult { kDone, kBadId, kBadInput };
 
 // The per-step exchange of every link export.
-StepResult Step(double* a, double* out, const LinkKind& kind, bool writesXHYD) {
+StepResult Step(BlockReal* a, BlockReal* out, const LinkKind& kind, bool writesXHYD) {
     EngineState& e = TheEngine();
     const int j = LinkRowOfId(a[la::kId]);
     if (j == 0) return StepResult::kBadId;
@@ -151,7 +151,7 @@ StepResult Step(double* a, double* out, const LinkKind& kind, bool writesXHYD) {
     return StepResult::kDone;
 }
 
-int32_t StartChecked(double* a) {
+int32_t StartChecked(BlockReal* a) {
     EngineState& e = TheEngine();
     const int j = LinkRowOfId(a[la::kId]);
     if (j == 0) {
@@ -163,7 +163,7 @@ int32_t StartChecked(double* a) {
 }
 
 // The starts that do not check the index refuse an id outside the table without a change.
-int32_t StartUnchecked(double* a) {
+int32_t StartUnchecked(BlockReal* a) {
     if (const int j = LinkRowOfId(a[la::kId]); j != 0) TheEngine().links[j].fromNodeId = a[la::kFR];
     return kStatusOk;
 }
@@ -175,11 +175,11 @@ int32_t Done() {
 
 }  // namespace
 
-int32_t LinkSimInit5(double* link) { return Register(link, kPlainLink, true); }
-int32_t PumpSimInit5(double* link) { return Register(link, kPumpLink, true); }
-int32_t LinkVSimInit5(double* link) { return Register(link, kValveLink, true); }
+int32_t LinkSimInit5(BlockReal* link) { return Register(link, kPlainLink, true); }
+int32_t PumpSimInit5(BlockReal* link) { return Register(link, kPumpLink, true); }
+int32_t LinkVSimInit5(BlockReal* link) { return Register(link, kValveLink, true); }
 
-int32_t JetPumpSimInit5(double* link) {
+int32_t JetPumpSimInit5(BlockReal* link) {
     EngineState& e = TheEngine();
     const int32_t status = e.status;   // a registration that succeeds leaves the status as it was
     const int32_t registered = Register(link, kPumpLink, true);
@@ -196,7 +196,7 @@ int32_t JetPumpSimInit5(double* link) {
     return status;
 }
 
-int32_t chemLinkSimInit5(double* link, double* flag, double* frac) {
+int32_t chemLinkSimInit5(BlockReal* link, BlockReal* flag, BlockReal* frac) {
     const int32_t status = Register(link, kPumpLink, false);
     if (status != kStatusOk) return status;
     EngineState& e = TheEngine();
@@ -208,12 +208,12 @@ int32_t chemLinkSimInit5(double* link, double* flag, double* frac) {
     return status;
 }
 
-int32_t LinkSimStart5(double* link) { return StartChecked(link); }
-int32_t chemLinkSimStart5(double* link) { return StartChecked(link); }
-int32_t LinkVSimStart5(double* link) { return StartUnchecked(link); }
-int32_t PumpSimStart5(double* link) { return StartUnchecked(link); }
+int32_t LinkSimStart5(BlockReal* link) { return StartChecked(link); }
+int32_t chemLinkSimStart5(BlockReal* link) { return StartChecked(link); }
+int32_t LinkVSimStart5(BlockReal* link) { return StartUnchecked(link); }
+int32_t PumpSimStart5(BlockReal* link) { return StartUnchecked(link); }
 
-int32_t JetPumpSimStart5(double* link) {
+int32_t JetPumpSimStart5(BlockReal* link) {
     const int32_t dis = Int(link[la::kDISLNK]);
     if (const int j = LinkRowOfId(link[la::kId]); j != 0) {
         TheEngine().links[j].fromNodeId = link[la::kFR];
@@ -222,7 +222,7 @@ int32_t JetPumpSimStart5(double* link) {
     return dis;
 }
 
-int32_t Link5(double* link, double* out, double a, double b, double c, double d) {
+int32_t Link5(BlockReal* link, BlockReal* out, double a, double b, double c, double d) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     const int j = LinkRowOfId(link[la::kId]);
@@ -241,7 +241,7 @@ int32_t Link5(double* link, double* out, double a, double b, double c, double d)
 }
 
 namespace {
-int32_t MachineStep(double* link, double* out, const LinkKind& kind, bool writesXHYD) {
+int32_t MachineStep(BlockReal* link, BlockReal* out, const LinkKind& kind, bool writesXHYD) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     switch (Step(link, out, kind, writesXHYD)) {
@@ -253,11 +253,11 @@ int32_t MachineStep(double* link, double* out, const LinkKind& kind, bool writes
 }
 }  // namespace
 
-int32_t Pump5(double* link, double* out) { return MachineStep(link, out, kPumpLink, false); }
-int32_t LinkV5(double* link, double* out) { return MachineStep(link, out, kValveLink, true); }
-int32_t JetPump5(double* link, double* out) { return MachineStep(link, out, kPumpLink, true); }
+int32_t Pump5(BlockReal* link, BlockReal* out) { return MachineStep(link, out, kPumpLink, false); }
+int32_t LinkV5(BlockReal* link, BlockReal* out) { return MachineStep(link, out, kValveLink, true); }
+int32_t JetPump5(BlockReal* link, BlockReal* out) { return MachineStep(link, out, kPumpLink, true); }
 
-int32_t chemLink5(double* link, int32_t* flag, double* frac, double* conc, double* out) {
+int32_t chemLink5(BlockReal* link, int32_t* flag, BlockReal* frac, BlockReal* conc, BlockReal* out) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     const int j = LinkRowOfId(link[la::kId]);
@@ -286,11 +286,11 @@ int32_t PumpSimEnd5() { return Done(); }
 int32_t chemLinkSimCheck5() { return Done(); }
 int32_t chemLinkSimEnd5() { return Done(); }
 
-int32_t JetPumpSimCheck5(double* link) { return TheEngine().status = Int(link[la::kId]); }
-int32_t JetPumpSimEnd5(double* link) { return TheEngine().status = Int(link[la::kId]); }
+int32_t JetPumpSimCheck5(BlockReal* link) { return TheEngine().status = Int(link[la::kId]); }
+int32_t JetPumpSimEnd5(BlockReal* link) { return TheEngine().status = Int(link[la::kId]); }
 
 namespace {
-void ReadShaft(ShaftRow& sh, const double* a, bool readSpeed) {
+void ReadShaft(ShaftRow& sh, const BlockReal* a, bool readSpeed) {
     sh.link1 = Int(a[sa::kLink1]);
     sh.link2 = Int(a[sa::kLink2]);
     sh.J = a[sa::kInertia];
@@ -305,7 +305,7 @@ void ReadShaft(ShaftRow& sh, const double* a, bool readSpeed) {
 }
 }  // namespace
 
-int32_t InitSim_Shaft5(double* shaft) {
+int32_t InitSim_Shaft5(BlockReal* shaft) {
     EngineState& e = TheEngine();
     const int k = ++e.counters.shafts;
     if (!CheckTableIndex(k)) return 1;
@@ -314,7 +314,7 @@ int32_t InitSim_Shaft5(double* shaft) {
     return 1;
 }
 
-int32_t Simulate_Shaft5(double* shaft) {
+int32_t Simulate_Shaft5(BlockReal* shaft) {
     EngineState& e = TheEngine();
     const int k = Int(shaft[sa::kNumber]);
     if (!CheckTableIndex(k)) return 1;   // a shaft number outside the table changes nothing

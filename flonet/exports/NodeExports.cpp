@@ -28,7 +28,7 @@ double LimitToBand(double target, double current, double step) {
 
 // Gas fractions from the block, held to [0, GMAX] under GLIMIT 1, else to [0, 1], and
 // written back.
-void HoldGasFractions(EngineState& e, NodeRow& node, double* a) {
+void HoldGasFractions(EngineState& e, NodeRow& node, BlockReal* a) {
     const RunSettings& s = e.settings;
     const double top = s.GLIMIT == 1 ? s.GMAX : 1.0;
     for (int i : {na::kGFRAC, na::kGFRACB}) {
@@ -42,7 +42,7 @@ void HoldGasFractions(EngineState& e, NodeRow& node, double* a) {
 double CaOfPhi(const EngineState& e, double phi, int s) { return phi * e.reactions.c9[s] / e.reactions.c8[s]; }
 double PhiOfCa(const EngineState& e, double ca, int s) { return ca * e.reactions.c8[s] / e.reactions.c9[s]; }
 
-void ReadNodeArray(EngineState& e, NodeRow& node, const double* a) {
+void ReadNodeArray(EngineState& e, NodeRow& node, const BlockReal* a) {
     node.AV = a[na::kAV];
     node.VOLUME = a[na::kVOLUME];
     node.ZN = a[na::kZN];
@@ -52,7 +52,7 @@ void ReadNodeArray(EngineState& e, NodeRow& node, const double* a) {
     node.stored24 = Int(a[na::kStored24]);
 }
 
-void ReadAuxModels(NodeRow& node, const double* x) {
+void ReadAuxModels(NodeRow& node, const BlockReal* x) {
     node.MTOL = x[ax::kMTOL];
     node.TKF = Int(x[ax::kTKF]);
     node.TKLINK = Int(x[ax::kTKLINK]);
@@ -66,7 +66,7 @@ void ReadAuxModels(NodeRow& node, const double* x) {
     node.SXC = x[ax::kSXC];
 }
 
-void ReadTransfer(NodeRow& node, const double* x) {
+void ReadTransfer(NodeRow& node, const BlockReal* x) {
     node.TXF = Int(x[ax::kTXF]);
     node.TXP = Int(x[ax::kTXP]);
     node.TXEXP = x[ax::kTXEXP];
@@ -77,7 +77,7 @@ void ReadTransfer(NodeRow& node, const double* x) {
 // A node whose size, or whose given pressure or enthalpy, is not a finite number would carry
 // NaN into every equation it touches; such an array is refused whole. P and H are read from
 // the array at registration and, per step, only for a node that is not interior.
-bool FiniteInputs(EngineState& e, const double* a, bool readsState, const char* what) {
+bool FiniteInputs(EngineState& e, const BlockReal* a, bool readsState, const char* what) {
     struct Field { int index; const char* name; bool state; };
     constexpr Field kFields[] = {
         {na::kAV, "AV", false}, {na::kVOLUME, "VOLUME", false}, {na::kP, "P", true}, {na::kH, "H", true}};
@@ -92,7 +92,7 @@ bool FiniteInputs(EngineState& e, const double* a, bool readsState, const char* 
 
 // The registration shared by NodeSimInit5 and chemNodeSimInit5; 0 (and the status set)
 // when the node is refused.
-int RegisterNode(EngineState& e, double* a, double nfluid) {
+int RegisterNode(EngineState& e, BlockReal* a, double nfluid) {
     e.status = kStatusOk;
     const bool boundary = Int(a[na::kBFLAG]) == kBoundaryNode;
     const int64_t next = boundary ? int64_t(e.counters.interiorNodesCounted) + e.counters.boundaryNodesRegistered + 1
@@ -118,7 +118,7 @@ int RegisterNode(EngineState& e, double* a, double nfluid) {
     return n;
 }
 
-void FinishRegistration(EngineState& e, NodeRow& node, double* a) {
+void FinishRegistration(EngineState& e, NodeRow& node, BlockReal* a) {
     ReadNodeArray(e, node, a);
     node.P = a[na::kP];
     node.H = a[na::kH];
@@ -131,7 +131,7 @@ void FinishRegistration(EngineState& e, NodeRow& node, double* a) {
 }
 
 // The results every node step returns; `valid` link ids only.
-void WriteNodeResults(EngineState& e, NodeRow& node, double* a) {
+void WriteNodeResults(EngineState& e, NodeRow& node, BlockReal* a) {
     a[na::kOUTLINK] = node.OUTLINK;
     const int out = LinkRowOfId(node.OUTLINK);
     a[na::kOutlinkFlow] = out ? e.links[out].W : 0.0;
@@ -148,7 +148,7 @@ void WriteNodeResults(EngineState& e, NodeRow& node, double* a) {
     a[na::kTANKLEV] = node.TANKLEV;
 }
 
-void ExchangeInteriorOrBoundary(EngineState& e, NodeRow& node, double* a) {
+void ExchangeInteriorOrBoundary(EngineState& e, NodeRow& node, BlockReal* a) {
     if (node.BFLAG == kInteriorNode) {
         a[na::kP] = node.P;
         a[na::kH] = node.H;
@@ -163,16 +163,16 @@ void ExchangeInteriorOrBoundary(EngineState& e, NodeRow& node, double* a) {
 
 }  // namespace
 
-int32_t NodeSimCheck5(double* node) {
+int32_t NodeSimCheck5(BlockReal* node) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     if (Int(node[na::kBFLAG]) == kBoundaryNode) ++e.counters.boundaryNodesCounted;
     else ++e.counters.interiorNodesCounted;
     return kStatusOk;
 }
-int32_t chemNodeSimCheck5(double* node) { return NodeSimCheck5(node); }
+int32_t chemNodeSimCheck5(BlockReal* node) { return NodeSimCheck5(node); }
 
-int32_t NodeSimInit5(double* a, double, double nfluid, double* aux) {
+int32_t NodeSimInit5(BlockReal* a, double, double nfluid, BlockReal* aux) {
     EngineState& e = TheEngine();
     const int n = RegisterNode(e, a, nfluid);
     if (n == 0) return e.status;
@@ -183,7 +183,7 @@ int32_t NodeSimInit5(double* a, double, double nfluid, double* aux) {
     ReadAuxModels(node, aux);
     node.LEVEL = aux[ax::kLEVEL];
     GasMixtureResult& g = node.gas;
-    const double* y = aux + ax::kGasMixture;
+    const BlockReal* y = aux + ax::kGasMixture;
     g = {y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]};
     g.YPROD = 1 - (y[0] + y[5] + y[1]);   // element 11 from elements 9, 14 and 10
     node.LEVFRAC = aux[ax::kLEVFRAC];
@@ -193,7 +193,7 @@ int32_t NodeSimInit5(double* a, double, double nfluid, double* aux) {
     return e.status;
 }
 
-int32_t chemNodeSimInit5(double* a, double, double* ca, double nfluid) {
+int32_t chemNodeSimInit5(BlockReal* a, double, BlockReal* ca, double nfluid) {
     EngineState& e = TheEngine();
     const int n = RegisterNode(e, a, nfluid);
     if (n == 0) return e.status;
@@ -206,16 +206,16 @@ int32_t chemNodeSimInit5(double* a, double, double* ca, double nfluid) {
     return e.status;
 }
 
-int32_t NodeSimStart5(double* a) {
+int32_t NodeSimStart5(BlockReal* a) {
     if (const int n = NodeRowOfId(a[na::kId]); n != 0) {
         NodeRow& node = TheEngine().nodes[n];
         node.INLINK = {a[na::kINLINK1], a[na::kINLINK2], a[na::kINLINK3], a[na::kINLINK4]};
     }
     return kStatusOk;
 }
-int32_t chemNodeSimStart5(double* a) { return NodeSimStart5(a); }
+int32_t chemNodeSimStart5(BlockReal* a) { return NodeSimStart5(a); }
 
-int32_t Node5(double* a, double nodefac, double nfluid, double* aux) {
+int32_t Node5(BlockReal* a, double nodefac, double nfluid, BlockReal* aux) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     const int n = NodeRowOfId(a[na::kId]);
@@ -230,7 +230,7 @@ int32_t Node5(double* a, double nodefac, double nfluid, double* aux) {
     WriteNodeResults(e, node, a);
     const GasMixtureResult& g = node.gas;
     const double gas[8] = {g.YFUEL, g.YO2, g.YPROD, g.YCO2, g.YH2O, g.YN2, g.CPMIX, g.RMIX};
-    std::copy(gas, gas + 8, aux + ax::kGasMixture);
+    for (int i = 0; i < 8; ++i) aux[ax::kGasMixture + i] = gas[i];
     aux[ax::kTS] = node.TS;
     ReadTransfer(node, aux);
     node.TB = aux[ax::kTB];
@@ -257,7 +257,7 @@ int32_t Node5(double* a, double nodefac, double nfluid, double* aux) {
     return e.status;
 }
 
-int32_t chemNode5(double* a, double nodefac, double* ca, double* phi, double nfluid, double heatnode) {
+int32_t chemNode5(BlockReal* a, double nodefac, BlockReal* ca, BlockReal* phi, double nfluid, double heatnode) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     const int n = NodeRowOfId(a[na::kId]);
@@ -314,7 +314,7 @@ int32_t chemNode5(double* a, double nodefac, double* ca, double* phi, double nfl
 int32_t NodeSimEnd5() { return TheEngine().status; }
 int32_t chemNodeSimEnd5() { return TheEngine().status; }
 
-int32_t Transmitter5(double* t) {
+int32_t Transmitter5(BlockReal* t) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     const int32_t id = Int(t[0]);
@@ -367,8 +367,8 @@ int32_t Transmitter5(double* t) {
     return e.status;
 }
 
-int32_t KineticTable5(int32_t nspec, int32_t nreac, double* a, double* b, double* kf, double* kb, double* c7,
-                      double* c8, double* c9, double* dh) {
+int32_t KineticTable5(int32_t nspec, int32_t nreac, BlockReal* a, BlockReal* b, BlockReal* kf, BlockReal* kb, BlockReal* c7,
+                      BlockReal* c8, BlockReal* c9, BlockReal* dh) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
     ReactionTable& rx = e.reactions;
@@ -394,10 +394,10 @@ int32_t KineticTable5(int32_t nspec, int32_t nreac, double* a, double* b, double
     return e.status;
 }
 
-int32_t polcoe5(double* x, double* y, int32_t n, double* coef) {
+int32_t polcoe5(BlockReal* x, BlockReal* y, int32_t n, BlockReal* coef) {
     if (n < 0) return 1;
     std::vector<double> s(n + 1, 0.0);
-    std::fill(coef, coef + n + 1, 0.0);
+    for (int i = 0; i <= n; ++i) coef[i] = 0.0;   // a loop: std::fill would take coef as a plain double*
     s[n] = -x[0];
     for (int i = 1; i <= n; ++i) {
         for (int j = n - i; j <= n - 1; ++j) s[j] -= x[i] * s[j + 1];

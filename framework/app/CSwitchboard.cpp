@@ -205,10 +205,13 @@ void CSwitchboard::DoKeyEvent(EventRecord* macEvent) {
                 App()->DoCommand(cmdHelpKey);
                 return;
             }
-            if (keyCode == kVKF10 && (macEvent->modifiers & (shiftKey | optionKey)) == 0) {
-                // The menu bar from the keyboard (F10, or Alt alone).
+            // Alt with a letter opens the menu whose title begins with it, as the host's
+            // menu bars do.
+            const bool altLetter = (macEvent->modifiers & optionKey) != 0 && std::isalpha(theChar) != 0;
+            if (altLetter || (keyCode == kVKF10 && (macEvent->modifiers & (shiftKey | optionKey)) == 0)) {
+                // The menu bar from the keyboard (F10, or Alt alone, or Alt with a letter).
                 gBartender->UpdateAllMenus();
-                const int32_t choice = MenuSelectFromKeyboard();
+                const int32_t choice = MenuSelectFromKeyboard(altLetter ? static_cast<char>(theChar) : 0);
                 const int16_t menuID = static_cast<int16_t>(choice >> 16), item = static_cast<int16_t>(choice & 0xFFFF);
                 if (menuID != 0 && item != 0) {
                     gMenuID = menuID;

@@ -3,7 +3,7 @@
 
 #include "framework/views/CPane.h"
 
-void AdjustPaneSize(CView* view, const Rect* delta, Boolean redraw) {
+void AdjustPaneSize(CObject* view, const Rect* delta, Boolean redraw) {
     if (!member(view, CPane)) return;
     CPane* pane = static_cast<CPane*>(view);
     pane->RefreshBorder();

@@ -4,8 +4,8 @@
 // block structure window lay out their panes with it.
 #include "toolbox/quickdraw/QDTypes.h"
 
-class CView;
+class CObject;
 
 // Moves each edge of a pane by the matching field of `delta`; objects that are not panes
 // are ignored.
-void AdjustPaneSize(CView* pane, const Rect* delta, Boolean redraw);
+void AdjustPaneSize(CObject* pane, const Rect* delta, Boolean redraw);

@@ -102,7 +102,7 @@ HRESULT CDropTarget::Drop(IDataObject*, uint32_t keyState, Point pt, uint32_t* e
             // The text ends at its first NUL or at the end of its block, whichever comes
             // first: a text from outside is never read past what was given.
             std::vector<char>& text = media.text.block;
-            const int32_t length = static_cast<int32_t>(strnlen(text.data(), text.size()));
+            const int32_t length = text.empty() ? 0 : static_cast<int32_t>(strnlen(text.data(), text.size()));
             std::vector<char>& styles = media.styles.block;
             TRY {
                 pane->DealWithDroppedData(text.data(), length, styles.empty() ? nullptr : styles.data(),

@@ -19,6 +19,7 @@ namespace {
 AutomationServer* sServer = nullptr;
 
 constexpr int kMaxDepth = 32;   // the bus's own limit on nested containers
+constexpr int kMaxSignatureDepth = 64;   // the bus's limit on a signature's nesting, arrays and structures together
 
 constexpr const char* kIntrospection =
     "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
@@ -574,26 +575,35 @@ bool ParseIntrospection(const std::string& xml, std::vector<BusInterface>* inter
     return sawNode && nodeDepth == 0;
 }
 
-size_t FirstTypeLength(const std::string& signature) {
-    if (signature.empty()) return 0;
-    const char c = signature[0];
+namespace {
+
+// The length of the complete type at `at`, nested at most `depth` more levels deep: a
+// signature from another program's introspection data is bounded as the bus bounds its
+// own (64 levels), so that no text, however long, runs the walk out of stack.
+size_t TypeLengthAt(const std::string& signature, size_t at, int depth) {
+    if (at >= signature.size() || depth > kMaxSignatureDepth) return 0;
+    const char c = signature[at];
     if (IsBasic(c) || c == 'v') return 1;
     if (c == 'a') {
-        const size_t n = FirstTypeLength(signature.substr(1));
+        const size_t n = TypeLengthAt(signature, at + 1, depth + 1);
         return n == 0 ? 0 : n + 1;
     }
     if (c == '(' || c == '{') {
         const char close = c == '(' ? ')' : '}';
-        size_t at = 1;
-        while (at < signature.size() && signature[at] != close) {
-            const size_t n = FirstTypeLength(signature.substr(at));
+        size_t end = at + 1;
+        while (end < signature.size() && signature[end] != close) {
+            const size_t n = TypeLengthAt(signature, end, depth + 1);
             if (n == 0) return 0;
-            at += n;
+            end += n;
         }
-        return at < signature.size() && at > 1 ? at + 1 : 0;
+        return end < signature.size() && end > at + 1 ? end - at + 1 : 0;
     }
     return 0;
 }
+
+}  // namespace
+
+size_t FirstTypeLength(const std::string& signature) { return TypeLengthAt(signature, 0, 0); }
 
 std::string NaturalSignature(const BusValue& v) {
     switch (v.kind) {

@@ -119,6 +119,33 @@ constexpr const char* kLinkBusIntrospection =
     " </interface>\n"
     "</node>\n";
 
+constexpr const char* kIntrospectionHead =
+    "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+    " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n";
+
+// The objects on the way down to the served ones, each with the names of its children:
+// a client that walks the tree from "/" finds the link topics and the automation object.
+// The topics below the link root are the program's open models, asked for each time.
+bool ParentIntrospection(const std::string& path, std::string* xml) {
+    std::vector<std::string> children;
+    if (path == "/") children = {"org"};
+    else if (path == "/org") children = {"korvan"};
+    else if (path == "/org/korvan") children = {"Link", "Application"};
+    else if (path == kTopicRoot) {
+        children.push_back("System");
+        if (S().server != nullptr)
+            for (const std::string& topic : S().server->Topics()) children.push_back(Escape(topic));
+    } else {
+        return false;
+    }
+    *xml = kIntrospectionHead;
+    *xml += "<node>\n <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+            "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n </interface>\n";
+    for (const std::string& child : children) *xml += " <node name=\"" + child + "\"/>\n";
+    *xml += "</node>\n";
+    return true;
+}
+
 void Send(DBusMessage* message) {
     if (message == nullptr) return;
     dbus_connection_send(S().connection, message, nullptr);
@@ -199,8 +226,10 @@ void HandleCall(DBusMessage* call) {
         return;
     }
     if (iface != nullptr && std::strcmp(iface, DBUS_INTERFACE_INTROSPECTABLE) == 0) {
-        if (std::strcmp(member, "Introspect") == 0) ReplyString(call, kLinkBusIntrospection);
-        else ReplyError(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
+        std::string parent;
+        if (std::strcmp(member, "Introspect") != 0) ReplyError(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
+        else if (ParentIntrospection(pathText, &parent)) ReplyString(call, parent.c_str());
+        else ReplyString(call, kLinkBusIntrospection);
         return;
     }
     if (iface != nullptr && std::strcmp(iface, kInterface) != 0) {
@@ -249,15 +278,21 @@ void HandleCall(DBusMessage* call) {
         else ReplyError(call, kNotProcessedError, "the item did not take the value");
     } else if (m == "Execute") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
-        if (server->Execute(first)) Send(dbus_message_new_method_return(call));
-        else ReplyError(call, kNotProcessedError, "the program is starting and runs nothing yet");
+        std::string why;
+        if (server->Execute(first, &why)) Send(dbus_message_new_method_return(call));
+        else ReplyError(call, kNotProcessedError, why.c_str());
     } else if (m == "StartAdvise") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
         const std::string item = first;
-        S().loops.push_back(AdviseLoop{id, topic, item});
+        // A second start on an item already advised keeps its one loop: the program reuses
+        // the item's slot and only sends the present value again.
+        auto& loops = S().loops;
+        const bool advised = std::any_of(loops.begin(), loops.end(), [&](const AdviseLoop& l) {
+            return l.conversation == id && l.item == item;
+        });
+        if (!advised) loops.push_back(AdviseLoop{id, topic, item});
         const bool accepted = server->StartAdvise(id, topic, item);
-        if (!accepted) {
-            auto& loops = S().loops;
+        if (!accepted && !advised) {
             for (size_t i = loops.size(); i-- > 0;)
                 if (loops[i].conversation == id && loops[i].item == item) {
                     loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
@@ -349,7 +384,11 @@ DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
     const int type = dbus_message_get_type(message);
     if (type == DBUS_MESSAGE_TYPE_METHOD_CALL) {
         const char* path = dbus_message_get_path(message);
-        if (path == nullptr || (std::strncmp(path, kTopicRoot, std::strlen(kTopicRoot)) != 0 &&
+        const bool parent = path != nullptr &&
+                            dbus_message_is_method_call(message, DBUS_INTERFACE_INTROSPECTABLE, "Introspect") &&
+                            (std::strcmp(path, "/") == 0 || std::strcmp(path, "/org") == 0 ||
+                             std::strcmp(path, "/org/korvan") == 0);
+        if (path == nullptr || (!parent && std::strncmp(path, kTopicRoot, std::strlen(kTopicRoot)) != 0 &&
                                 std::strcmp(path, kAutomationPath) != 0))
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     } else if (type != DBUS_MESSAGE_TYPE_SIGNAL) {

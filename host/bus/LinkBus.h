@@ -49,13 +49,16 @@ public:
     virtual bool Request(const std::string& topic, const std::string& item, std::string* text) = 0;
     // True when the text was taken.
     virtual bool Poke(const std::string& topic, const std::string& item, const std::string& text) = 0;
-    // True when the text was run (or queued to run); false refuses it.
-    virtual bool Execute(const std::string& text) = 0;
+    // True when the text was run (or queued to run); false refuses it, with the reason in
+    // words in `why`.
+    virtual bool Execute(const std::string& text, std::string* why) = 0;
     virtual bool StartAdvise(int32_t conversation, const std::string& topic, const std::string& item) = 0;
     virtual void StopAdvise(int32_t conversation, const std::string& topic, const std::string& item) = 0;
     // The text an advise loop sends now; false sends nothing.
     virtual bool AdviseData(int32_t conversation, const std::string& topic, const std::string& item,
                             std::string* text) = 0;
+    // The topics served besides "System": the names of the open models.
+    virtual std::vector<std::string> Topics() { return {}; }
     // New data of a hot link arrived on a client conversation.
     virtual void AdviseArrived(int32_t conversation, const std::string& topic, const std::string& item,
                                const std::string& text) = 0;

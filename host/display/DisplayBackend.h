@@ -60,6 +60,10 @@ public:
     virtual bool NextEvent(HostEvent& event) = 0;
     // Waits until input may be ready, at most `milliseconds`.
     virtual void WaitForEvent(uint32_t milliseconds) = 0;
+    // The same wait, which also ends when `descriptor` (another connection the program
+    // serves, such as the session bus) has something to read. A backend whose input comes
+    // through no descriptor waits on that one alone.
+    virtual void WaitForEventOr(int descriptor, uint32_t milliseconds);
     // False when no input can come any more but what NextEvent still holds (a script
     // played to its end): a button still held is then taken as released.
     virtual bool Live() const = 0;

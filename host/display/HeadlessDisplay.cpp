@@ -1,6 +1,8 @@
 // host/display/HeadlessDisplay.cpp
 #include "host/display/HeadlessDisplay.h"
 
+#include <poll.h>
+
 namespace host {
 
 namespace {
@@ -29,6 +31,11 @@ bool HeadlessDisplay::NextEvent(HostEvent& event) {
 
 // Nothing can arrive while waiting: the script is all there is.
 void HeadlessDisplay::WaitForEvent(uint32_t) {}
+
+void DisplayBackend::WaitForEventOr(int descriptor, uint32_t milliseconds) {
+    pollfd watched{descriptor, POLLIN, 0};
+    poll(&watched, 1, static_cast<int>(milliseconds));
+}
 
 void HeadlessDisplay::Present(const uint32_t*, int, int) { ++presents_; }
 

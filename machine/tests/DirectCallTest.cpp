@@ -106,7 +106,7 @@ int32_t RecordNumber() {
     if (object == 0) return -1;
     int32_t v;
     std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(object + 4)), 4);
-    return v - 1;
+    return static_cast<int32_t>(static_cast<uint32_t>(v) - 1u);   // wraps, as the machine's subtraction does
 }
 // Has no direct form: the ordinary way from translated code.
 double Plain(double x) { return x * 2; }

@@ -74,9 +74,12 @@ protected:
         return n;
     }
     CTextBlock* TextNamed(const std::string& s) {
-        for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i)
-            if (auto* t = static_cast<CTextBlock*>(ws_->objects->NthItem(i)); member(t, CTextBlock) && TextOf(t) == s)
-                return t;
+        for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i) {
+            CObject* o = ws_->objects->NthItem(i);
+            if (!member(o, CTextBlock)) continue;
+            auto* t = static_cast<CTextBlock*>(o);
+            if (TextOf(t) == s) return t;
+        }
         return nullptr;
     }
     // A place in view where nothing lies within 40 pixels.

@@ -206,8 +206,10 @@ TEST_F(ToolsOnWorksheet, TheTextToolTypesATextAndTheCloneToolReachesThePane) {
     ws_->UnselectAll();
     bool found = false;
     for (int32_t i = 1; i <= ws_->objects->GetNumItems(); ++i) {
-        auto* t = static_cast<CTextBlock*>(ws_->objects->NthItem(i));
-        if (member(t, CTextBlock) && t->text != nullptr && GetHandleSize(t->text) == 4 &&
+        CObject* o = ws_->objects->NthItem(i);
+        if (!member(o, CTextBlock)) continue;
+        auto* t = static_cast<CTextBlock*>(o);
+        if (t->text != nullptr && GetHandleSize(t->text) == 4 &&
             std::memcmp(*t->text, "Note", 4) == 0)
             found = true;
     }

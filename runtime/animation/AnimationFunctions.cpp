@@ -138,13 +138,15 @@ void ShowAgain(CDrawObj* o, CBlock* owner) {
     if (o->visible) ShowObject(o, owner);
 }
 
-// The kind change in place: data handles gone, the class and kind of `kind`.
-void Become(CDrawObj* o, uint8_t kind, uint8_t penSize) {
+// The kind change in place: data handles gone, the class and kind of `kind`. Answers the
+// object as it now is, to be used instead of `o`.
+[[nodiscard]] CDrawObj* Become(CDrawObj* o, uint8_t kind, uint8_t penSize) {
     o->DisposeHandles();
     o->liveText = nullptr;
-    if (DrawClassMorph morph = MorphForKind(kind)) morph(o);
+    if (DrawClassMorph morph = MorphForKind(kind)) o = morph(o);
     o->kind = kind;
     o->penSize = penSize;
+    return o;
 }
 
 void ShapeChange(int32_t object, uint8_t kind) {
@@ -152,7 +154,7 @@ void ShapeChange(int32_t object, uint8_t kind) {
     CBlock* owner = nullptr;
     CDrawObj* o = Addressed(object, &owner);
     if (o == nullptr || o->kind == kind) return;
-    Become(o, kind, 1);
+    o = Become(o, kind, 1);
     if (o->visible) {
         HideAnimationObject(o, owner, 0);
         ShowObject(o, owner);
@@ -170,7 +172,7 @@ void TextChange(int32_t object, const unsigned char* text, bool transparent) {
     }
     __ForgetHandle(o->data1);
     __ForgetHandle(o->data2);
-    Become(o, kDrawText, 0);
+    o = Become(o, kDrawText, 0);
     o->patternNum = transparent ? 0 : 1;
     const int32_t length = text != nullptr ? text[0] : 0;
     o->data1 = NewHandle(length);
@@ -316,7 +318,7 @@ void animationLevel(int32_t object, double level) {
     CBlock* owner = nullptr;
     CDrawObj* o = Addressed(object, &owner);
     if (o == nullptr) return;
-    if (o->kind != kDrawLevel) Become(o, kDrawLevel, 1);
+    if (o->kind != kDrawLevel) o = Become(o, kDrawLevel, 1);
     double f = level;
     if (std::isnan(f) || f < 0) f = 0;   // NoValue counts as empty
     if (f > 1) f = 1;
@@ -338,7 +340,7 @@ void AnimationPicture(int32_t object, const unsigned char* name, int32_t stretch
     const bool same = o->kind == kDrawPict && o->data2 != nullptr && o->variant == ownSize &&
                       EqualString(current, name, false, false);
     if (!same) {
-        Become(o, kDrawPict, 1);
+        o = Become(o, kDrawPict, 1);
         o->namedPicture = 1;
         o->variant = ownSize;
         o->MakeResourceName(name);
@@ -431,7 +433,7 @@ void AnimationPixelRect(int32_t object, int32_t rows, int32_t columns, KORVAN_AR
     CDrawObj* o = Addressed(object, &owner);
     if (o == nullptr) return;
     const ArrayArg array = KORVAN_ARRAY_ARG(a);
-    if (o->kind != kDrawPixelRect) Become(o, kDrawPixelRect, 1);
+    if (o->kind != kDrawPixelRect) o = Become(o, kDrawPixelRect, 1);
     if (array.number == 0) {
         RaiseRuntimeError(kErrAnimationNeedsDynArray);
         return;

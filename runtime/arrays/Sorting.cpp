@@ -1,6 +1,8 @@
 // runtime/arrays/Sorting.cpp
 #include "runtime/arrays/Sorting.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,19 @@ void CellString(const void* row, int32_t cell, Str255 out) {
     const int n = std::min<int>(p[0], cell - 1);
     out[0] = static_cast<unsigned char>(n);
     std::memcpy(out + 1, p + 1, static_cast<size_t>(n));
+}
+
+// Reading a key as a number turns its commas into points in the stored cell itself, up to
+// the first character that ends the number's scan (a letter or other punctuation), so
+// that the sorted array holds 1.5 where block code wrote 1,5.
+void CommasToPoints(const void* row, int32_t cell) {
+    unsigned char* p = const_cast<unsigned char*>(static_cast<const unsigned char*>(row)) + sortKey * cell;
+    const int n = std::min<int>(p[0], cell - 1);
+    for (int i = 1; i <= n; ++i) {
+        unsigned char& c = p[i];
+        if (c == ',') c = '.';
+        if (c >= 0x80 || std::isalpha(c) || (std::ispunct(c) && c != '.' && c != '-' && c != '+')) break;
+    }
 }
 
 bool Blank(const unsigned char* s) {
@@ -86,11 +101,14 @@ int sortCompare2(const void* a, const void* b) {
     case kTypeString15:
     case kTypeString31: {
         const int32_t cell = ElementSize(sortMathType);
+        if (sortStringAs != 0) {
+            CommasToPoints(a, cell);
+            CommasToPoints(b, cell);
+        }
         Str255 x, y;
         CellString(a, cell, x);
         CellString(b, cell, y);
         if (sortStringAs == 0) return myStrCompare(x, y);
-        // Converted from copies: the cells keep their text as it stands.
         const double nx = str2numKor(x + 1, x[0]), ny = str2numKor(y + 1, y[0]);
         const bool mx = Missing(nx), my = Missing(ny);
         if (mx && my) return myStrCompare(x, y);

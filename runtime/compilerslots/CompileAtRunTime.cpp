@@ -205,16 +205,27 @@ int32_t EquationCompile20(unsigned char* label1, unsigned char* label2, unsigned
                            });
 }
 
-uint8_t CodeExecuteCString(const char* statements, uint8_t keepBlock) {
+uint8_t CodeExecuteCString(const char* statements, uint8_t keepBlock, std::string* why) {
     SavedBlockCall saved;   // puts saveReturn and myEveryRa4 back on every way out
     if (keepBlock == 0) myEveryRa4 = 0;
     if (!MakeTextHandle(kStatementsText)) return 1;
     TextHandleGuard guard;
+    // The statements begin on the text's fifth line.
+    constexpr int32_t kLinesBefore = 4;
     const std::string text = std::string("Procedure ____CF____(") + ")" + CR + "{" + CR + "Real __x__;" + CR + CR +
                              statements + CR + ";" + CR + "}" + CR;
     vorl::CompileErrorReport error;
     Handle code = nullptr;
-    if (!CompileText(text, code, error) || code == nullptr) return 1;   // the compiler has shown its message
+    if (!CompileText(text, code, error) || code == nullptr) {
+        // The compiler has shown its message; a caller from outside hears it too.
+        if (why != nullptr) {
+            *why = error.message.empty() ? "The statements do not compile." : error.message;
+            if (!error.symbolName.empty() && why->find(error.symbolName) == std::string::npos)
+                *why += " (" + error.symbolName + ")";
+            if (error.line > kLinesBefore) *why += ", line " + std::to_string(error.line - kLinesBefore);
+        }
+        return 1;
+    }
     MoveHHi(code);
     HLock(code);
     struct CodeGuard {

@@ -54,8 +54,9 @@ int32_t EquationCompile20(unsigned char* label1, unsigned char* label2, unsigned
 // made a zero-terminated text in place.
 int32_t CodeExecute(unsigned char* statements);
 // Compiles a zero-terminated text of statements and runs it once; with keepBlock 0 it
-// runs with no current block. Answers 0 when it ran, else the number of compile errors.
-// Scripts that other programs send are run through here.
-uint8_t CodeExecuteCString(const char* text, uint8_t keepBlock);
+// runs with no current block. Answers 0 when it ran, else the number of compile errors;
+// `why`, when given, then receives the compiler's message and the line of the statements
+// it names. Scripts that other programs send are run through here.
+uint8_t CodeExecuteCString(const char* text, uint8_t keepBlock, std::string* why = nullptr);
 
 }  // namespace runtime

@@ -51,9 +51,14 @@ public:
                               dispid == kRequest ? "Expecting string parameter." : "Expecting string parameter");
         if (dispid == kExecute) {
             const std::string mac = Utf8ToMacRoman(args[0].text);
-            if (gDDEServerAsync == 0) CodeExecuteCString(mac.c_str(), 0);
-            else TheLinkChores().QueueExecute(mac);
-            return true;
+            if (gDDEServerAsync != 0) {
+                TheLinkChores().QueueExecute(mac);
+                return true;
+            }
+            std::string why;
+            if (CodeExecuteCString(mac.c_str(), 0, &why) == 0) return true;
+            const std::string words = MacRomanToUtf8(why);
+            return Refuse(failure, host::bus::kAutomationExceptionError, words.c_str());
         }
         Str255 topic, item;
         ServerToP(args[0].text, kTopicChars, topic);

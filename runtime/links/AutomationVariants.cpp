@@ -147,8 +147,17 @@ bool ChangeType(const Variant& in, uint16_t vt, Variant* out) {
     return true;
 }
 
+namespace {
+
+// A signature's arrays nest no deeper than the bus allows (64 levels); a longer run of
+// them, from another program's introspection data, is no type this program converts.
+constexpr size_t kMaxArrayNesting = 64;
+
+}  // namespace
+
 uint16_t VarTypeOfSignature(const std::string& signature) {
     if (signature.empty()) return VT_EMPTY;
+    if (signature[0] == 'a' && signature.find_first_not_of('a') > kMaxArrayNesting) return VT_UNKNOWN;
     switch (signature[0]) {
     case 'y': return VT_UI1;
     case 'b': return VT_BOOL;

@@ -284,12 +284,20 @@ public:
         const std::string mac = Utf8ToMacRoman(text);
         return pokeData(t, i, mac.data(), static_cast<int32_t>(mac.size()));
     }
-    bool Execute(const std::string& text) override {
-        if (sChores->Initializing()) return false;
+    bool Execute(const std::string& text, std::string* why) override {
+        if (sChores->Initializing()) {
+            *why = "the program is starting and runs nothing yet";
+            return false;
+        }
         const std::string mac = Utf8ToMacRoman(text);
-        if (gDDEServerAsync == 0) CodeExecuteCString(mac.c_str(), 0);
-        else sChores->QueueExecute(mac);
-        return true;
+        if (gDDEServerAsync != 0) {
+            sChores->QueueExecute(mac);   // run after the current event: its errors are shown there
+            return true;
+        }
+        std::string macWhy;
+        if (CodeExecuteCString(mac.c_str(), 0, &macWhy) == 0) return true;
+        *why = MacRomanToUtf8(macWhy);
+        return false;
     }
     bool StartAdvise(int32_t conversation, const std::string& topic, const std::string& item) override {
         Str255 t, i;
@@ -321,6 +329,15 @@ public:
         dealWithAdviseData(conversation, i, t, Utf8ToMacRoman(text));
     }
     void Disconnected(int32_t conversation) override { closeGlobalConversation(conversation, false); }
+    std::vector<std::string> Topics() override {
+        std::vector<std::string> names;
+        for (CWorkSht* ws : OpenModels()) {
+            Str255 name;
+            WorksheetName(ws, name);
+            names.push_back(MacRomanToUtf8(std::string(reinterpret_cast<const char*>(name + 1), name[0])));
+        }
+        return names;
+    }
 };
 
 Service sService;

@@ -15,8 +15,6 @@ bool FakeClock();
 
 namespace {
 
-constexpr uint32_t kBusPollMs = 10;
-
 bool MouseMoved(EventMask mask, RgnHandle mouseRgn, EventRecord* e) {
     if (!(mask & osMask) || mouseRgn == nullptr || EmptyRgn(mouseRgn)) return false;
     const Point where = events::MouseGlobal();
@@ -52,14 +50,16 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep
     // the sleep is over, so the process sleeps until then.
     const uint32_t until = TickCount() + sleep;
     for (uint32_t now = TickCount(); now < until; now = TickCount()) {
-        uint32_t wait = std::max<uint32_t>(1, (until - now) * 1000 / 60);
-        // The display cannot wake the wait for the bus: while links are possible it is
-        // looked at every few milliseconds.
-        if (host::bus::Running()) {
-            wait = std::min<uint32_t>(wait, kBusPollMs);
+        const uint32_t wait = std::max<uint32_t>(1, (until - now) * 1000 / 60);
+        // While links are possible the wait also ends when the bus brings a call.
+        const int bus = host::bus::Descriptor();
+        if (bus >= 0) {
             host::bus::ServeBus(0);
+            display.WaitForEventOr(bus, wait);
+            host::bus::ServeBus(0);
+        } else {
+            display.WaitForEvent(wait);
         }
-        display.WaitForEvent(wait);
         if (events::NextEvent(eventMask, theEvent, true, false)) return true;
         if (MouseMoved(eventMask, mouseRgn, theEvent)) return true;
     }

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
+
+#include "toolbox/memory/ArenaPoisoning.h"
 
 namespace arena {
 namespace {
@@ -26,7 +29,9 @@ constexpr uint32_t kAlign = 16;
 constexpr uint32_t kSmallLimit = 4096;             // total sizes served by exact free lists
 constexpr uint32_t kSmallClasses = kSmallLimit / kAlign + 1;
 constexpr uint32_t kMinSplit = 32;
-
+// Under AddressSanitizer a freed block waits this long (in bytes freed after it) before it
+// is reused, so that a use after Free is reported rather than reading its next owner.
+constexpr size_t kQuarantineBytes = 32u << 20;
 
 struct State {
     uintptr_t base = 0;
@@ -39,6 +44,8 @@ struct State {
     std::array<uint32_t, kSmallClasses> smallFree{};   // heads of free lists, 0 = empty
     std::map<uint32_t, uint32_t> freeByAddr;            // large free extents: addr -> total
     std::set<std::pair<uint32_t, uint32_t>> freeBySize; // (total, addr)
+    std::deque<std::pair<uint32_t, uint32_t>> quarantine; // (addr, total), oldest first
+    size_t quarantined = 0;
 };
 
 State& S() {
@@ -137,6 +144,7 @@ uintptr_t Take(State& s, uint32_t& total) {
         uint32_t& head = s.smallFree[total / kAlign];
         if (head != 0) {
             const uint32_t block = head;
+            ASAN_UNPOISON_MEMORY_REGION(Payload(block), sizeof head);
             std::memcpy(&head, Payload(block), sizeof head);
             return block;
         }
@@ -165,6 +173,28 @@ void Changed(uintptr_t block, uint32_t total) {
     if (gWatcher != nullptr) gWatcher(static_cast<uint32_t>(block), total);
 }
 
+// Puts a block's bytes back where Take finds them. They stay poisoned while free.
+void Release(State& s, uint32_t block, uint32_t total) {
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(uintptr_t{block}), total);
+    if (total <= kSmallLimit) {
+        uint32_t& head = s.smallFree[total / kAlign];
+        std::memcpy(Payload(block), &head, sizeof head);
+        head = block;
+    } else {
+        ReleaseLarge(s, block, total);
+    }
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(uintptr_t{block}), total);
+}
+
+void ReleaseQuarantined(State& s, size_t keep) {
+    while (s.quarantined > keep) {
+        const auto [block, total] = s.quarantine.front();
+        s.quarantine.pop_front();
+        s.quarantined -= total;
+        Release(s, block, total);
+    }
+}
+
 }  // namespace
 
 void SetChangeWatcher(ChangeWatcher watcher) { gWatcher = watcher; }
@@ -185,8 +215,13 @@ void* Allocate(size_t bytes, bool zeroFill) {
     uint32_t total = TotalFor(bytes);
     if (s.inUse + total > s.budget) return nullptr;
     const uintptr_t cleanBefore = s.clean;
-    const uintptr_t block = Take(s, total);
+    uintptr_t block = Take(s, total);
+    if (block == 0 && s.quarantined > 0) {
+        ReleaseQuarantined(s, 0);   // the region is full: reuse beats failing
+        block = Take(s, total);
+    }
     if (block == 0) return nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(block), total);
     auto* h = reinterpret_cast<Header*>(block);
     h->total = total;
     h->size = static_cast<uint32_t>(bytes);
@@ -212,13 +247,14 @@ void Free(void* p) {
     const auto block = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
     s.inUse -= total;
     Changed(block, total);
-    if (total <= kSmallLimit) {
-        uint32_t& head = s.smallFree[total / kAlign];
-        std::memcpy(p, &head, sizeof head);
-        head = block;
+    if constexpr (kArenaPoisoning) {
+        ASAN_POISON_MEMORY_REGION(h, total);
+        s.quarantine.emplace_back(block, total);
+        s.quarantined += total;
+        ReleaseQuarantined(s, kQuarantineBytes);
         return;
     }
-    ReleaseLarge(s, block, total);
+    Release(s, block, total);
 }
 
 uint64_t Owner(const void* p) {
@@ -255,6 +291,7 @@ bool ResizeInPlace(void* p, size_t bytes) {
         EraseFree(s, next);
         if (rest > 0) InsertFree(s, end + extra, rest);
     }
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(uintptr_t{end}), extra);
     Changed(end, extra);
     h->total = want;
     h->size = static_cast<uint32_t>(bytes);

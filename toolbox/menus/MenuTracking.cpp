@@ -555,12 +555,24 @@ int32_t MenuSelect(Point startPt) {
     return EndBarSession(s, result);
 }
 
-int32_t MenuSelectFromKeyboard() {
+int32_t MenuSelectFromKeyboard(char titleLetter) {
     Session s;
     s.withBar = true;
     HiliteMenu(0);
-    if (menus::State().bar.empty()) return 0;
-    OpenBarMenu(s, 0);
+    const auto& bar = menus::State().bar;
+    if (bar.empty()) return 0;
+    int16_t index = 0;
+    if (titleLetter != 0) {
+        // The first menu whose title begins with the letter, case aside; none, no menu.
+        index = -1;
+        const int wanted = std::tolower(static_cast<unsigned char>(titleLetter));
+        for (size_t i = 0; i < bar.size() && index < 0; ++i) {
+            const unsigned char* title = (*bar[i].menu)->menuData;
+            if (title[0] > 0 && std::tolower(title[1]) == wanted) index = static_cast<int16_t>(i);
+        }
+        if (index < 0) return 0;
+    }
+    OpenBarMenu(s, index);
     MoveHighlight(s, 1);
     return EndBarSession(s, KeepOpen(s));
 }

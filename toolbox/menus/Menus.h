@@ -117,9 +117,10 @@ void SetMenuBar(Handle menuList);
 // title (a click), the menu stays open, as the host's menus do, until a click chooses an
 // item or closes it, or the keys do (arrows, Return, Escape).
 int32_t MenuSelect(Point startPt);
-// The bar's first menu opened from the keyboard (F10, or Alt alone), then as MenuSelect
-// after a click.
-int32_t MenuSelectFromKeyboard();
+// The bar's first menu opened from the keyboard (F10, or Alt alone), or with a letter
+// (Alt with the letter) the first menu whose title begins with it, then as MenuSelect after
+// a click; 0 at once when no title begins with the letter.
+int32_t MenuSelectFromKeyboard(char titleLetter = 0);
 int32_t MenuKey(int16_t ch);
 int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem);
 // The menu and item under the mouse at the end of the last MenuSelect (item 0 when none).

@@ -138,9 +138,12 @@ protected:
         host.doc = doc;
     }
     void TearDown() override {
+        // The document's last task goes before the window and its panes, as a document's
+        // own disposal orders them: a task still looks at the pane that made it.
+        if (doc->last != nullptr) doc->last->Dispose();
+        doc->last = nullptr;
         HeadlessWindow::TearDown();
         if (resources > 0) CloseResFile(resources);
-        if (doc->last != nullptr) doc->last->Dispose();
         doc->CObject::Dispose();
         gGopher = nullptr;   // the document went without handing the keyboard on
         clipboard->Dispose();

@@ -91,7 +91,7 @@ TEST_F(EditorPanes, AdjustPaneSizeMovesEachEdgeByItsDelta) {
         EXPECT_EQ(p->height, c.height);
     }
     CTask* notAPane = new CTask;
-    AdjustPaneSize(reinterpret_cast<CView*>(notAPane), &cases[0].delta, false);   // ignored
+    AdjustPaneSize(notAPane, &cases[0].delta, false);   // ignored
     notAPane->Dispose();
 }
 

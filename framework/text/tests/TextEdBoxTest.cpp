@@ -64,9 +64,10 @@ public:
         if (last != nullptr && last != task) last->Dispose();
         last = task;
     }
+    // As a document does: the task before goes, also when none comes after it.
     void NotifyClean(CTask* task) override {
         ++cleans;
-        if (task != nullptr) Notify(task);
+        Notify(task);
     }
     int becameGopher = 0;
     int cleans = 0;

@@ -35,8 +35,9 @@ public:
         pokedBytes = text.size();
         return item != "ReadOnly";
     }
-    bool Execute(const std::string& text) override {
+    bool Execute(const std::string& text, std::string* why) override {
         executed.push_back(text);
+        if (text == "refuse") *why = "refused: " + text;
         return text != "refuse";
     }
     bool StartAdvise(int32_t, const std::string&, const std::string& item) override { return item != "Missing"; }
@@ -139,6 +140,27 @@ TEST_F(LinkBus, AProgramIsServedWhileItWaitsForItsOwnTransactions) {
     EXPECT_EQ(server_.disconnected, 1);
     EXPECT_FALSE(Request(conversation, "Level", 2000, &text, &error));
     EXPECT_EQ(error, kNoConversation);
+}
+
+// Starting the advise of one item many times keeps one hot link: a change then brings one
+// Advise, not one for every start.
+TEST_F(LinkBus, RepeatedAdviseStartsOnOneItemKeepOneLink) {
+    int32_t error = -1;
+    const int32_t conversation = Connect("Fake", "System", 2000, &error);
+    ASSERT_GT(conversation, 32);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(StartAdvise(conversation, "Level", 2000, &error));
+    Serve();
+    server_.arrived.clear();
+    server_.value = 7;
+    PostAdvise("System", "Level");
+    Serve();
+    EXPECT_EQ(server_.arrived, std::vector<std::string>{"1 System Level Level is 7"});
+    ASSERT_TRUE(StopAdvise(conversation, "Level", 2000, &error));
+    PostAdvise("System", "Level");
+    Serve();
+    EXPECT_EQ(server_.arrived.size(), 1u) << "one stop ends the link";
+    EXPECT_TRUE(Disconnect(conversation));
+    Serve();
 }
 
 TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -408,6 +409,28 @@ bool SdlDisplay::NextEvent(HostEvent& event) {
 }
 
 void SdlDisplay::WaitForEvent(uint32_t milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }
+
+// SDL waits on its X connection alone; with another descriptor both are watched by poll.
+// Whatever X sent before is taken into SDL's queue first, so that poll sees only new input.
+void SdlDisplay::WaitForEventOr(int descriptor, uint32_t milliseconds) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    int xConnection = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        xConnection = ConnectionNumber(info.info.x11.display);
+#endif
+    if (xConnection < 0) {
+        // No descriptor for the display: look at both every few milliseconds.
+        WaitForEvent(std::min<uint32_t>(milliseconds, 10));
+        return;
+    }
+    pollfd watched[2] = {{xConnection, POLLIN, 0}, {descriptor, POLLIN, 0}};
+    poll(watched, 2, static_cast<int>(milliseconds));
+    SDL_PumpEvents();
+}
 
 void SdlDisplay::Present(const uint32_t* pixels, int width, int height) {
     if (texture_ == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;

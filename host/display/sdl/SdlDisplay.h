@@ -33,6 +33,7 @@ public:
 
     bool NextEvent(HostEvent& event) override;
     void WaitForEvent(uint32_t milliseconds) override;
+    void WaitForEventOr(int descriptor, uint32_t milliseconds) override;
     bool Live() const override { return true; }
     void Present(const uint32_t* pixels, int width, int height) override;
     void SetCursorImage(const CursorImage& cursor) override;

@@ -37,7 +37,7 @@ protected:
         unsigned char title[] = "\x05Level", x[] = "\x04Time", y[] = "\x06Litres", y2[] = "\x02Y2";
         plot_->InstallAxis(title, x, false, 0.0, 20.0, y, false, -1.5, 80.25, y2, false, 0.0, 3.0, 0, 2, 205);
         Install(0, 1, 4, 0.0, 20.0);
-        unsigned char name[] = "\x04Flow";
+        unsigned char name[] = "\x04" "Flow";
         plot_->InstallArray(1, name, 0.0, 20.0, 3, true, 1, 341, 2, 8);
         plot_->Signal(1)->previousB = 0.125;
         plot_->xTicks = 7;

@@ -167,8 +167,9 @@ TEST_F(SignalKey, RenamingKeepsFifteenCharactersAndTabMovesOn) {
     key_->newLabel(reinterpret_cast<ConstStr255Param>("\x14" "Twenty characters ok"), true, 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(S(0)->name + 1), S(0)->name[0]), "Twenty characte");
     EXPECT_EQ(key_->editedRow, 2) << "Tab opens the next name";
-    key_->newLabel(reinterpret_cast<ConstStr255Param>("\x04Flow"), false, 0);
+    key_->newLabel(reinterpret_cast<ConstStr255Param>("\x04" "Flow"), false, 0);
     EXPECT_FALSE(key_->nameEditing);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(S(1)->name + 1), S(1)->name[0]), "Flow");
 }
 
 // A key of more traces than its window shows scrolls; scrolled to its end, it draws the

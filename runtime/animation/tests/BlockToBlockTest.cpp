@@ -88,7 +88,7 @@ TEST_F(BlockToBlock, EachFrameShowsThePictureAndPutsThePaneBack) {
     CBlock* src = Block("src");
     CDrawObj* o = Object(src, 1);
     o->kind = kDrawRect;
-    MorphForKind(kDrawRect)(o);
+    o = MorphForKind(kDrawRect)(o);
     o->color = RGBColor{0xFFFF, 0, 0};
     o->patternNum = 1;
     CPane* pane = gActiveModelDoc->pane;

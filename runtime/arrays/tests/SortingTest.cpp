@@ -58,7 +58,10 @@ TEST(Sorting, StringKeys) {
     const Case cases[] = {
         {"blanks last ascending", {"b", "", "a"}, 1, 0, {"a", "b", ""}},
         {"blanks last descending", {"b", "  ", "a"}, 0, 0, {"b", "a", "  "}},
-        {"as numbers: 10 after 9", {"10", "9", "1,5"}, 1, 1, {"1,5", "9", "10"}},
+        {"as numbers: 10 after 9", {"10", "9", "1,5"}, 1, 1, {"1.5", "9", "10"}},
+        {"as numbers: a comma becomes a point in the cell", {"2", "1,5", "1"}, 1, 1, {"1", "1.5", "2"}},
+        {"as numbers: commas after the number's end stay", {"3,5 a,b", "1"}, 1, 1, {"1", "3.5 a,b"}},
+        {"as text: commas stay", {"2", "1,5"}, 1, 0, {"1,5", "2"}},
         {"non-numbers after numbers, as text", {"y", "2", "x"}, 1, 1, {"2", "x", "y"}},
     };
     for (const Case& c : cases) {

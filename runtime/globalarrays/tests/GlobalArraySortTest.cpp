@@ -66,7 +66,7 @@ TEST_F(GlobalArraySort, StringKeys) {
     const Case cases[] = {
         {"blanks last ascending", {"b", "", "a", "  "}, 1, 0, {"a", "b", "", "  "}},
         {"blanks last descending", {"b", "  ", "a"}, 0, 0, {"b", "a", "  "}},
-        {"as numbers: 10 after 9", {"10", "9", "1,5"}, 1, 1, {"1,5", "9", "10"}},
+        {"as numbers: 10 after 9, the comma stored as a point", {"10", "9", "1,5"}, 1, 1, {"1.5", "9", "10"}},
         {"non-numbers after numbers, among themselves as text", {"y", "2", "x"}, 1, 1, {"2", "x", "y"}},
     };
     for (const Case& c : cases) {

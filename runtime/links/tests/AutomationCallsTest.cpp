@@ -274,6 +274,19 @@ TEST(AutomationTypeInfo, TypeCodesOfVariantTypesAndSignatures) {
     EXPECT_EQ(translateVT(VT_ARRAY | VT_VARIANT), 19);
 }
 
+// Signatures from another program's introspection data nest no deeper than the bus allows:
+// a deeper one is no type, however long, and walking it costs no stack to speak of.
+TEST(AutomationTypeInfo, SignaturesDeeperThanTheBusAllowsAreNoType) {
+    const std::string deepArray = std::string(200000, 'a') + "i";
+    const std::string deepStruct = std::string(100000, '(') + "i" + std::string(100000, ')');
+    EXPECT_EQ(host::bus::FirstTypeLength(deepArray), 0u);
+    EXPECT_EQ(host::bus::FirstTypeLength(deepStruct), 0u);
+    EXPECT_EQ(VarTypeOfSignature(deepArray), VT_UNKNOWN);
+    const std::string allowed = std::string(30, 'a') + "(" + std::string(30, 'a') + "i)";
+    EXPECT_EQ(host::bus::FirstTypeLength(allowed), allowed.size());
+    EXPECT_EQ(host::bus::FirstTypeLength(allowed + "s"), allowed.size());
+}
+
 TEST(AutomationTypeInfo, QueriesWithoutAnObjectAnswerNothing) {
     OleP item("");
     EXPECT_EQ(OLEDispatchGetFuncIndex(0, 1), 0);

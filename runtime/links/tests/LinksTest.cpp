@@ -292,6 +292,31 @@ TEST_F(Links, AnOutsideClientRequestsPokesAndExecutesAndTheNextRunUsesThePokedVa
     EXPECT_EQ(RunOutside(Gdbus(topic, "Request", {"Table1:#0:0:0:1:1:"})), "('15\\t\\r',)");
 }
 
+// A client that knows only the bus name walks the objects from "/" by introspection, as
+// bus browsers do, and finds the link topics (the open models) and the automation object.
+TEST_F(Links, AClientWalkingTheObjectsFromTheRootFindsTheTopicsAndTheAutomationObject) {
+    auto children = [&](const std::string& path) {
+        const std::string xml = RunOutside({"gdbus", "introspect", "--session", "--dest",
+                                            host::bus::BusNameOf("Korvan"), "--object-path", path, "--xml"});
+        std::vector<std::string> names;
+        const std::string mark = "<node name=\"";
+        for (size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark, at + 1)) {
+            const size_t from = at + mark.size();
+            names.push_back(xml.substr(from, xml.find('"', from) - from));
+        }
+        return names;
+    };
+    EXPECT_EQ(children("/"), std::vector<std::string>{"org"});
+    EXPECT_EQ(children("/org"), std::vector<std::string>{"korvan"});
+    EXPECT_EQ(children("/org/korvan"), (std::vector<std::string>{"Link", "Application"}));
+    const std::vector<std::string> topics = children("/org/korvan/Link");
+    EXPECT_NE(std::find(topics.begin(), topics.end(), "System"), topics.end());
+    const std::string a = host::bus::TopicPathOf("A.mok").substr(std::string(host::bus::kTopicRoot).size() + 1);
+    EXPECT_NE(std::find(topics.begin(), topics.end(), a), topics.end()) << "the open model A.mok";
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 5.0));
+    EXPECT_EQ(RunOutside(Gdbus(std::string(host::bus::kTopicRoot) + "/" + a, "Request", {"Value:#0:0:0"})), "('5',)");
+}
+
 TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {
     ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 5.0));
     const std::string topic = host::bus::TopicPathOf("A.mok");
@@ -302,6 +327,11 @@ TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {
     EXPECT_NE(RunOutside(Gdbus(topic, "Request", {"Value:#9:0:0"})).find(refused), std::string::npos);
     EXPECT_NE(RunOutside(Gdbus(topic, "Poke", {"Nothing:#0:0:0", "1"})).find(refused), std::string::npos);
     EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 5.0);
+    // A script that does not compile is refused with the compiler's words and its line.
+    const std::string notCompiled = RunOutside(Gdbus(topic, "Execute", {"GLOBAL3 = 1;\rGLOBAL3 = undeclaredThing;"}));
+    EXPECT_NE(notCompiled.find(refused), std::string::npos) << notCompiled;
+    EXPECT_NE(notCompiled.find("undeclaredThing"), std::string::npos) << notCompiled;
+    EXPECT_NE(notCompiled.find("line 2"), std::string::npos) << notCompiled;
 
     // The same through the program's own client: the conversation, then the transactions.
     gActiveModelWorkSht = b_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolbox/memory/Arena.h"
+#include "toolbox/memory/ArenaPoisoning.h"
 
 namespace {
 
@@ -266,6 +267,34 @@ TEST(Arena, RandomTrafficReturnsEveryByte) {
     }
     for (auto [p, n] : live) arena::Free(p);
     EXPECT_EQ(arena::BytesInUse(), before);
+}
+
+// Under AddressSanitizer only: a freed block is marked unusable and kept back from reuse
+// for a while, so that a use after Free is reported where it happens.
+TEST(Arena, AFreedBlockIsMarkedUnusableAndWaitsBeforeItIsReused) {
+    if (!arena::kArenaPoisoning) GTEST_SKIP() << "built without AddressSanitizer";
+    auto* p = static_cast<unsigned char*>(arena::Allocate(100, false));
+    ASSERT_NE(p, nullptr);
+    arena::Free(p);
+    EXPECT_TRUE(arena::IsPoisoned(p));
+    EXPECT_TRUE(arena::IsPoisoned(p + 99));
+    EXPECT_TRUE(arena::IsPoisoned(p - arena::kHeaderSize));
+    EXPECT_DEATH((void)*static_cast<volatile unsigned char*>(p + 10), "use-after-poison");
+
+    std::vector<void*> others;
+    for (int i = 0; i < 50; ++i) {
+        others.push_back(arena::Allocate(100, false));
+        EXPECT_NE(others.back(), p);
+        EXPECT_FALSE(arena::IsPoisoned(others.back()));
+    }
+    // Once more than the quarantine's worth is freed after it, it is handed out again, usable.
+    for (int i = 0; i < 40; ++i) arena::Free(arena::Allocate(1 << 20, false));
+    auto* q = static_cast<unsigned char*>(arena::Allocate(100, true));
+    EXPECT_EQ(q, p);
+    EXPECT_FALSE(arena::IsPoisoned(q - arena::kHeaderSize));
+    EXPECT_EQ(std::count(q, q + 100, 0), 100);
+    arena::Free(q);
+    for (void* o : others) arena::Free(o);
 }
 
 }  // namespace

@@ -302,6 +302,26 @@ TEST_F(MenuSession, FTenAndAltAloneOpenTheBarFromTheKeyboard) {
     }
 }
 
+// Alt with a letter opens the menu whose title begins with it, in either case, its first
+// item lit; a letter no title begins with opens nothing.
+TEST_F(MenuSession, AltWithALetterOpensTheMenuOfThatTitle) {
+    struct Case { char letter; int32_t result; };
+    const Case cases[] = {
+        {'e', 129 << 16 | 1},
+        {'E', 129 << 16 | 1},
+        {'f', 128 << 16 | 1},
+        {'q', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        display.Clear();
+        FlushEvents(everyEvent, 0);
+        display.PostKey(kVKReturn, 0x0D);   // chooses the lit item of the menu opened
+        EXPECT_EQ(MenuSelectFromKeyboard(c.letter), c.result);
+        HiliteMenu(0);
+    }
+}
+
 TEST_F(MenuSession, CommandKeysFindEnabledItemsInEitherCase) {
     struct Case { int16_t ch; int32_t result; int16_t lit; };
     const Case cases[] = {
