@@ -1,12 +1,17 @@
 // app/ModelBuildingSeam.cpp
 #include "app/ModelBuildingSeam.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/IdleChores.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/AppHooks.h"
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/UrgentChores.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -25,12 +30,18 @@ public:
     void Duplicate(CWorkSht* ws) override {
         if (ws != nullptr && ws->pane != nullptr) ws->pane->DoCommand(kCmdDuplicate);
     }
-    void ClearSelectionUndoably(CWorkSht* ws) override {
-        // The pane's Clear keeps what it clears in a delete task, which Undo brings back.
-        if (ws != nullptr && ws->pane != nullptr)
-            ws->pane->DoCommand(cmdClear);
-        else
-            ModelBuildingWindows::ClearSelectionUndoably(ws);
+    Boolean ClearSelectionUndoably(CWorkSht* ws) override {
+        // The pane's Clear sends DELETEBLOCK and keeps what it clears in a delete task,
+        // which Undo brings back.
+        if (ws == nullptr || ws->pane == nullptr || ws->objects == nullptr) return ModelBuildingWindows::ClearSelectionUndoably(ws);
+        std::vector<CObject*> selected;
+        for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+            if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) selected.push_back(o);
+        ws->pane->DoCommand(cmdClear);
+        // A refused DELETEBLOCK or a failed Clear leaves the blocks on the worksheet.
+        for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+            if (std::find(selected.begin(), selected.end(), ws->objects->NthItem(i)) != selected.end()) return false;
+        return true;
     }
     CWorkShtObj* MakeIntoHBlock(CWorkSht* ws, const unsigned char* name) override {
         if (ws == nullptr || ws->pane == nullptr) return nullptr;

@@ -1,6 +1,7 @@
 // blockcall/OpenFiles.cpp
 #include "blockcall/OpenFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,15 @@ OpenFileEntry* OpenFileByRef(int32_t refNum) {
 OpenFileEntry* OpenFileByPath(const std::string& path) {
     for (OpenFileEntry& e : gOpenFiles)
         if (e.refNum != 0 && e.path == path) return &e;
+    // The same file by another name ("./a.txt" and "a.txt", a link): the same device and
+    // file number.
+    struct stat wanted{};
+    if (stat(path.c_str(), &wanted) != 0) return nullptr;
+    for (OpenFileEntry& e : gOpenFiles) {
+        struct stat st{};
+        if (e.refNum != 0 && e.fd >= 0 && fstat(e.fd, &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+            return &e;
+    }
     return nullptr;
 }
 

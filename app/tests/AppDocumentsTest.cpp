@@ -31,6 +31,8 @@
 #include "devtools/include/CIncludeDoc.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "shell/documents/CTextDoc.h"
+#include "framework/docs/CDocument.h"
+#include "runtime/files/FileFunctions.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
@@ -290,6 +292,32 @@ TEST_F(AppDocuments, ATextFileOpensInOneTextWindow) {
     app_->DoCommand(cmdNewText);
     ASSERT_EQ(TextWindows().size(), 2u);
     EXPECT_EQ(WindowCount(), windows + 1);
+}
+
+// Block code opening the file of a text window with unsaved edits asks first: Cancel
+// keeps the window and its edits and opens nothing; Don't Save closes it and opens.
+TEST_F(AppDocuments, BlockCodeOpeningAnEditedTextFileAsksFirst) {
+    const std::string path = folder_.Path() + "/edited.txt";
+    { FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("1\t2\n", f); std::fclose(f); }
+    SFReply reply = ReplyFor(path, 'TEXT');
+    app_->OpenDocument(&reply);
+    ASSERT_EQ(TextWindows().size(), 1u);
+    TextWindows()[0]->SetDirty();
+    Str255 name;
+    name[0] = static_cast<unsigned char>(path.size());
+    std::memcpy(name + 1, path.data(), path.size());
+    static const unsigned char kNoPrompt[1] = {0};
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(kSaveChangesCancel);
+    EXPECT_EQ(runtime::fileOpen(name, kNoPrompt), 0) << "cancelled: nothing opened";
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u) << "the user was asked";
+    ASSERT_EQ(TextWindows().size(), 1u);
+    EXPECT_TRUE(TextWindows()[0]->dirty) << "the edits stay";
+    dialogs::QueueAlertAnswer(2);   // Don't Save
+    const int32_t file = runtime::fileOpen(name, kNoPrompt);
+    EXPECT_NE(file, 0);
+    EXPECT_TRUE(TextWindows().empty());
+    runtime::fileClose(file);
 }
 
 // An include file opens in an include window from File > Open, and from the structure

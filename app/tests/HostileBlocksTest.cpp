@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/tests/BuiltProgram.h"
 #include "app/Program.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
@@ -39,20 +40,6 @@ std::string HostileReadAll(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// Runs the program on `model`, its preferences beside the model; answers stdout and
-// stderr together and the exit status.
-std::string HostileRunProgram(const std::string& model, int* status) {
-    std::string out;
-    const std::string config = model.substr(0, model.find_last_of('/')) + "/config";
-    FILE* pipe = popen(("XDG_CONFIG_HOME='" + config + "' '" + std::string(KORVAN_PROGRAM) + "' '" + model + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
 }
 
 struct Hostile {
@@ -85,7 +72,7 @@ TEST_P(HostileBlock, StopsTheRunAndSaysWhereInTheReport) {
     WriteOneBlockModel(folder, h.name, h.source);
     if (HasFatalFailure()) return;
     int status = 0;
-    const std::string out = HostileRunProgram(folder.Path(std::string(h.name) + ".mok"), &status);
+    const std::string out = RunProgramOnModel(folder.Path(std::string(h.name) + ".mok"), &status);
     SCOPED_TRACE(out);
     EXPECT_NE(status, 0);
     EXPECT_EQ(out.find("ended\n"), std::string::npos);
@@ -303,7 +290,7 @@ TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
         lib.write("\x7F\xFF\xFF\xF0", 4);   // the map lies past the end of the file
     }
     int status = 0;
-    const std::string out = HostileRunProgram(folder.Path("Damaged.mok"), &status);
+    const std::string out = RunProgramOnModel(folder.Path("Damaged.mok"), &status);
     SCOPED_TRACE(out);
     EXPECT_NE(status, 0);
     std::string lower = out;

@@ -108,6 +108,7 @@ void CConnectorPane::IConnectorPane(int16_t hEncl, int16_t vEncl, int16_t aWidth
     count = 0;
     editedRow = 0;
     wantsClicks = true;
+    SetCanBeGopher(true);   // a click in the list gives it the keyboard
     BecomeGopher(true);
 }
 
@@ -160,18 +161,18 @@ bool CConnectorPane::NameInTable(ConstStr255Param name) const {
     return false;
 }
 
-void CConnectorPane::GetNewName(Str255 name) {
+void CConnectorPane::GetNewName(Str255 name, Boolean output) {
     for (int i = 1;; ++i) {
-        ToPascal("Con" + std::to_string(i) + "In", name);
+        ToPascal("Con" + std::to_string(i) + (output ? "Out" : "In"), name);
         if (!NameInTable(name) && !structureDoc->NameTaken(name, -1)) return;
     }
 }
 
-int16_t CConnectorPane::AddNewConnector(int16_t position, ConstStr255Param name, Str255 newName) {
+int16_t CConnectorPane::AddNewConnector(int16_t position, ConstStr255Param name, Str255 newName, Boolean output) {
     Str255 taken;
     int16_t row;
     if (name == nullptr) {
-        GetNewName(taken);
+        GetNewName(taken, output);
         row = static_cast<int16_t>(count + 1);
     } else {
         CopyPString(name, taken);

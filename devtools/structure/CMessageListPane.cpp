@@ -48,6 +48,7 @@ void CMessageListPane::IMessageListPane(int16_t hEncl, int16_t vEncl, int16_t aW
     FitToEnclosure(true, true);
     SetGridOn(false);
     wantsClicks = true;
+    SetCanBeGopher(true);   // a click in the list gives it the keyboard
 }
 
 bool CMessageListPane::AddRow(const unsigned char* name, size_t length, uint8_t style) {

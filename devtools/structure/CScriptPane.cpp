@@ -104,6 +104,8 @@ void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int1
     FitToEnclosure(true, true);
     itsMargin->InstallMargin(this, debugger != nullptr ? kDebuggerMarginWidth : kSourceMarginWidth);
     SetWholeLines(true);
+    // A click in the source gives it the keyboard.
+    SetCanBeGopher(true);
     if (prefs != nullptr) {
         const int16_t font = PrefsInt16(prefsfield::kScriptFont);
         const int16_t size = PrefsInt16(prefsfield::kScriptFont + 2);
@@ -464,6 +466,15 @@ void CScriptPane::Deactivate() {
 
 int32_t CScriptPane::CaretLineNumber() { return FindLine(selStart) + 1; }
 
+void CScriptPane::ShowCompiled() {
+    if (itsScroll == nullptr) return;
+    Str255 note;
+    GetIndString(note, kLineBoxStrings, kLineBoxCompiled);
+    itsScroll->SetLineBoxNote(note);
+    lineShown = CaretLineNumber();
+    if (!printing && ReallyVisible()) DrawLineBox();
+}
+
 void CScriptPane::DrawLineBox() {
     if (itsScroll == nullptr) return;
     itsScroll->Prepare();
@@ -476,6 +487,7 @@ void CScriptPane::DoCaret() {
     const int32_t line = CaretLineNumber();
     if (line != lineShown && !printing) {
         lineShown = line;
+        if (itsScroll != nullptr) itsScroll->SetLineBoxNote(nullptr);
         DrawLineBox();
     }
     CFastEditUndo::DoCaret();

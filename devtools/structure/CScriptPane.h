@@ -40,6 +40,8 @@ public:
     virtual void ScrollToSelectionCenter();
     // Puts the caret on a compile error of this pane's text and brings it to the middle.
     virtual void ShowCompileError(const vorl::CompileErrorReport& report);
+    // Says in the line box that the source compiled, until the caret moves to another line.
+    void ShowCompiled();
 
     void Dispose() override;
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;

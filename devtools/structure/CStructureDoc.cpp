@@ -14,6 +14,7 @@
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CMessageListPane.h"
+#include "devtools/structure/CompileLinesDialog.h"
 #include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/CStructurePrinter.h"
 #include "devtools/structure/DialogEditorWindows.h"
@@ -531,6 +532,9 @@ Boolean CStructureDoc::MyCompiler() {
     int16_t errors = 0;
     {
         CompilingWindow compiling(this);
+        // A long compile can be watched, and stopped with Ctrl+period.
+        CompileLinesDialog lines(itsVocab->vocabName);
+        src.progress = &CompileLinesDialog::Progress;
         TRY {
             errors = vorl::Compile(src, block);
         } CATCH {
@@ -563,6 +567,7 @@ Boolean CStructureDoc::MyCompiler() {
     sourceChanged = connectorsChanged = tabsChanged = false;
     compiledTime = Now();
     SetDirty();
+    if (itsScriptPane != nullptr) itsScriptPane->ShowCompiled();
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "modelwindow/CTypeDialog.h"
+#include "shell/help/CHelpBox.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ public:
         return vocab->usedFlag != 0;
     }
     void ContinueLibraryCompile() override { ScheduleCompilerChore(); }
+    // The help window reads its topics again: a save replaced the block types' help texts
+    // it held.
+    void HelpTopicsChanged() override {
+        if (theHelpBox != nullptr && theHelpBox->window != nullptr && theHelpBox->chooser != nullptr) theHelpBox->Redo();
+    }
     // Every debugger window of the open models goes (the blocks' own ones of the block
     // type), and the debugger stays quiet for a few idle turns.
     void CloseDebuggerDocs(CVocab* vocab) override {

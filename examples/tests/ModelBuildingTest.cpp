@@ -55,6 +55,13 @@ constexpr const char* kBuilderSource =
     "    MakeConnection(total, 1, shown, 0);\r"
     "}\r";
 
+// Clears itself, with or without Undo, or the block after it, when a check box is set.
+constexpr const char* kRemoverSource =
+    "integer answer;\r"
+    "on Self\r{\r    answer = ClearBlock(MyBlockNumber());\r}\r"
+    "on SelfUndo\r{\r    answer = ClearBlockUndo(MyBlockNumber());\r}\r"
+    "on Next\r{\r    answer = ClearBlock(MyBlockNumber() + 1);\r}\r";
+
 class ModelBuilding : public testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +81,18 @@ protected:
         builder.items = {build};
         ASSERT_EQ(vorlc::CompileIntoLibrary(builder), "");
         ASSERT_NE(sample::OpenSampleLibrary(builder.libraryPath), nullptr);
+        vorlc::BlockTypeFiles remover;
+        remover.libraryPath = folder_.Path("Remover.lik");
+        remover.blockName = "Remover";
+        remover.source = kRemoverSource;
+        remover.sourceName = "Remover.vorl";
+        for (const char* item : {"check:Self:Clear me", "check:SelfUndo:Clear me with Undo", "check:Next:Clear the next"}) {
+            vorlc::DialogItem parsed;
+            ASSERT_TRUE(vorlc::ParseDialogItem(item, parsed));
+            remover.items.push_back(parsed);
+        }
+        ASSERT_EQ(vorlc::CompileIntoLibrary(remover), "");
+        ASSERT_NE(sample::OpenSampleLibrary(remover.libraryPath), nullptr);
     }
     void TearDown() override {
         for (CWorkSht* ws : sheets_) ws->Dispose();
@@ -296,6 +315,31 @@ TEST_F(ModelBuilding, RefusalsAndWhatIsNotFound) {
     EXPECT_EQ(ClearBlock(tank), 0);
     EXPECT_EQ(ClearBlock(tank), kBuildRefused);
     EXPECT_EQ(runtime::BlockObject(tank), nullptr);
+}
+
+// A block's code that clears its own block would free the variables it is still writing:
+// refused in words, and the block stays; another block is cleared.
+TEST_F(ModelBuilding, ABlockDoesNotClearItself) {
+    CWorkSht* ws = NewWorksheet();
+    gActiveModelWorkSht = ws;
+    ASSERT_NE(sample::PlaceBlock(ws, "Remover", Point{40, 20}, "Remover"), nullptr);
+    ASSERT_NE(sample::PlaceBlock(ws, "Constant", Point{40, 200}, ""), nullptr);
+    for (const char* item : {"Self", "SelfUndo"}) {
+        SCOPED_TRACE(item);
+        dialogs::ClearAlertLog();
+        SetDialogVariable(0, testsupport::PName(item).s, testsupport::PName("1").s, 0, 0);
+        EXPECT_NE(runtime::BlockObject(0), nullptr) << "the block is still there";
+        EXPECT_EQ(ws->objects->GetNumItems(), 2);
+        std::string shown;
+        for (const dialogs::AlertShown& alert : dialogs::AlertLog())
+            for (const dialogs::AlertItem& text : alert.alert.items) shown += text.text;
+        EXPECT_NE(shown.find("cannot clear itself"), std::string::npos) << shown;
+    }
+    dialogs::ClearAlertLog();
+    SetDialogVariable(0, testsupport::PName("Next").s, testsupport::PName("1").s, 0, 0);
+    EXPECT_EQ(runtime::BlockObject(1), nullptr) << "another block is cleared";
+    EXPECT_NE(runtime::BlockObject(0), nullptr);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
 }
 
 }  // namespace

@@ -173,15 +173,12 @@ int32_t BFastText::MeasureTextPtr(const unsigned char* text, int32_t length) {
 }
 
 void BFastText::Draw(Rect* area) {
-    if (numLines == 0) return;
     FontInfo info;
     GetFontInfo(&info);
     int32_t first, last;
     GetLinesFromArea(area, &first, &last);
-    if (last < 0 || first > numLines) return;
     last = std::min<int32_t>(last, numLines);
     first = std::max<int32_t>(first, 0);
-    if (first >= last) return;
 
     ClipSaver clipSaver;
     Rect clip = *area;
@@ -204,13 +201,12 @@ void BFastText::Draw(Rect* area) {
         MoveTo(0, static_cast<int16_t>(top + info.ascent));
         DrawTextPtr(Text() + start, LineEnd(line) - start);
     }
-    if (last == numLines) {
-        const int32_t below = (last - position.v) * lh;
-        if (below < area->bottom) {
-            const Rect rest{static_cast<int16_t>(std::max<int32_t>(below, clip.top)), clip.left, area->bottom,
-                            clip.right};
-            if (rest.top < rest.bottom) TheShellForViews().EraseRectKorvan(&rest);
-        }
+    // Below the last line, the pane's own background, also when the area lies wholly
+    // there (a window uncovered below the text) or there is no text at all.
+    const int32_t below = (numLines - position.v) * lh;
+    if (below < area->bottom) {
+        const Rect rest{static_cast<int16_t>(std::max<int32_t>(below, clip.top)), clip.left, area->bottom, clip.right};
+        if (rest.top < rest.bottom && rest.left < rest.right) TheShellForViews().EraseRectKorvan(&rest);
     }
 }
 

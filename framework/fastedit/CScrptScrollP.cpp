@@ -51,11 +51,15 @@ void CScrptScrollP::DrawLineBox(int32_t line) {
     Rect f{};
     LongToQDRect(&frame, &f);
     Str255 text;
-    GetIndString(text, kLineBoxStrings, 1);
-    if (text[0] == 0) CopyPString(reinterpret_cast<ConstStr255Param>("\x06Line: "), text);
-    Str255 number;
-    NumToString(line, number);
-    for (int i = 1; i <= number[0] && text[0] < 255; ++i) text[++text[0]] = number[i];
+    if (lineBoxNote[0] != 0) {
+        CopyPString(lineBoxNote, text);
+    } else {
+        GetIndString(text, kLineBoxStrings, 1);
+        if (text[0] == 0) CopyPString(reinterpret_cast<ConstStr255Param>("\x06Line: "), text);
+        Str255 number;
+        NumToString(line, number);
+        for (int i = 1; i <= number[0] && text[0] < 255; ++i) text[++text[0]] = number[i];
+    }
     const Rect box{static_cast<int16_t>(f.bottom - barHeight + 1), static_cast<int16_t>(f.left + 1),
                    static_cast<int16_t>(f.bottom - 1), static_cast<int16_t>(f.left + kLineIndicatorWidth)};
     TheShellForViews().EraseRectKorvan(&box);
@@ -64,6 +68,11 @@ void CScrptScrollP::DrawLineBox(int32_t line) {
     TextSize(kIndicatorSize);
     MoveTo(static_cast<int16_t>(f.left + 12), static_cast<int16_t>(f.bottom - 5));
     DrawString(text);
+}
+
+void CScrptScrollP::SetLineBoxNote(ConstStr255Param note) {
+    if (note == nullptr) lineBoxNote[0] = 0;
+    else CopyPString(note, lineBoxNote);
 }
 
 void CScrptScrollP::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {

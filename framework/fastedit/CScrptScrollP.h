@@ -9,6 +9,7 @@ constexpr int32_t cmdGoToLine = 1523;
 constexpr int16_t kLineIndicatorWidth = 80;
 // The indicator's prefix ("Line: "): string 1 of this list.
 constexpr int16_t kLineBoxStrings = 145;
+constexpr int16_t kLineBoxCompiled = 2;   // the note after a compile that succeeded
 
 class CScrptScrollP : public CScrollPane {
     DECLARE_CLASS_INFO(CScrptScrollP)
@@ -21,6 +22,13 @@ public:
 
     // The caret's line counted from 1, as the indicator shows it.
     virtual int32_t CaretLine();
-    // Draws the indicator with that line number, in the current port.
+    // Draws the indicator with that line number, in the current port; a note, while there
+    // is one, stands in its place.
     virtual void DrawLineBox(int32_t line);
+    // Puts a short note in the indicator until the caret's line changes (empty: none).
+    void SetLineBoxNote(ConstStr255Param note);
+    Boolean HasLineBoxNote() const { return lineBoxNote[0] != 0; }
+
+private:
+    Str255 lineBoxNote;   // zero-filled with the object: no note
 };

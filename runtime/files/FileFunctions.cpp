@@ -1,11 +1,13 @@
 // runtime/files/FileFunctions.cpp
 #include "runtime/files/FileFunctions.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -23,6 +25,7 @@
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/files/FolderListing.h"
+#include "toolbox/files/MacNames.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -172,6 +175,21 @@ std::string ChooseFileToOpen(const unsigned char* prompt, std::vector<OSType> ty
     return path;
 }
 
+// The entries of the folder whose names have no form in the program's one-byte text,
+// which a listing leaves out.
+int32_t NamesWithoutText(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int32_t count = 0;
+    std::string mac;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && !MacNameFromHostName(name, &mac)) ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
 std::string ChooseFileToWrite(const unsigned char* prompt) {
     Str255 text, defaultName;
     if (prompt == nullptr || prompt[0] == 0) {
@@ -218,14 +236,20 @@ FieldEnd ReadField(OpenFileEntry& e, unsigned char delimiter, unsigned char* fie
             break;
         }
         const unsigned char c = e.buffer[e.position];
-        if (c == delimiter || c == '\r') {
+        // Text files here mostly end their lines with a bare line feed: while line feeds
+        // are stripped, one ends a line as a carriage return does (and is recorded as one,
+        // so that callers see a line end); a carriage return and line feed count once.
+        const bool lineFeedEnd = c == '\n' && gStripLFs != 0;
+        if (c == delimiter || c == '\r' || lineFeedEnd) {
             if (delimiter == ' ' && c == ' ' && len == 0) {   // runs of spaces separate fields
                 ++e.position;
                 continue;
             }
-            gLastDelimiter = c;
+            gLastDelimiter = c == delimiter ? c : '\r';
             ++e.position;
-            if (gStripLFs != 0) {
+            // Only a carriage return takes the line feed after it: after a delimiter a
+            // line feed still ends the line (a trailing delimiter keeps its row).
+            if (gStripLFs != 0 && c == '\r') {
                 if (e.position == kReadBlockSize) LoadBlock(e);
                 if (e.position < e.count && e.buffer[e.position] == '\n') ++e.position;
             }
@@ -233,7 +257,6 @@ FieldEnd ReadField(OpenFileEntry& e, unsigned char delimiter, unsigned char* fie
             break;
         }
         ++e.position;
-        if (c == '\n' && gStripLFs != 0) continue;
         field[++len] = c;
         if (len == 255) break;   // the rest becomes the next field
     }
@@ -271,7 +294,7 @@ int32_t fileOpen(const unsigned char* name, const unsigned char* prompt) {
         std::memcpy(stored, name, name[0] + 1u);
     }
     if (OpenFileEntry* already = OpenFileByPath(path)) return already->refNum;
-    CloseTextDoc(path);
+    if (!CloseTextDoc(path)) return 0;   // the user kept a window's unsaved edits
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     // A file the user may only read can still be read; writing to it reports error 47.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -302,7 +325,7 @@ int32_t fileNew(const unsigned char* name, const unsigned char* prompt) {
         RaiseRuntimeError(kErrOpenFilesFull);
         return 0;
     }
-    CloseTextDoc(path);
+    if (!CloseTextDoc(path)) return 0;   // the user kept a window's unsaved edits
     const bool existed = access(path.c_str(), F_OK) == 0;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
@@ -459,7 +482,17 @@ int32_t GetDirectoryContents(const unsigned char* folderPath, KORVAN_ARRAY_PARAM
     // Listed as the File Manager lists a folder by index: by name ignoring case, without
     // the Finder-information side file, only names with a Mac form.
     std::vector<FolderEntry> listed;
-    if (!ListFolder(ResolveBlockPath(folderPath), &listed)) return 0;
+    const std::string folder = ResolveBlockPath(folderPath);
+    if (!ListFolder(folder, &listed)) return 0;
+    if (const int32_t leftOut = NamesWithoutText(folder); leftOut > 0) {
+        const std::string text = std::to_string(leftOut) + (leftOut == 1 ? " name holds" : " names hold") +
+                                 " characters that the program's text cannot show and " + (leftOut == 1 ? "was" : "were") +
+                                 " left out of the list of the folder " + Utf8ToMacRoman(folder);
+        Str255 message;
+        message[0] = static_cast<unsigned char>(std::min<size_t>(text.size(), 255));
+        std::memcpy(message + 1, text.data(), message[0]);
+        error(0, message, false);
+    }
     std::vector<std::pair<std::string, bool>> entries;
     for (const FolderEntry& f : listed)
         if (!f.macName.empty() && f.macName.size() <= 255) entries.emplace_back(f.macName, f.isFolder);

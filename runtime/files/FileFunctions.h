@@ -39,7 +39,7 @@ extern unsigned char gLastDelimiter;
 
 // How one field ended (ReadField).
 enum class FieldEnd {
-    kDelimiter,     // at the delimiter or a carriage return (gLastDelimiter says which)
+    kDelimiter,     // at the delimiter or a line end (gLastDelimiter says which; a line end is '\r')
     kEndOfData,     // at the end of the data read; gLastDelimiter is 0
     kLength,        // after 255 characters, without a delimiter
     kEndOfFile,     // nothing could be read: the field is untouched

@@ -2,9 +2,10 @@
 #pragma once
 // Whole two-dimensional arrays of block code to and from delimited text files in one
 // call: one line per row, fields separated by the delimiter (a tab when none is given),
-// lines ended by a carriage return and a line feed. Files are opened with fileOpen and
-// fileNew, so names, dialogs and the open-file table behave as there; each function
-// closes its file before it returns.
+// lines written ended by a carriage return and a line feed, lines read ended by a carriage
+// return, a line feed, or both. Files are opened with fileOpen and fileNew, so names,
+// dialogs and the open-file table behave as there; each function closes its file before
+// it returns.
 //
 // Numbers written: "%.15g", NoValue (any not-a-number or infinity) as an empty field, the
 // user's decimal separator when the European setting is on. Numbers read: commas are

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "blockcall/BlockMessages.h"
 #include "blockcall/RuntimeErrorHook.h"
@@ -128,6 +129,26 @@ bool ColorWireInNet(CWorkSht* ws, const NetRec2& wire, int32_t index) {
     return true;
 }
 
+// A block whose code is under way: the calling block, or one whose code called it; for a
+// hierarchical block, also any block inside it.
+bool CodeRunsIn(CWorkShtObj* obj) {
+    if (member(obj, CBlock) && static_cast<CBlock*>(obj)->executing != 0) return true;
+    if (obj == nullptr || obj->objKind != kObjHBlock) return false;
+    CWorkSht* inner = static_cast<CHBlock*>(obj)->Inner();
+    for (int32_t i = 1; inner != nullptr && inner->objects != nullptr && i <= inner->objects->GetNumItems(); ++i)
+        if (CodeRunsIn(static_cast<CWorkShtObj*>(inner->objects->NthItem(i)))) return true;
+    return false;
+}
+
+// Deleting or regrouping a block frees its variables, which its running code still writes
+// to: refused with run-time error text, which ends the calling block's message.
+bool RefusedWhileCodeRuns(CWorkShtObj* obj) {
+    if (!CodeRunsIn(obj)) return false;
+    runtime::RaiseRuntimeError(0, "A block whose code is running cannot be deleted or grouped: a block cannot "
+                                  "clear itself or a block whose message is still under way.");
+    return true;
+}
+
 void ClearSelection(CWorkSht* ws) {
     for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
         if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i))) o->UnselectWkObj(true);
@@ -154,8 +175,15 @@ bool SameModelName(const unsigned char* a, const unsigned char* b) {
 
 }  // namespace
 
-void ModelBuildingWindows::ClearSelectionUndoably(CWorkSht* ws) {
-    if (ws != nullptr) ws->ClearCmd(true);
+Boolean ModelBuildingWindows::ClearSelectionUndoably(CWorkSht* ws) {
+    if (ws == nullptr || ws->objects == nullptr) return false;
+    std::vector<CWorkShtObj*> selected;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected) selected.push_back(o);
+    for (CWorkShtObj* o : selected)
+        if (o->CallMod(DELETEBLOCK, false, true)) return false;   // the block refused
+    ws->ClearCmd(true);
+    return true;
 }
 
 ModelBuildingWindows& TheModelBuildingWindows() { return *sWindows; }
@@ -344,12 +372,10 @@ int32_t SetConnectionColor(int32_t block1, int32_t connector1, int32_t block2, i
 }
 
 int32_t ClearBlock(int32_t block) {
-    if (gSimulation) {
-        runtime::RaiseRuntimeError(kErrModelBusy);
-        return kBuildRefused;
-    }
+    if (Refused(false)) return kBuildRefused;
     CWorkShtObj* obj = runtime::BlockObject(block);
     if (obj == nullptr || obj->itsWorkSht == nullptr) return kBuildRefused;
+    if (RefusedWhileCodeRuns(obj)) return kBuildRefused;
     CWorkSht* ws = obj->itsWorkSht;
     if (obj->selected) {
         obj->selected = 0;
@@ -365,23 +391,29 @@ int32_t ClearBlock(int32_t block) {
 }
 
 int32_t ClearBlockUndo(int32_t block) {
+    // During a run the order being sent holds the block.
+    if (Refused(false)) return kBuildRefused;
     CWorkShtObj* obj = runtime::BlockObject(block);
     if (obj == nullptr || obj->objKind != kObjLibraryBlock || obj->itsWorkSht == nullptr) return kBuildRefused;
+    if (RefusedWhileCodeRuns(obj)) return kBuildRefused;
     CWorkSht* ws = obj->itsWorkSht;
-    TheBlockHotLinks().deleteAdviseBlock(obj);
-    obj->CallMod(DELETEBLOCK, false, true);
     ClearSelection(ws);
     obj->SelectWkObj(false, true);
+    // The Clear sends the block DELETEBLOCK once, stops its links and keeps it for Undo;
+    // a block that refuses DELETEBLOCK stays.
+    Boolean cleared;
     {
         NotInBlock outside;
-        sWindows->ClearSelectionUndoably(ws);
+        cleared = sWindows->ClearSelectionUndoably(ws);
     }
     ChangedSimOrderOf(ws);
     RefreshPane(ws);
-    return 0;
+    return cleared ? 0 : kBuildRefused;
 }
 
 int32_t DuplicateBlock(int32_t block) {
+    // A copy made during a run would not be in the order being sent.
+    if (Refused(false)) return kBuildRefused;
     CWorkSht* ws = gActiveModelWorkSht;
     if (ws == nullptr) return kBuildRefused;
     ClearSelection(ws);
@@ -404,6 +436,10 @@ int32_t createHBlock(const unsigned char* name) {
     if (Refused(false)) return kBuildRefused;
     CWorkSht* ws = gActiveModelWorkSht;
     if (ws == nullptr) return kBuildRefused;
+    // Grouping moves the selected blocks into the new block: their old selves go.
+    for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); o != nullptr && o->selected && RefusedWhileCodeRuns(o))
+            return kBuildRefused;
     static const unsigned char kNoName[1] = {0};
     CWorkShtObj* made = nullptr;
     {

@@ -22,9 +22,10 @@ public:
     virtual void CalculateBounds(CWorkSht* ws) { (void)ws; }
     // The pane's Duplicate command on the worksheet's selection.
     virtual void Duplicate(CWorkSht* ws) { (void)ws; }
-    // The pane's Clear command on the worksheet's selection, kept for the model's Undo.
-    // Without the model window the selection is cleared for good.
-    virtual void ClearSelectionUndoably(CWorkSht* ws);
+    // The pane's Clear command on the worksheet's selection, kept for the model's Undo:
+    // each selected block is sent DELETEBLOCK once, and when none refuses the selection
+    // goes. Without the model window it goes for good. Answers whether it went.
+    virtual Boolean ClearSelectionUndoably(CWorkSht* ws);
     // The selection of the worksheet becomes a hierarchical block named `name`; null
     // when none was made.
     virtual CWorkShtObj* MakeIntoHBlock(CWorkSht* ws, const unsigned char* name) { (void)ws; (void)name; return nullptr; }

@@ -248,9 +248,11 @@ int32_t ODBCDriverConnect(const unsigned char* connection) {
     std::string text = Text(connection);
     SQLCHAR out[kOutputLength] = {};
     SQLSMALLINT outLength = 0;
-    // There is no window to prompt in: the driver gets what the text gives.
+    // There is no window to prompt in: the driver gets what the text gives, and what it
+    // finds wrong is shown, as no prompt was there to show it.
     r = Odbc()->DriverConnect(dbc, nullptr, Sql(text), SQL_NTS, out, kOutputLength, &outLength, SQL_DRIVER_NOPROMPT);
     if (!Ok(r)) {
+        DisplayError(r, SQL_HANDLE_DBC, dbc);
         Odbc()->FreeHandle(SQL_HANDLE_DBC, dbc);
         return 0;
     }

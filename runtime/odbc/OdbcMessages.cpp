@@ -58,8 +58,9 @@ void DisplayError(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle) {
         const SQLRETURN r = odbc->GetDiagRec(handleType, handle, record, state, &native, message, kMessageLength, &length);
         if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO) break;
         char head[96];
-        std::snprintf(head, sizeof head, "SQL Error State:%s, Native Error Code: %lX, ODBC Error: ",
-                      reinterpret_cast<const char*>(state), static_cast<unsigned long>(static_cast<uint32_t>(native)));
+        // Drivers document their native codes in decimal, signed.
+        std::snprintf(head, sizeof head, "SQL Error State:%s, Native Error Code: %ld, ODBC Error: ",
+                      reinterpret_cast<const char*>(state), static_cast<long>(native));
         const std::string line = head + std::string(reinterpret_cast<const char*>(message));
         if (!text.empty() && text.size() + 1 + line.size() >= kDisplayLimit) show();
         if (!text.empty()) text += '\n';

@@ -336,6 +336,8 @@ void DeleteTextDoc(const std::string& path) {
     std::filesystem::remove(file, ignored);
 }
 
-void CloseTextDoc(const std::string& path) {
-    if (CDirector* window = FindOpenDoc(path, "CTextDoc")) window->Dispose();
+bool CloseTextDoc(const std::string& path) {
+    CDirector* window = FindOpenDoc(path, "CTextDoc");
+    // Closed as the user closes it: unsaved edits are saved or let go on the user's word.
+    return window == nullptr || window->Close(false);
 }

@@ -90,5 +90,6 @@ bool TextReplyForPath(const std::string& path, SFReply* reply);
 // window nothing happens and the file stays.
 void DeleteTextDoc(const std::string& path);
 // Block code is about to open the file at the full `path`: a text window showing it is
-// closed, so that no window holds an older view of what the block writes.
-void CloseTextDoc(const std::string& path);
+// closed, so that no window holds an older view of what the block writes. A window with
+// unsaved edits asks first; false when the user cancels and the window stays.
+bool CloseTextDoc(const std::string& path);

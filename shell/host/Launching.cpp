@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "shell/host/HostPaths.h"
 
@@ -18,7 +19,25 @@ std::string gOpener = "xdg-open";
 void SetDesktopOpener(const std::string& program) { gOpener = program.empty() ? "xdg-open" : program; }
 const std::string& DesktopOpener() { return gOpener; }
 
-int LaunchProgram(const std::vector<std::string>& argv) {
+namespace {
+
+// What the process between us and the program reports through the pipe.
+struct LaunchReport {
+    int32_t kind;    // kExecFailed or kExited
+    int32_t value;   // the exec's error number, or the program's exit status
+};
+constexpr int32_t kExecFailed = 0, kExited = 1;
+
+void Report(int fd, int32_t kind, int32_t value) {
+    const LaunchReport r{kind, value};
+    (void)!write(fd, &r, sizeof r);
+}
+
+// Starts the program as a grandchild, so that it never waits to be reaped by us. With
+// `watchMs` above 0 the process between waits that long for the program to end and
+// reports its exit status (`*exited` then true): an opener that fails, fails at once.
+int Launch(const std::vector<std::string>& argv, int watchMs, bool* exited, int* exitStatus) {
+    if (exited != nullptr) *exited = false;
     if (argv.empty() || argv[0].empty()) return EINVAL;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -35,19 +54,27 @@ int LaunchProgram(const std::vector<std::string>& argv) {
         return e;
     }
     if (child == 0) {
-        // The program runs as a grandchild, so that it never waits to be reaped by us.
         close(report[0]);
         setsid();
         const pid_t grandchild = fork();
         if (grandchild < 0) {
-            const int e = errno;
-            (void)!write(report[1], &e, sizeof e);
+            Report(report[1], kExecFailed, errno);
             _exit(1);
         }
-        if (grandchild > 0) _exit(0);
+        if (grandchild > 0) {
+            for (int waited = 0; waited < watchMs; waited += 10) {
+                int status = 0;
+                if (waitpid(grandchild, &status, WNOHANG) == grandchild) {
+                    if (WIFEXITED(status)) Report(report[1], kExited, WEXITSTATUS(status));
+                    else if (WIFSIGNALED(status)) Report(report[1], kExited, 128 + WTERMSIG(status));
+                    break;
+                }
+                usleep(10000);
+            }
+            _exit(0);
+        }
         execvp(args[0], args.data());
-        const int e = errno;
-        (void)!write(report[1], &e, sizeof e);
+        Report(report[1], kExecFailed, errno);
         _exit(127);
     }
     close(report[1]);
@@ -55,16 +82,33 @@ int LaunchProgram(const std::vector<std::string>& argv) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     int failure = 0;
-    ssize_t got;
-    while ((got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    LaunchReport r{};
+    for (;;) {
+        const ssize_t got = read(report[0], &r, sizeof r);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != static_cast<ssize_t>(sizeof r)) break;
+        if (r.kind == kExecFailed && failure == 0) failure = r.value != 0 ? r.value : EIO;
+        if (r.kind == kExited && exited != nullptr && exitStatus != nullptr) {
+            *exited = true;
+            *exitStatus = r.value;
+        }
     }
     close(report[0]);
-    return got == static_cast<ssize_t>(sizeof failure) ? failure : 0;
+    return failure;
 }
+
+}  // namespace
+
+int LaunchProgram(const std::vector<std::string>& argv) { return Launch(argv, 0, nullptr, nullptr); }
 
 int OpenWithDesktop(const std::string& target) {
     if (target.empty()) return EINVAL;
     return LaunchProgram({gOpener, target});
+}
+
+int OpenWithDesktopWatched(const std::string& target, int watchMs, bool* exited, int* exitStatus) {
+    if (target.empty()) return EINVAL;
+    return Launch({gOpener, target}, watchMs, exited, exitStatus);
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {

@@ -19,6 +19,10 @@ int LaunchProgram(const std::vector<std::string>& argv);
 // Hands a document path or a web address to the desktop's opener: 0 when the opener
 // started, else the system's error number.
 int OpenWithDesktop(const std::string& target);
+// As OpenWithDesktop, and waits up to `watchMs` milliseconds for the opener to end: when
+// it does, `*exited` is true and `*exitStatus` holds its exit status. An opener still
+// running then is left to run.
+int OpenWithDesktopWatched(const std::string& target, int watchMs, bool* exited, int* exitStatus);
 
 // A command line split into its arguments: blanks separate them, double quotes group
 // blanks into one, and a backslash before a double quote keeps the quote.

@@ -29,13 +29,19 @@
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
+#include "examples/SampleModels.h"
+#include "model/blocks/CBlock.h"
+#include "model/run/RunLoop.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "testsupport/EventTurns.h"
 #include "testsupport/ProgramOnScreen.h"
+#include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 
@@ -235,9 +241,167 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
     const Point middle = OnScreen(icon, Point{static_cast<int16_t>(con->bounds.top + 3), static_cast<int16_t>(con->bounds.left + 3)});
     EXPECT_NE(at(corner), 0xFFFFFFu) << "the connector's frame";
     EXPECT_EQ(at(middle), 0xFFFFFFu) << "an input's square is hollow";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[2] + 1),
+                          structure->itsConnectorPane->names[2][0]), "Con1In");
+
+    // The value output tool makes an output, named as one.
+    TheDrawHost().SelectTool(14);
+    const Point d = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 16), static_cast<int16_t>(picture.left + 80)});
+    testsupport::PushClick(frame, d.h, d.v);
+    pump(60);
+    ASSERT_EQ(structure->itsConnectorPane->count, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[3] + 1),
+                          structure->itsConnectorPane->names[3][0]), "Con1Out");
 
     structure->dirty = false;
     structure->Close(false);
+}
+
+// A block author's path with real keys and clicks: the Multiply block type opened from the
+// library window, a line with capitals, "*" and "{}" typed after a Find, a syntax error shown
+// at its place, mended, compiled, saved and closed without a question; the tank model then
+// runs with the changed product.
+TEST(StructureWindowOnScreen, AnAuthorEditsCompilesSavesAndRunsTheMultiplyBlockType) {
+    testsupport::ProgramOnScreen screen("author");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kStructureShotWidth, kStructureShotHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    const std::string libraryPath = screen.CopyFromBuild("Sample.lik");
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(libraryPath, &fileSpec), noErr);
+    fileGet where{};
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
+    const char name[] = "Sample.lik";
+    where.fileName[0] = sizeof name - 1;
+    std::copy(name, name + sizeof name - 1, where.fileName + 1);
+    CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library, nullptr);
+    CWorkShtDoc* model = screen.OpenTank();
+    ASSERT_NE(model, nullptr);
+    CBlock* demand = sample::FindBlock(model->worksheet, sample::kDemand);
+    ASSERT_NE(demand, nullptr);
+    constexpr uint8_t kProductOut = 2;
+
+    // The model's product as it runs before the edit.
+    RunSetupValues setup = sample::TankRunSetup();
+    ASSERT_FALSE(RunSimulation(model->worksheet, setup));
+    const double before = demand->GetIndexedConVal(kProductOut);
+    ASSERT_NE(before, 0.0);
+
+    app->ExpandLibrary(library);
+    ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
+    auto* libraryDoc = static_cast<CVocabListDoc*>(library->itsDoc);
+    libraryDoc->window->Move(10, 60);
+    libraryDoc->window->ChangeSize(250, 420);
+    libraryDoc->window->Select();
+    screen.Pump(10);
+    UnselectAllVocabs(library);
+    CVocab* multiply = nullptr;
+    int16_t row = 0;
+    for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Multiply") {
+            multiply = v;
+            row = static_cast<int16_t>(i);
+        }
+    ASSERT_NE(multiply, nullptr);
+    const Point rowAt = OnScreen(libraryDoc->itsSelector,
+                                 Point{static_cast<int16_t>((row - 1) * kVocabRowHeight + kVocabRowHeight / 2), 60});
+    testsupport::PushClick(frame, rowAt.h, rowAt.v);
+    testsupport::PushClick(frame, rowAt.h, rowAt.v);
+    for (int turn = 0; turn < 40 && multiply->itsStructureDoc == nullptr; ++turn) screen.Pump(1);
+    ASSERT_TRUE(member(multiply->itsStructureDoc, CStructureDoc)) << "the double click opened the structure window";
+    auto* doc = static_cast<CStructureDoc*>(multiply->itsStructureDoc);
+    doc->window->Move(280, 80);
+    doc->window->ChangeSize(600, 540);
+    screen.Pump(20);
+    CScriptPane* code = doc->itsScriptPane;
+
+    // A click on the structure window, one in the icon and one in the source: the source has
+    // the keyboard again.
+    const Point codeTop = OnScreen(code, Point{4, 40});
+    testsupport::PushClick(frame, codeTop.h, codeTop.v);
+    const Point iconAt = OnScreen(doc->IconEditor(), Point{90, 90});
+    testsupport::PushClick(frame, iconAt.h, iconAt.v);
+    screen.Pump(10);
+    testsupport::PushClick(frame, codeTop.h, codeTop.v);
+    screen.Pump(10);
+    EXPECT_EQ(gGopher, code) << "the click gave the source the keyboard";
+
+    // A click right of the product's line puts the caret at its end; a line is typed after it.
+    auto text = [&] { return std::string(reinterpret_cast<const char*>(code->Text()), code->textLength); };
+    const int32_t productLine = code->FindLine(static_cast<int32_t>(text().find("ProductOut = FirstIn")));
+    const Point lineEnd = OnScreen(code, Point{static_cast<int16_t>((productLine - code->position.v) * code->LineHeight() +
+                                                                    code->LineHeight() / 2),
+                                               static_cast<int16_t>(code->width - 30)});
+    testsupport::PushClick(frame, lineEnd.h, lineEnd.v);
+    screen.Pump(10);
+    testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    testsupport::PushText(frame, "ProductOut = 2 * FirstIn * SecondIn * factor {}");
+    screen.Pump(80);
+    const size_t typed = text().find("ProductOut = 2 * FirstIn * SecondIn * factor {}");
+    ASSERT_NE(typed, std::string::npos) << text();
+    EXPECT_EQ(text().find('\0'), std::string::npos) << "no NUL from the Shift key";
+
+    // Compile: the error is told (the test's alerts answer themselves); the offending "{" is
+    // selected and its line is in the line box.
+    dialogs::ClearAlertLog();
+    testsupport::PushKey(frame, SDL_SCANCODE_K, SDLK_k, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    ASSERT_FALSE(dialogs::AlertLog().empty()) << "the compile error's alert";
+    const int32_t brace = static_cast<int32_t>(text().find('{', typed));
+    EXPECT_EQ(code->selStart, brace) << "the caret lands on the error";
+    EXPECT_EQ(code->selEnd, brace + 1) << "the offending token is selected";
+    EXPECT_FALSE(doc->codeFresh);
+    const int32_t errorLine = code->FindLine(brace) + 1;
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    const std::string shot = testsupport::ScreenshotPath("structure-compile-error.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    // The selected brace is drawn highlighted on the error's line: a few columns dark from
+    // the line's top to its bottom, which no glyph is.
+    const int16_t lh = code->LineHeight();
+    const Point lineLeft = OnScreen(code, Point{static_cast<int16_t>((errorLine - 1 - code->position.v) * lh), 0});
+    int fullColumns = 0, run = 0;
+    for (int h = lineLeft.h; h < lineLeft.h + code->width && h < kStructureShotWidth; ++h) {
+        int dark = 0;
+        for (int v = lineLeft.v; v < lineLeft.v + lh; ++v)
+            dark += (shown[static_cast<size_t>(v * kStructureShotWidth + h)] & 0xFF) < 0x60 ? 1 : 0;
+        run = dark >= lh - 2 ? run + 1 : 0;
+        fullColumns = std::max(fullColumns, run);
+    }
+    EXPECT_GE(fullColumns, 3) << "the selection at the brace";
+
+    // Mend it by typing over the selection, compile, save and close: nothing is asked.
+    testsupport::PushText(frame, "; {");
+    screen.Pump(40);
+    dialogs::ClearAlertLog();
+    testsupport::PushKey(frame, SDL_SCANCODE_K, SDLK_k, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    EXPECT_TRUE(doc->codeFresh) << "the compile succeeded: " << dialogs::AlertLog().size() << testsupport::LastAlertText();
+    testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    EXPECT_FALSE(doc->dirty) << "the save left nothing to save";
+    ASSERT_NE(multiply->Res(kVocabMCOD), nullptr) << "the block type keeps its code";
+    Handle saved = multiply->Res(kVocabVORL);
+    ASSERT_NE(saved, nullptr);
+    const std::string source(*saved, *saved + GetHandleSize(saved));
+    EXPECT_NE(source.find("ProductOut = 2 * FirstIn * SecondIn * factor ; {}"), std::string::npos);
+    EXPECT_EQ(source.find('\0'), std::string::npos);
+    // Closing asks nothing; were it to ask, Escape would cancel it and the window would stay.
+    testsupport::PushKey(frame, SDL_SCANCODE_W, SDLK_w, nullptr, KMOD_LCTRL);
+    testsupport::PushKey(frame, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    screen.Pump(40);
+    EXPECT_EQ(multiply->itsStructureDoc, nullptr) << "closed without a question";
+
+    // The model runs with the doubled product.
+    setup = sample::TankRunSetup();
+    ASSERT_FALSE(RunSimulation(model->worksheet, setup));
+    EXPECT_EQ(demand->GetIndexedConVal(kProductOut), 2 * before) << "the changed product";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "devtools/structure/CConnectorPane.h"
+#include "devtools/structure/CHelpPane.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "examples/BlockValues.h"
@@ -29,6 +30,8 @@
 #include "model/run/RunLoop.h"
 #include "devtools/structure/CScriptPane.h"
 #include "toolbox/memory/Memory.h"
+#include "host/display/HeadlessDisplay.h"
+#include "shell/help/CHelpBox.h"
 #include "testsupport/ProgramResources.h"
 #include "toolbox/resources/Resources.h"
 
@@ -261,6 +264,40 @@ TEST_F(StructureWindow, ARunRefusedForABlockTypeWithoutCodeNamesItAndSaysWhatToD
     const std::string said = testsupport::LastAlertText();
     EXPECT_NE(said.find("Constant (SAMPLE.LIK)"), std::string::npos) << said;
     EXPECT_NE(said.find("compile it and save it"), std::string::npos) << said;
+}
+
+// The help window shows the help a save wrote, not the text the save replaced.
+TEST_F(StructureWindow, TheHelpWindowTakesTheSavedHelpText) {
+    ASSERT_NE(theHelpBox, nullptr);
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    const std::string help = "Constant\rPuts out its value, now said anew.";
+    doc->itsHelpPane->SetTextPtr(help.data(), static_cast<int32_t>(help.size()));
+    doc->MarkHelpChanged();
+    ASSERT_TRUE(doc->DoSave());
+    Handle saved = Vocab(library_, "Constant")->Res(kVocabHELP);
+    ASSERT_NE(saved, nullptr);
+    bool shown = false;
+    for (const HelpTopic& topic : theHelpBox->topics) shown = shown || topic.helpText == saved;
+    EXPECT_TRUE(shown) << "a topic holds the saved text";
+}
+
+// A long compile shows its lines dialog, and Ctrl+period typed meanwhile stops it without
+// an error alert; the window keeps its edits.
+TEST_F(StructureWindow, CtrlPeriodStopsACompileQuietly) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    std::string source = "on simulate\r{\r";
+    for (int i = 0; i < 600; ++i) source += "    ValueOut = ConstantValue + " + std::to_string(i) + ";\r";
+    source += "}\r";
+    Edit(doc, source);
+    host::Headless().PostKey(0x2F, '.', cmdKey);
+    doc->DoCommand(kCmdCompileBlock);
+    EXPECT_FALSE(doc->codeFresh) << "the compile was stopped";
+    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 0) << "stopping is no error";
+    EXPECT_TRUE(doc->dirty);
+    doc->DoCommand(kCmdCompileBlock);
+    EXPECT_TRUE(doc->codeFresh) << "left alone, the same source compiles";
 }
 
 // Renaming a connector keeps every connector in the window's list and in the saved block.

@@ -169,6 +169,21 @@ TEST_F(FastText, ALineThatGetsShorterLeavesNoOldText) {
     EXPECT_FALSE(InkIn(t, w + 1, 0, 9 * w, t->LineHeight()));
 }
 
+// An area uncovered wholly below the last line (a closed window's place) is painted in
+// the view's own background, not left as the window's erase left it.
+TEST_F(FastText, AnAreaBelowTheLastLineIsErased) {
+    BFastText* t = NewText();
+    Insert(t, "one\rtwo");
+    const int16_t lh = t->LineHeight();
+    CView::ForceNextPrepare();
+    t->Prepare();
+    Rect below{static_cast<int16_t>(4 * lh), 0, static_cast<int16_t>(6 * lh), 200};
+    PaintRect(&below);   // what a window's own erase or a dialog left there
+    ASSERT_TRUE(InkIn(t, 0, 4 * lh, 200, 6 * lh));
+    t->Draw(&below);
+    EXPECT_FALSE(InkIn(t, 0, 4 * lh, 200, 6 * lh));
+}
+
 TEST_F(FastText, CommentsOfBlockSourceAreRed) {
     BFastText* t = NewText();
     Insert(t, "x = 1; // remark\ry = 2; ** note\rz = 3;");

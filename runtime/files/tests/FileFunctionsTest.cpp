@@ -116,6 +116,11 @@ TEST_F(FileFunctions, FieldsEndAtTheDelimiterAtALineEndOrAtTheEndOfTheData) {
         {"a last line without its end", "1\t2\r\n3", "", 1, {"1|00", "2|10", "3|01", "error 168"}},
         {"a long field in pieces of 255", long300, ",", 1, {std::string(255, 'x') + "|00", std::string(45, 'x') + "|01", "error 168"}},
         {"an empty file", "", ",", 1, {"error 46"}},
+        {"line feeds end lines", "1\t2\n3\t4\n", "", 1, {"1|00", "2|10", "3|00", "4|11", "|01", "error 168"}},
+        {"a blank line between line feeds", "a\n\nb", ",", 1, {"a|10", "|10", "b|01", "error 168"}},
+        {"mixed line ends", "1\r\n2\n3\r4", ",", 1, {"1|10", "2|10", "3|10", "4|01", "error 168"}},
+        {"a trailing delimiter keeps its line", "1,\n2", ",", 1, {"1|00", "|10", "2|01", "error 168"}},
+        {"line feeds kept are no line ends", "1\n2", ",", 0, {"1\n2|01", "error 168"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,6 +163,9 @@ TEST_F(FileFunctions, WritesAppendAndAreOnTheDiskAtOnce) {
     runtime::fileWrite(f, FileCallP("end"), FileCallP(""), 1);
     EXPECT_EQ(Contents(path), "Level\t12.5,\r\nend\r\n") << "a write after a read still appends";
     EXPECT_EQ(runtime::fileOpen(FileCallP(path), FileCallP("")), f) << "a file open already keeps its reference";
+    const std::string sameFile = temp_.Path("./out.txt");
+    EXPECT_EQ(runtime::fileOpen(FileCallP(sameFile), FileCallP("")), f) << "also by another name";
+    EXPECT_EQ(runtime::FileIsOpen(FileCallP(sameFile)), 1);
     EXPECT_EQ(runtime::FileIsOpen(FileCallP(path)), 1);
     runtime::fileClose(f);
     EXPECT_EQ(runtime::FileIsOpen(FileCallP(path)), 0);

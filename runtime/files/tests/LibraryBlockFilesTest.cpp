@@ -1,7 +1,7 @@
 // A block of a library reads a tab-delimited input file of 10,000 rows beside its model
 // into a dynamic array, writes a copy with other delimiters, exports the transformed
-// table and imports it again, lists the model's folder, and leaves a log file open that
-// the next run finds still open.
+// table and imports it again, lists the model's folder (saying what it leaves out), and
+// leaves a log file open that the next run finds still open.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -125,12 +125,17 @@ TEST_F(LibraryBlockFiles, ReadsCopiesExportsAndKeepsALogOpenAcrossRuns) {
         table += std::to_string(i) + "\t" + runtime::ExportNumber(i + 0.75 * i) + "\r\n";
     }
     std::ofstream(dir + "/input.txt", std::ios::binary) << input;
+    // A name the program's one-byte text cannot hold is left out of the listing, and said.
+    std::ofstream(dir + "/\xd0\x9a\xd0\xb8\xd1\x80.txt") << "";
 
     ASSERT_TRUE(app_->OpenModelPath(model));
     CBlock* block = sample::FindBlock(gActiveModelWorkSht, "Files");
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(vorlRunSimulation(0), 1);
-    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_NE(LastAlertText().find("1 name holds characters that the program's text cannot show"), std::string::npos)
+        << LastAlertText();
+    dialogs::ClearAlertLog();
     EXPECT_EQ(sample::StaticReal(block, "rows"), kRows);
     EXPECT_EQ(BlockFileContents(dir + "/copy.txt"), copy);
     EXPECT_EQ(sample::StaticReal(block, "exported"), kRows);

@@ -99,6 +99,8 @@ TEST_F(TableText, ImportOfRealsFollowsTheFieldsAndStopsAtTheArraysLastRow) {
         {"a digit before the first letter counts", "12abc\tx12\t-.5\r\n", 1, 3, "", "1: 12 - -0.5"},
         {"commas as delimiters", "1,2\r\n3,4\r\n", 2, 2, ",", "2: 1 2 / 3 4"},
         {"line ends without line feeds", "1\t2\r3\t4\r", 2, 2, "", "2: 1 2 / 3 4"},
+        {"line feeds end lines", "1\t2\n3\t4\n", 3, 2, "", "2: 1 2 / 3 4 / . ."},
+        {"mixed line ends", "1\t2\r\n3\t4\n5\t6\r", 3, 2, "", "3: 1 2 / 3 4 / 5 6"},
         {"fields beyond the columns are dropped", "1\t2\t3\r\n", 1, 2, "", "1: 1 2"},
         {"an empty file stores nothing", "", 2, 1, "", "1: . / ."},
         {"a field of 300 characters keeps its first 255", std::string(300, '7') + "\t1\r\n", 1, 2, "", "1: 7.77778e+254 1"},
@@ -130,6 +132,13 @@ TEST_F(TableText, ImportOfTextCutsFieldsToTheElementAndCountsEveryLine) {
     Write(std::string(40, 'w'));
     EXPECT_EQ(runtime::ImportText(TableP(path_), TableP(""), TableP(""), 0, 9, 32, 32, one.data()), 1);
     EXPECT_EQ(one[0].bytes[0], 31) << "cut to 31 characters";
+
+    for (const char* lineFeedText : {"alpha\tbeta\ngamma\tdelta\n", "alpha\tbeta\r\ngamma\tdelta\n"}) {
+        SCOPED_TRACE(lineFeedText);
+        Write(lineFeedText);
+        EXPECT_EQ(runtime::ImportText(TableP(path_), TableP(""), TableP(""), 0, 9, 64, 128, cells.data()), 2);
+        EXPECT_EQ(text(0) + " " + text(1) + " / " + text(2) + " " + text(3), "alpha beta / gamma delta");
+    }
     EXPECT_TRUE(sTableErrors.empty());
 }
 

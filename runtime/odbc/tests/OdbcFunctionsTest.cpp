@@ -71,7 +71,8 @@ public:
         std::ofstream(folder_->Path() + "/odbcinst.ini")
             << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
         std::ofstream(folder_->Path() + "/odbc.ini")
-            << "[Stock]\nDriver=SQLite3\nSyncPragma=off\nDatabase=" << folder_->Path() << "/stock.db\n";
+            << "[Stock]\nDriver=SQLite3\nSyncPragma=off\nDatabase=" << folder_->Path() << "/stock.db\n"
+            << "[Gone]\nDriver=SQLite3\nNoCreat=1\nDatabase=" << folder_->Path() << "/gone.db\n";
         setenv("ODBCSYSINI", folder_->Path().c_str(), 1);
         setenv("ODBCINI", (folder_->Path() + "/odbc.ini").c_str(), 1);
     }
@@ -225,10 +226,21 @@ TEST_F(Odbc, DriverFailuresAreShownAndTheCodeGoesOn) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("IM002"), std::string::npos) << Boxes()[0];   // no such data source
 
-    // A driver connection that cannot be made says nothing; a good one names its source.
+    // A database file that is not there, and a driver connection that cannot be made, are
+    // said as other failures are; a good one names its source.
+    for (const char* connect : {"ODBCConnect", "ODBCDriverConnect"}) {
+        SCOPED_TRACE(connect);
+        dialogs::ClearAlertLog();
+        EXPECT_EQ(connect[4] == 'C' ? runtime::ODBCConnect(P("Gone"), P(""), P("")) : runtime::ODBCDriverConnect(P("DSN=Gone")), 0);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].rfind("SQL_ERROR results | SQL Error State:", 0), 0u) << Boxes()[0];
+        // SQLite's "cannot open": its native code in decimal, as its documentation has it.
+        EXPECT_NE(Boxes()[0].find("Native Error Code: 14, ODBC Error: "), std::string::npos) << Boxes()[0];
+    }
     dialogs::ClearAlertLog();
     EXPECT_EQ(runtime::ODBCDriverConnect(P("DSN=NoSuchSource")), 0);
-    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("IM002"), std::string::npos) << Boxes()[0];
     const int32_t direct = runtime::ODBCDriverConnect(P("DSN=Stock"));
     EXPECT_GT(direct, 0);
     unsigned char name[256];
