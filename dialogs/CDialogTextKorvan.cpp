@@ -22,6 +22,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/text/CClipboard.h"
 #include "framework/text/RightClickPopup.h"
+#include "framework/views/PaneSizing.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ServerPanes.h"
@@ -596,6 +597,30 @@ void CDialogTextKorvan::DrawMarks() {
     }
     ForeColor(blackColor);
     PenNormal();
+}
+
+void CDialogTextKorvan::ResizeToGrid(Rect* frame) {
+    constexpr int16_t kLine = 16, kWrapHeight = 28, kSingleLineWidth = 2000, kWrapAtFrame = -1;
+    const int16_t h = static_cast<int16_t>(frame->bottom - frame->top);
+    CView* item = member(enclosure, CScrollPane) ? enclosure : this;
+    const bool number = item->itemType == kMstaNumber || IsNumberField();
+    const auto snapped = static_cast<int16_t>(number ? kLine : std::max<int>(kLine, (h + kLine / 2) / kLine * kLine));
+    lineWidth = snapped < kWrapHeight ? kSingleLineWidth : kWrapAtFrame;
+    const auto d = static_cast<int16_t>(snapped - h);
+    if (item != this && member(item, CPane)) {
+        const Rect grow{0, 0, d, 0};
+        static_cast<CPane*>(item)->ChangeSize(&grow, true);
+        FitToEnclosure(true, true);
+        const Rect inset{2, 2, -2, 6};   // top, left, bottom, right
+        AdjustPaneSize(this, &inset, true);
+    } else if (d != 0) {
+        const Rect grow{0, 0, d, 0};
+        ChangeSize(&grow, true);
+    }
+    frame->bottom = static_cast<int16_t>(frame->top + snapped);
+    CalcTERects();
+    Refresh();
+    RefreshBorder();
 }
 
 void CDialogTextKorvan::Refresh() {

@@ -50,6 +50,11 @@ public:
     virtual void SetPValue(const void* value);
     // The sensitivity dialog on the field's record (or a new one); OK stores the record,
     // Remove deletes it.
+    // A resize in an editing canvas: the proposed frame's height (the field's own, inside
+    // any scroll pane) snaps to whole 16-pixel lines, one line for a number field; the
+    // field (or its scroll pane) takes that height and `frame` returns it. Fields of 28
+    // pixels or more wrap their text.
+    virtual void ResizeToGrid(Rect* frame);
     virtual void SenseDialog();
     virtual void CreateSensitivity(senseStuff* record, CSenseDLOG* dialog);
     virtual void DeleteSensitivity(senseStuff* record);

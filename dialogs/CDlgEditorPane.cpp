@@ -2,6 +2,7 @@
 #include "dialogs/CDlgEditorPane.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "devtools/structure/CStructureDoc.h"
@@ -30,6 +31,7 @@
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/utilities/NumberStrings.h"
 
 DEFINE_CLASS_INFO(CDlgEditorPane, CDlgDlgPane)
 
@@ -325,21 +327,15 @@ void CDlgEditorPane::PaneDoClick(CPane* item, Point where, int16_t modifiers, in
     } else {
         LongRect r = drag->curRect;
         // Edit fields and tables keep to their own grid of lines and cells.
-        CView* inner = member(item, CScrollPane) ? static_cast<CScrollPane*>(item)->panorama : nullptr;
         Rect q{static_cast<int16_t>(r.top), static_cast<int16_t>(r.left), static_cast<int16_t>(r.bottom),
                static_cast<int16_t>(r.right)};
         const Rect before = q;
-        if (inner != nullptr && member(inner, CDataTable)) {
-            LongRect snapped{q.top, q.left, q.bottom, q.right};
-            static_cast<CDataTable*>(inner)->ResizeToGrid(&snapped, modifiers);
-            q = Rect{static_cast<int16_t>(snapped.top), static_cast<int16_t>(snapped.left),
-                     static_cast<int16_t>(snapped.bottom), static_cast<int16_t>(snapped.right)};
-        }
+        const bool sized = SnapToItemGrid(item, &q, modifiers);
         if (!EqualRect(&q, &before)) {
             const Rect change{static_cast<int16_t>(q.top - before.top), static_cast<int16_t>(q.left - before.left),
                               static_cast<int16_t>(q.bottom - before.bottom),
                               static_cast<int16_t>(q.right - before.right)};
-            AdjustPaneSize(item, &change, true);
+            if (!sized) AdjustPaneSize(item, &change, true);
             drag->dragDelta.top += change.top;
             drag->dragDelta.left += change.left;
             drag->dragDelta.bottom += change.bottom;
@@ -358,3 +354,47 @@ void CDlgEditorPane::PaneDoClick(CPane* item, Point where, int16_t modifiers, in
     itsStructDoc->SetDirty();
 }
 
+
+void CDlgEditorPane::DrawPrintedOutline(const Rect& outline, const Rect& clip) {
+    CDlgDlgPane::DrawPrintedOutline(outline, clip);
+    constexpr int16_t kHalfBox = 6, kWider = 3;
+    CTabGrid* strip = TabStrip();
+    const int16_t shown = strip != nullptr ? strip->GetSelection() : 0;
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    TextFont(applFont);
+    TextFace(normal);
+    TextSize(9);
+    TextMode(srcCopy);
+    PenNormal();
+    for (int32_t i = 1; subviews != nullptr && i <= subviews->GetNumItems(); ++i) {
+        auto* item = static_cast<CView*>(subviews->NthItem(i));
+        if (!member(item, CPane)) continue;
+        if (strip != nullptr && item->tabNumber != 0 && item->tabNumber != shown) continue;
+        auto* pane = static_cast<CPane*>(item);
+        LongRect f = pane->frame;
+        pane->FrameToEnclR(&f);
+        const double inH = (f.right - f.left) / 2.0 - kHalfBox, inV = (f.bottom - f.top) / 2.0 - kHalfBox;
+        LongRect box{std::lround(f.top + inV), std::lround(f.left + inH), std::lround(f.bottom - inV),
+                     std::lround(f.right - inH)};
+        const int16_t number = item->dmItem1;
+        for (int16_t above : {9, 99, 999})
+            if (number > above) {
+                box.left -= kWider;
+                box.right += kWider;
+            }
+        Rect r{};
+        FrameToQDR(&box, &r);
+        Str255 digits;
+        NumToString(number, digits);
+        ClipRect(&r);
+        EraseRect(&r);
+        const int16_t width = StringWidth(digits);
+        MoveTo(static_cast<int16_t>((r.left + r.right - width) / 2), static_cast<int16_t>(r.bottom - 3));
+        DrawString(digits);
+        FrameRect(&r);
+        SetClip(saved);
+    }
+    SetClip(saved);
+    DisposeRgn(saved);
+}

@@ -54,6 +54,9 @@ public:
     void Dawdle(int32_t* maxSleep) override;
     void PaneDoClick(CPane* item, Point where, int16_t modifiers, int32_t when) override;
     void PassClickToPane(CView* item, EventRecord* event) override;
+    // On paper every item of the printed tab carries its number in a small box at its
+    // centre, over the dialog as printed.
+    void DrawPrintedOutline(const Rect& outline, const Rect& clip) override;
     // On the bare canvas a rubber band selects the items it touches.
 
     // TabEditorHost

@@ -171,7 +171,12 @@ void CDlgNewItem::Finish() {
     if (*okResult) {
         // Items made or revised cannot be undone: the editor's last task goes.
         itsEditorPane->NotifyClean(nullptr);
-        if (itsItem == nullptr) MakeNewItem(); else ReviseItem();
+        TRY {
+            if (itsItem == nullptr) MakeNewItem(); else ReviseItem();
+        } CATCH {
+            *okResult = false;
+            Dispose();
+        } ENDTRY
     }
     Dispose();
 }
@@ -528,11 +533,18 @@ void CDlgNewItem::MakeNewItem() {
     CView* pane = nullptr;
     TRY {
         pane = MakeNewPane(number, msta, &ditl);
+        if (pane == nullptr) Failure(paramErr, 0);
         const int16_t records = GetMstaNumItems(itsStructDoc->mstaCopy);
         itsStructDoc->InsertDlgItem(static_cast<CPane*>(pane), ditl, msta, static_cast<int16_t>(records + 1));
     } CATCH {
         if (ditl != nullptr) DisposeHandle(ditl);
         DisposeHandle(msta);
+        // No item stands for a half-built pane: it leaves the canvas.
+        if (pane != nullptr) {
+            itsEditorPane->selection->Remove(pane);
+            pane->Dispose();
+            itsEditorPane->Refresh();
+        }
     } ENDTRY
     DisposeHandle(ditl);
     DisposeHandle(msta);

@@ -6,10 +6,14 @@
 
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogDrag.h"
+#include "dialogs/CDialogTextKorvan.h"
+#include "framework/views/PaneSizing.h"
 #include "modelwindow/CDragger.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/Scaling.h"
 #include "dialogs/ClonePanes.h"
+#include "dialogs/CloneDragFeedback.h"
+#include "toolbox/events/EventSources.h"
 #include "dialogs/WorksheetCloneEditing.h"
 #include "model/worksheet/CloneClientList.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -203,9 +207,16 @@ CView* CKorvanDlgPane::ViewFindSubview(Point where) {
 void CKorvanDlgPane::Enable() {
     if (editMode) return;
     editMode = true;
+    UnselectClonedPanes();
     BecomeGopher(true);
     UnselectAll();
     Refresh();
+}
+
+void CKorvanDlgPane::UnselectClonedPanes() {
+    if (subviews == nullptr || subviews->GetNumItems() == 0) return;
+    if (gGopher == nullptr || gGopher == this || gGopher == GetSupervisor() || !member(gGopher, CView)) return;
+    static_cast<CView*>(gGopher)->Deactivate();
 }
 
 void CKorvanDlgPane::Disable() {
@@ -519,6 +530,21 @@ void CKorvanDlgPane::ResizeItem(CPane* item, Point where) {
         drag->Dispose();
         return;
     }
+    // The item keeps to its grid of lines or cells; the task learns the snapped frame.
+    Rect proposed = CloneRect(item);
+    const Rect tracked = proposed;
+    const Boolean sized = SnapToItemGrid(item, &proposed, gLastMouseUp.modifiers);
+    if (!EqualRect(&proposed, &tracked)) {
+        const Rect change{static_cast<int16_t>(proposed.top - tracked.top), static_cast<int16_t>(proposed.left - tracked.left),
+                          static_cast<int16_t>(proposed.bottom - tracked.bottom),
+                          static_cast<int16_t>(proposed.right - tracked.right)};
+        if (!sized) AdjustPaneSize(item, &change, true);
+        drag->dragDelta.top += change.top;
+        drag->dragDelta.left += change.left;
+        drag->dragDelta.bottom += change.bottom;
+        drag->dragDelta.right += change.right;
+        drag->curRect = LongRect{proposed.top, proposed.left, proposed.bottom, proposed.right};
+    }
     if (itsWorkSht != nullptr) itsWorkSht->SetDirty();
     Handle* list = ClientList();
     CBureaucrat* boss = GetSupervisor();
@@ -535,6 +561,31 @@ void CKorvanDlgPane::ResizeItem(CPane* item, Point where) {
     Refresh();
     if (boss != nullptr) boss->Notify(task);
     else task->Dispose();
+}
+
+Boolean SnapToItemGrid(CView* item, Rect* r, int16_t modifiers) {
+    if (item == nullptr) return false;
+    if (member(item, CDialogTextKorvan)) {
+        static_cast<CDialogTextKorvan*>(item)->ResizeToGrid(r);
+        return true;
+    }
+    CView* inner = member(item, CScrollPane) ? static_cast<CScrollPane*>(item)->panorama : nullptr;
+    if (inner == nullptr) return false;
+    if (member(inner, CDialogTextKorvan)) {
+        // The field lies 3 pixels inside its scroll pane's frame.
+        Rect field = *r;
+        MacInsetRect(&field, 3, 3);
+        static_cast<CDialogTextKorvan*>(inner)->ResizeToGrid(&field);
+        r->bottom = static_cast<int16_t>(field.bottom + 3);
+        return true;
+    }
+    if (member(inner, CDataTable)) {
+        LongRect snapped{r->top, r->left, r->bottom, r->right};
+        static_cast<CDataTable*>(inner)->ResizeToGrid(&snapped, modifiers);
+        *r = Rect{static_cast<int16_t>(snapped.top), static_cast<int16_t>(snapped.left),
+                  static_cast<int16_t>(snapped.bottom), static_cast<int16_t>(snapped.right)};
+    }
+    return false;
 }
 
 RgnHandle CKorvanDlgPane::MakeSelectedRgn(Boolean global) {
@@ -590,7 +641,8 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
     ForceNextPrepare();
     Prepare();
     const Rect desk = (**GetGrayRgn()).rgnBBox;
-    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
+    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, FrameBlockUnderMouse);
+    EndBlockFraming();
     const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);
     const auto dh = static_cast<int16_t>(moved & 0xFFFF);
     const Point drop{static_cast<int16_t>(start.v + dv), static_cast<int16_t>(start.h + dh)};
@@ -614,6 +666,13 @@ void CKorvanDlgPane::PaneDoClick(CPane* item, Point where, int16_t, int32_t) {
             gMoveOnly = true;
             director->gopher->DoCommand(kDropCommand);
         }
+    }
+    // Nothing placed: the outline springs back to where the drag began.
+    if (!gMovedVocabs) {
+        const Point now = events::MouseGlobal();
+        const bool known = dv != kDragCancelled;
+        FlashBack(dragged, known ? dh : static_cast<int16_t>(now.h - start.h),
+                  known ? dv : static_cast<int16_t>(now.v - start.v));
     }
     PenNormal();
     gSelectedList = nullptr;

@@ -60,6 +60,9 @@ public:
     virtual void DrawObjectHilite(CPane* item);
     virtual void DrawAllPanes(Rect* area);
     virtual void PassClickToPane(CView* item, EventRecord* event);
+    // An item being typed in (the gopher, when that is a view other than the canvas's
+    // supervisor) is deactivated, so that editing items does not type into it.
+    virtual void UnselectClonedPanes();
     // The clone drag: the outlines of the selected items follow the mouse over the whole
     // desktop; a drop on another window (or, for clones shown here, on this one) sends
     // that window's document the drop command with the drag's globals set.
@@ -125,6 +128,11 @@ protected:
     // The direct sub-pane that holds `view`, or null.
     CView* ItemOf(CView* view);
 };
+
+// Snaps the proposed frame `r` (enclosure coordinates) of a resized item to the item's
+// own grid: an edit field's lines, also inside its scroll pane, or a table's cells. True
+// when the item has already taken the snapped frame itself (the edit fields).
+Boolean SnapToItemGrid(CView* item, Rect* r, int16_t modifiers);
 
 // What the canvas tells block code about the click in progress: the click memory of
 // runtime/dialogs/DialogVariables.h, and the modifier keys.

@@ -68,6 +68,9 @@ public:
     void RenameNotebookDoc(CNotebook* notebook, ConstStr255Param name) override {
         if (auto* doc = static_cast<CNotebookDoc*>(notebook->itsDoc)) doc->SetName(name);
     }
+    void StoreWindowPlace(CNotebook* notebook) override {
+        if (auto* doc = static_cast<CNotebookDoc*>(notebook->itsDoc); doc != nullptr && doc->isOpen) doc->StorePlace();
+    }
 };
 BlockDialogNotebooks sNotebooks;
 }  // namespace
@@ -163,23 +166,25 @@ void CNotebookDoc::BeginKorvanDialog() {
 Boolean CNotebookDoc::Close(Boolean quitting) {
     if (CWorkShtDoc* model = ModelDoc()) model->document.doc.openNotebook = quitting ? 1 : 0;
     if (!isOpen) return true;
+    StorePlace();
     isOpen = false;
-    if (itsNotebook != nullptr) {
-        if (window != nullptr && window->IsVisible()) {
-            LongRect frame{};
-            window->GetFrame(&frame);
-            Rect global{};
-            window->FrameToGlobalR(&frame, &global);
-            MacInsetRect(&global, 1, 1);   // the interior, inside the window's frame line
-            itsNotebook->windowRect = global;
-            LongPt position{};
-            itsPane->GetPosition(&position);
-            itsNotebook->scrollPos = Point{static_cast<int16_t>(position.v), static_cast<int16_t>(position.h)};
-        }
-    }
     if (window != nullptr) window->Hide();
     Dispose();
     return true;
+}
+
+// A hidden window (printing opens one) leaves the stored place as it was.
+void CNotebookDoc::StorePlace() {
+    if (itsNotebook == nullptr || window == nullptr || !window->IsVisible() || itsPane == nullptr) return;
+    LongRect frame{};
+    window->GetFrame(&frame);
+    Rect global{};
+    window->FrameToGlobalR(&frame, &global);
+    MacInsetRect(&global, 1, 1);   // the interior, inside the window's frame line
+    itsNotebook->windowRect = global;
+    LongPt position{};
+    itsPane->GetPosition(&position);
+    itsNotebook->scrollPos = Point{static_cast<int16_t>(position.v), static_cast<int16_t>(position.h)};
 }
 
 void CNotebookDoc::Dispose() {

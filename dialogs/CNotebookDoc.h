@@ -39,6 +39,8 @@ public:
 
     // The model document of the notebook's worksheet; null without one.
     CWorkShtDoc* ModelDoc();
+    // Keeps the visible window's interior (global) and the scroll position in the notebook.
+    void StorePlace();
 
     CNotebook* itsNotebook;     // not owned
     CNotebookPane* itsPane;     // the window owns it

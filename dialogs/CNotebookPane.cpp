@@ -2,6 +2,7 @@
 #include "dialogs/CNotebookPane.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "dialogs/ClonePanes.h"
@@ -20,6 +21,7 @@
 #include "toolbox/scrap/Scrap.h"
 #include "framework/core/Failure.h"
 #include "framework/core/CList.h"
+#include "framework/text/CClipboard.h"
 #include "model/worksheet/CloneRecords.h"
 #include "shell/ScrapItems.h"
 #include "toolbox/memory/Memory.h"
@@ -50,7 +52,8 @@ constexpr Byte kLeftArrowKey = 0x7B, kRightArrowKey = 0x7C, kDownArrowKey = 0x7D
 constexpr unsigned char kNotebookPaneBackspace = 8;
 constexpr int32_t kNotebookPaneCmdCut = 18, kNotebookPaneCmdCopy = 19, kNotebookPaneCmdPaste = 20, kCmdDuplicate = 2013;
 constexpr int16_t kUndoDrawPaste = 17, kUndoDrawDuplicate = 36;
-constexpr int16_t kCopyFailedMessage = 18, kPasteFailedMessage = 73, kCutFailedMessage = 16;
+constexpr int16_t kCopyFailedMessage = 18, kPasteFailedMessage = 73, kPasteFailedWithMessage = 84,
+                  kCutFailedMessage = 16;
 constexpr int16_t kPasteStep = 8, kPasteInset = 20;
 constexpr int32_t kNotebookPaneCmdClear = 21, kNotebookPaneCmdSelectAll = 23, kNotebookPaneCmdNotebook = 1401, kNotebookPaneCmdNotebookToo = 1402,
                   kNotebookPaneCmdPrintWindow = 9009, kNotebookPaneCmdPrintOther = 9011;
@@ -468,7 +471,6 @@ void CNotebookPane::CopyDrawings() {
         chosen->CopyCmdIcon();
     } CATCH {
         chosen->Dispose();
-        error(kCopyFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
     } ENDTRY
     chosen->Dispose();   // the objects stay the notebook's
 }
@@ -510,7 +512,6 @@ void CNotebookPane::CopyPicture() {
         gScrapHandle = savedScrap;
         gScrapOffset = savedOffset;
         CView::ForceNextPrepare();
-        error(kCopyFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
     } ENDTRY
     KillPicture(picture);
     SetClip(savedClip);
@@ -543,11 +544,23 @@ void CNotebookPane::PasteDrawings(int16_t nameIndex) {
         draws->PasteCmdIcon(at);
     } CATCH {
         task->Dispose();
-        if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
-        error(gLastMessage == 0 ? kPasteFailedMessage : 84, reinterpret_cast<const unsigned char*>(""), false);
     } ENDTRY
     draws->SetNumSelected();
     if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
+    Refresh();
+}
+
+// An edit command under its failure handler: on a failure the last undoable task goes,
+// and the command's message (the failure's own, for a paste that carried one) is shown.
+void CNotebookPane::Guarded(int16_t message, const std::function<void()>& command) {
+    TRY {
+        command();
+    } CATCH {
+        if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
+        const int16_t shown = message == kPasteFailedMessage && gLastMessage != 0 ? kPasteFailedWithMessage : message;
+        if (gLastError != kSilentCancel) error(shown, nullptr, false);
+        NO_PROPAGATE;
+    } ENDTRY
     Refresh();
 }
 
@@ -596,30 +609,34 @@ void CNotebookPane::DoCommand(int32_t theCommand) {
         if (itsWorkSht != nullptr) itsWorkSht->OpenNotebook(theCommand, false);
         return;
     case kNotebookPaneCmdClear:
-        ClearSelection(kUndoCloneClear);
+        Guarded(kClearFailedMessage, [this] { ClearSelection(kUndoCloneClear); });
         return;
     case kNotebookPaneCmdCopy:
-        if (selection->GetNumItems() > 0) CopyPicture();
-        else if (AnyDrawingSelected()) CopyDrawings();
+        Guarded(kCopyFailedMessage, [this] {
+            if (selection->GetNumItems() > 0) CopyPicture();
+            else if (AnyDrawingSelected()) CopyDrawings();
+        });
+        if (gClipboard != nullptr) gClipboard->UpdateDisplay();
         return;
     case kNotebookPaneCmdCut:
-        if (selection->GetNumItems() > 0) {
+        if (selection->GetNumItems() == 0 && !AnyDrawingSelected()) return;
+        Guarded(kCutFailedMessage, [this] {
             MarkChanged();
-            CopyPicture();
-        } else if (AnyDrawingSelected()) {
-            CopyDrawings();
-        } else {
-            return;
-        }
-        ClearSelection(kUndoCloneCut);
+            if (selection->GetNumItems() > 0) CopyPicture();
+            else CopyDrawings();
+            ClearSelection(kUndoCloneCut);
+        });
+        if (gClipboard != nullptr) gClipboard->UpdateDisplay();
         return;
     case kNotebookPaneCmdPaste:
-        if (Draws() != nullptr) PasteDrawings(kUndoDrawPaste);
+        if (Draws() != nullptr) Guarded(kPasteFailedMessage, [this] { PasteDrawings(kUndoDrawPaste); });
         return;
     case kCmdDuplicate:
         if (!AnyDrawingSelected()) return;
-        CopyDrawings();
-        PasteDrawings(kUndoDrawDuplicate);
+        Guarded(kCopyFailedMessage, [this] {
+            CopyDrawings();
+            PasteDrawings(kUndoDrawDuplicate);
+        });
         return;
     default:
         if (CDrawList* draws = Draws(); theCommand < 0 && draws != nullptr) {
@@ -661,8 +678,6 @@ void CNotebookPane::ClearSelection(int16_t nameIndex) {
     } CATCH {
         if (drawings != nullptr) drawings->Undo();   // the drawings come back rather than go with the task
         task->Dispose();
-        if (CBureaucrat* boss = GetSupervisor()) boss->NotifyClean(nullptr);
-        error(kClearFailedMessage, reinterpret_cast<const unsigned char*>(""), false);
     } ENDTRY
     if (CBureaucrat* boss = GetSupervisor()) boss->Notify(task);
 }

@@ -4,6 +4,8 @@
 // holding the notebook's clones of dialog items as its sub-panes. The Tools window's
 // tool decides what a click works on: 17 the clones, 1 the drawing objects, 3 both.
 // Its scroll bounds follow its contents, and it prints without a title line.
+#include <functional>
+
 #include "dialogs/CBreakDlgPane.h"
 
 class CDrawList;
@@ -79,4 +81,5 @@ private:
     void CopyDrawings();
     void ClearDrawings(int16_t nameIndex);
     void PasteDrawings(int16_t nameIndex);
+    void Guarded(int16_t message, const std::function<void()>& command);
 };

@@ -9,6 +9,8 @@
 
 #include "dialogs/CKorvanDlgPane.h"
 #include "dialogs/ClonePanes.h"
+#include "dialogs/CloneDragFeedback.h"
+#include "toolbox/events/EventSources.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -146,7 +148,8 @@ void DragClones(CWorkShtPane* pane, CView* item, Point where) {
     CView::ForceNextPrepare();
     pane->Prepare();
     const Rect desk = (**GetGrayRgn()).rgnBBox;
-    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, nullptr);
+    const int32_t moved = DragGrayRgn(dragged, start, &desk, &desk, noConstraint, FrameBlockUnderMouse);
+    EndBlockFraming();
     const auto dv = static_cast<int16_t>(static_cast<uint32_t>(moved) >> 16);
     const auto dh = static_cast<int16_t>(moved & 0xFFFF);
     const Point drop{static_cast<int16_t>(start.v + dv), static_cast<int16_t>(start.h + dh)};
@@ -170,6 +173,13 @@ void DragClones(CWorkShtPane* pane, CView* item, Point where) {
             gMoveOnly = false;
             static_cast<CDirector*>(into->GetSupervisor())->gopher->DoCommand(kCmdDropClones);
         }
+    }
+    // Nothing placed: the outline springs back to where the drag began.
+    if (!gMovedVocabs) {
+        const Point now = events::MouseGlobal();
+        const bool known = dv != kWorksheetCloneEditingDragCancelled;
+        FlashBack(dragged, known ? dh : static_cast<int16_t>(now.h - start.h),
+                  known ? dv : static_cast<int16_t>(now.v - start.v));
     }
     PenNormal();
     gSelectedList = nullptr;
@@ -381,12 +391,20 @@ public:
         return EditingTool() && pane->cloneSelection != nullptr && pane->cloneSelection->GetNumItems() > 0;
     }
     void ClearClones(CWorkShtPane* pane) override {
-        if (pane->worksheet == nullptr || pane->cloneSelection == nullptr) return;
+        if (CTask* task = DeleteClones(pane)) pane->GetSupervisor()->Notify(task);
+    }
+    CTask* DeleteClones(CWorkShtPane* pane) override {
+        if (pane->worksheet == nullptr || pane->cloneSelection == nullptr || pane->cloneSelection->GetNumItems() == 0)
+            return nullptr;
         auto* task = new CDlgDeleteTask;
         task->IDlgDeleteTask(kUndoCloneClear, pane, pane->cloneSelection, &pane->worksheet->cloneList, pane->worksheet);
-        task->Do();
+        TRY {
+            task->Do();
+        } CATCH {
+            task->Dispose();
+        } ENDTRY
         pane->worksheet->SetDirty();
-        pane->GetSupervisor()->Notify(task);
+        return task;
     }
     void UnselectClones(CWorkShtPane* pane) override { Unselect(pane); }
     void ClosePanes(CWorkShtPane* pane, CWorkSht* worksheet) override {

@@ -71,6 +71,7 @@ void CWkDelTask::IWkDelTask(int16_t aNameIndex, CWorkSht* aWorkSht, CObject* aNo
     deletedObjects = restoredObjects = nullptr;
     deletedDraws = restoredDraws = nullptr;
     deletedBreakpoints = nullptr;
+    itemDelTask = nullptr;
     placePt = place != nullptr ? *place : Point{0, 0};
     importFile = anImportFile;
     importResFile = anImportResFile;
@@ -283,6 +284,8 @@ void CWkDelTask::Undo() {
         case kUndoCut:
             workSht->UnselectAll();
             BringBack();
+            // The clones come back after their blocks.
+            if (itemDelTask != nullptr) itemDelTask->Undo();
             break;
         case kUndoPaste:
         case kUndoImport:
@@ -321,6 +324,7 @@ void CWkDelTask::Redo() {
                 }
                 __ForgetObject(wiresToCut);
             }
+            if (itemDelTask != nullptr) itemDelTask->Redo();
             ClearSelection();
             break;
         case kUndoPaste:
@@ -340,6 +344,8 @@ void CWkDelTask::Redo() {
 }
 
 void CWkDelTask::Dispose() {
+    // The clones' task goes while the deleted blocks it may refer to are still there.
+    __ForgetObject(itemDelTask);
     if (workSht != nullptr && workSht->objects != nullptr)
         for (int32_t i = 1; i <= workSht->objects->GetNumItems(); ++i)
             if (CWorkShtObj* o = ObjectAt(workSht, i)) o->KillDot();

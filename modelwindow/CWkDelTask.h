@@ -64,6 +64,7 @@ public:
     CDrawList* deletedDraws;  // owned, with the draw objects in it, each knowing its place
     CDrawList* restoredDraws; // the list only
     CBreakPointList* deletedBreakpoints;   // owned: the breakpoints of the deleted blocks
+    CTask* itemDelTask;       // owned: the deletion of clones of dialog items done with this one
 
 private:
     CNetList* NewWireList();

@@ -377,12 +377,14 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
     }
     case kWorkShtPaneCommandsCmdClear: {
         if (gSimulation || locked) return;
-        if (TheWorksheetClones().AnyCloneSelected(this)) {
+        const bool clones = TheWorksheetClones().AnyCloneSelected(this);
+        const bool objects = AnyObjectSelected(ws) || AnyWireSelected(ws) || AnyDrawingSelected(ws);
+        if (clones && !objects) {
             TheWorksheetClones().ClearClones(this);
             CalculateWorksheetBounds();
             return;
         }
-        if (!AnyObjectSelected(ws) && !AnyWireSelected(ws) && !AnyDrawingSelected(ws)) return;
+        if (!objects) return;
         EditMenuOff off;
         TRY {
             if (ws->SelectConsForDelete()) {
@@ -390,7 +392,9 @@ void CWorkShtPane::DoCommand(int32_t theCommand) {
             } else {
                 ws->SetDirty();
                 CWkDelTask* task = NewDelTask(this, kUndoClear, nullptr);
-                if (!ClearCmd(true, task)) boss->NotifyClean(nullptr);
+                // Selected clones go with the objects, under the same undo.
+                if (clones) task->itemDelTask = TheWorksheetClones().DeleteClones(this);
+                if (!ClearCmd(true, task) && task->itemDelTask == nullptr) boss->NotifyClean(nullptr);
             }
         } CATCH {
             boss->NotifyClean(nullptr);

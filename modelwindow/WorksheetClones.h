@@ -7,6 +7,7 @@
 #include "toolbox/MacTypes.h"
 #include "toolbox/events/Events.h"
 
+class CTask;
 class CWorkSht;
 class CWorkShtPane;
 
@@ -39,6 +40,9 @@ public:
     // Clones selected with the clone tool; deleting them is undoable.
     virtual Boolean AnyCloneSelected(CWorkShtPane* pane) { (void)pane; return false; }
     virtual void ClearClones(CWorkShtPane* pane) { (void)pane; }
+    // Deletes the selected clones and answers the done task that undoes it (null for
+    // none), for a deletion of worksheet objects to carry along.
+    virtual CTask* DeleteClones(CWorkShtPane* pane) { (void)pane; return nullptr; }
     virtual void UnselectClones(CWorkShtPane* pane) { (void)pane; }
     // The window closes: the clones' texts go into their records, their blocks forget
     // them and the panes go, while the blocks are still there.

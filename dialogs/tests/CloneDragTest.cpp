@@ -25,6 +25,9 @@
 #include "dialogs/ItemMessage.h"
 #include "model/worksheet/WorksheetView.h"
 #include "dialogs/ClonePanes.h"
+#include "dialogs/CloneDragFeedback.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "toolbox/events/EventSources.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/items/CKorvanPopupPane.h"
@@ -57,6 +60,10 @@
 #include "draw/CDrawList.h"
 #include "draw/DrawTools.h"
 #include "toolbox/scrap/Scrap.h"
+#include "toolbox/resources/Resources.h"
+#include "framework/core/Failure.h"
+#include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/AlertLog.h"
 
 namespace {
 
@@ -233,6 +240,45 @@ TEST_F(CloneDrags, ADropOutsideEveryWindowMakesNoClone) {
     DragItem(doc, kNumberItem, Point{470, 5});   // below the menu bar, on no window
     EXPECT_EQ(Model()->worksheet->cloneList, nullptr);
     EXPECT_EQ(NumberClone(), nullptr);
+    doc->DlgOK(true);
+}
+
+// While items are dragged, the block under the mouse in the model window is framed when
+// it takes dropped clones; the frame follows the mouse and goes when the drag ends.
+TEST_F(CloneDrags, TheBlockUnderADraggedItemIsFramed) {
+    CBlock* tank = Tank();
+    Model()->window->Move(10, 60);
+    Model()->window->ChangeSize(300, 380);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    doc->itsDialog->Move(330, 60);
+    Handle header = tank->itsVocab->blockHeader;
+    ASSERT_GT(GetHandleSize(header), parm::kHasDragCloneMsg);
+    const char had = (*header)[parm::kHasDragCloneMsg];
+    (*header)[parm::kHasDragCloneMsg] = 1;   // the block takes dropped clones
+    Model()->pane->Prepare();
+    const LongRect where{tank->modWhere.top, tank->modWhere.left, tank->modWhere.bottom, tank->modWhere.right};
+    Rect global;
+    Model()->pane->FrameToGlobalR(&where, &global);
+    struct Step { Point mouse; uint8_t framed; bool framing; };
+    const Step steps[] = {
+        {Point{int16_t((global.top + global.bottom) / 2), int16_t((global.left + global.right) / 2)}, 1, true},
+        {Point{int16_t(global.bottom + 60), int16_t(global.left)}, 0, true},   // bare worksheet
+        {Point{int16_t((global.top + global.bottom) / 2), int16_t((global.left + global.right) / 2)}, 1, true},
+        {Point{200, 400}, 0, false},   // over the dialog
+    };
+    for (const Step& s : steps) {
+        events::SetMouseGlobal(s.mouse);
+        FrameBlockUnderMouse();
+        EXPECT_EQ(tank->highlight, s.framed) << s.mouse.h << "," << s.mouse.v;
+        EXPECT_EQ(FramingWorkSht() != nullptr, s.framing);
+    }
+    events::SetMouseGlobal(steps[0].mouse);
+    FrameBlockUnderMouse();
+    EndBlockFraming();
+    EXPECT_EQ(tank->highlight, 0);
+    EXPECT_EQ(FramingWorkSht(), nullptr);
+    (*header)[parm::kHasDragCloneMsg] = had;
     doc->DlgOK(true);
 }
 
@@ -550,6 +596,37 @@ TEST_F(CloneDrags, ACloneGoesWithItsDeletedBlockAndComesBackOnUndo) {
     EXPECT_GE(tank->GetServerIndex(clone), 0);
     StoreNumber(tank, clone->dataOffset, 2.25);
     EXPECT_EQ(Text(clone), "2.25");
+}
+
+// With the arrow of both, Clear takes the selected clone and the selected blocks together;
+// one Undo brings both back and Redo deletes both again.
+TEST_F(CloneDrags, ClearTakesTheSelectedBlocksAndClonesAsOneTask) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    gDrawTool = kMoveResizeTool;
+    Pump();
+    ClickClone(clone);
+    Pump();
+    ASSERT_TRUE(TheWorksheetClones().AnyCloneSelected(Model()->pane));
+    tank->SelectWkObj(false, false);
+    Model()->pane->DoCommand(21);   // clear
+    Pump();
+    EXPECT_EQ(Tank(), nullptr) << "the block goes";
+    EXPECT_EQ(Model()->worksheet->cloneList, nullptr) << "and so does the clone's record";
+    EXPECT_FALSE(clone->IsVisible());
+    Undo();
+    ASSERT_EQ(Tank(), tank);
+    ASSERT_EQ(GetClientCount(Model()->worksheet->cloneList), 1);
+    EXPECT_TRUE(clone->IsVisible());
+    EXPECT_GE(tank->GetServerIndex(clone), 0);
+    StoreNumber(tank, clone->dataOffset, 4.5);
+    EXPECT_EQ(Text(clone), "4.5");
+    Model()->DoCommand(cmdUndo);   // redo
+    Pump();
+    EXPECT_EQ(Tank(), nullptr);
+    EXPECT_EQ(Model()->worksheet->cloneList, nullptr);
+    gDrawTool = 1;
 }
 
 // The clones of the Tank's initial level and of a display's title, dropped on the
@@ -888,7 +965,7 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     EXPECT_EQ(bigger.left, first.left);
     EXPECT_EQ(bigger.top, first.top);
     EXPECT_GE(bigger.right - first.right, 36);
-    EXPECT_GE(bigger.bottom - first.bottom, 16);
+    EXPECT_EQ(bigger.bottom - bigger.top, 16) << "a number field keeps to one line";
     EXPECT_TRUE(Same(bigger, Placed(level)));
     book->DoCommand(cmdUndo);
     Pump();
@@ -896,6 +973,59 @@ TEST_F(NotebookClones, TheArrowOfBothMovesAndResizesNotebookClonesUndoably) {
     EXPECT_TRUE(Same(first, Placed(level)));
     gDrawTool = 1;
     Pump();
+}
+
+// A selected item on the page that fails while it is drawn for the clipboard.
+class UndrawableItem : public CPane {
+public:
+    void Draw(Rect*) override { Failure(memFullErr, 0); }
+};
+
+// Cut and Copy on the notebook run under their failure handlers: a failure shows the
+// command's own message, the undo is cleared and nothing is lost; the next command works.
+TEST_F(NotebookClones, AFailedCopyOrCutTellsWhichAndLosesNothing) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CBlock* tank = Tank();
+    DragOnto(tank, kLevelField, Point{320, 40});
+    CDialogTextKorvan* level = NotebookField(tank);
+    ASSERT_NE(level, nullptr);
+    CNotebookPane* page = book->itsPane;
+    auto* bad = new UndrawableItem;
+    bad->IPane(page, page, 40, 20, 200, 10, sizFIXEDLEFT, sizFIXEDTOP);
+    bad->itemType = 9;   // a static text, of no block
+    bad->Show();
+    gDrawTool = kCloneTool;
+    Pump();
+    struct Case { int32_t command; int16_t message; };
+    for (const Case c : {Case{19, 18}, Case{18, 16}}) {
+        SCOPED_TRACE(c.command);
+        page->SelectObject(level);
+        page->SelectObject(bad);
+        ASSERT_EQ(page->selection->GetNumItems(), 2);
+        dialogs::ClearAlertLog();
+        page->DoCommand(c.command);
+        Str255 expected;
+        GetIndString(expected, kErrorMessageList, c.message);
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+        std::string shown;
+        for (const dialogs::AlertItem& item : dialogs::AlertLog().back().alert.items) shown += item.text;
+        EXPECT_NE(shown.find(std::string(reinterpret_cast<char*>(expected + 1), expected[0])), std::string::npos);
+        EXPECT_EQ(GetClientCount(Book()->cloneList), 1) << "the clone stays";
+        EXPECT_TRUE(level->IsVisible());
+        page->UnselectAll();
+    }
+    // Without the failing item the copy goes through.
+    bad->Dispose();
+    dialogs::ClearAlertLog();
+    page->SelectObject(level);
+    ZeroScrap();
+    page->DoCommand(19);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+    int32_t offset = 0;
+    EXPECT_GT(GetScrap(nullptr, 'PICT', &offset), 0);
+    gDrawTool = 1;
 }
 
 // Copied on the notebook, the selected clones reach the clipboard as a picture of them as

@@ -9,6 +9,8 @@
 #include "devtools/structure/CScriptPane.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "framework/core/Failure.h"
 #include "dialogs/CDlgEditorDoc.h"
 #include "dialogs/CDlgEditorPane.h"
 #include "dialogs/CDlgNewItem.h"
@@ -563,6 +565,63 @@ TEST_F(DialogEditor, UndoingTypingInABlockDialogFieldStoresTheRestoredValue) {
 
 namespace {
 
+// A new item that the item list refuses leaves no pane behind on the canvas, and the
+// refusal goes on to the user.
+TEST_F(DialogEditor, ARefusedNewItemLeavesNoPane) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const int32_t panes = canvas_->subviews->GetNumItems();
+    const int16_t count = Count();
+    // The list claims to be full (1023 items); its record table is not.
+    const int16_t stored = parm::Get16(*doc_->ditlCopy, 0);
+    parm::Put16(*doc_->ditlCopy, 0, 1022);
+    bool failed = false;
+    TRY {
+        ItemDialog(nullptr, kCmdKindBase + 0, "Extra", "");
+    } CATCH {
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
+    parm::Put16(*doc_->ditlCopy, 0, stored);
+    EXPECT_TRUE(failed) << "the failure reaches the caller, which tells the user";
+    EXPECT_EQ(canvas_->subviews->GetNumItems(), panes);
+    EXPECT_EQ(Count(), count);
+    EXPECT_EQ(ItemNamed("Extra"), 0);
+    EXPECT_EQ(canvas_->selection->GetNumItems(), 0);
+    // The next item goes in as usual.
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 0, "Extra", ""));
+    EXPECT_EQ(Count(), count + 1);
+    EXPECT_EQ(canvas_->subviews->GetNumItems(), panes + 1);
+}
+
+// A resized text field snaps to whole 16-pixel lines, and from 28 pixels on it wraps its
+// text inside a scroll pane; the list rectangle follows the pane.
+TEST_F(DialogEditor, AResizedTextFieldSnapsToWholeLines) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ItemDialog(nullptr, kCmdKindBase + 2, "Note", ""));
+    const int16_t note = ItemNamed("Note");
+    ASSERT_GT(note, 2);
+    // Drags go in grid steps of 4 pixels; each lands between two lines.
+    for (const int grow : {20, -12, 28}) {
+        SCOPED_TRACE(grow);
+        canvas_->UnselectAll();
+        const Rect start = ItemRect(note);
+        const int proposed = start.bottom - start.top + grow;
+        const int lines = std::max(16, (proposed + 8) / 16 * 16);
+        const Point corner{static_cast<int16_t>(start.bottom - 2), static_cast<int16_t>(start.right - 2)};
+        Drag(corner, Point{static_cast<int16_t>(corner.v + grow), corner.h});
+        const Rect now = ItemRect(note);
+        EXPECT_EQ(now.top, start.top);
+        EXPECT_EQ(now.bottom - now.top, lines);
+        EXPECT_EQ(now.bottom - now.top, PaneRect(note).bottom - PaneRect(note).top);
+        CView* pane = Pane(note);
+        auto* field = static_cast<CDialogTextKorvan*>(
+            member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : pane);
+        EXPECT_EQ(field->lineWidth, lines < 28 ? 2000 : -1) << "wraps from 28 pixels on";
+    }
+}
+
 TEST_F(DialogEditor, ACornerPressResizesOneItemAndMovesSeveral) {
     OpenEditor();
     ASSERT_FALSE(HasFatalFailure());
@@ -575,7 +634,7 @@ TEST_F(DialogEditor, ACornerPressResizesOneItemAndMovesSeveral) {
     const Rect grown = ItemRect(constant);
     EXPECT_EQ(grown.top, start.top);
     EXPECT_EQ(grown.left, start.left);
-    EXPECT_EQ(grown.bottom, start.bottom + 8);
+    EXPECT_EQ(grown.bottom, start.top + 16) << "a number field keeps to one line";
     EXPECT_EQ(grown.right, start.right + 16);
     EXPECT_TRUE(Same(PaneRect(constant), grown));
     editor_->DoCommand(cmdUndo);

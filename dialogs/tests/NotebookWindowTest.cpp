@@ -178,6 +178,25 @@ TEST_F(NotebookWindow, OpensFromTheModelMenuAndKeepsItsPlaceThroughSaveAndReopen
     EXPECT_EQ(position.v, 40);
 }
 
+// Saved while the window is open, the model keeps where the window is then.
+TEST_F(NotebookWindow, ASaveWithTheWindowOpenKeepsItsPlace) {
+    CNotebookDoc* doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    doc->window->Move(240, 160);
+    doc->window->ChangeSize(300, 220);
+    const Rect placed = GlobalInterior(doc->window);
+    const LongPt scrolled{40, 0};
+    doc->itsPane->ScrollTo(&scrolled, false);
+    ASSERT_TRUE(Model()->DoSave());
+    Reopen();
+    ASSERT_NE(Book(), nullptr);
+    EXPECT_EQ(Corners(Book()->windowRect), Corners(placed));
+    EXPECT_EQ(Book()->scrollPos.v, 40);
+    doc = OpenFromMenu();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Corners(GlobalInterior(doc->window)), Corners(placed));
+}
+
 TEST_F(NotebookWindow, ClosingWithTheModelKeepsTheOpenByteAndRenamingRetitles) {
     struct Case { Boolean quitting; uint8_t byte; };
     for (const Case c : {Case{true, 1}, Case{false, 0}}) {

@@ -90,6 +90,7 @@ void CNotebook::OpenNotebook(Boolean hidden) {
 
 void CNotebook::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile) {
     if (drawList != nullptr) drawList->UnselectAll();
+    if (itsDoc != nullptr) TheNotebookWindows().StoreWindowPlace(this);
     WriteRecordTag(file, kTagNotebook);
     file->WriteRect(&windowRect);
     file->WritePoint(&scrollPos);

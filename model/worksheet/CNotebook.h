@@ -60,6 +60,9 @@ public:
     virtual CDocHdFt* NewNotebookDoc(CNotebook* notebook) { (void)notebook; return nullptr; }
     virtual void UpdateClientLists(CNotebook* notebook) { (void)notebook; }
     virtual void RenameNotebookDoc(CNotebook* notebook, ConstStr255Param name) { (void)notebook; (void)name; }
+    // The open window's place, size and scroll position go into the notebook's record, so
+    // that a save keeps where the window is now.
+    virtual void StoreWindowPlace(CNotebook* notebook) { (void)notebook; }
 };
 
 // Disposes the notebook's window document (without closing it: the model is going) and

@@ -445,26 +445,26 @@ void CWorkSht::FrameBlock(const LongPt* globalPt) {
         view.PreparePane(pane);
     CWorkShtObj* obj = nullptr;
     int32_t part = globalPt != nullptr ? WhatMod(false, pt, &obj, nullptr, nullptr, nullptr) : 0;
-    if (part == kPartBody && obj != nullptr) {
-        uint8_t* framed = obj->FramedFlag();
-        if (framed != nullptr && obj->HandlesDragClone() && !*framed) {
-            *framed = 1;
-            obj->DrawBlock(nullptr, false);
+    CWorkShtObj* target = nullptr;
+    if (part == kPartBody && obj != nullptr && obj->FramedFlag() != nullptr && obj->HandlesDragClone())
+        target = obj;
+    // Only the block under the point keeps a frame: one the mouse left loses it.
+    for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
+        CWorkShtObj* o = SelectionObjectAt(objects, i);
+        uint8_t* framed = o != nullptr && o != target ? o->FramedFlag() : nullptr;
+        if (framed == nullptr || !*framed)
+            continue;
+        *framed = 0;
+        o->DrawBlock(nullptr, false);
+        if (pane != nullptr) {
+            Rect r;
+            o->GetModWhere(&r, true, false);
+            view.RefreshRect(pane, &r);
         }
-    } else {
-        for (int32_t i = 1; i <= objects->GetNumItems(); ++i) {
-            CWorkShtObj* o = SelectionObjectAt(objects, i);
-            uint8_t* framed = o != nullptr ? o->FramedFlag() : nullptr;
-            if (framed == nullptr || !*framed)
-                continue;
-            *framed = 0;
-            o->DrawBlock(nullptr, false);
-            if (pane != nullptr) {
-                Rect r;
-                o->GetModWhere(&r, true, false);
-                view.RefreshRect(pane, &r);
-            }
-        }
+    }
+    if (target != nullptr && !*target->FramedFlag()) {
+        *target->FramedFlag() = 1;
+        target->DrawBlock(nullptr, false);
     }
     if (pane != nullptr)
         view.PreparePane(pane);

@@ -87,6 +87,12 @@ protected:
         std::memcpy(p + 1, name, p[0]);
         return static_cast<CControl*>(d->FindViewByMSTAName(p));
     }
+    static CView* View(CRunSetupDialog* d, const char* name) {
+        Str255 p;
+        p[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(p + 1, name, p[0]);
+        return d->FindViewByMSTAName(p);
+    }
 
     testsupport::TempFolder config_{"rsconfig"};
     testsupport::TempFolder folder_{"rsmodels"};
@@ -222,6 +228,36 @@ TEST_F(RunSetupDialog, CtrlAThenTypingReplacesAFieldsValue) {
     host::Headless().PostKey(0x00, '5');
     pump();
     EXPECT_EQ(RunSetupText(field), "120005");
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+}
+
+// Every item shows on its own tab only, and the buttons lie wholly inside the window
+// below the tab strip.
+TEST_F(RunSetupDialog, EachTabShowsOnlyItsItemsAndTheButtonsFit) {
+    CRunSetupDialog* dialog = Open(true);
+    CDLOGTabs* window = dialog->tabsWindow;
+    LongRect interior;
+    window->GetInterior(&interior);
+    for (const char* button : {"OKITEM", "CANCELITEM", "RUNNOWITEM"}) {
+        SCOPED_TRACE(button);
+        CControl* c = Control(dialog, button);
+        ASSERT_NE(c, nullptr);
+        LongRect f = c->frame;
+        c->FrameToEnclR(&f);
+        LongRect inWindow = f;
+        window->dialogPanorama->FrameToEnclR(&inWindow);
+        EXPECT_LE(inWindow.bottom, interior.bottom) << "not clipped at the bottom";
+        EXPECT_TRUE(c->visible);
+    }
+    struct Case { int32_t tab; bool comments; };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}}) {
+        SCOPED_TRACE(c.tab);
+        dialog->ChangeTabSelection(c.tab);
+        EXPECT_EQ(View(dialog, "COMMENTSITEM")->visible, c.comments);
+        EXPECT_EQ(View(dialog, "L13")->visible, c.comments) << "the Comments label";
+    }
     dialog->DoCommand(kRunSetupClosedCancel);
     int32_t result = 0;
     dialog->Finish(dialog->dismissCommand, &result);

@@ -338,9 +338,14 @@ void CHelpBox::Display() {
     outerScroll->SetWantsClicks(true);
 
     caption = new CStaticText;
-    caption->IStaticText(outerScroll, this, 300, 16, 10, 1, sizFIXEDLEFT, sizFIXEDTOP, -1);
+    // The topic's name and the memory line share the top row side by side: the memory
+    // line keeps to the right edge, the name takes the rest.
+    constexpr int16_t kMemoryWidth = 140, kGap = 10;
+    caption->IStaticText(outerScroll, this, static_cast<int16_t>(boxWidth - kMemoryWidth - 3 * kGap), 16, kGap, 1,
+                         sizELASTIC, sizFIXEDTOP, -1);
     memoryText = new CStaticText;
-    memoryText->IStaticText(outerScroll, this, 300, 16, 150, 1, sizFIXEDLEFT, sizFIXEDTOP, -1);
+    memoryText->IStaticText(outerScroll, this, kMemoryWidth, 16, static_cast<int16_t>(boxWidth - kMemoryWidth - kGap), 1,
+                            sizFIXEDRIGHT, sizFIXEDTOP, -1);
     memoryChore = new CRamDisplayChore;
     memoryChore->IRamDisplayChore(this);
     if (gApplication != nullptr) static_cast<CApplication*>(gApplication)->AssignIdleChore(memoryChore);
@@ -369,6 +374,7 @@ void CHelpBox::Buttons() {
     buttonBar = new CPane;
     buttonBar->IPane(outerScroll, supervisor, static_cast<int16_t>(boxWidth - 40), 30, 10,
                      static_cast<int16_t>(boxHeight - 30), sizELASTIC, sizFIXEDBOTTOM);
+    buttonBar->SetWantsClicks(true);   // the clicks go on to its buttons
     CButton** slots[] = {reinterpret_cast<CButton**>(&topicsButton), &nextButton, &previousButton,
                          &printButton, &findButton, &closeButton};
     for (size_t i = 0; i < std::size(kButtonPlaces); ++i) {

@@ -66,6 +66,18 @@ Point GlobalMouse() {
     return where;
 }
 
+// The frontmost window other than the floating ones (the Tools window, the tip itself)
+// is a modal dialog.
+bool ModalInFront() {
+    for (auto w = reinterpret_cast<WindowPeek>(FrontWindow()); w != nullptr; w = w->nextWindow) {
+        if (!w->visible) continue;
+        CWindow* window = CWindow::FromMacWindow(reinterpret_cast<WindowPtr>(w));
+        if (window != nullptr && window->IsFloating()) continue;
+        return window != nullptr && window->IsModal();
+    }
+    return false;
+}
+
 bool OneBitScreen() {
     GDHandle device = GetMainDevice();
     return device != nullptr && (**(**device).gdPMap).pixelSize == 1;
@@ -136,6 +148,13 @@ void CCpChore::CancelCaption() {
 }
 
 void CCpChore::Perform(int32_t* maxSleep) {
+    // While a modal dialog is in front no tip of the windows behind it shows.
+    if (ModalInFront()) {
+        wanted = false;
+        restCount = 0;
+        if (captionWindow != nullptr) CloseCaption();
+        return;
+    }
     const uint32_t now = TickCount();
     if (!Past(now, nextTick)) {
         if (wanted || captionWindow != nullptr || restCount > 0)

@@ -21,6 +21,9 @@ class Feedback {
 public:
     Feedback() {
         GetPort(&saved_);
+        Resume();
+    }
+    void Resume() {
         SetPort(&State().wmgrPort);
         SetClip(State().grayRgn);
         PenNormal();
@@ -105,7 +108,10 @@ int32_t DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect* limitRect, cons
             drawn = inSlop;
             if (drawn) feedback.Outline(outline);
         }
-        if (actionProc) actionProc();
+        if (actionProc) {
+            actionProc();
+            feedback.Resume();   // the procedure may have drawn elsewhere
+        }
     }
     if (drawn) feedback.Outline(outline);
     DisposeRgn(outline);

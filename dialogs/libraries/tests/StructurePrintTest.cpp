@@ -4,6 +4,8 @@
 #include "dialogs/libraries/tests/LibraryFixture.h"
 
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "devtools/structure/CConnectorPane.h"
@@ -149,6 +151,30 @@ TEST_F(StructurePrint, TheTankBlockPrintsItsSourceAndConnectorsAsText) {
     ASSERT_GE(pages, 2) << "the source starts a page of its own";
     for (int page = 1; page <= pages; ++page)
         EXPECT_NE(PdfText(pdf, page).find("Tank - " + std::to_string(page)), std::string::npos) << page;
+}
+
+// Printed from the dialog editor, every item of the dialog carries its number in a box at
+// its centre.
+TEST_F(StructurePrint, TheDialogsItemsPrintWithTheirNumbers) {
+    CStructureDoc* doc = Open("Tank");
+    ASSERT_NE(doc, nullptr);
+    auto* editor = dynamic_cast<DialogEditorPrinting*>(doc->itsDlgEditor);
+    ASSERT_NE(editor, nullptr);
+    CPane* dialog = editor->DialogPane();
+    const int32_t items = dialog->subviews->GetNumItems();
+    ASSERT_GT(items, 3);
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    doc->window->Select();
+    printer->wantIcon = printer->wantConnectors = printer->wantCode = printer->wantHelp = false;
+    printer->wantDialog = true;
+    const std::string pdf = folder_.Path() + "/tank-numbers.pdf";
+    PrintChosen(printer, pdf);
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty()) << "no PDF at " << pdf;
+    std::istringstream words(text);
+    std::set<std::string> tokens;
+    for (std::string w; words >> w;) tokens.insert(w);
+    for (int32_t n = 3; n <= items; ++n) EXPECT_TRUE(tokens.count(std::to_string(n)) == 1) << n << "\n" << text;
 }
 
 TEST_F(StructurePrint, TheChosenSectionsOnly) {

@@ -538,7 +538,11 @@ TEST_F(Editing, FramingDropTargetsAndCompletingADeleteSelection) {
     ws_->FrameBlock(&on);
     EXPECT_EQ(takes->highlight, 1);
     EXPECT_EQ(other->highlight, 0);
-    other->highlight = 1;
+    LongPt onOther = {120, 40};   // straight from one block onto the next
+    ws_->FrameBlock(&onOther);
+    EXPECT_EQ(takes->highlight, 0);
+    EXPECT_EQ(other->highlight, 1);
+    takes->highlight = 1;
     ws_->FrameBlock(nullptr);
     EXPECT_EQ(takes->highlight, 0);
     EXPECT_EQ(other->highlight, 0);

@@ -12,9 +12,12 @@
 #include "framework/controls/CButton.h"
 #include "framework/controls/COutlineButton.h"
 #include "framework/text/CStaticText.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/windows/tests/WindowTestSupport.h"
 #include "shell/Preferences.h"
+#include "host/display/HeadlessDisplay.h"
 #include "shell/help/CHelpBox.h"
+#include "testsupport/PaneOnScreen.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
@@ -136,6 +139,43 @@ TEST_F(HelpBox, ShowsTopicsAndSwitchesModes) {
     EXPECT_TRUE(Window_IsVisible(box_->window));
     EXPECT_EQ(Caption(), Text(box_->topics[0].topicName));
     DisposeHandle(stranger);
+}
+
+// The topic's name and the memory line never cover each other, at any width of the
+// window.
+TEST_F(HelpBox, TheTopicNameAndTheMemoryLineKeepApart) {
+    box_->ShowTopicOf(box_->topics[0].helpText);
+    for (const int16_t width : {600, 400, 700}) {
+        SCOPED_TRACE(width);
+        const Rect port = box_->window->GetMacPort()->portRect;
+        box_->window->ChangeSize(width, static_cast<int16_t>(port.bottom - port.top));
+        LongRect name = box_->caption->frame, memory = box_->memoryText->frame;
+        box_->caption->FrameToEnclR(&name);
+        box_->memoryText->FrameToEnclR(&memory);
+        EXPECT_LE(name.right, memory.left);
+        EXPECT_LE(memory.right, width) << "the memory line shows whole";
+        EXPECT_GE(name.right - name.left, 200) << "room for a topic's name";
+    }
+}
+
+// A click on the Close button hides the window, in either mode.
+TEST_F(HelpBox, TheCloseButtonHidesTheWindow) {
+    for (const bool topic : {false, true}) {
+        SCOPED_TRACE(topic ? "a topic shown" : "the list");
+        box_->ShowTopicOf(box_->topics[0].helpText);
+        if (!topic) box_->Topics();
+        ASSERT_TRUE(Window_IsVisible(box_->window));
+        const Rect button = testsupport::PaneOnScreen(box_->closeButton);
+        const int16_t h = static_cast<int16_t>((button.left + button.right) / 2);
+        const int16_t v = static_cast<int16_t>((button.top + button.bottom) / 2);
+        host::Headless().PostMouseUp(h, v);
+        EventRecord e{};
+        e.what = mouseDown;
+        e.where = Point{v, h};
+        e.when = TickCount();
+        gDesktop->DispatchClick(&e);
+        EXPECT_FALSE(Window_IsVisible(box_->window));
+    }
 }
 
 TEST_F(HelpBox, RedoAddsALibrarysBlockTopicsAndReturnsToTheList) {

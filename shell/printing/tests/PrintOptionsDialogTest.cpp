@@ -59,6 +59,31 @@ TEST_F(PrintOptions, EachKindStartsWithItsChoices) {
     }
 }
 
+// No two items that show words share a place: every label can be read.
+TEST_F(PrintOptions, NoLabelCoversAnother) {
+    CPrintDLOG* dlog = Open(kPrintModel);
+    auto label = [&](int16_t i, Rect* r) {
+        CView* v = dlog->window->FindViewByID(i);
+        if (v == nullptr || !member(v, CPane)) return false;
+        Str255 text;
+        text[0] = 0;
+        if (member(v, CControl)) static_cast<CControl*>(v)->GetTitle(text);
+        else if (member(v, CAbstractText)) text[0] = static_cast<unsigned char>(static_cast<CAbstractText*>(v)->GetLength());
+        if (text[0] == 0) return false;
+        LongRect f = static_cast<CPane*>(v)->frame;
+        static_cast<CPane*>(v)->FrameToEnclR(&f);
+        *r = Rect{static_cast<int16_t>(f.top), static_cast<int16_t>(f.left), static_cast<int16_t>(f.bottom),
+                  static_cast<int16_t>(f.right)};
+        return true;
+    };
+    for (int16_t a = 1; a <= kPrintRememberedItem; ++a)
+        for (int16_t b = static_cast<int16_t>(a + 1); b <= kPrintRememberedItem; ++b) {
+            Rect ra, rb, both;
+            if (label(a, &ra) && label(b, &rb)) EXPECT_FALSE(SectRect(&ra, &rb, &both)) << a << " and " << b;
+        }
+    dlog->Dispose();
+}
+
 // Item 9 on prints the dialogs of all blocks and off only those of the selected blocks;
 // its text says so, so that a user who wants every dialog leaves it as it starts, on.
 TEST_F(PrintOptions, TheBlocksChoiceSaysWhatItsCheckMarkMeans) {

@@ -138,6 +138,25 @@ TEST_F(ShownTip, ADifferentKeyReplacesTheCaption) {
     EXPECT_EQ(windowtest::ContentOrigin(chore_->captionWindow).v, 160);
 }
 
+// A modal dialog brought to the front takes the tip away, though the mouse still rests
+// where it was asked for; none shows until the dialog goes.
+TEST_F(ShownTip, AModalDialogInFrontClosesItAndKeepsItAway) {
+    windowtest::WindowDirector* dialog = Open(Rect{200, 200, 300, 400});
+    dialog->window->SetModal(true);
+    dialog->window->Select();
+    for (int call = 0; call < 8; ++call) {
+        chore_->MakeCaption(0, 0, 7, P("Tank"));
+        Pass();
+        ASSERT_EQ(chore_->captionWindow, nullptr) << "call " << call;
+    }
+    dialog->window->SetModal(false);
+    for (int call = 0; call < 8 && chore_->captionWindow == nullptr; ++call) {
+        chore_->MakeCaption(0, 0, 7, P("Tank"));
+        Pass();
+    }
+    EXPECT_NE(chore_->captionWindow, nullptr) << "back once the dialog is no longer modal";
+}
+
 TEST_F(ShownTip, CancelClosesAndWaitsThirtyTicks) {
     chore_->CancelCaption();
     EXPECT_EQ(chore_->captionWindow, nullptr);
