@@ -3,7 +3,8 @@
 // sample library, each adding its input to the output of the block before it, run for
 // 10,000 steps for N = 10, 100 and 1,000 and 1,000 steps for N = 10,000, each model run
 // twice. A plain timing tool; run it by hand: bench_adders [interpreted|translated] runs
-// only the one named (for a profiler), bench_adders translated 10000 only that chain.
+// only the one named (for a profiler), bench_adders translated 10000 only that chain;
+// bench_adders translated 100000 runs a chain of 100,000 blocks for 200 steps.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +22,18 @@
 namespace {
 
 // Every chain makes at least 10 million block calls; the largest in fewer steps.
-int32_t StepsFor(int n) { return n >= 10000 ? 1000 : 10000; }
+int32_t StepsFor(int n) { return n >= 100000 ? 200 : n >= 10000 ? 1000 : 10000; }
 constexpr int kFirstIn = 0, kSumOut = 2;   // Add's connectors
 
-// N Add blocks in a chain, 40 to a column; null when a block cannot be placed or wired.
+// N Add blocks in a chain, 40 to a column (320 for more than 10,000, so that all stay
+// inside the worksheet's coordinates); null when a block cannot be placed or wired.
 CWorkSht* BuildChain(int n) {
     CWorkSht* ws = new CWorkSht;
     ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
     CBlock* before = nullptr;
+    const int column = n > 10000 ? 320 : 40, down = n > 10000 ? 100 : 50, across = n > 10000 ? 100 : 80;
     for (int i = 0; i < n; ++i) {
-        const Point at = {static_cast<int16_t>(i % 40 * 50), static_cast<int16_t>(i / 40 * 80)};
+        const Point at = {static_cast<int16_t>(i % column * down), static_cast<int16_t>(i / column * across)};
         const std::string label = "Add " + std::to_string(i + 1);
         CBlock* add = sample::PlaceBlock(ws, "Add", at, label.c_str());
         if (add == nullptr || (before != nullptr && !sample::Connect(ws, before, kSumOut, add, kFirstIn))) {
@@ -75,8 +78,9 @@ int main(int argc, char** argv) {
     }
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
     const int onlyN = argc > 2 ? std::atoi(argv[2]) : 0;
-    for (int n : {10, 100, 1000, 10000}) {
-        if (onlyN != 0 && n != onlyN) continue;
+    // 100,000 only when asked for by name.
+    for (int n : {10, 100, 1000, 10000, 100000}) {
+        if (onlyN != 0 ? n != onlyN : n > 10000) continue;
         CWorkSht* ws = BuildChain(n);
         if (ws == nullptr) {
             std::fprintf(stderr, "bench_adders: cannot build a chain of %d blocks\n", n);

@@ -6,7 +6,8 @@
 // chain run by Scicos, side by side. Also the time to wire one output to 5,000 inputs.
 // A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out) or
 // bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
-// for profiling).
+// for profiling); bench_chain 1 write PATH writes the chain of 100 stages with a run of
+// 20,000 steps as a model, for timing the whole program on it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 #include "app/Program.h"
 #include "examples/SampleModels.h"
+#include "examples/SampleProgram.h"
+#include "model/files/ModelFile.h"
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
@@ -30,14 +33,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The best of `repeats` runs, in seconds; below 0 when a run stopped.
-double TimeRuns(CWorkSht* ws, int32_t steps, int repeats) {
+constexpr int kWholeProcessStages = 100;
+constexpr int32_t kWholeProcessSteps = 20000;
+
+RunSetupValues ChainSetup(int32_t steps) {
     RunSetupValues setup;
     setup.deltaTime = 0.001;
     setup.numSteps = steps;
     setup.endTime = setup.deltaTime * (steps - 1);
     setup.randomSeed = 1;
     setup.simOrder = 2;
+    return setup;
+}
+
+// The best of `repeats` runs, in seconds; below 0 when a run stopped.
+double TimeRuns(CWorkSht* ws, int32_t steps, int repeats) {
+    RunSetupValues setup = ChainSetup(steps);
     double best = 1e30;
     for (int i = 0; i < repeats; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -74,6 +85,18 @@ int main(int argc, char** argv) {
     }
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
     machine::Machine::Get().SetTranslating(true);
+    // The model the whole-process row of the speed table runs headless.
+    if (argc > 3 && std::string(argv[2]) == "write") {
+        CWorkSht* ws = sample::BuildGainChain({kWholeProcessStages, 50, false, 1.0, -0.5, 0.0});
+        if (ws == nullptr) return 1;
+        RunSetupValues setup = ChainSetup(kWholeProcessSteps);
+        ModelDocument document;
+        sample::StoreRunSetup(setup, false, &document.doc);
+        WriteModelFile(argv[3], ws, document);
+        ws->Dispose();
+        sample::CloseLibraries();
+        return 0;
+    }
     const bool wiringOnly = argc > 2 && std::string(argv[2]) == "wiring";
     const bool resolvedOnly = argc > 2 && std::string(argv[2]) == "resolved";
     if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns");

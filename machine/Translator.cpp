@@ -8,6 +8,7 @@
 #include <map>
 
 #include "machine/Decoder.h"
+#include "machine/PerfMap.h"
 
 namespace machine {
 namespace {
@@ -3109,8 +3110,10 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     const std::vector<KeptLoop> loops = KeptLoops(ins);
     Emitter emitter(bounds, ins, loops);
     auto unit = std::make_unique<Unit>();
-    unit->code_ = space.Place(emitter.Emit());
+    const std::vector<uint8_t> bytes = emitter.Emit();
+    unit->code_ = space.Place(bytes);
     if (!unit->code_) return nullptr;
+    NoteTranslatedUnit(unit->code_, bytes.size(), entry);
     unit->body_ = emitter.Body();
     unit->entry_ = entry;
     unit->readsFlags_ = ins[0].liveIn;

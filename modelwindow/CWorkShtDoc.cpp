@@ -270,9 +270,14 @@ void CWorkShtDoc::Select() {
     if (window == nullptr) return;
     window->Select();
     window->Show();
-    if (document.doc.openNotebook != 0 && worksheet != nullptr && worksheet->notebook != nullptr &&
-        !static_cast<CNotebook*>(worksheet->notebook)->IsEmpty())
+    // A notebook left open when the model was closed opens again with it; one whose
+    // window is already there stays where it is. Either way the model window is the one
+    // selected and stays in front.
+    auto* notebook = worksheet != nullptr ? static_cast<CNotebook*>(worksheet->notebook) : nullptr;
+    if (document.doc.openNotebook != 0 && notebook != nullptr && notebook->itsDoc == nullptr && !notebook->IsEmpty()) {
         worksheet->OpenNotebook(kNotebookCommand, false);
+        window->Select();
+    }
 }
 
 Boolean CWorkShtDoc::ConfirmClose(Boolean quitting) {

@@ -1028,6 +1028,41 @@ TEST_F(NotebookClones, AFailedCopyOrCutTellsWhichAndLosesNothing) {
     gDrawTool = 1;
 }
 
+// The frontmost window that is not a floating one (the Tools window).
+WindowPtr FrontDocument() {
+    for (auto w = reinterpret_cast<WindowPeek>(FrontWindow()); w != nullptr; w = w->nextWindow) {
+        CWindow* window = CWindow::FromMacWindow(reinterpret_cast<WindowPtr>(w));
+        if (w->visible && (window == nullptr || !window->IsFloating())) return reinterpret_cast<WindowPtr>(w);
+    }
+    return nullptr;
+}
+
+// Escape closes a block dialog opened from the model window, and the model window is in
+// front again, not the notebook behind it: the model window's commands reach it.
+TEST_F(NotebookClones, EscapeOnABlockDialogBringsBackTheModelWindow) {
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    DragOnto(Tank(), kLevelField, Point{320, 40});   // the notebook holds something
+    ASSERT_NE(NotebookField(Tank()), nullptr);
+    Model()->window->Select();
+    Pump();
+    ASSERT_EQ(FrontDocument(), reinterpret_cast<WindowPtr>(Model()->window->GetMacPort()));
+    // Finding the block selects it in the model window, which stays in front.
+    Tank()->SelectAndScrollTo(true, false);
+    Pump();
+    EXPECT_EQ(FrontDocument(), reinterpret_cast<WindowPtr>(Model()->window->GetMacPort()));
+    CKorvanDlgDoc* doc = Open(Tank());
+    ASSERT_NE(doc, nullptr);
+    Pump();
+    ASSERT_EQ(FrontDocument(), reinterpret_cast<WindowPtr>(doc->itsDialog->GetMacPort()));
+    host::Headless().PostKey(0x35, 27);   // Escape
+    Pump();
+    EXPECT_EQ(Tank()->openDoc, nullptr) << "Escape closed the dialog";
+    EXPECT_EQ(FrontDocument(), reinterpret_cast<WindowPtr>(Model()->window->GetMacPort()));
+    EXPECT_EQ(gActiveModelDoc, Model());
+}
+
 // Copied on the notebook, the selected clones reach the clipboard as a picture of them as
 // they print, which pastes as a drawing showing the clone; Cut takes the clone away
 // undoably.

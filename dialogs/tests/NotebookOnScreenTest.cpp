@@ -1,12 +1,15 @@
 // The model's notebook on the real display (SDL2, under Xvfb when there is no display):
 // opened from the Model menu by the mouse, two fields of the Tank's dialog dragged onto it
 // with the clone tool, the Model menu opened again over the notebook in front; the
-// notebook shows both clones with the block's values in them.
+// notebook shows both clones with the block's values in them. With the clone tool a
+// rubber band drawn over both selects both, and a double click on one opens the Tank's
+// dialog with that item selected.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -187,6 +190,121 @@ TEST(NotebookOnScreen, TheNotebookShowsTwoClonedFields) {
         EXPECT_GT(ink.dark, 5) << "the value's digits";
         EXPECT_GT(ink.white, ink.dark) << "on the field's white";
     }
+}
+
+TEST(NotebookOnScreen, ARubberBandSelectsBothClonesAndADoubleClickOpensTheDialogOnOne) {
+    testsupport::ProgramOnScreen screen("nbband");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kNotebookShotWidth, kNotebookShotHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    ASSERT_NE(screen.OpenTank(), nullptr);
+    CWorkShtDoc* model = gActiveModelDoc;
+    model->window->Move(10, 60);
+    model->window->ChangeSize(380, 240);
+    auto pump = [&](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    auto pumpUntil = [&](auto done, int turns) {
+        for (int turn = 0; turn < turns && !done(); ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    auto quiet = [] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; };
+    static_cast<CBureaucrat*>(model->mainPane)->DoCommand(kNotebookShotCommand);
+    ASSERT_NE(Book(model), nullptr);
+    auto* doc = static_cast<CNotebookDoc*>(Book(model)->itsDoc);
+    ASSERT_TRUE(member(doc, CNotebookDoc));
+    doc->window->Move(10, 330);
+    doc->window->ChangeSize(380, 240);
+    pump(2);
+    CBlock* block = nullptr;
+    CWorkSht* ws = model->worksheet;
+    for (int32_t i = 1; i <= ws->objects->GetNumItems() && block == nullptr; ++i) {
+        CObject* o = ws->objects->NthItem(i);
+        if (o == nullptr || !member(o, CBlock)) continue;
+        Str255 name;
+        static_cast<CBlock*>(o)->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") block = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(block, nullptr);
+    block->DoubleClick(Point{0, 0}, 0, 1, false);
+    ASSERT_TRUE(member(block->openDoc, CKorvanDlgDoc));
+    CBlockDialog* dialog = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog;
+    dialog->Move(420, 60);
+    gDrawTool = kCloneTool;
+    pump(2);
+    const int16_t fields[] = {kNotebookLevelField, kNumberField};
+    const Point drops[] = {{400, 60}, {400, 200}};   // (v, h): side by side on the page
+    for (int k = 0; k < 2; ++k) {
+        dialog->Select();
+        pump(3);
+        testsupport::DragPaneTo(frame, static_cast<CPane*>(dialog->FindViewByID(fields[k])), drops[k]);
+        pumpUntil([&] { return GetClientCount(Book(model)->cloneList) == k + 1; }, 40);
+    }
+    ASSERT_EQ(GetClientCount(Book(model)->cloneList), 2);
+    static_cast<CKorvanDlgDoc*>(block->openDoc)->DlgOK(true);
+    doc->window->Select();
+    pump(4);
+    CNotebookPane* page = doc->itsPane;
+    CPane* clones[2];
+    for (int k = 0; k < 2; ++k) {
+        CloneClientRec rec;
+        ASSERT_TRUE(GetClientRecord(Book(model)->cloneList, k, &rec));
+        clones[k] = static_cast<CPane*>(rec.pane);
+    }
+
+    // The rubber band: pressed on the bare page above and left of both, let go below and
+    // right of both.
+    const Rect a = PaneOnScreen(clones[0]), b = PaneOnScreen(clones[1]);
+    testsupport::PushDrag(frame, std::min(a.left, b.left) - 12, std::min(a.top, b.top) - 12,
+                          std::max(a.right, b.right) + 12, std::max(a.bottom, b.bottom) + 12, 8);
+    pumpUntil(quiet, 60);
+    pump(4);
+    ASSERT_EQ(page->selection->GetNumItems(), 2) << "both clones in the band";
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    std::string shot = testsupport::ScreenshotPath("notebook-band.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    for (CPane* clone : clones) {
+        // A selected clone shows inverted: its white turned dark.
+        const testsupport::FieldInk ink = testsupport::FieldInkOf(shown, kNotebookShotWidth, PaneOnScreen(clone));
+        EXPECT_GT(ink.dark, ink.white) << "shown selected";
+    }
+
+    // A double click on the first clone: the Tank's dialog opens with that item selected.
+    const Rect first = PaneOnScreen(clones[0]);
+    const int h = first.left + 8, v = (first.top + first.bottom) / 2;
+    testsupport::PushClick(frame, h, v);
+    testsupport::PushClick(frame, h, v);
+    pumpUntil([&] { return member(block->openDoc, CKorvanDlgDoc) && quiet(); }, 60);
+    pump(4);
+    ASSERT_TRUE(member(block->openDoc, CKorvanDlgDoc)) << "the double click opened the block's dialog";
+    CKorvanDlgPane* canvas = static_cast<CKorvanDlgDoc*>(block->openDoc)->itsDialog->itsContent;
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->selection->GetNumItems(), 1);
+    auto* item = static_cast<CView*>(canvas->selection->FirstItem());
+    EXPECT_EQ(item->viewID, clones[0]->viewID) << "the dialog's own item of the clone";
+    EXPECT_EQ(gDrawTool, kCloneTool);
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    shot = testsupport::ScreenshotPath("notebook-double-click.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    // The selected item is framed in black all round.
+    const Rect r = PaneOnScreen(static_cast<CPane*>(item));
+    auto dark = [&](int x, int y) { return (shown[static_cast<size_t>(y * kNotebookShotWidth + x)] & 0xFF) < 0x40; };
+    int framed = 0, edge = 0;
+    for (int x = r.left; x < r.right; ++x, edge += 2) framed += dark(x, r.top) + dark(x, r.bottom - 1);
+    for (int y = r.top; y < r.bottom; ++y, edge += 2) framed += dark(r.left, y) + dark(r.right - 1, y);
+    EXPECT_GT(framed * 10, edge * 8) << "the item shows selected in the dialog";
+    gDrawTool = 1;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // framework/docs/CDataFile.cpp
 #include "framework/docs/CDataFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "framework/core/CanFail.h"
 #include "framework/core/Failure.h"
@@ -9,9 +13,82 @@
 
 DEFINE_CLASS_INFO(CDataFile, CFile)
 
+// The fork's bytes and position while the file is held in memory.
+struct CDataFile::MemoryImage {
+    std::vector<uint8_t> bytes;
+    int64_t mark = 0;
+    bool canWrite = false;
+    bool changed = false;
+};
+
+namespace {
+constexpr int64_t kMaxForkLength = 0x7FFFFFFF;   // marks and lengths are signed 32-bit
+// ioFCBFlags bit 8: the access path may write.
+constexpr int16_t kFCBWritePermission = 0x0100;
+
+// Memory for the fork's bytes, or the failure a full memory raises.
+void Resize(std::vector<uint8_t>& bytes, size_t size) {
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
+}
+void Append(std::vector<uint8_t>& bytes, const uint8_t* from, const uint8_t* to) {
+    try {
+        bytes.insert(bytes.end(), from, to);
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
+}
+}  // namespace
+
 void CDataFile::IDataFile() {
     IFile();
     refNum = 0;
+    memory = nullptr;
+}
+
+void CDataFile::HoldInMemory() {
+    if (memory != nullptr) return;
+    FCBPBRec fcb{};
+    fcb.ioRefNum = refNum;
+    FailOSErr(PBGetFCBInfoSync(&fcb));
+    int32_t length = 0, mark = 0;
+    FailOSErr(GetEOF(refNum, &length));
+    FailOSErr(GetFPos(refNum, &mark));
+    auto image = std::make_unique<MemoryImage>();
+    Resize(image->bytes, static_cast<size_t>(length));
+    if (length > 0) {
+        FailOSErr(SetFPos(refNum, fsFromStart, 0));
+        int32_t count = length;
+        const OSErr err = FSRead(refNum, &count, image->bytes.data());
+        SetFPos(refNum, fsFromStart, mark);
+        FailOSErr(err);
+    }
+    image->mark = mark;
+    image->canWrite = (fcb.ioFCBFlags & kFCBWritePermission) != 0;
+    memory = image.release();
+}
+
+OSErr CDataFile::WriteMemoryBack() {
+    const int32_t length = static_cast<int32_t>(memory->bytes.size());
+    if (memory->changed) {
+        if (OSErr err = SetEOF(refNum, length)) return err;
+        if (OSErr err = SetFPos(refNum, fsFromStart, 0)) return err;
+        int32_t count = length;
+        if (OSErr err = FSWrite(refNum, &count, memory->bytes.data())) return err;
+        memory->changed = false;
+    }
+    return SetFPos(refNum, fsFromStart, static_cast<int32_t>(memory->mark));
+}
+
+void CDataFile::ReleaseMemory() {
+    if (memory == nullptr) return;
+    const OSErr err = WriteMemoryBack();
+    delete memory;
+    memory = nullptr;
+    FailOSErr(err);
 }
 
 void CDataFile::Open(SInt8 permission) {
@@ -24,29 +101,64 @@ void CDataFile::Open(SInt8 permission) {
 }
 
 void CDataFile::Close() {
+    OSErr written = noErr;
+    if (memory != nullptr) {
+        written = refNum > 0 ? WriteMemoryBack() : OSErr{noErr};
+        delete memory;
+        memory = nullptr;
+    }
     if (refNum > 0) {
         // Cleared first, so that a failing close leaves no stale number behind.
         int16_t ref = refNum;
         refNum = 0;
         FailOSErr(FSClose(ref));
     }
+    FailOSErr(written);
 }
 
 void CDataFile::SetLength(int32_t length) {
+    if (memory != nullptr) {
+        if (!memory->canWrite) Failure(wrPermErr, 0);
+        if (length < 0) Failure(paramErr, 0);
+        Resize(memory->bytes, static_cast<size_t>(length));
+        memory->mark = std::min<int64_t>(memory->mark, length);
+        memory->changed = true;
+        return;
+    }
     FailOSErr(SetEOF(refNum, length));
 }
 
 int32_t CDataFile::GetLength() {
+    if (memory != nullptr) return static_cast<int32_t>(memory->bytes.size());
     int32_t length = 0;
     FailOSErr(GetEOF(refNum, &length));
     return length;
 }
 
 void CDataFile::SetMark(int32_t offset, int16_t positionMode) {
+    if (memory != nullptr) {
+        const int64_t length = static_cast<int64_t>(memory->bytes.size());
+        int64_t position = 0;
+        switch (positionMode) {
+            case fsAtMark: position = memory->mark; break;
+            case fsFromStart: position = offset; break;
+            case fsFromLEOF: position = length + offset; break;
+            case fsFromMark: position = memory->mark + offset; break;
+            default: Failure(paramErr, 0);
+        }
+        if (position < 0) Failure(posErr, 0);
+        if (position > length) {
+            memory->mark = length;
+            Failure(eofErr, 0);
+        }
+        memory->mark = position;
+        return;
+    }
     FailOSErr(SetFPos(refNum, positionMode, offset));
 }
 
 int32_t CDataFile::GetMark() {
+    if (memory != nullptr) return static_cast<int32_t>(memory->mark);
     int32_t position = 0;
     FailOSErr(GetFPos(refNum, &position));
     return position;
@@ -54,6 +166,14 @@ int32_t CDataFile::GetMark() {
 
 Handle CDataFile::ReadAll() {
     Handle data = nullptr;
+    if (memory != nullptr) {
+        const int32_t length = static_cast<int32_t>(memory->bytes.size());
+        data = NewHandleCanFail(length);
+        FailNIL(data);
+        if (length > 0) std::memcpy(*data, memory->bytes.data(), static_cast<size_t>(length));
+        memory->mark = length;
+        return data;
+    }
     TRY {
         int32_t length = 0;
         FailOSErr(GetEOF(refNum, &length));
@@ -75,12 +195,18 @@ Handle CDataFile::ReadAll() {
 }
 
 void CDataFile::ReadSome(void* buffer, int32_t count) {
+    if (memory != nullptr) {
+        if (count < 0 || (buffer == nullptr && count > 0)) Failure(paramErr, 0);
+        const int64_t available = static_cast<int64_t>(memory->bytes.size()) - memory->mark;
+        const int64_t done = std::min<int64_t>(count, std::max<int64_t>(available, 0));
+        if (done > 0) std::memcpy(buffer, memory->bytes.data() + memory->mark, static_cast<size_t>(done));
+        memory->mark += done;
+        if (done < count) Failure(eofErr, 0);
+        return;
+    }
     int32_t read = count;
     FailOSErr(FSRead(refNum, &read, buffer));
 }
-
-// ioFCBFlags bit 8: the access path may write.
-static constexpr int16_t kFCBWritePermission = 0x0100;
 
 // A scratch name beside the file: its own name with a mark and a digit (0 to 9, the next
 // when a file of that name is there already), cut to the longest name allowed.
@@ -99,6 +225,9 @@ static void ScratchName(ConstStr255Param name, int attempt, Str255 scratch) {
 // renamed over the file: a failed write (a full disk, a folder that may not be written)
 // leaves the old file as it was, and the failure carries the error that stopped it.
 void CDataFile::WriteAll(Handle data) {
+    // The whole fork is replaced: what memory held goes.
+    delete memory;
+    memory = nullptr;
     FCBPBRec fcb{};
     fcb.ioRefNum = refNum;
     FailOSErr(PBGetFCBInfoSync(&fcb));
@@ -153,6 +282,22 @@ void CDataFile::WriteAll(Handle data) {
 }
 
 void CDataFile::WriteSome(const void* buffer, int32_t count) {
+    if (memory != nullptr) {
+        if (count < 0 || (buffer == nullptr && count > 0)) Failure(paramErr, 0);
+        if (!memory->canWrite) Failure(wrPermErr, 0);
+        // A fork cannot grow past what a signed 32-bit length can say.
+        const int64_t done = std::min<int64_t>(count, std::max<int64_t>(kMaxForkLength - memory->mark, 0));
+        // Over what is there, then past the end: appended bytes are never zeroed first.
+        const auto* from = static_cast<const uint8_t*>(buffer);
+        const size_t at = static_cast<size_t>(memory->mark);
+        const size_t over = std::min(static_cast<size_t>(done), memory->bytes.size() - at);
+        if (over > 0) std::memcpy(memory->bytes.data() + at, from, over);
+        Append(memory->bytes, from + over, from + done);
+        memory->mark += done;
+        memory->changed = memory->changed || done > 0;
+        if (done < count) Failure(dskFulErr, 0);
+        return;
+    }
     int32_t written = count;
     FailOSErr(FSWrite(refNum, &written, buffer));
 }

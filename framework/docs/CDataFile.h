@@ -10,7 +10,8 @@ public:
     void IDataFile();
 
     void Open(SInt8 permission) override;
-    // Closing a fork that is not open does nothing.
+    // Closing a fork that is not open does nothing. Writes held in memory reach the fork
+    // first; when they cannot, the fork is closed all the same and the failure raised.
     void Close() override;
 
     virtual void SetLength(int32_t length);
@@ -26,5 +27,18 @@ public:
     virtual void WriteAll(Handle data);
     virtual void WriteSome(const void* buffer, int32_t count);
 
+    // Reads the whole fork into memory at once: from here reads, writes, marks and the
+    // length are served from memory, with the same errors as the fork's, so that a file
+    // of many small records costs no system call per record. ReleaseMemory writes what
+    // was changed to the fork in one write and serves from the fork again; Close does so
+    // too.
+    void HoldInMemory();
+    void ReleaseMemory();
+
     int16_t refNum;    // the open fork, 0 while it is not open
+
+private:
+    struct MemoryImage;
+    MemoryImage* memory;   // the fork's bytes while they are held in memory, else null
+    OSErr WriteMemoryBack();
 };

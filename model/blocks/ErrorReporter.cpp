@@ -3,11 +3,13 @@
 #include "model/blocks/DebuggerEntry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "framework/core/Failure.h"
 #include "machine/Machine.h"
+#include "machine/PerfMap.h"
 #include "blockcall/ErrorContext.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
@@ -20,6 +22,7 @@
 #include "model/blocktypes/MessageNames.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/text/PascalStrings.h"
@@ -158,12 +161,31 @@ Boolean CompiledForDebugging(CBlock* block) {
 
 ErrorAlertContext& TheBlockErrorContext() { return sBlockContext; }
 
+std::string NameTranslatedUnit(uint32_t entry) {
+    CBlock* block = BlockAtFault();
+    if (block == nullptr || block->itsVocab == nullptr) return {};
+    Handle code = block->itsVocab->Res(kVocabMCOD);
+    if (code == nullptr || *code == nullptr) return {};
+    const uint32_t start = arena::AddressOf(*code);
+    const uint32_t size = static_cast<uint32_t>(GetHandleSize(code));
+    if (entry < start || entry - start >= size) return {};   // another's code, called from this block's
+    Str255 message;
+    makeMsgNameStr(block, block->currentMessage, message);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "+0x%x", entry - start);
+    std::string name = FromPascal(block->blockTypeName);
+    if (message[0] != 0) name += " " + FromPascal(message);
+    return name + " " + offset;
+}
+
 void InstallRuntimeErrorReporting() {
     machine::SetErrorReporter(ReportRuntimeError);
+    machine::SetUnitNamer(NameTranslatedUnit);
     SetErrorAlertContext(sBlockContext);
 }
 
 void RemoveRuntimeErrorReporting() {
     machine::SetErrorReporter(nullptr);
+    machine::SetUnitNamer(nullptr);
     ResetErrorAlertContext();
 }

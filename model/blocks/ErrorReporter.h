@@ -5,6 +5,7 @@
 // Inside block code `postErrorJmp` then leaves the block's call by failure 1.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "toolbox/MacTypes.h"
 
@@ -33,9 +34,13 @@ bool checkArray(const void* data, const char* name);
 // Makes postErrorJmp the machine's error reporter and the running block and its block
 // type's debugging flag known to the error alert. Errors of the machine and the library
 // arrive as (number, text): a number above 0 with a text is item `number` of list 310
-// followed by the text. Removing puts both back to their defaults.
+// followed by the text. It also names translated units for the profiler's map
+// (NameTranslatedUnit). Removing puts all back to their defaults.
 void InstallRuntimeErrorReporting();
 void RemoveRuntimeErrorReporting();
+// A translated unit's name in the profiler's map: the block type, message and offset of
+// the innermost block call whose code holds `entry`; empty when that is another's code.
+std::string NameTranslatedUnit(uint32_t entry);
 // The blocks' side of the error alert's context, which InstallRuntimeErrorReporting sets.
 class ErrorAlertContext;
 ErrorAlertContext& TheBlockErrorContext();

@@ -110,6 +110,8 @@ void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
                       Boolean selectedOnly) {
     file->SetMark(0, fsFromStart);
     file->SetLength(0);
+    // The records go to memory and reach the file in one write at the end.
+    file->HoldInMemory();
     WriteModelFileHeader(file);
     ModelDocRecord doc = document.doc;
     doc.modelVersion = kModelFileVersion;
@@ -133,6 +135,7 @@ void WriteKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet,
     if (document.breakpoints != nullptr && document.breakpoints->Count() > 0) document.breakpoints->WriteBreakpoints(file);
     worksheet->WriteKorvanDataFile(file, resFile, selectedOnly);
     WriteRecordTag(file, 'ENDF');
+    file->ReleaseMemory();
 }
 
 Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* worksheet, ModelDocument* document,
@@ -153,6 +156,8 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
     TRY {
         if (FreeMem() / 11 < file->GetLength() / 10)   // room for 1.1 times the file
             Failure(kSilentCancel, ModelFileMessage(kMsgNoMemory));
+        // Read once, and parsed from memory.
+        file->HoldInMemory();
         file->SetMark(0, fsFromStart);
         ReadModelFileHeader(file, &read.header);
         gReadVersionNum = read.header.version;
@@ -195,9 +200,11 @@ Boolean ReadKorvanModel(CKorvanFile* file, CResFile* resFile, CWorkSht* workshee
             FailDamagedRecord();
         worksheet->ReadKorvanDataFile(file, resFile, target, area);
         ChangedSimOrder(worksheet, worksheet, read.doc.simOrder);
+        file->ReleaseMemory();
     } CATCH {
         if (gLastError == eofErr)   // the file ends inside a record
             SetFailInfo(gLastError, kMsgRecordDamaged);
+        file->ReleaseMemory();   // nothing was written: this gives nothing back but the mark
         gLibLink = savedLinks;
         gReadVersionNum = savedVersion;
     } ENDTRY

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/CKorvanArray.h"
@@ -55,6 +58,15 @@ void DisposeOrder(CWorkSht* ws) {
     }
 }
 
+// Appends the blocks to the order with room made once for all of them, not every few.
+template <class Blocks>
+void FillOrder(CList* order, const Blocks& blocks) {
+    const int16_t step = order->blockSize;
+    order->SetBlockSize(static_cast<int16_t>(std::clamp<size_t>(blocks.size(), step, 32767)));
+    for (CWorkShtObj* x : blocks) order->Append(x);
+    order->SetBlockSize(step);
+}
+
 // Builds a flow order out of the left-to-right list.
 class FlowOrder {
 public:
@@ -62,6 +74,8 @@ public:
 
     void Build(const std::vector<CWorkShtObj*>& leftToRight) {
         std::vector<CWorkShtObj*> starts;
+        built_.clear();
+        at_.clear();
         bool connectedSeen = false;
         for (size_t i = 0; i < leftToRight.size(); ++i) {
             CWorkShtObj* x = leftToRight[i];
@@ -75,10 +89,10 @@ public:
                 x->GetTypeName(typeName);
             }
             if (i == 0 && ContainsIgnoringCase(typeName, gExecutiveName)) {
-                order_->Append(x);
+                Append(x);
                 x->simIndex = -1;
             } else if (!connectedSeen && k == kConNone) {
-                order_->Append(x);
+                Append(x);
                 x->simIndex = -1;
             } else if (k == kConOutputsOnly) {
                 starts.push_back(x);
@@ -96,7 +110,8 @@ public:
             }
         }
         for (CWorkShtObj* x : taking_)
-            if (x->simIndex == 0) order_->Append(x);
+            if (x->simIndex == 0) Append(x);
+        FillOrder(order_, built_);
         int32_t n = order_->GetNumItems();
         for (int32_t i = 1; i <= n; ++i) static_cast<CWorkShtObj*>(order_->NthItem(i))->simIndex = i;
     }
@@ -109,14 +124,30 @@ private:
         int32_t end;     // 0 end A next, 1 end B next, 2 record done
     };
 
+    // The starts go one after the other where the order ended, each before what the
+    // search from the one before it reached: the next start is put right after the start
+    // before it, as the searches only put blocks after the start they began from.
     void Traverse(const std::vector<CWorkShtObj*>& s) {
         int32_t n = static_cast<int32_t>(s.size());
         for (int32_t k = 1; k <= n; ++k) s[k - 1]->simIndex = k;
-        int32_t base = order_->GetNumItems();
         for (int32_t k = 1; k <= n; ++k) {
-            order_->InsertAt(s[k - 1], base + k);
+            if (k == 1)
+                Append(s[0]);
+            else
+                InsertAfter(s[k - 1], s[k - 2]);
             SearchOnward(s[k - 1], k);
         }
+    }
+
+    // The order is built in a linked list, each block's place in it known: a block reached
+    // is put after the one it was reached from without a search of the order.
+    void Append(CWorkShtObj* x) { at_[x] = built_.insert(built_.end(), x); }
+    void InsertAfter(CWorkShtObj* y, CWorkShtObj* x) {
+        const auto found = at_.find(x);
+        // A block not in the order goes second, as the list puts it.
+        const auto before = found != at_.end() ? std::next(found->second)
+                                               : built_.empty() ? built_.end() : std::next(built_.begin());
+        at_[y] = built_.insert(before, y);
     }
 
     // Depth first along outputs: every block reached is put directly after the block
@@ -166,7 +197,7 @@ private:
             }
             if (y != nullptr) {
                 y->simIndex = mark;
-                order_->InsertAfter(y, x);
+                InsertAfter(y, x);
                 stack.push_back({y, y->conState == kConInputsOnly ? y->numCons : 0, 0, 2});
             }
         }
@@ -180,6 +211,8 @@ private:
 
     CList* order_;
     std::vector<CWorkShtObj*> taking_;
+    std::list<CWorkShtObj*> built_;
+    std::unordered_map<CWorkShtObj*, std::list<CWorkShtObj*>::iterator> at_;
 };
 
 }  // namespace
@@ -217,18 +250,20 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
         if (orderSetting == kOrderFlow) {
             FlowOrder(order).Build(sorted);
         } else {
-            for (CWorkShtObj* obj : sorted) order->Append(obj);
+            FillOrder(order, sorted);
         }
         // Only library blocks stay; connector texts only guide the flow.
-        CList* blocks = new CList;
-        blocks->IList();
+        std::vector<CWorkShtObj*> kept;
         int32_t n = order->GetNumItems();
         for (int32_t i = 1; i <= n; ++i) {
             auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
             if (!IsLibraryBlock(obj)) continue;
-            blocks->Append(obj);
-            obj->simIndex = blocks->GetNumItems();
+            kept.push_back(obj);
+            obj->simIndex = static_cast<int32_t>(kept.size());
         }
+        CList* blocks = new CList;
+        blocks->IList();
+        FillOrder(blocks, kept);
         order->Dispose();
         order = nullptr;
         ws->simOrder = blocks;

@@ -20,6 +20,7 @@
 #include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/CloneRecords.h"
+#include "model/worksheet/FreeValueSlots.h"
 #include "model/worksheet/WorksheetView.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -168,6 +169,7 @@ void CWorkSht::Dispose() {
     if (IsTopLevel() && blockCallStack != nullptr) {
         HUnlock(valueStore);
         __ForgetHandle(valueStore);
+        ForgetFreeValueSlots(nodeTrack);
         __ForgetHandle(nodeTrack);
         __ForgetObject(globalBlocks);
         __ForgetObject(blockCallStack);
@@ -248,29 +250,33 @@ CNetList* CWorkSht::NetAt(int32_t node) const {
 }
 
 // The value store was reserved at its largest once and never moves; growing only widens
-// the in-use map. Block pointers are rebuilt all the same, as after every growth.
+// the in-use map, doubling it so that a model of many blocks grows a few times only.
+// Block pointers are rebuilt all the same, as after every growth.
 void CWorkSht::GrowStores() {
-    int32_t capacity = ValueCapacity();
-    if (capacity + kValueSlotStep > kValueStoreReserve)
+    const int32_t capacity = ValueCapacity();
+    if (capacity >= kValueStoreReserve)
         Failure(memFullErr, 0);
-    SetHandleSize(nodeTrack, capacity + kValueSlotStep + 10);
+    const int32_t grown = std::min(kValueStoreReserve, capacity + std::max(capacity, kValueSlotStep));
+    SetHandleSize(nodeTrack, grown + 10);
     FailMemError();
-    std::memset(TrackFlags(nodeTrack) + capacity + 2, 0, kValueSlotStep);
-    SetTrackField(nodeTrack, kNodeTrackCapacity, capacity + kValueSlotStep);
+    std::memset(TrackFlags(nodeTrack) + capacity + 2, 0, static_cast<size_t>(grown - capacity));
+    SetTrackField(nodeTrack, kNodeTrackCapacity, grown);
     RelinkAllBlockNodes();
 }
 
+FreeValueSlots& CWorkSht::FreeSlots() const {
+    return FreeValueSlotsOf(nodeTrack, TrackFlags(nodeTrack), ValueCapacity());
+}
+
 int32_t CWorkSht::GetNewStorageNode() {
-    int32_t capacity = ValueCapacity();
-    int32_t slot = TrackField(nodeTrack, kNodeTrackLast) + 1;
-    const uint8_t* flags = TrackFlags(nodeTrack);
-    while (slot < capacity && flags[slot] != 0)
-        ++slot;
+    const int32_t capacity = ValueCapacity();
+    int32_t slot = FreeSlots().FindFrom(TrackField(nodeTrack, kNodeTrackLast) + 1, TrackFlags(nodeTrack), capacity);
     if (slot >= capacity) {
         GrowStores();
         slot = capacity;
     }
     TrackFlags(nodeTrack)[slot] = 1;
+    FreeSlots().Taken(slot, TrackFlags(nodeTrack));
     SetTrackField(nodeTrack, kNodeTrackLast, slot);
     *ValueSlot(slot) = 0.0;
     return -slot;
@@ -281,6 +287,7 @@ void CWorkSht::ReleaseStorageNode(int32_t slot) {
     if (slot == 0 || slot >= ValueCapacity())
         return;
     TrackFlags(nodeTrack)[slot] = 0;
+    FreeSlots().Released(slot);
     if (slot <= TrackField(nodeTrack, kNodeTrackLast))
         SetTrackField(nodeTrack, kNodeTrackLast, slot - 1);
 }

@@ -22,6 +22,7 @@ class CVocab;
 class CWorkShtObj;
 class CWorkShtDoc;
 class CWorkShtPane;
+class FreeValueSlots;
 class CTextEdBox;
 
 // The in-use map of value slots: capacity, last slot handed out, one flag per slot.
@@ -219,6 +220,7 @@ public:
 
 private:
     void GrowStores();
+    FreeValueSlots& FreeSlots() const;
 };
 
 // Wires shown while named connections are shown, whatever their visible bit.

@@ -354,4 +354,86 @@ TEST_F(FileClasses, ResourceFileLifecycle) {
     missing->Dispose();
 }
 
+// One script of reads, writes and marks, run on a file served by its fork and on the same
+// file held in memory: every answer, every error and the bytes left on the disk agree.
+TEST_F(FileClasses, AFileHeldInMemoryAnswersAsItsFork) {
+    enum class Do { Read, Write, Mark, Length, Truncate, All };
+    struct Step { Do what; int32_t a; int16_t mode; const char* bytes; };
+    const Step script[] = {
+        {Do::Read, 4, 0, nullptr},           {Do::Mark, 3, fsFromStart, nullptr},
+        {Do::Write, 2, 0, "XY"},             {Do::Mark, -2, fsFromMark, nullptr},
+        {Do::Read, 5, 0, nullptr},           {Do::Mark, 0, fsFromLEOF, nullptr},
+        {Do::Write, 3, 0, "end"},            {Do::Length, 0, 0, nullptr},
+        {Do::Mark, 40, fsFromStart, nullptr},   // past the end: eofErr, the mark at the end
+        {Do::Mark, -1, fsFromStart, nullptr},   // before the start: posErr
+        {Do::Mark, 0, 7, nullptr},              // no such mode: paramErr
+        {Do::Mark, 2, fsFromStart, nullptr}, {Do::Read, 30, 0, nullptr},   // a short read: eofErr
+        {Do::Truncate, 6, 0, nullptr},       {Do::Mark, -2, fsFromLEOF, nullptr},
+        {Do::Read, 2, 0, nullptr},           {Do::Write, 4, 0, "tail"},
+        {Do::All, 0, 0, nullptr},            {Do::Write, -1, 0, "x"},   // a negative count: paramErr
+    };
+    const auto run = [&](const std::string& name, bool held) {
+        MakeFile(name, "abcdefghijklmnop");
+        CDataFile* f = NewDataFile(name);
+        f->Open(fsRdWrPerm);
+        if (held) f->HoldInMemory();
+        std::string answers;
+        for (const Step& step : script) {
+            char buffer[64] = {};
+            int32_t number = 0;
+            const int16_t err = FailureOf([&] {
+                switch (step.what) {
+                    case Do::Read: f->ReadSome(buffer, step.a); break;
+                    case Do::Write: f->WriteSome(step.bytes, step.a); break;
+                    case Do::Mark: f->SetMark(step.a, step.mode); break;
+                    case Do::Length: number = f->GetLength(); break;
+                    case Do::Truncate: f->SetLength(step.a); break;
+                    case Do::All: {
+                        Handle all = f->ReadAll();
+                        number = GetHandleSize(all);
+                        std::memcpy(buffer, *all, static_cast<size_t>(number));
+                        DisposeHandle(all);
+                        break;
+                    }
+                }
+            });
+            answers += std::to_string(err) + " " + std::to_string(number) + " " + std::to_string(f->GetMark()) + " " +
+                       buffer + "\n";
+        }
+        f->Dispose();   // closing writes what memory held
+        std::ifstream in(Path(name), std::ios::binary);
+        return answers + "disk: " + std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string fork = run("fork", false), memory = run("memory", true);
+    EXPECT_EQ(memory, fork);
+    EXPECT_NE(fork.find("disk: abcXYftail"), std::string::npos) << fork;
+}
+
+TEST_F(FileClasses, MemoryKeepsTheForksPermissionAndGivesItsWritesBackOnce) {
+    MakeFile("read only", "0123");
+    CDataFile* reader = NewDataFile("read only");
+    reader->Open(fsRdPerm);
+    reader->HoldInMemory();
+    EXPECT_EQ(FailureOf([&] { reader->WriteSome("x", 1); }), wrPermErr);
+    EXPECT_EQ(FailureOf([&] { reader->SetLength(1); }), wrPermErr);
+    reader->Dispose();
+
+    MakeFile("written", "0123");
+    CDataFile* f = NewDataFile("written");
+    f->Open(fsRdWrPerm);
+    f->SetMark(2, fsFromStart);
+    f->HoldInMemory();
+    EXPECT_EQ(f->GetMark(), 2);                          // the fork's mark carries over
+    f->WriteSome("abcdef", 6);
+    EXPECT_EQ(fs::file_size(Path("written")), 4u);       // nothing reached the disk yet
+    f->ReleaseMemory();
+    EXPECT_EQ(fs::file_size(Path("written")), 8u);
+    EXPECT_EQ(f->GetMark(), 8);                          // served by the fork again, where memory left it
+    f->SetMark(0, fsFromStart);
+    char back[8];
+    f->ReadSome(back, 8);
+    EXPECT_EQ(std::string(back, 8), "01abcdef");
+    f->Dispose();
+}
+
 }  // namespace

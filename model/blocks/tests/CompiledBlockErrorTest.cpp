@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
@@ -16,6 +17,9 @@
 #include "blockcall/ErrorContext.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/DebugInfo.h"
+#include "machine/Machine.h"
+#include "machine/PerfMap.h"
+#include "toolbox/text/PascalStrings.h"
 #include "shell/ErrorState.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
@@ -103,6 +107,42 @@ TEST_F(CompiledBlockError, CheckDataAfterOtherHandlers) {
         EXPECT_FALSE(block_->CallMod(c.message, false, true));
         EXPECT_EQ(Static<int32_t>(4), c.n);
     }
+}
+
+// Asked for, the profiler's map names each translated unit by its block type, message and
+// offset: the handler that SIMULATE reaches is among them, at a host address and size.
+TEST_F(CompiledBlockError, TranslatedUnitsAreNamedInTheProfilersMap) {
+    if (!machine::Machine::Get().Translating()) GTEST_SKIP() << "block code is interpreted";
+    RunBlock compiled("INTEGER i, n;\ron checkdata { n = 3; }\ron simulate { n = n + 1; }");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    Place(compiled);
+    const std::string path = machine::PerfMapPath();
+    setenv(machine::kPerfMapVariable, "1", 1);
+    machine::Machine::Get().FlushCode();
+    EXPECT_FALSE(block_->CallMod(SIMULATE, false, true));
+    unsetenv(machine::kPerfMapVariable);
+    std::ifstream in(path);
+    std::string line, simulate;
+    while (std::getline(in, line))
+        if (line.find(" Checked ") != std::string::npos && simulate.empty()) simulate = line;
+    std::filesystem::remove(path);
+    EXPECT_EQ(Static<int32_t>(4), 1);
+    unsigned long long address = 0, size = 0;
+    char name[64] = {}, message[64] = {}, offset[16] = {}, entry[16] = {};
+    ASSERT_EQ(std::sscanf(simulate.c_str(), "%llx %llx %63s %63s %15s %15s", &address, &size, name, message, offset,
+                          entry),
+              6)
+            << simulate;
+    EXPECT_NE(address, 0u);
+    EXPECT_GT(size, 0u);
+    EXPECT_STREQ(name, "Checked");
+    Str255 expected;
+    gInBlock = true;
+    makeMsgNameStr(block_, SIMULATE, expected);
+    gInBlock = false;
+    EXPECT_EQ(message, FromPascal(expected));
+    EXPECT_EQ(std::string(offset, 3), "+0x");
+    EXPECT_EQ(entry[0], '@');
 }
 
 TEST_F(CompiledBlockError, AFailedIndexCheckEndsTheCallWithTheWholeMessage) {

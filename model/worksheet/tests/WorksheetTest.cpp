@@ -1,6 +1,8 @@
 // model/worksheet/tests/WorksheetTest.cpp
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
 
@@ -55,6 +57,47 @@ TEST_F(Slots, GrowthKeepsTheStoreInPlaceAndRelinksBlocks) {
     EXPECT_EQ(*before, 2.5);
     EXPECT_EQ(*ws_->ValueSlot(10000), 0.0);
     EXPECT_EQ(ws_->GetNewStorageNode(), -10001);
+}
+
+// A long mix of takes and releases, the inner worksheet's among them: every slot handed
+// out is the one the in-use map's own rule names (the first free slot above the last
+// field, the first new one after a growth), and the map doubles when it is full.
+TEST_F(Slots, FoundAsTheMapsSearchFindsThem) {
+    CWorkSht* inner = new CWorkSht;
+    inner->IWorkSht(nullptr, nullptr, ws_->valueStore, ws_->nodeTrack, ws_->globalBlocks);
+    std::vector<uint8_t> taken(10000, 0);
+    taken[0] = 1;
+    int32_t last = 0;
+    std::vector<int32_t> held;
+    uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int op = 0; op < 60000; ++op) {
+        SCOPED_TRACE(testing::Message() << "operation " << op);
+        if (held.empty() || next() % 3 != 0) {
+            int32_t expected = last + 1;
+            while (expected < static_cast<int32_t>(taken.size()) && taken[expected] != 0) ++expected;
+            if (expected >= static_cast<int32_t>(taken.size())) {
+                expected = static_cast<int32_t>(taken.size());
+                taken.resize(taken.size() * 2, 0);
+            }
+            taken[expected] = 1;
+            last = expected;
+            CWorkSht* asker = next() % 2 != 0 ? inner : ws_;
+            ASSERT_EQ(asker->GetNewStorageNode(), -expected);
+            held.push_back(expected);
+        } else {
+            const size_t at = next() % held.size();
+            const int32_t slot = held[at];
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+            taken[slot] = 0;
+            if (slot <= last) last = slot - 1;
+            ws_->ReleaseStorageNode(slot);
+        }
+        ASSERT_EQ(Last(ws_), last);
+        ASSERT_EQ(ws_->ValueCapacity(), static_cast<int32_t>(taken.size()));
+    }
+    EXPECT_EQ(ws_->ValueCapacity(), 40000);   // grown twice, doubling
+    inner->Dispose();
 }
 
 TEST_F(Slots, InnerWorksheetSharesTheTopLevelsStores) {

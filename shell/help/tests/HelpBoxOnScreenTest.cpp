@@ -1,6 +1,6 @@
 // The help window on the real display (SDL2, under Xvfb when there is no display): a
 // topic shown under its caption, with its text in the framed text pane and the buttons
-// in the bar below.
+// in the bar below; a click on Close closes the window.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -18,10 +18,12 @@
 #include "shell/Preferences.h"
 #include "shell/help/CHelpBox.h"
 #include "testsupport/ProgramResources.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
 
 namespace {
@@ -108,6 +110,24 @@ TEST(HelpBoxOnScreen, ShowsATopicUnderItsCaption) {
     EXPECT_GT(count(caption, dark), 30) << "the caption";
     const Rect close = globalOf(box->closeButton);
     EXPECT_GT(count(close, dark), 30) << "the Close button";
+
+    // A click on Close, as the mouse gives it, closes the window: where it stood the
+    // desktop shows again.
+    testsupport::PushClick(frame, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
+    EventRecord down{};
+    for (int turn = 0; turn < 200 && down.what != mouseDown; ++turn)
+        if (!GetNextEvent(everyEvent, &down)) down.what = nullEvent;
+    ASSERT_EQ(down.what, mouseDown);
+    gDesktop->DispatchClick(&down);
+    EXPECT_FALSE(box->window->IsVisible());
+    desktop->UpdateWindows();
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    const std::string closedShot = testsupport::ScreenshotPath("help-window-closed.png");
+    WriteScreenPNG(closedShot.c_str());
+    std::printf("screenshot: %s\n", closedShot.c_str());
+    EXPECT_EQ(count(firstLines, dark), 0) << "no text left where the topic was";
+    EXPECT_EQ(count(close, dark), 0) << "nor the button";
 
     box->Discard();
     owner->Dispose();

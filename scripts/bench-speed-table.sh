@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The run-speed table in one run: the gain-integrator chain per stage-step, the Add chain per
+# call at 100 and at 100,000 blocks, building a 100,000-block chain, saving and opening
+# chains of 10,000 and 100,000 blocks, the whole program on the 100-stage chain for 20,000
+# steps, and block code compiled with debugging against without. Each figure is taken in
+# every round, min and median printed. Given a second build folder (the program as it was,
+# configured the same way), both are run alternately, round by round, and printed side by
+# side. Scicos's figures come with them when Scilab's command-line interpreter is installed.
+# Every program runs pinned to one core (KORVAN_BENCH_CORE, 3 unless set) when taskset is
+# there. Not part of the CI run.
+#   scripts/bench-speed-table.sh [rounds] [before-build]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+now=${KORVAN_BUILD:-$top/build-rel}
+rounds=${1:-3}
+before=${2:-}
+targets=(bench_chain bench_adders bench_bigmodel bench_tank_debugging korvan)
+[ -f "$now/CMakeCache.txt" ] || cmake -S "$top" -B "$now" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$now" --parallel 3 --target "${targets[@]}" >/dev/null
+builds=("$now")
+if [ -n "$before" ]; then
+    cmake --build "$before" --parallel 3 --target "${targets[@]}" >/dev/null
+    builds+=("$before")
+fi
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "${KORVAN_BENCH_CORE:-3}")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvan-speed-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# One round of one build: "name value" lines.
+measure() {
+    local build=$1 b=$build/bench
+    "${pin[@]}" "$b/bench_chain" 1 resolved |
+        awk '$1 ~ /^[0-9]+$/ {print "chain_ns_N" $1, $3}'
+    "${pin[@]}" "$b/bench_adders" translated 100 |
+        awk '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N100", substr($0, RSTART, RLENGTH - 18)}'
+    "${pin[@]}" "$b/bench_adders" translated 100000 |
+        awk '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N100000", substr($0, RSTART, RLENGTH - 18)}'
+    "${pin[@]}" "$b/bench_bigmodel" 1 |
+        awk '{n = substr($1, 3); split($0, p, /build |; save |; open /);
+              split(p[2], x, " "); split(p[3], y, " "); split(p[4], z, " ");
+              print "build_s_N" n, x[1]; print "save_s_N" n, y[1]; print "open_s_N" n, z[1]}'
+    [ -f "$scratch/$(basename "$build").mok" ] || "$b/bench_chain" 1 write "$scratch/$(basename "$build").mok"
+    local t0 t1
+    t0=$(date +%s.%N)
+    "${pin[@]}" "$build/app/korvan" --headless "$scratch/$(basename "$build").mok" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN {print "whole_s_N100", b - a}'
+    "${pin[@]}" "$b/bench_tank_debugging" 100000 translated |
+        awk '{match($0, /[0-9.]+ times slower/); print "debugging_times", substr($0, RSTART, RLENGTH - 13)}'
+}
+
+for ((r = 1; r <= rounds; ++r)); do
+    # Alternating which build goes first, so that neither always finds the machine warmer.
+    order=("${builds[@]}")
+    if ((r % 2 == 0)) && ((${#builds[@]} == 2)); then order=("${builds[1]}" "${builds[0]}"); fi
+    for build in "${order[@]}"; do
+        measure "$build" | sed "s|^|$build |" >>"$scratch/figures"
+    done
+    echo "round $r of $rounds done" >&2
+done
+
+scicos=""
+if command -v scilab-cli >/dev/null; then
+    scicos=$("${pin[@]}" "$now/bench/bench_chain" 1 | awk '$1 ~ /^[0-9]+$/ && $5 != "-" {print "scicos_ns_N" $1, $5}')
+else
+    echo "Scilab's command-line interpreter (scilab-cli) is not installed: no Scicos rows." >&2
+fi
+
+python3 - "$scratch/figures" "$now" "$before" "$scicos" <<'PY'
+import statistics, sys
+path, now, before, scicos = sys.argv[1:5]
+figures = {}
+for line in open(path):
+    build, name, value = line.split()
+    figures.setdefault((build, name), []).append(float(value))
+scicosNs = dict((l.split()[0], float(l.split()[1])) for l in scicos.splitlines() if l.strip())
+builds = [now] + ([before] if before else [])
+rows = [
+    ("gain-integrator chain, ns per stage-step, N=10", "chain_ns_N10", "at most 0.3 of the lean Scicos diagram"),
+    ("gain-integrator chain, ns per stage-step, N=100", "chain_ns_N100", "at most 0.3 of the lean Scicos diagram"),
+    ("gain-integrator chain, ns per stage-step, N=1000", "chain_ns_N1000", "at most 0.3 of the lean Scicos diagram"),
+    ("Add chain N=100, translated, ns per call", "adders_ns_N100", "10 ns"),
+    ("Add chain N=100,000, translated, ns per call", "adders_ns_N100000", ""),
+    ("building a 100,000-block chain, s", "build_s_N100000", "under 0.3 s"),
+    ("building a 10,000-block chain, s", "build_s_N10000", ""),
+    ("opening a 10,000-block model, s", "open_s_N10000", "under 0.1 s"),
+    ("saving a 10,000-block model, s", "save_s_N10000", "under 0.05 s"),
+    ("opening a 100,000-block model, s", "open_s_N100000", "linear"),
+    ("saving a 100,000-block model, s", "save_s_N100000", "linear"),
+    ("whole program, chain N=100, 20,000 steps, s", "whole_s_N100", "keep"),
+    ("debugged against plain block code (tank, translated), times", "debugging_times", "at most 1.5"),
+]
+def cell(build, key):
+    v = figures.get((build, key))
+    return "%.3g / %.3g" % (min(v), statistics.median(v)) if v else "-"
+head = "%-62s" % "row (min / median)" + "".join("%-22s" % (b.rstrip("/").split("/")[-1] if len(builds) > 1 else "") for b in builds) + "goal"
+print(head)
+for title, key, goal in rows:
+    print("%-62s" % title + "".join("%-22s" % cell(b, key) for b in builds) + goal)
+def ratio(build):
+    a, b = figures.get((build, "adders_ns_N100000")), figures.get((build, "adders_ns_N100"))
+    return "%.2f" % (statistics.median(a) / statistics.median(b)) if a and b else "-"
+print("%-62s" % "Add chain, cost per call at 100,000 / at 100 (medians)" + "".join("%-22s" % ratio(b) for b in builds) + "at most 1.5")
+for n in ("10", "100", "1000"):
+    s = scicosNs.get("scicos_ns_N" + n)
+    k = figures.get((now, "chain_ns_N" + n))
+    if s and k:
+        print("%-62s" % ("chain N=%s against Scicos (bench/scicos_chain.sce)" % n) + "%.2f of Scicos" % (statistics.median(k) / s))
+PY
