@@ -189,7 +189,10 @@ void CKorvan2App::UpdateMenus() {
             gBartender->EnableCmd(30001);
         }
     }
-    EnableAll({1520, 1521, 1522, 1601, 2048, 30000, 9060});
+    EnableAll({1520, 1521, 1522, 1601, 2048, 9060});
+    // Stop only while a run goes on: chosen between runs it would stop the next one at
+    // its first step.
+    if (gSimulation) gBartender->EnableCmd(30000);
     if (model != nullptr) {
         EnableChecked(2020, model->document.doc.animationOn != 0);
         EnableChecked(2080, model->document.doc.flag2080 != 0);

@@ -758,7 +758,9 @@ void CWorkShtDoc::SuspendSensitivity(Boolean suspend) {
 }
 
 void CWorkShtDoc::UpdateMenus() {
-    CDocument::UpdateMenus();
+    // Page setup and print, the print item named for the model rather than for the window
+    // that was in front before.
+    CDocHdFt::UpdateMenus();
     if (gSimulation) {
         gBartender->DisableCmd(cmdClose);
         gBartender->DisableCmd(cmdRevert);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/CKorvan2App.h"
+#include "framework/core/StandardCommands.h"
 #include "blockcall/GlobalsRecord.h"
 #include "app/StartupGlobals.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -110,7 +111,7 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {4500, {true, true, true, false, false}},
         {1534, {true, true, true, false, false}},
         {2033, {true, true, true, false, false}},
-        {30000, {true, true, true, true, true}},
+        {30000, {false, false, false, true, true}},
         {30001, {false, false, false, true, false}},
         {30002, {false, false, false, false, true}},
         {30003, {false, false, false, false, true}},
@@ -150,6 +151,17 @@ TEST_F(AppCommands, CheckMarksFollowTheSettings) {
     EXPECT_EQ(app_->ActiveModel()->document.doc.animationOn, !animation);
     EXPECT_EQ(Checked(2020), !animation);
     EXPECT_TRUE(app_->ActiveModel()->dirty);
+}
+
+// The Print item names what the front window prints: a model's after a library window's.
+TEST_F(AppCommands, ThePrintItemFollowsTheFrontWindow) {
+    const unsigned char library[] = "\016Print Library\311";
+    gBartender->SetCmdText(cmdPrint, library);   // as a library window in front leaves it
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    gBartender->UpdateAllMenus();
+    Str255 text;
+    gBartender->GetCmdText(cmdPrint, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Print\311");
 }
 
 TEST_F(AppCommands, RunCommandsSetTheRunFlags) {
