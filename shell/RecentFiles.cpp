@@ -46,8 +46,10 @@ struct Entry {
 
 uint8_t* Record() { return reinterpret_cast<uint8_t*>(*prefs); }
 
+// Without the preferences (a program that has not read them) the list is empty.
 Entry Read(int32_t entry) {
     Entry e{};
+    if (prefs == nullptr || *prefs == nullptr) return e;
     const int32_t i = entry - 1;
     Unpack(Record() + prefsfield::kRecentFiles + i * kReplySize, &e.reply);
     std::memcpy(e.path, Record() + prefsfield::kRecentPaths + i * kPathSize, kPathSize);
@@ -56,6 +58,7 @@ Entry Read(int32_t entry) {
 }
 
 void Write(int32_t entry, const Entry& e) {
+    if (prefs == nullptr || *prefs == nullptr) return;
     const int32_t i = entry - 1;
     Pack(e.reply, Record() + prefsfield::kRecentFiles + i * kReplySize);
     std::memcpy(Record() + prefsfield::kRecentPaths + i * kPathSize, e.path, kPathSize);

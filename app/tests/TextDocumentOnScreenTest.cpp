@@ -42,7 +42,7 @@ namespace {
 constexpr int kTextWidth = 800, kTextHeight = 600;
 constexpr int32_t kCut = 18, kCopy = 19;
 
-std::string FileBytes(const std::string& path) {
+std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -113,7 +113,7 @@ TEST(TextDocumentOnScreen, FindReplaceEnterAndSaveWithLineFeeds) {
     screen.Pump(30);
     over = true;
     watchdog.join();
-    EXPECT_EQ(FileBytes(path), "one Pool\nx\ntwo Pool\nthree\nfour Pool\n");
+    EXPECT_EQ(FileText(path), "one Pool\nx\ntwo Pool\nthree\nfour Pool\n");
     EXPECT_FALSE(doc->dirty);
 
     std::vector<uint32_t> shown;
