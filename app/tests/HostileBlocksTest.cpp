@@ -302,4 +302,18 @@ TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
     EXPECT_EQ(out.find("running"), std::string::npos);
 }
 
+// A model whose library is named like the sample library beside the program uses its
+// own: its block types are found where the model recorded them.
+TEST(ModelLibraries, AreFoundWhereTheModelRecordedThemBeforeTheProgramsOwn) {
+    const testsupport::TempFolder folder("ownsample");
+    WriteOneBlockModel(folder, "Sample", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
+    if (HasFatalFailure()) return;
+    int status = 0;
+    const std::string out = RunProgramOnModel(folder.Path("Sample.mok"), &status);
+    SCOPED_TRACE(out);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.find("no block type"), std::string::npos);
+    EXPECT_NE(out.find("ended"), std::string::npos);
+}
+
 }  // namespace
