@@ -480,7 +480,7 @@ bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
 
 int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run, IntRun& irun) {
     if (Decode(code, addr, op) == 0) return 0;
-    if (std::memcmp(code, kEntryStub, sizeof kEntryStub) == 0) {
+    if (IsEntryStub(code)) {
         op.kind = OpKind::EntryStub;
         op.len = sizeof kEntryStub;
         op.imm2 = kEntryStubInstructions;

@@ -589,7 +589,7 @@ Unit* Machine::TranslateAt(Op* op) {
 void Machine::Link(Unit* u) {
     // Linked in the epoch whose bytes the unit was made from or found unchanged in.
     const uint32_t entry = u->Entry();
-    const uint32_t stub = Readable(entry, sizeof kEntryStub) && std::memcmp(Host(entry), kEntryStub, sizeof kEntryStub) == 0;
+    const uint32_t stub = Readable(entry, sizeof kEntryStub) && IsEntryStub(Host(entry));
     links_[LinkIndex(entry)] = UnitLink{entry, stub, epoch_, u->Body(), u};
 }
 
@@ -851,7 +851,7 @@ bool Machine::SameCode(const Op& op) {
         if ((w & op.mask2) != op.guard2) return false;
     }
     if (op.run) return SameBytes(op.fetch, op.run->bytes, op.run->len);
-    if (op.kind == OpKind::EntryStub) return std::memcmp(op.fetch, kEntryStub, sizeof kEntryStub) == 0;
+    if (op.kind == OpKind::EntryStub) return IsEntryStub(op.fetch);
     if (op.irun) {
         const IntRun& run = *op.irun;
         for (int k = 1; k < run.words; ++k) {
