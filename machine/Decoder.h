@@ -4,6 +4,7 @@
 // registers in their ModRM and opcode register fields) into an Op.
 #include <cstddef>
 
+#include "machine/GuestCodeRead.h"
 #include "machine/Op.h"
 
 namespace machine {
@@ -23,7 +24,7 @@ constexpr int kEntryStubInstructions = 12;
 // Whether the code at `code` is the entry stub, read a byte at a time up to the first that
 // differs: code that is no stub may end sooner than the stub's length, and the bytes past
 // its end belong to another block (freed, perhaps).
-inline bool IsEntryStub(const uint8_t* code) {
+GUEST_CODE_READ inline bool IsEntryStub(const uint8_t* code) {
     for (std::size_t k = 0; k < sizeof kEntryStub; ++k)
         if (code[k] != kEntryStub[k]) return false;
     return true;

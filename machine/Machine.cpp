@@ -842,7 +842,7 @@ void Machine::Redecode(Op* op) {
 }
 
 // Whether the bytes at the op's address are still the ones it was decoded from.
-bool Machine::SameCode(const Op& op) {
+GUEST_CODE_READ bool Machine::SameCode(const Op& op) {
     uint64_t w;
     std::memcpy(&w, op.fetch, 8);
     if ((w & op.mask) != op.guard) return false;
@@ -865,7 +865,7 @@ bool Machine::SameCode(const Op& op) {
 
 // An op is run for the first time in this epoch: its bytes are compared, and decoded again
 // when they changed.
-void Machine::Recheck(Op* op, uint64_t epoch) {
+GUEST_CODE_READ void Machine::Recheck(Op* op, uint64_t epoch) {
     if (!SameCode(*op)) Redecode(op);
     op->seen = epoch;
 }
@@ -1246,7 +1246,7 @@ inline bool Machine::AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEs
 
 // ---- the run loop ----
 
-bool Machine::Run(uint32_t start, uint32_t exitEsp) {
+GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     Op* op = Resolve(start);
     uint32_t* const r = r_;
     uint64_t count = 0;   // instructions run, added to executed_ on the way out
