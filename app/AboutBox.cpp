@@ -65,6 +65,12 @@ public:
         QDGetPictureBounds(picture, &frame);
         OffsetRect(&frame, static_cast<int16_t>(-frame.left), static_cast<int16_t>(-frame.top));
         DrawPicture(picture, &frame);
+        // The strip below the picture continues its ground rather than stand empty.
+        RGBColor ground;
+        GetCPixel(frame.left, static_cast<int16_t>(frame.bottom - 1), &ground);
+        RGBForeColor(&ground);
+        const Rect strip = {frame.bottom, frame.left, static_cast<int16_t>(frame.bottom + kBelowPicture), frame.right};
+        PaintRect(&strip);
         const Rect box = {static_cast<int16_t>(frame.bottom - kVersionHeight), frame.left, frame.bottom,
                           static_cast<int16_t>(frame.left + kVersionWidth)};
         TextFont(kVersionFont);
@@ -146,7 +152,8 @@ void CKorvan2App::KillAboutBox(int16_t seconds) {
         gAboutShownTicks = TickCount();
         // Without a live display no click can come: the box closes once the scripted
         // events are played, as a dialog does.
-        while (!WaitNextEvent(mDownMask, &event, kTicksPerSecond, nullptr)) {
+        // A click or a key (Escape, Return...) takes it down.
+        while (!WaitNextEvent(mDownMask | keyDownMask, &event, kTicksPerSecond, nullptr)) {
             if (!host::Display().Live()) break;
         }
     } else if (seconds > 0) {

@@ -189,7 +189,10 @@ void CKorvan2App::UpdateMenus() {
             gBartender->EnableCmd(30001);
         }
     }
-    EnableAll({1520, 1521, 1522, 1601, 2048, 30000, 9060});
+    EnableAll({1520, 1521, 1522, 1601, 2048, 9060});
+    // Stop only while a run goes on: chosen between runs it would stop the next one at
+    // its first step.
+    if (gSimulation) gBartender->EnableCmd(30000);
     if (model != nullptr) {
         EnableChecked(2020, model->document.doc.animationOn != 0);
         EnableChecked(2080, model->document.doc.flag2080 != 0);
@@ -240,6 +243,10 @@ void CKorvan2App::BuildWindowsMenu() {
         static const unsigned char kPlaceholder[] = {1, 'X'};
         AppendMenu(menu, kPlaceholder);
         SetMenuItemText(menu, item, title);
+        CheckItem(menu, item, w == gDesktop->topWindow);
+        // Ctrl+1 to Ctrl+9 bring the first nine windows forward.
+        if (const int16_t n = static_cast<int16_t>(item - kFirstWindowItem + 1); n <= 9)
+            SetItemCmd(menu, item, static_cast<int16_t>('0' + n));
         if (gSimulation && model != nullptr && model->worksheet != gActiveModelWorkSht)
             DisableItem(menu, item);
         ++item;

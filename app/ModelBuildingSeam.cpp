@@ -16,10 +16,14 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
+#include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/stdfile/StandardFile.h"
 
 namespace {
 
 constexpr int32_t kCmdDuplicate = 2013;
+// The open dialog that asks where a model is that a link partner named.
+constexpr int16_t kLocateModelDialog = 171;
 
 class ModelWindowBuilding : public ModelBuildingWindows {
 public:
@@ -66,6 +70,15 @@ public:
     void QuitAfterBlockCode() override {
         auto* chore = new CQuitChore;
         AssignUrgentChore(chore);
+    }
+    Boolean LocateModel(const unsigned char* name, SFReply* reply) override {
+        // A run without the program's windows has no one to ask.
+        if (gApplication == nullptr) return false;
+        ParamText(name, nullptr, nullptr, nullptr);
+        static const OSType kModelFiles[1] = {'KV2S'};
+        static const unsigned char kNoPrompt[1] = {0};
+        SFPGetFile(Point{-1, -1}, kNoPrompt, nullptr, 1, kModelFiles, nullptr, reply, kLocateModelDialog, nullptr);
+        return reply->good;
     }
 };
 

@@ -147,13 +147,13 @@ public:
         std::copy(picked, picked + picked[0] + 1, name);
     }
     // With a screen the note is an alert the user closes before the library is bound.
-    void LibraryFoundBySearch(const std::string& path) override {
+    void LibraryFoundBySearch(const std::string& path, const std::string& recorded) override {
         if (sNoticesOnConsole) {
-            LibraryDialogs::LibraryFoundBySearch(path);
+            LibraryDialogs::LibraryFoundBySearch(path, recorded);
             return;
         }
         Str255 text;
-        const std::string words = "The library was not where the model recorded it. This one, found by searching, is used: " + path;
+        const std::string words = LibraryFoundBySearchText(path, recorded);
         const size_t n = std::min<size_t>(words.size(), 255);
         text[0] = static_cast<unsigned char>(n);
         std::memcpy(text + 1, words.data(), n);

@@ -1,4 +1,7 @@
 // app/main.cpp: the program's start-up on Linux.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,7 +14,9 @@
 #include "devtools/compiler/Prototypes.h"
 #include "framework/core/UrgentChores.h"
 #include "host/bus/LinkBus.h"
+#include "framework/core/ToolboxUtils.h"
 #include "runtime/links/DDELinks.h"
+#include "runtime/links/OutsideStatements.h"
 #include "shell/Preferences.h"
 #include "shell/StartupSwitches.h"
 #include "toolbox/files/Files.h"
@@ -19,6 +24,41 @@
 #include "toolbox/resources/Resources.h"
 
 namespace {
+
+volatile sig_atomic_t sEndServing = 0;
+volatile sig_atomic_t sStopAsked = 0;
+
+// While another program's statements run, an interrupt or termination stops them (the
+// caller gets an error reply) and the service goes on; otherwise, or at a second one
+// before they stopped, it ends the service as usual. A quit signal ends it at once.
+void OnServiceSignal(int signal) {
+    if (signal == SIGQUIT || sStopAsked != 0) _exit(128 + signal);
+    if (runtime::gOutsideStatementsRunning != 0) {
+        sStopAsked = 1;
+        PostInterrupt();
+        return;
+    }
+    sEndServing = signal;
+}
+
+// Serves the automation object and the links until the bus goes or a signal ends it.
+void ServeUntilTheBusGoes() {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction action = {};
+    action.sa_handler = OnServiceSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : signals) sigaction(s, &action, nullptr);
+    while (host::bus::Running() && sEndServing == 0) {
+        runtime::ServeLinks(200);
+        PerformUrgentChores();
+        // A stop that came as the statements ended is not left for the next ones.
+        if (runtime::gOutsideStatementsRunning == 0 && sStopAsked != 0) {
+            AbortInQueueTCL();
+            sStopAsked = 0;
+        }
+    }
+    if (sEndServing != 0) std::fprintf(stderr, "Korvan: the service ended at a signal (%d)\n", sEndServing);
+}
 
 // The models given, each run without windows; the status is 1 when one failed.
 int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
@@ -39,12 +79,7 @@ int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
     CopyPreferenceGlobals();
     // Started by the bus to answer a client (registered with /RegServer): the program
     // serves its automation object and its links until the bus goes.
-    if (switches.embedding && switches.documents.empty()) {
-        while (host::bus::Running()) {
-            runtime::ServeLinks(200);
-            PerformUrgentChores();
-        }
-    }
+    if (switches.embedding && switches.documents.empty()) ServeUntilTheBusGoes();
     int status = 0;
     for (const std::string& path : switches.documents) {
         FSSpec document;

@@ -48,7 +48,7 @@ RunSetupValues ChainSetup(int32_t steps) {
 
 // The best of `repeats` runs, in seconds; below 0 when a run stopped.
 double TimeRuns(CWorkSht* ws, int32_t steps, int repeats) {
-    const RunSetupValues setup = ChainSetup(steps);
+    RunSetupValues setup = ChainSetup(steps);
     double best = 1e30;
     for (int i = 0; i < repeats; ++i) {
         const auto t0 = std::chrono::steady_clock::now();

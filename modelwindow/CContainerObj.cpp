@@ -1,11 +1,14 @@
 // modelwindow/CContainerObj.cpp
 #include "modelwindow/CContainerObj.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "framework/core/Failure.h"
+#include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ObjectImage.h"
@@ -18,15 +21,21 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
+#include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/stdfile/StandardFile.h"
+#include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CContainerObj, CWorkShtObj)
 
 CWorkShtObj* theCurrentObject = nullptr;
 
 namespace {
+
+// Insert Object's prompt (item 1 of the dialog) and its gap above the open dialog.
+constexpr int16_t kInsertObjectPrompt = 519;
+constexpr int16_t kInsertPromptGap = 16;
 
 // Image offsets taken back by the reader.
 constexpr int32_t kImageGlobalIndex = 6;
@@ -352,11 +361,28 @@ uint8_t KorvanInsertObject(CWorkSht* ws, ConstStr255Param classString, int32_t h
                                           "\"; insert a file instead.");
         return 0;
     }
-    StandardFileReply reply{};
-    StandardGetFile(nullptr, -1, nullptr, &reply);
-    if (!reply.sfGood) return 0;
+    // The open dialog has no prompt of its own: it stands in a small dialog just above it.
+    Point where;
+    FindDlogPosition('DLOG', sfGetDialogID, &where);
+    where.v = static_cast<int16_t>(where.v + kInsertPromptGap);
+    DialogPtr prompt = GetNewDialog(kInsertObjectPrompt, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+    if (prompt != nullptr) {
+        const int16_t height = static_cast<int16_t>(prompt->portRect.bottom - prompt->portRect.top);
+        MoveWindow(prompt, where.h, static_cast<int16_t>(std::max<int>(GetMBarHeight(), where.v - kInsertPromptGap - height)),
+                   false);
+        ShowWindow(prompt);
+        DrawDialog(prompt);
+    }
+    SFReply reply{};
+    SFGetFile(where, nullptr, nullptr, -1, nullptr, nullptr, &reply);
+    if (prompt != nullptr) DisposeDialog(prompt);
+    if (!reply.good) return 0;
     std::string path;
-    if (FSSpecToPath(&reply.sfFile, &path) != noErr) {
+    FSSpec chosen{};
+    int16_t vRefNum = 0;
+    int32_t dirID = 0, procID = 0;
+    if (GetWDInfo(reply.vRefNum, &vRefNum, &dirID, &procID) != noErr ||
+        FSMakeFSSpec(vRefNum, dirID, reply.fName, &chosen) != noErr || FSSpecToPath(&chosen, &path) != noErr) {
         EmbedError(kMsgObjectNotMade, "The chosen file cannot be found.");
         return 0;
     }

@@ -17,7 +17,9 @@
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/messages/FindBlock.h"
 #include "shell/Preferences.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/utilities/NumberStrings.h"
 
@@ -68,6 +70,14 @@ void TextOf(CAbstractText* field, Str255 text) {
     text[0] = static_cast<unsigned char>(n);
     std::memcpy(text + 1, *h, static_cast<size_t>(n));
 }
+// A search that found nothing says so, with what was looked for: the beep alone is not
+// heard where there is no sound.
+void SayNothingFound(int16_t mode, Boolean whole, ConstStr255Param looked) {
+    Str255 what;
+    GetIndString(what, kNothingFoundAlert, static_cast<int16_t>(mode + 1 + (whole ? 5 : 0)));
+    ParamText(what, looked, nullptr, nullptr);
+    NoteAlert(kNothingFoundAlert, nullptr);
+}
 }  // namespace
 
 int16_t FindModeFromPreferences() {
@@ -84,7 +94,9 @@ void FindBlocksAgain() {
         SysBeep(1);
         return;
     }
-    OpenBlocksBy(gFindBlockName, gFindWhich, FindLeavesDialogClosed(), FindWholeText(), true, false);
+    if (OpenBlocksBy(gFindBlockName, gFindWhich, FindLeavesDialogClosed(), FindWholeText(), true, false) < 0 &&
+        gFindBlockName[0] != 0)
+        SayNothingFound(static_cast<int16_t>(gFindWhich), FindWholeText(), gFindBlockName);
 }
 
 Boolean CFindBlk::ItemOn(int16_t item) {
@@ -204,13 +216,17 @@ void CFindBlk::IFindBlk() {
             CObject* found = list != nullptr && index >= 1 && index <= list->GetNumItems() ? list->NthItem(index) : nullptr;
             if (found == nullptr) {
                 SysBeep(1);
+                Str255 number;
+                NumToString(gFindBlockNumber, number);
+                SayNothingFound(0, false, number);
             } else {
                 auto* obj = static_cast<CWorkShtObj*>(found);
                 obj->SelectAndScrollTo(true, true);
                 if (member(obj, CBlock) && !leaveClosed) obj->DoubleClick(Point{0, 0}, 0, 0, false);
             }
-        } else {
-            OpenBlocksBy(gFindBlockName, gFindWhich, leaveClosed, FindWholeText(), true, false);
+        } else if (OpenBlocksBy(gFindBlockName, gFindWhich, leaveClosed, FindWholeText(), true, false) < 0 &&
+                   gFindBlockName[0] != 0) {
+            SayNothingFound(static_cast<int16_t>(gFindWhich), FindWholeText(), gFindBlockName);
         }
     }
     Dispose();

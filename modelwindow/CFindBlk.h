@@ -8,6 +8,8 @@
 #include "toolbox/MacTypes.h"
 
 constexpr int16_t kFindBlockDLOG = 515;
+// Said when a search finds nothing; its list of the same number says what was looked for.
+constexpr int16_t kNothingFoundAlert = 517;
 // The commands of the dialog's buttons: a new search, and going on with the last one.
 constexpr int32_t kFindNewSearch = 100;
 constexpr int32_t kFindContinue = 102;

@@ -87,6 +87,8 @@ public:
     // Two clicks count as a double click only when they land within 5 pixels (the sum of the
     // two distances) of each other: quick clicks at polygon corners are single clicks.
     Boolean HitSamePart(Point pointA, Point pointB) override;
+    // A click that only brought the model window forward still says where new blocks go.
+    void NoteActivatingClick(Point windowPt);
     // A click on empty worksheet (and the text tool's on an object): a new text or a
     // rubber band.
     void ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t when);

@@ -92,6 +92,13 @@ TEST_F(AboutBox, TheBoxShowsThePictureWithTheVersionInGreyBelowLeft) {
     EXPECT_GT(grey, 15) << "the version is drawn in grey over the picture";
     for (int16_t h = 166; h < 300; h += 4)
         EXPECT_NE(At(h, 194), 0xEAEAEAu) << "only in the box at the left";
+    // The version is clear of the white border, and the strip below the picture goes on
+    // with its ground.
+    int white = 0;
+    for (int16_t v = 186; v < 200; ++v)
+        for (int16_t h = 0; h < 165; ++h) white += At(h, v) == 0xFFFFFFu;
+    EXPECT_EQ(white, 0) << "no border line through the version";
+    for (int16_t h = 0; h < 360; h += 30) EXPECT_EQ(At(h, 208), 0x14326Eu) << h;
     // Taken down at once when the time has already passed.
     events::AdvanceFakeClock(5 * 60);
     const uint32_t before = TickCount();
@@ -107,6 +114,14 @@ TEST_F(AboutBox, TheAboutCommandWaitsForAClick) {
     EXPECT_EQ(gAboutWindow, nullptr) << "the click took the box down";
     EventRecord e;
     EXPECT_FALSE(GetNextEvent(mDownMask, &e)) << "and was taken from the queue";
+}
+
+TEST_F(AboutBox, EscapeTakesTheBoxDownAsAClickDoes) {
+    host::Headless().PostKey(0x35, 0x1B);
+    app_->DoCommand(kCmdAbout);
+    EXPECT_EQ(gAboutWindow, nullptr);
+    EventRecord e;
+    EXPECT_FALSE(GetNextEvent(keyDownMask, &e)) << "the key was the box's";
 }
 
 // Headless, no click can come once the script is played: the box goes down instead of

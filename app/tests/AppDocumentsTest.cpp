@@ -364,9 +364,14 @@ TEST_F(AppDocuments, TheReportOfASimulationOpensAsATextWindowAtItsEnd) {
     gReportTraceSettings = ReportTraceSettings{};
     ASSERT_EQ(TextWindows().size(), 1u);
     CTextDoc* report = TextWindows()[0];
+    // The window shows the file's lines, each ending (in a return and a line feed in the
+    // file) in one return.
     EXPECT_EQ(PaneText(report), [&] {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string lines;
+        for (char c : std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+            if (c != '\n') lines += c;
+        return lines;
     }());
     EXPECT_NE(PaneText(report).find("Report"), std::string::npos) << PaneText(report);
     Str255 title;

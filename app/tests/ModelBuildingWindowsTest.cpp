@@ -30,6 +30,8 @@
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/PascalStrings.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/files/Files.h"
 
 namespace {
 
@@ -122,6 +124,32 @@ TEST_F(ModelBuildingWindows, DuplicateClearWithUndoAndGroupAsThePaneDoes) {
     ASSERT_GE(placed, 0);
     EXPECT_EQ(runtime::BlockObject(placed)->itsWorkSht, inner);
     EXPECT_EQ(PlaceBlockInHBlock(PName("Constant").s, PName("Sample.lik").s, 10, 10, FirstBlock()), -1);
+}
+
+// A link partner names a model that is not open: a recent file of that name opens by its
+// command; otherwise the user finds the file, or cancels.
+TEST_F(ModelBuildingWindows, APartnersModelOpensFromTheRecentFilesOrWhereTheUserFindsIt) {
+    std::filesystem::copy_file(tank_, folder_.Path("Other.mok"));
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    EXPECT_EQ(ConnectOpenFile(PName("TANK.MOK").s), 0) << "the recent file, its name in other letters";
+    ASSERT_NE(gActiveModelDoc, nullptr);
+    EXPECT_EQ(gActiveModelDoc->worksheet->name[0], 8);
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+
+    host::HeadlessDisplay& display = host::Headless();
+    int32_t dirID = 0;
+    ASSERT_EQ(DirIDForPath(folder_.Path(), &dirID), noErr);
+    LMSetCurDirStore(dirID);
+    display.PostKey(kVKEscape, 0x1B);
+    EXPECT_EQ(ConnectOpenFile(PName("Elsewhere").s), -1) << "cancelled";
+    EXPECT_EQ(gActiveModelDoc, nullptr);
+    LMSetCurDirStore(dirID);
+    display.PostKey(0x7D, 0x1F);   // down to the first model file, Other.mok
+    display.PostKey(kVKReturn, 0x0D);
+    EXPECT_EQ(ConnectOpenFile(PName("Elsewhere").s), 0);
+    ASSERT_NE(gActiveModelDoc, nullptr);
+    const unsigned char* name = gActiveModelDoc->worksheet->name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Other.mok");
 }
 
 TEST_F(ModelBuildingWindows, TextsFontsAndModelWindows) {

@@ -28,8 +28,6 @@
 
 DEFINE_CLASS_INFO(CScriptPane, CFastEditUndo)
 
-int32_t gGotoLine = 0;
-
 namespace {
 
 constexpr int16_t kNoLineShown = -1;
@@ -46,8 +44,6 @@ constexpr int32_t kLineWidth = 2000;
 constexpr int16_t kHorizBarInset = 80;
 constexpr int16_t kScriptPanePrintBands = 42;   // header and footer of a printed page
 
-bool LetterOrDigit(unsigned char c) { return std::isalnum(c) != 0; }
-
 // Keys that only move the caret or the view: they leave the document unchanged.
 bool ScriptMovesOnly(unsigned char theChar, Byte keyCode) {
     if (theChar == kScriptPaneCharEnter) return true;
@@ -58,24 +54,6 @@ bool ScriptMovesOnly(unsigned char theChar, Byte keyCode) {
 int16_t Modifiers(const EventRecord* e) { return e != nullptr ? static_cast<int16_t>(e->modifiers) : 0; }
 
 }  // namespace
-
-int32_t FindInText(const unsigned char* text, int32_t length, int32_t from, int32_t lastStart,
-                   ConstStr255Param pattern, Boolean wholeWords) {
-    const int32_t n = pattern[0];
-    if (n == 0) return -1;
-    const int32_t last = std::min(lastStart, length - n);
-    for (int32_t at = std::max<int32_t>(from, 0); at <= last; ++at) {
-        int32_t i = 0;
-        while (i < n && std::toupper(text[at + i]) == pattern[i + 1]) ++i;
-        if (i < n) continue;
-        if (wholeWords) {
-            if (at > 0 && LetterOrDigit(text[at - 1])) continue;
-            if (at + n < length && LetterOrDigit(text[at + n])) continue;
-        }
-        return at;
-    }
-    return -1;
-}
 
 void CScriptPane::IScriptPane(int16_t hEncl, int16_t vEncl, int16_t aWidth, int16_t aHeight, ScriptPaneHost* aHost,
                               CVocab* aBlockType, CObject* aBlock) {
@@ -138,34 +116,6 @@ void CScriptPane::ChangeBlock(CObject* aBlock) {
 }
 
 void CScriptPane::MakeDirty() { itsDoc->MakeSourceDirty(); }
-
-// --- Find, replace, go to line ---------------------------------------------------------------------------------
-
-Boolean CScriptPane::FindString() {
-    Str255 pattern;
-    std::memcpy(pattern, gFindString, static_cast<size_t>(gFindString[0]) + 1);
-    for (int i = 1; i <= pattern[0]; ++i) pattern[i] = static_cast<unsigned char>(std::toupper(pattern[i]));
-    const int32_t oldEnd = selEnd;
-    int32_t at = FindInText(Text(), textLength, selEnd, textLength, pattern, gMatchWords);
-    if (at < 0 && gWrapAround) at = FindInText(Text(), textLength, 0, oldEnd, pattern, gMatchWords);
-    if (at < 0) return false;
-    SetSelect(at, at + pattern[0]);
-    return true;
-}
-
-Boolean CScriptPane::ReplaceString() {
-    Prepare();
-    FastTextDelete(false);
-    InsertTextPtr(reinterpret_cast<Ptr>(gReplaceString + 1), gReplaceString[0], true);
-    return true;
-}
-
-Boolean CScriptPane::GotoLine() {
-    if (gGotoLine < 1 || gGotoLine > numLines) return false;
-    const int32_t start = LineStart(gGotoLine - 1);
-    SetSelect(start, start);
-    return true;
-}
 
 // --- Showing a text -------------------------------------------------------------------------------------------
 
@@ -350,99 +300,22 @@ void CScriptPane::DoCommand(int32_t theCommand) {
         CFastEditUndo::DoCommand(theCommand);
         Refresh();
         return;
-    case cmdFind: {
-        const bool confirmed = TheShellForText().RunFindDialog();
-        if (gDesktop != nullptr) gDesktop->UpdateWindows();
-        if (!confirmed) return;
-        Prepare();
-        if (FindString()) ScrollToSelectionCenter();
-        else SysBeep(1);
-        return;
-    }
-    case cmdEnterSelection: {
-        const int32_t n = std::min<int32_t>(selEnd - selStart, 255);
-        gFindString[0] = static_cast<unsigned char>(n);
-        std::memcpy(gFindString + 1, Text() + selStart, static_cast<size_t>(n));
-        return;
-    }
-    case cmdFindAgain:
-    case cmdReplace:
-    case cmdReplaceAndFind: {
-        Prepare();
-        if (theCommand != cmdFindAgain) {
-            MakeDirty();
-            chore->FlushBuffer();
-            CFastTask* task = NewTask(kTaskReplace, theCommand);
-            ReplaceString();
-            SizeTextBuffer();
-            if (task != nullptr) {
-                task->SetUndo();
-                Notify(task);
-            }
-            typingTask = nullptr;
-            ScrollToSelectionCenter();
-            if (theCommand == cmdReplace) return;
-        }
-        const int32_t oldStart = selStart, oldEnd = selEnd;
-        SetSelect(selEnd, selEnd);
-        if (FindString()) {
-            ScrollToSelectionCenter();
-        } else {
-            SetSelect(oldStart, oldEnd);
-            SysBeep(1);
-        }
-        return;
-    }
-    case cmdReplaceAll: {
-        MakeDirty();
-        Prepare();
-        chore->FlushBuffer();
-        const Boolean wrap = gWrapAround;
-        gWrapAround = false;
-        SetSelect(0, 0);
-        bool any = false;
-        while (FindString()) {
-            ReplaceString();
-            any = true;
-        }
-        gWrapAround = wrap;
-        SizeTextBuffer();
-        // Not undoable: what undo held no longer matches the text.
-        if (itsDoc->ScriptDocument() != nullptr) itsDoc->ScriptDocument()->NotifyClean(nullptr);
-        typingTask = nullptr;
-        if (any) ScrollToSelectionCenter();
-        Refresh();
-        return;
-    }
     case cmdShiftLeft:
     case cmdShiftRight:
         MakeDirty();
         CFastEditUndo::DoCommand(theCommand);
         Refresh();
         return;
-    case cmdGoToLine: {
-        const bool confirmed = TheShellForText().RunGotoDialog(&gGotoLine);
-        if (gDesktop != nullptr) gDesktop->UpdateWindows();
-        if (!confirmed) return;
-        Prepare();
-        if (GotoLine()) ScrollToSelectionCenter();
-        else SysBeep(1);
-        return;
-    }
     default:
-        CFastEditUndo::DoCommand(theCommand);
+        if (!DoFindCommand(theCommand)) CFastEditUndo::DoCommand(theCommand);
     }
 }
 
+void CScriptPane::ShowFound() { ScrollToSelectionCenter(); }
+
 void CScriptPane::UpdateMenus() {
     CFastEditUndo::UpdateMenus();
-    if (gBartender == nullptr) return;
-    // Find, Find Again, Replace All and Go to Line are the pane's own, whatever is selected.
-    for (int32_t command : {int32_t{cmdFind}, int32_t{cmdFindAgain}, int32_t{cmdReplaceAll}, int32_t{cmdGoToLine}}) gBartender->EnableCmd(command);
-    if (selStart == selEnd) return;
-    gBartender->EnableCmd(cmdEnterSelection);
-    gBartender->EnableCmd(cmdReplace);
-    gBartender->EnableCmd(cmdReplaceAndFind);
+    EnableFindCommands();
 }
 
 // --- Focus, drawing, drags ------------------------------------------------------------------------------------

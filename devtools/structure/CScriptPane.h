@@ -19,9 +19,6 @@ constexpr int16_t kScriptScrollStep = 5;
 // The source is shown to read only when an include file cannot be read.
 constexpr int16_t kIncludeUnreadableAlert = 86;
 
-// Find state shared by every source pane: the line asked for by go to line.
-extern int32_t gGotoLine;
-
 class CScriptPane : public CFastEditUndo, public FastEditOwner {
     DECLARE_CLASS_INFO(CScriptPane)
 public:
@@ -31,9 +28,6 @@ public:
                              CVocab* aBlockType, CObject* aBlock);
     virtual void ChangeBlock(CObject* aBlock);
     virtual void MakeDirty();
-    virtual Boolean FindString();
-    virtual Boolean GotoLine();
-    virtual Boolean ReplaceString();
     // Without a name: reloads the block type's source when it changed since it was shown.
     // With an include file's name: shows that file of the Extensions folder.
     virtual void UpdateDisplay(ConstStr255Param includeName);
@@ -47,6 +41,8 @@ public:
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void DoCommand(int32_t theCommand) override;
     void UpdateMenus() override;
+    // A found text or a line gone to comes to the middle of the view.
+    void ShowFound() override;
     Boolean BecomeGopher(Boolean becoming) override;
     void Activate() override;
     void Deactivate() override;
@@ -84,8 +80,3 @@ protected:
     void CentreOn(int32_t line, int32_t offset);
     void HorizontalTo(int32_t offset, bool onlyWhenOutside);
 };
-
-// Scans `text` from `from` for `pattern` (upper case), without regard to case; with
-// whole words, the characters around a match must not be letters or digits. -1 when none.
-int32_t FindInText(const unsigned char* text, int32_t length, int32_t from, int32_t lastStart,
-                   ConstStr255Param pattern, Boolean wholeWords);

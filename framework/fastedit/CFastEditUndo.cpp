@@ -285,25 +285,21 @@ void CFastEditUndo::UpdateMenus() {
     Prepare();
     BFastEdit::UpdateMenus();
     if (gBartender == nullptr) return;
-    Str255 text;
+    // The items say what they act on in a text, enabled or not: another window may have
+    // named them after its drawing or its blocks.
+    for (int32_t command = 18; command <= 21; ++command) {
+        Str255 text;
+        GetIndString(text, kEditItemTexts, static_cast<int16_t>(command - 2));
+        if (text[0] != 0) gBartender->SetCmdText(command, text);
+    }
     if (selStart != selEnd) {
         gBartender->EnableCmd(19);
-        GetIndString(text, kEditItemTexts, 17);
-        if (text[0] != 0) gBartender->SetCmdText(19, text);
         if (editable) {
             gBartender->EnableCmd(18);
-            GetIndString(text, kEditItemTexts, 16);
-            if (text[0] != 0) gBartender->SetCmdText(18, text);
             gBartender->EnableCmd(21);
-            GetIndString(text, kEditItemTexts, 19);
-            if (text[0] != 0) gBartender->SetCmdText(21, text);
         }
     }
-    if (ClipboardTextSize() > 0 && editable) {
-        gBartender->EnableCmd(20);
-        GetIndString(text, kEditItemTexts, 18);
-        if (text[0] != 0) gBartender->SetCmdText(20, text);
-    }
+    if (ClipboardTextSize() > 0 && editable) gBartender->EnableCmd(20);
     gBartender->EnableCmd(23);
     gBartender->EnableMenu(71);
     // Of the text menu the editor takes the styles and the line spacing; justification,

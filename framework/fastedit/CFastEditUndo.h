@@ -24,6 +24,14 @@ constexpr int32_t cmdOtherSize = 3000;
 // The texts of the Cut, Copy, Paste and Clear items: strings 16 to 19.
 constexpr int16_t kEditItemTexts = 700;
 
+// The line last asked for by the go-to-line dialog.
+extern int32_t gGotoLine;
+
+// Scans `text` from `from` for `pattern` (upper case), without regard to case; with
+// whole words, the characters around a match must not be letters or digits. -1 when none.
+int32_t FindInText(const unsigned char* text, int32_t length, int32_t from, int32_t lastStart,
+                   ConstStr255Param pattern, Boolean wholeWords);
+
 class CFastEditUndo : public BFastEdit {
     DECLARE_CLASS_INFO(CFastEditUndo)
 public:
@@ -38,12 +46,25 @@ public:
     void DoCommand(int32_t theCommand) override;
     void UpdateMenus() override;
 
+    // Find, replace and go to line, with the search settings every text pane shares
+    // (gFindString, gReplaceString, gMatchWords, gWrapAround) and the line of gGotoLine.
+    virtual Boolean FindString();
+    virtual Boolean ReplaceString();
+    virtual Boolean GotoLine();
+    // Brings what a search found, or the line gone to, into view.
+    virtual void ShowFound();
+
     CFastTask* typingTask;   // not owned: the document owns it after Notify
     FastEditOwner* owner;    // not owned
     int16_t shiftFirstLine;
     int16_t shiftLastLine;
 
 protected:
+    // Find (with its dialog), Use Selection for Find, Find Again, Replace, Replace and Find
+    // Again, Replace All and Go to Line (with its dialog); false for any other command.
+    Boolean DoFindCommand(int32_t theCommand);
+    // Enables the commands of DoFindCommand that apply.
+    void EnableFindCommands();
     void MarkDirty();
     // A new task of this editor; a failure while it is made disposes of it and goes on.
     CFastTask* NewTask(int16_t nameIndex, int32_t theCommand);

@@ -180,11 +180,11 @@ int32_t FindServed(const std::string& client, const std::string& topic) {
 
 // The conversation of the caller on `topic`, opened on its first transaction when it did
 // not ask for one first (the connect test decides either way); 0 when refused.
-int32_t ServedFor(const std::string& client, const std::string& topic) {
+int32_t ServedFor(const std::string& client, const std::string& topic, std::string* why) {
     if (const int32_t id = FindServed(client, topic)) return id;
     const int32_t id = S().nextConversation++;
     S().served[id] = ServedConversation{client, topic};
-    if (S().server == nullptr || !S().server->Connect(id, topic)) {
+    if (S().server == nullptr || !S().server->Connect(id, topic, why)) {
         S().served.erase(id);
         return 0;
     }
@@ -256,13 +256,15 @@ void HandleCall(DBusMessage* call) {
         Send(dbus_message_new_method_return(call));
         return;
     }
-    const int32_t id = ServedFor(sender, topic);
+    std::string why;
+    const int32_t id = ServedFor(sender, topic, &why);
     if (m == "Connect") {
-        ReplyBool(call, id != 0);
+        if (id == 0 && !why.empty()) ReplyError(call, kNotProcessedError, why.c_str());
+        else ReplyBool(call, id != 0);
         return;
     }
     if (id == 0) {
-        ReplyError(call, kNotProcessedError, "the topic names no open model");
+        ReplyError(call, kNotProcessedError, why.empty() ? "the topic names no open model" : why.c_str());
         return;
     }
     const char* first = nullptr;

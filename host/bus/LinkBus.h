@@ -43,8 +43,9 @@ enum Error : int32_t {
 class LinkServer {
 public:
     virtual ~LinkServer() = default;
-    // A client opens a conversation on `topic`: true accepts it.
-    virtual bool Connect(int32_t conversation, const std::string& topic) = 0;
+    // A client opens a conversation on `topic`: true accepts it. A refusal may give its
+    // reason in words in `why`; the client then gets them as an error.
+    virtual bool Connect(int32_t conversation, const std::string& topic, std::string* why) = 0;
     // The item's value as text; false when there is none.
     virtual bool Request(const std::string& topic, const std::string& item, std::string* text) = 0;
     // True when the text was taken.

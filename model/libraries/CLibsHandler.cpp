@@ -360,6 +360,8 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                 return nullptr;
             }
             atRecordedPlace = err;
+            // Where the model recorded it, when that folder is there at all.
+            const std::string recordedFolder = PathForDirID(vRefNum, dirID);
             // A file is there but holds no library (empty): that is why, if none is found.
             FSSpec there;
             std::string path;
@@ -420,8 +422,8 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                         dirID = searchDirID;
                         // Another folder's file of that name: the user hears which one.
                         const std::string folder = PathForDirID(vRefNum, dirID);
-                        TheLibraryDialogs().LibraryFoundBySearch((folder.empty() ? std::string() : folder + "/") +
-                                                                 FromPascal(name));
+                        TheLibraryDialogs().LibraryFoundBySearch(
+                            (folder.empty() ? std::string() : folder + "/") + FromPascal(name), recordedFolder);
                     } else if (OSErr e = ResError(); e == mapReadErr) {
                         ReportDamagedLibrary(name, e);
                         return nullptr;

@@ -77,9 +77,14 @@ void CopyResources(int16_t from, int16_t into) {
             Str255 name;
             GetResInfo(source, &id, &sameType, name);
             const int16_t attributes = GetResAttrs(source);
+            // The source stays loaded: open block types hold these very handles (their
+            // icons, connectors and code), and releasing one would blank every block drawn
+            // from it.
+            const SignedByte state = HGetState(source);
+            HNoPurge(source);
             Handle copy = source;
             const OSErr err = HandToHand(&copy);
-            ReleaseResource(source);
+            HSetState(source, state);
             FailOSErr(err);
             UseResFile(into);
             AddResource(copy, type, id, name);

@@ -1,6 +1,8 @@
 // model/libraries/LibraryDialogs.cpp
 #include "model/libraries/LibraryDialogs.h"
 
+#include <filesystem>
+
 #include <cstdio>
 
 #include "model/libraries/CLibsHandler.h"
@@ -18,10 +20,16 @@ CLibrary* LibraryDialogs::OpenLibraryForBlock(ConstStr255Param blockName) {
     return gLibsHandler->OpenLibrary(nullptr, blockName, &flag, true);
 }
 
-void LibraryDialogs::LibraryFoundBySearch(const std::string& path) {
-    std::fprintf(stderr, "Korvan: the library %s was not where the model recorded it; the one found by searching is used\n",
-                 path.c_str());
+void LibraryDialogs::LibraryFoundBySearch(const std::string& path, const std::string& recorded) {
+    std::fprintf(stderr, "Korvan: %s\n", LibraryFoundBySearchText(path, recorded).c_str());
     std::fflush(stderr);
+}
+
+std::string LibraryFoundBySearchText(const std::string& path, const std::string& recorded) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string where = recorded.empty() ? "the folder the model recorded for it, which no longer exists"
+                                               : recorded + ", where the model recorded it";
+    return "The library " + name + " was not in " + where + ". The one found by searching is used: " + path;
 }
 
 namespace {

@@ -35,9 +35,15 @@ public:
     virtual void ChooseBlock(CLibrary** library, Str255 name) { (void)library; (void)name; }
     // A library the model needs was not where the model recorded it and was found by
     // searching other folders: the user hears which file is used before its blocks are
-    // bound and its code runs. The default says so on stderr.
-    virtual void LibraryFoundBySearch(const std::string& path);
+    // bound and its code runs, and where it was looked for first: `recorded` is the
+    // folder the model recorded, empty when that folder no longer exists. The default
+    // says so on stderr.
+    virtual void LibraryFoundBySearch(const std::string& path, const std::string& recorded);
 };
+
+// The words that name a library found by searching, the file used and the folder looked
+// in first.
+std::string LibraryFoundBySearchText(const std::string& path, const std::string& recorded);
 
 LibraryDialogs& TheLibraryDialogs();
 void SetLibraryDialogs(LibraryDialogs& dialogs);

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "framework/core/CKorvanArray.h"
@@ -33,6 +35,9 @@
 #include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/dialogs/DialogManager.h"
+#include "toolbox/events/EventSources.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -340,6 +345,48 @@ TEST_F(EmbeddedObjects, AnyFileInsertedBecomesAPackagedObject) {
     EXPECT_EQ(KorvanInsertObjectFromFile(ws_, folder_.Path() + "/missing.txt", -1, -1), 1);
     EXPECT_NE(LastAlertText().find("missing.txt"), std::string::npos) << LastAlertText();
     EXPECT_EQ(ws_->objects->GetNumItems(), before + 2);
+}
+
+// The prompt that stands above Insert Object's open dialog, seen at the first key typed
+// into that dialog.
+std::string sPromptSeen;
+events::HostEventHook sPromptHookBefore = nullptr;
+bool SeePrompt(const host::HostEvent& e) {
+    if (e.kind == host::HostEventKind::kKeyDown && sPromptSeen.empty())
+        for (WindowPeek w = LMGetWindowList(); w != nullptr; w = w->nextWindow) {
+            if (!w->visible || w->windowKind != dialogKind) continue;
+            DialogItemType type;
+            Handle item = nullptr;
+            Rect box;
+            GetDialogItem(reinterpret_cast<DialogPtr>(w), 1, &type, &item, &box);
+            if (item == nullptr || (type & 0x7F) != statText) continue;
+            Str255 text;
+            GetDialogItemText(item, text);
+            if (text[0] > 20) sPromptSeen.assign(reinterpret_cast<char*>(text + 1), text[0]);
+        }
+    return sPromptHookBefore != nullptr && sPromptHookBefore(e);
+}
+
+TEST_F(EmbeddedObjects, InsertObjectAsksForItsFileUnderAPrompt) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    doc_ = doc;
+    ws_ = doc->worksheet;
+    const std::string file = folder_.Path() + "/notes.txt";
+    std::ofstream(file) << "inserted\n";
+    sPromptSeen.clear();
+    sPromptHookBefore = events::SetHostEventHook(SeePrompt);
+    for (char c : file) host::Headless().PostKey(0, static_cast<uint8_t>(c));   // a typed path
+    host::Headless().PostKey(0x24, 0x0D);
+    const int32_t before = ws_->objects->GetNumItems();
+    doc->pane->DoCommand(9009);
+    events::SetHostEventHook(sPromptHookBefore);
+    EXPECT_EQ(sPromptSeen, "Choose the file to insert into the model as an object.");
+    ASSERT_EQ(ws_->objects->GetNumItems(), before + 1);
+    ASSERT_NE(Object(), nullptr);
+    EXPECT_EQ(Object()->embed->Name(), "notes.txt");
+    for (WindowPeek w = LMGetWindowList(); w != nullptr; w = w->nextWindow)
+        EXPECT_NE(w->windowKind, dialogKind) << "the prompt went with its dialog";
 }
 
 TEST_F(EmbeddedObjects, ItsVerbsAreInTheEditMenuWhenItIsSelected) {

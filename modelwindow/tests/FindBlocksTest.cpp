@@ -24,6 +24,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "runtime/messages/FindBlock.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/sound/Sound.h"
 
@@ -197,6 +198,40 @@ TEST_F(FindBlocks, ByNumberSelectsTheBlockAtThatNumber) {
     const int32_t beeps = SysBeepCount();
     doc_->pane->DoCommand(kFindAgain);
     EXPECT_EQ(SysBeepCount(), beeps + 1);
+}
+
+// Without a sound device the beep is not heard: a search that finds nothing says so.
+TEST_F(FindBlocks, ASearchThatFindsNothingSaysWhatItLookedFor) {
+    struct Case { uint8_t flags6; uint8_t flags1; const char* typed; const char* said; };
+    const Case cases[] = {
+        {kByNameBit, kLeaveClosedBit, "Reservoir", "Nothing found: no block's name contains \xD2Reservoir\xD3."},
+        {kByNameBit, kLeaveClosedBit | kWholeBit, "tank", "Nothing found: no block's name is \xD2tank\xD3."},
+        {0, kLeaveClosedBit, "999", "Nothing found: no block has the number \xD2" "999\xD3."},
+    };
+    auto said = [] {
+        std::string all;
+        for (const auto& shown : dialogs::AlertLog())
+            for (const auto& item : shown.alert.items) all += item.text;
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetPrefsByte(prefsfield::kFlags6, c.flags6);
+        SetPrefsByte(prefsfield::kFlags1, c.flags1);
+        dialogs::ClearAlertLog();
+        Find(c.typed);
+        EXPECT_EQ(Selected(), nullptr);
+        EXPECT_NE(said().find(c.said), std::string::npos) << said();
+    }
+    // Find Again past the last match says it too; a search that finds says nothing.
+    SetPrefsByte(prefsfield::kFlags6, kByNameBit);
+    SetPrefsByte(prefsfield::kFlags1, kLeaveClosedBit | kWholeBit);
+    dialogs::ClearAlertLog();
+    Find("Tank");
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << said();
+    doc_->pane->DoCommand(kFindAgain);
+    EXPECT_NE(said().find("no block's name is \xD2Tank\xD3."), std::string::npos) << said();
+    dialogs::ClearAlertLog();
 }
 
 TEST_F(FindBlocks, WholeTextMatchesOnlyTheWholeNameInItsCase) {

@@ -3,7 +3,9 @@
 // model and marks its menu item, the style of new connections, the report and trace
 // membership of blocks, the text commands (undoable, the pane's only while it is the
 // gopher), and the blocks of a library's menu placed on the worksheet.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <functional>
 
 #include "framework/core/CKorvanArray.h"
@@ -25,6 +27,7 @@
 #include "shell/TextSettings.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -316,6 +319,50 @@ TEST_F(WorksheetSettings, ReportAndTraceMembershipOfTheSelectedOrOfAllBlocks) {
     EXPECT_EQ(Doc().reportType, 1);
     EXPECT_TRUE(Marked(2058));
     EXPECT_FALSE(Marked(2057));
+}
+
+// With their marks shown, a block in the report and the trace is drawn with both words on
+// it: more ink in and under its icon than without the marks.
+TEST_F(WorksheetSettings, ReportAndTraceMarksAreDrawnOnTheMarkedBlocks) {
+    doc_->window->Show();
+    CWorkShtObj* tank = nullptr;
+    for (CWorkShtObj* b : Blocks()) {
+        Str255 name;
+        b->GetName(name);
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") tank = b;
+    }
+    ASSERT_NE(tank, nullptr);
+    ws_->UnselectAll();
+    auto inkOnTank = [&] {
+        pane_->Refresh();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+        pane_->Prepare();
+        Point tl{tank->modWhere.top, tank->modWhere.left}, br{tank->modWhere.bottom, tank->modWhere.right};
+        const LongRect frame{tl.v, tl.h, br.v, br.h};
+        Rect local{};
+        pane_->FrameToQDR(&frame, &local);
+        tl = Point{local.top, local.left};
+        br = Point{local.bottom, local.right};
+        LocalToGlobal(&tl);
+        LocalToGlobal(&br);
+        int ink = 0;
+        // The icon, and below it the label and the marks that hang under a small icon.
+        for (int v = std::max<int>(tl.v, 0); v < std::min<int>(br.v + 30, ScreenHeight()); ++v)
+            for (int h = std::max<int>(tl.h - 10, 0); h < std::min<int>(br.h + 10, ScreenWidth()); ++h)
+                ink += (ScreenPixels()[v * ScreenWidth() + h] & 0xFF) < 0x60;
+        return ink;
+    };
+    Doc().showReportMarks = 0;
+    Doc().showTraceMarks = 0;
+    const int plain = inkOnTank();
+    ASSERT_GT(plain, 0) << "the block is drawn";
+    pane_->DoCommand(2055);   // every block in the report
+    pane_->DoCommand(2045);   // and in the trace
+    pane_->DoCommand(2054);   // report marks shown
+    const int reportMarked = inkOnTank();
+    EXPECT_GT(reportMarked, plain + 20) << "the report mark";
+    pane_->DoCommand(2044);   // trace marks shown
+    EXPECT_GT(inkOnTank(), reportMarked + 20) << "the trace mark";
 }
 
 TEST_F(WorksheetSettings, TextCommandsSetTheTextSettingsUndoablyOnlyWhileThePaneIsTheGopher) {

@@ -9,6 +9,7 @@
 #include "runtime/compilerslots/CompileAtRunTime.h"
 #include "runtime/links/AutomationCalls.h"
 #include "runtime/links/DDELinks.h"
+#include "runtime/links/OutsideStatements.h"
 #include "toolbox/text/MacRoman.h"
 
 namespace runtime {
@@ -56,7 +57,7 @@ public:
                 return true;
             }
             std::string why;
-            if (CodeExecuteCString(mac.c_str(), 0, &why) == 0) return true;
+            if (RunOutsideStatements(mac, &why)) return true;
             const std::string words = MacRomanToUtf8(why);
             return Refuse(failure, host::bus::kAutomationExceptionError, words.c_str());
         }

@@ -1,5 +1,6 @@
 // runtime/links/DDELinks.cpp
 #include "runtime/links/DDELinks.h"
+#include "runtime/links/OutsideStatements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,10 +264,13 @@ std::vector<CWorkSht*> OpenModels() {
 
 class Service : public host::bus::LinkServer {
 public:
-    bool Connect(int32_t, const std::string& topic) override {
+    bool Connect(int32_t, const std::string& topic, std::string* why) override {
         Str255 t;
         DdeToP(Utf8ToMacRoman(topic), t);
-        return ConnectTest(t);
+        std::string macWhy;
+        if (ConnectTest(t, &macWhy)) return true;
+        *why = MacRomanToUtf8(macWhy);
+        return false;
     }
     bool Request(const std::string& topic, const std::string& item, std::string* text) override {
         Str255 t, i;
@@ -295,7 +299,7 @@ public:
             return true;
         }
         std::string macWhy;
-        if (CodeExecuteCString(mac.c_str(), 0, &macWhy) == 0) return true;
+        if (RunOutsideStatements(mac, &macWhy)) return true;
         *why = MacRomanToUtf8(macWhy);
         return false;
     }
@@ -409,25 +413,7 @@ void ServeLinks(int32_t milliseconds) {
 
 // --- Server side ----------------------------------------------------------------------------------
 
-bool ConnectTest(ConstStr255Param topic) {
-    const std::string t = DdeMac(topic);
-    if (t == "System" || t == "SYSTEM" || t == "system") return true;
-    for (CWorkSht* ws : OpenModels()) {
-        Str255 name;
-        WorksheetName(ws, name);
-        if (IUEqualString(name, topic) == 0) return true;
-    }
-    // A path of a model file: opened as a document.
-    return topic[0] > 0 && OpenKorvanFile(topic) == 0;
-}
-
 namespace {
-
-bool IsSystemTopic(ConstStr255Param topic) {
-    Str255 system;
-    DdeToP("system", system);
-    return myCompare(topic, system, 6, false);
-}
 
 // A partner may connect with the path of a model's file (the connect opens it): as for the
 // program's own client, the file name of the path names the model.
@@ -439,6 +425,41 @@ bool PathNamesModel(ConstStr255Param topic, ConstStr255Param name) {
     file[0] = static_cast<unsigned char>(topic[0] - start);
     std::memcpy(file + 1, topic + start + 1, file[0]);
     return myCompare(name, file, 63, false);
+}
+
+}  // namespace
+
+bool ConnectTest(ConstStr255Param topic, std::string* why) {
+    const std::string t = DdeMac(topic);
+    if (t == "System" || t == "SYSTEM" || t == "system") return true;
+    for (CWorkSht* ws : OpenModels()) {
+        Str255 name;
+        WorksheetName(ws, name);
+        if (IUEqualString(name, topic) == 0) return true;
+    }
+    // The path of an open model's file: the data operations find it by the path's file name.
+    for (CWorkSht* ws : OpenModels()) {
+        Str255 name;
+        WorksheetName(ws, name);
+        if (PathNamesModel(topic, name)) return true;
+    }
+    // A path of a model file: opened as a document; else a recent file of that name, or
+    // the one the user finds.
+    if (topic[0] == 0) return false;
+    const int32_t opened = OpenKorvanFile(topic);
+    if (opened == 0 || ConnectOpenFile(topic) == 0) return true;
+    if (opened == kOpenNeedsWindows && why != nullptr)
+        *why = "Korvan runs without windows and opens no model for a partner: it serves only the models "
+               "it has open (" + DdeMac(topic) + ")";
+    return false;
+}
+
+namespace {
+
+bool IsSystemTopic(ConstStr255Param topic) {
+    Str255 system;
+    DdeToP("system", system);
+    return myCompare(topic, system, 6, false);
 }
 
 }  // namespace

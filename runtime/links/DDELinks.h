@@ -54,7 +54,9 @@ void ServeLinks(int32_t milliseconds);
 
 // Server side.
 CWorkSht* findTheDoc(ConstStr255Param topic);
-bool ConnectTest(ConstStr255Param topic);
+// True accepts a partner's topic; a refusal for a model that cannot be opened here gives
+// its reason in Mac Roman words in `why`.
+bool ConnectTest(ConstStr255Param topic, std::string* why = nullptr);
 // Text of a request: false when there is no data.
 bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBased, std::string* text);
 bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count);

@@ -1,6 +1,7 @@
 // runtime/modelbuilding/ModelBuilding.cpp
 #include "runtime/modelbuilding/ModelBuilding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "runtime/simcontrol/ModelDocument.h"
 #include "runtime/strings/MacRomanText.h"
 #include "shell/ErrorState.h"
+#include "shell/RecentFiles.h"
 #include "shell/TextSettings.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -48,6 +50,8 @@ constexpr int32_t kMenuQuit = 1;
 constexpr int32_t kFontCourier = 6100, kFontSystem = 6104;
 constexpr int16_t kFontFamilies[] = {22, 21, 20, 1, 0};   // commands 6100 to 6104
 constexpr int kNameCompareLength = 63;
+// A recent file matches a model name in this many first characters.
+constexpr int kRecentNameCompareLength = 25;
 
 ModelBuildingWindows sHeadless;
 ModelBuildingWindows* sWindows = &sHeadless;
@@ -483,6 +487,7 @@ int32_t OpenKorvanFile(const unsigned char* path) {
                 reply.vRefNum = wd;
                 reply.fType = info.fdType;
                 if (gApplication != nullptr) gApplication->OpenDocument(&reply);
+                else result = kOpenNeedsWindows;
             }
         }
     } CATCH {
@@ -490,6 +495,45 @@ int32_t OpenKorvanFile(const unsigned char* path) {
         NO_PROPAGATE;
     } ENDTRY
     return result;
+}
+
+namespace {
+
+bool ModelIsOpen(const unsigned char* name) {
+    for (CWorkSht* ws : sWindows->OpenWorksheets())
+        if (ws != nullptr && SameModelName(ws->name, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t ConnectOpenFile(const unsigned char* name) {
+    if (name == nullptr || name[0] == 0) return -1;
+    for (int32_t entry = 1; entry <= kRecentFileCount; ++entry) {
+        const SFReply recent = RecentFile(entry);
+        if (recent.fName[0] == 0 || recent.fName[0] != name[0]) continue;
+        bool same = true;
+        for (int i = 1; i <= std::min<int>(name[0], kRecentNameCompareLength) && same; ++i)
+            same = runtime::UpperMacRoman(recent.fName[i]) == runtime::UpperMacRoman(name[i]);
+        if (!same) continue;
+        ExecuteMenuCommand(kFirstRecentFileCommand + entry - 1);
+        // The command answers nothing: the model is open when the list of models says so.
+        // A recent file that has gone leaves the user to find the model.
+        if (ModelIsOpen(recent.fName)) return 0;
+    }
+    SFReply reply{};
+    {
+        NotInBlock outside;
+        if (!sWindows->LocateModel(name, &reply) || !reply.good) return -1;
+    }
+    bool opened = gApplication != nullptr;
+    TRY {
+        if (opened) gApplication->OpenDocument(&reply);
+    } CATCH {
+        opened = false;
+        NO_PROPAGATE;
+    } ENDTRY
+    return opened && ModelIsOpen(reply.fName) ? 0 : -1;
 }
 
 int32_t ActivateWorksheet(const unsigned char* modelName) {

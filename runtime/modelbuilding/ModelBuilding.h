@@ -59,8 +59,17 @@ int32_t ClearBlockUndo(int32_t block);
 int32_t DuplicateBlock(int32_t block);
 // Slot 1342: the selection becomes a hierarchical block; its number, -1 refused, -3 none.
 int32_t createHBlock(const unsigned char* name);
-// Slot 1346: 0 opened, else the File Manager's or the failure's error number.
+// Slot 1346: 0 opened, else the File Manager's or the failure's error number;
+// kOpenNeedsWindows for a file that exists when the program runs without its windows,
+// where nothing opens a model document.
+constexpr int32_t kOpenNeedsWindows = -1;
 int32_t OpenKorvanFile(const unsigned char* path);
+// A link partner asked for a model that is not open (no slot): when `name` is the file
+// name of one of the recent files, that file is opened by its command (1555 to 1557);
+// otherwise the user is asked where the model is and the chosen file is opened. 0 when a
+// model was opened, -1 when none was (no match and no one to ask, the user cancelled, or
+// the file could not be opened).
+int32_t ConnectOpenFile(const unsigned char* name);
 // Slot 1308: 1 when an open model of that name was activated, else 0.
 int32_t ActivateWorksheet(const unsigned char* modelName);
 // Slot 1307: the model font commands 6100-6104, quitting (1), or the command sent to

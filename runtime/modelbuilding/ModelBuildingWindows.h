@@ -12,6 +12,7 @@
 
 class CWorkSht;
 class CWorkShtObj;
+struct SFReply;
 
 class ModelBuildingWindows {
 public:
@@ -39,6 +40,14 @@ public:
     virtual void SetModelFont(int16_t family) { (void)family; }
     // The application quits once the block code that asked has returned.
     virtual void QuitAfterBlockCode() {}
+    // Asks the user where the model `name` is that a link partner named (the open dialog
+    // 171, model files only); true when a file was chosen. Without the program's windows
+    // there is no one to ask: false at once.
+    virtual Boolean LocateModel(const unsigned char* name, SFReply* reply) {
+        (void)name;
+        (void)reply;
+        return false;
+    }
 };
 
 ModelBuildingWindows& TheModelBuildingWindows();

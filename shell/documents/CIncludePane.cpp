@@ -9,9 +9,16 @@
 
 DEFINE_CLASS_INFO(CIncludePane, CFastEditUndo)
 
+namespace {
+constexpr unsigned char kCharEnter = 3, kCharReturn = 13;
+constexpr Byte kKeyReturn = 0x24;
+// Lines as long as this scroll sideways into view.
+constexpr int16_t kTextLineWidth = 2000;
+}  // namespace
+
 void CIncludePane::IIncludePane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
                                 int16_t aWidth, int16_t aHeight, FastEditOwner* anOwner) {
-    IFastEditUndo(anEnclosure, aSupervisor, aWidth, aHeight, hPos, vPos, sizELASTIC, sizELASTIC, -1, anOwner, 0);
+    IFastEditUndo(anEnclosure, aSupervisor, aWidth, aHeight, hPos, vPos, sizELASTIC, sizELASTIC, kTextLineWidth, anOwner, 0);
     if (prefs != nullptr) {
         const int16_t font = PrefsInt16(prefsfield::kTextFont);
         const int16_t size = PrefsInt16(prefsfield::kTextSize);
@@ -34,8 +41,13 @@ void CIncludePane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHei
     const int32_t perPage = LinesPerPage(pageHeight);
     const int32_t first = (pageNum - 1) * perPage;
     if (first >= numLines) return;
+    // Scrolling brings the scroll pane's bars up to date in the window: the page's port is
+    // made current again after it.
+    GrafPtr pagePort;
+    GetPort(&pagePort);
     const LongPt top{first, 0};
     ScrollTo(&top, false);
+    MacSetPort(pagePort);
     ForceNextPrepare();
     Prepare();
     // The pane's top goes just under the header band.
@@ -46,4 +58,31 @@ void CIncludePane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHei
     ClipRect(&page);
     Draw(&page);
     ForceNextPrepare();
+}
+
+void CIncludePane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+    if (theChar == kCharEnter) {
+        theChar = kCharReturn;
+        keyCode = kKeyReturn;
+    }
+    CFastEditUndo::DoKeyDown(theChar, keyCode, macEvent);
+}
+
+void CIncludePane::DoCommand(int32_t theCommand) {
+    if (!DoFindCommand(theCommand)) CFastEditUndo::DoCommand(theCommand);
+}
+
+void CIncludePane::UpdateMenus() {
+    CFastEditUndo::UpdateMenus();
+    EnableFindCommands();
+}
+
+void CIncludePane::Prepare() {
+    CFastEditUndo::Prepare();
+    if (!printing) BackColor(whiteColor);
+}
+
+void CIncludePane::Draw(Rect* area) {
+    if (!printing) BackColor(whiteColor);
+    CFastEditUndo::Draw(area);
 }

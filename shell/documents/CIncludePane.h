@@ -16,4 +16,13 @@ public:
     virtual int32_t LinesPerPage(int16_t pageHeight);
     // Page n shows the n-th run of whole lines under the header.
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
+
+    // The keypad's Enter starts a new line, as Return does.
+    void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    // A text is shown on white, as in a text editor.
+    void Prepare() override;
+    void Draw(Rect* area) override;
+    // Find, replace and go to line are the pane's own.
+    void DoCommand(int32_t theCommand) override;
+    void UpdateMenus() override;
 };

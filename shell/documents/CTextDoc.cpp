@@ -7,7 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "framework/controls/CScrollPane.h"
 #include "framework/core/Failure.h"
+#include "framework/fastedit/BFastEditChore.h"
 #include "framework/core/PStrings.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/menus/CBartender.h"
@@ -66,6 +68,35 @@ private:
     Handle h_;
 };
 
+// Lines of a text file end in a line feed on this system, in a carriage return in files
+// from older systems, or in both; the pane's lines end in carriage returns.
+void LineEndsToReturns(Handle text) {
+    const Size size = GetHandleSize(text);
+    char* p = *text;
+    Size out = 0;
+    for (Size i = 0; i < size; ++i) {
+        if (p[i] == '\n') {
+            p[out++] = '\r';
+        } else {
+            p[out++] = p[i];
+            if (p[i] == '\r' && i + 1 < size && p[i + 1] == '\n') ++i;
+        }
+    }
+    SetHandleSize(text, out);
+}
+
+// The file is written with this system's line feeds.
+void ReturnsToLineFeeds(Handle text) {
+    const Size size = GetHandleSize(text);
+    char* p = *text;
+    Size out = 0;
+    for (Size i = 0; i < size; ++i) {
+        if (p[i] == '\r' && i + 1 < size && p[i + 1] == '\n') continue;   // a pair is one line end
+        p[out++] = p[i] == '\r' ? '\n' : p[i];
+    }
+    SetHandleSize(text, out);
+}
+
 }  // namespace
 
 void CTextDoc::ITextDoc(CDirectorOwner* aSupervisor) {
@@ -101,9 +132,17 @@ void CTextDoc::BuildWindow() {
     window->SetActClick(false);
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kDocumentKindWindow;
     const Rect content = window->GetMacPort()->portRect;
+    // The text scrolls in both directions inside the window, which the size box resizes.
+    auto* scroll = new CScrollPane;
+    scroll->IScrollPane(window, this, static_cast<int16_t>(content.right + 1), static_cast<int16_t>(content.bottom + 1),
+                        content.left, content.top, sizELASTIC, sizELASTIC, true, true, true);
+    LongRect inside{};
+    scroll->GetInterior(&inside);
     textPane = new CIncludePane;
-    textPane->IIncludePane(window, this, content.left, content.top, static_cast<int16_t>(content.right + 1),
-                           static_cast<int16_t>(content.bottom + 1), this);
+    textPane->IIncludePane(scroll, this, 0, 0, static_cast<int16_t>(inside.right - inside.left),
+                           static_cast<int16_t>(inside.bottom - inside.top), this);
+    scroll->InstallPanorama(textPane);
+    textPane->FitToEnclosure(true, true);
     gopher = textPane;
     mainPane = textPane;
     MakeHeaderAndFooter(window);
@@ -195,6 +234,7 @@ void CTextDoc::ReadIntoPane() {
     TextBlock text(f->ReadAll());
     FailNIL(text.get());
     DecodeText(text.get());
+    LineEndsToReturns(text.get());
     const int32_t size = GetHandleSize(text.get());
     const auto* bytes = reinterpret_cast<const unsigned char*>(*text.get());
     if (std::count(bytes, bytes + size, '\r') > kMaxTextLineEnds) {
@@ -227,6 +267,8 @@ Boolean CTextDoc::DoSave() {
     uint32_t free = 0, total = 0;
     int16_t volume = 0;
     if (HGetVInfo(f->volNum, nullptr, &volume, &free, &total) != noErr || free < 1) free = 1000000000;
+    // Keys typed just before the save are in the text that is saved.
+    if (textPane->chore != nullptr) textPane->chore->FlushBuffer();
     const int32_t length = textPane->GetLength();
     if (static_cast<int64_t>(length) + kSaveReserve >= static_cast<int64_t>(free)) {
         error(kDiskFullError, nullptr, false);
@@ -235,6 +277,7 @@ Boolean CTextDoc::DoSave() {
     Handle copy = textPane->GetTextHandle();
     FailOSErr(HandToHand(&copy));
     TextBlock held(copy);
+    ReturnsToLineFeeds(copy);
     EncodeText(copy);
     Boolean saved = true;
     TRY {

@@ -122,7 +122,7 @@ TEST_F(IncludeDoc, BeforeACompileChangedIncludeWindowsAreSavedAndAllAreClosed) {
     changed->textPane->SetTextPtr(edited.data(), static_cast<int32_t>(edited.size()));
     changed->dirty = true;
     EXPECT_FALSE(CloseSaveOpenIncludes(owner_)) << "the compile goes on";
-    EXPECT_EQ(Read(folder_.Path("a.h")), edited);
+    EXPECT_EQ(Read(folder_.Path("a.h")), "real a, more;\n") << "saved with this system's line feeds";
     EXPECT_EQ(Read(folder_.Path("b.h")), "real b;\r");
     int includes = 0;
     if (owner_->directors != nullptr)

@@ -24,7 +24,7 @@ using namespace host::bus;
 // A program's side of the links, recording what it was asked.
 class FakeServer : public LinkServer {
 public:
-    bool Connect(int32_t, const std::string& topic) override { return topic != "Nowhere"; }
+    bool Connect(int32_t, const std::string& topic, std::string*) override { return topic != "Nowhere"; }
     bool Request(const std::string& topic, const std::string& item, std::string* text) override {
         if (item == "Missing") return false;
         *text = topic + "/" + item;

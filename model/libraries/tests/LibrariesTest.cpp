@@ -196,15 +196,17 @@ TEST_F(Libraries, ALibraryMissingFromItsPlaceIsFoundInTheLibraryFolder) {
 TEST_F(Libraries, ALibraryFoundBySearchingIsNamedBeforeItIsBound) {
     class RecordingDialogs : public LibraryDialogs {
     public:
-        void LibraryFoundBySearch(const std::string& path) override {
+        void LibraryFoundBySearch(const std::string& path, const std::string& recordedFolder) override {
             named.push_back(path);
+            recorded.push_back(recordedFolder);
             openWhenNamed = gLibs->GetNumItems();
         }
-        std::vector<std::string> named;
+        std::vector<std::string> named, recorded;
         int32_t openWhenNamed = -1;
     };
     static RecordingDialogs dialogs;
     dialogs.named.clear();
+    dialogs.recorded.clear();
     SetLibraryDialogs(dialogs);
     const std::string recorded = folder_ + "/recorded";
     std::filesystem::create_directories(recorded + "/deeper");
@@ -219,6 +221,13 @@ TEST_F(Libraries, ALibraryFoundBySearchingIsNamedBeforeItIsBound) {
     ASSERT_EQ(dialogs.named.size(), 1u);
     EXPECT_EQ(std::filesystem::canonical(dialogs.named[0]), std::filesystem::canonical(recorded + "/deeper/Found.lik"));
     EXPECT_EQ(dialogs.openWhenNamed, before) << "named before the library joined the open ones";
+    ASSERT_EQ(dialogs.recorded.size(), 1u);
+    EXPECT_EQ(std::filesystem::canonical(dialogs.recorded[0]), std::filesystem::canonical(recorded))
+        << "the folder looked in first is named";
+    const std::string words = LibraryFoundBySearchText(dialogs.named[0], dialogs.recorded[0]);
+    EXPECT_NE(words.find("Found.lik"), std::string::npos) << words;
+    EXPECT_NE(words.find(dialogs.recorded[0]), std::string::npos) << words;
+    EXPECT_NE(LibraryFoundBySearchText(dialogs.named[0], "").find("no longer exists"), std::string::npos);
 
     MakeFile("Here.lik");
     EXPECT_NE(Open("Here.lik"), nullptr);

@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
+#include "framework/text/CEditText.h"
+#include "framework/text/ShellForText.h"
+#include "framework/fastedit/CScrptScrollP.h"
 #include "framework/windows/tests/WindowTestSupport.h"
 #include "shell/Preferences.h"
 #include "shell/documents/CIncludePane.h"
@@ -128,7 +133,7 @@ TEST_F(TextDoc, OpensEditsSavesAndReverts) {
     EXPECT_EQ(PaneText(doc).substr(0, 14), "new first line");
     ASSERT_TRUE(doc->DoSave());
     EXPECT_FALSE(doc->dirty);
-    EXPECT_EQ(Read(folder_.Path("notes.txt")), "new first line\rsecond line\r");
+    EXPECT_EQ(Read(folder_.Path("notes.txt")), "new first line\nsecond line\n") << "this system's line ends";
 
     Type(doc, "XYZ");
     EXPECT_TRUE(doc->dirty);
@@ -143,6 +148,95 @@ TEST_F(TextDoc, OpensEditsSavesAndReverts) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(TextDoc, ReadsLineFeedsPairsAndReturnsAndWritesLineFeeds) {
+    struct Case { const char* file; const char* shown; const char* saved; };
+    const Case cases[] = {
+        {"a\nb\n", "a\rb\r", "a\nb\n"},
+        {"a\r\nb\r\n", "a\rb\r", "a\nb\n"},
+        {"a\rb", "a\rb", "a\nb"},
+        {"a\n\nb\r\rc\r\n\n", "a\r\rb\r\rc\r\r", "a\n\nb\n\nc\n\n"},   // empty lines stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.file)));
+        Write(folder_.Path("ends.txt"), c.file);
+        CTextDoc* doc = Open("ends.txt");
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(PaneText(doc), c.shown);
+        doc->dirty = true;
+        ASSERT_TRUE(doc->DoSave());
+        EXPECT_EQ(Read(folder_.Path("ends.txt")), c.saved);
+        doc->Dispose();
+    }
+    // The line limit counts line feeds as it counts returns.
+    Write(folder_.Path("long.txt"), std::string(kMaxTextLineEnds + 1, '\n'));
+    EXPECT_EQ(Open("long.txt"), nullptr);
+}
+
+// The find dialog answered as a user confirms it: the strings typed and the line asked for.
+class TypedFind : public ShellForText {
+public:
+    bool RunFindDialog() override { return confirm; }
+    bool RunGotoDialog(int32_t* line) override {
+        *line = gotoLine;
+        return confirm;
+    }
+    bool confirm = true;
+    int32_t gotoLine = 0;
+};
+
+TEST_F(TextDoc, FindReplaceAndGoToLineInTheText) {
+    TypedFind typed;
+    SetShellForText(typed);
+    struct Restore { ~Restore() { ResetShellForText(); } } restore;
+    Write(folder_.Path("find.txt"), "one tank\ntwo Tank\ntankless three\n");
+    CTextDoc* doc = Open("find.txt");
+    ASSERT_NE(doc, nullptr);
+    auto setString = [](Str255 to, const std::string& s) {
+        to[0] = static_cast<unsigned char>(s.size());
+        std::memcpy(to + 1, s.data(), s.size());
+    };
+    auto selection = [doc] {
+        int32_t start = 0, end = 0;
+        doc->textPane->GetSelect(&start, &end);
+        return std::make_pair(start, end);
+    };
+    setString(gFindString, "TANK");
+    setString(gReplaceString, "Pool");
+    gMatchWords = true;
+    gWrapAround = true;
+    // The commands reach the pane as the menus send them, through the document's gopher.
+    doc->gopher->DoCommand(cmdFind);
+    EXPECT_EQ(selection(), std::make_pair(4, 8)) << "any case";
+    doc->gopher->DoCommand(cmdFindAgain);
+    EXPECT_EQ(selection(), std::make_pair(13, 17)) << "whole words: tankless is passed over";
+    doc->gopher->DoCommand(cmdReplaceAndFind);
+    EXPECT_EQ(PaneText(doc), "one tank\rtwo Pool\rtankless three\r");
+    EXPECT_EQ(selection(), std::make_pair(4, 8)) << "wrapped round to the first";
+    EXPECT_TRUE(doc->dirty);
+    doc->gopher->DoCommand(cmdReplaceAll);
+    EXPECT_EQ(PaneText(doc), "one Pool\rtwo Pool\rtankless three\r");
+    typed.gotoLine = 3;
+    doc->gopher->DoCommand(cmdGoToLine);
+    EXPECT_EQ(selection(), std::make_pair(18, 18));
+    // Cancelled, the dialogs change nothing.
+    typed.confirm = false;
+    typed.gotoLine = 1;
+    doc->gopher->DoCommand(cmdGoToLine);
+    doc->gopher->DoCommand(cmdFind);
+    EXPECT_EQ(selection(), std::make_pair(18, 18));
+    gMatchWords = false;
+}
+
+TEST_F(TextDoc, TheKeypadEnterStartsALine) {
+    Write(folder_.Path("enter.txt"), "ab\n");
+    CTextDoc* doc = Open("enter.txt");
+    ASSERT_NE(doc, nullptr);
+    doc->textPane->SetSelect(1, 1);
+    Type(doc, "\x03");
+    EXPECT_EQ(PaneText(doc), "a\rb\r");
+    EXPECT_TRUE(doc->dirty);
 }
 
 TEST_F(TextDoc, LineEndsUpToTheLimitOpenOneMoreIsRefused) {
@@ -198,7 +292,7 @@ TEST_F(TextDoc, NewTextsAreNumberedAndSaveAsAddsTheExtension) {
     ASSERT_TRUE(TextReplyForPath(folder_.Path("memo.txt"), &reply));
     reply.fName[0] = 4;   // "memo"
     ASSERT_TRUE(doc->DoSaveAs(&reply));
-    EXPECT_EQ(Read(folder_.Path("memo.txt")), "hello\r");
+    EXPECT_EQ(Read(folder_.Path("memo.txt")), "hello\n");
     EXPECT_EQ(Title(doc), "Text \"memo\"");
     EXPECT_FALSE(doc->dirty);
 
