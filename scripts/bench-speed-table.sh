@@ -94,7 +94,7 @@ rows = [
 def cell(build, key):
     v = figures.get((build, key))
     return "%.3g / %.3g" % (min(v), statistics.median(v)) if v else "-"
-head = "%-62s" % "row (min / median)" + "".join("%-22s" % (b.rstrip("/").split("/")[-1] if len(builds) > 1 else "") for b in builds) + "goal"
+head = "%-62s" % "row (min / median)" + "".join("%-22s" % name for name in ["now", "before"][:len(builds)]) + "goal"
 print(head)
 for title, key, goal in rows:
     print("%-62s" % title + "".join("%-22s" % cell(b, key) for b in builds) + goal)

@@ -3,7 +3,10 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -73,6 +76,46 @@ bool ReadStorage(GsfInfile* storage, const std::string& prefix, int depth, Compo
     return true;
 }
 
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// Every stream of the directory claims no more bytes than the whole storage holds. The
+// library would take a damaged claim as some other size (the high half of a version 3
+// size is dropped) and give the stream back short or empty, as if it were sound. Only
+// the FAT sectors named in the header are followed; a directory past them goes unchecked.
+bool StreamSizesFit(const uint8_t* b, size_t count, std::string* error) {
+    constexpr size_t kHeader = 512, kEntry = 128;
+    if (count < kHeader) return true;   // the library names what is wrong
+    const uint32_t shift = uint32_t(b[0x1E]) | uint32_t(b[0x1F]) << 8;
+    if (shift != 9 && shift != 12) return true;
+    const size_t sector = size_t{1} << shift;
+    const auto at = [&](uint32_t sid) { return (uint64_t(sid) + 1) * sector; };
+    const auto next = [&](uint32_t sid) -> uint32_t {
+        const uint32_t perSector = uint32_t(sector / 4), index = sid / perSector;
+        if (index >= 109) return 0xFFFFFFFE;
+        const uint32_t fat = Le32(b + 0x4C + 4 * index);
+        const uint64_t where = at(fat) + uint64_t(sid % perSector) * 4;
+        return where + 4 <= count ? Le32(b + where) : 0xFFFFFFFE;
+    };
+    uint32_t sid = Le32(b + 0x30);
+    for (size_t steps = 0; sid < 0xFFFFFFFA && steps <= count / sector; ++steps, sid = next(sid)) {
+        const uint64_t start = at(sid);
+        if (start + sector > count) return true;
+        for (size_t e = 0; e < sector; e += kEntry) {
+            const uint8_t* entry = b + start + e;
+            if (entry[0x42] != 2) continue;   // not a stream
+            const uint64_t size = uint64_t(Le32(entry + 0x78)) | uint64_t(Le32(entry + 0x7C)) << 32;
+            if (size <= count) continue;
+            std::string name;
+            const size_t letters = std::min<size_t>(32, (uint32_t(entry[0x40]) | uint32_t(entry[0x41]) << 8) / 2);
+            for (size_t k = 0; k < letters && entry[2 * k] != 0; ++k)
+                name += entry[2 * k] >= 0x20 && entry[2 * k] < 0x7F && entry[2 * k + 1] == 0 ? char(entry[2 * k]) : '?';
+            *error = "the stream \"" + name + "\" claims " + std::to_string(size) + " bytes, more than the object holds";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadCompoundFile(const uint8_t* bytes, size_t count, CompoundFile* file, std::string* error) {
@@ -90,7 +133,7 @@ bool ReadCompoundFile(const uint8_t* bytes, size_t count, CompoundFile* file, st
         return false;
     }
     gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(root.get()), file->classID);
-    if (!ReadStorage(root.get(), "", 0, file, error)) {
+    if (!StreamSizesFit(bytes, count, error) || !ReadStorage(root.get(), "", 0, file, error)) {
         *file = CompoundFile{};
         return false;
     }

@@ -4,6 +4,7 @@
 // and the names of exported files kept inside their folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/embed/CompoundFile.h"
@@ -40,8 +41,16 @@ TEST(CompoundFile, DamagedBytesAreRefusedInWords) {
     StreamBytes cut(good.begin(), good.begin() + 700);
     StreamBytes badSector = good;
     for (size_t i = 0x4C; i < 0x4C + 8; ++i) badSector[i] = 0xEE;   // the first FAT sectors
+    // The native stream's directory entry claims 2^47 bytes.
+    StreamBytes huge = good;
+    const char16_t native[] = u"\x01Ole10Native";
+    const auto* name = reinterpret_cast<const uint8_t*>(native);
+    const auto entry = std::search(huge.begin(), huge.end(), name, name + 2 * 13);
+    ASSERT_NE(entry, huge.end());
+    const uint64_t claimed = uint64_t{1} << 47;
+    std::memcpy(&*(entry + 0x78), &claimed, 8);
     const Case cases[] = {{"empty", {}}, {"not a compound file", badSignature}, {"cut short", cut},
-                          {"a FAT sector past the end", badSector}};
+                          {"a FAT sector past the end", badSector}, {"a stream claiming 2^47 bytes", huge}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CompoundFile read;
