@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstring>
 
 #include "shell/embed/CompoundFile.h"
@@ -23,6 +25,11 @@ TEST(CompoundFile, StreamsAndClassComeBackAsWritten) {
     file.streams["CONTENTS"] = StreamBytes(5000, 0xAB);   // past the small-stream limit
     file.streams["Inner/Deeper/Leaf"] = {9};
     file.streams["Empty"] = {};
+    // Storages keep their class identifiers, and one without streams stays.
+    const std::array<uint8_t, 16> inner = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::array<uint8_t, 16> vacant = {0xEE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x77};
+    file.storages["Inner"] = inner;
+    file.storages["Vacant"] = vacant;
     StreamBytes image;
     std::string error;
     ASSERT_TRUE(WriteCompoundFile(file, &image, &error)) << error;
@@ -30,6 +37,9 @@ TEST(CompoundFile, StreamsAndClassComeBackAsWritten) {
     ASSERT_TRUE(ReadCompoundFile(image.data(), image.size(), &read, &error)) << error;
     EXPECT_EQ(read.streams, file.streams);
     EXPECT_EQ(0, std::memcmp(read.classID, file.classID, 16));
+    const std::map<std::string, std::array<uint8_t, 16>> storages = {
+        {"Inner", inner}, {"Inner/Deeper", {}}, {"Vacant", vacant}};
+    EXPECT_EQ(read.storages, storages);
 }
 
 TEST(CompoundFile, DamagedBytesAreRefusedInWords) {
