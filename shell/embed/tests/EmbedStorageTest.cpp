@@ -42,6 +42,36 @@ TEST(CompoundFile, StreamsAndClassComeBackAsWritten) {
     EXPECT_EQ(read.storages, storages);
 }
 
+TEST(OleStreams, AStorageThatIsADocumentIsKnownByItsClassOrItsBody) {
+    const uint8_t workbook[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    const uint8_t text[16] = {0x06, 0x09, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    const uint8_t slides[16] = {0x10, 0x8D, 0x81, 0x64, 0x9B, 0x4F, 0xCF, 0x11, 0x86, 0xEA, 0, 0xAA, 0, 0xB9, 0x29, 0xE8};
+    const uint8_t none[16] = {};
+    struct Case {
+        const uint8_t* classID;
+        const char* stream;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {workbook, "Anything", "xls"},
+        {text, "Anything", "doc"},
+        {slides, "Anything", "ppt"},
+        {none, "Workbook", "xls"},
+        {none, "Book", "xls"},
+        {none, "WordDocument", "doc"},
+        {none, "PowerPoint Document", "ppt"},
+        {none, "CONTENTS", ""},
+        {kPackageClassID, "\x01" "Ole10Native", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        CompoundFile file;
+        std::memcpy(file.classID, c.classID, 16);
+        file.streams[c.stream] = {1};
+        EXPECT_EQ(DocumentExtension(file), c.extension);
+    }
+}
+
 TEST(CompoundFile, DamagedBytesAreRefusedInWords) {
     const StreamBytes good = testsupport::PackagedTextStorage("a.txt", "text");
     ASSERT_FALSE(good.empty());
