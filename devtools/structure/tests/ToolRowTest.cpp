@@ -12,6 +12,7 @@
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "devtools/structure/tests/StructurePaneTestSupport.h"
+#include "shell/ResourceSwap.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/text/PascalStrings.h"
@@ -32,6 +33,7 @@ class ToolRow : public panetest::PaneFixture {
 protected:
     void SetUp() override {
         PaneFixture::SetUp();
+        InstallResourceSwap();   // the row's grid layout is read as the program reads it
         saved = vorl::gExtensionsFolder;
         vorl::gExtensionsFolder = extensions.Path();
         SetIncludeWindows(windows);
