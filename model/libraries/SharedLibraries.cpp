@@ -217,17 +217,6 @@ int16_t CLibsHandler::WriteShareLibFile(int16_t, int32_t) {
 void CLibsHandler::SetShareLibData(CLibrary* library, ConstStr255Param stamp) {
     if (shareData == nullptr)
         return;
-    // This user's record of the library is written again, naming this process.
-    int32_t size = GetHandleSize(shareData);
-    for (int32_t pos = 0; pos < size; pos = NextUserRecord(pos, size)) {
-        Str255 name;
-        GetLibraryName(pos, size, name);
-        if (GetUser(pos, size) == gKorvanUserNumber && IUEqualString(name, library->fileName) == 0) {
-            size = DeleteUserRecord(pos, size);
-            SetHandleSize(shareData, size);
-            break;
-        }
-    }
     std::string record = UserLine();
     record += "\r\n";
     record += static_cast<char>(stamp[2]);
@@ -235,6 +224,21 @@ void CLibsHandler::SetShareLibData(CLibrary* library, ConstStr255Param stamp) {
     record += "\r\n";
     record.append(reinterpret_cast<const char*>(library->fileName + 1), library->fileName[0]);
     record += "\r\n";
+    // This user's record of the library is written again in its place, naming this process.
+    const int32_t size = GetHandleSize(shareData);
+    for (int32_t pos = 0; pos < size; pos = NextUserRecord(pos, size)) {
+        Str255 name;
+        GetLibraryName(pos, size, name);
+        if (GetUser(pos, size) == gKorvanUserNumber && IUEqualString(name, library->fileName) == 0) {
+            std::string all(*shareData, *shareData + size);
+            all.replace(static_cast<size_t>(pos), static_cast<size_t>(NextUserRecord(pos, size) - pos), record);
+            SetHandleSize(shareData, static_cast<int32_t>(all.size()));
+            if (MemError() != noErr)
+                Failure(memFullErr, 0);
+            std::memcpy(*shareData, all.data(), all.size());
+            return;
+        }
+    }
     if (PtrAndHand(record.data(), shareData, static_cast<int32_t>(record.size())) != noErr)
         Failure(memFullErr, 0);
 }

@@ -545,7 +545,8 @@ TEST_F(WorksheetClicks, AShiftDragOnASelectedBlockUnselectsItAndMovesTheRest) {
 
 // Pasted blocks and blocks from a library menu go where the user last clicked in the
 // pane, each further one 8 pixels on; a block clicked, copied and pasted comes down and
-// right of itself. Without a click they go 20 pixels inside the visible area.
+// right of itself. Without a click they go from the worksheet's corner while it is in view
+// (less 72 at the right and bottom), else 20 pixels inside the visible area.
 TEST_F(WorksheetClicks, PastedAndInsertedBlocksGoToTheLastClick) {
     CWorkShtObj* block = Find([](CWorkShtObj* o) { return o->objKind == kObjLibraryBlock; });
     ASSERT_NE(block, nullptr);
@@ -574,7 +575,12 @@ TEST_F(WorksheetClicks, PastedAndInsertedBlocksGoToTheLastClick) {
         pane_->DoCommand(20);
         Rect visible{};
         TheWorksheetView().GetFrame(pane_, &visible);
-        expectAt(pasted(), Point{static_cast<int16_t>(visible.top + 20), static_cast<int16_t>(visible.left + 20)});
+        const Rect area{visible.top, visible.left, static_cast<int16_t>(visible.bottom - 72),
+                        static_cast<int16_t>(visible.right - 72)};
+        const Point corner{0, 0};
+        expectAt(pasted(), PtInRect(corner, &area) ? corner
+                                                   : Point{static_cast<int16_t>(visible.top + 20),
+                                                           static_cast<int16_t>(visible.left + 20)});
     }
     const Point empty = EmptyPoint();
     Click(empty);
