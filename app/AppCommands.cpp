@@ -318,6 +318,8 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case 4503:
         if (ResourceCheck() || gLibsHandler == nullptr) return;
         gOpenedLib = gLibsHandler->NewLibrary();
+        // Its window shows the new, empty library, ready for its first block type.
+        if (gOpenedLib != nullptr) ExpandLibrary(gOpenedLib);
         return;
     case kCmdCloseLibraries:
         if (ResourceCheck()) return;

@@ -243,6 +243,10 @@ void CKorvan2App::BuildWindowsMenu() {
         static const unsigned char kPlaceholder[] = {1, 'X'};
         AppendMenu(menu, kPlaceholder);
         SetMenuItemText(menu, item, title);
+        CheckItem(menu, item, w == gDesktop->topWindow);
+        // Ctrl+1 to Ctrl+9 bring the first nine windows forward.
+        if (const int16_t n = static_cast<int16_t>(item - kFirstWindowItem + 1); n <= 9)
+            SetItemCmd(menu, item, static_cast<int16_t>('0' + n));
         if (gSimulation && model != nullptr && model->worksheet != gActiveModelWorkSht)
             DisableItem(menu, item);
         ++item;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "model/run/ReportTrace.h"
 #include "shell/ErrorState.h"
 
 namespace {
@@ -97,6 +98,8 @@ int32_t KorvanFilter(int signal, const siginfo_t* info) {
     for (size_t i = 0; i < kSignalCount; ++i)
         if (kFatalSignals[i] == signal) sigaction(signal, &sPrevious[i], nullptr);
     WriteReport(STDERR_FILENO, signal, info, false);
+    // The report and trace being written would stay beside the model as hidden empty files.
+    UnlinkUnfinishedReportFiles();
     if (sReportPath[0] != 0) {
         const int fd = open(sReportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) {

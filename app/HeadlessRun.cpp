@@ -14,18 +14,22 @@
 #include "app/ConsoleAlerts.h"
 #include "app/ProgramSeams.h"
 #include "examples/SampleProgram.h"
+#include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/files/ModelFile.h"
+#include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
+#include "model/libraries/OpenLibraries.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "shell/ErrorWords.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/text/TextUtils.h"
 
 namespace {
 
@@ -69,22 +73,51 @@ private:
 
 }  // namespace
 
-int RunModelHeadless(const std::string& path, const std::string& programFolder) {
-    for (const char* lib : {"/Sample.lik", "/../Sample.lik"})
-        if (access((programFolder + lib).c_str(), R_OK) == 0) {
-            sample::OpenSampleLibrary(programFolder + lib);
-            break;
-        }
-    ModelDocument doc;
+namespace {
+
+CWorkSht* ReadModel(const std::string& path, ModelDocument* doc) {
     CWorkSht* ws = nullptr;
     TRY {
-        ws = ReadModelFile(path, &doc);
+        ws = ReadModelFile(path, doc);
     } CATCH {
         std::fprintf(stderr, "Korvan: %s could not be read: %s\n", path.c_str(),
                      MacRomanForTerminal(FailureInWords(gLastError, gLastMessage)).c_str());
         NO_PROPAGATE;
     } ENDTRY
+    return ws;
+}
+
+// The sample library beside the program, open; false when there is none or one of its
+// name is open already.
+bool OpenProgramsSampleLibrary(const std::string& programFolder) {
+    for (const char* lib : {"/Sample.lik", "/../Sample.lik"})
+        if (access((programFolder + lib).c_str(), R_OK) == 0) {
+            static const unsigned char kName[] = "\012Sample.lik";
+            for (int32_t i = 1; gLibs != nullptr && i <= gLibs->GetNumItems(); ++i)
+                if (EqualString(static_cast<CLibrary*>(gLibs->NthItem(i))->fileName, kName, false, false)) return false;
+            return sample::OpenSampleLibrary(programFolder + lib) != nullptr;
+        }
+    return false;
+}
+
+}  // namespace
+
+int RunModelHeadless(const std::string& path, const std::string& programFolder) {
+    // The libraries the model names, where it recorded them, come first: a library of the
+    // same name beside the program may lack the block types made since.
+    if (gLibsHandler == nullptr) {
+        gLibsHandler = new CLibsHandler;
+        gLibsHandler->ILibsHandler();
+    }
+    ModelDocument doc;
+    CWorkSht* ws = ReadModel(path, &doc);
     if (ws == nullptr) return 1;
+    if (!sample::UnboundBlocks(ws).empty() && OpenProgramsSampleLibrary(programFolder)) {
+        ws->Dispose();
+        doc = ModelDocument{};
+        ws = ReadModel(path, &doc);
+        if (ws == nullptr) return 1;
+    }
     int status = 0;
     const std::vector<std::string> unbound = sample::UnboundBlocks(ws);
     for (const std::string& b : unbound)

@@ -100,7 +100,9 @@ Boolean ChooseNewLibraryFileInDialog(ConstStr255Param prompt, ConstStr255Param d
     SFReply reply{};
     {
         StartInLibraryFolder start;
-        SFPPutFile(where, prompt, defaultName, nullptr, &reply, sfPutDialogID, nullptr);
+        // Only libraries are listed, so no other file of the folder is offered to be replaced.
+        SFPPutFileOfTypes(where, prompt, defaultName, static_cast<int16_t>(std::size(kLibraryFileTypes)),
+                          kLibraryFileTypes, &reply, sfPutDialogID);
     }
     return PlaceOf(reply, vRefNum, dirID, fileName);
 }

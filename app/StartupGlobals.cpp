@@ -44,6 +44,7 @@ void SetProgramFolders() {
     gLastVRefNum = gAppVRefNum;
     gLastDirID = gAppDirID;
     libsFolderDirID = 0;
+    gLibsFolderVRefNum = 0;
     Str255 name;
     GetIndString(name, kFolderNames, kLibrariesFolderItem);
     if (name[0] == 0 || gAppVRefNum == 0) return;
@@ -51,8 +52,11 @@ void SetProgramFolders() {
     info.hFileInfo.ioNamePtr = name;
     info.hFileInfo.ioVRefNum = gAppVRefNum;
     info.hFileInfo.ioDirID = gAppDirID;
-    if (PBGetCatInfoSync(&info) == noErr && (info.hFileInfo.ioFlAttrib & kFolderAttribute) != 0)
+    // A library opened there records this volume, so that a model saved with it finds it again.
+    if (PBGetCatInfoSync(&info) == noErr && (info.hFileInfo.ioFlAttrib & kFolderAttribute) != 0) {
         libsFolderDirID = info.dirInfo.ioDrDirID;
+        gLibsFolderVRefNum = gAppVRefNum;
+    }
 }
 
 Str255 gUrl1 = {0}, gUrl2 = {0}, gUrl3 = {0}, gUrl4 = {0}, gUrl5 = {0};

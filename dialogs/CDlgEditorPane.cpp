@@ -375,8 +375,8 @@ void CDlgEditorPane::DrawPrintedOutline(const Rect& outline, const Rect& clip) {
         LongRect f = pane->frame;
         pane->FrameToEnclR(&f);
         const double inH = (f.right - f.left) / 2.0 - kHalfBox, inV = (f.bottom - f.top) / 2.0 - kHalfBox;
-        LongRect box{std::lround(f.top + inV), std::lround(f.left + inH), std::lround(f.bottom - inV),
-                     std::lround(f.right - inH)};
+        const auto round = [](double v) { return static_cast<int32_t>(std::lround(v)); };
+        LongRect box{round(f.top + inV), round(f.left + inH), round(f.bottom - inV), round(f.right - inH)};
         const int16_t number = item->dmItem1;
         for (int16_t above : {9, 99, 999})
             if (number > above) {

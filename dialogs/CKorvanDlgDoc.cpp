@@ -208,12 +208,22 @@ void CKorvanDlgDoc::IKorvanDlgDoc(CBlock* block) {
         CopyPString(block->label, savedLabel_);
         savedStamp_ = block->modifiedStamp;
         SaveSensitivity(block, &savedHadSensitivity_, &savedSensitivity_);
+        // A block whose data would double the memory in use (a damaged file can claim
+        // gigabytes) keeps no copy, and Cancel warns about that as for any failed copy.
+        constexpr size_t kMostKeptForCancel = size_t{256} << 20;
+        size_t total = 0;
         for (int32_t i = 0; i < block->numVars; ++i) {
             Handle h = block->DataHandle(i);
-            savedData_.emplace_back();
-            if (h != nullptr && *h != nullptr) savedData_.back().assign(*h, *h + GetHandleSize(h));
+            if (h != nullptr && *h != nullptr) total += static_cast<size_t>(GetHandleSize(h));
         }
-        savedCopy = true;
+        if (total <= kMostKeptForCancel) {
+            for (int32_t i = 0; i < block->numVars; ++i) {
+                Handle h = block->DataHandle(i);
+                savedData_.emplace_back();
+                if (h != nullptr && *h != nullptr) savedData_.back().assign(*h, *h + GetHandleSize(h));
+            }
+            savedCopy = true;
+        }
     } CATCH {
         savedData_.clear();
         NO_PROPAGATE;

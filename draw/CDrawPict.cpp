@@ -1,6 +1,7 @@
 // draw/CDrawPict.cpp
 #include "draw/CDrawPict.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr RGBColor kDrawPictBlack = {0, 0, 0};
 constexpr RGBColor kDrawPictWhite = {0xFFFF, 0xFFFF, 0xFFFF};
-
-void CopyName(const unsigned char* from, Str255 to) { std::memcpy(to, from, size_t(from[0]) + 1); }
 
 Handle NameHandle(ConstStr255Param name) {
     Handle h = NewHandle(name[0] + 1);
@@ -60,6 +59,15 @@ Handle Converted(ConstStr255Param name) {
 }
 
 }  // namespace
+
+void PictureName(Handle nameBlock, Str255 name) {
+    name[0] = 0;
+    const int32_t held = nameBlock != nullptr && *nameBlock != nullptr ? GetHandleSize(nameBlock) : 0;
+    if (held < 1) return;
+    const auto* from = reinterpret_cast<const unsigned char*>(*nameBlock);
+    name[0] = static_cast<unsigned char>(std::min<int32_t>(from[0], held - 1));
+    std::memcpy(name + 1, from + 1, name[0]);
+}
 
 void CDrawPict::IDrawPict(CDrawList* list) {
     IDrawObj(list);
@@ -98,7 +106,9 @@ void CDrawPict::CloseTextResources() {
 }
 
 void CDrawPict::MakeResourceName(ConstStr255Param name) {
-    if (data2 != nullptr && EqualString(reinterpret_cast<unsigned char*>(*data2), name, false, false)) return;
+    Str255 current;
+    PictureName(data2, current);
+    if (data2 != nullptr && EqualString(current, name, false, false)) return;
     __ForgetHandle(data2);
     if (namedPicture != 0)
         data1 = nullptr;
@@ -112,7 +122,7 @@ void CDrawPict::OpenTextResources(int16_t, int16_t, Boolean noConversion) {
     if (data1 != nullptr || data2 == nullptr) return;
     const int16_t savedFile = CurResFile();
     Str255 name;
-    CopyName(reinterpret_cast<unsigned char*>(*data2), name);
+    PictureName(data2, name);
     if (name[0] >= 4 && name[name[0] - 3] == '.') name[0] = static_cast<unsigned char>(name[0] - 4);
     if (gExtensionFiles != 0) UseResFile(gExtensionFiles);
     Handle found = GetNamedResource('PICT', name);

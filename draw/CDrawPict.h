@@ -5,6 +5,10 @@
 // Extensions folder converted once), or the object's own data (pasted).
 #include "draw/CDrawObj.h"
 
+// The picture's name from its name block, as much of it as the block holds: a block read
+// from a file may give a length byte longer than itself.
+void PictureName(Handle nameBlock, Str255 name);
+
 class CDrawPict : public CDrawObj {
     DECLARE_CLASS_INFO(CDrawPict)
 public:

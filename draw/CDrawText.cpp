@@ -98,6 +98,7 @@ void CDrawText::OpenTextResources(int16_t dh, int16_t dv, Boolean) {
     ShowPen();
     __ForgetHandle(data1);
     __ForgetHandle(data2);
+    (**te).inPort = nullptr;   // each drawing lends it the port it draws in
     liveText = te;
     RGBForeColor(&kDrawTextBlack);
 }
@@ -162,6 +163,9 @@ void CDrawText::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
             TEUpdate(&r, liveText);
         }
         if (transparent) TextMode(srcCopy);
+        // The port is only lent for this drawing: a printing or off-screen port is gone
+        // once the drawing ends, and the record is still asked about its text later.
+        (**liveText).inPort = nullptr;
     }
     RGBForeColor(&kDrawTextBlack);
     if (b != 0) {

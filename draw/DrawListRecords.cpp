@@ -89,10 +89,18 @@ void SwapDataBlock(Handle h, uint8_t kind, bool first) {
     }
 }
 
+// A polygon's data must hold the points its size claims: every walker of a polygon goes
+// by that size.
+bool PolygonHolds(uint8_t kind, Handle first) {
+    if (kind != kDrawPoly || first == nullptr) return true;
+    const int32_t held = GetHandleSize(first);
+    return held >= 10 && reinterpret_cast<const Polygon*>(*first)->polySize <= held;
+}
+
 // The object a record becomes, with the record's fields and data; null (after message
-// 85) for kinds that make no object here.
+// 85) for kinds that make no object here and for damaged data.
 CDrawObj* ObjectFor(CDrawList* list, const DrawObjData& d, Handle& first, Handle& second) {
-    CDrawObj* o = list->MakeObject(KindOf(d));
+    CDrawObj* o = PolygonHolds(KindOf(d), first) ? list->MakeObject(KindOf(d)) : nullptr;
     if (o == nullptr) {
         error(kDamagedDrawing, reinterpret_cast<const unsigned char*>(""), false);
         __ForgetHandle(first);
@@ -332,6 +340,12 @@ void CDrawList::AppendObjList(Handle h, CObject*, Boolean animationsOnly) {
             }
             const uint8_t kind = KindOf(d);
             const bool emptyBounds = EmptyRect(&d.rect0);
+            if (!PolygonHolds(kind, first)) {
+                __ForgetHandle(first);
+                __ForgetHandle(second);
+                error(kDamagedDrawing, reinterpret_cast<const unsigned char*>(""), false);
+                continue;
+            }
             if (emptyBounds || (animationsOnly && kind != kDrawAnimation) || kind == 0) {
                 __ForgetHandle(first);
                 __ForgetHandle(second);

@@ -13,6 +13,7 @@
 #include "shell/Scaling.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CDrawShape, CDrawObj)
@@ -119,9 +120,7 @@ int32_t CDrawPoly::GetSize(Boolean selectedOnly) {
 }
 
 int16_t CDrawPoly::VertexCount() const {
-    if (data1 == nullptr || GetHandleSize(data1) < 10) return 0;
-    const int32_t size = std::min<int32_t>((**Poly()).polySize, GetHandleSize(data1));
-    return static_cast<int16_t>(std::max(0, (size - 10) / 4));
+    return static_cast<int16_t>(PolyPointCount(Poly()));
 }
 
 int16_t CDrawPoly::PtInObjectHandle(Point p) {
@@ -204,8 +203,8 @@ void CDrawPoly::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
     if (variant == 0) FramePoly(poly);
     if (showSelection && selected) {
         PenNormal();
-        const int16_t n = static_cast<int16_t>(std::max(0, ((**poly).polySize - 10) / 4));
-        for (int16_t k = 0; k < n; ++k) {
+        const int32_t n = PolyPointCount(poly);
+        for (int32_t k = 0; k < n; ++k) {
             const Rect square = Square((**poly).polyPoints[k], kVertexHalf);
             EraseRectKorvan(&square);
             FrameRect(&square);

@@ -11,14 +11,14 @@ namespace {
 struct Reader {
     const uint8_t* p;
     int at = 0;
-    uint8_t U8() { return p[at++]; }
-    int8_t S8() { return static_cast<int8_t>(p[at++]); }
-    uint16_t U16() {
+    GUEST_CODE_READ uint8_t U8() { return p[at++]; }
+    GUEST_CODE_READ int8_t S8() { return static_cast<int8_t>(p[at++]); }
+    GUEST_CODE_READ uint16_t U16() {
         uint16_t v = static_cast<uint16_t>(p[at] | p[at + 1] << 8);
         at += 2;
         return v;
     }
-    uint32_t U32() {
+    GUEST_CODE_READ uint32_t U32() {
         uint32_t v;
         std::memcpy(&v, p + at, 4);
         at += 4;
@@ -28,7 +28,7 @@ struct Reader {
 
 // Reads a ModRM byte with its SIB and displacement. Answers true when it names memory
 // (the address parts go into op), false when it names the register op.rm.
-bool ModRM(Reader& r, Op& op) {
+GUEST_CODE_READ bool ModRM(Reader& r, Op& op) {
     const uint8_t m = r.U8();
     const int mod = m >> 6;
     op.reg = (m >> 3) & 7;
@@ -73,7 +73,7 @@ OpKind X87Arith(bool integer, int digit) {
     return integer ? intg[digit] : real[digit];
 }
 
-OpKind DecodeBody(Reader& r, Op& op) {
+GUEST_CODE_READ OpKind DecodeBody(Reader& r, Op& op) {
     const uint32_t start = op.addr;
     uint8_t b = r.U8();
     bool opsize16 = false;
@@ -238,7 +238,7 @@ uint64_t MaskOf(int bytes) { return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << 
 
 // Joins op (already decoded, `op.len` bytes) with the instructions that follow it when they
 // make one of the fused pairs. Every effect of the pair is kept by the fused op.
-void Fuse(const uint8_t* code, Op& op) {
+GUEST_CODE_READ void Fuse(const uint8_t* code, Op& op) {
     Op second;
     if (Decode(code + op.len, op.addr + op.len, second) == 0) return;
     if (second.kind == OpKind::SetccR8) Fuse(code + op.len, second);
@@ -309,7 +309,7 @@ void Fuse(const uint8_t* code, Op& op) {
 
 }  // namespace
 
-int Decode(const uint8_t* code, uint32_t addr, Op& op) {
+GUEST_CODE_READ int Decode(const uint8_t* code, uint32_t addr, Op& op) {
     op = Op{};
     op.addr = addr;
     Reader r{code};
@@ -359,7 +359,7 @@ X87Step StepOf(OpKind k) {
 }
 
 // op is a fld or fild: gathers the run up to its fstp, when there is one.
-bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
+GUEST_CODE_READ bool GatherX87Run(const uint8_t* code, Op& op, X87Run& run) {
     run = X87Run{};
     int at = 0;
     Op cur = op;
@@ -401,7 +401,7 @@ bool IntMicroKind(OpKind k) {
 
 // op is an instruction of the integer set: gathers the straight run it starts, with the
 // jcc or jmp that ends it, and makes it one op when it has one of the run shapes.
-bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
+GUEST_CODE_READ bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
     run = IntRun{};
     int at = 0;
     uint8_t cc = 0;
@@ -478,9 +478,9 @@ bool GatherIntRun(const uint8_t* code, Op& op, IntRun& run) {
 
 }  // namespace
 
-int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run, IntRun& irun) {
+GUEST_CODE_READ int DecodeFused(const uint8_t* code, uint32_t addr, Op& op, X87Run& run, IntRun& irun) {
     if (Decode(code, addr, op) == 0) return 0;
-    if (std::memcmp(code, kEntryStub, sizeof kEntryStub) == 0) {
+    if (IsEntryStub(code)) {
         op.kind = OpKind::EntryStub;
         op.len = sizeof kEntryStub;
         op.imm2 = kEntryStubInstructions;

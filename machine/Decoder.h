@@ -2,6 +2,9 @@
 #pragma once
 // Decodes one instruction of the block-code vocabulary (the emit templates, with any
 // registers in their ModRM and opcode register fields) into an Op.
+#include <cstddef>
+
+#include "machine/GuestCodeRead.h"
 #include "machine/Op.h"
 
 namespace machine {
@@ -17,6 +20,15 @@ constexpr uint8_t kEntryStub[] = {0xe8, 0x00, 0x00, 0x00, 0x00, 0x5b, 0x8b, 0x74
                                   0x08, 0x0f, 0xb7, 0x44, 0x24, 0x04, 0xc1, 0xe0, 0x02, 0x8b, 0xc8, 0x05, 0x20,
                                   0x00, 0x00, 0x00, 0x03, 0xc3, 0x03, 0x00, 0x2b, 0xc1, 0xff, 0xe0};
 constexpr int kEntryStubInstructions = 12;
+
+// Whether the code at `code` is the entry stub, read a byte at a time up to the first that
+// differs: code that is no stub may end sooner than the stub's length, and the bytes past
+// its end belong to another block (freed, perhaps).
+GUEST_CODE_READ inline bool IsEntryStub(const uint8_t* code) {
+    for (std::size_t k = 0; k < sizeof kEntryStub; ++k)
+        if (code[k] != kEntryStub[k]) return false;
+    return true;
+}
 
 // `code` holds at least 16 readable bytes at guest address `addr`. Fills `op` (kind Bad
 // when the bytes are outside the vocabulary) and answers its length (0 for Bad).

@@ -589,7 +589,7 @@ Unit* Machine::TranslateAt(Op* op) {
 void Machine::Link(Unit* u) {
     // Linked in the epoch whose bytes the unit was made from or found unchanged in.
     const uint32_t entry = u->Entry();
-    const uint32_t stub = Readable(entry, sizeof kEntryStub) && std::memcmp(Host(entry), kEntryStub, sizeof kEntryStub) == 0;
+    const uint32_t stub = Readable(entry, sizeof kEntryStub) && IsEntryStub(Host(entry));
     links_[LinkIndex(entry)] = UnitLink{entry, stub, epoch_, u->Body(), u};
 }
 
@@ -842,7 +842,7 @@ void Machine::Redecode(Op* op) {
 }
 
 // Whether the bytes at the op's address are still the ones it was decoded from.
-bool Machine::SameCode(const Op& op) {
+GUEST_CODE_READ bool Machine::SameCode(const Op& op) {
     uint64_t w;
     std::memcpy(&w, op.fetch, 8);
     if ((w & op.mask) != op.guard) return false;
@@ -851,7 +851,7 @@ bool Machine::SameCode(const Op& op) {
         if ((w & op.mask2) != op.guard2) return false;
     }
     if (op.run) return SameBytes(op.fetch, op.run->bytes, op.run->len);
-    if (op.kind == OpKind::EntryStub) return std::memcmp(op.fetch, kEntryStub, sizeof kEntryStub) == 0;
+    if (op.kind == OpKind::EntryStub) return IsEntryStub(op.fetch);
     if (op.irun) {
         const IntRun& run = *op.irun;
         for (int k = 1; k < run.words; ++k) {
@@ -865,7 +865,7 @@ bool Machine::SameCode(const Op& op) {
 
 // An op is run for the first time in this epoch: its bytes are compared, and decoded again
 // when they changed.
-void Machine::Recheck(Op* op, uint64_t epoch) {
+GUEST_CODE_READ void Machine::Recheck(Op* op, uint64_t epoch) {
     if (!SameCode(*op)) Redecode(op);
     op->seen = epoch;
 }
@@ -1246,7 +1246,7 @@ inline bool Machine::AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEs
 
 // ---- the run loop ----
 
-bool Machine::Run(uint32_t start, uint32_t exitEsp) {
+GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     Op* op = Resolve(start);
     uint32_t* const r = r_;
     uint64_t count = 0;   // instructions run, added to executed_ on the way out

@@ -23,6 +23,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/AfterCodeEnds.h"
+#include "model/files/ModelFile.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
@@ -307,6 +308,19 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     gActiveModelWorkSht = worksheet;
     Str255 name;
     PStringOf(std::filesystem::path(aPath).filename().string(), name);
+    // A folder, a device or a looping link is named as such, before any question about
+    // writing to it.
+    bool fileKind = true;
+    TRY {
+        FailUnlessModelFileKind(aPath);
+    } CATCH {
+        Str255 which;
+        PStringOf(" (" + std::filesystem::path(aPath).filename().string() + ")", which);
+        error(static_cast<int16_t>(gLastMessage & 0xFFFF), which, false);
+        fileKind = false;
+        NO_PROPAGATE;
+    } ENDTRY
+    if (!fileKind) return false;
     bool readOnly = false;
     if (access(aPath.c_str(), W_OK) != 0) {
         // A file that cannot be written may still be read: the user chooses.
@@ -764,6 +778,10 @@ void CWorkShtDoc::UpdateMenus() {
         GetIndString(text, kModelStrings, static_cast<int16_t>(kSaveItemText + i));
         if (text[0] != 0) gBartender->SetCmdText(cmdSave + i, text);
     }
+}
+
+void CWorkShtDoc::ClickBroughtForward(Point windowPt) {
+    if (pane != nullptr) pane->NoteActivatingClick(windowPt);
 }
 
 void CWorkShtDoc::Activate() {

@@ -91,6 +91,7 @@ public:
     void DoCommand(int32_t theCommand) override;
     void UpdateMenus() override;
     void Activate() override;
+    void ClickBroughtForward(Point windowPt) override;
     void Deactivate() override;
     // Command 2027: sensitivity settings suspended or used again; every block's dialog
     // shows the change.

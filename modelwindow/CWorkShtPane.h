@@ -84,6 +84,8 @@ public:
 
     // Clicks (WorkShtClicks.cpp): by the current tool and what lies under the mouse.
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // A click that only brought the model window forward still says where new blocks go.
+    void NoteActivatingClick(Point windowPt);
     // A click on empty worksheet (and the text tool's on an object): a new text or a
     // rubber band.
     void ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t when);

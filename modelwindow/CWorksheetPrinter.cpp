@@ -248,6 +248,10 @@ void CWorksheetPrinter::SayWherePagesWent() {
 void CWorksheetPrinter::DoPrintAll() {
     ShowWatch();
     THPrint record = GetPrintRecord();
+    // The printing port is current while the job runs and is gone after it: the port the
+    // job began in is current again, however the job ends.
+    GrafPtr startPort = nullptr;
+    GetPort(&startPort);
     TRY {
         pageCounter = 1;
         topDocOnly = false;
@@ -288,12 +292,14 @@ void CWorksheetPrinter::DoPrintAll() {
             (**record).prJob.iLstPage = kJobLastPage;
         }
         TheShellForViews().SetCursor(&qd.arrow);
+        MacSetPort(startPort);
     } ENDTRY
     if (record != nullptr) {
         (**record).prJob.iFstPage = kJobFirstPage;
         (**record).prJob.iLstPage = kJobLastPage;
     }
     TheShellForViews().SetCursor(&qd.arrow);
+    MacSetPort(startPort);
 }
 
 void CWorksheetPrinter::PrintDocumentPages(CDocument* doc, int16_t first, int16_t last) {

@@ -169,6 +169,19 @@ void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
     }
 }
 
+void CWorkShtPane::NoteActivatingClick(Point windowPt) {
+    if (worksheet == nullptr || !IsVisible()) return;
+    Prepare();
+    LongPt at;
+    WindToFrame(windowPt, &at);
+    LongRect aperture;
+    GetAperture(&aperture);
+    if (at.h < aperture.left || at.h >= aperture.right || at.v < aperture.top || at.v >= aperture.bottom) return;
+    const ClickWorksheetScale scale(worksheet);
+    lastClick = Point{static_cast<int16_t>(at.v), static_cast<int16_t>(at.h)};
+    InverseScaleWPoint(&lastClick);
+}
+
 void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     CancelToolTip();
     if (worksheet == nullptr) return;

@@ -2,7 +2,10 @@
 #include "shell/RecentFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/menus/CBartender.h"
 #include "shell/CKorvanFile.h"
@@ -11,6 +14,7 @@
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/stdfile/StandardFile.h"
+#include "toolbox/text/MacRoman.h"
 
 namespace {
 
@@ -151,17 +155,89 @@ void InitRecentFileList() {
     Changed();
 }
 
+namespace {
+
+// The folders of a file's path, innermost first.
+std::vector<std::string> FoldersOf(const std::string& path) {
+    std::vector<std::string> folders;
+    size_t end = path.rfind('/');
+    while (end != std::string::npos && end > 0) {
+        const size_t start = path.rfind('/', end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        folders.push_back(path.substr(from, end - from));
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return folders;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The folders (outermost first, each followed by '/') to show before an entry's name: none
+// when no other entry has a file of that name, otherwise as many of the innermost as tell
+// it from every such entry.
+std::string FolderPrefix(int32_t entry, const std::string names[], const std::string paths[]) {
+    const std::vector<std::string> mine = FoldersOf(paths[entry]);
+    size_t needed = 0;
+    for (int32_t other = 0; other < kRecentFileCount; ++other) {
+        if (other == entry || names[other].empty() || Lower(names[other]) != Lower(names[entry])) continue;
+        const std::vector<std::string> theirs = FoldersOf(paths[other]);
+        size_t same = 0;
+        while (same < mine.size() && same < theirs.size() && mine[same] == theirs[same]) ++same;
+        needed = std::max(needed, std::min(same + 1, mine.size()));
+    }
+    std::string prefix;
+    for (size_t i = needed; i > 0; --i) prefix += Utf8ToMacRoman(mine[i - 1]) + "/";
+    return prefix;
+}
+
+// Where the recent files stand in their menu when none is there: after this item.
+int16_t sRecentMenuID = 0, sAfterItem = -1;
+
+}  // namespace
+
 void RecentFileListMenus() {
     if (gBartender == nullptr || prefs == nullptr) return;
+    std::string names[kRecentFileCount], paths[kRecentFileCount];
     for (int32_t entry = 1; entry <= kRecentFileCount; ++entry) {
         const SFReply r = RecentFile(entry);
+        names[entry - 1].assign(reinterpret_cast<const char*>(r.fName + 1), r.fName[0]);
+        paths[entry - 1] = RecentFilePath(entry);
+    }
+    int16_t lastMenuID = 0, lastItem = -1;   // the last recent item still in the menu
+    for (int32_t entry = 1; entry <= kRecentFileCount; ++entry) {
+        const int32_t command = kFirstRecentFileCommand + entry - 1;
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        if (menu != nullptr && entry == 1) {
+            sRecentMenuID = menuID;
+            sAfterItem = static_cast<int16_t>(item - 1);
+        }
+        // An empty entry has no item: the menu shows only files that can be opened.
+        if (names[entry - 1].empty()) {
+            if (menu != nullptr) gBartender->RemoveMenuCmd(command);
+            continue;
+        }
+        if (menu == nullptr) {
+            const int16_t inMenu = lastItem >= 0 ? lastMenuID : sRecentMenuID;
+            const int16_t after = lastItem >= 0 ? lastItem : sAfterItem;
+            if (after < 0) continue;
+            static const unsigned char kPlaceholder[] = {1, 'X'};
+            gBartender->InsertMenuCmd(command, kPlaceholder, inMenu, after);
+            gBartender->FindMenuItem(command, &menuID, &menu, &item);
+            if (menu == nullptr) continue;
+        }
+        lastMenuID = menuID;
+        lastItem = item;
+        const std::string label = std::string(1, static_cast<char>('0' + entry)) + " " +
+                                  FolderPrefix(entry - 1, names, paths) + names[entry - 1];
         Str255 text;
-        text[0] = 2;
-        text[1] = static_cast<unsigned char>('0' + entry);
-        text[2] = ' ';
-        const int n = std::min<int>(r.fName[0], 253);
-        std::memcpy(text + 3, r.fName + 1, n);
-        text[0] = static_cast<unsigned char>(2 + n);
-        gBartender->SetCmdText(kFirstRecentFileCommand + entry - 1, text);
+        text[0] = static_cast<unsigned char>(std::min<size_t>(label.size(), 255));
+        std::memcpy(text + 1, label.data(), text[0]);
+        gBartender->SetCmdText(command, text);
     }
 }

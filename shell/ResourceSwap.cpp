@@ -71,6 +71,7 @@ constexpr int32_t kMOBJStyleFlag = 18;
 constexpr int32_t kMOBJKind = 23;
 constexpr uint8_t kKindPolygon = 8;
 constexpr uint8_t kKindPicture = 17;
+constexpr uint8_t kKindMovie = 19;
 constexpr ResType kMOBJEndMarker = 'endM';
 
 // Converts within the resource's bytes only; a field that would reach past them is left
@@ -275,7 +276,9 @@ void WalkMOBJ(Walker& w) {
                 return;
         }
         if (styleFlag != 0) {
-            pos = SwapMOBJPart(w, pos, ByteSwapStyle);
+            // A picture's and a movie's second part is their name, bytes of text.
+            const bool named = kind == kKindPicture || kind == kKindMovie;
+            pos = SwapMOBJPart(w, pos, named ? nullptr : ByteSwapStyle);
             if (pos < 0)
                 return;
         }

@@ -17,6 +17,7 @@
 #include "host/display/sdl/SdlDisplay.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "shell/ShellGlue.h"
 #include "testsupport/EventTurns.h"
 #include "testsupport/PaneOnScreen.h"
 #include "testsupport/SdlInput.h"
@@ -68,6 +69,7 @@ public:
         app_ = new CKorvan2App;
         WithoutTimedWaits([&] { app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {}); });
         if (awake) KeepTurnsAwake(app_);
+        gInitializing = 0;   // the event loop of a running program: its menus are offered
         return {};
     }
     // As Start, with the application's start-up waits kept (the test's own clock rules).
@@ -79,6 +81,7 @@ public:
         SetPreferencesFolder(config_.Path());
         app_ = new CKorvan2App;
         app_->IKorvan2App(BuiltProgramFolder(KORVAN_BUILD_DIR), {});
+        gInitializing = 0;
         return {};
     }
 

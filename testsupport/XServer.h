@@ -4,14 +4,12 @@
 // test uses it; otherwise it starts Xvfb on a free display number and stops it again at
 // the end.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -26,7 +24,18 @@ public:
         if (pipe(fds) != 0) return false;
         const std::string fd = std::to_string(fds[1]);
         const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-        const bool spawned = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        // The server ends with the test program, also when that dies without stopping it:
+        // left running, it would hold the test's output open and its runner would wait.
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
+            close(fds[0]);
+            execvp("Xvfb", const_cast<char**>(argv));
+            _exit(127);
+        }
+        const bool spawned = pid_ > 0;
         close(fds[1]);
         std::string number;
         char c;

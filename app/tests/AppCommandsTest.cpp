@@ -75,6 +75,12 @@ protected:
         EXPECT_NE(menu, nullptr) << "command " << command << " is in a menu";
         return menu != nullptr && (((*menu)->enableFlags >> item) & 1) != 0;
     }
+    bool Present(int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr;
+    }
     bool Checked(int32_t command) {
         int16_t menuID = 0, item = 0;
         MenuHandle menu = nullptr;
@@ -128,7 +134,13 @@ TEST_F(AppCommands, UpdateMenusByState) {
         gSimulation = s >= kRunning;
         gSimPauseAtMCOD = s == kPaused;
         gBartender->UpdateAllMenus();
-        for (const Row& r : rows) EXPECT_EQ(Enabled(r.command), r.on[s]) << "command " << r.command << " in state " << s;
+        for (const Row& r : rows) {
+            if (r.command == 1555 && s == kIdle) {
+                EXPECT_FALSE(Present(1555)) << "an empty list has no item to dim";
+                continue;
+            }
+            EXPECT_EQ(Enabled(r.command), r.on[s]) << "command " << r.command << " in state " << s;
+        }
     }
 }
 
@@ -250,6 +262,34 @@ TEST_F(AppCommands, WindowsMenuListsAllButTheBackMostAndSelects) {
     EXPECT_FALSE(((*menu)->enableFlags >> 6) & 1) << "another model";
 }
 
+TEST_F(AppCommands, WindowsMenuMarksTheFrontWindowAndGivesTheFirstNineKeys) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app_->OpenModelPath(kTank));
+    app_->BuildWindowsMenu();
+    MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(CountMItems(menu), 7);
+    for (int16_t item = 5; item <= 7; ++item) {
+        SCOPED_TRACE(item);
+        int16_t mark = 0, key = 0;
+        GetItemMark(menu, item, &mark);
+        GetItemCmd(menu, item, &key);
+        EXPECT_EQ(mark != 0, app_->windowsMenuTable[item] == gDesktop->GetTopTCLWindow()) << "only the front one";
+        EXPECT_EQ(key, '1' + item - 5);
+    }
+    // Ctrl+2 brings the second window forward, which the menu then marks.
+    CWindow* second = app_->windowsMenuTable[6];
+    const int32_t choice = MenuKey('2');
+    EXPECT_EQ(choice >> 16, kWindowsMenu);
+    EXPECT_EQ(choice & 0xFFFF, 6);
+    app_->DoCommand(Negative(kWindowsMenu, static_cast<int16_t>(choice & 0xFFFF)));
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), second);
+    app_->BuildWindowsMenu();
+    int16_t mark = 0;
+    GetItemMark(menu, 5, &mark);
+    EXPECT_NE(mark, 0) << "the front window is listed first and marked";
+    EXPECT_EQ(app_->windowsMenuTable[5], second);
+}
+
 TEST_F(AppCommands, LibraryMenusAnswerOnlyItemOne) {
     const size_t alerts = dialogs::AlertLog().size();
     app_->DoCommand(Negative(20, 2));
@@ -273,7 +313,7 @@ TEST_F(AppCommands, RecentFileCommands) {
     gBartender->UpdateAllMenus();
     EXPECT_TRUE(Enabled(1555));
     EXPECT_TRUE(Enabled(1556));
-    EXPECT_FALSE(Enabled(1557));
+    EXPECT_FALSE(Present(1557)) << "an empty entry has no item";
     Str255 text;
     gBartender->GetCmdText(1556, text);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "2 A.mok");

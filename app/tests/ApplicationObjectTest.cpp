@@ -107,6 +107,7 @@ TEST_F(KorvanApp, StartingSetsTheProgramWideDefaults) {
     int32_t libraries = 0;
     ASSERT_EQ(DirIDForPath(BuiltProgramFolder(KORVAN_BUILD_DIR) + "/Libraries", &libraries), noErr);
     EXPECT_EQ(libsFolderDirID, libraries) << "the libraries folder beside the built program";
+    EXPECT_EQ(gLibsFolderVRefNum, gAppVRefNum) << "a library opened there names its volume in a saved model";
     EXPECT_GT(gWaitStr[0], 0);
     EXPECT_EQ(gFontNum, 1);
     EXPECT_EQ(gFontSize, 9);

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/CrashFilter.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/RunWindowApplication.h"
 #include "shell/ErrorState.h"
 #include "testsupport/TempPath.h"
 
@@ -32,6 +35,20 @@ void EarlierHandler(int) { _exit(42); }
 
 enum class Crash { nullWrite, abort };
 
+// A write through a null pointer that reaches the processor: the undefined-behaviour
+// check would otherwise end the child with its own report before the signal comes.
+__attribute__((no_sanitize("undefined"))) void WriteNowhere() {
+    volatile uintptr_t nowhere = 0;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+// The report file a run writes: beside the model, as a person would choose it.
+std::string gReportChosen;
+class ReportBesideTheModel : public RunWindowApplication {
+public:
+    std::string ChooseReportFile(const char*, const char*) override { return gReportChosen; }
+};
+
 // Runs `crash` in a child; answers its wait status.
 int CrashInChild(const std::string& folder, Crash crash, bool inBlock, bool earlierHandler) {
     const pid_t child = fork();
@@ -41,10 +58,16 @@ int CrashInChild(const std::string& folder, Crash crash, bool inBlock, bool earl
         for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
         if (earlierHandler) std::signal(SIGSEGV, EarlierHandler);
         SetCrashHandlerFilter(folder);
+        // A report being written when the crash comes.
+        static ReportBesideTheModel chooser;
+        SetRunWindowApplication(chooser);
+        gReportChosen = folder + "/Tank Report.txt";
+        gReportTraceSettings.reportOn = true;
+        ReportTraceOpen();
+        if (ReportTraceFile(1.0) == nullptr) _exit(3);
         gInBlock = inBlock;
         if (crash == Crash::abort) std::abort();
-        volatile uintptr_t nowhere = 0;
-        *reinterpret_cast<volatile int*>(nowhere) = 1;
+        WriteNowhere();
         _exit(0);
     }
     int status = 0;
@@ -79,6 +102,9 @@ TEST(CrashFilter, ACrashingChildWritesItsReportAndEndsByItsSignal) {
         EXPECT_NE(report.find(c.blockLine), std::string::npos) << report;
         EXPECT_NE(report.find("Call stack:"), std::string::npos);
         EXPECT_EQ(Read(saved), "the user's saved model");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".Tank Report.txt.", 0), std::string::npos)
+                << "the report's scratch file is removed: " << entry.path();
     }
 }
 

@@ -129,6 +129,8 @@ TEST(InterruptedRun, StopsAtTheNextPollAndSaysSoInTheReport) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_NE(WEXITSTATUS(raw), 0);
     EXPECT_NE(out.find("[0]Forever"), std::string::npos);
+    EXPECT_NE(out.find("Stopped by an interrupt"), std::string::npos) << "the log says what happened";
+    EXPECT_EQ(out.find("Do you want"), std::string::npos) << "nobody is there to answer";
     const std::string report = HostileReadAll(folder.Path("Forever Report.txt"));
     SCOPED_TRACE(report);
     EXPECT_NE(report.find("The run was stopped"), std::string::npos);
@@ -235,6 +237,25 @@ TEST(FilesAtFault, AreNamedWithWhatIsWrong) {
              mkfifo(f.Path("Named.mok").c_str(), 0644);
          },
          false, {"Named.mok", "could not be read", "pipe"}},
+        {"a model that is a folder",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             std::filesystem::create_directory(f.Path("Named.mok"));
+         },
+         false, {"Named.mok", "could not be read", "a folder, not a model file"}},
+        {"a model that is a device",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             std::filesystem::create_symlink("/dev/zero", f.Path("Named.mok"));
+         },
+         false, {"Named.mok", "could not be read", "a device, not a model file"}},
+        {"a model behind a link that loops",
+         [](const testsupport::TempFolder& f) {
+             std::filesystem::remove(f.Path("Named.mok"));
+             std::filesystem::create_symlink(f.Path("Loop.mok"), f.Path("Named.mok"));
+             std::filesystem::create_symlink(f.Path("Named.mok"), f.Path("Loop.mok"));
+         },
+         false, {"Named.mok", "could not be read", "leads back to itself"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +300,20 @@ TEST(DamagedLibrary, IsNamedAndTheRunDoesNotStart) {
     EXPECT_NE(out.find("(-199)"), std::string::npos);
     EXPECT_NE(out.find("was not started"), std::string::npos);
     EXPECT_EQ(out.find("running"), std::string::npos);
+}
+
+// A model whose library is named like the sample library beside the program uses its
+// own: its block types are found where the model recorded them.
+TEST(ModelLibraries, AreFoundWhereTheModelRecordedThemBeforeTheProgramsOwn) {
+    const testsupport::TempFolder folder("ownsample");
+    WriteOneBlockModel(folder, "Sample", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r");
+    if (HasFatalFailure()) return;
+    int status = 0;
+    const std::string out = RunProgramOnModel(folder.Path("Sample.mok"), &status);
+    SCOPED_TRACE(out);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.find("no block type"), std::string::npos);
+    EXPECT_NE(out.find("ended"), std::string::npos);
 }
 
 }  // namespace

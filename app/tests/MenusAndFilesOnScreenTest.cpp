@@ -45,7 +45,8 @@ namespace {
 
 const std::string kSampleLibrary = std::string(KORVAN_BUILD_DIR) + "/Sample.lik";
 constexpr int16_t kFileMenu = 129, kLibraryMenu = 1000;
-constexpr int16_t kNewModel = 1, kOpen = 2, kSaveAs = 6, kPreferences = 17, kQuit = 23;
+constexpr int16_t kNewModel = 1, kOpen = 2, kSaveAs = 6, kPreferences = 17;
+constexpr int32_t kQuitCommand = 1;
 constexpr int16_t kNewLibrary = 2;
 constexpr int kItemHeight = 16;
 constexpr int kPatience = 400;   // turns a step may take before the script gives up
@@ -68,6 +69,14 @@ Point ItemPoint(int16_t menuID, int16_t item) {
     const menus::BarMenu* b = Title(menuID);
     return Point{static_cast<int16_t>(GetMBarHeight() + (item - 1) * kItemHeight + kItemHeight / 2),
                  static_cast<int16_t>(b->left + 30)};
+}
+
+// Quit's item: above it the recent files take only as many items as they have files.
+int16_t QuitItem() {
+    int16_t menuID = 0, item = 0;
+    MenuHandle menu = nullptr;
+    gBartender->FindMenuItem(kQuitCommand, &menuID, &menu, &item);
+    return item;
 }
 
 void Move(Point p) { testsupport::PushMouse(MenusAndFilesFrame(), SDL_MOUSEMOTION, p.h, p.v); }
@@ -282,7 +291,7 @@ TEST(MenusAndFilesOnScreen, FileMenuItemsByMouseAndKeysWithAModelInFront) {
                             static_cast<CDirector*>(static_cast<CWindow*>(gDesktop->windows->NthItem(i))->supervisor)))
                         d->dirty = false;
                 Click(TitlePoint(kFileMenu));
-                Click(ItemPoint(kFileMenu, kQuit));
+                Click(ItemPoint(kFileMenu, QuitItem()));
                 s.phase = 1;
             }
             return false;

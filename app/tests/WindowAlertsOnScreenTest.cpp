@@ -16,6 +16,8 @@
 #include "app/CKorvan2App.h"
 #include "app/WindowedStart.h"
 #include "framework/core/CChore.h"
+#include "framework/docs/CDocument.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "model/blocktypes/RunFlags.h"
@@ -105,7 +107,7 @@ void WindowAlertsPushKey(SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
 }
 
 // What the test saw of the alert.
-std::atomic<bool> sReady{false}, sAlertUp{false}, sWindowAlertsShot{false}, sDone{false};
+std::atomic<bool> sReady{false}, sAlertUp{false}, sWindowAlertsShot{false}, sDone{false}, sRunStarted{false};
 std::string sAlertText, sShotPath;
 Rect sAlertContent{};
 uint32_t sIconMiddle = 0, sIconBar = 0, sBackground = 0;
@@ -164,19 +166,22 @@ bool WatchForTheAlert(const host::HostEvent& event) {
     return sPreviousHook != nullptr && sPreviousHook(event);
 }
 
-// Waits for the model window, presses Ctrl+R, and answers each alert with Return once it
-// has been seen; a heartbeat of mouse moves keeps events coming to the watcher.
+// Waits for the model window, presses Ctrl+R (again while no run has begun: on a busy
+// machine the first press can come before the menus are offered), and answers each alert
+// with Return once it has been seen; a heartbeat of mouse moves keeps events coming to
+// the watcher.
 void Hand() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!sReady && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     host::SdlDisplay* frame = WindowAlertsFrame();
     if (frame == nullptr) return;
     WindowAlertsPushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
-    int beat = 0;
+    int beat = 0, idle = 0;
     while (!sDone && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         testsupport::PushMouse(*frame, SDL_MOUSEMOTION, 5 + beat % 2, 300);
         if (sWindowAlertsShot && sAlertUp && ++beat % 4 == 0) WindowAlertsPushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (!sRunStarted && !sWindowAlertsShot && ++idle % 60 == 0) WindowAlertsPushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
     }
 }
 
@@ -186,9 +191,14 @@ public:
         *maxSleep = 1;
         ++turns_;
         if (turns_ == 20) sReady = true;
-        // The run is over and its alert closed: the program quits without asking.
-        if ((sWindowAlertsShot && !sAlertUp && !gSimulation && turns_ > 40) || turns_ > 3000) {
-            if (gActiveModelDoc != nullptr) gActiveModelDoc->dirty = false;
+        if (gSimulation) sRunStarted = true;
+        // The run is over and its alert closed: the program quits without asking, whichever
+        // window is in front. Counted turns only end a test that never saw its run.
+        if ((sWindowAlertsShot && !sAlertUp && !gSimulation && turns_ > 40) || (turns_ > 60000 && !gSimulation)) {
+            for (int32_t i = 1; i <= gDesktop->windows->GetNumItems(); ++i)
+                if (auto* d = dynamic_cast<CDocument*>(
+                        static_cast<CDirector*>(static_cast<CWindow*>(gDesktop->windows->NthItem(i))->supervisor)))
+                    d->dirty = false;
             sDone = true;
             events::PostHighLevelEvent('aevt', 'quit');
             turns_ = -100000;

@@ -179,7 +179,9 @@ void CDebugSourceDoc::ShowTitle() {
     if (itsBlock == nullptr) {
         GetIndString(title, kDebuggerStrings, kNoBlockTitleItem);
     } else {
-        GetIndString(title, kDebuggerStrings, kBlockTitleItem);
+        // A block's own window and the model's window may show the same block: their
+        // titles, and so the Windows menu, tell them apart.
+        GetIndString(title, kDebuggerStrings, IsModelWindow() ? kBlockTitleItem : kOwnWindowTitleItem);
         Str255 part;
         itsBlock->GetIndexString(part);
         SourceAppendP(title, part);

@@ -26,7 +26,7 @@ class CVocab;
 constexpr int16_t kDebuggerWindowID = 1008;
 // Titles: string list 138 items 12 (no block) and 13 (before the block); 500 item 69.
 constexpr int16_t kDebuggerStrings = 138;
-constexpr int16_t kNoBlockTitleItem = 12, kBlockTitleItem = 13;
+constexpr int16_t kNoBlockTitleItem = 12, kBlockTitleItem = 13, kOwnWindowTitleItem = 18;
 constexpr int16_t kDebuggerSaveItems = 500;   // items 9, 10, 11: Save, Save As, Revert
 // The displayed include number before anything was shown: above every include number.
 constexpr int16_t kNothingDisplayed = 201;

@@ -44,6 +44,8 @@ void CMessageListPane::IMessageListPane(int16_t hEncl, int16_t vEncl, int16_t aW
     resize->IResizeBox(itsScroll, doc, structureDoc->PaneLayout(), itsScroll, kResizeMode, kMinHeight, kBottomGap);
     IGridSelectorFix(itsScroll, doc, 0, 0, sizELASTIC, sizELASTIC, 0, 0, 1, 1, kMessageColumnWidth,
                      kMessageRowHeight);
+    // Across, the one wide column scrolls in small steps rather than a column at a time.
+    SetScales(kMessageScrollStep, kMessageRowHeight);
     itsScroll->InstallPanorama(this);
     FitToEnclosure(true, true);
     SetGridOn(false);
@@ -89,7 +91,7 @@ void CMessageListPane::UpdateDisplay() {
                 return;
     }();
     numItems = rows;
-    LongRect b{1, 1, rows + 1, 2};
+    LongRect b{1, 1, rows + 1, 1 + kMessageColumnWidth / kMessageScrollStep};
     SetBounds(&b);
     LongPt top{1, 1};
     ScrollTo(&top, false);

@@ -11,6 +11,9 @@ class CScrollPane;
 constexpr int16_t kMessageListLastRow = 1100;
 constexpr int16_t kMessageRowHeight = 12;
 constexpr int16_t kMessageColumnWidth = 1000;
+// Pixels the list moves for one click on an arrow of its horizontal scroll bar: a
+// character, so a name cut at the pane's edge can be read to its end.
+constexpr int16_t kMessageScrollStep = 6;
 // The headings: strings 34 (dialog items), 35 (system messages) and 36 (globals) of 'STR#' 500.
 constexpr int16_t kMessageHeadingList = 500;
 constexpr int16_t kItemsHeading = 34;

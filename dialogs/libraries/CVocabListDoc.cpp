@@ -113,6 +113,9 @@ void CVocabListDoc::IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSuperviso
     window->IWindow(kLibraryWindowID, false, gDesktop, this);
     window->sizeRect.left = kLibraryWindowMinWidth;
     window->SetTitle(aLibrary->fileName);
+    // A press on a row of the window behind starts a drag at once, as on the host's other
+    // windows, instead of only bringing the window forward.
+    window->SetActClick(true);
 
     const Rect content = window->GetMacPort()->portRect;
     const int16_t width = static_cast<int16_t>(content.right - content.left);
@@ -209,8 +212,7 @@ Boolean CVocabListDoc::CompileLibrary(Boolean ask, int32_t mode) {
                     if (gSpinCursor != nullptr) gSpinCursor->Spin();
                     if (AbortInQueueTCL()) break;
                     if (!CompileTakes(vocab, static_cast<int16_t>(mode))) continue;
-                    LongPt row{i - 1, 0};
-                    itsSelector->ScrollTo(&row, false);
+                    itsSelector->ShowRow(i);
                     vocab->selectedFlag = 0;
                     const Boolean debugging = mode == kCompileAsTheyAre ? CarriesDebugCode(vocab)
                                                                         : mode == kCompileWithDebug;

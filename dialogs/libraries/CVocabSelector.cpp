@@ -119,6 +119,22 @@ void CVocabSelector::Refresh() {
     CListSelector::Refresh();
 }
 
+void CVocabSelector::ShowRow(int32_t row) {
+    LongPt at;
+    GetPosition(&at);
+    int16_t hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    const int32_t top = row - 1;
+    int32_t v = at.v;
+    if (top < v) v = top;
+    else if (top >= v + vSpan) v = top - vSpan + 1;
+    v = std::min<int32_t>(v, std::max<int32_t>(0, numItems - vSpan));
+    v = std::max<int32_t>(v, 0);
+    if (v == at.v) return;
+    LongPt to{v, at.h};
+    ScrollTo(&to, false);
+}
+
 void CVocabSelector::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     if (gSimulation) {
         NoteAlert(kLibraryClickAlert, nullptr);

@@ -38,6 +38,8 @@ public:
     virtual void SetLibrary(CLibrary* aLibrary);
 
     void Refresh() override;
+    // Scrolls by as little as shows the whole row (from 1), never past the list's end.
+    void ShowRow(int32_t row);
     Boolean IsSelected(int16_t item) override;
     void SelectItem(int16_t item) override;
     void UnselectItem(int16_t item) override;

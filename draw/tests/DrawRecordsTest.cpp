@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -292,6 +293,65 @@ TEST_F(DrawFile, DamagedRunsStopOrSkip) {
               kSilentCancel);
     file->Dispose();
     DisposeList(shortRead);
+}
+
+// A polygon whose size claims 32,000 bytes with 18 in its block, and a picture whose name
+// length byte claims 200 letters with 3 in its block. Through each way in (a model file,
+// the private scrap, an icon's object list) the polygon is refused with the damaged
+// drawing message and the picture keeps the letters its block holds.
+TEST_F(DrawFile, DataClaimingMoreThanItHoldsIsRefusedOrCut) {
+    const auto damaged = [] {
+        CDrawList* list = DrawRecordsNewList();
+        for (uint8_t kind : {kDrawPoly, kDrawPict}) {
+            CDrawObj* o = list->MakeObject(kind);
+            o->bounds = o->refRect = Rect{10, 10, 60, 90};
+            list->Append(o);
+        }
+        Bytes poly(18, 0);
+        const int16_t claimed = 32000;
+        std::memcpy(poly.data(), &claimed, 2);
+        list->ObjectAt(1)->data1 = HandleOf(poly);
+        list->ObjectAt(2)->data2 = HandleOf(Bytes{200, 'a', 'b', 'c'});
+        return list;
+    };
+    struct Way { const char* name; std::function<CDrawList*(CDrawList*)> carry; };
+    const Way ways[] = {
+        {"model file", [&](CDrawList* from) { Write(from); return Read(gMachineType); }},
+        {"scrap", [](CDrawList* from) {
+             gScrapHandle = NewHandle(0);
+             gScrapOffset = 0;
+             from->CopyCmd(false, false);
+             gScrapOffset = 0;
+             CDrawList* to = DrawRecordsNewList();
+             to->PasteCmd();
+             __ForgetHandle(gScrapHandle);
+             return to;
+         }},
+        {"object list", [](CDrawList* from) {
+             Handle h = NewHandle(0);
+             from->AppendObjHandle(h, true);
+             CDrawList* to = DrawRecordsNewList();
+             to->AppendObjList(h, nullptr, false);
+             DisposeHandle(h);
+             return to;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        dialogs::ClearAlertLog();
+        CDrawList* from = damaged();
+        CDrawList* read = way.carry(from);
+        EXPECT_NE(testsupport::LastAlertText().find("damaged"), std::string::npos) << testsupport::LastAlertText();
+        ASSERT_EQ(read->GetNumItems(), 1);
+        CDrawObj* pict = read->ObjectAt(1);
+        ASSERT_EQ(pict->kind, kDrawPict);
+        Str255 name;
+        PictureName(pict->data2, name);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "abc");
+        pict->OpenTextResources(0, 0, true);   // looks the cut name up
+        DisposeList(from);
+        DisposeList(read);
+    }
 }
 
 TEST(DrawScrap, CopyAndPasteKeepEveryField) {

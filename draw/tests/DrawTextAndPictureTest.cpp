@@ -153,6 +153,28 @@ TEST_F(DrawTextInk, TheBorderSqueezesTheTextAndTheBoxGrowsToItsHeight) {
     }
 }
 
+// Printing and off-screen drawing use ports that are gone once the drawing ends; the
+// text shown there is still given back, as saving the model does, without its port.
+TEST_F(DrawTextInk, IsGivenBackAfterThePortItWasDrawnInIsGone) {
+    for (const bool styled : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "styled " << styled);
+        CDrawList* list = DrawTextAndPictureNewList();
+        CDrawText* text = AddText(list, "Level", Rect{20, 20, 40, 120}, styled, 0);
+        GWorldPtr passing = nullptr;
+        ASSERT_EQ(NewGWorld(&passing, 32, &kPort, nullptr, nullptr, 0), noErr);
+        SetGWorld(passing, nullptr);
+        text->DrawObject(nullptr, 0, 0, false);
+        SetGWorld(world_, nullptr);
+        DisposeGWorld(passing);
+        ASSERT_NE(text->liveText, nullptr);
+        EXPECT_EQ((**text->liveText).inPort, nullptr) << "keeps the port of a drawing that ended";
+        text->CloseTextResources();
+        ASSERT_NE(text->data1, nullptr);
+        EXPECT_EQ(std::string(*text->data1, static_cast<size_t>(GetHandleSize(text->data1))), "Level");
+        list->DisposeAll();
+    }
+}
+
 // A picture named 'Tank' (a filled 20 x 40 rectangle) and one named '@Pump', in a library
 // that stands as the Extensions resource files.
 class NamedPictures : public DrawInk {

@@ -476,7 +476,8 @@ void CEditText::DonePrinting() {
 void CEditText::Activate() {
     CView::Activate();
     Prepare();
-    TEActivate(macTE);
+    // A text that cannot be selected has neither a caret nor a selection to show.
+    if (wantsClicks) TEActivate(macTE);
     gEditText = this;
     LongPt corner{frame.top, frame.left};
     FrameToEncl(&corner);

@@ -278,7 +278,15 @@ void CDesktop::ContentClick(CWindow* window, EventRecord* macEvent) {
         const bool activates = TheShellForWindows().PassesActivation(window);
         window->Select();
         if (activates && window != topWindow) SelectWind(window);
-        if (!window->WantsActClick() && !window->IsFloating()) return;   // the click only brought it forward
+        if (!window->WantsActClick() && !window->IsFloating()) {   // the click only brought it forward
+            if (window->supervisor != nullptr && member(window->supervisor, CDirector)) {
+                Point local = macEvent->where;
+                window->Prepare();
+                GlobalToLocal(&local);
+                static_cast<CDirector*>(window->supervisor)->ClickBroughtForward(local);
+            }
+            return;
+        }
         window->Activate();
     }
     if (!window->GetWantsClicks()) {

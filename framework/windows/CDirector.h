@@ -4,6 +4,7 @@
 // gopher when it was last active, and carries activation, suspension and closing of the
 // window through the chain of command. Documents, dialogs and palettes derive from it.
 #include "framework/windows/CDirectorOwner.h"
+#include "toolbox/MacTypes.h"
 
 class CPane;
 class CView;
@@ -28,6 +29,9 @@ public:
     virtual CView* FindViewByID(int32_t anID);
     // A document answers its main pane (the window's background and erasing follow it).
     virtual CPane* DocumentMainPane() { return nullptr; }
+    // A click that only brought the window forward, at a point of the window: a document may
+    // remember where the person pointed.
+    virtual void ClickBroughtForward(Point windowPt) { (void)windowPt; }
 
     void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override;
     void DoCommand(int32_t theCommand) override;

@@ -16,6 +16,7 @@
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
+#include "toolbox/memory/ArenaPoisoning.h"
 #include "toolbox/memory/Memory.h"
 #include "testsupport/MachineErrors.h"
 
@@ -162,6 +163,22 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     EXPECT_TRUE(Machine::Get().Call(at2, {}));
     EXPECT_EQ(Machine::Get().Eax(), 7u);
     EXPECT_EQ(*counter, 3);
+}
+
+// Code near the end of its block, with a freed block after it: looking for the block entry
+// stub (longer than what is left) reads nothing past the code's own bytes.
+TEST_F(MachineTest, CodeAtTheEndOfItsBlockIsRunWithoutReadingPastIt) {
+    constexpr size_t kSize = 32;   // the stub is 37 bytes long
+    auto* code = static_cast<uint8_t*>(arena::Allocate(kSize, true));
+    void* after = arena::Allocate(64, false);
+    arena::Free(after);
+    if (arena::kArenaPoisoning)
+        ASSERT_TRUE(arena::IsPoisoned(code + sizeof machine::kEntryStub - 1)) << "the freed block lies right after";
+    // mov eax, 7; ret (the rest of the block zero, as data after code is)
+    const auto ret7 = std::vector<uint8_t>{0xB8} + MachineImm(7) + std::vector<uint8_t>{0xC3};
+    std::memcpy(code, ret7.data(), ret7.size());
+    EXPECT_TRUE(Machine::Get().Call(arena::AddressOf(code), {}));
+    EXPECT_EQ(Machine::Get().Eax(), 7u);
 }
 
 TEST_F(MachineTest, RealToIntegerConversion) {

@@ -3,6 +3,7 @@
 #include "model/blocks/AfterCodeEnds.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -131,6 +132,19 @@ bool Pause(uint32_t context, uint32_t entryTicks) {
 void AbortAlert(uint32_t context, uint32_t entryTicks) {
     gCommandPeriod = false;
     messageCount = 0;
+    // Without a display there is nobody to ask: the interrupt stops the run, and the log
+    // says so rather than asking.
+    if (!TheBlockCallApplication().HasEventLoop()) {
+        char said[512];
+        if (gInBlock) {
+            const unsigned char* where = makeErrStr(said, sizeof said, "Stopped by an interrupt.");
+            if (gSimulation) NoteRunStopped(std::string(reinterpret_cast<const char*>(where + 1), where[0]));
+        } else {
+            std::snprintf(said, sizeof said, "Stopped by an interrupt at time %.10g", globals.CURRENTTIME);
+            if (gSimulation) NoteRunStopped(said);
+        }
+        AbandonRun();
+    }
     Str255 item;
     GetIndString(item, kAbortMessageList, kAbortMessageItem);
     std::string text(reinterpret_cast<const char*>(item + 1), item[0]);

@@ -90,6 +90,7 @@ void ConfirmConversion(int16_t version, StringPtr name) {
 }
 
 CKorvanFile* OpenModelPath(const std::string& path) {
+    FailUnlessModelFileKind(path);
     FSSpec fsSpec;
     FailOSErr(PathToFSSpec(path, &fsSpec));
     CKorvanFile* file = new CKorvanFile;
@@ -462,6 +463,16 @@ void ActivateModelDatabase(ModelDocument* document) {
     if (document->database.holder_ == nullptr) document->database.reset(nullptr, DisposeKvDB);
     *gActiveDatabase = document->database.holder_;
     SetActiveModelDatabaseSource(&ActiveDocumentDatabase);
+}
+
+void FailUnlessModelFileKind(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP) Failure(kModelFileError, ModelFileMessage(kMsgLinkLoops));
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) Failure(kModelFileError, ModelFileMessage(kMsgFolderNotModel));
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) Failure(kModelFileError, ModelFileMessage(kMsgDeviceNotModel));
 }
 
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document) {

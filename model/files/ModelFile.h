@@ -108,5 +108,10 @@ std::string WriteModelFile(const std::string& path, CWorkSht* worksheet, const M
 void WriteModelFileInPlace(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
 
+// Raises the failure that names what is wrong when `path` is no file that a model could be
+// read from: a folder, a device, or a symbolic link that loops. Answers quietly otherwise
+// (a file that is not there, or a pipe, is left to the File Manager).
+void FailUnlessModelFileKind(const std::string& path);
+
 constexpr int16_t kMsgConnectionsLost = 176;
 constexpr int16_t kConversionAlert = 149;

@@ -20,6 +20,9 @@ constexpr int16_t kMsgNewerVersion = 15;
 constexpr int16_t kMsgDamagedFile = 85;
 constexpr int16_t kMsgNotAModel = 167;
 constexpr int16_t kMsgOldestFormat = 167;
+constexpr int16_t kMsgFolderNotModel = 287;
+constexpr int16_t kMsgDeviceNotModel = 288;
+constexpr int16_t kMsgLinkLoops = 289;
 
 // Sizes of the stored forms; the print record is the Printing Manager's (kPrintRecordSize).
 constexpr int32_t kOptionsBlockSize = 78;

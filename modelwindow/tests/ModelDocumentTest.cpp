@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/windows/CWindow.h"
@@ -394,6 +396,28 @@ TEST_F(ModelWindow, AFileThatIsNotAModelIsRefusedWithItsMessage) {
     EXPECT_NE(LastAlertText().find("model"), std::string::npos) << LastAlertText();
     EXPECT_NE(LastAlertText().find("Junk.mok"), std::string::npos) << "the file is named: " << LastAlertText();
     EXPECT_EQ(gActiveModelDoc, nullptr) << "the document went with its failure";
+}
+
+// A folder, a device and a link that loops are each named as what they are, before any
+// question about writing to them, and no window stays.
+TEST_F(ModelWindow, AFolderADeviceOrALoopingLinkIsNamedAsSuch) {
+    struct Case { const char* name; std::function<void(const std::string&)> make; const char* said; };
+    const Case cases[] = {
+        {"Folder.mok", [](const std::string& p) { std::filesystem::create_directory(p); }, "a folder, not a model file"},
+        {"Zero.mok", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, "a device, not a model file"},
+        {"Loop.mok", [](const std::string& p) { std::filesystem::create_symlink(p, p); }, "leads back to itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.Path() + "/" + c.name;
+        c.make(path);
+        dialogs::ClearAlertLog();
+        EXPECT_FALSE(app_->OpenModelPath(path));
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u) << "one message, no question first";
+        EXPECT_NE(LastAlertText().find(c.said), std::string::npos) << LastAlertText();
+        EXPECT_NE(LastAlertText().find(c.name), std::string::npos) << LastAlertText();
+        EXPECT_EQ(gActiveModelDoc, nullptr);
+    }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // hierarchical blocks down to the levels asked for, the block dialogs, the header title;
 // a block dialog in front printed alone; Return in the print options dialog prints.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "examples/BlockValues.h"
+#include "draw/CDrawList.h"
+#include "draw/CDrawText.h"
 #include "examples/SampleModels.h"
 #include "framework/core/StandardCommands.h"
 #include "framework/windows/CWindow.h"
@@ -20,6 +23,7 @@
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -167,6 +171,52 @@ TEST_F(ModelPrinting, ReturnInTheOptionsDialogPrintsTheModelsChoices) {
     EXPECT_TRUE(printer_->printWorksheetOption);
     EXPECT_FALSE(printer_->printDialogsOption);
     EXPECT_GE(ModelPrintingPdfPages(printed), 1);
+}
+
+// The printing port is gone once the pages are written: the port printing began in is
+// current again, and a text drawing shown before printing is saved after it.
+TEST_F(ModelPrinting, AfterPrintingThePortItBeganInIsCurrentAndTheModelSaves) {
+    CDrawList* list = doc_->worksheet->drawList;
+    ASSERT_NE(list, nullptr);
+    auto* text = static_cast<CDrawText*>(list->MakeObject(kDrawText));
+    text->bounds = text->refRect = Rect{20, 20, 40, 160};
+    const std::string words = "Hello drawing";
+    text->data1 = NewHandle(static_cast<int32_t>(words.size()));
+    std::memcpy(*text->data1, words.data(), words.size());
+    list->Append(text);
+    doc_->window->Show();
+    doc_->window->Update();
+    doc_->pane->Prepare();
+    Rect all;
+    LongRect f = doc_->pane->aperture;
+    doc_->pane->FrameToQDR(&f, &all);
+    doc_->pane->Draw(&all);
+    ASSERT_NE(text->liveText, nullptr) << "shown, the text is held in its edit record";
+
+    GrafPtr before = nullptr;
+    GetPort(&before);
+    ASSERT_NE(before, nullptr);
+    printer_->printWorksheetOption = true;
+    printer_->printDialogsOption = true;   // their windows are opened and closed to print them
+    const std::string pdf = folder_.Path("text.pdf");
+    PrintAll(pdf);
+    ASSERT_GT(ModelPrintingPdfPages(pdf), 0);
+    GrafPtr after = nullptr;
+    GetPort(&after);
+    EXPECT_EQ(after, before);
+
+    ASSERT_TRUE(doc_->DoSave());
+    doc_->Dispose();
+    doc_ = OpenTank();
+    ASSERT_NE(doc_, nullptr);
+    list = doc_->worksheet->drawList;
+    bool found = false;
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
+        CDrawObj* o = list->ObjectAt(i);
+        if (o->kind == kDrawText && o->data1 != nullptr)
+            found = found || std::string(*o->data1, static_cast<size_t>(GetHandleSize(o->data1))) == words;
+    }
+    EXPECT_TRUE(found) << "the text drawing is saved";
 }
 
 }  // namespace

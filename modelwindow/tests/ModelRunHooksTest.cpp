@@ -164,7 +164,7 @@ TEST_F(ModelRunHooks, ActivationCopiesTheRunSetupAndActivateModelLeavesTheModelU
     EXPECT_EQ(globals.NUMSTEPS, 78);
     EXPECT_EQ(globals.SIMMODE, 100) << "the time-step choice as stored";
     EXPECT_EQ(globals.SIMDELAY, 3);
-    EXPECT_EQ(globals.MAXATTRIBS, 300);
+    EXPECT_EQ(int32_t{globals.MAXATTRIBS}, 300);   // by value: the packed field is not aligned
     EXPECT_FALSE(gShowSimulateMsgs);
 
     // While a run is in progress the running model keeps the front and the globals.

@@ -7,6 +7,7 @@
 
 #include "framework/core/CKorvanArray.h"
 #include "framework/views/CView.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/worksheet/CDotBlock.h"
@@ -599,6 +600,31 @@ TEST_F(WorksheetClicks, PastedAndInsertedBlocksGoToTheLastClick) {
         ws_->GetPlacePt(&place);
         expectAt(place, empty);
     }
+}
+
+TEST_F(WorksheetClicks, AClickThatOnlyBringsTheWindowForwardStillSetsWhereTheNextBlockGoes) {
+    CWorkShtObj* block = Find([](CWorkShtObj* o) { return o->objKind == kObjLibraryBlock; });
+    ASSERT_NE(block, nullptr);
+    ws_->UnselectAll();
+    block->SelectWkObj(false, true);
+    const Point empty = EmptyPoint();
+    // Another window in front, away from the point about to be clicked.
+    app_->DoCommand(1601);
+    Pump();
+    CWindow* other = gDesktop->topWindow;
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, doc_->window) << "a text window came in front";
+    const Point at = Global(empty);
+    other->Move(static_cast<int16_t>(at.h + 60), static_cast<int16_t>(at.v + 60));
+    Pump();
+
+    Click(empty);
+    EXPECT_EQ(gDesktop->topWindow, doc_->window) << "the click brought the model forward";
+    EXPECT_NE(block->selected, 0) << "and did nothing else on the worksheet";
+    Point place{};
+    ws_->GetPlacePt(&place);
+    EXPECT_EQ(place.h, empty.h);
+    EXPECT_EQ(place.v, empty.v);
 }
 
 }  // namespace

@@ -253,9 +253,15 @@ void WriteSignal(RecordSink& f, const PlotSignalRec& s) {
     f.Bytes(s.reserved146, 16);       // 146
 }
 
+// A stored name's length byte may claim more letters than its field holds.
+void KeepInField(unsigned char* name, int32_t size) {
+    if (name[0] > size - 1) name[0] = static_cast<unsigned char>(size - 1);
+}
+
 void ReadSignal(RecordSource& f, PlotSignalRec& s) {
     ChunkReader r(f, kSignalRecordSize);
     r.Bytes(s.name, 40);                   //   0
+    KeepInField(s.name, 40);
     r.Byte(&s.symbol);                     //  40
     r.Byte(&s.onY2);                       //  41
     r.Byte(&s.state);                      //  42
@@ -448,6 +454,7 @@ void CGrafData::ReadRecords(RecordSource& f) {
         r.Bytes(reserved406, 2);             // 406
         r.SkipRest();
     }
+    for (unsigned char* name : {title, xName, y1Name, y2Name}) KeepInField(name, 40);
     plotWindow = graphPane = dataTable = nullptr;
     application = gApplication;
     if (signalCount < 0) FailDamagedRecord();

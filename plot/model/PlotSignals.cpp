@@ -240,7 +240,9 @@ int32_t CGrafData::howBig(int32_t n) {
         s->capacity = h != nullptr ? GetHandleSize(h) : 0;
     } else {
         // An array among the block's static variables: its room was taken when it was
-        // installed (the array's end within the block's data) and stands.
+        // installed (the array's end within the block's data) and stands, inside the data
+        // that the block holds (a room read from a file may claim more).
+        s->capacity = std::min(s->capacity, DataHandleSize(itsBlock->DataHandle(0)));
     }
     return s->capacity;
 }
@@ -253,6 +255,8 @@ int32_t CGrafData::Room(int32_t n) {
     if (s->variable != 0) {
         Handle h = VariableHandle(s->variable);
         size = h != nullptr ? GetHandleSize(h) : 0;
+    } else if (itsBlock != nullptr) {
+        size = std::min(size, DataHandleSize(itsBlock->DataHandle(0)));
     }
     return size > s->offset && s->offset >= 0 ? (size - s->offset) / 8 : 0;
 }
@@ -329,7 +333,8 @@ const double* CGrafData::GetPtr(int32_t n, int32_t start, int32_t, Boolean* disp
         size = s.capacity = DataHandleSize(h);
         if (h != nullptr) base = *h;
     } else {
-        size = s.capacity;   // the static array's room stands from its installing
+        // The static array's room stands from its installing, within the block's data.
+        size = s.capacity = std::min(s.capacity, DataHandleSize(itsBlock->DataHandle(0)));
         base = itsBlock->BlockContext();
     }
     const int32_t room = size > s.offset && s.offset >= 0 ? (size - s.offset) / 8 : 0;

@@ -72,6 +72,12 @@ public:
     virtual void RedrawPaletteItem(CObject* palette, int32_t command) { (void)palette; (void)command; }
     // The palette's small triangles drawn again (a closed tool tip covered them).
     virtual void RedrawPaletteTriangles(CObject* palette) { (void)palette; }
+    // Where the popup of a palette button opens, in global coordinates: under the button,
+    // at its left. False without a palette (headless), and the graph picks a place itself.
+    virtual Boolean PalettePopupPlace(CObject* palette, int32_t command, Point* where) {
+        (void)palette; (void)command; (void)where;
+        return false;
+    }
 
     // The clones of `plot` other than `skip`, from its block's list of panes.
     virtual void ChangeClones(CGrafData* plot, CObject* skip, Boolean flag) { (void)plot; (void)skip; (void)flag; }

@@ -52,7 +52,10 @@ void SetCmdTextFromList(int32_t command, int16_t index) {
     if (text[0] > 0) gBartender->SetCmdText(command, text);
 }
 
-Point PaneToGlobal(CPlotPane* pane, int16_t h, int16_t v) {
+// A popup opens under its palette button; a graph without a palette takes the fixed point.
+Point PopupPlace(CPlotPane* pane, int32_t command, int16_t h, int16_t v) {
+    Point under;
+    if (ThePlotViews().PalettePopupPlace(pane->palette, command, &under)) return under;
     LongRect r{v, h, v, h};
     Rect g;
     pane->FrameToGlobalR(&r, &g);
@@ -99,7 +102,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
     case kCmdSignalBox: ThePlotViews().ToggleSignalBox(signalBox); return;
     case kCmdLogAxes: {
         PlotPopup popup = PopupFromMenu(kLogAxesMenu);
-        popup.where = PaneToGlobal(this, 17, 15);
+        popup.where = PopupPlace(this, kCmdLogAxes, 17, 15);
         popup.supervisor = this;
         const bool bar = plotModel->plotType == kBarPlot;
         const OGPRecord& a = plotModel->axes;
@@ -120,7 +123,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         return;
     case kCmdGrid: {
         PlotPopup popup = PopupFromMenu(kGridMenu);
-        popup.where = PaneToGlobal(this, 45, 16);
+        popup.where = PopupPlace(this, kCmdGrid, 45, 16);
         popup.supervisor = this;
         for (PlotPopupItem& item : popup.items) item.checked = item.command == kCmdGridNone + plotModel->grid;
         const int32_t result = ChoosePopup(popup);
@@ -165,7 +168,7 @@ void CPlotPane::DoCommand(int32_t theCommand) {
         // The menu's own items give way to one item per signal.
         PlotPopup popup = PopupFromMenu(kDrawSignalMenu);
         popup.items.clear();
-        popup.where = PaneToGlobal(this, 170, 15);
+        popup.where = PopupPlace(this, kCmdDrawSignal, 170, 15);
         popup.supervisor = this;
         for (int32_t i = 1; i <= plotModel->signalCount; ++i) {
             const PlotSignalRec* s = plotModel->Signal(i - 1);

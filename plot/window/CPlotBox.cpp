@@ -57,6 +57,8 @@ void CPlotBox::IPlotBox(CGrafData* aPlot, CDirectorOwner* aSupervisor, Rect save
     plotWindow = new CPlotWindow;
     plotWindow->IPlotWindow(kPlotWindowID, false, gDesktop, this);
     window = plotWindow;
+    // A click on a button of the window behind acts at once, as on the host's other windows.
+    plotWindow->SetActClick(true);
     plotWindow->Hide();
     const Rect limits{static_cast<int16_t>(plot->squarePlot ? kSquarePlotMinHeight : kPlotMinHeight), kPlotMinWidth,
                       kPlotMaxSize, kPlotMaxSize};

@@ -95,6 +95,20 @@ void PlotWindowViews::RedrawPaletteItem(CObject* palette, int32_t command) {
     p->DrawItem(static_cast<int16_t>(command - kPaletteFirstCommand));
 }
 
+Boolean PlotWindowViews::PalettePopupPlace(CObject* palette, int32_t command, Point* where) {
+    if (palette == nullptr || !member(palette, CPlotPalette)) return false;
+    CPlotPalette* p = static_cast<CPlotPalette*>(palette);
+    const int16_t cell = static_cast<int16_t>(command - kPaletteFirstCommand);
+    if (cell < 0 || cell >= p->CellCount()) return false;
+    const Rect box = p->CellBox(cell);
+    // Just below the button's grid line, so the menu hangs from the button it belongs to.
+    LongRect at{box.bottom + 1, box.left, box.bottom + 1, box.left};
+    Rect global;
+    p->FrameToGlobalR(&at, &global);
+    *where = Point{global.top, global.left};
+    return true;
+}
+
 void PlotWindowViews::RedrawPaletteTriangles(CObject* palette) {
     if (palette == nullptr || !member(palette, CPlotPalette)) return;
     CPlotPalette* p = static_cast<CPlotPalette*>(palette);

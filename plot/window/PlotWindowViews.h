@@ -16,6 +16,7 @@ public:
     Boolean WindowGeometry(CObject* window, Rect* aperture, double* fraction, Boolean* hasBox, Rect* box) override;
     void RedrawPaletteItem(CObject* palette, int32_t command) override;
     void RedrawPaletteTriangles(CObject* palette) override;
+    Boolean PalettePopupPlace(CObject* palette, int32_t command, Point* where) override;
     void RefreshData(CObject* table, int32_t signal) override;
     void RefreshBounds(CObject* table) override;
     void RefreshTable(CObject* table) override;

@@ -14,6 +14,7 @@
 #include "blockcall/RuntimeErrorHook.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
+#include "draw/CDrawPict.h"
 #include "draw/CDrawPixelRect.h"
 #include "draw/DrawScale.h"
 #include "framework/core/ProgramResources.h"
@@ -334,8 +335,10 @@ void AnimationPicture(int32_t object, const unsigned char* name, int32_t stretch
     CDrawObj* o = Addressed(object, &owner);
     if (o == nullptr || name == nullptr) return;
     const uint8_t ownSize = stretch == 0 ? 1 : 0;
+    Str255 current;
+    PictureName(o->data2, current);
     const bool same = o->kind == kDrawPict && o->data2 != nullptr && o->variant == ownSize &&
-                      EqualString(reinterpret_cast<unsigned char*>(*o->data2), name, false, false);
+                      EqualString(current, name, false, false);
     if (!same) {
         o = Become(o, kDrawPict, 1);
         o->namedPicture = 1;

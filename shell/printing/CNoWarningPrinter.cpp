@@ -104,6 +104,11 @@ void CNoWarningPrinter::FinishJob() {
 void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
     if (document == nullptr) Failure(kSilentCancel, 0);
     nothingToPrint = false;
+    // A job begun and ended here leaves the port it began in current (the printing port
+    // is gone); one kept open for more ranges is ended by its owner.
+    GrafPtr startPort = nullptr;
+    GetPort(&startPort);
+    const Boolean continuesAJob = docOpen && printPort != nullptr;
     TRY {
         document->AboutToPrint(&first, &last);
         ghostWindow();
@@ -114,6 +119,7 @@ void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
         if (!HavePagination()) document->Paginate();
         if (!HavePagination() || nothingToPrint) {
             FinishJob();
+            if (!continuesAJob) MacSetPort(startPort);
             return;
         }
         OSErr jobError = noErr;
@@ -139,6 +145,7 @@ void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
                 printPort = nullptr;
                 if ((**record).prJob.bJDocLoop == bSpoolLoop && PrError() == noErr)
                     PrPicFile(record, nullptr, nullptr, nullptr, nullptr);
+                if (!continuesAJob) MacSetPort(startPort);
             }
             jobError = PrError();
             if (jobError != noErr && jobError != kPrintCancelled) FailOSErr(jobError);
@@ -151,5 +158,6 @@ void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
         killGhost();
     } CATCH {
         FinishJob();
+        if (!continuesAJob) MacSetPort(startPort);
     } ENDTRY
 }

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/menus/CBartender.h"
 #include "shell/Preferences.h"
 #include "shell/RecentFiles.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/stdfile/StandardFile.h"
 
 namespace {
@@ -65,6 +67,50 @@ protected:
     testsupport::TempFolder config_{"recentconfig"};
     testsupport::TempFolder folder_{"recent"};
 };
+
+// The File menu's items: entries without a file have none, and two files of one name in
+// two folders show as much of their folders as tells them apart.
+TEST_F(RecentFiles, TheMenuListsTheFilesAndTellsTwoOfOneNameApart) {
+    InitMenus();
+    CBartender* bar = new CBartender;
+    gBartender = bar;
+    bar->IBartender(128);
+    auto item = [&](int32_t command) {
+        int16_t menuID = 0, at = 0;
+        MenuHandle menu = nullptr;
+        bar->FindMenuItem(command, &menuID, &menu, &at);
+        return std::make_pair(menu, at);
+    };
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (int32_t c = kFirstRecentFileCommand; c < kFirstRecentFileCommand + kRecentFileCount; ++c) {
+            const auto [menu, at] = item(c);
+            Str255 text{};
+            if (menu != nullptr) GetMenuItemText(menu, at, text);
+            shown.push_back(menu == nullptr ? "(none)" : std::string(reinterpret_cast<char*>(text + 1), text[0]));
+        }
+        return shown;
+    };
+    const int16_t firstItem = item(kFirstRecentFileCommand).second;
+    RecentFileListMenus();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"(none)", "(none)", "(none)"})) << "no grey numbers alone";
+    struct Case { const char* sub; const char* name; std::vector<std::string> shown; };
+    const Case cases[] = {
+        {"one", "Tank.mok", {"1 Tank.mok", "(none)", "(none)"}},
+        {"two", "Tank.mok", {"1 two/Tank.mok", "2 one/Tank.mok", "(none)"}},
+        {"one", "b.mok", {"1 b.mok", "2 two/Tank.mok", "3 one/Tank.mok"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.sub, c.name);
+        EXPECT_EQ(texts(), c.shown);
+    }
+    // Back in their place, one after the other.
+    for (int32_t k = 0; k < kRecentFileCount; ++k)
+        EXPECT_EQ(item(kFirstRecentFileCommand + k).second, firstItem + k);
+    bar->Dispose();
+    gBartender = nullptr;
+}
 
 TEST_F(RecentFiles, OrdersAfterEachOpen) {
     struct Case {

@@ -266,6 +266,29 @@ TEST(ResourceSwapMOBJ, ShapesStylesAndTheEndMarker) {
     EXPECT_EQ(b, stored);
 }
 
+// A picture's and a movie's second part is their name: its length byte and letters stay
+// as stored, while the first part of a picture is still converted.
+TEST(ResourceSwapMOBJ, NamesOfPicturesAndMoviesStayAsStored) {
+    for (uint8_t kind : {uint8_t(17), uint8_t(19)}) {
+        SCOPED_TRACE(int(kind));
+        BE r;
+        MOBJHeader(r, kind, kind == 17, true);
+        if (kind == 17) r.u32(10).u16(10).rect(1, 2, 3, 4);
+        r.u32(6).byte(5).byte('T').byte('a').byte('n').byte('k').byte('s');
+        r.u32('endM');
+        const Bytes stored = r.bytes();
+        Bytes b = stored;
+        EXPECT_EQ(BeepsDuring([&] { EXPECT_EQ(Swap(kLoad, 'MOBJ', b), 1); }), 0);
+        const size_t name = 44 + (kind == 17 ? 14 : 0) + 4;
+        if (kind == 17) {
+            EXPECT_EQ(N16(b, 48), 10);
+        }
+        EXPECT_EQ(Bytes(b.begin() + long(name), b.begin() + long(name) + 6), (Bytes{5, 'T', 'a', 'n', 'k', 's'}));
+        EXPECT_EQ(BeepsDuring([&] { Swap(kWrite, 'MOBJ', b); }), 0);
+        EXPECT_EQ(b, stored);
+    }
+}
+
 TEST(ResourceSwapMOBJ, OnlyTheEndMarker) {
     BE r;
     r.u32('endM').fill(6, 0x55);                        // what follows the marker is not read

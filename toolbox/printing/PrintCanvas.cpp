@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "toolbox/quickdraw/Fonts.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/text/MacRoman.h"
 
@@ -271,7 +272,7 @@ void PrintPoly(GrafVerb verb, PolyHandle poly) {
     GetPort(&port);
     cairo_t* cr = CanvasOf(port);
     if (cr == nullptr || poly == nullptr || *poly == nullptr) return StdPoly(verb, poly);
-    const int count = ((**poly).polySize - 10) / 4;
+    const int count = PolyPointCount(poly);
     if (count < 2) return;
     const Point* pts = (**poly).polyPoints;
     if (verb == kQDGrafVerbFrame) {

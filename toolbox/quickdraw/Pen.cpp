@@ -6,6 +6,7 @@
 #include <map>
 
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/QDInternal.h"
 
 namespace qdraw {
@@ -171,9 +172,17 @@ PolyHandle OpenPoly() {
     return reinterpret_cast<PolyHandle>(h);
 }
 
+int32_t PolyPointCount(PolyHandle poly) {
+    if (poly == nullptr || *poly == nullptr) return 0;
+    const int32_t held = GetHandleSize(reinterpret_cast<Handle>(poly));
+    if (held < 10) return 0;
+    const int32_t size = std::min<int32_t>((**poly).polySize, held);
+    return std::max<int32_t>(0, (size - 10) / 4);
+}
+
 static void SetPolyBox(PolyHandle poly) {
+    const int32_t n = PolyPointCount(poly);
     Polygon& pg = **poly;
-    const int32_t n = (pg.polySize - 10) / 4;
     if (n == 0) {
         pg.polyBBox = Rect{0, 0, 0, 0};
         return;
@@ -201,10 +210,9 @@ void KillPoly(PolyHandle poly) {
 }
 
 void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv) {
-    if (poly == nullptr || *poly == nullptr) return;
+    if (poly == nullptr || *poly == nullptr || GetHandleSize(reinterpret_cast<Handle>(poly)) < 10) return;
+    const int32_t n = PolyPointCount(poly);
     Polygon& pg = **poly;
-    const int32_t n = std::max(0, (pg.polySize - 10) / 4);
-    if (10 + 4 * n > GetHandleSize(reinterpret_cast<Handle>(poly))) return;
     for (int32_t i = 0; i < n; ++i) {
         pg.polyPoints[i].h = static_cast<int16_t>(pg.polyPoints[i].h + dh);
         pg.polyPoints[i].v = static_cast<int16_t>(pg.polyPoints[i].v + dv);

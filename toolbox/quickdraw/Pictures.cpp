@@ -9,6 +9,7 @@
 
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/PictFormat.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/QDInternal.h"
 
 namespace qdraw {
@@ -238,7 +239,7 @@ void PicRecordPoly(GrafPtr port, GrafVerb verb, PolyHandle poly) {
     SyncState(port, w);
     w.Word(kOpPoly + verb);
     const Polygon& pg = **poly;
-    const int32_t n = (pg.polySize - 10) / 4;
+    const int32_t n = PolyPointCount(poly);
     w.Word(10 + 4 * n);
     w.RectField(pg.polyBBox);
     for (int32_t i = 0; i < n; ++i) w.PointField(pg.polyPoints[i]);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/QDInternal.h"
 
 namespace {
@@ -128,8 +130,8 @@ void MapRect(Rect* r, const Rect* s, const Rect* d) {
 }
 
 void MapPoly(PolyHandle poly, const Rect* s, const Rect* d) {
-    if (poly == nullptr || *poly == nullptr) return;
-    const int32_t n = ((**poly).polySize - 10) / 4;
+    if (poly == nullptr || *poly == nullptr || GetHandleSize(reinterpret_cast<Handle>(poly)) < 10) return;
+    const int32_t n = PolyPointCount(poly);
     for (int32_t i = 0; i < n; ++i) MapPt(&(**poly).polyPoints[i], s, d);
     MapRect(&(**poly).polyBBox, s, d);
 }

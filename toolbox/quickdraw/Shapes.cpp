@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/QDInternal.h"
 
 namespace qdraw {
@@ -190,9 +191,7 @@ Bands PolygonShape(const std::vector<Edge>& edges, const Limit& lim) {
 std::vector<Edge> PolyEdges(PolyHandle poly, bool close) {
     std::vector<Edge> edges;
     if (poly == nullptr || !IsValidHandle(reinterpret_cast<Handle>(poly)) || *poly == nullptr) return edges;
-    const int32_t size = (**poly).polySize;
-    if (size < 10 || size > GetHandleSize(reinterpret_cast<Handle>(poly))) return edges;   // damaged
-    const int32_t n = (size - 10) / 4;
+    const int32_t n = PolyPointCount(poly);
     if (n < 2) return edges;
     const Point* p = (**poly).polyPoints;
     for (int32_t i = 0; i + 1 < n; ++i) edges.push_back(Edge{p[i].h, p[i].v, p[i + 1].h, p[i + 1].v});

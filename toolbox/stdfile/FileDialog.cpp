@@ -64,13 +64,13 @@ void CopyPString(unsigned char* to, ConstStr255Param from) {
 }
 
 bool Wanted(const FileDialogOptions& o, CInfoPBRec& pb) {
-    if (o.mode == Mode::put) return true;
     const OSType type = pb.hFileInfo.ioFlFndrInfo.fdType;
     if (o.numTypes >= 0 && o.typeList) {
         bool listed = false;
         for (int i = 0; i < o.numTypes && !listed; ++i) listed = o.typeList[i] == type;
         if (!listed) return false;
     }
+    if (o.mode == Mode::put) return true;
     return !(o.fileFilter && o.fileFilter(&pb));
 }
 

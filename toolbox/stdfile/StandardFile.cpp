@@ -80,6 +80,20 @@ void SFPPutFile(Point where, ConstStr255Param prompt, ConstStr255Param origName,
     FillSFReply(stdfile::RunFileDialog(o), reply);
 }
 
+void SFPPutFileOfTypes(Point where, ConstStr255Param prompt, ConstStr255Param origName, int16_t numTypes,
+                       ConstSFTypeListPtr typeList, SFReply* reply, int16_t dlgID) {
+    if (!reply) return;
+    stdfile::FileDialogOptions o;
+    o.mode = stdfile::Mode::put;
+    o.where = where;
+    o.prompt = prompt;
+    o.origName = origName;
+    o.numTypes = numTypes;
+    o.typeList = typeList;
+    o.dlgID = dlgID;
+    FillSFReply(stdfile::RunFileDialog(o), reply);
+}
+
 void StandardGetFile(FileFilterUPP fileFilter, int16_t numTypes, ConstSFTypeListPtr typeList,
                      StandardFileReply* reply) {
     if (!reply) return;

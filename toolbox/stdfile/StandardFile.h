@@ -75,6 +75,10 @@ void SFPutFile(Point where, ConstStr255Param prompt, ConstStr255Param origName, 
                SFReply* reply);
 void SFPPutFile(Point where, ConstStr255Param prompt, ConstStr255Param origName, DlgHookUPP dlgHook,
                 SFReply* reply, int16_t dlgID, ModalFilterUPP filterProc);
+// As SFPPutFile, but the list shows, beside the folders, only the files whose type is among
+// the first numTypes of typeList: the files of the kind about to be saved.
+void SFPPutFileOfTypes(Point where, ConstStr255Param prompt, ConstStr255Param origName, int16_t numTypes,
+                       ConstSFTypeListPtr typeList, SFReply* reply, int16_t dlgID);
 void StandardGetFile(FileFilterUPP fileFilter, int16_t numTypes, ConstSFTypeListPtr typeList,
                      StandardFileReply* reply);
 void StandardPutFile(ConstStr255Param prompt, ConstStr255Param defaultName, StandardFileReply* reply);

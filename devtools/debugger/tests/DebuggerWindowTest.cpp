@@ -17,6 +17,7 @@
 #include "framework/menus/CBartender.h"
 #include "toolbox/menus/Menus.h"
 #include "model/blocks/BlockDebugging.h"
+#include "app/CKorvan2App.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
 #include "toolbox/memory/Memory.h"
@@ -291,6 +292,43 @@ TEST_F(DebuggerWindow, OpenDebuggerShowsEachSelectedBlocksOwnWindowCompilingItWi
     EXPECT_EQ(tank_->debugDoc, nullptr);
     EXPECT_EQ(gStopDebugging, kStopDebuggingPasses);
     constant->CloseDebuggerDocs(nullptr);
+}
+
+// A block's own window left open beside the model's window of the stop: both show the
+// Tank, and the Windows menu names them apart.
+TEST_F(DebuggerWindow, WhileStoppedTheWindowsMenuTellsTheModelsDebuggerFromTheBlocksOwn) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kLoopLine);
+    std::vector<std::string> items;
+    RunWith({[&](CDebugSourceDoc* doc) {
+        EXPECT_EQ(doc->itsBlock, own->itsBlock) << "both show the Tank";
+        // Brought forward, as a person would to look at it: the menu leaves out only the
+        // back-most window.
+        own->window->Select();
+        app_->BuildWindowsMenu();
+        MenuHandle menu = gBartender->FindMacMenu(kWindowsMenu);
+        ASSERT_NE(menu, nullptr);
+        for (int16_t i = kFirstWindowItem; i <= CountMItems(menu); ++i) {
+            Str255 text;
+            GetMenuItemText(menu, i, text);
+            items.push_back(Text(text));
+        }
+        gCommandPeriod = true;   // the run ends here
+        gDebugState = kDebugContinue;
+    }});
+    gCommandPeriod = false;
+    auto count = [&](const std::string& start) {
+        return std::count_if(items.begin(), items.end(), [&](const std::string& s) { return s.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(count("Debugger: "), 1) << "the model's window, where the code stopped";
+    std::string all;
+    for (const std::string& s : items) all += "\n  " + s;
+    EXPECT_EQ(count("Block debugger: "), 1) << "the block's own window; the items:" << all;
+    std::vector<std::string> sorted = items;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no two items alike";
+    own->Close(false);
 }
 
 TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {

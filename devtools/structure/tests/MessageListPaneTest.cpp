@@ -140,4 +140,27 @@ TEST_F(MessageList, AClickPicksTheRowUnderTheMouseAndOnlyThatRowDragsOut) {
     EXPECT_EQ(pane->selection, 0) << "leaving the list forgets the pick";
 }
 
+// The pane is narrower than many names: one click on the horizontal scroll bar's arrow
+// moves the list by a character, so the rest of a cut name comes into view, and the bar
+// reaches across the whole column.
+TEST_F(MessageList, TheHorizontalScrollBarShowsACutNameACharacterAtATime) {
+    CMessageListPane* pane = NewPane();
+    int16_t hStep = 0, vStep = 0;
+    pane->GetSteps(&hStep, &vStep);
+    pane->Scroll(hStep, 0, false);
+    int16_t hScale = 0, vScale = 0;
+    pane->GetScales(&hScale, &vScale);
+    int32_t h = 0, v = 0;
+    pane->GetFramePosition(&h, &v);
+    EXPECT_GT(h * hScale, 0);
+    EXPECT_LE(h * hScale, 2 * kMessageScrollStep) << "one arrow click moves the list by about a character";
+    EXPECT_EQ(v, 0);
+    int32_t width = 0, height = 0;
+    pane->GetPixelExtent(&width, &height);
+    EXPECT_GE(width, kMessageColumnWidth - kMessageScrollStep) << "the bar reaches across the column";
+    pane->Scroll(0, 2, false);
+    pane->GetFramePosition(&h, &v);
+    EXPECT_EQ(v * vScale, 2 * kMessageRowHeight) << "down, it still moves a row at a time";
+}
+
 }  // namespace

@@ -65,8 +65,10 @@ protected:
     }
     void TearDown() override {
         if (!started) return;
-        root->Dispose();
+        // As a document closes: its last task goes before the window's panes, whose
+        // editor the task still names.
         if (doc->last != nullptr) doc->last->Dispose();
+        root->Dispose();
         doc->CObject::Dispose();
         gGopher = nullptr;
         for (Handle h : {host.source, host.clst})

@@ -6,6 +6,10 @@
 #include "dialogs/libraries/tests/LibraryFixture.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "devtools/structure/CConnectorPane.h"
@@ -14,6 +18,7 @@
 #include "draw/CDrawCon.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
+#include "draw/CDrawPict.h"
 #include "draw/DrawTools.h"
 #include "draw/tools/CToolsDir.h"
 #include "examples/SampleModels.h"
@@ -27,8 +32,11 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/CWorksheetPrinter.h"
 #include "shell/DrawColor.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/printing/PrintDialogs.h"
+#include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/resources/Resources.h"
@@ -433,6 +441,65 @@ TEST_F(IconEditor, TheSavedIconOpensAgainAsItWasDrawn) {
     EXPECT_EQ(con->kind, 13);
     EXPECT_EQ(con->variant, 1);
     EXPECT_EQ(static_cast<uint8_t>((*v->blockHeader)[parm::kHeaderSize + parm::kConnectorSize]), 1) << "an output";
+}
+
+// A named picture of the icon is stored with its name as bytes: the library holds the
+// length byte before the letters, the icon opens again with the name, and the model's
+// blocks of the type draw zoomed to 200% and print.
+TEST_F(IconEditor, ANamedPictureKeepsItsNameInTheLibraryAndTheBlocksDrawZoomedAndPrint) {
+    CDrawObj* named = list_->MakeObject(kDrawPict);
+    named->bounds = named->refRect = Rect{2, 2, 22, 42};
+    named->data2 = NewHandle(6);
+    std::memcpy(*named->data2, "\x05" "Tanks", 6);
+    list_->Append(named);
+    doc_->iconChanged = true;
+    saveNoCompile = false;
+    ASSERT_TRUE(doc_->DoSave());
+    doc_->Close(false);
+    doc_ = nullptr;
+    std::ifstream in(folder_.Path() + "/Sample.lik", std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find(std::string("\x05" "Tanks", 6)), std::string::npos) << "the length byte, then the letters";
+
+    CVocab* v = Vocab(library_, "Constant");
+    UnselectAllVocabs(library_);
+    v->selectedFlag = 1;
+    static_cast<CVocabListDoc*>(library_->itsDoc)->DoCommand(kCmdLibOpen);
+    ASSERT_TRUE(member(v->itsStructureDoc, CStructureDoc));
+    doc_ = static_cast<CStructureDoc*>(v->itsStructureDoc);
+    list_ = doc_->IconEditor()->itsDrawList;
+    std::string name;
+    for (int32_t i = 1; i <= list_->GetNumItems(); ++i)
+        if (list_->ObjectAt(i)->kind == kDrawPict && list_->ObjectAt(i)->data2 != nullptr) {
+            Str255 n;
+            PictureName(list_->ObjectAt(i)->data2, n);
+            name.assign(reinterpret_cast<char*>(n + 1), n[0]);
+        }
+    EXPECT_EQ(name, "Tanks");
+    doc_->dirty = false;
+    doc_->Close(false);
+    doc_ = nullptr;
+
+    model_->window->Select();
+    model_->pane->SetScale(200);
+    model_->pane->SelectAll();
+    model_->pane->Refresh();
+    Pump();
+    auto* printer = dynamic_cast<CWorksheetPrinter*>(model_->printer);
+    ASSERT_NE(printer, nullptr);
+    const std::string pdf = folder_.Path() + "/icons.pdf";
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+    THPrint record = printer->GetPrintRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(PrJobDialog(record));
+    printer->printWorksheetOption = true;
+    printer->printDialogsOption = false;
+    printer->firstPage = 1;
+    printer->lastPage = 9999;
+    printer->printKind = printer->who();
+    printer->DoPrintAll();
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+    model_->pane->SetScale(0);
 }
 
 TEST_F(IconEditor, TheAnimationToolNumbersItsObjectsAndPlacedBlocksGetThemHidden) {

@@ -97,6 +97,28 @@ TEST_F(LibraryCompile, RecompilesEveryBlockTypeToTheLibraryWritersCodeInEachMode
     EXPECT_EQ(AlertsShown(kLibraryCompileErrorAlert), 0);
 }
 
+// A compile scrolls each row into view and no further: when every row fits, the list stays
+// at its top; when fewer fit, it ends with the last row at the bottom, its thumb showing.
+TEST_F(LibraryCompile, TheListKeepsEveryRowItCanShowAfterACompile) {
+    const int32_t count = library_->blockList->GetNumItems();
+    ASSERT_GT(count, 6);
+    struct Case { const char* what; int16_t height; };
+    for (const Case c : {Case{"all rows fit", static_cast<int16_t>(kVocabRowHeight * (count + 2) + 20)},
+                         Case{"four rows fit", static_cast<int16_t>(kVocabRowHeight * 4 + 20)}}) {
+        SCOPED_TRACE(c.what);
+        doc_->window->ChangeSize(330, c.height);
+        LongPt top{0, 0};
+        doc_->itsSelector->ScrollTo(&top, false);
+        int16_t hSpan, vSpan;
+        doc_->itsSelector->GetFrameSpan(&hSpan, &vSpan);
+        doc_->itsSelector->SelectAll();
+        EXPECT_FALSE(doc_->CompileLibrary(false, kCompileAsTheyAre));
+        LongPt at;
+        doc_->itsSelector->GetPosition(&at);
+        EXPECT_EQ(at.v, std::max<int32_t>(0, count - vSpan)) << vSpan << " rows shown";
+    }
+}
+
 TEST_F(LibraryCompile, ABlockThatDoesNotCompileKeepsItsCodeAndTheRestCompileWhenTheUserGoesOn) {
     CVocab* first = NthVocab(library_, 1);
     CVocab* broken = NthVocab(library_, 2);

@@ -1,6 +1,7 @@
 // The sample library's window beside the tank model's window on the real display (SDL2,
 // under Xvfb when there is no display): its status line and rows show text, and a block
-// type dragged from it with the mouse lands on the worksheet where it was let go.
+// type dragged from it with the mouse, while the model's window is in front, lands on the
+// worksheet where it was let go.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -82,8 +83,11 @@ TEST(LibraryWindowOnScreen, ShowsTheSampleLibraryBesideTheModelAndDropsABlock) {
     for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
         if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Tank") tankRow = static_cast<int16_t>(i);
     ASSERT_NE(tankRow, 0);
-    doc->window->Select();
+    // The model's window in front: the press on the library window behind starts the drag
+    // at once instead of only bringing that window forward.
+    model->window->Select();
     for (int turn = 0; turn < 10; ++turn) app->Process1Event();
+    ASSERT_FALSE(doc->window->IsActive()) << "the library window is behind";
     doc->itsSelector->Prepare();
     Point grab{static_cast<int16_t>((tankRow - 1) * kVocabRowHeight + kVocabRowHeight / 2), 60};
     LocalToGlobal(&grab);

@@ -7,6 +7,10 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/text/CStaticText.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "toolbox/textedit/TextEdit.h"
+#include "model/libraries/CLibsHandler.h"
+#include "framework/windows/CDesktop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "shell/FrameBridges.h"
@@ -63,6 +67,31 @@ TEST_F(LibraryWindow, ListsTheBlockTypesUnderTheStatusLine) {
     const Rect square = ScaledIconBox(box, 32, 32);
     EXPECT_EQ(square.right - square.left, 26);
     EXPECT_EQ(square.bottom - square.top, 26);
+}
+
+// New Library shows the library it made: the name typed into its save dialog, its window
+// opens on the empty list.
+TEST_F(LibraryWindow, NewLibraryOpensTheNewLibrarysWindow) {
+    const std::string made = folder_.Path() + "/Made.lik";
+    for (char ch : made) host::Headless().PostKey(0, static_cast<uint8_t>(ch));
+    host::Headless().PostKey(0x24, 0x0D);
+    app_->DoCommand(4503);
+    ASSERT_NE(gOpenedLib, nullptr);
+    EXPECT_EQ(Text(gOpenedLib->fileName), "MADE.LIK");
+    ASSERT_TRUE(member(gOpenedLib->itsDoc, CVocabListDoc)) << "its window opened";
+    auto* doc = static_cast<CVocabListDoc*>(gOpenedLib->itsDoc);
+    EXPECT_TRUE(doc->window->IsVisible());
+    EXPECT_EQ(gDesktop->GetTopTCLWindow(), doc->window) << "in front";
+    EXPECT_EQ(doc->itsSelector->numItems, 0);
+}
+
+// The status line is a static text: the window in front shows no caret in it.
+TEST_F(LibraryWindow, TheStatusLineShowsNoCaret) {
+    CVocabListDoc* doc = OpenWindow();
+    ASSERT_NE(doc, nullptr);
+    doc->window->Select();
+    EXPECT_TRUE(doc->itsStatusText->IsActive());
+    EXPECT_EQ((*doc->itsStatusText->macTE)->active, 0) << "no caret or selection shown";
 }
 
 TEST_F(LibraryWindow, DuplicatesDeletesAndGuardsItsClosing) {

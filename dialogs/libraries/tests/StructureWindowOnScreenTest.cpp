@@ -7,8 +7,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "devtools/structure/CStructureDoc.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "dialogs/libraries/CVocabSelector.h"
+#include "framework/menus/CBartender.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "model/blocktypes/CVocab.h"
@@ -31,17 +35,33 @@
 #include "model/libraries/LibraryBlockTypes.h"
 #include "examples/SampleModels.h"
 #include "model/blocks/CBlock.h"
+#include "framework/app/CApplication.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
+#include "model/worksheet/CNetList.h"
+#include "model/worksheet/CWorkSht.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/run/RunLoop.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "testsupport/EventTurns.h"
+#include "framework/controls/CScrollPane.h"
+#include "testsupport/PaneOnScreen.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
+#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextDoc.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/files/Files.h"
+#include "draw/tools/CToolsDir.h"
+#include "draw/tools/CToolsGrid.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/MenuData.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 
@@ -54,6 +74,82 @@ Point OnScreen(CView* view, Point local) {
     LocalToGlobal(&local);
     CView::ForceNextPrepare();
     return local;
+}
+
+Point Middle(const Rect& r) {
+    return Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
+}
+
+// The middle of connector `con` of `block` on the screen.
+Point ConnectorOnScreen(CWorkShtDoc* model, CBlock* block, uint8_t con) {
+    Rect r, inside;
+    block->GetConRect(con, &r, false);
+    // Where it overlaps the block's face, which takes the press.
+    if (SectRect(&r, &block->modWhere, &inside)) r = inside;
+    return OnScreen(model->pane, Middle(r));
+}
+
+// Chooses `command` of a menu of the bar by the mouse: a click on the menu's title, then one
+// on its item.
+void ChooseByMouse(host::SdlDisplay& frame, int32_t command) {
+    constexpr int16_t kItemHeight = 16;
+    int16_t menuID = 0, item = 0;
+    MenuHandle menu = nullptr;
+    gBartender->FindMenuItem(command, &menuID, &menu, &item);
+    ASSERT_GT(item, 0) << command;
+    const menus::BarMenu* title = nullptr;
+    for (const menus::BarMenu& b : menus::State().bar)
+        if ((*b.menu)->menuID == menuID) title = &b;
+    ASSERT_NE(title, nullptr) << command;
+    const int16_t bar = GetMBarHeight();
+    testsupport::PushClick(frame, (title->left + title->right) / 2, bar / 2);
+    testsupport::PushClick(frame, title->left + 30, bar + (item - 1) * kItemHeight + kItemHeight / 2);
+}
+
+// The tool `tool` of the Tools row clicked.
+void ClickTool(host::SdlDisplay& frame, int16_t tool) {
+    Rect box;
+    gToolsDir->toolsGrid->FindItemBox(tool, &box);
+    const Point at = OnScreen(gToolsDir->toolsGrid, Middle(box));
+    testsupport::PushClick(frame, at.h, at.v);
+}
+
+// The model window brought to the front by a click on its worksheet at `emptyPlace` (away
+// from its blocks), Ctrl+R pressed and the events turned until the run has written its
+// report; the report's text, empty when it did not come within the time.
+std::string RunByKeys(testsupport::ProgramOnScreen& screen, CWorkShtDoc* model, Point emptyPlace) {
+    std::string report = model->path;
+    if (report.size() > 4 && report.compare(report.size() - 4, 4, ".mok") == 0) report.resize(report.size() - 4);
+    report += " Report.txt";
+    std::filesystem::remove(report);
+    const Point at = OnScreen(model->pane, emptyPlace);
+    if (gActiveModelDoc != model) testsupport::PushClick(screen.Frame(), at.h, at.v);
+    screen.Pump(10);
+    testsupport::PushKey(screen.Frame(), SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_LCTRL);
+    for (int turn = 0; turn < 400 && (gSimulation || !std::filesystem::exists(report)); ++turn) screen.Pump(1);
+    screen.Pump(10);
+    // The report's text window, opened in front at the run's end, closed again.
+    bool reportInFront = false;
+    for (int32_t i = 1; i <= gApplication->directors->GetNumItems(); ++i)
+        if (CObject* d = gApplication->directors->NthItem(i);
+            member(d, CTextDoc) && gGopher != nullptr && gGopher == static_cast<CBureaucrat*>(static_cast<CTextDoc*>(d)->textPane))
+            reportInFront = true;
+    if (reportInFront) {
+        testsupport::PushKey(screen.Frame(), SDL_SCANCODE_W, SDLK_w, nullptr, KMOD_LCTRL);
+        screen.Pump(10);
+    }
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The number on the report's line that starts with `title` and a tab; NaN when none.
+double ReportValue(const std::string& report, const std::string& title) {
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(title + "\t", 0) == 0) return std::strtod(line.c_str() + title.size() + 1, nullptr);
+    return std::nan("");
 }
 
 TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
@@ -150,6 +246,19 @@ TEST(StructureWindowOnScreen, ShowsTheTankBlockTypesSourceIconAndNames) {
     // The names the code may use, under their headings.
     const Point names = OnScreen(structure->itsMessagePane, Point{0, 0});
     EXPECT_GT(darkIn(names, 90, 60), 40) << "the message list";
+    // Three clicks on the right arrow of the message list's horizontal scroll bar move the
+    // list three characters, not past its names.
+    const Rect list = testsupport::PaneOnScreen(structure->itsMessagePane->itsScroll);
+    for (int click = 0; click < 3; ++click) testsupport::PushClick(frame, list.right - 24, list.bottom - 8);
+    for (int turn = 0; turn < 30; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+    int16_t hScale = 0, vScale = 0;
+    structure->itsMessagePane->GetScales(&hScale, &vScale);
+    int32_t across = 0, down = 0;
+    structure->itsMessagePane->GetFramePosition(&across, &down);
+    EXPECT_EQ(across * hScale, 3 * kMessageScrollStep) << "the list moved by three characters";
     // The window's title names the block type and its library.
     Str255 title;
     structure->window->GetTitle(title);
@@ -284,11 +393,16 @@ TEST(StructureWindowOnScreen, AnAuthorEditsCompilesSavesAndRunsTheMultiplyBlockT
     ASSERT_NE(demand, nullptr);
     constexpr uint8_t kProductOut = 2;
 
-    // The model's product as it runs before the edit.
-    RunSetupValues setup = sample::TankRunSetup();
-    ASSERT_FALSE(RunSimulation(model->worksheet, setup));
+    // The model's product and level as it runs from the keyboard before the edit.
+    model->window->Move(270, 40);
+    model->window->ChangeSize(600, 560);
+    screen.Pump(10);
+    const Point emptyPlace{400, 250};
+    const std::string reportBefore = RunByKeys(screen, model, emptyPlace);
     const double before = demand->GetIndexedConVal(kProductOut);
     ASSERT_NE(before, 0.0);
+    const double levelBefore = ReportValue(reportBefore, "Level");
+    ASSERT_FALSE(std::isnan(levelBefore)) << reportBefore;
 
     app->ExpandLibrary(library);
     ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
@@ -398,10 +512,227 @@ TEST(StructureWindowOnScreen, AnAuthorEditsCompilesSavesAndRunsTheMultiplyBlockT
     screen.Pump(40);
     EXPECT_EQ(multiply->itsStructureDoc, nullptr) << "closed without a question";
 
-    // The model runs with the doubled product.
-    setup = sample::TankRunSetup();
-    ASSERT_FALSE(RunSimulation(model->worksheet, setup));
+    // Run again with Ctrl+R: the doubled product drains the tank faster, and the report says so.
+    const std::string reportAfter = RunByKeys(screen, model, emptyPlace);
     EXPECT_EQ(demand->GetIndexedConVal(kProductOut), 2 * before) << "the changed product";
+    const double levelAfter = ReportValue(reportAfter, "Level");
+    ASSERT_FALSE(std::isnan(levelAfter)) << reportAfter;
+    EXPECT_LT(levelAfter, levelBefore) << reportAfter;
+}
+
+// The blocks of `ws` of the block type `vocab`.
+std::vector<CBlock*> BlocksOf(CWorkSht* ws, CVocab* vocab) {
+    std::vector<CBlock*> found;
+    for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
+        if (CObject* o = ws->objects->NthItem(i); member(o, CBlock) && static_cast<CBlock*>(o)->itsVocab == vocab)
+            found.push_back(static_cast<CBlock*>(o));
+    return found;
+}
+
+// A block author makes a block type with real keys and clicks: Develop > New Block Type
+// named in the save-block dialog, an input and an output made with the icon's connector
+// tools, code that doubles the input typed, compiled, saved and closed. Dragged from the
+// library window into the tank model between the tank's level and a new display marked for
+// the report, it runs with Ctrl+R: the report shows the doubled level. The model saved with
+// Ctrl+S runs headless with the same result.
+// Model > Selected Blocks > Add to Report.
+constexpr int32_t kCmdReportAddSelected = 2051;
+
+TEST(StructureWindowOnScreen, ANewDoublingBlockTypeIsMadePlacedBetweenTwoBlocksAndRun) {
+    testsupport::ProgramOnScreen screen("doubler");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kStructureShotWidth, kStructureShotHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    const std::string libraryPath = screen.CopyFromBuild("Sample.lik");
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(libraryPath, &fileSpec), noErr);
+    fileGet where{};
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
+    const char name[] = "Sample.lik";
+    where.fileName[0] = sizeof name - 1;
+    std::copy(name, name + sizeof name - 1, where.fileName + 1);
+    CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library, nullptr);
+    CWorkShtDoc* model = screen.OpenTank();
+    ASSERT_NE(model, nullptr);
+    model->window->Move(270, 40);
+    model->window->ChangeSize(600, 560);
+    screen.Pump(10);
+
+    // Develop > New Block Type; the save-block dialog takes the name and Return installs it.
+    ChooseByMouse(frame, kCmdNewBlockType);
+    testsupport::PushText(frame, "Doubler");
+    testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    CVocab* doubler = nullptr;
+    auto findDoubler = [&] {
+        for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+            if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Doubler") return v;
+        return static_cast<CVocab*>(nullptr);
+    };
+    for (int turn = 0; turn < 100 && (doubler = findDoubler()) == nullptr; ++turn) screen.Pump(1);
+    ASSERT_NE(doubler, nullptr) << "the new block type is in the library";
+    ASSERT_TRUE(member(doubler->itsStructureDoc, CStructureDoc));
+    auto* doc = static_cast<CStructureDoc*>(doubler->itsStructureDoc);
+    doc->window->Move(280, 80);
+    doc->window->ChangeSize(600, 540);
+    screen.Pump(20);
+    CScriptPane* code = doc->itsScriptPane;
+    // A click on the source brings the structure window in front of its dialog editor.
+    const Point inCode = OnScreen(code, Point{300, 300});
+    testsupport::PushClick(frame, inCode.h, inCode.v);
+    screen.Pump(20);
+
+    // An input and an output, each made by a click with its tool on an edge of the icon.
+    ASSERT_GT(doc->IconEditor()->itsDrawList->GetNumItems(), 0);
+    const Rect square = doc->IconEditor()->itsDrawList->ObjectAt(1)->bounds;
+    const auto middleV = static_cast<int16_t>((square.top + square.bottom) / 2);
+    ClickTool(frame, 13);
+    screen.Pump(10);
+    const Point inputAt = OnScreen(doc->IconEditor(), Point{middleV, static_cast<int16_t>(square.left + 2)});
+    testsupport::PushClick(frame, inputAt.h, inputAt.v);
+    screen.Pump(20);
+    ClickTool(frame, 14);
+    screen.Pump(10);
+    const Point outputAt = OnScreen(doc->IconEditor(), Point{middleV, static_cast<int16_t>(square.right - 4)});
+    testsupport::PushClick(frame, outputAt.h, outputAt.v);
+    screen.Pump(20);
+    ASSERT_EQ(doc->itsConnectorPane->count, 2) << "two connector rows";
+
+    // The code: one line typed after the opening brace of the template's handler.
+    auto text = [&] { return std::string(reinterpret_cast<const char*>(code->Text()), code->textLength); };
+    const int32_t braceLine = code->FindLine(static_cast<int32_t>(text().find("{\r")));
+    const Point lineEnd = OnScreen(code, Point{static_cast<int16_t>((braceLine - code->position.v) * code->LineHeight() +
+                                                                    code->LineHeight() / 2),
+                                               static_cast<int16_t>(code->width - 30)});
+    testsupport::PushClick(frame, lineEnd.h, lineEnd.v);
+    screen.Pump(10);
+    testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    testsupport::PushText(frame, "Con1Out = Con1In * 2;");
+    screen.Pump(60);
+    ASSERT_NE(text().find("Con1Out = Con1In * 2;"), std::string::npos) << text();
+    dialogs::ClearAlertLog();
+    testsupport::PushKey(frame, SDL_SCANCODE_K, SDLK_k, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    ASSERT_TRUE(doc->codeFresh) << testsupport::LastAlertText();
+    testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    testsupport::PushKey(frame, SDL_SCANCODE_W, SDLK_w, nullptr, KMOD_LCTRL);
+    testsupport::PushKey(frame, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    screen.Pump(40);
+    ASSERT_EQ(doubler->itsStructureDoc, nullptr) << "closed without a question";
+    ASSERT_NE(doubler->Res(kVocabMCOD), nullptr) << "the block type keeps its code";
+    ASSERT_EQ(doubler->NumConnectors(), 2);
+
+    // The library window beside the model; each block type dragged from its row onto the
+    // worksheet, below the tank.
+    app->ExpandLibrary(library);
+    ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
+    auto* libraryDoc = static_cast<CVocabListDoc*>(library->itsDoc);
+    libraryDoc->window->Move(10, 60);
+    libraryDoc->window->ChangeSize(250, 560);
+    libraryDoc->window->Select();
+    screen.Pump(20);
+    CVocab* display = nullptr;
+    for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Display") display = v;
+    ASSERT_NE(display, nullptr);
+    const size_t displaysBefore = BlocksOf(model->worksheet, display).size();
+    auto dragIn = [&](CVocab* type, Point to) {
+        int16_t row = 0;
+        for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+            if (v == type) row = static_cast<int16_t>(i);
+        const Point from = OnScreen(libraryDoc->itsSelector,
+                                    Point{static_cast<int16_t>((row - 1) * kVocabRowHeight + kVocabRowHeight / 2), 60});
+        const Point drop = OnScreen(model->pane, to);
+        testsupport::PushClick(frame, from.h, from.v);
+        screen.Pump(10);
+        SDL_Delay(GetDblTime() * 1000 / 60 + 100);   // the press that drags is no double click
+        testsupport::PushDrag(frame, from.h, from.v, drop.h, drop.v, 10);
+        screen.Pump(40);
+    };
+    dragIn(doubler, Point{420, 300});
+    dragIn(display, Point{420, 420});
+    ASSERT_EQ(BlocksOf(model->worksheet, doubler).size(), 1u) << "the doubler placed";
+    ASSERT_EQ(BlocksOf(model->worksheet, display).size(), displaysBefore + 1) << "a display placed";
+    CBlock* twice = BlocksOf(model->worksheet, doubler)[0];
+    CBlock* shown = BlocksOf(model->worksheet, display).back();
+    CBlock* tank = sample::FindBlock(model->worksheet, sample::kTank);
+    ASSERT_NE(tank, nullptr);
+
+    // The model window in front again by a click on an empty place of it; then wires drawn
+    // from each input to the output that feeds it: the tank's level into the doubler, the
+    // doubler's output into the display.
+    const Point empty = OnScreen(model->pane, Point{500, 250});
+    testsupport::PushClick(frame, empty.h, empty.v);
+    screen.Pump(20);
+    constexpr uint8_t kTankLevelOut = 2;
+    auto wire = [&](Point from, Point to) {
+        testsupport::PushDrag(frame, from.h, from.v, to.h, to.v, 10);
+        screen.Pump(40);
+    };
+    wire(ConnectorOnScreen(model, twice, 0), ConnectorOnScreen(model, tank, kTankLevelOut));
+    wire(ConnectorOnScreen(model, shown, 0), ConnectorOnScreen(model, twice, 1));
+    CNetList* in = twice->GetNetList(0);
+    ASSERT_TRUE(in != nullptr && in->GetNumItems() > 0) << "the doubler's input is wired";
+    CNetList* feed = shown->GetNetList(0);
+    ASSERT_TRUE(feed != nullptr && feed->GetNumItems() > 0) << "the display's input is wired";
+
+    // The display selected by a click and marked for the report with the worksheet's
+    // command (its menu item lies in a submenu this fixture does not reach by the mouse).
+    const Point displayAt = OnScreen(model->pane, Middle(shown->modWhere));
+    testsupport::PushClick(frame, displayAt.h, displayAt.v);
+    screen.Pump(10);
+    model->pane->DoCommand(kCmdReportAddSelected);
+    screen.Pump(20);
+    ASSERT_TRUE(shown->GetReportOn()) << "the display is marked for the report";
+
+    // Run with Ctrl+R: the display shows twice the tank's level.
+    const std::string report = RunByKeys(screen, model, Point{500, 250});
+    const double level = ReportValue(report, "Level");
+    ASSERT_FALSE(std::isnan(level)) << report;
+    std::vector<double> values;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (size_t tab = line.find('\t'); tab != std::string::npos) values.push_back(std::strtod(line.c_str() + tab + 1, nullptr));
+    EXPECT_NE(std::find_if(values.begin(), values.end(), [&](double v) { return std::abs(v - 2 * level) < 1e-9 * std::abs(level); }),
+              values.end()) << "the doubled level in the report:\n" << report;
+
+    std::vector<uint32_t> shownPixels;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shownPixels));
+    const std::string shot = testsupport::ScreenshotPath("structure-new-block-placed.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    // The placed block's face is white inside its frame: its shadow lies beside it, not in it.
+    const Point face = OnScreen(model->pane, Point{static_cast<int16_t>(twice->modWhere.top + 6),
+                                                  static_cast<int16_t>(twice->modWhere.left + 6)});
+    EXPECT_EQ(shownPixels[static_cast<size_t>(face.v * kStructureShotWidth + face.h)] & 0xFFFFFF, 0xFFFFFFu);
+
+    // Saved with Ctrl+S in front of the plotter the run opened, the model runs headless in a
+    // program of its own to the same report.
+    testsupport::PushClick(frame, empty.h, empty.v);
+    screen.Pump(20);
+    testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
+    screen.Pump(20);
+    ASSERT_FALSE(model->dirty) << "saved";
+    const std::string program = std::string(KORVAN_BUILD_DIR) + "/app/korvan";
+    const std::string command = "XDG_CONFIG_HOME='" + screen.Config().Path() + "' '" + program + "' --headless '" +
+                                model->path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_EQ(out.find("no block type"), std::string::npos) << out;
+    std::string path = model->path;
+    path.resize(path.size() - 4);
+    std::ifstream headless(path + " Report.txt");
+    std::stringstream headlessText;
+    headlessText << headless.rdbuf();
+    EXPECT_EQ(ReportValue(headlessText.str(), "Level"), level) << headlessText.str();
 }
 
 }  // namespace

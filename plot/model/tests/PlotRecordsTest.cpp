@@ -3,6 +3,7 @@
 // byte for byte; the same plotter as a PowerPC and a 68K Macintosh wrote it (fixtures
 // made here from the stored layout) reads back to the same fields.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -225,6 +226,30 @@ TEST_F(PlotRecords, OldModelsHaveAutomaticTicksAndDamageFails) {
     EXPECT_EQ(message, kMsgRecordDamaged);
     bad->Dispose();
     f->Dispose();
+}
+
+// Names whose length bytes pass their 40-byte fields are cut to the field, and a static
+// array's room read from the file goes no further than the block's data.
+TEST_F(PlotRecords, StoredLengthsAreKeptToWhatTheRecordsHold) {
+    Bytes b = Write(plot_, "out.mok");
+    b[kHead + 88] = 200;                        // the title
+    b[kHead + 208] = 255;                       // the Y2 axis name
+    const size_t signal0 = kHead + kImage + kHead;
+    b[signal0] = 250;                           // the first signal's name
+    b[signal0 + 138] = 0;                       // an array among the block's statics,
+    const int32_t offset = 0, capacity = 0x7FFFFF00;
+    std::memcpy(&b[signal0 + 140], &offset, 4);
+    std::memcpy(&b[signal0 + 94], &capacity, 4);  // claiming almost 2 GB of room
+    CGrafData* g = Read(b, kMachineIntel);
+    EXPECT_EQ(g->title[0], 39);
+    EXPECT_EQ(g->y2Name[0], 39);
+    EXPECT_EQ(g->Signal(0)->name[0], 39);
+    Handle context = block_->DataHandle(0);
+    const int32_t held = context != nullptr ? GetHandleSize(context) : 0;
+    EXPECT_LE(g->Room(0), held / 8);
+    EXPECT_LE(g->howBig(0), held);
+    EXPECT_TRUE(std::isnan(g->GetPt(0, 1000000)));
+    __ForgetObject(block_->plotters[1]);
 }
 
 }  // namespace

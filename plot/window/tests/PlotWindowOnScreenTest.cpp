@@ -13,6 +13,9 @@
 
 #include "app/CKorvan2App.h"
 #include "framework/core/CKorvanArray.h"
+#include "plot/window/CPlotPalette.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -26,6 +29,7 @@
 #include "plot/window/PlotWindowViews.h"
 #include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
+#include "testsupport/SdlInput.h"
 #include "testsupport/SdlScreen.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -188,6 +192,64 @@ TEST(PlotWindowOnScreen, TheSplitBarDraggedUpLeavesBothPanes) {
         widest = std::max(widest, red);
     }
     EXPECT_LT(widest, 50);
+}
+
+// With the model's window in front, one click on the Block dialog button of the plot window
+// beside it brings the plot forward and opens the plotter block's dialog: the click is not
+// spent on bringing the window forward.
+TEST(PlotWindowOnScreen, TheBlockDialogButtonOfAWindowBehindOpensTheDialogAtTheFirstClick) {
+    testsupport::ProgramOnScreen screen("pwbutton");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kPlotScreenWidth, kPlotScreenHeight), "");
+    CKorvan2App* app = screen.App();
+    host::SdlDisplay& frame = screen.Frame();
+    CWorkShtDoc* model = screen.OpenTank();
+    ASSERT_NE(model, nullptr);
+    model->document.doc.generateReport = 0;   // its text window would cover the plot
+    app->DoCommand(6000);
+    CGrafData* plot = TankPlotter();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->plotWindow, nullptr);
+    CPlotBox* box = static_cast<CPlotBox*>(plot->plotWindow);
+    CBlock* owner = plot->itsBlock;
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(owner->openDoc, nullptr) << "no dialog before the click";
+    // Side by side: the model at the left and in front, the plot at the right.
+    model->window->Move(5, 50);
+    model->window->ChangeSize(330, 400);
+    box->plotWindow->Move(360, 80);
+    model->window->Select();
+    screen.Pump(30);
+    ASSERT_FALSE(box->plotWindow->IsActive()) << "the plot window is behind";
+
+    CPlotPalette* palette = box->palette;
+    ASSERT_NE(palette, nullptr);
+    const Rect cell = palette->CellBox(2);   // the third button: the block's dialog
+    const LongRect frameCell{cell.top, cell.left, cell.bottom, cell.right};
+    Rect button{};
+    palette->FrameToGlobalR(&frameCell, &button);
+    testsupport::PushClick(frame, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    for (int turn = 0; turn < 60 && owner->openDoc == nullptr; ++turn) screen.Pump(1);
+    ASSERT_NE(owner->openDoc, nullptr) << "the first click opened the plotter's dialog";
+    screen.Pump(20);
+    CWindow* dialog = gDesktop->topWindow;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog, box->plotWindow) << "the dialog is in front";
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    const std::string shot = testsupport::ScreenshotPath("plot-window-block-dialog.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    auto at = [&](int h, int v) { return shown[static_cast<size_t>(v * kPlotScreenWidth + h)] & 0xFFFFFF; };
+    // The dialog's frame line at its window's content edge, on the screen.
+    const Rect content = (**reinterpret_cast<WindowPeek>(dialog->GetMacPort())->contRgn).rgnBBox;
+    const Rect outline = (**reinterpret_cast<WindowPeek>(dialog->GetMacPort())->strucRgn).rgnBBox;
+    ASSERT_LT(outline.left, content.left);
+    int dark = 0;
+    for (int v = content.top + 2; v < content.bottom - 2; ++v) dark += (at(outline.left, v) & 0xFF) < 0x60;
+    EXPECT_GT(dark, (content.bottom - content.top) / 2) << "the dialog window's left frame line is drawn";
 }
 
 }  // namespace

@@ -432,6 +432,30 @@ TEST_F(PlotWindow, PopupsSetTheGridTheDrawingSignalAndTheLogAxes) {
     EXPECT_NE(plot_->axes.xLog, wasLog);
 }
 
+TEST_F(PlotWindow, EachPopupOpensUnderItsOwnButton) {
+    CPlotPalette* palette = box_->palette;
+    ASSERT_NE(palette, nullptr);
+    std::vector<PlotPopup> shown;
+    SetPopupChooser([&](const PlotPopup& p) {
+        shown.push_back(p);
+        return 0;
+    });
+    for (int32_t command : {3002, 3004, 3011}) {
+        SCOPED_TRACE(testing::Message() << "button " << command);
+        pane_->DoCommand(command);
+        ASSERT_FALSE(shown.empty());
+        const Rect cell = palette->CellBox(static_cast<int16_t>(command - 3001));
+        LongRect frame{cell.top, cell.left, cell.bottom, cell.right};
+        Rect button;
+        palette->FrameToGlobalR(&frame, &button);
+        const Point where = shown.back().where;
+        EXPECT_GE(where.h, button.left);
+        EXPECT_LT(where.h, button.right) << "the menu's left edge lies under the button";
+        EXPECT_GE(where.v, button.bottom);
+        EXPECT_LE(where.v, button.bottom + 8) << "the menu hangs just below the button";
+    }
+}
+
 // The ink of the palette in the window's port: black pixels in a rectangle of its frame.
 int Ink(CPlotPalette* palette, const Rect& r) {
     palette->Prepare();

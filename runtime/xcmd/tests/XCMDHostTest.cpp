@@ -111,7 +111,8 @@ TEST_F(XCMDCalls, CallsOutsideBlockCode) {
     runtime::XCMD(result, const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>("\x08" "GiveBack")), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(result + 1), result[0]), "mine");
     EXPECT_EQ(runtime::gXCmdBlock.paramCount, 0);
-    EXPECT_EQ(runtime::gXCmdBlock.returnValue, 0u);
+    // The packed field stands off its alignment: it is compared by value, not by reference.
+    EXPECT_EQ(uint32_t{runtime::gXCmdBlock.returnValue}, 0u);
 }
 
 // The callback's services, each asked as an export asks it.

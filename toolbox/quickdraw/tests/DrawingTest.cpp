@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+#include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/Polygons.h"
 #include "toolbox/quickdraw/tests/QDFixture.h"
 
 namespace {
@@ -276,6 +278,43 @@ TEST_F(DrawingTest, PolygonsFillByTheEvenOddRule) {
     OffsetPoly(star, 1, 0);
     EXPECT_EQ((**star).polyPoints[0].h, 33);
     KillPoly(star);
+}
+
+// A polygon read from a file may claim more points than its handle holds: every routine
+// that walks one goes only as far as the handle.
+TEST_F(DrawingTest, PolygonsAreWalkedOnlyAsFarAsTheirHandles) {
+    struct Count { int32_t held; int16_t claimed; int32_t points; };
+    const Count counts[] = {{22, 22, 3}, {22, 32000, 3}, {30, 22, 3}, {22, 14, 1}, {22, -2, 0}, {8, 22, 0}};
+    for (const Count& c : counts) {
+        Handle h = NewHandleClear(c.held);
+        if (c.held >= 2) std::memcpy(*h, &c.claimed, 2);
+        EXPECT_EQ(PolyPointCount(reinterpret_cast<PolyHandle>(h)), c.points) << c.held << " " << c.claimed;
+        const Rect s = R(0, 0, 10, 10), d = R(0, 0, 20, 20);
+        MapPoly(reinterpret_cast<PolyHandle>(h), &s, &d);    // nothing past the handle is touched
+        OffsetPoly(reinterpret_cast<PolyHandle>(h), 1, 1);
+        EXPECT_EQ(GetHandleSize(h), c.held);
+        DisposeHandle(h);
+    }
+
+    // A triangle claiming 32,000 bytes in its 22: drawn, mapped and moved as the triangle.
+    PolyHandle tri = OpenPoly();
+    MoveTo(0, 0);
+    LineTo(10, 0);
+    LineTo(0, 10);
+    ClosePoly();
+    ASSERT_EQ(GetHandleSize(reinterpret_cast<Handle>(tri)), 22);
+    (**tri).polySize = 32000;
+    const Rect s = R(0, 0, 10, 10), d = R(0, 0, 20, 20);
+    MapPoly(tri, &s, &d);
+    EXPECT_EQ((**tri).polyPoints[1].h, 20);
+    OffsetPoly(tri, 2, 3);
+    EXPECT_EQ((**tri).polyPoints[2].v, 23);
+    PaintPoly(tri);
+    EXPECT_EQ(Px(4, 6), kBlack);
+    EXPECT_EQ(Px(20, 20), kWhite);
+    FramePoly(tri);
+    EXPECT_EQ(Px(21, 3), kBlack);
+    KillPoly(tri);
 }
 
 TEST_F(DrawingTest, ArithmeticModes) {

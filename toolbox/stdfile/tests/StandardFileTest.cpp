@@ -275,6 +275,22 @@ TEST_F(FileDialogSession, SavingGoesIntoAFolderDoubleClicked) {
     EXPECT_EQ(FolderOf(reply), subID);
 }
 
+TEST_F(FileDialogSession, ASaveDialogOfOneKindListsOnlyThatKindBesideTheFolders) {
+    // Only Beta and Sub are listed, so the second row is Sub: a double-click there goes
+    // into it. Listing every file, the second row would be Beta, which cannot be chosen.
+    const int16_t row = RowHeight();
+    const int16_t second = static_cast<int16_t>(31 + row + row / 2);
+    Click(60, second);
+    Click(60, second);
+    Return();
+    const OSType libraries[] = {'KVTL', 'KV2L'};
+    SFReply reply;
+    SFPPutFileOfTypes(kWhere, P(""), P("Name"), 2, libraries, &reply, sfPutDialogID);
+    ASSERT_TRUE(reply.good);
+    EXPECT_EQ(Name(reply.fName), "Name");
+    EXPECT_EQ(FolderOf(reply), subID);
+}
+
 TEST(FileDialogResources, AMissingDialogAnswersNothing) {
     testsupport::StartHeadlessDesktop(testsupport::WithMenus::no);
     SFReply reply;

@@ -124,6 +124,11 @@ TEST_F(VorlcCommand, CompileErrorsGiveTheirPlaceNumberAndText) {
 // printing, the bus or pictures is loaded with it (each link reference from the compiler
 // into the program's windows or services brings them all back).
 TEST_F(VorlcCommand, LoadsNoneOfTheProgramsServiceLibraries) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer registers every global of a unit from the unit's constructor, so
+    // the linker keeps them all, and the functions they point to, with their libraries.
+    GTEST_SKIP() << "AddressSanitizer keeps every unit's globals linked";
+#endif
     const Outcome run = Vorlc("readelf", std::string("-d ") + Quoted(VORLC_PROGRAM));
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_NE(run.output.find("(NEEDED)"), std::string::npos) << run.output;
