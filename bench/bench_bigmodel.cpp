@@ -77,6 +77,7 @@ private:
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int onlyN = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string keep = argc > 3 ? argv[3] : "";
     const std::string build = KORVAN_BUILD_DIR;
     const auto program = Program::Start(BuiltProgramFolder(build));
     if (program == nullptr || sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
             }
             ActivateModelDatabase(nullptr);
         }
+        if (!keep.empty()) std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
         std::printf("N=%d (%.1f MB), %d rounds, min / median: build %.3f / %.3f s; save %.3f / %.3f s; "
                     "open %.3f / %.3f s; close %.3f / %.3f s; processor time, min: build %.3f save %.3f "
                     "open %.3f close %.3f s\n",
