@@ -30,8 +30,9 @@ public:
     // From here reads, writes, marks and the length are served through memory, with the
     // same errors as the fork's, so that a file of many small records costs no system call
     // per record: reads come from stretches of the fork read ahead, writes gather and go
-    // to the fork a megabyte at a time. ReleaseMemory writes what is gathered and serves
-    // from the fork again; Close does so too.
+    // to the fork a megabyte at a time, so a huge file (a damaged one can claim gigabytes of
+    // arrays) is never held whole. ReleaseMemory writes what is gathered and serves from the
+    // fork again; Close does so too.
     void HoldInMemory();
     void ReleaseMemory();
 
