@@ -43,7 +43,7 @@ uint32_t ScreenAt(int h, int v) {
 
 // What the test saw of the window that offers the stop, read inside the program's own
 // loop (the statements hold the test's thread meanwhile).
-std::atomic<bool> sDialogShot{false}, sDone{false}, sForced{false};
+std::atomic<bool> sDialogSeen{false}, sDialogShot{false}, sDone{false}, sForced{false};
 Rect sDialogContent{};
 int sDialogInk = 0, sDialogFace = 0;
 std::string sShotPath;
@@ -53,20 +53,26 @@ bool WatchForTheStopWindow(const host::HostEvent& event) {
     if (!sDialogShot && abortDialog != nullptr && abortDialog->window != nullptr) {
         WindowPtr w = abortDialog->window->GetMacPort();
         if (w != nullptr && reinterpret_cast<WindowPeek>(w)->visible) {
+            sDialogSeen = true;
             events::PresentScreen(true);
             sDialogContent = windows::PartsOf(reinterpret_cast<WindowPeek>(w)).content;
             const Rect& c = sDialogContent;
             // Its face is the colour of its bottom-left corner, away from its words and button.
             const uint32_t face = ScreenAt(c.left + 2, c.bottom - 3);
+            sDialogInk = sDialogFace = 0;
             for (int v = c.top; v < c.bottom; ++v)
                 for (int h = c.left; h < c.right; ++h) {
                     const uint32_t p = ScreenAt(h, v);
                     sDialogInk += p == 0;
                     sDialogFace += p == face && p != 0;
                 }
-            sShotPath = std::string(KORVAN_BUILD_DIR) + "/app/ExecuteAbortWindow.png";
-            WriteScreenPNG(sShotPath.c_str());
-            sDialogShot = true;
+            // Shown once its words are drawn: on a busy machine the window may stand a few
+            // events before its content is.
+            if (sDialogInk > 30) {
+                sShotPath = std::string(KORVAN_BUILD_DIR) + "/app/ExecuteAbortWindow.png";
+                WriteScreenPNG(sShotPath.c_str());
+                sDialogShot = true;
+            }
         }
     }
     return sPreviousHook != nullptr && sPreviousHook(event);
@@ -150,7 +156,8 @@ TEST(ExecuteAbortOnScreen, TheAbortKeyStopsEndlessStatementsOfAnotherProgramAndT
     events::SetHostEventHook(sPreviousHook);
 
     EXPECT_FALSE(sForced) << "the abort key did not stop the statements";
-    ASSERT_TRUE(sDialogShot) << "the window that offers the stop never came up; the caller said: " << stopped;
+    ASSERT_TRUE(sDialogSeen) << "the window that offers the stop never came up; the caller said: " << stopped;
+    ASSERT_TRUE(sDialogShot) << "the window that offers the stop was never drawn";
     std::printf("screenshot: %s\n", sShotPath.c_str());
     EXPECT_GT(sDialogInk, 30) << "the stop window's words are drawn";
     EXPECT_GT(sDialogFace, sDialogInk) << "on the window's face";
