@@ -29,7 +29,6 @@ constexpr int16_t kNormalBandHigh = 120;  // exclusive
 constexpr int16_t kUndoZoom = 30;
 // Printed pages keep this much of their height free for the header and footer.
 constexpr int16_t kPageReserve = 32;
-constexpr int16_t kNoClick = -32768;   // the place point before the pane was first clicked
 
 class CWorkShtObj;
 class CList;
@@ -84,6 +83,9 @@ public:
 
     // Clicks (WorkShtClicks.cpp): by the current tool and what lies under the mouse.
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // Two clicks count as a double click only when they land within 5 pixels (the sum of the
+    // two distances) of each other: quick clicks at polygon corners are single clicks.
+    Boolean HitSamePart(Point pointA, Point pointB) override;
     // A click that only brought the model window forward still says where new blocks go.
     void NoteActivatingClick(Point windowPt);
     // A click on empty worksheet (and the text tool's on an object): a new text or a
@@ -171,7 +173,7 @@ public:
     CWorkSht* worksheet;      // not owned
     CList* cloneSelection = nullptr;   // the clone panes selected with the clone tool; owned, the panes not
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
-    Point lastClick;         // the last click, in unscaled worksheet coordinates; kNoClick before one
+    Point lastClick;         // the last click, in unscaled worksheet coordinates; (0, 0) before one
     Boolean showPageNumbers = true;
     // 0 before printing, 1 once a page printed, 2 once the contents' last page printed.
     int16_t printProgress = 0;
