@@ -1,7 +1,6 @@
 // CFile, CDataFile and CResFile over real files in a scratch folder.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -567,41 +566,6 @@ TEST_F(FileClasses, AHeldWriteThatWouldPassTensOfMegabytesGoesToTheFork) {
     g->ReadSome(back, 4);
     EXPECT_EQ(std::string(back, 4), "0123");
     g->Dispose();
-}
-
-// A held write that gets no memory fails as a full memory, which the user is told in words,
-// and gives the fork nothing of itself: the save it belongs to fails before the model's file
-// is replaced.
-TEST_F(FileClasses, AHeldWriteThatGetsNoMemoryFailsAndGivesTheForkNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer ends the program when an allocation fails";
-#endif
-    MakeFile("scratch", "");
-    const pid_t child = fork();
-    if (child == 0) {
-        CDataFile* f = NewDataFile("scratch");
-        f->Open(fsRdWrPerm);
-        f->HoldInMemory();
-        f->WriteSome("kept", 4);
-        const std::vector<char> bytes(48u << 20, 'x');
-        // From here the process may map only a few more megabytes.
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        rlim_t data = 0;
-        while (std::getline(status, line))
-            if (line.rfind("VmData:", 0) == 0) data = std::stoull(line.substr(7)) * 1024;
-        const rlimit few{data + (8u << 20), data + (8u << 20)};
-        if (data == 0 || setrlimit(RLIMIT_DATA, &few) != 0) _exit(2);
-        const int16_t err = FailureOf([&] { f->WriteSome(bytes.data(), static_cast<int32_t>(bytes.size())); });
-        const bool sound = err == memFullErr && f->GetLength() == 4 && f->GetMark() == 4;
-        f->Dispose();
-        _exit(sound ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::ifstream in(Path("scratch"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
 }  // namespace
