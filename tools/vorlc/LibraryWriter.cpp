@@ -4,9 +4,7 @@
 #include "devtools/compiler/CompileError.h"
 #include "devtools/compiler/Tokenizer.h"
 #include "devtools/driver/IncludeFiles.h"
-#include "draw/CDrawList.h"
 #include "model/blocktypes/BlockHeader.h"
-#include "model/blocktypes/StoredIcon.h"
 #include "model/blocktypes/VocabTables.h"
 #include "shell/ErrorWords.h"
 #include "shell/NameChecks.h"
@@ -338,11 +336,8 @@ void DrawConnectors(const std::vector<ConnectorPlace>& connectors) {
     ForeColor(blackColor);
 }
 
-// A picture of a rounded body between the connectors, with the caption centred in it;
-// with the connectors drawn, as the worksheet shows the block, or without them, as the
-// icon editor's picture object under its connector objects.
-Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector<ConnectorPlace>& connectors,
-                bool withConnectors) {
+// A picture of a rounded body between the connectors, with the caption centred in it.
+Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector<ConnectorPlace>& connectors) {
     static bool started = false;
     static GWorldPtr world = nullptr;
     if (!started) {
@@ -373,23 +368,9 @@ Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector
     MoveTo(static_cast<int16_t>((frame.left + frame.right - width) / 2),
            static_cast<int16_t>((frame.top + frame.bottom + kIconTextSize) / 2 - 1));
     DrawString(text);
-    if (withConnectors) DrawConnectors(connectors);
+    DrawConnectors(connectors);
     ClosePicture();
     return reinterpret_cast<Handle>(pic);
-}
-
-// The icon editor's objects of the icon ('MOBJ'): the body's picture and a connector
-// object at each connector of the header. Takes `body`.
-Handle IconObjects(Handle body, Handle header) {
-    if (body == nullptr) return nullptr;
-    auto* list = new CDrawList;
-    list->IDrawList(nullptr, nullptr, nullptr, false);
-    AppendStoredIcon(list, body, header);
-    DisposeHandle(body);
-    Handle objects = NewHandle(0);
-    if (objects != nullptr) list->AppendObjHandle(objects, true);
-    list->DisposeAll();
-    return objects;
 }
 
 void RemoveBlockType(ConstStr255Param name) {
@@ -549,11 +530,7 @@ void AddBlockType(CompiledBlockType& c) {
     if (!files.iconText.empty()) {
         int16_t inputs = 0, outputs = 0;
         for (const std::string& con : files.connectors) ++(IsOutputName(con) ? outputs : inputs);
-        const Rect frame = IconFrame(inputs, outputs);
-        const std::vector<ConnectorPlace> places = ConnectorPlaces(files.connectors);
-        Write(MakeIcon(files.iconText, frame, places, true), 'PICT', name);
-        Write(IconObjects(MakeIcon(files.iconText, frame, places, false), Get1NamedResource('PARM', name)), 'MOBJ',
-              name);
+        Write(MakeIcon(files.iconText, IconFrame(inputs, outputs), ConnectorPlaces(files.connectors)), 'PICT', name);
     }
     if (!files.help.empty()) Write(HandleOf(files.help.data(), files.help.size()), 'HELP', name);
     c.msta = c.block.code = c.block.mstt = c.block.dbug = nullptr;
