@@ -21,6 +21,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "machine/Machine.h"
+#include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
@@ -962,8 +963,8 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
 // (translated and interpreted) and each the whole way: the stops, the debugger's stack at each stop, the
 // last point, the request, the stack's count, the results, an error's alert and the
 // machine's instruction count are the same, with nothing to stop at, a breakpoint set, a
-// step asked for or a debugger window shown during a step, and an error raised inside a
-// debugged call.
+// step asked for, a debugger window shown or a poll due during a step, and an error raised
+// inside a debugged call.
 TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
     DebuggerEntryOneModel model;
     SetModelDocuments(model);
@@ -973,6 +974,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         "INTEGER Twice(INTEGER x) {\r return(x + x);\r}\r"
         "on simulate {\r a = sqrt(16) + a;\r k = Twice(2);\r if (CurrentTime > 5) arr[k] = a;\r b = a + k;\r}";
     constexpr int32_t kEntryLine = 6, kFirstLine = 7, kIndexLine = 9, kLastLine = 10;
+    constexpr int16_t kNoPollDue = 32767;
     vorl::CompiledBlock debugCode, plainCode;
     ASSERT_TRUE(CompileSource(source, true, debugCode, true));   // sqrt has a direct form
     ASSERT_TRUE(CompileSource("REAL c;\ron simulate {\r c = c + 1;\r}", false, plainCode, false));
@@ -1006,6 +1008,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         bool unwound, windowShown;
         std::string alert;
         uint64_t instructions;
+        uint32_t polls;
         std::vector<std::vector<uint8_t>> statics;
         bool operator==(const Seen&) const = default;
     };
@@ -1014,10 +1017,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         std::function<void()> during;   // after the first step's call of `second`
         std::vector<std::pair<CBlock*, int32_t>> stops;
         bool unwinds;
-        // Translated, the whole way at times counts a stop at an entry's first statement as
-        // two instructions more (the checked entry's own count): the quiet way's count is
-        // held to the interpreter's instead.
-        bool wholeCountsItsOwn = false;
+        uint32_t polls = 0;
     };
     const Case cases[] = {
         {"nothing to stop at", nullptr, {}, false},
@@ -1027,7 +1027,10 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
              model.list->AppendBreakpoint(third->globalIndex, kFirstLine, 0);
          },
          {{third, kFirstLine}, {second, kLastLine}, {third, kFirstLine}}, false},
-        {"a step asked for", [&] { gDebugState = kDebugStep; }, {{third, kEntryLine}}, false, true},
+        {"a step asked for", [&] { gDebugState = kDebugStep; }, {{third, kEntryLine}}, false},
+        // The poll's countdown runs out before the next call, and inside its code.
+        {"a poll due at a call", [&] { globals.abortCountdown = 0; }, {}, false, 1},
+        {"a poll due in a call's code", [&] { globals.abortCountdown = 1; }, {}, false, 1},
         {"a debugger window shown", [&] { ws_->ShowDebugger(false); }, {}, false},
         {"an error raised", [&] { globals.CURRENTTIME = 10; }, {}, true},
     };
@@ -1053,7 +1056,13 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             gDebugState = kDebugRunToBreakpoint;
             gStopDebugging = 0;
             ClearLastDebuggerPoint();
+            // Every way starts with the same countdown to the next poll, and a period that
+            // outlasts the step: block code's own poll is a call the count includes, and the
+            // period a poll reloads follows the clock.
+            globals.abortCountdown = kNoPollDue;
+            gResetCmdAbortPeriod = kMaxAbortPeriod;
             s.unwound = false;
+            const uint32_t pollsBefore = gAbortPolls;
             const uint64_t before = m.InstructionCount();
             {
                 machine::HeldControlWord held;   // as a run holds it
@@ -1091,6 +1100,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
                 }
             }
             s.instructions = m.InstructionCount() - before;
+            s.polls = gAbortPolls - pollsBefore;
             windows_.atStop = nullptr;
             s.stops = windows_.stops;
             s.lastBlock = gDebuggerLastBlock;
@@ -1106,6 +1116,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             for (const auto& stop : s.stops) stops.emplace_back(stop.block, stop.line);
             EXPECT_EQ(stops, c.stops);
             EXPECT_EQ(s.unwound, c.unwinds);
+            EXPECT_EQ(s.polls, c.polls);
             EXPECT_EQ(s.lastBlock, third);
             if (c.unwinds) {
                 EXPECT_EQ(s.lastLine, kIndexLine);
@@ -1126,7 +1137,6 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             ws_->blockCallStack->numItems = 0;
         }
         EXPECT_EQ(seen[0][0], seen[0][1]);
-        if (c.wholeCountsItsOwn) seen[1][1].instructions = seen[1][0].instructions;
         EXPECT_EQ(seen[1][0], seen[1][1]);
         // Where an error ends a call, the count differs interpreted and translated (the
         // machine's own way of counting such an end); both ways of making the calls share it.
@@ -1134,6 +1144,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         EXPECT_EQ(seen[1][0], seen[0][0]);
     }
     globals.CURRENTTIME = 0;
+    gResetCmdAbortPeriod = kInitialAbortPeriod;
     for (CBlock* block : {first, plain, second, third}) block->UnloadMod(false);
     m.SetTranslating(true);
     debugCode.Dispose();
