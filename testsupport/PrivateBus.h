@@ -68,11 +68,7 @@ public:
         setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     }
     ~PrivateBus() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        Stop();
         if (hadOld_) setenv("DBUS_SESSION_BUS_ADDRESS", old_.c_str(), 1);
         else unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::unlink(socket_.c_str());
@@ -81,6 +77,14 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool Ready() const { return ready_; }
+    // Ends the bus daemon, as when the session's bus goes away under its programs.
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
     const std::string& Address() const { return address_; }
 
 private:

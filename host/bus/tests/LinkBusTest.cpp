@@ -184,9 +184,9 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
     // Text that is no UTF-8 is not sent at all.
     EXPECT_FALSE(Poke(conversation, "Level", "\xFF\xFE", 2000, &error));
     EXPECT_EQ(error, kInvalidParameter);
-    // A large poke arrives whole; what the item keeps of it is the program's to decide. The
-    // time allows for a slow machine: the time-outs have their own tests.
-    EXPECT_TRUE(Poke(conversation, "Table", std::string(10 * 1024 * 1024, '7'), 60000, &error)) << error;
+    // A large poke arrives whole; what the item keeps of it is the program's to decide. It
+    // crosses the bus daemon twice, which a crowded machine may take many seconds for.
+    EXPECT_TRUE(Poke(conversation, "Table", std::string(10 * 1024 * 1024, '7'), 60000, &error));
     EXPECT_EQ(server_.pokedBytes, 10u * 1024 * 1024);
 
     // Calls from outside that the interface does not know.
@@ -219,8 +219,8 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
         }
         done = true;
     });
-    // The caller's own time-outs end its calls: served until it is done.
-    while (!done) ServeBus(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+    while (!done && std::chrono::steady_clock::now() < until) ServeBus(10);
     caller.join();
     dbus_connection_close(outside);
     dbus_connection_unref(outside);

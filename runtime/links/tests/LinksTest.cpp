@@ -432,6 +432,33 @@ TEST_F(Links, AHotLinkFromATableRangeCarriesEveryChangeAndSurvivesSavingAndReope
     EXPECT_EQ(Cell(b_, "Level"), "10");
 }
 
+// The bus goes while a value is served to a partner: the next change that cannot be
+// posted says why in a box captioned "Error", once, not at every step of the run.
+TEST_F(Links, APostThatCannotReachThePartnerIsToldOnce) {
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 2.0));
+    ASSERT_TRUE(Run(a_, 1));
+    gActiveModelWorkSht = b_;
+    const int32_t c = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), true);
+    ASSERT_GT(c, 32);
+    ASSERT_EQ(runtime::KorvanDDEAdvise(c, P("Table1:#0:2:2:2:2:"), 0, P("Level"), 0, 0, 0, 0), 1);
+    Serve();
+    dialogs::ClearAlertLog();
+    ASSERT_TRUE(Run(a_, 3));
+    Serve();
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << "posts that reach the partner say nothing";
+
+    bus_.Stop();
+    for (int i = 0; i < 100 && host::bus::Running(); ++i) Serve(1);
+    ASSERT_FALSE(host::bus::Running()) << "the program saw its bus go";
+    ASSERT_TRUE(Run(a_, 4));   // each step changes the served cell
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    const dialogs::AlertRequest& box = dialogs::AlertLog()[0].alert;
+    std::string words;
+    for (const dialogs::AlertItem& item : box.items) words += item.text + "|";
+    EXPECT_NE(words.find("|Error|The session bus is not running.|"), std::string::npos) << words;
+    EXPECT_EQ(runtime::DDELastError(), host::bus::kNotRunning);
+}
+
 TEST_F(Links, CopyLinkAndPasteLinkLinkWithinAModelAndRefuseAnotherModel) {
     runtime::DDECopyLink(P("A.mok"), P("Table1:#0:2:2:2:2:"));
     ASSERT_TRUE(runtime::DDECheckForLink());
