@@ -38,14 +38,19 @@ void FillStandardReply(const stdfile::FileDialogAnswer& answer, StandardFileRepl
     reply->sfFlags = answer.flags;
 }
 
+stdfile::FileDialogOptions DialogOptions(stdfile::Mode mode, Point where, int16_t dlgID) {
+    stdfile::FileDialogOptions o;
+    o.mode = mode;
+    o.where = where;
+    o.dlgID = dlgID;
+    return o;
+}
+
 stdfile::FileDialogOptions PutOptions(Point where, ConstStr255Param prompt, ConstStr255Param origName,
                                       int16_t dlgID) {
-    stdfile::FileDialogOptions o;
-    o.mode = stdfile::Mode::put;
-    o.where = where;
+    stdfile::FileDialogOptions o = DialogOptions(stdfile::Mode::put, where, dlgID);
     o.prompt = prompt;
     o.origName = origName;
-    o.dlgID = dlgID;
     return o;
 }
 
@@ -60,14 +65,11 @@ void SFPGetFile(Point where, ConstStr255Param /*prompt*/, FileFilterUPP fileFilt
                 ConstSFTypeListPtr typeList, DlgHookUPP dlgHook, SFReply* reply, int16_t dlgID,
                 ModalFilterUPP filterProc) {
     if (!reply) return;
-    stdfile::FileDialogOptions o;
-    o.mode = stdfile::Mode::get;
-    o.where = where;
+    stdfile::FileDialogOptions o = DialogOptions(stdfile::Mode::get, where, dlgID);
     o.fileFilter = fileFilter;
     o.numTypes = numTypes;
     o.typeList = typeList;
     o.dlgHook = dlgHook;
-    o.dlgID = dlgID;
     o.filterProc = filterProc;
     FillSFReply(stdfile::RunFileDialog(o), reply);
 }
